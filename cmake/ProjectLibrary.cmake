@@ -1,0 +1,49 @@
+# add_project_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [TEST_DEPS libs...])
+#
+# One static library per folder: every .cpp below the folder except tests/ and fuzz/.
+# tests/*.cpp become <name>_tests (GoogleTest, each case registered in CTest);
+# fuzz/*.cpp become one libFuzzer target each when ENABLE_FUZZ is on.
+# A folder with no sources yet becomes an interface library so dependants still link.
+function(add_project_library name)
+    cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz)/")
+    foreach(ex IN LISTS A_EXCLUDE)
+        list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${ex}")
+    endforeach()
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+        target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${name} INTERFACE ${A_DEPS})
+    endif()
+
+    if(BUILD_TESTING)
+        file(GLOB test_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+        if(test_srcs)
+            add_executable(${name}_tests ${test_srcs})
+            target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+            target_compile_definitions(${name}_tests PRIVATE
+                SHARED_DIR="${SHARED_DIR}"
+                TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+            gtest_discover_tests(${name}_tests
+                WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+                DISCOVERY_TIMEOUT 60
+                PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        endif()
+    endif()
+
+    if(ENABLE_FUZZ)
+        file(GLOB fuzz_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
+        foreach(f IN LISTS fuzz_srcs)
+            get_filename_component(fname "${f}" NAME_WE)
+            add_executable(fuzz_${fname} "${f}")
+            target_link_libraries(fuzz_${fname} PRIVATE ${name} ${A_TEST_DEPS})
+            target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer)
+        endforeach()
+    endif()
+endfunction()

@@ -1,0 +1,17 @@
+// Text types of the program. 8-bit text is UTF-8 (this platform's code page), so nothing is lost
+// between AnsiString and WideString; wide text is UTF-16 as the components expect.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+using AnsiString = std::string;
+using WideString = std::u16string;
+
+// UTF-8 -> UTF-16. Malformed bytes become U+FFFD.
+WideString Utf8ToWide(std::string_view text);
+// UTF-16 -> UTF-8. A lone surrogate becomes U+FFFD.
+AnsiString WideToUtf8(std::u16string_view text);
+
+inline WideString AnsiToWide(std::string_view text) { return Utf8ToWide(text); }
+inline AnsiString WideToAnsi(std::u16string_view text) { return WideToUtf8(text); }
