@@ -16,3 +16,9 @@ class Exception : public std::exception {
   private:
     AnsiString FMessage;
 };
+
+// Text-to-value conversion failed, or an object could not be assigned to another.
+class EConvertError : public Exception {
+  public:
+    using Exception::Exception;
+};
