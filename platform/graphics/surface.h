@@ -1,0 +1,51 @@
+// 32-bit pixel surfaces. A pixel is a uint32_t $AARRGGBB in native byte order (blue first in memory).
+// TSurfaceView borrows any such buffer (a window's screen area, a bitmap's rows, a display texture);
+// the stride may be negative, which is how bottom-up bitmap rows are drawn in place.
+#pragma once
+
+#include "platform/core/strings.h"
+#include "platform/graphics/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TSurfaceView {
+    uint32_t *Pixels = nullptr; // first pixel of the top row
+    int Width = 0;
+    int Height = 0;
+    ptrdiff_t Stride = 0; // pixels from one row to the next (negative for bottom-up storage)
+
+    bool IsEmpty() const { return Pixels == nullptr || Width <= 0 || Height <= 0; }
+    uint32_t *Row(int y) const { return Pixels + ptrdiff_t(y) * Stride; }
+    TRect Bounds() const { return {0, 0, Width, Height}; }
+};
+
+// An owning top-down 32-bit buffer.
+class TSurface {
+  public:
+    TSurface() = default;
+    TSurface(int Width, int Height, uint32_t Fill = 0xFF000000u) { SetSize(Width, Height, Fill); }
+
+    // Resizes, keeping the overlapping content; new pixels get Fill.
+    void SetSize(int Width, int Height, uint32_t Fill = 0xFF000000u);
+    void Fill(uint32_t Pixel);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    uint32_t *Pixels() { return FPixels.data(); }
+    const uint32_t *Pixels() const { return FPixels.data(); }
+    uint32_t Pixel(int x, int y) const { return FPixels[size_t(y) * size_t(FWidth) + size_t(x)]; }
+    TSurfaceView View() { return {FPixels.data(), FWidth, FHeight, FWidth}; }
+
+  private:
+    int FWidth = 0;
+    int FHeight = 0;
+    std::vector<uint32_t> FPixels;
+};
+
+enum class TPngAlpha { Opaque, Keep };
+
+// Writes the surface as an 8-bit RGB (or RGBA with TPngAlpha::Keep) PNG file, through a temporary
+// name renamed over the target. Raises Exception naming the file on failure.
+void SaveSurfaceToPng(const AnsiString &FileName, const TSurfaceView &Surface, TPngAlpha Alpha = TPngAlpha::Opaque);
