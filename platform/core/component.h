@@ -47,8 +47,6 @@ class EComponentError : public Exception {
 
 // True when Ident is a non-empty identifier: a letter or "_", then letters, digits or "_".
 bool IsValidIdent(const AnsiString &Ident);
-// ASCII case-insensitive equality, as component and property names are compared.
-bool SameText(const AnsiString &A, const AnsiString &B);
 
 class TComponent : public TPersistent {
   public:
