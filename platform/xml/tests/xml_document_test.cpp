@@ -1,0 +1,257 @@
+// The XML document: parsing (encodings, entities decoded once, DOCTYPE refused, errors with a
+// position), walking and reading, building, and saving so that values come back unchanged.
+#include "platform/xml/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf16(const std::u16string &text, bool bigEndian, bool bom) {
+    std::string out;
+    auto put = [&](char16_t c) {
+        if (bigEndian) {
+            out += static_cast<char>(c >> 8);
+            out += static_cast<char>(c & 0xFF);
+        } else {
+            out += static_cast<char>(c & 0xFF);
+            out += static_cast<char>(c >> 8);
+        }
+    };
+    if (bom)
+        put(0xFEFF);
+    for (char16_t c : text)
+        put(c);
+    return out;
+}
+
+TEST(XmlParse, ReadsElementsAttributesAndText) {
+    TXMLDocument doc;
+    doc.LoadFromXML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<!-- top comment -->\n"
+                    "<quillvanesearchdata version=\"4.0\" siteurl=\"http://example.com/\">\n"
+                    "  <page url=\"http://example.com/a?x=1&amp;y=2\">\n"
+                    "    <title>A &lt;b&gt; title</title>\n"
+                    "    <content>one <![CDATA[<two>]]> three</content>\n"
+                    "    <user_weight>7</user_weight>\n"
+                    "  </page>\n"
+                    "  <ifile url=\"x.pdf\"/>\n"
+                    "  <page url=\"second\"/>\n"
+                    "</quillvanesearchdata>\n");
+    TXMLNode root = doc.DocumentElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.NodeName(), "quillvanesearchdata");
+    EXPECT_EQ(root.Attribute("version").value_or("?"), "4.0");
+    EXPECT_FALSE(root.Attribute("missing").has_value());
+    EXPECT_FALSE(root.Attribute("VERSION").has_value()); // names are case-sensitive
+
+    std::vector<TXMLNode> pages = root.ChildElements("page");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Attribute("url").value_or(""), "http://example.com/a?x=1&y=2");
+    EXPECT_EQ(pages[0].ChildElement("title").Text(), "A <b> title");
+    EXPECT_EQ(pages[0].ChildElement("content").Text(), "one <two> three");
+    EXPECT_EQ(pages[0].ChildElement("user_weight").Text(), "7");
+    EXPECT_FALSE(pages[0].ChildElement("meta_keys"));
+    EXPECT_EQ(pages[0].ChildElement("meta_keys").Text(), ""); // the null node reads as empty
+    EXPECT_EQ(pages[1].Attribute("url").value_or(""), "second");
+    EXPECT_EQ(root.ChildElements().size(), 3u);
+    EXPECT_EQ(pages[0].ParentNode(), root);
+
+    // Top-level nodes: the comment and the root element.
+    std::vector<TXMLNode> top = doc.ChildNodes();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].NodeType(), ntComment);
+    EXPECT_EQ(top[1].NodeType(), ntElement);
+}
+
+// A value that holds entity text is decoded exactly once by the parser.
+TEST(XmlParse, EntitiesAreDecodedOnce) {
+    TXMLDocument doc;
+    doc.LoadFromXML("<r a=\"&amp;lt;x&amp;gt; &#65;&#x42; &quot;q&quot;\">&amp;amp; &#8364;</r>");
+    EXPECT_EQ(doc.DocumentElement().Attribute("a").value_or(""), "&lt;x&gt; AB \"q\"");
+    EXPECT_EQ(doc.DocumentElement().Text(), "&amp; \xE2\x82\xAC");
+}
+
+TEST(XmlParse, Encodings) {
+    const std::u16string text = u"<r v=\"\u00E9\u20AC\U0001F600\">\u00FC</r>";
+    const std::string expectAttr = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"utf-8", "<r v=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xC3\xBC</r>"},
+        {"utf-8 with bom", "\xEF\xBB\xBF<r v=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xC3\xBC</r>"},
+        {"utf-16le with bom", Utf16(text, false, true)},
+        {"utf-16be with bom", Utf16(text, true, true)},
+        {"utf-16le without bom", Utf16(text, false, false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        doc.LoadFromXML(c.bytes);
+        EXPECT_EQ(doc.DocumentElement().Attribute("v").value_or(""), expectAttr);
+        EXPECT_EQ(doc.DocumentElement().Text(), "\xC3\xBC");
+    }
+}
+
+TEST(XmlParse, ErrorsCarryReasonAndPosition) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int line, column;
+    } cases[] = {
+        {"mismatched end tag", "<a>\n  <b></c>\n</a>", 2, 8},
+        {"unclosed element", "<a>\n<b>", 2, 3},
+        {"empty text", "", 1, 1},
+        {"no root element", "<!-- only a comment -->", 1, 24},
+        {"bad attribute", "<a x=1/>", 1, 6},
+        {"doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<r>&e;</r>", 2,
+         1},
+        {"plain doctype", "<!DOCTYPE html><html/>", 1, 1},
+        {"odd utf-16", std::string("\xFF\xFE<\0a", 5), 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        try {
+            doc.LoadFromXML(c.text);
+            ADD_FAILURE() << "no exception";
+        } catch (const EXMLDocError &e) {
+            EXPECT_FALSE(e.Reason.empty());
+            EXPECT_EQ(e.Line, c.line) << e.Message();
+            if (c.line > 0) {
+                EXPECT_EQ(e.Column, c.column) << e.Message();
+                EXPECT_NE(e.Message().find("line " + std::to_string(c.line)), std::string::npos) << e.Message();
+            }
+        }
+        EXPECT_FALSE(doc.DocumentElement()); // a failed load leaves an empty document
+    }
+}
+
+TEST(XmlParse, DoctypeMessageNamesTheRefusal) {
+    TXMLDocument doc;
+    try {
+        doc.LoadFromXML("<!DOCTYPE r SYSTEM \"http://example.com/r.dtd\"><r/>");
+        FAIL() << "no exception";
+    } catch (const EXMLDocError &e) {
+        EXPECT_NE(e.Message().find("document type"), std::string::npos) << e.Message();
+    }
+}
+
+class XmlFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/xmltest.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+};
+
+TEST_F(XmlFileTest, LoadErrorsNameTheFile) {
+    const fs::path bad = Dir / "bad.xml";
+    std::ofstream(bad) << "<a><b></a>";
+    TXMLDocument doc;
+    try {
+        doc.LoadFromFile(bad.string());
+        FAIL() << "no exception";
+    } catch (const EXMLDocError &e) {
+        EXPECT_EQ(e.Message().rfind(bad.string() + ": ", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Line, 1);
+    }
+    EXPECT_THROW(doc.LoadFromFile((Dir / "missing.xml").string()), Exception);
+}
+
+// Whatever a value holds, a save and a load give it back unchanged, however often.
+TEST_F(XmlFileTest, BuiltDocumentSurvivesSaveAndLoad) {
+    const std::vector<std::string> values = {
+        "plain",
+        "",
+        "   ",
+        "<tag attr=\"v\"> & 'apos' \"quote\"",
+        "&amp; &lt; already-escaped text",
+        "line1\nline2\ttabbed",
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "]]> end of cdata",
+    };
+    TXMLDocument doc;
+    TXMLNode root = doc.CreateDocumentElement("quillvanesearch");
+    root.SetAttribute("version", "4.0");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        TXMLNode item = root.AddChild("item");
+        item.SetAttribute("value", values[i]);
+        item.SetText(values[i]);
+    }
+    const fs::path file = Dir / "doc.xml";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        doc.SaveToFile(file.string());
+        doc.LoadFromFile(file.string());
+    }
+    root = doc.DocumentElement();
+    EXPECT_EQ(root.NodeName(), "quillvanesearch");
+    EXPECT_EQ(root.Attribute("version").value_or(""), "4.0");
+    std::vector<TXMLNode> items = root.ChildElements("item");
+    ASSERT_EQ(items.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        EXPECT_EQ(items[i].Attribute("value").value_or("?"), values[i]);
+        EXPECT_EQ(items[i].Text(), values[i]);
+    }
+    const std::string saved = doc.SaveToXML();
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\"", 0), 0u) << saved;
+    EXPECT_NE(saved.find("line1&#10;line2&#09;tabbed"), std::string::npos) << saved;
+}
+
+TEST(XmlBuild, ForbiddenCharactersAreDroppedAndBadNamesRefused) {
+    TXMLDocument doc;
+    TXMLNode root = doc.CreateDocumentElement("r");
+    root.SetAttribute("a", std::string("x\x01y\x1Fz\0w", 7));
+    root.SetText("bell\x07 \xEF\xBF\xBE end");
+    TXMLDocument back;
+    back.LoadFromXML(doc.SaveToXML());
+    EXPECT_EQ(back.DocumentElement().Attribute("a").value_or(""), "xyzw");
+    EXPECT_EQ(back.DocumentElement().Text(), "bell  end");
+
+    for (const char *name : {"", "1abc", "a b", "a\"b", "a>b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(root.SetAttribute(name, "v"), EXMLDocError);
+        EXPECT_THROW(root.AddChild(name), EXMLDocError);
+    }
+}
+
+TEST(XmlBuild, EditingNodes) {
+    TXMLDocument doc;
+    doc.LoadFromXML("<r keep=\"1\" drop=\"2\"><a/><b/><a/></r>");
+    TXMLNode r = doc.DocumentElement();
+    EXPECT_TRUE(r.RemoveAttribute("drop"));
+    EXPECT_FALSE(r.RemoveAttribute("drop"));
+    r.SetAttribute("keep", "changed");
+    r.SetAttribute("new", "n");
+    EXPECT_EQ(r.AttributeNames(), (std::vector<AnsiString>{"keep", "new"}));
+    EXPECT_TRUE(r.RemoveChild(r.ChildElement("b")));
+    EXPECT_EQ(r.ChildElements().size(), 2u);
+    r.ChildElement("a").SetText("t");
+    EXPECT_EQ(r.ChildElement("a").Text(), "t");
+    EXPECT_EQ(doc.SaveToXML().find("<b"), std::string::npos);
+
+    // The null node: reads are empty, changes do nothing.
+    TXMLNode none;
+    EXPECT_EQ(none.Text(), "");
+    EXPECT_FALSE(none.Attribute("x").has_value());
+    EXPECT_TRUE(none.ChildElements().empty());
+    EXPECT_FALSE(none.AddChild("x"));
+    none.SetAttribute("x", "y");
+
+    doc.Clear();
+    EXPECT_FALSE(doc.DocumentElement());
+}
+
+} // namespace
