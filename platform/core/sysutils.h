@@ -31,7 +31,8 @@ struct TFormatSettings {
                                               "July",    "August",   "September", "October", "November", "December"};
     // Sunday first, as the day-of-week numbering.
     std::array<AnsiString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    std::array<AnsiString, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    std::array<AnsiString, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
 };
 
 // The settings in force. Set up by the UI thread at start-up; workers only read it.
