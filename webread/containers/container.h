@@ -54,6 +54,13 @@ class TWrContainer : public TWrErrorObject {
     void WriteStreamHeader(TWrBinaryWriter *Writer, std::uint8_t Flags, const char *Marker, void *UserData);
     void ReadStreamHeader(TWrBinaryReader *Reader, std::uint8_t Flags, const char *Marker, void *UserData);
 
+    // The block of Data holds room for VectorCapacityFor(Count) entries of Stride bytes;
+    // reallocated only when that room changes. Entries are plain memory, so realloc may move them.
+    static void ResizeItemBlock(unsigned char *&Data, int &Capacity, int Count, std::size_t Stride);
+    // The copy routine for assigning from Source; raises when Source has another item handler
+    // or the handler cannot copy.
+    TWrCopyItemProc CopyRoutineFor(const TWrContainer *Source) const;
+
     TWrItemHandler *FItemHandler;
     int FCount = 0;
 };

@@ -43,6 +43,8 @@ using TWrFreeKeyProc = void (*)(void *StoredKey);
 using TWrReadKeyProc = void (*)(TWrContainer *Container, TWrBinaryReader *Reader, void *StoredKey, void *UserData);
 using TWrWriteKeyProc = void (*)(TWrContainer *Container, TWrBinaryWriter *Writer, const void *StoredKey,
                                  void *UserData);
+// A stored key in the form the hash and compare routines take (absent: the stored key is that form).
+using TWrStoredKeyToKeyFunc = const void *(*)(const void *StoredKey);
 
 class TWrBaseHandler : public TWrErrorObject {
   public:
@@ -121,6 +123,10 @@ class TWrKeyHandler : public TWrBaseHandler {
     void SetOnReadKey(TWrReadKeyProc Value);
     TWrWriteKeyProc OnWriteKey() const { return FOnWriteKey; }
     void SetOnWriteKey(TWrWriteKeyProc Value);
+    // Needed where the key given to Find differs from what is stored (a WideString against its
+    // stored pointer form): rehashing works from the stored keys.
+    TWrStoredKeyToKeyFunc StoredKeyToKey() const { return FStoredKeyToKey; }
+    void SetStoredKeyToKey(TWrStoredKeyToKeyFunc Value);
 
   private:
     int FKeySize;
@@ -133,4 +139,5 @@ class TWrKeyHandler : public TWrBaseHandler {
     TWrFreeKeyProc FOnFreeKey = nullptr;
     TWrReadKeyProc FOnReadKey = nullptr;
     TWrWriteKeyProc FOnWriteKey = nullptr;
+    TWrStoredKeyToKeyFunc FStoredKeyToKey = nullptr;
 };

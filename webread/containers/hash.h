@@ -53,11 +53,11 @@ class TWrHash : public TWrContainer {
     unsigned char *ItemPtr(int Slot) const;
 
     TWrKeyHandler *FKeyHandler;
-    std::vector<std::int32_t> FBuckets;
+    std::vector<std::uint32_t> FBuckets;
     unsigned char *FData = nullptr;
     int FSlots = 0;
     int FCapacity = 0;
-    std::int32_t FFreeHead;
+    std::uint32_t FFreeHead;
     // Entry layout in memory: link word padded to 8 bytes, key, item, each 8-byte aligned.
     int FKeyOffset = 8;
     int FItemOffset;
