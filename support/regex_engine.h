@@ -1,0 +1,209 @@
+// TRegexEngine: a small backtracking regular-expression engine for 8-bit text.
+//
+// A pattern is compiled into a compact node program (one byte array, nodes linked by relative
+// offsets) and run by a recursive matcher. The engine has its own syntax: capturing groups only
+// (at most 14), classes, the escapes \d \D \s \S \w \W \b \B \A \Z, greedy and non-greedy
+// quantifiers, back-references \1 to \9 and inline modifier groups. Text is handled as bytes; case
+// folding uses a fixed Latin-1 table so results do not depend on the process locale. A NUL byte is an
+// ordinary character in both the pattern and the searched text.
+//
+// Every error raises ERegexEngine; nothing is reported by return codes.
+#pragma once
+
+#include "platform/core/exceptions.h"
+#include "platform/core/object.h"
+#include "platform/core/strings.h"
+
+#include <cstdint>
+#include <vector>
+
+class ERegexEngine : public Exception {
+  public:
+    ERegexEngine(AnsiString message, int errorCode, int compilerErrorPos)
+        : Exception(std::move(message)), ErrorCode(errorCode), CompilerErrorPos(compilerErrorPos) {}
+
+    int ErrorCode;
+    int CompilerErrorPos;
+};
+
+// Modifier bits of TRegexEngine::Modifiers.
+enum TRegexModifier : int {
+    rmCaseInsensitive = 1, // i
+    rmRussianRanges = 2,   // r: Cyrillic range extension in classes (code page 1251 bytes)
+    rmSingleLine = 4,      // s: "." matches line separators too
+    rmGreedy = 8,          // g: when off every quantifier is non-greedy
+    rmMultiLine = 16,      // m: "^" and "$" also match at line separators
+    rmExtended = 32,       // x: blanks and "#" comments in the pattern are ignored
+};
+
+// Error codes past the compile range.
+enum : int {
+    reeRegRepeatCalledInappropriately = 1000,
+    reeMatchPrimMemoryCorruption = 1001,
+    reeMatchPrimCorruptedPointers = 1002,
+    reeNoExpression = 1003,
+    reeCorruptedProgram = 1004,
+    reeNoInputStringSpecified = 1005,
+    reeOffsetMustBeGreaterThen0 = 1006,
+    reeExecNextWithoutExec = 1007,
+    reeModifierIndexOutOfRange = 1013,
+    reeLoopStackExceeded = 1014,
+    reeLoopWithoutEntry = 1015,
+    // A search that would nest deeper than the matcher's recursion limit.
+    reeRecursionTooDeep = 1016,
+    // A search that exceeded its step budget (catastrophic backtracking).
+    reeTooComplex = 1017,
+};
+
+// Maps a character to its other case; the engine's default is RegexLatin1InvertCase.
+using TRegexInvertCase = char (*)(char);
+// Latin-1 letters: A-Z <-> a-z and 0xC0-0xDE <-> 0xE0-0xFE except 0xD7 and 0xF7; others unchanged.
+char RegexLatin1InvertCase(char c);
+
+class TRegexEngine : public TObject {
+  public:
+    TRegexEngine();
+    ~TRegexEngine() override;
+    AnsiString ClassName() const override { return "TRegexEngine"; }
+
+    const AnsiString &Expression() const { return FExpression; }
+    void SetExpression(const AnsiString &value);
+
+    int Modifiers() const { return FModifiers; }
+    void SetModifiers(int value) { FModifiers = value; }
+    // Index 1 to 6 selects the modifier bits i, r, s, g, m, x; any other index raises error 1013.
+    bool Modifier(int index) const;
+    void SetModifier(int index, bool on);
+
+    const AnsiString &SpaceChars() const { return FSpaceChars; }
+    void SetSpaceChars(const AnsiString &value) { FSpaceChars = value; }
+    const AnsiString &WordChars() const { return FWordChars; }
+    void SetWordChars(const AnsiString &value) { FWordChars = value; }
+    const AnsiString &LineSeparators() const { return FLineSeparators; }
+    void SetLineSeparators(const AnsiString &value) { FLineSeparators = value; }
+    // Two different characters (head, tail) or empty to unassign; anything else raises error 128.
+    AnsiString LinePairedSeparator() const;
+    void SetLinePairedSeparator(const AnsiString &value);
+
+    TRegexInvertCase InvertCase() const { return FInvertCase; }
+    void SetInvertCase(TRegexInvertCase value) { FInvertCase = value ? value : RegexLatin1InvertCase; }
+
+    const AnsiString &InputString() const { return FInput; }
+    void SetInputString(const AnsiString &value);
+
+    bool Exec(const AnsiString &input);
+    bool ExecPos(int offset);
+    bool ExecNext();
+    int MatchPos(int n) const;
+    int MatchLen(int n) const;
+    AnsiString Match(int n) const;
+    AnsiString Substitute(const AnsiString &templ);
+    AnsiString ReplaceAll(const AnsiString &input, const AnsiString &replacement, bool useSubstitution);
+
+    int LastError() const { return FLastError; }
+    int CompilerErrorPos() const;
+
+    virtual void RaiseError(int code);
+    virtual AnsiString ErrorText(int code) const;
+
+    void BuildNodeProgram();
+    bool CompileProgram(const AnsiString &pattern);
+    // The compiled node program (empty when none), for inspection in tests.
+    const std::vector<uint8_t> &ProgramCode() const { return FProgram; }
+
+    static constexpr int SubExpMax = 15;
+    static constexpr int LoopStackMax = 10;
+
+  private:
+    struct Slot {
+        const uint8_t *start = nullptr;
+        const uint8_t *end = nullptr;
+    };
+
+    // Compiler (regex_compiler.cpp)
+    int ParseReg(bool paren, int &flags);
+    int ParseSequence(int &flags);
+    int ParseQuantifiedAtom(int &flags);
+    int ParseAtom(int &flags);
+    int ParseClass(int &flags);
+    uint8_t UnquoteChar();
+    [[noreturn]] void Fail(int code);
+    int NextNode(int p) const;
+    int EmitNode(uint8_t op);
+    void EmitByte(uint8_t b);
+    void EmitInt(int32_t v);
+    void InsertNode(uint8_t op, int operand, int extraBytes);
+    void LinkTail(int p, int val);
+    void LinkOperandTail(int p, int val);
+    int EmitClass(const bool (&set)[256], bool negated);
+    bool AtEnd() const { return FParsePos >= FPatternLen; }
+    char Peek(int ahead = 0) const;
+    bool BraceQuantifierAt(int pos, int &minDigits, int &maxDigits, bool &hasComma, int &endPos) const;
+    void FillSetFromChars(bool (&set)[256], const AnsiString &chars, bool caseInsensitive) const;
+    void DeriveSearchFacts(int flags);
+    void CollectFirstChars(int node, std::vector<uint8_t> &visited);
+
+    // Matcher (regex_matcher.cpp)
+    void CheckProgram();
+    bool MatchAt(const uint8_t *pos);
+    bool MatchPrim(int node);
+    int RegRepeat(int node, int max);
+    bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
+    bool IsWordBoundary(const uint8_t *p) const;
+    bool LineStartAt(const uint8_t *p) const;
+    bool LineEndAt(const uint8_t *p) const;
+    bool InLineSeparator(const uint8_t *p) const;
+
+    AnsiString FExpression;
+    bool FCompiled = false;
+    int FModifiers = 0;
+    int FProgramModifiers = 0;
+    AnsiString FSpaceChars;
+    AnsiString FWordChars;
+    AnsiString FLineSeparators;
+    char FPairedHead = '\r';
+    char FPairedTail = '\n';
+    bool FPairedAssigned = true;
+    TRegexInvertCase FInvertCase = RegexLatin1InvertCase;
+
+    // Compiled program and its search facts.
+    std::vector<uint8_t> FProgram;
+    int FStartChar = -1;
+    bool FAnchored = false;
+    int FMustAppear = -1; // offset of the string's first byte in FProgram
+    int FMustAppearLen = 0;
+    bool FFirstChars[256] = {};
+    int FGroupsUsed = SubExpMax; // slots a search must clear
+
+    // Search state.
+    AnsiString FInput;
+    bool FInputSet = false;
+    const uint8_t *FInputStart = nullptr;
+    const uint8_t *FInputEnd = nullptr;
+    const uint8_t *FPos = nullptr;
+    Slot FSlots[SubExpMax];
+    int FLoopStack[LoopStackMax + 1] = {};
+    int FLoopDepth = 0;
+    int FDepth = 0;
+    long long FSteps = 0;
+    bool FLineSeparatorSet[256] = {};
+    bool FWordSet[256] = {};
+    uint8_t FInvTable[256] = {};
+    AnsiString FSetsBuiltFrom; // LineSeparators + WordChars the sets above were built from
+    TRegexInvertCase FTableBuiltFrom = nullptr;
+
+    int FLastError = 0;
+
+    // Compiler working state.
+    bool FCompiling = false;
+    const char *FPattern = nullptr;
+    int FPatternLen = 0;
+    int FParsePos = 0;
+    int FGroupCount = 0;
+    int FCompileModifiers = 0;
+};
+
+// Replaces every match of pattern in input; with useSubstitution the replacement is a template
+// ("$1", "$&", "${2}", "\$"), otherwise it is inserted as it stands.
+AnsiString RegexReplaceAll(const AnsiString &pattern, const AnsiString &input, const AnsiString &replacement,
+                           bool useSubstitution = false);

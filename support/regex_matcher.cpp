@@ -1,0 +1,497 @@
+// The regular-expression matcher: a recursive backtracking walk over the node program.
+//
+// MatchPrim walks a chain of nodes in a loop and recurses only where it has to keep a way back
+// (alternatives, group marks, repeats, counted loops). A call that fails leaves the position, the
+// group slots and the loop counters as it found them, so callers never have to save them.
+//
+// Two limits keep hostile patterns from taking the process down: the recursion depth (a long input
+// under a repeated group nests one level per repetition) and a step budget per search (nested
+// repeats can backtrack exponentially). Both raise ERegexEngine with codes of their own.
+#include "support/regex_engine.h"
+#include "support/regex_program.h"
+
+#include <cstring>
+
+using namespace regex;
+
+namespace {
+
+// Frames of MatchPrim stay below a few hundred bytes even under the sanitizers; this depth keeps
+// the stack of a default 8 MiB thread safe with room to spare.
+constexpr int kMaxRecursionDepth = 6000;
+// About a second of matching; no sensible search gets near it, runaway backtracking soon does.
+constexpr long long kMaxSteps = 50'000'000;
+
+} // namespace
+
+void TRegexEngine::CheckProgram() {
+    if (!FProgram.empty() && FModifiers != FProgramModifiers)
+        FProgram.clear();
+    if (FSetsBuiltFrom.size() != FLineSeparators.size() + 1 + FWordChars.size() ||
+        FSetsBuiltFrom.compare(0, FLineSeparators.size(), FLineSeparators) != 0 ||
+        FSetsBuiltFrom[FLineSeparators.size()] != '\0' ||
+        FSetsBuiltFrom.compare(FLineSeparators.size() + 1, AnsiString::npos, FWordChars) != 0) {
+        for (bool &b : FLineSeparatorSet)
+            b = false;
+        for (bool &b : FWordSet)
+            b = false;
+        for (char c : FLineSeparators)
+            FLineSeparatorSet[static_cast<uint8_t>(c)] = true;
+        for (char c : FWordChars)
+            FWordSet[static_cast<uint8_t>(c)] = true;
+        FSetsBuiltFrom = FLineSeparators;
+        FSetsBuiltFrom += '\0';
+        FSetsBuiltFrom += FWordChars;
+    }
+    if (FTableBuiltFrom != FInvertCase) {
+        for (int c = 0; c < 256; ++c)
+            FInvTable[c] = static_cast<uint8_t>(FInvertCase(static_cast<char>(c)));
+        FTableBuiltFrom = FInvertCase;
+    }
+    if (FProgram.empty())
+        BuildNodeProgram();
+    if (FProgram[0] != kMagic)
+        Fail(reeCorruptedProgram);
+}
+
+// Whether a boundary lies at p; the input start and end count as non-word.
+bool TRegexEngine::IsWordBoundary(const uint8_t *p) const {
+    const bool before = p > FInputStart && FWordSet[p[-1]];
+    const bool after = p < FInputEnd && FWordSet[*p];
+    return before != after;
+}
+
+bool TRegexEngine::LineStartAt(const uint8_t *p) const {
+    if (p == FInputStart)
+        return true;
+    const uint8_t c = p[-1];
+    if (FPairedAssigned) {
+        if (c == static_cast<uint8_t>(FPairedTail) && p - 1 > FInputStart && p[-2] == static_cast<uint8_t>(FPairedHead))
+            return true;
+        if (c == static_cast<uint8_t>(FPairedHead) && p < FInputEnd && *p == static_cast<uint8_t>(FPairedTail))
+            return false;
+    }
+    return FLineSeparatorSet[c];
+}
+
+bool TRegexEngine::LineEndAt(const uint8_t *p) const {
+    if (p >= FInputEnd)
+        return true;
+    if (FPairedAssigned) {
+        if (*p == static_cast<uint8_t>(FPairedHead) && p + 1 < FInputEnd && p[1] == static_cast<uint8_t>(FPairedTail))
+            return true;
+        if (*p == static_cast<uint8_t>(FPairedTail) && p > FInputStart && p[-1] == static_cast<uint8_t>(FPairedHead))
+            return false;
+    }
+    return FLineSeparatorSet[*p];
+}
+
+bool TRegexEngine::InLineSeparator(const uint8_t *p) const {
+    if (FPairedAssigned && *p == static_cast<uint8_t>(FPairedHead) && p + 1 < FInputEnd &&
+        p[1] == static_cast<uint8_t>(FPairedTail))
+        return true;
+    return FLineSeparatorSet[*p];
+}
+
+// Counts how many times the simple node at node matches from the position (at most max) and moves
+// the position past them.
+int TRegexEngine::RegRepeat(int node, int max) {
+    const uint8_t *prog = FProgram.data();
+    const uint8_t *operand = prog + node + kNodeSize;
+    const uint8_t *p = FPos;
+    const long long left = FInputEnd - p;
+    const uint8_t *limit = p + (left < max ? left : max);
+    switch (prog[node]) {
+    case opAnyChar:
+        p = limit;
+        break;
+    case opExactly: {
+        const uint8_t ch = operand[1];
+        while (p < limit && *p == ch)
+            ++p;
+        break;
+    }
+    case opExactlyCI: {
+        const uint8_t ch = operand[1], alt = FInvTable[ch];
+        while (p < limit && (*p == ch || *p == alt))
+            ++p;
+        break;
+    }
+    case opAnyDigit:
+        while (p < limit && *p >= '0' && *p <= '9')
+            ++p;
+        break;
+    case opNotDigit:
+        while (p < limit && (*p < '0' || *p > '9'))
+            ++p;
+        break;
+    case opAnyOf3:
+        while (p < limit && (*p == operand[0] || *p == operand[1] || *p == operand[2]))
+            ++p;
+        break;
+    case opAnyBut3:
+        while (p < limit && *p != operand[0] && *p != operand[1] && *p != operand[2])
+            ++p;
+        break;
+    case opAnyOfSet:
+        while (p < limit && InSet(operand, *p))
+            ++p;
+        break;
+    case opBackRef:
+    case opBackRefCI: {
+        const Slot &s = FSlots[operand[0]];
+        if (!s.start || !s.end || s.end < s.start)
+            return 0;
+        const long long len = s.end - s.start;
+        if (len == 0)
+            return 0;
+        int count = 0;
+        while (count < max && FInputEnd - p >= len) {
+            bool same = true;
+            for (long long k = 0; k < len && same; ++k)
+                same = p[k] == s.start[k] || (prog[node] == opBackRefCI && p[k] == FInvTable[s.start[k]]);
+            if (!same)
+                break;
+            p += len;
+            ++count;
+        }
+        FPos = p;
+        return count;
+    }
+    default:
+        Fail(reeRegRepeatCalledInappropriately);
+    }
+    const int count = static_cast<int>(p - FPos);
+    FPos = p;
+    return count;
+}
+
+// Star, Plus and Braces over one simple node, then the rest of the program from next.
+bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool greedy) {
+    const uint8_t *prog = FProgram.data();
+    // When the rest starts with a literal, only positions showing its first character can continue.
+    const int lookAhead = (next >= 0 && prog[next] == opExactly) ? prog[next + kNodeSize + 1] : -1;
+    const uint8_t *start = FPos;
+    long long unit = 1;
+    if (prog[operand] == opBackRef || prog[operand] == opBackRefCI) {
+        const Slot &s = FSlots[prog[operand + kNodeSize]];
+        unit = (s.start && s.end && s.end >= s.start) ? s.end - s.start : 0;
+        if (unit == 0) {
+            // An empty (or unset) group text repeats any number of times in place.
+            if (!s.start || !s.end || s.end < s.start) {
+                if (min > 0)
+                    return false;
+            }
+            if (lookAhead >= 0 && !(FPos < FInputEnd && *FPos == lookAhead))
+                return false;
+            return MatchPrim(next);
+        }
+    }
+    auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && *FPos == lookAhead); };
+    if (greedy) {
+        int count = RegRepeat(operand, max);
+        if (count < min) {
+            FPos = start;
+            return false;
+        }
+        for (;;) {
+            if (lookAheadAllows() && MatchPrim(next))
+                return true;
+            if (count <= min)
+                break;
+            --count;
+            FPos = start + count * unit;
+        }
+    } else {
+        // Grow one repetition at a time instead of counting the whole run first: the same answers
+        // without a pass over the rest of the input at every attempt.
+        int count = RegRepeat(operand, min);
+        if (count >= min) {
+            for (;;) {
+                if (lookAheadAllows() && MatchPrim(next))
+                    return true;
+                if (count >= max)
+                    break;
+                FPos = start + count * unit;
+                if (RegRepeat(operand, 1) != 1)
+                    break;
+                ++count;
+            }
+        }
+    }
+    FPos = start;
+    return false;
+}
+
+bool TRegexEngine::MatchPrim(int scan) {
+    struct DepthGuard {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } guard{++FDepth};
+    if (FDepth > kMaxRecursionDepth)
+        Fail(reeRecursionTooDeep);
+    if (++FSteps > kMaxSteps)
+        Fail(reeTooComplex);
+
+    const uint8_t *prog = FProgram.data();
+    const int progSize = static_cast<int>(FProgram.size());
+    const uint8_t *const entry = FPos;
+    auto fail = [&] {
+        FPos = entry;
+        return false;
+    };
+    for (;;) {
+        if (scan < 0 || scan >= progSize)
+            Fail(reeMatchPrimCorruptedPointers);
+        const uint8_t op = prog[scan];
+        const uint8_t *operand = prog + scan + kNodeSize;
+        const int32_t off = ReadInt(prog + scan + 1);
+        const int next = off == 0 ? -1 : scan + off;
+        switch (op) {
+        case opEnd:
+            return true;
+        case opNothing:
+        case opBack:
+        case opComment:
+            break;
+        case opInputStart:
+            if (FPos != FInputStart)
+                return fail();
+            break;
+        case opInputEnd:
+            if (FPos != FInputEnd)
+                return fail();
+            break;
+        case opLineStart:
+            if (!LineStartAt(FPos))
+                return fail();
+            break;
+        case opLineEnd:
+            if (!LineEndAt(FPos))
+                return fail();
+            break;
+        case opWordBound:
+        case opNotWordBound:
+            if (IsWordBoundary(FPos) != (op == opWordBound))
+                return fail();
+            break;
+        case opAnyChar:
+            if (FPos >= FInputEnd)
+                return fail();
+            ++FPos;
+            break;
+        case opAnyInLine:
+            if (FPos >= FInputEnd || InLineSeparator(FPos))
+                return fail();
+            ++FPos;
+            break;
+        case opAnyDigit:
+            if (FPos >= FInputEnd || *FPos < '0' || *FPos > '9')
+                return fail();
+            ++FPos;
+            break;
+        case opNotDigit:
+            if (FPos >= FInputEnd || (*FPos >= '0' && *FPos <= '9'))
+                return fail();
+            ++FPos;
+            break;
+        case opAnyOf3:
+            if (FPos >= FInputEnd || (*FPos != operand[0] && *FPos != operand[1] && *FPos != operand[2]))
+                return fail();
+            ++FPos;
+            break;
+        case opAnyBut3:
+            if (FPos >= FInputEnd || *FPos == operand[0] || *FPos == operand[1] || *FPos == operand[2])
+                return fail();
+            ++FPos;
+            break;
+        case opAnyOfSet:
+            if (FPos >= FInputEnd || !InSet(operand, *FPos))
+                return fail();
+            ++FPos;
+            break;
+        case opExactly: {
+            const int len = operand[0];
+            if (FInputEnd - FPos < len || *FPos != operand[1] || std::memcmp(FPos, operand + 1, len) != 0)
+                return fail();
+            FPos += len;
+            break;
+        }
+        case opExactlyCI: {
+            const int len = operand[0];
+            if (FInputEnd - FPos < len)
+                return fail();
+            for (int k = 0; k < len; ++k) {
+                const uint8_t pc = operand[1 + k];
+                if (FPos[k] != pc && FPos[k] != FInvTable[pc])
+                    return fail();
+            }
+            FPos += len;
+            break;
+        }
+        case opBackRef:
+        case opBackRefCI: {
+            const Slot &s = FSlots[operand[0]];
+            if (!s.start || !s.end || s.end < s.start)
+                return fail();
+            const long long len = s.end - s.start;
+            if (FInputEnd - FPos < len)
+                return fail();
+            for (long long k = 0; k < len; ++k)
+                if (FPos[k] != s.start[k] && !(op == opBackRefCI && FPos[k] == FInvTable[s.start[k]]))
+                    return fail();
+            FPos += len;
+            break;
+        }
+        case opBranch: {
+            if (next < 0 || prog[next] != opBranch) {
+                scan += kNodeSize; // a single alternative: no way back needed
+                continue;
+            }
+            for (int br = scan; br >= 0 && prog[br] == opBranch;) {
+                if (MatchPrim(br + kNodeSize))
+                    return true;
+                const int32_t o = ReadInt(prog + br + 1);
+                br = o == 0 ? -1 : br + o;
+            }
+            return fail();
+        }
+        case opStar:
+        case opStarNG:
+            if (RepeatSimple(next, scan + kNodeSize, 0, kInfinite, op == opStar))
+                return true;
+            return fail();
+        case opPlus:
+        case opPlusNG:
+            if (RepeatSimple(next, scan + kNodeSize, 1, kInfinite, op == opPlus))
+                return true;
+            return fail();
+        case opBraces:
+        case opBracesNG:
+            if (RepeatSimple(next, scan + kNodeSize + kBracesOperand, ReadInt(operand), ReadInt(operand + 4),
+                             op == opBraces))
+                return true;
+            return fail();
+        case opLoopEntry: {
+            if (FLoopDepth >= LoopStackMax)
+                Fail(reeLoopStackExceeded);
+            const int saved = FLoopStack[++FLoopDepth];
+            FLoopStack[FLoopDepth] = 0;
+            if (MatchPrim(next))
+                return true;
+            FLoopStack[FLoopDepth--] = saved;
+            return fail();
+        }
+        case opLoop:
+        case opLoopNG: {
+            if (FLoopDepth <= 0)
+                Fail(reeLoopWithoutEntry);
+            const int min = ReadInt(operand), max = ReadInt(operand + 4);
+            const int body = scan + ReadInt(operand + 8);
+            const int d = FLoopDepth;
+            const int counter = FLoopStack[d];
+            // Each failed way out puts the counter and depth back, so an outer attempt that comes
+            // through here again sees the loop as it was.
+            auto tryBody = [&] {
+                FLoopStack[d] = counter + 1;
+                if (MatchPrim(body))
+                    return true;
+                FLoopStack[d] = counter;
+                FLoopDepth = d;
+                return false;
+            };
+            auto tryRest = [&] {
+                FLoopDepth = d - 1;
+                if (MatchPrim(next))
+                    return true;
+                FLoopDepth = d;
+                return false;
+            };
+            if (counter < min) {
+                if (tryBody())
+                    return true;
+            } else if (op == opLoop) {
+                if ((counter < max && tryBody()) || tryRest())
+                    return true;
+            } else {
+                if (tryRest() || (counter < max && tryBody()))
+                    return true;
+            }
+            return fail();
+        }
+        default:
+            if (IsOpen(op)) {
+                Slot &s = FSlots[op - opOpen1 + 1];
+                const uint8_t *old = s.start;
+                s.start = FPos;
+                if (MatchPrim(next))
+                    return true;
+                s.start = old;
+                return fail();
+            }
+            if (IsClose(op)) {
+                Slot &s = FSlots[op - opClose1 + 1];
+                const uint8_t *old = s.end;
+                s.end = FPos;
+                if (MatchPrim(next))
+                    return true;
+                s.end = old;
+                return fail();
+            }
+            Fail(reeMatchPrimMemoryCorruption);
+        }
+        if (next < 0)
+            Fail(reeMatchPrimCorruptedPointers);
+        scan = next;
+    }
+}
+
+bool TRegexEngine::MatchAt(const uint8_t *pos) {
+    for (int k = 0; k < FGroupsUsed; ++k)
+        FSlots[k] = Slot{};
+    FPos = pos;
+    FLoopDepth = 0;
+    FDepth = 0;
+    if (!MatchPrim(1))
+        return false;
+    FSlots[0].start = pos;
+    FSlots[0].end = FPos;
+    return true;
+}
+
+bool TRegexEngine::ExecPos(int offset) {
+    CheckProgram();
+    if (!FInputSet)
+        Fail(reeNoInputStringSpecified);
+    if (offset < 1)
+        Fail(reeOffsetMustBeGreaterThen0);
+    const long long length = static_cast<long long>(FInput.size());
+    if (offset > length + 1)
+        return false;
+    FInputStart = reinterpret_cast<const uint8_t *>(FInput.data());
+    FInputEnd = FInputStart + length;
+    const uint8_t *s = FInputStart + (offset - 1);
+    if (FMustAppear >= 0) {
+        if (!memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen))
+            return false;
+    }
+    FLoopDepth = 0;
+    FSteps = 0;
+    if (FAnchored)
+        return MatchAt(s);
+    if (FStartChar >= 0) {
+        while (s < FInputEnd) {
+            s = static_cast<const uint8_t *>(std::memchr(s, FStartChar, FInputEnd - s));
+            if (!s)
+                return false;
+            if (MatchAt(s))
+                return true;
+            ++s;
+        }
+        return false;
+    }
+    for (; s < FInputEnd; ++s)
+        if (FFirstChars[*s] && MatchAt(s))
+            return true;
+    return false;
+}

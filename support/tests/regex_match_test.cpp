@@ -1,0 +1,357 @@
+// Searching, the match reports, substitution and replace-all.
+#include "support/tests/regex_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using regex_test::Groups;
+using regex_test::Search;
+
+namespace {
+
+constexpr int kDefault = rmRussianRanges | rmSingleLine | rmGreedy;
+
+struct MatchCase {
+    const char *pattern;
+    int modifiers;
+    std::string input;
+    int pos;       // 1-based position of the match, 0 = no match
+    Groups groups; // whole match first, then the groups
+};
+
+void RunCases(const std::vector<MatchCase> &cases) {
+    for (const MatchCase &c : cases) {
+        TRegexEngine re;
+        re.SetModifiers(c.modifiers);
+        re.SetExpression(c.pattern);
+        auto got = Search(re, c.input);
+        const std::string label = std::string("/") + c.pattern + "/ on \"" + c.input + "\"";
+        if (c.pos == 0) {
+            EXPECT_FALSE(got) << label << " matched \"" << (*got)[0] << "\"";
+            continue;
+        }
+        ASSERT_TRUE(got) << label;
+        EXPECT_EQ(re.MatchPos(0), c.pos) << label;
+        EXPECT_EQ(*got, c.groups) << label;
+    }
+}
+
+TEST(RegexMatch, LiteralsClassesAndAlternatives) {
+    RunCases({
+        {"5|\\D", kDefault, "5", 1, {"5"}},
+        {"x|[^x]", kDefault, "x", 1, {"x"}},
+        {"b+", kDefault, "abbbc", 2, {"bbb"}},
+        {"[a-]+", kDefault, "x-a-y", 2, {"-a-"}},
+        {"[a-\\d]+", kDefault, "x-7a", 2, {"-7a"}},
+        {"[]a]+", kDefault, "x]a]", 2, {"]a]"}},
+        {"[^]x]", kDefault, "]x+", 3, {"+"}},
+        {"\\w+\\s\\w+", kDefault, "  ab cd", 3, {"ab cd"}},
+        {"\\W\\S", kDefault, "ab-c", 3, {"-c"}},
+        {"a.c", kDefault, "a\nc", 1, {"a\nc"}},
+        {"a.c", 0, "a\nc a\rc abc", 9, {"abc"}},
+        {"\\x41\\x{42}", kDefault, "xAB", 2, {"AB"}},
+        {"\\t\\n\\e", kDefault, "\t\n\x1b", 1, {"\t\n\x1b"}},
+        {"a{,2}", kDefault, "a{,2}", 1, {"a{,2}"}},
+        {"ab{2}", kDefault, "abab abb", 6, {"abb"}},
+        {"a\\.b", kDefault, "axb a.b", 5, {"a.b"}},
+        {"colou?r", kDefault, "color colour", 1, {"color"}},
+        {"(a|ab)(c|bcd)(d*)", kDefault, "abcd", 1, {"abcd", "a", "bcd", ""}},
+    });
+}
+
+TEST(RegexMatch, GroupsAndBackReferences) {
+    RunCases({
+        {"(a+)b\\1", kDefault, "aabaa", 1, {"aabaa", "aa"}},
+        {"(a+)b\\1", kDefault, "aaba", 2, {"aba", "a"}},
+        {"(a)|(b)", kDefault, "b", 1, {"b", "<unset>", "b"}},
+        {"(\\w)\\1", kDefault, "abccd", 3, {"cc", "c"}},
+        {"(a)\\1*b", kDefault, "aaab", 1, {"aaab", "a"}},
+        {"(ab)\\1{2}", kDefault, "abababab", 1, {"ababab", "ab"}},
+        {"(a)\\1", rmCaseInsensitive, "aA", 1, {"aA", "a"}},
+        {"(ab)*c", kDefault, "ababc", 1, {"ababc", "ab"}},
+        {"(ab){2,3}", kDefault, "abababab", 1, {"ababab", "ab"}},
+        {"(ab){2,3}?", kDefault, "abababab", 1, {"abab", "ab"}},
+        {"(a|b)+?c", kDefault, "abc", 1, {"abc", "b"}},
+        {"((a)|b)+", kDefault, "ab", 1, {"ab", "b", "a"}},
+    });
+}
+
+TEST(RegexMatch, GreedinessAndTheGModifier) {
+    RunCases({
+        {"a+", kDefault, "aaa", 1, {"aaa"}},
+        {"a+?", kDefault, "aaa", 1, {"a"}},
+        {"a+", rmSingleLine, "aaa", 1, {"a"}},
+        {"<.*>", kDefault, "<a><b>", 1, {"<a><b>"}},
+        {"<.*?>", kDefault, "<a><b>", 1, {"<a>"}},
+        {"a{2,4}?", kDefault, "aaaa", 1, {"aa"}},
+        {"a{2,4}", kDefault, "aaaaa", 1, {"aaaa"}},
+        {"x*y", kDefault, "xxxz xy", 6, {"xy"}},
+    });
+}
+
+TEST(RegexMatch, CaseFoldingUsesTheLatinOneTable) {
+    RunCases({
+        {"(?i)ab", kDefault, "xAB", 2, {"AB"}},
+        {"(a(?i)b)c", kDefault, "aBc", 1, {"aBc", "aB"}},
+        {"(a(?i)b)c", kDefault, "aBC ABc", 0, {}},
+        {"\xE9t\xE9", rmCaseInsensitive, "\xC9T\xC9", 1, {"\xC9T\xC9"}},
+        {"[\xE0-\xE2]+", rmCaseInsensitive | rmGreedy, "\xC1\xE2", 1, {"\xC1\xE2"}},
+        {"\xD7", rmCaseInsensitive, "\xF7", 0, {}},
+        {"a+", rmCaseInsensitive | rmGreedy, "AaA", 1, {"AaA"}},
+        {"\\w", rmCaseInsensitive, "\xC9", 0, {}}, // \w is its character list, nothing more
+    });
+}
+
+TEST(RegexMatch, CyrillicRangesFollowTheRModifier) {
+    RunCases({
+        {"[\\xE0-\\xFF]", kDefault, "\xB8", 1, {"\xB8"}},
+        {"[\\xE0-\\xFF]", rmSingleLine, "\xB8", 0, {}},
+        {"[\\xC0-\\xDF]", kDefault, "\xA8", 1, {"\xA8"}},
+        {"[\\xE0-\\xDF]+", kDefault, "\xC0\xFF\xA8\xB8", 1, {"\xC0\xFF\xA8\xB8"}},
+    });
+}
+
+TEST(RegexMatch, AnchorsLinesAndWordBoundaries) {
+    const int m = kDefault | rmMultiLine;
+    RunCases({
+        {"^$", kDefault, "", 1, {""}},
+        {"^$", kDefault, "a", 0, {}},
+        {"$", kDefault, "abc", 0, {}},
+        {"$", kDefault, "", 0, {}},
+        {"^b", m, "a\r\nb", 4, {"b"}},
+        {"a$", m, "a\r\nb", 1, {"a"}},
+        {"^\\n", m, "a\r\n", 0, {}},
+        {"a$", m, "ab\na", 4, {"a"}},
+        {"^b", kDefault, "a\r\nb", 0, {}},
+        {"a.", rmMultiLine, "a\r\nab", 4, {"ab"}},
+        {"\\bab\\b", kDefault, "x ab y", 3, {"ab"}},
+        {"\\bab\\b", kDefault, "xab", 0, {}},
+        {"a\\B.", kDefault, "a b ac", 5, {"ac"}},
+        {"\\Aab\\Z", kDefault, "ab", 1, {"ab"}},
+        {"\\Aab", kDefault, "cab", 0, {}},
+    });
+}
+
+TEST(RegexMatch, EmptyMatchesOnlyWhereAMatchCanBegin) {
+    RunCases({
+        {"x?", kDefault, "abc", 0, {}},
+        {"a*", kDefault, "bbb", 0, {}},
+        {"a*", kDefault, "bab", 2, {"a"}},
+        {"a*?", kDefault, "ba", 2, {""}},
+        {"x*", kDefault, "", 0, {}},
+    });
+}
+
+TEST(RegexMatch, NulIsAnOrdinaryCharacter) {
+    using namespace std::string_literals;
+    RunCases({
+        {"b", kDefault, "a\0b"s, 3, {"b"}},
+        {"a.b", kDefault, "a\0b"s, 1, {"a\0b"s}},
+        {"[^x]+", kDefault, "\0\0x"s, 1, {"\0\0"s}},
+        {"a$", kDefault, "a\0"s, 0, {}},
+    });
+    EXPECT_EQ(RegexReplaceAll("<", "a\0<b>"s, "&lt;"), "a\0&lt;b>"s);
+}
+
+TEST(RegexSearch, ExecPosAndExecNextWalkTheMatches) {
+    TRegexEngine re;
+    re.SetExpression("\\d+");
+    ASSERT_TRUE(re.Exec("a12b345c6"));
+    std::vector<std::pair<int, int>> found{{re.MatchPos(0), re.MatchLen(0)}};
+    while (re.ExecNext())
+        found.emplace_back(re.MatchPos(0), re.MatchLen(0));
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{2, 2}, {5, 3}, {9, 1}}));
+
+    ASSERT_TRUE(re.ExecPos(6));
+    EXPECT_EQ(re.MatchPos(0), 6);
+    EXPECT_EQ(re.MatchLen(0), 2);
+    EXPECT_FALSE(re.ExecPos(11)); // past length + 1
+    EXPECT_TRUE(re.ExecPos(9));
+}
+
+TEST(RegexSearch, ExecNextStepsOverAnEmptyMatch) {
+    TRegexEngine re;
+    re.SetExpression("a*?");
+    ASSERT_TRUE(re.Exec("aa"));
+    std::vector<std::pair<int, int>> found{{re.MatchPos(0), re.MatchLen(0)}};
+    while (re.ExecNext())
+        found.emplace_back(re.MatchPos(0), re.MatchLen(0));
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
+}
+
+TEST(RegexSearch, MatchPosAndMatchLenOutsideTheSlots) {
+    TRegexEngine re;
+    re.SetExpression("(a)(x)?");
+    EXPECT_EQ(re.MatchPos(0), -1); // no input yet
+    ASSERT_TRUE(re.Exec("ba"));
+    EXPECT_EQ(re.MatchPos(1), 2);
+    EXPECT_EQ(re.MatchLen(1), 1);
+    for (int n : {2, 3, 14, 15, -1}) {
+        EXPECT_EQ(re.MatchPos(n), -1) << n;
+        EXPECT_EQ(re.MatchLen(n), -1) << n;
+    }
+    re.SetInputString("ba");
+    EXPECT_EQ(re.MatchPos(0), -1) << "a new input clears the slots";
+}
+
+TEST(RegexSearch, ProgramFollowsModifierAndSeparatorChanges) {
+    TRegexEngine re;
+    re.SetExpression("ab");
+    EXPECT_FALSE(re.Exec("AB"));
+    re.SetModifier(1, true);
+    EXPECT_TRUE(re.Exec("AB")) << "a changed modifier word recompiles";
+    re.SetExpression("^b");
+    re.SetModifiers(kDefault | rmMultiLine);
+    EXPECT_TRUE(re.Exec("a\nb"));
+    re.SetLineSeparators("");
+    re.SetLinePairedSeparator("");
+    EXPECT_FALSE(re.Exec("a\nb")) << "without separators ^ is the input start";
+}
+
+TEST(RegexSearch, RuntimeErrors) {
+    struct Case {
+        const char *name;
+        int code;
+        const char *text;
+        std::function<void(TRegexEngine &)> run;
+    };
+    const std::vector<Case> cases = {
+        {"ExecNext before Exec", 1007, "TRegexEngine(exec): ExecNext Without Exec[Pos]",
+         [](TRegexEngine &re) { re.ExecNext(); }},
+        {"ExecNext after a failed Exec", 1007, "TRegexEngine(exec): ExecNext Without Exec[Pos]",
+         [](TRegexEngine &re) {
+             re.Exec("zzz");
+             re.ExecNext();
+         }},
+        {"offset 0", 1006, "TRegexEngine(exec): Offset Must Be Greater Then 0",
+         [](TRegexEngine &re) {
+             re.SetInputString("abc");
+             re.ExecPos(0);
+         }},
+        {"no input", 1005, "TRegexEngine(exec): No Inpit String Specified", [](TRegexEngine &re) { re.ExecPos(1); }},
+        {"substitute without input", 1005, "TRegexEngine(exec): No Inpit String Specified",
+         [](TRegexEngine &re) { re.Substitute("$1"); }},
+    };
+    for (const Case &c : cases) {
+        TRegexEngine re;
+        re.SetExpression("a");
+        try {
+            c.run(re);
+            ADD_FAILURE() << c.name;
+        } catch (const ERegexEngine &e) {
+            EXPECT_EQ(e.ErrorCode, c.code) << c.name;
+            EXPECT_EQ(e.Message(), c.text) << c.name;
+            EXPECT_EQ(e.CompilerErrorPos, 0) << c.name;
+        }
+    }
+}
+
+TEST(RegexLimits, ElevenNestedCountedLoopsOverflowTheLoopStack) {
+    auto nested = [](int depth) {
+        return std::string(depth, '(') + "a" + [&] {
+            std::string s;
+            for (int k = 0; k < depth; ++k)
+                s += ")+?";
+            return s;
+        }();
+    };
+    TRegexEngine re;
+    re.SetExpression(nested(10));
+    EXPECT_TRUE(re.Exec("a"));
+    re.SetExpression(nested(11));
+    try {
+        re.Exec("a");
+        FAIL();
+    } catch (const ERegexEngine &e) {
+        EXPECT_EQ(e.ErrorCode, 1014);
+        EXPECT_EQ(e.Message(), "TRegexEngine(exec): Loop Stack Exceeded");
+    }
+}
+
+TEST(RegexLimits, DeepRecursionAndRunawayBacktrackingRaiseInsteadOfCrashing) {
+    struct Case {
+        const char *pattern;
+        std::string input;
+        int code;
+    };
+    const Case cases[] = {
+        {"(a|b)*c", std::string(200000, 'a') + "c", reeRecursionTooDeep},
+        {"(ab)*?c",
+         [] {
+             std::string s;
+             for (int k = 0; k < 100000; ++k)
+                 s += "ab";
+             return s + "c";
+         }(),
+         reeRecursionTooDeep},
+        {"(a|a)*[bc]", std::string(40, 'a'), reeTooComplex},
+    };
+    for (const Case &c : cases) {
+        TRegexEngine re;
+        re.SetExpression(c.pattern);
+        try {
+            re.Exec(c.input);
+            ADD_FAILURE() << c.pattern;
+        } catch (const ERegexEngine &e) {
+            EXPECT_EQ(e.ErrorCode, c.code) << c.pattern;
+        }
+    }
+    // Simple repeats count in one pass and need no recursion per character.
+    TRegexEngine re;
+    re.SetExpression("a*c");
+    EXPECT_TRUE(re.Exec(std::string(1 << 20, 'a') + "c"));
+    EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
+}
+
+TEST(RegexSubstitute, TemplateReferences) {
+    struct Case {
+        const char *templ;
+        std::string expected;
+    };
+    // Pattern (b)(c)? on "abd": $0 = "b", $1 = "b", $2 unset.
+    const Case cases[] = {
+        {"[$1]", "[b]"}, {"$&$&", "bb"}, {"${1}1", "b1"}, {"$15", ""},    {"$2", ""},
+        {"$01", "b"},    {"\\$1", "$1"}, {"\\\\", "\\"},  {"a\\", "a\\"}, {"$x", "$x"},
+        {"${1", "${1"},  {"${}", "${}"}, {"$", "$"},      {"", ""},       {"$999999999999", ""},
+    };
+    TRegexEngine re;
+    re.SetExpression("(b)(c)?");
+    ASSERT_TRUE(re.Exec("abd"));
+    for (const Case &c : cases)
+        EXPECT_EQ(re.Substitute(c.templ), c.expected) << c.templ;
+}
+
+TEST(RegexReplaceAll, ReplacesEveryMatch) {
+    struct Case {
+        const char *pattern, *input, *replacement;
+        bool substitute;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"&", "a&b&c", "&amp;", false, "a&amp;b&amp;c"},
+        {"&", "abc", "&amp;", false, "abc"},
+        {"&", "", "&amp;", false, ""},
+        {"(\\w+);", "ab;cd;", "[$1]", true, "[ab][cd]"},
+        {"(\\w+);", "ab;cd;", "[$1]", false, "[$1][$1]"},
+        {"b+", "abbcb", "<$&>", true, "a<bb>c<b>"},
+        {"x", "axb", "$15", true, "ab"},
+        {"^", "abc", "-", false, "-abc"},
+        {"a*?", "aab", "-", false, "-a-ab"},
+        {"%color%", "p{color:%color%} a{color:%color%}", "#102030", false, "p{color:#102030} a{color:#102030}"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RegexReplaceAll(c.pattern, c.input, c.replacement, c.substitute), c.expected) << c.pattern;
+}
+
+TEST(RegexReplaceAll, ErrorsLeaveThroughTheCaller) {
+    try {
+        RegexReplaceAll("a(", "abc", "x");
+        FAIL();
+    } catch (const ERegexEngine &e) {
+        EXPECT_EQ(e.ErrorCode, 103);
+    }
+    EXPECT_THROW(RegexReplaceAll("", "abc", "x"), ERegexEngine);
+}
+
+} // namespace
