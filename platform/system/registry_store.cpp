@@ -1,5 +1,7 @@
 #include "platform/system/registry_store.h"
 
+#include "platform/system/shell.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +12,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,17 +322,6 @@ void FormatKey(std::string &out, const std::string &path, const RegKey &key, boo
 }
 
 // ---- files ----------------------------------------------------------------------------------
-
-AnsiString HomeFolder() {
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    struct passwd pw {};
-    struct passwd *found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
 
 // Creates the missing folders of path's parent, mode 0700.
 void MakeParentFolders(const AnsiString &path) {
@@ -677,12 +667,7 @@ bool RegStore::Modify(const std::function<Change(RegTree &)> &edit) {
 AnsiString UserStorePath() {
     if (const char *p = std::getenv("FARROWDEX_REGISTRY_FILE"); p && *p)
         return p;
-    AnsiString config;
-    if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-        config = x;
-    else
-        config = HomeFolder() + "/.config";
-    return config + "/quillvane/registry.reg";
+    return GetConfigFolder() + "/quillvane/registry.reg";
 }
 
 RegStore &UserStore() { return StoreFor(UserStorePath(), true); }
