@@ -4,7 +4,7 @@
 // through an exchangeable encoder into a byte buffer, optionally drained into a stream.
 #pragma once
 
-#include "platform/core/object.h"
+#include "platform/core/component.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,8 +54,9 @@ extern const TWrEncoder EncodeUtf8;
 
 using TWrCharPredicate = bool (*)(char16_t C);
 
-class TWrUnicodeBase : public TObject {
+class TWrUnicodeBase : public TComponent {
   public:
+    using TComponent::TComponent;
     AnsiString ClassName() const override { return "TWrUnicodeBase"; }
     // Raises Exception "Class <ClassName>: <Text>".
     [[noreturn]] void RaiseError(std::string_view Text) const;
@@ -63,7 +64,7 @@ class TWrUnicodeBase : public TObject {
 
 class TWrUnicodeReader : public TWrUnicodeBase {
   public:
-    TWrUnicodeReader();
+    explicit TWrUnicodeReader(TComponent *Owner = nullptr);
     ~TWrUnicodeReader() override;
     AnsiString ClassName() const override { return "TWrUnicodeReader"; }
 
@@ -162,7 +163,7 @@ using TWrInvalidCharEvent =
 
 class TWrUnicodeWriter : public TWrUnicodeBase {
   public:
-    TWrUnicodeWriter();
+    explicit TWrUnicodeWriter(TComponent *Owner = nullptr);
     // With a stream attached: the encoder's flush and the pending bytes go to it, errors dropped.
     ~TWrUnicodeWriter() override;
     AnsiString ClassName() const override { return "TWrUnicodeWriter"; }

@@ -1,0 +1,303 @@
+// The decoders of the Unicode reader. All produce units of the Basic Multilingual Plane: what
+// lies beyond it, or cannot be decoded, becomes U+FFFD, except where a rule below ends the input.
+
+#include "webread/unicode/single_byte_codecs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace webread::unicode {
+
+extern const char16_t Gb18030TwoByte[23940];
+extern const std::uint16_t Gb18030FourByteRuns[][3];
+extern const int Gb18030FourByteRunCount;
+
+constexpr char16_t Replacement = 0xFFFD;
+
+void SingleByteInit(TWrUnicodeReader *Reader, const char16_t *Table) {
+    Reader->SetDecoderState(const_cast<char16_t *>(Table));
+}
+
+bool SingleByteRead(TWrUnicodeReader *Reader, char16_t &C) {
+    std::uint8_t B;
+    if (!Reader->ReadSourceByte(B))
+        return false;
+    C = static_cast<const char16_t *>(Reader->DecoderState())[B];
+    return true;
+}
+
+namespace {
+
+bool ReadLatin1(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B;
+    if (!R->ReadSourceByte(B))
+        return false;
+    C = B;
+    return true;
+}
+
+bool ReadUsAscii(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B;
+    if (!R->ReadSourceByte(B))
+        return false;
+    C = B < 0x80 ? B : Replacement;
+    return true;
+}
+
+bool ReadJisX0201(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B;
+    if (!R->ReadSourceByte(B))
+        return false;
+    if (B == 0x5C)
+        C = 0x00A5;
+    else if (B == 0x7E)
+        C = 0x203E;
+    else if (B >= 0xA1 && B <= 0xDF)
+        C = static_cast<char16_t>(0xFF61 + (B - 0xA1));
+    else if (B >= 0x80)
+        C = Replacement;
+    else
+        C = B;
+    return true;
+}
+
+bool ReadTis620(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B;
+    if (!R->ReadSourceByte(B))
+        return false;
+    if (B < 0x80)
+        C = B;
+    else if ((B >= 0xA1 && B <= 0xDA) || (B >= 0xDF && B <= 0xFB))
+        C = static_cast<char16_t>(B + 0x0D60);
+    else
+        C = Replacement;
+    return true;
+}
+
+bool ReadGb18030(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B0, B1;
+    if (!R->ReadSourceByte(B0))
+        return false;
+    if (B0 < 0x80) {
+        C = B0;
+        return true;
+    }
+    C = Replacement;
+    if (B0 == 0x80 || B0 == 0xFF)
+        return true;
+    if (!R->ReadSourceByte(B1))
+        return false;
+    if ((B1 >= 0x40 && B1 <= 0x7E) || (B1 >= 0x80 && B1 <= 0xFE)) {
+        C = Gb18030TwoByte[(B0 - 0x81) * 190 + (B1 - 0x40) - (B1 >= 0x80 ? 1 : 0)];
+        return true;
+    }
+    if (B1 < 0x30 || B1 > 0x39) {
+        if (B1 < 0x80)
+            R->UnreadSourceByte(); // an ASCII byte after a bad lead is a character of its own
+        return true;
+    }
+    std::uint8_t B2, B3;
+    if (!R->ReadSourceByte(B2))
+        return false;
+    if (B2 < 0x81 || B2 > 0xFE) {
+        if (B2 < 0x80)
+            R->UnreadSourceByte();
+        return true;
+    }
+    if (!R->ReadSourceByte(B3))
+        return false;
+    if (B3 < 0x30 || B3 > 0x39) {
+        if (B3 < 0x80)
+            R->UnreadSourceByte();
+        return true;
+    }
+    const int Linear = (((B0 - 0x81) * 10 + (B1 - 0x30)) * 126 + (B2 - 0x81)) * 10 + (B3 - 0x30);
+    const auto *Runs = Gb18030FourByteRuns;
+    const auto *Run = std::upper_bound(Runs, Runs + Gb18030FourByteRunCount, Linear,
+                                       [](int L, const std::uint16_t(&Entry)[3]) { return L < Entry[0]; });
+    if (Run != Runs) {
+        --Run;
+        if (Linear < (*Run)[0] + (*Run)[2])
+            C = static_cast<char16_t>((*Run)[1] + (Linear - (*Run)[0]));
+    }
+    return true;
+}
+
+bool IsContinuation(std::uint8_t B) { return (B & 0xC0) == 0x80; }
+
+bool ReadUtf8(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B0;
+    if (!R->ReadSourceByte(B0))
+        return false;
+    if (B0 < 0x80) {
+        C = B0;
+        return true;
+    }
+    int Length;
+    if (B0 >= 0xC0 && B0 <= 0xDF)
+        Length = 2;
+    else if (B0 >= 0xE0 && B0 <= 0xEF)
+        Length = 3;
+    else if (B0 >= 0xF0 && B0 <= 0xF7)
+        Length = 4;
+    else if (B0 >= 0xF8 && B0 <= 0xFB)
+        Length = 5;
+    else if (B0 >= 0xFC && B0 <= 0xFD)
+        Length = 6;
+    else {
+        C = Replacement; // stray continuation byte, or 0xFE / 0xFF
+        return true;
+    }
+    std::uint32_t Code = B0 & (0x7F >> Length);
+    for (int I = 1; I < Length; ++I) {
+        std::uint8_t B;
+        if (!R->ReadSourceByte(B))
+            return false; // cut off by the end of the input
+        if (!IsContinuation(B)) {
+            R->UnreadSourceByte();
+            C = Replacement;
+            return true;
+        }
+        Code = (Code << 6) | (B & 0x3F);
+    }
+    if ((Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3)
+        C = Replacement;
+    else
+        C = static_cast<char16_t>(Code);
+    return true;
+}
+
+// UTF-7 (RFC 2152).
+struct TUtf7State {
+    bool InBase64 = false;
+    std::uint32_t Bits = 0;
+    int BitCount = 0;
+};
+
+int Base64Value(std::uint8_t B) {
+    if (B >= 'A' && B <= 'Z')
+        return B - 'A';
+    if (B >= 'a' && B <= 'z')
+        return B - 'a' + 26;
+    if (B >= '0' && B <= '9')
+        return B - '0' + 52;
+    if (B == '+')
+        return 62;
+    if (B == '/')
+        return 63;
+    return -1;
+}
+
+bool Utf7DirectAllowed(std::uint8_t B) {
+    return !(B <= 0x08 || B == 0x0B || B == 0x0C || (B >= 0x0E && B <= 0x1F) || B == '\\' || B == '~' || B >= 0x7F);
+}
+
+void InitUtf7(TWrUnicodeReader *R) { R->SetDecoderState(new TUtf7State); }
+void DoneUtf7(TWrUnicodeReader *R) {
+    std::unique_ptr<TUtf7State> State(static_cast<TUtf7State *>(R->DecoderState()));
+    R->SetDecoderState(nullptr);
+}
+
+bool ReadUtf7(TWrUnicodeReader *R, char16_t &C) {
+    auto &S = *static_cast<TUtf7State *>(R->DecoderState());
+    std::uint8_t B;
+    for (;;) {
+        if (!R->ReadSourceByte(B))
+            return false;
+        if (S.InBase64) {
+            const int V = Base64Value(B);
+            if (V >= 0) {
+                S.Bits = (S.Bits << 6) | static_cast<std::uint32_t>(V);
+                S.BitCount += 6;
+                if (S.BitCount >= 16) {
+                    S.BitCount -= 16;
+                    C = static_cast<char16_t>(S.Bits >> S.BitCount);
+                    S.Bits &= (1u << S.BitCount) - 1;
+                    return true;
+                }
+                continue;
+            }
+            S.InBase64 = false;
+            S.Bits = 0;
+            S.BitCount = 0;
+            if (B == '-')
+                continue; // closes the run and is dropped
+        }
+        if (B == '+') {
+            std::uint8_t Next;
+            if (!R->ReadSourceByte(Next))
+                return false;
+            if (Next == '-') {
+                C = u'+';
+                return true;
+            }
+            S.InBase64 = true;
+            R->UnreadSourceByte();
+            continue;
+        }
+        C = Utf7DirectAllowed(B) ? B : Replacement;
+        return true;
+    }
+}
+
+template <bool BigEndian> bool ReadUnit16(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B0, B1;
+    if (!R->ReadSourceByte(B0) || !R->ReadSourceByte(B1))
+        return false;
+    C = BigEndian ? static_cast<char16_t>(B0 << 8 | B1) : static_cast<char16_t>(B1 << 8 | B0);
+    return true;
+}
+
+template <bool BigEndian> bool ReadUtf16(TWrUnicodeReader *R, char16_t &C) {
+    if (!ReadUnit16<BigEndian>(R, C))
+        return false;
+    if (C >= 0xDC00 && C <= 0xDFFF)
+        return false; // a low surrogate first ends the input
+    if (C >= 0xD800 && C <= 0xDBFF) {
+        char16_t Low;
+        if (!ReadUnit16<BigEndian>(R, Low))
+            return false;
+        C = Replacement; // a pair lies beyond the Basic Multilingual Plane
+    }
+    return true;
+}
+
+template <bool BigEndian> bool ReadUcs2(TWrUnicodeReader *R, char16_t &C) {
+    return ReadUnit16<BigEndian>(R, C) && !(C >= 0xD800 && C <= 0xDFFF);
+}
+
+template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReader *R, char16_t &C) {
+    std::uint8_t B[4];
+    for (auto &Byte : B)
+        if (!R->ReadSourceByte(Byte))
+            return false;
+    const std::uint32_t V = BigEndian ? (std::uint32_t(B[0]) << 24 | B[1] << 16 | B[2] << 8 | B[3])
+                                      : (std::uint32_t(B[3]) << 24 | B[2] << 16 | B[1] << 8 | B[0]);
+    if (V > 0xFFFF || (RejectSurrogates && V >= 0xD800 && V <= 0xDFFF))
+        C = Replacement;
+    else
+        C = static_cast<char16_t>(V);
+    return true;
+}
+
+} // namespace
+} // namespace webread::unicode
+
+using namespace webread::unicode;
+
+const TWrDecoder DecodeLatin1 = {nullptr, ReadLatin1, nullptr};
+const TWrDecoder DecodeUsAscii = {nullptr, ReadUsAscii, nullptr};
+const TWrDecoder DecodeJisX0201 = {nullptr, ReadJisX0201, nullptr};
+const TWrDecoder DecodeTis620 = {nullptr, ReadTis620, nullptr};
+const TWrDecoder DecodeGb18030 = {nullptr, ReadGb18030, nullptr};
+const TWrDecoder DecodeUtf8 = {nullptr, ReadUtf8, nullptr};
+const TWrDecoder DecodeUtf7 = {InitUtf7, ReadUtf7, DoneUtf7};
+const TWrDecoder DecodeUtf16BE = {nullptr, ReadUtf16<true>, nullptr};
+const TWrDecoder DecodeUtf16LE = {nullptr, ReadUtf16<false>, nullptr};
+const TWrDecoder DecodeUcs2BE = {nullptr, ReadUcs2<true>, nullptr};
+const TWrDecoder DecodeUcs2LE = {nullptr, ReadUcs2<false>, nullptr};
+const TWrDecoder DecodeUtf32BE = {nullptr, ReadUnit32<true, true>, nullptr};
+const TWrDecoder DecodeUtf32LE = {nullptr, ReadUnit32<false, true>, nullptr};
+const TWrDecoder DecodeUcs4BE = {nullptr, ReadUnit32<true, false>, nullptr};
+const TWrDecoder DecodeUcs4LE = {nullptr, ReadUnit32<false, false>, nullptr};
