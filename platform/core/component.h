@@ -19,6 +19,10 @@
 class TComponent;
 class TReader;
 class TWriter;
+namespace core::textform {
+class ReadState;
+class WriteState;
+} // namespace core::textform
 
 enum TComponentStateItem {
     csLoading,
@@ -117,8 +121,9 @@ class TComponent : public TPersistent {
     void SetInline(bool Value);
 
   private:
-    friend class TReader;
-    friend class TWriter;
+    // Form reading and writing set the loading, reading and writing states and call Loaded.
+    friend class core::textform::ReadState;
+    friend class core::textform::WriteState;
     void Insert(TComponent *AComponent);
     void Remove(TComponent *AComponent);
     void RemoveNotification(TComponent *AComponent);
