@@ -80,8 +80,21 @@ bool IsUserInfoChar(char16_t c) {
     if (IsAsciiLetter(c) || IsAsciiDigit(c))
         return true;
     switch (c) {
-    case u'!': case u'$': case u'&': case u'\'': case u'(': case u')': case u'*': case u'+':
-    case u',': case u'-': case u'.': case u';': case u'=': case u'_': case u'~':
+    case u'!':
+    case u'$':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u';':
+    case u'=':
+    case u'_':
+    case u'~':
         return true;
     default:
         return false;

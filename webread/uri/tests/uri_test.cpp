@@ -70,8 +70,14 @@ TEST(UriSplit, PartsAndPresentFlags) {
 }
 
 TEST(UriSplit, JoinGivesTheTextBack) {
-    const char *texts[] = {"http://user:pw@host.example:8080/a/b?q=1#frag", "http://@host:?#", "file:///etc/x",
-                           "mailto:a@b.c", "p?q#f", "", "#only", "http://h/"};
+    const char *texts[] = {"http://user:pw@host.example:8080/a/b?q=1#frag",
+                           "http://@host:?#",
+                           "file:///etc/x",
+                           "mailto:a@b.c",
+                           "p?q#f",
+                           "",
+                           "#only",
+                           "http://h/"};
     for (const char *t : texts) {
         TWrUri u;
         ASSERT_TRUE(SplitUri(u, W(t))) << t;
