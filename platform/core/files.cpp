@@ -75,7 +75,9 @@ bool EntryAttributes(const AnsiString &path, const AnsiString &name, int wanted,
         attr |= faSysFile;
     if (name.size() > 1 && name[0] == '.' && name != "..")
         attr |= faHidden;
-    if (::access(path.c_str(), W_OK) != 0 && errno == EACCES)
+    // Read-only: the file's own write bit is off (so the answer is the same for root), or this
+    // user may not write it.
+    if ((st.st_mode & S_IWUSR) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
         attr |= faReadOnly;
     F.Attr = attr;
     F.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
