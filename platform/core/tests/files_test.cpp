@@ -1,5 +1,7 @@
 #include "platform/core/files.h"
 
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +15,8 @@
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public core_test::ScratchDir {
   protected:
-    void SetUp() override {
-        Dir = AnsiString(TEST_BINARY_DIR) + "/files_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::system(("chmod -R u+w '" + Dir + "' 2>/dev/null; rm -rf '" + Dir + "'").c_str());
-        ASSERT_TRUE(ForceDirectories(Dir));
-    }
-    void TearDown() override { std::system(("chmod -R u+w '" + Dir + "'; rm -rf '" + Dir + "'").c_str()); }
-
     void Write(const AnsiString &name, const AnsiString &bytes) {
         TFileStream f(Dir + name, fmCreate);
         f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -47,7 +41,6 @@ class Files : public ::testing::Test {
         ::stat(path.c_str(), &st);
         return st.st_mode & 0777;
     }
-    AnsiString Dir;
 };
 
 } // namespace

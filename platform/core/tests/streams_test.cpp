@@ -1,6 +1,8 @@
 #include "platform/core/files.h"
 #include "platform/core/streams.h"
 
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,18 +11,7 @@
 
 namespace {
 
-// A scratch folder per test, removed afterwards.
-class StreamFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Dir = IncludeTrailingPathDelimiter(TEST_BINARY_DIR) + "streams_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::system(("rm -rf '" + Dir + "'").c_str());
-        ASSERT_TRUE(ForceDirectories(Dir));
-    }
-    void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
-    AnsiString Dir;
-};
+using StreamFiles = core_test::ScratchDir;
 
 AnsiString ReadAll(TStream &s) {
     s.SetPosition(0);
