@@ -175,11 +175,13 @@ class Parser {
                 }
                 text += Utf8ToWide(piece);
             } else if (c == '#') {
-                size_t start = ++FPos;
-                while (FPos < FText.size() && IsDigit(FText[FPos]))
+                ++FPos;
+                bool hex = FPos < FText.size() && FText[FPos] == '$';
+                size_t start = hex ? ++FPos : FPos;
+                while (FPos < FText.size() && (hex ? IsHex(FText[FPos]) : IsDigit(FText[FPos])))
                     ++FPos;
                 unsigned code = 0;
-                auto r = std::from_chars(FText.data() + start, FText.data() + FPos, code);
+                auto r = std::from_chars(FText.data() + start, FText.data() + FPos, code, hex ? 16 : 10);
                 if (start == FPos || r.ec != std::errc() || code > 0xFFFF)
                     Fail("Invalid character code");
                 text += static_cast<char16_t>(code);
