@@ -115,9 +115,11 @@ class TRegexEngine : public TObject {
     static constexpr int LoopStackMax = 10;
 
   private:
+    // A group's last completed capture (start, end) and where its current attempt opened.
     struct Slot {
         const uint8_t *start = nullptr;
         const uint8_t *end = nullptr;
+        const uint8_t *open = nullptr;
     };
 
     // Compiler (regex_compiler.cpp)

@@ -140,7 +140,7 @@ int TRegexEngine::RegRepeat(int node, int max) {
     case opBackRef:
     case opBackRefCI: {
         const Slot &s = FSlots[operand[0]];
-        if (!s.start || !s.end || s.end < s.start)
+        if (!s.end)
             return 0;
         const long long len = s.end - s.start;
         if (len == 0)
@@ -175,10 +175,10 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
     long long unit = 1;
     if (prog[operand] == opBackRef || prog[operand] == opBackRefCI) {
         const Slot &s = FSlots[prog[operand + kNodeSize]];
-        unit = (s.start && s.end && s.end >= s.start) ? s.end - s.start : 0;
+        unit = s.end ? s.end - s.start : 0;
         if (unit == 0) {
             // An empty (or unset) group text repeats any number of times in place.
-            if (!s.start || !s.end || s.end < s.start) {
+            if (!s.end) {
                 if (min > 0)
                     return false;
             }
@@ -332,7 +332,7 @@ bool TRegexEngine::MatchPrim(int scan) {
         case opBackRef:
         case opBackRefCI: {
             const Slot &s = FSlots[operand[0]];
-            if (!s.start || !s.end || s.end < s.start)
+            if (!s.end)
                 return fail();
             const long long len = s.end - s.start;
             if (FInputEnd - FPos < len)
@@ -421,21 +421,24 @@ bool TRegexEngine::MatchPrim(int scan) {
         }
         default:
             if (IsOpen(op)) {
+                // The capture itself changes only at the close, so a back-reference inside a
+                // repeated group sees the text of the previous repetition.
                 Slot &s = FSlots[op - opOpen1 + 1];
-                const uint8_t *old = s.start;
-                s.start = FPos;
+                const uint8_t *old = s.open;
+                s.open = FPos;
                 if (MatchPrim(next))
                     return true;
-                s.start = old;
+                s.open = old;
                 return fail();
             }
             if (IsClose(op)) {
                 Slot &s = FSlots[op - opClose1 + 1];
-                const uint8_t *old = s.end;
+                const Slot old = s;
+                s.start = s.open;
                 s.end = FPos;
                 if (MatchPrim(next))
                     return true;
-                s.end = old;
+                s = old;
                 return fail();
             }
             Fail(reeMatchPrimMemoryCorruption);

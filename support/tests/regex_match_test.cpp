@@ -74,6 +74,9 @@ TEST(RegexMatch, GroupsAndBackReferences) {
         {"(ab){2,3}?", kDefault, "abababab", 1, {"abab", "ab"}},
         {"(a|b)+?c", kDefault, "abc", 1, {"abc", "b"}},
         {"((a)|b)+", kDefault, "ab", 1, {"ab", "b", "a"}},
+        // A back-reference inside its own repeated group sees the previous repetition's text.
+        {"^(a\\1?){4}$", kDefault, "aaaaaaaaaa", 1, {"aaaaaaaaaa", "aaaa"}},
+        {"^(a\\1?){4}$", kDefault, "aaaaa", 1, {"aaaaa", "a"}},
     });
 }
 
