@@ -604,3 +604,39 @@ TEST_F(RegistryTest, IniFileSectionsAndIdents) {
 }
 
 } // namespace
+
+namespace {
+
+// Cut-off and bit-flipped copies of a good store either fail to parse or give a tree whose text
+// form reads back to itself: nothing crashes, and what is written can always be read again.
+TEST(RegistryText, DamagedStoresParseSafelyAndStably) {
+    sys::RegTree tree;
+    sys::RegKey &key = tree.Root("HKEY_CURRENT_USER", true)->AddKey("Software").AddKey("Q \"x\"");
+    key.SetValue("", sys::REG_SZ, "default");
+    key.SetValue("quote\"back\\slash", sys::REG_SZ, "a\\\"b\"");
+    key.SetValue("lines", sys::REG_SZ, "1\r\n2");
+    key.SetValue("n", sys::REG_DWORD, std::string("\x2a\0\0\0", 4));
+    key.SetValue("bin", sys::REG_BINARY, std::string(40, '\x5a'));
+    key.SetValue("odd", 7, std::string("a\0b\0\0", 5));
+    key.AddKey("Empty");
+    const std::string good = sys::FormatRegText(tree);
+
+    auto check = [](const std::string &text) {
+        sys::RegTree parsed;
+        if (!sys::ParseRegText(text, parsed))
+            return;
+        const std::string once = sys::FormatRegText(parsed);
+        sys::RegTree again;
+        ASSERT_TRUE(sys::ParseRegText(once, again)) << once;
+        EXPECT_EQ(sys::FormatRegText(again), once);
+    };
+    for (std::size_t n = 0; n <= good.size(); ++n)
+        check(good.substr(0, n));
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::string flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ (1 << (i % 8)));
+        check(flipped);
+    }
+}
+
+} // namespace

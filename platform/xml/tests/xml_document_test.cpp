@@ -255,3 +255,40 @@ TEST(XmlBuild, EditingNodes) {
 }
 
 } // namespace
+
+namespace {
+
+// Cut-off and bit-flipped copies of a good document load or raise EXMLDocError, never anything
+// else; what loads saves to a text that loads to the same text again.
+TEST(XmlParse, DamagedDocumentsFailCleanlyOrRoundTrip) {
+    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<quillvanesearchdata version=\"4.0\">\n"
+                             "  <page url=\"http://e.com/?a=1&amp;b=&#10;\">\n"
+                             "    <title>T&lt;i&gt;tle \xC3\xA9</title>\n"
+                             "    <content><![CDATA[x]]> y</content>\n"
+                             "  </page>\n"
+                             "  <!-- c -->\n"
+                             "  <ifile url='z'/>\n"
+                             "</quillvanesearchdata>\n";
+    auto check = [](const std::string &text) {
+        TXMLDocument doc;
+        try {
+            doc.LoadFromXML(text);
+        } catch (const EXMLDocError &) {
+            return;
+        }
+        const AnsiString once = doc.SaveToXML();
+        TXMLDocument again;
+        ASSERT_NO_THROW(again.LoadFromXML(once)) << once;
+        EXPECT_EQ(again.SaveToXML(), once);
+    };
+    for (std::size_t n = 0; n <= good.size(); ++n)
+        check(good.substr(0, n));
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::string flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ (1 << (i % 8)));
+        check(flipped);
+    }
+}
+
+} // namespace
