@@ -1,0 +1,101 @@
+// The headless display: no window appears. Windows are painted into their surfaces as always, time
+// comes from a virtual clock that only the test moves, and input is scripted. When the UI loop has
+// nothing to do (inside a modal loop, say) it runs the next scripted step; with no step left it waits
+// a little for other threads and then fails loudly instead of hanging.
+#pragma once
+
+#include "platform/core/exceptions.h"
+#include "platform/graphics/surface.h"
+#include "platform/ui/display.h"
+#include "platform/ui/shift_state.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class TControl;
+
+// The UI loop waited for input that the script did not provide.
+class EHeadlessIdle : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+class THeadlessDisplay : public TDisplay {
+  public:
+    // Installs itself as the current display; the destructor removes it and resets the window manager.
+    explicit THeadlessDisplay(int ScreenWidth = 1024, int ScreenHeight = 768);
+    ~THeadlessDisplay() override;
+
+    // TDisplay
+    bool NativeFrames() const override { return false; }
+    TRect WorkArea() const override { return {0, 0, FScreenWidth, FScreenHeight}; }
+    void WindowCreated(HWND) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowShown(HWND, bool) override {}
+    void WindowMoved(HWND) override {}
+    void WindowTextChanged(HWND) override {}
+    void WindowActivated(HWND) override {}
+    void Present(HWND Wnd, const TRect &Dirty) override;
+    void SetCursorShape(int Shape) override { FCursor = Shape; }
+    std::int64_t Now() override { return FNow; }
+    void WaitForEvents(int TimeoutMs) override;
+    void PollEvents() override {}
+    void Wake() override;
+    AnsiString ClipboardText() override { return FClipboard; }
+    void SetClipboardText(const AnsiString &Text) override { FClipboard = Text; }
+
+    // --- script -------------------------------------------------------------------------------
+    // A step run on the UI thread the next time the loop would wait (for example inside ShowModal).
+    void Enqueue(std::function<void()> Step);
+    size_t PendingSteps() const { return FSteps.size(); }
+    // Real time the loop waits for another thread before it gives up (milliseconds).
+    void SetIdleTimeout(int Ms) { FIdleTimeout = Ms; }
+    // Handles everything queued, painting included.
+    void ProcessMessages();
+    // Moves the virtual clock, firing every timer that falls due on the way in order.
+    void AdvanceTime(int Ms);
+
+    // --- input (screen coordinates unless a window is given) ----------------------------------
+    void MouseMove(TPoint Screen);
+    void MouseDown(TPoint Screen, int Button = 0, TShiftState Shift = {});
+    void MouseUp(TPoint Screen, int Button = 0, TShiftState Shift = {});
+    void Click(TPoint Screen, int Button = 0, TShiftState Shift = {});
+    void DoubleClick(TPoint Screen);
+    void Drag(TPoint From, TPoint To, int Steps = 4);
+    void Wheel(TPoint Screen, int Delta);
+    // A point in a window's client area, in screen coordinates.
+    static TPoint ClientToScreenPoint(HWND Wnd, TPoint Client);
+    // The centre of a control, in screen coordinates.
+    static TPoint CenterOf(TControl *Control);
+    void ClickControl(TControl *Control, int Button = 0, TShiftState Shift = {});
+    // Clicks the control of that name among Root's owned components (or Root's children).
+    void ClickControl(TControl *Root, const AnsiString &Name);
+    void KeyDown(int VirtualKey);
+    void KeyUp(int VirtualKey);
+    // Presses and releases a key with modifiers, with the character it types.
+    void PressKey(int VirtualKey, TShiftState Shift = {});
+    // Types UTF-8 text character by character.
+    void Type(const AnsiString &Text);
+
+    // --- what is shown -------------------------------------------------------------------------
+    // A copy of a window's pixels (caret included when shown).
+    TSurface Snapshot(HWND Wnd);
+    void SaveSnapshot(HWND Wnd, const AnsiString &FileName);
+    int Cursor() const { return FCursor; }
+    int PresentCount() const { return FPresents; }
+
+  private:
+    int FScreenWidth, FScreenHeight;
+    std::int64_t FNow = 0;
+    int FCursor = 0;
+    int FPresents = 0;
+    int FIdleTimeout = 5000;
+    AnsiString FClipboard;
+    std::deque<std::function<void()>> FSteps;
+    std::mutex FWakeLock;
+    std::condition_variable FWakeSignal;
+    bool FWoken = false;
+    TDisplay *FPrevious = nullptr;
+};

@@ -1,0 +1,53 @@
+// Where top-level windows appear. The window manager paints every window into a surface of its
+// top-level window; a display shows those surfaces (or not: the headless one keeps them for tests),
+// feeds input back through the window manager's input entry points, owns the clock and the text
+// clipboard, and wakes the UI thread when a worker thread posts to it.
+#pragma once
+
+#include "platform/core/strings.h"
+#include "platform/graphics/types.h"
+#include "platform/ui/messages.h"
+
+#include <cstdint>
+
+class TDisplay {
+  public:
+    virtual ~TDisplay() = default;
+
+    // True when the desktop draws the frames and captions of top-level windows itself; the window
+    // manager then gives top-level windows no non-client area of its own.
+    virtual bool NativeFrames() const = 0;
+    // The usable screen area in screen coordinates.
+    virtual TRect WorkArea() const = 0;
+
+    // Lifecycle of top-level windows.
+    virtual void WindowCreated(HWND Wnd) = 0;
+    virtual void WindowDestroyed(HWND Wnd) = 0;
+    virtual void WindowShown(HWND Wnd, bool Visible) = 0;
+    // Position or size changed (screen coordinates through GetWindowRect).
+    virtual void WindowMoved(HWND Wnd) = 0;
+    virtual void WindowTextChanged(HWND Wnd) = 0;
+    virtual void WindowActivated(HWND Wnd) = 0;
+    // Part of the window's surface (window coordinates) was painted and may be shown.
+    virtual void Present(HWND Wnd, const TRect &Dirty) = 0;
+
+    virtual void SetCursorShape(int Shape) = 0;
+
+    // Milliseconds on the display's clock; timers and double-click times use it.
+    virtual std::int64_t Now() = 0;
+    // Called on the UI thread when there is nothing to do: hands native input to the window manager and
+    // returns when something happened, when a wake-up came, or after TimeoutMs (-1: no limit).
+    virtual void WaitForEvents(int TimeoutMs) = 0;
+    // Hands pending native input to the window manager without waiting.
+    virtual void PollEvents() = 0;
+    // Any thread: makes a WaitForEvents in progress return.
+    virtual void Wake() = 0;
+
+    virtual AnsiString ClipboardText() = 0;
+    virtual void SetClipboardText(const AnsiString &Text) = 0;
+};
+
+// The display in use; the window manager needs one before the first window is created.
+TDisplay *CurrentDisplay();
+// Installs a display (nullptr removes it). The caller keeps ownership.
+void SetCurrentDisplay(TDisplay *Display);

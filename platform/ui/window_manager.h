@@ -1,0 +1,222 @@
+// The window manager: windows with classes and styles, parent and child, z-order, visibility,
+// non-client areas, invalidation and painting, the message queue, focus, activation, capture, timers,
+// the caret, cursors and the standard scroll bars. The calls keep the classic names and meanings, so
+// that a control written against them reads as its description does.
+//
+// Everything here belongs to the UI thread (the thread that created the first window), except
+// PostMessage, SendMessage and PostQuitMessage, which any thread may call: a send from a worker thread
+// waits until the UI thread has handled the message.
+#pragma once
+
+#include "platform/core/strings.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/region.h"
+#include "platform/graphics/surface.h"
+#include "platform/graphics/types.h"
+#include "platform/ui/messages.h"
+
+#include <cstdint>
+#include <vector>
+
+struct WNDCLASS {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    // Colour DefWindowProc erases the background with; clNone leaves the background alone.
+    TColor hbrBackground = clBtnFace;
+    HCURSOR hCursor = 0;
+    AnsiString lpszClassName;
+};
+
+// Standard cursor shapes (HCURSOR values); they match the class library's crXxx numbering.
+enum : HCURSOR {
+    IDC_ARROW = -2,
+    IDC_CROSS = -3,
+    IDC_IBEAM = -4,
+    IDC_SIZEALL = -22,
+    IDC_SIZENESW = -6,
+    IDC_SIZENS = -7,
+    IDC_SIZENWSE = -8,
+    IDC_SIZEWE = -9,
+    IDC_UPARROW = -10,
+    IDC_WAIT = -11,
+    IDC_NO = -18,
+    IDC_HAND = -21,
+    IDC_APPSTARTING = -19,
+    IDC_HELP = -20,
+};
+
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    bool fErase = false;
+    TRect rcPaint; // client coordinates
+};
+
+using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, std::int64_t);
+
+// Classes and windows.
+bool RegisterClass(const WNDCLASS &Class);
+bool GetClassInfo(const AnsiString &ClassName, WNDCLASS &Class);
+HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString &WindowName, DWORD Style, int X, int Y,
+                    int Width, int Height, HWND Parent, std::intptr_t Id = 0, void *CreateParam = nullptr);
+bool DestroyWindow(HWND Wnd);
+bool IsWindow(HWND Wnd);
+LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+std::intptr_t GetWindowLongPtr(HWND Wnd, int Index);
+std::intptr_t SetWindowLongPtr(HWND Wnd, int Index, std::intptr_t Value);
+AnsiString GetClassName(HWND Wnd);
+// The CreateParam given to CreateWindowEx (also in the lParam of WM_NCCREATE and WM_CREATE).
+void *GetCreateParam(HWND Wnd);
+
+// Hierarchy and z-order.
+HWND GetParent(HWND Wnd);
+HWND SetParent(HWND Child, HWND NewParent);
+HWND GetWindow(HWND Wnd, UINT Relation);
+HWND GetTopLevelWindow(HWND Wnd);
+bool IsChild(HWND Parent, HWND Wnd);
+HWND WindowFromPoint(TPoint ScreenPoint);
+// The direct child of Parent at a point in Parent's client coordinates (Parent itself when none).
+HWND ChildWindowFromPoint(HWND Parent, TPoint ClientPoint);
+bool BringWindowToTop(HWND Wnd);
+
+// State and geometry.
+bool ShowWindow(HWND Wnd, int Command);
+bool IsWindowVisible(HWND Wnd);
+bool EnableWindow(HWND Wnd, bool Enable);
+bool IsWindowEnabled(HWND Wnd);
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags);
+bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint = true);
+bool GetWindowRect(HWND Wnd, TRect &Rect); // screen coordinates
+bool GetClientRect(HWND Wnd, TRect &Rect); // (0, 0, width, height)
+// The window's rectangle in its parent's client coordinates (screen coordinates for a top-level window).
+TRect GetWindowPlacementRect(HWND Wnd);
+bool ClientToScreen(HWND Wnd, TPoint &Point);
+bool ScreenToClient(HWND Wnd, TPoint &Point);
+void MapWindowPoints(HWND From, HWND To, TPoint *Points, int Count);
+bool SetWindowText(HWND Wnd, const AnsiString &Text);
+AnsiString GetWindowText(HWND Wnd);
+int GetWindowTextLength(HWND Wnd);
+bool SetProp(HWND Wnd, const AnsiString &Name, void *Value);
+void *GetProp(HWND Wnd, const AnsiString &Name);
+void *RemoveProp(HWND Wnd, const AnsiString &Name);
+
+// Painting.
+bool InvalidateRect(HWND Wnd, const TRect *Rect, bool Erase);
+bool InvalidateRgn(HWND Wnd, const TRegion *Region, bool Erase);
+bool ValidateRect(HWND Wnd, const TRect *Rect);
+bool RedrawWindow(HWND Wnd, const TRect *Rect, const TRegion *Region, UINT Flags);
+bool UpdateWindow(HWND Wnd);
+bool GetUpdateRect(HWND Wnd, TRect *Rect, bool Erase);
+HDC BeginPaint(HWND Wnd, PAINTSTRUCT &Paint);
+bool EndPaint(HWND Wnd, const PAINTSTRUCT &Paint);
+HDC GetDC(HWND Wnd);
+HDC GetWindowDC(HWND Wnd);
+int ReleaseDC(HWND Wnd, HDC Dc);
+// Moves the client area's pixels by (Dx, Dy) and invalidates what was uncovered; children move along.
+bool ScrollWindow(HWND Wnd, int Dx, int Dy);
+// The surface a top-level window is painted into (window coordinates); empty for child windows.
+TSurfaceView GetWindowSurface(HWND TopLevel);
+
+// Messages.
+LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+void PostQuitMessage(int ExitCode);
+enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+// Fills Msg with the next message (sent messages from other threads are handled on the way) and
+// returns false for WM_QUIT; waits for the display when there is nothing.
+bool GetMessage(MSG &Msg);
+bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove);
+LRESULT DispatchMessage(const MSG &Msg);
+// Waits until a message, input or a due timer is there.
+void WaitMessage();
+std::int64_t GetMessageTime();
+// True on the UI thread.
+bool IsUIThread();
+
+// Focus, activation and capture.
+HWND SetFocus(HWND Wnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND Wnd);
+HWND GetActiveWindow();
+HWND SetCapture(HWND Wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+// High bit set when the key is down, low bit the toggle state.
+short GetKeyState(int VirtualKey);
+short GetAsyncKeyState(int VirtualKey);
+
+// Cursor.
+HCURSOR SetCursor(HCURSOR Cursor);
+HCURSOR GetCursor();
+bool GetCursorPos(TPoint &Point);
+HCURSOR LoadCursor(HCURSOR Standard);
+
+// Caret: one per thread, owned by a window.
+bool CreateCaret(HWND Wnd, int Width, int Height);
+bool DestroyCaret();
+bool SetCaretPos(int X, int Y);
+bool GetCaretPos(TPoint &Point);
+bool ShowCaret(HWND Wnd);
+bool HideCaret(HWND Wnd);
+// The caret's rectangle in surface coordinates of its top-level window, and whether it is in its
+// shown blink phase; displays overlay it when presenting.
+bool GetCaretOverlay(HWND &TopLevel, TRect &Rect);
+
+// Timers on the display's clock.
+std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t Id, UINT Elapse, TIMERPROC Proc = nullptr);
+bool KillTimer(HWND Wnd, std::uintptr_t Id);
+// Milliseconds until the next timer is due (-1: no timer).
+int NextTimerDelay();
+
+// Standard scroll bars.
+int SetScrollInfo(HWND Wnd, int Bar, const SCROLLINFO &Info, bool Redraw);
+bool GetScrollInfo(HWND Wnd, int Bar, SCROLLINFO &Info);
+int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
+int GetScrollPos(HWND Wnd, int Bar);
+bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw);
+bool GetScrollRange(HWND Wnd, int Bar, int &Min, int &Max);
+bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
+
+int GetSystemMetrics(int Index);
+int GetDoubleClickTime();
+void MessageBeep(UINT Type);
+// Beeps since start, for tests.
+int BeepCount();
+
+namespace ui {
+
+// What a display feeds in. Coordinates are screen coordinates.
+enum class TMouseButton { Left, Right, Middle };
+void InputMouseMove(TPoint Screen);
+void InputMouseButton(TPoint Screen, TMouseButton Button, bool Down);
+void InputMouseWheel(TPoint Screen, int Delta);
+// The pointer left every window of the program.
+void InputMouseLeave();
+void InputKey(int VirtualKey, bool Down);
+// A typed character (a Unicode code point), after the key that produced it.
+void InputChar(char32_t Ch);
+// The desktop asks to close a top-level window.
+void InputCloseRequest(HWND TopLevel);
+// The desktop resized a top-level window to this client size.
+void InputResize(HWND TopLevel, int ClientWidth, int ClientHeight);
+// The desktop needs the window's pixels again.
+void InputExpose(HWND TopLevel);
+// The desktop activated or deactivated a top-level window.
+void InputActivate(HWND TopLevel, bool Active);
+
+// Handles one queued message the way the application wants it handled (key preprocessing, hints,
+// exceptions to the message box); returns false when the queue was empty. Installed by TApplication.
+using TMessagePump = bool (*)();
+void SetMessagePump(TMessagePump Pump);
+bool PumpOneMessage();
+// Handles queued messages and pending painting until none is left (posted WM_QUIT stays queued).
+void PumpMessages();
+
+// Every top-level window, front first.
+std::vector<HWND> TopLevelWindows();
+// Destroys every window and forgets every class, timer and queued message (tests start afresh).
+void ResetWindowManager();
+// Count of windows alive, for leak checks in tests.
+int WindowCount();
+
+} // namespace ui
