@@ -1,7 +1,8 @@
 #!/usr/bin/perl
 # Writes single_byte_codecs.h and single_byte_tables.cpp: one 256-entry table per single-byte code
 # page the reader knows, from Perl's Encode tables (KOI8-RU, which Encode lacks, from the system's
-# charmap file). Undefined bytes become U+FFFD. A byte that a vendor table maps to a character
+# charmap file). Undefined bytes become U+FFFD.
+# Run from webread/unicode: perl tools/gen_single_byte.pl A byte that a vendor table maps to a character
 # plus a rendering hint (some Mac code pages) keeps the character.
 use strict;
 use warnings;
@@ -43,7 +44,13 @@ sub encode_table {
     my @t;
     for my $b (0 .. 255) {
         my $s = Encode::decode($enc, chr($b), Encode::FB_QUIET);
-        push @t, (defined $s && length $s && ord($s) <= 0xFFFF) ? ord($s) : 0xFFFD;
+        if (defined $s && length $s && ord($s) <= 0xFFFF) {
+            push @t, ord($s);
+        } elsif ($enc =~ /^Mac/ && $b < 0x80) {
+            push @t, $b; # Encode's Mac tables leave DEL out; the lower half is ASCII
+        } else {
+            push @t, 0xFFFD;
+        }
     }
     return @t;
 }

@@ -1,0 +1,188 @@
+#include "decode_helpers.h"
+#include "webread/unicode/wide_string.h"
+
+#include "platform/core/streams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DecodeCase {
+    const char *What;
+    const TWrDecoder *Decoder;
+    std::string Bytes;
+    WideString Expected;
+};
+
+const WideString F(1, char16_t(0xFFFD));
+
+TEST(WrDecoders, RulesOfEachDecoder) {
+    const DecodeCase Cases[] = {
+        {"latin-1 takes bytes as units", &DecodeLatin1, "\xC3\xA9", u"\u00C3\u00A9"},
+        {"utf-8 two bytes", &DecodeUtf8, "\xC3\xA9", u"\u00E9"},
+        {"utf-8 three bytes", &DecodeUtf8, "\xE2\x82\xAC", u"\u20AC"},
+        {"utf-8 overlong 2", &DecodeUtf8, std::string("\xC0\x80", 2), F},
+        {"utf-8 overlong 3", &DecodeUtf8, "\xE0\x80\xAF" "a", F + u"a"},
+        {"utf-8 four bytes give one replacement", &DecodeUtf8, "\xF0\x9F\x98\x80" "b", F + u"b"},
+        {"utf-8 six bytes consumed", &DecodeUtf8, "\xFC\x84\x80\x80\x80\x80" "c", F + u"c"},
+        {"utf-8 cut off ends the input", &DecodeUtf8, "a\xE2\x82", u"a"},
+        {"utf-8 stray continuation", &DecodeUtf8, "\x80" "d", F + u"d"},
+        {"utf-8 broken sequence keeps next byte", &DecodeUtf8, "\xC3" "e\xE2\x82" "f", F + u"e" + F + u"f"},
+        {"utf-8 surrogate passes", &DecodeUtf8, "\xED\xA0\x80", u"\xD800"},
+        {"ascii", &DecodeUsAscii, "a\x80\xFF", u"a" + F + F},
+        {"jis x0201", &DecodeJisX0201, "\x5C\x7E\xA1\xDF\x80\xE0" "A", u"\u00A5\u203E\uFF61\uFF9F" + F + F + u"A"},
+        {"tis-620", &DecodeTis620, "a\xA1\xDA\xDB\xDF\xFB\xFC\xA0", u"a\u0E01\u0E3A" + F + u"\u0E3F\u0E5B" + F + F},
+        {"utf-16be", &DecodeUtf16BE, std::string("\x00" "A\x20\xAC", 4), u"A\u20AC"},
+        {"utf-16le", &DecodeUtf16LE, std::string("A\x00\xAC\x20", 4), u"A\u20AC"},
+        {"utf-16le pair gives one replacement", &DecodeUtf16LE, std::string("\x3D\xD8\x00\xDE" "b\x00", 6), F + u"b"},
+        {"utf-16le low surrogate first ends", &DecodeUtf16LE, std::string("a\x00\x00\xDC" "b\x00", 6), u"a"},
+        {"utf-16be high surrogate last ends", &DecodeUtf16BE, std::string("\x00" "a\xD8\x3D", 4), u"a"},
+        {"utf-16 odd byte ends", &DecodeUtf16LE, std::string("a\x00" "b", 3), u"a"},
+        {"ucs-2 surrogate ends", &DecodeUcs2LE, std::string("a\x00\x3D\xD8\x00\xDE", 6), u"a"},
+        {"ucs-2be", &DecodeUcs2BE, std::string("\x04\x10", 2), u"\u0410"},
+        {"utf-32be", &DecodeUtf32BE, std::string("\x00\x00\x20\xAC\x00\x01\xF6\x00\x00\x00\xD8\x00", 12),
+         u"\u20AC" + F + F},
+        {"utf-32le", &DecodeUtf32LE, std::string("\xAC\x20\x00\x00", 4), u"\u20AC"},
+        {"ucs-4 lets surrogates pass", &DecodeUcs4LE, std::string("\x00\xD8\x00\x00\x00\x00\x11\x00", 8),
+         u"\xD800" + F},
+        {"ucs-4be", &DecodeUcs4BE, std::string("\x00\x00\x00" "A", 4), u"A"},
+        {"utf-7 plus minus", &DecodeUtf7, "a+-b", u"a+b"},
+        {"utf-7 base64 run closed by minus", &DecodeUtf7, "Hi Mom -+Jjo--!", u"Hi Mom -\u263A-!"},
+        {"utf-7 run closed by other char", &DecodeUtf7, "+ZeVnLIqe.", u"\u65E5\u672C\u8A9E."},
+        {"utf-7 forbidden direct bytes", &DecodeUtf7, "a\\~\x01\x80", u"a" + F + F + F + F},
+        {"gb18030 ascii and two bytes", &DecodeGb18030, "a\xB0\xA1\x81\x40", u"a\u554A\u4E02"},
+        {"gb18030 four bytes", &DecodeGb18030, "\x81\x30\x81\x30\x84\x31\xA4\x39", u"\u0080\uFFFF"},
+        {"gb18030 bad lead", &DecodeGb18030, "\x80\xFF" "a", F + F + u"a"},
+        {"gb18030 bad trail keeps ascii", &DecodeGb18030, "\x81\x20" "b", F + u" b"},
+        {"gb18030 beyond the BMP", &DecodeGb18030, "\x90\x30\x81\x30", F},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(DecodeAll(C.Bytes, *C.Decoder), C.Expected) << C.What;
+}
+
+TEST(WrReaderStream, StreamBoundaryInsideASequenceDecodesLikeOneBlock) {
+    // 4095 ASCII bytes, then a 3-byte sequence across the 4096-byte refill, several times over.
+    std::string Bytes;
+    for (int Block = 0; Block < 3; ++Block)
+        Bytes += std::string(4095 - (Block == 0 ? 0 : 2), 'x') + "\xE2\x82\xAC";
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+    Stream.SetPosition(0);
+    TWrUnicodeReader Reader;
+    Reader.SetDecoder(DecodeUtf8);
+    Reader.AttachSourceStreamNamed(&Stream, u"page");
+    WideString FromStream;
+    while (Reader.AdvanceChar())
+        FromStream += Reader.CurrentChar();
+    EXPECT_EQ(FromStream, DecodeAll(Bytes, DecodeUtf8));
+    EXPECT_EQ(std::count(FromStream.begin(), FromStream.end(), u'\u20AC'), 3);
+    EXPECT_EQ(Reader.SourceName(), u"page");
+    // A stream is attached for good: a buffer is refused.
+    try {
+        Reader.AttachSourceText("abc");
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &E) {
+        EXPECT_STREQ(E.what(), "Class TWrUnicodeReader: Operation not allowed in Source Stream Mode");
+    }
+}
+
+TEST(WrReaderCursor, AdvanceLookAheadAndPreviousChar) {
+    TWrUnicodeReader Reader;
+    const std::string Text = "abcd";
+    Reader.AttachSourceText(Text);
+    EXPECT_FALSE(Reader.HasChar());
+    ASSERT_TRUE(Reader.AdvanceChar());
+    EXPECT_EQ(Reader.CurrentChar(), u'a');
+    ASSERT_TRUE(Reader.FillLookAhead(2));
+    EXPECT_EQ(Reader.LookAheadChar(0), u'b');
+    EXPECT_EQ(Reader.LookAheadChar(1), u'c');
+    EXPECT_FALSE(Reader.FillLookAhead(4)); // only b, c, d remain
+    ASSERT_TRUE(Reader.AdvanceChar());
+    EXPECT_EQ(Reader.CurrentChar(), u'b');
+    EXPECT_EQ(Reader.PreviousChar(), u'a');
+    ASSERT_TRUE(Reader.AdvanceChar());
+    ASSERT_TRUE(Reader.AdvanceChar());
+    EXPECT_EQ(Reader.CurrentChar(), u'd');
+    EXPECT_FALSE(Reader.AdvanceChar());
+    EXPECT_FALSE(Reader.HasChar());
+
+    // A new source forgets the queue of the old one.
+    Reader.AttachSourceText(Text);
+    Reader.AdvanceChar();
+    Reader.FillLookAhead(3);
+    const std::string Other = "xy";
+    Reader.AttachSourceText(Other);
+    ASSERT_TRUE(Reader.AdvanceChar());
+    EXPECT_EQ(Reader.CurrentChar(), u'x');
+}
+
+TEST(WrReaderScanning, AddAndSkipStopAtTheEndingChar) {
+    TWrUnicodeReader Reader;
+    const std::string Text = "  name=\"va lue\"  >rest";
+    Reader.AttachSourceText(Text);
+    Reader.AdvanceChar();
+    Reader.FillLookAhead(3); // scanning drains the queue first
+    Reader.SkipBlanks();
+    EXPECT_EQ(Reader.CurrentChar(), u'n');
+    Reader.AddUntilChar(u'=');
+    EXPECT_EQ(Reader.CollectedText(), u"name");
+    Reader.SetCollectCount(0);
+    Reader.AdvanceChar();
+    Reader.SkipWhileChar(u'"');
+    Reader.AddUntilEitherChar(u'"', u'>');
+    EXPECT_EQ(Reader.CollectedText(), u"va lue");
+    EXPECT_EQ(Reader.CurrentChar(), u'"');
+    Reader.SetCollectCount(0);
+    Reader.AdvanceChar();
+    Reader.AddBlanks();
+    EXPECT_EQ(Reader.CollectedText(), u"  ");
+    Reader.SkipUntil(IsBlankOrGt);
+    EXPECT_EQ(Reader.CurrentChar(), u'>');
+    Reader.AdvanceChar();
+    Reader.SetCollectCount(0);
+    Reader.AddWhile(IsDigitChar); // nothing: 'r' is no digit
+    EXPECT_EQ(Reader.CollectCount(), 0);
+    Reader.AddUntilAnyOfThree(u'x', u'y', u'z');
+    EXPECT_EQ(Reader.CollectedText(), u"rest"); // ran to the end
+    EXPECT_FALSE(Reader.HasChar());
+    Reader.AddUntilChar(u'q'); // no current character: nothing happens
+    EXPECT_EQ(Reader.CollectedText(), u"rest");
+}
+
+TEST(WrReaderCollecting, SpacesCollapse) {
+    TWrUnicodeReader Reader;
+    Reader.AddSpace();
+    Reader.AddSpace();
+    EXPECT_EQ(Reader.CollectedText(), u" ");
+    Reader.SetCollectCount(0);
+    Reader.AddText(u"a");
+    Reader.AddTextCollapsing(u" \t\r\n b  c");
+    Reader.AddCharCollapsing(u'\n');
+    Reader.AddCharCollapsing(u'd');
+    EXPECT_EQ(Reader.CollectedText(), u"a b c d");
+    // Long collections grow past many steps.
+    Reader.SetCollectCount(0);
+    for (int I = 0; I < 10000; ++I)
+        Reader.AddChar(static_cast<char16_t>(u'a' + I % 26));
+    EXPECT_EQ(Reader.CollectCount(), 10000);
+    EXPECT_EQ(Reader.CollectedText()[9999], u'a' + 9999 % 26);
+}
+
+TEST(WrReaderDecoder, MissingReadRoutineMeansLatin1AndUtf7StateIsPerDecoder) {
+    EXPECT_EQ(DecodeAll("\xE9", TWrDecoder{nullptr, nullptr, nullptr}), u"\u00E9");
+    TWrUnicodeReader Reader;
+    Reader.SetDecoder(DecodeUtf7);
+    const std::string First = "+AGE"; // a base64 run left open
+    Reader.AttachSourceText(First);
+    while (Reader.AdvanceChar()) {
+    }
+    Reader.SetDecoder(DecodeUtf7); // a fresh state: the next text starts outside a run
+    const std::string Second = "AGE";
+    Reader.AttachSourceText(Second);
+    WideString Out;
+    while (Reader.AdvanceChar())
+        Out += Reader.CurrentChar();
+    EXPECT_EQ(Out, u"AGE");
+}
+
+} // namespace
