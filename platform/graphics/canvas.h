@@ -284,8 +284,19 @@ class TCanvas : public TPersistent {
     void CopyRect(const TRect &Dest, TCanvas *Source, const TRect &SourceRect);
     void BrushCopy(const TRect &Dest, TBitmap *Bitmap, const TRect &Source, TColor Color);
 
+  protected:
+    // Called before pixels are written (Changing), after (Changed), and before they are read; a bitmap
+    // overrides them to keep its own storage and the canvas's view in step.
+    virtual void Changing();
+    virtual void Changed();
+    virtual void BeforeRead() {}
+
   private:
     struct TState;
+    friend struct TCanvasInternals;
+    mutable std::optional<TRegion> FClip; // effective clip in device coordinates, rebuilt when stale
+    const TRegion &EffectiveClip() const;
+    void ClipChanged() { FClip.reset(); }
     TSurfaceView FSurface;
     TPoint FOrigin;
     std::optional<TRegion> FDeviceClip;

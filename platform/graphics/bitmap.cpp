@@ -1,0 +1,675 @@
+// TBitmap storage, format conversion, the canvas hook-up and BMP files.
+//
+// The native rows are the BMP file's rows (bottom-up, 4-byte aligned). 32-bit bitmaps are drawn in
+// place through a negative-stride view. Other formats pair the rows with a 32-bit work copy; FCurrent
+// says which side is newer, and each side is brought up to date only when it is used.
+#include "platform/graphics/bitmap.h"
+
+#include "platform/core/streams.h"
+#include "platform/graphics/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// Bitmaps up to this many pixels a side and this many bytes: far beyond any screen or picture the
+// program handles, small enough that a corrupt header cannot ask for absurd memory.
+constexpr int64_t MaxSide = 32768;
+constexpr int64_t MaxBytes = int64_t(1) << 30;
+
+std::vector<TPaletteEntry> DefaultPalette(TPixelFormat f) {
+    std::vector<TPaletteEntry> p;
+    auto add = [&](int r, int g, int b) { p.push_back({uint8_t(r), uint8_t(g), uint8_t(b), 0}); };
+    if (f == pf1bit) {
+        add(0, 0, 0);
+        add(255, 255, 255);
+        return p;
+    }
+    // The sixteen VGA colours, then (8-bit) a 6x6x6 cube and a grey ramp.
+    const int vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+                            {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    for (auto &c : vga)
+        add(c[0], c[1], c[2]);
+    if (f == pf4bit)
+        return p;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                add(r * 51, g * 51, b * 51);
+    for (int i = 0; p.size() < 256; ++i)
+        add(8 + i * 10, 8 + i * 10, 8 + i * 10);
+    return p;
+}
+
+size_t PaletteSize(TPixelFormat f) { return f == pf1bit ? 2 : f == pf4bit ? 16 : f == pf8bit ? 256 : 0; }
+
+uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+class TBitmapCanvas : public TCanvas {
+  public:
+    explicit TBitmapCanvas(TBitmap *Owner) : FOwner(Owner) {}
+    std::function<void()> OnWrite, OnRead, OnWritten;
+
+  protected:
+    void Changing() override {
+        if (OnWrite)
+            OnWrite();
+        TCanvas::Changing();
+    }
+    void Changed() override {
+        TCanvas::Changed();
+        if (OnWritten)
+            OnWritten();
+    }
+    void BeforeRead() override {
+        if (OnRead)
+            OnRead();
+    }
+
+  private:
+    TBitmap *FOwner;
+};
+
+uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+void Put16(std::vector<uint8_t> &v, uint32_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t> &v, uint32_t x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+// Reads a channel through a bit mask, scaled to 0..255.
+uint32_t MaskChannel(uint32_t v, uint32_t mask) {
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    uint32_t m = mask >> shift, c = (v & mask) >> shift;
+    return uint32_t((uint64_t(c) * 255 + m / 2) / m);
+}
+
+} // namespace
+
+int PixelFormatBits(TPixelFormat Format) {
+    switch (Format) {
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
+    case pf15bit:
+    case pf16bit:
+        return 16;
+    case pf24bit:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+TBitmap::TBitmap() { AttachCanvas(); }
+
+TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
+    AttachCanvas();
+    FPixelFormat = Format == pfCustom ? pfDevice : Format;
+    SetSize(Width, Height);
+}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::BytesPerScanLine() const { return ((FWidth * PixelFormatBits(FPixelFormat) + 31) / 32) * 4; }
+
+void TBitmap::AttachCanvas() {
+    if (!FCanvas) {
+        auto c = std::make_unique<TBitmapCanvas>(this);
+        c->OnWrite = [this] {
+            SyncWork();
+            if (HasWork())
+                FCurrent = TSide::Work;
+        };
+        c->OnRead = [this] { SyncWork(); };
+        c->OnWritten = [this] { Changed(); };
+        FCanvas = std::move(c);
+    }
+    TSurfaceView view;
+    if (!Empty()) {
+        if (HasWork()) {
+            view = {FWork.data(), FWidth, FHeight, FWidth};
+        } else {
+            // Bottom-up rows: the top row is the last in memory, and rows go backwards.
+            auto *top = reinterpret_cast<uint32_t *>(FBits.data() + size_t(FHeight - 1) * size_t(BytesPerScanLine()));
+            view = {top, FWidth, FHeight, -ptrdiff_t(FWidth)};
+        }
+    }
+    // Keep the drawing tools, reset origin and clip, as a new handle would.
+    FCanvas->SetSurface(view);
+}
+
+TCanvas *TBitmap::Canvas() { return FCanvas.get(); }
+
+TSurfaceView TBitmap::SurfaceView() {
+    SyncWork();
+    return FCanvas->Surface();
+}
+
+void TBitmap::Allocate(int Width, int Height, TPixelFormat Format) {
+    if (Width < 0 || Height < 0 || Width > MaxSide || Height > MaxSide)
+        throw EInvalidGraphic("Bitmap image is not valid");
+    const int64_t stride = ((int64_t(Width) * PixelFormatBits(Format) + 31) / 32) * 4;
+    if (stride * Height > MaxBytes)
+        throw EInvalidGraphic("Not enough storage is available to process this command");
+    FWidth = Width;
+    FHeight = Height;
+    FPixelFormat = Format;
+    FBits.assign(size_t(stride * Height), 0);
+    if (FPalette.size() != PaletteSize(Format))
+        FPalette = DefaultPalette(Format);
+    if (HasWork())
+        FWork.assign(size_t(Width) * size_t(Height), 0xFF000000u);
+    else
+        FWork.clear();
+    FCurrent = TSide::Native;
+    AttachCanvas();
+}
+
+void TBitmap::NativeToWork() {
+    const int stride = BytesPerScanLine();
+    for (int y = 0; y < FHeight; ++y) {
+        const uint8_t *src = FBits.data() + size_t(FHeight - 1 - y) * size_t(stride);
+        uint32_t *dst = FWork.data() + size_t(y) * size_t(FWidth);
+        for (int x = 0; x < FWidth; ++x) {
+            uint32_t p = 0;
+            auto pal = [&](unsigned i) {
+                const TPaletteEntry &e = i < FPalette.size() ? FPalette[i] : FPalette.back();
+                return 0xFF000000u | (uint32_t(e.Red) << 16) | (uint32_t(e.Green) << 8) | e.Blue;
+            };
+            switch (FPixelFormat) {
+            case pf1bit:
+                p = pal((src[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            case pf4bit:
+                p = pal((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+                break;
+            case pf8bit:
+                p = pal(src[x]);
+                break;
+            case pf15bit: {
+                uint32_t v = Get16(src + 2 * x);
+                p = 0xFF000000u | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+                break;
+            }
+            case pf16bit: {
+                uint32_t v = Get16(src + 2 * x);
+                p = 0xFF000000u | (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+                break;
+            }
+            default: // pf24bit
+                p = 0xFF000000u | (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
+                break;
+            }
+            dst[x] = p;
+        }
+    }
+}
+
+void TBitmap::WorkToNative() {
+    const int stride = BytesPerScanLine();
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    auto index = [&](uint32_t p) -> uint8_t {
+        p &= 0xFFFFFFu;
+        auto it = nearest.find(p);
+        if (it != nearest.end())
+            return it->second;
+        int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        int best = 0, bestD = 1 << 30;
+        for (size_t i = 0; i < FPalette.size(); ++i) {
+            int dr = r - FPalette[i].Red, dg = g - FPalette[i].Green, db = b - FPalette[i].Blue;
+            int d = dr * dr + dg * dg + db * db;
+            if (d < bestD) {
+                bestD = d;
+                best = int(i);
+            }
+        }
+        return nearest[p] = uint8_t(best);
+    };
+    for (int y = 0; y < FHeight; ++y) {
+        uint8_t *dst = FBits.data() + size_t(FHeight - 1 - y) * size_t(stride);
+        const uint32_t *src = FWork.data() + size_t(y) * size_t(FWidth);
+        std::memset(dst, 0, size_t(stride));
+        for (int x = 0; x < FWidth; ++x) {
+            const uint32_t p = src[x];
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            switch (FPixelFormat) {
+            case pf1bit:
+                dst[x >> 3] |= uint8_t(index(p) << (7 - (x & 7)));
+                break;
+            case pf4bit:
+                dst[x >> 1] |= uint8_t((x & 1) ? index(p) : index(p) << 4);
+                break;
+            case pf8bit:
+                dst[x] = index(p);
+                break;
+            case pf15bit: {
+                uint32_t v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                dst[2 * x] = uint8_t(v);
+                dst[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case pf16bit: {
+                uint32_t v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                dst[2 * x] = uint8_t(v);
+                dst[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            default:
+                dst[3 * x] = uint8_t(b);
+                dst[3 * x + 1] = uint8_t(g);
+                dst[3 * x + 2] = uint8_t(r);
+                break;
+            }
+        }
+    }
+}
+
+void TBitmap::SyncNative() {
+    if (HasWork() && FCurrent == TSide::Work) {
+        WorkToNative();
+        FCurrent = TSide::Both;
+    }
+}
+
+void TBitmap::SyncWork() {
+    if (HasWork() && FCurrent == TSide::Native) {
+        NativeToWork();
+        FCurrent = TSide::Both;
+    }
+}
+
+void *TBitmap::ScanLine(int Row) {
+    if (Row < 0 || Row >= FHeight)
+        throw EInvalidGraphic("Scan line index out of range");
+    SyncNative();
+    // The caller may write through the pointer: the rows are the newer side from now on.
+    if (HasWork())
+        FCurrent = TSide::Native;
+    return FBits.data() + size_t(FHeight - 1 - Row) * size_t(BytesPerScanLine());
+}
+
+void TBitmap::SetSize(int Width, int Height) {
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    if (Width == FWidth && Height == FHeight)
+        return;
+    // Old content as 32-bit pixels, then the new storage filled white with the overlap copied back.
+    std::vector<uint32_t> old;
+    const int oldW = FWidth, oldH = FHeight;
+    if (!Empty()) {
+        TSurfaceView v = SurfaceView();
+        old.resize(size_t(oldW) * size_t(oldH));
+        for (int y = 0; y < oldH; ++y)
+            std::copy_n(v.Row(y), oldW, old.begin() + ptrdiff_t(y) * oldW);
+    }
+    Allocate(Width, Height, FPixelFormat);
+    if (!Empty()) {
+        TSurfaceView v = FCanvas->Surface();
+        if (HasWork())
+            SyncWork();
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                v.Row(y)[x] = (y < oldH && x < oldW) ? old[size_t(y) * size_t(oldW) + size_t(x)] : 0xFFFFFFFFu;
+        if (HasWork()) {
+            FCurrent = TSide::Work;
+            SyncNative();
+        }
+    }
+    Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+    if (Value == pfCustom || Value == FPixelFormat)
+        return;
+    std::vector<uint32_t> pixels;
+    if (!Empty()) {
+        TSurfaceView v = SurfaceView();
+        pixels.resize(size_t(FWidth) * size_t(FHeight));
+        for (int y = 0; y < FHeight; ++y)
+            std::copy_n(v.Row(y), FWidth, pixels.begin() + ptrdiff_t(y) * FWidth);
+    }
+    FPalette.clear();
+    Allocate(FWidth, FHeight, Value);
+    if (!Empty()) {
+        TSurfaceView v = FCanvas->Surface();
+        for (int y = 0; y < FHeight; ++y)
+            std::copy_n(pixels.begin() + ptrdiff_t(y) * FWidth, FWidth, v.Row(y));
+        if (HasWork()) {
+            FCurrent = TSide::Work;
+            SyncNative();
+        }
+    }
+    Changed();
+}
+
+void TBitmap::SetMonochrome(bool Value) {
+    if (Value)
+        SetPixelFormat(pf1bit);
+    else if (FPixelFormat == pf1bit)
+        SetPixelFormat(pfDevice);
+}
+
+void TBitmap::SetHandleType(TBitmapHandleType Value) {
+    if (Value == bmDDB)
+        SetPixelFormat(pfDevice);
+    else if (FPixelFormat == pfDevice)
+        SetPixelFormat(pf32bit);
+}
+
+void TBitmap::SetPalette(const std::vector<TPaletteEntry> &Value) {
+    const size_t n = PaletteSize(FPixelFormat);
+    if (n == 0)
+        return;
+    SyncNative();
+    FPalette = Value;
+    FPalette.resize(n);
+    if (HasWork())
+        FCurrent = TSide::Native;
+    Changed();
+}
+
+TColor TBitmap::TransparentColor() {
+    if (FTransparentMode == tmFixed && FTransparentColor != clDefault)
+        return FTransparentColor;
+    if (Empty())
+        return clDefault;
+    return FCanvas->Pixels(0, FHeight - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor Value) {
+    if (Value == FTransparentColor)
+        return;
+    FTransparentColor = Value;
+    FTransparentMode = Value == clDefault ? tmAuto : tmFixed;
+    Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode Value) {
+    if (Value == FTransparentMode)
+        return;
+    if (Value == tmAuto)
+        FTransparentColor = clDefault;
+    else if (FTransparentColor == clDefault)
+        FTransparentColor = TransparentColor();
+    FTransparentMode = Value;
+    Changed();
+}
+
+void TBitmap::Changed() { TGraphic::Changed(); }
+
+void TBitmap::Assign(const TPersistent *Source) {
+    if (Source == this)
+        return;
+    if (!Source) {
+        FPalette.clear();
+        Allocate(0, 0, pfDevice);
+        Changed();
+        return;
+    }
+    if (auto b = dynamic_cast<const TBitmap *>(Source)) {
+        auto *src = const_cast<TBitmap *>(b);
+        src->SyncNative();
+        FPalette = src->FPalette;
+        Allocate(src->FWidth, src->FHeight, src->FPixelFormat);
+        FBits = src->FBits;
+        FPalette = src->FPalette;
+        FCurrent = TSide::Native;
+        FTransparentColor = src->FTransparentColor;
+        FTransparentMode = src->FTransparentMode;
+        SetTransparent(src->Transparent());
+        AttachCanvas();
+        Changed();
+        return;
+    }
+    if (auto g = dynamic_cast<const TGraphic *>(Source)) {
+        // Another picture class that does not assign itself: draw it onto a bitmap of its size.
+        auto *graphic = const_cast<TGraphic *>(g);
+        try {
+            TGraphic::Assign(Source);
+            return;
+        } catch (const EConvertError &) {
+        }
+        FPalette.clear();
+        Allocate(graphic->Width(), graphic->Height(), pf24bit);
+        FillRect(FCanvas.get(), Bounds(0, 0, FWidth, FHeight), clWhite);
+        graphic->Draw(FCanvas.get(), Bounds(0, 0, FWidth, FHeight));
+        Changed();
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TBitmap::Draw(TCanvas *ACanvas, const TRect &R) {
+    if (!ACanvas || Empty())
+        return;
+    if (Transparent())
+        TransparentBlt(ACanvas, R.Left, R.Top, R.Width(), R.Height(), FCanvas.get(), 0, 0, FWidth, FHeight,
+                       TransparentColor());
+    else
+        StretchBlt(ACanvas, R.Left, R.Top, R.Width(), R.Height(), FCanvas.get(), 0, 0, FWidth, FHeight,
+                   ACanvas->CopyMode());
+}
+
+void TBitmap::Mask(TColor TransparentColor) {
+    if (Empty())
+        return;
+    const uint32_t key = ColorToPixel(TransparentColor) & 0xFFFFFFu;
+    TSurfaceView v = SurfaceView();
+    std::vector<uint32_t> mask(size_t(FWidth) * size_t(FHeight));
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x)
+            mask[size_t(y) * size_t(FWidth) + size_t(x)] = (v.Row(y)[x] & 0xFFFFFFu) == key ? 0xFFFFFFFFu : 0xFF000000u;
+    FPalette.clear();
+    Allocate(FWidth, FHeight, pf1bit);
+    FWork = std::move(mask);
+    FCurrent = TSide::Work;
+    AttachCanvas();
+    SyncNative();
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// BMP files
+
+void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
+    auto fail = [](const char *why) { throw EInvalidGraphic(AnsiString("Bitmap image is not valid: ") + why); };
+    if (Size < 14 + 12 || Data[0] != 'B' || Data[1] != 'M')
+        fail("no bitmap file header");
+    const uint32_t offBits = Get32(Data + 10);
+    const uint8_t *info = Data + 14;
+    const uint32_t infoSize = Get32(info);
+    if (infoSize != 12 && (infoSize < 40 || infoSize > 124))
+        fail("unknown header size");
+    if (14 + uint64_t(infoSize) > Size)
+        fail("header cut off");
+    int64_t width, height;
+    int bpp;
+    uint32_t compression = 0, clrUsed = 0;
+    if (infoSize == 12) {
+        width = Get16(info + 4);
+        height = int16_t(Get16(info + 6));
+        bpp = Get16(info + 10);
+    } else {
+        width = int32_t(Get32(info + 4));
+        height = int32_t(Get32(info + 8));
+        bpp = Get16(info + 14);
+        compression = Get32(info + 16);
+        clrUsed = Get32(info + 32);
+    }
+    const bool topDown = height < 0;
+    height = topDown ? -height : height;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+        fail("bad dimensions");
+    uint32_t masks[4] = {0, 0, 0, 0};
+    size_t paletteAt = 14 + infoSize;
+    if (compression == 3 || compression == 6) {
+        if (bpp != 16 && bpp != 32)
+            fail("bit fields need 16 or 32 bits");
+        if (infoSize >= 52) {
+            for (int i = 0; i < (infoSize >= 56 ? 4 : 3); ++i)
+                masks[i] = Get32(info + 40 + 4 * i);
+        } else {
+            const int n = compression == 6 ? 4 : 3;
+            if (paletteAt + 4u * n > Size)
+                fail("masks cut off");
+            for (int i = 0; i < n; ++i)
+                masks[i] = Get32(Data + paletteAt + 4 * i);
+            paletteAt += 4u * n;
+        }
+    } else if (compression != 0) {
+        fail("compressed bitmaps are not supported");
+    }
+    TPixelFormat format;
+    switch (bpp) {
+    case 1:
+        format = pf1bit;
+        break;
+    case 4:
+        format = pf4bit;
+        break;
+    case 8:
+        format = pf8bit;
+        break;
+    case 16:
+        format = (compression == 3 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F) ? pf16bit
+                 : (compression == 0 || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)) ? pf15bit
+                                                                                                            : pf32bit;
+        break;
+    case 24:
+        format = pf24bit;
+        break;
+    case 32:
+        format = pf32bit;
+        break;
+    default:
+        fail("unsupported bit depth");
+        return;
+    }
+    std::vector<TPaletteEntry> palette;
+    if (bpp <= 8) {
+        const size_t entrySize = infoSize == 12 ? 3 : 4;
+        size_t count = clrUsed ? clrUsed : (size_t(1) << bpp);
+        count = std::min(count, size_t(1) << bpp);
+        if (paletteAt + count * entrySize > Size)
+            fail("palette cut off");
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t *e = Data + paletteAt + i * entrySize;
+            palette.push_back({e[2], e[1], e[0], 0});
+        }
+        palette.resize(PaletteSize(format));
+    }
+    const int64_t srcStride = ((width * bpp + 31) / 32) * 4;
+    if (offBits > Size || uint64_t(srcStride) * uint64_t(height) > Size - offBits)
+        fail("pixel data cut off");
+    const uint8_t *bits = Data + offBits;
+    FPalette = palette;
+    const bool generic = bpp == 16 && format == pf32bit;
+    const bool masked32 = bpp == 32 && (compression == 3 || compression == 6) &&
+                          !(masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+    Allocate(int(width), int(height), format);
+    const int dstStride = BytesPerScanLine();
+    for (int64_t row = 0; row < height; ++row) {
+        // File rows are bottom-up unless the height was negative; ours are always bottom-up.
+        const uint8_t *src = bits + (topDown ? height - 1 - row : row) * srcStride;
+        uint8_t *dst = FBits.data() + size_t(row) * size_t(dstStride);
+        if (!generic && !masked32) {
+            std::memcpy(dst, src, size_t(std::min<int64_t>(srcStride, dstStride)));
+            continue;
+        }
+        for (int64_t x = 0; x < width; ++x) {
+            uint32_t v = bpp == 16 ? Get16(src + 2 * x) : Get32(src + 4 * x);
+            uint32_t a = masks[3] ? MaskChannel(v, masks[3]) : 255;
+            uint32_t p = (a << 24) | (MaskChannel(v, masks[0]) << 16) | (MaskChannel(v, masks[1]) << 8) |
+                         MaskChannel(v, masks[2]);
+            std::memcpy(dst + 4 * x, &p, 4);
+        }
+    }
+    FCurrent = TSide::Native;
+    Changed();
+}
+
+std::vector<uint8_t> TBitmap::SaveToBytes() {
+    SyncNative();
+    const int bpp = PixelFormatBits(FPixelFormat);
+    const bool bitfields = FPixelFormat == pf16bit;
+    const uint32_t paletteBytes = uint32_t(FPalette.size() * 4);
+    const uint32_t headers = 14 + 40 + (bitfields ? 12 : 0) + paletteBytes;
+    const uint32_t imageBytes = uint32_t(FBits.size());
+    std::vector<uint8_t> out;
+    out.reserve(headers + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, headers + imageBytes);
+    Put32(out, 0);
+    Put32(out, headers);
+    Put32(out, 40);
+    Put32(out, uint32_t(FWidth));
+    Put32(out, uint32_t(FHeight));
+    Put16(out, 1);
+    Put16(out, uint32_t(bpp));
+    Put32(out, bitfields ? 3 : 0);
+    Put32(out, imageBytes);
+    Put32(out, 3780); // 96 dpi in pixels per metre
+    Put32(out, 3780);
+    Put32(out, uint32_t(FPalette.size()));
+    Put32(out, 0);
+    if (bitfields) {
+        Put32(out, 0xF800);
+        Put32(out, 0x07E0);
+        Put32(out, 0x001F);
+    }
+    for (const auto &e : FPalette) {
+        out.push_back(e.Blue);
+        out.push_back(e.Green);
+        out.push_back(e.Red);
+        out.push_back(0);
+    }
+    out.insert(out.end(), FBits.begin(), FBits.end());
+    return out;
+}
+
+void TBitmap::LoadFromStream(TStream *Stream) {
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    while (int64_t n = Stream->Read(buf, sizeof buf)) {
+        if (n < 0)
+            break;
+        data.insert(data.end(), buf, buf + n);
+        if (int64_t(data.size()) > MaxBytes + 65536)
+            throw EInvalidGraphic("Bitmap image is not valid: file too large");
+    }
+    LoadFromBytes(data.data(), data.size());
+}
+
+void TBitmap::SaveToStream(TStream *Stream) {
+    std::vector<uint8_t> data = SaveToBytes();
+    size_t done = 0;
+    while (done < data.size()) {
+        int64_t n = Stream->Write(data.data() + done, int64_t(data.size() - done));
+        if (n <= 0)
+            throw EInvalidGraphic("Cannot write the bitmap");
+        done += size_t(n);
+    }
+}
+
+void TBitmap::SaveToPngFile(const AnsiString &FileName) {
+    if (Empty())
+        throw EInvalidGraphic("Cannot save an empty bitmap to " + FileName);
+    SaveSurfaceToPng(FileName, SurfaceView(), TPngAlpha::Opaque);
+}

@@ -1,0 +1,257 @@
+// TGraphic basics, the picture-format registry and TPicture.
+#include "platform/graphics/graphic.h"
+
+#include "platform/core/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/icon.h"
+#include "platform/graphics/jpeg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+AnsiString Lower(AnsiString s) {
+    for (auto &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct TRegistered {
+    TFileFormat Format;
+    TGraphicFactory Factory;
+};
+
+// Registrations happen at start-up; the lock only guards against a late registration on another thread.
+std::mutex RegistryLock;
+
+std::vector<TRegistered> &Registry() {
+    static std::vector<TRegistered> formats = [] {
+        std::vector<TRegistered> f;
+        auto bmp = [] { return std::unique_ptr<TGraphic>(new TBitmap); };
+        auto jpg = [] { return std::unique_ptr<TGraphic>(new TJPEGImage); };
+        auto ico = [] { return std::unique_ptr<TGraphic>(new TIcon); };
+        f.push_back({{"bmp", "Bitmaps", "TBitmap"}, bmp});
+        f.push_back({{"jpg", "JPEG Image File", "TJPEGImage"}, jpg});
+        f.push_back({{"jpeg", "JPEG Image File", "TJPEGImage"}, jpg});
+        f.push_back({{"ico", "Icons", "TIcon"}, ico});
+        return f;
+    }();
+    return formats;
+}
+
+AnsiString ExtensionOf(const AnsiString &FileName) {
+    size_t slash = FileName.find_last_of('/');
+    size_t dot = FileName.find_last_of('.');
+    if (dot == AnsiString::npos || (slash != AnsiString::npos && dot < slash))
+        return "";
+    return Lower(FileName.substr(dot + 1));
+}
+
+// A new, empty graphic of a registered class.
+std::unique_ptr<TGraphic> CreateGraphic(const AnsiString &ClassName) {
+    std::lock_guard guard(RegistryLock);
+    for (const auto &r : Registry())
+        if (r.Format.ClassName == ClassName)
+            return r.Factory();
+    return nullptr;
+}
+
+// Reads a whole file; raises with the file's name when it cannot be opened.
+std::vector<uint8_t> ReadFile(const AnsiString &FileName) {
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in)
+        throw EInvalidGraphic("Cannot open file \"" + FileName + "\"");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A stream over bytes already in memory, for the graphic classes' LoadFromStream.
+class TBytesStream : public TStream {
+  public:
+    explicit TBytesStream(std::vector<uint8_t> data) : FData(std::move(data)) {}
+    int64_t Read(void *Buffer, int64_t Count) override {
+        int64_t n = std::min<int64_t>(Count, int64_t(FData.size()) - FPos);
+        if (n <= 0)
+            return 0;
+        std::copy_n(FData.data() + FPos, n, static_cast<uint8_t *>(Buffer));
+        FPos += n;
+        return n;
+    }
+    int64_t Write(const void *Buffer, int64_t Count) override {
+        const auto *p = static_cast<const uint8_t *>(Buffer);
+        if (FPos + Count > int64_t(FData.size()))
+            FData.resize(size_t(FPos + Count));
+        std::copy_n(p, Count, FData.data() + FPos);
+        FPos += Count;
+        return Count;
+    }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPos : int64_t(FData.size());
+        FPos = std::clamp<int64_t>(base + Offset, 0, int64_t(FData.size()));
+        return FPos;
+    }
+    const std::vector<uint8_t> &Data() const { return FData; }
+
+  private:
+    std::vector<uint8_t> FData;
+    int64_t FPos = 0;
+};
+
+} // namespace
+
+void TGraphic::SetTransparent(bool Value) {
+    if (Value == FTransparent)
+        return;
+    FTransparent = Value;
+    Changed();
+}
+
+void TGraphic::Changed() {
+    FModified = true;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const AnsiString &FileName) {
+    TBytesStream s(ReadFile(FileName));
+    LoadFromStream(&s);
+}
+
+void TGraphic::SaveToFile(const AnsiString &FileName) {
+    TBytesStream s({});
+    SaveToStream(&s);
+    // Through a temporary name, so that a failed save keeps the previous file.
+    const AnsiString temp = FileName + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(s.Data().data()), std::streamsize(s.Data().size()));
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            throw EInvalidGraphic("Cannot create file \"" + FileName + "\"");
+        }
+    }
+    if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw EInvalidGraphic("Cannot create file \"" + FileName + "\"");
+    }
+}
+
+void RegisterFileFormat(const AnsiString &Extension, const AnsiString &Description, const AnsiString &ClassName,
+                        TGraphicFactory Factory) {
+    std::lock_guard guard(RegistryLock);
+    auto &reg = Registry();
+    const AnsiString ext = Lower(Extension);
+    std::erase_if(reg, [&](const TRegistered &r) { return r.Format.Extension == ext; });
+    reg.push_back({{ext, Description, ClassName}, std::move(Factory)});
+}
+
+void UnregisterGraphicClass(const AnsiString &ClassName) {
+    std::lock_guard guard(RegistryLock);
+    std::erase_if(Registry(), [&](const TRegistered &r) { return r.Format.ClassName == ClassName; });
+}
+
+std::vector<TFileFormat> GraphicFileFormats() {
+    std::lock_guard guard(RegistryLock);
+    std::vector<TFileFormat> out;
+    for (const auto &r : Registry())
+        out.push_back(r.Format);
+    return out;
+}
+
+AnsiString GraphicFilter(const AnsiString &ClassName) {
+    AnsiString all, each;
+    for (const auto &f : GraphicFileFormats()) {
+        if (!ClassName.empty() && f.ClassName != ClassName)
+            continue;
+        const AnsiString mask = "*." + f.Extension;
+        all += (all.empty() ? "" : ";") + mask;
+        each += "|" + f.Description + " (" + mask + ")|" + mask;
+    }
+    return "All (" + all + ")|" + all + each;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+    if (OnChange)
+        OnChange(this);
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> Value) {
+    FGraphic = std::move(Value);
+    if (FGraphic)
+        FGraphic->OnChange = [this](TObject *) { Changed(); };
+    Changed();
+}
+
+void TPicture::SetGraphic(const TGraphic *Value) {
+    if (!Value) {
+        SetGraphic(std::unique_ptr<TGraphic>());
+        return;
+    }
+    std::unique_ptr<TGraphic> copy = CreateGraphic(Value->ClassName());
+    if (!copy)
+        throw EInvalidGraphic("Unknown picture class " + Value->ClassName());
+    copy->Assign(Value);
+    SetGraphic(std::move(copy));
+}
+
+void TPicture::Assign(const TPersistent *Source) {
+    if (!Source) {
+        SetGraphic(std::unique_ptr<TGraphic>());
+        return;
+    }
+    if (auto p = dynamic_cast<const TPicture *>(Source)) {
+        if (p != this)
+            SetGraphic(p->FGraphic.get());
+        return;
+    }
+    if (auto g = dynamic_cast<const TGraphic *>(Source)) {
+        SetGraphic(g);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TPicture::AssignTo(TPersistent *Dest) const {
+    if (auto g = dynamic_cast<TGraphic *>(Dest); g && FGraphic) {
+        g->Assign(FGraphic.get());
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+TBitmap *TPicture::Bitmap() {
+    if (!dynamic_cast<TBitmap *>(FGraphic.get()))
+        SetGraphic(std::unique_ptr<TGraphic>(new TBitmap));
+    return static_cast<TBitmap *>(FGraphic.get());
+}
+
+int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+void TPicture::LoadFromFile(const AnsiString &FileName) {
+    const AnsiString ext = ExtensionOf(FileName);
+    TGraphicFactory factory;
+    {
+        std::lock_guard guard(RegistryLock);
+        for (const auto &r : Registry())
+            if (r.Format.Extension == ext)
+                factory = r.Factory;
+    }
+    if (!factory)
+        throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    std::unique_ptr<TGraphic> g = factory();
+    g->LoadFromFile(FileName);
+    SetGraphic(std::move(g));
+}
+
+void TPicture::SaveToFile(const AnsiString &FileName) {
+    if (FGraphic)
+        FGraphic->SaveToFile(FileName);
+}

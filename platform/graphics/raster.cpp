@@ -1,0 +1,133 @@
+// Span writing and the raster operations.
+#include "platform/graphics/raster.h"
+
+#include <algorithm>
+
+namespace graphics {
+
+uint32_t Rop2(TPenMode Mode, uint32_t P, uint32_t D) {
+    uint32_t r = 0;
+    switch (Mode) {
+    case pmBlack:
+        r = 0;
+        break;
+    case pmWhite:
+        r = 0xFFFFFF;
+        break;
+    case pmNop:
+        r = D;
+        break;
+    case pmNot:
+        r = ~D;
+        break;
+    case pmCopy:
+        r = P;
+        break;
+    case pmNotCopy:
+        r = ~P;
+        break;
+    case pmMergePenNot:
+        r = P | ~D;
+        break;
+    case pmMaskPenNot:
+        r = P & ~D;
+        break;
+    case pmMergeNotPen:
+        r = ~P | D;
+        break;
+    case pmMaskNotPen:
+        r = ~P & D;
+        break;
+    case pmMerge:
+        r = P | D;
+        break;
+    case pmNotMerge:
+        r = ~(P | D);
+        break;
+    case pmMask:
+        r = P & D;
+        break;
+    case pmNotMask:
+        r = ~(P & D);
+        break;
+    case pmXor:
+        r = P ^ D;
+        break;
+    case pmNotXor:
+        r = ~(P ^ D);
+        break;
+    }
+    return 0xFF000000u | (r & 0xFFFFFFu);
+}
+
+uint32_t Rop3(uint8_t Code, uint32_t P, uint32_t S, uint32_t D) {
+    switch (Code) { // the common ones without the bit loop
+    case 0xCC:
+        return S | 0xFF000000u;
+    case 0xF0:
+        return P | 0xFF000000u;
+    case 0xAA:
+        return D;
+    case 0x00:
+        return 0xFF000000u;
+    case 0xFF:
+        return 0xFFFFFFFFu;
+    case 0x55:
+        return ~D | 0xFF000000u;
+    case 0x66:
+        return (S ^ D) | 0xFF000000u;
+    case 0x88:
+        return (S & D) | 0xFF000000u;
+    case 0xEE:
+        return (S | D) | 0xFF000000u;
+    default:
+        break;
+    }
+    // Bit i of Code is the result for (P, S, D) = (i>>2 & 1, i>>1 & 1, i & 1).
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!((Code >> i) & 1))
+            continue;
+        uint32_t term = ((i & 4) ? P : ~P) & ((i & 2) ? S : ~S) & ((i & 1) ? D : ~D);
+        r |= term;
+    }
+    return r | 0xFF000000u;
+}
+
+void TRaster::Write(uint32_t *row, int y, int x0, int x1, const TPaint &Paint) const {
+    if (!Paint.Pattern) {
+        if (Paint.Mode == pmCopy) {
+            std::fill(row + x0, row + x1, Paint.Pixel);
+            return;
+        }
+        if (Paint.Mode == pmNop)
+            return;
+        for (int x = x0; x < x1; ++x)
+            row[x] = Rop2(Paint.Mode, Paint.Pixel, row[x]);
+        return;
+    }
+    for (int x = x0; x < x1; ++x) {
+        uint32_t p = Paint.At(x, y);
+        if ((p >> 24) == 0)
+            continue; // transparent part of a hatch
+        row[x] = Paint.Mode == pmCopy ? p : Rop2(Paint.Mode, p, row[x]);
+    }
+}
+
+void TRaster::Span(int y, int x0, int x1, const TPaint &Paint) const {
+    ForEachVisible(y, x0, x1, [&](int yy, int a, int b) { Write(FSurface.Row(yy), yy, a, b, Paint); });
+}
+
+void TRaster::Rect(const TRect &R, const TPaint &Paint) const {
+    for (int y = R.Top; y < R.Bottom; ++y)
+        Span(y, R.Left, R.Right, Paint);
+}
+
+void TRaster::Region(const TRegion &R, const TPaint &Paint) const {
+    for (const auto &b : R.Bands())
+        for (int y = b.Top; y < b.Bottom; ++y)
+            for (const auto &s : b.Spans)
+                Span(y, s.Left, s.Right, Paint);
+}
+
+} // namespace graphics
