@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+const TMetaClass TAtomicFileStream::StaticClass{"TAtomicFileStream", &THandleStream::StaticClass};
+
 namespace core {
 struct SearchState {
     DIR *Dir = nullptr;

@@ -99,7 +99,8 @@ class TAtomicFileStream : public THandleStream {
   public:
     explicit TAtomicFileStream(const AnsiString &FileName, int Mode = KeepFileMode);
     ~TAtomicFileStream() override;
-    AnsiString ClassName() const override { return "TAtomicFileStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
     void Commit();
 
   private:

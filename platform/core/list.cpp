@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+const TMetaClass TList::StaticClass{"TList", &TObject::StaticClass};
+const TMetaClass TObjectList::StaticClass{"TObjectList", &TList::StaticClass};
+
 // No notices from here: a descendant's Notify is gone by now, so TObjectList clears in its own
 // destructor.
 TList::~TList() = default;

@@ -16,7 +16,8 @@ class TList : public TObject {
   public:
     TList() = default;
     ~TList() override;
-    AnsiString ClassName() const override { return "TList"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int Add(void *Item);
     void Insert(int Index, void *Item);
@@ -57,7 +58,8 @@ class TObjectList : public TList {
   public:
     explicit TObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
     ~TObjectList() override;
-    AnsiString ClassName() const override { return "TObjectList"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int Add(TObject *AObject) { return TList::Add(AObject); }
     void Insert(int Index, TObject *AObject) { TList::Insert(Index, AObject); }

@@ -10,6 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const TMetaClass TStream::StaticClass{"TStream", &TObject::StaticClass};
+const TMetaClass THandleStream::StaticClass{"THandleStream", &TStream::StaticClass};
+const TMetaClass TFileStream::StaticClass{"TFileStream", &THandleStream::StaticClass};
+const TMetaClass TMemoryStream::StaticClass{"TMemoryStream", &TStream::StaticClass};
+const TMetaClass TStringStream::StaticClass{"TStringStream", &TStream::StaticClass};
+
 namespace {
 
 // Copies go through a buffer of this size, so CopyFrom never allocates the whole source.

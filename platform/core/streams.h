@@ -24,7 +24,8 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 
 class TStream : public TObject {
   public:
-    AnsiString ClassName() const override { return "TStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     // Reads up to Count bytes; returns how many were read (0 at the end).
     virtual int64_t Read(void *Buffer, int64_t Count) = 0;
@@ -50,7 +51,8 @@ class TStream : public TObject {
 class THandleStream : public TStream {
   public:
     explicit THandleStream(int AHandle) : FHandle(AHandle) {}
-    AnsiString ClassName() const override { return "THandleStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int64_t Read(void *Buffer, int64_t Count) override;
     int64_t Write(const void *Buffer, int64_t Count) override;
@@ -68,7 +70,8 @@ class TFileStream : public THandleStream {
   public:
     TFileStream(const AnsiString &FileName, uint16_t Mode);
     ~TFileStream() override;
-    AnsiString ClassName() const override { return "TFileStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
     const AnsiString &FileName() const { return FFileName; }
 
   private:
@@ -80,7 +83,8 @@ class TMemoryStream : public TStream {
   public:
     TMemoryStream() = default;
     ~TMemoryStream() override;
-    AnsiString ClassName() const override { return "TMemoryStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int64_t Read(void *Buffer, int64_t Count) override;
     int64_t Write(const void *Buffer, int64_t Count) override;
@@ -110,7 +114,8 @@ class TMemoryStream : public TStream {
 class TStringStream : public TStream {
   public:
     explicit TStringStream(AnsiString AString = AnsiString()) : FDataString(std::move(AString)) {}
-    AnsiString ClassName() const override { return "TStringStream"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int64_t Read(void *Buffer, int64_t Count) override;
     int64_t Write(const void *Buffer, int64_t Count) override;

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <numeric>
 
+const TMetaClass TStrings::StaticClass{"TStrings", &TPersistent::StaticClass};
+const TMetaClass TStringList::StaticClass{"TStringList", &TStrings::StaticClass};
+
 namespace {
 
 // BeginUpdate/EndUpdate held for a scope, so an exception cannot leave the list updating.

@@ -21,7 +21,8 @@ using TStringListSortCompare = std::function<int(TStringList *List, int Index1, 
 
 class TStrings : public TPersistent {
   public:
-    AnsiString ClassName() const override { return "TStrings"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     // The storage a descendant provides.
     virtual int GetCount() const = 0;
@@ -116,7 +117,8 @@ class TStringList : public TStrings {
     TStringList() = default;
     explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
     ~TStringList() override;
-    AnsiString ClassName() const override { return "TStringList"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
 
     int GetCount() const override { return static_cast<int>(FList.size()); }
     AnsiString Get(int Index) const override;

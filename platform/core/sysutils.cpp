@@ -145,7 +145,7 @@ bool ParseInteger(std::string_view s, int64_t minValue, int64_t maxValue, int he
     if (base == 16) {
         // Reinterpret the bit pattern in the target width.
         if (hexBits < 64 && magnitude > static_cast<uint64_t>(maxValue))
-            result = static_cast<int64_t>(magnitude) - (int64_t{1} << hexBits);
+            result = static_cast<int64_t>(magnitude - (uint64_t{1} << hexBits)); // wraps: C++20 two's complement
         else
             result = static_cast<int64_t>(magnitude);
         if (negative)

@@ -1,4 +1,6 @@
 #include "platform/core/list.h"
+#include "platform/core/streams.h"
+#include "platform/core/string_list.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +111,28 @@ TEST(ObjectList, OwnsWhatItDeletesButNotWhatItExtracts) {
         borrowing.Add(&local);
         borrowing.Clear();
         EXPECT_EQ(destroyed, 0);
+    }
+}
+
+TEST(ClassModel, RuntimeClassesReportTheirNameAndAncestry) {
+    TStringList strings;
+    TMemoryStream memory;
+    TStringStream text;
+    TObjectList objects;
+    struct Case {
+        const TObject *object;
+        const char *name;
+        TClass ancestor;
+    } cases[] = {
+        {&strings, "TStringList", &TStrings::StaticClass},
+        {&memory, "TMemoryStream", &TStream::StaticClass},
+        {&text, "TStringStream", &TStream::StaticClass},
+        {&objects, "TObjectList", &TList::StaticClass},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.object->ClassName(), c.name);
+        EXPECT_TRUE(c.object->InheritsFrom(c.ancestor)) << c.name;
+        EXPECT_FALSE(c.object->InheritsFrom(&TPersistent::StaticClass) && c.ancestor != &TStrings::StaticClass)
+            << c.name << " is not persistent";
     }
 }
