@@ -1,0 +1,10 @@
+# The regular-expression engine against libstdc++'s std::regex and PCRE2's interpreter (no JIT).
+find_path(PCRE2_INCLUDE_DIR pcre2.h)
+find_library(PCRE2_8_LIBRARY pcre2-8)
+add_executable(bench_regex "${CMAKE_CURRENT_LIST_DIR}/regex.cpp")
+target_link_libraries(bench_regex PRIVATE support benchmark::benchmark)
+if(PCRE2_INCLUDE_DIR AND PCRE2_8_LIBRARY)
+    target_include_directories(bench_regex PRIVATE "${PCRE2_INCLUDE_DIR}")
+    target_link_libraries(bench_regex PRIVATE "${PCRE2_8_LIBRARY}")
+    target_compile_definitions(bench_regex PRIVATE HAVE_PCRE2=1)
+endif()
