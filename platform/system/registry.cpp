@@ -3,6 +3,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/registry_store.h"
+#include "platform/system/text_checks.h"
 
 #include <cstring>
 #include <optional>
@@ -39,12 +40,7 @@ sys::RegStore *StoreOf(HKEY root) {
 const char *RootNameOf(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
 bool ValidKeyName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxKeyNameBytes)
-        return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return false;
-    return true;
+    return !name.empty() && name.size() <= kMaxKeyNameBytes && !sys::HasControlCharacters(name);
 }
 
 // Value names may hold anything the store can write on one line.

@@ -1,6 +1,7 @@
 #include "platform/system/registry_store.h"
 
 #include "platform/system/shell.h"
+#include "platform/system/text_checks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -236,9 +237,8 @@ RegKey *ParseSectionLine(std::string_view line, RegTree &tree) {
             break;
         path = path.substr(bs + 1);
     }
-    for (auto p : parts)
-        if (p.empty())
-            return nullptr;
+    if (std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return p.empty(); }))
+        return nullptr;
     RegKey *key = tree.Root(parts[0], true);
     for (std::size_t k = 1; k < parts.size(); ++k)
         key = &key->AddKey(parts[k]);
@@ -253,13 +253,6 @@ void AppendQuoted(std::string &out, std::string_view s) {
         out += c;
     }
     out += '"';
-}
-
-bool PlainText(std::string_view s) {
-    return std::none_of(s.begin(), s.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
 }
 
 void AppendHex(std::string &out, std::string_view bytes) {
@@ -285,7 +278,7 @@ void FormatValue(std::string &out, const RegValue &v) {
     else
         AppendQuoted(out, v.Name);
     out += '=';
-    if (v.Type == REG_SZ && PlainText(v.Data)) {
+    if (v.Type == REG_SZ && !HasControlCharacters(v.Data)) {
         AppendQuoted(out, v.Data);
     } else if (v.Type == REG_DWORD && v.Data.size() == 4) {
         std::uint32_t n = 0;
@@ -437,10 +430,8 @@ RegValue *RegKey::FindValue(std::string_view name) {
 }
 
 const RegValue *RegKey::FindValue(std::string_view name) const {
-    for (const auto &v : Values)
-        if (SameName(v.Name, name))
-            return &v;
-    return nullptr;
+    auto it = std::find_if(Values.begin(), Values.end(), [&](const RegValue &v) { return SameName(v.Name, name); });
+    return it == Values.end() ? nullptr : &*it;
 }
 
 void RegKey::SetValue(std::string_view name, std::uint32_t type, std::string data) {
@@ -461,9 +452,8 @@ bool RegKey::RemoveValue(std::string_view name) {
 }
 
 RegKey *RegTree::Root(std::string_view rootName, bool create) {
-    for (auto &r : Roots)
-        if (SameName(r.Name, rootName))
-            return &r;
+    if (RegKey *found = const_cast<RegKey *>(static_cast<const RegTree *>(this)->Root(rootName)))
+        return found;
     if (!create)
         return nullptr;
     RegKey root;
@@ -473,10 +463,8 @@ RegKey *RegTree::Root(std::string_view rootName, bool create) {
 }
 
 const RegKey *RegTree::Root(std::string_view rootName) const {
-    for (const auto &r : Roots)
-        if (SameName(r.Name, rootName))
-            return &r;
-    return nullptr;
+    auto it = std::find_if(Roots.begin(), Roots.end(), [&](const RegKey &r) { return SameName(r.Name, rootName); });
+    return it == Roots.end() ? nullptr : &*it;
 }
 
 const RegKey *RegTree::Find(std::string_view rootName, const std::vector<AnsiString> &path) const {

@@ -1,5 +1,7 @@
 #include "platform/system/shell.h"
 
+#include "platform/system/text_checks.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -86,13 +88,6 @@ bool HasScheme(const AnsiString &target, const char *scheme) {
             return false;
     }
     return true;
-}
-
-bool HasControlCharacters(const AnsiString &s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return true;
-    return false;
 }
 
 AnsiString AbsolutePath(const AnsiString &path) {

@@ -14,8 +14,8 @@
 
 class EXMLDocError : public Exception {
   public:
-    EXMLDocError(AnsiString message, AnsiString reason = AnsiString(), int line = 0, int column = 0,
-                 std::int64_t offset = -1)
+    explicit EXMLDocError(AnsiString message, AnsiString reason = AnsiString(), int line = 0, int column = 0,
+                          std::int64_t offset = -1)
         : Exception(std::move(message)), Reason(std::move(reason)), Line(line), Column(column), Offset(offset) {}
     AnsiString Reason;        // what went wrong, without the position
     int Line = 0;             // 1-based; 0 when no position applies
