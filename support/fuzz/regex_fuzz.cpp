@@ -1,0 +1,50 @@
+// Fuzzes the regular-expression engine: random patterns and modifiers on random input, through
+// compile, search, the match reports, substitution and replace-all. Only ERegexEngine may leave
+// the engine; every reported match must lie inside the input.
+//
+// Input layout: byte 0 = modifier bits, byte 1 = pattern length, then the pattern, then the subject.
+#include "support/regex_engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void CheckSlots(const TRegexEngine &re, size_t length) {
+    for (int n = 0; n < TRegexEngine::SubExpMax; ++n) {
+        const int pos = re.MatchPos(n), len = re.MatchLen(n);
+        if ((pos < 0) != (len < 0))
+            __builtin_trap();
+        if (pos >= 0 && (pos < 1 || static_cast<size_t>(pos - 1 + len) > length))
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2)
+        return 0;
+    const int modifiers = data[0] & 63;
+    const size_t patternLength = data[1] < size - 2 ? data[1] : size - 2;
+    const std::string pattern(reinterpret_cast<const char *>(data + 2), patternLength);
+    std::string subject(reinterpret_cast<const char *>(data + 2 + patternLength), size - 2 - patternLength);
+    if (subject.size() > 512)
+        subject.resize(512); // long enough for every construct; keeps slow patterns from starving the run
+    try {
+        TRegexEngine re;
+        re.SetModifiers(modifiers);
+        re.SetExpression(pattern);
+        if (re.Exec(subject)) {
+            CheckSlots(re, subject.size());
+            (void)re.Substitute(pattern);
+            for (int k = 0; k < 16 && re.ExecNext(); ++k)
+                CheckSlots(re, subject.size());
+        }
+        if (subject.size() <= 64)
+            (void)re.ReplaceAll(subject, pattern, true);
+    } catch (const ERegexEngine &) {
+    }
+    return 0;
+}
