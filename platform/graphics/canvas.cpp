@@ -512,7 +512,17 @@ static void DrawArcShape(TCanvas &C, TArcKind Kind, int X1, int Y1, int X2, int 
     };
     TPoint p0 = onEllipse(a0), p1 = onEllipse(a1);
     const TPoint centre{int(std::floor(cx)), int(std::floor(cy))};
-    // Keep the pixels of Shape that the wedge (Pie, Arc) or the chord's side (Chord) selects.
+    // Keep the pixels of Shape that the wedge (Pie, Arc) or the chord's side (Chord) selects. The
+    // chord keeps the side where the arc's middle lies.
+    auto side = [&](double x, double y) {
+        return double(p1.x - p0.x) * (y - (p0.y + 0.5)) - double(p1.y - p0.y) * (x - (p0.x + 0.5));
+    };
+    double sweep = a1 - a0;
+    if (sweep <= 0)
+        sweep += 2 * M_PI;
+    const double mid = a0 + sweep / 2;
+    const bool arcPositive =
+        side(cx + outer.Width() / 2.0 * std::cos(mid), cy - outer.Height() / 2.0 * std::sin(mid)) >= 0;
     auto select = [&](const TRegion &shape) {
         std::vector<std::vector<TRegion::TSpan>> rows;
         TRect box = shape.BoundingBox();
@@ -523,10 +533,8 @@ static void DrawArcShape(TCanvas &C, TArcKind Kind, int X1, int Y1, int X2, int 
                     continue;
                 bool in;
                 if (Kind == TArcKind::Chord) {
-                    // Left of the directed chord p0 -> p1 on screen means the arc's side.
-                    double cross = double(p1.x - p0.x) * (y + 0.5 - (p0.y + 0.5)) -
-                                   double(p1.y - p0.y) * (x + 0.5 - (p0.x + 0.5));
-                    in = cross <= 0;
+                    const double sd = side(x + 0.5, y + 0.5);
+                    in = sd == 0 || (sd > 0) == arcPositive;
                 } else {
                     in = AngleBetween(ScreenAngle(cx, cy, x + 0.5, y + 0.5), a0, a1);
                 }
