@@ -9,15 +9,6 @@
 
 namespace {
 
-template <class F> std::string ErrorOf(F &&Body) {
-    try {
-        Body();
-    } catch (const EWrContainerError &E) {
-        return E.what();
-    }
-    return "(no error)";
-}
-
 std::uint32_t *Insert(TWrHash &H, const WideString &Key, std::uint32_t Value) {
     auto *Item = static_cast<std::uint32_t *>(H.FindOrInsert(&Key));
     *Item = Value;

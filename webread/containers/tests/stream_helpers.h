@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -33,4 +34,14 @@ inline void ReadBytes(TWrContainer &Container, const Bytes &Data, std::uint8_t F
     Stream.SetPosition(0);
     TWrBinaryReader Reader(&Stream, 4096);
     Container.ReadFromStream(&Reader, Flags, nullptr);
+}
+
+// The message of the container error Body raises, or "(no error)".
+template <class F> std::string ErrorOf(F &&Body) {
+    try {
+        Body();
+    } catch (const EWrContainerError &E) {
+        return E.what();
+    }
+    return "(no error)";
 }

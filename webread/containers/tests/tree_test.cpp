@@ -8,15 +8,6 @@
 
 namespace {
 
-template <class F> std::string ErrorOf(F &&Body) {
-    try {
-        Body();
-    } catch (const EWrContainerError &E) {
-        return E.what();
-    }
-    return "(no error)";
-}
-
 std::uint32_t N(const void *Item) { return *static_cast<const std::uint32_t *>(Item); }
 
 std::string Walk(TWrTree &T) {

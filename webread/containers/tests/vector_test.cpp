@@ -9,15 +9,6 @@
 
 namespace {
 
-template <class F> std::string ErrorOf(F &&Body) {
-    try {
-        Body();
-    } catch (const EWrContainerError &E) {
-        return E.what();
-    }
-    return "(no error)";
-}
-
 // An item handler that records what it was asked to do, for checking which routine runs when.
 struct Recorder {
     static std::string Log;
