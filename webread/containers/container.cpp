@@ -3,6 +3,7 @@
 #include "webread/containers/filers.h"
 
 #include "platform/core/streams.h"
+#include "platform/core/text_form.h"
 
 #include <bit>
 #include <cstdlib>
@@ -64,6 +65,13 @@ void TWrContainer::SaveToStream(TStream *Stream) {
     TWrBinaryWriter Writer(Stream, 4096);
     WriteToStream(&Writer, wsfAll, nullptr);
     Writer.FlushBuffer();
+}
+
+void TWrContainer::DefineProperties(TFiler *Filer) {
+    TWrErrorObject::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        ClassName(), [this](TStream *Stream) { LoadFromStream(Stream); },
+        [this](TStream *Stream) { SaveToStream(Stream); }, FCount != 0);
 }
 
 void TWrContainer::ResizeItemBlock(unsigned char *&Data, int &Capacity, int Count, std::size_t Stride) {

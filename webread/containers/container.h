@@ -47,6 +47,9 @@ class TWrContainer : public TWrErrorObject {
     // part, through 4096-byte filers. A missing stream raises "Stream is nil".
     void LoadFromStream(TStream *Stream);
     void SaveToStream(TStream *Stream);
+    // Carries the container in component streams as a binary property named after its class,
+    // written only when it holds items.
+    void DefineProperties(TFiler *Filer) override;
 
   protected:
     // Marker, version and item header as Flags asks; a wrong marker or version raises

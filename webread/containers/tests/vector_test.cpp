@@ -2,6 +2,8 @@
 #include "webread/containers/tree.h"
 #include "webread/containers/vector.h"
 
+#include "platform/core/text_form.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -309,6 +311,53 @@ TEST(WrVectorStream, BadHeadersChangeNothingAndCutDataKeepsWhatWasRead) {
     EXPECT_THROW(ReadBytes(V, Cut), EReadError);
     ASSERT_GE(V.Count(), 1);
     EXPECT_EQ(V.Text(0), u"a");
+}
+
+} // namespace
+
+namespace {
+
+// Captures what a container declares to component streaming.
+class CapturingFiler : public TFiler {
+  public:
+    void DefineProperty(const AnsiString &, const TReaderProc &, const TWriterProc &, bool) override {}
+    void DefineBinaryProperty(const AnsiString &Name, const TStreamProc &ReadData, const TStreamProc &WriteData,
+                              bool HasData) override {
+        this->Name = Name;
+        Read = ReadData;
+        Write = WriteData;
+        this->HasData = HasData;
+    }
+    AnsiString Name;
+    TStreamProc Read, Write;
+    bool HasData = false;
+};
+
+TEST(WrContainerComponentStreams, BinaryPropertyNamedAfterTheClassCarriesTheFullStream) {
+    TWrWideStringVector Empty;
+    CapturingFiler F0;
+    Empty.DefineProperties(&F0);
+    EXPECT_EQ(F0.Name, "TWrWideStringVector");
+    EXPECT_FALSE(F0.HasData);
+
+    TWrWideStringVector V;
+    V.AddWideText(u"a");
+    V.AddWideText(u"bc");
+    CapturingFiler F;
+    V.DefineProperties(&F);
+    ASSERT_TRUE(F.HasData);
+    TMemoryStream Stream;
+    F.Write(&Stream);
+    EXPECT_EQ(StreamBytes(Stream), WrittenBytes(V, wsfAll));
+
+    TWrWideStringVector Back;
+    CapturingFiler FB;
+    Back.DefineProperties(&FB);
+    Stream.SetPosition(0);
+    FB.Read(&Stream);
+    ASSERT_EQ(Back.Count(), 2);
+    EXPECT_EQ(Back.Text(1), u"bc");
+    EXPECT_EQ(ErrorOf([&] { Back.LoadFromStream(nullptr); }), "Class TWrWideStringVector: Stream is nil");
 }
 
 } // namespace
