@@ -28,8 +28,7 @@ TWrContainer::TWrContainer(TWrItemHandler *ItemHandler) : FItemHandler(ItemHandl
 
 TWrContainer::~TWrContainer() { FItemHandler->ReleaseUse(); }
 
-void TWrContainer::WriteStreamHeader(TWrBinaryWriter *Writer, std::uint8_t Flags, const char *Marker,
-                                     void *UserData) {
+void TWrContainer::WriteStreamHeader(TWrBinaryWriter *Writer, std::uint8_t Flags, const char *Marker, void *UserData) {
     if (Flags & wsfMarker)
         Writer->Write(Marker, 4);
     if (Flags & wsfVersion)
@@ -38,8 +37,7 @@ void TWrContainer::WriteStreamHeader(TWrBinaryWriter *Writer, std::uint8_t Flags
         FItemHandler->OnWriteHeader()(this, Writer, UserData);
 }
 
-void TWrContainer::ReadStreamHeader(TWrBinaryReader *Reader, std::uint8_t Flags, const char *Marker,
-                                    void *UserData) {
+void TWrContainer::ReadStreamHeader(TWrBinaryReader *Reader, std::uint8_t Flags, const char *Marker, void *UserData) {
     if (Flags & wsfMarker) {
         char Found[4];
         Reader->Read(Found, 4);

@@ -14,11 +14,19 @@ class TStream;
 // Element tags.
 enum : std::uint8_t {
     wtNone = 0,
-    wtNegInt8 = 1, wtInt8 = 2, wtUInt8 = 3,
-    wtNegInt16 = 4, wtInt16 = 5, wtUInt16 = 6,
-    wtNegInt24 = 7, wtInt24 = 8, wtUInt24 = 9,
-    wtNegInt32 = 10, wtInt32 = 11, wtUInt32 = 12,
-    wtEmptyString = 29, // 30..33: 8-bit string with a 1..4 byte length
+    wtNegInt8 = 1,
+    wtInt8 = 2,
+    wtUInt8 = 3,
+    wtNegInt16 = 4,
+    wtInt16 = 5,
+    wtUInt16 = 6,
+    wtNegInt24 = 7,
+    wtInt24 = 8,
+    wtUInt24 = 9,
+    wtNegInt32 = 10,
+    wtInt32 = 11,
+    wtUInt32 = 12,
+    wtEmptyString = 29,     // 30..33: 8-bit string with a 1..4 byte length
     wtEmptyWideString = 34, // 35..38: UTF-16LE string with a 1..4 byte byte-length
 };
 

@@ -21,10 +21,10 @@ void TWrBaseHandler::CheckNotInUse(std::string_view Message) const {
 
 // Every setter refuses while a container holds the handler: the container's memory layout and
 // the meaning of its items depend on these values.
-#define WR_HANDLER_SETTER(Class, Field, Type, Message)                                                               \
-    void Class::Set##Field(Type Value) {                                                                             \
-        CheckNotInUse(Message);                                                                                      \
-        F##Field = Value;                                                                                            \
+#define WR_HANDLER_SETTER(Class, Field, Type, Message)                                                                 \
+    void Class::Set##Field(Type Value) {                                                                               \
+        CheckNotInUse(Message);                                                                                        \
+        F##Field = Value;                                                                                              \
     }
 
 WR_HANDLER_SETTER(TWrItemHandler, ItemSize, int, "ItemHandler in use while setting ItemSize")
@@ -34,8 +34,7 @@ WR_HANDLER_SETTER(TWrItemHandler, OnCopyItem, TWrCopyItemProc, "ItemHandler in u
 WR_HANDLER_SETTER(TWrItemHandler, OnReadItem, TWrReadItemProc, "ItemHandler in use while assigning OnReadItem")
 WR_HANDLER_SETTER(TWrItemHandler, OnWriteItem, TWrWriteItemProc, "ItemHandler in use while assigning OnWriteItem")
 WR_HANDLER_SETTER(TWrItemHandler, OnReadHeader, TWrReadHeaderProc, "ItemHandler in use while assigning OnReadHeader")
-WR_HANDLER_SETTER(TWrItemHandler, OnWriteHeader, TWrWriteHeaderProc,
-                  "ItemHandler in use while assigning OnWriteHeader")
+WR_HANDLER_SETTER(TWrItemHandler, OnWriteHeader, TWrWriteHeaderProc, "ItemHandler in use while assigning OnWriteHeader")
 
 WR_HANDLER_SETTER(TWrKeyHandler, KeySize, int, "ItemHandler in use while setting KeySize")
 WR_HANDLER_SETTER(TWrKeyHandler, OnHashKey, TWrHashKeyProc, "ItemHandler in use while assigning OnHashKey")
@@ -43,8 +42,7 @@ WR_HANDLER_SETTER(TWrKeyHandler, OnHashKeyBuf, TWrHashKeyBufProc, "ItemHandler i
 WR_HANDLER_SETTER(TWrKeyHandler, OnSameKeys, TWrSameKeysProc, "ItemHandler in use while assigning OnSameKeys")
 WR_HANDLER_SETTER(TWrKeyHandler, OnSameKeyBuf, TWrSameKeyBufProc, "ItemHandler in use while assigning OnSameKeyBuf")
 WR_HANDLER_SETTER(TWrKeyHandler, OnStoreKey, TWrStoreKeyProc, "ItemHandler in use while assigning OnStoreKey")
-WR_HANDLER_SETTER(TWrKeyHandler, OnStoreKeyBuf, TWrStoreKeyBufProc,
-                  "ItemHandler in use while assigning OnStoreKeyBuf")
+WR_HANDLER_SETTER(TWrKeyHandler, OnStoreKeyBuf, TWrStoreKeyBufProc, "ItemHandler in use while assigning OnStoreKeyBuf")
 WR_HANDLER_SETTER(TWrKeyHandler, OnFreeKey, TWrFreeKeyProc, "ItemHandler in use while assigning OnFreeKey")
 WR_HANDLER_SETTER(TWrKeyHandler, OnReadKey, TWrReadKeyProc, "ItemHandler in use while assigning OnReadKey")
 WR_HANDLER_SETTER(TWrKeyHandler, OnWriteKey, TWrWriteKeyProc, "ItemHandler in use while assigning OnWriteKey")

@@ -28,8 +28,7 @@ using TWrInitItemProc = void (*)(void *Item);
 using TWrFreeItemProc = void (*)(void *Item);
 using TWrCopyItemProc = void (*)(const void *Source, void *Target);
 using TWrReadItemProc = void (*)(TWrContainer *Container, TWrBinaryReader *Reader, void *Item, void *UserData);
-using TWrWriteItemProc = void (*)(TWrContainer *Container, TWrBinaryWriter *Writer, const void *Item,
-                                  void *UserData);
+using TWrWriteItemProc = void (*)(TWrContainer *Container, TWrBinaryWriter *Writer, const void *Item, void *UserData);
 using TWrReadHeaderProc = void (*)(TWrContainer *Container, TWrBinaryReader *Reader, void *UserData);
 using TWrWriteHeaderProc = void (*)(TWrContainer *Container, TWrBinaryWriter *Writer, void *UserData);
 

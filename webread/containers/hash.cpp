@@ -280,9 +280,7 @@ void TWrHash::ReadFromStream(TWrBinaryReader *Reader, std::uint8_t Flags, void *
         RaiseContainerError("OnReadItem not assigned");
     ReadStreamHeader(Reader, Flags, "DIHC", UserData);
     Clear();
-    auto Finish = [this] {
-        Rehash(FCount >= HashCount() ? (VectorCapacityFor(FCount) | 7) : HashCount());
-    };
+    auto Finish = [this] { Rehash(FCount >= HashCount() ? (VectorCapacityFor(FCount) | 7) : HashCount()); };
     const std::uint32_t Entries = Reader->ReadCardinal();
     for (std::uint32_t I = 0; I < Entries; ++I) {
         const int Slot = AppendSlot();

@@ -265,7 +265,8 @@ std::uint32_t *TWrCardinalTree::AddChildNumber(void *ParentItem, std::uint32_t N
 
 std::uint32_t *TWrCardinalTree::FindNumber(std::uint32_t Number, void *StartItem) {
     return static_cast<std::uint32_t *>(FindSibling(
-        &Number, [](const void *Item, void *Data) {
+        &Number,
+        [](const void *Item, void *Data) {
             return *static_cast<const std::uint32_t *>(Item) == *static_cast<std::uint32_t *>(Data);
         },
         StartItem));

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <new>
 
-TWrVector::TWrVector(TWrItemHandler *ItemHandler) : TWrLinearContainer(ItemHandler), FItemSize(ItemHandler->ItemSize()) {}
+TWrVector::TWrVector(TWrItemHandler *ItemHandler)
+    : TWrLinearContainer(ItemHandler), FItemSize(ItemHandler->ItemSize()) {}
 
 TWrVector::~TWrVector() { Clear(); }
 
@@ -36,13 +37,9 @@ namespace {
 [[noreturn]] void NoTest(const TWrErrorObject *Self) { Self->RaiseContainerError("SameItems not assigned"); }
 } // namespace
 
-bool TWrVector::ExistsForward(void *Data, TWrTestItemFunc Test) {
-    return FindForward(Data, Test) != nullptr;
-}
+bool TWrVector::ExistsForward(void *Data, TWrTestItemFunc Test) { return FindForward(Data, Test) != nullptr; }
 
-bool TWrVector::ExistsBackward(void *Data, TWrTestItemFunc Test) {
-    return FindBackward(Data, Test) != nullptr;
-}
+bool TWrVector::ExistsBackward(void *Data, TWrTestItemFunc Test) { return FindBackward(Data, Test) != nullptr; }
 
 void TWrVector::Iterate(TWrIterateProc Routine, void *Data) {
     if (Routine == nullptr)
@@ -155,12 +152,13 @@ void TWrVector::Assign(const TPersistent *Source) {
         TWrCopyItemProc Copy;
         int Next;
     } State{this, Copy, 0};
-    const_cast<TWrTree *>(SourceTree)->Iterate(
-        [](void *Data, void *Item) {
-            auto &S = *static_cast<TCopyState *>(Data);
-            S.Copy(Item, S.Target->ItemPtr(S.Next++));
-        },
-        &State);
+    const_cast<TWrTree *>(SourceTree)
+        ->Iterate(
+            [](void *Data, void *Item) {
+                auto &S = *static_cast<TCopyState *>(Data);
+                S.Copy(Item, S.Target->ItemPtr(S.Next++));
+            },
+            &State);
 }
 
 void TWrVector::ReadFromStream(TWrBinaryReader *Reader, std::uint8_t Flags, void *UserData) {
@@ -194,9 +192,7 @@ const TWrWideStr &FirstString(const void *Item) { return *static_cast<const TWrW
 
 TWrWideStringVector::TWrWideStringVector(TWrItemHandler *ItemHandler) : TWrVector(ItemHandler) {}
 
-void TWrWideStringVector::AddWideText(std::u16string_view Text) {
-    static_cast<TWrWideStr *>(InsertLast())->Set(Text);
-}
+void TWrWideStringVector::AddWideText(std::u16string_view Text) { static_cast<TWrWideStr *>(InsertLast())->Set(Text); }
 
 bool TWrWideStringVector::ContainsWideText(std::u16string_view Text) const {
     for (int I = 0; I < Count(); ++I)

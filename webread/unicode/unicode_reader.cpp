@@ -188,5 +188,9 @@ void TWrUnicodeReader::SkipUntil(TWrCharPredicate Predicate) { Scan(Predicate, f
 void TWrUnicodeReader::AddUntilAnyOfThree(char16_t C1, char16_t C2, char16_t C3) {
     Scan([C1, C2, C3](char16_t X) { return X == C1 || X == C2 || X == C3; }, true);
 }
-void TWrUnicodeReader::AddBlanks() { Scan([](char16_t X) { return !IsBlankChar(X); }, true); }
-void TWrUnicodeReader::SkipBlanks() { Scan([](char16_t X) { return !IsBlankChar(X); }, false); }
+void TWrUnicodeReader::AddBlanks() {
+    Scan([](char16_t X) { return !IsBlankChar(X); }, true);
+}
+void TWrUnicodeReader::SkipBlanks() {
+    Scan([](char16_t X) { return !IsBlankChar(X); }, false);
+}

@@ -158,8 +158,8 @@ class TWrUnicodeReader : public TWrUnicodeBase {
 enum TWrInvalidCharAction { icWrite, icOwnerWrite, icAbort };
 
 using TWrInvalidCharEvent =
-    std::function<void(TWrUnicodeWriter *Sender, char16_t InvalidChar, char16_t &ReplacementChar,
-                       std::uint32_t Attempt, TWrInvalidCharAction &Action)>;
+    std::function<void(TWrUnicodeWriter *Sender, char16_t InvalidChar, char16_t &ReplacementChar, std::uint32_t Attempt,
+                       TWrInvalidCharAction &Action)>;
 
 class TWrUnicodeWriter : public TWrUnicodeBase {
   public:

@@ -144,13 +144,15 @@ TEST(WrHashErrors, MissingHandlersAndRoutines) {
         std::string Message;
     } Cases[] = {
         {"nil key handler", [] { TWrCardinalHash X(nullptr); }, "Class TWrHash: KeyHandler is nil"},
-        {"nil item handler", [] { TWrHash X(nullptr, CardinalKeyHandler()); }, "Class TWrContainer: ItemHandler is nil"},
+        {"nil item handler", [] { TWrHash X(nullptr, CardinalKeyHandler()); },
+         "Class TWrContainer: ItemHandler is nil"},
         {"no hash routine", [&] { H.Find(&K); }, "Class TWrHash: OnHashKey not assigned"},
         {"no store routine", [&] { H.InsertIfAbsent(&K); }, "Class TWrHash: OnStoreKey not assigned"},
         {"no buffer hash", [&] { H.FindBuffer(u"a", 1); }, "Class TWrHash: OnHashKeyBuf not assigned"},
         {"no key writer", [&] { WrittenBytes(H); }, "Class TWrHash: OnWriteKey not assigned"},
         {"no key reader", [&] { ReadBytes(H, {}); }, "Class TWrHash: OnReadKey not assigned"},
-        {"no item writer", [&] {
+        {"no item writer",
+         [&] {
              TWrHash X(&NoStream, CardinalKeyHandler());
              WrittenBytes(X);
          },
@@ -199,9 +201,8 @@ TEST(WrHashStream, WideCharKeysToWideStringsRoundTrip) {
     for (auto [C, Name] : Entries)
         static_cast<TWrWideStr *>(H.FindOrInsert(&C))->Set(Name);
     const Bytes Data = WrittenBytes(H);
-    const Bytes Start = {'D', 'I', 'H', 'C', 0x02, 0x01, 0x02, 0x04, 0x02, 0x03,
-                         0x03, 0xA0,                                           // key U+00A0 as a word
-                         0x23, 0x08, 'n', 0, 'b', 0, 's', 0, 'p', 0};          // "nbsp"
+    const Bytes Start = {'D',  'I',  'H', 'C', 0x02, 0x01, 0x02, 0x04, 0x02, 0x03, 0x03, 0xA0, // key U+00A0 as a word
+                         0x23, 0x08, 'n', 0,   'b',  0,    's',  0,    'p',  0};               // "nbsp"
     ASSERT_GE(Data.size(), Start.size());
     EXPECT_EQ(Bytes(Data.begin(), Data.begin() + Start.size()), Start);
     TWrWideStringHash Back(WideCharKeyHandler());
@@ -231,7 +232,9 @@ TEST(WrHashStream, ManyEntriesReadBackIntoEnoughBucketsAndCutDataKeepsWhatWasRea
     EXPECT_LT(Back.Count(), 50);
     std::uint32_t Zero = 0;
     EXPECT_NE(Back.Find(&Zero), nullptr); // what was read stays usable
-    EXPECT_EQ(ErrorOf([&] { ReadBytes(Back, {'D', 'I', 'V', 'C', 2, 1}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadBytes(Back, {'D', 'I', 'V', 'C', 2, 1});
+              }),
               "Class TWrCardinalHash: Invalid stream format");
 }
 
@@ -242,7 +245,14 @@ TEST(WrKeyHashes, DefinedArithmetic) {
     EXPECT_EQ(HashCardinal(0), 0u);
     // One step by hand for 1: 1+4096=4097; ^>>22: 4097; +<<4: 69649; ^>>9: 69649^136=69785; ...
     std::uint32_t A = 1;
-    A += A << 12; A ^= A >> 22; A += A << 4; A ^= A >> 9; A += A << 10; A ^= A >> 2; A += A << 7; A ^= A >> 12;
+    A += A << 12;
+    A ^= A >> 22;
+    A += A << 4;
+    A ^= A >> 9;
+    A += A << 10;
+    A ^= A >> 2;
+    A += A << 7;
+    A ^= A >> 12;
     EXPECT_EQ(HashCardinal(1), A);
     EXPECT_NE(HashWideChar(1), HashCardinal(1)); // differs in its second step
 }

@@ -73,7 +73,8 @@ TEST(WrTreeFind, FindNumberSearchesOneLevel) {
     EXPECT_EQ(T.FindNumber(7, nullptr), Top7);
     EXPECT_EQ(T.FindNumber(7, T.FirstChild(X)), T.FirstChild(X));
     EXPECT_EQ(T.FindNumber(5, Top7), nullptr); // from the start item on
-    EXPECT_EQ(ErrorOf([&] { T.FindSibling(nullptr, nullptr, nullptr); }), "Class TWrCardinalTree: SameItems not assigned");
+    EXPECT_EQ(ErrorOf([&] { T.FindSibling(nullptr, nullptr, nullptr); }),
+              "Class TWrCardinalTree: SameItems not assigned");
 }
 
 std::string FreeLog;
@@ -122,7 +123,10 @@ TEST(WrTreeStream, GoldenBytes) {
     EXPECT_EQ(Back.Count(), 4);
     EXPECT_EQ(Walk(Back), "1 11 12 2 ");
     EXPECT_EQ(N(Back.FirstChild(Back.FirstChild(nullptr))), 11u);
-    EXPECT_EQ(ErrorOf([&] { ReadBytes(Back, {'D', 'I', 'T', 'X', 2, 1}); }), "Class TWrCardinalTree: Invalid stream format");
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadBytes(Back, {'D', 'I', 'T', 'X', 2, 1});
+              }),
+              "Class TWrCardinalTree: Invalid stream format");
     EXPECT_EQ(ErrorOf([&] { ReadBytes(Back, {0x01, 0xFF}, 0); }), "Class TWrCardinalTree: Invalid stream format");
 }
 

@@ -19,7 +19,9 @@ struct Recorder {
         Log += "i";
     }
     static void Free(void *Item) { Log += "f" + std::to_string(*static_cast<std::uint32_t *>(Item)); }
-    static void Copy(const void *S, void *T) { *static_cast<std::uint32_t *>(T) = *static_cast<const std::uint32_t *>(S); }
+    static void Copy(const void *S, void *T) {
+        *static_cast<std::uint32_t *>(T) = *static_cast<const std::uint32_t *>(S);
+    }
 };
 std::string Recorder::Log;
 
@@ -35,7 +37,7 @@ std::unique_ptr<TWrItemHandler> RecordingHandler() {
 std::uint32_t &U(void *Item) { return *static_cast<std::uint32_t *>(Item); }
 
 TEST(WrCapacity, FollowsTheQuarterStepRule) {
-    const std::pair<int, int> Cases[] = {{0, 0},  {1, 1},  {2, 2},  {3, 4},   {5, 6},   {7, 8},   {8, 8},
+    const std::pair<int, int> Cases[] = {{0, 0},  {1, 1},   {2, 2},   {3, 4},   {5, 6},     {7, 8},    {8, 8},
                                          {9, 10}, {16, 16}, {17, 20}, {33, 40}, {100, 112}, {129, 160}};
     for (auto [N, Cap] : Cases)
         EXPECT_EQ(VectorCapacityFor(N), Cap) << N;
@@ -120,22 +122,26 @@ TEST(WrVectorErrors, MessagesNameTheClass) {
          "Class TWrWideStringVector: SameItems not assigned"},
         {"no routine", [&] { V.Iterate(nullptr, nullptr); }, "Class TWrWideStringVector: IterateItems not assigned"},
         {"nil handler", [&] { TWrVector X(nullptr); }, "Class TWrContainer: ItemHandler is nil"},
-        {"other handler", [&] {
+        {"other handler",
+         [&] {
              TWrVector Other(H.get());
              V.Assign(&Other);
          },
          "Class TWrWideStringVector: Itemhandlers do not match"},
-        {"no copy routine", [&] {
+        {"no copy routine",
+         [&] {
              TWrVector A(&NoCopy), B(&NoCopy);
              A.Assign(&B);
          },
          "Class TWrVector: OnCopyItems not assigned"},
-        {"read without routine", [&] {
+        {"read without routine",
+         [&] {
              TWrVector A(&NoCopy);
              ReadBytes(A, {});
          },
          "Class TWrVector: OnReadItem not assigned"},
-        {"write without routine", [&] {
+        {"write without routine",
+         [&] {
              TWrVector A(&NoCopy);
              WrittenBytes(A);
          },
@@ -151,7 +157,8 @@ TEST(WrHandlerUse, SettersRefuseWhileAContainerHoldsTheHandler) {
     {
         TWrVector V(&H);
         EXPECT_EQ(H.UseCount(), 1);
-        EXPECT_EQ(ErrorOf([&] { H.SetItemSize(4); }), "Class TWrItemHandler: ItemHandler in use while setting ItemSize");
+        EXPECT_EQ(ErrorOf([&] { H.SetItemSize(4); }),
+                  "Class TWrItemHandler: ItemHandler in use while setting ItemSize");
         EXPECT_EQ(ErrorOf([&] { H.SetOnFreeItem(nullptr); }),
                   "Class TWrItemHandler: ItemHandler in use while assigning OnFreeItem");
     }
@@ -178,15 +185,14 @@ TEST(WrVectorWalk, ForwardBackwardAndIterate) {
     TWrWideStringVector V;
     for (const char16_t *S : {u"x", u"match", u"y", u"match"})
         V.AddWideText(S);
-    auto IsMatch = [](const void *Item, void *) {
-        return static_cast<const TWrWideStr *>(Item)->Get() == u"match";
-    };
+    auto IsMatch = [](const void *Item, void *) { return static_cast<const TWrWideStr *>(Item)->Get() == u"match"; };
     EXPECT_EQ(V.FindForward(nullptr, IsMatch), V.Items(1));
     EXPECT_EQ(V.FindBackward(nullptr, IsMatch), V.Items(3));
     EXPECT_TRUE(V.ExistsForward(nullptr, IsMatch));
     WideString Joined;
-    V.Iterate([](void *Data, void *Item) { *static_cast<WideString *>(Data) += static_cast<TWrWideStr *>(Item)->Get(); },
-              &Joined);
+    V.Iterate(
+        [](void *Data, void *Item) { *static_cast<WideString *>(Data) += static_cast<TWrWideStr *>(Item)->Get(); },
+        &Joined);
     EXPECT_EQ(Joined, u"xmatchymatch");
     EXPECT_TRUE(V.ContainsWideText(u"y"));
     EXPECT_FALSE(V.ContainsWideText(u"Y"));
@@ -237,12 +243,12 @@ TEST(WrVectorStream, GoldenBytesOfTwoWideStrings) {
     V.AddWideText(u"a");
     V.AddWideText(u"bc");
     const Bytes Expected = {
-        0x44, 0x49, 0x56, 0x43,                   // marker "DIVC"
-        0x02, 0x01,                               // version 1
-        0x02, 0x04,                               // item size 4 (a wide string)
-        0x02, 0x02,                               // count 2
-        0x23, 0x02, 0x61, 0x00,                   // "a": tag 35, 2 bytes of UTF-16LE
-        0x23, 0x04, 0x62, 0x00, 0x63, 0x00,       // "bc"
+        0x44, 0x49, 0x56, 0x43,             // marker "DIVC"
+        0x02, 0x01,                         // version 1
+        0x02, 0x04,                         // item size 4 (a wide string)
+        0x02, 0x02,                         // count 2
+        0x23, 0x02, 0x61, 0x00,             // "a": tag 35, 2 bytes of UTF-16LE
+        0x23, 0x04, 0x62, 0x00, 0x63, 0x00, // "bc"
     };
     EXPECT_EQ(WrittenBytes(V), Expected);
     EXPECT_EQ(WrittenBytes(V, 0), Bytes(Expected.begin() + 8, Expected.end())); // body only
@@ -280,7 +286,7 @@ TEST(WrVectorStream, TriplesAndOversizedItemsRoundTrip) {
         0x23, 0x02, 0x6E, 0x00,             // name "n"
         0x22,                               // empty value
         0x05, 0x2C, 0x01,                   // number 300
-        'X', 'Y', 'Z', 'W',                 // extra bytes, raw
+        'X',  'Y',  'Z',  'W',              // extra bytes, raw
     };
     EXPECT_EQ(Data, Expected);
     TWrWideString2CardinalVector Back(&Wide);
@@ -288,9 +294,9 @@ TEST(WrVectorStream, TriplesAndOversizedItemsRoundTrip) {
     ASSERT_EQ(Back.Count(), 1);
     EXPECT_EQ(Back.Pair(0).Name.Get(), u"n");
     EXPECT_EQ(Back.Pair(0).Number, 300u);
-    EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char *>(&Back.Pair(0)) + sizeof(TWrWideString2CardinalItem),
-                          "XYZW", 4),
-              0);
+    EXPECT_EQ(
+        std::memcmp(reinterpret_cast<unsigned char *>(&Back.Pair(0)) + sizeof(TWrWideString2CardinalItem), "XYZW", 4),
+        0);
     // The standard handler refuses the oversized header.
     TWrWideString2CardinalVector Plain;
     EXPECT_EQ(ErrorOf([&] { ReadBytes(Plain, Data); }), "Class TWrItemHandler: Invalid ItemSize (16)");
@@ -299,15 +305,20 @@ TEST(WrVectorStream, TriplesAndOversizedItemsRoundTrip) {
 TEST(WrVectorStream, BadHeadersChangeNothingAndCutDataKeepsWhatWasRead) {
     TWrWideStringVector V;
     V.AddWideText(u"kept");
-    EXPECT_EQ(ErrorOf([&] { ReadBytes(V, {'D', 'I', 'V', 'X', 0x02, 0x01}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadBytes(V, {'D', 'I', 'V', 'X', 0x02, 0x01});
+              }),
               "Class TWrWideStringVector: Invalid stream format");
-    EXPECT_EQ(ErrorOf([&] { ReadBytes(V, {'D', 'I', 'V', 'C', 0x02, 0x02}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadBytes(V, {'D', 'I', 'V', 'C', 0x02, 0x02});
+              }),
               "Class TWrWideStringVector: Invalid stream format");
     ASSERT_EQ(V.Count(), 1);
     EXPECT_EQ(V.Text(0), u"kept");
 
     // Announces 1000 items, holds one and a half.
-    const Bytes Cut = {'D', 'I', 'V', 'C', 0x02, 0x01, 0x02, 0x04, 0x06, 0xE8, 0x03, 0x23, 0x02, 0x61, 0x00, 0x23, 0x04};
+    const Bytes Cut = {'D',  'I',  'V',  'C',  0x02, 0x01, 0x02, 0x04, 0x06,
+                       0xE8, 0x03, 0x23, 0x02, 0x61, 0x00, 0x23, 0x04};
     EXPECT_THROW(ReadBytes(V, Cut), EReadError);
     ASSERT_GE(V.Count(), 1);
     EXPECT_EQ(V.Text(0), u"a");

@@ -52,10 +52,18 @@ std::string IconvEncode(const char *Charset, std::u16string_view Text) {
 
 // Our code page names to the names glibc's iconv uses, where it knows the code page.
 const std::map<std::string, const char *> IconvNames = {
-    {"WINDOWS-1250", "CP1250"}, {"WINDOWS-1251", "CP1251"}, {"WINDOWS-1252", "CP1252"},
-    {"WINDOWS-1253", "CP1253"}, {"WINDOWS-1254", "CP1254"}, {"WINDOWS-1255", "CP1255"},
-    {"WINDOWS-1256", "CP1256"}, {"WINDOWS-1257", "CP1257"}, {"WINDOWS-1258", "CP1258"},
-    {"MacRoman", "MACINTOSH"},  {"MacCentralEurope", "MAC-CENTRALEUROPE"}, {"MacIceland", "MAC-IS"},
+    {"WINDOWS-1250", "CP1250"},
+    {"WINDOWS-1251", "CP1251"},
+    {"WINDOWS-1252", "CP1252"},
+    {"WINDOWS-1253", "CP1253"},
+    {"WINDOWS-1254", "CP1254"},
+    {"WINDOWS-1255", "CP1255"},
+    {"WINDOWS-1256", "CP1256"},
+    {"WINDOWS-1257", "CP1257"},
+    {"WINDOWS-1258", "CP1258"},
+    {"MacRoman", "MACINTOSH"},
+    {"MacCentralEurope", "MAC-CENTRALEUROPE"},
+    {"MacIceland", "MAC-IS"},
     {"MacCyrillic", "MAC-CYRILLIC"},
 };
 
@@ -137,8 +145,10 @@ TEST(WrSingleByteTables, OtherSingleByteDecodersAgreeWithIconv) {
         const char *Charset;
         const TWrDecoder *Decoder;
         int From, To;
-    } Cases[] = {{"ISO-8859-1", &DecodeLatin1, 0, 255},         {"TIS-620", &DecodeTis620, 0, 255},
-                 {"ASCII", &DecodeUsAscii, 0, 255},             {"JIS_C6220-1969-RO", &DecodeJisX0201, 0, 0x7F},
+    } Cases[] = {{"ISO-8859-1", &DecodeLatin1, 0, 255},
+                 {"TIS-620", &DecodeTis620, 0, 255},
+                 {"ASCII", &DecodeUsAscii, 0, 255},
+                 {"JIS_C6220-1969-RO", &DecodeJisX0201, 0, 0x7F},
                  {"SHIFT_JIS", &DecodeJisX0201, 0xA1, 0xDF}};
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Charset);

@@ -30,9 +30,24 @@ TEST(WrEncoders, Utf8AndLatin1) {
     } Cases[] = {
         {"euro", u"\u20AC", &EncodeUtf8, "\xE2\x82\xAC"},
         {"one to three bytes", u"a\u00E9\u0800", &EncodeUtf8, "a\xC3\xA9\xE0\xA0\x80"},
-        {"pair as four bytes", u"a\xD83D\xDE00" u"b", &EncodeUtf8, "a\xF0\x9F\x98\x80" "b"},
-        {"lone low surrogate", u"a\xDC00" u"b", &EncodeUtf8, "a\xEF\xBF\xBD" "b"},
-        {"high surrogate then other", u"\xD83D" u"b", &EncodeUtf8, "\xEF\xBF\xBD" "b"},
+        {"pair as four bytes",
+         u"a\xD83D\xDE00"
+         u"b",
+         &EncodeUtf8,
+         "a\xF0\x9F\x98\x80"
+         "b"},
+        {"lone low surrogate",
+         u"a\xDC00"
+         u"b",
+         &EncodeUtf8,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"high surrogate then other",
+         u"\xD83D"
+         u"b",
+         &EncodeUtf8,
+         "\xEF\xBF\xBD"
+         "b"},
         {"high surrogate last", u"a\xD83D", &EncodeUtf8, "a\xEF\xBF\xBD"},
         {"two highs", u"\xD800\xD800\xDC00", &EncodeUtf8, "\xEF\xBF\xBD\xF0\x90\x80\x80"},
         {"line ends pass", u"a\r\nb\n", &EncodeUtf8, "a\r\nb\n"},
