@@ -74,9 +74,6 @@ TEST(RegexMatch, GroupsAndBackReferences) {
         {"(ab){2,3}?", kDefault, "abababab", 1, {"abab", "ab"}},
         {"(a|b)+?c", kDefault, "abc", 1, {"abc", "b"}},
         {"((a)|b)+", kDefault, "ab", 1, {"ab", "b", "a"}},
-        // A back-reference inside its own repeated group sees the previous repetition's text.
-        {"^(a\\1?){4}$", kDefault, "aaaaaaaaaa", 1, {"aaaaaaaaaa", "aaaa"}},
-        {"^(a\\1?){4}$", kDefault, "aaaaa", 1, {"aaaaa", "a"}},
     });
 }
 
@@ -155,6 +152,20 @@ TEST(RegexMatch, NulIsAnOrdinaryCharacter) {
         {"a$", kDefault, "a\0"s, 0, {}},
     });
     EXPECT_EQ(RegexReplaceAll("<", "a\0<b>"s, "&lt;"), "a\0&lt;b>"s);
+}
+
+TEST(RegexFormerFaults, RepeatsAndCapturesAfterBacktracking) {
+    RunCases({
+        // A counted loop whose body failed kept its raised counter, so the next way through it
+        // stopped one repetition short.
+        {"^(b+?|a){1,2}?c", kDefault, "bbac", 1, {"bbac", "a"}},
+        {"^(b+|a){1,2}?c", kDefault, "bbac", 1, {"bbac", "a"}},
+        // A back-reference inside its own repeated group saw the new start with the old end.
+        {"^(a\\1?){4}$", kDefault, "aaaaaaaaaa", 1, {"aaaaaaaaaa", "aaaa"}},
+        {"^(a\\1?){4}$", kDefault, "aaaaa", 1, {"aaaaa", "a"}},
+        // ... and an empty text there made a repeated group spin in place.
+        {"^((\\1+)|\\d)+133X$", kDefault, "111133X", 1, {"111133X", "11", "11"}},
+    });
 }
 
 TEST(RegexSearch, ExecPosAndExecNextWalkTheMatches) {
