@@ -8,8 +8,14 @@
 
 #include <algorithm>
 
-const TMetaClass TComponent::StaticClass{"TComponent", &TPersistent::StaticClass, nullptr,
+const TMetaClass TComponent::StaticClass{"TComponent", &TPersistent::StaticClass, &TComponent::Publish,
                                          ComponentFactory<TComponent>};
+
+void TComponent::Publish(TPropertyTable &Table) {
+    TPublisher<TComponent> p(Table);
+    p.String("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
+    p.Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
+}
 
 namespace {
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }

@@ -56,6 +56,8 @@ class TComponent : public TPersistent {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    // Publishes Name (not stored: the text form carries it in the object line) and Tag.
+    static void Publish(TPropertyTable &Table);
 
     explicit TComponent(TComponent *AOwner);
     ~TComponent() override;
@@ -86,6 +88,16 @@ class TComponent : public TPersistent {
     intptr_t Tag() const { return FTag; }
     void SetTag(intptr_t Value) { FTag = Value; }
     TComponentState ComponentState() const { return FComponentState; }
+
+    // Names of the handler methods bound to this component's events by form reading
+    // ("OnClick" -> "Button1Click"), so writing the form gives them back.
+    struct TEventBinding {
+        AnsiString Event;
+        AnsiString Method;
+    };
+    const std::vector<TEventBinding> &EventBindings() const { return FEventBindings; }
+    // An empty Method forgets the event's binding.
+    void SetEventBinding(const AnsiString &Event, const AnsiString &Method);
 
     // AComponent's Notification(this, opRemove) is called when this component is freed, and the
     // other way round.
@@ -143,17 +155,6 @@ class TComponent : public TPersistent {
     std::vector<TComponent *> FFreeNotifies;
     TComponentState FComponentState;
 
-  public:
-    // Names of the handler methods bound to this component's events by form reading
-    // ("OnClick" -> "Button1Click"), so writing the form gives them back.
-    struct TEventBinding {
-        AnsiString Event;
-        AnsiString Method;
-    };
-    const std::vector<TEventBinding> &EventBindings() const { return FEventBindings; }
-    void SetEventBinding(const AnsiString &Event, const AnsiString &Method);
-
-  private:
     std::vector<TEventBinding> FEventBindings;
 };
 

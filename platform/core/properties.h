@@ -237,6 +237,19 @@ template <class T, class V, class S> void CallSetter(const S &setter, TObject *i
 template <class T> struct IsTSet : std::false_type {};
 template <class E> struct IsTSet<TSet<E>> : std::true_type {};
 
+// Whether an ordinal travelling as int64_t fits the property's type; a char also takes the byte
+// codes 128..255 that the text form writes for it.
+template <class V> bool FitsOrdinal(int64_t v) {
+    if constexpr (std::is_enum_v<V>)
+        return std::in_range<std::underlying_type_t<V>>(v);
+    else if constexpr (std::is_same_v<V, char>)
+        return v >= -128 && v <= 255;
+    else if constexpr (std::is_same_v<V, bool>)
+        return v == 0 || v == 1;
+    else
+        return std::in_range<V>(v);
+}
+
 template <class F> struct MethodTraits;
 template <class R, class C, class... A> struct MethodTraits<R (C::*)(A...)> { using Signature = R(A...); };
 } // namespace core::publish
@@ -463,7 +476,10 @@ template <class T> class TPublisher {
         };
         if constexpr (!std::is_null_pointer_v<S>)
             info.Set = [Setter](TObject *Instance, const TPropValue &Value) {
-                core::publish::CallSetter<T>(Setter, Instance, static_cast<V>(Value.AsInt()));
+                int64_t v = Value.AsInt();
+                if (!core::publish::FitsOrdinal<V>(v))
+                    throw EPropertyConvertError("Invalid property value");
+                core::publish::CallSetter<T>(Setter, Instance, static_cast<V>(v));
             };
         return Add(std::move(info));
     }

@@ -108,7 +108,6 @@ void TTestBox::Publish(TPropertyTable &Table) {
     p.Object("Buddy", &TTestBox::Buddy, &TTestBox::SetBuddy);
     p.Integer("ReadOnlyCount", &TTestBox::ReadOnlyCount);
     p.Integer("Secret", &TTestBox::Secret, &TTestBox::SetSecret).Default(0).Stored(&TTestBox::IsSecretStored);
-    p.Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
     p.Event("OnClick", &TTestBox::OnClick);
     p.Event("OnQuery", &TTestBox::OnQuery);
 }

@@ -58,6 +58,7 @@ std::unique_ptr<TTestForm> BuildSample() {
 }
 
 const char *const SampleText = R"(object Form1: TTestForm
+  Tag = -7
   Width = 400
   Align = baClient
   Caption = 'Main ''window'''#13#10'line é'
@@ -78,7 +79,6 @@ const char *const SampleText = R"(object Form1: TTestForm
     item
       Caption = 'Two'
     end>
-  Tag = -7
   Data = {
     00070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D9
     E0E7EEF5FC030A11}
@@ -299,6 +299,28 @@ TEST_F(FormTextTest, DeepNestingIsRefusedNotCrashed) {
     for (int i = 0; i < 200; ++i)
         objects += "object A: TTestBox\n";
     EXPECT_THROW(ReadComponentText(&form, objects, "deep.form"), EReadError);
+}
+
+// Every cut-off and bit-flipped copy of a good form gives a form or our Exception, never a crash.
+TEST_F(FormTextTest, DamagedCopiesFailCleanly) {
+    const AnsiString good = SampleText;
+    auto attempt = [](const AnsiString &text, const std::string &what) {
+        TTestForm form(nullptr);
+        try {
+            ReadComponentText(&form, text, "damaged.form");
+        } catch (const Exception &) {
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << what << ": " << e.what();
+        }
+    };
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        attempt(good.substr(0, cut), "cut at " + std::to_string(cut));
+    for (size_t pos = 0; pos < good.size(); ++pos)
+        for (int bit : {0, 3, 5, 7}) {
+            AnsiString damaged = good;
+            damaged[pos] = static_cast<char>(damaged[pos] ^ (1 << bit));
+            attempt(damaged, "bit " + std::to_string(bit) + " at " + std::to_string(pos));
+        }
 }
 
 TEST_F(FormTextTest, ClassRegistry) {

@@ -76,6 +76,9 @@ TEST(PropertiesTest, WrongNamesAndKindsAreRefused) {
     EXPECT_THROW(SetStrProp(&box, "Width", "12"), EPropertyConvertError);
     TTestFont font;
     EXPECT_THROW(SetObjectProp(&box, "Buddy", &font), EPropertyConvertError) << "not a TTestBox";
+    EXPECT_THROW(SetOrdProp(&box, "Width", int64_t{1} << 40), EPropertyConvertError) << "does not fit an int";
+    EXPECT_THROW(SetOrdProp(&box, "Accel", 300), EPropertyConvertError) << "does not fit a char";
+    EXPECT_EQ(box.Width(), 64);
     EXPECT_THROW(GetOrdProp(&box, "Font.Size.Extra"), EPropertyError);
     EXPECT_THROW(GetOrdProp(&box, "Font..Size"), EPropertyError);
 }
@@ -120,15 +123,27 @@ TEST(PropertiesTest, InheritedAndRedeclaredProperties) {
     EXPECT_EQ(width->Default->AsInt(), 300);
     EXPECT_EQ(GetPropInfo(&TTestBox::StaticClass, "Width")->Default->AsInt(), 64);
     EXPECT_NE(GetPropInfo(&TTestForm::StaticClass, "Caption"), nullptr);
+    // Name and Tag come from TComponent; Name is never stored as a property.
+    TTestForm form(nullptr);
+    auto *box = new TTestBox(&form);
+    SetStrProp(&form, "Name", "Form1");
+    SetOrdProp(&form, "Tag", 3);
+    EXPECT_EQ(form.Name(), "Form1");
+    EXPECT_EQ(form.Tag(), 3);
+    box->SetName("Box1");
+    EXPECT_EQ(GetStrProp(&form, "Box1.Name"), "Box1");
+    EXPECT_FALSE(GetPropInfo(&form, "Name")->IsStoredValue(&form));
     EXPECT_EQ(GetPropInfo(&TComponent::StaticClass, "Caption"), nullptr);
 
     std::vector<AnsiString> names;
     for (const TPropInfo *p : GetPropList(&TTestForm::StaticClass))
         names.push_back(p->Name);
-    ASSERT_FALSE(names.empty());
-    EXPECT_EQ(names.front(), "Width") << "a redeclared property keeps its base position";
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "Name") << "the base class's properties come first";
+    EXPECT_EQ(names[1], "Tag");
+    EXPECT_EQ(names[2], "Width") << "a redeclared property keeps its base position";
     EXPECT_EQ(std::count(names.begin(), names.end(), "Width"), 1);
-    EXPECT_EQ(GetPropList(&TTestForm::StaticClass).front(), width);
+    EXPECT_EQ(GetPropList(&TTestForm::StaticClass)[2], width);
 }
 
 TEST(PropertiesTest, EventsBindToHandlerMethodsByName) {
