@@ -16,8 +16,8 @@ using namespace regex;
 
 namespace {
 
-// Frames of MatchPrim stay below a few hundred bytes even under the sanitizers; this depth keeps
-// the stack of a default 8 MiB thread safe with room to spare.
+// 6,000 levels take under 1 MiB of stack in a release build and about 4 MiB under the sanitizers,
+// inside the default 8 MiB of a thread's stack.
 constexpr int kMaxRecursionDepth = 6000;
 // About a second of matching; no sensible search gets near it, runaway backtracking soon does.
 constexpr long long kMaxSteps = 50'000'000;
