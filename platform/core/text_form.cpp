@@ -97,6 +97,7 @@ class ReadState {
     }
     bool EndOfList() const { return FFrames.empty() || FFrames.back().Pos >= FFrames.back().Values->size(); }
     const AnsiString &Source() const { return FSource; }
+    [[noreturn]] void FailHere(const AnsiString &message) const { FailLocated(FLine, FLabel, message); }
 
     // --- DefineProperty / DefineBinaryProperty ---
     void Define(const AnsiString &name, const TReaderProc &read) {
@@ -654,9 +655,9 @@ class WriteState {
             break;
         case tkChar:
             v.Type = Value::String;
+            // A negative code is a byte of a (signed) char.
             v.Text = WideToUtf8(
-                WideString(1, static_cast<char16_t>(static_cast<uint16_t>(
-                                  info.Kind == tkChar && value.AsInt() < 0 ? value.AsInt() + 256 : value.AsInt()))));
+                WideString(1, static_cast<char16_t>(value.AsInt() < 0 ? value.AsInt() + 256 : value.AsInt())));
             break;
         default:
             break;
@@ -697,7 +698,7 @@ int64_t TReader::ReadInt64() { return FState.NextValue(Value::Integer).Int; }
 int TReader::ReadInteger() {
     int64_t v = ReadInt64();
     if (v < INT32_MIN || v > INT32_MAX)
-        throw EReadError(FState.Source() + ": Integer out of range");
+        FState.FailHere("Integer out of range");
     return static_cast<int>(v);
 }
 bool TReader::ReadBoolean() {
@@ -706,7 +707,7 @@ bool TReader::ReadBoolean() {
         return true;
     if (SameText(ident, "False"))
         return false;
-    throw EReadError(FState.Source() + ": Invalid property value " + ident);
+    FState.FailHere("Invalid property value " + ident);
 }
 double TReader::ReadFloat() {
     const Value &v = FState.NextValue(Value::Float);
@@ -714,10 +715,10 @@ double TReader::ReadFloat() {
 }
 AnsiString TReader::ReadIdent() { return FState.NextValue(Value::Ident).Text; }
 char TReader::ReadChar() {
-    AnsiString s = ReadString();
-    if (s.size() != 1)
-        throw EReadError(FState.Source() + ": Invalid property value");
-    return s[0];
+    WideString w = Utf8ToWide(ReadString());
+    if (w.size() != 1 || w[0] > 255)
+        FState.FailHere("Invalid property value");
+    return static_cast<char>(w[0]);
 }
 const AnsiString &TReader::SourceName() const { return FState.Source(); }
 
@@ -761,7 +762,10 @@ void TWriter::WriteIdent(const AnsiString &V) {
     v.Text = V;
     FState.Put(std::move(v));
 }
-void TWriter::WriteChar(char V) { WriteString(AnsiString(1, V)); }
+// The byte as the character of that code, so bytes 128..255 stay valid text.
+void TWriter::WriteChar(char V) {
+    WriteWideString(WideString(1, static_cast<char16_t>(static_cast<unsigned char>(V))));
+}
 
 // --- whole forms ---
 

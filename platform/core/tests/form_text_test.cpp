@@ -323,6 +323,99 @@ TEST_F(FormTextTest, DamagedCopiesFailCleanly) {
         }
 }
 
+// A component whose defined property carries a value of every kind the filers offer.
+class TMixedBox : public TTestBox {
+  public:
+    using TTestBox::TTestBox;
+    char Byte = '\xE9';
+    bool Flag = true;
+    double Real = 2.5;
+    AnsiString Text = "s'";
+    AnsiString Ident = "idX";
+    WideString Wide = u"\u03a9";
+    int64_t Big = int64_t{1} << 40;
+    std::vector<int> Inner{4, 5};
+
+    void DefineProperties(TFiler *Filer) override {
+        TTestBox::DefineProperties(Filer);
+        Filer->DefineProperty(
+            "Mixed",
+            [this](TReader *R) {
+                R->ReadListBegin();
+                Byte = R->ReadChar();
+                Flag = R->ReadBoolean();
+                Real = R->ReadFloat();
+                Text = R->ReadString();
+                Ident = R->ReadIdent();
+                Wide = R->ReadWideString();
+                Big = R->ReadInt64();
+                Inner.clear();
+                R->ReadListBegin();
+                while (!R->EndOfList())
+                    Inner.push_back(R->ReadInteger());
+                R->ReadListEnd();
+                R->ReadListEnd();
+            },
+            [this](TWriter *W) {
+                W->WriteListBegin();
+                W->WriteChar(Byte);
+                W->WriteBoolean(Flag);
+                W->WriteFloat(Real);
+                W->WriteString(Text);
+                W->WriteIdent(Ident);
+                W->WriteWideString(Wide);
+                W->WriteInteger(Big);
+                W->WriteListBegin();
+                for (int i : Inner)
+                    W->WriteInteger(i);
+                W->WriteListEnd();
+                W->WriteListEnd();
+            },
+            true);
+    }
+};
+
+TEST_F(FormTextTest, DefinedPropertiesCarryEveryValueKind) {
+    TMixedBox box(nullptr);
+    box.SetName("Mixed1");
+    box.SetAccel('\xFC');
+    AnsiString text = WriteComponentText(&box);
+    EXPECT_EQ(text, "object Mixed1: TTestBox\n"
+                    "  Accel = '\xC3\xBC'\n"
+                    "  Mixed = (\n"
+                    "    '\xC3\xA9'\n"
+                    "    True\n"
+                    "    2.5\n"
+                    "    's'''\n"
+                    "    idX\n"
+                    "    '\xCE\xA9'\n"
+                    "    1099511627776\n"
+                    "    (\n"
+                    "      4\n"
+                    "      5))\n"
+                    "end\n");
+
+    TMixedBox copy(nullptr);
+    copy.Byte = 0;
+    copy.Flag = false;
+    copy.Inner.clear();
+    ReadComponentText(&copy, text, "mixed.form");
+    EXPECT_EQ(copy.Accel(), '\xFC');
+    EXPECT_EQ(copy.Byte, '\xE9');
+    EXPECT_TRUE(copy.Flag);
+    EXPECT_EQ(copy.Inner, (std::vector<int>{4, 5}));
+    EXPECT_EQ(WriteComponentText(&copy), text);
+
+    // ReadInteger refuses what an int cannot hold, and says where.
+    AnsiString tooBig = "object M: TTestBox\n  Numbers = (\n    1099511627776)\nend\n";
+    try {
+        ReadComponentText(&copy, tooBig, "big.form");
+        FAIL();
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), "big.form(2): Error reading M.Numbers: Integer out of range");
+    }
+}
+
 TEST_F(FormTextTest, ClassRegistry) {
     EXPECT_EQ(GetClass("ttestbox"), &TTestBox::StaticClass);
     EXPECT_EQ(FindClass("TTestForm"), &TTestForm::StaticClass);
