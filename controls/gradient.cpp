@@ -110,29 +110,30 @@ void BoxRamp(TCanvas &c, int w, int h, int insetX, int insetY, TColorRef c1, TCo
     };
     ForEachBand(TRamp(c2, c1, steps), steps, minimum, [&](int a, int b, TColor colour) {
         SolidBrush(c, colour);
-        // The band is the box up to its first corner (the whole quarter for the first band) minus
-        // the box up to the next band's corner: an L of a horizontal and a vertical strip.
-        const TPoint outer = a == 0 ? TPoint{halfW, halfH} : corner(a);
-        const TPoint inner = b < steps ? corner(b) : TPoint{-1, -1};
-        c.FillRect({0, inner.y + 1, outer.x + 1, outer.y + 1});
-        c.FillRect({inner.x + 1, 0, outer.x + 1, inner.y + 1});
+        // Step k covers the box from its corner to the centre; a band adds what its last corner
+        // reaches beyond the previous band's: an L of a horizontal strip above and a vertical strip
+        // to the left. The first band is the centre plateau.
+        const TPoint outer = corner(b - 1);
+        const TPoint inner = a == 0 ? TPoint{halfW + 1, halfH + 1} : corner(a - 1);
+        c.FillRect({outer.x, outer.y, halfW + 1, inner.y});
+        c.FillRect({outer.x, inner.y, inner.x, halfH + 1});
     });
     MirrorQuadrants(c.Handle(), 0, 0, SRCCOPY, h, w);
 }
 
-void DiagonalRamp(TCanvas &c, int w, int h, bool up, TColorRef c1, TColorRef c2, int minimum) {
+void DiagonalRamp(TCanvas &c, int w, int h, TColorRef c1, TColorRef c2, int minimum) {
     const int steps = int(std::trunc(std::sqrt(double(w) * w + double(h) * h))) + 1;
     const int half = std::max(1, steps / 2);
     const int64_t dx = int64_t(w) * 65536 / half, dy = int64_t(h) * 65536 / half;
     const int64_t W = int64_t(w) << 16, H = int64_t(h) << 16;
-    // The dividing line after step k, in a frame whose origin is the start corner: end A runs along
+    // The dividing line after step k, from the upper-left corner: end A runs along
     // the horizontal edge and then down the far vertical edge, end B down the vertical edge and then
     // along the far horizontal edge. Every such line is parallel to the other diagonal.
     struct TLine {
         TPoint A, B;
         bool SecondPhase;
     };
-    auto frameY = [&](int64_t y) { return int((up ? H - y : y) >> 16); };
+    auto frameY = [](int64_t y) { return int(y >> 16); };
     auto line = [&](int k) {
         if (k <= half)
             return TLine{{int(std::min(dx * k, W) >> 16), frameY(0)}, {0, frameY(std::min(dy * k, H))}, false};
@@ -211,7 +212,10 @@ void FillGradientArea(TCanvas *Canvas, const TRect &Rect, TGradientDirection Dir
             SolidBrush(c, TColor(c1));
             c.FillRect({0, 0, w, h});
         } else {
-            DiagonalRamp(c, w, h, Direction == gdDiagonalUp, c1, c2, linear);
+            // The upward ramp is the downward one flipped, drawn so and turned over with one blit.
+            DiagonalRamp(c, w, h, c1, c2, linear);
+            if (Direction == gdDiagonalUp)
+                StretchBlt(c.Handle(), 0, h - 1, w, -h, c.Handle(), 0, 0, w, h, SRCCOPY);
         }
         break;
     case gdHorizontalEnd:

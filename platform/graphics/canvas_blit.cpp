@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace graphics;
 
@@ -85,8 +86,33 @@ template <class Combine> bool TransferOneSize(HDC Dest, int X, int Y, int W, int
     return Transfer(Dest, X, Y, W, H, Src, SX, SY, W, H, std::forward<Combine>(c));
 }
 
+// The plain copy of an unstretched, unmirrored area: whole spans moved with memmove, rows taken in
+// the order that keeps an overlapping source intact.
+bool CopyBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY) {
+    TCanvasInternals::BeforeRead(*Src);
+    TDrawing d(*Dest);
+    const TSurfaceView &ss = Src->Surface(), &ds = Dest->Surface();
+    const int dx = d.X(X), dy = d.Y(Y);
+    const int sx = SX + Src->Origin().x, sy = SY + Src->Origin().y;
+    // Only where the source exists: the destination area shrinks to the source surface.
+    TRect src{sx, sy, sx + W, sy + H}, visible;
+    if (!IntersectRect(visible, src, ss.Bounds()))
+        return true;
+    const int offX = dx - sx, offY = dy - sy;
+    const bool upwards = ss.Pixels == ds.Pixels && offY > 0;
+    for (int i = 0; i < visible.Height(); ++i) {
+        const int y = upwards ? visible.Bottom - 1 - i : visible.Top + i;
+        d.Raster().ForEachVisible(y + offY, visible.Left + offX, visible.Right + offX, [&](int yy, int a, int b) {
+            std::memmove(ds.Row(yy) + a, ss.Row(y) + (a - offX), size_t(b - a) * sizeof(uint32_t));
+        });
+    }
+    return true;
+}
+
 bool RopBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH, TCopyMode Rop) {
     const uint8_t code = uint8_t(Rop >> 16);
+    if (code == 0xCC && Dest && Src && W == SW && H == SH && W > 0 && H > 0)
+        return CopyBlt(Dest, X, Y, W, H, Src, SX, SY);
     const bool usesSource = ((code >> 2) & 0x33) != (code & 0x33);
     if (!usesSource || !Src) {
         if (!Dest)

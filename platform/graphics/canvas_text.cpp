@@ -253,10 +253,14 @@ void ApplyEllipsis(TTextRun &run, TFontFace &face, int maxWidth, unsigned format
     }
     std::u32string s = run.Chars;
     if (format & DT_WORD_ELLIPSIS) {
-        while (!s.empty() && RunWidth(face, s) + dotsW > maxWidth) {
-            size_t sp = s.find_last_of(U' ');
-            s.resize(sp == std::u32string::npos ? 0 : sp);
+        // Whole words while any fits; a first word too long for the line is cut like any text.
+        std::u32string words = s;
+        while (!words.empty() && RunWidth(face, words) + dotsW > maxWidth) {
+            size_t sp = words.find_last_of(U' ');
+            words.resize(sp == std::u32string::npos ? 0 : sp);
         }
+        if (!words.empty())
+            s = words;
     }
     while (!s.empty() && RunWidth(face, s) + dotsW > maxWidth)
         s.pop_back();

@@ -155,8 +155,9 @@ class TFreeTypeFace : public TFontFace {
         g.Height = int(bm.rows);
         g.Left = slot->bitmap_left;
         g.Top = slot->bitmap_top;
-        g.AdvanceX = int(std::lround(slot->advance.x / 64.0));
-        g.AdvanceY = -int(std::lround(slot->advance.y / 64.0));
+        // Advances along the baseline, before any rotation: the caller turns the pen itself.
+        g.AdvanceX = int(std::lround(slot->metrics.horiAdvance / 64.0));
+        g.AdvanceY = 0;
         g.Coverage.assign(size_t(g.Width) * size_t(g.Height), 0);
         for (int y = 0; y < g.Height; ++y) {
             const unsigned char *src = bm.buffer + ptrdiff_t(y) * bm.pitch;
