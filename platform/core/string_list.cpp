@@ -26,7 +26,9 @@ class UpdateGuard {
     TStrings &FStrings;
 };
 
-bool IsBlankByte(char c) { return c >= 1 && c <= ' '; }
+// Blanks separate items of non-strict delimited text; NUL counts as one, so that it can never
+// stop the scan.
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 } // namespace
 
@@ -278,7 +280,7 @@ void TStrings::SplitDelimited(const AnsiString &value, char delimiter, char quot
             }
         } else {
             const size_t from = p;
-            while (p < n && value[p] != delimiter && (strict || !(static_cast<unsigned char>(value[p]) <= ' ')))
+            while (p < n && value[p] != delimiter && (strict || !IsBlankByte(value[p])))
                 ++p;
             item = value.substr(from, p - from);
         }

@@ -333,3 +333,15 @@ TEST(StringList, FilesAndStreams) {
     EXPECT_THROW(back.LoadFromFile(file + ".missing"), EFOpenError);
     DeleteFile(file);
 }
+
+TEST(StringList, FormerFaults) {
+    // A NUL in non-strict delimited text stopped the scan from advancing: it is a blank now.
+    TStringList list;
+    list.SetCommaText(AnsiString("\x02\0x,y", 5));
+    EXPECT_EQ(Items(list), (V{"x", "y"}));
+    list.Clear();
+    list.Add(AnsiString("a\0b", 3));
+    TStringList back;
+    back.SetCommaText(list.CommaText());
+    EXPECT_TRUE(back.Equals(&list)) << "an item holding NUL is quoted and survives";
+}

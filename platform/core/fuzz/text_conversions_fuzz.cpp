@@ -1,0 +1,57 @@
+// Outside text through the runtime's parsers: nothing crashes, and what a parser accepts comes
+// back unchanged through the matching writer.
+#include "platform/core/datetime.h"
+#include "platform/core/string_list.h"
+#include "platform/core/sysutils.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+bool SameItems(const TStrings &a, const TStrings &b) { return a.Equals(&b); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+
+    TStringList list, again;
+    list.SetCommaText(text);
+    again.SetCommaText(list.CommaText());
+    Check(SameItems(list, again));
+
+    list.SetDelimiter(';');
+    list.SetStrictDelimiter(true);
+    list.SetDelimitedText(text);
+    again.SetDelimiter(';');
+    again.SetStrictDelimiter(true);
+    again.SetDelimitedText(list.DelimitedText());
+    Check(SameItems(list, again));
+
+    list.SetText(text);
+    again.SetText(list.Text());
+    Check(SameItems(list, again));
+
+    int64_t i = 0;
+    if (TryStrToInt64(text, i))
+        Check(StrToInt64(IntToStr(i)) == i);
+    double f = 0;
+    if (TryStrToFloat(text, f)) {
+        const AnsiString once = FloatToStr(f);
+        Check(FloatToStr(StrToFloat(once)) == once);
+    }
+
+    Check(AnsiUpperCase(text).size() == text.size() && AnsiLowerCase(text).size() == text.size());
+    Check(AnsiDequotedStr(QuotedStr(text), '\'') == text);
+    Check(Utf8ToCp1252(Cp1252ToUtf8(text)) == text);
+    (void)StringReplace(text, text.substr(0, size / 3), "x", rfReplaceAll | rfIgnoreCase);
+    (void)FormatDateTime(text, 46361.5);
+    return 0;
+}
