@@ -7,6 +7,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/stream_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -645,28 +646,12 @@ std::vector<uint8_t> TBitmap::SaveToBytes() {
 }
 
 void TBitmap::LoadFromStream(TStream *Stream) {
-    std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    while (int64_t n = Stream->Read(buf, sizeof buf)) {
-        if (n < 0)
-            break;
-        data.insert(data.end(), buf, buf + n);
-        if (int64_t(data.size()) > MaxBytes + 65536)
-            throw EInvalidGraphic("Bitmap image is not valid: file too large");
-    }
+    // The largest pixel block plus headers and a full palette.
+    auto data = graphics::ReadRest(Stream, uint64_t(MaxBytes) + 65536, "Bitmap image is not valid: file too large");
     LoadFromBytes(data.data(), data.size());
 }
 
-void TBitmap::SaveToStream(TStream *Stream) {
-    std::vector<uint8_t> data = SaveToBytes();
-    size_t done = 0;
-    while (done < data.size()) {
-        int64_t n = Stream->Write(data.data() + done, int64_t(data.size() - done));
-        if (n <= 0)
-            throw EInvalidGraphic("Cannot write the bitmap");
-        done += size_t(n);
-    }
-}
+void TBitmap::SaveToStream(TStream *Stream) { graphics::WriteAll(Stream, SaveToBytes(), "Cannot write the bitmap"); }
 
 void TBitmap::SaveToPngFile(const AnsiString &FileName) {
     if (Empty())

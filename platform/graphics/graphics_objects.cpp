@@ -1,9 +1,57 @@
 // Pen, brush and font: plain value holders that report real changes.
 #include "platform/graphics/graphics_objects.h"
 
+#include "platform/core/properties.h"
 #include "platform/graphics/bitmap.h"
 
 #include <cmath>
+
+namespace {
+
+template <class T> TPersistent *Create(TPersistent *) { return new T; }
+
+const TEnumInfo PenStyleInfo("TPenStyle", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
+                                           "psInsideFrame"});
+const TEnumInfo PenModeInfo("TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                                         "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge",
+                                         "pmMask", "pmNotMask", "pmXor", "pmNotXor"});
+const TEnumInfo BrushStyleInfo("TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+                                               "bsBDiagonal", "bsCross", "bsDiagCross"});
+const TEnumInfo FontStyleInfo("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+const TEnumInfo FontPitchInfo("TFontPitch", {"fpDefault", "fpVariable", "fpFixed"});
+
+} // namespace
+
+const TMetaClass TGraphicsObject::StaticClass{"TGraphicsObject", &TPersistent::StaticClass};
+const TMetaClass TPen::StaticClass{"TPen", &TGraphicsObject::StaticClass, &TPen::Publish, Create<TPen>};
+const TMetaClass TBrush::StaticClass{"TBrush", &TGraphicsObject::StaticClass, &TBrush::Publish, Create<TBrush>};
+const TMetaClass TFont::StaticClass{"TFont", &TGraphicsObject::StaticClass, &TFont::Publish, Create<TFont>};
+
+void TPen::Publish(TPropertyTable &Table) {
+    TPublisher<TPen> p(Table);
+    p.Integer("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
+    p.Enumeration("Mode", PenModeInfo, &TPen::Mode, &TPen::SetMode).Default(pmCopy);
+    p.Enumeration("Style", PenStyleInfo, &TPen::Style, &TPen::SetStyle).Default(psSolid);
+    p.Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1);
+}
+
+void TBrush::Publish(TPropertyTable &Table) {
+    TPublisher<TBrush> p(Table);
+    p.Integer("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
+    p.Enumeration("Style", BrushStyleInfo, &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
+}
+
+void TFont::Publish(TPropertyTable &Table) {
+    TPublisher<TFont> p(Table);
+    p.Integer("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
+    p.Integer("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
+    p.Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
+    p.String("Name", &TFont::Name, &TFont::SetName);
+    p.Enumeration("Pitch", FontPitchInfo, &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
+    // Size is derived from Height and only read: form files store Height.
+    p.Integer("Size", &TFont::Size, &TFont::SetSize).Stored(false);
+    p.Set("Style", FontStyleInfo, &TFont::Style, &TFont::SetStyle);
+}
 
 void TGraphicsObject::Changed() {
     if (OnChange)

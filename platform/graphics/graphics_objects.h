@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/core/set.h"
 #include "platform/graphics/colors.h"
 
 #include <cstdint>
@@ -14,8 +15,9 @@ class TBitmap;
 
 class TGraphicsObject : public TPersistent {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
     std::function<void(TObject *Sender)> OnChange;
-    AnsiString ClassName() const override { return "TGraphicsObject"; }
 
   protected:
     void Changed();
@@ -45,7 +47,9 @@ enum TPenMode {
 
 class TPen : public TGraphicsObject {
   public:
-    AnsiString ClassName() const override { return "TPen"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     void Assign(const TPersistent *Source) override;
 
     TColor Color() const { return FColor; }
@@ -70,7 +74,9 @@ class TBrush : public TGraphicsObject {
   public:
     TBrush();
     ~TBrush() override;
-    AnsiString ClassName() const override { return "TBrush"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     void Assign(const TPersistent *Source) override;
 
     TColor Color() const { return FColor; }
@@ -89,35 +95,7 @@ class TBrush : public TGraphicsObject {
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-// A small set of TFontStyle values.
-class TFontStyles {
-  public:
-    constexpr TFontStyles() = default;
-    constexpr TFontStyles(std::initializer_list<TFontStyle> Styles) {
-        for (TFontStyle s : Styles)
-            FBits |= uint8_t(1u << s);
-    }
-    constexpr bool Contains(TFontStyle s) const { return (FBits >> s) & 1u; }
-    constexpr TFontStyles &Include(TFontStyle s) {
-        FBits |= uint8_t(1u << s);
-        return *this;
-    }
-    constexpr TFontStyles &Exclude(TFontStyle s) {
-        FBits &= uint8_t(~(1u << s));
-        return *this;
-    }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr uint8_t Bits() const { return FBits; }
-    static constexpr TFontStyles FromBits(uint8_t Bits) {
-        TFontStyles r;
-        r.FBits = Bits & 0x0F;
-        return r;
-    }
-    friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
-
-  private:
-    uint8_t FBits = 0;
-};
+using TFontStyles = TSet<TFontStyle>;
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = uint8_t;
@@ -130,7 +108,9 @@ constexpr int ScreenPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {
   public:
-    AnsiString ClassName() const override { return "TFont"; }
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     void Assign(const TPersistent *Source) override;
 
     AnsiString Name() const { return FName; }

@@ -4,6 +4,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/stream_bytes.h"
 
 #include <png.h>
 
@@ -183,15 +184,7 @@ void TIcon::LoadFromBytes(const uint8_t *Data, size_t Size) {
 }
 
 void TIcon::LoadFromStream(TStream *Stream) {
-    std::vector<uint8_t> data;
-    uint8_t buf[16384];
-    while (int64_t n = Stream->Read(buf, sizeof buf)) {
-        if (n < 0)
-            break;
-        data.insert(data.end(), buf, buf + n);
-        if (data.size() > MaxIconBytes * 4)
-            throw EInvalidGraphic("Icon image is not valid: file too large");
-    }
+    auto data = graphics::ReadRest(Stream, uint64_t(MaxIconBytes) * 4, "Icon image is not valid: file too large");
     LoadFromBytes(data.data(), data.size());
 }
 
@@ -235,6 +228,5 @@ void TIcon::SaveToStream(TStream *Stream) {
             put32(row[x]);
     }
     out.insert(out.end(), size_t(maskStride) * size_t(h), 0);
-    if (Stream->Write(out.data(), int64_t(out.size())) != int64_t(out.size()))
-        throw EInvalidGraphic("Cannot write the icon");
+    graphics::WriteAll(Stream, out, "Cannot write the icon");
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/stream_bytes.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -284,20 +285,10 @@ void TJPEGImage::Draw(TCanvas *ACanvas, const TRect &R) {
 }
 
 void TJPEGImage::LoadFromStream(TStream *Stream) {
-    std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    while (int64_t n = Stream->Read(buf, sizeof buf)) {
-        if (n < 0)
-            break;
-        data.insert(data.end(), buf, buf + n);
-        if (data.size() > (size_t(1) << 30))
-            throw EJPEG("JPEG error: file too large");
-    }
+    auto data = graphics::ReadRest(Stream, uint64_t(1) << 30, "JPEG error: file too large");
     LoadFromBytes(data.data(), data.size());
 }
 
 void TJPEGImage::SaveToStream(TStream *Stream) {
-    std::vector<uint8_t> data = SaveToBytes();
-    if (Stream->Write(data.data(), int64_t(data.size())) != int64_t(data.size()))
-        throw EJPEG("JPEG error: cannot write the picture");
+    graphics::WriteAll(Stream, SaveToBytes(), "JPEG error: cannot write the picture");
 }

@@ -184,3 +184,43 @@ TEST(Jpeg, RoundTripKeepsSizeAndColour) {
     EXPECT_THROW(bad.LoadFromBytes(junk, sizeof junk), EJPEG);
     EXPECT_TRUE(bad.Empty());
 }
+
+#include "platform/core/streams.h"
+#include "platform/graphics/icon.h"
+
+TEST(Icon, StreamRoundTripKeepsTransparency) {
+    TBitmap b(4, 4, pf24bit);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect({0, 0, 4, 4});
+    TIcon icon;
+    icon.Assign(&b);
+    // Make one pixel fully transparent.
+    static_cast<uint32_t *>(icon.Image()->ScanLine(0))[0] = 0;
+    TMemoryStream m;
+    icon.SaveToStream(&m);
+    m.SetPosition(0);
+    TIcon back;
+    back.LoadFromStream(&m);
+    ASSERT_EQ(back.Width(), 4);
+    TSurface s(4, 4, 0xFF00FF00u);
+    TCanvas c(s.View());
+    back.Draw(&c, {0, 0, 4, 4});
+    EXPECT_EQ(s.Pixel(0, 0), 0xFF00FF00u); // transparent: the green beneath shows
+    EXPECT_EQ(s.Pixel(1, 1), 0xFFFF0000u);
+    // A cut-off directory is refused.
+    TIcon bad;
+    const uint8_t header[] = {0, 0, 1, 0, 5, 0};
+    EXPECT_THROW(bad.LoadFromBytes(header, sizeof header), EInvalidGraphic);
+}
+
+TEST(Bitmap, StreamRoundTrip) {
+    TBitmap b(7, 5, pf8bit);
+    b.Canvas()->SetPixels(6, 4, clRed);
+    TMemoryStream m;
+    b.SaveToStream(&m);
+    m.SetPosition(0);
+    TBitmap c;
+    c.LoadFromStream(&m);
+    EXPECT_EQ(c.PixelFormat(), pf8bit);
+    EXPECT_EQ(c.Canvas()->Pixels(6, 4), clRed);
+}
