@@ -1,5 +1,6 @@
 #include "platform/display/headless_display.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window_manager.h"
 
 #include <chrono>
@@ -267,4 +268,19 @@ TSurface THeadlessDisplay::Snapshot(HWND Wnd) {
 void THeadlessDisplay::SaveSnapshot(HWND Wnd, const AnsiString &FileName) {
     TSurface s = Snapshot(Wnd);
     SaveSurfaceToPng(FileName, s.View());
+}
+
+TPoint THeadlessDisplay::CenterOf(TControl *Control) {
+    return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
+}
+
+void THeadlessDisplay::ClickControl(TControl *Control, int Button, TShiftState Shift) {
+    Click(CenterOf(Control), Button, Shift);
+}
+
+void THeadlessDisplay::ClickControl(TControl *Root, const AnsiString &Name) {
+    auto *found = dynamic_cast<TControl *>(Root->FindComponent(Name));
+    if (!found)
+        throw Exception("No control named " + Name + " on " + Root->Name());
+    ClickControl(found);
 }

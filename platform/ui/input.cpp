@@ -324,14 +324,53 @@ bool ReleaseCapture() {
 HWND GetCapture() { return State().Capture; }
 
 short GetKeyState(int VirtualKey) {
-    unsigned char k = State().Keys[VirtualKey & 0xFF];
+    unsigned char k = State().SyncKeys[VirtualKey & 0xFF];
     short r = (k & 0x80) ? short(0x8000) : 0;
     if (k & 1)
         r |= 1;
     return r;
 }
 
-short GetAsyncKeyState(int VirtualKey) { return GetKeyState(VirtualKey) & short(0x8000); }
+short GetAsyncKeyState(int VirtualKey) { return (State().Keys[VirtualKey & 0xFF] & 0x80) ? short(0x8000) : 0; }
+
+namespace ui {
+
+// The key state a handler sees follows the messages it has taken from the queue, not the input
+// that may already be queued behind them.
+void TrackSyncKeyState(const MSG &Msg) {
+    unsigned char *keys = State().SyncKeys;
+    auto set = [&](int Vk, bool Down) {
+        unsigned char &k = keys[Vk & 0xFF];
+        if (Down && !(k & 0x80))
+            k ^= 1;
+        k = Down ? (k | 0x80) : (k & ~0x80);
+    };
+    switch (Msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        bool down = Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN;
+        int vk = int(Msg.wParam);
+        set(vk, down);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+            set(VK_SHIFT, down);
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+            set(VK_CONTROL, down);
+        if (vk == VK_LMENU || vk == VK_RMENU)
+            set(VK_MENU, down);
+        break;
+    }
+    default:
+        if (Msg.message >= WM_MOUSEMOVE && Msg.message <= WM_MBUTTONDBLCLK) {
+            set(VK_LBUTTON, Msg.wParam & MK_LBUTTON);
+            set(VK_RBUTTON, Msg.wParam & MK_RBUTTON);
+            set(VK_MBUTTON, Msg.wParam & MK_MBUTTON);
+        }
+    }
+}
+
+} // namespace ui
 
 HCURSOR SetCursor(HCURSOR Cursor) {
     TState &s = State();

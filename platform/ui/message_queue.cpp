@@ -76,7 +76,12 @@ void RemoveWindowTimers(HWND Wnd) {
 
 namespace {
 TMessagePump GPump = nullptr;
-}
+TThreadMessageHandler GThreadHandler = nullptr;
+} // namespace
+
+void SetThreadMessageHandler(TThreadMessageHandler Handler) { GThreadHandler = Handler; }
+
+LRESULT RunThreadMessage(const MSG &Msg) { return GThreadHandler ? GThreadHandler(Msg) : 0; }
 
 void SetMessagePump(TMessagePump Pump) { GPump = Pump; }
 
@@ -122,6 +127,8 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return send.Result;
     }
     EnsureUiThread();
+    if (!Wnd)
+        return RunThreadMessage({nullptr, Msg, WParam, LParam, 0});
     TWindow *w = Find(Wnd);
     if (!w)
         return 0;
@@ -159,17 +166,15 @@ bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove
         for (auto it = s.Posted.begin(); it != s.Posted.end(); ++it) {
             if (!InFilter(it->message, MinFilter, MaxFilter))
                 continue;
-            if (Wnd) {
-                lock.unlock();
-                bool match = WindowMatches(it->hwnd, Wnd);
-                lock.lock();
-                if (!match)
-                    continue;
-            }
+            if (Wnd && !WindowMatches(it->hwnd, Wnd))
+                continue;
             Msg = *it;
             Msg.time = now;
-            if (Remove & PM_REMOVE)
+            if (Remove & PM_REMOVE) {
                 s.Posted.erase(it);
+                lock.unlock();
+                TrackSyncKeyState(Msg);
+            }
             s.MessageTime = now;
             return true;
         }
@@ -226,7 +231,7 @@ LRESULT DispatchMessage(const MSG &Msg) {
         return 0;
     }
     if (!Msg.hwnd)
-        return 0;
+        return RunThreadMessage(Msg);
     return SendMessage(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
 }
 

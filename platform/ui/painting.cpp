@@ -4,6 +4,7 @@
 #include "platform/ui/wm_internal.h"
 
 #include "platform/graphics/canvas.h"
+#include "platform/ui/window_dc.h"
 
 #include <algorithm>
 
@@ -22,10 +23,7 @@ HDC MakeDC(TWindow *W, bool WholeWindow, const TRegion *Restrict) {
     }
     if (Restrict)
         TRegion::Combine(clip, clip, *Restrict, RGN_AND);
-    auto *dc = new TCanvas(top->Surface->View());
-    dc->SetOrigin(WholeWindow ? WindowOrigin(W) : ClientOrigin(W));
-    dc->SetDeviceClip(clip);
-    return dc;
+    return new TWindowDC(top->Surface->View(), WholeWindow ? WindowOrigin(W) : ClientOrigin(W), clip);
 }
 
 void FillDCRect(HDC Dc, const TRect &Rect, TColor Color) { FillRect(Dc, Rect, Color); }

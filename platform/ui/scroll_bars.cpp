@@ -113,7 +113,7 @@ void PaintScrollBars(TWindow *W, HDC WindowDc) {
         TRect first = vertical ? Bounds(r.Left, r.Top, r.Width(), l.Arrow) : Bounds(r.Left, r.Top, l.Arrow, r.Height());
         TRect last = vertical ? TRect{r.Left, r.Bottom - l.Arrow, r.Right, r.Bottom}
                               : TRect{r.Right - l.Arrow, r.Top, r.Right, r.Bottom};
-        unsigned state = enabled ? 0 : DFCS_INACTIVE;
+        unsigned state = enabled ? 0u : unsigned(DFCS_INACTIVE);
         DrawFrameControl(WindowDc, first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | state);
         DrawFrameControl(WindowDc, last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | state);
         TRect track = vertical ? TRect{r.Left, r.Top + l.TrackStart, r.Right, r.Top + l.TrackEnd}

@@ -249,6 +249,7 @@ void ResetWindowManager() {
     s.Caret = {};
     s.Track = {};
     std::fill(std::begin(s.Keys), std::end(s.Keys), 0);
+    std::fill(std::begin(s.SyncKeys), std::end(s.SyncKeys), 0);
     s.UiThreadSet = false;
 }
 
@@ -771,6 +772,18 @@ bool GetClientRect(HWND Wnd, TRect &Rect) {
     if (!w)
         return false;
     Rect = Bounds(0, 0, w->Client.Width(), w->Client.Height());
+    return true;
+}
+
+bool AdjustWindowRectEx(TRect &Rect, DWORD Style, DWORD ExStyle) {
+    TWindow probe;
+    probe.Style = Style;
+    probe.ExStyle = ExStyle;
+    TRect in = NonClientInsets(&probe);
+    Rect.Left -= in.Left;
+    Rect.Top -= in.Top;
+    Rect.Right += in.Right;
+    Rect.Bottom += in.Bottom;
     return true;
 }
 

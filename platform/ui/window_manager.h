@@ -88,6 +88,8 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
 bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint = true);
 bool GetWindowRect(HWND Wnd, TRect &Rect); // screen coordinates
 bool GetClientRect(HWND Wnd, TRect &Rect); // (0, 0, width, height)
+// Grows a client rectangle to the window rectangle a window of these styles would need.
+bool AdjustWindowRectEx(TRect &Rect, DWORD Style, DWORD ExStyle);
 // The window's rectangle in its parent's client coordinates (screen coordinates for a top-level window).
 TRect GetWindowPlacementRect(HWND Wnd);
 bool ClientToScreen(HWND Wnd, TPoint &Point);
@@ -211,6 +213,10 @@ void SetMessagePump(TMessagePump Pump);
 bool PumpOneMessage();
 // Handles queued messages and pending painting until none is left (posted WM_QUIT stays queued).
 void PumpMessages();
+
+// Runs messages posted or sent to no window (thread messages), for the thread hand-off.
+using TThreadMessageHandler = LRESULT (*)(const MSG &Msg);
+void SetThreadMessageHandler(TThreadMessageHandler Handler);
 
 // Every top-level window, front first.
 std::vector<HWND> TopLevelWindows();

@@ -101,7 +101,8 @@ struct TState {
     HWND MouseWindow = nullptr;
     HCURSOR Cursor = IDC_ARROW;
     TPoint CursorPos;
-    unsigned char Keys[256] = {};
+    unsigned char Keys[256] = {};     // as the input stands now
+    unsigned char SyncKeys[256] = {}; // as of the message being handled
     std::int64_t MessageTime = 0;
 
     // Last button press, for double clicks.
@@ -152,6 +153,8 @@ bool HasPendingPaint();
 // Frame then client area of one window, as a WM_PAINT from the queue asks.
 void PaintOne(HWND Wnd);
 int NextTimerDelayInternal();
+LRESULT RunThreadMessage(const MSG &Msg);
+void TrackSyncKeyState(const MSG &Msg);
 // The first window with pending painting, parents before children.
 TWindow *NextToPaint();
 void FlushPresents();

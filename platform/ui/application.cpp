@@ -1,0 +1,179 @@
+// TApplication: the message loop of the program. Each message goes through key preprocessing (the
+// focused control and its form see keys as dialog keys first), mouse tracking (enter and leave
+// messages, the hint of the control under the mouse) and dispatching; an exception that escapes a
+// handler reaches HandleException, which shows it in a message box titled with the application title.
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+
+#include <unistd.h>
+
+// Built at start-up and never freed: forms and windows may outlive static destruction order.
+TApplication *Application = new TApplication(nullptr);
+TScreen *Screen = new TScreen(nullptr);
+
+const TMetaClass TApplication::StaticClass("TApplication", &TComponent::StaticClass);
+
+TApplication::TApplication(TComponent *AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() = default;
+
+bool TApplication::PumpOne() {
+    MSG m;
+    return Application->ProcessMessage(m);
+}
+
+void TApplication::Initialize() {
+    FTerminated = false;
+    if (FTitle.empty()) {
+        AnsiString exe = ExeName();
+        auto slash = exe.find_last_of('/');
+        FTitle = slash == AnsiString::npos ? exe : exe.substr(slash + 1);
+    }
+    ui::SetMessagePump(&TApplication::PumpOne);
+}
+
+AnsiString TApplication::ExeName() const {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? AnsiString(buffer, size_t(n)) : AnsiString();
+}
+
+void TApplication::Run() {
+    ui::SetMessagePump(&TApplication::PumpOne);
+    if (FMainForm && FShowMainForm)
+        FMainForm->Show();
+    while (!FTerminated)
+        HandleMessage();
+    DestroyComponents();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+bool TApplication::IsKeyMsg(MSG &Msg) {
+    if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST)
+        return false;
+    HWND wnd = GetCapture() ? GetCapture() : Msg.hwnd;
+    TWinControl *control = nullptr;
+    while (wnd && !(control = FindControl(wnd)))
+        wnd = GetParent(wnd);
+    if (!control)
+        return false;
+    return control->Perform(CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+bool TApplication::ProcessMessage(MSG &Msg) {
+    if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    try {
+        bool handled = false;
+        if (OnMessage)
+            OnMessage(Msg, handled);
+        if (!handled && !IsKeyMsg(Msg))
+            DispatchMessage(Msg);
+        if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_MOUSELEAVE || Msg.message == WM_NCMOUSEMOVE)
+            DoMouseIdle();
+    } catch (...) {
+        HandleException(this);
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG m;
+    while (ProcessMessage(m)) {
+    }
+}
+
+void TApplication::HandleMessage() {
+    MSG m;
+    if (!ProcessMessage(m))
+        Idle();
+}
+
+void TApplication::Idle() {
+    bool done = true;
+    try {
+        DoMouseIdle();
+        if (OnIdle)
+            OnIdle(this, done);
+    } catch (...) {
+        HandleException(this);
+    }
+    if (done)
+        WaitMessage();
+}
+
+TControl *TApplication::MouseControl() const { return FMouseGuard && FMouseGuard->Alive() ? FMouseControl : nullptr; }
+
+// Sends the enter and leave messages when the control under the mouse changed, and takes its hint.
+void TApplication::DoMouseIdle() {
+    TPoint p;
+    GetCursorPos(p);
+    TControl *target = FindDragTarget(p, true);
+    TControl *old = MouseControl();
+    if (target == old)
+        return;
+    FMouseControl = target;
+    FMouseGuard = std::make_unique<TControlGuard>(target);
+    if (old)
+        old->Perform(CM_MOUSELEAVE);
+    if (target && FMouseGuard->Alive())
+        target->Perform(CM_MOUSEENTER);
+    AnsiString hint;
+    for (TControl *c = MouseControl(); c; c = c->Parent())
+        if (!c->Hint().empty()) {
+            hint = c->Hint();
+            break;
+        }
+    SetHint(GetLongHint(hint));
+}
+
+void TApplication::SetHint(const AnsiString &Value) {
+    if (FHint == Value)
+        return;
+    FHint = Value;
+    if (OnHint)
+        OnHint(this);
+}
+
+void TApplication::CancelHint() { SetHint(""); }
+
+void TApplication::HandleException(TObject *Sender) {
+    std::exception_ptr current = std::current_exception();
+    if (!current)
+        return;
+    try {
+        std::rethrow_exception(current);
+    } catch (const EAbort &) {
+        // Silent by design.
+    } catch (const Exception &e) {
+        if (OnException)
+            OnException(Sender, e);
+        else
+            ShowException(e);
+    } catch (const std::exception &e) {
+        Exception wrapped(e.what());
+        if (OnException)
+            OnException(Sender, wrapped);
+        else
+            ShowException(wrapped);
+    }
+}
+
+void TApplication::ShowException(const Exception &E) {
+    AnsiString text = E.Message();
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBox(text, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const AnsiString &Text, const AnsiString &Caption, unsigned Flags) {
+    return ::MessageBox(GetActiveWindow(), Text, Caption, Flags);
+}

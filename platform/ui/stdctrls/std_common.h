@@ -1,0 +1,50 @@
+// Small types and helpers shared by the standard controls: text alignment, scroll-bar choices, the
+// border style of framed controls, and the text clipboard the edit controls use.
+#pragma once
+
+#include "platform/ui/controls.h"
+
+class TEnumInfo;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+// The border of framed controls: the first two values of the form border style.
+enum TBorderStyle { bsNoBorder = 0, bsSingleBorder = 1 };
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+extern const TEnumInfo AlignmentInfo;
+extern const TEnumInfo TextLayoutInfo;
+extern const TEnumInfo ScrollStyleInfo;
+extern const TEnumInfo CheckBoxStateInfo;
+extern const TEnumInfo BorderStyleInfo;
+extern const TEnumInfo BevelCutInfo;
+extern const TEnumInfo EditCharCaseInfo;
+
+// The desktop's text clipboard (through the display, so tests see it as the user would).
+AnsiString ClipboardText();
+void SetClipboardText(const AnsiString &Text);
+
+namespace stdctrls {
+
+// UTF-8 <-> code points; malformed bytes become U+FFFD.
+std::u32string ToCodePoints(const AnsiString &Text);
+AnsiString ToUtf8(const std::u32string &Text);
+AnsiString ToUtf8(char32_t Ch);
+
+// Caption text with its "&" marks: the accelerator character (lower case), or 0.
+char32_t AcceleratorOf(const AnsiString &Caption);
+// True when Key (a typed character, any case) is the caption's accelerator.
+bool IsAccelerator(char32_t Key, const AnsiString &Caption);
+// The caption without its "&" marks ("&&" gives "&").
+AnsiString StripAccelerator(const AnsiString &Caption);
+
+// Draws a caption with its accelerator underlined; disabled text is embossed as the classic look has it.
+void DrawCaption(TCanvas *Canvas, const AnsiString &Text, TRect R, unsigned Format, bool Enabled);
+// A sunken client edge (the 2-pixel frame of edits and lists); returns the inner rectangle.
+TRect DrawClientEdge(TCanvas *Canvas, TRect R);
+// Fills the canvas with the control's colour.
+void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
+
+} // namespace stdctrls
