@@ -1,0 +1,86 @@
+// The replacements run as literal replace-all passes of the regular-expression engine over the
+// text's 8-bit form. Our 8-bit form is UTF-8, so after the characters XML cannot carry are taken
+// out the round trip through it loses nothing. A pass is skipped when its character does not occur:
+// it would return the text unchanged, and the page database runs these over megabytes of text.
+#include "app/xml_escaping.h"
+
+#include "support/regex_engine.h"
+
+namespace app::xml {
+namespace {
+
+struct Replacement {
+    const char *from;
+    const char *to;
+};
+
+// Order matters: "&" first when escaping, "&amp;" last when unescaping.
+constexpr Replacement TextEscapes[] = {
+    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"'", "&apos;"}, {"\"", "&quot;"}, {"\r", "&#13;"},
+};
+constexpr Replacement AttrEscapes[] = {{"\n", "&#10;"}, {"\t", "&#9;"}};
+constexpr Replacement Unescapes[] = {
+    {"&lt;", "<"},   {"&gt;", ">"},   {"&apos;", "'"}, {"&quot;", "\""},
+    {"&#13;", "\r"}, {"&#10;", "\n"}, {"&#9;", "\t"},  {"&amp;", "&"},
+};
+
+bool IsXmlChar(char16_t C) {
+    if (C < 0x20)
+        return C == u'\t' || C == u'\n' || C == u'\r';
+    return C != 0xFFFE && C != 0xFFFF;
+}
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+// The text without the characters XML 1.0 forbids; surrogate pairs kept, lone halves U+FFFD.
+WideString XmlCharsOnly(const WideString &Text) {
+    WideString out;
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i];
+        if (IsHighSurrogate(c) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+            out += c;
+            out += Text[++i];
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            out += u'\xFFFD';
+        } else if (IsXmlChar(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void ReplaceEach(AnsiString &Text, const Replacement *Begin, const Replacement *End) {
+    for (const Replacement *r = Begin; r != End; ++r)
+        if (Text.find(r->from) != AnsiString::npos)
+            Text = RegexReplaceAll(r->from, Text, r->to);
+}
+
+template <std::size_t N> void ReplaceEach(AnsiString &Text, const Replacement (&Table)[N]) {
+    ReplaceEach(Text, Table, Table + N);
+}
+
+} // namespace
+} // namespace app::xml
+
+using namespace app::xml;
+
+WideString EncodeXmlText(const WideString &Text) {
+    AnsiString text = WideToUtf8(XmlCharsOnly(Text));
+    ReplaceEach(text, TextEscapes);
+    return Utf8ToWide(text);
+}
+
+WideString EncodeXmlAttrText(const WideString &Text) {
+    AnsiString text = WideToUtf8(XmlCharsOnly(Text));
+    ReplaceEach(text, TextEscapes);
+    ReplaceEach(text, AttrEscapes);
+    return Utf8ToWide(text);
+}
+
+WideString DecodeXmlText(const WideString &Text) {
+    AnsiString text = WideToUtf8(Text);
+    ReplaceEach(text, Unescapes);
+    return Utf8ToWide(text);
+}
