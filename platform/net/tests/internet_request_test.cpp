@@ -1,0 +1,396 @@
+// The pull-style client against a scripted server on loopback: answers good and broken, what goes on
+// the wire, redirect rules, stall and cancel, certificate checks.
+#include "platform/net/internet_request.h"
+#include "platform/net/tests/loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+
+using namespace net;
+using nettest::TConnection;
+using nettest::TLoopbackServer;
+using nettest::TSeenRequest;
+
+namespace {
+
+struct TFetch {
+    bool Sent = false;
+    int Status = 0;
+    AnsiString Body;
+    bool BodyComplete = false;
+    TNetFailure Failure = TNetFailure::None;
+    AnsiString Error;
+};
+
+TRequestOptions Options(const std::string &Url, int StallMs = 2000) {
+    TRequestOptions o;
+    o.Url = Url;
+    o.StallTimeoutMs = StallMs;
+    o.ConnectTimeoutMs = 2000;
+    return o;
+}
+
+TFetch Fetch(TInternetSession &Session, TRequestOptions O) {
+    TFetch f;
+    THttpRequest r(Session, std::move(O));
+    f.Sent = r.Send();
+    f.Status = r.StatusCode();
+    if (f.Sent) {
+        char buf[1000];
+        for (int i = 0; i < 100000; ++i) {
+            int64_t n = r.Read(buf, sizeof buf);
+            if (n <= 0) {
+                f.BodyComplete = n == 0;
+                break;
+            }
+            f.Body.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    f.Failure = r.Failure();
+    f.Error = r.ErrorText();
+    return f;
+}
+
+TFetch Fetch(const std::string &Url, int StallMs = 2000) {
+    TInternetSession s;
+    return Fetch(s, Options(Url, StallMs));
+}
+
+} // namespace
+
+// --- answers ------------------------------------------------------------------------------------
+
+TEST(NetAnswers, BodiesAreReadWhateverTheFraming) {
+    TLoopbackServer server;
+    const std::string big(300000, 'x');
+    server.On("/length", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "hello"); });
+    server.On("/chunked", [](const TSeenRequest &, TConnection &c) {
+        return c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
+    });
+    server.On("/close", [](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil close");
+        return false;
+    });
+    server.On("/big", [&](const TSeenRequest &, TConnection &c) { return c.Respond(200, big); });
+    server.On("/empty", [](const TSeenRequest &, TConnection &c) { return c.Respond(204, ""); });
+    struct Case {
+        const char *Target;
+        int Status;
+        std::string Body;
+    } cases[] = {
+        {"/length", 200, "hello"},   {"/chunked", 200, "hello world"}, {"/close", 200, "until close"},
+        {"/big", 200, big},          {"/empty", 204, ""},              {"/missing", 404, "not scripted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Target);
+        TFetch f = Fetch(server.Url(c.Target));
+        EXPECT_TRUE(f.Sent) << f.Error;
+        EXPECT_EQ(f.Status, c.Status);
+        EXPECT_TRUE(f.BodyComplete) << f.Error;
+        EXPECT_EQ(f.Body, c.Body);
+    }
+}
+
+TEST(NetAnswers, BodiesThatEndEarlyFail) {
+    TLoopbackServer server;
+    server.On("/short", [](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part");
+        return false;
+    });
+    server.On("/cut-chunked", [](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n20\r\nnot all of it");
+        return false;
+    });
+    for (const char *target : {"/short", "/cut-chunked"}) {
+        SCOPED_TRACE(target);
+        TFetch f = Fetch(server.Url(target));
+        EXPECT_TRUE(f.Sent);
+        EXPECT_EQ(f.Status, 200);
+        EXPECT_FALSE(f.BodyComplete);
+        EXPECT_EQ(f.Failure, TNetFailure::Transfer);
+    }
+}
+
+TEST(NetAnswers, HeadersOfTheFinalAnswerAreQueried) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) {
+        return c.Respond(200, "x", "Content-Type: text/html; charset=utf-8\r\nX-Long:  padded value  \r\n");
+    });
+    TInternetSession s;
+    THttpRequest r(s, Options(server.Url("/")));
+    ASSERT_TRUE(r.Send());
+    AnsiString v;
+    ASSERT_TRUE(r.QueryHeader("content-type", v));
+    EXPECT_EQ(v, "text/html; charset=utf-8");
+    ASSERT_TRUE(r.QueryHeader("X-LONG", v));
+    EXPECT_EQ(v, "padded value");
+    EXPECT_FALSE(r.QueryHeader("Location", v));
+    EXPECT_EQ(r.RawHeaders().substr(0, 24), "HTTP/1.1 200 Scripted\r\nC");
+    EXPECT_EQ(r.RawHeaders().substr(r.RawHeaders().size() - 4), "\r\n\r\n");
+}
+
+// --- what is sent -----------------------------------------------------------------------------
+
+TEST(NetWire, TargetGoesOutAsWrittenWithoutFragment) {
+    TLoopbackServer server;
+    struct Case {
+        std::string Written, Sent;
+    } cases[] = {
+        {"/p%41th/./a/../x?q=a%2Fb", "/p%41th/./a/../x?q=a%2Fb"}, // escapes and dot segments kept
+        {"/page?x=1#section", "/page?x=1"},                      // fragment never sent
+        {"/with space/\xC3\xA9", "/with%20space/%C3%A9"},        // only what a request line cannot carry
+        {"/?a=%zz", "/?a=%zz"},                                  // a broken escape is not repaired
+    };
+    TInternetSession s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Written);
+        TFetch f = Fetch(s, Options(server.Url(c.Written)));
+        ASSERT_TRUE(f.Sent) << f.Error;
+        EXPECT_EQ(server.Requests().back().Target, c.Sent);
+    }
+}
+
+TEST(NetWire, RequestCarriesOptionsAndDropsSmuggledHeaders) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "ok"); });
+    TSessionOptions so;
+    so.Agent = "TestAgent/1";
+    TInternetSession s(so);
+    TRequestOptions o = Options(server.Url("/form"));
+    o.Method = "POST";
+    o.PostData = "a=1&b=2";
+    o.Accept = "text/html, */*";
+    o.Referer = "http://127.0.0.1/from";
+    o.HeaderLines = {"X-One: 1", "X-Bad: 1\r\nX-Injected: 2", "no colon"};
+    ASSERT_TRUE(Fetch(s, o).Sent);
+    TSeenRequest r = server.Requests().back();
+    EXPECT_EQ(r.Method, "POST");
+    EXPECT_EQ(r.Body, "a=1&b=2");
+    EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.Header("User-Agent"), "TestAgent/1");
+    EXPECT_EQ(r.Header("Accept"), "text/html, */*");
+    EXPECT_EQ(r.Header("Referer"), "http://127.0.0.1/from");
+    EXPECT_EQ(r.Header("X-One"), "1");
+    EXPECT_EQ(r.Header("X-Injected"), "");
+    EXPECT_EQ(r.Header("X-Bad"), "");
+}
+
+TEST(NetWire, ConnectionIsReusedBetweenRequests) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "page"); });
+    TInternetSession s;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(Fetch(s, Options(server.Url("/p" + std::to_string(i)))).Body, "page");
+    EXPECT_EQ(server.ConnectionCount(), 1);
+
+    TRequestOptions closeEach = Options(server.Url("/again"));
+    closeEach.KeepConnection = false;
+    Fetch(s, closeEach); // the kept connection serves once more, then closes
+    Fetch(s, closeEach);
+    EXPECT_EQ(server.ConnectionCount(), 2);
+    Fetch(s, Options(server.Url("/after")));
+    EXPECT_EQ(server.ConnectionCount(), 3);
+}
+
+// --- redirects ------------------------------------------------------------------------------------
+
+TEST(NetRedirects, FollowedHopByHopAndReported) {
+    TLoopbackServer server;
+    TLoopbackServer other("127.0.0.2");
+    server.On("/a", [](const TSeenRequest &, TConnection &c) { return c.Respond(301, "", "Location: b?x=1\r\n"); });
+    server.On("/b?x=1", [&](const TSeenRequest &, TConnection &c) {
+        return c.Respond(302, "moved", "Location: " + other.Url("/c") + "\r\n");
+    });
+    other.On("/c", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "arrived"); });
+    std::vector<AnsiString> hops;
+    TInternetSession s;
+    TRequestOptions o = Options(server.Url("/a"));
+    o.OnRedirect = [&](const AnsiString &Url) { hops.push_back(Url); };
+    TFetch f = Fetch(s, o);
+    EXPECT_EQ(f.Status, 200);
+    EXPECT_EQ(f.Body, "arrived");
+    EXPECT_EQ(hops, (std::vector<AnsiString>{server.Url("/b?x=1"), other.Url("/c")}));
+}
+
+TEST(NetRedirects, RefusedHopsEndAtTheRedirectAnswer) {
+    TLoopbackServer server;
+    server.On("/to-https", [&](const TSeenRequest &, TConnection &c) {
+        return c.Respond(302, "", "Location: https://127.0.0.1:" + std::to_string(server.Port()) + "/\r\n");
+    });
+    server.On("/to-ftp", [](const TSeenRequest &, TConnection &c) {
+        return c.Respond(302, "", "Location: ftp://127.0.0.1/file\r\n");
+    });
+    server.On("/to-file", [](const TSeenRequest &, TConnection &c) {
+        return c.Respond(302, "", "Location: file:///etc/passwd\r\n");
+    });
+    server.On("/loop", [](const TSeenRequest &, TConnection &c) { return c.Respond(302, "", "Location: /loop\r\n"); });
+    TInternetSession s;
+    for (const char *target : {"/to-https", "/to-ftp", "/to-file"}) {
+        SCOPED_TRACE(target);
+        std::size_t before = server.Requests().size();
+        TFetch f = Fetch(s, Options(server.Url(target)));
+        EXPECT_EQ(f.Status, 302);
+        EXPECT_EQ(server.Requests().size(), before + 1);
+    }
+    TRequestOptions noAuto = Options(server.Url("/loop"));
+    noAuto.AutoRedirect = false;
+    EXPECT_EQ(Fetch(s, noAuto).Status, 302);
+
+    std::size_t before = server.Requests().size();
+    TFetch f = Fetch(s, Options(server.Url("/loop")));
+    EXPECT_EQ(f.Status, 302);
+    EXPECT_EQ(server.Requests().size() - before, 1u + DefaultMaxRedirects);
+}
+
+TEST(NetRedirects, PostBecomesGetAfterSeeOther) {
+    TLoopbackServer server;
+    server.On("/form", [](const TSeenRequest &, TConnection &c) { return c.Respond(303, "", "Location: /done\r\n"); });
+    server.On("/done", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "thanks"); });
+    TInternetSession s;
+    TRequestOptions o = Options(server.Url("/form"));
+    o.Method = "POST";
+    o.PostData = "x=1";
+    EXPECT_EQ(Fetch(s, o).Body, "thanks");
+    EXPECT_EQ(server.Requests().back().Method, "GET");
+}
+
+// --- failures ------------------------------------------------------------------------------------
+
+TEST(NetFailures, TransportFailuresBeforeAnAnswer) {
+    TLoopbackServer server;
+    server.On("/hangup", [](const TSeenRequest &, TConnection &) { return false; });
+    server.On("/silent", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(5000);
+        return false;
+    });
+    int closedPort = 0;
+    {
+        TLoopbackServer gone;
+        closedPort = gone.Port();
+    }
+    struct Case {
+        std::string Url;
+        TNetFailure Failure;
+    } cases[] = {
+        {server.Url("/hangup"), TNetFailure::Unreachable},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", TNetFailure::Unreachable},
+        {server.Url("/silent"), TNetFailure::Stalled},
+        {"ftp://127.0.0.1/file", TNetFailure::BadUrl},
+        {"127.0.0.1/no-scheme", TNetFailure::BadUrl},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Url);
+        auto start = std::chrono::steady_clock::now();
+        TFetch f = Fetch(c.Url, 300);
+        EXPECT_FALSE(f.Sent);
+        EXPECT_EQ(f.Status, 0);
+        EXPECT_EQ(f.Failure, c.Failure) << f.Error;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+}
+
+TEST(NetFailures, StallInTheBodyEndsTheRead) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst bytes");
+        c.WaitForStop(5000);
+        return false;
+    });
+    auto start = std::chrono::steady_clock::now();
+    TFetch f = Fetch(server.Url("/"), 300);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(f.Sent);
+    EXPECT_EQ(f.Body, "first bytes");
+    EXPECT_EQ(f.Failure, TNetFailure::Stalled);
+    EXPECT_EQ(f.Error, "No progress for 0.3 seconds");
+    EXPECT_GE(took, std::chrono::milliseconds(290));
+    EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST(NetFailures, CancelFromAnotherThreadWakesTheRead) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nsome");
+        c.WaitForStop(5000);
+        return false;
+    });
+    TInternetSession s;
+    THttpRequest r(s, Options(server.Url("/"), 10000));
+    ASSERT_TRUE(r.Send());
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s.Cancel();
+    });
+    auto start = std::chrono::steady_clock::now();
+    char buf[64];
+    int64_t n = 0;
+    for (int i = 0; i < 10 && (n = r.Read(buf, sizeof buf)) > 0; ++i) {
+    }
+    canceller.join();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(r.Failure(), TNetFailure::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(NetFailures, OfflineSessionSendsNothing) {
+    TLoopbackServer server;
+    TSessionOptions so;
+    so.Offline = true;
+    TInternetSession s(so);
+    TFetch f = Fetch(s, Options(server.Url("/")));
+    EXPECT_EQ(f.Failure, TNetFailure::Offline);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// A TLS server with a certificate nobody vouches for is refused.
+TEST(NetTls, SelfSignedCertificateIsRefused) {
+    if (std::system("command -v openssl > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openssl is not installed";
+    std::string dir = std::string(TEST_BINARY_DIR) + "/tls-fixture";
+    std::string cmd = "mkdir -p " + dir + " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 " +
+                      "-keyout " + dir + "/key.pem -out " + dir + "/cert.pem > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int port = 0;
+    {
+        TLoopbackServer probe; // borrow a free port
+        port = probe.Port();
+    }
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string accept = "127.0.0.1:" + std::to_string(port);
+        std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
+               "-www", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Wait (bounded) until it listens.
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    TFetch f;
+    if (up)
+        f = Fetch("https://127.0.0.1:" + std::to_string(port) + "/");
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(up) << "openssl s_server did not start";
+    EXPECT_FALSE(f.Sent);
+    EXPECT_EQ(f.Failure, TNetFailure::Unreachable);
+    EXPECT_NE(f.Error.find("certificate"), AnsiString::npos) << f.Error;
+}
