@@ -53,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Check(Utf8ToCp1252(Cp1252ToUtf8(text)) == text);
     (void)StringReplace(text, text.substr(0, size / 3), "x", rfReplaceAll | rfIgnoreCase);
     (void)FormatDateTime(text, 46361.5);
+    try {
+        (void)Format(text, {42, "text", 2.5, -1});
+    } catch (const EConvertError &) {
+        // a format that does not fit its arguments
+    }
     return 0;
 }
