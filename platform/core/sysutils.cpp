@@ -160,7 +160,7 @@ bool ParseInteger(std::string_view s, int64_t minValue, int64_t maxValue, int he
 }
 
 EConvertError InvalidInteger(std::string_view s) {
-    return EConvertError("\"" + AnsiString(s) + "\" is not a valid integer value");
+    return EConvertError("'" + AnsiString(s) + "' is not a valid integer value");
 }
 
 size_t Utf8Length(std::string_view s) {
@@ -432,7 +432,7 @@ double StrToFloat(std::string_view S) { return StrToFloat(S, FormatSettings); }
 double StrToFloat(std::string_view S, const TFormatSettings &Settings) {
     double v;
     if (!TryStrToFloat(S, v, Settings))
-        throw EConvertError("\"" + AnsiString(S) + "\" is not a valid floating point value");
+        throw EConvertError("'" + AnsiString(S) + "' is not a valid floating point value");
     return v;
 }
 

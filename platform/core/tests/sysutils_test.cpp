@@ -98,7 +98,7 @@ TEST(Integers, InvalidTextRaisesConversionError) {
         StrToInt("abc");
         FAIL();
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), "\"abc\" is not a valid integer value");
+        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
     }
     EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
 }
