@@ -1,0 +1,380 @@
+#include "platform/display/sdl_display.h"
+
+#include "platform/ui/window_manager.h"
+
+#include <SDL.h>
+
+#include <map>
+
+namespace {
+
+// Virtual-key code of an SDL key; 0 for keys the program does not know.
+int VirtualKeyOf(SDL_Keycode Key) {
+    if (Key >= SDLK_a && Key <= SDLK_z)
+        return int('A' + (Key - SDLK_a));
+    if (Key >= SDLK_0 && Key <= SDLK_9)
+        return int('0' + (Key - SDLK_0));
+    if (Key >= SDLK_F1 && Key <= SDLK_F12)
+        return VK_F1 + int(Key - SDLK_F1);
+    switch (Key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_APPLICATION:
+        return VK_APPS;
+    }
+    return 0;
+}
+
+char32_t NextCodePoint(const char *&P) {
+    auto b = static_cast<unsigned char>(*P++);
+    if (b < 0x80)
+        return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra && *P; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(*P++) & 0x3F);
+    return cp;
+}
+
+SDL_SystemCursor SystemCursorOf(int Shape) {
+    switch (Shape) {
+    case IDC_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZENWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZEALL:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case IDC_APPSTARTING:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+} // namespace
+
+class TSdlDisplay final : public TDisplay {
+  public:
+    TSdlDisplay() { FWakeEvent = SDL_RegisterEvents(1); }
+    ~TSdlDisplay() override {
+        ui::ResetWindowManager();
+        SetCurrentDisplay(nullptr);
+        for (auto &[shape, cursor] : FCursors)
+            SDL_FreeCursor(cursor);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool NativeFrames() const override { return true; }
+    TRect WorkArea() const override {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0)
+            return {0, 0, 1024, 768};
+        return Bounds(r.x, r.y, r.w, r.h);
+    }
+
+    void WindowCreated(HWND Wnd) override {
+        TRect r;
+        GetWindowRect(Wnd, r);
+        DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (style & WS_THICKFRAME)
+            flags |= SDL_WINDOW_RESIZABLE;
+        if ((style & WS_CAPTION) != WS_CAPTION)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE)) & WS_EX_TOOLWINDOW)
+            flags |= SDL_WINDOW_UTILITY;
+        SDL_Window *w = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left, r.Top, std::max(1, r.Width()),
+                                         std::max(1, r.Height()), flags);
+        if (!w)
+            return;
+        FWindows[Wnd] = w;
+        FByWindowId[SDL_GetWindowID(w)] = Wnd;
+    }
+    void WindowDestroyed(HWND Wnd) override {
+        auto it = FWindows.find(Wnd);
+        if (it == FWindows.end())
+            return;
+        FByWindowId.erase(SDL_GetWindowID(it->second));
+        SDL_DestroyWindow(it->second);
+        FWindows.erase(it);
+        FDirty.erase(Wnd);
+    }
+    void WindowShown(HWND Wnd, bool Visible) override {
+        if (SDL_Window *w = WindowOf(Wnd)) {
+            if (Visible) {
+                SDL_ShowWindow(w);
+                Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
+            } else {
+                SDL_HideWindow(w);
+            }
+        }
+    }
+    void WindowMoved(HWND Wnd) override {
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w)
+            return;
+        TRect r;
+        GetWindowRect(Wnd, r);
+        int x, y, cw, ch;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &cw, &ch);
+        if (x != r.Left || y != r.Top)
+            SDL_SetWindowPosition(w, r.Left, r.Top);
+        if (cw != r.Width() || ch != r.Height())
+            SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
+        Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
+    }
+    void WindowTextChanged(HWND Wnd) override {
+        if (SDL_Window *w = WindowOf(Wnd))
+            SDL_SetWindowTitle(w, GetWindowText(Wnd).c_str());
+    }
+    void WindowActivated(HWND Wnd) override {
+        if (SDL_Window *w = WindowOf(Wnd); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+            SDL_RaiseWindow(w);
+    }
+    void Present(HWND Wnd, const TRect &Dirty) override {
+        TRect u;
+        UnionRect(u, FDirty[Wnd], Dirty);
+        FDirty[Wnd] = u;
+    }
+    void SetCursorShape(int Shape) override {
+        SDL_Cursor *&c = FCursors[Shape];
+        if (!c)
+            c = SDL_CreateSystemCursor(SystemCursorOf(Shape));
+        if (c)
+            SDL_SetCursor(c);
+    }
+    std::int64_t Now() override { return std::int64_t(SDL_GetTicks64()); }
+
+    void WaitForEvents(int TimeoutMs) override {
+        Flush();
+        SDL_Event e;
+        int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
+        if (got)
+            Handle(e);
+        PollEvents();
+    }
+    void PollEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Handle(e);
+    }
+    void Wake() override {
+        SDL_Event e{};
+        e.type = FWakeEvent;
+        SDL_PushEvent(&e);
+    }
+    AnsiString ClipboardText() override {
+        char *text = SDL_GetClipboardText();
+        AnsiString out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+    void SetClipboardText(const AnsiString &Text) override { SDL_SetClipboardText(Text.c_str()); }
+
+  private:
+    SDL_Window *WindowOf(HWND Wnd) {
+        auto it = FWindows.find(Wnd);
+        return it == FWindows.end() ? nullptr : it->second;
+    }
+    HWND HandleOf(Uint32 WindowId) {
+        auto it = FByWindowId.find(WindowId);
+        return it == FByWindowId.end() ? nullptr : it->second;
+    }
+    TPoint ScreenPoint(Uint32 WindowId, int X, int Y) {
+        TRect r;
+        if (HWND h = HandleOf(WindowId); h && GetWindowRect(h, r))
+            return {r.Left + X, r.Top + Y};
+        return {X, Y};
+    }
+
+    // Copies what was painted into the desktop windows, with the caret on top.
+    void Flush() {
+        HWND caretTop = nullptr;
+        TRect caret;
+        bool hasCaret = GetCaretOverlay(caretTop, caret);
+        for (auto &[wnd, dirty] : FDirty) {
+            if (dirty.IsEmpty())
+                continue;
+            SDL_Window *w = WindowOf(wnd);
+            TSurfaceView src = GetWindowSurface(wnd);
+            SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;
+            if (!dst || src.IsEmpty()) {
+                dirty = {};
+                continue;
+            }
+            TRect area;
+            IntersectRect(area, dirty, Bounds(0, 0, std::min(src.Width, dst->w), std::min(src.Height, dst->h)));
+            dirty = {};
+            if (area.IsEmpty())
+                continue;
+            SDL_LockSurface(dst);
+            SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888, src.Row(area.Top) + area.Left,
+                              int(src.Stride * 4), dst->format->format,
+                              static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
+                                  area.Left * dst->format->BytesPerPixel,
+                              dst->pitch);
+            if (hasCaret && caretTop == wnd && dst->format->BytesPerPixel == 4) {
+                TRect c;
+                if (IntersectRect(c, caret, area))
+                    for (int y = c.Top; y < c.Bottom; ++y) {
+                        auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
+                        for (int x = c.Left; x < c.Right; ++x)
+                            row[x] ^= 0x00FFFFFFu;
+                    }
+            }
+            SDL_UnlockSurface(dst);
+            SDL_Rect rect{area.Left, area.Top, area.Width(), area.Height()};
+            SDL_UpdateWindowSurfaceRects(w, &rect, 1);
+        }
+    }
+
+    void Handle(const SDL_Event &E) {
+        switch (E.type) {
+        case SDL_MOUSEMOTION:
+            ui::InputMouseMove(ScreenPoint(E.motion.windowID, E.motion.x, E.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            ui::TMouseButton b = E.button.button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
+                                 : E.button.button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
+                                                                        : ui::TMouseButton::Left;
+            ui::InputMouseButton(ScreenPoint(E.button.windowID, E.button.x, E.button.y), b,
+                                 E.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            TPoint p;
+            GetCursorPos(p);
+            ui::InputMouseWheel(p, E.wheel.y * WHEEL_DELTA);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int vk = VirtualKeyOf(E.key.keysym.sym);
+            if (!vk)
+                break;
+            bool down = E.type == SDL_KEYDOWN;
+            ui::InputKey(vk, down);
+            // Control characters do not come as text input.
+            if (down) {
+                bool ctrl = E.key.keysym.mod & KMOD_CTRL;
+                if (vk == VK_RETURN || vk == VK_TAB || vk == VK_BACK || vk == VK_ESCAPE)
+                    ui::InputChar(vk == VK_RETURN ? U'\r' : vk == VK_TAB ? U'\t' : vk == VK_BACK ? U'\b' : U'\x1b');
+                else if (ctrl && vk >= 'A' && vk <= 'Z')
+                    ui::InputChar(char32_t(vk - 'A' + 1));
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (const char *p = E.text.text; *p;)
+                ui::InputChar(NextCodePoint(p));
+            break;
+        case SDL_WINDOWEVENT: {
+            HWND h = HandleOf(E.window.windowID);
+            if (!h)
+                break;
+            switch (E.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                ui::InputCloseRequest(h);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                TRect r;
+                GetWindowRect(h, r);
+                if (r.Width() != E.window.data1 || r.Height() != E.window.data2)
+                    ui::InputResize(h, E.window.data1, E.window.data2);
+                Present(h, Bounds(0, 0, E.window.data1, E.window.data2));
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+                ui::InputExpose(h);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                ui::InputActivate(h, true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                ui::InputActivate(h, false);
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                ui::InputMouseLeave();
+                break;
+            }
+            break;
+        }
+        }
+    }
+
+    Uint32 FWakeEvent = 0;
+    std::map<HWND, SDL_Window *> FWindows;
+    std::map<Uint32, HWND> FByWindowId;
+    std::map<HWND, TRect> FDirty;
+    std::map<int, SDL_Cursor *> FCursors;
+};
+
+std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        Why = "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Why = AnsiString("No display was found: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    auto display = std::make_unique<TSdlDisplay>();
+    ui::ResetWindowManager();
+    SetCurrentDisplay(display.get());
+    return display;
+}
