@@ -40,7 +40,9 @@ class TRamp {
             FDelta[i] = ((target[i] << 16) - (start[i] << 16)) / n;
         }
     }
-    TColor Color() const { return TColor(RGB(uint8_t(FValue[0] >> 16), uint8_t(FValue[1] >> 16), uint8_t(FValue[2] >> 16))); }
+    TColor Color() const {
+        return TColor(RGB(uint8_t(FValue[0] >> 16), uint8_t(FValue[1] >> 16), uint8_t(FValue[2] >> 16)));
+    }
     void Step() {
         for (int i = 0; i < 3; ++i)
             FValue[i] += FDelta[i];
@@ -137,8 +139,8 @@ void DiagonalRamp(TCanvas &c, int w, int h, TColorRef c1, TColorRef c2, int mini
     auto line = [&](int k) {
         if (k <= half)
             return TLine{{int(std::min(dx * k, W) >> 16), frameY(0)}, {0, frameY(std::min(dy * k, H))}, false};
-        return TLine{{w, frameY(std::min(dy * (k - half), H))}, {int(std::min(dx * (k - half), W) >> 16), frameY(H)},
-                     true};
+        return TLine{
+            {w, frameY(std::min(dy * (k - half), H))}, {int(std::min(dx * (k - half), W) >> 16), frameY(H)}, true};
     };
     c.Pen()->SetStyle(psClear);
     ForEachBand(TRamp(c1, c2, steps), steps, minimum, [&](int first, int end, TColor colour) {

@@ -38,9 +38,9 @@ std::vector<int> Runs(const Painted &p, bool alongY, int fixed) {
     return runs;
 }
 
-const TGradientDirection AllDirections[] = {gdDiagonalUp,  gdDiagonalDown,   gdHorizontalEnd, gdHorizontalCenter,
+const TGradientDirection AllDirections[] = {gdDiagonalUp,    gdDiagonalDown, gdHorizontalEnd,  gdHorizontalCenter,
                                             gdHorizontalBox, gdVerticalEnd,  gdVerticalCenter, gdVerticalBox,
-                                            gdSquareBox,   gdBigSquareBox};
+                                            gdSquareBox,     gdBigSquareBox};
 
 } // namespace
 
@@ -159,9 +159,9 @@ TEST(Gradient, BandFactor) {
     };
     for (const auto &c : cases) {
         const bool alongY = c.Direction == gdHorizontalEnd;
-        Painted p = c.Direction == gdSquareBox ? Fill(200, 200, c.Direction, clBlack, clWhite, c.Factor)
-                                               : Fill(alongY ? 8 : 300, alongY ? 300 : 8, c.Direction, clBlack,
-                                                      clWhite, c.Factor);
+        Painted p = c.Direction == gdSquareBox
+                        ? Fill(200, 200, c.Direction, clBlack, clWhite, c.Factor)
+                        : Fill(alongY ? 8 : 300, alongY ? 300 : 8, c.Direction, clBlack, clWhite, c.Factor);
         // Along a line from the edge to the middle; the band nearest the edge may be cut short.
         std::vector<int> runs;
         if (c.Direction == gdSquareBox) {

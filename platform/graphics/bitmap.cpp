@@ -29,9 +29,9 @@ std::vector<TPaletteEntry> DefaultPalette(TPixelFormat f) {
         return p;
     }
     // The sixteen VGA colours, then (8-bit) a 6x6x6 cube and a grey ramp.
-    const int vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-                            {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    const int vga[16][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+                            {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+                            {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     for (auto &c : vga)
         add(c[0], c[1], c[2]);
     if (f == pf4bit)
@@ -76,7 +76,9 @@ class TBitmapCanvas : public TCanvas {
 };
 
 uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Get32(const uint8_t *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 void Put16(std::vector<uint8_t> &v, uint32_t x) {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
@@ -548,9 +550,9 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
         format = pf8bit;
         break;
     case 16:
-        format = (compression == 3 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F) ? pf16bit
+        format = (compression == 3 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)     ? pf16bit
                  : (compression == 0 || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)) ? pf15bit
-                                                                                                            : pf32bit;
+                                                                                                          : pf32bit;
         break;
     case 24:
         format = pf24bit;

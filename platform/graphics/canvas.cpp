@@ -149,12 +149,12 @@ namespace {
 
 // 8 x 8 hatch masks, one byte per row, bit 7 = left column.
 constexpr uint8_t Hatches[6][8] = {
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                          // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},     // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},     // forward diagonal, "\"
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},     // backward diagonal, "/"
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},     // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},     // diagonal cross
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                      // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // forward diagonal, "\"
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // backward diagonal, "/"
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
 };
 
 } // namespace
@@ -487,8 +487,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
     }
     TRect outer, inner;
     FrameBoxes(r, w, FPen->Style() == psInsideFrame, outer, inner);
-    DrawClosedShape(*this, d, RoundRectRegion(outer, X3, Y3),
-                    RoundRectRegion(inner, X3 - 2 * w, Y3 - 2 * w));
+    DrawClosedShape(*this, d, RoundRectRegion(outer, X3, Y3), RoundRectRegion(inner, X3 - 2 * w, Y3 - 2 * w));
 }
 
 static void DrawArcShape(TCanvas &C, TArcKind Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
@@ -733,7 +732,9 @@ void TCanvas::FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle) {
     // being followed) never feeds back into the search.
     const TRect box = raster.Clip().BoundingBox();
     std::vector<uint8_t> seen(size_t(box.Width()) * size_t(box.Height()));
-    auto mark = [&](int x, int y) -> uint8_t & { return seen[size_t(y - box.Top) * size_t(box.Width()) + size_t(x - box.Left)]; };
+    auto mark = [&](int x, int y) -> uint8_t & {
+        return seen[size_t(y - box.Top) * size_t(box.Width()) + size_t(x - box.Left)];
+    };
     std::vector<std::vector<TRegion::TSpan>> rows(size_t(box.Height()));
     std::vector<TPoint> stack{{sx, sy}};
     while (!stack.empty()) {
@@ -782,8 +783,8 @@ void TCanvas::GradientFill(std::span<const TTriVertex> Vertices, std::span<const
                 return uint32_t((int64_t(c0) + (int64_t(c1) - c0) * i / std::max(1, n - 1)) >> 8);
             };
             TPaint p;
-            p.Pixel = 0xFF000000u | (ch(from.Red, to.Red) << 16) | (ch(from.Green, to.Green) << 8) |
-                      ch(from.Blue, to.Blue);
+            p.Pixel =
+                0xFF000000u | (ch(from.Red, to.Red) << 16) | (ch(from.Green, to.Green) << 8) | ch(from.Blue, to.Blue);
             if (horizontal)
                 d.Raster().Rect({r.Left + i, r.Top, r.Left + i + 1, r.Bottom}, p);
             else

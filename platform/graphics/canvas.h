@@ -316,8 +316,8 @@ bool BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc,
 bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int WidthSrc,
                 int HeightSrc, TCopyMode Rop);
 // Mask is a bitmap whose white (1) pixels select the foreground code of Rop4 and black (0) the background.
-bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, TBitmap *Mask,
-             int XMask, int YMask, uint32_t Rop4);
+bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, TBitmap *Mask, int XMask,
+             int YMask, uint32_t Rop4);
 // Copies (stretching) every source pixel except those of the transparent colour.
 bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int WidthSrc,
                     int HeightSrc, TColor Transparent);

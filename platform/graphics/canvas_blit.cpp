@@ -82,7 +82,8 @@ bool Transfer(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int
     return true;
 }
 
-template <class Combine> bool TransferOneSize(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, Combine &&c) {
+template <class Combine>
+bool TransferOneSize(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, Combine &&c) {
     return Transfer(Dest, X, Y, W, H, Src, SX, SY, W, H, std::forward<Combine>(c));
 }
 
@@ -152,14 +153,13 @@ bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc
     const uint8_t fore = uint8_t(Rop4 >> 16), back = uint8_t(Rop4 >> 24);
     TSurfaceView mask = Mask->SurfaceView();
     TBrushPaint brush = MakeBrushPaint(*Dest->Brush(), Dest->BrushOrigin());
-    return TransferOneSize(Dest, X, Y, Width, Height, Source, XSrc, YSrc,
-                           [&](uint32_t &d, uint32_t s, int x, int y, int srcX, int srcY) {
-                               int mx = XMask + (srcX - XSrc), my = YMask + (srcY - YSrc);
-                               bool on = mx >= 0 && my >= 0 && mx < mask.Width && my < mask.Height &&
-                                         (mask.Row(my)[mx] & 0xFFFFFFu) != 0;
-                               uint32_t p = brush.Empty ? 0xFF000000u : brush.Paint.At(x, y);
-                               d = Rop3(on ? fore : back, p, s, d);
-                           });
+    return TransferOneSize(
+        Dest, X, Y, Width, Height, Source, XSrc, YSrc, [&](uint32_t &d, uint32_t s, int x, int y, int srcX, int srcY) {
+            int mx = XMask + (srcX - XSrc), my = YMask + (srcY - YSrc);
+            bool on = mx >= 0 && my >= 0 && mx < mask.Width && my < mask.Height && (mask.Row(my)[mx] & 0xFFFFFFu) != 0;
+            uint32_t p = brush.Empty ? 0xFF000000u : brush.Paint.At(x, y);
+            d = Rop3(on ? fore : back, p, s, d);
+        });
 }
 
 bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int WidthSrc,

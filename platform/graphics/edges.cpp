@@ -203,7 +203,7 @@ bool DrawFrameControl(HDC Dest, TRect &R, unsigned Type, unsigned State) {
         TRect r = face(pushed && !flat);
         if (pushed)
             OffsetRect(r, 1, 1);
-        TArrow dir = kind == DFCS_SCROLLUP     ? TArrow::Up
+        TArrow dir = kind == DFCS_SCROLLUP      ? TArrow::Up
                      : kind == DFCS_SCROLLLEFT  ? TArrow::Left
                      : kind == DFCS_SCROLLRIGHT ? TArrow::Right
                                                 : TArrow::Down;
@@ -233,7 +233,8 @@ bool DrawFrameControl(HDC Dest, TRect &R, unsigned Type, unsigned State) {
                   ink);
             break;
         case DFCS_CAPTIONRESTORE:
-            Glyph(Dest, r, {"..######", "..######", "..#....#", "######.#", "######.#", "#....###", "#....#..", "######.."},
+            Glyph(Dest, r,
+                  {"..######", "..######", "..#....#", "######.#", "######.#", "#....###", "#....#..", "######.."},
                   ink);
             break;
         default:

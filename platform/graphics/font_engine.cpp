@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -94,6 +95,16 @@ char32_t MarlettGlyph(char32_t c) {
     }
 }
 
+// fontconfig keeps its configuration for the process; handing it back at exit keeps leak checkers quiet.
+void FontconfigNeeded() {
+    static const bool once = [] {
+        FcInit();
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    (void)once;
+}
+
 FT_Library Library() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
@@ -162,8 +173,8 @@ class TFreeTypeFace : public TFontFace {
         for (int y = 0; y < g.Height; ++y) {
             const unsigned char *src = bm.buffer + ptrdiff_t(y) * bm.pitch;
             for (int x = 0; x < g.Width; ++x) {
-                uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0)
-                                                                : src[x];
+                uint8_t v =
+                    bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0) : src[x];
                 g.Coverage[size_t(y) * size_t(g.Width) + size_t(x)] = v;
             }
         }
@@ -181,6 +192,7 @@ class TFreeTypeFace : public TFontFace {
     std::unordered_map<char32_t, TGlyph> FGlyphs;
 
     void Open(const AnsiString &family, const TFaceKey &key) {
+        FontconfigNeeded();
         FcPattern *pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
         FcPatternAddInteger(pat, FC_WEIGHT, key.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -334,6 +346,7 @@ std::vector<AnsiString> ScreenFontNames() {
     for (const auto &a : Aliases)
         names.insert(a.Name);
     std::lock_guard guard(Lock);
+    FontconfigNeeded();
     FcPattern *pat = FcPatternCreate();
     FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet *set = FcFontList(nullptr, pat, os);

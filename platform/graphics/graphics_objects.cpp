@@ -10,8 +10,8 @@ namespace {
 
 template <class T> TPersistent *Create(TPersistent *) { return new T; }
 
-const TEnumInfo PenStyleInfo("TPenStyle", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                           "psInsideFrame"});
+const TEnumInfo PenStyleInfo("TPenStyle",
+                             {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"});
 const TEnumInfo PenModeInfo("TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
                                          "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge",
                                          "pmMask", "pmNotMask", "pmXor", "pmNotXor"});
@@ -59,12 +59,12 @@ void TGraphicsObject::Changed() {
 }
 
 // Stores Value into Field and fires OnChange, unless nothing changes.
-#define SET_AND_NOTIFY(Field, Value)                                                                               \
-    do {                                                                                                           \
-        if ((Field) == (Value))                                                                                    \
-            return;                                                                                                \
-        (Field) = (Value);                                                                                         \
-        Changed();                                                                                                 \
+#define SET_AND_NOTIFY(Field, Value)                                                                                   \
+    do {                                                                                                               \
+        if ((Field) == (Value))                                                                                        \
+            return;                                                                                                    \
+        (Field) = (Value);                                                                                             \
+        Changed();                                                                                                     \
     } while (0)
 
 void TPen::Assign(const TPersistent *Source) {

@@ -13,7 +13,9 @@
 namespace {
 
 uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Get32(const uint8_t *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Icons are small; anything bigger than this is a corrupt directory.
 constexpr uint32_t MaxIconBytes = 16u << 20;

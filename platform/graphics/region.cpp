@@ -16,7 +16,8 @@ const TSpans NoSpans;
 
 // The spans of the band of R covering row y.
 const TSpans &SpansAt(const std::vector<TRegion::TBand> &bands, int y) {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const TRegion::TBand &b) { return v < b.Bottom; });
+    auto it =
+        std::upper_bound(bands.begin(), bands.end(), y, [](int v, const TRegion::TBand &b) { return v < b.Bottom; });
     if (it != bands.end() && it->Top <= y)
         return it->Spans;
     return NoSpans;

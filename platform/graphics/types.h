@@ -37,8 +37,7 @@ inline TRect Bounds(int Left, int Top, int Width, int Height) { return {Left, To
 
 // The overlap of A and B; false (and an all-zero Dest) when they do not overlap.
 inline bool IntersectRect(TRect &Dest, const TRect &A, const TRect &B) {
-    Dest = {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-            std::min(A.Bottom, B.Bottom)};
+    Dest = {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
     if (Dest.IsEmpty()) {
         Dest = {};
         return false;

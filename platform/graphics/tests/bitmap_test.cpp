@@ -23,8 +23,9 @@ TEST(Bitmap, CanvasAndScanLineSeeOnePicture) {
     struct Case {
         TPixelFormat Format;
         TColor Color;
-    } cases[] = {{pf1bit, clWhite}, {pf4bit, clRed}, {pf8bit, clBlue},  {pf15bit, clLime},
-                 {pf16bit, clYellow}, {pf24bit, TColor(0x123456)}, {pf32bit, TColor(0x123456)}, {pfDevice, clAqua}};
+    } cases[] = {{pf1bit, clWhite},           {pf4bit, clRed},     {pf8bit, clBlue},
+                 {pf15bit, clLime},           {pf16bit, clYellow}, {pf24bit, TColor(0x123456)},
+                 {pf32bit, TColor(0x123456)}, {pfDevice, clAqua}};
     for (const auto &c : cases) {
         TBitmap b(4, 3, c.Format);
         b.Canvas()->Brush()->SetColor(clBlack);

@@ -15,9 +15,7 @@ struct Pair {
     TSurface Dst{4, 4, D};
     TCanvas SrcCanvas{Src.View()};
     TCanvas DstCanvas{Dst.View()};
-    Pair() {
-        DstCanvas.Brush()->SetColor(TColor(PixelToRGB(P)));
-    }
+    Pair() { DstCanvas.Brush()->SetColor(TColor(PixelToRGB(P))); }
 };
 
 } // namespace

@@ -82,8 +82,7 @@ TEST_F(CanvasTest, WidePensInsideFrameStayInside) {
         TPenStyle Style;
         TRect Covered;
     } cases[] = {
-        {psInsideFrame, {4, 4, 12, 12}},
-        {psSolid, {3, 3, 13, 13}}, // width 3 is centred on the edge pixels
+        {psInsideFrame, {4, 4, 12, 12}}, {psSolid, {3, 3, 13, 13}}, // width 3 is centred on the edge pixels
     };
     for (const auto &c : cases) {
         Surface.Fill(Sentinel);

@@ -25,9 +25,9 @@ TEST(Colors, StringConversions) {
         const char *Text;
         TColor Expected;
     } cases[] = {
-        {"clRed", clRed},          {"CLRED", clRed},      {"clBtnFace", clBtnFace}, {"$00FF0000", clBlue},
-        {"0x0000FF", clRed},       {"255", clRed},        {"-16777201", clBtnFace}, {"$FF000005", clWindow},
-        {"clNone", clNone},        {"0X10", 16},
+        {"clRed", clRed},    {"CLRED", clRed}, {"clBtnFace", clBtnFace}, {"$00FF0000", clBlue},
+        {"0x0000FF", clRed}, {"255", clRed},   {"-16777201", clBtnFace}, {"$FF000005", clWindow},
+        {"clNone", clNone},  {"0X10", 16},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StringToColor(c.Text), c.Expected) << c.Text;

@@ -20,11 +20,8 @@ TEST(Region, CombineOperations) {
         int Area;
         TRegionKind Kind;
     } cases[] = {
-        {RGN_AND, 25, SIMPLEREGION},
-        {RGN_OR, 175, COMPLEXREGION},
-        {RGN_XOR, 150, COMPLEXREGION},
-        {RGN_DIFF, 75, COMPLEXREGION},
-        {RGN_COPY, 100, SIMPLEREGION},
+        {RGN_AND, 25, SIMPLEREGION},   {RGN_OR, 175, COMPLEXREGION},  {RGN_XOR, 150, COMPLEXREGION},
+        {RGN_DIFF, 75, COMPLEXREGION}, {RGN_COPY, 100, SIMPLEREGION},
     };
     for (const auto &c : cases) {
         TRegion r;
