@@ -1,0 +1,590 @@
+// The worker-thread component. A worker hands a call to the UI thread by posting WM_WINTHREAD_CALL to
+// the hidden window with the call's number and waiting on its own condition variable, rather than
+// through a blocking send: a stop can then release the waiting worker at once, and the UI thread never
+// needs to pump messages to let a stopped worker go. A call moves Pending -> Running -> Done on the UI
+// thread, or Pending -> Dropped when its thread was stopped first; the state changes under the
+// thread's lock, so a call of a stopped run never starts.
+#include "webread/http/win_thread.h"
+
+#include "platform/ui/window_manager.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+const TMetaClass TCustomWinThread::StaticClass{"TCustomWinThread", &TComponent::StaticClass};
+
+namespace webread::http {
+
+enum class TCallState { Pending, Running, Done, Dropped };
+
+struct TSyncCall {
+    const std::function<void()> *Fn = nullptr;
+    TCallState State = TCallState::Pending;
+    std::exception_ptr Error;
+};
+
+struct TThreadState {
+    std::mutex Lock;
+    std::condition_variable Signal;
+    bool Terminated = false;
+    bool Cancelled = false; // a hard stop: no call of this run runs any more
+    bool Suspended = true;
+    bool Started = false;
+    bool Running = false;
+    bool Finished = false;
+    bool FreeOnTerminate = false;
+    int ReturnValue = 0;
+    TThreadPriority Priority = tpNormal;
+    pid_t Tid = 0;
+    TNotifyEvent Execute;
+    TNotifyEvent Terminate;
+    TWinThreadExceptionEvent Exception;
+    std::function<void()> WakeUp;
+    TSyncCall *Current = nullptr;
+    int PendingCalls = 0;
+    HWND Window = nullptr;
+    bool HandleExceptions = true;
+};
+
+namespace {
+
+// --- the hidden window ---------------------------------------------------------------------------
+
+std::mutex GWindowLock;
+HWND GWindow = nullptr;
+int GWindowUsers = 0;
+
+// Calls posted and not yet taken by the UI thread, by number.
+std::mutex GCallsLock;
+std::unordered_map<std::uint64_t, std::pair<std::shared_ptr<TThreadState>, std::shared_ptr<TSyncCall>>> GCalls;
+std::uint64_t GNextCall = 1;
+
+void RunPostedCall(std::uint64_t Id) {
+    std::shared_ptr<TThreadState> s;
+    std::shared_ptr<TSyncCall> call;
+    {
+        std::lock_guard lock(GCallsLock);
+        auto it = GCalls.find(Id);
+        if (it == GCalls.end())
+            return; // dropped by a stopped worker
+        s = it->second.first;
+        call = it->second.second;
+        GCalls.erase(it);
+    }
+    {
+        std::lock_guard lock(s->Lock);
+        if (call->State != TCallState::Pending)
+            return;
+        --s->PendingCalls;
+        if (s->Cancelled) {
+            call->State = TCallState::Dropped;
+            s->Signal.notify_all();
+            return;
+        }
+        call->State = TCallState::Running;
+    }
+    try {
+        (*call->Fn)();
+    } catch (...) {
+        call->Error = std::current_exception();
+    }
+    std::lock_guard lock(s->Lock);
+    call->State = TCallState::Done;
+    s->Signal.notify_all();
+}
+
+LRESULT WinThreadWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg != WM_WINTHREAD_CALL)
+        return DefWindowProc(Wnd, Msg, WParam, LParam);
+    RunPostedCall(static_cast<std::uint64_t>(LParam));
+    return 0;
+}
+
+HWND AcquireThreadWindow() {
+    std::lock_guard lock(GWindowLock);
+    // The window manager may have been reset under us (tests start afresh): make a new window then.
+    if (!GWindow || !IsWindow(GWindow)) {
+        WNDCLASS cls;
+        if (!GetClassInfo("TWinThreadWindow", cls)) {
+            cls.lpfnWndProc = &WinThreadWndProc;
+            cls.lpszClassName = "TWinThreadWindow";
+            RegisterClass(cls);
+        }
+        GWindow = CreateWindowEx(0, "TWinThreadWindow", "", 0, 0, 0, 0, 0, nullptr);
+    }
+    ++GWindowUsers;
+    return GWindow;
+}
+
+void ReleaseThreadWindow() {
+    std::lock_guard lock(GWindowLock);
+    if (--GWindowUsers == 0 && GWindow) {
+        if (IsWindow(GWindow))
+            DestroyWindow(GWindow);
+        GWindow = nullptr;
+    }
+}
+
+// --- the reaper ----------------------------------------------------------------------------------
+
+// Joins workers that could not be waited for where they were stopped; joins the rest at exit.
+class TReaper {
+  public:
+    ~TReaper() {
+        {
+            std::lock_guard lock(FLock);
+            FStop = true;
+        }
+        FSignal.notify_all();
+        if (FWorker.joinable())
+            FWorker.join();
+    }
+    void Adopt(std::thread Thread) {
+        std::lock_guard lock(FLock);
+        if (!FWorker.joinable())
+            FWorker = std::thread([this] { Loop(); });
+        FQueue.push_back(std::move(Thread));
+        FSignal.notify_all();
+    }
+
+  private:
+    void Loop() {
+        for (;;) {
+            std::thread t;
+            {
+                std::unique_lock lock(FLock);
+                FSignal.wait(lock, [&] { return FStop || !FQueue.empty(); });
+                if (FQueue.empty())
+                    return;
+                t = std::move(FQueue.front());
+                FQueue.pop_front();
+            }
+            t.join();
+        }
+    }
+    std::mutex FLock;
+    std::condition_variable FSignal;
+    std::deque<std::thread> FQueue;
+    std::thread FWorker;
+    bool FStop = false;
+};
+
+TReaper &Reaper() {
+    static TReaper reaper;
+    return reaper;
+}
+
+// --- priorities ----------------------------------------------------------------------------------
+
+constexpr int PriorityValues[] = {-15, -2, -1, 0, 1, 2, 15};
+
+// Lower priorities become a higher nice value; raising above normal needs privileges this program
+// does not ask for, so those run at normal.
+void ApplyPriority(pid_t Tid, TThreadPriority Priority) {
+    if (Tid == 0)
+        return;
+    int nice = std::clamp(-PriorityValues[Priority], 0, 19);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(Tid), nice);
+}
+
+// --- the worker ----------------------------------------------------------------------------------
+
+thread_local std::shared_ptr<TThreadState> GCurrentWorker;
+
+void SynchronizeState(const std::shared_ptr<TThreadState> &State, const std::function<void()> &Fn) {
+    TThreadState &S = *State;
+    // Shared with the registry: the UI side may still hold it after this worker has gone.
+    auto shared = std::make_shared<TSyncCall>();
+    TSyncCall &call = *shared;
+    call.Fn = &Fn;
+    std::uint64_t id = 0;
+    std::unique_lock lock(S.Lock);
+    S.Signal.wait(lock, [&] { return !S.Suspended || S.Cancelled; });
+    if (S.Cancelled)
+        throw EThreadStopped();
+    {
+        std::lock_guard calls(GCallsLock);
+        id = GNextCall++;
+        GCalls.emplace(id, std::make_pair(State, shared));
+    }
+    ++S.PendingCalls;
+    S.Current = &call;
+    HWND window = S.Window;
+    lock.unlock();
+    PostMessage(window, WM_WINTHREAD_CALL, 0, static_cast<LPARAM>(id));
+    lock.lock();
+    S.Signal.notify_all(); // a UI thread waiting for this worker pumps the call now
+    S.Signal.wait(lock, [&] {
+        return call.State == TCallState::Done || call.State == TCallState::Dropped ||
+               (S.Cancelled && call.State == TCallState::Pending);
+    });
+    if (call.State == TCallState::Pending) {
+        call.State = TCallState::Dropped;
+        --S.PendingCalls;
+        std::lock_guard calls(GCallsLock);
+        GCalls.erase(id);
+    }
+    S.Current = nullptr;
+    if (call.State != TCallState::Done || S.Cancelled)
+        throw EThreadStopped();
+    if (call.Error && !S.HandleExceptions)
+        std::rethrow_exception(call.Error);
+}
+
+void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
+    GCurrentWorker = S;
+    {
+        std::lock_guard lock(S->Lock);
+        S->Tid = gettid();
+        ApplyPriority(S->Tid, S->Priority);
+        S->Running = !S->Terminated;
+    }
+    if (S->Running) {
+        try {
+            if (S->Execute) {
+                if (S->HandleExceptions) {
+                    try {
+                        S->Execute(Owner);
+                    } catch (const EThreadStopped &) {
+                        throw;
+                    } catch (...) {
+                        std::exception_ptr error = std::current_exception();
+                        if (S->Exception)
+                            SynchronizeState(S, [&] { S->Exception(Owner, error); });
+                    }
+                } else {
+                    S->Execute(Owner);
+                }
+            }
+            if (S->Terminate) {
+                SynchronizeState(S, [&] {
+                    if (!S->HandleExceptions) {
+                        S->Terminate(Owner);
+                        return;
+                    }
+                    try {
+                        S->Terminate(Owner);
+                    } catch (...) {
+                        if (S->Exception)
+                            S->Exception(Owner, std::current_exception());
+                    }
+                });
+            }
+        } catch (...) {
+            // A stopped run, or an exception the owner asked not to handle: the run ends here.
+        }
+    }
+    GCurrentWorker.reset();
+    std::lock_guard lock(S->Lock);
+    S->Running = false;
+    S->Finished = true;
+    S->WakeUp = nullptr;
+    S->Signal.notify_all();
+}
+
+// True when the caller may block until the worker ends: not when the UI thread is inside a call of
+// that very worker (the worker waits for the call to return).
+bool CanWaitFor(TThreadState &S) {
+    std::lock_guard lock(S.Lock);
+    return !(S.Current && S.Current->State == TCallState::Running && IsUIThread());
+}
+
+} // namespace
+} // namespace webread::http
+
+using namespace webread::http;
+
+// ---------------------------------------------------------------------------------------------------
+// TEventWinThread
+
+TEventWinThread::TEventWinThread(TCustomWinThread *AOwner) : FOwner(AOwner), F(std::make_shared<TThreadState>()) {
+    F->Window = AcquireThreadWindow();
+}
+
+TEventWinThread::~TEventWinThread() {
+    Cancel();
+    if (FThread.joinable()) {
+        if (CanWaitFor(*F)) {
+            std::unique_lock lock(F->Lock);
+            F->Signal.wait(lock, [&] { return F->Finished; });
+            lock.unlock();
+            FThread.join();
+        } else {
+            Reaper().Adopt(std::move(FThread));
+        }
+    }
+    ReleaseThreadWindow();
+}
+
+void TEventWinThread::Cancel() {
+    std::lock_guard lock(F->Lock);
+    F->Terminated = true;
+    F->Cancelled = true;
+    if (F->WakeUp)
+        F->WakeUp();
+    F->Signal.notify_all();
+}
+
+void TEventWinThread::Synchronize(const std::function<void()> &Call) { SynchronizeState(F, Call); }
+
+void TEventWinThread::SuspendWorker() {
+    std::lock_guard lock(F->Lock);
+    F->Suspended = true;
+}
+
+void TEventWinThread::ResumeWorker() {
+    std::lock_guard lock(F->Lock);
+    F->Suspended = false;
+    if (!F->Started) {
+        F->Started = true;
+        F->HandleExceptions = !FOwner || FOwner->HandleExceptions();
+        FThread = std::thread(&ThreadProc, F, FOwner);
+    }
+    F->Signal.notify_all();
+}
+
+void TEventWinThread::RequestStop() {
+    std::lock_guard lock(F->Lock);
+    F->Terminated = true;
+    if (F->WakeUp)
+        F->WakeUp();
+    F->Signal.notify_all();
+}
+
+int TEventWinThread::WaitForExit() {
+    if (!FThread.joinable())
+        return ReturnValue();
+    if (!CanWaitFor(*F))
+        return ReturnValue();
+    for (;;) {
+        {
+            std::unique_lock lock(F->Lock);
+            F->Signal.wait(lock, [&] { return F->Finished || (F->PendingCalls > 0 && IsUIThread()); });
+            if (F->Finished)
+                break;
+        }
+        // The worker waits for a call: run it, as a wait that lets sent messages through would.
+        MSG m;
+        while (PeekMessage(m, F->Window, WM_WINTHREAD_CALL, WM_WINTHREAD_CALL, PM_REMOVE))
+            DispatchMessage(m);
+    }
+    FThread.join();
+    return ReturnValue();
+}
+
+void TEventWinThread::WaitForActivity(int Ms) {
+    std::unique_lock lock(F->Lock);
+    F->Signal.wait_for(lock, std::chrono::milliseconds(Ms), [&] { return F->Finished || F->PendingCalls > 0; });
+}
+
+std::unique_ptr<TEventWinThread> TEventWinThread::CloneFresh() const {
+    auto clone = std::make_unique<TEventWinThread>(FOwner);
+    std::lock_guard lock(F->Lock);
+    clone->F->Priority = F->Priority;
+    clone->F->Execute = F->Execute;
+    clone->F->Terminate = F->Terminate;
+    clone->F->Exception = F->Exception;
+    return clone;
+}
+
+std::unique_ptr<TEventWinThread> TEventWinThread::KillAndReplace(std::unique_ptr<TEventWinThread> Old) {
+    Old->Cancel();
+    std::unique_ptr<TEventWinThread> clone = Old->CloneFresh();
+    Old.reset();
+    return clone;
+}
+
+TThreadPriority TEventWinThread::GetPriority() const {
+    std::lock_guard lock(F->Lock);
+    return F->Priority;
+}
+
+void TEventWinThread::SetPriority(TThreadPriority Value) {
+    std::lock_guard lock(F->Lock);
+    F->Priority = Value;
+    if (F->Running)
+        ApplyPriority(F->Tid, Value);
+}
+
+bool TEventWinThread::Terminated() const {
+    std::lock_guard lock(F->Lock);
+    return F->Terminated;
+}
+
+bool TEventWinThread::Suspended() const {
+    std::lock_guard lock(F->Lock);
+    return F->Suspended;
+}
+
+bool TEventWinThread::Running() const {
+    std::lock_guard lock(F->Lock);
+    return F->Running;
+}
+
+bool TEventWinThread::Finished() const {
+    std::lock_guard lock(F->Lock);
+    return F->Finished;
+}
+
+bool TEventWinThread::FreeOnTerminate() const {
+    std::lock_guard lock(F->Lock);
+    return F->FreeOnTerminate;
+}
+
+void TEventWinThread::SetFreeOnTerminate(bool Value) {
+    std::lock_guard lock(F->Lock);
+    F->FreeOnTerminate = Value;
+}
+
+int TEventWinThread::ReturnValue() const {
+    std::lock_guard lock(F->Lock);
+    return F->ReturnValue;
+}
+
+void TEventWinThread::SetExecuteHandler(TNotifyEvent Handler) {
+    std::lock_guard lock(F->Lock);
+    F->Execute = std::move(Handler);
+}
+
+void TEventWinThread::SetExceptionHandler(TWinThreadExceptionEvent Handler) {
+    std::lock_guard lock(F->Lock);
+    F->Exception = std::move(Handler);
+}
+
+void TEventWinThread::SetTerminateHandler(TNotifyEvent Handler) {
+    std::lock_guard lock(F->Lock);
+    F->Terminate = std::move(Handler);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TCustomWinThread
+
+TCustomWinThread::TCustomWinThread(TComponent *AOwner)
+    : TComponent(AOwner), FThread(std::make_unique<TEventWinThread>(this)), FAlive(std::make_shared<bool>(true)) {}
+
+TCustomWinThread::~TCustomWinThread() {
+    *FAlive = false;
+    Destroying();
+    FThread.reset();
+}
+
+void TCustomWinThread::Loaded() {
+    TComponent::Loaded();
+    if (!FSuspended && FThread->Suspended())
+        FThread->ResumeWorker();
+}
+
+bool TCustomWinThread::Start() {
+    Terminate(true);
+    FThread->SetFreeOnTerminate(FFreeOnTerminate);
+    FThread->ResumeWorker();
+    if (!FWaitThread)
+        return true;
+
+    using TClock = std::chrono::steady_clock;
+    const auto start = TClock::now();
+    std::shared_ptr<bool> alive = FAlive;
+    TEventWinThread *waited = FThread.get();
+    for (;;) {
+        ui::PumpMessages();
+        if (!*alive || waited != FThread.get() || waited->Finished())
+            return true;
+        MSG quit;
+        if (PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+            return true;
+        int wait = 20;
+        if (FWaitTimeout > 0) {
+            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+            if (spent >= FWaitTimeout)
+                return !DoWaitTimeoutExpired();
+            wait = static_cast<int>(std::min<long long>(wait, FWaitTimeout - spent));
+        }
+        waited->WaitForActivity(wait);
+    }
+}
+
+bool TCustomWinThread::DoWaitTimeoutExpired() {
+    bool terminate = true;
+    if (OnWaitTimeoutExpired)
+        OnWaitTimeoutExpired(this, terminate);
+    if (terminate)
+        Terminate(true);
+    return terminate;
+}
+
+void TCustomWinThread::Terminate(bool Hard) {
+    if (Hard)
+        FThread = TEventWinThread::KillAndReplace(std::move(FThread));
+    else
+        FThread->RequestStop();
+}
+
+void TCustomWinThread::Synchronize(const std::function<void()> &Method) {
+    if (ComponentState().Contains(csDestroying))
+        return;
+    if (GCurrentWorker)
+        SynchronizeState(GCurrentWorker, Method);
+    else
+        Method();
+}
+
+void TCustomWinThread::Suspend() { FThread->SuspendWorker(); }
+
+bool TCustomWinThread::Running() const { return FThread->Running(); }
+
+bool TCustomWinThread::GetTerminated() const {
+    if (GCurrentWorker) {
+        std::lock_guard lock(GCurrentWorker->Lock);
+        return GCurrentWorker->Terminated;
+    }
+    return FThread->Terminated();
+}
+
+TThreadPriority TCustomWinThread::GetPriority() const { return FThread->GetPriority(); }
+
+void TCustomWinThread::SetPriority(TThreadPriority Value) { FThread->SetPriority(Value); }
+
+bool TCustomWinThread::GetSuspended() const {
+    if (ComponentState().Contains(csDesigning))
+        return FSuspended;
+    return FThread->Suspended();
+}
+
+void TCustomWinThread::SetSuspended(bool Value) {
+    FSuspended = Value;
+    if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
+        return;
+    if (Value != FThread->Suspended()) {
+        if (Value)
+            FThread->SuspendWorker();
+        else
+            FThread->ResumeWorker();
+    }
+}
+
+void TCustomWinThread::SetExecuteHandler(TNotifyEvent Handler) { FThread->SetExecuteHandler(std::move(Handler)); }
+
+void TCustomWinThread::SetExceptionHandler(TWinThreadExceptionEvent Handler) {
+    FThread->SetExceptionHandler(std::move(Handler));
+}
+
+void TCustomWinThread::SetTerminateHandler(TNotifyEvent Handler) { FThread->SetTerminateHandler(std::move(Handler)); }
+
+void TCustomWinThread::SetWakeUp(std::function<void()> WakeUp) {
+    TThreadState *s = GCurrentWorker.get();
+    if (!s)
+        return;
+    std::lock_guard lock(s->Lock);
+    s->WakeUp = std::move(WakeUp);
+    // A stop that came before the hook was there still reaches what the worker is about to block in.
+    if (s->WakeUp && s->Terminated)
+        s->WakeUp();
+}
