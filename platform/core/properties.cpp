@@ -45,6 +45,30 @@ TPropValue ReadValue(const TPropPath &path) {
 
 // --- enumerations and sets ---
 
+TIdentMap::TIdentMap(const char *TypeName, std::initializer_list<TIdentMapEntry> Entries)
+    : FTypeName(TypeName), FEntries(Entries) {}
+
+TIdentMap::TIdentMap(const char *TypeName, TToInt ToInt, TToIdent ToIdent)
+    : FTypeName(TypeName), FToInt(ToInt), FToIdent(ToIdent) {}
+
+std::optional<int64_t> TIdentMap::IdentToInt(const AnsiString &Name) const {
+    if (int64_t v = 0; FToInt != nullptr && FToInt(Name, v))
+        return v;
+    for (const TIdentMapEntry &e : FEntries)
+        if (SameText(Name, e.Name))
+            return e.Value;
+    return std::nullopt;
+}
+
+std::optional<AnsiString> TIdentMap::IntToIdent(int64_t Value) const {
+    if (AnsiString name; FToIdent != nullptr && FToIdent(Value, name))
+        return name;
+    for (const TIdentMapEntry &e : FEntries)
+        if (e.Value == Value)
+            return AnsiString(e.Name);
+    return std::nullopt;
+}
+
 TEnumInfo::TEnumInfo(const char *TypeName, std::initializer_list<const char *> Names) : FTypeName(TypeName) {
     for (const char *n : Names)
         FNames.emplace_back(n);

@@ -73,6 +73,31 @@ class TEnumInfo {
     std::vector<AnsiString> FNames;
 };
 
+// Names for some values of an integer type ("clBtnFace" for a colour, "crHandPoint" for a cursor), so
+// that form files can name them. Lookups are case-insensitive; a value without a name is written as a
+// number.
+struct TIdentMapEntry {
+    int64_t Value;
+    const char *Name;
+};
+class TIdentMap {
+  public:
+    using TToInt = bool (*)(const AnsiString &Name, int64_t &Value);
+    using TToIdent = bool (*)(int64_t Value, AnsiString &Name);
+    TIdentMap(const char *TypeName, std::initializer_list<TIdentMapEntry> Entries);
+    // For a type that keeps its own name table (colours).
+    TIdentMap(const char *TypeName, TToInt ToInt, TToIdent ToIdent);
+    const AnsiString &TypeName() const { return FTypeName; }
+    std::optional<int64_t> IdentToInt(const AnsiString &Name) const;
+    std::optional<AnsiString> IntToIdent(int64_t Value) const;
+
+  private:
+    AnsiString FTypeName;
+    std::vector<TIdentMapEntry> FEntries;
+    TToInt FToInt = nullptr;
+    TToIdent FToIdent = nullptr;
+};
+
 // "fsBold,fsItalic" for a set mask, members in ordinal order; Brackets gives "[fsBold,fsItalic]".
 AnsiString SetToString(const TEnumInfo &Info, uint64_t Mask, bool Brackets = false);
 // The mask of a comma-separated list of member names, with or without brackets and blanks.
@@ -131,6 +156,7 @@ struct TPropInfo {
     AnsiString Name;
     TTypeKind Kind = tkInteger;
     const TEnumInfo *EnumType = nullptr; // enumeration and set
+    const TIdentMap *Idents = nullptr;   // tkInteger: value names a form file may use
     TClass PropClass = nullptr;          // tkClass: the declared class, when it has a TMetaClass
     bool IsReference = false;            // tkClass: a component reference, not a sub-object
     std::function<TPropValue(TObject *Instance)> Get;
@@ -272,6 +298,11 @@ template <class T> class TPropBuilder {
             FInfo.Default = TPropValue(static_cast<double>(Value));
         else
             FInfo.Default = TPropValue(Value);
+        return *this;
+    }
+    // Value names for an integer property (colours, cursors).
+    TPropBuilder &Idents(const TIdentMap &Map) {
+        FInfo.Idents = &Map;
         return *this;
     }
     // No default: an ordinal is always written.

@@ -351,6 +351,13 @@ class ReadState {
         };
         switch (info.Kind) {
         case tkInteger:
+            if (v.Type == Value::Ident && info.Idents != nullptr) {
+                std::optional<int64_t> named = info.Idents->IdentToInt(v.Text);
+                if (!named)
+                    FailValue();
+                set(TPropValue(*named));
+                return;
+            }
             need(Value::Integer);
             set(TPropValue(v.Int));
             return;
@@ -621,6 +628,12 @@ class WriteState {
         Value v;
         switch (info.Kind) {
         case tkInteger:
+            if (info.Idents != nullptr) {
+                if (std::optional<AnsiString> name = info.Idents->IntToIdent(value.AsInt())) {
+                    v = Ident(*name);
+                    break;
+                }
+            }
             v.Type = Value::Integer;
             v.Int = value.AsInt();
             break;

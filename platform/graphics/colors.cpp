@@ -1,6 +1,8 @@
 // Colour table and the text <-> colour conversions.
 #include "platform/graphics/colors.h"
 
+#include "platform/core/properties.h"
+
 #include "platform/core/exceptions.h"
 
 #include <array>
@@ -215,4 +217,18 @@ TColor StringToColor(const AnsiString &S) {
 void GetColorValues(const std::function<void(const AnsiString &)> &Proc) {
     for (const auto &n : ColorNames)
         Proc(n.Name);
+}
+
+const TIdentMap &ColorIdentMap() {
+    static const TIdentMap map(
+        "TColor",
+        [](const AnsiString &Name, int64_t &Value) {
+            TColor c = 0;
+            if (!IdentToColor(Name, c))
+                return false;
+            Value = c;
+            return true;
+        },
+        [](int64_t Value, AnsiString &Name) { return ColorToIdent(static_cast<TColor>(Value), Name); });
+    return map;
 }

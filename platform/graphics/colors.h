@@ -129,6 +129,9 @@ bool IdentToColor(const AnsiString &Ident, TColor &Color);
 bool ColorToIdent(TColor Color, AnsiString &Ident);
 // Calls Proc with every colour identifier in the class library's order (standard, then system colours).
 void GetColorValues(const std::function<void(const AnsiString &)> &Proc);
+// The colour names for published colour properties, so form files may say "Color = clBtnFace".
+class TIdentMap;
+const TIdentMap &ColorIdentMap();
 
 // A resolved colour as a 32-bit surface pixel ($AARRGGBB, opaque) and back.
 constexpr uint32_t RGBToPixel(TColorRef c) {

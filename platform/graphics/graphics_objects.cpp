@@ -29,7 +29,7 @@ const TMetaClass TFont::StaticClass{"TFont", &TGraphicsObject::StaticClass, &TFo
 
 void TPen::Publish(TPropertyTable &Table) {
     TPublisher<TPen> p(Table);
-    p.Integer("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
+    p.Integer("Color", &TPen::Color, &TPen::SetColor).Idents(ColorIdentMap()).Default(clBlack);
     p.Enumeration("Mode", PenModeInfo, &TPen::Mode, &TPen::SetMode).Default(pmCopy);
     p.Enumeration("Style", PenStyleInfo, &TPen::Style, &TPen::SetStyle).Default(psSolid);
     p.Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1);
@@ -37,14 +37,14 @@ void TPen::Publish(TPropertyTable &Table) {
 
 void TBrush::Publish(TPropertyTable &Table) {
     TPublisher<TBrush> p(Table);
-    p.Integer("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
+    p.Integer("Color", &TBrush::Color, &TBrush::SetColor).Idents(ColorIdentMap()).Default(clWhite);
     p.Enumeration("Style", BrushStyleInfo, &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 
 void TFont::Publish(TPropertyTable &Table) {
     TPublisher<TFont> p(Table);
     p.Integer("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
-    p.Integer("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
+    p.Integer("Color", &TFont::Color, &TFont::SetColor).Idents(ColorIdentMap()).Default(clWindowText);
     p.Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
     p.String("Name", &TFont::Name, &TFont::SetName);
     p.Enumeration("Pitch", FontPitchInfo, &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);

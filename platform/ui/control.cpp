@@ -135,9 +135,10 @@ void PublishControl(TPropertyTable &Table) {
     p.Set("Anchors", AnchorKindInfo, &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     p.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints);
     p.String("Caption", &TControl::Caption, &TControl::SetCaption);
-    p.Integer("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).Stored([](TControl *c) {
-        return !c->ParentColor();
-    });
+    p.Integer("Color", &TControl::Color, &TControl::SetColor)
+        .Idents(ColorIdentMap())
+        .Default(clWindow)
+        .Stored([](TControl *c) { return !c->ParentColor(); });
     p.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
     p.Object("Font", &TControl::Font, &TControl::SetFont);
     p.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
@@ -146,7 +147,7 @@ void PublishControl(TPropertyTable &Table) {
     p.String("Hint", &TControl::Hint, &TControl::SetHint);
     p.Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
     p.Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
-    p.Integer("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
+    p.Integer("Cursor", &TControl::Cursor, &TControl::SetCursor).Idents(CursorIdentMap()).Default(crDefault);
     p.Object("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
     p.Event("OnClick", &TControl::OnClick);
     p.Event("OnDblClick", &TControl::OnDblClick);
@@ -710,4 +711,17 @@ TControl *FindDragTarget(TPoint ScreenPos, bool AllowDisabled) {
         return nullptr;
     TControl *c = w->ControlAtPos(w->ScreenToClient(ScreenPos), AllowDisabled);
     return c ? c : w;
+}
+
+const TIdentMap &CursorIdentMap() {
+    static const TIdentMap map(
+        "TCursor", {{crDefault, "crDefault"},     {crNone, "crNone"},           {crArrow, "crArrow"},
+                    {crCross, "crCross"},         {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+                    {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},
+                    {crUpArrow, "crUpArrow"},     {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+                    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},
+                    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"},     {crNo, "crNo"},
+                    {crAppStart, "crAppStart"},   {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"},
+                    {crSizeAll, "crSizeAll"}});
+    return map;
 }

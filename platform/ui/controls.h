@@ -56,6 +56,8 @@ enum : TCursor {
     crSizeAll = -22,
     crSize = -22,
 };
+// The cursor names for published cursor properties ("Cursor = crHandPoint").
+const TIdentMap &CursorIdentMap();
 
 enum TControlStyleItem {
     csAcceptsControls,

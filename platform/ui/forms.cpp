@@ -41,7 +41,7 @@ void PublishCustomForm(TPropertyTable &Table) {
     p.Integer("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight).NoDefault();
     p.Boolean("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
     p.Boolean("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);
-    p.Integer("Color", &TCustomForm::Color, &TCustomForm::SetColor).Default(clBtnFace);
+    p.Integer("Color", &TCustomForm::Color, &TCustomForm::SetColor).Idents(ColorIdentMap()).Default(clBtnFace);
     p.Boolean("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Default(false);
     p.Event("OnCreate", &TCustomForm::OnCreate);
     p.Event("OnDestroy", &TCustomForm::OnDestroy);

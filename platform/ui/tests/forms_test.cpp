@@ -136,6 +136,11 @@ TEST_F(FormsTest, FormIsReadFromItsResourceAndLaysOutItsControls) {
     // The event named in the form file is bound to the form's method.
     Display.ClickControl(f->Second);
     EXPECT_EQ(f->SecondClicks, 1);
+    // Colours and cursors may be named in the form file, and are written back by name.
+    EXPECT_EQ(f->Side->Cursor(), crHandPoint);
+    const AnsiString text = WriteComponentText(f);
+    EXPECT_NE(text.find("Color = clBlue"), AnsiString::npos) << text;
+    EXPECT_NE(text.find("Cursor = crHandPoint"), AnsiString::npos) << text;
 }
 
 TEST_F(FormsTest, ResizingKeepsAlignmentAndAnchors) {
