@@ -2,6 +2,7 @@
 
 #include "platform/core/properties.h"
 #include "platform/ui/display.h"
+#include "platform/ui/forms.h"
 
 #include <cctype>
 
@@ -142,6 +143,14 @@ void DrawCaption(TCanvas *Canvas, const AnsiString &Text, TRect R, unsigned Form
 TRect DrawClientEdge(TCanvas *Canvas, TRect R) {
     DrawEdge(Canvas, R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     return R;
+}
+
+bool ForwardSysChar(TWinControl *Control, TMessage &Message) {
+    TCustomForm *form = GetParentForm(Control);
+    if (!form)
+        return false;
+    Message.Result = form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+    return true;
 }
 
 void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color) {

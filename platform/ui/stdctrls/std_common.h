@@ -44,6 +44,9 @@ AnsiString StripAccelerator(const AnsiString &Caption);
 void DrawCaption(TCanvas *Canvas, const AnsiString &Text, TRect R, unsigned Format, bool Enabled);
 // A sunken client edge (the 2-pixel frame of edits and lists); returns the inner rectangle.
 TRect DrawClientEdge(TCanvas *Canvas, TRect R);
+// Alt+letter reaches the form as a dialog character even when the focused control takes typed
+// characters (the framework forwards only to controls that do not); true when it was handled.
+bool ForwardSysChar(TWinControl *Control, TMessage &Message);
 // Fills the canvas with the control's colour.
 void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
 

@@ -127,8 +127,7 @@ void TCustomLabel::WndProc(TMessage &Message) {
         return;
     case CM_DIALOGCHAR:
         if (FFocusControl && FShowAccelChar && Enabled() && Visible() &&
-            stdctrls::IsAccelerator(char32_t(Message.WParam), Caption()) &&
-            FFocusControl->CanFocus()) {
+            stdctrls::IsAccelerator(char32_t(Message.WParam), Caption()) && FFocusControl->CanFocus()) {
             FFocusControl->SetFocus();
             Message.Result = 1;
             return;

@@ -1,0 +1,100 @@
+#include "platform/ui/stdctrls/image_list.h"
+
+#include "platform/core/properties.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+
+#include <algorithm>
+
+const TMetaClass TCustomImageList::StaticClass("TCustomImageList", &TComponent::StaticClass);
+const TMetaClass TImageList::StaticClass("TImageList", &TCustomImageList::StaticClass, &TImageList::Publish,
+                                         &ComponentFactory<TImageList>);
+
+void TImageList::Publish(TPropertyTable &Table) {
+    TPublisher<TCustomImageList> p(Table);
+    p.Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16);
+    p.Integer("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16);
+    p.Event("OnChange", &TCustomImageList::OnChange);
+}
+
+TCustomImageList::TCustomImageList(TComponent *AOwner) : TComponent(AOwner) {}
+TCustomImageList::~TCustomImageList() = default;
+
+void TCustomImageList::SetWidth(int Value) {
+    Value = std::max(1, Value);
+    if (FWidth == Value)
+        return;
+    FWidth = Value;
+    Clear(); // changing the size empties the list, as the classic one does
+}
+
+void TCustomImageList::SetHeight(int Value) {
+    Value = std::max(1, Value);
+    if (FHeight == Value)
+        return;
+    FHeight = Value;
+    Clear();
+}
+
+void TCustomImageList::Changed() {
+    if (OnChange)
+        OnChange(this);
+}
+
+int TCustomImageList::AddMasked(const TBitmap *Image, TColor MaskColor) {
+    if (!Image || Image->Empty())
+        return -1;
+    int first = Count();
+    auto *src = const_cast<TBitmap *>(Image);
+    int pieces = std::max(1, Image->Width() / FWidth);
+    for (int i = 0; i < pieces; ++i) {
+        auto bmp = std::make_unique<TBitmap>(FWidth, FHeight);
+        bmp->Canvas()->CopyRect(Bounds(0, 0, FWidth, FHeight), src->Canvas(), Bounds(i * FWidth, 0, FWidth, FHeight));
+        FImages.push_back({std::move(bmp), MaskColor});
+    }
+    Changed();
+    return first;
+}
+
+int TCustomImageList::Add(const TBitmap *Image, const TBitmap *) { return AddMasked(Image, clNone); }
+
+void TCustomImageList::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        return;
+    FImages.erase(FImages.begin() + Index);
+    Changed();
+}
+
+void TCustomImageList::Clear() {
+    if (FImages.empty())
+        return;
+    FImages.clear();
+    Changed();
+}
+
+void TCustomImageList::Draw(TCanvas *Canvas, int X, int Y, int Index, bool Enabled) const {
+    if (Index < 0 || Index >= Count())
+        return;
+    const TEntry &e = FImages[size_t(Index)];
+    TBitmap *b = e.Bitmap.get();
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) {
+            TColor c = b->Canvas()->Pixels(x, y);
+            if (e.Transparent != clNone && ColorToRGB(c) == ColorToRGB(e.Transparent))
+                continue;
+            if (!Enabled) {
+                int lum = (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10;
+                // Greyed images are lightened so that they read as unavailable.
+                lum = 128 + lum / 2;
+                c = RGB(uint8_t(lum), uint8_t(lum), uint8_t(lum));
+            }
+            Canvas->SetPixels(X + x, Y + y, c);
+        }
+}
+
+bool TCustomImageList::GetBitmap(int Index, TBitmap *Image) const {
+    if (Index < 0 || Index >= Count() || !Image)
+        return false;
+    Image->Assign(FImages[size_t(Index)].Bitmap.get());
+    return true;
+}

@@ -1,0 +1,21 @@
+#include "platform/ui/stdctrls/register_std_controls.h"
+
+#include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
+
+void RegisterStandardControls() {
+    RegisterClasses(
+        {&TLabel::StaticClass,       &TEdit::StaticClass,      &TMemo::StaticClass,        &TRichEdit::StaticClass,
+         &TButton::StaticClass,      &TBitBtn::StaticClass,    &TSpeedButton::StaticClass, &TCheckBox::StaticClass,
+         &TRadioButton::StaticClass, &TGroupBox::StaticClass,  &TRadioGroup::StaticClass,  &TPanel::StaticClass,
+         &TScrollBox::StaticClass,   &TBevel::StaticClass,     &TShape::StaticClass,       &TImage::StaticClass,
+         &TListBox::StaticClass,     &TImageList::StaticClass, &TActionList::StaticClass,  &TAction::StaticClass,
+         &TEditCut::StaticClass,     &TEditCopy::StaticClass,  &TEditPaste::StaticClass,   &TEditSelectAll::StaticClass,
+         &TEditUndo::StaticClass,    &TEditDelete::StaticClass});
+}

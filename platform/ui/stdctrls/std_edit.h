@@ -1,0 +1,205 @@
+// Text editing controls: TCustomEdit holds the text as code points and does the editing (caret,
+// selection by keyboard and mouse, clipboard, undo, read-only, maximum length, password character);
+// TEdit is its one-line form and TMemo the multi-line one with Lines, scroll bars and word wrap.
+// TRichEdit is a memo whose lines may carry their own colour, enough for a log.
+#pragma once
+
+#include "platform/ui/stdctrls/std_common.h"
+
+#include <string>
+#include <vector>
+
+class TMemoStrings;
+
+class TCustomEdit : public TCustomControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TCustomEdit(TComponent *AOwner);
+    ~TCustomEdit() override;
+
+    AnsiString GetText() const override;
+    void SetText(const AnsiString &Value) override;
+
+    // Selection in characters (code points); the caret sits at SelStart + SelLength when the
+    // selection was made forwards.
+    int SelStart() const;
+    void SetSelStart(int Value);
+    int SelLength() const;
+    void SetSelLength(int Value);
+    AnsiString SelText() const;
+    // Replaces the selection (typing, pasting); an undo step.
+    void SetSelText(const AnsiString &Value);
+    void SelectAll();
+    void ClearSelection();
+    void Clear();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanUndo() const { return !FUndo.empty(); }
+    void Undo();
+    void ClearUndo() { FUndo.clear(); }
+
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
+    char PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char Value);
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase Value);
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+
+    TNotifyEvent OnChange;
+
+    void WndProc(TMessage &Message) override;
+
+  protected:
+    void Paint() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    void DoEnter() override;
+    void Resize() override;
+    virtual void Change();
+
+    // One row of the layout: code-point range [Start, End) and where the next row begins.
+    struct TRow {
+        size_t Start, End;
+    };
+    bool FMultiLine = false;
+    bool FWordWrap = false;
+    bool FWantReturns = true;
+    bool FWantTabs = false;
+    TScrollStyle FScrollBars = ssNone;
+    TAlignment FAlignment = taLeftJustify;
+    std::u32string FBuf;
+    std::vector<TRow> FRows;
+    int FTopRow = 0;
+    int FScrollX = 0;
+
+    void TextChanged();
+    void Relayout();
+    TRect TextRect() const;
+    int LineHeight();
+    // Replaces [From, To) with Text as one undo step, honouring read-only and maximum length.
+    bool ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser);
+    virtual void PaintRow(TCanvas *C, int Row, int Y);
+    int RowOf(size_t Pos) const;
+    size_t PosAt(int X, int Y);
+    int XOf(size_t Pos);
+    void ScrollCaretIntoView();
+    void UpdateCaret();
+    void UpdateScrollBars();
+    void ScrollTo(int TopRow);
+    void MoveCaret(size_t Pos, bool Extend);
+    std::u32string Displayed(size_t From, size_t To) const;
+    size_t FAnchor = 0; // selection end that stays put
+    size_t FCaret = 0;  // selection end that moves
+
+  private:
+    struct TUndoStep {
+        std::u32string Text;
+        size_t Anchor, Caret;
+    };
+    std::vector<TUndoStep> FUndo;
+    bool FModified = false;
+    bool FReadOnly = false;
+    bool FHideSelection = true;
+    bool FAutoSelect = true;
+    bool FSelecting = false;
+    int FMaxLength = 0;
+    char FPasswordChar = 0;
+    TEditCharCase FCharCase = ecNormal;
+    TBorderStyle FBorderStyle = bsSingleBorder;
+    int FLineHeight = 0;
+    int FCaretX = -1; // remembered column for up and down
+    bool FCaretCreated = false;
+};
+
+class TEdit : public TCustomEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TCustomEdit::TCustomEdit;
+};
+
+class TCustomMemo : public TCustomEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TCustomMemo(TComponent *AOwner);
+    ~TCustomMemo() override;
+
+    TStrings *Lines() const;
+    void SetLines(const TStrings *Value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // Caret position: x is the column, y the line (both 0-based).
+    TPoint CaretPos() const;
+    void SetCaretPos(TPoint Value);
+    // Row of the first visible line.
+    int TopRow() const { return FTopRow; }
+
+  protected:
+    void CreateParams(TCreateParams &Params) override;
+
+  private:
+    std::unique_ptr<TMemoStrings> FLines;
+};
+
+class TMemo : public TCustomMemo {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TCustomMemo::TCustomMemo;
+};
+
+// A memo whose added lines can be coloured (SelAttributes.Color before Lines->Add, as a log does).
+class TTextAttributes {
+  public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+
+  private:
+    TColor FColor = clWindowText;
+};
+
+class TRichEdit : public TCustomMemo {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TRichEdit(TComponent *AOwner);
+    TTextAttributes *SelAttributes() { return &FSelAttributes; }
+    // Colour of a line (clWindowText unless it was added in another colour).
+    TColor LineColor(int Line) const;
+
+  protected:
+    void Change() override;
+    void PaintRow(TCanvas *C, int Row, int Y) override;
+
+  private:
+    TTextAttributes FSelAttributes;
+    std::vector<TColor> FLineColors;
+    std::u32string FLastText;
+};

@@ -1,0 +1,409 @@
+// The standard controls on the headless display: a form resource with every control loads and
+// paints, and answers scripted typing, clicking, clipboard use, selection and actions.
+#include "platform/core/properties.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/register_std_controls.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class TStdControlsForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table) {
+        TPublisher<TStdControlsForm> p(Table);
+        p.Field("NameEdit", &TStdControlsForm::NameEdit);
+        p.Field("PasswordEdit", &TStdControlsForm::PasswordEdit);
+        p.Field("NotesMemo", &TStdControlsForm::NotesMemo);
+        p.Field("WrapCheck", &TStdControlsForm::WrapCheck);
+        p.Field("FastRadio", &TStdControlsForm::FastRadio);
+        p.Field("SafeRadio", &TStdControlsForm::SafeRadio);
+        p.Field("FilesList", &TStdControlsForm::FilesList);
+        p.Field("ModeGroup", &TStdControlsForm::ModeGroup);
+        p.Field("LogEdit", &TStdControlsForm::LogEdit);
+        p.Field("OkButton", &TStdControlsForm::OkButton);
+        p.Field("RunButton", &TStdControlsForm::RunButton);
+        p.Field("RunAction", &TStdControlsForm::RunAction);
+        p.Field("Box", &TStdControlsForm::Box);
+        p.Field("BoldButton", &TStdControlsForm::BoldButton);
+        p.Method("NameEditChange", &TStdControlsForm::NameEditChange);
+        p.Method("RunActionExecute", &TStdControlsForm::RunActionExecute);
+    }
+    using TForm::TForm;
+
+    TEdit *NameEdit = nullptr;
+    TEdit *PasswordEdit = nullptr;
+    TMemo *NotesMemo = nullptr;
+    TCheckBox *WrapCheck = nullptr;
+    TRadioButton *FastRadio = nullptr;
+    TRadioButton *SafeRadio = nullptr;
+    TListBox *FilesList = nullptr;
+    TRadioGroup *ModeGroup = nullptr;
+    TRichEdit *LogEdit = nullptr;
+    TButton *OkButton = nullptr;
+    TButton *RunButton = nullptr;
+    TAction *RunAction = nullptr;
+    TScrollBox *Box = nullptr;
+    TSpeedButton *BoldButton = nullptr;
+    int Changes = 0;
+    int Runs = 0;
+
+    void NameEditChange(TObject *) { ++Changes; }
+    void RunActionExecute(TObject *) { ++Runs; }
+};
+
+const TMetaClass TStdControlsForm::StaticClass("TStdControlsForm", &TForm::StaticClass, &TStdControlsForm::Publish,
+                                               &ComponentFactory<TStdControlsForm>);
+
+namespace {
+
+class StdControlsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterStandardControls();
+        Application->Initialize();
+        Form = CreateForm<TStdControlsForm>(nullptr);
+        Form->Show();
+        Display.ProcessMessages();
+    }
+    void TearDown() override { delete Form; }
+
+    void Focus(TWinControl *Control) {
+        Control->SetFocus();
+        Display.ProcessMessages();
+    }
+    void Press(int Key, TShiftState Shift = {}) { Display.PressKey(Key, Shift); }
+    TPoint At(TControl *Control, int X, int Y) {
+        TPoint p = Control->ClientToScreen({X, Y});
+        return p;
+    }
+
+    THeadlessDisplay Display;
+    TStdControlsForm *Form = nullptr;
+};
+
+TEST_F(StdControlsTest, FormResourceLoadsEveryControlWithItsProperties) {
+    ASSERT_NE(Form->NameEdit, nullptr);
+    EXPECT_EQ(Form->NameEdit->Text(), "hello");
+    EXPECT_EQ(Form->PasswordEdit->PasswordChar(), '*');
+    ASSERT_EQ(Form->NotesMemo->Lines()->Count(), 2);
+    EXPECT_EQ(Form->NotesMemo->Lines()->Strings(1), "Second line of the memo");
+    EXPECT_TRUE(Form->WrapCheck->Checked());
+    EXPECT_TRUE(Form->FastRadio->Checked());
+    EXPECT_FALSE(Form->SafeRadio->Checked());
+    EXPECT_EQ(Form->FilesList->Count(), 4);
+    EXPECT_EQ(Form->ModeGroup->ItemIndex(), 1);
+    EXPECT_TRUE(Form->ModeGroup->Buttons(1)->Checked());
+    EXPECT_EQ(Form->RunButton->Caption(), "&Run"); // taken from its action
+    EXPECT_EQ(Form->RunAction->ShortCut(), TShortCut(scCtrl | 'R'));
+    // Loading fires no change event.
+    EXPECT_EQ(Form->Changes, 0);
+}
+
+TEST_F(StdControlsTest, FormPaintsAsAClassicDialog) {
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/std_controls_form.png");
+    TSurface shot = Display.Snapshot(Form->Handle());
+    auto pixel = [&](TControl *C, int X, int Y) {
+        TPoint s = C->ClientToScreen({X, Y});
+        TRect w;
+        GetWindowRect(Form->Handle(), w);
+        return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top));
+    };
+    // Edits are white inside their sunken edge; the dialog face is button face.
+    EXPECT_EQ(pixel(Form->NameEdit, Form->NameEdit->ClientWidth() - 3, 3), ColorToRGB(clWindow));
+    EXPECT_EQ(pixel(Form->OkButton, 3, Form->OkButton->Height() / 2 - 4), ColorToRGB(clBtnFace));
+    // Somewhere in the edit there is dark text.
+    bool dark = false;
+    for (int x = 2; x < 40; ++x)
+        for (int y = 2; y < 16; ++y)
+            if (GetRValue(pixel(Form->NameEdit, x, y)) < 80)
+                dark = true;
+    EXPECT_TRUE(dark);
+}
+
+struct TEditCase {
+    const char *Name;
+    std::vector<std::pair<int, TShiftState>> Keys; // pressed after typing
+    const char *Typed;
+    const char *Text;
+    int SelStart, SelLength;
+};
+
+TEST_F(StdControlsTest, TypingAndEditingKeys) {
+    const TEditCase cases[] = {
+        {"type replaces the auto-selection", {}, "abc", "abc", 3, 0},
+        {"backspace deletes before the caret", {{VK_BACK, {}}}, "abc", "ab", 2, 0},
+        {"home then delete", {{VK_HOME, {}}, {VK_DELETE, {}}}, "abc", "bc", 0, 0},
+        {"shift+left selects", {{VK_LEFT, {ssShift}}, {VK_LEFT, {ssShift}}}, "abcd", "abcd", 2, 2},
+        {"ctrl+left jumps a word", {{VK_LEFT, {ssCtrl}}}, "one two", "one two", 4, 0},
+        {"select all then type", {{'A', {ssCtrl}}}, "xy", "xy", 0, 2},
+        {"undo restores", {{'Z', {ssCtrl}}}, "q", "hello", 0, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->NameEdit->SetText("hello");
+        Focus(Form->NameEdit);
+        Form->NameEdit->SelectAll();
+        Display.Type(c.Typed);
+        for (auto [key, shift] : c.Keys)
+            Press(key, shift);
+        EXPECT_EQ(Form->NameEdit->Text(), c.Text);
+        EXPECT_EQ(Form->NameEdit->SelStart(), c.SelStart);
+        EXPECT_EQ(Form->NameEdit->SelLength(), c.SelLength);
+    }
+}
+
+TEST_F(StdControlsTest, ClipboardCutCopyPaste) {
+    Focus(Form->NameEdit);
+    Form->NameEdit->SetText("search site");
+    Form->NameEdit->SetSelStart(0);
+    Form->NameEdit->SetSelLength(6);
+    Press('C', {ssCtrl});
+    EXPECT_EQ(Display.ClipboardText(), "search");
+    Press(VK_END);
+    Press('V', {ssCtrl});
+    EXPECT_EQ(Form->NameEdit->Text(), "search sitesearch");
+    Form->NameEdit->SetSelStart(0);
+    Form->NameEdit->SetSelLength(7);
+    Press('X', {ssCtrl});
+    EXPECT_EQ(Form->NameEdit->Text(), "sitesearch");
+    EXPECT_EQ(Display.ClipboardText(), "search ");
+    // A one-line edit pastes only the first line.
+    Display.SetClipboardText("one\ntwo");
+    Form->NameEdit->SelectAll();
+    Press('V', {ssCtrl});
+    EXPECT_EQ(Form->NameEdit->Text(), "one");
+}
+
+TEST_F(StdControlsTest, PasswordIsNeverCopiedAndShowsMaskCharacters) {
+    Display.SetClipboardText("before");
+    Focus(Form->PasswordEdit);
+    Form->PasswordEdit->SelectAll();
+    Press('C', {ssCtrl});
+    Press('X', {ssCtrl});
+    EXPECT_EQ(Display.ClipboardText(), "before");
+    EXPECT_EQ(Form->PasswordEdit->Text(), "secret");
+}
+
+TEST_F(StdControlsTest, ReadOnlyAndMaxLengthLimitTyping) {
+    Focus(Form->NameEdit);
+    Form->NameEdit->SetText("ab");
+    Form->NameEdit->SetSelStart(2);
+    Form->NameEdit->SetMaxLength(4);
+    Display.Type("cdef");
+    EXPECT_EQ(Form->NameEdit->Text(), "abcd");
+    Display.SetClipboardText("zz");
+    Form->NameEdit->SetSelStart(1);
+    Form->NameEdit->SetSelLength(1);
+    Press('V', {ssCtrl}); // replaces one character with as much as fits
+    EXPECT_EQ(Form->NameEdit->Text(), "azcd");
+    Form->NameEdit->SetReadOnly(true);
+    Display.Type("x");
+    Press(VK_BACK);
+    EXPECT_EQ(Form->NameEdit->Text(), "azcd");
+}
+
+TEST_F(StdControlsTest, ChangeEventFollowsEveryEdit) {
+    Focus(Form->NameEdit);
+    int before = Form->Changes;
+    Display.Type("ab");
+    EXPECT_EQ(Form->Changes, before + 2);
+    Form->NameEdit->SetText(Form->NameEdit->Text()); // unchanged: no event
+    EXPECT_EQ(Form->Changes, before + 2);
+}
+
+TEST_F(StdControlsTest, MemoLinesReturnsAndNavigation) {
+    TMemo *memo = Form->NotesMemo;
+    Focus(memo);
+    memo->SetCaretPos({5, 0});
+    Press(VK_RETURN);
+    EXPECT_EQ(memo->Lines()->Count(), 3);
+    EXPECT_EQ(memo->Lines()->Strings(0), "First");
+    EXPECT_EQ(memo->Lines()->Strings(1), " line");
+    EXPECT_EQ(memo->CaretPos(), (TPoint{0, 1}));
+    Press(VK_DOWN);
+    EXPECT_EQ(memo->CaretPos().y, 2);
+    memo->Lines()->Clear();
+    memo->Lines()->Add("x");
+    memo->Lines()->Insert(0, "w");
+    EXPECT_EQ(memo->Text(), "w\nx");
+    // Return in a memo stays in the memo and does not press the default button.
+    EXPECT_EQ(Form->ModalResult(), mrNone);
+}
+
+TEST_F(StdControlsTest, MemoScrollsToKeepTheCaretVisible) {
+    TMemo *memo = Form->NotesMemo;
+    memo->SetWordWrap(false);
+    for (int i = 0; i < 30; ++i)
+        memo->Lines()->Add("line " + std::to_string(i));
+    Focus(memo);
+    Press(VK_END, {ssCtrl});
+    EXPECT_GT(memo->TopRow(), 20);
+    Press(VK_HOME, {ssCtrl});
+    EXPECT_EQ(memo->TopRow(), 0);
+}
+
+TEST_F(StdControlsTest, RichEditKeepsLineColours) {
+    TRichEdit *log = Form->LogEdit;
+    log->SelAttributes()->SetColor(clRed);
+    log->Lines()->Add("error");
+    log->SelAttributes()->SetColor(clGreen);
+    log->Lines()->Add("ok");
+    log->Lines()->Add("ok again");
+    EXPECT_EQ(log->LineColor(0), clRed);
+    EXPECT_EQ(log->LineColor(1), clGreen);
+    EXPECT_EQ(log->LineColor(2), clGreen);
+    log->Lines()->Clear();
+    log->SelAttributes()->SetColor(clBlue);
+    log->Lines()->Add("fresh");
+    EXPECT_EQ(log->LineColor(0), clBlue);
+}
+
+TEST_F(StdControlsTest, CheckAndRadioByMouseAndKeyboard) {
+    int clicks = 0;
+    Form->WrapCheck->OnClick = [&](TObject *) { ++clicks; };
+    Display.ClickControl(Form->WrapCheck);
+    EXPECT_FALSE(Form->WrapCheck->Checked());
+    Focus(Form->WrapCheck);
+    Press(VK_SPACE);
+    EXPECT_TRUE(Form->WrapCheck->Checked());
+    EXPECT_EQ(clicks, 2);
+    Display.ClickControl(Form->SafeRadio);
+    EXPECT_TRUE(Form->SafeRadio->Checked());
+    EXPECT_FALSE(Form->FastRadio->Checked());
+    Display.ClickControl(Form->ModeGroup->Buttons(0));
+    EXPECT_EQ(Form->ModeGroup->ItemIndex(), 0);
+    EXPECT_FALSE(Form->ModeGroup->Buttons(1)->Checked());
+}
+
+TEST_F(StdControlsTest, ButtonsClickByMouseSpaceAcceleratorAndDefault) {
+    int clicks = 0;
+    Form->OkButton->OnClick = [&](TObject *) { ++clicks; };
+    // Pressing inside and releasing outside is no click.
+    TPoint inside = TPoint{Form->OkButton->ClientToScreen({5, 5})};
+    Display.MouseDown(inside);
+    Display.MouseMove({inside.x - 40, inside.y});
+    Display.MouseUp({inside.x - 40, inside.y});
+    EXPECT_EQ(clicks, 0);
+    Display.ClickControl(Form->OkButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Form->SetModalResult(mrNone);
+    Focus(Form->WrapCheck);
+    Press(VK_RETURN); // the default button takes Enter from a check box
+    EXPECT_EQ(clicks, 2);
+    // Alt+N moves to the edit named by the label's accelerator.
+    Focus(Form->FilesList);
+    Press('N', {ssAlt});
+    EXPECT_TRUE(Form->NameEdit->Focused());
+}
+
+TEST_F(StdControlsTest, SpeedButtonGroupStaysDown) {
+    Display.ClickControl(Form->BoldButton);
+    EXPECT_TRUE(Form->BoldButton->Down());
+    Display.ClickControl(Form->BoldButton);
+    EXPECT_FALSE(Form->BoldButton->Down());
+}
+
+TEST_F(StdControlsTest, ListBoxSelectionByMouseAndKeys) {
+    TListBox *list = Form->FilesList;
+    int clicks = 0;
+    list->OnClick = [&](TObject *) { ++clicks; };
+    TRect second = list->ItemRect(1);
+    Display.Click(list->ClientToScreen({5, second.Top + 2}));
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    Press(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    Press(VK_END);
+    EXPECT_EQ(list->ItemIndex(), 3);
+    Display.Type("b");
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(clicks, 4);
+
+    list->SetMultiSelect(true);
+    list->SetItemIndex(0);
+    Display.Click(list->ClientToScreen({5, list->ItemRect(2).Top + 2}), 0, {ssShift});
+    EXPECT_EQ(list->SelCount(), 3);
+    Display.Click(list->ClientToScreen({5, list->ItemRect(1).Top + 2}), 0, {ssCtrl});
+    EXPECT_EQ(list->SelCount(), 2);
+    EXPECT_FALSE(list->Selected(1));
+    EXPECT_THROW(list->Selected(9), EListError);
+}
+
+TEST_F(StdControlsTest, ListBoxKeepsObjectsAndSorting) {
+    TListBox *list = Form->FilesList;
+    TObject tag;
+    list->Items()->AddObject("aardvark.html", &tag);
+    list->SetSorted(true);
+    EXPECT_EQ(list->Items()->Strings(0), "aardvark.html");
+    EXPECT_EQ(list->Items()->Objects(0), &tag);
+    list->Clear();
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(StdControlsTest, ActionRunsFromButtonAndShortcutAndFollowsEnabled) {
+    Display.ClickControl(Form->RunButton);
+    EXPECT_EQ(Form->Runs, 1);
+    EXPECT_TRUE(ExecuteActionShortCut(Form, ShortCut('R', {ssCtrl})));
+    EXPECT_EQ(Form->Runs, 2);
+    Form->RunAction->SetEnabled(false);
+    EXPECT_FALSE(Form->RunButton->Enabled());
+    EXPECT_FALSE(ExecuteActionShortCut(Form, ShortCut('R', {ssCtrl})));
+    EXPECT_EQ(Form->Runs, 2);
+    Form->RunAction->SetCaption("Run &again");
+    EXPECT_EQ(Form->RunButton->Caption(), "Run &again");
+}
+
+TEST_F(StdControlsTest, StandardEditActionsWorkOnTheFocusedEdit) {
+    TEditCopy copy(Form);
+    Focus(Form->NameEdit);
+    Form->NameEdit->SetText("copy me");
+    Form->NameEdit->SetSelStart(0);
+    Form->NameEdit->SetSelLength(4);
+    copy.Update();
+    EXPECT_TRUE(copy.Enabled());
+    EXPECT_TRUE(copy.Execute());
+    EXPECT_EQ(Display.ClipboardText(), "copy");
+    Form->NameEdit->SetSelLength(0);
+    copy.Update();
+    EXPECT_FALSE(copy.Enabled());
+}
+
+TEST(ShortCutText, RoundTrips) {
+    const struct {
+        TShortCut Value;
+        const char *Text;
+    } cases[] = {{TShortCut(scCtrl | 'S'), "Ctrl+S"},
+                 {TShortCut(scShift | TShortCut(VK_DELETE)), "Shift+Del"},
+                 {TShortCut(VK_F5), "F5"},
+                 {TShortCut(scCtrl | scShift | 'N'), "Shift+Ctrl+N"},
+                 {scNone, ""}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(ShortCutToText(c.Value), c.Text);
+        EXPECT_EQ(TextToShortCut(c.Text), c.Value);
+    }
+    EXPECT_EQ(TextToShortCut("ctrl+s"), TShortCut(scCtrl | 'S'));
+    EXPECT_EQ(TextToShortCut("Hyper+S"), scNone);
+}
+
+TEST(Accelerators, CaptionMarks) {
+    EXPECT_EQ(stdctrls::AcceleratorOf("&File"), U'f');
+    EXPECT_EQ(stdctrls::AcceleratorOf("Save && &Exit"), U'e');
+    EXPECT_EQ(stdctrls::AcceleratorOf("Plain"), 0u);
+    EXPECT_EQ(stdctrls::StripAccelerator("Save && &Exit"), "Save & Exit");
+    EXPECT_TRUE(stdctrls::IsAccelerator(U'E', "Save && &Exit"));
+}
+
+} // namespace
