@@ -3,6 +3,7 @@
 #include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/panels.h"
@@ -11,11 +12,11 @@
 
 void RegisterStandardControls() {
     RegisterClasses(
-        {&TLabel::StaticClass,       &TEdit::StaticClass,      &TMemo::StaticClass,        &TRichEdit::StaticClass,
-         &TButton::StaticClass,      &TBitBtn::StaticClass,    &TSpeedButton::StaticClass, &TCheckBox::StaticClass,
-         &TRadioButton::StaticClass, &TGroupBox::StaticClass,  &TRadioGroup::StaticClass,  &TPanel::StaticClass,
-         &TScrollBox::StaticClass,   &TBevel::StaticClass,     &TShape::StaticClass,       &TImage::StaticClass,
-         &TListBox::StaticClass,     &TImageList::StaticClass, &TActionList::StaticClass,  &TAction::StaticClass,
-         &TEditCut::StaticClass,     &TEditCopy::StaticClass,  &TEditPaste::StaticClass,   &TEditSelectAll::StaticClass,
-         &TEditUndo::StaticClass,    &TEditDelete::StaticClass});
+        {&TLabel::StaticClass,         &TEdit::StaticClass,     &TMemo::StaticClass,        &TRichEdit::StaticClass,
+         &TButton::StaticClass,        &TBitBtn::StaticClass,   &TSpeedButton::StaticClass, &TCheckBox::StaticClass,
+         &TRadioButton::StaticClass,   &TGroupBox::StaticClass, &TRadioGroup::StaticClass,  &TPanel::StaticClass,
+         &TScrollBox::StaticClass,     &TBevel::StaticClass,    &TShape::StaticClass,       &TImage::StaticClass,
+         &TListBox::StaticClass,       &TComboBox::StaticClass, &TImageList::StaticClass,   &TActionList::StaticClass,
+         &TAction::StaticClass,        &TEditCut::StaticClass,  &TEditCopy::StaticClass,    &TEditPaste::StaticClass,
+         &TEditSelectAll::StaticClass, &TEditUndo::StaticClass, &TEditDelete::StaticClass});
 }

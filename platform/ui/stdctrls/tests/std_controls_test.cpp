@@ -5,6 +5,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
@@ -36,6 +37,8 @@ class TStdControlsForm : public TForm {
         p.Field("RunAction", &TStdControlsForm::RunAction);
         p.Field("Box", &TStdControlsForm::Box);
         p.Field("BoldButton", &TStdControlsForm::BoldButton);
+        p.Field("KindCombo", &TStdControlsForm::KindCombo);
+        p.Field("UrlCombo", &TStdControlsForm::UrlCombo);
         p.Method("NameEditChange", &TStdControlsForm::NameEditChange);
         p.Method("RunActionExecute", &TStdControlsForm::RunActionExecute);
     }
@@ -55,6 +58,8 @@ class TStdControlsForm : public TForm {
     TAction *RunAction = nullptr;
     TScrollBox *Box = nullptr;
     TSpeedButton *BoldButton = nullptr;
+    TComboBox *KindCombo = nullptr;
+    TComboBox *UrlCombo = nullptr;
     int Changes = 0;
     int Runs = 0;
 
@@ -379,6 +384,58 @@ TEST_F(StdControlsTest, StandardEditActionsWorkOnTheFocusedEdit) {
     Form->NameEdit->SetSelLength(0);
     copy.Update();
     EXPECT_FALSE(copy.Enabled());
+}
+
+TEST_F(StdControlsTest, FixedComboChoosesByKeysAndDropDownList) {
+    TComboBox *combo = Form->KindCombo;
+    EXPECT_EQ(combo->Text(), "HTML");
+    std::vector<AnsiString> selected;
+    combo->OnSelect = [&](TObject *) { selected.push_back(combo->Text()); };
+    Focus(combo);
+    Press(VK_DOWN);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    Display.Type("t");
+    EXPECT_EQ(combo->Text(), "Text");
+    // Open the list with the mouse and click the first entry.
+    Display.ClickControl(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    TCustomListBox *list = combo->DropList();
+    TPoint first = list->ClientToScreen({5, list->ItemRect(0).Top + 2});
+    Display.Click(first);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->Text(), "HTML");
+    EXPECT_EQ(selected, (std::vector<AnsiString>{"PHP", "Text", "HTML"}));
+    // A click outside the open list closes it and changes nothing.
+    Display.ClickControl(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    Display.Click(Form->OkButton->ClientToScreen({2, 2}));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    // A fixed list refuses a text it does not hold.
+    combo->SetText("Nothing");
+    EXPECT_EQ(combo->Text(), "HTML");
+}
+
+TEST_F(StdControlsTest, EditableComboTypesAndPicksFromItsList) {
+    TComboBox *combo = Form->UrlCombo;
+    ASSERT_NE(combo->EditControl(), nullptr);
+    EXPECT_EQ(combo->Text(), "http://");
+    int changes = 0;
+    combo->OnChange = [&](TObject *) { ++changes; };
+    Focus(combo);
+    EXPECT_TRUE(combo->EditControl()->Focused());
+    combo->EditControl()->SetSelStart(7);
+    Display.Type("site");
+    EXPECT_EQ(combo->Text(), "http://site");
+    EXPECT_EQ(changes, 4);
+    Press(VK_DOWN); // from the edit part too
+    EXPECT_EQ(combo->Text(), "http://example.org/");
+    Press(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->Text(), "https://example.net/");
 }
 
 TEST(ShortCutText, RoundTrips) {
