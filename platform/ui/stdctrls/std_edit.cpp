@@ -344,6 +344,12 @@ void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
         RecreateWnd();
 }
 
+void TCustomEdit::CreateParams(TCreateParams &Params) {
+    TCustomControl::CreateParams(Params);
+    if (FBorderStyle == bsSingleBorder)
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 // --- layout -----------------------------------------------------------------------------------------
 
 int TCustomEdit::LineHeight() {

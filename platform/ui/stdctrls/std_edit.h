@@ -62,6 +62,7 @@ class TCustomEdit : public TCustomControl {
     void WndProc(TMessage &Message) override;
 
   protected:
+    void CreateParams(TCreateParams &Params) override;
     void Paint() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
