@@ -6,6 +6,8 @@
 
 #include "support/regex_engine.h"
 
+#include <algorithm>
+
 namespace app::xml {
 namespace {
 
@@ -32,6 +34,25 @@ bool IsXmlChar(char16_t C) {
 
 bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+bool IsEscaped(char16_t C, TXmlValue Kind) {
+    switch (C) {
+    case u'&':
+    case u'<':
+    case u'>':
+    case u'\'':
+    case u'"':
+    case u'\r':
+        return true;
+    case u'\n':
+    case u'\t':
+        return Kind == TXmlValue::Attribute;
+    default:
+        return false;
+    }
+}
+
+bool NeedsFilter(char16_t C) { return !IsXmlChar(C) || (C >= 0xD800 && C <= 0xDFFF); }
 
 // The text without the characters XML 1.0 forbids; surrogate pairs kept, lone halves U+FFFD.
 WideString XmlCharsOnly(const WideString &Text) {
@@ -62,22 +83,32 @@ template <std::size_t N> void ReplaceEach(AnsiString &Text, const Replacement (&
 }
 
 } // namespace
+
+AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind) {
+    const bool filter = std::any_of(Text.begin(), Text.end(), NeedsFilter);
+    AnsiString text = WideToUtf8(filter ? XmlCharsOnly(Text) : Text);
+    ReplaceEach(text, TextEscapes);
+    if (Kind == TXmlValue::Attribute)
+        ReplaceEach(text, AttrEscapes);
+    return text;
+}
+
+namespace {
+// Most values hold nothing to escape; they are handed back without the trip through 8 bits.
+WideString Encode(const WideString &Text, TXmlValue Kind) {
+    const bool untouched =
+        std::none_of(Text.begin(), Text.end(), [Kind](char16_t c) { return IsEscaped(c, Kind) || NeedsFilter(c); });
+    return untouched ? Text : Utf8ToWide(EscapeToUtf8(Text, Kind));
+}
+} // namespace
+
 } // namespace app::xml
 
 using namespace app::xml;
 
-WideString EncodeXmlText(const WideString &Text) {
-    AnsiString text = WideToUtf8(XmlCharsOnly(Text));
-    ReplaceEach(text, TextEscapes);
-    return Utf8ToWide(text);
-}
+WideString EncodeXmlText(const WideString &Text) { return Encode(Text, TXmlValue::Text); }
 
-WideString EncodeXmlAttrText(const WideString &Text) {
-    AnsiString text = WideToUtf8(XmlCharsOnly(Text));
-    ReplaceEach(text, TextEscapes);
-    ReplaceEach(text, AttrEscapes);
-    return Utf8ToWide(text);
-}
+WideString EncodeXmlAttrText(const WideString &Text) { return Encode(Text, TXmlValue::Attribute); }
 
 WideString DecodeXmlText(const WideString &Text) {
     AnsiString text = WideToUtf8(Text);

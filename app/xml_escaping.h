@@ -19,3 +19,10 @@ WideString EncodeXmlAttrText(const WideString &Text);
 // The inverse of both: "&lt;", "&gt;", "&apos;", "&quot;", the three character references above,
 // and "&amp;" last, so "&amp;lt;" gives "&lt;" and not "<".
 WideString DecodeXmlText(const WideString &Text);
+
+namespace app::xml {
+enum class TXmlValue { Text, Attribute };
+// The UTF-8 form of EncodeXmlText (Text) or EncodeXmlAttrText (Attribute), for writers that build
+// their file as UTF-8 and so save the trip back to wide text.
+AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind);
+} // namespace app::xml

@@ -1,0 +1,184 @@
+// The page database: what a scan of the owner's site found (one record per page) and the owner's
+// lists of files and folders the scan must skip, with its XML file (project name and ".txt", root
+// element "quillvanesearchdata").
+//
+// The scan window shows every page as a node of its page tree and mirrors the lists in list boxes.
+// The database knows that window only through SpiderDocumentView: it tells the view what changed
+// and keeps the node the view gave each page as an opaque handle. Changes are reported to the
+// owning document through OnModified.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/strings.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TStringList;
+class TTreeNode; // the scan window's tree node; never looked into here
+class SpiderDocument;
+class SpideredPage;
+
+// A page's values without its tree node.
+struct PageData {
+    std::uint8_t ManuallyAdded = 0;
+    int Weight = -1;
+    WideString Title;
+    WideString UserKeywords;
+    WideString Indexed;
+    WideString Url;
+    WideString Content;
+    WideString MetaDescription;
+    WideString MetaKeywords;
+};
+
+enum TSpiderList { slIgnoredFiles, slIgnoredFolders, slExtensions };
+
+// What the scan window does to follow the database.
+class SpiderDocumentView {
+  public:
+    virtual ~SpiderDocumentView() = default;
+    // A page was added: append its top-level node (text: the address) with SpideredPage::TreeLines
+    // below it; the result becomes the page's TreeNode.
+    virtual TTreeNode *AddPageNode(const SpideredPage &Page) = 0;
+    // Set the node's text to the address again and recreate its lines.
+    virtual void RebuildPageNode(const SpideredPage &Page) = 0;
+    // Set the first line of the page's node that begins with Prefix to Line, or append Line.
+    virtual void SetPageLine(const SpideredPage &Page, const AnsiString &Prefix, const AnsiString &Line) = 0;
+    // Remove the page's node with its lines.
+    virtual void DeletePageNode(const SpideredPage &Page) = 0;
+    virtual void ListItemAdded(TSpiderList List, const AnsiString &Text) = 0;
+    virtual void ListItemRemoved(TSpiderList List, const AnsiString &Text) = 0;
+    // Empty the mirrors of the two ignore lists (the extensions stay).
+    virtual void IgnoreListsCleared() = 0;
+};
+
+class SpideredPage {
+  public:
+    // Prefixes of the tree lines; the scan window finds lines again by them.
+    static constexpr const char *TitlePrefix = "Title: ";
+    static constexpr const char *IndexedPrefix = "Date Scanned: ";
+    static constexpr const char *MetaKeywordsPrefix = "Meta Keywords: ";
+    static constexpr const char *MetaDescriptionPrefix = "Meta Description: ";
+    static constexpr const char *CustomKeywordsPrefix = "Custom Keywords: ";
+    static constexpr const char *WeightPrefix = "Page Weight: ";
+    static constexpr const char *ContentPrefix = "Page Text: ";
+
+    SpideredPage(SpiderDocument &Owner, PageData Data);
+
+    TTreeNode *TreeNode() const { return FTreeNode; }
+    std::uint8_t ManuallyAdded() const { return FData.ManuallyAdded; }
+    int Weight() const { return FData.Weight; }
+    const WideString &Title() const { return FData.Title; }
+    const WideString &UserKeywords() const { return FData.UserKeywords; }
+    const WideString &Indexed() const { return FData.Indexed; }
+    const WideString &Url() const { return FData.Url; }
+    const WideString &Content() const { return FData.Content; }
+    const WideString &MetaDescription() const { return FData.MetaDescription; }
+    const WideString &MetaKeywords() const { return FData.MetaKeywords; }
+
+    void GetInfo(PageData &Info) const { Info = FData; }
+    // The "page" element, every line ending in CR LF.
+    WideString BuildXml() const;
+    // The lines below the page's node: one per non-empty value (weight: not -1), prefixed, in
+    // tree order.
+    std::vector<AnsiString> TreeLines() const;
+
+    // Store the value, update or add its tree line, mark the document modified.
+    void SetCustomKeywords(const AnsiString &Value);
+    void SetWeight(int Value);
+    // Node text and lines again from the current values.
+    void RebuildNodes();
+
+  private:
+    friend class SpiderDocument;
+    void SetLine(const char *Prefix, const AnsiString &Value);
+    void AppendXml(AnsiString &Out) const;
+
+    SpiderDocument &FOwner;
+    TTreeNode *FTreeNode = nullptr;
+    PageData FData;
+};
+
+class SpiderDocument : public TComponent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+
+    explicit SpiderDocument(TComponent *AOwner);
+    ~SpiderDocument() override;
+
+    // The pages in the order each was first added; an index outside 0..PageCount-1 raises EListError.
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    SpideredPage &Pages(int Index) const;
+    bool HasPages() const { return !FPages.empty(); }
+    // Case-insensitive lists without duplicates. Extensions are kept for the scan window only and
+    // never written to the file.
+    const TStringList &IgnoreFiles() const { return *FIgnoreFiles; }
+    const TStringList &IgnoreFolders() const { return *FIgnoreFolders; }
+    const TStringList &Extensions() const { return *FExtensions; }
+
+    // Updates the page with exactly this address (case-sensitive) - all values but its weight and
+    // custom keywords - or appends a new page; marks the document modified.
+    void AddOrUpdatePage(const WideString &Title, const WideString &Url, const WideString &Content,
+                         const WideString &MetaKeywords, const WideString &MetaDescription, const WideString &Indexed,
+                         const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight);
+    void GetPageInfo(int Position, PageData &Info) const;
+
+    // Applied to every page whose node is Node (none for a null node).
+    void SetCustomKeywordsByNode(TTreeNode *Node, const AnsiString &Value);
+    void SetWeightByNode(TTreeNode *Node, int Value);
+    // Remove the pages whose node is Node, or the page at Position, with their nodes; removing a
+    // page marks the document modified.
+    void DeletePageByNode(TTreeNode *Node);
+    void DeletePage(int Position);
+
+    // Append when not in the list yet (ignoring case), mark modified, mirror; otherwise nothing.
+    void AddIgnoredFile(const AnsiString &Text);
+    void AddIgnoredFolder(const AnsiString &Text);
+    void AddExtension(const AnsiString &Text);
+    // Delete when in the list (ignoring case), mark modified, mirror; otherwise nothing.
+    void RemoveIgnoredFile(const AnsiString &Text);
+    void RemoveIgnoredFolder(const AnsiString &Text);
+
+    // The whole file as one wide text; SiteUrl is the document's site address.
+    WideString BuildXml(const AnsiString &SiteUrl) const;
+    // BuildXml as UTF-8 without a byte-order mark (a lone surrogate as U+FFFD), under a temporary
+    // name renamed over the target: a failed save leaves the previous file as it was.
+    void SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const;
+    // Replaces the content from a page-database file; no file at that path changes nothing. A file
+    // the XML parser rejects raises EXMLDocError after the database has been emptied.
+    void LoadFromFile(const AnsiString &FileName);
+
+    // The scan window attaching itself: the pages already here get their nodes and the lists
+    // their mirrors. nullptr detaches (the nodes are forgotten, not deleted).
+    void SetView(SpiderDocumentView *Value);
+    SpiderDocumentView *View() const { return FView; }
+
+    // Something the file holds changed; the document raises its modified flag.
+    std::function<void(TObject *Sender)> OnModified;
+    // An exception the view raised while a page's line was changed; the value stays stored. Without
+    // a handler the exception reaches the caller.
+    std::function<void(const Exception &E)> OnViewError;
+
+  private:
+    friend class SpideredPage;
+    AnsiString BuildXmlUtf8(const AnsiString &SiteUrl) const;
+    void Modified();
+    void ReportViewError(std::exception_ptr Error);
+    void AddToList(TStringList &List, TSpiderList Kind, const AnsiString &Text);
+    void RemoveFromList(TStringList &List, TSpiderList Kind, const AnsiString &Text);
+    void RemovePageAt(int Index);
+    void ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action);
+
+    std::vector<std::unique_ptr<SpideredPage>> FPages;
+    std::unordered_map<WideString, SpideredPage *> FByUrl;
+    std::unique_ptr<TStringList> FIgnoreFiles;
+    std::unique_ptr<TStringList> FIgnoreFolders;
+    std::unique_ptr<TStringList> FExtensions;
+    SpiderDocumentView *FView = nullptr;
+};

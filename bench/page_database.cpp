@@ -1,0 +1,89 @@
+// Saving and reading the page database at the size of a large site: 10,000 pages of 5 KB visible
+// text each (about 50 MB of file). Save is BuildXml plus the UTF-8 write under a temporary name;
+// read is LoadFromFile into a fresh database. Both should stay under a second. The text mixes plain
+// words with the characters that need escaping, line breaks and non-Latin letters, as real pages do.
+#include "app/page_database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kPages = 10000;
+constexpr std::size_t kTextSize = 5000;
+
+WideString PageText(std::uint32_t seed) {
+    static const char16_t *const words[] = {
+        u"search",     u"site",  u"page",     u"widget", u"results", u"Fish & Chips", u"<b>",  u"it's",
+        u"\"quoted\"", u"Grüße", u"страница", u"日本語", u"price",   u"contact",      u"\r\n", u"about",
+    };
+    WideString text;
+    text.reserve(kTextSize + 32);
+    while (text.size() < kTextSize) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % (sizeof words / sizeof *words)];
+        text += u' ';
+    }
+    text.resize(kTextSize);
+    return text;
+}
+
+void Fill(SpiderDocument &Db) {
+    for (int i = 0; i < kPages; ++i) {
+        const WideString n = Utf8ToWide(std::to_string(i));
+        Db.AddOrUpdatePage(u"Page " + n + u" of the site", u"http://www.example.test/section/page" + n + u".html",
+                           PageText(static_cast<std::uint32_t>(i)), u"keywords, for, page " + n,
+                           u"Description of page " + n, u"Mar 04, 2024", u"", 0, 1);
+    }
+}
+
+std::string TempPath() { return (std::filesystem::temp_directory_path() / "bench_page_database.txt").string(); }
+
+void BM_SavePageDatabase(benchmark::State &state) {
+    SpiderDocument db(nullptr);
+    Fill(db);
+    const std::string path = TempPath();
+    for (auto _ : state)
+        db.SaveToFile(path, "http://www.example.test/");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::remove(path.c_str());
+}
+
+// The text alone, without the file: where the save's time goes.
+void BM_BuildPageDatabaseXml(benchmark::State &state) {
+    SpiderDocument db(nullptr);
+    Fill(db);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.BuildXml("http://www.example.test/"));
+}
+
+void BM_LoadPageDatabase(benchmark::State &state) {
+    const std::string path = TempPath();
+    {
+        SpiderDocument db(nullptr);
+        Fill(db);
+        db.SaveToFile(path, "http://www.example.test/");
+    }
+    for (auto _ : state) {
+        SpiderDocument db(nullptr);
+        db.LoadFromFile(path);
+        if (db.PageCount() != kPages)
+            throw std::runtime_error("page database read back incomplete");
+        benchmark::DoNotOptimize(db.PageCount());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::remove(path.c_str());
+}
+
+BENCHMARK(BM_SavePageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildPageDatabaseXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadPageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
