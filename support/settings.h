@@ -120,6 +120,8 @@ class TPSetting : public TComponent {
     void ApplyValue();
     // Captures the bound value and keeps it as the reference for "changed".
     void RememberLoadedValue();
+    // The value of the bound property, captured now (the kept value without a binding).
+    const TPSettingValue &CurrentValue();
     // Copies another setting's current value (type and value) and applies it.
     void TakeValue(const TPSettingValue &Value);
 
@@ -140,8 +142,6 @@ class TPSetting : public TComponent {
 
   private:
     friend class TPSettings;
-    // The value of the bound property, captured now (the kept value without a binding).
-    const TPSettingValue &CurrentValue();
     // The SetAs routines: CheckSettable, then StoreValue.
     void SetValue(TPSettingValue Value);
     // Keeps Value and applies it to the bound property unless a capture or apply is under way.
@@ -223,6 +223,9 @@ class TPSettings : public TComponent {
     virtual AnsiString KeyPath() = 0;
     virtual void SaveToRegistry() = 0;
     virtual void RestoreFromRegistry() = 0;
+
+    // The settings travel in the "Settings" list, not as child objects of the form text.
+    void GetChildren(const TGetChildProc &, TComponent *) override {}
 
     HKEY RootKey() const { return FRegistryRootKey == prkLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
