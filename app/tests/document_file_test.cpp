@@ -1,0 +1,305 @@
+// The project's files: the exact text of each written file (golden files), reading the set back,
+// a second save giving the same bytes, opening damaged or hand-written project files, media names
+// from outside, the overwrite question, missing templates and failed writes.
+#include "document_fixture.h"
+
+namespace {
+
+// Every setting away from its default, and pages whose texts need escaping.
+void MakeBusyProject(FflashMovie *D, const AnsiString &MediaFolder) {
+    D->SetBounds(D->Left(), D->Top(), 320, 64);
+    D->SetSiteUrl("https://shop.example/?a=1&b=<2>");
+    D->SetResultsPerPage(25);
+    D->SetGradientFill(true);
+    D->SetFillColor(TColor(RGB(0x12, 0x34, 0x56)));
+    D->SetGradientColor(TColor(RGB(0xAB, 0xCD, 0xEF)));
+    D->SetFillAlpha(80);
+    D->SetGradientAlpha(60);
+    D->SetGradientAngle(45);
+    D->SetShowBorder(false);
+    D->SetBorderSolid(false);
+    D->SetBorderColor(clRed);
+    D->SetShowDateUrl(false);
+    D->SetShowDefinition(false);
+    D->SetShowRelevance(false);
+    D->SetLanguage("Deutsch");
+    D->SetHighlightColor(TColor(RGB(255, 255, 0)));
+    D->SetAdHtml("<a href=\"https://ads.example/?x=1&y=2\">Ad</a>\r\nline two\ttab");
+    D->SetAdPosition("left");
+    D->SetDateFontName("Times New Roman");
+    D->SetDateFontSize(9);
+    D->SetDateFontStyle(pfsItalic);
+    D->SetDateFontColor(clBlue);
+    D->SetRelevanceFontName("Courier \"New\"");
+    D->SetRelevanceFontSize(11);
+    D->SetRelevanceFontStyle(pfsBold);
+    D->SetRelevanceFontColor(clRed);
+    D->SetDefinitionFontName("Verdana");
+    D->SetDefinitionFontSize(14);
+    D->SetDefinitionFontStyle(pfsBoldItalic);
+    D->SetDefinitionFontColor(clBlack);
+    D->SetPageBackColor(TColor(RGB(1, 2, 3)));
+    D->SetPageTextColor(TColor(RGB(4, 5, 6)));
+    D->SetPageLinkColor(TColor(RGB(7, 8, 9)));
+    D->SetPageVisitedLinkColor(TColor(RGB(10, 11, 12)));
+    D->SetPageFontName("Georgia");
+    D->SetPageFontSize(15);
+    D->SetPageBold(true);
+    D->SetPageItalic(true);
+    D->SetPageHeader("<h1>Caf\xC3\xA9 & \"Bar\"</h1>");
+    D->SetPageFooter("&amp; stays &amp;");
+    FflashTextField *tf = D->TextField();
+    tf->SetX(12);
+    tf->SetY(14);
+    tf->SetWidth(140);
+    tf->SetHeight(22);
+    tf->SetAlpha(90);
+    tf->SetText("Suche \xD0\xBF\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA");
+    tf->SetBackColor(TColor(RGB(240, 240, 240)));
+    tf->SetFontColor(TColor(RGB(50, 60, 70)));
+    tf->SetFontWeight("bold");
+    tf->SetFontStyle("italic");
+    tf->SetFontName("Tahoma");
+    tf->SetMaxChars(40);
+    FflashButton *b = D->Button();
+    b->SetX(160);
+    b->SetY(16);
+    b->SetWidth(80);
+    b->SetHeight(24);
+    b->SetAlpha(70);
+    b->SetText("Go <now>");
+    b->SetBackColor(TColor(RGB(200, 100, 0)));
+    b->SetFontColor(clWhite);
+    b->SetFontWeight("bold");
+    b->SetFontStyle("normal");
+    b->SetFontSize(14);
+    b->SetFontName("Verdana");
+    b->SetSoundFile(MediaFolder + "ding.mp3");
+    SpiderDocument *pages = D->PageDatabase();
+    pages->AddOrUpdatePage(u"Fish & Chips <Menu>", u"https://shop.example/menu?a=1&b=2",
+                           u"Line one\r\nline two \"quoted\" 'single' \u0001bell \u65E5\u672C\u8A9E \u00E9t\u00E9",
+                           u"fish, chips", u"The \"best\" <fish>", u"Aug 16, 2005", u"custom & more", 0, 5);
+    pages->AddOrUpdatePage(u"\u041F\u0440\u0438\u0432\u0435\u0442", u"https://shop.example/ru", u"\u0442\u0435\u043A\u0441\u0442",
+                           u"", u"", u"Aug 17, 2005", u"", 1, -1);
+    pages->AddIgnoredFile("private&secret.html");
+    pages->AddIgnoredFolder("/cgi-bin/");
+}
+
+AnsiString Golden(const char *Name) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + Name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DocumentFileTest : public DocumentTest {
+  protected:
+    void SaveBusyProject() {
+        WriteFile(Root + "media/ding.mp3", "ID3-sound");
+        MakeBusyProject(Doc, Root + "media/");
+        ASSERT_TRUE(SaveAs(Doc, Root + "project/", "shop.v2"));
+    }
+    FflashMovie *Reopen(const AnsiString &Path) {
+        auto *d = new FflashMovie(Form);
+        d->SetParent(Form);
+        d->LoadFromFile(Path);
+        return d;
+    }
+};
+
+TEST_F(DocumentFileTest, WrittenFilesMatchTheGoldenTexts) {
+    SaveBusyProject();
+    EXPECT_FALSE(Doc->AnyModified());
+    EXPECT_EQ(Doc->ProjectName(), "shop");
+    const AnsiString p = Root + "project/";
+    struct {
+        const char *File, *Golden;
+    } files[] = {{"shop.xml", "document_shop.xml"}, {"shop.html", "document_shop.html"},
+                 {"shop.txt", "document_shop.txt"}};
+    for (auto &f : files) {
+        const AnsiString written = ReadFile(p + f.File);
+        if (getenv("UPDATE_GOLDEN"))
+            WriteFile(std::string(TEST_DATA_DIR) + "/" + f.Golden, written);
+        EXPECT_EQ(written, Golden(f.Golden)) << f.File;
+    }
+    EXPECT_EQ(ReadFile(p + "shop.swf"), "FWS-movie-template");
+    EXPECT_EQ(ReadFile(p + "shop.php"), "<?php // search script ?>");
+    EXPECT_EQ(ReadFile(p + "ding.mp3"), "ID3-sound");
+}
+
+TEST_F(DocumentFileTest, ReadingTheSetBackGivesTheSameDocumentAndTheSameBytes) {
+    SaveBusyProject();
+    const AnsiString p = Root + "project/";
+    const std::string xml = ReadFile(p + "shop.xml"), txt = ReadFile(p + "shop.txt"), html = ReadFile(p + "shop.html");
+    FflashMovie *again = Reopen(p + "shop.xml");
+    EXPECT_FALSE(again->AnyModified());
+    EXPECT_EQ(again->ProjectName(), "shop");
+    EXPECT_EQ(again->ProjectFolder(), p);
+    EXPECT_EQ(again->SiteUrl(), Doc->SiteUrl());
+    EXPECT_EQ(again->AdHtml(), Doc->AdHtml());
+    EXPECT_EQ(again->PageHeader(), Doc->PageHeader());
+    EXPECT_EQ(again->PageFooter(), "&amp; stays &amp;");
+    EXPECT_EQ(again->RelevanceFontName(), Doc->RelevanceFontName());
+    EXPECT_EQ(again->TextField()->Text(), Doc->TextField()->Text());
+    EXPECT_EQ(again->Button()->SoundFile(), p + "ding.mp3");
+    EXPECT_TRUE(again->GradientFill());
+    EXPECT_EQ(again->Width(), 320);
+    ASSERT_EQ(again->PageDatabase()->PageCount(), 2);
+    // The control character is the one thing XML cannot carry: it is dropped on writing.
+    EXPECT_EQ(again->PageDatabase()->Pages(0).Content(),
+              u"Line one\r\nline two \"quoted\" 'single' bell \u65E5\u672C\u8A9E \u00E9t\u00E9");
+    EXPECT_EQ(again->PageDatabase()->Pages(1).Title(), u"\u041F\u0440\u0438\u0432\u0435\u0442");
+
+    // Saving the reopened project into its own folder changes no byte.
+    ASSERT_TRUE(again->SaveFiles());
+    EXPECT_EQ(ReadFile(p + "shop.xml"), xml);
+    EXPECT_EQ(ReadFile(p + "shop.txt"), txt);
+    EXPECT_EQ(ReadFile(p + "shop.html"), html);
+}
+
+TEST_F(DocumentFileTest, DamagedProjectFilesLeaveAFreshUntitledDocument) {
+    const AnsiString p = Root + "project/";
+    struct {
+        const char *Name, *Text;
+    } cases[] = {
+        {"cut.xml", "<?xml version=\"1.0\"?>\r\n<quillvanesearch siteurl=\"https://a.example/\" mainwidth=\"300\""},
+        {"other.xml", "<?xml version=\"1.0\"?><somethingelse/>"},
+        {"badcolour.xml", "<quillvanesearch siteurl=\"https://a.example/\" bkfillclr=\"purple-ish\"/>"},
+    };
+    for (auto &c : cases) {
+        WriteFile(p + c.Name, c.Text);
+        AnsiString message;
+        Answer("OK", &message);
+        FflashMovie *d = new FflashMovie(Form);
+        d->SetParent(Form);
+        EXPECT_FALSE(d->LoadFromFile(p + c.Name)) << c.Name;
+        EXPECT_NE(message.find("This file cannot be opened in Quillvane Flash Farrowdex!"), AnsiString::npos)
+            << c.Name;
+        EXPECT_EQ(d->ProjectName(), "") << c.Name;
+        EXPECT_EQ(d->SiteUrl(), "") << c.Name;
+        EXPECT_EQ(d->Width(), 235) << c.Name;
+        EXPECT_FALSE(d->AnyModified()) << c.Name;
+        EXPECT_FALSE(UpdatingUI) << c.Name;
+        delete d;
+    }
+}
+
+TEST_F(DocumentFileTest, MissingAttributesTakeTheirDefaults) {
+    const AnsiString p = Root + "project/";
+    WriteFile(p + "hand.xml", "<quillvanesearch bkdobk=\"TRUE\" bkdogradient=\"True\" tfw=\"not a number\"/>");
+    FflashMovie *d = Reopen(p + "hand.xml");
+    EXPECT_EQ(d->Width(), 400);
+    EXPECT_EQ(d->Height(), 300);
+    EXPECT_TRUE(d->GradientFill());
+    EXPECT_FALSE(d->SolidFill());
+    EXPECT_FALSE(d->ShowBorder());
+    EXPECT_EQ(d->FillColor(), clWhite); // empty colours keep the new document's
+    EXPECT_EQ(d->Language(), "English");
+    EXPECT_EQ(d->AdPosition(), "");
+    EXPECT_EQ(d->DateFontName(), "");
+    EXPECT_EQ(d->PageFontSize(), 0);
+    EXPECT_EQ(d->TextField()->FieldWidth(), 0);
+    EXPECT_EQ(d->TextField()->MaxChars(), 255);
+    EXPECT_EQ(d->Button()->FontSize(), 10);
+    EXPECT_EQ(d->ProjectName(), "hand");
+    EXPECT_FALSE(d->AnyModified());
+}
+
+TEST_F(DocumentFileTest, MediaNamesMustBeBareAndSizesAreClamped) {
+    const AnsiString p = Root + "project/";
+    WriteFile(p + "media.xml", "<quillvanesearch mainwidth=\"99999\" mainheight=\"-5\" tfalpha=\"250\""
+                               " sound=\"../../etc/passwd\" btnimage=\"/etc/hosts\" bkimg=\"ok.jpg\"/>");
+    AnsiString warning;
+    Answer("OK", &warning);
+    FflashMovie *d = Reopen(p + "media.xml");
+    EXPECT_EQ(d->Width(), 1000);
+    EXPECT_EQ(d->Height(), 0);
+    EXPECT_EQ(d->TextField()->Alpha(), 100);
+    EXPECT_EQ(d->Button()->SoundName(), "");
+    EXPECT_EQ(d->Button()->ImageName(), "");
+    EXPECT_EQ(d->BackgroundImageName(), "ok.jpg");
+    EXPECT_NE(warning.find("../../etc/passwd"), AnsiString::npos);
+    EXPECT_NE(warning.find("/etc/hosts"), AnsiString::npos);
+}
+
+TEST_F(DocumentFileTest, ExistingFilesAreReplacedOnlyAfterOneQuestion) {
+    SaveBusyProject();
+    const AnsiString p = Root + "project/";
+    const std::string before = ReadFile(p + "shop.xml");
+    Doc->SetResultsPerPage(30);
+    AnsiString question;
+    Answer("No", &question);
+    EXPECT_FALSE(Doc->SaveFiles());
+    EXPECT_TRUE(Doc->Modified());
+    EXPECT_EQ(ReadFile(p + "shop.xml"), before);
+    EXPECT_NE(question.find("shop.xml"), AnsiString::npos);
+    EXPECT_EQ(question.find("shop.php"), AnsiString::npos); // unchanged files are not in question
+    Answer("Yes");
+    EXPECT_TRUE(Doc->SaveFiles());
+    EXPECT_NE(ReadFile(p + "shop.xml"), before);
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
+TEST_F(DocumentFileTest, AMissingTemplateIsReportedAndTheRestIsSaved) {
+    DeleteFile(SwfFolder + MovieTemplateName);
+    AnsiString message;
+    Answer("OK", &message);
+    ASSERT_TRUE(SaveAs(Doc, Root + "project/", "shop"));
+    EXPECT_NE(message.find("sitesearch.swf"), AnsiString::npos);
+    EXPECT_NE(message.find(SwfFolder), AnsiString::npos);
+    EXPECT_FALSE(Doc->AnyModified());
+    EXPECT_TRUE(FileExists(Root + "project/shop.xml"));
+    EXPECT_TRUE(FileExists(Root + "project/shop.php"));
+    EXPECT_FALSE(FileExists(Root + "project/shop.swf"));
+}
+
+TEST_F(DocumentFileTest, AFailedWriteNamesTheFileAndKeepsTheFlag) {
+    std::filesystem::create_directories(Root + "project/shop.html"); // a folder where the page goes
+    Doc->SetFillColor(clRed);
+    AnsiString message;
+    Answer("OK", &message);
+    EXPECT_FALSE(SaveAs(Doc, Root + "project/", "shop"));
+    EXPECT_NE(message.find("Error 22"), AnsiString::npos);
+    EXPECT_NE(message.find(Root + "project/shop.html"), AnsiString::npos);
+    EXPECT_TRUE(Doc->Modified());
+}
+
+TEST_F(DocumentFileTest, AProjectWithoutNameOrFolderIsRefused) {
+    AnsiString message;
+    Answer("OK", &message);
+    EXPECT_FALSE(Doc->SaveFiles());
+    EXPECT_NE(message.find("name and a folder"), AnsiString::npos);
+}
+
+TEST_F(DocumentFileTest, SnippetAndStyleSheetEscapeWhatTheyCarry) {
+    Doc->SetPageFontName("z4\"</style><script>");
+    Doc->SetRelevanceFontName("Arial");
+    const AnsiString css = WideToUtf8(Doc->BuildResultsCss());
+    EXPECT_EQ(css.find("</style><script>"), AnsiString::npos);
+    EXPECT_NE(css.find("font-family:      \"z4\\22 \\3C \\2F style\\3E \\3C script\\3E \";"), AnsiString::npos);
+    EXPECT_NE(css.find("font-size:        12;;"), AnsiString::npos);
+    EXPECT_NE(css.find("font-family:Arial;"), AnsiString::npos);
+    EXPECT_NE(css.find("background-color:#FFFFFF;"), AnsiString::npos);
+    const AnsiString snippet = Doc->Snippet("a\"b<c>.swf");
+    EXPECT_NE(snippet.find("value=\"a&quot;b&lt;c&gt;.swf\""), AnsiString::npos);
+    EXPECT_NE(Doc->BuildSnippetPage("m.swf").find("content=\"text/html; charset=utf-8\""), AnsiString::npos);
+}
+
+TEST_F(DocumentFileTest, PreviewWritesTheTempSetAndOpensTheWindow) {
+    const AnsiString log = Root + "opened.txt";
+    WriteFile(Root + "opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
+    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
+    Doc->Preview();
+    Doc->Preview();
+    unsetenv("FARROWDEX_OPENER");
+    const AnsiString page = TempFolder + "temp.html";
+    EXPECT_NE(ReadFile(page).find("Sample Results"), AnsiString::npos);
+    EXPECT_NE(ReadFile(page).find("value=\"temp.swf\""), AnsiString::npos);
+    EXPECT_TRUE(FileExists(TempFolder + "temp.xml"));
+    EXPECT_TRUE(FileExists(TempFolder + "temp.swf"));
+    EXPECT_EQ(ReadFile(log), page + "\n" + page + "\n");
+    EXPECT_FALSE(Doc->AnyModified());
+}
+
+} // namespace
