@@ -241,40 +241,47 @@ void SynchronizeState(const std::shared_ptr<TThreadState> &State, const std::fun
 
 void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
     GCurrentWorker = S;
+    // The run keeps its own copies of the handlers: a handler may set new ones for the next run
+    // while it is itself running.
+    TNotifyEvent execute, terminate;
+    TWinThreadExceptionEvent exception;
     {
         std::lock_guard lock(S->Lock);
         S->Tid = gettid();
         ApplyPriority(S->Tid, S->Priority);
         S->Running = !S->Terminated;
+        execute = S->Execute;
+        terminate = S->Terminate;
+        exception = S->Exception;
     }
     if (S->Running) {
         try {
-            if (S->Execute) {
+            if (execute) {
                 if (S->HandleExceptions) {
                     try {
-                        S->Execute(Owner);
+                        execute(Owner);
                     } catch (const EThreadStopped &) {
                         throw;
                     } catch (...) {
                         std::exception_ptr error = std::current_exception();
-                        if (S->Exception)
-                            SynchronizeState(S, [&] { S->Exception(Owner, error); });
+                        if (exception)
+                            SynchronizeState(S, [&] { exception(Owner, error); });
                     }
                 } else {
-                    S->Execute(Owner);
+                    execute(Owner);
                 }
             }
-            if (S->Terminate) {
+            if (terminate) {
                 SynchronizeState(S, [&] {
                     if (!S->HandleExceptions) {
-                        S->Terminate(Owner);
+                        terminate(Owner);
                         return;
                     }
                     try {
-                        S->Terminate(Owner);
+                        terminate(Owner);
                     } catch (...) {
-                        if (S->Exception)
-                            S->Exception(Owner, std::current_exception());
+                        if (exception)
+                            exception(Owner, std::current_exception());
                     }
                 });
             }
@@ -587,4 +594,19 @@ void TCustomWinThread::SetWakeUp(std::function<void()> WakeUp) {
     // A stop that came before the hook was there still reaches what the worker is about to block in.
     if (s->WakeUp && s->Terminated)
         s->WakeUp();
+}
+
+bool TCustomWinThread::WorkerStopRequested() {
+    TThreadState *s = GCurrentWorker.get();
+    if (!s)
+        return false;
+    std::lock_guard lock(s->Lock);
+    return s->Terminated;
+}
+
+void TCustomWinThread::SynchronizeWorker(const std::function<void()> &Method) {
+    if (GCurrentWorker)
+        SynchronizeState(GCurrentWorker, Method);
+    else
+        Method();
 }

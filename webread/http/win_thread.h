@@ -126,9 +126,13 @@ class TCustomWinThread : public TComponent {
     void SetExceptionHandler(TWinThreadExceptionEvent Handler);
     void SetTerminateHandler(TNotifyEvent Handler);
 
-    // Worker side: the hook a hard or soft stop calls to wake whatever the worker blocks in (any
-    // thread may call it); cleared with an empty function before what it wakes goes away.
-    void SetWakeUp(std::function<void()> WakeUp);
+    // Worker side, for the calling worker's own run (usable even when the component is gone):
+    // the hook a hard or soft stop calls to wake whatever the worker blocks in, cleared with an
+    // empty function before what it wakes goes away; whether a stop was asked; a hand-over to the
+    // UI thread (throws EThreadStopped after a hard stop).
+    static void SetWakeUp(std::function<void()> WakeUp);
+    static bool WorkerStopRequested();
+    static void SynchronizeWorker(const std::function<void()> &Method);
     // The thread object in use (for tests and the HTTP component's own checks).
     TEventWinThread *ThreadObject() const { return FThread.get(); }
 

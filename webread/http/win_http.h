@@ -1,0 +1,222 @@
+// TCustomWinHTTP / TWinHTTP: downloads one address at a time (http, https, or a local "file" address)
+// on a worker thread of a TCustomWinThread and reports on the UI thread through its events. The body
+// goes into OutputFileName or, without one, into a memory stream.
+//
+// Each start takes a snapshot of the settings into a transfer object that the worker owns together
+// with the component, so a stopped worker that is still unwinding never sees the next transfer.
+#pragma once
+
+#include "platform/core/datetime.h"
+#include "platform/core/set.h"
+#include "webread/http/win_login.h"
+#include "webread/http/win_thread.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TStream;
+class TStrings;
+
+enum TWinHTTPRequestMethod { rmAutoDetect, rmGET, rmPOST };
+enum TCacheOption {
+    coAlwaysReload,
+    coReloadIfNoExpireInformation,
+    coReloadUpdatedObjects,
+    coPragmaNoCache,
+    coNoCacheWrite,
+    coCreateTempFilesIfCantCache,
+    coUseCacheIfNetFail
+};
+using TCacheOptions = TSet<TCacheOption>;
+enum TInternetOption {
+    ioIgnoreCertificateInvalid,
+    ioIgnoreCertificateDateInvalid,
+    ioIgnoreRedirectToHTTP,
+    ioIgnoreRedirectToHTTPS,
+    ioKeepConnection,
+    ioNoAuthentication,
+    ioNoAutoRedirect,
+    ioNoCookies
+};
+using TInternetOptions = TSet<TInternetOption>;
+enum TWinHTTPAccessType { atPreconfig, atDirect, atUseProxy };
+
+class TWinHTTPProxy : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    // nullptr restores the defaults.
+    void Assign(const TPersistent *Source) override;
+
+    TWinHTTPAccessType AccessType = atPreconfig;
+    int ProxyPort = 8080;
+    AnsiString ProxyServer;
+    AnsiString ProxyBypass = "127.0.0.1;";
+    AnsiString ProxyUsername;
+    AnsiString ProxyPassword;
+};
+
+class TWinHTTPRange : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    void Assign(const TPersistent *Source) override;
+    uint32_t StartRange = 0;
+    uint32_t EndRange = 0;
+};
+
+// Milliseconds; 0 = the default: 30 s to connect, and a transfer that makes no progress for 60 s
+// (receiving or sending) fails.
+class TWinHTTPTimeouts : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    void Assign(const TPersistent *Source) override;
+    int ConnectTimeout = 0;
+    int ReceiveTimeout = 0;
+    int SendTimeout = 0;
+};
+
+using TWinHTTPHeaderInfoEvent = std::function<void(
+    TObject *Sender, int ErrorCode, const AnsiString &RawHeadersCRLF, const AnsiString &ContentType,
+    const AnsiString &ContentLanguage, const AnsiString &ContentEncoding, int ContentLength,
+    const AnsiString &Location, TDateTime Date, TDateTime LastModified, TDateTime Expires, const AnsiString &ETag,
+    bool &ContinueDownload)>;
+using TWinHTTPProgressEvent =
+    std::function<void(TObject *Sender, const AnsiString &ContentType, int DataSize, int BytesRead, int ElapsedTime,
+                       int EstimatedTimeLeft, uint8_t PercentsDone, float TransferRate, TStream *Stream)>;
+using TWinHTTPDoneEvent =
+    std::function<void(TObject *Sender, const AnsiString &ContentType, int FileSize, TStream *Stream)>;
+using TWinHTTPConnLostEvent = std::function<void(TObject *Sender, const AnsiString &ContentType, int FileSize,
+                                                 int BytesRead, TStream *Stream)>;
+using TWinHTTPErrorEvent = std::function<void(TObject *Sender, int ErrorCode, TStream *Stream)>;
+using TWinHTTPPasswordRequestEvent = std::function<void(TObject *Sender, const AnsiString &Realm, bool &TryAgain)>;
+using TWinHTTPProxyAuthenticationEvent =
+    std::function<void(TObject *Sender, AnsiString &ProxyUsername, AnsiString &ProxyPassword, bool &TryAgain)>;
+using TWinHTTPRedirected = std::function<void(TObject *Sender, const AnsiString &NewURL)>;
+using TWinHTTPStatusChangeEvent = std::function<void(TObject *Sender, int StatusCode, const AnsiString &StatusText)>;
+
+namespace webread::http {
+struct TTransfer;
+struct TSessionPool;
+} // namespace webread::http
+
+class TCustomWinHTTP : public TWinLoginComponent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+
+    explicit TCustomWinHTTP(TComponent *AOwner);
+    ~TCustomWinHTTP() override;
+
+    // Largest body accepted (bytes); a larger one is not read and ends in OnAnyError and OnConnLost.
+    static constexpr int64_t DefaultMaxBodySize = 32 * 1024 * 1024;
+
+    bool StartRequest(bool Wait = false);
+    // False while a transfer is busy; otherwise starts one from the resume offset (with the range
+    // end when not 0).
+    bool StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, bool Wait);
+    void AbortRequest(bool DeleteFile, bool Hard);
+    bool IsRunning() const;
+    bool Busy() const { return FTransfer != nullptr; }
+
+    const AnsiString &URL() const { return FURL; }
+    void SetURL(const AnsiString &Value) { FURL = Value; }
+    const AnsiString &OutputFileName() const { return FOutputFileName; }
+    void SetOutputFileName(const AnsiString &Value) { FOutputFileName = Value; }
+    bool HideOutputFile() const { return FHideOutputFile; }
+    void SetHideOutputFile(bool Value) { FHideOutputFile = Value; }
+    const AnsiString &AcceptTypes() const { return FAcceptTypes; }
+    void SetAcceptTypes(const AnsiString &Value) { FAcceptTypes = Value; }
+    TStrings *AddHeaders() const { return FAddHeaders.get(); }
+    void SetAddHeaders(TStrings *Value);
+    const AnsiString &Agent() const { return FAgent; }
+    void SetAgent(const AnsiString &Value) { FAgent = Value; }
+    const AnsiString &Referer() const { return FReferer; }
+    void SetReferer(const AnsiString &Value) { FReferer = Value; }
+    const AnsiString &POSTData() const { return FPOSTData; }
+    void SetPOSTData(const AnsiString &Value) { FPOSTData = Value; }
+    TWinHTTPRequestMethod RequestMethod() const { return FRequestMethod; }
+    void SetRequestMethod(TWinHTTPRequestMethod Value) { FRequestMethod = Value; }
+    TCacheOptions CacheOptions() const { return FCacheOptions; }
+    void SetCacheOptions(TCacheOptions Value) { FCacheOptions = Value; }
+    TInternetOptions InternetOptions() const { return FInternetOptions; }
+    void SetInternetOptions(TInternetOptions Value) { FInternetOptions = Value; }
+    TWinHTTPRange *Range() const { return FRange.get(); }
+    void SetRange(TWinHTTPRange *Value) { FRange->Assign(Value); }
+    TWinHTTPTimeouts *Timeouts() const { return FTimeouts.get(); }
+    void SetTimeouts(TWinHTTPTimeouts *Value) { FTimeouts->Assign(Value); }
+    TWinHTTPProxy *Proxy() const { return FProxy.get(); }
+    void SetProxy(TWinHTTPProxy *Value) { FProxy->Assign(Value); }
+    int TransferBufferSize() const { return FTransferBufferSize; }
+    // 255 to 2147483647; other values are refused with an exception.
+    void SetTransferBufferSize(int Value);
+    bool WorkOffline() const { return FWorkOffline; }
+    void SetWorkOffline(bool Value) { FWorkOffline = Value; }
+    TThreadPriority ThreadPriority() const { return FThread->GetPriority(); }
+    void SetThreadPriority(TThreadPriority Value) { FThread->SetPriority(Value); }
+    bool WaitThread() const { return FThread->WaitThread(); }
+    void SetWaitThread(bool Value) { FThread->SetWaitThread(Value); }
+    int WaitTimeout() const { return FThread->WaitTimeout(); }
+    void SetWaitTimeout(int Value) { FThread->SetWaitTimeout(Value); }
+    int64_t MaxBodySize() const { return FMaxBodySize; }
+    void SetMaxBodySize(int64_t Value) { FMaxBodySize = Value; }
+
+    TWinHTTPHeaderInfoEvent OnHeaderInfo;
+    TWinHTTPProgressEvent OnProgress;
+    TWinHTTPDoneEvent OnDone;
+    TNotifyEvent OnDoneInterrupted;
+    TNotifyEvent OnAnyError;
+    TWinHTTPConnLostEvent OnConnLost;
+    TNotifyEvent OnHostUnreachable;
+    TWinHTTPErrorEvent OnHTTPError;
+    TNotifyEvent OnOutputFileError;
+    TNotifyEvent OnAborted;
+    TWinHTTPPasswordRequestEvent OnPasswordRequest;
+    TWinHTTPProxyAuthenticationEvent OnProxyAuthenticationRequest;
+    // Worker thread: each redirect followed.
+    TWinHTTPRedirected OnRedirected;
+    TWinThreadWaitTimeoutExpired OnWaitTimeoutExpired;
+    // Worker thread: progress notes of the transfer.
+    TWinHTTPStatusChangeEvent OnStatusChange;
+
+  private:
+    using TTransferPtr = std::shared_ptr<webread::http::TTransfer>;
+    void Execute(const TTransferPtr &T);
+    void TransferFinished(const TTransferPtr &T);
+    void FinishAbort(const TTransferPtr &T);
+    void ReleaseTransfer(const TTransferPtr &T);
+    // Worker side: a soft stop finishes the abort on the UI thread and ends the run.
+    void CheckStop(const TTransferPtr &T);
+
+    std::unique_ptr<TCustomWinThread> FThread;
+    std::shared_ptr<webread::http::TSessionPool> FSessions;
+    TTransferPtr FTransfer;
+
+    AnsiString FURL;
+    AnsiString FOutputFileName;
+    bool FHideOutputFile = false;
+    AnsiString FAcceptTypes = "text/html, */*";
+    std::unique_ptr<TStrings> FAddHeaders;
+    AnsiString FAgent = "SiteSearchBuilder/1.0";
+    AnsiString FReferer;
+    AnsiString FPOSTData;
+    TWinHTTPRequestMethod FRequestMethod = rmAutoDetect;
+    TCacheOptions FCacheOptions{coReloadIfNoExpireInformation, coReloadUpdatedObjects, coCreateTempFilesIfCantCache};
+    TInternetOptions FInternetOptions{ioKeepConnection};
+    std::unique_ptr<TWinHTTPRange> FRange;
+    std::unique_ptr<TWinHTTPTimeouts> FTimeouts;
+    std::unique_ptr<TWinHTTPProxy> FProxy;
+    int FTransferBufferSize = 4096;
+    bool FWorkOffline = false;
+    int64_t FMaxBodySize = DefaultMaxBodySize;
+};
+
+// The published form of the component.
+class TWinHTTP : public TCustomWinHTTP {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TCustomWinHTTP::TCustomWinHTTP;
+};
