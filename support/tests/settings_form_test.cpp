@@ -8,6 +8,7 @@
 #include "platform/system/registry.h"
 #include "platform/ui/forms.h"
 #include "support/form_settings.h"
+#include "support/register_support.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,8 @@ end
 class FormSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RegisterClasses({&TSettingsTestForm::StaticClass, &TSampleCheck::StaticClass, &TSampleList::StaticClass,
-                         &TPFormSettings::StaticClass, &TPAppSettings::StaticClass});
+        RegisterSupportComponents();
+        RegisterClasses({&TSettingsTestForm::StaticClass, &TSampleCheck::StaticClass, &TSampleList::StaticClass});
         Application->Initialize();
     }
     void TearDown() override {

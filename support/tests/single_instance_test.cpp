@@ -1,8 +1,10 @@
 // The single-instance guard: the lock in one process, a second start in another process (this test
 // binary started again on one of the helper cases below), a lock left by a process that died, and
 // names that cannot be file names.
+#include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
+#include "support/register_support.h"
 #include "support/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,24 @@ TEST_F(SingleInstanceProcesses, RequestQueuedForAGuardThatIsGoneDoesNothing) {
     delete guard; // before the UI thread ran the queued request
     Display.ProcessMessages();
     EXPECT_EQ(raised, 0);
+}
+
+TEST_F(SingleInstanceProcesses, GuardReadFromAFormTakesTheLockWhenLoaded) {
+    RegisterSupportComponents();
+    TComponent root(nullptr);
+    ReadComponentText(&root,
+                      "object wMain: TComponent\n"
+                      "  object SingleInstance1: TSingleInstance\n"
+                      "    SwitchToPrevious = False\n"
+                      "  end\n"
+                      "end\n",
+                      "main.form");
+    auto *guard = dynamic_cast<TSingleInstance *>(root.FindComponent("SingleInstance1"));
+    ASSERT_NE(guard, nullptr);
+    EXPECT_FALSE(guard->SwitchToPrevious());
+    ASSERT_NE(guard->Lock(), nullptr);
+    TInstanceLock second("Farrowdex Instance Test", Folder.Path());
+    EXPECT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
 }
 
 // The helper cases run only when started by the tests above.
