@@ -1,0 +1,129 @@
+// The design surface on the headless display: the empty widget painted with its solid, gradient or
+// no background and its solid or dashed border, the two widgets' previews, dragging and resizing
+// widgets with the mouse, and the preview window with its browser stand-in.
+#include "document_fixture.h"
+
+#include "app/preview_window.h"
+#include "platform/web/web_browser.h"
+
+namespace {
+
+class DocumentViewTest : public DocumentTest {
+  protected:
+    // A pixel of the document's surface as red, green, blue.
+    TColorRef At(TControl *C, int X, int Y) {
+        Display.ProcessMessages();
+        TPoint s = C->ClientToScreen({X, Y});
+        TRect wr;
+        GetWindowRect(Form->Handle(), wr);
+        return PixelToRGB(GetWindowSurface(Form->Handle()).Row(s.y - wr.Top)[s.x - wr.Left]);
+    }
+    void Snapshot(const char *Name) {
+        Display.ProcessMessages();
+        Display.SaveSnapshot(Form->Handle(), AnsiString(TEST_BINARY_DIR) + "/" + Name);
+    }
+};
+
+TEST_F(DocumentViewTest, EmptyWidgetIsPaintedWithItsDefaults) {
+    Snapshot("document_default.png");
+    EXPECT_EQ(At(Doc, 100, 30), RGB(255, 255, 255));                 // solid white fill
+    EXPECT_EQ(At(Doc, 0, 20), RGB(0, 0, 0));                          // border, left
+    EXPECT_EQ(At(Doc, 234, 39), RGB(0, 0, 0));                        // border, bottom right
+    EXPECT_EQ(At(Doc->TextField(), 0, 10), RGB(153, 153, 145));       // field's outer left edge
+    EXPECT_EQ(At(Doc->TextField(), 5, 0), RGB(119, 119, 111));        // field's top edge
+    EXPECT_EQ(At(Doc->TextField(), 60, 10), RGB(255, 255, 255));      // field's box, no text
+    EXPECT_EQ(At(Doc->Button(), 5, 4), RGB(248, 248, 248));           // button's inner box
+    const TColorRef mark = At(Doc->Button(), 10, 0);                  // selection mark: red or white dots
+    EXPECT_TRUE(mark == RGB(255, 0, 0) || mark == RGB(255, 255, 255));
+}
+
+TEST_F(DocumentViewTest, BackgroundAndBorderFollowTheSettings) {
+    Doc->SetFillColor(clBlue);
+    Doc->SetGradientColor(clRed);
+    Doc->SetGradientFill(true);
+    Snapshot("document_gradient.png");
+    const TColorRef upperLeft = At(Doc, 1, 1), lowerRight = At(Doc, 233, 38);
+    EXPECT_GT(GetRValue(upperLeft), 200); // the gradient colour at the upper left
+    EXPECT_GT(GetBValue(lowerRight), 200); // the fill colour at the lower right
+
+    Doc->SetSolidFill(true);
+    Doc->SetBorderSolid(false);
+    Snapshot("document_dashed.png");
+    int black = 0;
+    for (int x = 1; x < 60; ++x)
+        black += At(Doc, x, 0) == RGB(0, 0, 0);
+    EXPECT_GT(black, 10);
+    EXPECT_LT(black, 50); // dotted, not solid
+    EXPECT_EQ(At(Doc, 100, 30), RGB(0, 0, 255));
+
+    Doc->SetShowBorder(false);
+    EXPECT_EQ(At(Doc, 0, 20), RGB(0, 0, 255));
+}
+
+TEST_F(DocumentViewTest, DraggingAWidgetMovesSelectsAndMarksIt) {
+    Doc->ClearModified();
+    FflashTextField *tf = Doc->TextField();
+    TPoint from = THeadlessDisplay::CenterOf(tf);
+    Display.Drag(from, {from.x + 20, from.y + 6});
+    Display.ProcessMessages();
+    EXPECT_EQ(tf->Left(), 30);
+    EXPECT_EQ(tf->Top(), 16);
+    EXPECT_EQ(tf->X(), 30);
+    EXPECT_EQ(tf->Y(), 16);
+    EXPECT_TRUE(tf->Modified());
+    EXPECT_TRUE(Doc->Modified());
+    EXPECT_EQ(Doc->SelectedWidget(), tf);
+    EXPECT_EQ(Doc->Controls(0), tf); // behind its sibling
+    Snapshot("document_dragged.png");
+}
+
+TEST_F(DocumentViewTest, BorderZonesResizeAWidget) {
+    FflashTextField *tf = Doc->TextField(); // 135 by 20
+    struct {
+        int X, Y, Hit;
+    } zones[] = {{4, 4, HTTOPLEFT},   {131, 2, HTTOPRIGHT}, {131, 16, HTBOTTOMRIGHT}, {2, 16, HTBOTTOMLEFT},
+                 {2, 10, HTLEFT},     {60, 3, HTTOP},       {131, 10, HTRIGHT},       {60, 16, HTBOTTOM},
+                 {130, 10, HTNOWHERE}, {60, 15, HTNOWHERE}, {5, 10, HTNOWHERE}};
+    for (auto &z : zones)
+        EXPECT_EQ(tf->BorderHitTest(z.X, z.Y), z.Hit) << z.X << "," << z.Y;
+
+    Doc->ClearModified();
+    TPoint edge = tf->ClientToScreen({133, 10});
+    Display.Drag(edge, {edge.x + 25, edge.y});
+    Display.ProcessMessages();
+    EXPECT_EQ(tf->Width(), 160);
+    EXPECT_EQ(tf->FieldWidth(), 160);
+    EXPECT_EQ(tf->Left(), 10);
+    EXPECT_TRUE(Doc->Modified());
+}
+
+TEST_F(DocumentViewTest, PreviewWindowIsSizedToTheWidgetAndReused) {
+    WriteFile(Root + "opener.sh", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
+    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
+    // Wide enough that the window's least width (400) does not step in.
+    Doc->SetBounds(Doc->Left(), Doc->Top(), 400, 40);
+    Doc->Preview();
+    TpreviewWindow *first = previewWindow;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Caption(), "Preview");
+    EXPECT_EQ(first->ClientWidth(), 500);
+    EXPECT_EQ(first->ClientHeight(), 345);
+    EXPECT_EQ(first->WebBrowser1->LocationURL(), Utf8ToWide(TempFolder + "temp.html"));
+    EXPECT_EQ(first->WebBrowser1->LastResult(), sorOpened);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(first->Handle(), AnsiString(TEST_BINARY_DIR) + "/document_preview.png");
+
+    // "Open Again" hands the page over once more.
+    TRect b = first->WebBrowser1->OpenAgainRect();
+    Display.Click(first->WebBrowser1->ClientToScreen({b.Left + 5, b.Top + 5}));
+    Display.ProcessMessages();
+    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 2);
+
+    Doc->Preview();
+    unsetenv("FARROWDEX_OPENER");
+    EXPECT_EQ(previewWindow, first);
+    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 3);
+}
+
+} // namespace
