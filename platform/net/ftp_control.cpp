@@ -1,0 +1,763 @@
+// The FTP component on libcurl. One worker thread per component runs every network operation in
+// turn on one curl handle, whose connection cache keeps the login alive between operations. What
+// the worker sees (commands, replies, progress, results) becomes events in a queue that the UI
+// thread empties: through a posted call in the normal case, and directly while Connect and
+// Disconnect wait, so that the events of a connect arrive before Connect returns.
+#include "platform/net/ftp_control.h"
+
+#include "platform/core/sysutils.h"
+#include "platform/system/text_checks.h"
+#include "platform/ui/thread_dispatcher.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace net::ftp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A listing is text lines; one this large is not a folder listing any more.
+constexpr size_t MaxListingBytes = 16u << 20;
+// Progress events are spaced out so a fast transfer does not flood the UI queue.
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+
+struct TSettings {
+    std::string Host;
+    std::string Login;
+    std::string Password;
+    int Port = 0;
+    TFtpProtocol Protocol = fpFtp;
+    bool Passive = true;
+    int StallMs = 60000;
+    int ConnectMs = 30000;
+    std::string CaBundle; // system certificates plus the extra file; empty: curl's defaults
+    std::string KnownHosts;
+};
+
+bool IsTls(TFtpProtocol P) { return P == fpFtpSsl || P == fpFtpSslData || P == fpFtpSslImplicit; }
+
+int DefaultPort(TFtpProtocol P) { return P == fpSftp ? 22 : P == fpFtpSslImplicit ? 990 : 21; }
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool CurlSpeaks(const char *Protocol) {
+    GlobalInit();
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    for (const char *const *p = info->protocols; p && *p; ++p)
+        if (std::string_view(*p) == Protocol)
+            return true;
+    return false;
+}
+
+bool ReadWholeFile(const std::string &Path, std::string &Out) {
+    std::ifstream in(Path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    Out = s.str();
+    return !in.bad();
+}
+
+// A name inside a folder: no separators, no control characters, not "." or "..".
+bool IsBareName(std::string_view Name) {
+    return !Name.empty() && Name != "." && Name != ".." && Name.find_first_of("/\\") == std::string_view::npos &&
+           Name.find('\0') == std::string_view::npos && !sys::HasControlCharacters(Name);
+}
+
+std::string Escape(CURL *Curl, std::string_view Text) {
+    char *e = curl_easy_escape(Curl, Text.data(), static_cast<int>(Text.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+}
+
+// The address path of a remote folder, ending with "/". FTP paths are relative to the login
+// folder unless they begin with "/" ("%2F" in the address); SFTP paths are absolute, so a relative
+// one is put below the home folder ("~").
+std::string FolderUrlPath(CURL *Curl, TFtpProtocol P, std::string_view Folder) {
+    std::string out = "/";
+    if (!Folder.empty() && Folder.front() == '/')
+        out += P == fpSftp ? "" : "%2F";
+    else if (P == fpSftp)
+        out += "~/";
+    size_t pos = 0;
+    while (pos <= Folder.size()) {
+        size_t slash = Folder.find('/', pos);
+        if (slash == std::string_view::npos)
+            slash = Folder.size();
+        if (slash > pos)
+            out += Escape(Curl, Folder.substr(pos, slash - pos)) + "/";
+        pos = slash + 1;
+    }
+    return out;
+}
+
+} // namespace
+} // namespace net::ftp
+
+using namespace net::ftp;
+using TEvent = std::function<void(TFtpControl &)>;
+
+struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
+    struct TJob {
+        std::function<void()> Run;
+        std::function<void()> Dropped; // a job dropped by Disconnect still reports its end
+    };
+
+    std::mutex Mutex;
+    std::condition_variable Cv;
+    TFtpControl *Owner = nullptr;
+    std::deque<TJob> Jobs;
+    std::deque<TEvent> Events;
+    bool Running = false;
+    bool Quit = false;
+    bool Connected = false;
+    std::string RemotePath;
+    std::atomic<bool> Cancel{false};
+    std::thread Worker;
+
+    // Worker side only.
+    CURL *Curl = nullptr;
+    TSettings Settings;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    std::string LastCommand, PendingReply;
+    bool ReportProgress = false;
+    bool Stalled = false;
+    curl_off_t LastMoved = -1;
+    Clock::time_point LastMoveTime, LastProgressEvent;
+    std::string Listing;
+
+    void Start() {
+        Worker = std::thread([this] { Loop(); });
+    }
+
+    void Loop() {
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock lock(Mutex);
+                Cv.wait(lock, [this] { return Quit || !Jobs.empty(); });
+                if (Jobs.empty())
+                    break;
+                job = std::move(Jobs.front());
+                Jobs.pop_front();
+                Running = true;
+            }
+            job.Run();
+            {
+                std::lock_guard lock(Mutex);
+                Running = false;
+            }
+            Cv.notify_all();
+        }
+        CloseHandle();
+    }
+
+    void Submit(TJob Job) {
+        {
+            std::lock_guard lock(Mutex);
+            Jobs.push_back(std::move(Job));
+        }
+        Cv.notify_all();
+    }
+
+    void Emit(TEvent Event) {
+        {
+            std::lock_guard lock(Mutex);
+            Events.push_back(std::move(Event));
+        }
+        Cv.notify_all();
+        TThreadDispatcher::Post([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                TFtpControl *owner;
+                {
+                    std::lock_guard lock(self->Mutex);
+                    owner = self->Owner;
+                }
+                if (owner)
+                    owner->DeliverEvents();
+            }
+        });
+    }
+
+    void EmitDone(int Code, const std::string &Detail) {
+        Emit([Code, Detail](TFtpControl &C) {
+            if (!C.OnDone)
+                return;
+            WideString text = C.ErrorText(Code);
+            if (Code != feNone && !Detail.empty())
+                text += Utf8ToWide(" (" + Detail + ")");
+            C.OnDone(&C, Code, text);
+        });
+    }
+
+    void CloseHandle() {
+        if (Curl) {
+            curl_easy_cleanup(Curl);
+            Curl = nullptr;
+        }
+    }
+
+    // --- curl callbacks -------------------------------------------------------------------------
+
+    static int Debug(CURL *, curl_infotype Type, char *Data, size_t Size, void *User) {
+        auto *self = static_cast<TImpl *>(User);
+        if (Type != CURLINFO_HEADER_OUT && Type != CURLINFO_HEADER_IN)
+            return 0;
+        std::string_view text(Data, Size);
+        while (!text.empty()) {
+            size_t end = text.find('\n');
+            std::string line(text.substr(0, end));
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (line.empty())
+                continue;
+            if (Type == CURLINFO_HEADER_OUT)
+                self->CommandSent(line);
+            else
+                self->ReplyLine(line);
+        }
+        return 0;
+    }
+
+    void CommandSent(std::string Line) {
+        // Passwords never leave the component, not even towards the log.
+        const std::string verb = Line.substr(0, 4);
+        if (strncasecmp(verb.c_str(), "PASS", 4) == 0 || strncasecmp(verb.c_str(), "ACCT", 4) == 0)
+            Line = verb + " ****";
+        LastCommand = Line;
+        Emit([Line](TFtpControl &C) {
+            if (!C.OnPreTranslateCommand)
+                return;
+            WideString command = Utf8ToWide(Line);
+            C.OnPreTranslateCommand(&C, command);
+        });
+    }
+
+    void ReplyLine(const std::string &Line) {
+        if (!PendingReply.empty())
+            PendingReply += "\n";
+        PendingReply += Line;
+        const bool final = Line.size() >= 3 && std::isdigit(static_cast<unsigned char>(Line[0])) &&
+                           std::isdigit(static_cast<unsigned char>(Line[1])) &&
+                           std::isdigit(static_cast<unsigned char>(Line[2])) && (Line.size() == 3 || Line[3] == ' ');
+        if (!final)
+            return;
+        const short code = static_cast<short>(std::atoi(Line.substr(0, 3).c_str()));
+        std::string reply = std::move(PendingReply);
+        PendingReply.clear();
+        Emit([command = LastCommand, code, reply](TFtpControl &C) {
+            if (C.OnFTPReply)
+                C.OnFTPReply(&C, Utf8ToWide(command), code, Utf8ToWide(reply));
+        });
+    }
+
+    static int Progress(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t UlTotal, curl_off_t UlNow) {
+        auto *self = static_cast<TImpl *>(User);
+        if (self->Cancel.load())
+            return 1;
+        const auto now = Clock::now();
+        const curl_off_t moved = DlNow + UlNow;
+        if (moved != self->LastMoved) {
+            self->LastMoved = moved;
+            self->LastMoveTime = now;
+        } else if (self->Settings.StallMs > 0 &&
+                   now - self->LastMoveTime > std::chrono::milliseconds(self->Settings.StallMs)) {
+            self->Stalled = true;
+            return 1;
+        }
+        if (self->ReportProgress && UlTotal > 0 &&
+            (now - self->LastProgressEvent >= ProgressInterval || UlNow == UlTotal)) {
+            self->LastProgressEvent = now;
+            self->Emit([UlNow, UlTotal](TFtpControl &C) {
+                if (C.OnProgress)
+                    C.OnProgress(&C, UlNow, UlTotal);
+            });
+        }
+        (void)DlTotal;
+        return 0;
+    }
+
+    static size_t CollectListing(char *Data, size_t Size, size_t Count, void *User) {
+        auto *self = static_cast<TImpl *>(User);
+        const size_t n = Size * Count;
+        if (self->Listing.size() + n > MaxListingBytes)
+            return 0;
+        self->Listing.append(Data, n);
+        return n;
+    }
+
+    static size_t Discard(char *, size_t Size, size_t Count, void *) { return Size * Count; }
+
+    // --- operations -----------------------------------------------------------------------------
+
+    std::string BaseUrl() const {
+        const char *scheme = Settings.Protocol == fpSftp             ? "sftp"
+                             : Settings.Protocol == fpFtpSslImplicit ? "ftps"
+                                                                     : "ftp";
+        std::string host = Settings.Host;
+        if (host.find(':') != std::string::npos)
+            host = "[" + host + "]";
+        return std::string(scheme) + "://" + host + ":" + std::to_string(Settings.Port);
+    }
+
+    // A fresh set of options on the kept handle (its live connection stays).
+    void Prepare(const std::string &Url) {
+        if (!Curl)
+            Curl = curl_easy_init();
+        curl_easy_reset(Curl);
+        ErrorBuffer[0] = 0;
+        Stalled = false;
+        LastMoved = -1;
+        LastMoveTime = Clock::now();
+        LastProgressEvent = {};
+        ReportProgress = false;
+        PendingReply.clear();
+        curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
+        curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
+        curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, Settings.Protocol == fpSftp ? "sftp" : "ftp,ftps");
+        curl_easy_setopt(Curl, CURLOPT_USERNAME, Settings.Login.c_str());
+        curl_easy_setopt(Curl, CURLOPT_PASSWORD, Settings.Password.c_str());
+        curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Settings.ConnectMs));
+        curl_easy_setopt(Curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         std::max(1L, static_cast<long>(Settings.ConnectMs / 1000)));
+        curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(Curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(Curl, CURLOPT_DEBUGFUNCTION, &Debug);
+        curl_easy_setopt(Curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Discard);
+        curl_easy_setopt(Curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        if (!Settings.Passive)
+            curl_easy_setopt(Curl, CURLOPT_FTPPORT, "-");
+        if (Settings.Protocol == fpSftp) {
+            curl_easy_setopt(Curl, CURLOPT_SSH_KNOWNHOSTS, Settings.KnownHosts.c_str());
+            curl_easy_setopt(Curl, CURLOPT_SSH_KEYFUNCTION, &HostKeyCheck);
+            curl_easy_setopt(Curl, CURLOPT_SSH_AUTH_TYPES,
+                             static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        } else {
+            // Required, not attempted: a server without TLS ends the connection.
+            curl_easy_setopt(Curl, CURLOPT_USE_SSL,
+                             static_cast<long>(Settings.Protocol == fpFtp      ? CURLUSESSL_NONE
+                                               : Settings.Protocol == fpFtpSsl ? CURLUSESSL_CONTROL
+                                                                               : CURLUSESSL_ALL));
+            curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            // Held to TLS 1.2: this curl can lose the end of an upload over TLS 1.3.
+            curl_easy_setopt(Curl, CURLOPT_SSLVERSION,
+                             static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                 static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+            if (!Settings.CaBundle.empty()) {
+                curl_blob blob{Settings.CaBundle.data(), Settings.CaBundle.size(), CURL_BLOB_COPY};
+                curl_easy_setopt(Curl, CURLOPT_CAINFO_BLOB, &blob);
+            }
+        }
+    }
+
+    // Only a key the known-hosts file holds for this host is accepted.
+    static int HostKeyCheck(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch Match, void *) {
+        return Match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
+    }
+
+    int MapError(CURLcode Rc) const {
+        switch (Rc) {
+        case CURLE_OK:
+            return feNone;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return feHostNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return feConnectFailed;
+        case CURLE_LOGIN_DENIED:
+            return feLoginDenied;
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+            return feTlsRefused;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return Settings.Protocol == fpSftp ? feHostKey : feCertificate;
+        case CURLE_SSH:
+            return Settings.Protocol == fpSftp &&
+                           std::string_view(ErrorBuffer).find("host key") != std::string_view::npos
+                       ? feHostKey
+                       : feTransfer;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return feUnsupported;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return Stalled ? feStalled : feCancelled;
+        case CURLE_OPERATION_TIMEDOUT:
+            return feStalled;
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_QUOTE_ERROR:
+        case CURLE_REMOTE_DISK_FULL:
+            return feRemote;
+        default:
+            return feTransfer;
+        }
+    }
+
+    void DoConnect(const TSettings &S, int &Code, std::string &Detail) {
+        Settings = S;
+        CloseHandle(); // other values, other connection
+        Prepare(BaseUrl() + "/");
+        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+        const CURLcode rc = curl_easy_perform(Curl);
+        Code = MapError(rc);
+        Detail = ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(rc);
+        if (Code != feNone)
+            return;
+        const char *entry = nullptr;
+        curl_easy_getinfo(Curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+        std::lock_guard lock(Mutex);
+        Connected = true;
+        RemotePath = entry ? entry : "";
+    }
+
+    void DoPut(const std::string &Local, const std::string &Remote) {
+        std::string folder;
+        {
+            std::lock_guard lock(Mutex);
+            folder = RemotePath;
+        }
+        FILE *f = std::fopen(Local.c_str(), "rb");
+        struct stat st {};
+        if (!f || ::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (f)
+                std::fclose(f);
+            EmitDone(feLocalFile, Local);
+            return;
+        }
+        Prepare("");
+        const std::string url = BaseUrl() + FolderUrlPath(Curl, Settings.Protocol, folder) + Escape(Curl, Remote);
+        curl_easy_setopt(Curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(Curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(Curl, CURLOPT_READDATA, f);
+        curl_easy_setopt(Curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+        ReportProgress = true;
+        const CURLcode rc = curl_easy_perform(Curl);
+        std::fclose(f);
+        if (rc != CURLE_OK) {
+            EmitDone(MapError(rc), ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(rc));
+            return;
+        }
+        // A "complete" upload is only believed once the server holds every byte.
+        Prepare(url);
+        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+        const CURLcode sizeRc = curl_easy_perform(Curl);
+        curl_off_t remote = -1;
+        if (sizeRc == CURLE_OK)
+            curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
+        if (sizeRc != CURLE_OK && MapError(sizeRc) == feCancelled) {
+            EmitDone(feCancelled, "");
+            return;
+        }
+        if (remote != static_cast<curl_off_t>(st.st_size)) {
+            EmitDone(feSizeMismatch, sizeRc != CURLE_OK
+                                         ? std::string(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(sizeRc))
+                                         : std::to_string(remote) + " of " + std::to_string(st.st_size) + " bytes");
+            return;
+        }
+        EmitDone(feNone, "");
+    }
+
+    void DoList(const std::string &Folder) {
+        Prepare("");
+        const std::string url = BaseUrl() + FolderUrlPath(Curl, Settings.Protocol, Folder);
+        curl_easy_setopt(Curl, CURLOPT_URL, url.c_str());
+        Listing.clear();
+        curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &CollectListing);
+        curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
+        if (curl_easy_perform(Curl) != CURLE_OK)
+            return; // the server's refusal is in the replies already
+        {
+            std::lock_guard lock(Mutex);
+            RemotePath = Folder;
+        }
+        std::string_view rest(Listing);
+        while (!rest.empty()) {
+            size_t end = rest.find('\n');
+            std::string line(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                Emit([line](TFtpControl &C) {
+                    if (C.OnListItems)
+                        C.OnListItems(&C, Utf8ToWide(line));
+                });
+        }
+    }
+};
+
+TFtpControl::TFtpControl(TComponent *AOwner) : TComponent(AOwner), FImpl(std::make_shared<TImpl>()) {
+    GlobalInit();
+    FImpl->Owner = this;
+    FImpl->Start();
+}
+
+TFtpControl::~TFtpControl() {
+    {
+        std::lock_guard lock(FImpl->Mutex);
+        FImpl->Owner = nullptr;
+        FImpl->Jobs.clear();
+        FImpl->Quit = true;
+    }
+    FImpl->Cancel = true;
+    FImpl->Cv.notify_all();
+    FImpl->Worker.join();
+}
+
+void TFtpControl::DeliverEvents() {
+    for (;;) {
+        TEvent event;
+        {
+            std::lock_guard lock(FImpl->Mutex);
+            if (FImpl->Events.empty())
+                return;
+            event = std::move(FImpl->Events.front());
+            FImpl->Events.pop_front();
+        }
+        event(*this);
+    }
+}
+
+WideString TFtpControl::RemotePath() const {
+    std::lock_guard lock(FImpl->Mutex);
+    return Utf8ToWide(FImpl->RemotePath);
+}
+
+TFtpState TFtpControl::State() const {
+    std::lock_guard lock(FImpl->Mutex);
+    if (!FImpl->Connected)
+        return fstDisconnected;
+    return FImpl->Running || !FImpl->Jobs.empty() ? fstBusy : fstConnected;
+}
+
+WideString TFtpControl::ErrorText(int ErrorCode) const {
+    const char *text = "Unknown error.";
+    switch (ErrorCode) {
+    case feNone:
+        text = "";
+        break;
+    case feHostNotFound:
+        text = "Host not found.";
+        break;
+    case feConnectFailed:
+        text = "Could not connect to the server.";
+        break;
+    case feLoginDenied:
+        text = "The server refused the login.";
+        break;
+    case feTlsRefused:
+        text = "The secure connection could not be set up; nothing was sent without it.";
+        break;
+    case feCertificate:
+        text = "The server's certificate could not be verified.";
+        break;
+    case feHostKey:
+        text = "The server's host key is not among the known hosts.";
+        break;
+    case feUnsupported:
+        text = "This connection type is not available.";
+        break;
+    case feStalled:
+        text = "The transfer made no progress and was stopped.";
+        break;
+    case feCancelled:
+        text = "The transfer was stopped.";
+        break;
+    case feSizeMismatch:
+        text = "The file on the server does not have the local file's size.";
+        break;
+    case feLocalFile:
+        text = "The local file could not be read.";
+        break;
+    case feNotConnected:
+        text = "Not connected.";
+        break;
+    case feBadName:
+        text = "The name is not valid.";
+        break;
+    case feTransfer:
+        text = "The transfer failed.";
+        break;
+    case feBusy:
+        text = "A transfer is already running.";
+        break;
+    case feRemote:
+        text = "The server refused the request.";
+        break;
+    default:
+        break;
+    }
+    return Utf8ToWide(text);
+}
+
+void TFtpControl::Connect() {
+    if (State() != fstDisconnected)
+        Disconnect();
+    auto fail = [this](int Code, const AnsiString &Detail) {
+        FLastError = Code;
+        AnsiString text = WideToUtf8(ErrorText(Code));
+        if (!Detail.empty())
+            text += " (" + Detail + ")";
+        throw EFtpError(Code, text);
+    };
+    TSettings s;
+    s.Host = WideToUtf8(Trim(FHostname));
+    s.Login = WideToUtf8(FLogin);
+    s.Password = WideToUtf8(FPassword);
+    s.Protocol = FProtocol;
+    s.Port = FPort == 0 ? DefaultPort(FProtocol) : FPort;
+    s.Passive = FPassive;
+    s.StallMs = FStallTimeout;
+    s.ConnectMs = FConnectTimeout > 0 ? FConnectTimeout : 30000;
+    if (s.Host.empty() || s.Host.find_first_of("/\\?#@ []") != std::string::npos || sys::HasControlCharacters(s.Host))
+        fail(feHostNotFound, "");
+    if (s.Port < 1 || s.Port > 65535 || FProtocol < fpFtp || FProtocol > fpFtpSslImplicit)
+        fail(feBadName, "");
+    if (sys::HasControlCharacters(s.Login) || sys::HasControlCharacters(s.Password))
+        fail(feBadName, "");
+    if (FProtocol == fpSftp) {
+        if (!CurlSpeaks("sftp"))
+            fail(feUnsupported, "SFTP is not supported by this build");
+        s.KnownHosts = FKnownHostsFile;
+        if (s.KnownHosts.empty()) {
+            const char *home = std::getenv("HOME");
+            s.KnownHosts = std::string(home ? home : "") + "/.ssh/known_hosts";
+        }
+        if (::access(s.KnownHosts.c_str(), R_OK) != 0)
+            fail(feHostKey, "no known-hosts file " + s.KnownHosts + " to check the host key against");
+    } else if (IsTls(FProtocol) && !FExtraCertificateFile.empty()) {
+        std::string extra, system;
+        if (!ReadWholeFile(FExtraCertificateFile, extra))
+            fail(feCertificate, "the certificate file " + FExtraCertificateFile + " could not be read");
+        CURL *probe = curl_easy_init();
+        char *bundle = nullptr;
+        if (probe && curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
+            ReadWholeFile(bundle, system);
+        if (probe)
+            curl_easy_cleanup(probe);
+        s.CaBundle = system + "\n" + extra + "\n";
+    }
+
+    FImpl->Cancel = false;
+    auto impl = FImpl;
+    bool done = false;
+    int code = feNone;
+    std::string detail;
+    FImpl->Submit({[impl, s, &done, &code, &detail] {
+                       int c = feNone;
+                       std::string d;
+                       impl->DoConnect(s, c, d);
+                       {
+                           std::lock_guard lock(impl->Mutex);
+                           code = c;
+                           detail = d;
+                           done = true;
+                       }
+                       impl->Cv.notify_all();
+                   },
+                   nullptr});
+    {
+        // Until the worker is idle again, so that the state reads "connected" right away.
+        std::unique_lock lock(FImpl->Mutex);
+        while (!done || FImpl->Running) {
+            FImpl->Cv.wait(lock, [&] { return (done && !FImpl->Running) || !FImpl->Events.empty(); });
+            lock.unlock();
+            DeliverEvents();
+            lock.lock();
+        }
+    }
+    DeliverEvents();
+    if (code != feNone) {
+        // Leave nothing half open behind a failed login.
+        FImpl->Submit({[impl] { impl->CloseHandle(); }, nullptr});
+        fail(code, detail);
+    }
+    FLastError = feNone;
+    if (OnConnected)
+        OnConnected(this, feNone, WideString());
+}
+
+void TFtpControl::Disconnect() {
+    FImpl->Cancel = true;
+    std::vector<std::function<void()>> dropped;
+    bool wasConnected;
+    {
+        std::unique_lock lock(FImpl->Mutex);
+        for (auto &job : FImpl->Jobs)
+            if (job.Dropped)
+                dropped.push_back(std::move(job.Dropped));
+        FImpl->Jobs.clear();
+        // The running job sees the cancel within a second (curl calls back at least that often).
+        while (FImpl->Running) {
+            FImpl->Cv.wait(lock, [&] { return !FImpl->Running || !FImpl->Events.empty(); });
+            lock.unlock();
+            DeliverEvents();
+            lock.lock();
+        }
+        wasConnected = FImpl->Connected;
+        FImpl->Connected = false;
+        FImpl->RemotePath.clear();
+    }
+    for (auto &d : dropped)
+        d();
+    auto impl = FImpl;
+    FImpl->Submit({[impl] {
+                       impl->Cancel = false;
+                       impl->CloseHandle();
+                   },
+                   nullptr});
+    DeliverEvents();
+    if (wasConnected && OnDisconnected)
+        OnDisconnected(this);
+}
+
+void TFtpControl::PutFile(const WideString &LocalFile, const WideString &RemoteFile) {
+    const std::string remote = WideToUtf8(RemoteFile);
+    const std::string local = WideToUtf8(LocalFile);
+    const TFtpState state = State();
+    if (state == fstDisconnected)
+        throw EFtpError(feNotConnected, WideToUtf8(ErrorText(feNotConnected)));
+    if (state == fstBusy)
+        throw EFtpError(feBusy, WideToUtf8(ErrorText(feBusy)));
+    if (!IsBareName(remote))
+        throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)) + " (" + remote + ")");
+    FImpl->Cancel = false;
+    auto impl = FImpl;
+    FImpl->Submit({[impl, local, remote] { impl->DoPut(local, remote); }, [impl] { impl->EmitDone(feCancelled, ""); }});
+}
+
+void TFtpControl::OpenFolder(const WideString &Path) {
+    const std::string path = WideToUtf8(Path);
+    if (State() == fstDisconnected)
+        throw EFtpError(feNotConnected, WideToUtf8(ErrorText(feNotConnected)));
+    if (sys::HasControlCharacters(path) || path.find('\0') != std::string::npos)
+        throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)));
+    auto impl = FImpl;
+    FImpl->Submit({[impl, path] { impl->DoList(path); }, nullptr});
+}

@@ -1,0 +1,56 @@
+# A throwaway FTP server for the FTP component's tests: one user, one folder, 127.0.0.1 on a port
+# the system picks. The port is written to --port-file once the server listens.
+import argparse
+import logging
+import os
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--root", required=True)
+parser.add_argument("--user", required=True)
+parser.add_argument("--password", required=True)
+parser.add_argument("--port-file", required=True)
+parser.add_argument("--cert", help="PEM certificate; with --key, the server speaks explicit TLS")
+parser.add_argument("--key")
+parser.add_argument("--read-limit", type=int, default=0, help="upload bytes per second, 0 for no limit")
+args = parser.parse_args()
+
+logging.basicConfig(level=logging.ERROR)
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+if args.cert:
+    from pyftpdlib.handlers import TLS_FTPHandler
+
+    class Handler(TLS_FTPHandler):
+        pass
+
+    Handler.certfile = args.cert
+    Handler.keyfile = args.key
+    Handler.tls_control_required = True
+else:
+
+    class Handler(FTPHandler):
+        pass
+
+
+Handler.authorizer = authorizer
+if args.read_limit:
+
+    class Throttled(ThrottledDTPHandler):
+        pass
+
+    Throttled.read_limit = args.read_limit
+    Handler.dtp_handler = Throttled
+
+server = FTPServer(("127.0.0.1", 0), Handler)
+port = server.socket.getsockname()[1]
+tmp = args.port_file + ".tmp"
+with open(tmp, "w") as f:
+    f.write(str(port))
+os.rename(tmp, args.port_file)
+server.serve_forever()

@@ -1,0 +1,448 @@
+// The FTP component against a real FTP server on loopback (a small pyftpdlib launcher in
+// tests/data): uploads byte for byte in plain FTP and explicit TLS, refusals that must not
+// downgrade or leak the password, and transfers that end badly (server gone, stopped, stalled).
+#include "platform/net/ftp_control.h"
+
+#include "platform/display/headless_display.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *Python = "/usr/bin/python3";
+constexpr const char *User = "uploader";
+constexpr const char *Secret = "Sekr1t-pw";
+
+std::string ReadFile(const fs::path &P) {
+    std::ifstream in(P, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path &P, const std::string &Bytes) { std::ofstream(P, std::ios::binary) << Bytes; }
+
+std::string Pattern(size_t Size) {
+    std::string s(Size, '\0');
+    for (size_t i = 0; i < Size; ++i)
+        s[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    return s;
+}
+
+bool HavePyftpdlib() {
+    const std::string cmd = std::string(Python) + " -c 'import pyftpdlib' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// One server process; every wait on it is bounded and the destructor always reaps it.
+class TServer {
+  public:
+    TServer(const fs::path &Dir, std::vector<std::string> Extra) {
+        fs::create_directories(Dir / "root");
+        const fs::path portFile = Dir / "port";
+        fs::remove(portFile);
+        std::vector<std::string> args = {Python,        std::string(TEST_DATA_DIR) + "/ftp_test_server.py",
+                                         "--root",      (Dir / "root").string(),
+                                         "--user",      User,
+                                         "--password",  Secret,
+                                         "--port-file", portFile.string()};
+        args.insert(args.end(), Extra.begin(), Extra.end());
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&FPid, Python, nullptr, nullptr, argv.data(), environ) != 0)
+            FPid = -1;
+        for (int i = 0; i < 1000 && FPid > 0 && !fs::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fs::exists(portFile))
+            Port = std::stoi(ReadFile(portFile));
+    }
+    ~TServer() { Kill(); }
+    void Signal(int Sig) {
+        if (FPid > 0)
+            ::kill(FPid, Sig);
+    }
+    void Kill() {
+        if (FPid <= 0)
+            return;
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+        FPid = -1;
+    }
+    int Port = 0;
+
+  private:
+    pid_t FPid = -1;
+};
+
+struct TSeen {
+    std::vector<std::string> Commands;
+    std::vector<std::pair<int, std::string>> Replies;
+    std::vector<std::string> ListItems;
+    std::vector<std::pair<int, std::string>> Done;
+    std::vector<std::string> Order; // "done" and "disconnected" as they came
+    std::int64_t LastPosition = 0, LastTotal = 0;
+    bool OffThread = false;
+};
+
+class FtpControlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HavePyftpdlib())
+            GTEST_SKIP() << "python3-pyftpdlib is not installed";
+        char tmpl[] = "/tmp/ftptest.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        Ftp = std::make_unique<TFtpControl>(nullptr);
+        Ftp->SetConnectTimeout(5000);
+        const auto ui = std::this_thread::get_id();
+        auto here = [this, ui] {
+            if (std::this_thread::get_id() != ui)
+                Seen.OffThread = true;
+        };
+        Ftp->OnPreTranslateCommand = [this, here](TObject *, WideString &C) {
+            here();
+            Seen.Commands.push_back(WideToUtf8(C));
+        };
+        Ftp->OnFTPReply = [this, here](TObject *, const WideString &, short Code, const WideString &Text) {
+            here();
+            Seen.Replies.emplace_back(Code, WideToUtf8(Text));
+        };
+        Ftp->OnListItems = [this, here](TObject *, const WideString &Item) {
+            here();
+            Seen.ListItems.push_back(WideToUtf8(Item));
+        };
+        Ftp->OnProgress = [this, here](TObject *, std::int64_t Pos, std::int64_t Total) {
+            here();
+            Seen.LastPosition = Pos;
+            Seen.LastTotal = Total;
+        };
+        Ftp->OnDone = [this, here](TObject *, int Code, const WideString &Text) {
+            here();
+            Seen.Done.emplace_back(Code, WideToUtf8(Text));
+            Seen.Order.push_back("done");
+        };
+        Ftp->OnDisconnected = [this, here](TObject *) {
+            here();
+            Seen.Order.push_back("disconnected");
+        };
+    }
+    void TearDown() override {
+        Ftp.reset();
+        Server.reset();
+        if (!Dir.empty())
+            fs::remove_all(Dir);
+    }
+
+    void StartServer(std::vector<std::string> Extra = {}) {
+        Server = std::make_unique<TServer>(Dir / "server", std::move(Extra));
+        ASSERT_GT(Server->Port, 0) << "the test FTP server did not start";
+    }
+    void Aim(TFtpProtocol Protocol, const char *Password = Secret) {
+        Ftp->SetHostname(u"127.0.0.1");
+        Ftp->SetPort(Server->Port);
+        Ftp->SetLogin(Utf8ToWide(User));
+        Ftp->SetPassword(Utf8ToWide(Password));
+        Ftp->SetProtocol(Protocol);
+    }
+    // Handles UI messages until Done holds or the time is up.
+    bool PumpUntil(const std::function<bool()> &Done, int Ms = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Display.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // Puts each file in turn, as the upload window does; the names that did not go up.
+    std::vector<std::string> UploadAll(const std::vector<fs::path> &Files,
+                                       const std::function<void()> &DuringFirst = nullptr) {
+        std::vector<std::string> failed;
+        for (size_t i = 0; i < Files.size(); ++i) {
+            const size_t before = Seen.Done.size();
+            try {
+                Ftp->PutFile(Utf8ToWide(Files[i].string()), Utf8ToWide(Files[i].filename().string()));
+            } catch (const EFtpError &) {
+                failed.push_back(Files[i].filename());
+                continue;
+            }
+            if (i == 0 && DuringFirst)
+                DuringFirst();
+            EXPECT_TRUE(PumpUntil([&] { return Seen.Done.size() > before; })) << Files[i];
+            if (Seen.Done.size() == before || Seen.Done.back().first != feNone)
+                failed.push_back(Files[i].filename());
+        }
+        return failed;
+    }
+    std::vector<fs::path> MakeFiles(const std::vector<std::pair<std::string, size_t>> &Spec) {
+        fs::create_directories(Dir / "local");
+        std::vector<fs::path> out;
+        for (const auto &[name, size] : Spec) {
+            out.push_back(Dir / "local" / name);
+            WriteFile(out.back(), Pattern(size));
+        }
+        return out;
+    }
+    bool SawPassword() const {
+        for (const auto &c : Seen.Commands)
+            if (c.find(Secret) != std::string::npos)
+                return true;
+        for (const auto &[code, text] : Seen.Replies)
+            if (text.find(Secret) != std::string::npos)
+                return true;
+        return false;
+    }
+    void MakeCertificate() {
+        const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                (Dir / "key.pem").string() + "' -out '" + (Dir / "cert.pem").string() +
+                                "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    THeadlessDisplay Display;
+    fs::path Dir;
+    std::unique_ptr<TServer> Server;
+    std::unique_ptr<TFtpControl> Ftp;
+    TSeen Seen;
+};
+
+// ---- uploads ------------------------------------------------------------------------------------
+
+TEST_F(FtpControlTest, FileSetArrivesByteForByteInPlainAndExplicitTls) {
+    struct Case {
+        const char *name;
+        TFtpProtocol protocol;
+    } cases[] = {{"plain", fpFtp}, {"TLS commands", fpFtpSsl}};
+    // FIXME: TLS on the data connection too (fpFtpSslData) is left out: this curl and the test
+    // server cannot agree on the data connection's handshake (curl's own command line fails the
+    // same way), so it needs another test server.
+    MakeCertificate();
+    const auto files = MakeFiles({{"site.html", 3000}, {"site.swf", 200000}, {"site.xml", 0}, {"my page.php", 77}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen = {};
+        Server.reset();
+        fs::remove_all(Dir / "server");
+        fs::create_directories(Dir / "server" / "root" / "www" / "search");
+        if (c.protocol == fpFtp)
+            StartServer();
+        else
+            StartServer({"--cert", (Dir / "cert.pem").string(), "--key", (Dir / "key.pem").string()});
+        Aim(c.protocol);
+        Ftp->SetExtraCertificateFile((Dir / "cert.pem").string());
+        // The window opens the profile's folder once connected.
+        Ftp->OnConnected = [this](TObject *, int, const WideString &) { Ftp->OpenFolder(u"/www/search"); };
+        ASSERT_NO_THROW(Ftp->Connect());
+        EXPECT_NE(Ftp->State(), fstDisconnected);
+        ASSERT_TRUE(PumpUntil([&] { return Ftp->RemotePath() == u"/www/search" && Ftp->State() == fstConnected; }));
+
+        EXPECT_TRUE(UploadAll(files).empty());
+        for (const auto &f : files)
+            EXPECT_EQ(ReadFile(Dir / "server" / "root" / "www" / "search" / f.filename()), ReadFile(f)) << f;
+        EXPECT_EQ(Seen.LastPosition, Seen.LastTotal);
+        EXPECT_GT(Seen.LastTotal, 0);
+
+        Ftp->Disconnect();
+        EXPECT_EQ(Ftp->State(), fstDisconnected);
+        EXPECT_EQ(Seen.Order.back(), "disconnected");
+        EXPECT_FALSE(Seen.OffThread);
+        EXPECT_FALSE(SawPassword());
+        EXPECT_NE(std::find(Seen.Commands.begin(), Seen.Commands.end(), "PASS ****"), Seen.Commands.end());
+        const bool tls = std::find_if(Seen.Commands.begin(), Seen.Commands.end(), [](const std::string &C) {
+                             return C.rfind("AUTH ", 0) == 0;
+                         }) != Seen.Commands.end();
+        EXPECT_EQ(tls, c.protocol != fpFtp);
+        Ftp->OnConnected = nullptr;
+    }
+}
+
+TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
+    fs::create_directories(Dir / "server" / "root" / "docs");
+    WriteFile(Dir / "server" / "root" / "docs" / "readme.txt", "x");
+    StartServer();
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    Ftp->OpenFolder(u"docs");
+    ASSERT_TRUE(PumpUntil([&] { return !Seen.ListItems.empty() && Ftp->State() == fstConnected; }));
+    EXPECT_EQ(Ftp->RemotePath(), u"docs");
+    ASSERT_EQ(Seen.ListItems.size(), 1u);
+    EXPECT_NE(Seen.ListItems[0].find("readme.txt"), std::string::npos);
+}
+
+// ---- refusals -----------------------------------------------------------------------------------
+
+TEST_F(FtpControlTest, WrongPasswordFailsTheConnectWithTheLoginReply) {
+    StartServer();
+    Aim(fpFtp, "not-the-password");
+    try {
+        Ftp->Connect();
+        FAIL() << "connected with a wrong password";
+    } catch (const EFtpError &e) {
+        EXPECT_EQ(e.ErrorCode, feLoginDenied);
+    }
+    EXPECT_EQ(Ftp->LastError(), feLoginDenied);
+    EXPECT_EQ(Ftp->State(), fstDisconnected);
+    // The upload window shows its login message on this reply.
+    EXPECT_NE(std::find_if(Seen.Replies.begin(), Seen.Replies.end(), [](const auto &r) { return r.first == 530; }),
+              Seen.Replies.end());
+    for (const auto &c : Seen.Commands)
+        EXPECT_EQ(c.find("not-the-password"), std::string::npos) << c;
+    EXPECT_THROW(Ftp->PutFile(u"/etc/hostname", u"hostname"), EFtpError);
+}
+
+TEST_F(FtpControlTest, ChoicesThatCannotBeServedAreRefusedNotDowngraded) {
+    MakeCertificate();
+    struct Case {
+        const char *name;
+        bool tlsServer;
+        TFtpProtocol protocol;
+        const char *extraCert; // "" none, "good" the server's, "missing" a file that is not there
+        int expected;
+    } cases[] = {
+        {"TLS asked of a plain server", false, fpFtpSsl, "", feTlsRefused},
+        {"TLS data asked of a plain server", false, fpFtpSslData, "", feTlsRefused},
+        {"certificate not trusted", true, fpFtpSsl, "", feCertificate},
+        {"extra certificate file missing", true, fpFtpSsl, "missing", feCertificate},
+        {"implicit TLS against explicit", true, fpFtpSslImplicit, "good", feTlsRefused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen = {};
+        Server.reset();
+        if (c.tlsServer)
+            StartServer({"--cert", (Dir / "cert.pem").string(), "--key", (Dir / "key.pem").string()});
+        else
+            StartServer();
+        Aim(c.protocol);
+        const std::string extra = c.extraCert;
+        Ftp->SetExtraCertificateFile(extra == "good"      ? (Dir / "cert.pem").string()
+                                     : extra == "missing" ? (Dir / "nothing.pem").string()
+                                                          : std::string());
+        try {
+            Ftp->Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const EFtpError &e) {
+            EXPECT_EQ(e.ErrorCode, c.expected) << e.Message();
+        }
+        EXPECT_EQ(Ftp->State(), fstDisconnected);
+        for (const auto &cmd : Seen.Commands) {
+            EXPECT_NE(cmd.rfind("USER", 0), 0u) << "credentials went out: " << cmd;
+            EXPECT_NE(cmd.rfind("PASS", 0), 0u) << "credentials went out: " << cmd;
+        }
+    }
+}
+
+TEST_F(FtpControlTest, ConnectFailuresCarryTheirOwnErrors) {
+    const fs::path noKnownHosts = Dir / "known_hosts_missing";
+    struct Case {
+        const char *name;
+        const char16_t *host;
+        int port;
+        TFtpProtocol protocol;
+        int expected;
+    } cases[] = {
+        {"host not found", u"no-such-host.invalid", 21, fpFtp, feHostNotFound},
+        {"nothing listens", u"127.0.0.1", 1, fpFtp, feConnectFailed},
+        {"host name with a path", u"example.com/x", 21, fpFtp, feHostNotFound},
+        {"port out of range", u"127.0.0.1", 70000, fpFtp, feBadName},
+        {"no known hosts for SFTP", u"127.0.0.1", 22, fpSftp, feHostKey},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ftp->SetHostname(c.host);
+        Ftp->SetPort(c.port);
+        Ftp->SetProtocol(c.protocol);
+        Ftp->SetKnownHostsFile(noKnownHosts.string());
+        EXPECT_THROW(Ftp->Connect(), EFtpError);
+        EXPECT_EQ(Ftp->LastError(), c.expected);
+    }
+    EXPECT_EQ(Ftp->ErrorText(feHostNotFound), u"Host not found.");
+}
+
+TEST_F(FtpControlTest, RemoteNamesMustBeBareNames) {
+    StartServer();
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto file = MakeFiles({{"a.txt", 10}})[0];
+    for (const char16_t *name : {u"", u".", u"..", u"sub/a.txt", u"..\\a.txt", u"a.txt\r\nDELE x"}) {
+        try {
+            Ftp->PutFile(Utf8ToWide(file.string()), name);
+            ADD_FAILURE() << "accepted " << WideToUtf8(name);
+        } catch (const EFtpError &e) {
+            EXPECT_EQ(e.ErrorCode, feBadName);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(Dir / "server" / "root"));
+}
+
+// ---- transfers that end badly --------------------------------------------------------------------
+
+TEST_F(FtpControlTest, ServerGoneMidUploadFailsEveryFileNotUploaded) {
+    StartServer({"--read-limit", "65536"});
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto files = MakeFiles({{"big.swf", 16u << 20}, {"site.html", 100}, {"site.php", 100}});
+    const auto failed = UploadAll(files, [&] {
+        ASSERT_TRUE(PumpUntil([&] { return Seen.LastPosition > 0; }));
+        Server->Kill();
+    });
+    EXPECT_EQ(failed, (std::vector<std::string>{"big.swf", "site.html", "site.php"}));
+    for (const auto &[code, text] : Seen.Done)
+        EXPECT_NE(code, feNone) << text;
+}
+
+TEST_F(FtpControlTest, DisconnectDuringAnUploadStopsItCleanly) {
+    StartServer({"--read-limit", "65536"});
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto big = MakeFiles({{"big.swf", 16u << 20}})[0];
+    Ftp->PutFile(Utf8ToWide(big.string()), u"big.swf");
+    ASSERT_TRUE(PumpUntil([&] { return Seen.LastPosition > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    Ftp->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Seen.Order, (std::vector<std::string>{"done", "disconnected"}));
+    ASSERT_EQ(Seen.Done.size(), 1u);
+    EXPECT_EQ(Seen.Done[0].first, feCancelled);
+    EXPECT_EQ(Ftp->State(), fstDisconnected);
+    // The component can connect again afterwards.
+    ASSERT_NO_THROW(Ftp->Connect());
+    EXPECT_EQ(Ftp->State(), fstConnected);
+}
+
+TEST_F(FtpControlTest, TransferWithoutProgressFailsAfterTheStallTimeout) {
+    StartServer({"--read-limit", "65536"});
+    Aim(fpFtp);
+    // The throttled server takes in a burst once a second; a stop of the server ends the bursts.
+    Ftp->SetStallTimeout(3000);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto big = MakeFiles({{"big.swf", 16u << 20}})[0];
+    Ftp->PutFile(Utf8ToWide(big.string()), u"big.swf");
+    ASSERT_TRUE(PumpUntil([&] { return Seen.LastPosition > 0 || !Seen.Done.empty(); }));
+    ASSERT_TRUE(Seen.Done.empty()) << Seen.Done[0].second;
+    Server->Signal(SIGSTOP);
+    ASSERT_TRUE(PumpUntil([&] { return !Seen.Done.empty(); }, 30000));
+    EXPECT_EQ(Seen.Done[0].first, feStalled) << Seen.Done[0].second;
+    Server->Signal(SIGCONT);
+}
+
+} // namespace
