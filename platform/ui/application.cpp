@@ -97,10 +97,20 @@ void TApplication::HandleMessage() {
         Idle();
 }
 
+namespace {
+TIdleHook GIdleHook = nullptr;
+THintHook GHintHook = nullptr;
+} // namespace
+
+void SetIdleHook(TIdleHook Hook) { GIdleHook = Hook; }
+void SetHintHook(THintHook Hook) { GHintHook = Hook; }
+
 void TApplication::Idle() {
     bool done = true;
     try {
         DoMouseIdle();
+        if (GIdleHook)
+            GIdleHook();
         if (OnIdle)
             OnIdle(this, done);
     } catch (...) {
@@ -126,6 +136,8 @@ void TApplication::DoMouseIdle() {
         old->Perform(CM_MOUSELEAVE);
     if (target && FMouseGuard->Alive())
         target->Perform(CM_MOUSEENTER);
+    if (GHintHook)
+        GHintHook(MouseControl());
     AnsiString hint;
     for (TControl *c = MouseControl(); c; c = c->Parent())
         if (!c->Hint().empty()) {

@@ -419,11 +419,68 @@ void TCustomForm::SendCancelMode(TControl *) {
         SendMessage(GetCapture(), WM_CANCELMODE);
 }
 
+namespace {
+TFormMenuHook GFormMenuHook = nullptr;
+TFormShortCutHook GFormShortCutHook = nullptr;
+} // namespace
+
+void SetFormMenuHook(TFormMenuHook Hook) { GFormMenuHook = Hook; }
+void SetFormShortCutHook(TFormShortCutHook Hook) { GFormShortCutHook = Hook; }
+
+// OnShortCut first; then the form's menus and action lists.
 bool TCustomForm::IsShortCut(TMessage &Message) {
     bool handled = false;
     if (OnShortCut)
         OnShortCut(Message, handled);
+    if (!handled && GFormShortCutHook)
+        handled = GFormShortCutHook(this, Message);
     return handled;
+}
+
+// The menu hook answers CM_MENUCHANGED with the height of the bar it draws (0: none).
+int TCustomForm::MenuBarHeight() {
+    if (!FMenu || !GFormMenuHook)
+        return 0;
+    TMessage m{CM_MENUCHANGED, 0, 0, 0};
+    return GFormMenuHook(this, m) ? int(m.Result) : 0;
+}
+
+void TCustomForm::SetMenu(TComponent *Value) {
+    if (FMenu == Value)
+        return;
+    int before = MenuBarHeight();
+    if (FMenu)
+        FMenu->RemoveFreeNotification(this);
+    FMenu = Value;
+    if (FMenu)
+        FMenu->FreeNotification(this);
+    int delta = MenuBarHeight() - before;
+    // The client area keeps its size: the window grows by the bar.
+    if (FHandle) {
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        if (delta)
+            SetBounds(FLeft, FTop, FWidth, FHeight + delta);
+    } else {
+        FHeight += delta;
+    }
+}
+
+TRect TCustomForm::ClientRect() const {
+    TRect r = TWinControl::ClientRect();
+    if (!FHandle)
+        r.Bottom = std::max(r.Top, r.Bottom - const_cast<TCustomForm *>(this)->MenuBarHeight());
+    return r;
+}
+
+void TCustomForm::Notification(TComponent *AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FMenu) {
+        FMenu = nullptr;
+        if (FHandle && !ComponentState().Contains(csDestroying))
+            SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
 }
 
 void TCustomForm::FocusFirstControl() {
@@ -459,6 +516,8 @@ void TCustomForm::PaintWindow(HDC Dc) {
 }
 
 void TCustomForm::WndProc(TMessage &Message) {
+    if (FMenu && GFormMenuHook && GFormMenuHook(this, Message))
+        return;
     switch (Message.Msg) {
     case WM_ACTIVATE:
         if (LOWORD(LPARAM(Message.WParam)) != WA_INACTIVE) {

@@ -90,7 +90,8 @@ class TCustomForm : public TWinControl {
     void SetIcon(TIcon *Value) { FIcon->Assign(Value); }
     // The main menu component (a TMainMenu), kept for the menus.
     TComponent *Menu() const { return FMenu; }
-    void SetMenu(TComponent *Value) { FMenu = Value; }
+    // Stores the menu and lets the frame be measured again (the bar above the client area).
+    void SetMenu(TComponent *Value);
     TCanvas *Canvas() { return FCanvas.get(); }
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int Value) { FHelpContext = Value; }
@@ -114,6 +115,8 @@ class TCustomForm : public TWinControl {
     virtual bool IsShortCut(TMessage &Message);
 
     void WndProc(TMessage &Message) override;
+    // Without a window yet, the client area leaves room for the menu bar.
+    TRect ClientRect() const override;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -139,8 +142,10 @@ class TCustomForm : public TWinControl {
     virtual void Activate();
     virtual void Deactivate();
     void Loaded() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
+    int MenuBarHeight();
     void PlaceOnScreen();
     void FocusFirstControl();
     TFormBorderStyle FBorderStyle = bsSizeable;
@@ -306,6 +311,18 @@ class TApplication : public TComponent {
     TControl *FMouseControl = nullptr;
     std::unique_ptr<TControlGuard> FMouseGuard;
 };
+
+// Hooks the menus and actions install, so that the framework needs no knowledge of them: messages of
+// a form with a main menu (the bar above its client area), the shortcuts of a form's menus and action
+// lists, work done when the application is idle, and the control under the mouse for hint windows.
+using TFormMenuHook = bool (*)(TCustomForm *Form, TMessage &Message);
+void SetFormMenuHook(TFormMenuHook Hook);
+using TFormShortCutHook = bool (*)(TCustomForm *Form, TMessage &Message);
+void SetFormShortCutHook(TFormShortCutHook Hook);
+using TIdleHook = void (*)();
+void SetIdleHook(TIdleHook Hook);
+using THintHook = void (*)(TControl *MouseControl);
+void SetHintHook(THintHook Hook);
 
 extern TApplication *Application;
 extern TScreen *Screen;

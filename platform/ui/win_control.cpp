@@ -43,6 +43,10 @@ TWinControl::~TWinControl() {
         RemoveControl(c);
         delete c;
     }
+    // Leave the parent while still a windowed control: ~TControl would no longer be seen as one
+    // and would leave this pointer behind in the parent's tab list.
+    if (FParent)
+        FParent->RemoveControl(this);
     DestroyHandle();
 }
 
