@@ -1,0 +1,166 @@
+// The site scan: a chain of single downloads that starts at the site's address, stores every page
+// it reads in the page database and follows the links that stay inside the site.
+//
+// The scan does not download anything itself. The window that drives it (or a test) implements
+// TSiteScanHost: it starts a download into the scratch file when asked and reports back through
+// PageFetched or FetchFailed. Each report takes the next queued address, so exactly one download
+// runs at a time. A host may also report from inside StartDownload: the scan then goes on in a
+// loop rather than by recursion, however long the site.
+#pragma once
+
+#include "platform/core/strings.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class SpiderDocument;
+class TWrHtmlParser;
+class TWrHtmlLinksPlugin;
+class TWrHtmlTitlePlugin;
+class TWrTagFilters;
+struct TWrDecoder;
+
+// What the scan needs from the window that drives it. Every call comes on the UI thread.
+class TSiteScanHost {
+  public:
+    virtual ~TSiteScanHost() = default;
+    // The current document's page database; nullptr while there is no document.
+    virtual SpiderDocument *Database() = 0;
+    virtual AnsiString SiteUrl() = 0;
+    virtual void SetSiteUrl(const AnsiString &Url) = 0;
+    // True when the allowed-extensions list holds Extension (".html"), ignoring case.
+    virtual bool ExtensionListed(const AnsiString &Extension) = 0;
+    // Download Url into OutputFile, then call PageFetched or FetchFailed (not both).
+    virtual void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) = 0;
+    // Stop the download in progress, if any; it then reports nothing.
+    virtual void AbortDownload() = 0;
+    // The address being fetched ("" when the scan has finished).
+    virtual void ShowCurrentUrl(const AnsiString &Url) = 0;
+    // "Do you want to remove pages that the search could not find?" for one unreached page.
+    virtual bool AskRemoveUnreachedPage(const AnsiString &Url) = 0;
+    // The queue ran dry (or the scan was stopped between two pages): sort the tree, tell the owner.
+    virtual void ScanFinished() = 0;
+};
+
+// How a finished download went, as far as the scan cares.
+struct TFetchedPage {
+    // The address the answer finally came from (after redirects); empty when not known.
+    AnsiString FinalUrl;
+    // The answer's Content-Type header; empty when absent.
+    AnsiString ContentType;
+};
+
+enum class TScanStart { Started, NoAddress };
+enum class TScanState { Idle, Scanning, Finished, Stopped };
+
+// What a page's bytes are decoded with: the decoder and how many leading bytes (a byte-order mark)
+// to skip.
+struct TPageEncoding {
+    const TWrDecoder *Decoder;
+    int SkipBytes;
+};
+
+namespace app::scan {
+
+// Pages larger than this are skipped: a site page is far smaller, and the whole page is held in
+// memory while it is read.
+inline constexpr std::int64_t MaxPageBytes = 32 * 1024 * 1024;
+// A META charset counts only within this many leading bytes, as browsers look for it.
+inline constexpr std::size_t MetaCharsetWindow = 1024;
+
+// Byte-order mark, else the Content-Type charset, else a META charset near the top, through the
+// charset registry; an unknown name falls through to the next source; Windows-1252 is the
+// fallback and also reads pages labelled ISO-8859-1.
+TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
+// The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").
+AnsiString ContentTypeCharset(std::string_view ContentType);
+// The charset a META tag within the first MetaCharsetWindow bytes declares, or "".
+AnsiString MetaCharset(std::string_view Bytes);
+// A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
+// trimmed at both ends.
+WideString PageTextPiece(std::u16string_view Text);
+// True for http:// and https:// addresses (scheme in any letter case).
+bool IsWebAddress(std::string_view Url);
+
+} // namespace app::scan
+
+class TSiteScanner {
+  public:
+    // ScratchFile: where each page is downloaded (program folder + "spiderDir/temp.html").
+    TSiteScanner(TSiteScanHost &Host, AnsiString ScratchFile);
+    ~TSiteScanner();
+    TSiteScanner(const TSiteScanner &) = delete;
+    TSiteScanner &operator=(const TSiteScanner &) = delete;
+
+    // "Scan": Address is trimmed and given a final "/" (written back for the address box); an
+    // empty, "http://" or non-web address starts nothing. A running download is stopped first.
+    TScanStart Start(AnsiString &Address);
+    // "Stop" and closing the window: ends the scan at once; the queue stays until the next Start.
+    void Stop();
+
+    // Reports of the host for the download it was asked for.
+    void PageFetched(const TFetchedPage &Page);
+    void FetchFailed();
+
+    TScanState State() const { return FState; }
+    bool StopRequested() const { return FStopRequested; }
+    const AnsiString &CurrentUrl() const { return FCurrentUrl; }
+    const AnsiString &BaseUrl() const { return FBaseUrl; }
+    const AnsiString &PageTitle() const { return FPageTitle; }
+    const AnsiString &ScratchFile() const { return FScratchFile; }
+    // Addresses still to fetch, in order, and those taken from the queue during this scan.
+    std::vector<AnsiString> ToDoList() const { return {FToDo.begin(), FToDo.end()}; }
+    const std::vector<AnsiString> &DoneList() const { return FDone; }
+
+    // The routines of the link test.
+    static AnsiString CutFragment(const AnsiString &Url);
+    // The extension is "." and every non-slash character after the last "." of the path; a path
+    // without "." is allowed.
+    bool ExtensionAllowed(std::u16string_view Path);
+    static AnsiString NormaliseSlash(const AnsiString &Url, std::u16string_view Path, bool HasQuery);
+    bool InIgnoredFolder(const AnsiString &Url) const;
+    bool IsIgnoredFile(const AnsiString &Url) const;
+    // A link found on the page being read (resolved against that page's address).
+    void LinkFound(std::u16string_view Link);
+
+  private:
+    void RequeueKnownPages();
+    void FetchNext();
+    void FetchNextStep();
+    void AskRemoveUnreached();
+    void Finish();
+    void ReadPage(const TFetchedPage &Page);
+    void SetUpParser();
+    void Enqueue(const AnsiString &Url);
+    bool Queued(const AnsiString &Url) const;
+    bool Done(const AnsiString &Url) const;
+
+    TSiteScanHost &FHost;
+    AnsiString FScratchFile;
+    TScanState FState = TScanState::Idle;
+    bool FStopRequested = false;
+    bool FDownloading = false;
+    AnsiString FCurrentUrl;
+    AnsiString FBaseUrl;
+    AnsiString FPageTitle;
+
+    // The queue and the fetched list, with their addresses lower-cased for the lookups that ignore
+    // case.
+    std::deque<AnsiString> FToDo;
+    std::unordered_multiset<AnsiString> FToDoKeys;
+    std::vector<AnsiString> FDone;
+    std::unordered_set<AnsiString> FDoneKeys;
+
+    // Re-entry guard of FetchNext: a report that arrives while it runs asks for one more turn.
+    bool FInFetchNext = false;
+    bool FFetchAgain = false;
+
+    std::unique_ptr<TWrHtmlParser> FParser;
+    std::unique_ptr<TWrTagFilters> FTagFilters;
+    std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
+    std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
+};

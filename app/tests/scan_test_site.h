@@ -1,0 +1,137 @@
+// A site in memory for the scan's tests: a host that answers each download from a table of pages
+// at once (or holds it until the test lets it go), writing the page into the scratch file as a
+// real download would, and records what the scan asked of it.
+#pragma once
+
+#include "app/page_database.h"
+#include "app/site_scanner.h"
+#include "platform/core/string_list.h"
+#include "platform/core/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace scantest {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        char tmpl[] = "/tmp/scanner_test_XXXXXX";
+        if (::mkdtemp(tmpl) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        FPath = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    const fs::path &Path() const { return FPath; }
+
+  private:
+    fs::path FPath;
+};
+
+inline std::string Utf8(const WideString &Text) { return WideToUtf8(Text); }
+
+struct TServedPage {
+    TServedPage() = default;
+    TServedPage(std::string ABody, std::string AContentType = "text/html", std::string AFinalUrl = {},
+                bool AFail = false)
+        : Body(std::move(ABody)), ContentType(std::move(AContentType)), FinalUrl(std::move(AFinalUrl)), Fail(AFail) {}
+    std::string Body;
+    std::string ContentType = "text/html";
+    std::string FinalUrl; // set for a redirected page
+    bool Fail = false;
+};
+
+class TMemorySite : public TSiteScanHost {
+  public:
+    TempFolder Folder;
+    SpiderDocument Db{nullptr};
+    AnsiString Site;
+    std::vector<AnsiString> Extensions{".htm",  ".html", ".shtm", ".shtml", ".txt", ".php",
+                                       ".php4", ".php5", ".asp",  ".cfm",   ".aspx"};
+    std::map<AnsiString, TServedPage> Pages;
+    // Hold each download until Release() instead of answering it at once.
+    bool Deferred = false;
+
+    std::vector<AnsiString> Fetched;
+    std::vector<AnsiString> Asked;
+    std::function<bool(const AnsiString &)> Answer = [](const AnsiString &) { return true; };
+    int Aborts = 0;
+    int Finished = 0;
+    AnsiString Label = "Scanned Files:";
+    bool Pending = false;
+
+    TSiteScanner Scanner{*this, (Folder.Path() / "temp.html").string()};
+
+    SpiderDocument *Database() override { return &Db; }
+    AnsiString SiteUrl() override { return Site; }
+    void SetSiteUrl(const AnsiString &Url) override { Site = Url; }
+    bool ExtensionListed(const AnsiString &Extension) override {
+        for (const AnsiString &e : Extensions)
+            if (SameText(e, Extension))
+                return true;
+        return false;
+    }
+    void StartDownload(const AnsiString &Url, const AnsiString &) override {
+        Fetched.push_back(Url);
+        Pending = true;
+        if (!Deferred)
+            Release();
+    }
+    void AbortDownload() override {
+        ++Aborts;
+        Pending = false;
+    }
+    void ShowCurrentUrl(const AnsiString &Url) override { Label = Url; }
+    bool AskRemoveUnreachedPage(const AnsiString &Url) override {
+        Asked.push_back(Url);
+        return Answer(Url);
+    }
+    void ScanFinished() override {
+        ++Finished;
+        Label.clear();
+    }
+
+    // Answers the download in progress from the table (an unknown address fails).
+    void Release() {
+        Pending = false;
+        AnsiString url = Fetched.back();
+        auto it = Pages.find(url);
+        if (it == Pages.end() || it->second.Fail) {
+            Scanner.FetchFailed();
+            return;
+        }
+        std::ofstream(Scanner.ScratchFile(), std::ios::binary) << it->second.Body;
+        Scanner.PageFetched({it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType});
+    }
+
+    // Starts a scan of Address and returns what Start said.
+    TScanStart Scan(AnsiString Address) { return Scanner.Start(Address); }
+
+    std::vector<AnsiString> PageUrls() {
+        std::vector<AnsiString> urls;
+        for (int i = 0; i < Db.PageCount(); ++i)
+            urls.push_back(WideToUtf8(Db.Pages(i).Url()));
+        return urls;
+    }
+    const SpideredPage *Page(const AnsiString &Url) {
+        for (int i = 0; i < Db.PageCount(); ++i)
+            if (WideToUtf8(Db.Pages(i).Url()) == Url)
+                return &Db.Pages(i);
+        return nullptr;
+    }
+};
+
+} // namespace scantest

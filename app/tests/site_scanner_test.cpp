@@ -1,0 +1,387 @@
+// The scan against a site in memory: which links are followed, how a page's bytes are decoded and
+// what of a page is kept, and the run of a scan (start address, rescans, unreached pages, stops,
+// failures, redirects, the scratch file).
+#include "scan_test_site.h"
+
+#include "platform/core/datetime.h"
+
+#include <unistd.h>
+
+using namespace scantest;
+
+namespace {
+
+const AnsiString Base = "http://site.test/";
+
+// ---- Which links are followed ---------------------------------------------------------------------
+
+struct LinkCase {
+    const char *Name;
+    const char *Link;      // an href on the page Base + "dir/a.html"
+    const char *Expected;  // the address fetched because of it, "" for none
+    const char *Extension; // an extra allowed extension, if any
+};
+
+const LinkCase LinkCases[] = {
+    {"RelativeWithFragment", "page2.html#top", "http://site.test/dir/page2.html", nullptr},
+    {"FolderGetsSlash", "/dir2", "http://site.test/dir2/", nullptr},
+    {"QueryKeepsPath", "/list?x=1", "http://site.test/list?x=1", nullptr},
+    {"QueryOnlyAgainstDocument", "?page=2", "http://site.test/dir/a.html?page=2", nullptr},
+    {"DotInLastSegmentIsExtension", "/dir.b2", "", nullptr},
+    {"ListedOddExtension", "/dir.b2", "http://site.test/dir.b2", ".b2"},
+    {"ExtensionRunsOverSlashes", "/dir.old/page", "", nullptr},
+    {"ExtensionOverSlashesListed", "/dir.old/page", "http://site.test/dir.old/page", ".oldpage"},
+    {"ImageNotListed", "image.jpg", "", nullptr},
+    {"ExtensionIgnoresCase", "IMAGE.JPG", "http://site.test/dir/IMAGE.JPG", ".jpg"},
+    {"OtherHost", "http://other.test/x.html", "", nullptr},
+    {"CapitalHostIsOutside", "HTTP://SITE.TEST/x.html", "", nullptr},
+    {"Mailto", "mailto:me@site.test", "", nullptr},
+    {"Javascript", "javascript:go()", "", nullptr},
+    {"FragmentOnlyIsThisPage", "#top", "", nullptr},
+    {"SameAsFetchedButCase", "/DIR/A.HTML", "", nullptr},
+    {"IgnoredFileIgnoringCase", "/Secret.html", "", nullptr},
+    {"IgnoredFolderPrefix", "/private/x.html", "", nullptr},
+    {"IgnoredFolderIsCaseSensitive", "/Private/x.html", "http://site.test/Private/x.html", nullptr},
+    {"AbsoluteInside", "http://site.test/abs.htm", "http://site.test/abs.htm", nullptr},
+    {"ParentFolder", "../up.php", "http://site.test/up.php", nullptr},
+};
+
+class LinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkTest, FollowsOnlyLinksInsideTheSite) {
+    const LinkCase &c = GetParam();
+    TMemorySite site;
+    if (c.Extension)
+        site.Extensions.push_back(c.Extension);
+    site.Db.AddIgnoredFile("http://site.test/secret.html");
+    site.Db.AddIgnoredFolder("http://site.test/private/");
+    site.Pages[Base] = {"<a href=\"dir/a.html\">a</a>"};
+    site.Pages[Base + "dir/a.html"] = {std::string("<a href=\"") + c.Link + "\">x</a>"};
+    site.Scan(Base);
+    std::vector<AnsiString> expected{Base, Base + "dir/a.html"};
+    if (*c.Expected)
+        expected.push_back(c.Expected);
+    EXPECT_EQ(site.Fetched, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(LinkCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(ScanLinks, FramesAndIframesAreFollowedOtherSourcesNot) {
+    TMemorySite site;
+    site.Pages[Base] = {"<frameset><frame src=f.html></frameset><iframe src=i.html longdesc=d.html></iframe>"
+                        "<img src=p.html><link href=l.html><script src=s.html></script><area href=ar.html>"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "f.html", Base + "d.html", Base + "i.html"}));
+}
+
+TEST(ScanLinks, HostWithUnderscoreAndCycles) {
+    TMemorySite site;
+    const AnsiString base = "http://my_site.test/";
+    site.Pages[base] = {"<a href=b.html>b</a><a href=./>self</a>"};
+    site.Pages[base + "b.html"] = {"<a href=/>home</a><a href=b.html>me</a><a href=B.HTML>me</a>"};
+    site.Scan(base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{base, base + "b.html"}));
+    EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+}
+
+// ---- Decoding a page ----------------------------------------------------------------------------
+
+struct CharsetCase {
+    const char *Name;
+    std::string Bytes;
+    const char *ContentType;
+    const char *Text; // the stored text, UTF-8
+};
+
+const std::string Cafe1252 = "caf\xE9 \x80 \x93q\x94";
+const std::string Privet1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
+
+const CharsetCase CharsetCases[] = {
+    {"NothingDeclaredIsWindows1252", "<p>" + Cafe1252, "text/html", "café € “q” "},
+    {"Latin1LabelReadsAs1252", "<p>" + Cafe1252, "text/html; charset=ISO-8859-1", "café € “q” "},
+    {"HeaderCharset", "<p>" + Privet1251, "text/html; charset=windows-1251", "привет "},
+    {"QuotedHeaderCharset", "<p>" + Privet1251, "text/html;charset=\"CP1251\"", "привет "},
+    {"MetaCharset", "<meta charset=windows-1251><p>" + Privet1251, "text/html", "привет "},
+    {"MetaHttpEquiv", "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1251'><p>" + Privet1251, "",
+     "привет "},
+    {"HeaderBeatsMeta", "<meta charset=windows-1251><p>caf\xC3\xA9", "text/html; charset=utf-8", "café "},
+    {"UnknownHeaderFallsToMeta", "<meta charset=utf-8><p>caf\xC3\xA9", "text/html; charset=bogus", "café "},
+    {"UnknownMetaFallsTo1252", "<meta charset=bogus><p>caf\xE9", "", "café "},
+    {"BomBeatsHeader", "\xEF\xBB\xBF<p>caf\xC3\xA9", "text/html; charset=windows-1251", "café "},
+    {"Utf16LittleEndianBom", std::string("\xFF\xFE<\0p\0>\0h\0\xE9\0", 12), "", "hé "},
+    {"MetaUtf16MeansUtf8", "<meta charset=utf-16><p>caf\xC3\xA9", "", "café "},
+    {"MetaPast1024BytesIgnored", "<!--" + std::string(1030, 'x') + "--><meta charset=utf-8><p>caf\xC3\xA9", "",
+     "cafÃ© "},
+};
+
+class CharsetTest : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetTest, DecodesAsABrowserWould) {
+    const CharsetCase &c = GetParam();
+    TMemorySite site;
+    site.Pages[Base] = {c.Bytes, c.ContentType};
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(Utf8(site.Db.Pages(0).Content()), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, CharsetTest, ::testing::ValuesIn(CharsetCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(ScanCharset, LabelsAreReadFromHeadersAndMeta) {
+    using namespace app::scan;
+    EXPECT_EQ(ContentTypeCharset("text/html; charset=UTF-8"), "UTF-8");
+    EXPECT_EQ(ContentTypeCharset("text/html; foo=bar;  charset = 'koi8-r' ; x=y"), "koi8-r");
+    EXPECT_EQ(ContentTypeCharset("text/html"), "");
+    EXPECT_EQ(ContentTypeCharset("text/html; xcharset=utf-8"), "");
+    EXPECT_EQ(MetaCharset("<meta name=x content=y><meta charset=\"utf-8\">"), "utf-8");
+    EXPECT_EQ(MetaCharset("<meta http-equiv=refresh content=\"0; charset=utf-8\">"), "");
+    EXPECT_EQ(MetaCharset("<metadata charset=utf-8>"), "");
+}
+
+// ---- What of a page is kept ----------------------------------------------------------------------
+
+TEST(ScanPage, TitleMetaAndText) {
+    TMemorySite site;
+    site.Pages[Base] = {"<html><head><title>Home page</title>"
+                        "<meta name=\"Keywords\" content=\"a,b\"><meta name=keywords content=c>"
+                        "<meta name=\"description\" content=\"About us\" />"
+                        "<script>var hidden = 1;</script><style>p{}</style></head>"
+                        "<body><!-- note --><p>First\r\nline and\nsecond   line</p>"
+                        "<p>  \n  </p><a href=x.html>Link text</a> tail &amp; end</body></html>"};
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 1);
+    const SpideredPage &page = site.Db.Pages(0);
+    EXPECT_EQ(Utf8(page.Title()), "Home page");
+    EXPECT_EQ(Utf8(page.MetaKeywords()), "a,bc");
+    EXPECT_EQ(Utf8(page.MetaDescription()), "About us");
+    EXPECT_EQ(Utf8(page.Content()), "First line and second   line Link text tail & end ");
+    EXPECT_EQ(page.Weight(), 1);
+    EXPECT_EQ(page.ManuallyAdded(), 0);
+    EXPECT_EQ(Utf8(page.Indexed()), FormatDateTime(FormatSettings.ShortDateFormat, Date()));
+}
+
+TEST(ScanPage, EachPageStartsWithoutTheLastOnesTitle) {
+    TMemorySite site;
+    site.Pages[Base] = {"<title>One</title><a href=b.html>b</a>"};
+    site.Pages[Base + "b.html"] = {"<p>no title"};
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 2);
+    EXPECT_EQ(Utf8(site.Db.Pages(1).Title()), "");
+}
+
+TEST(ScanPage, TextPieceLineBreaks) {
+    using app::scan::PageTextPiece;
+    EXPECT_EQ(Utf8(PageTextPiece(u"one\r\ntwo\rthree\nfour")), "one two three four");
+    EXPECT_EQ(Utf8(PageTextPiece(u"\n\n  x  y \r\n")), "x  y");
+    EXPECT_EQ(Utf8(PageTextPiece(u"\r\n\t ")), "");
+}
+
+// ---- The run of a scan ---------------------------------------------------------------------------
+
+struct StartCase {
+    const char *Typed;
+    TScanStart Result;
+    const char *Address; // what the address box then reads
+};
+
+TEST(ScanStart, AddressIsCheckedTrimmedAndGivenASlash) {
+    const StartCase cases[] = {
+        {"  http://site.test  ", TScanStart::Started, "http://site.test/"},
+        {"https://site.test/dir", TScanStart::Started, "https://site.test/dir/"},
+        {"", TScanStart::NoAddress, ""},
+        {"http://", TScanStart::NoAddress, "http://"},
+        {"   ", TScanStart::NoAddress, ""},
+        {"ftp://site.test/", TScanStart::NoAddress, "ftp://site.test/"},
+        {"file:///etc/", TScanStart::NoAddress, "file:///etc/"},
+    };
+    for (const StartCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TMemorySite site;
+        site.Deferred = true;
+        AnsiString typed = c.Typed;
+        EXPECT_EQ(site.Scanner.Start(typed), c.Result);
+        EXPECT_EQ(typed, c.Address);
+        if (c.Result == TScanStart::Started) {
+            EXPECT_EQ(site.Fetched, std::vector<AnsiString>{c.Address});
+            EXPECT_EQ(site.Site, c.Address);
+        } else {
+            EXPECT_TRUE(site.Fetched.empty());
+            EXPECT_EQ(site.Site, "");
+        }
+    }
+}
+
+TEST(ScanRun, FailedPagesAreSkippedAndTheScanGoesOn) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=bad.html>x</a><a href=missing.html>y</a><a href=ok.html>z</a>"};
+    site.Pages[Base + "bad.html"] = {"", "", "", true};
+    site.Pages[Base + "ok.html"] = {"<p>fine"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched.size(), 4u);
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "ok.html"}));
+    EXPECT_EQ(site.Finished, 1);
+    EXPECT_EQ(site.Label, "");
+    EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+}
+
+TEST(ScanRun, RescanOfTheSameSiteKeepsOwnerValuesAndUpdatesText) {
+    TMemorySite site;
+    site.Pages[Base] = {"<title>Old</title><p>old text"};
+    site.Scan(Base);
+    site.Db.Pages(0).SetWeight(7);
+    site.Db.Pages(0).SetCustomKeywords("mine");
+    site.Pages[Base] = {"<title>New</title><p>new text"};
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(Utf8(site.Db.Pages(0).Title()), "New");
+    EXPECT_EQ(Utf8(site.Db.Pages(0).Content()), "new text ");
+    EXPECT_EQ(site.Db.Pages(0).Weight(), 7);
+    EXPECT_EQ(Utf8(site.Db.Pages(0).UserKeywords()), "mine");
+}
+
+TEST(ScanRun, AnotherSiteAddressEmptiesTheDatabaseFirst) {
+    TMemorySite site;
+    site.Pages[Base] = {"<p>one"};
+    site.Scan(Base);
+    site.Db.AddOrUpdatePage(u"Hand", u"http://site.test/hand.html", u"", u"", u"", u"", u"", 1, 1);
+    const AnsiString other = "http://other.test/";
+    site.Pages[other] = {"<p>two"};
+    site.Scan(other);
+    EXPECT_EQ(site.PageUrls(), std::vector<AnsiString>{other});
+}
+
+TEST(ScanRun, KnownPagesAreFetchedAgainOnlyInsideTheSite) {
+    TMemorySite site;
+    site.Site = Base;
+    for (const char *url : {"http://site.test/orphan.html", "http://elsewhere.test/x.html", "ftp://site.test/f.html",
+                            "http://site.test/private/p.html", "http://site.test/IGNORED.html"})
+        site.Db.AddOrUpdatePage(u"", Utf8ToWide(url), u"", u"", u"", u"", u"", 1, 1);
+    site.Db.AddIgnoredFolder("http://site.test/private/");
+    site.Db.AddIgnoredFile("http://site.test/ignored.html");
+    site.Pages[Base] = {"<p>home"};
+    site.Pages[Base + "orphan.html"] = {"<p>orphan"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "orphan.html"}));
+    // The page a scan reached is a scanned page now; the others stay as the owner added them.
+    EXPECT_EQ(site.Page(Base + "orphan.html")->ManuallyAdded(), 0);
+    EXPECT_EQ(site.Page("http://elsewhere.test/x.html")->ManuallyAdded(), 1);
+    EXPECT_TRUE(site.Asked.empty());
+}
+
+TEST(ScanRun, UnreachedPagesAreOfferedForRemovalLastFirst) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a><a href=c.html>c</a><a href=d.html>d</a>"};
+    for (const char *p : {"a.html", "b.html", "c.html", "d.html"})
+        site.Pages[Base + p] = {"<p>x"};
+    site.Scan(Base);
+    site.Db.AddOrUpdatePage(u"", u"http://site.test/hand.html", u"", u"", u"", u"", u"", 1, 1);
+    // a and c are ignored now, so the scan does not reach them; d fails, which counts as reached.
+    site.Db.AddIgnoredFile(Base + "a.html");
+    site.Db.AddIgnoredFile(Base + "c.html");
+    site.Pages[Base + "d.html"].Fail = true;
+    site.Pages[Base + "hand.html"] = {"", "", "", true};
+    site.Scan(Base);
+    EXPECT_EQ(site.Asked, (std::vector<AnsiString>{Base + "c.html", Base + "a.html"}));
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "b.html", Base + "d.html", Base + "hand.html"}));
+}
+
+TEST(ScanRun, NoToARemovalQuestionKeepsEveryPageNotYetAsked) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a><a href=c.html>c</a>"};
+    for (const char *p : {"a.html", "b.html", "c.html"})
+        site.Pages[Base + p] = {"<p>x"};
+    site.Scan(Base);
+    for (const char *p : {"a.html", "b.html", "c.html"})
+        site.Db.AddIgnoredFile(Base + p);
+    site.Answer = [](const AnsiString &Url) { return Url != Base + "b.html"; };
+    site.Scan(Base);
+    EXPECT_EQ(site.Asked, (std::vector<AnsiString>{Base + "c.html", Base + "b.html"}));
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "a.html", Base + "b.html"}));
+}
+
+TEST(ScanRun, StopEndsTheScanAtOnce) {
+    TMemorySite site;
+    site.Deferred = true;
+    site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a>"};
+    site.Pages[Base + "a.html"] = {"<p>a"};
+    site.Scan(Base);
+    site.Release(); // the start page: a and b queued, a is downloading
+    ASSERT_EQ(site.Fetched.back(), Base + "a.html");
+    site.Scanner.Stop();
+    EXPECT_EQ(site.Aborts, 1);
+    EXPECT_EQ(site.Scanner.State(), TScanState::Stopped);
+    // A report of the stopped download changes nothing and starts nothing.
+    site.Release();
+    EXPECT_EQ(site.Fetched.size(), 2u);
+    EXPECT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(site.Finished, 0);
+    EXPECT_TRUE(site.Asked.empty());
+    EXPECT_EQ(site.Scanner.ToDoList(), std::vector<AnsiString>{Base + "b.html"});
+}
+
+TEST(ScanRun, NewScanStopsTheRunningDownloadFirst) {
+    TMemorySite site;
+    site.Deferred = true;
+    site.Pages[Base] = {"<p>x"};
+    site.Scan(Base);
+    EXPECT_TRUE(site.Pending);
+    site.Scan(Base);
+    EXPECT_EQ(site.Aborts, 1);
+    EXPECT_EQ(site.Fetched.size(), 2u);
+    site.Release();
+    EXPECT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(site.Finished, 1);
+}
+
+TEST(ScanRun, RedirectLeavingTheSiteSkipsThePage) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=out.html>o</a><a href=in.html>i</a>"};
+    site.Pages[Base + "out.html"] = {"<p>elsewhere", "text/html", "http://other.test/landing.html"};
+    site.Pages[Base + "in.html"] = {"<a href=sub.html>s</a>", "text/html", Base + "moved/in.html"};
+    site.Pages[Base + "moved/sub.html"] = {"<p>sub"};
+    site.Scan(Base);
+    // The page that stayed inside is kept under the address asked for; its links are relative
+    // to where it came from.
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "in.html", Base + "moved/sub.html"}));
+}
+
+TEST(ScanRun, ScratchFileIsReadSafely) {
+    TMemorySite site;
+    site.Deferred = true;
+    site.Pages[Base] = {"<a href=link.html>l</a><a href=huge.html>h</a><a href=gone.html>g</a>"};
+    site.Scan(Base);
+    site.Release();
+    const fs::path scratch = site.Scanner.ScratchFile();
+    // A link planted at the scratch file's name is not followed: the page is skipped.
+    const fs::path target = site.Folder.Path() / "target.html";
+    std::ofstream(target) << "<title>planted</title>";
+    fs::create_symlink(target, scratch);
+    site.Scanner.PageFetched({Base + "link.html", "text/html"});
+    EXPECT_EQ(site.Page(Base + "link.html"), nullptr);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch))) << "the scratch name is cleared before each download";
+    // A body over the limit is skipped without being read (a sparse file).
+    { std::ofstream(scratch) << "<title>huge</title>"; }
+    fs::resize_file(scratch, app::scan::MaxPageBytes + 1);
+    site.Scanner.PageFetched({Base + "huge.html", "text/html"});
+    EXPECT_EQ(site.Page(Base + "huge.html"), nullptr);
+    // A completed download without a file is stored with empty values.
+    site.Scanner.PageFetched({Base + "gone.html", "text/html"});
+    ASSERT_NE(site.Page(Base + "gone.html"), nullptr);
+    EXPECT_EQ(Utf8(site.Page(Base + "gone.html")->Content()), "");
+    EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+}
+
+TEST(ScanRun, LongChainOfImmediateAnswersDoesNotNest) {
+    TMemorySite site;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        site.Pages[Base + "p" + std::to_string(i) + ".html"] = {"<a href=p" + std::to_string(i + 1) + ".html>n</a>"};
+    site.Pages[Base] = {"<a href=p0.html>start</a>"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Db.PageCount(), count + 1);
+    EXPECT_EQ(site.Finished, 1);
+}
+
+} // namespace
