@@ -66,6 +66,14 @@ void WriteProfile(TRegistry &Reg, const QuorServerData &P, const AnsiString &Key
 } // namespace
 } // namespace app
 
+AnsiString ExtraCertificateFileSetting() {
+    TRegistry reg(KEY_READ);
+    if (!reg.OpenKeyReadOnly("\\Software\\Quillvane Software\\Internet") ||
+        reg.GetDataType("ExtraCertificateFile") != rdString)
+        return {};
+    return reg.ReadString("ExtraCertificateFile");
+}
+
 AnsiString ProfileNameProblem(const AnsiString &Name) {
     const bool bad = Name == "." || Name == ".." || Name.size() > app::MaxKeyNameBytes ||
                      Name.find_first_of(std::string_view("/\\\0", 3)) != AnsiString::npos ||

@@ -51,6 +51,10 @@ class EProfileStore : public Exception {
 
 extern const char *const DuplicateProfileMessage;
 
+// The certificate file FTP over TLS trusts besides the system's: the "ExtraCertificateFile" value
+// of "Software\Quillvane Software\Internet"; empty when there is none.
+AnsiString ExtraCertificateFileSetting();
+
 // Empty when Name may become a profile key name; otherwise the text telling the user why not.
 // Refused: "/", "\", NUL, control characters, "." and "..", more than 255 bytes.
 AnsiString ProfileNameProblem(const AnsiString &Name);

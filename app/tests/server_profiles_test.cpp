@@ -329,6 +329,16 @@ TEST_F(ProfileStoreTest, SaveFailsWithTheNumberedMessageWhenTheKeyCannotBeCreate
     }
 }
 
+TEST_F(ProfileStoreTest, ExtraCertificateFileComesFromTheSettings) {
+    EXPECT_EQ(ExtraCertificateFileSetting(), "");
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Quillvane Software\\Internet", true));
+        reg.WriteString("ExtraCertificateFile", "/etc/site/ca.pem");
+    }
+    EXPECT_EQ(ExtraCertificateFileSetting(), "/etc/site/ca.pem");
+}
+
 TEST_F(ProfileStoreTest, ProxySettingsSurviveSaveAndLoad) {
     ClearProxySettings();
     FtpProxyHostname = "proxy.example";
