@@ -179,7 +179,7 @@ void FflashMovie::SetImageFill(bool Value) {
     Touch(true);
 }
 
-#define DOCUMENT_SETTER(Setter, Field, Type, Repaint)                                                                 \
+#define DOCUMENT_SETTER(Setter, Field, Type, Repaint)                                                                  \
     void FflashMovie::Setter(Type Value) {                                                                             \
         Field = Value;                                                                                                 \
         Touch(Repaint);                                                                                                \

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int BorderZone = 5;
 
-
 void Line(TCanvas *C, int X1, int Y1, int X2, int Y2, TColor Color) {
     C->Pen()->SetColor(Color);
     C->MoveTo(X1, Y1);
@@ -380,10 +379,14 @@ void FflashTextField::PaintFieldBox() {
         int X1, Y1, X2, Y2;
         TColor Color;
     } const lines[] = {
-        {0, 0, 0, h, TColor(RGB(153, 153, 145))},          {w - 1, 0, w - 1, h, TColor(RGB(153, 153, 145))},
-        {1, 2, 1, h - 1, TColor(RGB(221, 221, 213))},      {w - 2, 1, w - 2, h - 1, TColor(RGB(221, 221, 213))},
-        {1, h - 1, w - 1, h - 1, TColor(RGB(221, 221, 213))}, {2, h - 2, w - 2, h - 2, TColor(RGB(238, 238, 238))},
-        {1, 1, w - 2, 1, TColor(RGB(204, 204, 196))},      {1, 0, w - 1, 0, TColor(RGB(119, 119, 111))},
+        {0, 0, 0, h, TColor(RGB(153, 153, 145))},
+        {w - 1, 0, w - 1, h, TColor(RGB(153, 153, 145))},
+        {1, 2, 1, h - 1, TColor(RGB(221, 221, 213))},
+        {w - 2, 1, w - 2, h - 1, TColor(RGB(221, 221, 213))},
+        {1, h - 1, w - 1, h - 1, TColor(RGB(221, 221, 213))},
+        {2, h - 2, w - 2, h - 2, TColor(RGB(238, 238, 238))},
+        {1, 1, w - 2, 1, TColor(RGB(204, 204, 196))},
+        {1, 0, w - 1, 0, TColor(RGB(119, 119, 111))},
     };
     for (const auto &l : lines)
         document::Line(c, l.X1, l.Y1, l.X2, l.Y2, l.Color);
@@ -503,7 +506,7 @@ void FflashButton::Paint() {
     c->Brush()->SetColor(TColor(RGB(248, 248, 248)));
     c->Rectangle(2, 2, w - 2, h - 2);
     // The rounded corners: the diagonal steps between the straight parts.
-    const TPoint corners[] = {{1, 2}, {2, 1}, {w - 4, 1}, {w - 3, 1}, {w - 2, 2},
+    const TPoint corners[] = {{1, 2},         {2, 1},         {w - 4, 1}, {w - 3, 1}, {w - 2, 2},
                               {w - 2, h - 3}, {w - 3, h - 2}, {2, h - 2}, {1, h - 3}};
     for (TPoint p : corners)
         c->SetPixels(p.x, p.y, frame);

@@ -65,8 +65,8 @@ struct TSetFile {
     AnsiString Target;
     int ErrorNumber;
     bool IsCopy;
-    std::string Bytes;  // the text's bytes, or the source's once read
-    AnsiString Source;  // copies only
+    std::string Bytes;    // the text's bytes, or the source's once read
+    AnsiString Source;    // copies only
     bool Missing = false; // a copy whose source is not there
     bool Write = true;    // false when the target already holds these bytes
 };
@@ -78,12 +78,23 @@ AnsiString HtmlAttrEscape(const AnsiString &Text) {
     out.reserve(Text.size());
     for (char c : Text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -119,26 +130,104 @@ AnsiString ResultsCssTemplate() {
     static const char *const lines[] = {
         "<style type=\"text/css\" media=\"screen\">",
         "<!--",
-        "body", "{", "background-color: z1;", "font-size:        z2;;", "font-family:      z3;",
-        "color:            z4;", "margin:           0;", "padding:          0;", "}", "",
-        "a", "{", "color: z5;", "}", "",
-        "a:visited", "{", "color: z6;", "}", "",
-        "#results h3", "{", "margin-bottom: 5px;", "line-height: 1.2em;", "}", "",
-        "#results p", "{", "margin:    0;", "}", "",
-        "#results strong", "{", "font-size: 1.1em;", "background-color:z10;", "}", "",
-        "#results", "{", "margin:0 50px 50px;", "}", "",
-        "#result_info", "{", "text-align: right;", "color:      #777;", "font-size:  .9em;", "margin:0 50px 20px;",
-        "}", "",
-        "#result_info a", "{", "font-family:Arial;", "font-size:12px;", "color:#008000;", "font-weight:normal;",
-        "font-style:normal;", "}", "",
-        "#search", "{", "text-align: center;", "margin:     25px;", "}", "",
-        "#navigation", "{", "text-align: center;", "}", "",
-        ".url_info", "{", "font-family:x1;", "font-size:x2px;", "color:x3;", "font-weight:normal;",
-        "font-style:normal;", "}", "",
-        ".url_info a", "{", "color:green;", "text-decoration: none;", "}", "",
-        ".relevancy", "{", "font-family:z7;", "font-size:z8px;", "color:z9;", "font-weight:normal;",
-        "font-style:normal;", "}", "",
-        ".error strong em", "{", "background-color:z10;", "}",
+        "body",
+        "{",
+        "background-color: z1;",
+        "font-size:        z2;;",
+        "font-family:      z3;",
+        "color:            z4;",
+        "margin:           0;",
+        "padding:          0;",
+        "}",
+        "",
+        "a",
+        "{",
+        "color: z5;",
+        "}",
+        "",
+        "a:visited",
+        "{",
+        "color: z6;",
+        "}",
+        "",
+        "#results h3",
+        "{",
+        "margin-bottom: 5px;",
+        "line-height: 1.2em;",
+        "}",
+        "",
+        "#results p",
+        "{",
+        "margin:    0;",
+        "}",
+        "",
+        "#results strong",
+        "{",
+        "font-size: 1.1em;",
+        "background-color:z10;",
+        "}",
+        "",
+        "#results",
+        "{",
+        "margin:0 50px 50px;",
+        "}",
+        "",
+        "#result_info",
+        "{",
+        "text-align: right;",
+        "color:      #777;",
+        "font-size:  .9em;",
+        "margin:0 50px 20px;",
+        "}",
+        "",
+        "#result_info a",
+        "{",
+        "font-family:Arial;",
+        "font-size:12px;",
+        "color:#008000;",
+        "font-weight:normal;",
+        "font-style:normal;",
+        "}",
+        "",
+        "#search",
+        "{",
+        "text-align: center;",
+        "margin:     25px;",
+        "}",
+        "",
+        "#navigation",
+        "{",
+        "text-align: center;",
+        "}",
+        "",
+        ".url_info",
+        "{",
+        "font-family:x1;",
+        "font-size:x2px;",
+        "color:x3;",
+        "font-weight:normal;",
+        "font-style:normal;",
+        "}",
+        "",
+        ".url_info a",
+        "{",
+        "color:green;",
+        "text-decoration: none;",
+        "}",
+        "",
+        ".relevancy",
+        "{",
+        "font-family:z7;",
+        "font-size:z8px;",
+        "color:z9;",
+        "font-weight:normal;",
+        "font-style:normal;",
+        "}",
+        "",
+        ".error strong em",
+        "{",
+        "background-color:z10;",
+        "}",
         "//-->",
         "</style>",
     };
@@ -220,18 +309,12 @@ AnsiString FflashMovie::BuildPreviewPage(const AnsiString &MovieName) {
 WideString FflashMovie::BuildResultsCss() const {
     using document::CssFontFamily;
     const std::pair<const char *, AnsiString> values[] = {
-        {"z10", ColorToHtml(FHighlightColor)},
-        {"z1", ColorToHtml(FPageBackColor)},
-        {"z2", std::to_string(FPageFontSize)},
-        {"z3", CssFontFamily(FPageFontName)},
-        {"z4", ColorToHtml(FPageTextColor)},
-        {"z5", ColorToHtml(FPageLinkColor)},
-        {"z6", ColorToHtml(FPageVisitedLinkColor)},
-        {"z7", CssFontFamily(FRelevanceFontName)},
-        {"z8", std::to_string(FRelevanceFontSize)},
-        {"z9", ColorToHtml(FRelevanceFontColor)},
-        {"x1", CssFontFamily(FDateFontName)},
-        {"x2", std::to_string(FDateFontSize)},
+        {"z10", ColorToHtml(FHighlightColor)},      {"z1", ColorToHtml(FPageBackColor)},
+        {"z2", std::to_string(FPageFontSize)},      {"z3", CssFontFamily(FPageFontName)},
+        {"z4", ColorToHtml(FPageTextColor)},        {"z5", ColorToHtml(FPageLinkColor)},
+        {"z6", ColorToHtml(FPageVisitedLinkColor)}, {"z7", CssFontFamily(FRelevanceFontName)},
+        {"z8", std::to_string(FRelevanceFontSize)}, {"z9", ColorToHtml(FRelevanceFontColor)},
+        {"x1", CssFontFamily(FDateFontName)},       {"x2", std::to_string(FDateFontSize)},
         {"x3", ColorToHtml(FDateFontColor)},
     };
     const AnsiString text = ResultsCssTemplate();
@@ -302,8 +385,8 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                     const bool isMovie = f.ErrorNumber == 24;
                     missingTemplates += AnsiString(isMovie ? "The movie template \"" : "The search script \"") +
                                         (isMovie ? MovieTemplateName : ScriptTemplateName) +
-                                        "\" is missing: put it into the folder " +
-                                        (isMovie ? SwfFolder : PhpFolder) + " and save again.\r\n";
+                                        "\" is missing: put it into the folder " + (isMovie ? SwfFolder : PhpFolder) +
+                                        " and save again.\r\n";
                     continue;
                 }
                 // A medium already in the folder stays; one that is nowhere fails the save.

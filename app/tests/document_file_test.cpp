@@ -79,8 +79,8 @@ void MakeBusyProject(FflashMovie *D, const AnsiString &MediaFolder) {
     pages->AddOrUpdatePage(u"Fish & Chips <Menu>", u"https://shop.example/menu?a=1&b=2",
                            u"Line one\r\nline two \"quoted\" 'single' \u0001bell \u65E5\u672C\u8A9E \u00E9t\u00E9",
                            u"fish, chips", u"The \"best\" <fish>", u"Aug 16, 2005", u"custom & more", 0, 5);
-    pages->AddOrUpdatePage(u"\u041F\u0440\u0438\u0432\u0435\u0442", u"https://shop.example/ru", u"\u0442\u0435\u043A\u0441\u0442",
-                           u"", u"", u"Aug 17, 2005", u"", 1, -1);
+    pages->AddOrUpdatePage(u"\u041F\u0440\u0438\u0432\u0435\u0442", u"https://shop.example/ru",
+                           u"\u0442\u0435\u043A\u0441\u0442", u"", u"", u"Aug 17, 2005", u"", 1, -1);
     pages->AddIgnoredFile("private&secret.html");
     pages->AddIgnoredFolder("/cgi-bin/");
 }
@@ -114,8 +114,8 @@ TEST_F(DocumentFileTest, WrittenFilesMatchTheGoldenTexts) {
     const AnsiString p = Root + "project/";
     struct {
         const char *File, *Golden;
-    } files[] = {{"shop.xml", "document_shop.xml"}, {"shop.html", "document_shop.html"},
-                 {"shop.txt", "document_shop.txt"}};
+    } files[] = {
+        {"shop.xml", "document_shop.xml"}, {"shop.html", "document_shop.html"}, {"shop.txt", "document_shop.txt"}};
     for (auto &f : files) {
         const AnsiString written = ReadFile(p + f.File);
         if (getenv("UPDATE_GOLDEN"))
@@ -173,8 +173,7 @@ TEST_F(DocumentFileTest, DamagedProjectFilesLeaveAFreshUntitledDocument) {
         FflashMovie *d = new FflashMovie(Form);
         d->SetParent(Form);
         EXPECT_FALSE(d->LoadFromFile(p + c.Name)) << c.Name;
-        EXPECT_NE(message.find("This file cannot be opened in Quillvane Flash Farrowdex!"), AnsiString::npos)
-            << c.Name;
+        EXPECT_NE(message.find("This file cannot be opened in Quillvane Flash Farrowdex!"), AnsiString::npos) << c.Name;
         EXPECT_EQ(d->ProjectName(), "") << c.Name;
         EXPECT_EQ(d->SiteUrl(), "") << c.Name;
         EXPECT_EQ(d->Width(), 235) << c.Name;

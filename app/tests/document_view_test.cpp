@@ -26,14 +26,14 @@ class DocumentViewTest : public DocumentTest {
 
 TEST_F(DocumentViewTest, EmptyWidgetIsPaintedWithItsDefaults) {
     Snapshot("document_default.png");
-    EXPECT_EQ(At(Doc, 100, 30), RGB(255, 255, 255));                 // solid white fill
-    EXPECT_EQ(At(Doc, 0, 20), RGB(0, 0, 0));                          // border, left
-    EXPECT_EQ(At(Doc, 234, 39), RGB(0, 0, 0));                        // border, bottom right
-    EXPECT_EQ(At(Doc->TextField(), 0, 10), RGB(153, 153, 145));       // field's outer left edge
-    EXPECT_EQ(At(Doc->TextField(), 5, 0), RGB(119, 119, 111));        // field's top edge
-    EXPECT_EQ(At(Doc->TextField(), 60, 10), RGB(255, 255, 255));      // field's box, no text
-    EXPECT_EQ(At(Doc->Button(), 5, 4), RGB(248, 248, 248));           // button's inner box
-    const TColorRef mark = At(Doc->Button(), 10, 0);                  // selection mark: red or white dots
+    EXPECT_EQ(At(Doc, 100, 30), RGB(255, 255, 255));             // solid white fill
+    EXPECT_EQ(At(Doc, 0, 20), RGB(0, 0, 0));                     // border, left
+    EXPECT_EQ(At(Doc, 234, 39), RGB(0, 0, 0));                   // border, bottom right
+    EXPECT_EQ(At(Doc->TextField(), 0, 10), RGB(153, 153, 145));  // field's outer left edge
+    EXPECT_EQ(At(Doc->TextField(), 5, 0), RGB(119, 119, 111));   // field's top edge
+    EXPECT_EQ(At(Doc->TextField(), 60, 10), RGB(255, 255, 255)); // field's box, no text
+    EXPECT_EQ(At(Doc->Button(), 5, 4), RGB(248, 248, 248));      // button's inner box
+    const TColorRef mark = At(Doc->Button(), 10, 0);             // selection mark: red or white dots
     EXPECT_TRUE(mark == RGB(255, 0, 0) || mark == RGB(255, 255, 255));
 }
 
@@ -43,7 +43,7 @@ TEST_F(DocumentViewTest, BackgroundAndBorderFollowTheSettings) {
     Doc->SetGradientFill(true);
     Snapshot("document_gradient.png");
     const TColorRef upperLeft = At(Doc, 1, 1), lowerRight = At(Doc, 233, 38);
-    EXPECT_GT(GetRValue(upperLeft), 200); // the gradient colour at the upper left
+    EXPECT_GT(GetRValue(upperLeft), 200);  // the gradient colour at the upper left
     EXPECT_GT(GetBValue(lowerRight), 200); // the fill colour at the lower right
 
     Doc->SetSolidFill(true);
@@ -81,9 +81,9 @@ TEST_F(DocumentViewTest, BorderZonesResizeAWidget) {
     FflashTextField *tf = Doc->TextField(); // 135 by 20
     struct {
         int X, Y, Hit;
-    } zones[] = {{4, 4, HTTOPLEFT},   {131, 2, HTTOPRIGHT}, {131, 16, HTBOTTOMRIGHT}, {2, 16, HTBOTTOMLEFT},
-                 {2, 10, HTLEFT},     {60, 3, HTTOP},       {131, 10, HTRIGHT},       {60, 16, HTBOTTOM},
-                 {130, 10, HTNOWHERE}, {60, 15, HTNOWHERE}, {5, 10, HTNOWHERE}};
+    } zones[] = {{4, 4, HTTOPLEFT},    {131, 2, HTTOPRIGHT}, {131, 16, HTBOTTOMRIGHT}, {2, 16, HTBOTTOMLEFT},
+                 {2, 10, HTLEFT},      {60, 3, HTTOP},       {131, 10, HTRIGHT},       {60, 16, HTBOTTOM},
+                 {130, 10, HTNOWHERE}, {60, 15, HTNOWHERE},  {5, 10, HTNOWHERE}};
     for (auto &z : zones)
         EXPECT_EQ(tf->BorderHitTest(z.X, z.Y), z.Hit) << z.X << "," << z.Y;
 

@@ -1,7 +1,7 @@
 #include "platform/web/web_browser.h"
 
-const TMetaClass TWebBrowser::StaticClass{"TWebBrowser", &TCustomControl::StaticClass,
-                                          nullptr, &ComponentFactory<TWebBrowser>};
+const TMetaClass TWebBrowser::StaticClass{"TWebBrowser", &TCustomControl::StaticClass, nullptr,
+                                          &ComponentFactory<TWebBrowser>};
 
 namespace web {
 namespace {
@@ -40,7 +40,7 @@ void TWebBrowser::Paint() {
     c->Font()->SetSize(9);
     c->Font()->SetColor(clBlack);
     c->Brush()->SetStyle(bsClear);
-    AnsiString status = FLocation.empty()           ? AnsiString("No page yet.")
+    AnsiString status = FLocation.empty()          ? AnsiString("No page yet.")
                         : FLastResult == sorOpened ? AnsiString("Shown in your web browser:")
                                                    : "Could not open the page: " + ShellOpenResultText(FLastResult);
     c->TextOut(web::Margin, web::Margin, status);
