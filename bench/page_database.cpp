@@ -3,6 +3,7 @@
 // read is LoadFromFile into a fresh database. Both should stay under a second. The text mixes plain
 // words with the characters that need escaping, line breaks and non-Latin letters, as real pages do.
 #include "app/page_database.h"
+#include "webread/unicode/unicode_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,12 +55,16 @@ void BM_SavePageDatabase(benchmark::State &state) {
     std::remove(path.c_str());
 }
 
-// The text alone, without the file: where the save's time goes.
-void BM_BuildPageDatabaseXml(benchmark::State &state) {
+// The same file through the wide text and the general UTF-8 file writer, as a caller that takes
+// BuildXml would write it.
+void BM_SavePageDatabaseThroughWideText(benchmark::State &state) {
     SpiderDocument db(nullptr);
     Fill(db);
+    const std::string path = TempPath();
     for (auto _ : state)
-        benchmark::DoNotOptimize(db.BuildXml("http://www.example.test/"));
+        WriteUtf8File(path, db.BuildXml("http://www.example.test/"));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::remove(path.c_str());
 }
 
 void BM_LoadPageDatabase(benchmark::State &state) {
@@ -81,7 +86,7 @@ void BM_LoadPageDatabase(benchmark::State &state) {
 }
 
 BENCHMARK(BM_SavePageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BuildPageDatabaseXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SavePageDatabaseThroughWideText)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadPageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
