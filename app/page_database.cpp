@@ -1,8 +1,9 @@
 // The page database and its file.
 //
-// The file is built as wide text with every value escaped at the point of insertion (attribute
-// values with their own escaping, since the parser turns literal line breaks in an attribute into
-// blanks) and read back through the XML document, whose parser resolves the escapes once; values
+// The file text is built with every value escaped at the point of insertion (attribute values
+// with their own escaping, since the parser turns literal line breaks in an attribute into blanks).
+// It is built as UTF-8, the form it is written in; BuildXml widens it for callers that want wide
+// text. It is read back through the XML document, whose parser resolves the escapes once; values
 // are taken from it as they are, so a text survives any number of save/load cycles unchanged.
 //
 // Pages are found by address through a hash index beside the list: a scan or a file read adds
