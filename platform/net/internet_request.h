@@ -62,12 +62,12 @@ struct TRequestOptions {
 
 enum class TNetFailure {
     None,
-    BadUrl,        // not an http or https address, or not parseable
-    Offline,       // the session was opened offline
-    Unreachable,   // name not resolved, connection refused or timed out, TLS or certificate refused
-    Stalled,       // no progress for StallTimeoutMs
-    Transfer,      // the connection broke or the body ended early
-    Cancelled,     // Cancel() was called
+    BadUrl,      // not an http or https address, or not parseable
+    Offline,     // the session was opened offline
+    Unreachable, // name not resolved, connection refused or timed out, TLS or certificate refused
+    Stalled,     // no progress for StallTimeoutMs
+    Transfer,    // the connection broke or the body ended early
+    Cancelled,   // Cancel() was called
 };
 
 // Percent-encodes only what a request line cannot carry (controls, space, DEL, bytes above 127) and

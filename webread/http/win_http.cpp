@@ -97,10 +97,9 @@ struct TTransfer {
 namespace {
 
 const TEnumInfo RequestMethodInfo("TWinHTTPRequestMethod", {"rmAutoDetect", "rmGET", "rmPOST"});
-const TEnumInfo CacheOptionInfo("TCacheOption",
-                                {"coAlwaysReload", "coReloadIfNoExpireInformation", "coReloadUpdatedObjects",
-                                 "coPragmaNoCache", "coNoCacheWrite", "coCreateTempFilesIfCantCache",
-                                 "coUseCacheIfNetFail"});
+const TEnumInfo CacheOptionInfo("TCacheOption", {"coAlwaysReload", "coReloadIfNoExpireInformation",
+                                                 "coReloadUpdatedObjects", "coPragmaNoCache", "coNoCacheWrite",
+                                                 "coCreateTempFilesIfCantCache", "coUseCacheIfNetFail"});
 const TEnumInfo InternetOptionInfo("TInternetOption",
                                    {"ioIgnoreCertificateInvalid", "ioIgnoreCertificateDateInvalid",
                                     "ioIgnoreRedirectToHTTP", "ioIgnoreRedirectToHTTPS", "ioKeepConnection",
@@ -144,25 +143,44 @@ void PublishWinHTTP(TPropertyTable &Table) {
 
 const char *StatusText(int Code) {
     switch (Code) {
-    case 10: return "Resolving name";
-    case 11: return "Name resolved";
-    case 20: return "Connecting to server";
-    case 21: return "Connected";
-    case 30: return "Sending Request";
-    case 31: return "Request sent";
-    case 40: return "Receiving response";
-    case 41: return "Response received";
-    case 42: return "CTL Response received";
-    case 43: return "Prefetch";
-    case 50: return "Closing connection";
-    case 51: return "Connection closed";
-    case 60: return "Handle created";
-    case 70: return "Handle closing";
-    case 100: return "Request complete";
-    case 110: return "Redirect";
-    case 120: return "Intermediate response";
-    case 200: return "State change";
-    default: return "Unknown status";
+    case 10:
+        return "Resolving name";
+    case 11:
+        return "Name resolved";
+    case 20:
+        return "Connecting to server";
+    case 21:
+        return "Connected";
+    case 30:
+        return "Sending Request";
+    case 31:
+        return "Request sent";
+    case 40:
+        return "Receiving response";
+    case 41:
+        return "Response received";
+    case 42:
+        return "CTL Response received";
+    case 43:
+        return "Prefetch";
+    case 50:
+        return "Closing connection";
+    case 51:
+        return "Connection closed";
+    case 60:
+        return "Handle created";
+    case 70:
+        return "Handle closing";
+    case 100:
+        return "Request complete";
+    case 110:
+        return "Redirect";
+    case 120:
+        return "Intermediate response";
+    case 200:
+        return "State change";
+    default:
+        return "Unknown status";
     }
 }
 
@@ -225,7 +243,8 @@ TCrackedUrl CrackUrl(AnsiString Url) {
     c.Url = Url;
     if (c.Scheme == "file") {
         std::size_t pathStart = Url.find('/', authStart);
-        std::string_view path = pathStart == AnsiString::npos ? std::string_view() : std::string_view(Url).substr(pathStart);
+        std::string_view path =
+            pathStart == AnsiString::npos ? std::string_view() : std::string_view(Url).substr(pathStart);
         path = path.substr(0, path.find_first_of("?#"));
         c.Path = Unescape(path);
     }

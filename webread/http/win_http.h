@@ -80,16 +80,15 @@ class TWinHTTPTimeouts : public TPersistent {
 
 using TWinHTTPHeaderInfoEvent = std::function<void(
     TObject *Sender, int ErrorCode, const AnsiString &RawHeadersCRLF, const AnsiString &ContentType,
-    const AnsiString &ContentLanguage, const AnsiString &ContentEncoding, int ContentLength,
-    const AnsiString &Location, TDateTime Date, TDateTime LastModified, TDateTime Expires, const AnsiString &ETag,
-    bool &ContinueDownload)>;
+    const AnsiString &ContentLanguage, const AnsiString &ContentEncoding, int ContentLength, const AnsiString &Location,
+    TDateTime Date, TDateTime LastModified, TDateTime Expires, const AnsiString &ETag, bool &ContinueDownload)>;
 using TWinHTTPProgressEvent =
     std::function<void(TObject *Sender, const AnsiString &ContentType, int DataSize, int BytesRead, int ElapsedTime,
                        int EstimatedTimeLeft, uint8_t PercentsDone, float TransferRate, TStream *Stream)>;
 using TWinHTTPDoneEvent =
     std::function<void(TObject *Sender, const AnsiString &ContentType, int FileSize, TStream *Stream)>;
-using TWinHTTPConnLostEvent = std::function<void(TObject *Sender, const AnsiString &ContentType, int FileSize,
-                                                 int BytesRead, TStream *Stream)>;
+using TWinHTTPConnLostEvent =
+    std::function<void(TObject *Sender, const AnsiString &ContentType, int FileSize, int BytesRead, TStream *Stream)>;
 using TWinHTTPErrorEvent = std::function<void(TObject *Sender, int ErrorCode, TStream *Stream)>;
 using TWinHTTPPasswordRequestEvent = std::function<void(TObject *Sender, const AnsiString &Realm, bool &TryAgain)>;
 using TWinHTTPProxyAuthenticationEvent =

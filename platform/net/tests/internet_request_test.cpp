@@ -83,8 +83,12 @@ TEST(NetAnswers, BodiesAreReadWhateverTheFraming) {
         int Status;
         std::string Body;
     } cases[] = {
-        {"/length", 200, "hello"},   {"/chunked", 200, "hello world"}, {"/close", 200, "until close"},
-        {"/big", 200, big},          {"/empty", 204, ""},              {"/missing", 404, "not scripted"},
+        {"/length", 200, "hello"},
+        {"/chunked", 200, "hello world"},
+        {"/close", 200, "until close"},
+        {"/big", 200, big},
+        {"/empty", 204, ""},
+        {"/missing", 404, "not scripted"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Target);
@@ -142,9 +146,9 @@ TEST(NetWire, TargetGoesOutAsWrittenWithoutFragment) {
         std::string Written, Sent;
     } cases[] = {
         {"/p%41th/./a/../x?q=a%2Fb", "/p%41th/./a/../x?q=a%2Fb"}, // escapes and dot segments kept
-        {"/page?x=1#section", "/page?x=1"},                      // fragment never sent
-        {"/with space/\xC3\xA9", "/with%20space/%C3%A9"},        // only what a request line cannot carry
-        {"/?a=%zz", "/?a=%zz"},                                  // a broken escape is not repaired
+        {"/page?x=1#section", "/page?x=1"},                       // fragment never sent
+        {"/with space/\xC3\xA9", "/with%20space/%C3%A9"},         // only what a request line cannot carry
+        {"/?a=%zz", "/?a=%zz"},                                   // a broken escape is not repaired
     };
     TInternetSession s;
     for (const Case &c : cases) {

@@ -33,7 +33,9 @@ class HttpDates : public ::testing::Test {
             unsetenv("TZ");
         tzset();
     }
-    static TDateTime Utc(int Y, int M, int D, int h, int m, int s) { return EncodeDate(Y, M, D) + EncodeTime(h, m, s, 0); }
+    static TDateTime Utc(int Y, int M, int D, int h, int m, int s) {
+        return EncodeDate(Y, M, D) + EncodeTime(h, m, s, 0);
+    }
     static constexpr double ThreeHours = 3.0 / 24;
     static constexpr double Second = 1.0 / 86400;
 
@@ -110,7 +112,10 @@ TEST(HttpDateHelpers, SplittingAndNames) {
 TEST(LoginInfo, RoundTripsExactlyAndRefusesWhatDoesNotFit) {
     struct Case {
         AnsiString User, Password;
-    } cases[] = {{"", ""}, {"user", "secret"}, {"", "only password"}, {"name:with@signs", "p\x01\xff"},
+    } cases[] = {{"", ""},
+                 {"user", "secret"},
+                 {"", "only password"},
+                 {"name:with@signs", "p\x01\xff"},
                  {AnsiString(200, 'u'), AnsiString(54, 'p')}}; // 255 bytes with the length byte
     for (const Case &c : cases) {
         TMemoryStream s;

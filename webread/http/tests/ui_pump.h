@@ -31,7 +31,9 @@ class UiFixture : public ::testing::Test {
         }
     }
     // Pumps messages for Ms milliseconds (to see that nothing more arrives).
-    void PumpFor(int Ms) { PumpUntil([] { return false; }, Ms); }
+    void PumpFor(int Ms) {
+        PumpUntil([] { return false; }, Ms);
+    }
 };
 
 } // namespace httptest

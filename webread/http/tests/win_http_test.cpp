@@ -1,7 +1,7 @@
 // The HTTP client component against a scripted server on loopback: which events each kind of answer
 // ends in, where the body goes, stops in the middle, and starting the next transfer from a handler.
-#include "webread/http/win_http.h"
 #include "webread/http/http_dates.h"
+#include "webread/http/win_http.h"
 
 #include "platform/core/files.h"
 #include "platform/core/streams.h"
@@ -134,7 +134,7 @@ TEST_F(WinHttpTest, EachKindOfAnswerEndsInItsEvents) {
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/", {"AnyError", "HostUnreachable"}},
         {Server.Url("/stall-head"), {"AnyError", "HostUnreachable"}},
         {Server.Url("/stall-body"), {"AnyError", "ConnLost 50 4"}},
-        {Server.Url("/big"), {"AnyError", "ConnLost 5000 0"}}, // refused from its announced length
+        {Server.Url("/big"), {"AnyError", "ConnLost 5000 0"}},         // refused from its announced length
         {Server.Url("/big-chunked"), {"AnyError", "ConnLost 0 4096"}}, // cut at the cap
     };
     for (const Case &c : cases) {
@@ -360,4 +360,42 @@ TEST_F(WinHttpTest, DestroyingTheComponentMidTransferReportsNothing) {
     } // the worker is stopped and joined here
     PumpFor(100);
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(WinHttpTest, ResumeChecksTheBytesItAlreadyHas) {
+    const std::string whole = "0123456789ABCDEF";
+    Server.Default([&](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Range") == "bytes=5-")
+            return c.Respond(206, whole.substr(5), "Accept-Ranges: bytes\r\n");
+        return c.Respond(200, whole, "Accept-Ranges: bytes\r\n");
+    });
+    const AnsiString out = Dir + "/resume.bin";
+    struct Case {
+        std::string OnDisk;
+        V Expected;
+        std::vector<std::string> Ranges; // of the requests made
+    } cases[] = {
+        {whole, {"Done 16 (no stream)"}, {"bytes=5-"}},
+        // A file that differs from the server's bytes is fetched again from the start, once.
+        {"01234xxxxxxxxxxx", {"Done 16 (no stream)"}, {"bytes=5-", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.OnDisk);
+        {
+            std::ofstream f(out, std::ios::binary | std::ios::trunc);
+            f << c.OnDisk;
+        }
+        std::size_t before = Server.Requests().size();
+        Events.clear();
+        Http.SetURL(Server.Url("/file"));
+        Http.SetOutputFileName(out);
+        ASSERT_TRUE(Http.StartRequestFrom(5, 0, false));
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+        EXPECT_EQ(Events, c.Expected);
+        EXPECT_EQ(FileText(out), whole);
+        std::vector<std::string> ranges;
+        for (std::size_t i = before; i < Server.Requests().size(); ++i)
+            ranges.push_back(Server.Requests()[i].Header("Range"));
+        EXPECT_EQ(ranges, c.Ranges);
+    }
 }

@@ -1,7 +1,7 @@
 // The worker-thread component: fresh workers per start, calls handed to the UI thread, stops that
 // never kill and never let a stopped run's call through.
-#include "webread/http/win_thread.h"
 #include "webread/http/tests/ui_pump.h"
+#include "webread/http/win_thread.h"
 
 #include <gtest/gtest.h>
 
