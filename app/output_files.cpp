@@ -19,7 +19,6 @@
 #include "platform/core/string_list.h"
 #include "platform/ui/dialogs.h"
 #include "support/regex_engine.h"
-#include "webread/unicode/unicode_reader.h"
 
 #include <cctype>
 #include <fstream>
@@ -413,10 +412,9 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
         if (!f.Write)
             continue;
         try {
-            if (f.IsCopy)
-                WriteFileAtomic(f.Target, f.Bytes);
-            else
-                WriteUtf8File(f.Target, Utf8ToWide(f.Bytes));
+            // The texts are UTF-8 already (surrogate pairs as four bytes, a lone surrogate as
+            // U+FFFD): they go out as they were compared, through the same atomic write.
+            WriteFileAtomic(f.Target, f.Bytes);
         } catch (const Exception &E) {
             return fail(f, E.Message());
         }
