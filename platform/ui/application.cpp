@@ -64,6 +64,12 @@ bool TApplication::IsKeyMsg(MSG &Msg) {
     return control->Perform(CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
 }
 
+namespace {
+TMessageHook GMessageHook = nullptr;
+} // namespace
+
+void SetMessageHook(TMessageHook Hook) { GMessageHook = Hook; }
+
 bool TApplication::ProcessMessage(MSG &Msg) {
     if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE))
         return false;
@@ -72,8 +78,8 @@ bool TApplication::ProcessMessage(MSG &Msg) {
         return true;
     }
     try {
-        bool handled = false;
-        if (OnMessage)
+        bool handled = GMessageHook && GMessageHook(Msg);
+        if (!handled && OnMessage)
             OnMessage(Msg, handled);
         if (!handled && !IsKeyMsg(Msg))
             DispatchMessage(Msg);

@@ -323,6 +323,9 @@ using TIdleHook = void (*)();
 void SetIdleHook(TIdleHook Hook);
 using THintHook = void (*)(TControl *MouseControl);
 void SetHintHook(THintHook Hook);
+// Sees every queued message before OnMessage (an open menu takes the keys and the mouse); true eats it.
+using TMessageHook = bool (*)(MSG &Msg);
+void SetMessageHook(TMessageHook Hook);
 
 extern TApplication *Application;
 extern TScreen *Screen;

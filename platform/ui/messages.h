@@ -309,6 +309,7 @@ enum : int {
     HTCLIENT = 1,
     HTCAPTION = 2,
     HTSYSMENU = 3,
+    HTMENU = 5,
     HTHSCROLL = 6,
     HTVSCROLL = 7,
     HTMINBUTTON = 8,

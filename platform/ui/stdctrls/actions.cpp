@@ -1,4 +1,5 @@
 #include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include "platform/core/properties.h"
 #include "platform/ui/forms.h"
@@ -268,7 +269,11 @@ void TActionList::Publish(TPropertyTable &Table) {
     p.Event("OnChange", &TActionList::OnChange);
 }
 
-TActionList::TActionList(TComponent *AOwner) : TComponent(AOwner) { ActionLists().push_back(this); }
+TActionList::TActionList(TComponent *AOwner) : TComponent(AOwner) {
+    ActionLists().push_back(this);
+    // Idle updates and the form's shortcut search reach the list through these.
+    stdctrls::InstallMenuHooks();
+}
 
 TActionList::~TActionList() {
     std::erase(ActionLists(), this);

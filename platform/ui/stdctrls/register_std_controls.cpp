@@ -6,9 +6,11 @@
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 
 void RegisterStandardControls() {
     RegisterClasses(
@@ -18,5 +20,8 @@ void RegisterStandardControls() {
          &TScrollBox::StaticClass,     &TBevel::StaticClass,    &TShape::StaticClass,       &TImage::StaticClass,
          &TListBox::StaticClass,       &TComboBox::StaticClass, &TImageList::StaticClass,   &TActionList::StaticClass,
          &TAction::StaticClass,        &TEditCut::StaticClass,  &TEditCopy::StaticClass,    &TEditPaste::StaticClass,
-         &TEditSelectAll::StaticClass, &TEditUndo::StaticClass, &TEditDelete::StaticClass});
+         &TEditSelectAll::StaticClass, &TEditUndo::StaticClass, &TEditDelete::StaticClass,
+         &TTabControl::StaticClass,    &TPageControl::StaticClass, &TTabSheet::StaticClass,
+         &TMainMenu::StaticClass,      &TPopupMenu::StaticClass, &TMenuItem::StaticClass});
+    stdctrls::InstallMenuHooks();
 }

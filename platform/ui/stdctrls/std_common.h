@@ -50,4 +50,17 @@ bool ForwardSysChar(TWinControl *Control, TMessage &Message);
 // Fills the canvas with the control's colour.
 void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
 
+// Points a reference property (an image list, a menu) at another component, keeping the free
+// notification in step so that Self's Notification hears when it goes; false when nothing changed.
+template <class T> bool SetReference(TComponent *Self, T *&Field, T *Value) {
+    if (Field == Value)
+        return false;
+    if (Field)
+        Field->RemoveFreeNotification(Self);
+    Field = Value;
+    if (Field)
+        Field->FreeNotification(Self);
+    return true;
+}
+
 } // namespace stdctrls

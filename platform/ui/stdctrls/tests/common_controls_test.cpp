@@ -1,0 +1,415 @@
+// The common controls and menus on the headless display: a form resource with a main menu, pages,
+// tabs and the rest loads and paints, and answers scripted use by mouse and keyboard.
+#include "platform/core/properties.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/register_std_controls.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/tab_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class TCommonControlsForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table) {
+        TPublisher<TCommonControlsForm> p(Table);
+        p.Field("Pages", &TCommonControlsForm::Pages);
+        p.Field("GeneralSheet", &TCommonControlsForm::GeneralSheet);
+        p.Field("AdvancedSheet", &TCommonControlsForm::AdvancedSheet);
+        p.Field("HiddenSheet", &TCommonControlsForm::HiddenSheet);
+        p.Field("TitleEdit", &TCommonControlsForm::TitleEdit);
+        p.Field("DeepCheck", &TCommonControlsForm::DeepCheck);
+        p.Field("Tabs", &TCommonControlsForm::Tabs);
+        p.Field("MainMenu", &TCommonControlsForm::MainMenu);
+        p.Field("FileMenu", &TCommonControlsForm::FileMenu);
+        p.Field("RecentMenu", &TCommonControlsForm::RecentMenu);
+        p.Field("ToolbarItem", &TCommonControlsForm::ToolbarItem);
+        p.Field("LargeItem", &TCommonControlsForm::LargeItem);
+        p.Field("SmallItem", &TCommonControlsForm::SmallItem);
+        p.Field("ScanItem", &TCommonControlsForm::ScanItem);
+        p.Field("ListPopup", &TCommonControlsForm::ListPopup);
+        p.Field("ScanAction", &TCommonControlsForm::ScanAction);
+        p.Method("PagesChange", &TCommonControlsForm::PagesChange);
+        p.Method("NewItemClick", &TCommonControlsForm::NewItemClick);
+        p.Method("OpenItemClick", &TCommonControlsForm::OpenItemClick);
+        p.Method("RecentClick", &TCommonControlsForm::RecentClick);
+        p.Method("RefreshItemClick", &TCommonControlsForm::RefreshItemClick);
+        p.Method("ScanActionExecute", &TCommonControlsForm::ScanActionExecute);
+        p.Method("ScanActionUpdate", &TCommonControlsForm::ScanActionUpdate);
+    }
+    using TForm::TForm;
+
+    TPageControl *Pages = nullptr;
+    TTabSheet *GeneralSheet = nullptr, *AdvancedSheet = nullptr, *HiddenSheet = nullptr;
+    TEdit *TitleEdit = nullptr;
+    TCheckBox *DeepCheck = nullptr;
+    TTabControl *Tabs = nullptr;
+    TMainMenu *MainMenu = nullptr;
+    TMenuItem *FileMenu = nullptr, *RecentMenu = nullptr, *ToolbarItem = nullptr, *LargeItem = nullptr,
+              *SmallItem = nullptr, *ScanItem = nullptr;
+    TPopupMenu *ListPopup = nullptr;
+    TAction *ScanAction = nullptr;
+
+    std::vector<std::string> Log;
+    bool ScanAllowed = true;
+    void PagesChange(TObject *) { Log.push_back("page " + std::to_string(Pages->ActivePageIndex())); }
+    void NewItemClick(TObject *) { Log.push_back("new"); }
+    void OpenItemClick(TObject *) { Log.push_back("open"); }
+    void RecentClick(TObject *Sender) { Log.push_back("recent " + static_cast<TMenuItem *>(Sender)->Caption()); }
+    void RefreshItemClick(TObject *) { Log.push_back("refresh"); }
+    void ScanActionExecute(TObject *) { Log.push_back("scan"); }
+    void ScanActionUpdate(TObject *) { ScanAction->SetEnabled(ScanAllowed); }
+};
+
+const TMetaClass TCommonControlsForm::StaticClass("TCommonControlsForm", &TForm::StaticClass,
+                                                  &TCommonControlsForm::Publish,
+                                                  &ComponentFactory<TCommonControlsForm>);
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class CommonControlsTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        RegisterStandardControls();
+        Application->Initialize();
+        Form = CreateForm<TCommonControlsForm>(nullptr);
+        Form->Show();
+        Display.ProcessMessages();
+    }
+    void TearDown() override {
+        stdctrls::CloseMenus();
+        delete Form;
+    }
+    void Click(TPoint Screen, int Button = 0) {
+        Display.MouseMove(Screen);
+        Display.Click(Screen, Button);
+        Display.ProcessMessages();
+    }
+    void Press(int Key, TShiftState Shift = {}) {
+        Display.PressKey(Key, Shift);
+        Display.ProcessMessages();
+    }
+    static TPoint Center(const TRect &R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+    TPoint TabPoint(TCustomTabControl *C, int Index) { return C->ClientToScreen(Center(C->TabRect(Index))); }
+
+    THeadlessDisplay Display;
+    TCommonControlsForm *Form = nullptr;
+};
+
+// --- loading and painting ---------------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, FormResourceLoadsPagesTabsAndMenus) {
+    EXPECT_EQ(Form->Pages->PageCount(), 3);
+    EXPECT_EQ(Form->Pages->ActivePage(), Form->GeneralSheet);
+    EXPECT_TRUE(Form->GeneralSheet->Visible());
+    EXPECT_FALSE(Form->AdvancedSheet->Visible());
+    EXPECT_EQ(Form->HiddenSheet->TabIndex(), -1);
+    EXPECT_EQ(Form->TitleEdit->Parent(), Form->GeneralSheet);
+    EXPECT_EQ(Form->Tabs->Tabs()->Count(), 3);
+    EXPECT_EQ(Form->Tabs->TabIndex(), 0);
+    EXPECT_EQ(Form->Menu(), Form->MainMenu);
+    ASSERT_EQ(Form->MainMenu->Items()->Count(), 3);
+    EXPECT_EQ(Form->FileMenu->Count(), 5);
+    EXPECT_EQ(Form->RecentMenu->Count(), 2);
+    EXPECT_EQ(Form->RecentMenu->Parent(), Form->FileMenu);
+    EXPECT_TRUE(Form->SmallItem->Checked());
+    EXPECT_FALSE(Form->LargeItem->Checked());
+    EXPECT_EQ(Form->ScanItem->Caption(), "&Scan site"); // from its action
+    EXPECT_EQ(Form->ScanItem->ShortCut(), TShortCut(scCtrl | 'S'));
+    // The bar sits above an unchanged client area.
+    EXPECT_EQ(Form->ClientHeight(), 380);
+    EXPECT_EQ(Form->ClientWidth(), 520);
+    EXPECT_GT(stdctrls::MenuBarHeight(Form), 12);
+    // The sheet fills the page control below its tabs.
+    TRect display = Form->Pages->DisplayRect();
+    EXPECT_EQ(Form->GeneralSheet->BoundsRect(), display);
+    EXPECT_GT(display.Top, 15);
+}
+
+TEST_F(CommonControlsTest, FormPaintsBarTabsAndOpenMenu) {
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/common_controls_form.png");
+    TSurface shot = Display.Snapshot(Form->Handle());
+    TRect w;
+    GetWindowRect(Form->Handle(), w);
+    auto pixel = [&](TPoint s) { return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top)); };
+    // Menu bar: menu colour, with dark caption text somewhere in the first item.
+    TRect bar = stdctrls::MenuBarRect(Form);
+    EXPECT_EQ(pixel({bar.Right - 3, bar.Top + 3}), ColorToRGB(clMenu));
+    TRect file = stdctrls::MenuBarItemRect(Form, 0);
+    bool dark = false;
+    for (int x = file.Left; x < file.Right; ++x)
+        for (int y = file.Top; y < file.Bottom; ++y)
+            dark = dark || GetRValue(pixel({x, y})) < 80;
+    EXPECT_TRUE(dark);
+    // An open menu is a window of its own, highlighted under the mouse.
+    Click(Center(file));
+    ASSERT_NE(stdctrls::MenuWindow(), nullptr);
+    TPoint openItem = Center(stdctrls::MenuItemRect(1));
+    Display.MouseMove(openItem);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/common_controls_menu.png");
+    TSurface menu = Display.Snapshot(stdctrls::MenuWindow());
+    TRect mw;
+    GetWindowRect(stdctrls::MenuWindow(), mw);
+    EXPECT_EQ(PixelToRGB(menu.Pixel(openItem.x - mw.Left - 40, openItem.y - mw.Top - 4)), ColorToRGB(clHighlight));
+    EXPECT_EQ(stdctrls::MenuSelectedItem()->Caption(), "&Open...");
+}
+
+// --- tabs -------------------------------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, PagesSwitchByClickKeysAndAccelerator) {
+    struct TCase {
+        const char *Name;
+        std::function<void(CommonControlsTest &)> Do;
+        TTabSheet *TCommonControlsForm::*Expected;
+    } cases[] = {
+        {"click on the second tab", [](CommonControlsTest &T) { T.Click(T.TabPoint(T.Form->Pages, 1)); },
+         &TCommonControlsForm::AdvancedSheet},
+        {"ctrl+tab from the edit inside",
+         [](CommonControlsTest &T) {
+             T.Form->TitleEdit->SetFocus();
+             T.Press(VK_TAB, {ssCtrl});
+         },
+         &TCommonControlsForm::AdvancedSheet},
+        {"ctrl+tab wraps past the hidden tab",
+         [](CommonControlsTest &T) {
+             T.Form->Pages->SetActivePage(T.Form->AdvancedSheet);
+             T.Form->Pages->SetFocus();
+             T.Press(VK_TAB, {ssCtrl});
+         },
+         &TCommonControlsForm::GeneralSheet},
+        {"right arrow on the focused tabs",
+         [](CommonControlsTest &T) {
+             T.Form->Pages->SetFocus();
+             T.Press(VK_RIGHT);
+         },
+         &TCommonControlsForm::AdvancedSheet},
+        {"alt+accelerator of a tab",
+         [](CommonControlsTest &T) {
+             T.Form->TitleEdit->SetFocus();
+             T.Display.KeyDown(VK_MENU);
+             T.Display.PressKey('A', {ssAlt});
+             T.Display.KeyUp(VK_MENU);
+             T.Display.ProcessMessages();
+         },
+         &TCommonControlsForm::AdvancedSheet},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->Pages->SetActivePage(Form->GeneralSheet);
+        Display.ProcessMessages();
+        Form->Log.clear();
+        c.Do(*this);
+        EXPECT_EQ(Form->Pages->ActivePage(), Form->*c.Expected);
+        EXPECT_TRUE((Form->*c.Expected)->Visible());
+        EXPECT_EQ(Form->Log, Log{"page " + std::to_string((Form->*c.Expected)->PageIndex())});
+    }
+}
+
+TEST_F(CommonControlsTest, ChangingCanBeRefusedAndCodeChangesAreQuiet) {
+    Form->Pages->OnChanging = [](TObject *, bool &Allow) { Allow = false; };
+    Click(TabPoint(Form->Pages, 1));
+    EXPECT_EQ(Form->Pages->ActivePage(), Form->GeneralSheet);
+    EXPECT_TRUE(Form->Log.empty());
+    Form->Pages->SetActivePageIndex(1);
+    EXPECT_EQ(Form->Pages->ActivePage(), Form->AdvancedSheet);
+    EXPECT_TRUE(Form->Log.empty());
+    // Focus inside a page that goes away does not stay on a hidden control.
+    Form->Pages->OnChanging = nullptr;
+    Form->DeepCheck->SetFocus();
+    Form->Pages->SetActivePage(Form->GeneralSheet);
+    EXPECT_FALSE(Form->DeepCheck->Focused());
+}
+
+TEST_F(CommonControlsTest, TabControlAndPageRemoval) {
+    int changes = 0;
+    Form->Tabs->OnChange = [&](TObject *) { ++changes; };
+    Click(TabPoint(Form->Tabs, 2));
+    EXPECT_EQ(Form->Tabs->TabIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    Click(TabPoint(Form->Tabs, 2)); // already there
+    EXPECT_EQ(changes, 1);
+    Form->Tabs->Tabs()->Delete(2);
+    EXPECT_EQ(Form->Tabs->TabIndex(), 1);
+    EXPECT_EQ(Form->Tabs->IndexOfTabAt(-5, -5), -1);
+    // Freeing the active page moves to the next one.
+    Form->Pages->SetActivePage(Form->AdvancedSheet);
+    delete Form->AdvancedSheet;
+    Form->AdvancedSheet = nullptr;
+    EXPECT_EQ(Form->Pages->PageCount(), 2);
+    EXPECT_EQ(Form->Pages->ActivePage(), Form->GeneralSheet);
+    EXPECT_TRUE(Form->GeneralSheet->Visible());
+}
+
+// --- menus ------------------------------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, MenuItemsChosenByMouse) {
+    struct TCase {
+        const char *Name;
+        int Bar;
+        std::vector<const char *> Path;
+        Log Expected;
+    } cases[] = {
+        {"plain item", 0, {"Open..."}, {"open"}},
+        {"item of a sub-menu", 0, {"Recent", "two.ssp"}, {"recent two.ssp"}},
+        {"disabled item does nothing", 0, {"Disabled"}, {}},
+        {"separator does nothing", 0, {"-"}, {}},
+        {"action item runs its action", 2, {"Scan site"}, {"scan"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->Log.clear();
+        Click(Center(stdctrls::MenuBarItemRect(Form, c.Bar)));
+        TMenuItem *parent = Form->MainMenu->Items()->Items(c.Bar);
+        for (const char *caption : c.Path) {
+            ASSERT_TRUE(stdctrls::MenuTracking());
+            TMenuItem *item = parent->Find(caption);
+            ASSERT_NE(item, nullptr);
+            TPoint p = Center(stdctrls::MenuItemRect(item->MenuIndex()));
+            Display.MouseMove(p);
+            Display.ProcessMessages();
+            Click(p);
+            parent = item;
+        }
+        EXPECT_EQ(Form->Log, c.Expected);
+        bool chosen = !c.Expected.empty();
+        EXPECT_EQ(stdctrls::MenuTracking(), !chosen);
+        stdctrls::CloseMenus();
+    }
+}
+
+TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
+    struct TCase {
+        const char *Name;
+        std::vector<std::pair<int, TShiftState>> Keys;
+        Log Expected;
+        bool StillOpen;
+    } cases[] = {
+        {"alt+f, down, enter chooses the second item", {{'F', {ssAlt}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, {"open"}, false},
+        {"up wraps to the last item; enter on a disabled one keeps the menu open",
+         {{'F', {ssAlt}}, {VK_UP, {}}, {VK_RETURN, {}}},
+         {},
+         true},
+        {"accelerator inside the menu", {{'F', {ssAlt}}, {'O', {}}}, {"open"}, false},
+        {"right opens a sub-menu, enter chooses", {{'F', {ssAlt}}, {'R', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}},
+         {"recent two.ssp"}, false},
+        {"right and left move along the bar",
+         {{'F', {ssAlt}}, {VK_RIGHT, {}}, {VK_LEFT, {}}, {VK_RETURN, {}}},
+         {"new"},
+         false},
+        {"escape closes without choosing", {{'F', {ssAlt}}, {VK_ESCAPE, {}}}, {}, false},
+        {"f10 opens the first menu", {{VK_F10, {}}, {VK_RETURN, {}}}, {"new"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->TitleEdit->SetFocus();
+        Form->TitleEdit->SetText("Site");
+        Display.ProcessMessages();
+        Form->Log.clear();
+        for (auto [key, shift] : c.Keys) {
+            if (shift.Contains(ssAlt))
+                Display.KeyDown(VK_MENU);
+            Display.PressKey(key, shift);
+            if (shift.Contains(ssAlt))
+                Display.KeyUp(VK_MENU);
+            Display.ProcessMessages();
+        }
+        EXPECT_EQ(Form->Log, c.Expected);
+        EXPECT_EQ(stdctrls::MenuTracking(), c.StillOpen);
+        // The keys went to the menu, never to the edit that has the focus.
+        EXPECT_EQ(Form->TitleEdit->Text(), "Site");
+        stdctrls::CloseMenus();
+    }
+}
+
+TEST_F(CommonControlsTest, ShortcutsReachMenuItemsAndActions) {
+    Form->TitleEdit->SetFocus();
+    Display.ProcessMessages();
+    Press('N', {ssCtrl});
+    Press('S', {ssCtrl});
+    EXPECT_EQ(Form->Log, (Log{"new", "scan"}));
+    // The action's update runs before its shortcut: a disabled action does nothing.
+    Form->ScanAllowed = false;
+    Press('S', {ssCtrl});
+    EXPECT_EQ(Form->Log, (Log{"new", "scan"}));
+    // The focused control's pop-up menu has its shortcuts too.
+    Form->Tabs->SetFocus();
+    Press(VK_F5);
+    EXPECT_EQ(Form->Log, (Log{"new", "scan", "refresh"}));
+}
+
+TEST_F(CommonControlsTest, CheckAndRadioItems) {
+    Form->ToolbarItem->Click();
+    EXPECT_FALSE(Form->ToolbarItem->Checked());
+    Form->ToolbarItem->Click();
+    EXPECT_TRUE(Form->ToolbarItem->Checked());
+    Form->LargeItem->Click();
+    EXPECT_TRUE(Form->LargeItem->Checked());
+    EXPECT_FALSE(Form->SmallItem->Checked());
+    Form->LargeItem->Click(); // a radio item stays checked
+    EXPECT_TRUE(Form->LargeItem->Checked());
+    Form->SmallItem->SetChecked(true);
+    EXPECT_FALSE(Form->LargeItem->Checked());
+}
+
+TEST_F(CommonControlsTest, PopupMenuOnContextClickAndClosingOutside) {
+    TPoint inTabs = THeadlessDisplay::CenterOf(Form->Tabs);
+    Display.MouseMove(inTabs);
+    Display.Click(inTabs, 1);
+    Display.ProcessMessages();
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    EXPECT_EQ(Form->ListPopup->PopupComponent(), Form->Tabs);
+    // A click outside closes it without choosing, and reaches nothing else.
+    Click(TabPoint(Form->Pages, 1));
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_TRUE(Form->Log.empty());
+    EXPECT_EQ(Form->Pages->ActivePage(), Form->GeneralSheet);
+    Form->ListPopup->Popup(100, 100);
+    Click(Center(stdctrls::MenuItemRect(0)));
+    EXPECT_EQ(Form->Log, Log{"refresh"});
+    EXPECT_FALSE(stdctrls::MenuTracking());
+}
+
+TEST_F(CommonControlsTest, MenuItemsFollowTheirActionOnIdle) {
+    Form->ScanAllowed = false;
+    Display.Enqueue([] {});
+    Application->HandleMessage(); // idle: action updates run
+    EXPECT_FALSE(Form->ScanAction->Enabled());
+    EXPECT_FALSE(Form->ScanItem->Enabled());
+    Form->ScanAllowed = true;
+    Display.Enqueue([] {});
+    Application->HandleMessage();
+    EXPECT_TRUE(Form->ScanItem->Enabled());
+    Form->ScanAction->SetCaption("Scan &now");
+    EXPECT_EQ(Form->ScanItem->Caption(), "Scan &now");
+}
+
+TEST_F(CommonControlsTest, MenuTreeEditingAndFreeing) {
+    auto *extra = new TMenuItem(Form);
+    extra->SetCaption("&Extra");
+    Form->FileMenu->Insert(0, extra);
+    EXPECT_EQ(extra->MenuIndex(), 0);
+    EXPECT_EQ(extra->GetParentMenu(), Form->MainMenu);
+    EXPECT_THROW(Form->FileMenu->Add(extra), EInvalidOperation);
+    EXPECT_THROW(extra->Add(Form->FileMenu), EInvalidOperation);
+    // Freeing an item takes it out of its parent; freeing an open menu's items closes it.
+    Click(Center(stdctrls::MenuBarItemRect(Form, 0)));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    delete extra;
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_EQ(Form->FileMenu->Count(), 5);
+    Form->RecentMenu->Clear();
+    EXPECT_EQ(Form->RecentMenu->Count(), 0);
+}
+
+} // namespace
