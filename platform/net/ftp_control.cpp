@@ -130,6 +130,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     bool Running = false;
     bool Quit = false;
     bool Connected = false;
+    bool DeliveryPosted = false; // a delivery call waits in the UI queue
     std::string RemotePath;
     std::atomic<bool> Cancel{false};
     std::thread Worker;
@@ -179,17 +180,26 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         Cv.notify_all();
     }
 
+    // One posted delivery empties the whole queue, so at most one is kept pending: a long listing
+    // or a chatty login would otherwise put a call per line into the UI queue.
     void Emit(TEvent Event) {
+        bool post;
         {
             std::lock_guard lock(Mutex);
             Events.push_back(std::move(Event));
+            post = !DeliveryPosted;
+            DeliveryPosted = true;
         }
         Cv.notify_all();
+        if (!post)
+            return;
         TThreadDispatcher::Post([weak = weak_from_this()] {
             if (auto self = weak.lock()) {
                 TFtpControl *owner;
                 {
                     std::lock_guard lock(self->Mutex);
+                    // Cleared before the queue is emptied, so an event emitted meanwhile posts anew.
+                    self->DeliveryPosted = false;
                     owner = self->Owner;
                 }
                 if (owner)

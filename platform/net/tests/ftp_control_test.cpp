@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -145,6 +146,8 @@ class FtpControlTest : public ::testing::Test {
     }
     void TearDown() override {
         Ftp.reset();
+        // Calls the component posted run (and find it gone) before the display drops its queue.
+        Display.ProcessMessages();
         Server.reset();
         if (!Dir.empty())
             fs::remove_all(Dir);
@@ -286,6 +289,45 @@ TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
     EXPECT_EQ(Ftp->RemotePath(), u"docs");
     ASSERT_EQ(Seen.ListItems.size(), 1u);
     EXPECT_NE(Seen.ListItems[0].find("readme.txt"), std::string::npos);
+}
+
+TEST_F(FtpControlTest, LongListingArrivesWhole) {
+    // Hundreds of events in a burst reach the UI through shared deliveries; none may be lost.
+    const fs::path docs = Dir / "server" / "root" / "docs";
+    fs::create_directories(docs);
+    std::set<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        names.insert("file" + std::to_string(i) + ".txt");
+        WriteFile(docs / ("file" + std::to_string(i) + ".txt"), "x");
+    }
+    StartServer();
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    Ftp->OpenFolder(u"docs");
+    ASSERT_TRUE(PumpUntil([&] { return Seen.ListItems.size() >= names.size() && Ftp->State() == fstConnected; }));
+    Display.ProcessMessages();
+    ASSERT_EQ(Seen.ListItems.size(), names.size());
+    std::set<std::string> listed;
+    for (const auto &item : Seen.ListItems)
+        listed.insert(item.substr(item.rfind(' ') + 1));
+    EXPECT_EQ(listed, names);
+}
+
+TEST_F(FtpControlTest, EventsOfAFreedComponentAreDropped) {
+    fs::create_directories(Dir / "server" / "root" / "docs");
+    WriteFile(Dir / "server" / "root" / "docs" / "readme.txt", "x");
+    StartServer();
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    Ftp->OpenFolder(u"docs");
+    // The listing's events wait in the UI queue while the component goes away.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Ftp->State() != fstConnected && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(Ftp->State(), fstConnected);
+    Ftp.reset();
+    Display.ProcessMessages();
+    EXPECT_TRUE(Seen.ListItems.empty());
 }
 
 // ---- refusals -----------------------------------------------------------------------------------
