@@ -9,8 +9,10 @@
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/status_bar.h"
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tab_controls.h"
+#include "platform/ui/stdctrls/tool_bar.h"
 
 void RegisterStandardControls() {
     RegisterClasses(
@@ -22,6 +24,7 @@ void RegisterStandardControls() {
          &TAction::StaticClass,        &TEditCut::StaticClass,  &TEditCopy::StaticClass,    &TEditPaste::StaticClass,
          &TEditSelectAll::StaticClass, &TEditUndo::StaticClass, &TEditDelete::StaticClass,
          &TTabControl::StaticClass,    &TPageControl::StaticClass, &TTabSheet::StaticClass,
-         &TMainMenu::StaticClass,      &TPopupMenu::StaticClass, &TMenuItem::StaticClass});
+         &TMainMenu::StaticClass,      &TPopupMenu::StaticClass, &TMenuItem::StaticClass,
+         &TToolBar::StaticClass,       &TToolButton::StaticClass, &TStatusBar::StaticClass});
     stdctrls::InstallMenuHooks();
 }

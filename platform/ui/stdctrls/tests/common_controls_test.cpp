@@ -7,8 +7,10 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
+#include "platform/ui/stdctrls/status_bar.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/tab_controls.h"
+#include "platform/ui/stdctrls/tool_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,13 @@ class TCommonControlsForm : public TForm {
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table) {
         TPublisher<TCommonControlsForm> p(Table);
+        p.Field("Tools", &TCommonControlsForm::Tools);
+        p.Field("NewButton", &TCommonControlsForm::NewButton);
+        p.Field("ScanButton", &TCommonControlsForm::ScanButton);
+        p.Field("LeftButton", &TCommonControlsForm::LeftButton);
+        p.Field("RightButton", &TCommonControlsForm::RightButton);
+        p.Field("OpenButton", &TCommonControlsForm::OpenButton);
+        p.Field("Status", &TCommonControlsForm::Status);
         p.Field("Pages", &TCommonControlsForm::Pages);
         p.Field("GeneralSheet", &TCommonControlsForm::GeneralSheet);
         p.Field("AdvancedSheet", &TCommonControlsForm::AdvancedSheet);
@@ -47,6 +56,10 @@ class TCommonControlsForm : public TForm {
     }
     using TForm::TForm;
 
+    TToolBar *Tools = nullptr;
+    TToolButton *NewButton = nullptr, *ScanButton = nullptr, *LeftButton = nullptr, *RightButton = nullptr,
+                *OpenButton = nullptr;
+    TStatusBar *Status = nullptr;
     TPageControl *Pages = nullptr;
     TTabSheet *GeneralSheet = nullptr, *AdvancedSheet = nullptr, *HiddenSheet = nullptr;
     TEdit *TitleEdit = nullptr;
@@ -98,6 +111,12 @@ class CommonControlsTest : public ::testing::Test {
     void Press(int Key, TShiftState Shift = {}) {
         Display.PressKey(Key, Shift);
         Display.ProcessMessages();
+    }
+    // Lets the application idle once, as it does when the queue runs dry.
+    void Idle() {
+        Display.ProcessMessages();
+        Display.Enqueue([] {});
+        Application->HandleMessage();
     }
     static TPoint Center(const TRect &R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
     TPoint TabPoint(TCustomTabControl *C, int Index) { return C->ClientToScreen(Center(C->TabRect(Index))); }
@@ -251,6 +270,78 @@ TEST_F(CommonControlsTest, TabControlAndPageRemoval) {
     EXPECT_TRUE(Form->GeneralSheet->Visible());
 }
 
+// --- tool bar and status bar -----------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, ToolButtonsLineUpAndAnswerClicks) {
+    ASSERT_EQ(Form->Tools->ButtonCount(), 6);
+    EXPECT_EQ(Form->Tools->Top(), 0);
+    EXPECT_EQ(Form->Tools->Width(), Form->ClientWidth());
+    for (int i = 1; i < Form->Tools->ButtonCount(); ++i)
+        EXPECT_EQ(Form->Tools->Buttons(i)->Left(), Form->Tools->Buttons(i - 1)->BoundsRect().Right) << i;
+    // Captions are measured: a long caption gets a wide button.
+    EXPECT_GT(Form->ScanButton->Width(), Form->NewButton->Width());
+    EXPECT_EQ(Form->ScanButton->Caption(), "&Scan site");
+
+    Display.ClickControl(Form->NewButton);
+    Display.ClickControl(Form->ScanButton);
+    Display.ProcessMessages();
+    EXPECT_EQ(Form->Log, (Log{"new", "scan"}));
+    // A disabled action disables its button after the idle update; a click then does nothing.
+    Form->ScanAllowed = false;
+    Idle();
+    EXPECT_FALSE(Form->ScanButton->Enabled());
+    Display.ClickControl(Form->ScanButton);
+    Display.ProcessMessages();
+    EXPECT_EQ(Form->Log, (Log{"new", "scan"}));
+}
+
+TEST_F(CommonControlsTest, GroupedCheckButtonsAndDropDown) {
+    Display.ClickControl(Form->RightButton);
+    Display.ProcessMessages();
+    EXPECT_TRUE(Form->RightButton->Down());
+    EXPECT_FALSE(Form->LeftButton->Down());
+    Display.ClickControl(Form->RightButton); // the last one of a group stays down
+    Display.ProcessMessages();
+    EXPECT_TRUE(Form->RightButton->Down());
+    // The arrow opens the menu below the button; the rest of the button clicks.
+    TRect arrow = Form->OpenButton->ArrowRect();
+    TPoint onArrow = Form->OpenButton->ClientToScreen(Center(arrow));
+    Click(onArrow);
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    EXPECT_EQ(Form->ListPopup->PopupComponent(), Form->OpenButton);
+    TRect first = stdctrls::MenuItemRect(0);
+    EXPECT_EQ(first.Top - 2, Form->OpenButton->ClientToScreen({0, Form->OpenButton->Height()}).y);
+    Click(Center(first));
+    EXPECT_EQ(Form->Log, Log{"refresh"});
+    Click(Form->OpenButton->ClientToScreen({4, 4}));
+    EXPECT_EQ(Form->Log, (Log{"refresh", "open"}));
+    EXPECT_FALSE(stdctrls::MenuTracking());
+}
+
+TEST_F(CommonControlsTest, StatusBarPanels) {
+    TStatusBar *bar = Form->Status;
+    ASSERT_EQ(bar->Panels()->Count(), 3);
+    EXPECT_EQ(bar->Panels()->Items(1)->Alignment(), taRightJustify);
+    EXPECT_EQ(bar->BoundsRect().Bottom, Form->ClientHeight());
+    EXPECT_EQ(bar->PanelRect(1).Left, bar->PanelRect(0).Right + 2);
+    // The last panel takes the rest, up to the size grip.
+    EXPECT_GT(bar->PanelRect(2).Right, bar->ClientWidth() - 20);
+    EXPECT_LT(bar->PanelRect(2).Right, bar->ClientWidth());
+    std::vector<TRect> drawn;
+    bar->OnDrawPanel = [&](TStatusBar *, TStatusPanel *Panel, const TRect &R) {
+        EXPECT_EQ(Panel, bar->Panels()->Items(2));
+        drawn.push_back(R);
+    };
+    bar->Panels()->Items(0)->SetText("Scanning");
+    bar->Repaint();
+    Display.ProcessMessages();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(PtInRect(bar->PanelRect(2), {drawn.back().Left, drawn.back().Top}));
+    bar->SetSimplePanel(true);
+    EXPECT_EQ(bar->PanelRect(0).Left, 0);
+    EXPECT_TRUE(bar->PanelRect(1).IsEmpty());
+}
+
 // --- menus ------------------------------------------------------------------------------------------
 
 TEST_F(CommonControlsTest, MenuItemsChosenByMouse) {
@@ -382,13 +473,11 @@ TEST_F(CommonControlsTest, PopupMenuOnContextClickAndClosingOutside) {
 
 TEST_F(CommonControlsTest, MenuItemsFollowTheirActionOnIdle) {
     Form->ScanAllowed = false;
-    Display.Enqueue([] {});
-    Application->HandleMessage(); // idle: action updates run
+    Idle(); // idle: action updates run
     EXPECT_FALSE(Form->ScanAction->Enabled());
     EXPECT_FALSE(Form->ScanItem->Enabled());
     Form->ScanAllowed = true;
-    Display.Enqueue([] {});
-    Application->HandleMessage();
+    Idle();
     EXPECT_TRUE(Form->ScanItem->Enabled());
     Form->ScanAction->SetCaption("Scan &now");
     EXPECT_EQ(Form->ScanItem->Caption(), "Scan &now");
