@@ -56,7 +56,11 @@ TDateTime FromTm(const std::tm &tm, int msec) {
     return date + time;
 }
 
-AnsiString TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+AnsiString TwoDigits(int v) {
+    AnsiString s = v < 10 ? "0" : "";
+    s += std::to_string(v);
+    return s;
+}
 
 AnsiString Digits(int v, int width) {
     AnsiString s = std::to_string(v);

@@ -90,8 +90,10 @@ AnsiString ResolveLocation(const AnsiString &Base, const AnsiString &Location) {
 // "60", "0.3": milliseconds as seconds for messages.
 AnsiString Seconds(int Ms) {
     AnsiString s = std::to_string(Ms / 1000);
-    if (Ms % 1000)
-        s += "." + std::to_string(Ms % 1000 / 100);
+    if (Ms % 1000) {
+        s += '.';
+        s += std::to_string(Ms % 1000 / 100);
+    }
     return s;
 }
 

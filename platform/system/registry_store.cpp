@@ -611,7 +611,9 @@ bool RegStore::Modify(const std::function<Change(RegTree &)> &edit) {
             return false;
 
     const AnsiString folder = FolderOf(FPath);
-    const AnsiString tempPrefix = "." + BaseNameOf(FPath) + ".tmp";
+    AnsiString tempPrefix = ".";
+    tempPrefix += BaseNameOf(FPath);
+    tempPrefix += ".tmp";
     // Holding the lock, any temporary file left beside the store belongs to a writer that died.
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (const dirent *e = ::readdir(dir))
