@@ -676,33 +676,47 @@ void TFtpControl::Connect() {
 
     FImpl->Cancel = false;
     auto impl = FImpl;
-    bool done = false;
-    int code = feNone;
-    std::string detail;
-    FImpl->Submit({[impl, s, &done, &code, &detail] {
+    // Shared with the job: a handler that calls Disconnect while this waits drops the job, and the
+    // drop must still end the wait.
+    struct TOutcome {
+        bool Done = false;
+        int Code = feNone;
+        std::string Detail;
+    };
+    auto outcome = std::make_shared<TOutcome>();
+    FImpl->Submit({[impl, s, outcome] {
                        int c = feNone;
                        std::string d;
                        impl->DoConnect(s, c, d);
                        {
                            std::lock_guard lock(impl->Mutex);
-                           code = c;
-                           detail = d;
-                           done = true;
+                           outcome->Code = c;
+                           outcome->Detail = d;
+                           outcome->Done = true;
                        }
                        impl->Cv.notify_all();
                    },
-                   nullptr});
+                   [impl, outcome] {
+                       {
+                           std::lock_guard lock(impl->Mutex);
+                           outcome->Code = feCancelled;
+                           outcome->Done = true;
+                       }
+                       impl->Cv.notify_all();
+                   }});
     {
         // Until the worker is idle again, so that the state reads "connected" right away.
         std::unique_lock lock(FImpl->Mutex);
-        while (!done || FImpl->Running) {
-            FImpl->Cv.wait(lock, [&] { return (done && !FImpl->Running) || !FImpl->Events.empty(); });
+        while (!outcome->Done || FImpl->Running) {
+            FImpl->Cv.wait(lock, [&] { return (outcome->Done && !FImpl->Running) || !FImpl->Events.empty(); });
             lock.unlock();
             DeliverEvents();
             lock.lock();
         }
     }
     DeliverEvents();
+    const int code = outcome->Code;
+    const std::string detail = outcome->Detail;
     if (code != feNone) {
         // Leave nothing half open behind a failed login.
         FImpl->Submit({[impl] { impl->CloseHandle(); }, nullptr});
