@@ -48,6 +48,12 @@ struct PropertyFailure {
 };
 [[noreturn]] void FailValue() { throw PropertyFailure{"Invalid property value"}; }
 
+// Empties a stack that points into a caller's locals when the caller's scope ends, whichever way.
+template <typename T> struct TClearOnExit {
+    std::vector<T> &Stack;
+    ~TClearOnExit() { Stack.clear(); }
+};
+
 } // namespace
 
 class ReadState {
@@ -105,10 +111,13 @@ class ReadState {
             return;
         FHandled = true;
         std::vector<Value> single{*FPending};
-        FFrames.assign(1, Frame{&single, 0});
-        read(&FReader);
-        bool complete = FFrames.size() == 1 && EndOfList();
-        FFrames.clear();
+        bool complete;
+        {
+            TClearOnExit<Frame> clear{FFrames};
+            FFrames.assign(1, Frame{&single, 0});
+            read(&FReader);
+            complete = FFrames.size() == 1 && EndOfList();
+        }
         if (!complete)
             FailValue();
     }
@@ -518,10 +527,13 @@ class WriteState {
         if (!hasData || !write || FOut == nullptr)
             return;
         std::vector<Value> values;
-        FTargets.assign(1, &values);
-        write(&FWriter);
-        bool balanced = FTargets.size() == 1;
-        FTargets.clear();
+        bool balanced;
+        {
+            TClearOnExit<std::vector<Value> *> clear{FTargets};
+            FTargets.assign(1, &values);
+            write(&FWriter);
+            balanced = FTargets.size() == 1;
+        }
         if (!balanced || values.size() != 1)
             throw EWriteError("Defined property " + name + " must write exactly one value");
         FOut->push_back({FPrefix + name, 0, std::move(values[0])});
