@@ -113,7 +113,8 @@ int TRegexEngine::MatchLen(int n) const {
 
 AnsiString TRegexEngine::Match(int n) const {
     const int pos = MatchPos(n), len = MatchLen(n);
-    if (pos < 0 || len < 0)
+    // Positions count from 1; anything less means no match.
+    if (pos < 1 || len < 0)
         return AnsiString();
     return FInput.substr(pos - 1, len);
 }

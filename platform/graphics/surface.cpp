@@ -12,11 +12,11 @@
 void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     Width = std::max(0, Width);
     Height = std::max(0, Height);
-    std::vector<uint32_t> next(size_t(Width) * size_t(Height), FillPixel);
+    std::vector<uint32_t> grown(size_t(Width) * size_t(Height), FillPixel);
     for (int y = 0; y < std::min(Height, FHeight); ++y)
         std::copy_n(FPixels.begin() + ptrdiff_t(y) * FWidth, std::min(Width, FWidth),
-                    next.begin() + ptrdiff_t(y) * Width);
-    FPixels = std::move(next);
+                    grown.begin() + ptrdiff_t(y) * Width);
+    FPixels = std::move(grown);
     FWidth = Width;
     FHeight = Height;
 }

@@ -395,8 +395,7 @@ bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, 
     if (Wait)
         FThread->SetWaitThread(true);
     bool started = FThread->Start();
-    if (FThread)
-        FThread->SetWaitThread(waitBefore);
+    FThread->SetWaitThread(waitBefore);
     return started;
 }
 

@@ -369,8 +369,9 @@ TEST(NetTls, SelfSignedCertificateIsRefused) {
     if (pid == 0) {
         std::string accept = "127.0.0.1:" + std::to_string(port);
         std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        // Only quiets the server; a failure changes nothing the test checks.
+        (void)std::freopen("/dev/null", "w", stdout);
+        (void)std::freopen("/dev/null", "w", stderr);
         execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
                "-www", static_cast<char *>(nullptr));
         _exit(127);
