@@ -8,6 +8,8 @@
 #include "support/regex_engine.h"
 #include "support/regex_program.h"
 
+#include "platform/core/sysutils.h"
+
 #include <cstring>
 
 using namespace regex;
@@ -22,15 +24,6 @@ constexpr int kSpStart = 4;
 // Characters that end a run of literal characters.
 bool IsMeta(char c) { return c != 0 && std::strchr("^$.[()|?+*\\{", c) != nullptr; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 int ModifierBit(char c) {
     switch (c) {
     case 'i':
@@ -388,11 +381,11 @@ uint8_t TRegexEngine::UnquoteChar() {
             char h = Peek();
             if (h == '}')
                 break;
-            if (HexValue(h) < 0)
+            if (HexDigitValue(h) < 0)
                 Fail(108);
             if (value >= 16)
                 Fail(112);
-            value = value * 16 + HexValue(h);
+            value = value * 16 + HexDigitValue(h);
             ++digits;
             ++FParsePos;
         }
@@ -404,7 +397,7 @@ uint8_t TRegexEngine::UnquoteChar() {
     for (int k = 0; k < 2; ++k) {
         if (AtEnd())
             Fail(111);
-        int h = HexValue(Peek());
+        int h = HexDigitValue(Peek());
         if (h < 0)
             Fail(108);
         value = value * 16 + h;

@@ -128,14 +128,8 @@ bool ParseInteger(std::string_view s, int64_t minValue, int64_t maxValue, int he
                                       : static_cast<uint64_t>(maxValue) + (negative ? 1 : 0);
     for (; i < s.size(); ++i) {
         const char c = s[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = base == 16 ? HexDigitValue(c) : c >= '0' && c <= '9' ? c - '0' : -1;
+        if (digit < 0)
             return false;
         if (magnitude > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             return false;
@@ -290,6 +284,16 @@ AnsiString IntToHex(uint64_t Value, int Digits) {
         out += '0';
     std::reverse(out.begin(), out.end());
     return out;
+}
+
+int HexDigitValue(char C) {
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
 }
 
 bool TryStrToInt(std::string_view S, int &Value) {

@@ -66,6 +66,8 @@ int AnsiCompareText(std::string_view S1, std::string_view S2);
 bool AnsiSameText(std::string_view S1, std::string_view S2);
 
 // ---- Integers ----
+// The value of a hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
+int HexDigitValue(char C);
 AnsiString IntToStr(int64_t Value);
 // Upper-case hexadecimal, at least Digits digits.
 AnsiString IntToHex(uint64_t Value, int Digits);

@@ -18,14 +18,7 @@ constexpr int MaxDepth = 64;
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int HexValue(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
+bool IsHex(char c) { return HexDigitValue(c) >= 0; }
 
 enum class Tok { End, Ident, Integer, Float, String, Symbol };
 
@@ -368,9 +361,9 @@ class Parser {
             if (!IsHex(c))
                 Fail("Invalid binary value");
             if (high < 0) {
-                high = HexValue(c);
+                high = HexDigitValue(c);
             } else {
-                bytes += static_cast<char>(high * 16 + HexValue(c));
+                bytes += static_cast<char>(high * 16 + HexDigitValue(c));
                 high = -1;
             }
         }

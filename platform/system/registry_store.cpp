@@ -3,6 +3,8 @@
 #include "platform/system/shell.h"
 #include "platform/system/text_checks.h"
 
+#include "platform/core/sysutils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -126,16 +128,6 @@ bool ParseQuoted(std::string_view s, std::size_t &i, std::string &out) {
     return false;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseHexBytes(std::string_view s, std::string &out) {
     out.clear();
     s = TrimView(s);
@@ -148,7 +140,7 @@ bool ParseHexBytes(std::string_view s, std::string &out) {
             return false;
         int v = 0;
         for (char c : tok) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             v = v * 16 + d;
@@ -192,7 +184,7 @@ void ParseValueLine(std::string_view line, RegKey &key) {
             return;
         std::uint32_t v = 0;
         for (char c : digits) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return;
             v = v * 16 + static_cast<std::uint32_t>(d);
@@ -209,7 +201,7 @@ void ParseValueLine(std::string_view line, RegKey &key) {
             return;
         std::uint32_t type = 0;
         for (char c : rest.substr(4, close - 4)) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return;
             type = type * 16 + static_cast<std::uint32_t>(d);

@@ -189,21 +189,11 @@ constexpr int64_t MaxPresize = 1 << 20;
 // Header values longer than this count as absent, as with a fixed header buffer.
 constexpr std::size_t MaxHeaderValue = 4095;
 
-int PercentDecode(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 AnsiString Unescape(std::string_view s) {
     AnsiString out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && PercentDecode(s[i + 1]) >= 0 && PercentDecode(s[i + 2]) >= 0) {
-            out += static_cast<char>(PercentDecode(s[i + 1]) * 16 + PercentDecode(s[i + 2]));
+        if (s[i] == '%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 && HexDigitValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2]));
             i += 2;
         } else {
             out += s[i];

@@ -1,5 +1,7 @@
 #include "webread/unicode/wide_string.h"
 
+#include "platform/core/sysutils.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -69,15 +71,7 @@ bool AnyCharSatisfies(const char16_t *P, int Count, TWrWideCharPredicate Predica
     return Count > 0 && std::any_of(P, P + Count, Predicate);
 }
 
-int HexDigitValue(char16_t C) {
-    if (C >= u'0' && C <= u'9')
-        return C - u'0';
-    if (C >= u'A' && C <= u'F')
-        return C - u'A' + 10;
-    if (C >= u'a' && C <= u'f')
-        return C - u'a' + 10;
-    return -1;
-}
+int HexDigitValue(char16_t C) { return C < 0x80 ? HexDigitValue(static_cast<char>(C)) : -1; }
 
 void AppendToWideBuffer(char16_t C, WideString &Buffer, int &Length) {
     if (static_cast<std::size_t>(Length) >= Buffer.size())

@@ -4,12 +4,12 @@
 // follows RFC 3986 instead is the query-only reference, which keeps the base document's path.
 #include "webread/uri/uri.h"
 
+#include "webread/unicode/wide_string.h"
+
 namespace {
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) { return IsAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
 bool IsSchemeChar(char16_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'+' || c == u'-' || c == u'.'; }
 
 template <typename Pred> bool AllChars(std::u16string_view text, Pred pred) {
@@ -24,7 +24,7 @@ bool AllCharsOrEscapes(std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c == u'%') {
-            if (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2]))
+            if (i + 2 >= text.size() || !IsHexDigitChar(text[i + 1]) || !IsHexDigitChar(text[i + 2]))
                 return false;
             i += 2;
         } else if (!IsUserInfoChar(c)) {

@@ -103,6 +103,15 @@ TEST(Integers, InvalidTextRaisesConversionError) {
     EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
 }
 
+TEST(Integers, HexDigitValues) {
+    const std::pair<char, int> digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}};
+    for (auto [c, v] : digits)
+        EXPECT_EQ(HexDigitValue(c), v) << c;
+    // The neighbours of each range, and bytes above ASCII.
+    for (char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\xB9', '\xFF'})
+        EXPECT_EQ(HexDigitValue(c), -1) << int(static_cast<unsigned char>(c));
+}
+
 TEST(Integers, ToText) {
     EXPECT_EQ(IntToStr(-123), "-123");
     EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
