@@ -4,9 +4,9 @@
 #include "platform/core/properties.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -107,58 +107,6 @@ constexpr TColorName ColorNames[] = {
     {clWindowText, "clWindowText"},
 };
 
-bool SameText(const AnsiString &a, const char *b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The class library's integer syntax: optional sign, decimal or "$"/"0x" hex, 32 bits at most
-// (hex may use all 32 bits, as "$FF000005" must give clWindow).
-bool ParseInteger(const AnsiString &s, int32_t &value) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == s.size())
-        return false;
-    uint64_t v = 0;
-    for (; i < s.size(); ++i) {
-        int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
-        if (d < 0)
-            return false;
-        v = v * uint64_t(base) + uint64_t(d);
-        if (v > 0xFFFFFFFFull)
-            return false;
-    }
-    if (base == 10 && v > (negative ? 0x80000000ull : 0x7FFFFFFFull))
-        return false;
-    uint32_t u = uint32_t(v);
-    value = int32_t(negative ? 0u - u : u);
-    return true;
-}
-
 } // namespace
 
 TColorRef GetSysColor(int Index) {
@@ -208,10 +156,7 @@ TColor StringToColor(const AnsiString &S) {
     TColor c = 0;
     if (IdentToColor(S, c))
         return c;
-    int32_t v = 0;
-    if (ParseInteger(S, v))
-        return v;
-    throw EConvertError("'" + S + "' is not a valid integer value");
+    return StrToInt(S);
 }
 
 void GetColorValues(const std::function<void(const AnsiString &)> &Proc) {
