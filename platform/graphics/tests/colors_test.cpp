@@ -33,6 +33,12 @@ TEST(Colors, StringConversions) {
         EXPECT_EQ(StringToColor(c.Text), c.Expected) << c.Text;
     for (const char *bad : {"", "red", "$", "0x", "12a", "$1FFFFFFFF", "99999999999"})
         EXPECT_THROW(StringToColor(bad), EConvertError) << bad;
+    try {
+        StringToColor("clRedd");
+        ADD_FAILURE() << "no error for an unknown name";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), "'clRedd' is not a valid integer value");
+    }
 }
 
 TEST(Colors, ToStringRoundTrips) {
