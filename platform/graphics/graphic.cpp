@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -61,46 +58,6 @@ std::unique_ptr<TGraphic> CreateGraphic(const AnsiString &ClassName) {
     return nullptr;
 }
 
-// Reads a whole file; raises with the file's name when it cannot be opened.
-std::vector<uint8_t> ReadFile(const AnsiString &FileName) {
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in)
-        throw EInvalidGraphic("Cannot open file \"" + FileName + "\"");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A stream over bytes already in memory, for the graphic classes' LoadFromStream.
-class TBytesStream : public TStream {
-  public:
-    explicit TBytesStream(std::vector<uint8_t> data) : FData(std::move(data)) {}
-    int64_t Read(void *Buffer, int64_t Count) override {
-        int64_t n = std::min<int64_t>(Count, int64_t(FData.size()) - FPos);
-        if (n <= 0)
-            return 0;
-        std::copy_n(FData.data() + FPos, n, static_cast<uint8_t *>(Buffer));
-        FPos += n;
-        return n;
-    }
-    int64_t Write(const void *Buffer, int64_t Count) override {
-        const auto *p = static_cast<const uint8_t *>(Buffer);
-        if (FPos + Count > int64_t(FData.size()))
-            FData.resize(size_t(FPos + Count));
-        std::copy_n(p, Count, FData.data() + FPos);
-        FPos += Count;
-        return Count;
-    }
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
-        int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPos : int64_t(FData.size());
-        FPos = std::clamp<int64_t>(base + Offset, 0, int64_t(FData.size()));
-        return FPos;
-    }
-    const std::vector<uint8_t> &Data() const { return FData; }
-
-  private:
-    std::vector<uint8_t> FData;
-    int64_t FPos = 0;
-};
-
 } // namespace
 
 void TGraphic::SetTransparent(bool Value) {
@@ -117,25 +74,22 @@ void TGraphic::Changed() {
 }
 
 void TGraphic::LoadFromFile(const AnsiString &FileName) {
-    TBytesStream s(ReadFile(FileName));
+    TMemoryStream s;
+    try {
+        s.LoadFromFile(FileName);
+    } catch (const EStreamError &) {
+        throw EInvalidGraphic("Cannot open file \"" + FileName + "\"");
+    }
     LoadFromStream(&s);
 }
 
 void TGraphic::SaveToFile(const AnsiString &FileName) {
-    TBytesStream s({});
+    TMemoryStream s;
     SaveToStream(&s);
     // Through a temporary name, so that a failed save keeps the previous file.
-    const AnsiString temp = FileName + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(s.Data().data()), std::streamsize(s.Data().size()));
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            throw EInvalidGraphic("Cannot create file \"" + FileName + "\"");
-        }
-    }
-    if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
-        std::remove(temp.c_str());
+    try {
+        s.SaveToFile(FileName);
+    } catch (const EStreamError &) {
         throw EInvalidGraphic("Cannot create file \"" + FileName + "\"");
     }
 }

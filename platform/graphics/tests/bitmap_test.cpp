@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <fstream>
 
@@ -157,6 +159,27 @@ TEST(Picture, RegistryPicksTheClassByExtension) {
     UnregisterGraphicClass("TBitmap");
     EXPECT_THROW(p.LoadFromFile(dir + "/pic.xyz"), EInvalidGraphic);
     RegisterFileFormat("bmp", "Bitmaps", "TBitmap", [] { return std::unique_ptr<TGraphic>(new TBitmap); });
+}
+
+TEST(Picture, FileErrorsNameTheFile) {
+    const AnsiString missing = AnsiString(TEST_BINARY_DIR) + "/no-such-folder/pic.bmp";
+    TBitmap b(2, 2, pf24bit);
+    struct Case {
+        std::function<void()> Run;
+        AnsiString Message;
+    } cases[] = {
+        {[&] { b.LoadFromFile(missing); }, "Cannot open file \"" + missing + "\""},
+        {[&] { b.SaveToFile(missing); }, "Cannot create file \"" + missing + "\""},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.Run();
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EInvalidGraphic &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+    EXPECT_EQ(b.Width(), 2); // a failed load leaves the picture as it was
 }
 
 TEST(Jpeg, RoundTripKeepsSizeAndColour) {
