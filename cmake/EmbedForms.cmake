@@ -4,7 +4,7 @@
 # under its class name, read from the first "object Name: TClass" (or "inherited"/"inline") line,
 # or under the file's name when there is none. The generated sources go into <target>_forms, linked
 # whole into every program that links <target>, so the registrations cannot be dropped by the linker.
-# Call it once per target, with all of the target's forms.
+# A target may be named in several calls; each adds its forms.
 function(add_form_resources target)
     set(generated "")
     foreach(form IN LISTS ARGN)
@@ -49,6 +49,12 @@ struct Registrar {
         list(APPEND generated "${out}")
     endforeach()
 
+    # Several folders' engineers may each append their own call for one target: later calls add
+    # their forms to the library the first call made.
+    if(TARGET ${target}_forms)
+        target_sources(${target}_forms PRIVATE ${generated})
+        return()
+    endif()
     add_library(${target}_forms STATIC ${generated})
     target_link_libraries(${target}_forms PUBLIC platform_core)
     get_target_property(target_type ${target} TYPE)

@@ -1,0 +1,38 @@
+#include "app/startup.h"
+
+#include "app/main_window.h"
+#include "app/program_folders.h"
+#include "app/search_page_windows.h"
+#include "app/small_windows.h"
+#include "controls/register_styled_controls.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/text_form.h"
+#include "support/register_support.h"
+
+#include <cstdio>
+
+void RegisterProgramClasses() {
+    RegisterStyledControls();
+    RegisterSupportComponents();
+    RegisterClasses({&TwMain::StaticClass, &TwinTips::StaticClass, &TwinStupid::StaticClass, &TwinAbout::StaticClass,
+                     &TwinFilePrompt::StaticClass, &TwinSearchPageSettings::StaticClass, &TwinAdbrite::StaticClass});
+}
+
+int RunProgram(const AnsiString &ExeFolder) {
+    RegisterProgramClasses();
+    Application->Initialize();
+    try {
+        PrepareProgramFolders(ExeFolder);
+    } catch (const Exception &E) {
+        // Nothing can work without the folders: say why and show no window.
+        std::fprintf(stderr, "%s\n", E.Message().c_str());
+        return 1;
+    }
+    TwMain *main = nullptr;
+    Application->CreateForm(main);
+    // A second start hands over to the first and ends here.
+    if (Application->Terminated())
+        return 0;
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The main window on the headless display, started as the program starts it: a scratch program
+// folder, a private registry file, the window created through the application object and shown.
+#pragma once
+
+#include "app/main_window.h"
+#include "app/program_folders.h"
+#include "app/startup.h"
+#include "platform/core/files.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        Root = std::string(TEST_BINARY_DIR) + "/mainwin_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(Root);
+        fs::create_directories(Root + "program");
+        fs::create_directories(Root + "project");
+        ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
+        RegisterProgramClasses();
+        Application->Initialize();
+        // The single-instance lock is named after the title: one per test keeps them apart.
+        Application->SetTitle("mainwin-tests-" + std::to_string(::getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        PrepareProgramFolders(Root + "program");
+        WriteFile(ProgramFolder + "swf/sitesearch.swf", "FWS-movie-template");
+        WriteFile(ProgramFolder + "php/qfsearch.php", "<?php // search ?>");
+        BeforeStart();
+        Start();
+    }
+    void TearDown() override {
+        Application->DestroyComponents();
+        Application->SetMainForm(nullptr);
+        CurrentDocument = nullptr;
+        UpdatingUI = false;
+    }
+    // Runs before the main window is made (tips files, registry values).
+    virtual void BeforeStart() {}
+    void Start() {
+        Application->CreateForm(Main);
+        Main->OnChooseSaveFile = [this](const AnsiString &, const AnsiString &, AnsiString &Chosen) {
+            ++SaveDialogs;
+            if (SavePath.empty())
+                return false;
+            Chosen = SavePath;
+            return true;
+        };
+        Main->OnChooseProjectFile = [this](AnsiString &Path) {
+            if (OpenPath.empty())
+                return false;
+            Path = OpenPath;
+            return true;
+        };
+        Main->Show();
+        Display.ProcessMessages();
+    }
+
+    static void WriteFile(const AnsiString &Path, const std::string &Bytes) {
+        std::ofstream(Path, std::ios::binary) << Bytes;
+    }
+    // Answers the next modal form (a message box) with the named button, keeping its text.
+    void Answer(const AnsiString &Button, AnsiString *Text = nullptr) {
+        Display.Enqueue([this, Button, Text] {
+            TCustomForm *box = Screen->ActiveForm();
+            ASSERT_NE(box, nullptr);
+            if (Text) {
+                auto *message = dynamic_cast<TControl *>(box->FindComponent("Message"));
+                ASSERT_NE(message, nullptr);
+                *Text = message->Caption();
+            }
+            Display.ClickControl(box, Button);
+        });
+    }
+    // A modal window of class T, when it is the active form.
+    template <class T> T *ActiveAs() { return dynamic_cast<T *>(Screen->ActiveForm()); }
+    void Click(TControl *Control) {
+        Display.ClickControl(Control);
+        Display.ProcessMessages();
+    }
+
+    THeadlessDisplay Display;
+    AnsiString Root;
+    AnsiString SavePath;
+    AnsiString OpenPath;
+    int SaveDialogs = 0;
+    TwMain *Main = nullptr;
+};

@@ -1,0 +1,316 @@
+#include "controls/sx_edits.h"
+
+#include "platform/core/sysutils.h"
+#include "platform/ui/messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+const TEnumInfo FrameStyleInfo("TFrameStyle",
+                               {"fsNone", "fsFlat", "fsGroove", "fsBump", "fsLowered", "fsButtonDown", "fsRaised",
+                                "fsButtonUp", "fsStatus", "fsPopup", "fsFlatBold", "fsFlatRounded"});
+const TEnumInfo SideInfo("TSide", {"sdLeft", "sdTop", "sdRight", "sdBottom"});
+const TEnumInfo FramingPreferenceInfo("TFramingPreference", {"fpCustomFraming", "fpXPThemes"});
+const TEnumInfo OrientationInfo("TOrientation", {"orHorizontal", "orVertical"});
+
+// --- TSxEdit ----------------------------------------------------------------------------------------
+
+const TMetaClass TSxEdit::StaticClass("TSxEdit", &TEdit::StaticClass, &TSxEdit::Publish, &ComponentFactory<TSxEdit>);
+
+void TSxEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TSxEdit> p(Table);
+    sxcontrols::PublishFraming(p);
+    p.Event("OnMouseEnter", &TSxEdit::OnMouseEnter);
+    p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
+}
+
+TSxEdit::TSxEdit(TComponent *AOwner) : TEdit(AOwner) {}
+
+// --- TSxMemo ----------------------------------------------------------------------------------------
+
+const TMetaClass TSxMemo::StaticClass("TSxMemo", &TMemo::StaticClass, &TSxMemo::Publish, &ComponentFactory<TSxMemo>);
+
+void TSxMemo::Publish(TPropertyTable &Table) {
+    TPublisher<TSxMemo> p(Table);
+    sxcontrols::PublishFraming(p);
+    p.Event("OnMouseEnter", &TSxMemo::OnMouseEnter);
+    p.Event("OnMouseLeave", &TSxMemo::OnMouseLeave);
+}
+
+TSxMemo::TSxMemo(TComponent *AOwner) : TMemo(AOwner) {}
+
+// --- TSxSpinEdit ------------------------------------------------------------------------------------
+
+const TMetaClass TSxSpinEdit::StaticClass("TSxSpinEdit", &TSxEdit::StaticClass, &TSxSpinEdit::Publish,
+                                          &ComponentFactory<TSxSpinEdit>);
+
+void TSxSpinEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TSxSpinEdit> p(Table);
+    using T = TSxSpinEdit;
+    // The value is the text, which is streamed already; Value itself is always written.
+    p.Float("Value", &T::Value, &T::SetValue).NoDefault();
+    p.Float("Min", &T::Min, &T::SetMin).Default(0.0);
+    p.Float("Max", &T::Max, &T::SetMax).Default(100.0);
+    p.Float("Increment", &T::Increment, &T::SetIncrement).Default(1.0);
+    p.Float("PageSize", &T::PageSize, &T::SetPageSize).Default(10.0);
+    p.Integer("Decimals", &T::Decimals, &T::SetDecimals).Default(0);
+    p.Boolean("IntegersOnly", &T::IntegersOnly, &T::SetIntegersOnly).Default(true);
+    p.Boolean("CheckRange", &T::CheckRange, &T::SetCheckRange).Default(false);
+    p.Boolean("AllowBlank", &T::AllowBlank, &T::SetAllowBlank).Default(false);
+    p.Float("BlankValue", &T::BlankValue, &T::SetBlankValue).Default(0.0);
+    p.Boolean("AllowKeyEdit", &T::AllowKeyEdit, &T::SetAllowKeyEdit).Default(false);
+    p.Integer("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(17);
+    p.Event("OnChanging", &T::OnChanging);
+    p.Event("OnButtonClick", &T::OnButtonClick);
+}
+
+TSxSpinEdit::TSxSpinEdit(TComponent *AOwner) : TSxEdit(AOwner) {
+    SetWidth(47);
+    SetValue(0);
+}
+
+double TSxSpinEdit::ClampValue(double Value) const {
+    if (FMax != FMin || FCheckRange)
+        return std::clamp(Value, FMin, std::max(FMin, FMax));
+    return Value;
+}
+
+double TSxSpinEdit::Value() const {
+    AnsiString text = Trim(GetText());
+    if (text.empty()) {
+        if (FAllowBlank)
+            return FBlankValue;
+        const_cast<TSxSpinEdit *>(this)->SetValue(FMin);
+        return FMin;
+    }
+    double v = 0;
+    return TryStrToFloat(text, v) && std::isfinite(v) ? v : FMin;
+}
+
+int TSxSpinEdit::IntValue() const { return int(std::lround(Value())); }
+
+void TSxSpinEdit::SetValue(double Value) {
+    Value = ClampValue(Value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(FDecimals, 0, 18), Value);
+    SetText(buf);
+}
+
+void TSxSpinEdit::SetMin(double Value) {
+    if (Value == FMin)
+        return;
+    FMin = Value;
+    if (FMin > FMax)
+        FMax = FMin;
+    if (!ComponentState().Contains(csLoading))
+        SetValue(this->Value());
+}
+
+void TSxSpinEdit::SetMax(double Value) {
+    if (Value == FMax)
+        return;
+    FMax = Value;
+    if (FMax < FMin)
+        FMin = FMax;
+    if (!ComponentState().Contains(csLoading))
+        SetValue(this->Value());
+}
+
+void TSxSpinEdit::SetDecimals(int Value) {
+    if (Value == FDecimals)
+        return;
+    FDecimals = std::clamp(Value, 0, 18);
+    SetValue(this->Value());
+}
+
+void TSxSpinEdit::SetIntegersOnly(bool Value) {
+    if (Value == FIntegersOnly)
+        return;
+    FIntegersOnly = Value;
+    if (Value) {
+        FDecimals = 0;
+        SetValue(std::round(this->Value()));
+    }
+}
+
+void TSxSpinEdit::SetCheckRange(bool Value) {
+    if (Value == FCheckRange)
+        return;
+    FCheckRange = Value;
+    SetValue(this->Value());
+}
+
+void TSxSpinEdit::Step(double Amount, TSpinButtonState Button) {
+    if (ReadOnly())
+        return;
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (!allow)
+        return;
+    SetValue(Value() + Amount);
+    if (OnButtonClick)
+        OnButtonClick(this, Button);
+}
+
+void TSxSpinEdit::UpClick(double Amount) { Step(Amount, sbUp); }
+void TSxSpinEdit::DownClick(double Amount) { Step(-Amount, sbDown); }
+
+void TSxSpinEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
+    switch (Key) {
+    case VK_UP:
+        UpClick(FIncrement);
+        break;
+    case VK_DOWN:
+        DownClick(FIncrement);
+        break;
+    case VK_PRIOR:
+        UpClick(FPageSize);
+        break;
+    case VK_NEXT:
+        DownClick(FPageSize);
+        break;
+    default:
+        TSxEdit::KeyDown(Key, Shift);
+        return;
+    }
+    Key = 0;
+}
+
+bool TSxSpinEdit::IsValidChar(char32_t Key) const {
+    if (Key < 32)
+        return true; // editing keys (backspace, cut, paste) stay
+    if (!FAllowKeyEdit)
+        return false;
+    if (Key >= U'0' && Key <= U'9')
+        return true;
+    if (Key == U'-' || Key == U'+')
+        return true;
+    return !FIntegersOnly && (Key == U'.' || Key == U',');
+}
+
+void TSxSpinEdit::KeyPress(char32_t &Key) {
+    if (!IsValidChar(Key)) {
+        Key = 0;
+        return;
+    }
+    TSxEdit::KeyPress(Key);
+}
+
+void TSxSpinEdit::DoExit() {
+    TSxEdit::DoExit();
+    if (FAllowBlank && Trim(GetText()).empty())
+        return;
+    SetValue(Value());
+}
+
+// --- TSxColorEdit -----------------------------------------------------------------------------------
+
+const TMetaClass TSxColorEdit::StaticClass("TSxColorEdit", &TSxEdit::StaticClass, &TSxColorEdit::Publish,
+                                           &ComponentFactory<TSxColorEdit>);
+
+void TSxColorEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TSxColorEdit> p(Table);
+    using T = TSxColorEdit;
+    p.Integer("SelectedColor", &T::SelectedColor, &T::SetSelectedColor).Default(clNone).Idents(ColorIdentMap());
+    p.Integer("CustomColor", &T::CustomColor, &T::SetCustomColor).Default(0xFFFFFF).Idents(ColorIdentMap());
+    p.Integer("DefaultColor", &T::DefaultColor, &T::SetDefaultColor).Default(clHighlight).Idents(ColorIdentMap());
+    p.Boolean("ShowNoColor", &T::ShowNoColor, &T::SetShowNoColor).Default(false);
+    p.Boolean("ShowCustomColor", &T::ShowCustomColor, &T::SetShowCustomColor).Default(false);
+    p.Boolean("ShowDefaultColor", &T::ShowDefaultColor, &T::SetShowDefaultColor).Default(false);
+    p.Boolean("ShowSystemColors", &T::ShowSystemColors, &T::SetShowSystemColors).Default(false);
+    p.Boolean("ShowColorHints", &T::ShowColorHints, &T::SetShowColorHints).Default(true);
+    p.String("NoColorCaption", &T::NoColorCaption, &T::SetNoColorCaption);
+    p.String("CustomColorCaption", &T::CustomColorCaption, &T::SetCustomColorCaption);
+    p.String("DefaultColorCaption", &T::DefaultColorCaption, &T::SetDefaultColorCaption);
+    p.Boolean("FlatButtons", &T::FlatButtons, &T::SetFlatButtons).Default(false);
+    p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap());
+    p.Event("OnDropDown", &T::OnDropDown);
+    p.Event("OnCloseUp", &T::OnCloseUp);
+}
+
+TSxColorEdit::TSxColorEdit(TComponent *AOwner) : TSxEdit(AOwner) {
+    FParentColor = false;
+    FControlStyle.Exclude(csDoubleClicks);
+    ShowColorText();
+}
+
+namespace sxcontrols {
+namespace {
+// The width of the swatch at the left of a colour edit.
+constexpr int SwatchWidth = 22;
+} // namespace
+} // namespace sxcontrols
+
+void TSxColorEdit::SetSelectedColor(TColor Value) {
+    if (Value == FSelectedColor)
+        return;
+    FSelectedColor = Value;
+    ShowColorText();
+    Invalidate();
+    if (OnChange && !ComponentState().Contains(csLoading))
+        OnChange(this);
+}
+
+void TSxColorEdit::ShowColorText() {
+    FShowing = true;
+    AnsiString text = FSelectedColor == clNone ? AnsiString() : ColorToString(FSelectedColor);
+    // Named colours read better without the identifier's prefix ("White", not "clWhite").
+    if (text.size() > 2 && text.compare(0, 2, "cl") == 0)
+        text.erase(0, 2);
+    // The swatch sits where the first characters would be: pad the text past it.
+    SetText(AnsiString(8, ' ') + text);
+    FShowing = false;
+}
+
+void TSxColorEdit::Change() {
+    // Typing does not announce a colour; only a taken colour fires OnChange.
+    if (FShowing)
+        return;
+}
+
+void TSxColorEdit::TakeTypedColor() {
+    AnsiString text = Trim(GetText());
+    TColor c = FSelectedColor;
+    if (text.empty())
+        c = clNone;
+    else if (!IdentToColor(text, c) && !IdentToColor("cl" + text, c)) {
+        try {
+            c = StringToColor(text);
+        } catch (const Exception &) {
+            c = FSelectedColor; // not a colour: the old one stays
+        }
+    }
+    if (c == FSelectedColor)
+        ShowColorText();
+    else
+        SetSelectedColor(c);
+}
+
+void TSxColorEdit::KeyPress(char32_t &Key) {
+    if (Key == U'\r') {
+        TakeTypedColor();
+        Key = 0;
+        return;
+    }
+    TSxEdit::KeyPress(Key);
+}
+
+void TSxColorEdit::DoExit() {
+    TSxEdit::DoExit();
+    TakeTypedColor();
+}
+
+void TSxColorEdit::Paint() {
+    TSxEdit::Paint();
+    if (FSelectedColor == clNone)
+        return;
+    TCanvas *c = Canvas();
+    TRect r{4, 4, 4 + sxcontrols::SwatchWidth, ClientHeight() - 4};
+    c->Brush()->SetColor(FSelectedColor);
+    c->Pen()->SetColor(clBtnShadow);
+    c->Rectangle(r);
+}

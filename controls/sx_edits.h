@@ -1,0 +1,164 @@
+// The suite's edit family as the program's windows use it: the framed edit, the memo, the spin
+// edit for numbers and the colour edit. Each is the matching standard control plus the suite's
+// published properties; the suite's own painting and pop-ups come with the rest of the suite.
+#pragma once
+
+#include "controls/sx_framing.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+class TSxEdit : public TEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxEdit(TComponent *AOwner);
+
+    TSxFraming &Framing() { return FFraming; }
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+  protected:
+    TSxFraming FFraming;
+};
+
+class TSxMemo : public TMemo {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxMemo(TComponent *AOwner);
+
+    TSxFraming &Framing() { return FFraming; }
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+  private:
+    TSxFraming FFraming;
+};
+
+enum TSpinButtonState { sbNotDown, sbUp, sbDown };
+using TSxSpinChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
+using TSxSpinButtonClickEvent = std::function<void(TObject *Sender, TSpinButtonState Button)>;
+
+// A number edit: the text is the state, Value reads it (text that is no number reads as Min) and
+// writes it clamped and formatted. Up and Down step by Increment, Page Up and Page Down by
+// PageSize; typing is refused unless AllowKeyEdit.
+class TSxSpinEdit : public TSxEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxSpinEdit(TComponent *AOwner);
+
+    double Value() const;
+    void SetValue(double Value);
+    int IntValue() const;
+    void SetIntValue(int Value) { SetValue(Value); }
+    double Min() const { return FMin; }
+    void SetMin(double Value);
+    double Max() const { return FMax; }
+    void SetMax(double Value);
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double Value) { FIncrement = Value; }
+    double PageSize() const { return FPageSize; }
+    void SetPageSize(double Value) { FPageSize = Value; }
+    int Decimals() const { return FDecimals; }
+    void SetDecimals(int Value);
+    bool IntegersOnly() const { return FIntegersOnly; }
+    void SetIntegersOnly(bool Value);
+    bool CheckRange() const { return FCheckRange; }
+    void SetCheckRange(bool Value);
+    bool AllowBlank() const { return FAllowBlank; }
+    void SetAllowBlank(bool Value) { FAllowBlank = Value; }
+    double BlankValue() const { return FBlankValue; }
+    void SetBlankValue(double Value) { FBlankValue = Value; }
+    bool AllowKeyEdit() const { return FAllowKeyEdit; }
+    void SetAllowKeyEdit(bool Value) { FAllowKeyEdit = Value; }
+    int ButtonWidth() const { return FButtonWidth; }
+    void SetButtonWidth(int Value) { FButtonWidth = Value; }
+
+    // Steps by Amount up or down unless read-only or OnChanging refuses.
+    void UpClick(double Amount);
+    void DownClick(double Amount);
+    double ClampValue(double Value) const;
+
+    TSxSpinChangingEvent OnChanging;
+    TSxSpinButtonClickEvent OnButtonClick;
+
+  protected:
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    void DoExit() override;
+
+  private:
+    bool IsValidChar(char32_t Key) const;
+    void Step(double Amount, TSpinButtonState Button);
+    double FMin = 0, FMax = 100, FIncrement = 1, FPageSize = 10, FBlankValue = 0;
+    int FDecimals = 0;
+    int FButtonWidth = 17;
+    bool FIntegersOnly = true;
+    bool FCheckRange = false;
+    bool FAllowBlank = false;
+    bool FAllowKeyEdit = false;
+};
+
+// A colour chooser: the selected colour shown as a swatch with its name. Until the suite's
+// colour grid exists, Alt+Down (or a click on the drop button area) offers nothing more than the
+// keyboard: the text may be typed as a colour name or number and is taken on Enter or on exit.
+class TSxColorEdit : public TSxEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxColorEdit(TComponent *AOwner);
+
+    TColor SelectedColor() const { return FSelectedColor; }
+    // Stores, shows and fires OnChange when the colour differs.
+    void SetSelectedColor(TColor Value);
+    TColor CustomColor() const { return FCustomColor; }
+    void SetCustomColor(TColor Value) { FCustomColor = Value; }
+    TColor DefaultColor() const { return FDefaultColor; }
+    void SetDefaultColor(TColor Value) { FDefaultColor = Value; }
+    bool ShowNoColor() const { return FShowNoColor; }
+    void SetShowNoColor(bool Value) { FShowNoColor = Value; }
+    bool ShowCustomColor() const { return FShowCustomColor; }
+    void SetShowCustomColor(bool Value) { FShowCustomColor = Value; }
+    bool ShowDefaultColor() const { return FShowDefaultColor; }
+    void SetShowDefaultColor(bool Value) { FShowDefaultColor = Value; }
+    bool ShowSystemColors() const { return FShowSystemColors; }
+    void SetShowSystemColors(bool Value) { FShowSystemColors = Value; }
+    bool ShowColorHints() const { return FShowColorHints; }
+    void SetShowColorHints(bool Value) { FShowColorHints = Value; }
+    const AnsiString &NoColorCaption() const { return FNoColorCaption; }
+    void SetNoColorCaption(const AnsiString &Value) { FNoColorCaption = Value; }
+    const AnsiString &CustomColorCaption() const { return FCustomColorCaption; }
+    void SetCustomColorCaption(const AnsiString &Value) { FCustomColorCaption = Value; }
+    const AnsiString &DefaultColorCaption() const { return FDefaultColorCaption; }
+    void SetDefaultColorCaption(const AnsiString &Value) { FDefaultColorCaption = Value; }
+    bool FlatButtons() const { return FFlatButtons; }
+    void SetFlatButtons(bool Value) { FFlatButtons = Value; }
+    TColor FlatButtonColor() const { return FFlatButtonColor; }
+    void SetFlatButtonColor(TColor Value) { FFlatButtonColor = Value; }
+
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+  protected:
+    void Paint() override;
+    void KeyPress(char32_t &Key) override;
+    void DoExit() override;
+    void Change() override;
+
+  private:
+    void TakeTypedColor();
+    void ShowColorText();
+    TColor FSelectedColor = clNone;
+    TColor FCustomColor = 0xFFFFFF;
+    TColor FDefaultColor = clHighlight;
+    bool FShowNoColor = false, FShowCustomColor = false, FShowDefaultColor = false, FShowSystemColors = false;
+    bool FShowColorHints = true;
+    AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
+    bool FFlatButtons = false;
+    TColor FFlatButtonColor = clBtnFace;
+    bool FShowing = false; // the text is being set from the colour, not typed
+};

@@ -1,0 +1,103 @@
+// The framing block every framed styled control carries: frame style and colours for the normal
+// and the hot (mouse-over or focused) look, which sides get a frame, and the colours for disabled
+// and focused states. The values are kept and streamed; the controls still paint with their
+// classic look until the suite's own painters take them over.
+#pragma once
+
+#include "platform/core/properties.h"
+#include "platform/core/set.h"
+#include "platform/graphics/colors.h"
+
+#include <functional>
+
+class TObject;
+
+// Ordinals are stored in form files, so the order is fixed.
+enum TFrameStyle {
+    fsNone,
+    fsFlat,
+    fsGroove,
+    fsBump,
+    fsLowered,
+    fsButtonDown,
+    fsRaised,
+    fsButtonUp,
+    fsStatus,
+    fsPopup,
+    fsFlatBold,
+    fsFlatRounded
+};
+enum TSide { sdLeft, sdTop, sdRight, sdBottom };
+using TSides = TSet<TSide>;
+enum TFramingPreference { fpCustomFraming, fpXPThemes };
+enum TOrientation { orHorizontal, orVertical };
+
+extern const TEnumInfo FrameStyleInfo;
+extern const TEnumInfo SideInfo;
+extern const TEnumInfo FramingPreferenceInfo;
+extern const TEnumInfo OrientationInfo;
+
+struct TSxFraming {
+    TColor DisabledColor = clBtnFace;
+    TColor FocusColor = clWindow;
+    TColor FrameColor = clBtnShadow;
+    TColor FrameHotColor = clBtnShadow;
+    bool FrameHotTrack = false;
+    TFrameStyle FrameHotStyle = fsFlatBold;
+    TSides FrameSides{sdLeft, sdTop, sdRight, sdBottom};
+    TFrameStyle FrameStyle = fsFlat;
+    bool FrameVisible = false;
+    TFramingPreference FramingPreference = fpXPThemes;
+    bool TabOnEnter = false;
+};
+
+namespace sxcontrols {
+
+// Publishes the block for a class T that has a `TSxFraming FFraming` member reachable through
+// `Framing()`. Kept as a template because each control class needs its own typed accessors.
+template <class T> void PublishFraming(TPublisher<T> &p) {
+    auto field = [](auto Member) {
+        return std::make_pair([Member](T *Self) { return Self->Framing().*Member; },
+                              [Member](T *Self, auto Value) {
+                                  if (Self->Framing().*Member == Value)
+                                      return;
+                                  Self->Framing().*Member = Value;
+                                  Self->Invalidate();
+                              });
+    };
+    auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
+        auto [get, set] = field(Member);
+        p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap());
+    };
+    color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
+    color("FocusColor", &TSxFraming::FocusColor, clWindow);
+    color("FrameColor", &TSxFraming::FrameColor, clBtnShadow);
+    color("FrameHotColor", &TSxFraming::FrameHotColor, clBtnShadow);
+    auto flag = [&](const char *Name, bool TSxFraming::*Member) {
+        auto [get, set] = field(Member);
+        p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+    };
+    flag("FrameHotTrack", &TSxFraming::FrameHotTrack);
+    flag("FrameVisible", &TSxFraming::FrameVisible);
+    flag("TabOnEnter", &TSxFraming::TabOnEnter);
+    auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
+        auto [get, set] = field(Member);
+        p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default);
+    };
+    style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
+    style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);
+    {
+        auto [get, set] = field(&TSxFraming::FrameSides);
+        p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
+             set(Self, V);
+         }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom});
+    }
+    {
+        auto [get, set] = field(&TSxFraming::FramingPreference);
+        p.Enumeration("FramingPreference", FramingPreferenceInfo, get, [set](T *Self, TFramingPreference V) {
+             set(Self, V);
+         }).Default(fpXPThemes);
+    }
+}
+
+} // namespace sxcontrols

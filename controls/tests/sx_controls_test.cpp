@@ -1,0 +1,277 @@
+// The styled controls the program's windows use: the spin edit's text-as-state rules, the colour
+// edit's change events, the font combo keeping unknown names, the tool bar's layout and actions,
+// the track bar's range, and a form text naming every class.
+#include "controls/register_styled_controls.h"
+#include "controls/sx_buttons.h"
+#include "controls/sx_combos.h"
+#include "controls/sx_edits.h"
+#include "controls/sx_pages.h"
+#include "controls/sx_panels.h"
+#include "controls/sx_toolbar.h"
+#include "controls/track_bar.h"
+#include "platform/core/text_form.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/actions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SxControlsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterStyledControls();
+        Application->Initialize();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+        Form->Show();
+        Display.ProcessMessages();
+    }
+    void TearDown() override { delete Form; }
+    template <class T> T *Make() {
+        auto *c = new T(Form);
+        c->SetParent(Form);
+        return c;
+    }
+    THeadlessDisplay Display;
+    TForm *Form = nullptr;
+};
+
+struct SpinCase {
+    const char *Name;
+    double Min, Max;
+    bool CheckRange;
+    double Set;
+    double Expect;
+};
+
+TEST_F(SxControlsTest, SpinEditClampsAsItsRangeSays) {
+    const SpinCase cases[] = {
+        {"inside", 0, 1000, false, 235, 235},
+        {"above the maximum", 0, 1000, false, 1200, 1000},
+        {"below the minimum", 10, 100, false, 3, 10},
+        {"equal bounds mean no limit", 0, 0, false, 77, 77},
+        {"equal bounds with CheckRange pin the value", 0, 0, true, 77, 0},
+    };
+    for (const SpinCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *spin = Make<TSxSpinEdit>();
+        spin->SetMax(c.Max);
+        spin->SetMin(c.Min);
+        spin->SetCheckRange(c.CheckRange);
+        spin->SetValue(c.Set);
+        EXPECT_EQ(spin->Value(), c.Expect);
+        EXPECT_EQ(spin->Text(), std::to_string(int(c.Expect)));
+    }
+}
+
+TEST_F(SxControlsTest, SpinEditReadsItsText) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetMin(5);
+    spin->SetMax(50);
+    spin->SetText("abc");
+    EXPECT_EQ(spin->Value(), 5) << "text that is no number reads as Min";
+    spin->SetText("");
+    EXPECT_EQ(spin->Value(), 5);
+    EXPECT_EQ(spin->Text(), "5") << "an empty text turns into Min once read";
+    spin->SetAllowBlank(true);
+    spin->SetBlankValue(9);
+    spin->SetText("");
+    EXPECT_EQ(spin->Value(), 9);
+    // Narrowing the range re-applies the value; Max below Min drags Min along.
+    spin->SetText("20");
+    spin->SetMax(10);
+    EXPECT_EQ(spin->Value(), 10);
+    spin->SetMax(2);
+    EXPECT_EQ(spin->Min(), 2);
+}
+
+TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
+    auto *spin = Make<TSxSpinEdit>();
+    int changes = 0;
+    spin->OnChange = [&](TObject *) { ++changes; };
+    spin->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_UP);
+    Display.PressKey(VK_UP);
+    Display.PressKey(VK_PRIOR);
+    EXPECT_EQ(spin->Value(), 12);
+    EXPECT_EQ(changes, 3);
+    spin->SetValue(100);
+    Display.PressKey(VK_UP);
+    EXPECT_EQ(spin->Value(), 100) << "Up at the maximum stays there";
+    Display.Type("7");
+    EXPECT_EQ(spin->Text(), "100") << "typing is refused by default";
+    spin->SetAllowKeyEdit(true);
+    spin->SelectAll();
+    Display.Type("42x");
+    EXPECT_EQ(spin->Text(), "42");
+    bool allow = false;
+    spin->OnChanging = [&](TObject *, bool &Allow) { Allow = allow; };
+    spin->UpClick(1);
+    EXPECT_EQ(spin->Value(), 42) << "OnChanging refused the step";
+}
+
+TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {
+    auto *edit = Make<TSxColorEdit>();
+    std::vector<TColor> seen;
+    edit->OnChange = [&](TObject *) { seen.push_back(edit->SelectedColor()); };
+    edit->SetSelectedColor(clRed);
+    edit->SetSelectedColor(clRed);
+    ASSERT_EQ(seen.size(), 1u) << "the same colour again is no change";
+    edit->SetFocus();
+    Display.ProcessMessages();
+    edit->SelectAll();
+    Display.Type("Navy");
+    EXPECT_EQ(seen.size(), 1u) << "typing alone takes nothing";
+    Display.PressKey(VK_RETURN);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), clNavy);
+    edit->SelectAll();
+    Display.Type("no such colour");
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(edit->SelectedColor(), clNavy) << "text that names no colour keeps the old one";
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(SxControlsTest, FontComboKeepsAFontThatIsNotInstalled) {
+    auto *combo = Make<TSxFontComboBox>();
+    ASSERT_GT(combo->Items()->Count(), 0) << "the screen's families are listed";
+    const AnsiString installed = combo->Items()->Strings(0);
+    combo->SetFontName(installed);
+    EXPECT_EQ(combo->FontName(), installed);
+    combo->SetFontName("Nonexistent Family 123");
+    EXPECT_EQ(combo->FontName(), "Nonexistent Family 123");
+    EXPECT_EQ(combo->Text(), "Nonexistent Family 123");
+}
+
+TEST_F(SxControlsTest, ToolbarLaysOutItsButtonsAndRunsTheirActions) {
+    auto *list = new TActionList(Form);
+    auto *action = new TAction(Form);
+    action->SetActionList(list);
+    action->SetCaption("&New");
+    action->SetHint("New");
+    int runs = 0;
+    action->OnExecute = [&](TObject *) { ++runs; };
+    auto *bar = Make<TSxToolbar>();
+    bar->SetButtonWidth(60);
+    bar->SetButtonHeight(60);
+    std::vector<TSxToolButton *> buttons;
+    for (int i = 0; i < 8; ++i) {
+        auto *b = new TSxToolButton(Form);
+        b->SetParent(bar);
+        buttons.push_back(b);
+    }
+    buttons[0]->SetAction(action);
+    bar->SetTextOptions(ttoShowTextLabels);
+    Display.ProcessMessages();
+    EXPECT_EQ(buttons[0]->Caption(), "&New");
+    EXPECT_EQ(buttons[0]->Hint(), "New");
+    EXPECT_EQ(buttons[0]->Width(), 60);
+    EXPECT_TRUE(buttons[0]->ShowCaption());
+    EXPECT_EQ(buttons[1]->Left(), buttons[0]->Left() + 60);
+    // 400 pixels hold six buttons after the margin: the seventh starts a second row and the bar
+    // grows to hold it.
+    EXPECT_EQ(buttons[6]->Left(), bar->Margin());
+    EXPECT_GT(buttons[6]->Top(), buttons[5]->Top());
+    EXPECT_GE(bar->Height(), buttons[6]->Top() + buttons[6]->Height());
+    Display.ClickControl(buttons[0]);
+    Display.ProcessMessages();
+    EXPECT_EQ(runs, 1);
+    action->SetEnabled(false);
+    EXPECT_FALSE(buttons[0]->Enabled());
+}
+
+TEST_F(SxControlsTest, TrackBarKeepsItsPositionInRange) {
+    auto *bar = Make<TTrackBar>();
+    bar->SetMin(1);
+    bar->SetMax(50);
+    std::vector<int> seen;
+    bar->OnChange = [&](TObject *) { seen.push_back(bar->Position()); };
+    bar->SetPosition(25);
+    bar->SetPosition(80);
+    bar->SetPosition(-3);
+    EXPECT_EQ(seen, (std::vector<int>{25, 50, 1}));
+    bar->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_END);
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(bar->Position(), 49);
+    // A click at the far right of the channel picks the maximum.
+    Display.Click(bar->ClientToScreen({bar->Width() - 8, 10}));
+    Display.ProcessMessages();
+    EXPECT_EQ(bar->Position(), 50);
+}
+
+class TSxSampleForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+};
+const TMetaClass TSxSampleForm::StaticClass("TSxSampleForm", &TForm::StaticClass, nullptr,
+                                            &ComponentFactory<TSxSampleForm>);
+
+TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
+    const char *text = R"(object SampleForm: TSxSampleForm
+  object Panel: TSxPanel
+    BorderOuter = fsNone
+    FlatColor = clRed
+    object Spin: TSxSpinEdit
+      Max = 5000
+      AllowKeyEdit = True
+      Value = 1200
+    end
+  end
+  object Color: TSxColorEdit
+    SelectedColor = clYellow
+    FrameStyle = fsGroove
+    FrameSides = [sdLeft, sdTop]
+  end
+  object Fonts: TSxFontComboBox
+    FontName = 'Not Installed Face'
+  end
+  object Check: TSxCheckBox
+    Checked = True
+    WordWrap = True
+  end
+  object Pages: TSxPageControl
+    TabStyle = tsFlat
+    object Page: TSxTabSheet
+      Caption = 'Settings'
+      TabEnabled = False
+    end
+  end
+  object Track: TTrackBar
+    Min = 1
+    Max = 50
+    Position = 10
+  end
+end
+)";
+    TSxSampleForm form(nullptr);
+    ReadComponentText(&form, text, "sample.form");
+    auto *spin = dynamic_cast<TSxSpinEdit *>(form.FindComponent("Spin"));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->Max(), 5000);
+    EXPECT_EQ(spin->Value(), 1200) << "the value read after Max, whatever the order of the text";
+    auto *panel = dynamic_cast<TSxPanel *>(form.FindComponent("Panel"));
+    EXPECT_EQ(panel->BorderOuter(), fsNone);
+    EXPECT_EQ(panel->BevelOuter(), bvNone);
+    auto *color = dynamic_cast<TSxColorEdit *>(form.FindComponent("Color"));
+    EXPECT_EQ(color->SelectedColor(), clYellow);
+    EXPECT_EQ(color->Framing().FrameStyle, fsGroove);
+    EXPECT_EQ(color->Framing().FrameSides, (TSides{sdLeft, sdTop}));
+    EXPECT_EQ(dynamic_cast<TSxFontComboBox *>(form.FindComponent("Fonts"))->FontName(), "Not Installed Face");
+    auto *check = dynamic_cast<TSxCheckBox *>(form.FindComponent("Check"));
+    EXPECT_TRUE(check->Checked());
+    EXPECT_TRUE(check->Options().WordWrap);
+    auto *pages = dynamic_cast<TSxPageControl *>(form.FindComponent("Pages"));
+    ASSERT_EQ(pages->PageCount(), 1);
+    EXPECT_EQ(pages->TabStyle(), tsFlat);
+    EXPECT_FALSE(dynamic_cast<TSxTabSheet *>(pages->Pages(0))->TabEnabled());
+    EXPECT_EQ(dynamic_cast<TTrackBar *>(form.FindComponent("Track"))->Position(), 10);
+}
+
+} // namespace
