@@ -3,9 +3,14 @@
 #include "platform/core/files.h"
 #include "platform/core/streams.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int StreamBufferSize = 4096;
+// Code units WriteUtf8File converts at a time: large enough to make calls rare, small enough that the
+// encoded block stays in cache.
+constexpr std::size_t Utf8FileBlock = 64 * 1024;
 
 bool WriteLatin1(TWrUnicodeWriter *W, char16_t C) {
     if (C > 0xFF)
@@ -159,15 +164,18 @@ void TWrUnicodeWriter::FlushOutput() {
     FBuffer.shrink_to_fit();
 }
 
+// Encoded a block at a time with the platform's converter, which follows the same surrogate rules as
+// EncodeUtf8; going through PutChar would cost a call per character.
 void WriteUtf8File(const AnsiString &FileName, std::u16string_view Text) {
     TAtomicFileStream File(FileName);
-    {
-        TWrUnicodeWriter Writer;
-        Writer.AttachOutputStream(&File);
-        Writer.SetEncoder(EncodeUtf8);
-        for (char16_t C : Text)
-            Writer.PutChar(C);
-        Writer.FlushOutput();
+    for (std::size_t Pos = 0; Pos < Text.size();) {
+        std::size_t End = std::min(Text.size(), Pos + Utf8FileBlock);
+        // A pair cut by the block edge would come out as two replacement characters.
+        if (End < Text.size() && Text[End - 1] >= 0xD800 && Text[End - 1] <= 0xDBFF)
+            ++End;
+        const AnsiString Bytes = WideToUtf8(Text.substr(Pos, End - Pos));
+        File.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+        Pos = End;
     }
     File.Commit();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -155,6 +156,35 @@ TEST_F(WriteUtf8FileTest, NoByteOrderMarkPairsAsFourBytesLoneSurrogatesReplaced)
     EXPECT_EQ(Files, "page.txt;");
     WriteUtf8File(Name, u"");
     EXPECT_EQ(Slurp(Name), "");
+}
+
+TEST_F(WriteUtf8FileTest, LongTextKeepsPairsWhole) {
+    // Pairs at odd and even offsets over several hundred thousand units: wherever the text is cut
+    // for encoding, no pair may come apart into two replacement characters.
+    std::u16string Text;
+    std::string Expected;
+    for (int I = 0; Text.size() < 300000; ++I) {
+        if (I % 3 == 0) {
+            Text += u'a';
+            Expected += 'a';
+        } else {
+            Text += u"\xD83D\xDE00";
+            Expected += "\xF0\x9F\x98\x80";
+        }
+    }
+    Text += u"\xD83D\xDE00";
+    Expected += "\xF0\x9F\x98\x80";
+    const std::string Name = Dir + "/long.txt";
+    for (std::size_t Cut : {Text.size(), Text.size() - 1}) {
+        WriteUtf8File(Name, std::u16string_view(Text).substr(0, Cut));
+        const std::string Got = Slurp(Name);
+        // A text that ends on a high half ends with U+FFFD in its place.
+        const std::string Want =
+            Cut == Text.size() ? Expected : Expected.substr(0, Expected.size() - 4) + "\xEF\xBF\xBD";
+        ASSERT_EQ(Got.size(), Want.size()) << Cut;
+        EXPECT_TRUE(Got == Want) << "first difference at byte "
+                                 << std::mismatch(Got.begin(), Got.end(), Want.begin()).first - Got.begin();
+    }
 }
 
 TEST_F(WriteUtf8FileTest, AFolderThatDoesNotExistRaises) {
