@@ -102,10 +102,12 @@ std::vector<std::string> SplitLogicalLines(std::string_view text) {
         // Long hex lists continue on the next line after ",\" (or right after "hex:\").
         continuing = pending.size() >= 2 && pending.back() == '\\' &&
                      (pending[pending.size() - 2] == ',' || pending[pending.size() - 2] == ':');
-        if (continuing)
+        if (continuing) {
             pending.pop_back();
-        else
+        } else {
             lines.push_back(std::move(pending));
+            pending.clear();
+        }
     }
     if (continuing)
         lines.push_back(std::move(pending));

@@ -130,8 +130,8 @@ AnsiString GetCacheFolder() {
 }
 
 AnsiString GetDocumentsFolder() {
-    const AnsiString home = GetHomeFolder();
-    const AnsiString configured = UserDirFromFile(GetConfigFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home);
+    AnsiString home = GetHomeFolder();
+    AnsiString configured = UserDirFromFile(GetConfigFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home);
     if (IsFolder(configured))
         return configured;
     if (IsFolder(home + "/Documents"))
@@ -146,7 +146,7 @@ AnsiString GetRuntimeFolder() {
     AnsiString tmp = EnvFolder("TMPDIR");
     if (!IsFolder(tmp))
         tmp = "/tmp";
-    const AnsiString folder = StripTrailingSlashes(tmp) + "/quillvane-runtime-" + std::to_string(::getuid());
+    AnsiString folder = StripTrailingSlashes(tmp) + "/quillvane-runtime-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return AnsiString();
     // Someone else may have made it first: use it only when it is ours, private and not a link.
