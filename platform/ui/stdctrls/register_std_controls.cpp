@@ -6,6 +6,7 @@
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/tool_bar.h"
+#include "platform/ui/stdctrls/tree_view.h"
 
 void RegisterStandardControls() {
     RegisterClasses(
@@ -25,6 +27,7 @@ void RegisterStandardControls() {
          &TEditSelectAll::StaticClass, &TEditUndo::StaticClass, &TEditDelete::StaticClass,
          &TTabControl::StaticClass,    &TPageControl::StaticClass, &TTabSheet::StaticClass,
          &TMainMenu::StaticClass,      &TPopupMenu::StaticClass, &TMenuItem::StaticClass,
-         &TToolBar::StaticClass,       &TToolButton::StaticClass, &TStatusBar::StaticClass});
+         &TToolBar::StaticClass,       &TToolButton::StaticClass, &TStatusBar::StaticClass,
+         &TTreeView::StaticClass,      &TListView::StaticClass});
     stdctrls::InstallMenuHooks();
 }

@@ -13,6 +13,7 @@ const TEnumInfo CheckBoxStateInfo("TCheckBoxState", {"cbUnchecked", "cbChecked",
 const TEnumInfo BorderStyleInfo("TBorderStyle", {"bsNone", "bsSingle"});
 const TEnumInfo BevelCutInfo("TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"});
 const TEnumInfo EditCharCaseInfo("TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"});
+const TEnumInfo SortTypeInfo("TSortType", {"stNone", "stData", "stText", "stBoth"});
 
 AnsiString ClipboardText() {
     TDisplay *d = CurrentDisplay();

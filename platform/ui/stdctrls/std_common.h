@@ -13,6 +13,8 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 // The border of framed controls: the first two values of the form border style.
 enum TBorderStyle { bsNoBorder = 0, bsSingleBorder = 1 };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+// How trees and list views keep their items in order.
+enum TSortType { stNone, stData, stText, stBoth };
 
 extern const TEnumInfo AlignmentInfo;
 extern const TEnumInfo TextLayoutInfo;
@@ -21,6 +23,7 @@ extern const TEnumInfo CheckBoxStateInfo;
 extern const TEnumInfo BorderStyleInfo;
 extern const TEnumInfo BevelCutInfo;
 extern const TEnumInfo EditCharCaseInfo;
+extern const TEnumInfo SortTypeInfo;
 
 // The desktop's text clipboard (through the display, so tests see it as the user would).
 AnsiString ClipboardText();

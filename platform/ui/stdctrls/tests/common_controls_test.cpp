@@ -5,12 +5,14 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/status_bar.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/tool_bar.h"
+#include "platform/ui/stdctrls/tree_view.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,12 @@ class TCommonControlsForm : public TForm {
         p.Field("ScanItem", &TCommonControlsForm::ScanItem);
         p.Field("ListPopup", &TCommonControlsForm::ListPopup);
         p.Field("ScanAction", &TCommonControlsForm::ScanAction);
+        p.Field("SiteTree", &TCommonControlsForm::SiteTree);
+        p.Field("PageList", &TCommonControlsForm::PageList);
+        p.Method("FormCreate", &TCommonControlsForm::FormCreate);
+        p.Method("SiteTreeChange", &TCommonControlsForm::SiteTreeChange);
+        p.Method("SiteTreeEdited", &TCommonControlsForm::SiteTreeEdited);
+        p.Method("PageListColumnClick", &TCommonControlsForm::PageListColumnClick);
         p.Method("PagesChange", &TCommonControlsForm::PagesChange);
         p.Method("NewItemClick", &TCommonControlsForm::NewItemClick);
         p.Method("OpenItemClick", &TCommonControlsForm::OpenItemClick);
@@ -71,8 +79,54 @@ class TCommonControlsForm : public TForm {
     TPopupMenu *ListPopup = nullptr;
     TAction *ScanAction = nullptr;
 
+    TTreeView *SiteTree = nullptr;
+    TListView *PageList = nullptr;
+
     std::vector<std::string> Log;
     bool ScanAllowed = true;
+    int SortColumn = -1;
+    bool SortDescending = false;
+
+    void FormCreate(TObject *) {
+        TTreeNodes *n = SiteTree->Items();
+        TTreeNode *org = n->AddObject(nullptr, "example.org", this);
+        n->AddChild(org, "index.html");
+        TTreeNode *docs = n->AddChild(org, "docs");
+        n->AddChild(docs, "intro.html");
+        n->AddChild(docs, "api.html");
+        n->AddChild(org, "about.html");
+        n->Add(org, "beta.example.net");
+        const char *pages[][3] = {
+            {"index.html", "12", "340"}, {"about.html", "3", "120"}, {"zeta.html", "8", "95"}, {"contact.html", "1", "45"}};
+        for (auto &p : pages) {
+            TListItem *item = PageList->Items()->Add();
+            item->SetCaption(p[0]);
+            item->SubItems()->Add(p[1]);
+            item->SubItems()->Add(p[2]);
+        }
+    }
+    void SiteTreeChange(TObject *, TTreeNode *Node) { Log.push_back("node " + (Node ? Node->Text() : "-")); }
+    void SiteTreeEdited(TObject *, TTreeNode *, AnsiString &S) {
+        if (S.empty())
+            S = "untitled";
+    }
+    // A click on the sorted column reverses the order; numbers compare as numbers.
+    void PageListColumnClick(TObject *, TListColumn *Column) {
+        SortDescending = Column->Index() == SortColumn ? !SortDescending : false;
+        SortColumn = Column->Index();
+        PageList->OnCompare = [this](TObject *, TListItem *A, TListItem *B, int, int &Compare) {
+            if (SortColumn == 0)
+                Compare = A->Caption() < B->Caption() ? -1 : A->Caption() > B->Caption() ? 1 : 0;
+            else {
+                int a = std::stoi(A->SubItems()->Strings(SortColumn - 1));
+                int b = std::stoi(B->SubItems()->Strings(SortColumn - 1));
+                Compare = a < b ? -1 : a > b ? 1 : 0;
+            }
+            if (SortDescending)
+                Compare = -Compare;
+        };
+        PageList->AlphaSort();
+    }
     void PagesChange(TObject *) { Log.push_back("page " + std::to_string(Pages->ActivePageIndex())); }
     void NewItemClick(TObject *) { Log.push_back("new"); }
     void OpenItemClick(TObject *) { Log.push_back("open"); }
@@ -340,6 +394,274 @@ TEST_F(CommonControlsTest, StatusBarPanels) {
     bar->SetSimplePanel(true);
     EXPECT_EQ(bar->PanelRect(0).Left, 0);
     EXPECT_TRUE(bar->PanelRect(1).IsEmpty());
+}
+
+// --- tree view --------------------------------------------------------------------------------------
+
+std::vector<std::string> Rows(TTreeView *Tree) {
+    std::vector<std::string> out;
+    for (TTreeNode *n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+        if (n->IsVisible())
+            out.push_back(std::string(size_t(n->Level()) * 2, ' ') + n->Text());
+    return out;
+}
+
+TEST_F(CommonControlsTest, TreeKeepsChildrenSortedWithTheirData) {
+    TTreeView *tree = Form->SiteTree;
+    EXPECT_EQ(tree->Items()->Count(), 7);
+    TTreeNode *org = tree->Items()->Item(1); // sorted after "beta"
+    EXPECT_EQ(org->Data(), Form);
+    Form->SiteTree->FullExpand();
+    EXPECT_EQ(Rows(tree), (std::vector<std::string>{"beta.example.net", "example.org", "  about.html", "  docs",
+                                                    "    api.html", "    intro.html", "  index.html"}));
+    // Renaming keeps the order; so does adding.
+    org->GetFirstChild()->SetText("zz.html");
+    tree->Items()->AddChild(org, "contact.html");
+    EXPECT_EQ(Rows(tree), (std::vector<std::string>{"beta.example.net", "example.org", "  contact.html", "  docs",
+                                                    "    api.html", "    intro.html", "  index.html", "  zz.html"}));
+    EXPECT_EQ(tree->Items()->Item(2)->Text(), "contact.html");
+    EXPECT_EQ(org->Item(1)->Level(), 1);
+    EXPECT_THROW(tree->Items()->Item(99), EListError);
+    EXPECT_THROW(org->MoveTo(org->Item(1), naAddChild), EInvalidOperation);
+}
+
+TEST_F(CommonControlsTest, TreeExpandsAndSelectsByMouseAndKeys) {
+    TTreeView *tree = Form->SiteTree;
+    TTreeNode *org = tree->Items()->Item(1);
+    ASSERT_EQ(org->Text(), "example.org");
+    std::vector<std::string> events;
+    tree->OnExpanded = [&](TObject *, TTreeNode *N) { events.push_back("+" + N->Text()); };
+    tree->OnCollapsed = [&](TObject *, TTreeNode *N) { events.push_back("-" + N->Text()); };
+    // The button beside the node.
+    TRect row = org->DisplayRect(false);
+    Click(tree->ClientToScreen({tree->Indent() / 2, (row.Top + row.Bottom) / 2}));
+    EXPECT_TRUE(org->Expanded());
+    // A click on a label selects it; keys move, open and close.
+    TRect label = org->DisplayRect(true);
+    Click(tree->ClientToScreen({label.Left + 3, label.Top + 3}));
+    EXPECT_EQ(tree->Selected(), org);
+    Press(VK_DOWN);
+    EXPECT_EQ(tree->Selected()->Text(), "about.html");
+    Press(VK_DOWN);
+    Press(VK_RIGHT); // opens docs
+    Press(VK_RIGHT); // into its first child
+    EXPECT_EQ(tree->Selected()->Text(), "api.html");
+    Press(VK_LEFT); // to the parent
+    Press(VK_LEFT); // closes it
+    EXPECT_EQ(tree->Selected()->Text(), "docs");
+    EXPECT_FALSE(tree->Selected()->Expanded());
+    // Collapsing a branch with the selection inside moves the selection up.
+    tree->Items()->Item(3)->Expand(false);
+    tree->SetSelected(tree->Items()->Item(4));
+    org->Collapse(false);
+    EXPECT_EQ(tree->Selected(), org);
+    EXPECT_EQ(events, (std::vector<std::string>{"+example.org", "+docs", "-docs", "+docs", "-example.org"}));
+    EXPECT_EQ(Form->Log.back(), "node example.org");
+    // A refused expansion leaves the node closed.
+    tree->OnExpanding = [](TObject *, TTreeNode *, bool &Allow) { Allow = false; };
+    Press(VK_RIGHT);
+    EXPECT_FALSE(org->Expanded());
+}
+
+TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
+    TTreeView *tree = Form->SiteTree;
+    TTreeNode *net = tree->Items()->GetFirstNode();
+    tree->SetFocus();
+    tree->SetSelected(net);
+    Display.ProcessMessages();
+    struct TCase {
+        const char *Name;
+        const char *Typed;
+        int EndKey;
+        const char *Expected;
+    } cases[] = {
+        {"enter accepts", "example.com", VK_RETURN, "example.com"},
+        {"escape cancels", "nothing", VK_ESCAPE, "example.com"},
+        {"OnEdited may change the text", "", VK_RETURN, "untitled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Press(VK_F2);
+        ASSERT_TRUE(tree->IsEditing());
+        EXPECT_EQ(tree->EditControl()->Text(), net->Text());
+        if (*c.Typed)
+            Display.Type(c.Typed);
+        else
+            Press(VK_DELETE);
+        Press(c.EndKey);
+        EXPECT_FALSE(tree->IsEditing());
+        EXPECT_EQ(net->Text(), c.Expected);
+        EXPECT_TRUE(tree->Focused());
+    }
+    // A second click on the selected label edits it too; a read-only tree refuses.
+    TRect label = net->DisplayRect(true);
+    Display.AdvanceTime(1000);
+    Click(tree->ClientToScreen({label.Left + 3, label.Top + 3}));
+    EXPECT_TRUE(tree->IsEditing());
+    tree->EndEditing(true);
+    tree->SetReadOnly(true);
+    EXPECT_FALSE(net->EditText());
+}
+
+TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {
+    TTreeView *tree = Form->SiteTree;
+    std::vector<std::string> deleted;
+    tree->OnDeletion = [&](TObject *, TTreeNode *N) { deleted.push_back(N->Text()); };
+    TTreeNode *docs = tree->Items()->Item(3);
+    ASSERT_EQ(docs->Text(), "docs");
+    tree->SetSelected(docs);
+    docs->Delete();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"intro.html", "api.html", "docs"}));
+    EXPECT_EQ(tree->Selected()->Text(), "index.html"); // the next sibling
+    EXPECT_EQ(tree->Items()->Count(), 4);
+    tree->SetMultiSelect(true);
+    tree->FullExpand();
+    tree->SetFocus();
+    auto clickNode = [&](int Index, TShiftState Shift) {
+        TRect r = tree->Items()->Item(Index)->DisplayRect(true);
+        TPoint p = tree->ClientToScreen({r.Left + 3, r.Top + 3});
+        Display.AdvanceTime(1000);
+        Display.Click(p, 0, Shift);
+        Display.ProcessMessages();
+    };
+    clickNode(1, {});
+    clickNode(3, {ssShift});
+    EXPECT_EQ(tree->SelectionCount(), 3);
+    clickNode(2, {ssCtrl});
+    EXPECT_EQ(tree->SelectionCount(), 2);
+    EXPECT_EQ(tree->Selections(1)->Text(), "index.html");
+    tree->Items()->Clear();
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->SelectionCount(), 0);
+}
+
+// --- list view --------------------------------------------------------------------------------------
+
+std::vector<std::string> Captions(TListView *List) {
+    std::vector<std::string> out;
+    for (int i = 0; i < List->Items()->Count(); ++i)
+        out.push_back(List->Items()->Item(i)->Caption());
+    return out;
+}
+
+TEST_F(CommonControlsTest, ReportSortsByItsHeader) {
+    TListView *list = Form->PageList;
+    ASSERT_EQ(list->Columns()->Count(), 3);
+    EXPECT_EQ(list->Columns()->Items(1)->Alignment(), taRightJustify);
+    auto header = [&](int Column) { return list->ClientToScreen(Center(list->HeaderSectionRect(Column))); };
+    struct TCase {
+        const char *Name;
+        int Column;
+        std::vector<std::string> Order;
+    } cases[] = {
+        {"by name", 0, {"about.html", "contact.html", "index.html", "zeta.html"}},
+        {"by name again: reversed", 0, {"zeta.html", "index.html", "contact.html", "about.html"}},
+        {"by size, as numbers", 1, {"contact.html", "about.html", "zeta.html", "index.html"}},
+        {"by words", 2, {"contact.html", "zeta.html", "about.html", "index.html"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Display.AdvanceTime(1000);
+        Click(header(c.Column));
+        EXPECT_EQ(Captions(list), c.Order);
+    }
+    // A press that leaves the section before the release is no click.
+    auto before = Captions(list);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(header(0));
+    Display.MouseUp(list->ClientToScreen({list->HeaderSectionRect(0).Left + 5, list->ClientHeight() - 5}));
+    Display.ProcessMessages();
+    EXPECT_EQ(Captions(list), before);
+}
+
+TEST_F(CommonControlsTest, ReportHeaderResizesAndDrawsOwnSections) {
+    TListView *list = Form->PageList;
+    int resized = 0;
+    list->OnColumnResize = [&](TObject *) { ++resized; };
+    TRect first = list->HeaderSectionRect(0);
+    TPoint divider = list->ClientToScreen({first.Right, first.Top + 4});
+    Display.Drag(divider, {divider.x + 30, divider.y});
+    Display.ProcessMessages();
+    EXPECT_EQ(list->Columns()->Items(0)->Width(), 140);
+    EXPECT_EQ(list->HeaderSectionRect(1).Left, 140);
+    EXPECT_EQ(resized, 1);
+    // Constraints of the column hold while dragging.
+    list->Columns()->Items(0)->SetMinWidth(100);
+    divider = list->ClientToScreen({list->HeaderSectionRect(0).Right, 4});
+    Display.Drag(divider, {divider.x - 80, divider.y});
+    Display.ProcessMessages();
+    EXPECT_EQ(list->Columns()->Items(0)->Width(), 100);
+    // Owner-drawn header sections: the event paints them.
+    std::vector<std::string> drawn;
+    list->SetOwnerDrawHeader(true);
+    list->OnDrawColumnHeader = [&](TCustomListView *, TListColumn *Column, TRect R, bool, bool &DefaultDraw) {
+        drawn.push_back(Column->Caption());
+        list->Canvas()->Brush()->SetColor(clRed);
+        list->Canvas()->FillRect(R);
+        DefaultDraw = false;
+    };
+    list->Repaint();
+    Display.ProcessMessages();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Page", "Size", "Words"}));
+    TSurface shot = Display.Snapshot(Form->Handle());
+    TRect w;
+    GetWindowRect(Form->Handle(), w);
+    TPoint p = list->ClientToScreen({list->HeaderSectionRect(1).Left + 4, 4});
+    EXPECT_EQ(PixelToRGB(shot.Pixel(p.x - w.Left, p.y - w.Top)), ColorToRGB(clRed));
+}
+
+TEST_F(CommonControlsTest, ListSelectionByMouseAndKeys) {
+    TListView *list = Form->PageList;
+    std::vector<std::string> events;
+    list->OnSelectItem = [&](TObject *, TListItem *Item, bool Selected) {
+        events.push_back((Selected ? "+" : "-") + Item->Caption());
+    };
+    auto rowPoint = [&](int Index) {
+        TRect r = list->Items()->Item(Index)->DisplayRect();
+        return list->ClientToScreen({r.Left + 80, (r.Top + r.Bottom) / 2});
+    };
+    Click(rowPoint(1));
+    EXPECT_EQ(list->Selected()->Caption(), "about.html");
+    Press(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    Press(VK_DOWN, {ssShift});
+    EXPECT_EQ(list->SelCount(), 2);
+    Display.AdvanceTime(1000);
+    Display.Click(rowPoint(0), 0, {ssCtrl});
+    Display.ProcessMessages();
+    EXPECT_EQ(list->SelCount(), 3);
+    Display.Type("i"); // the next caption starting with it
+    Display.ProcessMessages();
+    EXPECT_EQ(list->ItemFocused()->Caption(), "index.html");
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_EQ(events.front(), "+about.html");
+    // Deleting the selected item tells of it and leaves no dangling selection.
+    list->Items()->Delete(0);
+    EXPECT_EQ(list->Selected(), nullptr);
+    EXPECT_EQ(events.back(), "-index.html");
+}
+
+TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
+    TListView *list = Form->PageList;
+    for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {
+        SCOPED_TRACE(ViewStyleInfo.Name(style));
+        list->SetViewStyle(style);
+        EXPECT_EQ(list->HeaderHeight(), 0);
+        for (int i = 1; i < list->Items()->Count(); ++i) {
+            TRect a = list->Items()->Item(i - 1)->DisplayRect(), b = list->Items()->Item(i)->DisplayRect();
+            TRect overlap;
+            EXPECT_FALSE(IntersectRect(overlap, a, b)) << i;
+            EXPECT_LE(b.Right, list->ClientWidth()) << i;
+            // Reading order: down the columns of a list, along the rows of icons.
+            if (style == vsList)
+                EXPECT_TRUE(b.Left > a.Left || (b.Left == a.Left && b.Top > a.Top)) << i;
+            else
+                EXPECT_TRUE(b.Top > a.Top || (b.Top == a.Top && b.Left > a.Left)) << i;
+        }
+        TListItem *third = list->Items()->Item(2);
+        TRect r = third->DisplayRect();
+        EXPECT_EQ(list->GetItemAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), third);
+    }
 }
 
 // --- menus ------------------------------------------------------------------------------------------

@@ -1,0 +1,290 @@
+// TListView: items with a caption, sub-items, an image and data, shown as a report (columns under a
+// header that can be clicked, resized by dragging a divider, and owner-drawn), as a list, or as
+// icons. Single or multiple selection, check boxes, sorting by caption or by OnCompare.
+#pragma once
+
+#include "platform/core/collection.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/std_common.h"
+
+#include <memory>
+#include <vector>
+
+class TCustomImageList;
+class TCustomListView;
+class TListItems;
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TItemState { isNone, isCut, isDropHilited, isFocused, isSelected, isActivating };
+enum TItemChange { ctText, ctImage, ctState };
+
+class TListColumn : public TCollectionItem {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TCollectionItem::TCollectionItem;
+    void Assign(const TPersistent *Source) override;
+
+    AnsiString Caption() const { return FCaption; }
+    void SetCaption(const AnsiString &Value);
+    int Width() const { return FWidth; }
+    void SetWidth(int Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int Value) { FMinWidth = Value; }
+    int MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int Value) { FMaxWidth = Value; }
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    AnsiString DisplayName() const override { return FCaption; }
+
+  private:
+    AnsiString FCaption;
+    int FWidth = 50;
+    TAlignment FAlignment = taLeftJustify;
+    int FMinWidth = 0;
+    int FMaxWidth = 0;
+    int FTag = 0;
+};
+
+class TListColumns : public TOwnedCollection {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TListColumns(TCustomListView *Owner);
+    TListColumn *Items(int Index) const { return static_cast<TListColumn *>(TCollection::Items(Index)); }
+    TListColumn *Add() { return static_cast<TListColumn *>(TCollection::Add()); }
+
+  protected:
+    void Update(TCollectionItem *Item) override;
+
+  private:
+    TCustomListView *FView;
+};
+
+class TListItem {
+  public:
+    explicit TListItem(TListItems *Owner);
+    ~TListItem();
+    TListItem(const TListItem &) = delete;
+    TListItem &operator=(const TListItem &) = delete;
+
+    AnsiString Caption() const { return FCaption; }
+    void SetCaption(const AnsiString &Value);
+    TStrings *SubItems() const { return FSubItems.get(); }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    void *Data() const { return FData; }
+    void SetData(void *Value) { FData = Value; }
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool Value);
+    bool Focused() const;
+    void SetFocused(bool Value);
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    int Index() const;
+    TListItems *Owner() const { return FOwner; }
+    TCustomListView *ListView() const;
+    void Delete();
+    void MakeVisible(bool PartialOK = false);
+    // Client coordinates of the item (empty when scrolled away or hidden).
+    TRect DisplayRect() const;
+
+  private:
+    friend class TListItems;
+    friend class TCustomListView;
+    TListItems *FOwner;
+    AnsiString FCaption;
+    std::unique_ptr<TStringList> FSubItems;
+    int FImageIndex = -1;
+    void *FData = nullptr;
+    bool FSelected = false;
+    bool FChecked = false;
+};
+
+class TListItems {
+  public:
+    explicit TListItems(TCustomListView *Owner);
+    ~TListItems();
+    TListItems(const TListItems &) = delete;
+    TListItems &operator=(const TListItems &) = delete;
+
+    TCustomListView *Owner() const { return FOwner; }
+    int Count() const { return int(FItems.size()); }
+    TListItem *Item(int Index) const;
+    TListItem *Add();
+    TListItem *Insert(int Index);
+    void Delete(int Index);
+    void Clear();
+    int IndexOf(const TListItem *Item) const;
+    void BeginUpdate();
+    void EndUpdate();
+
+  private:
+    friend class TListItem;
+    friend class TCustomListView;
+    void Changed();
+    TCustomListView *FOwner;
+    std::vector<TListItem *> FItems;
+    int FUpdateCount = 0;
+};
+
+using TLVColumnClickEvent = std::function<void(TObject *Sender, TListColumn *Column)>;
+using TLVCompareEvent = std::function<void(TObject *Sender, TListItem *Item1, TListItem *Item2, int Data, int &Compare)>;
+using TLVSelectItemEvent = std::function<void(TObject *Sender, TListItem *Item, bool Selected)>;
+using TLVChangeEvent = std::function<void(TObject *Sender, TListItem *Item, TItemChange Change)>;
+using TLVDeletedEvent = std::function<void(TObject *Sender, TListItem *Item)>;
+using TLVDrawItemEvent = std::function<void(TCustomListView *Sender, TListItem *Item, TRect Rect, TOwnerDrawState State)>;
+// Draws one header section; DefaultDraw = false keeps the standard drawing from painting over it.
+using TLVDrawColumnHeaderEvent =
+    std::function<void(TCustomListView *Sender, TListColumn *Column, TRect Rect, bool Pressed, bool &DefaultDraw)>;
+using TLVCustomDrawItemEvent =
+    std::function<void(TCustomListView *Sender, TListItem *Item, TOwnerDrawState State, bool &DefaultDraw)>;
+
+class TCustomListView : public TCustomControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TCustomListView(TComponent *AOwner);
+    ~TCustomListView() override;
+
+    TListColumns *Columns() const { return FColumns.get(); }
+    void SetColumns(TListColumns *Value) { FColumns->Assign(Value); }
+    TListItems *Items() const { return FItems.get(); }
+    TViewStyle ViewStyle() const { return FViewStyle; }
+    virtual void SetViewStyle(TViewStyle Value);
+    TListItem *Selected() const;
+    void SetSelected(TListItem *Value);
+    TListItem *ItemFocused() const { return FFocused; }
+    void SetItemFocused(TListItem *Value);
+    int ItemIndex() const;
+    void SetItemIndex(int Value);
+    int SelCount() const;
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    bool RowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    bool ShowColumnHeaders() const { return FShowColumnHeaders; }
+    void SetShowColumnHeaders(bool Value);
+    bool ColumnClick() const { return FColumnClick; }
+    void SetColumnClick(bool Value) { FColumnClick = Value; }
+    bool GridLines() const { return FGridLines; }
+    void SetGridLines(bool Value);
+    bool Checkboxes() const { return FCheckboxes; }
+    void SetCheckboxes(bool Value);
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool Value);
+    // The header's sections are drawn by OnDrawColumnHeader.
+    bool OwnerDrawHeader() const { return FOwnerDrawHeader; }
+    void SetOwnerDrawHeader(bool Value);
+    TCustomImageList *SmallImages() const { return FSmallImages; }
+    void SetSmallImages(TCustomImageList *Value);
+    TCustomImageList *LargeImages() const { return FLargeImages; }
+    void SetLargeImages(TCustomImageList *Value);
+    TSortType SortType() const { return FSortType; }
+    void SetSortType(TSortType Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+
+    // Sorts by OnCompare (with Data passed on), or by caption when there is none.
+    bool AlphaSort();
+    using TCompareProc = int (*)(TListItem *A, TListItem *B, long Data);
+    bool CustomSort(TCompareProc Proc, long Data);
+    TListItem *GetItemAt(int X, int Y) const;
+    TListItem *TopItem() const;
+    int VisibleRowCount() const;
+    void Scroll(int DX, int DY);
+    // Client-coordinate rectangle of a header section (empty outside report style).
+    TRect HeaderSectionRect(int Column) const;
+    int HeaderHeight() const;
+    void Clear() { FItems->Clear(); }
+    void WndProc(TMessage &Message) override;
+
+    TLVColumnClickEvent OnColumnClick;
+    TLVCompareEvent OnCompare;
+    TLVSelectItemEvent OnSelectItem;
+    TLVChangeEvent OnChange;
+    TLVDeletedEvent OnDeletion;
+    TLVDrawItemEvent OnDrawItem;
+    TLVDrawColumnHeaderEvent OnDrawColumnHeader;
+    TLVCustomDrawItemEvent OnCustomDrawItem;
+    TNotifyEvent OnColumnResize;
+
+  protected:
+    friend class TListItem;
+    friend class TListItems;
+    friend class TListColumns;
+    void CreateParams(TCreateParams &Params) override;
+    void Paint() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Resize() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    virtual void ColClick(TListColumn *Column);
+    // Whether OnCustomDrawItem (or a descendant) draws items.
+    virtual bool IsCustomDrawn() const { return static_cast<bool>(OnCustomDrawItem); }
+    // Before the standard drawing of an item; false when it was fully drawn.
+    virtual bool CustomDrawItem(TListItem *Item, TOwnerDrawState State);
+    virtual void DrawHeaderSection(TCanvas *Canvas, TListColumn *Column, TRect Rect, bool Pressed);
+    void ItemsChanged();
+    void ItemDeleting(TListItem *Item);
+    void UserSelect(TListItem *Item, TShiftState Shift);
+    void SelectionChanged(TListItem *Item, bool Selected);
+    int RowHeight() const;
+    // Layout for icon and list styles: the cell size and the cells per row (or rows per column).
+    TSize CellSize() const;
+    TRect ItemRect(int Index) const;
+    void UpdateScrollBars();
+    // The column divider at a client point in the header, or -1.
+    int DividerAt(int X, int Y) const;
+
+    TCanvas *DrawCanvas() { return Canvas(); }
+
+  private:
+    int SortCompare(TListItem *A, TListItem *B);
+    std::unique_ptr<TListColumns> FColumns;
+    std::unique_ptr<TListItems> FItems;
+    TListItem *FFocused = nullptr;
+    TListItem *FAnchor = nullptr;
+    TCustomImageList *FSmallImages = nullptr;
+    TCustomImageList *FLargeImages = nullptr;
+    TViewStyle FViewStyle = vsIcon;
+    TSortType FSortType = stNone;
+    TBorderStyle FBorderStyle = bsSingleBorder;
+    bool FMultiSelect = false;
+    bool FRowSelect = false;
+    bool FReadOnly = false;
+    bool FHideSelection = true;
+    bool FShowColumnHeaders = true;
+    bool FColumnClick = true;
+    bool FGridLines = false;
+    bool FCheckboxes = false;
+    bool FOwnerDraw = false;
+    bool FOwnerDrawHeader = false;
+    int FTopRow = 0;
+    int FScrollX = 0;
+    int FPressedColumn = -1;
+    int FResizeColumn = -1;
+    int FResizeStartX = 0;
+    int FResizeStartWidth = 0;
+    bool FUpdatingSelection = false;
+};
+
+class TListView : public TCustomListView {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TCustomListView::TCustomListView;
+};
+
+extern const TEnumInfo ViewStyleInfo;

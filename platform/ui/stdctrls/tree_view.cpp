@@ -1,0 +1,1059 @@
+// The tree keeps no row cache: the rows shown are a walk of the expanded nodes, made when needed.
+// Trees in this program hold a few thousand nodes at most, and the walk keeps expand, collapse,
+// insert and delete free of bookkeeping that could go stale.
+#include "platform/ui/stdctrls/tree_view.h"
+
+#include "platform/core/properties.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+#include <algorithm>
+
+namespace stdctrls {
+namespace {
+
+// The label editor: Enter accepts, Escape cancels, leaving it accepts.
+class TTreeLabelEdit : public TEdit {
+  public:
+    TTreeLabelEdit(TComponent *AOwner, TCustomTreeView *Tree) : TEdit(AOwner), FTree(Tree) {}
+    void WndProc(TMessage &Message) override {
+        switch (Message.Msg) {
+        case WM_GETDLGCODE:
+            TEdit::WndProc(Message);
+            Message.Result |= DLGC_WANTALLKEYS;
+            return;
+        case WM_KEYDOWN:
+            if (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) {
+                FTree->EndEditing(Message.WParam == VK_ESCAPE);
+                return;
+            }
+            break;
+        case WM_CHAR:
+            if (Message.WParam == '\r' || Message.WParam == 27)
+                return;
+            break;
+        case WM_KILLFOCUS:
+            TEdit::WndProc(Message);
+            if (FTree->IsEditing())
+                FTree->EndEditing(false);
+            return;
+        }
+        TEdit::WndProc(Message);
+    }
+
+  private:
+    TCustomTreeView *FTree;
+};
+
+int CompareText(const AnsiString &A, const AnsiString &B) {
+    int c = AnsiCompareText(A, B);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+} // namespace
+} // namespace stdctrls
+
+// --- TTreeNode --------------------------------------------------------------------------------------
+
+TTreeNode::TTreeNode(TTreeNodes *Owner, TTreeNode *Parent) : FOwner(Owner), FParent(Parent) {}
+
+TTreeNode::~TTreeNode() {
+    for (TTreeNode *child : FItems)
+        delete child;
+}
+
+TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
+
+void TTreeNode::SetText(const AnsiString &Value) {
+    if (FText == Value)
+        return;
+    FText = Value;
+    TCustomTreeView *tree = TreeView();
+    // A sorted tree keeps the node in its place among its siblings.
+    if (tree->SortType() == stText || tree->SortType() == stBoth) {
+        auto &siblings = FOwner->SiblingsOf(FParent);
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        auto at = std::upper_bound(siblings.begin(), siblings.end(), this,
+                                   [tree](TTreeNode *A, TTreeNode *B) { return tree->CompareNodes(A, B) < 0; });
+        siblings.insert(at, this);
+    }
+    tree->TreeChanged();
+}
+
+void TTreeNode::SetImageIndex(int Value) {
+    FImageIndex = Value;
+    TreeView()->Invalidate();
+}
+
+void TTreeNode::SetSelectedIndex(int Value) {
+    FSelectedIndex = Value;
+    TreeView()->Invalidate();
+}
+
+void TTreeNode::SetExpanded(bool Value) {
+    if (Value)
+        Expand(false);
+    else
+        Collapse(false);
+}
+
+void TTreeNode::SetHasChildren(bool Value) {
+    FHasChildren = Value;
+    TreeView()->Invalidate();
+}
+
+bool TTreeNode::Selected() const {
+    TCustomTreeView *tree = TreeView();
+    return tree->MultiSelect() ? FSelected : tree->Selected() == this;
+}
+
+void TTreeNode::SetSelected(bool Value) {
+    TCustomTreeView *tree = TreeView();
+    if (tree->MultiSelect()) {
+        FSelected = Value;
+        if (Value && !tree->Selected())
+            tree->FSelected = this;
+        tree->Invalidate();
+    } else if (Value) {
+        tree->SetSelected(this);
+    } else if (tree->Selected() == this) {
+        tree->SetSelected(nullptr);
+    }
+}
+
+bool TTreeNode::Focused() const { return TreeView()->Selected() == this; }
+
+int TTreeNode::Index() const {
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    int i = 0;
+    for (TTreeNode *n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++i)
+        if (n == this)
+            return i;
+    return -1;
+}
+
+int TTreeNode::Level() const {
+    int level = 0;
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        ++level;
+    return level;
+}
+
+TTreeNode *TTreeNode::GetNextSibling() const {
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    size_t i = size_t(Index()) + 1;
+    return i < siblings.size() ? siblings[i] : nullptr;
+}
+
+TTreeNode *TTreeNode::GetPrevSibling() const {
+    int i = Index();
+    return i > 0 ? FOwner->SiblingsOf(FParent)[size_t(i - 1)] : nullptr;
+}
+
+TTreeNode *TTreeNode::GetNext() const {
+    if (!FItems.empty())
+        return FItems.front();
+    for (const TTreeNode *n = this; n; n = n->FParent)
+        if (TTreeNode *s = n->GetNextSibling())
+            return s;
+    return nullptr;
+}
+
+bool TTreeNode::IsVisible() const {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        if (!p->FExpanded)
+            return false;
+    return true;
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode *Value) const {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        if (p == Value)
+            return true;
+    return false;
+}
+
+void TTreeNode::Expand(bool Recurse) {
+    if (HasChildren() && !FExpanded)
+        TreeView()->Expand(this);
+    if (Recurse)
+        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+            child->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+    if (Recurse)
+        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+            child->Collapse(true);
+    if (FExpanded)
+        TreeView()->Collapse(this);
+}
+
+void TTreeNode::MakeVisible() {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        p->Expand(false);
+    TreeView()->ScrollToVisible(this);
+}
+
+bool TTreeNode::EditText() {
+    TCustomTreeView *tree = TreeView();
+    if (!tree->CanEdit(this))
+        return false;
+    tree->StartEdit(this);
+    return true;
+}
+
+void TTreeNode::Delete() { FOwner->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+    while (!FItems.empty())
+        FOwner->Delete(FItems.back());
+}
+
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+    TCustomTreeView *tree = TreeView();
+    auto rows = tree->VisibleNodes();
+    auto it = std::find(rows.begin(), rows.end(), this);
+    if (it == rows.end())
+        return {};
+    int row = int(it - rows.begin()) - tree->FTopRow;
+    int h = tree->RowHeight();
+    TRect r{0, row * h, tree->ClientWidth(), row * h + h};
+    if (!TextOnly)
+        return r;
+    int x = (Level() + (tree->ShowRoot() ? 1 : 0)) * tree->Indent() + 2;
+    if (tree->Images())
+        x += tree->Images()->Width() + 2;
+    TCanvas &m = *tree->Canvas();
+    m.SetFont(tree->Font());
+    return {x, r.Top, x + m.TextWidth(FText) + 4, r.Bottom};
+}
+
+void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
+    std::stable_sort(FItems.begin(), FItems.end(), [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; });
+    if (Recurse)
+        for (TTreeNode *child : FItems)
+            child->SortChildren(Compare, true);
+}
+
+bool TTreeNode::AlphaSort(bool Recurse) {
+    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareText(A->FText, B->FText); }, Recurse);
+    TreeView()->TreeChanged();
+    return true;
+}
+
+bool TTreeNode::CustomSort(TCompareProc Proc, long Data, bool Recurse) {
+    if (!Proc)
+        return AlphaSort(Recurse);
+    SortChildren([Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); }, Recurse);
+    TreeView()->TreeChanged();
+    return true;
+}
+
+void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
+    if (Destination == this || (Destination && Destination->HasAsParent(this)))
+        throw EInvalidOperation("A node cannot move below itself");
+    auto &from = FOwner->SiblingsOf(FParent);
+    from.erase(std::find(from.begin(), from.end(), this));
+    TTreeNode *parent = nullptr;
+    int index = 0;
+    switch (Mode) {
+    case naAdd:
+    case naAddFirst:
+    case naInsert:
+        parent = Destination ? Destination->FParent : nullptr;
+        index = Mode == naAdd      ? int(FOwner->SiblingsOf(parent).size())
+                : Mode == naInsert ? (Destination ? Destination->Index() : 0)
+                                   : 0;
+        break;
+    case naAddChild:
+    case naAddChildFirst:
+        parent = Destination;
+        index = Mode == naAddChild ? int(FOwner->SiblingsOf(parent).size()) : 0;
+        break;
+    }
+    FParent = parent;
+    auto &to = FOwner->SiblingsOf(parent);
+    to.insert(to.begin() + index, this);
+    TreeView()->TreeChanged();
+}
+
+// --- TTreeNodes -------------------------------------------------------------------------------------
+
+TTreeNodes::TTreeNodes(TCustomTreeView *Owner) : FOwner(Owner) {}
+
+TTreeNodes::~TTreeNodes() {
+    for (TTreeNode *n : FRoots)
+        delete n;
+}
+
+int TTreeNodes::Count() const {
+    int n = 0;
+    for (TTreeNode *node = GetFirstNode(); node; node = node->GetNext())
+        ++n;
+    return n;
+}
+
+TTreeNode *TTreeNodes::Item(int Index) const {
+    int i = 0;
+    for (TTreeNode *node = GetFirstNode(); node; node = node->GetNext(), ++i)
+        if (i == Index)
+            return node;
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr) {
+    auto *node = new TTreeNode(this, Parent);
+    node->FText = S;
+    node->FData = Ptr;
+    auto &siblings = SiblingsOf(Parent);
+    if (FOwner->SortType() != stNone) {
+        auto at = std::upper_bound(siblings.begin(), siblings.end(), node,
+                                   [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; });
+        siblings.insert(at, node);
+    } else {
+        siblings.insert(siblings.begin() + std::clamp(Index, 0, int(siblings.size())), node);
+    }
+    FOwner->NodeInserted(node);
+    return node;
+}
+
+TTreeNode *TTreeNodes::Add(TTreeNode *Sibling, const AnsiString &S) { return AddObject(Sibling, S, nullptr); }
+
+TTreeNode *TTreeNodes::AddObject(TTreeNode *Sibling, const AnsiString &S, void *Ptr) {
+    TTreeNode *parent = Sibling ? Sibling->Parent() : nullptr;
+    return InsertNode(parent, int(SiblingsOf(parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddFirst(TTreeNode *Sibling, const AnsiString &S) {
+    return InsertNode(Sibling ? Sibling->Parent() : nullptr, 0, S, nullptr);
+}
+
+TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const AnsiString &S) { return AddChildObject(Parent, S, nullptr); }
+
+TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr) {
+    return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *Parent, const AnsiString &S) { return InsertNode(Parent, 0, S, nullptr); }
+
+TTreeNode *TTreeNodes::Insert(TTreeNode *Sibling, const AnsiString &S) {
+    return InsertNode(Sibling ? Sibling->Parent() : nullptr, Sibling ? Sibling->Index() : 0, S, nullptr);
+}
+
+void TTreeNodes::Delete(TTreeNode *Node) {
+    if (!Node)
+        return;
+    while (!Node->FItems.empty())
+        Delete(Node->FItems.back());
+    FOwner->NodeDeleting(Node);
+    auto &siblings = SiblingsOf(Node->FParent);
+    siblings.erase(std::find(siblings.begin(), siblings.end(), Node));
+    delete Node;
+    Changed();
+}
+
+void TTreeNodes::Clear() {
+    BeginUpdate();
+    while (!FRoots.empty())
+        Delete(FRoots.back());
+    EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
+
+void TTreeNodes::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Changed();
+}
+
+void TTreeNodes::Changed() {
+    if (FUpdateCount == 0)
+        FOwner->TreeChanged();
+}
+
+// --- TCustomTreeView --------------------------------------------------------------------------------
+
+const TMetaClass TCustomTreeView::StaticClass("TCustomTreeView", &TCustomControl::StaticClass);
+const TMetaClass TTreeView::StaticClass("TTreeView", &TCustomTreeView::StaticClass, &TTreeView::Publish,
+                                        &ComponentFactory<TTreeView>);
+
+void TTreeView::Publish(TPropertyTable &Table) {
+    TPublisher<TCustomTreeView> p(Table);
+    p.Boolean("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand).Default(false);
+    p.Enumeration("BorderStyle", BorderStyleInfo, &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle)
+        .Default(bsSingleBorder);
+    p.Boolean("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection).Default(true);
+    p.Object("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages);
+    p.Integer("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19);
+    p.Boolean("MultiSelect", &TCustomTreeView::MultiSelect, &TCustomTreeView::SetMultiSelect).Default(false);
+    p.Boolean("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(false);
+    p.Boolean("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect).Default(false);
+    p.Boolean("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons).Default(true);
+    p.Boolean("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(true);
+    p.Boolean("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true);
+    p.Enumeration("SortType", SortTypeInfo, &TCustomTreeView::SortType, &TCustomTreeView::SetSortType)
+        .Default(stNone);
+    p.Event("OnChange", &TCustomTreeView::OnChange);
+    p.Event("OnChanging", &TCustomTreeView::OnChanging);
+    p.Event("OnCollapsed", &TCustomTreeView::OnCollapsed);
+    p.Event("OnCollapsing", &TCustomTreeView::OnCollapsing);
+    p.Event("OnCompare", &TCustomTreeView::OnCompare);
+    p.Event("OnDeletion", &TCustomTreeView::OnDeletion);
+    p.Event("OnEdited", &TCustomTreeView::OnEdited);
+    p.Event("OnEditing", &TCustomTreeView::OnEditing);
+    p.Event("OnExpanded", &TCustomTreeView::OnExpanded);
+    p.Event("OnExpanding", &TCustomTreeView::OnExpanding);
+}
+
+TCustomTreeView::TCustomTreeView(TComponent *AOwner)
+    : TCustomControl(AOwner), FItems(std::make_unique<TTreeNodes>(this)) {
+    FWidth = 121;
+    FHeight = 97;
+    FTabStop = true;
+    FColor = clWindow;
+}
+
+TCustomTreeView::~TCustomTreeView() {
+    // OnDeletion and OnChange are not for a tree that is going away.
+    OnDeletion = nullptr;
+    OnChange = nullptr;
+    FSelected = nullptr;
+    FItems.reset();
+}
+
+void TCustomTreeView::CreateParams(TCreateParams &Params) {
+    TCustomControl::CreateParams(Params);
+    Params.Style |= WS_VSCROLL;
+    if (FBorderStyle == bsSingleBorder)
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomTreeView::SetImages(TCustomImageList *Value) {
+    if (stdctrls::SetReference(this, FImages, Value))
+        TreeChanged();
+}
+
+void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        FImages = nullptr;
+}
+
+#define TREE_SETTER(Type, Name)                                                                                        \
+    void TCustomTreeView::Set##Name(Type Value) {                                                                      \
+        if (F##Name == Value)                                                                                          \
+            return;                                                                                                    \
+        F##Name = Value;                                                                                               \
+        TreeChanged();                                                                                                 \
+    }
+TREE_SETTER(bool, ShowLines)
+TREE_SETTER(bool, ShowButtons)
+TREE_SETTER(bool, ShowRoot)
+TREE_SETTER(bool, HideSelection)
+TREE_SETTER(bool, RowSelect)
+TREE_SETTER(int, Indent)
+#undef TREE_SETTER
+
+void TCustomTreeView::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomTreeView::SetMultiSelect(bool Value) {
+    if (FMultiSelect == Value)
+        return;
+    FMultiSelect = Value;
+    ClearSelection();
+}
+
+void TCustomTreeView::SetSortType(TSortType Value) {
+    if (FSortType == Value)
+        return;
+    FSortType = Value;
+    if (Value != stNone)
+        AlphaSort(true);
+}
+
+int TCustomTreeView::CompareNodes(TTreeNode *A, TTreeNode *B) {
+    if (OnCompare) {
+        int c = 0;
+        OnCompare(this, A, B, 0, c);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    switch (FSortType) {
+    case stData:
+        return std::less<void *>()(A->Data(), B->Data()) ? -1 : A->Data() == B->Data() ? 0 : 1;
+    case stBoth:
+        if (int c = stdctrls::CompareText(A->Text(), B->Text()))
+            return c;
+        return std::less<void *>()(A->Data(), B->Data()) ? -1 : A->Data() == B->Data() ? 0 : 1;
+    default:
+        return stdctrls::CompareText(A->Text(), B->Text());
+    }
+}
+
+bool TCustomTreeView::AlphaSort(bool Recurse) {
+    auto compare = [this](TTreeNode *A, TTreeNode *B) { return CompareNodes(A, B); };
+    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
+                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    if (Recurse)
+        for (TTreeNode *n : FItems->FRoots)
+            n->SortChildren(compare, true);
+    TreeChanged();
+    return true;
+}
+
+bool TCustomTreeView::CustomSort(TTreeNode::TCompareProc Proc, long Data, bool Recurse) {
+    if (!Proc)
+        return AlphaSort(Recurse);
+    auto compare = [Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); };
+    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
+                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    if (Recurse)
+        for (TTreeNode *n : FItems->FRoots)
+            n->SortChildren(compare, true);
+    TreeChanged();
+    return true;
+}
+
+void TCustomTreeView::NodeInserted(TTreeNode *) { FItems->Changed(); }
+
+void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
+    if (FEditNode == Node)
+        EndEditing(true);
+    if (OnDeletion)
+        OnDeletion(this, Node);
+    if (FAnchor == Node)
+        FAnchor = nullptr;
+    if (FSelected == Node) {
+        // The selection moves to a neighbour, as the user would expect after a delete.
+        TTreeNode *next = Node->GetNextSibling();
+        if (!next)
+            next = Node->GetPrevSibling();
+        if (!next)
+            next = Node->Parent();
+        FSelected = nullptr;
+        if (next && !ComponentState().Contains(csDestroying)) {
+            FSelected = next;
+            if (OnChange)
+                OnChange(this, next);
+        }
+    }
+}
+
+void TCustomTreeView::TreeChanged() {
+    if (FItems && FItems->FUpdateCount > 0)
+        return;
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+    UpdateScrollBar();
+    Invalidate();
+}
+
+int TCustomTreeView::RowHeight() const {
+    TCanvas &m = *const_cast<TCustomTreeView *>(this)->Canvas();
+    m.SetFont(Font());
+    int h = m.TextHeight("Ag") + 3;
+    if (FImages)
+        h = std::max(h, FImages->Height() + 1);
+    return h;
+}
+
+std::vector<TTreeNode *> TCustomTreeView::VisibleNodes() const {
+    std::vector<TTreeNode *> out;
+    if (!FItems)
+        return out;
+    std::function<void(const std::vector<TTreeNode *> &)> walk = [&](const std::vector<TTreeNode *> &Nodes) {
+        for (TTreeNode *n : Nodes) {
+            out.push_back(n);
+            if (n->Expanded())
+                walk(n->FItems);
+        }
+    };
+    walk(FItems->FRoots);
+    return out;
+}
+
+int TCustomTreeView::VisibleRows() const { return std::max(1, ClientHeight() / RowHeight()); }
+
+void TCustomTreeView::UpdateScrollBar() {
+    if (!HandleAllocated())
+        return;
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    si.nMin = 0;
+    si.nMax = std::max(0, int(VisibleNodes().size()) - 1);
+    si.nPage = UINT(VisibleRows());
+    si.nPos = FTopRow;
+    SetScrollInfo(FHandle, SB_VERT, si, true);
+}
+
+void TCustomTreeView::ScrollToVisible(TTreeNode *Node) {
+    auto rows = VisibleNodes();
+    auto it = std::find(rows.begin(), rows.end(), Node);
+    if (it == rows.end())
+        return;
+    int row = int(it - rows.begin());
+    if (row < FTopRow)
+        FTopRow = row;
+    else if (row >= FTopRow + VisibleRows())
+        FTopRow = row - VisibleRows() + 1;
+    TreeChanged();
+}
+
+TTreeNode *TCustomTreeView::TopItem() const {
+    auto rows = VisibleNodes();
+    return FTopRow < int(rows.size()) ? rows[size_t(FTopRow)] : nullptr;
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode *Value) {
+    auto rows = VisibleNodes();
+    auto it = std::find(rows.begin(), rows.end(), Value);
+    if (it != rows.end()) {
+        FTopRow = int(it - rows.begin());
+        TreeChanged();
+    }
+}
+
+void TCustomTreeView::Resize() {
+    TCustomControl::Resize();
+    TreeChanged();
+}
+
+TTreeNode *TCustomTreeView::GetNodeAt(int X, int Y) const {
+    if (X < 0 || Y < 0 || X >= ClientWidth())
+        return nullptr;
+    auto rows = VisibleNodes();
+    size_t row = size_t(FTopRow + Y / RowHeight());
+    return row < rows.size() ? rows[row] : nullptr;
+}
+
+bool TCustomTreeView::CanExpand(TTreeNode *Node) {
+    bool allow = true;
+    if (OnExpanding)
+        OnExpanding(this, Node, allow);
+    return allow;
+}
+
+void TCustomTreeView::Expand(TTreeNode *Node) {
+    if (!CanExpand(Node))
+        return;
+    Node->FExpanded = true;
+    // A node whose children come on demand shows no button once it turned out to have none.
+    if (Node->FItems.empty())
+        Node->FHasChildren = false;
+    TreeChanged();
+    if (OnExpanded)
+        OnExpanded(this, Node);
+}
+
+bool TCustomTreeView::CanCollapse(TTreeNode *Node) {
+    bool allow = true;
+    if (OnCollapsing)
+        OnCollapsing(this, Node, allow);
+    return allow;
+}
+
+void TCustomTreeView::Collapse(TTreeNode *Node) {
+    if (!CanCollapse(Node))
+        return;
+    Node->FExpanded = false;
+    // A selection inside the closed branch moves up to the node.
+    if (FSelected && FSelected->HasAsParent(Node))
+        UserSelect(Node, {});
+    TreeChanged();
+    if (OnCollapsed)
+        OnCollapsed(this, Node);
+}
+
+bool TCustomTreeView::CanChange(TTreeNode *Node) {
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, Node, allow);
+    return allow;
+}
+
+void TCustomTreeView::Change(TTreeNode *Node) {
+    if (OnChange)
+        OnChange(this, Node);
+}
+
+void TCustomTreeView::SetSelected(TTreeNode *Value) {
+    if (FMultiSelect) {
+        for (TTreeNode *n = FItems->GetFirstNode(); n; n = n->GetNext())
+            n->FSelected = n == Value;
+    }
+    if (FSelected == Value)
+        return;
+    FSelected = Value;
+    FAnchor = Value;
+    if (Value)
+        Value->MakeVisible();
+    Invalidate();
+    Change(Value);
+}
+
+void TCustomTreeView::UserSelect(TTreeNode *Node, TShiftState Shift) {
+    if (FMultiSelect && Node && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift))) {
+        if (Shift.Contains(ssCtrl)) {
+            Node->FSelected = !Node->FSelected;
+        } else {
+            // A range in display order between the anchor and the node.
+            auto rows = VisibleNodes();
+            auto a = std::find(rows.begin(), rows.end(), FAnchor ? FAnchor : Node);
+            auto b = std::find(rows.begin(), rows.end(), Node);
+            if (a > b)
+                std::swap(a, b);
+            for (TTreeNode *n = FItems->GetFirstNode(); n; n = n->GetNext())
+                n->FSelected = false;
+            if (a != rows.end() && b != rows.end())
+                for (auto it = a; it <= b; ++it)
+                    (*it)->FSelected = true;
+        }
+        if (FSelected != Node && CanChange(Node)) {
+            FSelected = Node;
+            Change(Node);
+        }
+        Invalidate();
+        return;
+    }
+    if (Node == FSelected) {
+        if (FMultiSelect && SelectionCount() > 1)
+            SetSelected(Node);
+        return;
+    }
+    if (!CanChange(Node))
+        return;
+    SetSelected(Node);
+}
+
+int TCustomTreeView::SelectionCount() const {
+    if (!FMultiSelect)
+        return FSelected ? 1 : 0;
+    int n = 0;
+    for (TTreeNode *node = FItems->GetFirstNode(); node; node = node->GetNext())
+        n += node->FSelected ? 1 : 0;
+    return n;
+}
+
+TTreeNode *TCustomTreeView::Selections(int Index) const {
+    if (!FMultiSelect) {
+        if (Index == 0 && FSelected)
+            return FSelected;
+    } else {
+        int i = 0;
+        for (TTreeNode *node = FItems->GetFirstNode(); node; node = node->GetNext())
+            if (node->FSelected && i++ == Index)
+                return node;
+    }
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+void TCustomTreeView::ClearSelection() {
+    for (TTreeNode *n = FItems->GetFirstNode(); n; n = n->GetNext())
+        n->FSelected = false;
+    FSelected = nullptr;
+    FAnchor = nullptr;
+    Invalidate();
+}
+
+void TCustomTreeView::FullExpand() {
+    FItems->BeginUpdate();
+    for (TTreeNode *n : std::vector<TTreeNode *>(FItems->FRoots))
+        n->Expand(true);
+    FItems->EndUpdate();
+}
+
+void TCustomTreeView::FullCollapse() {
+    FItems->BeginUpdate();
+    for (TTreeNode *n : std::vector<TTreeNode *>(FItems->FRoots))
+        n->Collapse(true);
+    FItems->EndUpdate();
+}
+
+// --- label editing ----------------------------------------------------------------------------------
+
+bool TCustomTreeView::CanEdit(TTreeNode *Node) {
+    if (FReadOnly || !Node)
+        return false;
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(this, Node, allow);
+    return allow;
+}
+
+void TCustomTreeView::StartEdit(TTreeNode *Node) {
+    if (FEditNode)
+        EndEditing(false);
+    Node->MakeVisible();
+    if (!FEditor) {
+        FEditor = new stdctrls::TTreeLabelEdit(this, this);
+        FEditor->SetParent(this);
+    }
+    FEditNode = Node;
+    TRect r = Node->DisplayRect(true);
+    FEditor->SetBounds(r.Left - 2, r.Top - 1, std::max(r.Width() + 40, 60), r.Height() + 2);
+    FEditor->SetText(Node->Text());
+    FEditor->Show();
+    FEditor->SetFocus();
+    FEditor->SelectAll();
+}
+
+void TCustomTreeView::EndEditing(bool Cancel) {
+    TTreeNode *node = FEditNode;
+    if (!node)
+        return;
+    FEditNode = nullptr;
+    AnsiString text = FEditor->Text();
+    bool hadFocus = FEditor->Focused();
+    FEditor->Hide();
+    if (hadFocus && CanFocus())
+        SetFocus();
+    if (Cancel)
+        return;
+    TControlGuard guard(this);
+    if (OnEdited)
+        OnEdited(this, node, text);
+    if (guard)
+        node->SetText(text);
+}
+
+// --- painting ---------------------------------------------------------------------------------------
+
+void TCustomTreeView::Paint() {
+    TCanvas *c = Canvas();
+    TRect client = ClientRect();
+    stdctrls::FillBackground(c, client, Color());
+    c->SetFont(Font());
+    auto rows = VisibleNodes();
+    int h = RowHeight();
+    int rootShift = FShowRoot ? 1 : 0;
+    auto dotted = [&](int X1, int Y1, int X2, int Y2) {
+        for (int x = X1; x <= X2; x += 2)
+            for (int y = Y1; y <= Y2; y += 2)
+                c->SetPixels(x, y, clGrayText);
+    };
+    for (int row = FTopRow; row < int(rows.size()) && (row - FTopRow) * h < client.Bottom; ++row) {
+        TTreeNode *node = rows[size_t(row)];
+        int y = (row - FTopRow) * h;
+        int level = node->Level() + rootShift;
+        int mid = y + h / 2;
+        // Lines: to the parent's column, and down past following siblings of each ancestor.
+        if (FShowLines) {
+            int cx = (level - 1) * FIndent + FIndent / 2;
+            if (level > 0) {
+                dotted(cx, mid, cx + FIndent / 2, mid);
+                bool first = !node->Parent() && node->Index() == 0;
+                dotted(cx, first ? mid : y, cx, node->GetNextSibling() ? y + h : mid);
+            }
+            for (TTreeNode *a = node->Parent(); a; a = a->Parent()) {
+                int ax = (a->Level() + rootShift - 1) * FIndent + FIndent / 2;
+                if (a->GetNextSibling() && a->Level() + rootShift > 0)
+                    dotted(ax, y, ax, y + h);
+            }
+        }
+        if (FShowButtons && node->HasChildren() && level > 0) {
+            int cx = (level - 1) * FIndent + FIndent / 2;
+            TRect box{cx - 4, mid - 4, cx + 5, mid + 5};
+            c->Brush()->SetColor(clWindow);
+            c->FillRect(box);
+            c->Brush()->SetColor(clGrayText);
+            c->FrameRect(box);
+            c->Pen()->SetColor(clWindowText);
+            c->MoveTo(cx - 2, mid);
+            c->LineTo(cx + 3, mid);
+            if (!node->Expanded()) {
+                c->MoveTo(cx, mid - 2);
+                c->LineTo(cx, mid + 3);
+            }
+        }
+        int x = level * FIndent + 2;
+        bool selected = node->Selected() || (!FMultiSelect && node == FSelected);
+        if (FImages) {
+            int image = selected && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
+            if (image >= 0)
+                FImages->Draw(c, x, y + (h - FImages->Height()) / 2, image, Enabled());
+            x += FImages->Width() + 2;
+        }
+        TRect text{x, y, x + c->TextWidth(node->Text()) + 4, y + h};
+        if (FRowSelect)
+            text = {0, y, client.Right, y + h};
+        bool showSelected = selected && (Focused() || !FHideSelection);
+        c->Brush()->SetColor(showSelected ? (Focused() ? clHighlight : clBtnFace) : Color());
+        c->FillRect(text);
+        c->Brush()->SetStyle(bsClear);
+        c->Font()->SetColor(showSelected && Focused() ? clHighlightText : Font()->Color());
+        c->TextOut(x + 2, y + (h - c->TextHeight("Ag")) / 2, node->Text());
+        c->Brush()->SetStyle(bsSolid);
+        if (node == FSelected && Focused())
+            c->DrawFocusRect(text);
+    }
+}
+
+// --- input ------------------------------------------------------------------------------------------
+
+void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard guard(this);
+    if (CanFocus() && !Focused())
+        SetFocus();
+    if (!guard)
+        return;
+    TTreeNode *node = GetNodeAt(X, Y);
+    if (node && Button == mbLeft) {
+        int level = node->Level() + (FShowRoot ? 1 : 0);
+        int buttonLeft = (level - 1) * FIndent;
+        if (FShowButtons && node->HasChildren() && level > 0 && X >= buttonLeft && X < buttonLeft + FIndent) {
+            node->SetExpanded(!node->Expanded());
+        } else {
+            TRect label = node->DisplayRect(true);
+            // A second click on the label of the selected node starts editing it.
+            bool edit = node == FSelected && PtInRect(label, {X, Y}) && !FReadOnly && !Shift.Contains(ssShift) &&
+                        !Shift.Contains(ssCtrl);
+            UserSelect(node, Shift);
+            if (guard && edit && !Shift.Contains(ssDouble))
+                node->EditText();
+            else if (guard && FAutoExpand && node == FSelected)
+                node->Expand(false);
+        }
+    }
+    if (guard)
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomTreeView::DblClick() {
+    if (FEditNode)
+        EndEditing(true);
+    if (FSelected && FSelected->HasChildren())
+        FSelected->SetExpanded(!FSelected->Expanded());
+    TCustomControl::DblClick();
+}
+
+void TCustomTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
+    auto rows = VisibleNodes();
+    auto it = std::find(rows.begin(), rows.end(), FSelected);
+    int row = it == rows.end() ? -1 : int(it - rows.begin());
+    auto go = [&](int Row) {
+        if (!rows.empty())
+            UserSelect(rows[size_t(std::clamp(Row, 0, int(rows.size()) - 1))], Shift.Contains(ssShift) ? TShiftState{ssShift} : TShiftState{});
+    };
+    switch (Key) {
+    case VK_UP:
+        go(row < 0 ? 0 : row - 1);
+        break;
+    case VK_DOWN:
+        go(row + 1);
+        break;
+    case VK_HOME:
+        go(0);
+        break;
+    case VK_END:
+        go(int(rows.size()) - 1);
+        break;
+    case VK_PRIOR:
+        go(row - VisibleRows() + 1);
+        break;
+    case VK_NEXT:
+        go(row + VisibleRows() - 1);
+        break;
+    case VK_LEFT:
+        if (FSelected && FSelected->Expanded())
+            FSelected->Collapse(false);
+        else if (FSelected && FSelected->Parent())
+            UserSelect(FSelected->Parent(), {});
+        break;
+    case VK_RIGHT:
+        if (FSelected && FSelected->HasChildren() && !FSelected->Expanded())
+            FSelected->Expand(false);
+        else if (FSelected && FSelected->GetFirstChild())
+            UserSelect(FSelected->GetFirstChild(), {});
+        break;
+    case VK_ADD:
+        if (FSelected)
+            FSelected->Expand(false);
+        break;
+    case VK_SUBTRACT:
+        if (FSelected)
+            FSelected->Collapse(false);
+        break;
+    case VK_MULTIPLY:
+        if (FSelected)
+            FSelected->Expand(true);
+        break;
+    case VK_F2:
+        if (FSelected)
+            FSelected->EditText();
+        break;
+    default:
+        TCustomControl::KeyDown(Key, Shift);
+        return;
+    }
+    Key = 0;
+}
+
+void TCustomTreeView::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_GETDLGCODE:
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_FONTCHANGED:
+        Invalidate();
+        break;
+    case WM_VSCROLL: {
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(FHandle, SB_VERT, si);
+        int rows = int(VisibleNodes().size()), page = VisibleRows();
+        int top = FTopRow;
+        switch (LOWORD(LPARAM(Message.WParam))) {
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
+        case SB_PAGEUP:
+            top -= page;
+            break;
+        case SB_PAGEDOWN:
+            top += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            top = si.nTrackPos;
+            break;
+        }
+        FTopRow = std::clamp(top, 0, std::max(0, rows - page));
+        TreeChanged();
+        return;
+    }
+    case WM_MOUSEWHEEL:
+        TCustomControl::WndProc(Message);
+        if (!Message.Result) {
+            FTopRow = std::clamp(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA, 0,
+                                 std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+            TreeChanged();
+        }
+        Message.Result = 1;
+        return;
+    case WM_SIZE:
+    case CM_SHOWINGCHANGED:
+        TCustomControl::WndProc(Message);
+        UpdateScrollBar();
+        return;
+    case CN_SYSCHAR:
+        if (stdctrls::ForwardSysChar(this, Message))
+            return;
+        break;
+    }
+    TCustomControl::WndProc(Message);
+}

@@ -1,0 +1,268 @@
+// TTreeView: nodes with text, data and images under TTreeNodes, expanded and collapsed by the
+// buttons, the keyboard or code; labels edited in place (F2, or a click on the selected node);
+// children kept sorted by text (SortType) or by OnCompare; single or multiple selection.
+#pragma once
+
+#include "platform/ui/stdctrls/std_common.h"
+
+#include <memory>
+#include <vector>
+
+class TCustomImageList;
+class TCustomTreeView;
+class TTreeNodes;
+class TEdit;
+
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
+class TTreeNode {
+  public:
+    TTreeNode(TTreeNodes *Owner, TTreeNode *Parent);
+    ~TTreeNode();
+    TTreeNode(const TTreeNode &) = delete;
+    TTreeNode &operator=(const TTreeNode &) = delete;
+
+    AnsiString Text() const { return FText; }
+    void SetText(const AnsiString &Value);
+    void *Data() const { return FData; }
+    void SetData(void *Value) { FData = Value; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    // The image while selected (-1: ImageIndex).
+    int SelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(int Value);
+    bool Expanded() const { return FExpanded; }
+    void SetExpanded(bool Value);
+    // Shows a button even without children (filled when first expanded).
+    bool HasChildren() const { return FHasChildren || !FItems.empty(); }
+    void SetHasChildren(bool Value);
+    bool Selected() const;
+    void SetSelected(bool Value);
+    bool Focused() const;
+
+    TTreeNodes *Owner() const { return FOwner; }
+    TCustomTreeView *TreeView() const;
+    TTreeNode *Parent() const { return FParent; }
+    int Count() const { return int(FItems.size()); }
+    TTreeNode *Item(int Index) const { return FItems.at(size_t(Index)); }
+    // Position among its siblings.
+    int Index() const;
+    // Position in the whole tree, in display order with every node counted.
+    int AbsoluteIndex() const;
+    int Level() const;
+    TTreeNode *GetFirstChild() const { return FItems.empty() ? nullptr : FItems.front(); }
+    TTreeNode *GetLastChild() const { return FItems.empty() ? nullptr : FItems.back(); }
+    TTreeNode *GetNextSibling() const;
+    TTreeNode *GetPrevSibling() const;
+    // The next node in display order, expanded or not.
+    TTreeNode *GetNext() const;
+    bool IsVisible() const;
+    bool HasAsParent(const TTreeNode *Value) const;
+
+    void Expand(bool Recurse);
+    void Collapse(bool Recurse);
+    void MakeVisible();
+    // Starts editing the label; false when the tree refuses (read-only, OnEditing).
+    bool EditText();
+    void Delete();
+    void DeleteChildren();
+    // The row of the node in the tree's client coordinates (empty when it is not shown); TextOnly
+    // gives the part behind the label.
+    TRect DisplayRect(bool TextOnly) const;
+    // Sorts the children by text (Recurse: the whole branch).
+    bool AlphaSort(bool Recurse = false);
+    using TCompareProc = int (*)(TTreeNode *A, TTreeNode *B, long Data);
+    bool CustomSort(TCompareProc Proc, long Data, bool Recurse = false);
+    void MoveTo(TTreeNode *Destination, TNodeAttachMode Mode);
+
+  private:
+    friend class TTreeNodes;
+    friend class TCustomTreeView;
+    void SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse);
+    TTreeNodes *FOwner;
+    TTreeNode *FParent;
+    std::vector<TTreeNode *> FItems;
+    AnsiString FText;
+    void *FData = nullptr;
+    int FImageIndex = -1;
+    int FSelectedIndex = -1;
+    bool FExpanded = false;
+    bool FHasChildren = false;
+    bool FSelected = false; // multiple selection only
+};
+
+class TTreeNodes {
+  public:
+    explicit TTreeNodes(TCustomTreeView *Owner);
+    ~TTreeNodes();
+    TTreeNodes(const TTreeNodes &) = delete;
+    TTreeNodes &operator=(const TTreeNodes &) = delete;
+
+    TCustomTreeView *Owner() const { return FOwner; }
+    // Every node, in display order.
+    int Count() const;
+    TTreeNode *Item(int Index) const;
+    TTreeNode *GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front(); }
+    int RootCount() const { return int(FRoots.size()); }
+    TTreeNode *Root(int Index) const { return FRoots.at(size_t(Index)); }
+
+    // A node after the last sibling of Sibling (at the top level when Sibling is nullptr).
+    TTreeNode *Add(TTreeNode *Sibling, const AnsiString &S);
+    TTreeNode *AddObject(TTreeNode *Sibling, const AnsiString &S, void *Ptr);
+    TTreeNode *AddFirst(TTreeNode *Sibling, const AnsiString &S);
+    TTreeNode *AddChild(TTreeNode *Parent, const AnsiString &S);
+    TTreeNode *AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr);
+    TTreeNode *AddChildFirst(TTreeNode *Parent, const AnsiString &S);
+    // A node before Sibling.
+    TTreeNode *Insert(TTreeNode *Sibling, const AnsiString &S);
+    void Delete(TTreeNode *Node);
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+
+  private:
+    friend class TTreeNode;
+    friend class TCustomTreeView;
+    TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr);
+    std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
+    void Changed();
+    TCustomTreeView *FOwner;
+    std::vector<TTreeNode *> FRoots;
+    int FUpdateCount = 0;
+};
+
+using TTVChangedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
+using TTVChangingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowChange)>;
+using TTVExpandingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowExpansion)>;
+using TTVCollapsingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowCollapse)>;
+using TTVExpandedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
+using TTVEditingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowEdit)>;
+using TTVEditedEvent = std::function<void(TObject *Sender, TTreeNode *Node, AnsiString &S)>;
+using TTVCompareEvent = std::function<void(TObject *Sender, TTreeNode *Node1, TTreeNode *Node2, int Data, int &Compare)>;
+
+class TCustomTreeView : public TCustomControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TCustomTreeView(TComponent *AOwner);
+    ~TCustomTreeView() override;
+
+    TTreeNodes *Items() const { return FItems.get(); }
+    TTreeNode *Selected() const { return FSelected; }
+    void SetSelected(TTreeNode *Value);
+    TTreeNode *TopItem() const;
+    void SetTopItem(TTreeNode *Value);
+    TCustomImageList *Images() const { return FImages; }
+    void SetImages(TCustomImageList *Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool ShowLines() const { return FShowLines; }
+    void SetShowLines(bool Value);
+    bool ShowButtons() const { return FShowButtons; }
+    void SetShowButtons(bool Value);
+    bool ShowRoot() const { return FShowRoot; }
+    void SetShowRoot(bool Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    bool RowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool Value);
+    bool AutoExpand() const { return FAutoExpand; }
+    void SetAutoExpand(bool Value) { FAutoExpand = Value; }
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    int Indent() const { return FIndent; }
+    void SetIndent(int Value);
+    TSortType SortType() const { return FSortType; }
+    void SetSortType(TSortType Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+
+    // Multiple selection: the selected nodes in display order.
+    int SelectionCount() const;
+    TTreeNode *Selections(int Index) const;
+    void ClearSelection();
+
+    TTreeNode *GetNodeAt(int X, int Y) const;
+    bool IsEditing() const { return FEditNode != nullptr; }
+    // The in-place editor while a label is edited.
+    TEdit *EditControl() const { return FEditor; }
+    // Ends the label edit: Cancel throws the text away.
+    void EndEditing(bool Cancel);
+    void FullExpand();
+    void FullCollapse();
+    bool AlphaSort(bool Recurse = true);
+    bool CustomSort(TTreeNode::TCompareProc Proc, long Data, bool Recurse = true);
+    void WndProc(TMessage &Message) override;
+
+    TTVChangedEvent OnChange;
+    TTVChangingEvent OnChanging;
+    TTVExpandingEvent OnExpanding;
+    TTVExpandedEvent OnExpanded;
+    TTVCollapsingEvent OnCollapsing;
+    TTVExpandedEvent OnCollapsed;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
+    TTVCompareEvent OnCompare;
+    TTVExpandedEvent OnDeletion;
+
+  protected:
+    friend class TTreeNode;
+    friend class TTreeNodes;
+    void CreateParams(TCreateParams &Params) override;
+    void Paint() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    void Resize() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    virtual bool CanExpand(TTreeNode *Node);
+    virtual void Expand(TTreeNode *Node);
+    virtual bool CanCollapse(TTreeNode *Node);
+    virtual void Collapse(TTreeNode *Node);
+    virtual bool CanChange(TTreeNode *Node);
+    virtual void Change(TTreeNode *Node);
+    virtual bool CanEdit(TTreeNode *Node);
+    // How two siblings order under SortType and OnCompare.
+    int CompareNodes(TTreeNode *A, TTreeNode *B);
+    void NodeInserted(TTreeNode *Node);
+    void NodeDeleting(TTreeNode *Node);
+    void TreeChanged();
+    // Moves the selection as the user does: OnChanging may refuse, OnChange follows.
+    void UserSelect(TTreeNode *Node, TShiftState Shift);
+    int RowHeight() const;
+    std::vector<TTreeNode *> VisibleNodes() const;
+    int VisibleRows() const;
+    void UpdateScrollBar();
+    void ScrollToVisible(TTreeNode *Node);
+
+  private:
+    void StartEdit(TTreeNode *Node);
+    std::unique_ptr<TTreeNodes> FItems;
+    TTreeNode *FSelected = nullptr;
+    TTreeNode *FAnchor = nullptr;
+    TTreeNode *FEditNode = nullptr;
+    TEdit *FEditor = nullptr;
+    TCustomImageList *FImages = nullptr;
+    int FTopRow = 0;
+    int FIndent = 19;
+    bool FReadOnly = false;
+    bool FShowLines = true;
+    bool FShowButtons = true;
+    bool FShowRoot = true;
+    bool FHideSelection = true;
+    bool FRowSelect = false;
+    bool FAutoExpand = false;
+    bool FMultiSelect = false;
+    bool FEditPending = false;
+    TSortType FSortType = stNone;
+    TBorderStyle FBorderStyle = bsSingleBorder;
+};
+
+class TTreeView : public TCustomTreeView {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TCustomTreeView::TCustomTreeView;
+};
+
