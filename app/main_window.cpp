@@ -16,6 +16,7 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/thread_dispatcher.h"
 #include "support/form_settings.h"
 #include "support/single_instance.h"
 
@@ -200,8 +201,18 @@ void TwMain::FormCreate(TObject *) {
 void TwMain::FormShow(TObject *) {
     if (!CurrentDocument)
         NewDocument(nullptr);
-    ShowTips(ShowTipsOnStartup);
-    ShowInformationWindow(this);
+    // OnShow runs before this window appears; the tips and the information window wait until
+    // it has, so that they come up in front of it rather than behind.
+    if (FStartWindowsShown)
+        return;
+    FStartWindowsShown = true;
+    TControlGuard alive(this);
+    TThreadDispatcher::Post([this, alive] {
+        if (!alive)
+            return;
+        ShowTips(ShowTipsOnStartup);
+        ShowInformationWindow(this);
+    });
 }
 
 void TwMain::FormCloseQuery(TObject *, bool &CanClose) {

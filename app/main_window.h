@@ -179,6 +179,7 @@ class TwMain : public TForm, public FflashEditorHost {
     void ShowFillPanel(const FflashMovie &Document);
     void MakeToolImages();
     void NotBuiltYet(const AnsiString &Feature);
+    bool FStartWindowsShown = false;
 };
 
 extern TwMain *wMain;

@@ -31,8 +31,9 @@ class MainWindowTest : public ::testing::Test {
         RegisterProgramClasses();
         Application->Initialize();
         // The single-instance lock is named after the title: one per test keeps them apart.
-        Application->SetTitle("mainwin-tests-" + std::to_string(::getpid()) + "-" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        StartTitle = "mainwin-tests-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Application->SetTitle(StartTitle);
         PrepareProgramFolders(Root + "program");
         WriteFile(ProgramFolder + "swf/sitesearch.swf", "FWS-movie-template");
         WriteFile(ProgramFolder + "php/qfsearch.php", "<?php // search ?>");
@@ -48,6 +49,7 @@ class MainWindowTest : public ::testing::Test {
     // Runs before the main window is made (tips files, registry values).
     virtual void BeforeStart() {}
     void Start() {
+        Application->SetTitle(StartTitle);
         Application->CreateForm(Main);
         Main->OnChooseSaveFile = [this](const AnsiString &, const AnsiString &, AnsiString &Chosen) {
             ++SaveDialogs;
@@ -84,13 +86,27 @@ class MainWindowTest : public ::testing::Test {
     }
     // A modal window of class T, when it is the active form.
     template <class T> T *ActiveAs() { return dynamic_cast<T *>(Screen->ActiveForm()); }
+
+    // Closes the information window that a first start shows over the main window.
+    void CloseInformationWindow() {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i)->ClassName() == "TwinStupid") {
+                Screen->Forms(i)->Close();
+                break;
+            }
+        Display.ProcessMessages();
+    }
+
+  public:
     void Click(TControl *Control) {
         Display.ClickControl(Control);
         Display.ProcessMessages();
     }
 
+  protected:
     THeadlessDisplay Display;
     AnsiString Root;
+    AnsiString StartTitle;
     AnsiString SavePath;
     AnsiString OpenPath;
     int SaveDialogs = 0;

@@ -31,3 +31,239 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
     EXPECT_EQ(Main->SxToolbar3->ControlCount(), 9);
     Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/main_window.png");
 }
+
+namespace {
+
+// Typing into an edit as the user does: focus, select everything, type.
+void TypeInto(THeadlessDisplay &Display, TCustomEdit *Edit, const AnsiString &Text) {
+    Edit->SetFocus();
+    Display.ProcessMessages();
+    Edit->SelectAll();
+    Display.Type(Text);
+    Display.ProcessMessages();
+}
+
+void TakeColor(THeadlessDisplay &Display, TSxColorEdit *Edit, const AnsiString &Name) {
+    TypeInto(Display, Edit, Name);
+    Display.PressKey(VK_RETURN);
+    Display.ProcessMessages();
+}
+
+void PressOn(THeadlessDisplay &Display, TWinControl *Control, int Key, int Times = 1) {
+    Control->SetFocus();
+    Display.ProcessMessages();
+    for (int i = 0; i < Times; ++i)
+        Display.PressKey(Key);
+    Display.ProcessMessages();
+}
+
+struct EditorCase {
+    const char *Name;
+    std::function<void(MainWindowTest &, TwMain *, THeadlessDisplay &)> Edit;
+    std::function<void(TwMain *, FflashMovie *)> Check;
+};
+
+} // namespace
+
+class MainWindowEditorsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        CloseInformationWindow();
+    }
+};
+
+TEST_F(MainWindowEditorsTest, EachEditorWritesItsValueIntoTheDocument) {
+    const EditorCase cases[] = {
+        {"width", [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TypeInto(D, M->SxSpinEdit4, "300"); },
+         [](TwMain *M, FflashMovie *Doc) {
+             EXPECT_EQ(Doc->Width(), 300);
+             EXPECT_EQ(Doc->Left(), std::max(0, (M->moviePanel->ClientWidth() - 300) / 2)) << "kept in the middle";
+         }},
+        {"height", [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TypeInto(D, M->SxSpinEdit5, "64"); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->Height(), 64); }},
+        {"gradient style shows the gradient colours",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { PressOn(D, M->ComboBox2, VK_DOWN); },
+         [](TwMain *M, FflashMovie *Doc) {
+             EXPECT_TRUE(Doc->GradientFill());
+             EXPECT_FALSE(Doc->SolidFill());
+             EXPECT_TRUE(M->Panel6->Visible());
+             EXPECT_FALSE(M->Panel5->Visible());
+         }},
+        {"image style shows the image picker",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { PressOn(D, M->ComboBox2, VK_END); },
+         [](TwMain *M, FflashMovie *Doc) {
+             EXPECT_TRUE(Doc->ImageFill());
+             EXPECT_TRUE(M->imgPanel->Visible());
+         }},
+        {"solid colour",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TakeColor(D, M->SxColorEdit10, "Yellow"); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->FillColor(), clYellow); }},
+        {"second gradient colour",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) {
+             PressOn(D, M->ComboBox2, VK_DOWN);
+             TakeColor(D, M->SxColorEdit12, "Navy");
+         },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->GradientColor(), clNavy); }},
+        {"no border", [](MainWindowTest &T, TwMain *M, THeadlessDisplay &) { T.Click(M->SxCheckBox2); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_FALSE(Doc->ShowBorder()); }},
+        {"dashed border", [](MainWindowTest &T, TwMain *M, THeadlessDisplay &) { T.Click(M->SxCheckBox3); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_FALSE(Doc->BorderSolid()); }},
+        {"border colour",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TakeColor(D, M->SxColorEdit8, "Red"); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->BorderColor(), clRed); }},
+        {"button label", [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TypeInto(D, M->SxEdit1, "Find it"); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->Button()->Text(), "Find it"); }},
+        {"button font size: 12 down seven entries is 24",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { PressOn(D, M->SxComboBox5, VK_DOWN, 7); },
+         [](TwMain *M, FflashMovie *Doc) {
+             EXPECT_EQ(M->SxComboBox5->Text(), "24");
+             EXPECT_EQ(Doc->Button()->FontSize(), 24);
+         }},
+        {"button style bold and italic",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { PressOn(D, M->SxComboBox6, VK_END); },
+         [](TwMain *, FflashMovie *Doc) {
+             EXPECT_EQ(Doc->Button()->FontWeight(), "bold");
+             EXPECT_EQ(Doc->Button()->FontStyle(), "italic");
+         }},
+        {"button font face",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { PressOn(D, M->SxFontComboBox3, VK_END); },
+         [](TwMain *M, FflashMovie *Doc) {
+             const TStrings *faces = M->SxFontComboBox3->Items();
+             EXPECT_EQ(Doc->Button()->FontName(), faces->Strings(faces->Count() - 1));
+         }},
+        {"button font colour",
+         [](MainWindowTest &, TwMain *M, THeadlessDisplay &D) { TakeColor(D, M->SxColorEdit6, "Green"); },
+         [](TwMain *, FflashMovie *Doc) { EXPECT_EQ(Doc->Button()->FontColor(), clGreen); }},
+    };
+    for (const EditorCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Main->NewDocument(nullptr);
+        FflashMovie *doc = CurrentDocument;
+        ASSERT_NE(doc, nullptr);
+        c.Edit(*this, Main, Display);
+        c.Check(Main, doc);
+        EXPECT_TRUE(doc->AnyModified());
+        // Leave the next case a clean start without a save question.
+        doc->ClearModified();
+    }
+}
+
+TEST_F(MainWindowEditorsTest, TextFieldEditorsActOnTheSearchBoxOnly) {
+    FflashMovie *doc = CurrentDocument;
+    Click(doc->TextField());
+    ASSERT_EQ(doc->SelectedWidget(), doc->TextField());
+    EXPECT_TRUE(Main->tfPanel->Visible());
+    EXPECT_FALSE(Main->buttonPanel->Visible());
+    TakeColor(Display, Main->SxColorEdit4, "Blue");
+    TakeColor(Display, Main->SxColorEdit5, "Silver");
+    PressOn(Display, Main->SxComboBox4j, VK_DOWN);
+    EXPECT_EQ(doc->TextField()->FontColor(), clBlue);
+    EXPECT_EQ(doc->TextField()->BackColor(), clSilver);
+    EXPECT_EQ(doc->TextField()->FontWeight(), "bold");
+    EXPECT_EQ(doc->TextField()->FontStyle(), "normal");
+    EXPECT_EQ(doc->Button()->FontColor(), clBlack) << "the button is left alone";
+    // Back to the button: its panel shows its own values.
+    Click(doc->Button());
+    EXPECT_TRUE(Main->buttonPanel->Visible());
+    EXPECT_EQ(Main->SxColorEdit6->SelectedColor(), clBlack);
+}
+
+TEST_F(MainWindowEditorsTest, FillingTheEditorsWritesNothingBack) {
+    FflashMovie *doc = CurrentDocument;
+    doc->SetWidth(1200);
+    doc->ClearModified();
+    doc->LoadEditors();
+    EXPECT_EQ(Main->SxSpinEdit4->Value(), 1000) << "the editor stops at its maximum";
+    EXPECT_EQ(doc->Width(), 1200) << "while the document keeps its own width";
+    EXPECT_FALSE(doc->AnyModified());
+}
+
+// --- the save question ---------------------------------------------------------------------------
+
+struct QuestionCase {
+    const char *Name;
+    const char *Answer;
+    bool ChooseFile; // the save dialog picks a file (else it is cancelled)
+    bool Replaced;   // New went on with a fresh document
+};
+
+TEST_F(MainWindowTest, NewOnAModifiedDocumentAsksFirst) {
+    const QuestionCase cases[] = {
+        {"Cancel keeps everything", "Cancel", false, false},
+        {"No drops the changes", "No", false, true},
+        {"Yes with a cancelled save dialog counts as Cancel", "Yes", false, false},
+        {"Yes with a file saves, then goes on", "Yes", true, true},
+    };
+    int width = 300;
+    for (const QuestionCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FflashMovie *doc = CurrentDocument;
+        TControlGuard old(doc);
+        doc->SetWidth(++width);
+        SavePath = c.ChooseFile ? Root + "project/asked.xml" : AnsiString();
+        AnsiString question;
+        Answer(c.Answer, &question);
+        if (AnsiString(c.Answer) == "Yes")
+            Answer("No"); // the scan question before the save dialog
+        Main->NewDocument(nullptr);
+        Display.ProcessMessages();
+        EXPECT_EQ(question, "Save changes to your file?");
+        EXPECT_EQ(!old.Alive(), c.Replaced);
+        if (!c.Replaced) {
+            EXPECT_TRUE(CurrentDocument->AnyModified());
+            EXPECT_EQ(CurrentDocument->Width(), width);
+        } else {
+            EXPECT_FALSE(CurrentDocument->AnyModified());
+            EXPECT_EQ(CurrentDocument->Width(), 235);
+        }
+        EXPECT_EQ(FileExists(Root + "project/asked.xml"), c.ChooseFile);
+        EXPECT_EQ(Display.PendingSteps(), 0u);
+        CurrentDocument->ClearModified();
+    }
+}
+
+TEST_F(MainWindowTest, ClosingWithChangesAsksAndCancelKeepsTheWindowOpen) {
+    CurrentDocument->SetShowBorder(false);
+    AnsiString question;
+    Answer("Cancel", &question);
+    Main->Close();
+    Display.ProcessMessages();
+    EXPECT_EQ(question, "Save changes to your file?");
+    EXPECT_TRUE(Main->Visible());
+    ASSERT_NE(CurrentDocument, nullptr);
+    // Exit from the menu asks the same question.
+    question.clear();
+    Answer("Cancel", &question);
+    Main->actionExit->Execute();
+    Display.ProcessMessages();
+    EXPECT_EQ(question, "Save changes to your file?");
+    EXPECT_TRUE(Main->Visible());
+    EXPECT_FALSE(Application->Terminated());
+    // No closes it and ends the program.
+    Answer("No");
+    Main->Close();
+    Display.ProcessMessages();
+    EXPECT_FALSE(Main->Visible());
+    EXPECT_EQ(CurrentDocument, nullptr);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindowTest, ClosingAnUnchangedDocumentAsksNothing) {
+    Main->Close();
+    Display.ProcessMessages();
+    EXPECT_FALSE(Main->Visible());
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
+TEST_F(MainWindowTest, CommandsNotBuiltYetSaySo) {
+    for (TAction *action : {Main->actionSpider, Main->actionPublish}) {
+        SCOPED_TRACE(action->Name());
+        AnsiString text;
+        Answer("OK", &text);
+        action->Execute();
+        Display.ProcessMessages();
+        EXPECT_NE(text.find("not built yet"), AnsiString::npos) << text;
+    }
+    EXPECT_FALSE(CurrentDocument->AnyModified()) << "Upload did not save anything on its way";
+}
