@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/status_bar.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -28,6 +29,8 @@ void RegisterStandardControls() {
          &TTabControl::StaticClass,    &TPageControl::StaticClass, &TTabSheet::StaticClass,
          &TMainMenu::StaticClass,      &TPopupMenu::StaticClass, &TMenuItem::StaticClass,
          &TToolBar::StaticClass,       &TToolButton::StaticClass, &TStatusBar::StaticClass,
-         &TTreeView::StaticClass,      &TListView::StaticClass});
+         &TTreeView::StaticClass,      &TListView::StaticClass,   &TScrollBar::StaticClass,
+         &TTrackBar::StaticClass,      &TProgressBar::StaticClass, &TUpDown::StaticClass,
+         &TSplitter::StaticClass});
     stdctrls::InstallMenuHooks();
 }

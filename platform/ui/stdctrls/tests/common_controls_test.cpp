@@ -6,7 +6,9 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_view.h"
+#include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/status_bar.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -49,6 +51,13 @@ class TCommonControlsForm : public TForm {
         p.Field("ListPopup", &TCommonControlsForm::ListPopup);
         p.Field("ScanAction", &TCommonControlsForm::ScanAction);
         p.Field("SiteTree", &TCommonControlsForm::SiteTree);
+        p.Field("KindList", &TCommonControlsForm::KindList);
+        p.Field("Splitter", &TCommonControlsForm::Splitter);
+        p.Field("DepthBar", &TCommonControlsForm::DepthBar);
+        p.Field("ScanProgress", &TCommonControlsForm::ScanProgress);
+        p.Field("CountEdit", &TCommonControlsForm::CountEdit);
+        p.Field("CountUpDown", &TCommonControlsForm::CountUpDown);
+        p.Field("OffsetBar", &TCommonControlsForm::OffsetBar);
         p.Field("PageList", &TCommonControlsForm::PageList);
         p.Method("FormCreate", &TCommonControlsForm::FormCreate);
         p.Method("SiteTreeChange", &TCommonControlsForm::SiteTreeChange);
@@ -80,6 +89,13 @@ class TCommonControlsForm : public TForm {
     TAction *ScanAction = nullptr;
 
     TTreeView *SiteTree = nullptr;
+    TListBox *KindList = nullptr;
+    TSplitter *Splitter = nullptr;
+    TTrackBar *DepthBar = nullptr;
+    TProgressBar *ScanProgress = nullptr;
+    TEdit *CountEdit = nullptr;
+    TUpDown *CountUpDown = nullptr;
+    TScrollBar *OffsetBar = nullptr;
     TListView *PageList = nullptr;
 
     std::vector<std::string> Log;
@@ -200,7 +216,7 @@ TEST_F(CommonControlsTest, FormResourceLoadsPagesTabsAndMenus) {
     EXPECT_EQ(Form->ScanItem->Caption(), "&Scan site"); // from its action
     EXPECT_EQ(Form->ScanItem->ShortCut(), TShortCut(scCtrl | 'S'));
     // The bar sits above an unchanged client area.
-    EXPECT_EQ(Form->ClientHeight(), 380);
+    EXPECT_EQ(Form->ClientHeight(), 420);
     EXPECT_EQ(Form->ClientWidth(), 520);
     EXPECT_GT(stdctrls::MenuBarHeight(Form), 12);
     // The sheet fills the page control below its tabs.
@@ -662,6 +678,137 @@ TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
         TRect r = third->DisplayRect();
         EXPECT_EQ(list->GetItemAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), third);
     }
+}
+
+// --- range controls and the splitter ---------------------------------------------------------------
+
+TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
+    TTrackBar *bar = Form->DepthBar;
+    int changes = 0;
+    bar->OnChange = [&](TObject *) { ++changes; };
+    bar->SetFocus();
+    struct TCase {
+        const char *Name;
+        std::function<void()> Do;
+        int Position;
+    } cases[] = {
+        {"right arrow", [&] { Press(VK_RIGHT); }, 3},
+        {"end", [&] { Press(VK_END); }, 5},
+        {"end again changes nothing", [&] { Press(VK_END); }, 5},
+        {"home", [&] { Press(VK_HOME); }, 0},
+        {"a click beside the thumb moves a page",
+         [&] { Click(bar->ClientToScreen({bar->ClientWidth() - 10, Center(bar->ThumbRect()).y})); }, 2},
+        {"dragging the thumb to the far end",
+         [&] {
+             TPoint from = bar->ClientToScreen(Center(bar->ThumbRect()));
+             Display.Drag(from, {from.x + 400, from.y});
+             Display.ProcessMessages();
+         },
+         5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Do();
+        EXPECT_EQ(bar->Position(), c.Position);
+    }
+    EXPECT_EQ(changes, 5);
+    // The thumb sits at the ends of the channel at the ends of the range.
+    EXPECT_GT(bar->ThumbRect().Right, bar->ClientWidth() - 12);
+}
+
+TEST_F(CommonControlsTest, ProgressBarStepsAndFills) {
+    TProgressBar *bar = Form->ScanProgress;
+    EXPECT_EQ(bar->Position(), 40);
+    bar->StepIt();
+    EXPECT_EQ(bar->Position(), 50);
+    TRect inner = bar->ClientRect();
+    InflateRect(inner, -2, -2);
+    EXPECT_EQ(bar->BarRect().Width(), inner.Width() / 2);
+    bar->SetPosition(500);
+    EXPECT_EQ(bar->Position(), 100);
+    bar->StepBy(30); // past the end: starts over
+    EXPECT_EQ(bar->Position(), 30);
+    bar->SetPosition(-5);
+    EXPECT_TRUE(bar->BarRect().IsEmpty());
+}
+
+TEST_F(CommonControlsTest, UpDownStepsItsEdit) {
+    TUpDown *ud = Form->CountUpDown;
+    EXPECT_EQ(ud->Left(), Form->CountEdit->BoundsRect().Right);
+    EXPECT_EQ(ud->Height(), Form->CountEdit->Height());
+    EXPECT_EQ(Form->CountEdit->Text(), "1,000");
+    TPoint up = ud->ClientToScreen({ud->Width() / 2, 3});
+    TPoint down = ud->ClientToScreen({ud->Width() / 2, ud->Height() - 3});
+    struct TCase {
+        const char *Name;
+        TPoint At;
+        const char *Text;
+    } cases[] = {
+        {"up", up, "1,500"}, {"up to the end", up, "2,000"}, {"stops at the end", up, "2,000"}, {"down", down, "1,500"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Display.AdvanceTime(1000);
+        Click(c.At);
+        EXPECT_EQ(Form->CountEdit->Text(), c.Text);
+    }
+    // A number typed into the edit is where the next step starts; wrapping goes round.
+    Form->CountEdit->SetText("250");
+    ud->ClickButton(btPrev);
+    EXPECT_EQ(ud->Position(), 0);
+    ud->SetWrap(true);
+    ud->ClickButton(btPrev);
+    EXPECT_EQ(Form->CountEdit->Text(), "2,000");
+    bool allow = false;
+    ud->OnChanging = [&](TObject *, bool &Allow) { Allow = allow; };
+    ud->ClickButton(btNext);
+    EXPECT_EQ(ud->Position(), 2000);
+}
+
+TEST_F(CommonControlsTest, ScrollBarAnswersKeysArrowsAndItsScrollEvent) {
+    TScrollBar *bar = Form->OffsetBar;
+    EXPECT_EQ(bar->ClientHeight(), 0); // all scroll bar
+    std::vector<TScrollCode> codes;
+    bar->OnScroll = [&](TObject *, TScrollCode Code, int &Pos) {
+        codes.push_back(Code);
+        if (Pos > 40)
+            Pos = 40; // the handler may limit the move
+    };
+    bar->SetFocus();
+    Press(VK_RIGHT);
+    EXPECT_EQ(bar->Position(), 1);
+    Press(VK_NEXT);
+    EXPECT_EQ(bar->Position(), 11);
+    Click(bar->ClientToScreen({bar->Width() - 4, bar->Height() / 2}));
+    EXPECT_EQ(bar->Position(), 12);
+    Press(VK_END);
+    EXPECT_EQ(bar->Position(), 40);
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(codes[0], scLineDown);
+    EXPECT_EQ(codes[1], scPageDown);
+    EXPECT_THROW(bar->SetParams(0, 10, 5), EInvalidOperation);
+}
+
+TEST_F(CommonControlsTest, SplitterResizesItsNeighbour) {
+    Form->Pages->SetActivePage(Form->GeneralSheet);
+    Display.ProcessMessages();
+    int moved = 0;
+    Form->Splitter->OnMoved = [&](TObject *) { ++moved; };
+    EXPECT_EQ(Form->Splitter->FindControl(), Form->KindList);
+    auto drag = [&](int DX) {
+        TPoint from = THeadlessDisplay::CenterOf(Form->Splitter);
+        Display.AdvanceTime(1000);
+        Display.Drag(from, {from.x + DX, from.y});
+        Display.ProcessMessages();
+    };
+    drag(30);
+    EXPECT_EQ(Form->KindList->Width(), 110);
+    EXPECT_EQ(Form->Splitter->Left(), 111);
+    drag(-200);
+    EXPECT_EQ(Form->KindList->Width(), 40); // MinSize
+    Form->Splitter->OnCanResize = [](TObject *, int &NewSize, bool &Accept) { Accept = NewSize < 100; };
+    drag(100);
+    EXPECT_EQ(Form->KindList->Width(), 90); // the last size accepted along the drag (steps of 25)
+    EXPECT_EQ(moved, 3);
 }
 
 // --- menus ------------------------------------------------------------------------------------------
