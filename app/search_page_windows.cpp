@@ -7,9 +7,9 @@
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
-#include "controls/track_bar.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/range_controls.h"
 
 namespace mainwin {
 namespace {
@@ -203,7 +203,13 @@ void TwinSearchPageSettings::TrackBar2Change(TObject *) { Label7->SetCaption(Int
 
 void TwinSearchPageSettings::SaveClick(TObject *) {
     if (CurrentDocument) {
-        WriteToDocument(*CurrentDocument);
+        try {
+            WriteToDocument(*CurrentDocument);
+        } catch (const EConvertError &E) {
+            // A size combo without a choice: the window stays open and nothing is saved.
+            MessageDlg(E.Message(), mtError, {mbOK});
+            return;
+        }
         Hide();
         CurrentDocument->SaveAndShowFiles();
     }

@@ -6,7 +6,6 @@
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
-#include "controls/track_bar.h"
 #include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 
@@ -17,5 +16,5 @@ void RegisterStyledControls() {
                      &TSxCheckBox::StaticClass, &TSxRadioButton::StaticClass, &TSxPanel::StaticClass,
                      &TSxGroupBox::StaticClass, &TSxLabel::StaticClass, &TSxComboBox::StaticClass,
                      &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
-                     &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TTrackBar::StaticClass});
+                     &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass});
 }

@@ -264,12 +264,20 @@ void TSxColorEdit::ShowColorText() {
     // The swatch sits where the first characters would be: pad the text past it.
     SetText(AnsiString(8, ' ') + text);
     FShowing = false;
+    FTyped = false;
 }
 
 void TSxColorEdit::Change() {
     // Typing does not announce a colour; only a taken colour fires OnChange.
-    if (FShowing)
-        return;
+    if (!FShowing)
+        FTyped = true;
+}
+
+void TSxColorEdit::WndProc(TMessage &Message) {
+    TSxEdit::WndProc(Message);
+    // Enter after typing takes the typed colour instead of pressing the dialog's default button.
+    if (Message.Msg == WM_GETDLGCODE && FTyped)
+        Message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TSxColorEdit::TakeTypedColor() {

@@ -142,6 +142,7 @@ class TSxColorEdit : public TSxEdit {
 
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
+    void WndProc(TMessage &Message) override;
 
   protected:
     void Paint() override;
@@ -161,4 +162,5 @@ class TSxColorEdit : public TSxEdit {
     bool FFlatButtons = false;
     TColor FFlatButtonColor = clBtnFace;
     bool FShowing = false; // the text is being set from the colour, not typed
+    bool FTyped = false;   // the user typed since the colour was last shown
 };

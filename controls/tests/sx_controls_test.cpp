@@ -1,6 +1,6 @@
 // The styled controls the program's windows use: the spin edit's text-as-state rules, the colour
 // edit's change events, the font combo keeping unknown names, the tool bar's layout and actions,
-// the track bar's range, and a form text naming every class.
+// and a form text naming every class.
 #include "controls/register_styled_controls.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
@@ -8,7 +8,6 @@
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
-#include "controls/track_bar.h"
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
@@ -183,27 +182,6 @@ TEST_F(SxControlsTest, ToolbarLaysOutItsButtonsAndRunsTheirActions) {
     EXPECT_FALSE(buttons[0]->Enabled());
 }
 
-TEST_F(SxControlsTest, TrackBarKeepsItsPositionInRange) {
-    auto *bar = Make<TTrackBar>();
-    bar->SetMin(1);
-    bar->SetMax(50);
-    std::vector<int> seen;
-    bar->OnChange = [&](TObject *) { seen.push_back(bar->Position()); };
-    bar->SetPosition(25);
-    bar->SetPosition(80);
-    bar->SetPosition(-3);
-    EXPECT_EQ(seen, (std::vector<int>{25, 50, 1}));
-    bar->SetFocus();
-    Display.ProcessMessages();
-    Display.PressKey(VK_END);
-    Display.PressKey(VK_LEFT);
-    EXPECT_EQ(bar->Position(), 49);
-    // A click at the far right of the channel picks the maximum.
-    Display.Click(bar->ClientToScreen({bar->Width() - 8, 10}));
-    Display.ProcessMessages();
-    EXPECT_EQ(bar->Position(), 50);
-}
-
 class TSxSampleForm : public TForm {
   public:
     static const TMetaClass StaticClass;
@@ -243,11 +221,6 @@ TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
       TabEnabled = False
     end
   end
-  object Track: TTrackBar
-    Min = 1
-    Max = 50
-    Position = 10
-  end
 end
 )";
     TSxSampleForm form(nullptr);
@@ -271,7 +244,6 @@ end
     ASSERT_EQ(pages->PageCount(), 1);
     EXPECT_EQ(pages->TabStyle(), tsFlat);
     EXPECT_FALSE(dynamic_cast<TSxTabSheet *>(pages->Pages(0))->TabEnabled());
-    EXPECT_EQ(dynamic_cast<TTrackBar *>(form.FindComponent("Track"))->Position(), 10);
 }
 
 } // namespace
