@@ -4,6 +4,7 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/list_view.h"
@@ -31,6 +32,7 @@ void RegisterStandardControls() {
          &TToolBar::StaticClass,       &TToolButton::StaticClass, &TStatusBar::StaticClass,
          &TTreeView::StaticClass,      &TListView::StaticClass,   &TScrollBar::StaticClass,
          &TTrackBar::StaticClass,      &TProgressBar::StaticClass, &TUpDown::StaticClass,
-         &TSplitter::StaticClass});
+         &TSplitter::StaticClass,      &TOpenDialog::StaticClass, &TSaveDialog::StaticClass,
+         &TColorDialog::StaticClass,   &TFontDialog::StaticClass});
     stdctrls::InstallMenuHooks();
 }
