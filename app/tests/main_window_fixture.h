@@ -76,6 +76,8 @@ class MainWindowTest : public ::testing::Test {
         Display.Enqueue([this, Button, Text] {
             TCustomForm *box = Screen->ActiveForm();
             ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->FindComponent(Button), nullptr)
+                << "waited for a message box with " << Button << ", found " << box->ClassName();
             if (Text) {
                 auto *message = dynamic_cast<TControl *>(box->FindComponent("Message"));
                 ASSERT_NE(message, nullptr);
