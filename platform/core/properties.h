@@ -287,17 +287,17 @@ template <class T> class TPropBuilder {
     // An enumeration value, a TSet, a number, a bool or a text, as the property's kind wants.
     template <class V> TPropBuilder &Default(V Value) {
         if constexpr (std::is_enum_v<V>)
-            FInfo.Default = TPropValue(static_cast<int64_t>(Value));
+            FInfo.Default.emplace(static_cast<int64_t>(Value));
         else if constexpr (core::publish::IsTSet<V>::value)
-            FInfo.Default = TPropValue(static_cast<int64_t>(Value.ToInt()));
+            FInfo.Default.emplace(static_cast<int64_t>(Value.ToInt()));
         else if constexpr (std::is_same_v<V, bool>)
-            FInfo.Default = TPropValue(Value);
+            FInfo.Default.emplace(Value);
         else if constexpr (std::is_integral_v<V>)
-            FInfo.Default = TPropValue(static_cast<int64_t>(Value));
+            FInfo.Default.emplace(static_cast<int64_t>(Value));
         else if constexpr (std::is_floating_point_v<V>)
-            FInfo.Default = TPropValue(static_cast<double>(Value));
+            FInfo.Default.emplace(static_cast<double>(Value));
         else
-            FInfo.Default = TPropValue(Value);
+            FInfo.Default.emplace(std::move(Value));
         return *this;
     }
     // Value names for an integer property (colours, cursors).
