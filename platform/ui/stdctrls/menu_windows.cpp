@@ -10,6 +10,7 @@
 
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
@@ -532,6 +533,7 @@ void TrackKey(const MSG &Msg) {
 }
 
 bool MessageHook(MSG &Msg) {
+    HintSeesMessage(Msg);
     TTracker &t = Tracker();
     if (t.Stack.empty() && !t.BarForm)
         return false;
@@ -733,6 +735,7 @@ void InstallMenuHooks() {
     SetMessageHook(&MessageHook);
     SetPopupMenuHandler(&ShowPopupFor);
     SetIdleHook(&IdleUpdate);
+    InstallHintHook();
 }
 
 } // namespace stdctrls

@@ -6,6 +6,7 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_view.h"
+#include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/range_controls.h"
@@ -809,6 +810,54 @@ TEST_F(CommonControlsTest, SplitterResizesItsNeighbour) {
     drag(100);
     EXPECT_EQ(Form->KindList->Width(), 90); // the last size accepted along the drag (steps of 25)
     EXPECT_EQ(moved, 3);
+}
+
+// --- hints ------------------------------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, HintShowsAfterThePauseAndGoesAway) {
+    auto showing = [] {
+        THintWindow *w = stdctrls::ApplicationHintWindow();
+        return w && w->Showing();
+    };
+    TPoint onNew = THeadlessDisplay::CenterOf(Form->NewButton);
+    struct TCase {
+        const char *Name;
+        std::function<void()> After; // run once the mouse rests on the button
+        int Wait;
+        bool Shown;
+    } cases[] = {
+        {"not before the pause", [] {}, Application->HintPause() - 50, false},
+        {"after the pause", [] {}, Application->HintPause() + 10, true},
+        {"gone after the hide pause", [] {}, Application->HintPause() + Application->HintHidePause() + 20, false},
+        {"a key cancels it", [&] { Press(VK_SHIFT); }, Application->HintPause() + 10, false},
+        {"leaving for a control without a hint",
+         [&] {
+             Display.MouseMove(THeadlessDisplay::CenterOf(Form->Pages));
+             Display.ProcessMessages();
+         },
+         Application->HintPause() + 10, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Display.MouseMove(THeadlessDisplay::CenterOf(Form->Status));
+        Display.ProcessMessages();
+        Display.MouseMove(onNew);
+        Display.ProcessMessages();
+        EXPECT_EQ(Application->Hint(), "Starts a new project");
+        c.After();
+        for (int waited = 0; waited < c.Wait; waited += 50)
+            Display.AdvanceTime(std::min(50, c.Wait - waited));
+        Display.ProcessMessages();
+        EXPECT_EQ(showing(), c.Shown);
+        if (c.Shown) {
+            THintWindow *w = stdctrls::ApplicationHintWindow();
+            EXPECT_EQ(w->Caption(), "New project");
+            TRect r;
+            GetWindowRect(w->Handle(), r);
+            EXPECT_GT(r.Top, onNew.y);
+            EXPECT_LT(r.Top, onNew.y + 40);
+        }
+    }
 }
 
 // --- menus ------------------------------------------------------------------------------------------
