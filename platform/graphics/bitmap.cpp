@@ -52,7 +52,6 @@ uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 
 class TBitmapCanvas : public TCanvas {
   public:
-    explicit TBitmapCanvas(TBitmap *Owner) : FOwner(Owner) {}
     std::function<void()> OnWrite, OnRead, OnWritten;
 
   protected:
@@ -70,9 +69,6 @@ class TBitmapCanvas : public TCanvas {
         if (OnRead)
             OnRead();
     }
-
-  private:
-    TBitmap *FOwner;
 };
 
 uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -133,7 +129,7 @@ int TBitmap::BytesPerScanLine() const { return ((FWidth * PixelFormatBits(FPixel
 
 void TBitmap::AttachCanvas() {
     if (!FCanvas) {
-        auto c = std::make_unique<TBitmapCanvas>(this);
+        auto c = std::make_unique<TBitmapCanvas>();
         c->OnWrite = [this] {
             SyncWork();
             if (HasWork())

@@ -218,7 +218,7 @@ std::vector<int> DashPattern(TPenStyle Style) {
 // quadrilaterals with round caps) so that a raster operation touches each pixel once.
 class TPenDrawer {
   public:
-    TPenDrawer(TCanvas &C, const TDrawing &D) : FCanvas(C), FD(D) {
+    TPenDrawer(TCanvas &C, const TDrawing &D) : FD(D) {
         const TPen &pen = *C.Pen();
         FClear = pen.Style() == psClear || pen.Color() == clNone;
         FWidth = std::max(1, pen.Width());
@@ -270,7 +270,6 @@ class TPenDrawer {
     }
 
   private:
-    TCanvas &FCanvas;
     const TDrawing &FD;
     bool FClear = false;
     int FWidth = 1;
