@@ -29,9 +29,6 @@ AnsiString ToCrLf(const AnsiString &Text) {
 
 void SelectText(TSxComboBox *Combo, const AnsiString &Text) { Combo->SetItemIndex(Combo->Items()->IndexOf(Text)); }
 
-// A size combo's text as a number; no choice raises the conversion error.
-int SizeOf(TSxComboBox *Combo) { return StrToInt(Combo->Text()); }
-
 // Windows made anew for each opening: made, prepared, shown modally and released on every path.
 template <class T, class F> void ShowModalOnce(F Prepare) {
     T *window = CreateForm<T>(Application);
@@ -159,7 +156,14 @@ void TwinSearchPageSettings::UpdateSample() {
 }
 
 void TwinSearchPageSettings::WriteToDocument(FflashMovie &D) {
-    using mainwin::SizeOf;
+    // A size combo's text as a number; no choice raises the conversion error, and the combo is
+    // remembered so that the window can take the user to it.
+    auto SizeOf = [this](TSxComboBox *Combo) {
+        FUnsizedCombo = Combo;
+        int size = StrToInt(Combo->Text());
+        FUnsizedCombo = nullptr;
+        return size;
+    };
     D.SetPageHeader(mainwin::ToCrLf(header->Text()));
     D.SetPageFooter(mainwin::ToCrLf(footer->Text()));
     D.SetPageBackColor(cBK->SelectedColor());
@@ -206,8 +210,16 @@ void TwinSearchPageSettings::SaveClick(TObject *) {
         try {
             WriteToDocument(*CurrentDocument);
         } catch (const EConvertError &E) {
-            // A size combo without a choice: the window stays open and nothing is saved.
+            // A size combo without a choice: the window stays open, nothing is saved, and the
+            // focus goes to the combo that needs one.
             MessageDlg(E.Message(), mtError, {mbOK});
+            if (TSxComboBox *combo = FUnsizedCombo) {
+                for (TWinControl *p = combo->Parent(); p; p = p->Parent())
+                    if (auto *page = dynamic_cast<TTabSheet *>(p))
+                        SxPageControl1->SetActivePage(page);
+                if (combo->CanFocus())
+                    combo->SetFocus();
+            }
             return;
         }
         Hide();

@@ -73,6 +73,9 @@ class TwinSearchPageSettings : public TForm {
     void TrackBar2Change(TObject *Sender);
     void SaveClick(TObject *Sender);
     void CancelClick(TObject *Sender);
+
+  private:
+    TSxComboBox *FUnsizedCombo = nullptr;
 };
 
 class TwinAdbrite : public TForm {

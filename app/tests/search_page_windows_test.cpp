@@ -132,6 +132,7 @@ TEST_F(SearchPageWindowsTest, ASizeOutsideTheListStopsTheSaveAtThatCombo) {
         Answer("OK", &error);
         Display.Enqueue([this, w] {
             EXPECT_TRUE(w->Visible()) << "the window stays open";
+            EXPECT_TRUE(w->fontsize->Focused()) << "at the combo that needs a choice";
             Display.ClickControl(w->SxBitBtn1);
         });
         Display.ClickControl(w->SxButton1);
