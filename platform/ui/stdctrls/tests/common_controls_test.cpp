@@ -1,12 +1,14 @@
 // The common controls and menus on the headless display: a form resource with a main menu, pages,
 // tabs and the rest loads and paints, and answers scripted use by mouse and keyboard.
 #include "platform/core/properties.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/hint_window.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/range_controls.h"
@@ -860,6 +862,56 @@ TEST_F(CommonControlsTest, HintShowsAfterThePauseAndGoesAway) {
     }
 }
 
+// --- images -----------------------------------------------------------------------------------------
+
+TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
+    auto *images = new TImageList(nullptr);
+    for (TColor c : {clRed, clBlue, clLime}) {
+        TBitmap b(16, 16);
+        b.Canvas()->Brush()->SetColor(c);
+        b.Canvas()->FillRect(Bounds(0, 0, 16, 16));
+        images->Add(&b, nullptr);
+    }
+    Form->SiteTree->SetImages(images);
+    TTreeNode *net = Form->SiteTree->Items()->GetFirstNode();
+    net->SetImageIndex(0);
+    net->SetSelectedIndex(1);
+    Form->Tools->SetImages(images);
+    Form->NewButton->SetImageIndex(2);
+    Form->MainMenu->SetImages(images);
+    Form->FileMenu->Items(0)->SetImageIndex(1);
+    Display.ProcessMessages();
+    auto colourAt = [&](HWND Wnd, TPoint Screen) {
+        TSurface shot = Display.Snapshot(Wnd);
+        TRect w;
+        GetWindowRect(Wnd, w);
+        return PixelToRGB(shot.Pixel(Screen.x - w.Left, Screen.y - w.Top));
+    };
+    // The image sits before the label: red while not selected, blue once selected.
+    auto imageCentre = [&] {
+        TRect label = net->DisplayRect(true);
+        return Form->SiteTree->ClientToScreen({label.Left - 2 - 8, (label.Top + label.Bottom) / 2});
+    };
+    EXPECT_EQ(colourAt(Form->Handle(), imageCentre()), ColorToRGB(clRed));
+    Form->SiteTree->SetSelected(net);
+    Display.ProcessMessages();
+    EXPECT_EQ(colourAt(Form->Handle(), imageCentre()), ColorToRGB(clBlue));
+    // The tool button shows its image; the menu item its image in the check column.
+    TPoint button = Form->NewButton->ClientToScreen({Form->NewButton->Width() / 2, 10});
+    EXPECT_EQ(colourAt(Form->Handle(), button), ColorToRGB(clLime));
+    Click(Center(stdctrls::MenuBarItemRect(Form, 0)));
+    TRect item = stdctrls::MenuItemRect(0);
+    EXPECT_EQ(colourAt(stdctrls::MenuWindow(), {item.Left + 11, (item.Top + item.Bottom) / 2}), ColorToRGB(clBlue));
+    stdctrls::CloseMenus();
+    // An image list freed first is forgotten by everyone who showed it.
+    delete images;
+    EXPECT_EQ(Form->SiteTree->Images(), nullptr);
+    EXPECT_EQ(Form->Tools->Images(), nullptr);
+    EXPECT_EQ(Form->MainMenu->Images(), nullptr);
+    Form->Repaint();
+    Display.ProcessMessages();
+}
+
 // --- menus ------------------------------------------------------------------------------------------
 
 TEST_F(CommonControlsTest, MenuItemsChosenByMouse) {
@@ -999,6 +1051,18 @@ TEST_F(CommonControlsTest, MenuItemsFollowTheirActionOnIdle) {
     EXPECT_TRUE(Form->ScanItem->Enabled());
     Form->ScanAction->SetCaption("Scan &now");
     EXPECT_EQ(Form->ScanItem->Caption(), "Scan &now");
+}
+
+TEST_F(CommonControlsTest, FreeingAFormWithItsMenuOpen) {
+    Click(Center(stdctrls::MenuBarItemRect(Form, 0)));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    delete Form;
+    Form = nullptr;
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    Display.MouseMove({300, 300});
+    Display.PressKey(VK_DOWN);
+    Display.ProcessMessages();
+    EXPECT_EQ(stdctrls::MenuWindow(), nullptr);
 }
 
 TEST_F(CommonControlsTest, MenuTreeEditingAndFreeing) {
