@@ -7,6 +7,7 @@
 #include "app/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
+#include "controls/sx_dialogs.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_toolbar.h"
@@ -84,6 +85,8 @@ void TwMain::Publish(TPropertyTable &Table) {
     MAIN_FIELD(MainMenu1);
     MAIN_FIELD(ShowTipsOnStartup);
     MAIN_FIELD(AdvancedMenu);
+    MAIN_FIELD(openXMLdialog);
+    MAIN_FIELD(saveXMLdialog);
     MAIN_FIELD(ToolImages);
     MAIN_FIELD(PAppSettings1);
     MAIN_FIELD(SingleInstance1);
@@ -178,6 +181,7 @@ void TwMain::FormCreate(TObject *) {
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     FormatSettings.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
+    openXMLdialog->SetInitialDir(DocumentsFolder());
     UpdatingUI = false;
     EditorHost = this;
     // The menu bar takes its height from the window's area: start at the designed size, which is
@@ -304,15 +308,21 @@ void TwMain::OpenProjectFile(const AnsiString &Path) {
 bool TwMain::ChooseProjectFile(AnsiString &Path) {
     if (OnChooseProjectFile)
         return OnChooseProjectFile(Path);
-    NotBuiltYet("The file dialog");
-    return false;
+    if (!openXMLdialog->Execute())
+        return false;
+    Path = openXMLdialog->FileName();
+    return !Path.empty();
 }
 
 bool TwMain::ChooseSaveFile(const AnsiString &InitialFolder, const AnsiString &FileName, AnsiString &Chosen) {
     if (OnChooseSaveFile)
         return OnChooseSaveFile(InitialFolder, FileName, Chosen);
-    NotBuiltYet("The file dialog");
-    return false;
+    saveXMLdialog->SetInitialDir(InitialFolder);
+    saveXMLdialog->SetFileName(FileName);
+    if (!saveXMLdialog->Execute())
+        return false;
+    Chosen = saveXMLdialog->FileName();
+    return !Chosen.empty();
 }
 
 void TwMain::NotBuiltYet(const AnsiString &Feature) {

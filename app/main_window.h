@@ -32,6 +32,8 @@ class TSxSpinEdit;
 class TSxTabSheet;
 class TSxToolbar;
 class TSxToolButton;
+class TSxOpenDialog;
+class TSxSaveDialog;
 class TSpeedButton;
 
 class TwMain : public TForm, public FflashEditorHost {
@@ -98,6 +100,8 @@ class TwMain : public TForm, public FflashEditorHost {
     TMainMenu *MainMenu1 = nullptr;
     TMenuItem *ShowTipsOnStartup = nullptr;
     TPopupMenu *AdvancedMenu = nullptr;
+    TSxOpenDialog *openXMLdialog = nullptr;
+    TSxSaveDialog *saveXMLdialog = nullptr;
     TImageList *ToolImages = nullptr;
     TPAppSettings *PAppSettings1 = nullptr;
     TSingleInstance *SingleInstance1 = nullptr;
@@ -111,7 +115,7 @@ class TwMain : public TForm, public FflashEditorHost {
     // The save question: false for Cancel, and for Yes when the save did not happen.
     bool AskSaveChanges();
 
-    // The file dialogs; a test may answer them through these (true with a path, false: cancelled).
+    // Stand-ins for the file dialogs (true with a path, false: cancelled); unset, the dialogs run.
     std::function<bool(AnsiString &Path)> OnChooseProjectFile;
     std::function<bool(const AnsiString &InitialFolder, const AnsiString &FileName, AnsiString &Chosen)>
         OnChooseSaveFile;

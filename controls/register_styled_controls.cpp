@@ -2,6 +2,7 @@
 
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
+#include "controls/sx_dialogs.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
@@ -16,5 +17,6 @@ void RegisterStyledControls() {
                      &TSxCheckBox::StaticClass, &TSxRadioButton::StaticClass, &TSxPanel::StaticClass,
                      &TSxGroupBox::StaticClass, &TSxLabel::StaticClass, &TSxComboBox::StaticClass,
                      &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
-                     &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass});
+                     &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TSxOpenDialog::StaticClass,
+                     &TSxSaveDialog::StaticClass});
 }

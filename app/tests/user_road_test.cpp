@@ -205,3 +205,39 @@ TEST_F(UserRoadTest, AProjectThatCannotBeReadLeavesAFreshDocumentAndAWorkingWind
     TypeInto(Main->SxSpinEdit4, "280");
     EXPECT_EQ(CurrentDocument->Width(), 280);
 }
+
+TEST_F(UserRoadTest, ProjectsGoThroughTheFileDialogs) {
+    Main->OnChooseSaveFile = nullptr;
+    Main->OnChooseProjectFile = nullptr;
+    TypeInto(Main->SxSpinEdit4, "333");
+    // A dialog of the platform: type the name, press its OK button.
+    auto answerFileDialog = [this](const AnsiString &Path, AnsiString *Title) {
+        Display.Enqueue([this, Path, Title] {
+            TCustomForm *dialog = Screen->ActiveForm();
+            ASSERT_NE(dialog, nullptr);
+            auto *name = dynamic_cast<TCustomEdit *>(dialog->FindComponent("FileNameEdit"));
+            ASSERT_NE(name, nullptr) << "a file dialog is showing";
+            *Title = dialog->Caption();
+            name->SetText(Path);
+            Display.ClickControl(dialog, "OKButton");
+        });
+    };
+    AnsiString saveTitle, openTitle;
+    Answer("No"); // no scan now
+    answerFileDialog(Root + "project/through-dialog", &saveTitle);
+    Answer("OK"); // the files-to-upload window is not there yet
+    Main->actionSaveAs->Execute();
+    Display.ProcessMessages();
+    EXPECT_TRUE(FileExists(Root + "project/through-dialog.xml")) << "the dialog adds the extension";
+    EXPECT_EQ(CurrentDocument->ProjectName(), "through-dialog");
+
+    Main->NewDocument(nullptr);
+    EXPECT_EQ(CurrentDocument->Width(), 235);
+    answerFileDialog(Root + "project/through-dialog.xml", &openTitle);
+    Main->actionOpen->Execute();
+    Display.ProcessMessages();
+    EXPECT_EQ(openTitle, "Open File");
+    EXPECT_EQ(CurrentDocument->Width(), 333);
+    EXPECT_EQ(Main->SxSpinEdit4->IntValue(), 333);
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}
