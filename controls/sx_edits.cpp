@@ -2,6 +2,7 @@
 
 #include "platform/core/sysutils.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,8 +241,9 @@ TSxColorEdit::TSxColorEdit(TComponent *AOwner) : TSxEdit(AOwner) {
 
 namespace sxcontrols {
 namespace {
-// The width of the swatch at the left of a colour edit.
+// The width of the swatch at the left of a colour edit, and of its drop button.
 constexpr int SwatchWidth = 22;
+constexpr int DropButtonWidth = 15;
 } // namespace
 } // namespace sxcontrols
 
@@ -312,13 +314,64 @@ void TSxColorEdit::DoExit() {
     TakeTypedColor();
 }
 
+TRect TSxColorEdit::DropButtonRect() const {
+    return {ClientWidth() - sxcontrols::DropButtonWidth - 2, 2, ClientWidth() - 2, ClientHeight() - 2};
+}
+
+void TSxColorEdit::DropDown() {
+    if (ReadOnly() || !Enabled())
+        return;
+    if (OnDropDown)
+        OnDropDown(this);
+    TControlGuard alive(this);
+    std::unique_ptr<TColorDialog> dialog(new TColorDialog(nullptr));
+    dialog->SetColor(FSelectedColor == clNone ? FCustomColor : FSelectedColor);
+    bool chosen = dialog->Execute();
+    if (!alive)
+        return;
+    if (chosen)
+        SetSelectedColor(dialog->Color());
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
+void TSxColorEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (Key == VK_F4 || (Key == VK_DOWN && Shift.Contains(ssAlt))) {
+        Key = 0;
+        DropDown();
+        return;
+    }
+    TSxEdit::KeyDown(Key, Shift);
+}
+
+void TSxColorEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TRect r = DropButtonRect();
+    if (Button == mbLeft && X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom) {
+        DropDown();
+        return;
+    }
+    TSxEdit::MouseDown(Button, Shift, X, Y);
+}
+
 void TSxColorEdit::Paint() {
     TSxEdit::Paint();
-    if (FSelectedColor == clNone)
-        return;
     TCanvas *c = Canvas();
-    TRect r{4, 4, 4 + sxcontrols::SwatchWidth, ClientHeight() - 4};
-    c->Brush()->SetColor(FSelectedColor);
-    c->Pen()->SetColor(clBtnShadow);
-    c->Rectangle(r);
+    if (FSelectedColor != clNone) {
+        TRect r{4, 4, 4 + sxcontrols::SwatchWidth, ClientHeight() - 4};
+        c->Brush()->SetColor(FSelectedColor);
+        c->Pen()->SetColor(clBtnShadow);
+        c->Rectangle(r);
+    }
+    // The drop button with its arrow.
+    TRect b = DropButtonRect();
+    stdctrls::FillBackground(c, b, FFlatButtons ? FFlatButtonColor : clBtnFace);
+    TRect e = b;
+    if (!FFlatButtons)
+        DrawEdge(c, e, EDGE_RAISED, BF_RECT);
+    c->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
+    const int ax = b.Left + b.Width() / 2, ay = b.Top + b.Height() / 2 - 1;
+    for (int i = 0; i < 3; ++i) {
+        c->MoveTo(ax - 2 + i, ay + i);
+        c->LineTo(ax + 3 - i, ay + i);
+    }
 }

@@ -102,9 +102,9 @@ class TSxSpinEdit : public TSxEdit {
     bool FAllowKeyEdit = false;
 };
 
-// A colour chooser: the selected colour shown as a swatch with its name. Until the suite's
-// colour grid exists, Alt+Down (or a click on the drop button area) offers nothing more than the
-// keyboard: the text may be typed as a colour name or number and is taken on Enter or on exit.
+// A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
+// Alt+Down, F4) opens the platform's colour dialog until the suite's colour grid exists; the text
+// may also be typed as a colour name or number, taken on Enter or on exit.
 class TSxColorEdit : public TSxEdit {
   public:
     static const TMetaClass StaticClass;
@@ -143,14 +143,19 @@ class TSxColorEdit : public TSxEdit {
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
     void WndProc(TMessage &Message) override;
+    // Offers the colour dialog; a colour chosen there becomes the selected one.
+    void DropDown();
 
   protected:
     void Paint() override;
     void KeyPress(char32_t &Key) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoExit() override;
     void Change() override;
 
   private:
+    TRect DropButtonRect() const;
     void TakeTypedColor();
     void ShowColorText();
     TColor FSelectedColor = clNone;

@@ -247,3 +247,46 @@ end
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SxControlsTest, ColorEditDropButtonOffersTheColourDialog) {
+    auto *edit = Make<TSxColorEdit>();
+    edit->SetBounds(10, 10, 120, 21);
+    edit->SetSelectedColor(clBlue);
+    int changes = 0, drops = 0, closes = 0;
+    edit->OnChange = [&](TObject *) { ++changes; };
+    edit->OnDropDown = [&](TObject *) { ++drops; };
+    edit->OnCloseUp = [&](TObject *) { ++closes; };
+    Display.ProcessMessages();
+    auto answer = [this](const char *Red, const char *Green, const char *Blue, const char *Button) {
+        Display.Enqueue([=, this] {
+            TCustomForm *dialog = Screen->ActiveForm();
+            ASSERT_NE(dialog, nullptr);
+            for (auto [name, value] : {std::pair{"RedEdit", Red}, {"GreenEdit", Green}, {"BlueEdit", Blue}}) {
+                auto *e = dynamic_cast<TCustomEdit *>(dialog->FindComponent(name));
+                ASSERT_NE(e, nullptr) << name;
+                e->SetText(value);
+            }
+            Display.ClickControl(dialog, Button);
+        });
+    };
+    // A click on the drop button at the right edge.
+    answer("255", "128", "0", "OKButton");
+    Display.Click(edit->ClientToScreen({edit->ClientWidth() - 6, 10}));
+    Display.ProcessMessages();
+    EXPECT_EQ(edit->SelectedColor(), TColor(0x0080FF));
+    EXPECT_EQ(changes, 1);
+    // Cancel keeps the colour; F4 opens it from the keyboard.
+    answer("1", "2", "3", "CancelButton");
+    edit->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_F4);
+    Display.ProcessMessages();
+    EXPECT_EQ(edit->SelectedColor(), TColor(0x0080FF));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(drops, 2);
+    EXPECT_EQ(closes, 2);
+}
+
+} // namespace
