@@ -917,33 +917,10 @@ void TCustomListView::WndProc(TMessage &Message) {
     case CM_ENABLEDCHANGED:
         Invalidate();
         break;
-    case WM_VSCROLL: {
-        SCROLLINFO si;
-        si.fMask = SIF_ALL;
-        GetScrollInfo(FHandle, SB_VERT, si);
-        int page = VisibleRowCount(), top = FTopRow;
-        switch (LOWORD(LPARAM(Message.WParam))) {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = si.nTrackPos;
-            break;
-        }
-        FTopRow = std::clamp(top, 0, std::max(0, FItems->Count() - page));
+    case WM_VSCROLL:
+        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRowCount(), FItems->Count());
         ItemsChanged();
         return;
-    }
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result)

@@ -4,6 +4,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 
+#include <algorithm>
 #include <cctype>
 
 const TEnumInfo AlignmentInfo("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
@@ -158,6 +159,32 @@ void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color) {
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->Brush()->SetColor(Color);
     Canvas->FillRect(R);
+}
+
+int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows) {
+    switch (LOWORD(LPARAM(Request))) {
+    case SB_LINEUP:
+        --Top;
+        break;
+    case SB_LINEDOWN:
+        ++Top;
+        break;
+    case SB_PAGEUP:
+        Top -= Page;
+        break;
+    case SB_PAGEDOWN:
+        Top += Page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(Wnd, SB_VERT, si);
+        Top = si.nTrackPos;
+        break;
+    }
+    }
+    return std::clamp(Top, 0, std::max(0, Rows - Page));
 }
 
 } // namespace stdctrls

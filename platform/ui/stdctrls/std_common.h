@@ -53,6 +53,10 @@ bool ForwardSysChar(TWinControl *Control, TMessage &Message);
 // Fills the canvas with the control's colour.
 void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
 
+// The first row a scrolling list shows after a WM_VSCROLL request (line, page or thumb), kept so that
+// the last page stays full.
+int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows);
+
 // Points a reference property (an image list, a menu) at another component, keeping the free
 // notification in step so that Self's Notification hears when it goes; false when nothing changed.
 template <class T> bool SetReference(TComponent *Self, T *&Field, T *Value) {

@@ -1008,34 +1008,10 @@ void TCustomTreeView::WndProc(TMessage &Message) {
     case CM_FONTCHANGED:
         Invalidate();
         break;
-    case WM_VSCROLL: {
-        SCROLLINFO si;
-        si.fMask = SIF_ALL;
-        GetScrollInfo(FHandle, SB_VERT, si);
-        int rows = int(VisibleNodes().size()), page = VisibleRows();
-        int top = FTopRow;
-        switch (LOWORD(LPARAM(Message.WParam))) {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = si.nTrackPos;
-            break;
-        }
-        FTopRow = std::clamp(top, 0, std::max(0, rows - page));
+    case WM_VSCROLL:
+        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), int(VisibleNodes().size()));
         TreeChanged();
         return;
-    }
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result) {

@@ -660,6 +660,37 @@ TEST_F(CommonControlsTest, ListSelectionByMouseAndKeys) {
     EXPECT_EQ(events.back(), "-index.html");
 }
 
+TEST_F(CommonControlsTest, ScrollRequestsMoveTheTopRowWithinTheRows) {
+    TListView *list = Form->PageList;
+    for (int i = 0; i < 40; ++i)
+        list->Items()->Add()->SetCaption("page" + std::to_string(i));
+    int page = list->VisibleRowCount(), count = list->Items()->Count();
+    struct TCase {
+        const char *Name;
+        int Request, Top;
+    } cases[] = {
+        {"line down", SB_LINEDOWN, 1},        {"page down", SB_PAGEDOWN, 1 + page},
+        {"line up", SB_LINEUP, page},         {"page up past the top", SB_PAGEUP, 0},
+        {"line up at the top", SB_LINEUP, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        list->Perform(WM_VSCROLL, WPARAM(c.Request));
+        EXPECT_EQ(list->TopItem()->Index(), c.Top);
+    }
+    for (int i = 0; i < 10; ++i)
+        list->Perform(WM_VSCROLL, WPARAM(SB_PAGEDOWN));
+    EXPECT_EQ(list->TopItem()->Index(), count - page); // the last page stays full
+    // The tree scrolls its shown rows the same way.
+    TTreeView *tree = Form->SiteTree;
+    for (int i = 0; i < 30; ++i)
+        tree->Items()->Add(nullptr, "site" + std::to_string(100 + i));
+    tree->Perform(WM_VSCROLL, WPARAM(SB_PAGEDOWN));
+    EXPECT_GT(tree->TopItem()->AbsoluteIndex(), 3);
+    tree->Perform(WM_VSCROLL, WPARAM(SB_PAGEUP));
+    EXPECT_EQ(tree->TopItem(), tree->Items()->GetFirstNode());
+}
+
 TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
     TListView *list = Form->PageList;
     for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {

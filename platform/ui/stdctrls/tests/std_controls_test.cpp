@@ -363,6 +363,13 @@ TEST_F(StdControlsTest, ActionRunsFromButtonAndShortcutAndFollowsEnabled) {
     EXPECT_EQ(Form->Runs, 1);
     EXPECT_TRUE(ExecuteActionShortCut(Form, ShortCut('R', {ssCtrl})));
     EXPECT_EQ(Form->Runs, 2);
+    // The key itself, pressed in an edit, reaches the form's action list.
+    Focus(Form->NameEdit);
+    AnsiString text = Form->NameEdit->Text();
+    Press('R', {ssCtrl});
+    EXPECT_EQ(Form->Runs, 3);
+    EXPECT_EQ(Form->NameEdit->Text(), text);
+    Form->Runs = 2;
     Form->RunAction->SetEnabled(false);
     EXPECT_FALSE(Form->RunButton->Enabled());
     EXPECT_FALSE(ExecuteActionShortCut(Form, ShortCut('R', {ssCtrl})));
