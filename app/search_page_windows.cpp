@@ -277,15 +277,12 @@ void TwinAdbrite::LoadFromDocument(const FflashMovie &D) {
 }
 
 void TwinAdbrite::DirectionClick(TObject *) {
-    const bool horizontal = rbHorizontal->Checked(), vertical = rbVertical->Checked();
+    // Top and Bottom belong to Horizontal, Left and Right to Vertical (also while neither is set).
+    const bool horizontal = rbHorizontal->Checked();
     rbTop->SetEnabled(horizontal);
     rbBottom->SetEnabled(horizontal);
-    rbLeft->SetEnabled(vertical && !horizontal);
-    rbRight->SetEnabled(vertical && !horizontal);
-    if (!horizontal && !vertical) {
-        rbLeft->SetEnabled(true);
-        rbRight->SetEnabled(true);
-    }
+    rbLeft->SetEnabled(!horizontal);
+    rbRight->SetEnabled(!horizontal);
 }
 
 AnsiString TwinAdbrite::CheckedPosition() const {

@@ -8,6 +8,8 @@
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_toolbar.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 
 TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
@@ -266,4 +268,49 @@ TEST_F(MainWindowTest, CommandsNotBuiltYetSaySo) {
         EXPECT_NE(text.find("not built yet"), AnsiString::npos) << text;
     }
     EXPECT_FALSE(CurrentDocument->AnyModified()) << "Upload did not save anything on its way";
+}
+
+TEST_F(MainWindowTest, AdvancedDropsDownItsMenuWithGetCode) {
+    CloseInformationWindow();
+    Click(Main->btnAdvanced);
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    ASSERT_NE(stdctrls::MenuWindow(), nullptr);
+    AnsiString text;
+    Answer("OK", &text);
+    TRect item = stdctrls::MenuItemRect(0);
+    Display.Click({item.Left + 5, item.Top + item.Height() / 2});
+    Display.ProcessMessages();
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_NE(text.find("code window"), AnsiString::npos) << text;
+}
+
+struct ShortcutCase {
+    const char *Name;
+    int Key;
+    const char *Expect; // the class of the modal window, or a piece of the message shown
+};
+
+TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
+    CloseInformationWindow();
+    const ShortcutCase cases[] = {
+        {"Ctrl+H results page", 'H', "TwinSearchPageSettings"},
+        {"Ctrl+B build search", 'B', "website scan"},
+        {"Ctrl+U upload", 'U', "Uploading"},
+    };
+    for (const ShortcutCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnsiString seen;
+        Display.Enqueue([&] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            auto *message = dynamic_cast<TControl *>(f->FindComponent("Message"));
+            seen = message ? message->Caption() : f->ClassName();
+            f->SetModalResult(mrCancel);
+        });
+        Main->SxSpinEdit4->SetFocus();
+        Display.ProcessMessages();
+        Display.PressKey(c.Key, {ssCtrl});
+        Display.ProcessMessages();
+        EXPECT_NE(seen.find(c.Expect), AnsiString::npos) << seen;
+    }
 }

@@ -65,6 +65,10 @@ TEST_F(SearchPageWindowsTest, OpensWithTheDocumentsValuesAndItsSample) {
         EXPECT_EQ(w->TrackBar2->Position(), 30);
         EXPECT_EQ(w->Label7->Caption(), "30");
         EXPECT_EQ(w->header->Lines()->Count(), 2);
+        Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/search_page_settings.png");
+        w->SxPageControl1->SetActivePageIndex(1);
+        Display.ProcessMessages();
+        Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/search_page_results.png");
         Display.ClickControl(w->SxBitBtn1);
     });
     EXPECT_EQ(ActiveAs<TwinSearchPageSettings>(), nullptr);
@@ -176,6 +180,7 @@ TEST_F(SearchPageWindowsTest, AdvertisingWindowShowsThePlaceItReads) {
             EXPECT_EQ(w->rbRight->Checked(), c.Right);
             EXPECT_EQ(w->rbTop->Enabled(), c.Horizontal);
             EXPECT_EQ(w->rbLeft->Enabled(), !c.Horizontal);
+            Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/advertising.png");
             Display.ClickControl(w->btnCancel);
         });
     }

@@ -63,6 +63,7 @@ TEST_F(ThreeTipsTest, EveryLineTakesPartInTheRotation) {
     EXPECT_FALSE(tips->Modal());
     EXPECT_TRUE(Main->ShowTipsOnStartup->Checked());
     ASSERT_EQ(tips->Tips()->Count(), 3);
+    Display.SaveSnapshot(tips->Handle(), TEST_BINARY_DIR "/tips.png");
     tips->ShowTip(0);
     std::vector<AnsiString> seen;
     for (int i = 0; i < 4; ++i) {
@@ -170,6 +171,7 @@ TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
         auto *about = ActiveAs<TwinAbout>();
         ASSERT_NE(about, nullptr);
         product = about->lblProduct->Caption();
+        Display.SaveSnapshot(about->Handle(), TEST_BINARY_DIR "/about.png");
         Display.ClickControl(about->btnClose);
     });
     Main->actionAbout->Execute();
