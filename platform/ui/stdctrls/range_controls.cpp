@@ -49,6 +49,12 @@ void TScrollBar::CreateParams(TCreateParams &Params) {
     Params.Style |= FKind == sbHorizontal ? WS_HSCROLL : WS_VSCROLL;
 }
 
+// The window's bar learns the range the properties set before it existed.
+void TScrollBar::CreateWnd() {
+    TCustomControl::CreateWnd();
+    UpdateBar();
+}
+
 void TScrollBar::SetKind(TScrollBarKind Value) {
     if (FKind == Value)
         return;

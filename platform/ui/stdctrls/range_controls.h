@@ -47,6 +47,7 @@ class TScrollBar : public TCustomControl {
 
   protected:
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void Paint() override {}
 

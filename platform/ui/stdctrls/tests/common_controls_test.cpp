@@ -801,6 +801,10 @@ TEST_F(CommonControlsTest, UpDownStepsItsEdit) {
 TEST_F(CommonControlsTest, ScrollBarAnswersKeysArrowsAndItsScrollEvent) {
     TScrollBar *bar = Form->OffsetBar;
     EXPECT_EQ(bar->ClientHeight(), 0); // all scroll bar
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(bar->Handle(), SB_HORZ, si));
+    EXPECT_EQ(si.nMax, 50); // set while loading, before the window existed
     std::vector<TScrollCode> codes;
     bar->OnScroll = [&](TObject *, TScrollCode Code, int &Pos) {
         codes.push_back(Code);
