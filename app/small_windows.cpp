@@ -220,6 +220,11 @@ void TwinFilePrompt::Publish(TPropertyTable &Table) {
     p.Method("CancelClick", &TwinFilePrompt::CancelClick);
 }
 
+TwinFilePrompt::~TwinFilePrompt() {
+    if (winFilePrompt == this)
+        winFilePrompt = nullptr;
+}
+
 void TwinFilePrompt::OkClick(TObject *) {
     OkPressed = true;
     Close();

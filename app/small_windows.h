@@ -91,6 +91,7 @@ class TwinFilePrompt : public TForm {
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     using TForm::TForm;
+    ~TwinFilePrompt() override;
 
     TLabel *Label1 = nullptr;
     TSxEdit *SxEdit1 = nullptr;

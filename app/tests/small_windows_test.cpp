@@ -208,6 +208,11 @@ TEST_F(MainWindowTest, PromptGivesTheTextOnlyWhenOkClosesIt) {
         EXPECT_EQ(PromptForText("Which page?"), c.Result);
         EXPECT_EQ(question, "Which page?");
     }
+    // One window serves every question, and a restart of the program makes a new one.
+    TwinFilePrompt *first = winFilePrompt;
+    ASSERT_NE(first, nullptr);
+    Restart(*this, Display);
+    EXPECT_EQ(winFilePrompt, nullptr);
 }
 
 TEST_F(MainWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
