@@ -215,7 +215,7 @@ void TwMain::FormShow(TObject *) {
         if (!alive)
             return;
         ShowTips(ShowTipsOnStartup);
-        ShowInformationWindow(this);
+        ShowInformationWindow();
     });
 }
 

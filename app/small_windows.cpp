@@ -161,8 +161,7 @@ void TwinStupid::CloseClick(TObject *) { Close(); }
 
 void TwinStupid::FormClose(TObject *, TCloseAction &Action) { Action = caFree; }
 
-void ShowInformationWindow(TComponent *Owner) {
-    (void)Owner;
+void ShowInformationWindow() {
     auto *window = CreateForm<TwinStupid>(Application);
     if (wMain && window->PFormSettings1)
         window->PFormSettings1->SetAppSettingsCtrl(wMain->PAppSettings1);

@@ -113,7 +113,7 @@ void ShowTips(TMenuItem *MenuItem);
 // "tips2.txt"; a rename that fails is ignored.
 void ToggleTipsOnStartup(TMenuItem *MenuItem);
 // The information window, unless its "Don't show this again" box was checked before.
-void ShowInformationWindow(TComponent *Owner);
+void ShowInformationWindow();
 void ShowAbout();
 // The prompt window with Question; the typed text when "Ok" closed it, else empty text.
 AnsiString PromptForText(const AnsiString &Question);

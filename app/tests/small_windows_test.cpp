@@ -20,11 +20,10 @@ template <class T> T *FindForm() {
 }
 
 // The program restarted in the same folders and registry.
-void Restart(MainWindowTest &Test, THeadlessDisplay &Display) {
+void Restart(THeadlessDisplay &Display) {
     Application->DestroyComponents();
     Application->SetMainForm(nullptr);
     Display.ProcessMessages();
-    (void)Test;
 }
 
 } // namespace
@@ -86,7 +85,7 @@ TEST_F(ThreeTipsTest, UncheckingTheBoxRenamesTheFileAndNoTipShowsAtTheNextStart)
     EXPECT_EQ(FindForm<TwinTips>(), nullptr);
     EXPECT_FALSE(FileExists(ProgramFolder + "tips.txt"));
     EXPECT_TRUE(FileExists(ProgramFolder + "tips2.txt"));
-    Restart(*this, Display);
+    Restart(Display);
     Start();
     EXPECT_EQ(FindForm<TwinTips>(), nullptr);
     EXPECT_FALSE(Main->ShowTipsOnStartup->Checked());
@@ -121,7 +120,7 @@ TEST_F(OneTipTest, ASingleLineShowsAtEveryStart) {
         TwinTips *tips = FindForm<TwinTips>();
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(tips->lblTip->Caption(), "the only tip");
-        Restart(*this, Display);
+        Restart(Display);
         Start();
     }
 }
@@ -150,7 +149,7 @@ TEST_F(MainWindowTest, InformationWindowCanBeTurnedOffForGood) {
         EXPECT_TRUE(reg.ValueExists("Checked"));
     }
     for (int start = 0; start < 2; ++start) {
-        Restart(*this, Display);
+        Restart(Display);
         Start();
         EXPECT_EQ(FindForm<TwinStupid>(), nullptr) << "start " << start;
     }
@@ -160,7 +159,7 @@ TEST_F(MainWindowTest, InformationWindowComesBackWhileTheBoxStaysClear) {
     TwinStupid *info = FindForm<TwinStupid>();
     ASSERT_NE(info, nullptr);
     Click(info->btnClose);
-    Restart(*this, Display);
+    Restart(Display);
     Start();
     EXPECT_NE(FindForm<TwinStupid>(), nullptr);
 }
@@ -211,7 +210,7 @@ TEST_F(MainWindowTest, PromptGivesTheTextOnlyWhenOkClosesIt) {
     // One window serves every question, and a restart of the program makes a new one.
     TwinFilePrompt *first = winFilePrompt;
     ASSERT_NE(first, nullptr);
-    Restart(*this, Display);
+    Restart(Display);
     EXPECT_EQ(winFilePrompt, nullptr);
 }
 
