@@ -4,6 +4,7 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <memory>
 
 const TEnumInfo ScrollBarKindInfo("TScrollBarKind", {"sbHorizontal", "sbVertical"});
 const TEnumInfo TrackBarOrientationInfo("TTrackBarOrientation", {"trHorizontal", "trVertical"});
@@ -484,6 +485,7 @@ void TUpDown::Publish(TPropertyTable &Table) {
     p.Enumeration("Orientation", UDOrientationInfo, &TUpDown::Orientation, &TUpDown::SetOrientation)
         .Default(udVertical);
     p.Integer("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+    p.Boolean("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys).Default(true);
     p.Boolean("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands).Default(true);
     p.Boolean("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(false);
     p.Event("OnChanging", &TUpDown::OnChanging);
@@ -503,7 +505,27 @@ void TUpDown::SetAssociate(TWinControl *Value) {
     if (stdctrls::SetReference<TWinControl>(this, FAssociate, Value) && !ComponentState().Contains(csLoading)) {
         PlaceBesideAssociate();
         UpdateAssociate();
+        HookAssociateKeys();
     }
+}
+
+// The associate's window procedure gets a step in front that takes Up and Down while this up-down
+// is alive and still associated; it stays in place afterwards and then only passes messages on.
+void TUpDown::HookAssociateKeys() {
+    TWinControl *assoc = FAssociate;
+    if (!assoc || std::find(FHooked.begin(), FHooked.end(), assoc) != FHooked.end())
+        return;
+    FHooked.push_back(assoc);
+    auto guard = std::make_shared<TControlGuard>(this);
+    TWndMethod old = assoc->WindowProc();
+    assoc->SetWindowProc([this, guard, assoc, old](TMessage &Message) {
+        if (Message.Msg == WM_KEYDOWN && (Message.WParam == VK_UP || Message.WParam == VK_DOWN) && guard->Alive() &&
+            FAssociate == assoc && FArrowKeys && Enabled()) {
+            ClickButton(Message.WParam == VK_UP ? btNext : btPrev);
+            return;
+        }
+        old(Message);
+    });
 }
 
 void TUpDown::Notification(TComponent *AComponent, TOperation Operation) {
@@ -517,6 +539,7 @@ void TUpDown::Loaded() {
     FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
     PlaceBesideAssociate();
     UpdateAssociate();
+    HookAssociateKeys();
 }
 
 void TUpDown::SetAlignButton(TUDAlignButton Value) {

@@ -5,6 +5,8 @@
 
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <vector>
+
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 enum TTrackBarOrientation { trHorizontal, trVertical };
@@ -165,6 +167,9 @@ class TUpDown : public TCustomControl {
     void SetWrap(bool Value) { FWrap = Value; }
     bool Thousands() const { return FThousands; }
     void SetThousands(bool Value);
+    // Up and Down pressed in the associate step the position.
+    bool ArrowKeys() const { return FArrowKeys; }
+    void SetArrowKeys(bool Value) { FArrowKeys = Value; }
     TUDOrientation Orientation() const { return FOrientation; }
     void SetOrientation(TUDOrientation Value);
     // Steps as a click on one of the arrows does.
@@ -183,12 +188,15 @@ class TUpDown : public TCustomControl {
   private:
     void UpdateAssociate();
     void PlaceBesideAssociate();
+    void HookAssociateKeys();
     TWinControl *FAssociate = nullptr;
+    std::vector<const TWinControl *> FHooked; // associates whose keys come here first (compared only)
     TUDAlignButton FAlignButton = udRight;
     TUDOrientation FOrientation = udVertical;
     int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
     bool FWrap = false;
     bool FThousands = true;
+    bool FArrowKeys = true;
     int FPressed = -1; // the arrow held down (a TUDBtnType), or -1
 };
 

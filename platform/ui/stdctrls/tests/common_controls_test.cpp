@@ -785,6 +785,17 @@ TEST_F(CommonControlsTest, UpDownStepsItsEdit) {
         Click(c.At);
         EXPECT_EQ(Form->CountEdit->Text(), c.Text);
     }
+    // Up and Down in the edit step it too.
+    Form->CountEdit->SetFocus();
+    Press(VK_UP);
+    EXPECT_EQ(Form->CountEdit->Text(), "2,000");
+    Press(VK_DOWN);
+    Press(VK_DOWN);
+    EXPECT_EQ(Form->CountEdit->Text(), "1,000");
+    ud->SetArrowKeys(false);
+    Press(VK_DOWN);
+    EXPECT_EQ(Form->CountEdit->Text(), "1,000");
+    ud->SetArrowKeys(true);
     // A number typed into the edit is where the next step starts; wrapping goes round.
     Form->CountEdit->SetText("250");
     ud->ClickButton(btPrev);
