@@ -474,8 +474,17 @@ void TrackMouse(const MSG &Msg) {
 void TrackKey(const MSG &Msg) {
     TTracker &t = Tracker();
     if (Msg.message == WM_CHAR || Msg.message == WM_SYSCHAR) {
-        if (t.Stack.empty())
+        if (t.Stack.empty()) {
+            // The bar selected from the keyboard: a letter opens its menu.
+            if (TMainMenu *menu = BarMenu(t.BarForm))
+                for (int i : VisibleItems(menu->Items()))
+                    if (menu->Items()->Items(i)->Enabled() &&
+                        IsAccelerator(char32_t(Msg.wParam), menu->Items()->Items(i)->Caption())) {
+                        OpenBarItem(t.BarForm, i, true);
+                        return;
+                    }
             return;
+        }
         size_t level = t.Stack.size() - 1;
         TMenuItem *parent = t.Stack[level].Parent;
         for (int i : VisibleItems(parent))
@@ -532,11 +541,47 @@ void TrackKey(const MSG &Msg) {
     }
 }
 
+// Alt pressed and released on its own selects the first item of the focused form's bar.
+bool GAltAlone = false;
+
+void WatchAltAlone(const MSG &Msg) {
+    bool keyDown = Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN;
+    if (keyDown) {
+        GAltAlone = Msg.wParam == VK_MENU;
+        return;
+    }
+    if (Msg.message != WM_SYSKEYUP && Msg.message != WM_KEYUP)
+        return;
+    bool alone = GAltAlone && Msg.wParam == VK_MENU;
+    GAltAlone = false;
+    TWinControl *control = nullptr;
+    for (HWND w = Msg.hwnd; w && !(control = FindControl(w));)
+        w = GetParent(w);
+    TCustomForm *form = control ? GetParentForm(control) : nullptr;
+    if (!form)
+        form = dynamic_cast<TCustomForm *>(control);
+    TMainMenu *menu = BarMenu(form);
+    if (!alone || !menu)
+        return;
+    auto visible = VisibleItems(menu->Items());
+    if (visible.empty())
+        return;
+    TTracker &t = Tracker();
+    t.Menu = menu;
+    t.BarForm = form;
+    t.FormGuard = std::make_unique<TControlGuard>(form);
+    t.BarIndex = visible.front();
+    PaintBar(form);
+}
+
 bool MessageHook(MSG &Msg) {
     HintSeesMessage(Msg);
     TTracker &t = Tracker();
-    if (t.Stack.empty() && !t.BarForm)
+    if (t.Stack.empty() && !t.BarForm) {
+        WatchAltAlone(Msg);
         return false;
+    }
+    GAltAlone = false;
     if (t.BarForm && !(t.FormGuard && t.FormGuard->Alive())) {
         CloseAll();
         return false;

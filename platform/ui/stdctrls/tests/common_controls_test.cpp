@@ -1016,6 +1016,10 @@ TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
          false},
         {"escape closes without choosing", {{'F', {ssAlt}}, {VK_ESCAPE, {}}}, {}, false},
         {"f10 opens the first menu", {{VK_F10, {}}, {VK_RETURN, {}}}, {"new"}, false},
+        {"alt alone selects the bar; down opens the menu", {{VK_MENU, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, {"new"},
+         false},
+        {"alt alone, then a letter of the bar", {{VK_MENU, {}}, {'T', {}}, {VK_RETURN, {}}}, {"scan"}, false},
+        {"alt alone twice leaves the bar", {{VK_MENU, {}}, {VK_MENU, {}}}, {}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
