@@ -204,6 +204,17 @@ class FtpControlTest : public ::testing::Test {
         }
         return out;
     }
+    // Serves a "docs" folder holding Names and asks the component to list it.
+    void ListDocs(const std::vector<std::string> &Names) {
+        const fs::path docs = Dir / "server" / "root" / "docs";
+        fs::create_directories(docs);
+        for (const auto &name : Names)
+            WriteFile(docs / name, "x");
+        StartServer();
+        Aim(fpFtp);
+        ASSERT_NO_THROW(Ftp->Connect());
+        Ftp->OpenFolder(u"docs");
+    }
     bool SawPassword() const {
         for (const auto &c : Seen.Commands)
             if (c.find(Secret) != std::string::npos)
@@ -279,12 +290,7 @@ TEST_F(FtpControlTest, FileSetArrivesByteForByteInPlainAndExplicitTls) {
 }
 
 TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
-    fs::create_directories(Dir / "server" / "root" / "docs");
-    WriteFile(Dir / "server" / "root" / "docs" / "readme.txt", "x");
-    StartServer();
-    Aim(fpFtp);
-    ASSERT_NO_THROW(Ftp->Connect());
-    Ftp->OpenFolder(u"docs");
+    ASSERT_NO_FATAL_FAILURE(ListDocs({"readme.txt"}));
     ASSERT_TRUE(PumpUntil([&] { return !Seen.ListItems.empty() && Ftp->State() == fstConnected; }));
     EXPECT_EQ(Ftp->RemotePath(), u"docs");
     ASSERT_EQ(Seen.ListItems.size(), 1u);
@@ -293,17 +299,10 @@ TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
 
 TEST_F(FtpControlTest, LongListingArrivesWhole) {
     // Hundreds of events in a burst reach the UI through shared deliveries; none may be lost.
-    const fs::path docs = Dir / "server" / "root" / "docs";
-    fs::create_directories(docs);
     std::set<std::string> names;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 400; ++i)
         names.insert("file" + std::to_string(i) + ".txt");
-        WriteFile(docs / ("file" + std::to_string(i) + ".txt"), "x");
-    }
-    StartServer();
-    Aim(fpFtp);
-    ASSERT_NO_THROW(Ftp->Connect());
-    Ftp->OpenFolder(u"docs");
+    ASSERT_NO_FATAL_FAILURE(ListDocs({names.begin(), names.end()}));
     ASSERT_TRUE(PumpUntil([&] { return Seen.ListItems.size() >= names.size() && Ftp->State() == fstConnected; }));
     Display.ProcessMessages();
     ASSERT_EQ(Seen.ListItems.size(), names.size());
@@ -314,12 +313,7 @@ TEST_F(FtpControlTest, LongListingArrivesWhole) {
 }
 
 TEST_F(FtpControlTest, EventsOfAFreedComponentAreDropped) {
-    fs::create_directories(Dir / "server" / "root" / "docs");
-    WriteFile(Dir / "server" / "root" / "docs" / "readme.txt", "x");
-    StartServer();
-    Aim(fpFtp);
-    ASSERT_NO_THROW(Ftp->Connect());
-    Ftp->OpenFolder(u"docs");
+    ASSERT_NO_FATAL_FAILURE(ListDocs({"readme.txt"}));
     // The listing's events wait in the UI queue while the component goes away.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Ftp->State() != fstConnected && std::chrono::steady_clock::now() < end)
