@@ -730,9 +730,9 @@ bool TReader::ReadBoolean() {
     AnsiString ident = ReadIdent();
     if (SameText(ident, "True"))
         return true;
-    if (SameText(ident, "False"))
-        return false;
-    FState.FailHere("Invalid property value " + ident);
+    if (!SameText(ident, "False"))
+        FState.FailHere("Invalid property value " + ident);
+    return false;
 }
 double TReader::ReadFloat() {
     const Value &v = FState.NextValue(Value::Float);
