@@ -16,7 +16,7 @@ namespace {
 // The label editor: Enter accepts, Escape cancels, leaving it accepts.
 class TTreeLabelEdit : public TEdit {
   public:
-    TTreeLabelEdit(TComponent *AOwner, TCustomTreeView *Tree) : TEdit(AOwner), FTree(Tree) {}
+    TTreeLabelEdit(TComponent *AOwner, TCustomTreeView *Tree) : TEdit(AOwner), FTree(Tree), FTreeComponent(Tree) {}
     void WndProc(TMessage &Message) override {
         switch (Message.Msg) {
         case WM_GETDLGCODE:
@@ -35,7 +35,8 @@ class TTreeLabelEdit : public TEdit {
             break;
         case WM_KILLFOCUS:
             TEdit::WndProc(Message);
-            if (FTree->IsEditing())
+            // A tree on its way out is no tree any more: only its component part may be asked.
+            if (!FTreeComponent->ComponentState().Contains(csDestroying) && FTree->IsEditing())
                 FTree->EndEditing(false);
             return;
         }
@@ -44,6 +45,7 @@ class TTreeLabelEdit : public TEdit {
 
   private:
     TCustomTreeView *FTree;
+    TComponent *FTreeComponent;
 };
 
 int CompareText(const AnsiString &A, const AnsiString &B) {
@@ -424,6 +426,9 @@ TCustomTreeView::~TCustomTreeView() {
     OnDeletion = nullptr;
     OnChange = nullptr;
     FSelected = nullptr;
+    // The label editor dies later, with the children; its leaving must not reach a freed node.
+    Destroying();
+    FEditNode = nullptr;
     FItems.reset();
 }
 

@@ -520,6 +520,12 @@ TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
     tree->EndEditing(true);
     tree->SetReadOnly(true);
     EXPECT_FALSE(net->EditText());
+    // A tree freed while a label is being edited.
+    tree->SetReadOnly(false);
+    ASSERT_TRUE(net->EditText());
+    delete tree;
+    Form->SiteTree = nullptr;
+    Display.ProcessMessages();
 }
 
 TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {
