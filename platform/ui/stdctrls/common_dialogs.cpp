@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 const TEnumInfo OpenOptionInfo(
     "TOpenOption",
-    {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp", "ofNoValidate",
-     "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
-     "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
-     "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
-     "ofForceShowHidden"});
+    {"ofReadOnly",        "ofOverwritePrompt",  "ofHideReadOnly",       "ofNoChangeDir",         "ofShowHelp",
+     "ofNoValidate",      "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",       "ofFileMustExist",
+     "ofCreatePrompt",    "ofShareAware",       "ofNoReadOnlyReturn",   "ofNoTestFileCreate",    "ofNoNetworkButton",
+     "ofNoLongNames",     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+     "ofDontAddToRecent", "ofForceShowHidden"});
 
 namespace stdctrls {
 
@@ -68,7 +68,8 @@ TLabel *PlaceLabel(TForm *Form, const char *Caption, int Left, int Top, TWinCont
 }
 
 // OK and Cancel at the bottom right (or where given); OK is the default button.
-std::pair<TButton *, TButton *> PlaceButtons(TForm *Form, const AnsiString &OkCaption, int Left, int Top, bool Stacked) {
+std::pair<TButton *, TButton *> PlaceButtons(TForm *Form, const AnsiString &OkCaption, int Left, int Top,
+                                             bool Stacked) {
     auto *ok = Place<TButton>(Form, "OKButton", Left, Top, 80, 25);
     ok->SetCaption(OkCaption);
     ok->SetDefault(true);
@@ -291,8 +292,7 @@ class TFileDialogForm {
         if (!FSave && o.Contains(ofFileMustExist) && !FileExists(Path))
             return Warn(Path + "\nFile not found.\nCheck the file name and try again.");
         if (FSave && o.Contains(ofOverwritePrompt) && FileExists(Path))
-            return MessageDlg(Path + " already exists.\nDo you want to replace it?", mtWarning, {mbYes, mbNo}) ==
-                   mrYes;
+            return MessageDlg(Path + " already exists.\nDo you want to replace it?", mtWarning, {mbYes, mbNo}) == mrYes;
         return true;
     }
 
@@ -353,11 +353,11 @@ constexpr int GridColumns = 8, GridRows = 6, CellWidth = 22, CellHeight = 20;
 TColor BasicColor(int Index) {
     // Six rows of eight: the classic dialog's basic colours.
     static const unsigned rgb[GridColumns * GridRows] = {
-        0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, 0x80FFFF, 0x0080FF, 0xFF80C0, 0xFF80FF, 0xFF0000, 0xFFFF00, 0x80FF00,
-        0x00FF40, 0x00FFFF, 0x0080C0, 0x8080C0, 0xFF00FF, 0x804040, 0xFF8040, 0x00FF00, 0x008080, 0x004080, 0x8080FF,
-        0x800040, 0xFF0080, 0x800000, 0xFF8000, 0x008000, 0x008040, 0x0000FF, 0x0000A0, 0x800080, 0x8000FF, 0x400000,
-        0x804000, 0x004000, 0x004040, 0x000080, 0x000040, 0x400040, 0x400080, 0x000000, 0x808000, 0x808040, 0x808080,
-        0x408080, 0xC0C0C0, 0x400040, 0xFFFFFF};
+        0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, 0x80FFFF, 0x0080FF, 0xFF80C0, 0xFF80FF, 0xFF0000, 0xFFFF00,
+        0x80FF00, 0x00FF40, 0x00FFFF, 0x0080C0, 0x8080C0, 0xFF00FF, 0x804040, 0xFF8040, 0x00FF00, 0x008080,
+        0x004080, 0x8080FF, 0x800040, 0xFF0080, 0x800000, 0xFF8000, 0x008000, 0x008040, 0x0000FF, 0x0000A0,
+        0x800080, 0x8000FF, 0x400000, 0x804000, 0x004000, 0x004040, 0x000080, 0x000040, 0x400040, 0x400080,
+        0x000000, 0x808000, 0x808040, 0x808080, 0x408080, 0xC0C0C0, 0x400040, 0xFFFFFF};
     unsigned v = rgb[Index];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
@@ -399,7 +399,11 @@ class TColorGrid : public TCustomControl {
         TCustomControl::MouseDown(Button, Shift, X, Y);
     }
     void KeyDown(unsigned short &Key, TShiftState Shift) override {
-        int step = Key == VK_LEFT ? -1 : Key == VK_RIGHT ? 1 : Key == VK_UP ? -GridColumns : Key == VK_DOWN ? GridColumns : 0;
+        int step = Key == VK_LEFT    ? -1
+                   : Key == VK_RIGHT ? 1
+                   : Key == VK_UP    ? -GridColumns
+                   : Key == VK_DOWN  ? GridColumns
+                                     : 0;
         if (step) {
             Pick(std::clamp(std::max(Selected, 0) + step, 0, GridColumns * GridRows - 1));
             Key = 0;

@@ -12,7 +12,7 @@
 const TEnumInfo ViewStyleInfo("TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
 
 namespace {
-constexpr int DividerSlop = 3;   // a press this close to a divider drags it
+constexpr int DividerSlop = 3; // a press this close to a divider drags it
 constexpr int CheckBoxSize = 13;
 constexpr int IconCellWidth = 75;
 
@@ -242,8 +242,7 @@ void TListView::Publish(TPropertyTable &Table) {
     p.Boolean("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
         .Default(true);
     p.Object("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages);
-    p.Enumeration("SortType", SortTypeInfo, &TCustomListView::SortType, &TCustomListView::SetSortType)
-        .Default(stNone);
+    p.Enumeration("SortType", SortTypeInfo, &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone);
     p.Enumeration("ViewStyle", ViewStyleInfo, &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle)
         .Default(vsIcon);
     p.Event("OnChange", &TCustomListView::OnChange);
@@ -494,9 +493,7 @@ TSize TCustomListView::CellSize() const {
     return {std::min(widest + image + 12, std::max(40, ClientWidth())), RowHeight()};
 }
 
-int TCustomListView::VisibleRowCount() const {
-    return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight());
-}
+int TCustomListView::VisibleRowCount() const { return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight()); }
 
 TRect TCustomListView::ItemRect(int Index) const {
     if (Index < 0 || Index >= FItems->Count())
@@ -550,8 +547,8 @@ TListItem *TCustomListView::TopItem() const {
 void TCustomListView::Scroll(int DX, int DY) {
     FScrollX = std::max(0, FScrollX + DX);
     if (FViewStyle == vsReport)
-        FTopRow = std::clamp(FTopRow + DY / std::max(1, RowHeight()), 0,
-                             std::max(0, FItems->Count() - VisibleRowCount()));
+        FTopRow =
+            std::clamp(FTopRow + DY / std::max(1, RowHeight()), 0, std::max(0, FItems->Count() - VisibleRowCount()));
     ItemsChanged();
 }
 
@@ -650,21 +647,23 @@ void TCustomListView::Paint() {
                 TRect text = cell;
                 if (col == 0) {
                     if (FCheckboxes) {
-                        TRect box = Bounds(cell.Left + 3, cell.Top + (cell.Height() - CheckBoxSize) / 2,
-                                           CheckBoxSize, CheckBoxSize);
-                        DrawFrameControl(c, box, DFC_BUTTON, DFCS_BUTTONCHECK | (item->Checked() ? unsigned(DFCS_CHECKED) : 0u));
+                        TRect box = Bounds(cell.Left + 3, cell.Top + (cell.Height() - CheckBoxSize) / 2, CheckBoxSize,
+                                           CheckBoxSize);
+                        DrawFrameControl(c, box, DFC_BUTTON,
+                                         DFCS_BUTTONCHECK | (item->Checked() ? unsigned(DFCS_CHECKED) : 0u));
                         text.Left += CheckBoxSize + 5;
                     }
                     if (FSmallImages) {
                         if (item->ImageIndex() >= 0)
-                            FSmallImages->Draw(c, text.Left + 2, cell.Top + (cell.Height() - FSmallImages->Height()) / 2,
+                            FSmallImages->Draw(c, text.Left + 2,
+                                               cell.Top + (cell.Height() - FSmallImages->Height()) / 2,
                                                item->ImageIndex(), Enabled());
                         text.Left += FSmallImages->Width() + 4;
                     }
                 }
-                AnsiString s = col == 0 ? item->Caption()
+                AnsiString s = col == 0                              ? item->Caption()
                                : col - 1 < item->SubItems()->Count() ? item->SubItems()->Strings(col - 1)
-                                                                      : AnsiString();
+                                                                     : AnsiString();
                 bool paintSelected = showSelected && (col == 0 || FRowSelect);
                 if (paintSelected) {
                     TRect fill = text;
@@ -680,7 +679,9 @@ void TCustomListView::Paint() {
                 TAlignment align = FColumns->Count() ? FColumns->Items(col)->Alignment() : taLeftJustify;
                 c->DrawText(s, t,
                             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX |
-                                (align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT));
+                                (align == taRightJustify ? DT_RIGHT
+                                 : align == taCenter     ? DT_CENTER
+                                                         : DT_LEFT));
                 c->Brush()->SetStyle(bsSolid);
             }
             if (FGridLines) {

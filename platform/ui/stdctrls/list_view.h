@@ -132,11 +132,13 @@ class TListItems {
 };
 
 using TLVColumnClickEvent = std::function<void(TObject *Sender, TListColumn *Column)>;
-using TLVCompareEvent = std::function<void(TObject *Sender, TListItem *Item1, TListItem *Item2, int Data, int &Compare)>;
+using TLVCompareEvent =
+    std::function<void(TObject *Sender, TListItem *Item1, TListItem *Item2, int Data, int &Compare)>;
 using TLVSelectItemEvent = std::function<void(TObject *Sender, TListItem *Item, bool Selected)>;
 using TLVChangeEvent = std::function<void(TObject *Sender, TListItem *Item, TItemChange Change)>;
 using TLVDeletedEvent = std::function<void(TObject *Sender, TListItem *Item)>;
-using TLVDrawItemEvent = std::function<void(TCustomListView *Sender, TListItem *Item, TRect Rect, TOwnerDrawState State)>;
+using TLVDrawItemEvent =
+    std::function<void(TCustomListView *Sender, TListItem *Item, TRect Rect, TOwnerDrawState State)>;
 // Draws one header section; DefaultDraw = false keeps the standard drawing from painting over it.
 using TLVDrawColumnHeaderEvent =
     std::function<void(TCustomListView *Sender, TListColumn *Column, TRect Rect, bool Pressed, bool &DefaultDraw)>;

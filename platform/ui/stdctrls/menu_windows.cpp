@@ -22,7 +22,7 @@ namespace stdctrls {
 namespace {
 
 constexpr const char *MenuClass = "TMenuWindow";
-constexpr int Gutter = 22;        // the check or image column, and the sub-menu arrow column
+constexpr int Gutter = 22; // the check or image column, and the sub-menu arrow column
 constexpr int SeparatorHeight = 8;
 constexpr int BarItemPadding = 7; // each side of a bar caption
 
@@ -330,8 +330,8 @@ bool OpenLevel(TMenuItem *Parent, TPoint At, bool SelectFirst) {
                 level.Selected = i;
                 break;
             }
-    level.Wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MenuClass, "", WS_POPUP, At.x, At.y, size.cx,
-                               size.cy, nullptr);
+    level.Wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MenuClass, "", WS_POPUP, At.x, At.y, size.cx, size.cy,
+                               nullptr);
     Tracker().Stack.push_back(level);
     ShowWindow(level.Wnd, SW_SHOWNOACTIVATE);
     UpdateWindow(level.Wnd);

@@ -322,8 +322,7 @@ const TMetaClass TPopupMenu::StaticClass("TPopupMenu", &TMenu::StaticClass, &TPo
 void TPopupMenu::Publish(TPropertyTable &Table) {
     TPublisher<TPopupMenu> p(Table);
     p.Object("Images", &TPopupMenu::Images, &TPopupMenu::SetImages);
-    p.Enumeration("Alignment", PopupAlignmentInfo, &TPopupMenu::Alignment, &TPopupMenu::SetAlignment)
-        .Default(paLeft);
+    p.Enumeration("Alignment", PopupAlignmentInfo, &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft);
     p.Boolean("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true);
     p.Event("OnPopup", &TPopupMenu::OnPopup);
 }

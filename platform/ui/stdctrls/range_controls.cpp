@@ -371,8 +371,7 @@ void TProgressBar::Publish(TPropertyTable &Table) {
     TPublisher<TProgressBar> p(Table);
     p.Integer("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
     p.Integer("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
-    p.Enumeration("Orientation", ProgressBarOrientationInfo, &TProgressBar::Orientation,
-                  &TProgressBar::SetOrientation)
+    p.Enumeration("Orientation", ProgressBarOrientationInfo, &TProgressBar::Orientation, &TProgressBar::SetOrientation)
         .Default(pbHorizontal);
     p.Integer("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
     p.Boolean("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth).Default(false);
@@ -476,8 +475,7 @@ const TMetaClass TUpDown::StaticClass("TUpDown", &TCustomControl::StaticClass, &
 
 void TUpDown::Publish(TPropertyTable &Table) {
     TPublisher<TUpDown> p(Table);
-    p.Enumeration("AlignButton", UDAlignButtonInfo, &TUpDown::AlignButton, &TUpDown::SetAlignButton)
-        .Default(udRight);
+    p.Enumeration("AlignButton", UDAlignButtonInfo, &TUpDown::AlignButton, &TUpDown::SetAlignButton).Default(udRight);
     p.Object("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
     p.Integer("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1);
     p.Integer("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100);
@@ -653,7 +651,8 @@ void TUpDown::Paint() {
     bool vertical = FOrientation == udVertical;
     TRect first = vertical ? TRect{r.Left, r.Top, r.Right, r.Top + r.Height() / 2}
                            : TRect{r.Left, r.Top, r.Left + r.Width() / 2, r.Bottom};
-    TRect second = vertical ? TRect{r.Left, first.Bottom, r.Right, r.Bottom} : TRect{first.Right, r.Top, r.Right, r.Bottom};
+    TRect second =
+        vertical ? TRect{r.Left, first.Bottom, r.Right, r.Bottom} : TRect{first.Right, r.Top, r.Right, r.Bottom};
     unsigned inactive = Enabled() ? 0u : unsigned(DFCS_INACTIVE);
     int firstButton = vertical ? btNext : btPrev;
     DrawFrameControl(c, first, DFC_SCROLL,

@@ -130,7 +130,9 @@ void TStatusBar::Paint() {
         c->Brush()->SetStyle(bsClear);
         c->Font()->SetColor(Font()->Color());
         unsigned format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
-                          (Align == taCenter ? DT_CENTER : Align == taRightJustify ? DT_RIGHT : DT_LEFT);
+                          (Align == taCenter         ? DT_CENTER
+                           : Align == taRightJustify ? DT_RIGHT
+                                                     : DT_LEFT);
         c->DrawText(Text, R, format);
         c->Brush()->SetStyle(bsSolid);
     };

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int TabPadding = 6;  // each side of a caption
-constexpr int RowTop = 2;      // the selected tab rises into this
+constexpr int TabPadding = 6; // each side of a caption
+constexpr int RowTop = 2;     // the selected tab rises into this
 constexpr int SelectedGrow = 2;
 } // namespace
 

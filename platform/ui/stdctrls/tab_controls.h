@@ -36,7 +36,10 @@ class TCustomTabControl : public TCustomControl {
     // What the row shows: one caption (and image) per visible tab.
     virtual int TabCount() const = 0;
     virtual AnsiString TabCaption(int Index) const = 0;
-    virtual int TabImage(int Index) const { (void)Index; return -1; }
+    virtual int TabImage(int Index) const {
+        (void)Index;
+        return -1;
+    }
     virtual int SelectedTab() const = 0;
     // Moves to a tab as the user asks: OnChanging may refuse; OnChange follows.
     virtual void SelectTab(int Index) = 0;

@@ -342,7 +342,9 @@ TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, vo
     return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
 }
 
-TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *Parent, const AnsiString &S) { return InsertNode(Parent, 0, S, nullptr); }
+TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *Parent, const AnsiString &S) {
+    return InsertNode(Parent, 0, S, nullptr);
+}
 
 TTreeNode *TTreeNodes::Insert(TTreeNode *Sibling, const AnsiString &S) {
     return InsertNode(Sibling ? Sibling->Parent() : nullptr, Sibling ? Sibling->Index() : 0, S, nullptr);
@@ -399,8 +401,7 @@ void TTreeView::Publish(TPropertyTable &Table) {
     p.Boolean("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons).Default(true);
     p.Boolean("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(true);
     p.Boolean("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true);
-    p.Enumeration("SortType", SortTypeInfo, &TCustomTreeView::SortType, &TCustomTreeView::SetSortType)
-        .Default(stNone);
+    p.Enumeration("SortType", SortTypeInfo, &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone);
     p.Event("OnChange", &TCustomTreeView::OnChange);
     p.Event("OnChanging", &TCustomTreeView::OnChanging);
     p.Event("OnCollapsed", &TCustomTreeView::OnCollapsed);
@@ -947,7 +948,8 @@ void TCustomTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
     int row = it == rows.end() ? -1 : int(it - rows.begin());
     auto go = [&](int Row) {
         if (!rows.empty())
-            UserSelect(rows[size_t(std::clamp(Row, 0, int(rows.size()) - 1))], Shift.Contains(ssShift) ? TShiftState{ssShift} : TShiftState{});
+            UserSelect(rows[size_t(std::clamp(Row, 0, int(rows.size()) - 1))],
+                       Shift.Contains(ssShift) ? TShiftState{ssShift} : TShiftState{});
     };
     switch (Key) {
     case VK_UP:

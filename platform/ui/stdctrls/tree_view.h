@@ -138,7 +138,8 @@ using TTVCollapsingEvent = std::function<void(TObject *Sender, TTreeNode *Node, 
 using TTVExpandedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
 using TTVEditingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowEdit)>;
 using TTVEditedEvent = std::function<void(TObject *Sender, TTreeNode *Node, AnsiString &S)>;
-using TTVCompareEvent = std::function<void(TObject *Sender, TTreeNode *Node1, TTreeNode *Node2, int Data, int &Compare)>;
+using TTVCompareEvent =
+    std::function<void(TObject *Sender, TTreeNode *Node1, TTreeNode *Node2, int Data, int &Compare)>;
 
 class TCustomTreeView : public TCustomControl {
   public:
@@ -265,4 +266,3 @@ class TTreeView : public TCustomTreeView {
     static void Publish(TPropertyTable &Table);
     using TCustomTreeView::TCustomTreeView;
 };
-

@@ -1,15 +1,15 @@
 // The common controls and menus on the headless display: a form resource with a main menu, pages,
 // tabs and the rest loads and paints, and answers scripted use by mouse and keyboard.
 #include "platform/core/properties.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
-#include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/list_view.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
@@ -115,8 +115,10 @@ class TCommonControlsForm : public TForm {
         n->AddChild(docs, "api.html");
         n->AddChild(org, "about.html");
         n->Add(org, "beta.example.net");
-        const char *pages[][3] = {
-            {"index.html", "12", "340"}, {"about.html", "3", "120"}, {"zeta.html", "8", "95"}, {"contact.html", "1", "45"}};
+        const char *pages[][3] = {{"index.html", "12", "340"},
+                                  {"about.html", "3", "120"},
+                                  {"zeta.html", "8", "95"},
+                                  {"contact.html", "1", "45"}};
         for (auto &p : pages) {
             TListItem *item = PageList->Items()->Add();
             item->SetCaption(p[0]);
@@ -675,9 +677,8 @@ TEST_F(CommonControlsTest, ScrollRequestsMoveTheTopRowWithinTheRows) {
         const char *Name;
         int Request, Top;
     } cases[] = {
-        {"line down", SB_LINEDOWN, 1},        {"page down", SB_PAGEDOWN, 1 + page},
-        {"line up", SB_LINEUP, page},         {"page up past the top", SB_PAGEUP, 0},
-        {"line up at the top", SB_LINEUP, 0},
+        {"line down", SB_LINEDOWN, 1},          {"page down", SB_PAGEDOWN, 1 + page}, {"line up", SB_LINEUP, page},
+        {"page up past the top", SB_PAGEUP, 0}, {"line up at the top", SB_LINEUP, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -737,7 +738,10 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
         {"end again changes nothing", [&] { Press(VK_END); }, 5},
         {"home", [&] { Press(VK_HOME); }, 0},
         {"a click beside the thumb moves a page",
-         [&] { Click(bar->ClientToScreen({bar->ClientWidth() - 10, Center(bar->ThumbRect()).y})); }, 2},
+         [&] {
+             Click(bar->ClientToScreen({bar->ClientWidth() - 10, Center(bar->ThumbRect()).y}));
+         },
+         2},
         {"dragging the thumb to the far end",
          [&] {
              TPoint from = bar->ClientToScreen(Center(bar->ThumbRect()));
@@ -783,8 +787,10 @@ TEST_F(CommonControlsTest, UpDownStepsItsEdit) {
         const char *Name;
         TPoint At;
         const char *Text;
-    } cases[] = {
-        {"up", up, "1,500"}, {"up to the end", up, "2,000"}, {"stops at the end", up, "2,000"}, {"down", down, "1,500"}};
+    } cases[] = {{"up", up, "1,500"},
+                 {"up to the end", up, "2,000"},
+                 {"stops at the end", up, "2,000"},
+                 {"down", down, "1,500"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Display.AdvanceTime(1000);
@@ -1008,21 +1014,28 @@ TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
         Log Expected;
         bool StillOpen;
     } cases[] = {
-        {"alt+f, down, enter chooses the second item", {{'F', {ssAlt}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, {"open"}, false},
+        {"alt+f, down, enter chooses the second item",
+         {{'F', {ssAlt}}, {VK_DOWN, {}}, {VK_RETURN, {}}},
+         {"open"},
+         false},
         {"up wraps to the last item; enter on a disabled one keeps the menu open",
          {{'F', {ssAlt}}, {VK_UP, {}}, {VK_RETURN, {}}},
          {},
          true},
         {"accelerator inside the menu", {{'F', {ssAlt}}, {'O', {}}}, {"open"}, false},
-        {"right opens a sub-menu, enter chooses", {{'F', {ssAlt}}, {'R', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}},
-         {"recent two.ssp"}, false},
+        {"right opens a sub-menu, enter chooses",
+         {{'F', {ssAlt}}, {'R', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}},
+         {"recent two.ssp"},
+         false},
         {"right and left move along the bar",
          {{'F', {ssAlt}}, {VK_RIGHT, {}}, {VK_LEFT, {}}, {VK_RETURN, {}}},
          {"new"},
          false},
         {"escape closes without choosing", {{'F', {ssAlt}}, {VK_ESCAPE, {}}}, {}, false},
         {"f10 opens the first menu", {{VK_F10, {}}, {VK_RETURN, {}}}, {"new"}, false},
-        {"alt alone selects the bar; down opens the menu", {{VK_MENU, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, {"new"},
+        {"alt alone selects the bar; down opens the menu",
+         {{VK_MENU, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}},
+         {"new"},
          false},
         {"alt alone, then a letter of the bar", {{VK_MENU, {}}, {'T', {}}, {VK_RETURN, {}}}, {"scan"}, false},
         {"alt alone twice leaves the bar", {{VK_MENU, {}}, {VK_MENU, {}}}, {}, false},

@@ -209,7 +209,7 @@ TEST(FileDialogFilters, ParseAndMatch) {
         bool Matches;
     } cases[] = {
         {"INDEX.HTML", "*.htm;*.html", true}, {"page.htm", "*.html", false}, {"README", "*.*", true},
-        {"a.txt", "*.htm; *.txt", true},       {"a.txt", "", false},          {"photo.jpeg", "*.jp?g", true},
+        {"a.txt", "*.htm; *.txt", true},      {"a.txt", "", false},          {"photo.jpeg", "*.jp?g", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stdctrls::MatchesFilterMasks(c.Name, c.Masks), c.Matches) << c.Name << " " << c.Masks;
