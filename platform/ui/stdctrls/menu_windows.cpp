@@ -471,9 +471,17 @@ void TrackMouse(const MSG &Msg) {
         CloseAll();
 }
 
+// The character of the Alt+letter that opened a bar menu follows its key; it is not for the menu.
+char32_t GSwallowChar = 0;
+
 void TrackKey(const MSG &Msg) {
     TTracker &t = Tracker();
     if (Msg.message == WM_CHAR || Msg.message == WM_SYSCHAR) {
+        char32_t ch = char32_t(Msg.wParam);
+        bool swallow = GSwallowChar && (ch == GSwallowChar || ch == GSwallowChar - 'A' + 'a');
+        GSwallowChar = 0;
+        if (swallow)
+            return;
         if (t.Stack.empty()) {
             // The bar selected from the keyboard: a letter opens its menu.
             if (TMainMenu *menu = BarMenu(t.BarForm))
@@ -496,6 +504,7 @@ void TrackKey(const MSG &Msg) {
     }
     if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN)
         return;
+    GSwallowChar = 0;
     switch (Msg.wParam) {
     case VK_ESCAPE:
         if (t.Stack.size() > 1)
@@ -676,10 +685,12 @@ bool FormShortCutHook(TCustomForm *Form, TMessage &Message) {
             for (int i : VisibleItems(menu->Items())) {
                 TMenuItem *item = menu->Items()->Items(i);
                 if (item->Enabled() && IsAccelerator(char32_t(Message.WParam), item->Caption())) {
-                    if (item->Count() == 0)
+                    if (item->Count() == 0) {
                         item->Click();
-                    else
+                    } else {
                         OpenBarItem(Form, i, true);
+                        GSwallowChar = char32_t(Message.WParam);
+                    }
                     return true;
                 }
             }

@@ -1039,6 +1039,8 @@ TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
          false},
         {"alt alone, then a letter of the bar", {{VK_MENU, {}}, {'T', {}}, {VK_RETURN, {}}}, {"scan"}, false},
         {"alt alone twice leaves the bar", {{VK_MENU, {}}, {VK_MENU, {}}}, {}, false},
+        {"the letter that opened a menu does not choose in it", {{'V', {ssAlt}}}, {}, true},
+        {"the next press of that letter does", {{'V', {ssAlt}}, {'V', {}}}, {"recent &Verbose"}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
