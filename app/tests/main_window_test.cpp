@@ -314,3 +314,26 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
         EXPECT_NE(seen.find(c.Expect), AnsiString::npos) << seen;
     }
 }
+
+TEST_F(MainWindowTest, TheDocumentStaysCentredAndNeverAtANegativePlace) {
+    struct {
+        int Width, Height;
+    } const sizes[] = {{100, 30}, {1200, 30}, {200, 2000}, {1500, 1500}};
+    for (const auto &s : sizes) {
+        SCOPED_TRACE(std::to_string(s.Width) + "x" + std::to_string(s.Height));
+        CurrentDocument->SetBounds(0, 0, s.Width, s.Height);
+        Main->FormResize(Main);
+        const int w = Main->moviePanel->ClientWidth(), h = Main->moviePanel->ClientHeight();
+        EXPECT_EQ(CurrentDocument->Left(), std::max(0, (w - s.Width) / 2));
+        EXPECT_EQ(CurrentDocument->Top(), std::max(0, (h - s.Height) / 2));
+    }
+    // Growing the window keeps it in the middle.
+    CurrentDocument->SetBounds(0, 0, 235, 40);
+    Main->SetBounds(Main->Left(), Main->Top(), 900, 700);
+    Display.ProcessMessages();
+    EXPECT_EQ(CurrentDocument->Left(), (Main->moviePanel->ClientWidth() - 235) / 2);
+    // And it never gets smaller than designed.
+    Main->SetBounds(Main->Left(), Main->Top(), 300, 200);
+    EXPECT_EQ(Main->Width(), 722);
+    EXPECT_EQ(Main->Height(), 600);
+}
