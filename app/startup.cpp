@@ -29,7 +29,12 @@ int RunProgram(const AnsiString &ExeFolder) {
         return 1;
     }
     TwMain *main = nullptr;
-    Application->CreateForm(main);
+    try {
+        Application->CreateForm(main);
+    } catch (const Exception &E) {
+        std::fprintf(stderr, "The main window cannot be made: %s\n", E.Message().c_str());
+        return 1;
+    }
     // A second start hands over to the first and ends here.
     if (Application->Terminated())
         return 0;
