@@ -1,0 +1,40 @@
+// The scan's downloads over the HTTP client component: the component is set up as the scan window
+// wants it (HTML accepted, http-to-https redirects followed, connections kept), each download goes
+// into the scratch file, and its end is reported to the scan.
+#pragma once
+
+#include "platform/core/strings.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class TSiteScanner;
+class TWinHTTP;
+
+class TScanDownloads {
+  public:
+    // Sets up Http and takes over its OnDone, OnAnyError and OnRedirected events.
+    explicit TScanDownloads(TWinHTTP &Http);
+    ~TScanDownloads();
+    TScanDownloads(const TScanDownloads &) = delete;
+    TScanDownloads &operator=(const TScanDownloads &) = delete;
+
+    void SetScanner(TSiteScanner *Scanner) { FScanner = Scanner; }
+    // Starts the download; a refusal of the component is reported as a failed page.
+    void Start(const AnsiString &Url, const AnsiString &OutputFile);
+    // Stops the download in progress and deletes its file; it reports nothing more.
+    void Abort();
+
+  private:
+    void ReportFailure();
+
+    TWinHTTP &FHttp;
+    TSiteScanner *FScanner = nullptr;
+    // Counts the downloads, so that a failure report queued for one is dropped once another began.
+    std::uint64_t FGeneration = 0;
+    std::shared_ptr<bool> FAlive;
+    // Written by the worker on each redirect, read when the download has ended.
+    std::mutex FLock;
+    AnsiString FFinalUrl;
+};
