@@ -1,0 +1,159 @@
+#include "app/profile_wizard.h"
+
+#include "app/proxy_window.h"
+#include "app/server_profiles.h"
+#include "app/sites_window.h"
+#include "app/upload_window.h"
+#include "platform/core/properties.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+const TMetaClass TwinServerWizard::StaticClass("TwinServerWizard", &TForm::StaticClass, &TwinServerWizard::Publish,
+                                               &ComponentFactory<TwinServerWizard>);
+
+void TwinServerWizard::Publish(TPropertyTable &Table) {
+    TPublisher<TwinServerWizard> p(Table);
+    p.Field("Page1", &TwinServerWizard::Page1);
+    p.Field("Page2", &TwinServerWizard::Page2);
+    p.Field("Page3", &TwinServerWizard::Page3);
+    p.Field("Page4", &TwinServerWizard::Page4);
+    p.Field("Page5", &TwinServerWizard::Page5);
+    p.Field("eNickname", &TwinServerWizard::eNickname);
+    p.Field("eUser", &TwinServerWizard::eUser);
+    p.Field("ePass", &TwinServerWizard::ePass);
+    p.Field("cAnon", &TwinServerWizard::cAnon);
+    p.Field("cSavePass", &TwinServerWizard::cSavePass);
+    p.Field("eHost", &TwinServerWizard::eHost);
+    p.Field("eRemotePath", &TwinServerWizard::eRemotePath);
+    p.Field("Button4", &TwinServerWizard::Button4);
+    p.Field("Button5", &TwinServerWizard::Button5);
+    p.Method("FormCreate", &TwinServerWizard::FormCreate);
+    p.Method("FormShow", &TwinServerWizard::FormShow);
+    p.Method("eNicknameKeyUp", &TwinServerWizard::eNicknameKeyUp);
+    p.Method("eNicknameKeyDown", &TwinServerWizard::eNicknameKeyDown);
+    p.Method("Button4Click", &TwinServerWizard::Button4Click);
+    p.Method("Button1Click", &TwinServerWizard::Button1Click);
+    p.Method("Button2Click", &TwinServerWizard::Button2Click);
+    p.Method("ePassKeyDown", &TwinServerWizard::ePassKeyDown);
+    p.Method("cAnonClick", &TwinServerWizard::cAnonClick);
+    p.Method("eHostChange", &TwinServerWizard::eHostChange);
+    p.Method("eHostKeyUp", &TwinServerWizard::eHostKeyUp);
+    p.Method("eHostKeyDown", &TwinServerWizard::eHostKeyDown);
+    p.Method("eRemotePathKeyDown", &TwinServerWizard::eRemotePathKeyDown);
+    p.Method("Button5Click", &TwinServerWizard::Button5Click);
+    p.Method("Button3Click", &TwinServerWizard::Button3Click);
+    p.Method("Button6Click", &TwinServerWizard::Button6Click);
+    p.Method("Button7Click", &TwinServerWizard::Button7Click);
+    p.Method("Button8Click", &TwinServerWizard::Button8Click);
+    p.Method("Button9Click", &TwinServerWizard::Button9Click);
+    p.Method("Button10Click", &TwinServerWizard::Button10Click);
+    p.Method("Button11Click", &TwinServerWizard::Button11Click);
+    p.Method("Button12Click", &TwinServerWizard::Button12Click);
+}
+
+void TwinServerWizard::ShowPage(int Number) {
+    TPanel *pages[] = {Page1, Page2, Page3, Page4, Page5};
+    FPage = std::clamp(Number, 1, 5);
+    for (int i = 0; i < 5; ++i)
+        pages[i]->SetVisible(i + 1 == FPage);
+    SetCaption("Server Profile Wizard (Step " + IntToStr(FPage) + " of 5)");
+}
+
+void TwinServerWizard::FormCreate(TObject *) {
+    for (TPanel *page : {Page1, Page2, Page3, Page4, Page5})
+        page->SetAlign(alClient);
+    ShowPage(1);
+}
+
+void TwinServerWizard::FormShow(TObject *) { eNickname->SetFocus(); }
+
+void TwinServerWizard::eNicknameKeyUp(TObject *, unsigned short &, TShiftState) {
+    Button4->SetEnabled(!eNickname->Text().empty());
+}
+
+void TwinServerWizard::eNicknameKeyDown(TObject *, unsigned short &Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        Key = 0;
+        Button4Click(this);
+    }
+}
+
+void TwinServerWizard::Button4Click(TObject *) {
+    const AnsiString name = eNickname->Text();
+    if (name.empty())
+        return;
+    if (winServers && winServers->ProfileExists(name)) {
+        ShowMessage(DuplicateProfileMessage);
+        return;
+    }
+    const AnsiString problem = ProfileNameProblem(name);
+    if (!problem.empty()) {
+        ShowMessage(problem);
+        return;
+    }
+    ShowPage(2);
+    eUser->SetFocus();
+}
+
+void TwinServerWizard::Button1Click(TObject *) {
+    ShowPage(3);
+    eHost->SetFocus();
+}
+
+void TwinServerWizard::Button2Click(TObject *) { ShowPage(1); }
+
+void TwinServerWizard::ePassKeyDown(TObject *, unsigned short &Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        Key = 0;
+        Button1Click(this);
+    }
+}
+
+void TwinServerWizard::cAnonClick(TObject *) {
+    if (cAnon->Checked()) {
+        eUser->SetText("anonymous");
+        ePass->SetText(AnonymousPassword);
+    } else {
+        eUser->SetText("");
+        ePass->SetText("");
+    }
+}
+
+void TwinServerWizard::eHostChange(TObject *) { Button5->SetEnabled(!eHost->Text().empty()); }
+
+void TwinServerWizard::eHostKeyUp(TObject *Sender, unsigned short &, TShiftState) { eHostChange(Sender); }
+
+void TwinServerWizard::eHostKeyDown(TObject *, unsigned short &Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        Key = 0;
+        Button5Click(this);
+    }
+}
+
+void TwinServerWizard::eRemotePathKeyDown(TObject *Sender, unsigned short &Key, TShiftState Shift) {
+    eHostKeyDown(Sender, Key, Shift);
+}
+
+void TwinServerWizard::Button5Click(TObject *) {
+    if (!eHost->Text().empty())
+        ShowPage(4);
+}
+
+void TwinServerWizard::Button3Click(TObject *) { ShowPage(2); }
+void TwinServerWizard::Button6Click(TObject *) { ShowPage(3); }
+void TwinServerWizard::Button7Click(TObject *) { ShowPage(5); }
+void TwinServerWizard::Button8Click(TObject *) { ShowPage(5); }
+void TwinServerWizard::Button9Click(TObject *) { ShowProxyWindow(); }
+void TwinServerWizard::Button10Click(TObject *) { ShowPage(4); }
+
+void TwinServerWizard::Button11Click(TObject *) {
+    if (winServers)
+        winServers->SetWizardProfile(eNickname->Text(), eHost->Text(), eUser->Text(), ePass->Text(),
+                                     eRemotePath->Text(), cAnon->Checked(), cSavePass->Checked());
+    SetModalResult(mrOk);
+}
+
+void TwinServerWizard::Button12Click(TObject *) { SetModalResult(mrCancel); }

@@ -1,0 +1,242 @@
+// The upload road on the headless display against a real FTP server on loopback: from a saved
+// project's file list through the sites window into the upload window, to "Done." only when every
+// file went up; a server that goes away, a Close in the middle, wrong logins, and the size texts.
+#include "publish_fixture.h"
+
+#include "app/crypto_fix.h"
+#include "platform/net/ftp_control.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+namespace {
+
+const std::vector<std::string> ProjectFiles = {"shop.swf", "shop.html", "shop.xml", "shop.txt", "shop.php"};
+
+TEST(TransferSizeText, BytesKilobytesMegabytesGigabytes) {
+    struct Case {
+        std::int64_t bytes;
+        const char *text;
+    } cases[] = {
+        {-5, "0"},
+        {0, "0"},
+        {1, "1 Bytes"},
+        {1023, "1023 Bytes"},
+        {1024, "1 KB"},
+        {1048575, "1023 KB"},
+        {1048576, "1.00 MB"},
+        {1572864, "1.50 MB"},
+        {1073741824, "1.00 GB"},
+        {1234LL * 1073741824LL + 536870912LL, "1,234.50 GB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatTransferSize(c.bytes), c.text) << c.bytes;
+    // The separators are the program's, not fixed characters.
+    const TFormatSettings keep = FormatSettings;
+    FormatSettings.DecimalSeparator = ',';
+    FormatSettings.ThousandSeparator = '.';
+    EXPECT_EQ(FormatTransferSize(1048576), "1,00 MB");
+    EXPECT_EQ(FormatTransferSize(1234LL * 1073741824LL), "1.234,00 GB");
+    FormatSettings = keep;
+}
+
+TEST(TransferSizeText, ProgressUnitsAreThousandsNeverNegative) {
+    struct Case {
+        std::int64_t bytes;
+        int units;
+    } cases[] = {{-4000, 0}, {0, 0}, {999, 0}, {1000, 1}, {5'500'000, 5500}, {1LL << 50, INT32_MAX}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ProgressUnits(c.bytes), c.units) << c.bytes;
+}
+
+class UploadTest : public PublishTest {
+  protected:
+    void SetUp() override {
+        PublishTest::SetUp();
+        if (!TLoopbackFtp::Available())
+            GTEST_SKIP() << "python3-pyftpdlib is not installed";
+    }
+    // From the main window's upload list to a connected upload window.
+    void OpenAndConnect(const AnsiString &Password) {
+        UploadEntry(Doc->GetUploadFiles());
+        ASSERT_NE(winServers, nullptr);
+        ASSERT_TRUE(winServers->Visible());
+        Display.ProcessMessages();
+        SelectSite(0);
+        ASSERT_EQ(winServers->Selected(), 0);
+        EXPECT_EQ(winServers->txtPassword->Text(), Password);
+        Display.ClickControl(winServers->btnOk);
+        ASSERT_NE(winFTP, nullptr);
+        EXPECT_FALSE(winServers->Visible());
+    }
+    std::string Remote(const std::string &Name) const { return ReadFile(Server->Root + "/www/" + Name); }
+    static bool Transferring() { return winFTP && winFTP->fileProgress->Position() > 0; }
+};
+
+TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
+    // Throttled so that the progress can be seen on the way.
+    StartServer({"--read-limit", "262144"});
+    std::filesystem::create_directories(Server->Root + "/www");
+    WriteFile(Server->Root + "/www/old.html", "x");
+    StoreSite("Loopback", TLoopbackFtp::Secret, "/www");
+    SaveProject(600000);
+
+    OpenAndConnect(TLoopbackFtp::Secret);
+    EXPECT_EQ(winFTP->Label2->Caption(), "Connected");
+    EXPECT_EQ(winFTP->Caption(), "Remote Server - Loopback");
+    // The profile's folder is opened and listed once connected.
+    ASSERT_TRUE(PumpUntil([] { return winFTP->FolderView->Count() > 0; }));
+    EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path: /www");
+    Display.SaveSnapshot(winFTP->Handle(), TEST_BINARY_DIR "/publish_upload_connected.png");
+
+    bool buttonWasDisabled = false;
+    AnsiString progressText;
+    When(Transferring, [&] {
+        buttonWasDisabled = !winFTP->SxBitBtn1->Enabled();
+        progressText = winFTP->Label3->Caption();
+        EXPECT_TRUE(winFTP->fileProgress->Visible());
+        Display.ProcessMessages();
+        Display.SaveSnapshot(winFTP->Handle(), TEST_BINARY_DIR "/publish_upload_running.png");
+    });
+    Display.ClickControl(winFTP->SxBitBtn1);
+
+    EXPECT_TRUE(buttonWasDisabled);
+    EXPECT_NE(progressText.find(" of "), AnsiString::npos) << progressText;
+    EXPECT_TRUE(winFTP->FailedFiles().empty());
+    EXPECT_NE(LogText().find("Done."), AnsiString::npos);
+    EXPECT_FALSE(winFTP->Visible());
+    EXPECT_TRUE(Script.empty());
+    EXPECT_EQ(PendingUploads, nullptr);
+    for (const auto &name : ProjectFiles)
+        EXPECT_EQ(Remote(name), ReadFile(Root + "project/" + name)) << name;
+    const AnsiString log = LogText();
+    for (const auto &name : ProjectFiles)
+        EXPECT_NE(log.find("UPLOADING: " + Root + "project/" + name), AnsiString::npos) << name;
+    EXPECT_NE(log.find("PASS ****"), AnsiString::npos);
+    // The password is in no log line and in the store only in its stored form.
+    EXPECT_EQ(log.find(TLoopbackFtp::Secret), AnsiString::npos);
+    EXPECT_EQ(StoreText().find(TLoopbackFtp::Secret), std::string::npos);
+    EXPECT_NE(StoreText().find("qv1:"), std::string::npos);
+}
+
+TEST_F(UploadTest, ServerGoneMidUploadNamesEveryFileNotUploaded) {
+    StartServer({"--read-limit", "65536"});
+    std::filesystem::create_directories(Server->Root + "/www");
+    StoreSite("Slow", TLoopbackFtp::Secret, "/www");
+    SaveProject(16u << 20);
+    OpenAndConnect(TLoopbackFtp::Secret);
+
+    When(Transferring, [&] { Server->Kill(); });
+    AnsiString summary;
+    AnswerBox("OK", &summary);
+    Display.ClickControl(winFTP->SxBitBtn1);
+
+    EXPECT_EQ(winFTP->Label2->Caption(), "Upload failed.");
+    EXPECT_EQ(LogText().find("Done."), AnsiString::npos);
+    std::vector<AnsiString> expected(ProjectFiles.begin(), ProjectFiles.end());
+    EXPECT_EQ(winFTP->FailedFiles(), expected);
+    for (const auto &name : ProjectFiles)
+        EXPECT_NE(summary.find(name), AnsiString::npos) << summary;
+    EXPECT_NE(LogText().find("NOT UPLOADED: shop.php"), AnsiString::npos);
+    // The window stays to show what happened, and the button works again.
+    EXPECT_TRUE(winFTP->Visible());
+    EXPECT_TRUE(winFTP->SxBitBtn1->Enabled());
+    Display.ProcessMessages();
+    Display.SaveSnapshot(winFTP->Handle(), TEST_BINARY_DIR "/publish_upload_failed.png");
+}
+
+TEST_F(UploadTest, CloseDuringAnUploadStopsItCleanly) {
+    StartServer({"--read-limit", "65536"});
+    std::filesystem::create_directories(Server->Root + "/www");
+    StoreSite("Slow", TLoopbackFtp::Secret, "/www");
+    SaveProject(16u << 20);
+    OpenAndConnect(TLoopbackFtp::Secret);
+
+    std::chrono::steady_clock::time_point closedAt;
+    When(Transferring, [&] {
+        closedAt = std::chrono::steady_clock::now();
+        Display.ClickControl(winFTP->SxBitBtn2);
+    });
+    // No message box may follow: the script has no answer for one.
+    Display.ClickControl(winFTP->SxBitBtn1);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(5));
+    EXPECT_FALSE(winFTP->Visible());
+    EXPECT_FALSE(winFTP->Uploading());
+    EXPECT_EQ(winFTP->Label2->Caption(), "Disconnected");
+    EXPECT_EQ(winFTP->FailedFiles().size(), ProjectFiles.size());
+    EXPECT_EQ(winFTP->FtpControl1->State(), fstDisconnected);
+    EXPECT_EQ(PendingUploads, nullptr);
+    EXPECT_TRUE(Script.empty());
+    // The half-sent movie is not reported as uploaded, and nothing after it was started.
+    EXPECT_FALSE(std::filesystem::exists(Server->Root + "/www/shop.html"));
+}
+
+TEST_F(UploadTest, RefusedLoginsShowTheLoginMessageAndNeverThePassword) {
+    StartServer();
+    struct Case {
+        const char *name;
+        bool anonymous;
+        const char *password;
+        const char *userLine;
+    } cases[] = {
+        {"wrong password", false, "not-the-secret", "USER publisher"},
+        {"anonymous logs in as anonymous whatever the profile holds", true, TLoopbackFtp::Secret, "USER anonymous"},
+    };
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorServerData profile(nullptr);
+        profile.ItemName = "Site";
+        profile.HostName = "127.0.0.1";
+        profile.Username = TLoopbackFtp::User;
+        profile.Password = c.password;
+        profile.Anonymous = c.anonymous;
+        AnsiString text;
+        AnswerBox("OK", &text);
+        EXPECT_FALSE(winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile,
+                                              Server->Port, false));
+        EXPECT_EQ(text, "Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your "
+                        "server settings and try again.");
+        EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+        const AnsiString log = LogText();
+        EXPECT_NE(log.find(c.userLine), AnsiString::npos) << log;
+        EXPECT_EQ(log.find(c.password), AnsiString::npos);
+    }
+}
+
+TEST_F(UploadTest, NothingToUploadOrNotConnectedNeverSaysDone) {
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    AnsiString text;
+    AnswerBox("OK", &text);
+    Display.ClickControl(winFTP->SxBitBtn1);
+    EXPECT_EQ(text, "There are no files to upload!");
+
+    PendingUploads = std::make_unique<TStringList>();
+    PendingUploads->Add("shop.html");
+    PendingUploads->Add("shop.php");
+    AnswerBox("OK", &text);
+    Display.ClickControl(winFTP->SxBitBtn1);
+    EXPECT_NE(text.find("Not connected"), AnsiString::npos) << text;
+    EXPECT_NE(text.find("shop.html"), AnsiString::npos);
+    EXPECT_NE(text.find("shop.php"), AnsiString::npos);
+    EXPECT_NE(winFTP->Label2->Caption(), "Done.");
+    EXPECT_TRUE(winFTP->Visible());
+}
+
+TEST_F(UploadTest, UnknownHostTellsTheOwnerToCheckTheName) {
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    QuorServerData profile(nullptr);
+    profile.HostName = "no-such-host.invalid";
+    AnsiString text;
+    AnswerBox("OK", &text);
+    EXPECT_FALSE(winFTP->ConnectToProfile(profile.HostName, "", "", &profile, 21, false));
+    EXPECT_EQ(text, "Site not found. Make sure you are connected to the internet and your hostname is spelled "
+                    "correctly.");
+    EXPECT_NE(LogText().find("Host not found."), AnsiString::npos);
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "app/upload_window.h"
+
+#include "app/flash_movie.h"
+#include "app/server_profiles.h"
+#include "app/sites_window.h"
+#include "platform/core/datetime.h"
+#include "platform/core/string_list.h"
+#include "platform/core/properties.h"
+#include "platform/core/sysutils.h"
+#include "platform/net/ftp_control.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
+
+#include <cmath>
+
+const char *const AnonymousPassword = "Ferrowmint42@";
+
+TwinFTP *winFTP = nullptr;
+
+namespace publish {
+
+// Two decimals with the thousands grouping of FormatSettings ("1,234.50").
+AnsiString GroupedTwoDecimals(double Value) {
+    const long long cents = std::llround(Value * 100.0);
+    AnsiString whole = IntToStr(cents / 100);
+    AnsiString grouped;
+    const int n = static_cast<int>(whole.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            grouped += FormatSettings.ThousandSeparator;
+        grouped += whole[static_cast<size_t>(i)];
+    }
+    const int frac = static_cast<int>(cents % 100);
+    return grouped + FormatSettings.DecimalSeparator + static_cast<char>('0' + frac / 10) +
+           static_cast<char>('0' + frac % 10);
+}
+
+} // namespace publish
+
+AnsiString FormatTransferSize(std::int64_t Bytes) {
+    if (Bytes <= 0)
+        return "0";
+    if (Bytes < 1024)
+        return IntToStr(Bytes) + " Bytes";
+    if (Bytes <= 1048575)
+        return IntToStr(Bytes / 1024) + " KB";
+    if (Bytes <= 1073741823)
+        return publish::GroupedTwoDecimals(static_cast<double>(Bytes) / 1048576.0) + " MB";
+    return publish::GroupedTwoDecimals(static_cast<double>(Bytes) / 1073741824.0) + " GB";
+}
+
+int ProgressUnits(std::int64_t Bytes) {
+    const std::int64_t units = Bytes / 1000;
+    if (units < 0)
+        return 0;
+    return units > INT32_MAX ? INT32_MAX : static_cast<int>(units);
+}
+
+// ---- gauge ------------------------------------------------------------------------------------------
+
+TTransferGauge::TTransferGauge(TComponent *AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 200, 16); }
+
+void TTransferGauge::SetMax(int Value) {
+    Value = std::max(Value, 0);
+    if (Value == FMax)
+        return;
+    FMax = Value;
+    Invalidate();
+}
+
+void TTransferGauge::SetPosition(int Value) {
+    Value = std::max(Value, 0);
+    if (Value == FPosition)
+        return;
+    FPosition = Value;
+    Invalidate();
+}
+
+void TTransferGauge::Paint() {
+    TCanvas *c = Canvas();
+    TRect r(0, 0, Width(), Height());
+    c->Brush()->SetColor(clBtnShadow);
+    c->FillRect(r);
+    r = TRect(1, 1, Width() - 1, Height() - 1);
+    c->Brush()->SetColor(clWindow);
+    c->FillRect(r);
+    if (FMax > 0 && FPosition > 0) {
+        const long long filled = static_cast<long long>(r.Width()) * std::min(FPosition, FMax) / FMax;
+        c->Brush()->SetColor(clHighlight);
+        c->FillRect(TRect(r.Left, r.Top, r.Left + static_cast<int>(filled), r.Bottom));
+    }
+}
+
+// ---- window -----------------------------------------------------------------------------------------
+
+const TMetaClass TwinFTP::StaticClass("TwinFTP", &TForm::StaticClass, &TwinFTP::Publish, &ComponentFactory<TwinFTP>);
+
+void TwinFTP::Publish(TPropertyTable &Table) {
+    TPublisher<TwinFTP> p(Table);
+    p.Field("Label1", &TwinFTP::Label1);
+    p.Field("Label2", &TwinFTP::Label2);
+    p.Field("Label3", &TwinFTP::Label3);
+    p.Field("ViewPanel", &TwinFTP::ViewPanel);
+    p.Field("FolderView", &TwinFTP::FolderView);
+    p.Field("loglistview", &TwinFTP::loglistview);
+    p.Field("SxBitBtn1", &TwinFTP::SxBitBtn1);
+    p.Field("SxBitBtn2", &TwinFTP::SxBitBtn2);
+    p.Method("SxBitBtn1Click", &TwinFTP::SxBitBtn1Click);
+    p.Method("SxBitBtn2Click", &TwinFTP::SxBitBtn2Click);
+    p.Method("FormShow", &TwinFTP::FormShow);
+    p.Method("FormClose", &TwinFTP::FormClose);
+}
+
+TwinFTP::TwinFTP(TComponent *AOwner) : TForm(AOwner) {
+    FtpControl1 = new TFtpControl(this);
+    FtpControl1->SetName("FtpControl1");
+    FtpControl1->OnConnected = [this](TObject *S, int C, const WideString &T) { FtpControl1Connected(S, C, T); };
+    FtpControl1->OnDisconnected = [this](TObject *S) { FtpControl1Disconnected(S); };
+    FtpControl1->OnProgress = [this](TObject *S, std::int64_t P, std::int64_t T) { FtpControl1Progress(S, P, T); };
+    FtpControl1->OnListItems = [this](TObject *S, const WideString &I) { FtpControl1ListItems(S, I); };
+    FtpControl1->OnDone = [this](TObject *S, int C, const WideString &T) { FtpControl1Done(S, C, T); };
+    FtpControl1->OnFTPReply = [this](TObject *S, const WideString &C, short R, const WideString &T) {
+        FtpControl1FTPReply(S, C, R, T);
+    };
+    FtpControl1->OnPreTranslateCommand = [this](TObject *S, WideString &C) { FtpControl1PreTranslateCommand(S, C); };
+    fileProgress = new TTransferGauge(this);
+    fileProgress->SetName("fileProgress");
+    fileProgress->SetVisible(false);
+    fileProgress->SetBounds(8, 398, 280, 18);
+    fileProgress->SetParent(this);
+    OnCreate = [this](TObject *) {
+        loglistview->SetReadOnly(true);
+        loglistview->SetScrollBars(ssVertical);
+    };
+}
+
+TwinFTP::~TwinFTP() {
+    // The component stops its worker before the window's controls go.
+    FtpControl1->OnDone = nullptr;
+    FtpControl1->OnDisconnected = nullptr;
+    FtpControl1->OnProgress = nullptr;
+    FtpControl1->OnListItems = nullptr;
+    FtpControl1->OnFTPReply = nullptr;
+    FtpControl1->OnPreTranslateCommand = nullptr;
+    FtpControl1->OnConnected = nullptr;
+    FtpControl1->Disconnect();
+    if (winFTP == this)
+        winFTP = nullptr;
+}
+
+void TwinFTP::Log(const AnsiString &Line, TColor Color) {
+    if (!loglistview)
+        return;
+    loglistview->SelAttributes()->SetColor(Color);
+    loglistview->Lines()->Add(Line);
+    // Keep the newest line in view.
+    loglistview->SetSelStart(static_cast<int>(loglistview->Text().size()));
+}
+
+bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, const AnsiString &Password,
+                               QuorServerData *Profile, int Port, bool Secure) {
+    (void)Secure;
+    FRemoteFolder = Profile ? Profile->HostDirName : AnsiString();
+    FProfileName = Profile ? Profile->ItemName : AnsiString();
+    FStopping = false;
+    if (FtpControl1->State() != fstDisconnected)
+        FtpControl1->Disconnect();
+    Label2->SetCaption("Connecting to " + Host);
+    loglistview->Lines()->Clear();
+    FolderView->Items()->Clear();
+    Log("Connecting to " + Host + "         " + FormatDateTime("c", Now()), clWindowText);
+
+    FtpControl1->SetHostname(Utf8ToWide(Trim(Host)));
+    if (Profile && Profile->Anonymous) {
+        FtpControl1->SetLogin(u"anonymous");
+        FtpControl1->SetPassword(Utf8ToWide(AnonymousPassword));
+    } else {
+        FtpControl1->SetLogin(Utf8ToWide(Trim(User)));
+        FtpControl1->SetPassword(Utf8ToWide(Password));
+    }
+    FtpControl1->SetProtocol(static_cast<TFtpProtocol>(Profile ? std::clamp(Profile->Protocol, 0, 4) : 0));
+    FtpControl1->SetPort(Port);
+    FtpControl1->SetPassive(Profile ? Profile->PassiveMode : true);
+    FtpControl1->SetExtraCertificateFile(ExtraCertificateFileSetting());
+    try {
+        FtpControl1->Connect();
+    } catch (const EFtpError &) {
+        FtpControl1->Disconnect();
+        Label2->SetCaption("Error Connecting");
+        const WideString text = FtpControl1->ErrorText(FtpControl1->LastError());
+        Log(WideToUtf8(text), clRed);
+        if (text == u"Host not found.")
+            ShowMessage("Site not found. Make sure you are connected to the internet and your hostname is spelled "
+                        "correctly.");
+        return false;
+    }
+    SetCaption("Remote Server - " + FProfileName);
+    Label2->SetCaption("Connected");
+    Log("Connected.", clWindowText);
+    return true;
+}
+
+void TwinFTP::prepareWait() {
+    FTransferDone = false;
+    FTransferError = feNone;
+    FTransferErrorText.clear();
+}
+
+void TwinFTP::doFTPwait() {
+    while (!FTransferDone)
+        Application->HandleMessage();
+}
+
+bool TwinFTP::uploadFile(const AnsiString &RemoteName, const AnsiString &LocalFile) {
+    Label2->SetCaption("Uploading " + LocalFile + "...");
+    Log("UPLOADING: " + LocalFile, clGreen);
+    prepareWait();
+    try {
+        FtpControl1->PutFile(Utf8ToWide(LocalFile), Utf8ToWide(RemoteName));
+    } catch (const EFtpError &E) {
+        Log(E.Message(), clRed);
+        return false;
+    }
+    doFTPwait();
+    if (FTransferError != feNone) {
+        Log(FTransferErrorText, clRed);
+        return false;
+    }
+    return !FStopping;
+}
+
+void TwinFTP::SxBitBtn1Click(TObject *) {
+    if (FUploading)
+        return;
+    if (!PendingUploads || PendingUploads->Count() == 0) {
+        ShowMessage("There are no files to upload!");
+        return;
+    }
+    // A copy: closing the window releases the pending list while this loop still runs.
+    std::vector<AnsiString> entries;
+    for (int i = 0; i < PendingUploads->Count(); ++i)
+        entries.push_back(PendingUploads->Strings(i));
+    const AnsiString folder = CurrentDocument ? CurrentDocument->ProjectFolder() : AnsiString();
+
+    FFailed.clear();
+    FStopping = false;
+    const bool connected = FtpControl1->State() != fstDisconnected;
+    if (connected) {
+        FUploading = true;
+        SxBitBtn1->SetEnabled(false);
+        fileProgress->SetPosition(0);
+        fileProgress->Show();
+        for (const AnsiString &entry : entries) {
+            if (FStopping || !uploadFile(ExtractFileName(entry),
+                                         entry.find('/') == AnsiString::npos ? folder + entry : entry))
+                FFailed.push_back(entry);
+        }
+        FUploading = false;
+        SxBitBtn1->SetEnabled(true);
+        fileProgress->Hide();
+    } else {
+        FFailed = entries;
+    }
+    if (FStopping)
+        return; // closed by the user: the window is gone already
+    if (FFailed.empty()) {
+        Label2->SetCaption("Done.");
+        Log("Done.", clGreen);
+        Close();
+        return;
+    }
+    Label2->SetCaption("Upload failed.");
+    AnsiString names;
+    for (const AnsiString &f : FFailed) {
+        Log("NOT UPLOADED: " + f, clRed);
+        names += "\r\n" + f;
+    }
+    MessageDlg((connected ? "The upload did not finish. These files were not uploaded:"
+                          : "Not connected to the server. These files were not uploaded:") +
+                   names,
+               mtError, {mbOK});
+}
+
+void TwinFTP::StopTransfers() {
+    if (FUploading)
+        FStopping = true;
+    FtpControl1->Disconnect();
+}
+
+void TwinFTP::SxBitBtn2Click(TObject *) {
+    StopTransfers();
+    Close();
+}
+
+void TwinFTP::FormShow(TObject *) {
+    Label3->SetCaption("");
+    fileProgress->SetPosition(0);
+}
+
+void TwinFTP::FormClose(TObject *, TCloseAction &Action) {
+    StopTransfers();
+    PendingUploads.reset();
+    Action = caHide;
+}
+
+void TwinFTP::FtpControl1Connected(TObject *, int, const WideString &) {
+    if (!FRemoteFolder.empty()) {
+        FolderView->Items()->Clear();
+        FtpControl1->OpenFolder(Utf8ToWide(FRemoteFolder));
+    }
+}
+
+void TwinFTP::FtpControl1Disconnected(TObject *) { Label2->SetCaption("Disconnected"); }
+
+void TwinFTP::FtpControl1Progress(TObject *, std::int64_t Position, std::int64_t Total) {
+    Label3->SetCaption(FormatTransferSize(Position) + " of " + FormatTransferSize(Total) + " complete");
+    fileProgress->SetMax(ProgressUnits(Total));
+    fileProgress->SetPosition(ProgressUnits(Position));
+}
+
+void TwinFTP::FtpControl1ListItems(TObject *, const WideString &FileInfo) {
+    Label1->SetCaption("Remote Path: " + WideToUtf8(FtpControl1->RemotePath()));
+    FolderView->Items()->Add(WideToUtf8(FileInfo));
+}
+
+void TwinFTP::FtpControl1Done(TObject *, int ErrorCode, const WideString &ErrorText) {
+    FTransferDone = true;
+    FTransferError = ErrorCode;
+    FTransferErrorText = WideToUtf8(ErrorText);
+    Log("", clWindowText);
+}
+
+void TwinFTP::FtpControl1FTPReply(TObject *, const WideString &, short ReplyCode, const WideString &ReplyText) {
+    Log(WideToUtf8(ReplyText), clWindowText);
+    if (ReplyCode == 530)
+        ShowMessage("Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your server "
+                    "settings and try again.");
+}
+
+void TwinFTP::FtpControl1PreTranslateCommand(TObject *, WideString &Command) {
+    // The component already masks the password; this keeps it so whatever it hands us.
+    if (Command.rfind(u"PASS", 0) == 0)
+        Log("PASS ****", clBlue);
+    else
+        Log(WideToUtf8(Command), clBlue);
+}
