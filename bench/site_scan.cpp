@@ -106,8 +106,14 @@ bool WaitFor(pid_t Pid, std::chrono::steady_clock::duration Limit) {
         if (done == Pid)
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (std::chrono::steady_clock::now() > deadline) {
+            // A polite stop first; a child that ignores it for five seconds is ended.
             ::kill(Pid, SIGTERM);
-            ::waitpid(Pid, &status, 0);
+            for (int i = 0; i < 2500 && ::waitpid(Pid, &status, WNOHANG) != Pid; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (::waitpid(Pid, &status, WNOHANG) == 0) {
+                ::kill(Pid, SIGKILL);
+                ::waitpid(Pid, &status, 0);
+            }
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
