@@ -267,9 +267,10 @@ void TwinServers::EndRename(bool Take) {
     if (!RenameEdit->Visible() || FRenaming)
         return;
     AnsiString name = RenameEdit->Text();
+    // Focus moves back before the edit hides, so the form never keeps focus on a hidden control.
     FRenaming = true;
-    RenameEdit->Hide();
     tvServers->SetFocus();
+    RenameEdit->Hide();
     FRenaming = false;
     if (Take)
         tvServersEdited(tvServers, name);

@@ -1,0 +1,383 @@
+// The sites window, the profile wizard and the proxy window on the headless display, against a
+// temporary registry store: profiles made through the wizard, edited, renamed and deleted, kept
+// across a restart, and passwords that reach the store only in their stored form.
+#include "publish_fixture.h"
+
+#include "app/profile_wizard.h"
+#include "app/proxy_settings.h"
+#include "app/proxy_window.h"
+#include "platform/system/registry.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/panels.h"
+
+namespace {
+
+class SitesTest : public PublishTest {
+  protected:
+    void OpenSites() {
+        winServers = CreateForm<TwinServers>(Application);
+        winServers->Show();
+        Display.ProcessMessages();
+    }
+    void Focus(TWinControl *Control) {
+        Control->SetFocus();
+        Display.ProcessMessages();
+    }
+    void TypeInto(TWinControl *Control, const AnsiString &Text) {
+        Control->SetText("");
+        Focus(Control);
+        Display.Type(Text);
+    }
+    static TwinServerWizard *Wizard() { return dynamic_cast<TwinServerWizard *>(Screen->ActiveForm()); }
+    static std::function<bool()> OnPage(int Page) {
+        return [Page] { return Wizard() && Wizard()->PageNumber() == Page; };
+    }
+    // Steps through the wizard with the given values and finishes it.
+    void ScriptWizard(const AnsiString &Name, const AnsiString &User, const AnsiString &Password,
+                      const AnsiString &Host, const AnsiString &Folder) {
+        When(OnPage(1), [=, this] {
+            TypeInto(Wizard()->eNickname, Name);
+            Display.ClickControl(Wizard()->Button4);
+        });
+        When(OnPage(2), [=, this] {
+            TypeInto(Wizard()->eUser, User);
+            TypeInto(Wizard()->ePass, Password);
+            Display.ClickControl(Wizard(), "Button1");
+        });
+        When(OnPage(3), [=, this] {
+            TypeInto(Wizard()->eHost, Host);
+            TypeInto(Wizard()->eRemotePath, Folder);
+            Display.ClickControl(Wizard()->Button5);
+        });
+        When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Button8"); });
+        When(OnPage(5), [this] { Display.ClickControl(Wizard(), "Button11"); });
+    }
+    std::vector<std::string> StoredNames() const {
+        TRegistry reg;
+        std::vector<std::string> out;
+        if (!reg.OpenKeyReadOnly(AnsiString("\\") + ProfilesKey))
+            return out;
+        TStringList names;
+        reg.GetKeyNames(&names);
+        for (int i = 0; i < names.Count(); ++i)
+            out.push_back(names.Strings(i));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> ListedNames() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < winServers->tvServers->Count(); ++i)
+            out.push_back(winServers->tvServers->Items()->Strings(i));
+        return out;
+    }
+};
+
+TEST_F(SitesTest, WizardProfileIsEditedSavedAndSurvivesARestart) {
+    SaveProject(100);
+    ScriptWizard("Home Site", "owner", "s3cret-Pass", "ftp.example.test", "/htdocs");
+    // With no profile yet, the sites window opens the wizard as it shows.
+    UploadEntry(Doc->GetUploadFiles());
+    ASSERT_NE(winServers, nullptr);
+    Display.ProcessMessages();
+    EXPECT_TRUE(Script.empty());
+    EXPECT_EQ(winServers->ServerProfiles().Count(), 0); // the profile comes with the timer
+    Display.AdvanceTime(100);
+    ASSERT_EQ(winServers->ServerProfiles().Count(), 1);
+    QuorServerData *p = winServers->ServerProfiles().Items(0);
+    EXPECT_EQ(p->ItemName, "Home Site");
+    EXPECT_EQ(p->HostName, "ftp.example.test");
+    EXPECT_EQ(p->Username, "owner");
+    EXPECT_EQ(p->Password, "s3cret-Pass");
+    EXPECT_EQ(p->HostDirName, "/htdocs");
+    EXPECT_EQ(p->Port, 21);
+    EXPECT_EQ(p->Timeout, 120);
+    EXPECT_TRUE(p->PassiveMode);
+    EXPECT_TRUE(p->SavePassword);
+    EXPECT_EQ(winServers->Selected(), 0);
+    EXPECT_EQ(winServers->txtHostName->Text(), "ftp.example.test");
+    EXPECT_EQ(winServers->txtPassword->PasswordChar(), '*');
+    Display.SaveSnapshot(winServers->Handle(), TEST_BINARY_DIR "/publish_sites_window.png");
+
+    // Edits reach the profile at once.
+    TypeInto(winServers->txtComment, "the shop");
+    EXPECT_EQ(p->Comment, "the shop");
+    TypeInto(winServers->txtPort, "2121");
+    EXPECT_EQ(p->Port, 2121);
+    TypeInto(winServers->txtTimeout, "abc");
+    EXPECT_EQ(p->Timeout, 120) << "a timeout that is no number is not stored";
+    // Choosing a connection type sets the port box to that type's port.
+    Focus(winServers->protocolDrop);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(p->Protocol, ctSftp);
+    EXPECT_EQ(winServers->txtPort->Text(), "22");
+    EXPECT_EQ(p->Port, 22);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(p->Protocol, ctFtpSsl);
+    EXPECT_EQ(p->Port, 21);
+
+    Display.ClickControl(winServers->Button2);
+    EXPECT_FALSE(winServers->Visible());
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Home Site"});
+    EXPECT_EQ(StoreText().find("s3cret-Pass"), std::string::npos);
+
+    // A restart reads everything back, the password included.
+    delete winServers;
+    ASSERT_EQ(winServers, nullptr);
+    OpenSites();
+    ASSERT_EQ(winServers->ServerProfiles().Count(), 1);
+    p = winServers->ServerProfiles().Items(0);
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Home Site"});
+    EXPECT_EQ(p->Password, "s3cret-Pass");
+    EXPECT_EQ(p->Comment, "the shop");
+    EXPECT_EQ(p->Protocol, ctFtpSsl);
+    EXPECT_EQ(p->Port, 21);
+    EXPECT_EQ(p->Timeout, 120);
+}
+
+TEST_F(SitesTest, RenamingInPlaceMovesTheKeyOrExplainsWhyNot) {
+    StoreSite("Alpha", "a-pass", "/");
+    StoreSite("Beta", "b-pass", "/");
+    OpenSites();
+    struct Case {
+        const char *name;
+        const char *typed;
+        bool takeWithEnter;
+        const char *message; // empty: renamed
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"new name", "Gamma", true, "", {"Gamma", "Beta"}},
+        {"same name again", "Gamma", true, DuplicateProfileMessage, {"Gamma", "Beta"}},
+        {"another profile's name", "Beta", true, DuplicateProfileMessage, {"Gamma", "Beta"}},
+        {"name with a slash", "a/b", true, "not", {"Gamma", "Beta"}},
+        {"escape drops the edit", "Delta", false, "", {"Gamma", "Beta"}},
+        {"only the letter case differs", "gamma", true, "", {"gamma", "Beta"}},
+    };
+    // One click: a second one on the same item would be a double click, which connects.
+    SelectSite(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Focus(winServers->tvServers);
+        Display.PressKey(VK_F2);
+        ASSERT_TRUE(winServers->RenameEdit->Visible());
+        Display.Type(c.typed); // the old name is selected and gets replaced
+        AnsiString text;
+        const bool refused = *c.message != 0;
+        if (refused)
+            AnswerBox("OK", &text);
+        Display.PressKey(c.takeWithEnter ? VK_RETURN : VK_ESCAPE);
+        EXPECT_TRUE(Script.empty());
+        EXPECT_FALSE(winServers->RenameEdit->Visible());
+        EXPECT_EQ(ListedNames(), c.listed);
+        if (refused) {
+            EXPECT_NE(text.find(c.message), AnsiString::npos) << text;
+            // The name goes back into editing for another try.
+            Display.AdvanceTime(100);
+            EXPECT_TRUE(winServers->RenameEdit->Visible());
+            Display.PressKey(VK_ESCAPE);
+        }
+        // What a restart would list (a change of letter case alone keeps the key, which ignores case).
+        TServerProfiles reloaded;
+        reloaded.Load();
+        std::vector<std::string> names;
+        for (int i = 0; i < reloaded.Count(); ++i)
+            names.push_back(reloaded.Items(i)->ItemName);
+        std::vector<std::string> expected = c.listed;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(StoredNames().size(), expected.size());
+    }
+}
+
+TEST_F(SitesTest, DeleteAsksFirstAndErasesOnlyOnYes) {
+    StoreSite("Alpha", "a-pass", "/");
+    OpenSites();
+    SelectSite(0);
+    AnsiString question;
+    AnswerBox("No", &question);
+    Display.ClickControl(winServers->btnDelete);
+    EXPECT_EQ(question, "Are you sure you want to delete the site profile Alpha?");
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Alpha"});
+
+    AnswerBox("Yes");
+    Display.ClickControl(winServers->btnDelete);
+    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_TRUE(StoredNames().empty());
+    EXPECT_EQ(winServers->Selected(), -1);
+    EXPECT_FALSE(winServers->txtHostName->Enabled());
+    EXPECT_FALSE(winServers->btnOk->Enabled());
+}
+
+TEST_F(SitesTest, AnonymousFillsTheLoginBoxesAndUncheckingKeepsThem) {
+    StoreSite("Alpha", "a-pass", "/");
+    OpenSites();
+    SelectSite(0);
+    QuorServerData *p = winServers->ServerProfiles().Items(0);
+    Display.ClickControl(winServers->chkAnonymous);
+    EXPECT_TRUE(p->Anonymous);
+    EXPECT_EQ(p->Username, "anonymous");
+    EXPECT_EQ(p->Password, AnonymousPassword);
+    Display.ClickControl(winServers->chkAnonymous);
+    EXPECT_FALSE(p->Anonymous);
+    EXPECT_EQ(p->Username, "anonymous");
+}
+
+TEST_F(SitesTest, UploadEntryWantsASavedUnchangedProject) {
+    UploadEntry(std::make_unique<TStringList>());
+    EXPECT_EQ(winServers, nullptr) << "no project folder yet";
+    SaveProject(10);
+    Doc->SetSiteUrl("http://changed.example.test/"); // an unsaved change
+    ASSERT_TRUE(Doc->AnyModified());
+    UploadEntry(std::make_unique<TStringList>());
+    EXPECT_EQ(winServers, nullptr);
+    EXPECT_EQ(PendingUploads, nullptr);
+}
+
+// ---- wizard --------------------------------------------------------------------------------------
+
+class WizardTest : public SitesTest {
+  protected:
+    void SetUp() override {
+        SitesTest::SetUp();
+        StoreSite("Home", "h-pass", "/");
+        OpenSites();
+    }
+};
+
+TEST_F(WizardTest, NameInUseKeepsThePageButLetterCaseDiffers) {
+    AnsiString text;
+    bool nextDisabledAtFirst = false;
+    When(OnPage(1), [&, this] {
+        nextDisabledAtFirst = !Wizard()->Button4->Enabled();
+        TypeInto(Wizard()->eNickname, "Home");
+        EXPECT_TRUE(Wizard()->Button4->Enabled());
+        Display.PressKey(VK_RETURN);
+    });
+    AnswerBox("OK", &text);
+    When(OnPage(1), [this] {
+        TypeInto(Wizard()->eNickname, "home");
+        Display.ClickControl(Wizard()->Button4);
+    });
+    When(OnPage(2), [this] { Display.ClickControl(Wizard(), "Cancel2"); });
+    Display.ClickControl(winServers->btnAdd);
+    EXPECT_TRUE(nextDisabledAtFirst);
+    EXPECT_EQ(text, DuplicateProfileMessage);
+    EXPECT_TRUE(Script.empty());
+    Display.AdvanceTime(200);
+    EXPECT_EQ(winServers->ServerProfiles().Count(), 1) << "a cancelled wizard adds nothing";
+}
+
+TEST_F(WizardTest, AnonymousTogglesTheLoginBoxesAndHostIsRequired) {
+    When(OnPage(1), [this] {
+        TypeInto(Wizard()->eNickname, "Mirror");
+        Display.ClickControl(Wizard()->Button4);
+    });
+    When(OnPage(2), [this] {
+        TWinControl *anon = Wizard()->cAnon;
+        Display.ClickControl(anon);
+        EXPECT_EQ(Wizard()->eUser->Text(), "anonymous");
+        EXPECT_EQ(Wizard()->ePass->Text(), "Ferrowmint42@");
+        TypeInto(Wizard()->eUser, "edited");
+        Display.ClickControl(anon);
+        EXPECT_EQ(Wizard()->eUser->Text(), "");
+        EXPECT_EQ(Wizard()->ePass->Text(), "");
+        EXPECT_TRUE(Wizard()->cSavePass->Checked());
+        Display.ClickControl(Wizard(), "Button1"); // empty login accepted
+    });
+    When(OnPage(3), [this] {
+        EXPECT_FALSE(Wizard()->Button5->Enabled());
+        Display.PressKey(VK_RETURN);
+        EXPECT_EQ(Wizard()->PageNumber(), 3) << "no host, no next page";
+        TypeInto(Wizard()->eHost, "mirror.example.test");
+        EXPECT_TRUE(Wizard()->Button5->Enabled());
+        Display.PressKey(VK_RETURN);
+    });
+    When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Button7"); });
+    // Closing on the last page without Finish makes no profile.
+    When(OnPage(5), [this] { Wizard()->Close(); });
+    Display.ClickControl(winServers->btnAdd);
+    EXPECT_TRUE(Script.empty());
+    Display.AdvanceTime(200);
+    EXPECT_EQ(winServers->ServerProfiles().Count(), 1);
+}
+
+// ---- proxy window ---------------------------------------------------------------------------------
+
+class ProxyWindowTest : public SitesTest {
+  protected:
+    static TwindowProxy *Proxy() { return dynamic_cast<TwindowProxy *>(Screen->ActiveForm()); }
+};
+
+TEST_F(ProxyWindowTest, OkStoresTheSettingsAndTheyComeBack) {
+    When([] { return Proxy() != nullptr; },
+         [this] {
+             TypeInto(Proxy()->Edit1, "proxy.example.test");
+             TypeInto(Proxy()->Edit2, "walker");
+             TypeInto(Proxy()->Edit3, "proxy-Secret-7");
+             TypeInto(Proxy()->SpinEdit1, "8080");
+             Focus(Proxy()->ComboBox1);
+             Display.PressKey(VK_DOWN);
+             Display.PressKey(VK_DOWN);
+             Display.SaveSnapshot(Proxy()->Handle(), TEST_BINARY_DIR "/publish_proxy_window.png");
+             Display.ClickControl(Proxy()->Button1);
+         });
+    ShowProxyWindow();
+    ASSERT_TRUE(Script.empty());
+    EXPECT_EQ(StoreText().find("proxy-Secret-7"), std::string::npos);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(AnsiString("\\") + ProxyKey));
+    EXPECT_EQ(reg.ReadString("proxyhostname"), "proxy.example.test");
+    EXPECT_EQ(reg.ReadString("proxyport"), "8080");
+    EXPECT_EQ(reg.ReadString("proxytype"), "Socks5");
+
+    // Opened again: the values are back; Cancel changes nothing.
+    struct Seen {
+        AnsiString host, login, password, port, type;
+    } seen;
+    When([] { return Proxy() != nullptr; },
+         [&, this] {
+             seen = {Proxy()->Edit1->Text(), Proxy()->Edit2->Text(), Proxy()->Edit3->Text(),
+                     Proxy()->SpinEdit1->Text(), Proxy()->ComboBox1->Text()};
+             TypeInto(Proxy()->Edit1, "changed.example.test");
+             Display.ClickControl(Proxy()->Button2);
+         });
+    ShowProxyWindow();
+    EXPECT_EQ(seen.host, "proxy.example.test");
+    EXPECT_EQ(seen.login, "walker");
+    EXPECT_EQ(seen.password, "proxy-Secret-7");
+    EXPECT_EQ(seen.port, "8080");
+    EXPECT_EQ(seen.type, "Socks5");
+    ASSERT_TRUE(reg.OpenKeyReadOnly(AnsiString("\\") + ProxyKey));
+    EXPECT_EQ(reg.ReadString("proxyhostname"), "proxy.example.test");
+}
+
+TEST_F(ProxyWindowTest, OpensFromTheSitesWindowAndTheWizard) {
+    StoreSite("Home", "h-pass", "/");
+    OpenSites();
+    int opened = 0;
+    auto closeProxy = [&, this] {
+        ++opened;
+        Display.ClickControl(Proxy()->Button2);
+    };
+    When([] { return Proxy() != nullptr; }, closeProxy);
+    Display.ClickControl(winServers->button12);
+    When(OnPage(1), [this] {
+        TypeInto(Wizard()->eNickname, "Other");
+        Display.ClickControl(Wizard()->Button4);
+    });
+    When(OnPage(2), [this] { Display.ClickControl(Wizard(), "Button1"); });
+    When(OnPage(3), [this] {
+        TypeInto(Wizard()->eHost, "other.example.test");
+        Display.ClickControl(Wizard()->Button5);
+    });
+    When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Button9"); });
+    When([] { return Proxy() != nullptr; }, closeProxy);
+    When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Cancel4"); });
+    Display.ClickControl(winServers->btnAdd);
+    EXPECT_TRUE(Script.empty());
+    EXPECT_EQ(opened, 2);
+}
+
+} // namespace
