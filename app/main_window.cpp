@@ -4,6 +4,7 @@
 #include "app/helpers.h"
 #include "app/program_folders.h"
 #include "app/search_page_windows.h"
+#include "app/sites_window.h"
 #include "app/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
@@ -396,7 +397,9 @@ void TwMain::actionSaveAsExecute(TObject *) {
 void TwMain::actionPublishExecute(TObject *) {
     if (!CurrentDocument)
         return;
-    NotBuiltYet("Uploading to your website");
+    // An unsaved project is saved first; the sites window takes the files of a saved one.
+    if (std::unique_ptr<TStringList> files = CurrentDocument->GetUploadFiles())
+        UploadEntry(std::move(files));
 }
 
 void TwMain::actionPreviewExecute(TObject *) {

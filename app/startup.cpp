@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/add_page_window.h"
 #include "app/main_window.h"
 #include "app/program_folders.h"
 #include "app/search_page_windows.h"
@@ -38,6 +39,7 @@ int RunProgram(const AnsiString &ExeFolder) {
     // A second start hands over to the first and ends here.
     if (Application->Terminated())
         return 0;
+    Application->CreateForm(addPagewin);
     Application->Run();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app/flash_widgets.h"
+#include "app/sites_window.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
@@ -258,16 +259,42 @@ TEST_F(MainWindowTest, ClosingAnUnchangedDocumentAsksNothing) {
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
-TEST_F(MainWindowTest, CommandsNotBuiltYetSaySo) {
-    for (TAction *action : {Main->actionSpider, Main->actionPublish}) {
-        SCOPED_TRACE(action->Name());
-        AnsiString text;
-        Answer("OK", &text);
-        action->Execute();
-        Display.ProcessMessages();
-        EXPECT_NE(text.find("not built yet"), AnsiString::npos) << text;
-    }
-    EXPECT_FALSE(CurrentDocument->AnyModified()) << "Upload did not save anything on its way";
+TEST_F(MainWindowTest, BuildSearchSaysTheScanIsNotBuiltYet) {
+    AnsiString text;
+    Answer("OK", &text);
+    Main->actionSpider->Execute();
+    Display.ProcessMessages();
+    EXPECT_NE(text.find("not built yet"), AnsiString::npos) << text;
+}
+
+TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {
+    CloseInformationWindow();
+    // Cancelling the save leaves no sites window.
+    Answer("No"); // no scan now
+    Main->actionPublish->Execute();
+    Display.ProcessMessages();
+    EXPECT_EQ(winServers, nullptr);
+    // Saved, the project's files go to the sites window.
+    SavePath = Root + "project/upload.xml";
+    Answer("No");
+    Answer("OK"); // the files-to-upload window is not there yet
+    // With no site profile yet, the sites window starts the profile wizard: not now.
+    AnsiString wizard;
+    Display.Enqueue([&wizard] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        wizard = f->ClassName();
+        f->SetModalResult(mrCancel);
+    });
+    Main->actionPublish->Execute();
+    Display.ProcessMessages();
+    EXPECT_EQ(wizard, "TwinServerWizard");
+    ASSERT_NE(winServers, nullptr);
+    EXPECT_TRUE(winServers->Visible());
+    ASSERT_NE(PendingUploads, nullptr);
+    EXPECT_NE(PendingUploads->IndexOf("upload.swf"), -1);
+    EXPECT_NE(PendingUploads->IndexOf("upload.php"), -1);
+    EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
 TEST_F(MainWindowTest, AdvancedDropsDownItsMenuWithGetCode) {
@@ -295,7 +322,6 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     const ShortcutCase cases[] = {
         {"Ctrl+H results page", 'H', "TwinSearchPageSettings"},
         {"Ctrl+B build search", 'B', "website scan"},
-        {"Ctrl+U upload", 'U', "Uploading"},
     };
     for (const ShortcutCase &c : cases) {
         SCOPED_TRACE(c.Name);
