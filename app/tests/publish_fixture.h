@@ -146,7 +146,8 @@ class PublishTest : public DocumentTest {
         ASSERT_GT(Server->Port, 0) << "the loopback FTP server did not start";
     }
     // A saved profile aimed at the loopback server.
-    void StoreSite(const AnsiString &Name, const AnsiString &Password, const AnsiString &HostDir) {
+    void StoreSite(const AnsiString &Name, const AnsiString &Password, const AnsiString &HostDir,
+                   int Protocol = ctFtp) {
         TServerProfiles list;
         list.Load();
         QuorServerData *p = list.Add();
@@ -157,6 +158,7 @@ class PublishTest : public DocumentTest {
         p->SavePassword = true;
         p->Port = Server ? Server->Port : 21;
         p->HostDirName = HostDir;
+        p->Protocol = Protocol;
         ASSERT_TRUE(list.Save().empty());
     }
     std::string StoreText() const { return ReadFile(Root + "registry.reg"); }

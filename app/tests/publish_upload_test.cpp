@@ -5,6 +5,7 @@
 
 #include "app/crypto_fix.h"
 #include "platform/net/ftp_control.h"
+#include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -61,7 +62,7 @@ class UploadTest : public PublishTest {
         UploadEntry(Doc->GetUploadFiles());
         ASSERT_NE(winServers, nullptr);
         ASSERT_TRUE(winServers->Visible());
-        Display.ProcessMessages();
+        Display.AdvanceTime(1000); // so that a click never pairs with an earlier one into a double click
         SelectSite(0);
         ASSERT_EQ(winServers->Selected(), 0);
         EXPECT_EQ(winServers->txtPassword->Text(), Password);
@@ -117,6 +118,43 @@ TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
     EXPECT_EQ(log.find(TLoopbackFtp::Secret), AnsiString::npos);
     EXPECT_EQ(StoreText().find(TLoopbackFtp::Secret), std::string::npos);
     EXPECT_NE(StoreText().find("qv1:"), std::string::npos);
+}
+
+TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
+    const std::string cert = Root + "cert.pem", key = Root + "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    StartServer({"--cert", cert, "--key", key});
+    std::filesystem::create_directories(Server->Root + "/www");
+    StoreSite("Secure", TLoopbackFtp::Secret, "/www", ctFtpSsl);
+    SaveProject(5000);
+    struct Case {
+        const char *name;
+        bool trusted;
+    } cases[] = {{"certificate not trusted: refused, never downgraded", false}, {"certificate trusted", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("\\Software\\Quillvane Software\\Internet", true));
+            reg.WriteString("ExtraCertificateFile", c.trusted ? cert : std::string());
+        }
+        OpenAndConnect(TLoopbackFtp::Secret);
+        const AnsiString log = LogText();
+        EXPECT_NE(log.find("AUTH"), AnsiString::npos);
+        if (!c.trusted) {
+            EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+            EXPECT_EQ(log.find("USER"), AnsiString::npos) << "credentials went out without TLS";
+            winFTP->Close();
+            continue;
+        }
+        Display.ClickControl(winFTP->SxBitBtn1);
+        EXPECT_TRUE(winFTP->FailedFiles().empty());
+        for (const auto &name : ProjectFiles)
+            EXPECT_EQ(Remote(name), ReadFile(Root + "project/" + name)) << name;
+    }
 }
 
 TEST_F(UploadTest, ServerGoneMidUploadNamesEveryFileNotUploaded) {
