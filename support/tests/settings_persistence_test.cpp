@@ -593,8 +593,8 @@ TEST_F(SettingStore, DamagedListAndCollectionDataLeaveTheControlAsItWas) {
         EXPECT_EQ(window.SxListBox1->Items()->Strings(0), "kept");
     }
     const std::string collections[] = {
-        Le32(pstCollection) + "\x0E\x01\x05Width\x02",         // value cut off
-        Le32(pstCollection) + "\x0E\x01\x05Width\x63\x00\x00", // unknown value marker
+        Le32(pstCollection) + "\x0E\x01\x05Width\x02",                          // value cut off
+        Le32(pstCollection) + std::string("\x0E\x01\x05Width\x63\x00\x00", 10), // unknown value marker
         Le32(pstCollection) + "\x0E\x01\x09"
                               "Caption", // name longer than the data
         Le32(pstCollection) + "\x0F",    // not a collection marker
