@@ -11,7 +11,7 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/list_box.h"
-#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/timer.h"

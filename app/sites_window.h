@@ -15,7 +15,7 @@ class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
-class TGroupBox;
+class TTabSheet;
 class TLabel;
 class TListBox;
 class TSpeedButton;
@@ -41,7 +41,7 @@ class TwinServers : public TForm {
     TEdit *RenameEdit = nullptr;
     TButton *btnAdd = nullptr;
     TButton *btnDelete = nullptr;
-    TGroupBox *SettingsBox = nullptr;
+    TTabSheet *SettingsBox = nullptr;
     TEdit *txtHostName = nullptr;
     TEdit *txtUsername = nullptr;
     TEdit *txtPassword = nullptr;

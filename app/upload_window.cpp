@@ -11,7 +11,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
-#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 
@@ -60,41 +61,6 @@ int ProgressUnits(std::int64_t Bytes) {
     return units > INT32_MAX ? INT32_MAX : static_cast<int>(units);
 }
 
-// ---- gauge ------------------------------------------------------------------------------------------
-
-TTransferGauge::TTransferGauge(TComponent *AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 200, 16); }
-
-void TTransferGauge::SetMax(int Value) {
-    Value = std::max(Value, 0);
-    if (Value == FMax)
-        return;
-    FMax = Value;
-    Invalidate();
-}
-
-void TTransferGauge::SetPosition(int Value) {
-    Value = std::max(Value, 0);
-    if (Value == FPosition)
-        return;
-    FPosition = Value;
-    Invalidate();
-}
-
-void TTransferGauge::Paint() {
-    TCanvas *c = Canvas();
-    TRect r(0, 0, Width(), Height());
-    c->Brush()->SetColor(clBtnShadow);
-    c->FillRect(r);
-    r = TRect(1, 1, Width() - 1, Height() - 1);
-    c->Brush()->SetColor(clWindow);
-    c->FillRect(r);
-    if (FMax > 0 && FPosition > 0) {
-        const long long filled = static_cast<long long>(r.Width()) * std::min(FPosition, FMax) / FMax;
-        c->Brush()->SetColor(clHighlight);
-        c->FillRect(TRect(r.Left, r.Top, r.Left + static_cast<int>(filled), r.Bottom));
-    }
-}
-
 // ---- window -----------------------------------------------------------------------------------------
 
 const TMetaClass TwinFTP::StaticClass("TwinFTP", &TForm::StaticClass, &TwinFTP::Publish, &ComponentFactory<TwinFTP>);
@@ -104,7 +70,8 @@ void TwinFTP::Publish(TPropertyTable &Table) {
     p.Field("Label1", &TwinFTP::Label1);
     p.Field("Label2", &TwinFTP::Label2);
     p.Field("Label3", &TwinFTP::Label3);
-    p.Field("ViewPanel", &TwinFTP::ViewPanel);
+    p.Field("PageControl1", &TwinFTP::PageControl1);
+    p.Field("fileProgress", &TwinFTP::fileProgress);
     p.Field("FolderView", &TwinFTP::FolderView);
     p.Field("loglistview", &TwinFTP::loglistview);
     p.Field("SxBitBtn1", &TwinFTP::SxBitBtn1);
@@ -127,11 +94,6 @@ TwinFTP::TwinFTP(TComponent *AOwner) : TForm(AOwner) {
         FtpControl1FTPReply(S, C, R, T);
     };
     FtpControl1->OnPreTranslateCommand = [this](TObject *S, WideString &C) { FtpControl1PreTranslateCommand(S, C); };
-    fileProgress = new TTransferGauge(this);
-    fileProgress->SetName("fileProgress");
-    fileProgress->SetVisible(false);
-    fileProgress->SetBounds(8, 398, 280, 18);
-    fileProgress->SetParent(this);
     OnCreate = [this](TObject *) {
         loglistview->SetReadOnly(true);
         loglistview->SetScrollBars(ssVertical);

@@ -18,26 +18,9 @@ class TButton;
 class TFtpControl;
 class TLabel;
 class TListBox;
-class TPanel;
+class TPageControl;
+class TProgressBar;
 class TRichEdit;
-
-// A plain horizontal bar for the progress of one file.
-class TTransferGauge : public TGraphicControl {
-  public:
-    explicit TTransferGauge(TComponent *AOwner);
-    AnsiString ClassName() const override { return "TTransferGauge"; }
-    int Max() const { return FMax; }
-    void SetMax(int Value);
-    int Position() const { return FPosition; }
-    void SetPosition(int Value);
-
-  protected:
-    void Paint() override;
-
-  private:
-    int FMax = 100;
-    int FPosition = 0;
-};
 
 class TwinFTP : public TForm {
   public:
@@ -50,13 +33,13 @@ class TwinFTP : public TForm {
     TLabel *Label1 = nullptr;
     TLabel *Label2 = nullptr;
     TLabel *Label3 = nullptr;
-    TPanel *ViewPanel = nullptr;
+    TPageControl *PageControl1 = nullptr;
     // The component's view of the remote folder: one line per entry of the last listing.
     TListBox *FolderView = nullptr;
     TRichEdit *loglistview = nullptr;
     TButton *SxBitBtn1 = nullptr;
     TButton *SxBitBtn2 = nullptr;
-    TTransferGauge *fileProgress = nullptr;
+    TProgressBar *fileProgress = nullptr;
     TFtpControl *FtpControl1 = nullptr;
 
     // Login and password are always both taken from the arguments (an anonymous profile logs in as

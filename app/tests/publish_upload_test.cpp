@@ -8,6 +8,8 @@
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
@@ -96,6 +98,7 @@ TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
         buttonWasDisabled = !winFTP->SxBitBtn1->Enabled();
         progressText = winFTP->Label3->Caption();
         EXPECT_TRUE(winFTP->fileProgress->Visible());
+        winFTP->PageControl1->SetActivePageIndex(1); // the owner looks at the log
         Display.ProcessMessages();
         Display.SaveSnapshot(winFTP->Handle(), TEST_BINARY_DIR "/publish_upload_running.png");
     });
