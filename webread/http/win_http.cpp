@@ -734,6 +734,12 @@ void TCustomWinHTTP::TransferFinished(const TTransferPtr &Finished) {
         t.Stream.reset();
         return;
     }
+    // An error answer that reached the output file leaves no file behind. The name goes before any
+    // event: a handler may start the next download into the same file, which must not lose it. The
+    // open stream still reads the removed file for OnHTTPError.
+    const bool dropFile = t.FileStream && t.Status != 200 && t.Status != 206 && t.Status != -1;
+    if (dropFile)
+        DeleteFile(t.OutputFileName);
     if (OnAnyError)
         OnAnyError(this);
     if (t.Status == 200 || t.Status == 206) {
@@ -746,10 +752,6 @@ void TCustomWinHTTP::TransferFinished(const TTransferPtr &Finished) {
     } else {
         if (OnHTTPError)
             OnHTTPError(this, t.Status, t.Stream.get());
-        if (t.FileStream) {
-            t.Stream.reset();
-            DeleteFile(t.OutputFileName);
-        }
     }
     t.Stream.reset();
 }

@@ -399,3 +399,37 @@ TEST_F(WinHttpTest, ResumeChecksTheBytesItAlreadyHas) {
         EXPECT_EQ(ranges, c.Ranges);
     }
 }
+
+// A download started from the error events of a failed one writes the same output file: the failed
+// run's tidying must not remove the new run's file.
+TEST_F(WinHttpTest, DownloadStartedFromTheErrorEventKeepsItsFile) {
+    Server.On("/next", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "next page"); });
+    Server.On("/missing", [](const TSeenRequest &, TConnection &c) { return c.Respond(404, "error page"); });
+    Server.On("/short", [](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf");
+        return false;
+    });
+    const AnsiString out = Dir + "/restart.html";
+    for (const char *failing : {"/missing", "/short"}) {
+        SCOPED_TRACE(failing);
+        DeleteFile(out);
+        bool restarted = false;
+        Http.OnAnyError = [&](TObject *) {
+            Events.push_back("AnyError");
+            if (restarted)
+                return;
+            restarted = true;
+            Http.SetURL(Server.Url("/next"));
+            EXPECT_TRUE(Http.StartRequest());
+        };
+        Events.clear();
+        Http.SetURL(Server.Url(failing));
+        Http.SetOutputFileName(out);
+        ASSERT_TRUE(Http.StartRequest());
+        ASSERT_TRUE(PumpUntil([&] { return restarted && !Http.Busy(); }));
+        PumpFor(20);
+        ASSERT_FALSE(Events.empty());
+        EXPECT_EQ(Events.back(), "Done 9 (no stream)");
+        EXPECT_EQ(FileText(out), "next page");
+    }
+}
