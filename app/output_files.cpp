@@ -348,7 +348,8 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     };
     text(".xml", 21, BuildXml());
     text(".html", 22, Utf8ToWide(Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie)));
-    text(".txt", 23, FPageDatabase->BuildXml(FSiteUrl));
+    // The page database is the bulk of the set: built as UTF-8 directly, not through wide text.
+    set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, FPageDatabase->BuildXmlUtf8(FSiteUrl), {}});
     copy(MakeFilePath(Folder, Name, ".swf"), 24, SwfFolder + MovieTemplateName);
     copy(MakeFilePath(Folder, Name, ".php"), 25, PhpFolder + ScriptTemplateName);
     if (FImageFill && !FBackgroundImageName.empty())

@@ -147,6 +147,8 @@ class SpiderDocument : public TComponent {
 
     // The whole file as one wide text; SiteUrl is the document's site address.
     WideString BuildXml(const AnsiString &SiteUrl) const;
+    // The same text built straight as UTF-8 (a lone surrogate as U+FFFD): the file's exact bytes.
+    AnsiString BuildXmlUtf8(const AnsiString &SiteUrl) const;
     // BuildXml as UTF-8 without a byte-order mark (a lone surrogate as U+FFFD), under a temporary
     // name renamed over the target: a failed save leaves the previous file as it was.
     void SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const;
@@ -167,7 +169,6 @@ class SpiderDocument : public TComponent {
 
   private:
     friend class SpideredPage;
-    AnsiString BuildXmlUtf8(const AnsiString &SiteUrl) const;
     void Modified();
     void ReportViewError(std::exception_ptr Error);
     void AddToList(TStringList &List, TSpiderList Kind, const AnsiString &Text);
