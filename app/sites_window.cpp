@@ -10,10 +10,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
-#include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/timer.h"
 
 std::unique_ptr<TStringList> PendingUploads;
@@ -34,7 +34,6 @@ const TMetaClass TwinServers::StaticClass("TwinServers", &TForm::StaticClass, &T
 void TwinServers::Publish(TPropertyTable &Table) {
     TPublisher<TwinServers> p(Table);
     p.Field("tvServers", &TwinServers::tvServers);
-    p.Field("RenameEdit", &TwinServers::RenameEdit);
     p.Field("btnAdd", &TwinServers::btnAdd);
     p.Field("btnDelete", &TwinServers::btnDelete);
     p.Field("SettingsBox", &TwinServers::SettingsBox);
@@ -61,8 +60,7 @@ void TwinServers::Publish(TPropertyTable &Table) {
     p.Method("FormShow", &TwinServers::FormShow);
     p.Method("tvServersChange", &TwinServers::tvServersChange);
     p.Method("tvServersKeyUp", &TwinServers::tvServersKeyUp);
-    p.Method("RenameEditKeyDown", &TwinServers::RenameEditKeyDown);
-    p.Method("RenameEditExit", &TwinServers::RenameEditExit);
+    p.Method("tvServersEdited", &TwinServers::tvServersEdited);
     p.Method("button1Click", &TwinServers::button1Click);
     p.Method("btnOkClick", &TwinServers::btnOkClick);
     p.Method("Button2Click", &TwinServers::Button2Click);
@@ -124,7 +122,7 @@ void TwinServers::LoadProfiles() {
     }
     tvServers->Items()->Clear();
     for (int i = 0; i < FProfiles.Count(); ++i)
-        tvServers->Items()->Add(FProfiles.Items(i)->ItemName);
+        tvServers->Items()->Add(nullptr, FProfiles.Items(i)->ItemName);
     if (!failure.empty())
         ShowMessage(failure);
     for (const AnsiString &w : warnings)
@@ -149,7 +147,7 @@ void TwinServers::EnableProfileEditors() { SetEditorsEnabled(true); }
 void TwinServers::DisableProfileEditors() { SetEditorsEnabled(false); }
 
 void TwinServers::ShowProfile(int Position) {
-    FSelected = Position >= 0 ? Position : tvServers->ItemIndex();
+    FSelected = Position >= 0 ? Position : tvServers->Selected() ? tvServers->Selected()->Index() : -1;
     QuorServerData *p = SelectedProfile();
     if (!p) {
         FSelected = -1;
@@ -237,79 +235,43 @@ void TwinServers::txtHostNameKeyUp(TObject *, unsigned short &Key, TShiftState) 
 
 // ---- list -------------------------------------------------------------------------------------------
 
-void TwinServers::tvServersChange(TObject *) {
-    if (!FRenaming)
-        ShowProfile(-1);
-}
+void TwinServers::tvServersChange(TObject *, TTreeNode *) { ShowProfile(-1); }
 
 void TwinServers::tvServersKeyUp(TObject *, unsigned short &Key, TShiftState) {
-    if (Key == VK_F2)
-        BeginRename();
-    else if (Key == VK_DELETE)
+    if (Key == VK_DELETE && !tvServers->IsEditing())
         btnDeleteClick(this);
 }
 
 void TwinServers::BeginRename() {
-    const int index = tvServers->ItemIndex();
-    if (index < 0)
-        return;
-    const TRect r = tvServers->ItemRect(index);
-    RenameEdit->SetBounds(tvServers->Left() + r.Left + 2, tvServers->Top() + r.Top, tvServers->Width() - 4,
-                          std::max(r.Height() + 6, 20));
-    RenameEdit->SetText(tvServers->Items()->Strings(index));
-    RenameEdit->Show();
-    RenameEdit->BringToFront();
-    RenameEdit->SetFocus();
-    RenameEdit->SelectAll();
+    if (TTreeNode *node = tvServers->Selected())
+        node->EditText();
 }
 
-void TwinServers::EndRename(bool Take) {
-    if (!RenameEdit->Visible() || FRenaming)
-        return;
-    AnsiString name = RenameEdit->Text();
-    // Focus moves back before the edit hides, so the form never keeps focus on a hidden control.
-    FRenaming = true;
-    tvServers->SetFocus();
-    RenameEdit->Hide();
-    FRenaming = false;
-    if (Take)
-        tvServersEdited(tvServers, name);
-}
-
-void TwinServers::RenameEditKeyDown(TObject *, unsigned short &Key, TShiftState) {
-    if (Key == VK_RETURN) {
-        Key = 0;
-        EndRename(true);
-    } else if (Key == VK_ESCAPE) {
-        Key = 0;
-        EndRename(false);
-    }
-}
-
-void TwinServers::RenameEditExit(TObject *) { EndRename(false); }
-
-void TwinServers::tvServersEdited(TObject *, AnsiString &S) {
+void TwinServers::tvServersEdited(TObject *, TTreeNode *, AnsiString &S) {
     if (FShowing || FSelected < 0)
         return;
+    const AnsiString oldName = FProfiles.Items(FSelected)->ItemName;
     TServerProfiles::TRenameResult result;
     try {
         result = FProfiles.Rename(FSelected, S);
     } catch (const EProfileStore &E) {
+        S = oldName;
         ShowMessage(E.Message());
         return;
     }
-    switch (result) {
-    case TServerProfiles::rrRenamed:
-        tvServers->Items()->SetStrings(FSelected, S);
-        tvServers->SetItemIndex(FSelected);
+    if (result == TServerProfiles::rrRenamed)
         return;
+    // The label goes back to the name the profile keeps.
+    const AnsiString refused = S;
+    S = oldName;
+    switch (result) {
     case TServerProfiles::rrDuplicate:
         ShowMessage(DuplicateProfileMessage);
         break;
     case TServerProfiles::rrBadName:
-        ShowMessage(ProfileNameProblem(S));
+        ShowMessage(ProfileNameProblem(refused));
         break;
-    case TServerProfiles::rrNotSaved:
+    default:
         ShowMessage("Error 1: Could not save the server profiles.");
         return;
     }
@@ -353,8 +315,7 @@ void TwinServers::AddProfileFromWizard() {
     p->Timeout = 120;
     p->PassiveMode = true;
     FWizard.Password.clear();
-    tvServers->Items()->Add(p->ItemName);
-    tvServers->SetItemIndex(FProfiles.Count() - 1);
+    tvServers->SetSelected(tvServers->Items()->Add(nullptr, p->ItemName));
     ShowProfile(FProfiles.Count() - 1);
 }
 
@@ -367,8 +328,8 @@ void TwinServers::btnDeleteClick(TObject *) {
         return;
     const int index = FSelected;
     FProfiles.Delete(index);
-    tvServers->Items()->Delete(index);
-    tvServers->SetItemIndex(-1);
+    tvServers->Items()->Delete(tvServers->Items()->Root(index));
+    tvServers->SetSelected(nullptr);
     ShowProfile(-1);
 }
 

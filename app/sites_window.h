@@ -2,8 +2,6 @@
 // through the profile wizard, and the door to the upload window. The profiles live in memory in
 // TServerProfiles and reach the registry on "Close", "Connect", "Apply" and after a rename.
 //
-// The site list is a list box standing in for a tree of profile names: F2 edits the selected name
-// in place, Enter takes it, Escape drops it.
 #pragma once
 
 #include "app/server_profiles.h"
@@ -17,10 +15,11 @@ class TComboBox;
 class TEdit;
 class TTabSheet;
 class TLabel;
-class TListBox;
 class TSpeedButton;
 class TStringList;
 class TTimer;
+class TTreeNode;
+class TTreeView;
 
 // The files waiting for upload: set by UploadEntry, released when the upload window closes.
 extern std::unique_ptr<TStringList> PendingUploads;
@@ -37,8 +36,7 @@ class TwinServers : public TForm {
     explicit TwinServers(TComponent *AOwner);
     ~TwinServers() override;
 
-    TListBox *tvServers = nullptr;
-    TEdit *RenameEdit = nullptr;
+    TTreeView *tvServers = nullptr;
     TButton *btnAdd = nullptr;
     TButton *btnDelete = nullptr;
     TTabSheet *SettingsBox = nullptr;
@@ -80,16 +78,14 @@ class TwinServers : public TForm {
     // Takes the wizard's new profile and starts the timer that adds it.
     void SetWizardProfile(const AnsiString &Name, const AnsiString &Host, const AnsiString &User,
                           const AnsiString &Password, const AnsiString &HostDir, bool Anonymous, bool SavePassword);
-    // Starts editing the selected name in place (F2).
+    // Starts editing the selected name in place (as F2 does).
     void BeginRename();
 
     void FormCreate(TObject *Sender);
     void FormShow(TObject *Sender);
-    void tvServersChange(TObject *Sender);
-    void tvServersEdited(TObject *Sender, AnsiString &S);
+    void tvServersChange(TObject *Sender, TTreeNode *Node);
+    void tvServersEdited(TObject *Sender, TTreeNode *Node, AnsiString &S);
     void tvServersKeyUp(TObject *Sender, unsigned short &Key, TShiftState Shift);
-    void RenameEditKeyDown(TObject *Sender, unsigned short &Key, TShiftState Shift);
-    void RenameEditExit(TObject *Sender);
     void button1Click(TObject *Sender);
     void btnOkClick(TObject *Sender);
     void Button2Click(TObject *Sender);
@@ -106,12 +102,10 @@ class TwinServers : public TForm {
 
   private:
     void SetEditorsEnabled(bool Enabled);
-    void EndRename(bool Take);
     QuorServerData *SelectedProfile() const;
     TServerProfiles FProfiles;
     int FSelected = -1;
     bool FShowing = false; // raised while ShowProfile fills the editors
-    bool FRenaming = false;
     struct TWizardProfile {
         AnsiString Name, Host, User, Password, HostDir;
         bool Anonymous = false, SavePassword = true;

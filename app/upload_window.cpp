@@ -180,6 +180,9 @@ void TwinFTP::doFTPwait() {
 bool TwinFTP::uploadFile(const AnsiString &RemoteName, const AnsiString &LocalFile) {
     Label2->SetCaption("Uploading " + LocalFile + "...");
     Log("UPLOADING: " + LocalFile, clGreen);
+    // The listing that follows a connect may still run; a put must wait for it, not fail.
+    while (FtpControl1->State() == fstBusy && !FStopping)
+        Application->HandleMessage();
     prepareWait();
     try {
         FtpControl1->PutFile(Utf8ToWide(LocalFile), Utf8ToWide(RemoteName));

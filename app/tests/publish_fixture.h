@@ -8,6 +8,7 @@
 #include "app/upload_window.h"
 #include "document_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -170,10 +171,13 @@ class PublishTest : public DocumentTest {
             movie[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
         WriteFile(Root + "project/shop.swf", movie);
     }
+    // Selects the site with the keyboard, as clicks could pair up into a double click (which connects).
     void SelectSite(int Index) {
-        TListBox *list = winServers->tvServers;
-        const TRect r = list->ItemRect(Index);
-        Display.Click(list->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+        TTreeView *tree = winServers->tvServers;
+        tree->SetFocus();
+        Display.PressKey(VK_HOME);
+        for (int i = 0; i < Index; ++i)
+            Display.PressKey(VK_DOWN);
     }
     AnsiString LogText() const { return winFTP ? winFTP->loglistview->Text() : AnsiString(); }
 

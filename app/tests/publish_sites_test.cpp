@@ -67,8 +67,8 @@ class SitesTest : public PublishTest {
     }
     std::vector<std::string> ListedNames() const {
         std::vector<std::string> out;
-        for (int i = 0; i < winServers->tvServers->Count(); ++i)
-            out.push_back(winServers->tvServers->Items()->Strings(i));
+        for (int i = 0; i < winServers->tvServers->Items()->RootCount(); ++i)
+            out.push_back(winServers->tvServers->Items()->Root(i)->Text());
         return out;
     }
 };
@@ -152,13 +152,12 @@ TEST_F(SitesTest, RenamingInPlaceMovesTheKeyOrExplainsWhyNot) {
         {"escape drops the edit", "Delta", false, "", {"Gamma", "Beta"}},
         {"only the letter case differs", "gamma", true, "", {"gamma", "Beta"}},
     };
-    // One click: a second one on the same item would be a double click, which connects.
     SelectSite(0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Focus(winServers->tvServers);
         Display.PressKey(VK_F2);
-        ASSERT_TRUE(winServers->RenameEdit->Visible());
+        ASSERT_TRUE(winServers->tvServers->IsEditing());
         Display.Type(c.typed); // the old name is selected and gets replaced
         AnsiString text;
         const bool refused = *c.message != 0;
@@ -166,13 +165,13 @@ TEST_F(SitesTest, RenamingInPlaceMovesTheKeyOrExplainsWhyNot) {
             AnswerBox("OK", &text);
         Display.PressKey(c.takeWithEnter ? VK_RETURN : VK_ESCAPE);
         EXPECT_TRUE(Script.empty());
-        EXPECT_FALSE(winServers->RenameEdit->Visible());
+        EXPECT_FALSE(winServers->tvServers->IsEditing());
         EXPECT_EQ(ListedNames(), c.listed);
         if (refused) {
             EXPECT_NE(text.find(c.message), AnsiString::npos) << text;
             // The name goes back into editing for another try.
             Display.AdvanceTime(100);
-            EXPECT_TRUE(winServers->RenameEdit->Visible());
+            EXPECT_TRUE(winServers->tvServers->IsEditing());
             Display.PressKey(VK_ESCAPE);
         }
         // What a restart would list (a change of letter case alone keeps the key, which ignores case).

@@ -64,7 +64,7 @@ class UploadTest : public PublishTest {
         UploadEntry(Doc->GetUploadFiles());
         ASSERT_NE(winServers, nullptr);
         ASSERT_TRUE(winServers->Visible());
-        Display.AdvanceTime(1000); // so that a click never pairs with an earlier one into a double click
+        Display.ProcessMessages();
         SelectSite(0);
         ASSERT_EQ(winServers->Selected(), 0);
         EXPECT_EQ(winServers->txtPassword->Text(), Password);
@@ -112,7 +112,7 @@ TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
     EXPECT_TRUE(Script.empty());
     EXPECT_EQ(PendingUploads, nullptr);
     for (const auto &name : ProjectFiles)
-        EXPECT_EQ(Remote(name), ReadFile(Root + "project/" + name)) << name;
+        EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
     const AnsiString log = LogText();
     for (const auto &name : ProjectFiles)
         EXPECT_NE(log.find("UPLOADING: " + Root + "project/" + name), AnsiString::npos) << name;
@@ -153,10 +153,11 @@ TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
             winFTP->Close();
             continue;
         }
+        // Straight after the connect, while the folder listing may still run.
         Display.ClickControl(winFTP->SxBitBtn1);
         EXPECT_TRUE(winFTP->FailedFiles().empty());
         for (const auto &name : ProjectFiles)
-            EXPECT_EQ(Remote(name), ReadFile(Root + "project/" + name)) << name;
+            EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
     }
 }
 
