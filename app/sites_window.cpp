@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -225,7 +226,9 @@ void TwinServers::protocolDropChange(TObject *) {
 }
 
 void TwinServers::SpeedButton1Click(TObject *) {
-    // FIXME: the folder dialog is not there yet; the local folder is typed into its box meanwhile.
+    AnsiString folder = txtLocalDirName->Text();
+    if (SelectDirectory("Initial Local Folder", "", folder))
+        txtLocalDirName->SetText(folder);
 }
 
 void TwinServers::txtHostNameKeyUp(TObject *, unsigned short &Key, TShiftState) {

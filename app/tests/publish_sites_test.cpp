@@ -9,6 +9,7 @@
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/panels.h"
 
 namespace {
@@ -220,6 +221,26 @@ TEST_F(SitesTest, AnonymousFillsTheLoginBoxesAndUncheckingKeepsThem) {
     Display.ClickControl(winServers->chkAnonymous);
     EXPECT_FALSE(p->Anonymous);
     EXPECT_EQ(p->Username, "anonymous");
+}
+
+TEST_F(SitesTest, BrowseFillsTheLocalFolder) {
+    StoreSite("Alpha", "a-pass", "/");
+    OpenSites();
+    SelectSite(0);
+    winServers->txtLocalDirName->SetText(Root + "media");
+    // The chooser opens at the box's folder; the owner goes up one level and accepts.
+    When([] { return stdctrls::ActiveCommonDialogForm() != nullptr; },
+         [this] {
+             TForm *dialog = stdctrls::ActiveCommonDialogForm();
+             static_cast<TWinControl *>(dialog->FindComponent("FolderTree"))->SetFocus();
+             Display.PressKey(VK_LEFT);
+             Display.ClickControl(dialog, "OKButton");
+         });
+    Display.ClickControl(winServers->SpeedButton1);
+    EXPECT_TRUE(Script.empty());
+    const std::string parent = Root.substr(0, Root.size() - 1);
+    EXPECT_EQ(winServers->txtLocalDirName->Text(), parent);
+    EXPECT_EQ(winServers->ServerProfiles().Items(0)->LocalDirName, parent);
 }
 
 TEST_F(SitesTest, UploadEntryWantsASavedUnchangedProject) {

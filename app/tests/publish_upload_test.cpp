@@ -59,8 +59,10 @@ class UploadTest : public PublishTest {
         if (!TLoopbackFtp::Available())
             GTEST_SKIP() << "python3-pyftpdlib is not installed";
     }
-    // From the main window's upload list to a connected upload window.
-    void OpenAndConnect(const AnsiString &Password) {
+    // From the main window's upload list to a connected upload window, through "Connect" or Enter
+    // in an editor.
+    enum TConnectBy { cbButton, cbEnter };
+    void OpenAndConnect(const AnsiString &Password, TConnectBy By = cbButton) {
         UploadEntry(Doc->GetUploadFiles());
         ASSERT_NE(winServers, nullptr);
         ASSERT_TRUE(winServers->Visible());
@@ -68,7 +70,12 @@ class UploadTest : public PublishTest {
         SelectSite(0);
         ASSERT_EQ(winServers->Selected(), 0);
         EXPECT_EQ(winServers->txtPassword->Text(), Password);
-        Display.ClickControl(winServers->btnOk);
+        if (By == cbButton) {
+            Display.ClickControl(winServers->btnOk);
+        } else {
+            winServers->txtHostDirName->SetFocus();
+            Display.PressKey(VK_RETURN);
+        }
         ASSERT_NE(winFTP, nullptr);
         EXPECT_FALSE(winServers->Visible());
     }
@@ -144,7 +151,7 @@ TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
             ASSERT_TRUE(reg.OpenKey("\\Software\\Quillvane Software\\Internet", true));
             reg.WriteString("ExtraCertificateFile", c.trusted ? cert : std::string());
         }
-        OpenAndConnect(TLoopbackFtp::Secret);
+        OpenAndConnect(TLoopbackFtp::Secret, cbEnter);
         const AnsiString log = LogText();
         EXPECT_NE(log.find("AUTH"), AnsiString::npos);
         if (!c.trusted) {
