@@ -1,6 +1,7 @@
 #include "app/proxy_window.h"
 
 #include "app/proxy_settings.h"
+#include "controls/sx_edits.h"
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
@@ -62,7 +63,7 @@ void TwindowProxy::FormShow(TObject *) {
     Edit1->SetText(FtpProxyHostname);
     Edit2->SetText(FtpProxyLogin);
     Edit3->SetText(FtpProxyPassword);
-    SpinEdit1->SetText(IntToStr(std::clamp(StrToIntDef(FtpProxyPort, 0), 0, 30000)));
+    SpinEdit1->SetIntValue(std::clamp(StrToIntDef(FtpProxyPort, 0), 0, 30000));
     const int type = ProxyTypeIndex(FtpProxyType);
     if (type >= 0)
         ComboBox1->SetItemIndex(type);
@@ -72,7 +73,7 @@ void TwindowProxy::Button1Click(TObject *) {
     FtpProxyHostname = Edit1->Text();
     FtpProxyLogin = Edit2->Text();
     FtpProxyPassword = Edit3->Text();
-    FtpProxyPort = IntToStr(std::clamp(StrToIntDef(Trim(SpinEdit1->Text()), 0), 0, 30000));
+    FtpProxyPort = IntToStr(static_cast<int>(SpinEdit1->ClampValue(SpinEdit1->Value())));
     FtpProxyType = ComboBox1->Text();
     SaveProxySettings();
     SetModalResult(mrOk);

@@ -7,6 +7,7 @@
 class TButton;
 class TComboBox;
 class TEdit;
+class TSxSpinEdit;
 
 class TwindowProxy : public TForm {
   public:
@@ -19,7 +20,7 @@ class TwindowProxy : public TForm {
     TEdit *Edit2 = nullptr;
     TEdit *Edit3 = nullptr;
     // The port, 0 to 30000.
-    TEdit *SpinEdit1 = nullptr;
+    TSxSpinEdit *SpinEdit1 = nullptr;
     TComboBox *ComboBox1 = nullptr;
     TButton *Button1 = nullptr;
     TButton *Button2 = nullptr;

@@ -6,6 +6,7 @@
 #include "app/server_profiles.h"
 #include "app/sites_window.h"
 #include "app/upload_window.h"
+#include "controls/register_styled_controls.h"
 #include "document_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/tree_view.h"
@@ -74,7 +75,7 @@ class PublishTest : public DocumentTest {
   protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        RegisterStandardControls();
+        RegisterStyledControls();
         ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
         Display.SetIdleTimeout(20000);
     }

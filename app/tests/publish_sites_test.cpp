@@ -6,6 +6,7 @@
 #include "app/profile_wizard.h"
 #include "app/proxy_settings.h"
 #include "app/proxy_window.h"
+#include "controls/sx_edits.h"
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
@@ -370,6 +371,18 @@ TEST_F(ProxyWindowTest, OkStoresTheSettingsAndTheyComeBack) {
     EXPECT_EQ(seen.type, "Socks5");
     ASSERT_TRUE(reg.OpenKeyReadOnly(AnsiString("\\") + ProxyKey));
     EXPECT_EQ(reg.ReadString("proxyhostname"), "proxy.example.test");
+}
+
+TEST_F(ProxyWindowTest, PortIsStoredWithinItsRange) {
+    When([] { return Proxy() != nullptr; },
+         [this] {
+             TypeInto(Proxy()->SpinEdit1, "99999");
+             Display.ClickControl(Proxy()->Button1);
+         });
+    ShowProxyWindow();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(AnsiString("\\") + ProxyKey));
+    EXPECT_EQ(reg.ReadString("proxyport"), "30000");
 }
 
 TEST_F(ProxyWindowTest, OpensFromTheSitesWindowAndTheWizard) {

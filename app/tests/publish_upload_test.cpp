@@ -275,6 +275,34 @@ TEST_F(UploadTest, NothingToUploadOrNotConnectedNeverSaysDone) {
     EXPECT_TRUE(winFTP->Visible());
 }
 
+TEST_F(UploadTest, EveryConnectTakesBothLoginAndPasswordFromItsProfile) {
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    struct Case {
+        const char *name;
+        const char *user, *password;
+        bool anonymous;
+        const char16_t *login, *sentPassword;
+    } cases[] = {
+        {"first site", "alice", "alice-pw", false, u"alice", u"alice-pw"},
+        {"no password: the last site's is not reused", "bob", "", false, u"bob", u""},
+        {"no user name either", "", "", false, u"", u""},
+        {"anonymous whatever is stored", "carol", "carol-pw", true, u"anonymous", u"Ferrowmint42@"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorServerData profile(nullptr);
+        profile.HostName = "127.0.0.1";
+        profile.Username = c.user;
+        profile.Password = c.password;
+        profile.Anonymous = c.anonymous;
+        // Nothing listens on port 1: the connect fails at once, after the values were set.
+        EXPECT_FALSE(winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, 1, false));
+        EXPECT_EQ(winFTP->FtpControl1->Login(), c.login);
+        EXPECT_EQ(winFTP->FtpControl1->Password(), c.sentPassword);
+    }
+}
+
 TEST_F(UploadTest, UnknownHostTellsTheOwnerToCheckTheName) {
     winFTP = CreateForm<TwinFTP>(Application);
     winFTP->Show();
