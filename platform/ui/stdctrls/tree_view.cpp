@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+const TEnumInfo MultiSelectStyleInfo("TMultiSelectStyles",
+                                     {"msControlSelect", "msShiftSelect", "msVisibleOnly", "msSiblingOnly"});
+
 namespace stdctrls {
 namespace {
 
@@ -390,6 +393,15 @@ const TMetaClass TTreeView::StaticClass("TTreeView", &TCustomTreeView::StaticCla
 void TTreeView::Publish(TPropertyTable &Table) {
     TPublisher<TCustomTreeView> p(Table);
     p.Boolean("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand).Default(false);
+    p.Integer("ChangeDelay", &TCustomTreeView::ChangeDelay, &TCustomTreeView::SetChangeDelay).Default(0);
+    p.Boolean("HotTrack", &TCustomTreeView::HotTrack, &TCustomTreeView::SetHotTrack).Default(false);
+    p.Set("MultiSelectStyle", MultiSelectStyleInfo, &TCustomTreeView::MultiSelectStyle,
+          &TCustomTreeView::SetMultiSelectStyle)
+        .Default(TMultiSelectStyle{msControlSelect});
+    p.Boolean("RightClickSelect", &TCustomTreeView::RightClickSelect, &TCustomTreeView::SetRightClickSelect)
+        .Default(false);
+    p.Object("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages);
+    p.Boolean("ToolTips", &TCustomTreeView::ToolTips, &TCustomTreeView::SetToolTips).Default(true);
     p.Enumeration("BorderStyle", BorderStyleInfo, &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle)
         .Default(bsSingleBorder);
     p.Boolean("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection).Default(true);
@@ -445,10 +457,14 @@ void TCustomTreeView::SetImages(TCustomImageList *Value) {
         TreeChanged();
 }
 
+void TCustomTreeView::SetStateImages(TCustomImageList *Value) { stdctrls::SetReference(this, FStateImages, Value); }
+
 void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FImages)
         FImages = nullptr;
+    if (Operation == opRemove && AComponent == FStateImages)
+        FStateImages = nullptr;
 }
 
 #define TREE_SETTER(Type, Name)                                                                                        \
@@ -708,6 +724,10 @@ void TCustomTreeView::SetSelected(TTreeNode *Value) {
 }
 
 void TCustomTreeView::UserSelect(TTreeNode *Node, TShiftState Shift) {
+    if (!FMultiSelectStyle.Contains(msControlSelect))
+        Shift.Exclude(ssCtrl);
+    if (!FMultiSelectStyle.Contains(msShiftSelect))
+        Shift.Exclude(ssShift);
     if (FMultiSelect && Node && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift))) {
         if (Shift.Contains(ssCtrl)) {
             Node->FSelected = !Node->FSelected;
@@ -929,6 +949,8 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             else if (guard && FAutoExpand && node == FSelected)
                 node->Expand(false);
         }
+    } else if (node && Button == mbRight && FRightClickSelect) {
+        UserSelect(node, {});
     }
     if (guard)
         TCustomControl::MouseDown(Button, Shift, X, Y);

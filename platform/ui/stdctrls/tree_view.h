@@ -14,6 +14,8 @@ class TTreeNodes;
 class TEdit;
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+enum TMultiSelectStyles { msControlSelect, msShiftSelect, msVisibleOnly, msSiblingOnly };
+using TMultiSelectStyle = TSet<TMultiSelectStyles>;
 
 class TTreeNode {
   public:
@@ -169,6 +171,22 @@ class TCustomTreeView : public TCustomControl {
     void SetRowSelect(bool Value);
     bool AutoExpand() const { return FAutoExpand; }
     void SetAutoExpand(bool Value) { FAutoExpand = Value; }
+    // Which modifier keys extend a multiple selection (Ctrl toggles, Shift takes a range).
+    TMultiSelectStyle MultiSelectStyle() const { return FMultiSelectStyle; }
+    void SetMultiSelectStyle(TMultiSelectStyle Value) { FMultiSelectStyle = Value; }
+    // A right click selects the node under it.
+    bool RightClickSelect() const { return FRightClickSelect; }
+    void SetRightClickSelect(bool Value) { FRightClickSelect = Value; }
+    // Kept for form files and the styled tree: OnChange comes at once here, hot tracking and tool
+    // tips are not drawn, and state images are held but not shown.
+    int ChangeDelay() const { return FChangeDelay; }
+    void SetChangeDelay(int Value) { FChangeDelay = Value; }
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    bool ToolTips() const { return FToolTips; }
+    void SetToolTips(bool Value) { FToolTips = Value; }
+    TCustomImageList *StateImages() const { return FStateImages; }
+    void SetStateImages(TCustomImageList *Value);
     bool MultiSelect() const { return FMultiSelect; }
     void SetMultiSelect(bool Value);
     int Indent() const { return FIndent; }
@@ -254,7 +272,12 @@ class TCustomTreeView : public TCustomControl {
     bool FRowSelect = false;
     bool FAutoExpand = false;
     bool FMultiSelect = false;
-    bool FEditPending = false;
+    bool FRightClickSelect = false;
+    bool FHotTrack = false;
+    bool FToolTips = true;
+    int FChangeDelay = 0;
+    TMultiSelectStyle FMultiSelectStyle{msControlSelect};
+    TCustomImageList *FStateImages = nullptr;
     TSortType FSortType = stNone;
     TBorderStyle FBorderStyle = bsSingleBorder;
 };
@@ -266,3 +289,5 @@ class TTreeView : public TCustomTreeView {
     static void Publish(TPropertyTable &Table);
     using TCustomTreeView::TCustomTreeView;
 };
+
+extern const TEnumInfo MultiSelectStyleInfo;

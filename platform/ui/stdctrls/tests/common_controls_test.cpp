@@ -552,11 +552,29 @@ TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {
         Display.ProcessMessages();
     };
     clickNode(1, {});
+    clickNode(3, {ssShift}); // Shift takes no range unless the style says so
+    EXPECT_EQ(tree->SelectionCount(), 1);
+    tree->SetMultiSelectStyle({msControlSelect, msShiftSelect});
+    clickNode(1, {});
     clickNode(3, {ssShift});
     EXPECT_EQ(tree->SelectionCount(), 3);
     clickNode(2, {ssCtrl});
     EXPECT_EQ(tree->SelectionCount(), 2);
     EXPECT_EQ(tree->Selections(1)->Text(), "index.html");
+    // A right click selects only when asked to.
+    tree->SetMultiSelect(false);
+    auto rightClick = [&](int Index) {
+        TRect r = tree->Items()->Item(Index)->DisplayRect(true);
+        Display.AdvanceTime(1000);
+        Display.Click(tree->ClientToScreen({r.Left + 3, r.Top + 3}), 1);
+        Display.ProcessMessages();
+    };
+    tree->SetSelected(tree->Items()->Item(0));
+    rightClick(2);
+    EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
+    tree->SetRightClickSelect(true);
+    rightClick(2);
+    EXPECT_EQ(tree->Selected(), tree->Items()->Item(2));
     tree->Items()->Clear();
     EXPECT_EQ(tree->Selected(), nullptr);
     EXPECT_EQ(tree->SelectionCount(), 0);
