@@ -11,6 +11,8 @@
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
+#include <algorithm>
+
 const TMetaClass TwinServerWizard::StaticClass("TwinServerWizard", &TForm::StaticClass, &TwinServerWizard::Publish,
                                                &ComponentFactory<TwinServerWizard>);
 

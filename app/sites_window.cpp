@@ -4,18 +4,20 @@
 #include "app/profile_wizard.h"
 #include "app/proxy_window.h"
 #include "app/upload_window.h"
-#include "platform/core/string_list.h"
 #include "platform/core/properties.h"
+#include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
-#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/timer.h"
+
+#include <algorithm>
 
 std::unique_ptr<TStringList> PendingUploads;
 TwinServers *winServers = nullptr;
@@ -133,10 +135,9 @@ void TwinServers::LoadProfiles() {
 // ---- editors ----------------------------------------------------------------------------------------
 
 void TwinServers::SetEditorsEnabled(bool Enabled) {
-    for (TControl *c :
-         std::initializer_list<TControl *>{txtHostName, txtUsername, txtPassword, chkAnonymous, chkPassiveMode,
-                                           chkSavePassword, noop, txtPort, txtTimeout, protocolDrop, txtHostDirName,
-                                           txtLocalDirName, SpeedButton1, txtComment, btnDelete, btnOk})
+    for (TControl *c : std::initializer_list<TControl *>{
+             txtHostName, txtUsername, txtPassword, chkAnonymous, chkPassiveMode, chkSavePassword, noop, txtPort,
+             txtTimeout, protocolDrop, txtHostDirName, txtLocalDirName, SpeedButton1, txtComment, btnDelete, btnOk})
         c->SetEnabled(Enabled);
     // The captions of the editors sit in the settings box with them.
     for (int i = 0; i < SettingsBox->ControlCount(); ++i)

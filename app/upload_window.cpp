@@ -4,25 +4,26 @@
 #include "app/server_profiles.h"
 #include "app/sites_window.h"
 #include "platform/core/datetime.h"
-#include "platform/core/string_list.h"
 #include "platform/core/properties.h"
+#include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/net/ftp_control.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
-#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 
+#include <algorithm>
 #include <cmath>
 
 const char *const AnonymousPassword = "Ferrowmint42@";
 
 TwinFTP *winFTP = nullptr;
 
-namespace publish {
+namespace {
 
 // Two decimals with the thousands grouping of FormatSettings ("1,234.50").
 AnsiString GroupedTwoDecimals(double Value) {
@@ -40,7 +41,7 @@ AnsiString GroupedTwoDecimals(double Value) {
            static_cast<char>('0' + frac % 10);
 }
 
-} // namespace publish
+} // namespace
 
 AnsiString FormatTransferSize(std::int64_t Bytes) {
     if (Bytes <= 0)
@@ -50,8 +51,8 @@ AnsiString FormatTransferSize(std::int64_t Bytes) {
     if (Bytes <= 1048575)
         return IntToStr(Bytes / 1024) + " KB";
     if (Bytes <= 1073741823)
-        return publish::GroupedTwoDecimals(static_cast<double>(Bytes) / 1048576.0) + " MB";
-    return publish::GroupedTwoDecimals(static_cast<double>(Bytes) / 1073741824.0) + " GB";
+        return GroupedTwoDecimals(static_cast<double>(Bytes) / 1048576.0) + " MB";
+    return GroupedTwoDecimals(static_cast<double>(Bytes) / 1073741824.0) + " GB";
 }
 
 int ProgressUnits(std::int64_t Bytes) {
@@ -220,8 +221,8 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
         fileProgress->SetPosition(0);
         fileProgress->Show();
         for (const AnsiString &entry : entries) {
-            if (FStopping || !uploadFile(ExtractFileName(entry),
-                                         entry.find('/') == AnsiString::npos ? folder + entry : entry))
+            if (FStopping ||
+                !uploadFile(ExtractFileName(entry), entry.find('/') == AnsiString::npos ? folder + entry : entry))
                 FFailed.push_back(entry);
         }
         FUploading = false;

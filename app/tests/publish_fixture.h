@@ -9,10 +9,10 @@
 #include "controls/register_styled_controls.h"
 #include "document_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"
-#include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tree_view.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -38,10 +38,10 @@ class TLoopbackFtp {
         fs::create_directories(Root);
         const std::string portFile = Dir + "/port";
         fs::remove(portFile);
-        const std::string script =
-            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "platform/net/tests/data/ftp_test_server.py")
-                .string();
-        std::vector<std::string> args = {"/usr/bin/python3", script, "--root", Root, "--user", User,
+        const std::string script = (fs::path(__FILE__).parent_path().parent_path().parent_path() /
+                                    "platform/net/tests/data/ftp_test_server.py")
+                                       .string();
+        std::vector<std::string> args = {"/usr/bin/python3", script, "--root",      Root,    "--user", User,
                                          "--password",       Secret, "--port-file", portFile};
         args.insert(args.end(), Extra.begin(), Extra.end());
         std::vector<char *> argv;

@@ -358,8 +358,8 @@ TEST_F(ProxyWindowTest, OkStoresTheSettingsAndTheyComeBack) {
     } seen;
     When([] { return Proxy() != nullptr; },
          [&, this] {
-             seen = {Proxy()->Edit1->Text(), Proxy()->Edit2->Text(), Proxy()->Edit3->Text(),
-                     Proxy()->SpinEdit1->Text(), Proxy()->ComboBox1->Text()};
+             seen = {Proxy()->Edit1->Text(), Proxy()->Edit2->Text(), Proxy()->Edit3->Text(), Proxy()->SpinEdit1->Text(),
+                     Proxy()->ComboBox1->Text()};
              TypeInto(Proxy()->Edit1, "changed.example.test");
              Display.ClickControl(Proxy()->Button2);
          });

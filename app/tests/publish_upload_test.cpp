@@ -9,8 +9,8 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
-#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 
 namespace {
 
@@ -297,7 +297,8 @@ TEST_F(UploadTest, EveryConnectTakesBothLoginAndPasswordFromItsProfile) {
         profile.Password = c.password;
         profile.Anonymous = c.anonymous;
         // Nothing listens on port 1: the connect fails at once, after the values were set.
-        EXPECT_FALSE(winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, 1, false));
+        EXPECT_FALSE(
+            winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, 1, false));
         EXPECT_EQ(winFTP->FtpControl1->Login(), c.login);
         EXPECT_EQ(winFTP->FtpControl1->Password(), c.sentPassword);
     }
