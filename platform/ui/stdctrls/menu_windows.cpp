@@ -210,11 +210,27 @@ void RegisterMenuClass() {
     RegisterClass(c);
 }
 
+// The long hint of the highlighted item is the application's hint while the menu is open (a status
+// bar shows it through OnHint).
+bool GMenuHint = false;
+
+void ShowMenuHint() {
+    if (!Application)
+        return;
+    TMenuItem *item = MenuSelectedItem();
+    AnsiString hint = item ? GetLongHint(item->Hint()) : AnsiString();
+    if (hint.empty() && !GMenuHint)
+        return;
+    GMenuHint = !hint.empty();
+    Application->SetHint(hint);
+}
+
 void RepaintLevel(const TOpenMenu &Level) {
     if (Level.Wnd && IsWindow(Level.Wnd)) {
         InvalidateRect(Level.Wnd, nullptr, false);
         UpdateWindow(Level.Wnd);
     }
+    ShowMenuHint();
 }
 
 // --- the bar ----------------------------------------------------------------------------------------
@@ -300,6 +316,10 @@ void CloseLevelsAbove(size_t Keep) {
 void CloseAll() {
     TTracker &t = Tracker();
     CloseLevelsAbove(0);
+    if (GMenuHint && Application) {
+        GMenuHint = false;
+        Application->SetHint("");
+    }
     TCustomForm *bar = t.FormGuard && t.FormGuard->Alive() ? t.BarForm : nullptr;
     t.BarForm = nullptr;
     t.BarIndex = -1;
@@ -335,6 +355,7 @@ bool OpenLevel(TMenuItem *Parent, TPoint At, bool SelectFirst) {
     Tracker().Stack.push_back(level);
     ShowWindow(level.Wnd, SW_SHOWNOACTIVATE);
     UpdateWindow(level.Wnd);
+    ShowMenuHint();
     return true;
 }
 

@@ -1098,6 +1098,24 @@ TEST_F(CommonControlsTest, ShortcutsReachMenuItemsAndActions) {
     EXPECT_EQ(Form->Log, (Log{"new", "scan", "refresh"}));
 }
 
+TEST_F(CommonControlsTest, HighlightedMenuItemGivesTheApplicationItsHint) {
+    std::vector<std::string> hints;
+    Application->OnHint = [&](TObject *) { hints.push_back(Application->Hint()); };
+    Form->TitleEdit->SetFocus();
+    Display.KeyDown(VK_MENU);
+    Display.PressKey('F', {ssAlt});
+    Display.KeyUp(VK_MENU);
+    Display.ProcessMessages();
+    EXPECT_EQ(Application->Hint(), "Starts a new project"); // the first item is highlighted
+    Press(VK_DOWN);
+    EXPECT_EQ(Application->Hint(), "");
+    Press(VK_UP);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Application->Hint(), "");
+    Application->OnHint = nullptr;
+    EXPECT_EQ(hints, (std::vector<std::string>{"Starts a new project", "", "Starts a new project", ""}));
+}
+
 TEST_F(CommonControlsTest, CheckAndRadioItems) {
     Form->ToolbarItem->Click();
     EXPECT_FALSE(Form->ToolbarItem->Checked());
