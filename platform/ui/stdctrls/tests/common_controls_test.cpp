@@ -956,6 +956,8 @@ TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
     Form->NewButton->SetImageIndex(2);
     Form->MainMenu->SetImages(images);
     Form->FileMenu->Items(0)->SetImageIndex(1);
+    Form->Pages->SetImages(images);
+    Form->AdvancedSheet->SetImageIndex(2);
     Display.ProcessMessages();
     auto colourAt = [&](HWND Wnd, TPoint Screen) {
         TSurface shot = Display.Snapshot(Wnd);
@@ -975,6 +977,11 @@ TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
     // The tool button shows its image; the menu item its image in the check column.
     TPoint button = Form->NewButton->ClientToScreen({Form->NewButton->Width() / 2, 10});
     EXPECT_EQ(colourAt(Form->Handle(), button), ColorToRGB(clLime));
+    // A tab shows its page's image before the caption, and the tab grew to hold it.
+    TRect tab = Form->Pages->TabRect(1);
+    EXPECT_EQ(colourAt(Form->Handle(), Form->Pages->ClientToScreen({tab.Left + 6 + 8, (tab.Top + tab.Bottom) / 2})),
+              ColorToRGB(clLime));
+    EXPECT_GT(tab.Width(), images->Width() + 20);
     Click(Center(stdctrls::MenuBarItemRect(Form, 0)));
     TRect item = stdctrls::MenuItemRect(0);
     EXPECT_EQ(colourAt(stdctrls::MenuWindow(), {item.Left + 11, (item.Top + item.Bottom) / 2}), ColorToRGB(clBlue));
@@ -984,6 +991,7 @@ TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
     EXPECT_EQ(Form->SiteTree->Images(), nullptr);
     EXPECT_EQ(Form->Tools->Images(), nullptr);
     EXPECT_EQ(Form->MainMenu->Images(), nullptr);
+    EXPECT_EQ(Form->Pages->Images(), nullptr);
     Form->Repaint();
     Display.ProcessMessages();
 }
