@@ -77,9 +77,15 @@ void RemoveWindowTimers(HWND Wnd) {
 namespace {
 TMessagePump GPump = nullptr;
 TThreadMessageHandler GThreadHandler = nullptr;
+TThreadMessageDiscarder GThreadDiscarder = nullptr;
 } // namespace
 
 void SetThreadMessageHandler(TThreadMessageHandler Handler) { GThreadHandler = Handler; }
+void SetThreadMessageDiscarder(TThreadMessageDiscarder Discarder) { GThreadDiscarder = Discarder; }
+void DiscardThreadMessage(const MSG &Msg) {
+    if (GThreadDiscarder)
+        GThreadDiscarder(Msg);
+}
 
 LRESULT RunThreadMessage(const MSG &Msg) { return GThreadHandler ? GThreadHandler(Msg) : 0; }
 

@@ -34,8 +34,17 @@ LRESULT RunThreadMessage(const MSG &Msg) {
     return 1;
 }
 
+// A posted call the UI side never ran (the queue was reset) is freed, not leaked.
+void FreeUnrunCall(const MSG &Msg) {
+    if (Msg.message == DispatchMessageId && Msg.wParam == 0)
+        delete reinterpret_cast<std::function<void()> *>(Msg.lParam);
+}
+
 struct TRegistration {
-    TRegistration() { ui::SetThreadMessageHandler(&RunThreadMessage); }
+    TRegistration() {
+        ui::SetThreadMessageHandler(&RunThreadMessage);
+        ui::SetThreadMessageDiscarder(&FreeUnrunCall);
+    }
 } registration;
 
 } // namespace

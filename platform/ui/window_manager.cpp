@@ -233,9 +233,10 @@ void ResetWindowManager() {
     TState &s = State();
     s.Classes.clear();
     s.Timers.clear();
+    std::deque<MSG> dropped;
     {
         std::lock_guard lock(s.QueueLock);
-        s.Posted.clear();
+        dropped.swap(s.Posted);
         for (TCrossThreadSend *send : s.Sent)
             send->Done = true;
         s.Sent.clear();
@@ -243,6 +244,9 @@ void ResetWindowManager() {
         s.QuitCode = 0;
     }
     s.SendDone.notify_all();
+    for (const MSG &m : dropped)
+        if (m.hwnd == nullptr)
+            DiscardThreadMessage(m);
     s.Focus = s.Active = s.Capture = s.MouseWindow = nullptr;
     s.LastClickWnd = nullptr;
     s.LastClickTime = -1000000;

@@ -217,6 +217,10 @@ void PumpMessages();
 // Runs messages posted or sent to no window (thread messages), for the thread hand-off.
 using TThreadMessageHandler = LRESULT (*)(const MSG &Msg);
 void SetThreadMessageHandler(TThreadMessageHandler Handler);
+// Called for each thread message a reset drops unhandled, so whatever it carries can be freed.
+using TThreadMessageDiscarder = void (*)(const MSG &Msg);
+void SetThreadMessageDiscarder(TThreadMessageDiscarder Discarder);
+void DiscardThreadMessage(const MSG &Msg);
 
 // Every top-level window, front first.
 std::vector<HWND> TopLevelWindows();

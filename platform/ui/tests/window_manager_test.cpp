@@ -2,6 +2,7 @@
 // bars, focus, capture, double clicks, timers on the virtual clock and messages sent from a worker.
 #include "platform/display/headless_display.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/thread_dispatcher.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,3 +458,13 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWithTheirCharacter) {
 }
 
 } // namespace
+
+// A call a worker posted that the UI side never ran is freed when the queue is reset, not leaked.
+TEST(ThreadHandOff, PostedCallDroppedByAResetIsFreed) {
+    ui::ResetWindowManager();
+    auto token = std::make_shared<int>(1);
+    std::thread([token] { TThreadDispatcher::Post([token] {}); }).join();
+    EXPECT_EQ(token.use_count(), 2); // held by the queued call
+    ui::ResetWindowManager();
+    EXPECT_EQ(token.use_count(), 1);
+}
