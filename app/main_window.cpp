@@ -3,6 +3,7 @@
 #include "app/folders.h"
 #include "app/helpers.h"
 #include "app/program_folders.h"
+#include "app/scan_window.h"
 #include "app/search_page_windows.h"
 #include "app/sites_window.h"
 #include "app/small_windows.h"
@@ -374,7 +375,7 @@ void TwMain::ShowWidgetPanel(TWidgetPanel Panel) {
     buttonPanel->SetVisible(Panel == wpButton);
 }
 
-void TwMain::RunSiteScan() { NotBuiltYet("The website scan"); }
+void TwMain::RunSiteScan() { ShowSiteScan(); }
 
 void TwMain::ShowFilesToUpload() { NotBuiltYet("The \"Files to Upload\" window"); }
 

@@ -259,12 +259,20 @@ TEST_F(MainWindowTest, ClosingAnUnchangedDocumentAsksNothing) {
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
-TEST_F(MainWindowTest, BuildSearchSaysTheScanIsNotBuiltYet) {
-    AnsiString text;
-    Answer("OK", &text);
+TEST_F(MainWindowTest, BuildSearchOpensTheScanWindowWithTheSiteAddress) {
+    CloseInformationWindow();
+    AnsiString shown, address;
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        shown = f->ClassName();
+        address = static_cast<TControl *>(f->FindComponent("SxEdit1"))->Caption();
+        f->SetModalResult(mrCancel);
+    });
     Main->actionSpider->Execute();
     Display.ProcessMessages();
-    EXPECT_NE(text.find("not built yet"), AnsiString::npos) << text;
+    EXPECT_EQ(shown, "TwinSpider");
+    EXPECT_EQ(address, "http://") << "a new document has no site address yet";
 }
 
 TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {
@@ -321,7 +329,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     CloseInformationWindow();
     const ShortcutCase cases[] = {
         {"Ctrl+H results page", 'H', "TwinSearchPageSettings"},
-        {"Ctrl+B build search", 'B', "website scan"},
+        {"Ctrl+B build search", 'B', "TwinSpider"},
     };
     for (const ShortcutCase &c : cases) {
         SCOPED_TRACE(c.Name);

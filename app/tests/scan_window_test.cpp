@@ -1,0 +1,247 @@
+// The scan window driven as the owner drives it: "Build Search" on the main window's tool bar opens
+// it, the Files tab's buttons fill the ignore lists, "Scan" fetches the fixture site from a server
+// on loopback, and the page database must end exactly as the golden dumps say. The steps run on
+// the UI thread while the window's modal loop waits, each once its condition holds.
+#include "app/add_page_window.h"
+#include "app/flash_movie.h"
+#include "app/page_database.h"
+#include "app/scan_window.h"
+#include "app/small_windows.h"
+#include "controls/sx_buttons.h"
+#include "controls/sx_edits.h"
+#include "controls/sx_pages.h"
+#include "main_window_fixture.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tree_view.h"
+#include "scan_fixture_server.h"
+
+#include <chrono>
+#include <deque>
+#include <thread>
+
+using namespace scantest;
+
+namespace {
+
+class ScanWindowTest : public MainWindowTest {
+  protected:
+    TFixtureServer Server;
+    std::vector<AnsiString> Messages; // texts of the message boxes answered, in order
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        CloseInformationWindow();
+        Display.SetIdleTimeout(30000);
+        // Start-up makes the Add Page window after the main window.
+        Application->CreateForm(addPagewin);
+    }
+    void TearDown() override {
+        Script.clear();
+        MainWindowTest::TearDown();
+        addPagewin = nullptr; // freed with the application's forms
+        Display.ProcessMessages();
+    }
+
+    // ---- script: Act runs at an idle moment of the UI loop once Ready holds -----------------------
+    struct TStep {
+        std::function<bool()> Ready;
+        std::function<void()> Act;
+        std::chrono::steady_clock::time_point Since;
+    };
+    std::deque<TStep> Script;
+
+    void When(std::function<bool()> Ready, std::function<void()> Act) {
+        Script.push_back({std::move(Ready), std::move(Act), std::chrono::steady_clock::now()});
+        if (Script.size() == 1)
+            Display.Enqueue([this] { Drive(); });
+    }
+    void Drive() {
+        if (Script.empty())
+            return;
+        TStep &step = Script.front();
+        const bool late = std::chrono::steady_clock::now() - step.Since > std::chrono::seconds(20);
+        if (!step.Ready() && !late) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Display.Enqueue([this] { Drive(); });
+            return;
+        }
+        EXPECT_FALSE(late) << "a scripted step waited in vain; active: "
+                           << (Screen->ActiveForm() ? Screen->ActiveForm()->ClassName() : AnsiString("none"));
+        auto act = std::move(step.Act);
+        Script.pop_front();
+        if (!Script.empty()) {
+            Script.front().Since = std::chrono::steady_clock::now();
+            Display.Enqueue([this] { Drive(); });
+        }
+        act();
+    }
+    template <class T> static bool Active() { return dynamic_cast<T *>(Screen->ActiveForm()) != nullptr; }
+    static TCustomForm *MessageBoxShown() {
+        TCustomForm *f = Screen->ActiveForm();
+        return f && f->FindComponent("Message") ? f : nullptr;
+    }
+    // Answers the next message box with Button and keeps its text.
+    void AnswerBox(const AnsiString &Button) {
+        When([] { return MessageBoxShown() != nullptr; },
+             [this, Button] {
+                 TCustomForm *box = MessageBoxShown();
+                 Messages.push_back(static_cast<TControl *>(box->FindComponent("Message"))->Caption());
+                 Display.ClickControl(box, Button);
+             });
+    }
+    // In the scan window once it is the active form.
+    void InScanWindow(std::function<void(TwinSpider *)> Act) {
+        When([] { return Active<TwinSpider>(); }, [Act] { Act(winSpider); });
+    }
+    // Clicks Button (which opens the text prompt) and types Text into the prompt.
+    void AddThroughPrompt(TSxBitBtn *TwinSpider::*Button, const AnsiString &Text) {
+        InScanWindow([this, Button](TwinSpider *w) {
+            w->SxPageControl1->SetActivePage(w->TabFiles);
+            Display.ClickControl(w->*Button);
+        });
+        When([] { return Active<TwinFilePrompt>(); },
+             [this, Text] {
+                 winFilePrompt->SxEdit1->SetText(Text);
+                 Display.ClickControl(winFilePrompt->btnOk);
+             });
+    }
+    // Types Address into the address box, presses "Scan" and answers "Finished Scanning.".
+    void ScanInWindow(const AnsiString &Address) {
+        InScanWindow([this, Address](TwinSpider *w) {
+            w->SxPageControl1->SetActivePage(w->TabGeneral);
+            w->SxEdit1->SetText(Address);
+            Display.ClickControl(w->BitBtn1);
+        });
+    }
+    void CloseScanWindow() {
+        InScanWindow([](TwinSpider *w) { w->Close(); });
+    }
+    // Opens the scan window with "Build Search" and runs the script queued so far until it closes.
+    void BuildSearch() {
+        Click(static_cast<TControl *>(Main->FindComponent("btnBuildSearch")));
+        EXPECT_TRUE(Script.empty()) << "steps left over";
+    }
+    void ScanFixtureSite() {
+        AddThroughPrompt(&TwinSpider::SxBitBtn3, Server.Origin() + "/private");
+        AddThroughPrompt(&TwinSpider::SxBitBtn5, Server.Origin() + "/IGNORED.html");
+        // Blanks around and no final slash: trimmed, and scanned with the slash.
+        ScanInWindow("  " + Server.Origin() + " ");
+        AnswerBox("OK");
+    }
+    SpiderDocument &Db() { return *CurrentDocument->PageDatabase(); }
+    std::string Dump() { return DumpPages(Db(), Server.Origin()); }
+};
+
+TEST_F(ScanWindowTest, BuildSearchScansTheFixtureSiteIntoTheGoldenDatabase) {
+    AnsiString addressShown;
+    InScanWindow([&](TwinSpider *w) { addressShown = w->SxEdit1->Text(); });
+    ScanFixtureSite();
+    InScanWindow([&](TwinSpider *w) {
+        EXPECT_EQ(w->SxEdit1->Text(), Server.Origin() + "/");
+        EXPECT_EQ(w->Label3->Caption(), "");
+        EXPECT_EQ(w->SxListBox2->Items()->CommaText(), Server.Origin() + "/private/");
+        EXPECT_EQ(w->SxListBox3->Items()->CommaText(), Server.Origin() + "/IGNORED.html");
+        // One top-level node per page, sorted by address; selecting one fills the page editor.
+        ASSERT_EQ(w->tview->Items()->RootCount(), Db().PageCount());
+        for (int i = 1; i < w->tview->Items()->RootCount(); ++i)
+            EXPECT_LE(CompareText(w->tview->Items()->Root(i - 1)->Text(), w->tview->Items()->Root(i)->Text()), 0);
+        TTreeNode *first = w->tview->Items()->Root(0);
+        // Sorting the pages leaves each page's detail lines in their own order.
+        std::vector<AnsiString> lines;
+        for (int i = 0; i < first->Count(); ++i)
+            lines.push_back(first->Item(i)->Text());
+        EXPECT_EQ(lines, static_cast<SpideredPage *>(first->Data())->TreeLines());
+        w->tview->SetSelected(first);
+        first->Expand(false);
+        EXPECT_EQ(w->Label8->Caption(), first->Text());
+        EXPECT_TRUE(w->SxEdit2->Enabled());
+        Display.ProcessMessages();
+        Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/scan_window.png");
+        w->Close();
+    });
+    BuildSearch();
+
+    EXPECT_EQ(addressShown, "http://") << "a new document has no site address";
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning."}));
+    EXPECT_EQ(CurrentDocument->SiteUrl(), Server.Origin() + "/");
+    ExpectGolden("site_scan.golden", Dump());
+    EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
+}
+
+TEST_F(ScanWindowTest, RescanOfTheChangedSiteOffersUnreachedPagesAndKeepsHandMadeOnes) {
+    const AnsiString origin = Server.Origin();
+    ScanFixtureSite();
+    // The owner edits the first page's keywords and weight through the page editor, and enters two
+    // pages by hand.
+    InScanWindow([&](TwinSpider *w) {
+        for (int i = 0; i < w->tview->Items()->RootCount(); ++i)
+            if (w->tview->Items()->Root(i)->Text() == origin + "/")
+                // A detail line: the edits go to the page that owns it.
+                w->tview->SetSelected(w->tview->Items()->Root(i)->Item(0));
+        w->SxEdit2->SetText("sea, shop");
+        w->TrackBar1->SetPosition(9);
+    });
+    for (auto [title, url, text] :
+         {std::tuple<const char *, AnsiString, const char *>{"Made by hand", origin + "/hand-made.html", "typed text"},
+          {"Elsewhere", "http://elsewhere.example/page.html", ""}}) {
+        InScanWindow([this](TwinSpider *w) { Display.ClickControl(w->SpeedButton2); });
+        When([] { return Active<TaddPagewin>(); },
+             [this, title, url, text] {
+                 addPagewin->SxEdit1->SetText(title);
+                 addPagewin->SxEdit2->SetText(url);
+                 addPagewin->SxEdit3->SetText(text);
+                 Display.ClickControl(addPagewin->SxButton1);
+             });
+    }
+    // The owner now keeps two pages out of the search; the scan cannot reach them any more.
+    AddThroughPrompt(&TwinSpider::SxBitBtn5, origin + "/latin.html");
+    AddThroughPrompt(&TwinSpider::SxBitBtn5, origin + "/russian.html");
+    InScanWindow([&](TwinSpider *) { Server.Folders.push_back(DataDir / "site-changed"); });
+    ScanInWindow(origin + "/");
+    // Asked last page first: latin.html (Yes, removed), then russian.html (No: kept, questions end).
+    AnswerBox("Yes");
+    AnswerBox("No");
+    AnswerBox("OK");
+    CloseScanWindow();
+    BuildSearch();
+
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{
+                            "Finished Scanning.", "Do you want to remove pages that the search could not find?",
+                            "Do you want to remove pages that the search could not find?", "Finished Scanning."}));
+    ExpectGolden("site_rescan.golden", Dump());
+}
+
+TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
+    Server.StallPath = "/about/";
+    std::chrono::steady_clock::duration stopTook{};
+    int requests = 0;
+    ScanInWindow(Server.Origin() + "/");
+    InScanWindow([](TwinSpider *) {});
+    When([&] { return winSpider->Label3->Caption() == Server.Origin() + "/about/"; },
+         [&] {
+             auto before = std::chrono::steady_clock::now();
+             Display.ClickControl(winSpider->Button1);
+             stopTook = std::chrono::steady_clock::now() - before;
+             requests = Server.Requests;
+         });
+    auto quietSince = std::make_shared<std::chrono::steady_clock::time_point>();
+    When([] { return true; }, [quietSince] { *quietSince = std::chrono::steady_clock::now(); });
+    When([quietSince] { return std::chrono::steady_clock::now() - *quietSince > std::chrono::milliseconds(300); },
+         [&] {
+             EXPECT_EQ(winSpider->Label3->Caption(), "Canceled");
+             EXPECT_EQ(winSpider->Scanner().State(), TScanState::Stopped);
+             EXPECT_EQ(MessageBoxShown(), nullptr) << "no removal question, no \"Finished Scanning.\"";
+             winSpider->Close();
+         });
+    BuildSearch();
+
+    EXPECT_LT(stopTook, std::chrono::seconds(1));
+    EXPECT_EQ(Server.Requests, requests) << "nothing fetched after Stop";
+    EXPECT_EQ(Db().PageCount(), 1);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
+}
+
+} // namespace
