@@ -78,6 +78,20 @@ class PublishTest : public DocumentTest {
         RegisterStyledControls();
         ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
         Display.SetIdleTimeout(20000);
+        for (TEdit *&keeper : FocusKeepers) {
+            keeper = new TEdit(Form);
+            keeper->SetParent(Form);
+        }
+        KeepFocus();
+    }
+    // The screen does not forget a freed control that held the focus (a message box's button, a
+    // closed dialog's tree); the next form that reparents a control would touch it. Live edits take
+    // the focus first (two, so that the focus really moves).
+    void KeepFocus() {
+        for (TEdit *keeper : FocusKeepers) {
+            keeper->SetFocus();
+            Display.ProcessMessages();
+        }
     }
     void TearDown() override {
         Script.clear();
@@ -189,4 +203,5 @@ class PublishTest : public DocumentTest {
     };
     std::deque<TStep> Script;
     std::unique_ptr<TLoopbackFtp> Server;
+    TEdit *FocusKeepers[2] = {};
 };

@@ -244,6 +244,41 @@ TEST_F(SitesTest, BrowseFillsTheLocalFolder) {
     EXPECT_EQ(winServers->ServerProfiles().Items(0)->LocalDirName, parent);
 }
 
+TEST_F(SitesTest, DamagedStoredValuesAreReportedAndTheRestLoads) {
+    struct Case {
+        const char *name;
+        const char *value, *text;
+        const char *message; // part of the message shown while the window is made
+        int loaded;
+    } cases[] = {
+        {"port that is no number ends the loading", "Port", "twenty-one", "twenty-one", 1},
+        {"password made under another key reads empty", "Password", "qv1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+         "could not be read", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Root + "registry.reg");
+        StoreSite("Alpha", "a-pass", "/");
+        StoreSite("Beta", "b-pass", "/");
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(AnsiString("\\") + ProfilesKey + "\\Beta", false));
+            reg.WriteString(c.value, c.text);
+        }
+        KeepFocus();
+        AnsiString text;
+        AnswerBox("OK", &text);
+        TwinServers *window = CreateForm<TwinServers>(Application);
+        EXPECT_TRUE(Script.empty());
+        EXPECT_NE(text.find(c.message), AnsiString::npos) << text;
+        ASSERT_EQ(window->ServerProfiles().Count(), c.loaded);
+        EXPECT_EQ(window->ServerProfiles().Items(0)->Password, "a-pass");
+        if (c.loaded == 2)
+            EXPECT_EQ(window->ServerProfiles().Items(1)->Password, "");
+        delete window;
+    }
+}
+
 TEST_F(SitesTest, UploadEntryWantsASavedUnchangedProject) {
     UploadEntry(std::make_unique<TStringList>());
     EXPECT_EQ(winServers, nullptr) << "no project folder yet";
