@@ -339,6 +339,7 @@ TEST_F(WizardTest, AnonymousTogglesTheLoginBoxesAndHostIsRequired) {
         EXPECT_EQ(Wizard()->eUser->Text(), "");
         EXPECT_EQ(Wizard()->ePass->Text(), "");
         EXPECT_TRUE(Wizard()->cSavePass->Checked());
+        Display.SaveSnapshot(Wizard()->Handle(), TEST_BINARY_DIR "/publish_wizard_login.png");
         Display.ClickControl(Wizard(), "Button1"); // empty login accepted
     });
     When(OnPage(3), [this] {
