@@ -220,6 +220,7 @@ class TScreen : public TComponent {
 
   private:
     friend class TCustomForm;
+    friend class TWinControl;
     std::vector<TCustomForm *> FForms;
     TCustomForm *FActiveForm = nullptr;
     TWinControl *FActiveControl = nullptr;

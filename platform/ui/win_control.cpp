@@ -47,6 +47,10 @@ TWinControl::~TWinControl() {
     // and would leave this pointer behind in the parent's tab list.
     if (FParent)
         FParent->RemoveControl(this);
+    // Whatever path freed this control (its form going away while another form is active, say),
+    // the screen must not keep naming it as the focused control.
+    if (Screen && Screen->FActiveControl == this)
+        Screen->FActiveControl = nullptr;
     DestroyHandle();
 }
 

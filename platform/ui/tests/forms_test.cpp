@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -371,6 +372,18 @@ TEST_F(FormsTest, MessageDialogsAnswerWithTheButtonPressedOrTheKeys) {
         Display.ClickControl(Screen->ActiveForm(), "Yes");
     });
     EXPECT_EQ(MessageBox(nullptr, "Scan now?", "Website Scan", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+// The screen's focused control never names a control that is gone: a message box's button had the
+// focus, and the box is freed when it closes.
+TEST_F(FormsTest, FocusRecordForgetsTheControlsOfAFreedMessageBox) {
+    TTestForm *f = Shown();
+    Display.Enqueue([&] { Display.ClickControl(Screen->ActiveForm(), "No"); });
+    EXPECT_EQ(MessageDlg("Save changes to your file?", mtConfirmation, mbYesNoCancel), mrNo);
+    std::set<const TWinControl *> live{nullptr, f};
+    for (int i = 0; i < f->ControlCount(); ++i)
+        live.insert(dynamic_cast<const TWinControl *>(f->Controls(i)));
+    EXPECT_TRUE(live.count(Screen->ActiveControl()));
 }
 
 TEST_F(FormsTest, TimerFiresOnTheVirtualClockWhileEnabled) {
