@@ -159,6 +159,9 @@ TEST_F(ScanWindowTest, BuildSearchScansTheFixtureSiteIntoTheGoldenDatabase) {
         EXPECT_TRUE(w->SxEdit2->Enabled());
         Display.ProcessMessages();
         Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/scan_window.png");
+        w->SxPageControl1->SetActivePage(w->TabFiles);
+        Display.ProcessMessages();
+        Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/scan_window_files.png");
         w->Close();
     });
     BuildSearch();
@@ -242,6 +245,119 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     EXPECT_EQ(Db().PageCount(), 1);
     EXPECT_TRUE(Messages.empty());
     EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
+}
+
+// The window on its own, shown without its modal loop: handlers are called as the controls would
+// call them, and only the questions they ask are scripted.
+class ScanWindowAloneTest : public ScanWindowTest {
+  protected:
+    TwinSpider *Window = nullptr;
+    void SetUp() override {
+        ScanWindowTest::SetUp();
+        Window = Open();
+    }
+    TwinSpider *Open() {
+        winSpider = CreateForm<TwinSpider>(Application);
+        winSpider->SetDocument(CurrentDocument);
+        winSpider->Show();
+        Display.ProcessMessages();
+        return winSpider;
+    }
+    void AddPages(std::initializer_list<const char *> Urls) {
+        for (const char *url : Urls)
+            Db().AddOrUpdatePage(u"", AnsiToWide(url), u"", u"", u"", u"", u"", 1, 1);
+    }
+    std::vector<AnsiString> Roots() const {
+        std::vector<AnsiString> roots;
+        for (int i = 0; i < Window->tview->Items()->RootCount(); ++i)
+            roots.push_back(Window->tview->Items()->Root(i)->Text());
+        return roots;
+    }
+};
+
+TEST_F(ScanWindowAloneTest, AnAddressThatIsNoSiteStartsNothing) {
+    for (const char *typed : {"", "http://", "   ", "ftp://example.test/"}) {
+        SCOPED_TRACE(typed);
+        Messages.clear();
+        Window->SxEdit1->SetText(typed);
+        AnswerBox("OK");
+        Window->BitBtn1Click(nullptr);
+        Display.ProcessMessages();
+        EXPECT_EQ(Messages, (std::vector<AnsiString>{"You must enter the URL for your site."}));
+        EXPECT_EQ(Window->Scanner().State(), TScanState::Idle);
+        EXPECT_EQ(CurrentDocument->SiteUrl(), "");
+        EXPECT_EQ(Window->Label3->Caption(), "Scanned Files:");
+    }
+}
+
+TEST_F(ScanWindowAloneTest, TheLinkTestReadsTheExtensionListBoxAndTheListIsRemembered) {
+    EXPECT_TRUE(Window->ExtensionListed(".HTML"));
+    EXPECT_FALSE(Window->ExtensionListed(".jpg"));
+    // Add asks for the extension; Delete takes away the selected items (after a Yes).
+    When([] { return Active<TwinFilePrompt>(); },
+         [this] {
+             winFilePrompt->SxEdit1->SetText(".jpg");
+             Display.ClickControl(winFilePrompt->btnOk);
+         });
+    Window->SxBitBtn1Click(nullptr);
+    EXPECT_TRUE(Window->ExtensionListed(".JPG"));
+    TStrings *items = Window->SxListBox1->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        Window->SxListBox1->SetSelected(i, items->Strings(i) == ".php" || items->Strings(i) == ".asp");
+    AnswerBox("Yes");
+    Window->SxBitBtn2Click(nullptr);
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{"Are you sure you want to delete the selected extension?"}));
+    EXPECT_FALSE(Window->ExtensionListed(".php"));
+    EXPECT_FALSE(Window->ExtensionListed(".asp"));
+    const AnsiString kept = items->CommaText();
+
+    // The next window (another document) starts with the list as it was left.
+    Window->Close();
+    Display.ProcessMessages();
+    AnswerBox("No"); // the added extension changed the document: not saved
+    Main->NewDocument(nullptr);
+    Display.ProcessMessages();
+    delete Window;
+    TwinSpider *again = Open();
+    EXPECT_EQ(again->SxListBox1->Items()->CommaText(), kept);
+    EXPECT_TRUE(again->ExtensionListed(".jpg"));
+}
+
+TEST_F(ScanWindowAloneTest, DeletingSelectedPagesDeletesExactlyThose) {
+    AddPages({"http://s.test/a.html", "http://s.test/b.html", "http://s.test/c.html", "http://s.test/d.html",
+              "http://s.test/e.html"});
+    TTreeNodes *nodes = Window->tview->Items();
+    ASSERT_EQ(nodes->RootCount(), 5);
+    // Three pages and a detail line of a fourth: the line does not take its page along.
+    for (int i : {0, 2, 4})
+        nodes->Root(i)->SetSelected(true);
+    nodes->Root(3)->Item(0)->SetSelected(true);
+    AnswerBox("Yes");
+    Window->SpeedButton1Click(nullptr);
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{"Are you sure you want to delete the selected file(s)?"}));
+    EXPECT_EQ(Db().PageCount(), 2);
+    EXPECT_EQ(Roots(), (std::vector<AnsiString>{"http://s.test/b.html", "http://s.test/d.html"}));
+}
+
+TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
+    AddPages({"http://s.test/a.html", "http://s.test/b.html"});
+    Db().Pages(1).SetCustomKeywords("bee");
+    Db().Pages(1).SetWeight(14);
+    EXPECT_FALSE(Window->SxEdit2->Enabled());
+    TTreeNode *b = Window->tview->Items()->Root(1);
+    Window->tview->SetSelected(b);
+    EXPECT_TRUE(Window->SxEdit2->Enabled());
+    EXPECT_EQ(Window->SxEdit2->Text(), "bee");
+    EXPECT_EQ(Window->TrackBar1->Position(), 10) << "the slider stays within 0 to 10";
+    EXPECT_EQ(Db().Pages(1).Weight(), 14) << "showing a page changes nothing";
+    // A detail line of the other page leaves the editor as it was; an edit goes to its page.
+    Window->tview->SetSelected(Window->tview->Items()->Root(0)->Item(0));
+    EXPECT_EQ(Window->SxEdit2->Text(), "bee");
+    Window->TrackBar1->SetPosition(3);
+    EXPECT_EQ(Db().Pages(0).Weight(), 3);
+    EXPECT_EQ(Db().Pages(1).Weight(), 14);
+    Window->tview->SetSelected(nullptr);
+    EXPECT_FALSE(Window->TrackBar1->Enabled());
 }
 
 } // namespace
