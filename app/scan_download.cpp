@@ -1,13 +1,11 @@
-// A failed download is reported to the scan through the UI queue rather than from inside the
-// component's error event: the component still tidies up that download's file after the event, and
-// the next download writes to the same scratch file.
+// A download's end is reported to the scan from inside the component's events: the component has
+// finished with that download by then, so the scan may start the next one into the same file.
 #include "app/scan_download.h"
 
 #include "app/site_scanner.h"
-#include "platform/ui/thread_dispatcher.h"
 #include "webread/http/win_http.h"
 
-TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http), FAlive(std::make_shared<bool>(true)) {
+TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");
     FHttp.SetInternetOptions(TInternetOptions{ioIgnoreRedirectToHTTPS, ioKeepConnection});
     FHttp.OnRedirected = [this](TObject *, const AnsiString &NewUrl) {
@@ -34,7 +32,6 @@ TScanDownloads::~TScanDownloads() {
 }
 
 void TScanDownloads::Start(const AnsiString &Url, const AnsiString &OutputFile) {
-    ++FGeneration;
     {
         std::lock_guard lock(FLock);
         FFinalUrl = Url;
@@ -45,17 +42,9 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &OutputFile) 
         ReportFailure();
 }
 
-void TScanDownloads::Abort() {
-    ++FGeneration;
-    FHttp.AbortRequest(true, true);
-}
+void TScanDownloads::Abort() { FHttp.AbortRequest(true, true); }
 
 void TScanDownloads::ReportFailure() {
-    std::weak_ptr<bool> alive = FAlive;
-    std::uint64_t generation = FGeneration;
-    TThreadDispatcher::Post([this, alive, generation] {
-        if (alive.expired() || generation != FGeneration || !FScanner)
-            return;
+    if (FScanner)
         FScanner->FetchFailed();
-    });
 }

@@ -21,7 +21,7 @@ class TScanDownloads {
     TScanDownloads &operator=(const TScanDownloads &) = delete;
 
     void SetScanner(TSiteScanner *Scanner) { FScanner = Scanner; }
-    // Starts the download; a refusal of the component is reported as a failed page.
+    // Starts the download; a refusal of the component is reported as a failed page at once.
     void Start(const AnsiString &Url, const AnsiString &OutputFile);
     // Stops the download in progress and deletes its file; it reports nothing more.
     void Abort();
@@ -31,9 +31,6 @@ class TScanDownloads {
 
     TWinHTTP &FHttp;
     TSiteScanner *FScanner = nullptr;
-    // Counts the downloads, so that a failure report queued for one is dropped once another began.
-    std::uint64_t FGeneration = 0;
-    std::shared_ptr<bool> FAlive;
     // Written by the worker on each redirect, read when the download has ended.
     std::mutex FLock;
     AnsiString FFinalUrl;
