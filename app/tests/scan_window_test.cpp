@@ -247,6 +247,26 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
 }
 
+TEST_F(ScanWindowTest, NextLeadsToTheResultsPageSettingsAndClosesTheWindow) {
+    AnsiString next;
+    InScanWindow([this](TwinSpider *w) {
+        // The address being fetched goes to the clipboard on a double click.
+        w->Label3->SetCaption("http://s.test/page.html");
+        w->Label3DblClick(w->Label3);
+        Display.ClickControl(w->SxButton1);
+    });
+    When([] { return Screen->ActiveForm() && !Active<TwinSpider>(); },
+         [&next] {
+             next = Screen->ActiveForm()->ClassName();
+             Screen->ActiveForm()->SetModalResult(mrCancel);
+         });
+    BuildSearch();
+    EXPECT_EQ(next, "TwinSearchPageSettings");
+    ASSERT_NE(winSpider, nullptr);
+    EXPECT_FALSE(winSpider->Visible());
+    EXPECT_EQ(Display.ClipboardText(), "http://s.test/page.html");
+}
+
 // The window on its own, shown without its modal loop: handlers are called as the controls would
 // call them, and only the questions they ask are scripted.
 class ScanWindowAloneTest : public ScanWindowTest {
