@@ -26,7 +26,9 @@ class CommonDialogsTest : public ::testing::Test {
     void SetUp() override {
         RegisterStandardControls();
         Application->Initialize();
-        Folder = fs::path(TEST_BINARY_DIR) / "dialog_files";
+        // One folder per case: CTest runs the cases of this program side by side.
+        Folder = fs::path(TEST_BINARY_DIR) /
+                 (std::string("dialog_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
         fs::create_directories(Folder / "docs");
         for (const char *name : {"index.html", "about.htm", "notes.txt", ".hidden.html", "docs/guide.html"})
