@@ -227,9 +227,7 @@ void TwMain::FormCloseQuery(TObject *, bool &CanClose) {
 }
 
 void TwMain::FormClose(TObject *, TCloseAction &) {
-    if (CurrentDocument)
-        CurrentDocument->CloseDocument();
-    CurrentDocument = nullptr;
+    CloseCurrentDocument();
     Hide();
 }
 
@@ -251,8 +249,7 @@ void TwMain::FormResize(TObject *) {
 void TwMain::NewDocument(TObject *Sender) {
     if (CurrentDocument && CurrentDocument->AnyModified() && !AskSaveChanges())
         return;
-    if (CurrentDocument)
-        CurrentDocument->CloseDocument();
+    CloseCurrentDocument();
     {
         TUpdatingUIGuard updating;
         auto *doc = new FflashMovie(this);
@@ -298,8 +295,7 @@ void TwMain::OpenProject() {
 }
 
 void TwMain::OpenProjectFile(const AnsiString &Path) {
-    if (CurrentDocument)
-        CurrentDocument->CloseDocument();
+    CloseCurrentDocument();
     NewDocument(nullptr);
     if (!CurrentDocument)
         return;
@@ -379,7 +375,17 @@ void TwMain::RunSiteScan() { ShowSiteScan(); }
 
 void TwMain::ShowFilesToUpload() { NotBuiltYet("The \"Files to Upload\" window"); }
 
-void TwMain::RenewScanWindow() {}
+// Each document gets a scan window of its own: the next Build Search makes a new one rather than
+// taking the old one for the same document (a new document may sit where the old one was). The
+// old window, hidden and owned by the application, goes when the program ends.
+void TwMain::RenewScanWindow() { winSpider = nullptr; }
+
+void TwMain::CloseCurrentDocument() {
+    if (!CurrentDocument)
+        return;
+    CurrentDocument->CloseDocument();
+    CurrentDocument = nullptr;
+}
 
 // --- actions ---------------------------------------------------------------------------------------
 

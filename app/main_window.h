@@ -183,6 +183,7 @@ class TwMain : public TForm, public FflashEditorHost {
     void ShowFillPanel(const FflashMovie &Document);
     void MakeToolImages();
     void NotBuiltYet(const AnsiString &Feature);
+    void CloseCurrentDocument();
     bool FStartWindowsShown = false;
 };
 

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app/flash_widgets.h"
+#include "app/scan_window.h"
 #include "app/sites_window.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
@@ -273,6 +274,30 @@ TEST_F(MainWindowTest, BuildSearchOpensTheScanWindowWithTheSiteAddress) {
     Display.ProcessMessages();
     EXPECT_EQ(shown, "TwinSpider");
     EXPECT_EQ(address, "http://") << "a new document has no site address yet";
+}
+
+TEST_F(MainWindowTest, EachDocumentGetsAScanWindowOfItsOwn) {
+    CloseInformationWindow();
+    auto cancelScan = [this](TwinSpider **Seen) {
+        Display.Enqueue([this, Seen] {
+            *Seen = ActiveAs<TwinSpider>();
+            ASSERT_NE(*Seen, nullptr);
+            (*Seen)->SetModalResult(mrCancel);
+        });
+    };
+    TwinSpider *first = nullptr, *second = nullptr;
+    cancelScan(&first);
+    Main->actionSpider->Execute();
+    Display.ProcessMessages();
+    ASSERT_EQ(winSpider, first);
+    // The user's New opens the scan window of the new document.
+    cancelScan(&second);
+    Main->actionNew->Execute();
+    Display.ProcessMessages();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->Document(), CurrentDocument);
+    EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
 TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {
