@@ -105,6 +105,10 @@ void TwinSpider::Notification(TComponent *AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FDatabase) {
         FDatabase = nullptr;
         FDocument = nullptr;
+        // The window belongs to its document: it goes with it (after the message in hand), so
+        // that no stale window keeps or later saves settings.
+        if (!ComponentState().Contains(csDestroying))
+            Release();
     }
 }
 
@@ -435,8 +439,8 @@ void TwinSpider::FormDestroy(TObject *) {}
 void ShowSiteScan() {
     if (!CurrentDocument)
         return;
+    // A window whose document closed has released itself.
     if (!winSpider || winSpider->Document() != CurrentDocument) {
-        delete winSpider;
         winSpider = CreateForm<TwinSpider>(Application);
         winSpider->SetDocument(CurrentDocument);
     }

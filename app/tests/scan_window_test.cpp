@@ -337,7 +337,9 @@ TEST_F(ScanWindowAloneTest, TheLinkTestReadsTheExtensionListBoxAndTheListIsRemem
     AnswerBox("No"); // the added extension changed the document: not saved
     Main->NewDocument(nullptr);
     Display.ProcessMessages();
-    delete Window;
+    // The closed document's window went with it.
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        EXPECT_NE(Screen->Forms(i)->ClassName(), "TwinSpider");
     TwinSpider *again = Open();
     EXPECT_EQ(again->SxListBox1->Items()->CommaText(), kept);
     EXPECT_TRUE(again->ExtensionListed(".jpg"));
