@@ -295,8 +295,12 @@ TEST_F(MainWindowTest, EachDocumentGetsAScanWindowOfItsOwn) {
     Main->actionNew->Execute();
     Display.ProcessMessages();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
     EXPECT_EQ(second->Document(), CurrentDocument);
+    // The first went with its document (the new one may even sit at its address).
+    int scanWindows = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        scanWindows += Screen->Forms(i)->ClassName() == "TwinSpider";
+    EXPECT_EQ(scanWindows, 1);
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
