@@ -93,6 +93,8 @@ struct CharsetCase {
     const char *ContentType;
     const char *Text; // the stored text, UTF-8
 };
+// By name: the test framework would otherwise print the struct's bytes, padding included.
+[[maybe_unused]] void PrintTo(const CharsetCase &Case, std::ostream *Out) { *Out << Case.Name; }
 
 const std::string Cafe1252 = "caf\xE9 \x80 \x93q\x94";
 const std::string Privet1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
