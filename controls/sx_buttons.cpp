@@ -36,14 +36,8 @@ void TSxBitBtn::Publish(TPropertyTable &Table) {
 TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TBitBtn(AOwner) { SetBounds(Left(), Top(), 75, 25); }
 
 void TSxBitBtn::SetImages(TCustomImageList *Value) {
-    if (FImages == Value)
-        return;
-    if (FImages)
-        FImages->RemoveFreeNotification(this);
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(this);
-    Invalidate();
+    if (sxcontrols::SetWatchedReference(this, FImages, Value))
+        Invalidate();
 }
 
 void TSxBitBtn::Notification(TComponent *AComponent, TOperation Operation) {

@@ -53,6 +53,19 @@ struct TSxFraming {
 
 namespace sxcontrols {
 
+// Points a component reference at Value, moving the free notification that clears it with it.
+// False when nothing changed.
+template <class C> bool SetWatchedReference(TComponent *Watcher, C *&Field, C *Value) {
+    if (Field == Value)
+        return false;
+    if (Field)
+        Field->RemoveFreeNotification(Watcher);
+    Field = Value;
+    if (Field)
+        Field->FreeNotification(Watcher);
+    return true;
+}
+
 // Publishes the block for a class T that has a `TSxFraming FFraming` member reachable through
 // `Framing()`. Kept as a template because each control class needs its own typed accessors.
 template <class T> void PublishFraming(TPublisher<T> &p) {

@@ -81,14 +81,8 @@ TCustomImageList *TSxToolButton::ShownImages() const {
 }
 
 void TSxToolButton::SetImages(TCustomImageList *Value) {
-    if (FImages == Value)
-        return;
-    if (FImages)
-        FImages->RemoveFreeNotification(this);
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(this);
-    Invalidate();
+    if (sxcontrols::SetWatchedReference(this, FImages, Value))
+        Invalidate();
 }
 
 void TSxToolButton::SetImageIndex(int Value) {
@@ -126,15 +120,7 @@ void TSxToolButton::SetToolStyle(TSxToolStyle Value) {
     Invalidate();
 }
 
-void TSxToolButton::SetDropDownMenu(TComponent *Value) {
-    if (FDropDownMenu == Value)
-        return;
-    if (FDropDownMenu)
-        FDropDownMenu->RemoveFreeNotification(this);
-    FDropDownMenu = Value;
-    if (FDropDownMenu)
-        FDropDownMenu->FreeNotification(this);
-}
+void TSxToolButton::SetDropDownMenu(TComponent *Value) { sxcontrols::SetWatchedReference(this, FDropDownMenu, Value); }
 
 void TSxToolButton::SetDown(bool Value) {
     if (FDown == Value)
@@ -383,35 +369,17 @@ void TSxToolbar::SetTextOptions(TSxToolbarTextOptions Value) {
 }
 
 void TSxToolbar::SetImages(TCustomImageList *Value) {
-    if (FImages == Value)
-        return;
-    if (FImages)
-        FImages->RemoveFreeNotification(this);
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(this);
-    PushToButtons();
+    if (sxcontrols::SetWatchedReference(this, FImages, Value))
+        PushToButtons();
 }
 
-void TSxToolbar::SetMargin(int Value) {
-    FMargin = Value;
-    ArrangeControls();
-}
+void TSxToolbar::SetMargin(int Value) { Rearrange(FMargin, Value); }
 
-void TSxToolbar::SetTopMargin(int Value) {
-    FTopMargin = Value;
-    ArrangeControls();
-}
+void TSxToolbar::SetTopMargin(int Value) { Rearrange(FTopMargin, Value); }
 
-void TSxToolbar::SetRowHeight(int Value) {
-    FRowHeight = Value;
-    ArrangeControls();
-}
+void TSxToolbar::SetRowHeight(int Value) { Rearrange(FRowHeight, Value); }
 
-void TSxToolbar::SetWrapControls(bool Value) {
-    FWrapControls = Value;
-    ArrangeControls();
-}
+void TSxToolbar::SetWrapControls(bool Value) { Rearrange(FWrapControls, Value); }
 
 void TSxToolbar::Notification(TComponent *AComponent, TOperation Operation) {
     TSxPanel::Notification(AComponent, Operation);

@@ -133,6 +133,13 @@ class TSxToolbar : public TSxPanel {
 
   private:
     void PushToButtons();
+    // Stores a layout setting and lays the controls out again when it changed.
+    template <class V> void Rearrange(V &Field, V Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        ArrangeControls();
+    }
     bool FAutoResize = true;
     int FButtonWidth = 25, FButtonHeight = 25;
     TButtonLayout FButtonLayout = blGlyphLeft;
