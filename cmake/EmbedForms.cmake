@@ -39,10 +39,13 @@ function(add_form_resources target)
 #include \"platform/core/form_resources.h\"
 
 namespace {
-const char Text[] = {
+// Unsigned: a form may hold UTF-8 text, bytes above 127.
+const unsigned char Text[] = {
 @bytes@0};
 struct Registrar {
-    Registrar() { RegisterFormResource(\"@class_name@\", \"@form_name@\", Text, @size@); }
+    Registrar() {
+        RegisterFormResource(\"@class_name@\", \"@form_name@\", reinterpret_cast<const char *>(Text), @size@);
+    }
 } registrar_@symbol@;
 } // namespace
 ")

@@ -26,7 +26,7 @@ TEST(FormResourcesTest, ReadComponentResourceFillsAnExistingInstance) {
     TTestForm form(nullptr);
     ReadComponentResource(&form, "TTestForm");
     EXPECT_EQ(form.Name(), "winSample");
-    EXPECT_EQ(form.Caption(), "Embedded 'sample'");
+    EXPECT_EQ(form.Caption(), "Embedded 'sample' \xE2\x80\x93 caf\xC3\xA9"); // UTF-8 text in the form file
     EXPECT_EQ(form.Items()->CommaText(), "htm,php");
     ASSERT_NE(form.Box1, nullptr);
     EXPECT_EQ(form.Box1->Owner(), &form);
