@@ -195,10 +195,10 @@ class FtpControlTest : public ::testing::Test {
         }
         return failed;
     }
-    std::vector<fs::path> MakeFiles(const std::vector<std::pair<std::string, size_t>> &Spec) {
+    std::vector<fs::path> MakeFiles(const std::vector<std::pair<std::string, size_t>> &Files) {
         fs::create_directories(Dir / "local");
         std::vector<fs::path> out;
-        for (const auto &[name, size] : Spec) {
+        for (const auto &[name, size] : Files) {
             out.push_back(Dir / "local" / name);
             WriteFile(out.back(), Pattern(size));
         }
