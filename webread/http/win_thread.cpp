@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 const TMetaClass TCustomWinThread::StaticClass{"TCustomWinThread", &TComponent::StaticClass};
 
@@ -133,53 +135,66 @@ void ReleaseThreadWindow() {
     }
 }
 
-// --- the reaper ----------------------------------------------------------------------------------
+// --- the worker pool -----------------------------------------------------------------------------
 
-// Joins workers that could not be waited for where they were stopped; joins the rest at exit.
-class TReaper {
+// Runs each start on a worker thread kept from an earlier run when one is idle, so that a chain of
+// short transfers does not pay for a new thread each time. A run left behind where it was stopped
+// (see the class comment) ends on its own; the threads are joined at exit.
+class TWorkerPool {
   public:
-    ~TReaper() {
+    ~TWorkerPool() {
         {
             std::lock_guard lock(FLock);
             FStop = true;
         }
         FSignal.notify_all();
-        if (FWorker.joinable())
-            FWorker.join();
+        for (std::thread &t : FThreads)
+            t.join();
     }
-    void Adopt(std::thread Thread) {
+    void Run(std::function<void()> Job) {
         std::lock_guard lock(FLock);
-        if (!FWorker.joinable())
-            FWorker = std::thread([this] { Loop(); });
-        FQueue.push_back(std::move(Thread));
-        FSignal.notify_all();
+        FJobs.push_back(std::move(Job));
+        if (FIdle > 0) {
+            --FIdle;
+            FSignal.notify_one();
+        } else {
+            FThreads.emplace_back([this] { Loop(); });
+        }
     }
 
   private:
     void Loop() {
+        std::unique_lock lock(FLock);
         for (;;) {
-            std::thread t;
-            {
-                std::unique_lock lock(FLock);
-                FSignal.wait(lock, [&] { return FStop || !FQueue.empty(); });
-                if (FQueue.empty())
-                    return;
-                t = std::move(FQueue.front());
-                FQueue.pop_front();
-            }
-            t.join();
+            FSignal.wait(lock, [&] { return FStop || !FJobs.empty(); });
+            if (FJobs.empty())
+                return;
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            // A run at a lower priority leaves its thread there (raising it back needs privileges
+            // this program does not ask for): that thread serves no other run.
+            errno = 0;
+            bool normal = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) == 0 && errno == 0;
+            lock.lock();
+            if (!normal)
+                return;
+            ++FIdle;
         }
     }
     std::mutex FLock;
     std::condition_variable FSignal;
-    std::deque<std::thread> FQueue;
-    std::thread FWorker;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FThreads;
+    int FIdle = 0;
     bool FStop = false;
 };
 
-TReaper &Reaper() {
-    static TReaper reaper;
-    return reaper;
+TWorkerPool &WorkerPool() {
+    static TWorkerPool pool;
+    return pool;
 }
 
 // --- priorities ----------------------------------------------------------------------------------
@@ -318,15 +333,9 @@ TEventWinThread::TEventWinThread(TCustomWinThread *AOwner) : FOwner(AOwner), F(s
 
 TEventWinThread::~TEventWinThread() {
     Cancel();
-    if (FThread.joinable()) {
-        if (CanWaitFor(*F)) {
-            std::unique_lock lock(F->Lock);
-            F->Signal.wait(lock, [&] { return F->Finished; });
-            lock.unlock();
-            FThread.join();
-        } else {
-            Reaper().Adopt(std::move(FThread));
-        }
+    if (Launched() && CanWaitFor(*F)) {
+        std::unique_lock lock(F->Lock);
+        F->Signal.wait(lock, [&] { return F->Finished; });
     }
     ReleaseThreadWindow();
 }
@@ -338,6 +347,11 @@ void TEventWinThread::Cancel() {
     if (F->WakeUp)
         F->WakeUp();
     F->Signal.notify_all();
+}
+
+bool TEventWinThread::Launched() const {
+    std::lock_guard lock(F->Lock);
+    return F->Started;
 }
 
 void TEventWinThread::Synchronize(const std::function<void()> &Call) { SynchronizeState(F, Call); }
@@ -353,7 +367,7 @@ void TEventWinThread::ResumeWorker() {
     if (!F->Started) {
         F->Started = true;
         F->HandleExceptions = !FOwner || FOwner->HandleExceptions();
-        FThread = std::thread(&ThreadProc, F, FOwner);
+        WorkerPool().Run([S = F, Owner = FOwner] { ThreadProc(S, Owner); });
     }
     F->Signal.notify_all();
 }
@@ -367,9 +381,7 @@ void TEventWinThread::RequestStop() {
 }
 
 int TEventWinThread::WaitForExit() {
-    if (!FThread.joinable())
-        return ReturnValue();
-    if (!CanWaitFor(*F))
+    if (!Launched() || !CanWaitFor(*F))
         return ReturnValue();
     for (;;) {
         {
@@ -383,7 +395,6 @@ int TEventWinThread::WaitForExit() {
         while (PeekMessage(m, F->Window, WM_WINTHREAD_CALL, WM_WINTHREAD_CALL, PM_REMOVE))
             DispatchMessage(m);
     }
-    FThread.join();
     return ReturnValue();
 }
 

@@ -1,4 +1,4 @@
-// TCustomWinThread: a component that runs an execute handler on a fresh worker thread per start and
+// TCustomWinThread: a component that runs an execute handler on a worker thread per start and
 // hands calls back to the UI thread (the terminate and exception handlers, and whatever the execute
 // handler synchronizes) through one hidden window of the class "TWinThreadWindow".
 //
@@ -6,7 +6,7 @@
 // execute handler registered (so a blocked transfer returns at once), refuses every call the worker
 // hands over from then on, and waits for the worker to end. When the stop comes from inside a call of
 // that same worker (the next start made from its terminate handler), the worker cannot end before the
-// call returns; it is then handed to a reaper that joins it, and it runs nothing more of its own.
+// call returns; it then ends on its own, and it runs nothing more of its own.
 #pragma once
 
 #include "platform/core/component.h"
@@ -36,7 +36,7 @@ struct TThreadState;
 class TEventWinThread {
   public:
     explicit TEventWinThread(TCustomWinThread *AOwner);
-    // Stops the worker (cancelling it) and waits for it, or hands it to the reaper (see above).
+    // Stops the worker (cancelling it) and waits for it, unless it cannot end yet (see above).
     ~TEventWinThread();
     TEventWinThread(const TEventWinThread &) = delete;
     TEventWinThread &operator=(const TEventWinThread &) = delete;
@@ -76,9 +76,10 @@ class TEventWinThread {
 
   private:
     void Cancel();
+    // Whether the run was handed to a worker thread.
+    bool Launched() const;
     TCustomWinThread *FOwner;
     std::shared_ptr<webread::http::TThreadState> F;
-    std::thread FThread;
 };
 
 // Thrown inside a worker whose run was stopped; the thread procedure catches it and ends the run.
