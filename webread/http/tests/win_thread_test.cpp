@@ -1,9 +1,12 @@
-// The worker-thread component: fresh workers per start, calls handed to the UI thread, stops that
+// The worker-thread component: a worker per start, calls handed to the UI thread, stops that
 // never kill and never let a stopped run's call through.
 #include "webread/http/tests/ui_pump.h"
 #include "webread/http/win_thread.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +18,7 @@ class WinThreadTest : public httptest::UiFixture {};
 
 } // namespace
 
-TEST_F(WinThreadTest, EachStartRunsOnAFreshWorkerAndHandsTheEndToTheUiThread) {
+TEST_F(WinThreadTest, EachStartRunsOnAWorkerAndHandsTheEndToTheUiThread) {
     TCustomWinThread t(nullptr);
     std::atomic<int> runs{0};
     std::vector<std::thread::id> workers;
@@ -185,4 +188,25 @@ TEST_F(WinThreadTest, PriorityMapsThroughTheTable) {
     t.SetPriority(tpLower);
     t.Start(); // a fresh thread object keeps the priority
     EXPECT_EQ(t.GetPriority(), tpLower);
+}
+
+// Workers are kept between runs: a run at a lowered priority must not leave the next normal run
+// on a thread that cannot be raised back.
+TEST_F(WinThreadTest, ARunAfterALoweredOneRunsAtNormalPriority) {
+    TCustomWinThread t(nullptr);
+    std::vector<int> nice;
+    std::atomic<bool> ended{false};
+    t.SetExecuteHandler([&](TObject *) {
+        errno = 0;
+        nice.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    });
+    t.SetTerminateHandler([&](TObject *) { ended = true; });
+    for (TThreadPriority priority : {tpLowest, tpNormal}) {
+        ended = false;
+        t.SetPriority(priority);
+        ASSERT_TRUE(t.Start());
+        ASSERT_TRUE(PumpUntil([&] { return ended && !t.Running(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker goes back to idle
+    }
+    EXPECT_EQ(nice, (std::vector<int>{2, 0}));
 }
