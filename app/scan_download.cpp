@@ -8,6 +8,8 @@
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");
     FHttp.SetInternetOptions(TInternetOptions{ioIgnoreRedirectToHTTPS, ioKeepConnection});
+    // A typical page then goes to the scratch file in one write rather than in many small ones.
+    FHttp.SetTransferBufferSize(64 * 1024);
     FHttp.OnRedirected = [this](TObject *, const AnsiString &NewUrl) {
         std::lock_guard lock(FLock);
         FFinalUrl = NewUrl;
