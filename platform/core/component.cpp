@@ -105,6 +105,7 @@ void TComponent::DestroyComponents() {
         TComponent *instance = FComponents.back();
         // Quietly: the owner is going, nobody needs to hear each child leave it.
         Remove(instance);
+        instance->BeforeDestruction();
         delete instance;
     }
 }
@@ -242,4 +243,11 @@ TComponent *CreateComponent(TClass ComponentClass, TComponent *AOwner) {
         throw EComponentError("Cannot create an instance of " +
                               (ComponentClass != nullptr ? ComponentClass->ClassName() : AnsiString("nil")));
     return static_cast<TComponent *>(ComponentClass->Factory()(AOwner));
+}
+
+void FreeComponent(TComponent *AComponent) {
+    if (AComponent == nullptr)
+        return;
+    AComponent->BeforeDestruction();
+    delete AComponent;
 }

@@ -52,6 +52,10 @@ class EComponentError : public Exception {
 // True when Ident is a non-empty identifier: a letter or "_", then letters, digits or "_".
 bool IsValidIdent(const AnsiString &Ident);
 
+class TComponent;
+// Frees a component the way its owner would: BeforeDestruction first, then delete.
+void FreeComponent(TComponent *AComponent);
+
 class TComponent : public TPersistent {
   public:
     static const TMetaClass StaticClass;
@@ -77,6 +81,11 @@ class TComponent : public TPersistent {
     void RemoveComponent(TComponent *AComponent);
     // Frees every owned component, the last inserted first.
     void DestroyComponents();
+    // Runs just before the component is freed by its owner, by a deferred release or by
+    // FreeComponent, while the whole object (derived parts included) is still alive: a class whose
+    // events must see a complete object when it goes overrides this, as C++ destructors run from
+    // the most derived class down.
+    virtual void BeforeDestruction() {}
     // Marks this component and everything it owns as being freed.
     void Destroying();
     // The owned component of that name (case-insensitive), or nullptr.

@@ -75,14 +75,26 @@ TCustomForm::TCustomForm(TComponent *AOwner)
     Screen->FForms.push_back(this);
 }
 
-TCustomForm::~TCustomForm() {
-    if (FInitialized && OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (...) {
-            Application->HandleException(this);
-        }
+// OnDestroy runs once, while the form is still whole: before the owner, a release or FreeComponent
+// frees it, or (for a plain delete) from the destructor as a last resort.
+void TCustomForm::DoDestroy() {
+    if (!FInitialized || FDestroyEventDone || !OnDestroy)
+        return;
+    FDestroyEventDone = true;
+    try {
+        OnDestroy(this);
+    } catch (...) {
+        Application->HandleException(this);
     }
+}
+
+void TCustomForm::BeforeDestruction() {
+    TWinControl::BeforeDestruction();
+    DoDestroy();
+}
+
+TCustomForm::~TCustomForm() {
+    DoDestroy();
     auto &forms = Screen->FForms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (Screen->FActiveForm == this) {
@@ -546,7 +558,7 @@ void TCustomForm::WndProc(TMessage &Message) {
         Close();
         return;
     case CM_RELEASE:
-        delete this;
+        FreeComponent(this);
         return;
     case CM_DIALOGKEY:
         if (GetKeyState(VK_MENU) >= 0) {

@@ -55,6 +55,7 @@ class TCustomForm : public TWinControl {
 
     explicit TCustomForm(TComponent *AOwner);
     ~TCustomForm() override;
+    void BeforeDestruction() override;
 
     // Reads the form resource of this class (when there is one) and fires OnCreate. Called by
     // CreateForm; calling it again does nothing.
@@ -157,6 +158,8 @@ class TCustomForm : public TWinControl {
     bool FModal = false;
     bool FActive = false;
     bool FInitialized = false;
+    bool FDestroyEventDone = false;
+    void DoDestroy();
     bool FPlaced = false;
     TModalResult FModalResult = mrNone;
     TWinControl *FActiveControl = nullptr;

@@ -468,3 +468,35 @@ TEST_F(FormsTest, SnapshotOfATestFormIsSavedAsPng) {
 }
 
 } // namespace
+
+namespace {
+// A form whose OnDestroy looks at state of its own class, which its destructor takes away.
+class TDestroyProbeForm : public TForm {
+  public:
+    using TForm::TForm;
+    AnsiString State = "alive";
+    std::vector<AnsiString> *Seen = nullptr;
+    ~TDestroyProbeForm() override { State = "gone"; }
+};
+} // namespace
+
+// OnDestroy sees the whole form however it is freed: by its owner, by a deferred release, or by
+// FreeComponent (C++ runs the derived destructor before the base one that used to fire the event).
+TEST_F(FormsTest, OnDestroySeesTheWholeFormWhateverFreesIt) {
+    std::vector<AnsiString> seen;
+    auto make = [&](TComponent *Owner) {
+        auto *f = CreateForm<TDestroyProbeForm>(Owner);
+        f->OnDestroy = [f, &seen](TObject *) { seen.push_back(f->State); };
+        return f;
+    };
+    {
+        auto owner = std::make_unique<TComponent>(nullptr);
+        make(owner.get());
+    } // the owner frees it
+    TDestroyProbeForm *released = make(Application);
+    released->Show();
+    released->Release();
+    Display.ProcessMessages();
+    FreeComponent(make(nullptr));
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"alive", "alive", "alive"}));
+}
