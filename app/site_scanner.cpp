@@ -181,19 +181,30 @@ TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view Conten
 }
 
 WideString PageTextPiece(std::u16string_view Text) {
-    WideString joined;
-    joined.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        char16_t c = Text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
-                ++i;
-            joined += u' ';
-        } else {
-            joined += c;
+    WideString piece;
+    AppendPageTextPiece(piece, Text);
+    return piece;
+}
+
+bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
+    // Line breaks become blanks, which trimming drops: trimming the raw piece gives the same ends.
+    std::size_t begin = 0, end = Text.size();
+    while (begin < end && Text[begin] <= u' ')
+        ++begin;
+    while (end > begin && Text[end - 1] <= u' ')
+        --end;
+    if (begin == end)
+        return false;
+    for (std::size_t i = begin;;) {
+        std::size_t lineEnd = Text.find_first_of(u"\r\n", i);
+        if (lineEnd >= end) {
+            Out.append(Text.substr(i, end - i));
+            return true;
         }
+        Out.append(Text.substr(i, lineEnd - i));
+        Out += u' ';
+        i = lineEnd + (Text.substr(lineEnd, 2) == u"\r\n" ? 2 : 1);
     }
-    return Trim(joined);
 }
 
 bool IsWebAddress(std::string_view Url) { return StartsTextAt(Url, 0, "http://") || StartsTextAt(Url, 0, "https://"); }
@@ -448,11 +459,8 @@ void TSiteScanner::ReadPage(const TFetchedPage &Page) {
         FParser->AttachSourceBuffer(bytes.data() + encoding.SkipBytes, bytes.data() + bytes.size());
         while (!FStopRequested && FParser->AdvanceToNextPiece()) {
             if (FParser->PieceType() == ptText) {
-                WideString piece = PageTextPiece(FParser->CollectedText());
-                if (!piece.empty()) {
-                    text += piece;
+                if (AppendPageTextPiece(text, FParser->CollectedText()))
                     text += u' ';
-                }
             } else if (FParser->PieceType() == ptHtmlTag && FParser->HtmlTag()->TagID() == TAG_META &&
                        FParser->HtmlTag()->TagKind() != tkEnd) {
                 TWrHtmlTag *tag = FParser->HtmlTag();

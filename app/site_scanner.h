@@ -83,6 +83,8 @@ AnsiString MetaCharset(std::string_view Bytes);
 // A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
 // trimmed at both ends.
 WideString PageTextPiece(std::u16string_view Text);
+// Appends PageTextPiece(Text) to Out without building it apart; false when that piece is empty.
+bool AppendPageTextPiece(WideString &Out, std::u16string_view Text);
 // True for http:// and https:// addresses (scheme in any letter case).
 bool IsWebAddress(std::string_view Url);
 
