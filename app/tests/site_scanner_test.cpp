@@ -180,6 +180,32 @@ TEST(ScanPage, TextPieceLineBreaks) {
     EXPECT_EQ(Utf8(PageTextPiece(u"\r\n\t ")), "");
 }
 
+// The page text is built by appending each piece in place: after what the text already holds, line
+// breaks as one blank each, trimmed of blanks and control characters, and nothing for a blank piece.
+TEST(ScanPage, TextPieceAppendedInPlace) {
+    struct Case {
+        std::u16string_view Piece;
+        const char *Text;
+        bool Added;
+    };
+    const Case cases[] = {
+        {u"one\r\ntwo\rthree\nfour", "> one two three four", true},
+        {u"\n\n  x  y \r\n", "> x  y", true},
+        {u"\r\n\t ", "> ", false},
+        {u"", "> ", false},
+        {u"a\r\r\nb\n\rc", "> a  b  c", true},
+        {u"\ta\r\n\r\nb\r", "> a  b", true},
+        {u"\x1f\x01z\x7f", "> z\x7f", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        WideString text = u"> ";
+        EXPECT_EQ(app::scan::AppendPageTextPiece(text, c.Piece), c.Added);
+        EXPECT_EQ(Utf8(text), c.Text);
+        EXPECT_EQ("> " + Utf8(app::scan::PageTextPiece(c.Piece)), c.Text);
+    }
+}
+
 // ---- The run of a scan ---------------------------------------------------------------------------
 
 struct StartCase {
