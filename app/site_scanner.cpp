@@ -322,6 +322,8 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
         FHost.AbortDownload();
     }
     FStopRequested = false;
+    FHeldReport = false;
+    FHeldPage.reset();
     FToDo.clear();
     FToDoKeys.clear();
     FDone.clear();
@@ -380,25 +382,31 @@ void TSiteScanner::FetchNext() {
 }
 
 void TSiteScanner::FetchNextStep() {
-    ::unlink(FScratchFile.c_str());
     if (FStopRequested) {
+        ::unlink(FScratchFile.c_str());
         Finish();
         return;
     }
     if (!FToDo.empty()) {
-        FCurrentUrl = FToDo.front();
-        FToDo.pop_front();
-        FToDoKeys.erase(FToDoKeys.find(LookupKey(FCurrentUrl)));
-        FDone.push_back(FCurrentUrl);
-        FDoneKeys.insert(LookupKey(FCurrentUrl));
-        FHost.ShowCurrentUrl(FCurrentUrl);
-        FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
-        FDownloading = true;
-        FHost.StartDownload(FCurrentUrl, FScratchFile);
+        DownloadNextQueued();
         return;
     }
+    ::unlink(FScratchFile.c_str());
     AskRemoveUnreached();
     Finish();
+}
+
+void TSiteScanner::DownloadNextQueued() {
+    ::unlink(FScratchFile.c_str());
+    FCurrentUrl = FToDo.front();
+    FToDo.pop_front();
+    FToDoKeys.erase(FToDoKeys.find(LookupKey(FCurrentUrl)));
+    FDone.push_back(FCurrentUrl);
+    FDoneKeys.insert(LookupKey(FCurrentUrl));
+    FHost.ShowCurrentUrl(FCurrentUrl);
+    FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
+    FDownloading = true;
+    FHost.StartDownload(FCurrentUrl, FScratchFile);
 }
 
 void TSiteScanner::AskRemoveUnreached() {
@@ -427,30 +435,69 @@ void TSiteScanner::PageFetched(const TFetchedPage &Page) {
     if (!FDownloading)
         return; // a report of a download that was stopped
     FDownloading = false;
-    ReadPage(Page);
-    FetchNext();
+    std::optional<TTakenPage> page = TakePage(Page);
+    if (FStartingAhead) {
+        FHeldReport = true;
+        FHeldPage = std::move(page);
+        return;
+    }
+    ReadPagesAndGoOn(std::move(page));
 }
 
 void TSiteScanner::FetchFailed() {
     if (!FDownloading)
         return;
     FDownloading = false;
+    if (FStartingAhead) {
+        FHeldReport = true;
+        FHeldPage.reset();
+        return;
+    }
     FetchNext();
 }
 
-void TSiteScanner::ReadPage(const TFetchedPage &Page) {
+std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(const TFetchedPage &Page) {
     // A redirect that left the site brought a page of another site.
     if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
-        return;
-    std::string bytes;
-    if (ReadScratchFile(FScratchFile, bytes) == TScratchRead::Unusable)
-        return;
+        return std::nullopt;
+    TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}};
+    if (ReadScratchFile(FScratchFile, taken.Bytes) == TScratchRead::Unusable)
+        return std::nullopt;
+    return taken;
+}
 
+void TSiteScanner::ReadPagesAndGoOn(std::optional<TTakenPage> Page) {
+    for (;;) {
+        // The page is in memory, so the next queued address can be on its way while the page is
+        // read. Links found on the page join the queue behind it, so the order of the scan stays as
+        // it would be. Not when the report came from inside StartDownload: FetchNext's loop goes on.
+        if (!FInFetchNext && !FStopRequested && !FToDo.empty()) {
+            FStartingAhead = true;
+            DownloadNextQueued();
+            FStartingAhead = false;
+        }
+        if (Page)
+            ReadPage(*Page);
+        if (FDownloading)
+            return;
+        if (!FHeldReport) {
+            FetchNext();
+            return;
+        }
+        // The download started ahead was reported at once: that page is next.
+        FHeldReport = false;
+        Page = std::move(FHeldPage);
+        FHeldPage.reset();
+    }
+}
+
+void TSiteScanner::ReadPage(const TTakenPage &Page) {
+    const std::string &bytes = Page.Bytes;
     SetUpParser();
     FPageTitle.clear();
     FTitle->Reset();
     // Relative links are relative to where the page really came from.
-    FLinks->SetBaseUri(AnsiToWide(Page.FinalUrl.empty() ? FCurrentUrl : Page.FinalUrl));
+    FLinks->SetBaseUri(AnsiToWide(Page.FinalUrl.empty() ? Page.Url : Page.FinalUrl));
 
     WideString text, metaKeywords, metaDescription;
     try {
@@ -479,7 +526,7 @@ void TSiteScanner::ReadPage(const TFetchedPage &Page) {
     FParser->AttachSourceBuffer(nullptr, nullptr);
 
     if (SpiderDocument *database = FHost.Database())
-        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(FCurrentUrl), text, metaKeywords, metaDescription,
+        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(Page.Url), text, metaKeywords, metaDescription,
                                   AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0,
                                   1);
 }

@@ -4,8 +4,9 @@
 // The scan does not download anything itself. The window that drives it (or a test) implements
 // TSiteScanHost: it starts a download into the scratch file when asked and reports back through
 // PageFetched or FetchFailed. Each report takes the next queued address, so exactly one download
-// runs at a time. A host may also report from inside StartDownload: the scan then goes on in a
-// loop rather than by recursion, however long the site.
+// runs at a time; the page just fetched is taken into memory first, so the next download may already
+// run into the scratch file while that page is read. A host may also report from inside
+// StartDownload: the scan then goes on in a loop rather than by recursion, however long the site.
 #pragma once
 
 #include "platform/core/strings.h"
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -130,12 +133,24 @@ class TSiteScanner {
     void LinkFound(std::u16string_view Link);
 
   private:
+    // A fetched page taken out of the scratch file: where it was asked for and came from, and its
+    // bytes.
+    struct TTakenPage {
+        AnsiString Url;
+        AnsiString FinalUrl;
+        AnsiString ContentType;
+        std::string Bytes;
+    };
+
     void RequeueKnownPages();
     void FetchNext();
     void FetchNextStep();
+    void DownloadNextQueued();
+    std::optional<TTakenPage> TakePage(const TFetchedPage &Page);
+    void ReadPagesAndGoOn(std::optional<TTakenPage> Page);
     void AskRemoveUnreached();
     void Finish();
-    void ReadPage(const TFetchedPage &Page);
+    void ReadPage(const TTakenPage &Page);
     void SetUpParser();
     void Enqueue(const AnsiString &Url);
     bool Queued(const AnsiString &Url) const;
@@ -160,6 +175,11 @@ class TSiteScanner {
     // Re-entry guard of FetchNext: a report that arrives while it runs asks for one more turn.
     bool FInFetchNext = false;
     bool FFetchAgain = false;
+    // While a download is started ahead of reading the page before it, a report that the host
+    // gives from inside StartDownload is held here until that page has been read.
+    bool FStartingAhead = false;
+    bool FHeldReport = false;
+    std::optional<TTakenPage> FHeldPage;
 
     std::unique_ptr<TWrHtmlParser> FParser;
     std::unique_ptr<TWrTagFilters> FTagFilters;

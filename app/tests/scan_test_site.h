@@ -66,6 +66,8 @@ class TMemorySite : public TSiteScanHost {
     bool Deferred = false;
 
     std::vector<AnsiString> Fetched;
+    // How many pages the database held as each download started.
+    std::vector<int> StoredAtStart;
     std::vector<AnsiString> Asked;
     std::function<bool(const AnsiString &)> Answer = [](const AnsiString &) { return true; };
     int Aborts = 0;
@@ -86,6 +88,7 @@ class TMemorySite : public TSiteScanHost {
     }
     void StartDownload(const AnsiString &Url, const AnsiString &) override {
         Fetched.push_back(Url);
+        StoredAtStart.push_back(Db.PageCount());
         Pending = true;
         if (!Deferred)
             Release();

@@ -349,6 +349,53 @@ TEST(ScanRun, StopEndsTheScanAtOnce) {
     EXPECT_EQ(site.Scanner.ToDoList(), std::vector<AnsiString>{Base + "b.html"});
 }
 
+TEST(ScanRun, NextDownloadRunsWhileAPageIsRead) {
+    TMemorySite site;
+    site.Deferred = true;
+    site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a>"};
+    site.Pages[Base + "a.html"] = {"<title>A</title><a href=c.html>c</a>"};
+    site.Pages[Base + "b.html"] = {"<title>B</title>"};
+    site.Pages[Base + "c.html"] = {"<title>C</title>"};
+    site.Scan(Base);
+    site.Release(); // nothing else was queued: a starts once the start page has been read
+    site.Release(); // a is in: b starts before a is read, c joins the queue behind it
+    ASSERT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "a.html", Base + "b.html"}));
+    EXPECT_EQ(site.StoredAtStart, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(site.Scanner.ToDoList(), std::vector<AnsiString>{Base + "c.html"});
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "a.html"}));
+    // Stop while b runs ahead: b is abandoned, a stays stored.
+    site.Scanner.Stop();
+    EXPECT_EQ(site.Aborts, 1);
+    site.Release();
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "a.html"}));
+    EXPECT_EQ(site.Fetched.size(), 3u);
+}
+
+TEST(ScanRun, AnswersGivenAtOnceToADownloadStartedAheadWaitTheirTurn) {
+    // The first two downloads are held, then the host answers each at once: every page started
+    // ahead overwrites the scratch file before the page before it has been read.
+    TMemorySite site;
+    site.Deferred = true;
+    site.Pages[Base] = {"<title>Home</title><a href=a.html>a</a><a href=b.html>b</a><a href=gone.html>g</a>"};
+    site.Pages[Base + "a.html"] = {"<title>A</title><a href=c.html>c</a>"};
+    site.Pages[Base + "b.html"] = {"<title>B</title><a href=d.html>d</a>"};
+    site.Pages[Base + "c.html"] = {"<title>C</title>"};
+    site.Pages[Base + "d.html"] = {"<title>D</title>"};
+    site.Scan(Base);
+    site.Release();
+    site.Deferred = false;
+    site.Release();
+    const std::vector<AnsiString> order{Base, Base + "a.html", Base + "b.html", Base + "c.html", Base + "d.html"};
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "a.html", Base + "b.html", Base + "gone.html",
+                                                     Base + "c.html", Base + "d.html"}));
+    ASSERT_EQ(site.PageUrls(), order);
+    const char *titles[] = {"Home", "A", "B", "C", "D"};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(Utf8(site.Page(order[i])->Title()), titles[i]) << order[i];
+    EXPECT_EQ(site.Finished, 1);
+    EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+}
+
 TEST(ScanRun, NewScanStopsTheRunningDownloadFirst) {
     TMemorySite site;
     site.Deferred = true;
