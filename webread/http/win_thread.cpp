@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -138,7 +139,9 @@ void ReleaseThreadWindow() {
 // --- the worker pool -----------------------------------------------------------------------------
 
 // Runs each start on a worker thread kept from an earlier run when one is idle, so that a chain of
-// short transfers does not pay for a new thread each time. A run left behind where it was stopped
+// short transfers does not pay for a new thread each time. An idle worker watches for the next start
+// for a moment before it sleeps: in such a chain the next start comes within a fraction of a
+// millisecond, sooner than a sleeping thread can be woken. A run left behind where it was stopped
 // (see the class comment) ends on its own; the threads are joined at exit.
 class TWorkerPool {
   public:
@@ -154,23 +157,41 @@ class TWorkerPool {
     void Run(std::function<void()> Job) {
         std::lock_guard lock(FLock);
         FJobs.push_back(std::move(Job));
-        if (FIdle > 0) {
-            --FIdle;
+        FQueued.store(FJobs.size(), std::memory_order_release);
+        // A watching worker takes the job without being woken.
+        if (FJobs.size() <= FWatching)
+            return;
+        if (FJobs.size() <= FWatching + FSleeping)
             FSignal.notify_one();
-        } else {
+        else
             FThreads.emplace_back([this] { Loop(); });
-        }
     }
 
   private:
+    static constexpr auto WatchTime = std::chrono::milliseconds(2);
+
     void Loop() {
         std::unique_lock lock(FLock);
         for (;;) {
-            FSignal.wait(lock, [&] { return FStop || !FJobs.empty(); });
+            if (FJobs.empty() && !FStop) {
+                ++FWatching;
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + WatchTime;
+                while (FQueued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                --FWatching;
+                if (FJobs.empty() && !FStop) {
+                    ++FSleeping;
+                    FSignal.wait(lock, [&] { return FStop || !FJobs.empty(); });
+                    --FSleeping;
+                }
+            }
             if (FJobs.empty())
                 return;
             std::function<void()> job = std::move(FJobs.front());
             FJobs.pop_front();
+            FQueued.store(FJobs.size(), std::memory_order_release);
             lock.unlock();
             job();
             job = nullptr;
@@ -181,14 +202,17 @@ class TWorkerPool {
             lock.lock();
             if (!normal)
                 return;
-            ++FIdle;
         }
     }
     std::mutex FLock;
     std::condition_variable FSignal;
     std::deque<std::function<void()>> FJobs;
+    // The number of jobs waiting, for the workers that watch without the lock.
+    std::atomic<std::size_t> FQueued{0};
     std::vector<std::thread> FThreads;
-    int FIdle = 0;
+    // Idle workers: those still watching for a job, and those asleep.
+    std::size_t FWatching = 0;
+    std::size_t FSleeping = 0;
     bool FStop = false;
 };
 
