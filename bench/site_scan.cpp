@@ -7,6 +7,7 @@
 #include "app/scan_download.h"
 #include "app/site_scanner.h"
 #include "platform/display/headless_display.h"
+#include "platform/ui/window_manager.h"
 #include "webread/http/win_http.h"
 
 #include <benchmark/benchmark.h>
@@ -228,8 +229,10 @@ void BM_OurScan(benchmark::State &State) {
                     host.Scanner.Stop();
                     return;
                 }
+                // The program's own message loop: handle what came, then sleep until more comes.
                 display.ProcessMessages();
-                std::this_thread::yield();
+                if (!host.Done)
+                    WaitMessage();
             }
             host.Db.SaveToFile((work / "site.txt").string(), host.Site);
             pages = host.Db.PageCount();
@@ -286,8 +289,10 @@ void BM_Httrack(benchmark::State &State) {
 
 } // namespace
 
-BENCHMARK(BM_OurScan)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+// The machine's load changes from second to second: our scan and wget run several times each, in
+// random order when the script asks for it, and the medians are compared.
+BENCHMARK(BM_OurScan)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();
