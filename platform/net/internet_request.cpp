@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace net {
 
@@ -31,6 +32,9 @@ constexpr std::size_t MaxParkedBytes = 1 << 20;
 constexpr std::size_t MaxDrainedBytes = 256 * 1024;
 // Longest single sleep in curl_multi_poll; stall and cancel checks run at least this often.
 constexpr int MaxPollMs = 500;
+// While an answer is awaited, the transfer is polled without sleeping for this long after the last
+// progress: a near server answers within it, sooner than a sleeping thread would be woken.
+constexpr auto BusyPollTime = std::chrono::microseconds(500);
 
 void GlobalInit() {
     static std::once_flag once;
@@ -382,7 +386,15 @@ struct THttpRequest::TImpl {
             }
             if (Until() || Done)
                 return true;
-            auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - LastProgress).count();
+            const auto now = TClock::now();
+            if (!HeadersDone && now - LastProgress < BusyPollTime) {
+                int ready = 0;
+                curl_multi_poll(S.Multi, nullptr, 0, 0, &ready);
+                if (!ready)
+                    std::this_thread::yield();
+                continue;
+            }
+            auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - LastProgress).count();
             if (idle >= O.StallTimeoutMs) {
                 Fail(TNetFailure::Stalled, "No progress for " + Seconds(O.StallTimeoutMs) + " seconds");
                 return false;
