@@ -6,6 +6,7 @@
 #include "app/page_database.h"
 #include "app/scan_download.h"
 #include "app/site_scanner.h"
+#include "bench/generated_site.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/window_manager.h"
 #include "webread/http/win_http.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,39 +36,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int PageCount = 2000;
-constexpr int LinksPerPage = 8;
-constexpr std::size_t PageBytes = 10 * 1024;
+using generated_site::PageCount;
+
 // Longest any one scan or peer may take before it is stopped.
 constexpr auto RunLimit = std::chrono::seconds(120);
 
-const char *const Words[] = {"harbour", "lantern", "granite", "meadow", "copper", "willow", "northern", "ferry",
-                             "atlas",   "quiet",   "market",  "sailor", "bright", "timber", "garden",   "river"};
-
-std::string PageName(int I) { return I == 0 ? "index.html" : "page" + std::to_string(I) + ".html"; }
-
-// Page i links to the next page (so every page is reached) and to a few others, spread over the site.
 void WriteSite(const fs::path &Root) {
     fs::create_directories(Root);
-    std::mt19937 random(12345);
-    for (int i = 0; i < PageCount; ++i) {
-        std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(i) +
-                           "</title>\n<meta name=\"keywords\" content=\"site, page " + std::to_string(i) +
-                           "\">\n<meta name=\"description\" content=\"Generated page\"></head><body>\n";
-        page += "<a href=\"" + PageName((i + 1) % PageCount) + "\">next</a>\n";
-        for (int l = 1; l < LinksPerPage; ++l)
-            page += "<a href=\"" + PageName(static_cast<int>(random() % PageCount)) + "\">more</a>\n";
-        while (page.size() < PageBytes) {
-            page += "<p>";
-            for (int w = 0; w < 12; ++w) {
-                page += Words[random() % 16];
-                page += ' ';
-            }
-            page += "</p>\n";
-        }
-        page += "</body></html>\n";
-        std::ofstream(Root / PageName(i), std::ios::binary) << page;
-    }
+    std::vector<std::string> pages = generated_site::Pages();
+    for (int i = 0; i < PageCount; ++i)
+        std::ofstream(Root / generated_site::PageName(i), std::ios::binary) << pages[i];
 }
 
 int FreeLoopbackPort() {
