@@ -210,3 +210,31 @@ TEST_F(WinThreadTest, ARunAfterALoweredOneRunsAtNormalPriority) {
     }
     EXPECT_EQ(nice, (std::vector<int>{2, 0}));
 }
+
+// An idle worker watches for the next start for a moment before it sleeps. A start may come just as
+// the watch ends, or while another start is waiting for the same worker: every start still runs.
+TEST_F(WinThreadTest, EveryStartRunsWhateverTheGapSinceTheLastRun) {
+    TCustomWinThread first(nullptr), second(nullptr);
+    std::atomic<int> runs{0};
+    int ends = 0;
+    for (TCustomWinThread *t : {&first, &second}) {
+        t->SetExecuteHandler([&](TObject *) { ++runs; });
+        t->SetTerminateHandler([&](TObject *) { ++ends; });
+    }
+    const int gapsUs[] = {0, 300, 1500, 1900, 2000, 2100, 2500, 4000};
+    int expected = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < std::size(gapsUs); ++i) {
+            const int gap = gapsUs[i];
+            std::this_thread::sleep_for(std::chrono::microseconds(gap));
+            ASSERT_TRUE(first.Start());
+            ++expected;
+            if ((i + round) % 2 == 0) { // two starts at once: more runs than watching workers
+                ASSERT_TRUE(second.Start());
+                ++expected;
+            }
+            ASSERT_TRUE(PumpUntil([&] { return ends == expected; })) << "gap " << gap << " us, round " << round;
+        }
+    }
+    EXPECT_EQ(runs, expected);
+}
