@@ -114,6 +114,6 @@ void BM_ScanRead(benchmark::State &State) {
 
 } // namespace
 
-BENCHMARK(BM_ScanRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanRead)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -150,12 +150,8 @@ void TWrHtmlParser::PrepareUnits() {
         return;
     // Other code pages are decoded up front with a reader of their own, from the reading position
     // on (0 unless the decoder was changed in the middle of a document).
-    TWrUnicodeReader decoder;
-    decoder.SetDecoder(FDecoder);
-    decoder.AttachSourceBuffer(FBytes, FBytes + FByteCount);
     FUnits.clear();
-    while (decoder.AdvanceChar())
-        FUnits.push_back(decoder.CurrentChar());
+    DecodeBuffer(FDecoder, FBytes, FBytes + FByteCount, FUnits);
     FPos = 0;
     FDecoded = true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace webread::unicode {
@@ -281,10 +282,95 @@ template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReade
     return true;
 }
 
+// ReadUtf8 over a whole buffer. A byte that breaks a sequence is not consumed (the reader puts it
+// back), and a sequence cut off by the end ends the input, exactly as there.
+void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out) {
+    // Never more units than bytes: write into room for all of them, then cut to what was written.
+    const std::size_t Before = Out.size();
+    Out.resize(Before + static_cast<std::size_t>(End - P));
+    char16_t *To = Out.data() + Before;
+    while (P < End) {
+        // ASCII eight bytes at a time.
+        while (End - P >= 8) {
+            std::uint64_t Eight;
+            std::memcpy(&Eight, P, 8);
+            if (Eight & 0x8080808080808080u)
+                break;
+            for (int I = 0; I < 8; ++I)
+                To[I] = P[I];
+            P += 8;
+            To += 8;
+        }
+        if (P == End)
+            break;
+        std::uint8_t B0 = *P;
+        if (B0 < 0x80) {
+            *To++ = B0;
+            ++P;
+            continue;
+        }
+        ++P;
+        int Length = B0 >= 0xC0 && B0 <= 0xDF   ? 2
+                     : B0 >= 0xE0 && B0 <= 0xEF ? 3
+                     : B0 >= 0xF0 && B0 <= 0xF7 ? 4
+                     : B0 >= 0xF8 && B0 <= 0xFB ? 5
+                     : B0 >= 0xFC && B0 <= 0xFD ? 6
+                                                : 0;
+        if (Length == 0) {
+            *To++ = Replacement;
+            continue;
+        }
+        std::uint32_t Code = B0 & (0x7F >> Length);
+        bool Broken = false;
+        for (int I = 1; I < Length; ++I) {
+            if (P == End) {
+                Out.resize(static_cast<std::size_t>(To - Out.data()));
+                return;
+            }
+            if (!IsContinuation(*P)) {
+                Broken = true;
+                break;
+            }
+            Code = (Code << 6) | (*P++ & 0x3F);
+        }
+        if (Broken || (Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3)
+            *To++ = Replacement;
+        else
+            *To++ = static_cast<char16_t>(Code);
+    }
+    Out.resize(static_cast<std::size_t>(To - Out.data()));
+}
+
 } // namespace
 } // namespace webread::unicode
 
 using namespace webread::unicode;
+
+void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out) {
+    const auto *P = static_cast<const std::uint8_t *>(Start);
+    const auto *E = static_cast<const std::uint8_t *>(End);
+    if (P == nullptr || E < P)
+        E = P;
+    if (Decoder.ReadChar == ReadUtf8) {
+        Utf8Buffer(P, E, Out);
+        return;
+    }
+    TWrUnicodeReader Reader;
+    Reader.SetDecoder(Decoder);
+    if (Decoder.ReadChar == SingleByteRead && Reader.DecoderState() != nullptr) {
+        // Every byte is one unit from the code page's table, which Init gave the reader.
+        const auto *Table = static_cast<const char16_t *>(Reader.DecoderState());
+        const std::size_t Before = Out.size();
+        Out.resize(Before + static_cast<std::size_t>(E - P));
+        char16_t *To = Out.data() + Before;
+        for (; P < E; ++P)
+            *To++ = Table[*P];
+        return;
+    }
+    Reader.AttachSourceBuffer(P, E);
+    while (Reader.AdvanceChar())
+        Out.push_back(Reader.CurrentChar());
+}
 
 const TWrDecoder DecodeLatin1 = {nullptr, ReadLatin1, nullptr};
 const TWrDecoder DecodeUsAscii = {nullptr, ReadUsAscii, nullptr};

@@ -199,6 +199,11 @@ class TWrUnicodeWriter : public TWrUnicodeBase {
     char16_t FReplacementChar = u'?';
 };
 
+// Appends to Out every unit a reader with Decoder attached to [Start, End) gives until its first
+// false, the same units as AdvanceChar would give one by one; UTF-8 and the single-byte code pages
+// are decoded without a call per unit.
+void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out);
+
 // Writes Text to FileName as UTF-8 without a byte-order mark: surrogate pairs become 4-byte
 // sequences, lone surrogates U+FFFD. The file is written under a temporary name in the same
 // folder and renamed over the target, so a failed write leaves any previous file intact.

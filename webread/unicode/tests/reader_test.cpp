@@ -1,9 +1,12 @@
 #include "decode_helpers.h"
+#include "webread/unicode/single_byte_codecs.h"
 #include "webread/unicode/wide_string.h"
 
 #include "platform/core/streams.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -105,8 +108,32 @@ TEST(WrDecoders, RulesOfEachDecoder) {
          F + u" b"},
         {"gb18030 beyond the BMP", &DecodeGb18030, "\x90\x30\x81\x30", F},
     };
-    for (const auto &C : Cases)
+    for (const auto &C : Cases) {
         EXPECT_EQ(DecodeAll(C.Bytes, *C.Decoder), C.Expected) << C.What;
+        WideString Whole = u"kept";
+        DecodeBuffer(*C.Decoder, C.Bytes.data(), C.Bytes.data() + C.Bytes.size(), Whole);
+        EXPECT_EQ(Whole, u"kept" + C.Expected) << C.What << " (whole buffer)";
+    }
+}
+
+// The whole-buffer decoder has fast paths of its own; it must give what the reader gives unit by
+// unit, on bytes where sequences break at every place.
+TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
+    const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeWindows1252, &DecodeKoi8R, &DecodeGb18030, &DecodeUtf16LE};
+    std::mt19937 Random(7);
+    // Mostly ASCII with lead and continuation bytes mixed in, so that many sequences are cut short.
+    const std::uint8_t Pool[] = {'a',  '<',  ' ',  0x80, 0xBF, 0xC3, 0xA9, 0xE2,
+                                 0x82, 0xAC, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF, 0x00};
+    for (int Round = 0; Round < 300; ++Round) {
+        std::string Bytes(Random() % 40, '\0');
+        for (char &B : Bytes)
+            B = static_cast<char>(Pool[Random() % sizeof Pool]);
+        for (const TWrDecoder *D : Decoders) {
+            WideString Whole;
+            DecodeBuffer(*D, Bytes.data(), Bytes.data() + Bytes.size(), Whole);
+            ASSERT_EQ(Whole, DecodeAll(Bytes, *D)) << "round " << Round;
+        }
+    }
 }
 
 TEST(WrReaderStream, StreamBoundaryInsideASequenceDecodesLikeOneBlock) {
