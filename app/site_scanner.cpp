@@ -195,9 +195,12 @@ bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
         --end;
     if (begin == end)
         return false;
+    // The last unit before end is no line break, so a CR LF never reaches past end.
     for (std::size_t i = begin;;) {
-        std::size_t lineEnd = Text.find_first_of(u"\r\n", i);
-        if (lineEnd >= end) {
+        std::size_t lineEnd = i;
+        while (lineEnd < end && Text[lineEnd] != u'\r' && Text[lineEnd] != u'\n')
+            ++lineEnd;
+        if (lineEnd == end) {
             Out.append(Text.substr(i, end - i));
             return true;
         }

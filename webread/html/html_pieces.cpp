@@ -207,10 +207,17 @@ template <class U> struct PieceEngine {
         else
             sink.Add(static_cast<char16_t>(*p++));
         while (p < e) {
+            // A run that the sink would take unit for unit is copied at once: plain units, and
+            // while collapsing also a single ' ' after a plain unit (it stays as it is).
             const U *run = p;
-            while (p < e && *p != '<' && *p != '&' && !(sink.collapse && IsBlank(*p)))
-                ++p;
-            sink.AddRun(run, p);
+            if (sink.collapse) {
+                while (p < e && ((*p > 0x20 && *p != '<' && *p != '&') || (*p == ' ' && p > run && p[-1] > 0x20)))
+                    ++p;
+            } else {
+                while (p < e && *p != '<' && *p != '&')
+                    ++p;
+            }
+            sink.out.append(run, p);
             if (p >= e)
                 break;
             if (*p == '&') {

@@ -11,10 +11,12 @@ struct PieceCase {
     const char *pieces;
 };
 
-std::string Tokenize(const std::string &input, bool normalize = false) {
+std::string Tokenize(const std::string &input, bool normalize = false, const TWrDecoder *decoder = nullptr) {
     EnsureHtmlTables();
     TWrHtmlParser parser;
     ShowEverything(parser);
+    if (decoder)
+        parser.SetDecoder(*decoder);
     parser.SetNormalizeWhiteSpace(normalize);
     parser.AttachSourceText(input);
     return DumpAll(parser);
@@ -121,8 +123,17 @@ TEST(HtmlTokenizer, WhiteSpaceNormalisation) {
         {"a  b<pre> x  y </pre> c   d", "Text'a b' | <pre#80> | Text' x  y ' | </pre#80> | Text' c d'"},
         {"<pre><pre></pre>a  b</pre>c  d", "<pre#80> | <pre#80> | </pre#80> | Text'a  b' | </pre#80> | Text'c d'"},
         {"</pre>a  b", "</pre#80> | Text'a b'"},
+        // Runs of plain text are copied whole: a blank other than one ' ' after a plain unit still
+        // collapses.
+        {"a \tb\t c \n", "Text'a b c '"},
+        {"one two  three", "Text'one two three'"},
+        {"a &amp; b &lt;x&gt; <", "Text'a & b <x> <'"},
+        {"&amp; a", "Text'& a'"},
     };
     RunCases(std::begin(cases), std::end(cases), true);
+    // The bytes as they are and decoded to UTF-16 up front read alike.
+    for (const PieceCase &c : cases)
+        EXPECT_EQ(Tokenize(c.input, true, &DecodeUtf8), c.pieces) << "input: " << c.input << " (decoded)";
     EXPECT_EQ(Tokenize("a  \n b"), "Text'a  \n b'") << "raw text without normalisation";
 }
 
