@@ -17,6 +17,7 @@
 #include "webread/html/html_plugins.h"
 #include "webread/html/html_tables.h"
 #include "webread/unicode/single_byte_codecs.h"
+#include "webread/unicode/wide_string.h"
 #include "webread/uri/uri.h"
 
 #include <fcntl.h>
@@ -197,9 +198,8 @@ bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
         return false;
     // The last unit before end is no line break, so a CR LF never reaches past end.
     for (std::size_t i = begin;;) {
-        std::size_t lineEnd = i;
-        while (lineEnd < end && Text[lineEnd] != u'\r' && Text[lineEnd] != u'\n')
-            ++lineEnd;
+        std::size_t lineEnd = static_cast<std::size_t>(
+            FindEitherWideChar(Text.data() + i, Text.data() + end, u'\r', u'\n') - Text.data());
         if (lineEnd == end) {
             Out.append(Text.substr(i, end - i));
             return true;

@@ -6,6 +6,7 @@
 #include "webread/html/html_parser.h"
 #include "webread/html/html_plugins.h"
 #include "webread/html/html_tables.h"
+#include "webread/unicode/wide_string.h"
 
 #include <cstring>
 
@@ -213,6 +214,9 @@ template <class U> struct PieceEngine {
             if (sink.collapse) {
                 while (p < e && ((*p > 0x20 && *p != '<' && *p != '&') || (*p == ' ' && p > run && p[-1] > 0x20)))
                     ++p;
+            } else if constexpr (sizeof(U) == 2) {
+                p = reinterpret_cast<const U *>(FindEitherWideChar(reinterpret_cast<const char16_t *>(p),
+                                                                   reinterpret_cast<const char16_t *>(e), u'<', u'&'));
             } else {
                 while (p < e && *p != '<' && *p != '&')
                     ++p;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace webread::unicode {
 extern const std::uint8_t CaseFoldStage1[1024];
 extern const char16_t CaseFoldStage2[];
@@ -34,6 +38,23 @@ bool BufferEqualsWideStringCI(const char16_t *P, int Count, std::u16string_view 
         if (P[I] != S[I] && FoldCaseWideChar(P[I]) != FoldCaseWideChar(S[I]))
             return false;
     return true;
+}
+
+const char16_t *FindEitherWideChar(const char16_t *From, const char16_t *To, char16_t A, char16_t B) {
+#ifdef __SSE2__
+    const __m128i WantA = _mm_set1_epi16(static_cast<short>(A));
+    const __m128i WantB = _mm_set1_epi16(static_cast<short>(B));
+    while (To - From >= 8) {
+        const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(From));
+        const int Hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(Units, WantA), _mm_cmpeq_epi16(Units, WantB)));
+        if (Hits != 0)
+            return From + __builtin_ctz(static_cast<unsigned>(Hits)) / 2;
+        From += 8;
+    }
+#endif
+    while (From < To && *From != A && *From != B)
+        ++From;
+    return From;
 }
 
 int PosOfWideChar(std::u16string_view S, char16_t C, int Start) {

@@ -26,6 +26,10 @@ int LastPosOfWideChar(std::u16string_view S, char16_t C, int Pos = 0);
 // First occurrence of Sub in S at or after Start; 0 when either is empty, Start is 0, or none.
 int PosOfWideText(std::u16string_view Sub, std::u16string_view S, int Start = 1);
 
+// The first unit in [From, To) that is A or B, else To. Several units are tested at a time: texts
+// are long runs without either.
+const char16_t *FindEitherWideChar(const char16_t *From, const char16_t *To, char16_t A, char16_t B);
+
 // Every unit from Start to the end satisfies Predicate; False for an empty S or Start outside it.
 bool AllCharsMatch(std::u16string_view S, TWrWideCharPredicate Predicate, int Start = 1);
 bool AllCharsSatisfy(const char16_t *P, int Count, TWrWideCharPredicate Predicate);  // True when empty

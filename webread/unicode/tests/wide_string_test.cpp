@@ -91,6 +91,29 @@ TEST(WideStringSearch, PositionsAreOneBasedAndZeroMeansNone) {
     EXPECT_EQ(PosOfWideText(u"aab", u"aaab", 1), 2); // restarts after a partial match
 }
 
+// The search tests several units at a time: a hit must be found at every place of a block and in
+// the units left over after the last whole block, and nothing past To may count.
+TEST(WideStringSearch, FindEitherCharAtEveryPlace) {
+    for (std::size_t Length = 0; Length <= 20; ++Length) {
+        for (std::size_t At = 0; At <= Length; ++At) {
+            for (char16_t Hit : {u'<', u'&'}) {
+                WideString Text(Length, u'x');
+                Text += u"<&"; // beyond To
+                if (At < Length)
+                    Text[At] = Hit;
+                if (At + 1 < Length)
+                    Text[At + 1] = Hit == u'<' ? u'&' : u'<'; // the other one just after
+                const char16_t *Found = FindEitherWideChar(Text.data(), Text.data() + Length, u'<', u'&');
+                EXPECT_EQ(Found - Text.data(), static_cast<std::ptrdiff_t>(At)) << "length " << Length;
+            }
+        }
+    }
+    // Units that differ from a wanted one only in the high byte, or equal it as bytes, are no hit.
+    const WideString Near = u"\u013C\u3C00\u2600\u0026x";
+    EXPECT_EQ(FindEitherWideChar(Near.data(), Near.data() + Near.size(), u'<', u'x') - Near.data(), 4);
+    EXPECT_EQ(FindEitherWideChar(Near.data(), Near.data() + 3, u'<', u'&') - Near.data(), 3);
+}
+
 TEST(WideStringClasses, PredicatesAndHexDigits) {
     EXPECT_TRUE(AllCharsMatch(u"ab  ", IsBlankChar, 3));
     EXPECT_FALSE(AllCharsMatch(u"ab  ", IsBlankChar, 2));
