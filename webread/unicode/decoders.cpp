@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace webread::unicode {
 
 extern const char16_t Gb18030TwoByte[23940];
@@ -290,7 +294,19 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out)
     Out.resize(Before + static_cast<std::size_t>(End - P));
     char16_t *To = Out.data() + Before;
     while (P < End) {
-        // ASCII eight bytes at a time.
+        // ASCII sixteen, then eight bytes at a time.
+#ifdef __SSE2__
+        while (End - P >= 16) {
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P));
+            if (_mm_movemask_epi8(Bytes) != 0)
+                break;
+            const __m128i Zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(To), _mm_unpacklo_epi8(Bytes, Zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(To + 8), _mm_unpackhi_epi8(Bytes, Zero));
+            P += 16;
+            To += 16;
+        }
+#endif
         while (End - P >= 8) {
             std::uint64_t Eight;
             std::memcpy(&Eight, P, 8);

@@ -121,13 +121,15 @@ TEST(WrDecoders, RulesOfEachDecoder) {
 TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
     const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeWindows1252, &DecodeKoi8R, &DecodeGb18030, &DecodeUtf16LE};
     std::mt19937 Random(7);
-    // Mostly ASCII with lead and continuation bytes mixed in, so that many sequences are cut short.
+    // Lead and continuation bytes among ASCII, so that many sequences are cut short; every other
+    // round is long ASCII runs with a few of them, so that blocks of ASCII end at every place.
     const std::uint8_t Pool[] = {'a',  '<',  ' ',  0x80, 0xBF, 0xC3, 0xA9, 0xE2,
                                  0x82, 0xAC, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF, 0x00};
-    for (int Round = 0; Round < 300; ++Round) {
-        std::string Bytes(Random() % 40, '\0');
+    for (int Round = 0; Round < 400; ++Round) {
+        const bool Runs = Round % 2 == 1;
+        std::string Bytes(Random() % (Runs ? 80 : 40), '\0');
         for (char &B : Bytes)
-            B = static_cast<char>(Pool[Random() % sizeof Pool]);
+            B = static_cast<char>(Runs && Random() % 12 != 0 ? 'a' + Random() % 26 : Pool[Random() % sizeof Pool]);
         for (const TWrDecoder *D : Decoders) {
             WideString Whole;
             DecodeBuffer(*D, Bytes.data(), Bytes.data() + Bytes.size(), Whole);
