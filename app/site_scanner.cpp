@@ -589,8 +589,14 @@ bool TSiteScanner::IsIgnoredFile(const AnsiString &Url) const {
 }
 
 void TSiteScanner::LinkFound(std::u16string_view Link) {
+    const WideString &base = FLinks->BaseUri();
+    if (!FLinkBase || FLinkBaseText != base) {
+        FLinkBaseText = base;
+        FLinkBase = std::make_unique<TWrUri>();
+        FLinkBaseSplit = SplitUri(*FLinkBase, base);
+    }
     WideString resolved;
-    if (!ResolveUriReference(FLinks->BaseUri(), Link, resolved))
+    if (!FLinkBaseSplit || !ResolveUriReference(*FLinkBase, Link, resolved))
         resolved.clear();
     AnsiString url = CutFragment(WideToAnsi(resolved));
     if (url.empty())
@@ -601,14 +607,19 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
     if (!ExtensionAllowed(parts.Path))
         return;
     url = NormaliseSlash(url, parts.Path, parts.HasQuery);
-    if (!url.starts_with(FBaseUrl) || Done(url) || Queued(url) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    if (!url.starts_with(FBaseUrl))
         return;
-    Enqueue(url);
+    AnsiString key = LookupKey(url);
+    if (FDoneKeys.contains(key) || FToDoKeys.contains(key) || IsIgnoredFile(url) || InIgnoredFolder(url))
+        return;
+    Enqueue(url, std::move(key));
 }
 
-void TSiteScanner::Enqueue(const AnsiString &Url) {
+void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, LookupKey(Url)); }
+
+void TSiteScanner::Enqueue(const AnsiString &Url, AnsiString Key) {
     FToDo.push_back(Url);
-    FToDoKeys.insert(LookupKey(Url));
+    FToDoKeys.insert(std::move(Key));
 }
 
 bool TSiteScanner::Queued(const AnsiString &Url) const { return FToDoKeys.contains(LookupKey(Url)); }

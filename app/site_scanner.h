@@ -25,6 +25,7 @@ class TWrHtmlParser;
 class TWrHtmlLinksPlugin;
 class TWrHtmlTitlePlugin;
 class TWrTagFilters;
+class TWrUri;
 struct TWrDecoder;
 
 // What the scan needs from the window that drives it. Every call comes on the UI thread.
@@ -153,6 +154,7 @@ class TSiteScanner {
     void ReadPage(const TTakenPage &Page);
     void SetUpParser();
     void Enqueue(const AnsiString &Url);
+    void Enqueue(const AnsiString &Url, AnsiString Key);
     bool Queued(const AnsiString &Url) const;
     bool Done(const AnsiString &Url) const;
 
@@ -185,4 +187,8 @@ class TSiteScanner {
     std::unique_ptr<TWrTagFilters> FTagFilters;
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
+    // The links' base address split once for all links that are resolved against it.
+    WideString FLinkBaseText;
+    std::unique_ptr<TWrUri> FLinkBase;
+    bool FLinkBaseSplit = false;
 };

@@ -302,14 +302,23 @@ WideString JoinUri(const TWrUri &uri) {
 
 bool ResolveUriReference(std::u16string_view base, std::u16string_view reference, WideString &result) {
     result.clear();
-    TWrUri b, r;
-    if (!SplitUri(b, base) || !SplitUri(r, reference))
+    TWrUri b;
+    if (!SplitUri(b, base))
+        return false;
+    return ResolveUriReference(b, reference, result);
+}
+
+bool ResolveUriReference(const TWrUri &b, std::u16string_view reference, WideString &result) {
+    result.clear();
+    TWrUri r;
+    if (!SplitUri(r, reference))
         return false;
 
     // Empty reference or fragment only: the base document itself.
     if (r.Path.empty() && !r.HasScheme && !r.HasHost && !r.HasQuery) {
-        b.CopyFragment(r);
-        result = JoinUri(b);
+        TWrUri document = b;
+        document.CopyFragment(r);
+        result = JoinUri(document);
         return true;
     }
     if (r.HasScheme) {

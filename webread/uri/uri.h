@@ -57,3 +57,5 @@ WideString JoinUri(const TWrUri &uri);
 WideString ComposeAuthority(const TWrUri &uri);
 // Resolves reference against base. False, with an empty result, when either does not split.
 bool ResolveUriReference(std::u16string_view base, std::u16string_view reference, WideString &result);
+// The same against a base that SplitUri has split already (for many references on one page).
+bool ResolveUriReference(const TWrUri &base, std::u16string_view reference, WideString &result);

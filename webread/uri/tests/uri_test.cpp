@@ -142,6 +142,14 @@ TEST(UriResolve, AgainstADocumentBase) {
             EXPECT_TRUE(ok) << c.base << " + " << c.reference;
             EXPECT_EQ(N(result), c.expected) << c.base << " + " << c.reference;
         }
+        // A base split once serves every reference of a page alike, and stays as it was.
+        TWrUri base;
+        if (SplitUri(base, W(c.base))) {
+            WideString again = u"junk";
+            EXPECT_EQ(ResolveUriReference(base, W(c.reference), again), ok) << c.base << " + " << c.reference;
+            EXPECT_EQ(again, result) << c.base << " + " << c.reference;
+            EXPECT_EQ(JoinUri(base), W(c.base)) << c.base << " + " << c.reference;
+        }
     }
 }
 
