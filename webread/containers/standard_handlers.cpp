@@ -38,7 +38,7 @@ std::uint32_t HashWideStringCS(const char16_t *P, int Count) {
 std::uint32_t HashWideStringCI(const char16_t *P, int Count) {
     std::uint32_t H = 0;
     for (int I = 0; I < Count; ++I)
-        H = H * 31 + FoldCaseWideChar(P[I]);
+        H = H * 31 + FoldCaseWideCharFast(P[I]);
     return H;
 }
 

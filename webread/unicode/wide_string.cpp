@@ -35,7 +35,7 @@ bool BufferEqualsWideStringCI(const char16_t *P, int Count, std::u16string_view 
     if (Count < 0 || static_cast<std::size_t>(Count) != S.size())
         return false;
     for (int I = 0; I < Count; ++I)
-        if (P[I] != S[I] && FoldCaseWideChar(P[I]) != FoldCaseWideChar(S[I]))
+        if (P[I] != S[I] && FoldCaseWideCharFast(P[I]) != FoldCaseWideCharFast(S[I]))
             return false;
     return true;
 }

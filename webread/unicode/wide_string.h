@@ -12,6 +12,13 @@ using TWrWideCharPredicate = bool (*)(char16_t C);
 
 // C folded by the simple case folding of Unicode 4.0 (statuses C and S, Basic Multilingual Plane).
 char16_t FoldCaseWideChar(char16_t C);
+// The same result for every unit, with ASCII folded without a table look-up: names of tags and
+// attributes are nearly all ASCII.
+inline char16_t FoldCaseWideCharFast(char16_t C) {
+    if (C >= 0x80)
+        return FoldCaseWideChar(C);
+    return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C;
+}
 
 bool SameWideString(std::u16string_view A, std::u16string_view B);
 // Equal length and every pair of units equal, directly or after folding.

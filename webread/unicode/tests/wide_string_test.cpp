@@ -41,8 +41,12 @@ TEST(WideStringFolding, SimpleFoldingOfUnicode4) {
 
 TEST(WideStringFolding, TableFoldsExactly726Units) {
     int Folding = 0;
-    for (int C = 0; C <= 0xFFFF; ++C)
+    for (int C = 0; C <= 0xFFFF; ++C) {
         Folding += FoldCaseWideChar(static_cast<char16_t>(C)) != C;
+        // The inline ASCII path must agree with the table everywhere.
+        ASSERT_EQ(FoldCaseWideCharFast(static_cast<char16_t>(C)), FoldCaseWideChar(static_cast<char16_t>(C)))
+            << std::hex << C;
+    }
     EXPECT_EQ(Folding, 726);
 }
 
