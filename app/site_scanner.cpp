@@ -231,6 +231,9 @@ void BuildScanTables() {
 
 AnsiString LookupKey(const AnsiString &Url) { return LowerCase(Url); }
 
+// The largest text buffer kept for the next page: far above a usual page's text.
+constexpr std::size_t KeptPageTextUnits = 1 << 20;
+
 // Why ReadScratchFile gave no bytes.
 enum class TScratchRead { Read, Missing, Unusable };
 
@@ -502,7 +505,19 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     // Relative links are relative to where the page really came from.
     FLinks->SetBaseUri(AnsiToWide(Page.FinalUrl.empty() ? Page.Url : Page.FinalUrl));
 
+    // The page's text is built in a buffer kept from page to page, so that it does not grow anew
+    // for every page; the database stores a copy of its own. The room an unusually large page
+    // needed is not kept.
     WideString text, metaKeywords, metaDescription;
+    text.swap(FPageText);
+    text.clear();
+    struct TKeepBuffer {
+        WideString &Text, &Kept;
+        ~TKeepBuffer() {
+            if (Text.capacity() <= KeptPageTextUnits)
+                Kept.swap(Text);
+        }
+    } keep{text, FPageText};
     try {
         TPageEncoding encoding = ChoosePageEncoding(bytes, Page.ContentType);
         FParser->SetDecoder(*encoding.Decoder);

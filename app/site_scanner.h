@@ -187,6 +187,8 @@ class TSiteScanner {
     std::unique_ptr<TWrTagFilters> FTagFilters;
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
+    // Room for a page's text, kept for the next page.
+    WideString FPageText;
     // The links' base address split once for all links that are resolved against it.
     WideString FLinkBaseText;
     std::unique_ptr<TWrUri> FLinkBase;
