@@ -100,7 +100,7 @@ TWrHtmlParser::~TWrHtmlParser() {
 void TWrHtmlParser::StartDocument() {
     FPos = 0;
     FDecoded = false;
-    FUnits.clear();
+    // FUnits keeps its length: the next decoding writes over it instead of clearing room anew.
     FPieceType = ptNone;
     // A page that ends inside SCRIPT, STYLE, TITLE or PRE must not change how the next one reads.
     FPendingContent = 0;
@@ -150,8 +150,7 @@ void TWrHtmlParser::PrepareUnits() {
         return;
     // Other code pages are decoded up front with a reader of their own, from the reading position
     // on (0 unless the decoder was changed in the middle of a document).
-    FUnits.clear();
-    DecodeBuffer(FDecoder, FBytes, FBytes + FByteCount, FUnits);
+    DecodeBufferInto(FDecoder, FBytes, FBytes + FByteCount, FUnits);
     FPos = 0;
     FDecoded = true;
 }

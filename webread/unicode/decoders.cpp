@@ -288,11 +288,17 @@ template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReade
 
 // ReadUtf8 over a whole buffer. A byte that breaks a sequence is not consumed (the reader puts it
 // back), and a sequence cut off by the end ends the input, exactly as there.
-void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out) {
+// Room for Count units from At on: Out's present length serves as far as it goes, so that a buffer
+// reused for page after page is not cleared each time. The caller cuts Out to what it wrote.
+char16_t *RoomAt(WideString &Out, std::size_t At, std::size_t Count) {
+    if (Out.size() < At + Count)
+        Out.resize(At + Count);
+    return Out.data() + At;
+}
+
+void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out, std::size_t At) {
     // Never more units than bytes: write into room for all of them, then cut to what was written.
-    const std::size_t Before = Out.size();
-    Out.resize(Before + static_cast<std::size_t>(End - P));
-    char16_t *To = Out.data() + Before;
+    char16_t *To = RoomAt(Out, At, static_cast<std::size_t>(End - P));
     while (P < End) {
         // ASCII sixteen, then eight bytes at a time.
 #ifdef __SSE2__
@@ -362,13 +368,16 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out)
 
 using namespace webread::unicode;
 
-void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out) {
+namespace {
+
+// The units of [Start, End) written into Out from At on; Out ends right after them.
+void DecodeAt(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out, std::size_t At) {
     const auto *P = static_cast<const std::uint8_t *>(Start);
     const auto *E = static_cast<const std::uint8_t *>(End);
     if (P == nullptr || E < P)
         E = P;
     if (Decoder.ReadChar == ReadUtf8) {
-        Utf8Buffer(P, E, Out);
+        Utf8Buffer(P, E, Out, At);
         return;
     }
     TWrUnicodeReader Reader;
@@ -376,16 +385,26 @@ void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End,
     if (Decoder.ReadChar == SingleByteRead && Reader.DecoderState() != nullptr) {
         // Every byte is one unit from the code page's table, which Init gave the reader.
         const auto *Table = static_cast<const char16_t *>(Reader.DecoderState());
-        const std::size_t Before = Out.size();
-        Out.resize(Before + static_cast<std::size_t>(E - P));
-        char16_t *To = Out.data() + Before;
+        char16_t *To = RoomAt(Out, At, static_cast<std::size_t>(E - P));
         for (; P < E; ++P)
             *To++ = Table[*P];
+        Out.resize(static_cast<std::size_t>(To - Out.data()));
         return;
     }
+    Out.resize(At);
     Reader.AttachSourceBuffer(P, E);
     while (Reader.AdvanceChar())
         Out.push_back(Reader.CurrentChar());
+}
+
+} // namespace
+
+void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out) {
+    DecodeAt(Decoder, Start, End, Out, Out.size());
+}
+
+void DecodeBufferInto(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out) {
+    DecodeAt(Decoder, Start, End, Out, 0);
 }
 
 const TWrDecoder DecodeLatin1 = {nullptr, ReadLatin1, nullptr};

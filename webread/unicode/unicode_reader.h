@@ -203,6 +203,9 @@ class TWrUnicodeWriter : public TWrUnicodeBase {
 // false, the same units as AdvanceChar would give one by one; UTF-8 and the single-byte code pages
 // are decoded without a call per unit.
 void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out);
+// The same units in place of Out's content. Out's present length is used as room rather than
+// cleared, which spares a buffer that is reused for page after page.
+void DecodeBufferInto(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out);
 
 // Writes Text to FileName as UTF-8 without a byte-order mark: surrogate pairs become 4-byte
 // sequences, lone surrogates U+FFFD. The file is written under a temporary name in the same

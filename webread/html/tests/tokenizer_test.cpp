@@ -174,6 +174,9 @@ TEST(HtmlTokenizer, WideSourceThroughDecoder) {
     parser.SetDecoder(DecodeUtf8);
     parser.AttachSourceText("<p title=\"\xC3\xA9\">\xE2\x82\xAC &amp; x</p>");
     EXPECT_EQ(DumpAll(parser), "<p#78 title=\xC3\xA9#119> | Text'\xE2\x82\xAC & x' | </p#78>");
+    // The decoded units of a longer page must not show through a shorter next one.
+    parser.AttachSourceText("y\xC3\xA9");
+    EXPECT_EQ(DumpAll(parser), "Text'y\xC3\xA9'");
 }
 
 TEST(HtmlTokenizer, StreamSource) {

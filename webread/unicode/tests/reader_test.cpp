@@ -113,6 +113,11 @@ TEST(WrDecoders, RulesOfEachDecoder) {
         WideString Whole = u"kept";
         DecodeBuffer(*C.Decoder, C.Bytes.data(), C.Bytes.data() + C.Bytes.size(), Whole);
         EXPECT_EQ(Whole, u"kept" + C.Expected) << C.What << " (whole buffer)";
+        // In place of a longer and of a shorter content.
+        for (WideString Over : {WideString(40, u'#'), WideString(u"#")}) {
+            DecodeBufferInto(*C.Decoder, C.Bytes.data(), C.Bytes.data() + C.Bytes.size(), Over);
+            EXPECT_EQ(Over, C.Expected) << C.What << " (in place)";
+        }
     }
 }
 
