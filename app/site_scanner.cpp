@@ -549,33 +549,27 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
                                   1);
 }
 
-AnsiString TSiteScanner::CutFragment(const AnsiString &Url) {
+AnsiString TSiteScanner::CutFragment(AnsiString Url) {
     std::size_t hash = Url.find('#');
-    return hash == AnsiString::npos ? Url : Url.substr(0, hash);
+    if (hash != AnsiString::npos)
+        Url.resize(hash);
+    return Url;
 }
 
 bool TSiteScanner::ExtensionAllowed(std::u16string_view Path) {
-    WideString reversed;
-    bool dot = false;
-    for (std::size_t i = Path.size(); i-- > 0;) {
-        char16_t c = Path[i];
-        if (c == u'.') {
-            dot = true;
-            break;
-        }
-        if (c != u'/' && c != u'\\')
-            reversed += c;
-    }
-    if (!dot)
+    std::size_t dot = Path.rfind(u'.');
+    if (dot == std::u16string_view::npos)
         return true;
     WideString extension = u".";
-    extension.append(reversed.rbegin(), reversed.rend());
+    for (char16_t c : Path.substr(dot + 1))
+        if (c != u'/' && c != u'\\')
+            extension += c;
     return FHost.ExtensionListed(LowerCase(WideToAnsi(extension)));
 }
 
-AnsiString TSiteScanner::NormaliseSlash(const AnsiString &Url, std::u16string_view Path, bool HasQuery) {
+AnsiString TSiteScanner::NormaliseSlash(AnsiString Url, std::u16string_view Path, bool HasQuery) {
     if (!HasQuery && Path.find(u'.') == std::u16string_view::npos && !Url.empty() && !Url.ends_with('/'))
-        return Url + "/";
+        Url += '/';
     return Url;
 }
 
@@ -621,7 +615,7 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
         return;
     if (!ExtensionAllowed(parts.Path))
         return;
-    url = NormaliseSlash(url, parts.Path, parts.HasQuery);
+    url = NormaliseSlash(std::move(url), parts.Path, parts.HasQuery);
     if (!url.starts_with(FBaseUrl))
         return;
     AnsiString key = LookupKey(url);

@@ -123,11 +123,11 @@ class TSiteScanner {
     const std::vector<AnsiString> &DoneList() const { return FDone; }
 
     // The routines of the link test.
-    static AnsiString CutFragment(const AnsiString &Url);
+    static AnsiString CutFragment(AnsiString Url);
     // The extension is "." and every non-slash character after the last "." of the path; a path
     // without "." is allowed.
     bool ExtensionAllowed(std::u16string_view Path);
-    static AnsiString NormaliseSlash(const AnsiString &Url, std::u16string_view Path, bool HasQuery);
+    static AnsiString NormaliseSlash(AnsiString Url, std::u16string_view Path, bool HasQuery);
     bool InIgnoredFolder(const AnsiString &Url) const;
     bool IsIgnoredFile(const AnsiString &Url) const;
     // A link found on the page being read (resolved against that page's address).

@@ -257,8 +257,9 @@ bool SplitUri(TWrUri &uri, std::u16string_view text) {
     return ok;
 }
 
-WideString ComposeAuthority(const TWrUri &uri) {
-    WideString out;
+namespace {
+
+void AppendAuthority(WideString &out, const TWrUri &uri) {
     if (uri.HasUserName) {
         out += uri.UserName;
         if (uri.HasPassword) {
@@ -273,18 +274,28 @@ WideString ComposeAuthority(const TWrUri &uri) {
         out += u':';
         out += uri.Port;
     }
+}
+
+} // namespace
+
+WideString ComposeAuthority(const TWrUri &uri) {
+    WideString out;
+    AppendAuthority(out, uri);
     return out;
 }
 
 WideString JoinUri(const TWrUri &uri) {
     WideString out;
+    // Room for every part and its punctuation at once.
+    out.reserve(uri.Scheme.size() + uri.UserName.size() + uri.Password.size() + uri.Host.size() + uri.Port.size() +
+                uri.Path.size() + uri.Query.size() + uri.Fragment.size() + 9);
     if (uri.HasScheme) {
         out += uri.Scheme;
         out += u':';
     }
     if (uri.HasHost) {
         out += u"//";
-        out += ComposeAuthority(uri);
+        AppendAuthority(out, uri);
         if (!uri.Path.empty() && uri.Path[0] != u'/')
             out += u'/';
     }
