@@ -286,8 +286,6 @@ template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReade
     return true;
 }
 
-// ReadUtf8 over a whole buffer. A byte that breaks a sequence is not consumed (the reader puts it
-// back), and a sequence cut off by the end ends the input, exactly as there.
 // Room for Count units from At on: Out's present length serves as far as it goes, so that a buffer
 // reused for page after page is not cleared each time. The caller cuts Out to what it wrote.
 char16_t *RoomAt(WideString &Out, std::size_t At, std::size_t Count) {
@@ -296,6 +294,8 @@ char16_t *RoomAt(WideString &Out, std::size_t At, std::size_t Count) {
     return Out.data() + At;
 }
 
+// ReadUtf8 over a whole buffer, written from At on. A byte that breaks a sequence is not consumed
+// (the reader puts it back), and a sequence cut off by the end ends the input, exactly as there.
 void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out, std::size_t At) {
     // Never more units than bytes: write into room for all of them, then cut to what was written.
     char16_t *To = RoomAt(Out, At, static_cast<std::size_t>(End - P));
