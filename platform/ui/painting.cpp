@@ -79,8 +79,11 @@ void InvalidateArea(TWindow *W, const TRegion &Area, bool Erase, bool Frame, boo
             W->Erase = true;
     }
     if (Frame && W->Client != Bounds(0, 0, W->Rect.Width(), W->Rect.Height())) {
-        TRect whole = WindowRectInTop(W), overlap;
-        if (IntersectRect(overlap, whole, Area.BoundingBox()))
+        // Only the frame itself: the ring between the window's edge and its client area.
+        TRegion ring(WindowRectInTop(W));
+        TRegion::Combine(ring, ring, TRegion(client), RGN_DIFF);
+        TRegion::Combine(ring, ring, Area, RGN_AND);
+        if (!ring.Empty())
             W->NcDirty = true;
     }
     if (Children) {

@@ -719,9 +719,9 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     bool geometry = moved || sized || zChanged || showing || hiding || (Flags & SWP_FRAMECHANGED);
     if (geometry && !(Flags & SWP_NOREDRAW)) {
         if (w->Parent) {
-            // What the window covered before is repainted by whatever is now there.
+            // What the window covered before is repainted by whatever is now there, frames included.
             if (!before.Empty())
-                InvalidateArea(w->Parent, before, true, false, true);
+                InvalidateArea(w->Parent, before, true, true, true);
             if (IsShowing(w))
                 InvalidateArea(w, VisibleWindowRegion(w), true, true, true);
         } else if (IsShowing(w) && (showing || sized || (Flags & SWP_FRAMECHANGED))) {

@@ -468,3 +468,29 @@ TEST(ThreadHandOff, PostedCallDroppedByAResetIsFreed) {
     ui::ResetWindowManager();
     EXPECT_EQ(token.use_count(), 1);
 }
+
+// Switching pages: the page brought up is shown while the page above it still covers it, and only
+// hiding that page uncovers it. Whatever the hidden page covered is repainted, frames included.
+TEST_F(WindowManagerTest, HidingAWindowRepaintsTheFramesItUncovers) {
+    HWND top = Top(0, 0, 200, 150, WS_OVERLAPPED);
+    HWND lower = Child(top, 0, 0, 200, 150, clSilver);
+    HWND upper = Child(top, 0, 0, 200, 150, clGray); // created later: above `lower`
+    HWND framed = Child(lower, 10, 10, 100, 30, clWhite, WS_EX_CLIENTEDGE);
+    Child(upper, 5, 5, 150, 60, clRed);
+    ShowWindow(upper, SW_HIDE);
+    ShowWindow(top, SW_SHOW);
+    Display.ProcessMessages();
+    ShowWindow(upper, SW_SHOW);
+    ShowWindow(lower, SW_HIDE);
+    Display.ProcessMessages();
+    ASSERT_EQ(PixelAt(top, {20, 20}), ColorToRGB(clRed));
+
+    ShowWindow(lower, SW_SHOW);
+    ShowWindow(upper, SW_HIDE);
+    Display.ProcessMessages();
+    EXPECT_EQ(PixelAt(top, {20, 20}), ColorToRGB(clWhite));
+    // The framed window's edge, all round.
+    for (TPoint p : {TPoint{10, 25}, TPoint{60, 10}, TPoint{109, 25}, TPoint{60, 39}})
+        EXPECT_NE(PixelAt(top, p), ColorToRGB(clRed)) << p.x << "," << p.y;
+    (void)framed;
+}
