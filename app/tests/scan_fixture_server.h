@@ -45,8 +45,9 @@ class TFixtureServer {
     TLoopbackServer Server;
     std::vector<fs::path> Folders{DataDir / "site"};
     std::atomic<int> Requests{0};
-    // A request for this path is held until the server stops.
+    // A request for this path is held until the server stops; Stalling tells that it has come.
     std::string StallPath;
+    std::atomic<bool> Stalling{false};
 
     TFixtureServer() {
         Server.Default(
@@ -64,6 +65,7 @@ class TFixtureServer {
         std::string path = Request.Target.substr(0, Request.Target.find('?'));
         if (!StallPath.empty() && path == StallPath) {
             Connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<p>partial");
+            Stalling = true;
             Connection.WaitForStop(10000);
             return false;
         }

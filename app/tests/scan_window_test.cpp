@@ -222,7 +222,8 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     int requests = 0;
     ScanInWindow(Server.Origin() + "/");
     InScanWindow([](TwinSpider *) {});
-    When([&] { return winSpider->Label3->Caption() == Server.Origin() + "/about/"; },
+    // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
+    When([&] { return winSpider->Label3->Caption() == Server.Origin() + "/about/" && Server.Stalling; },
          [&] {
              auto before = std::chrono::steady_clock::now();
              Display.ClickControl(winSpider->Button1);

@@ -104,7 +104,8 @@ TEST_F(SiteScanLoopback, SecondScanOfTheChangedSite) {
 TEST_F(SiteScanLoopback, StopEndsTheScanAtOnce) {
     Server.StallPath = "/about/";
     ASSERT_EQ(Site.Scan(Server.Origin()), TScanStart::Started);
-    ASSERT_TRUE(PumpUntil([&] { return Site.Fetched.size() == 2; }, 10000));
+    // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
+    ASSERT_TRUE(PumpUntil([&] { return Site.Fetched.size() == 2 && Server.Stalling; }, 10000));
     ASSERT_EQ(Site.Fetched.back(), Server.Origin() + "/about/");
     auto before = std::chrono::steady_clock::now();
     Site.Scanner.Stop();

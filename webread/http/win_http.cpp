@@ -469,6 +469,8 @@ void TCustomWinHTTP::Execute(const TTransferPtr &T) {
         session = t.Sessions->Take(t.Session, sessionKey);
         net::TInternetSession *s = session.get();
         TCustomWinThread::SetWakeUp([s] { s->Cancel(); });
+        // A stop that came before the wake-up was in place would not reach the transfer.
+        CheckStop(T);
     }
 
     for (int attempt = 0; attempt < 3; ++attempt) {
