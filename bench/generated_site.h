@@ -2,7 +2,10 @@
 // to the next page (so every page is reached) and to a few others, spread over the site.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,5 +45,25 @@ inline std::vector<std::string> Pages() {
     }
     return pages;
 }
+
+// A fresh folder under /tmp (Template ends in "XXXXXX"), removed with everything in it.
+class TScratchFolder {
+  public:
+    explicit TScratchFolder(std::string Template) {
+        if (!::mkdtemp(Template.data()))
+            throw std::runtime_error("mkdtemp failed");
+        FPath = Template;
+    }
+    ~TScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(FPath, ec);
+    }
+    TScratchFolder(const TScratchFolder &) = delete;
+    TScratchFolder &operator=(const TScratchFolder &) = delete;
+    const std::filesystem::path &Path() const { return FPath; }
+
+  private:
+    std::filesystem::path FPath;
+};
 
 } // namespace generated_site

@@ -59,31 +59,13 @@ class TMemoryHost : public TSiteScanHost {
     const std::unordered_map<AnsiString, std::string> &FPages;
 };
 
-class TScratchFolder {
-  public:
-    TScratchFolder() {
-        char tmpl[] = "/tmp/scan_read_bench_XXXXXX";
-        if (!::mkdtemp(tmpl))
-            throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(FPath, ec);
-    }
-    const fs::path &Path() const { return FPath; }
-
-  private:
-    fs::path FPath;
-};
-
 void BM_ScanRead(benchmark::State &State) {
     std::unordered_map<AnsiString, std::string> pages;
     std::vector<std::string> generated = generated_site::Pages();
     for (int i = 0; i < generated_site::PageCount; ++i)
         pages[SiteUrl + generated_site::PageName(i)] = generated[i];
     pages[SiteUrl] = generated[0];
-    TScratchFolder scratch;
+    generated_site::TScratchFolder scratch("/tmp/scan_read_bench_XXXXXX");
     const AnsiString scratchFile = (scratch.Path() / "temp.html").string();
 
     int stored = 0;

@@ -113,10 +113,6 @@ bool PortAnswers(int Port) {
 class TServedSite {
   public:
     TServedSite() {
-        char tmpl[] = "/tmp/site_scan_bench_XXXXXX";
-        if (!::mkdtemp(tmpl))
-            throw std::runtime_error("mkdtemp failed");
-        FDir = tmpl;
         WriteSite(FDir / "site");
         FPort = FreeLoopbackPort();
         std::ofstream(FDir / "nginx.conf")
@@ -137,8 +133,6 @@ class TServedSite {
     ~TServedSite() {
         ::kill(FNginx, SIGTERM);
         WaitFor(FNginx, std::chrono::seconds(10));
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/"; }
     fs::path Scratch(const std::string &Name) const {
@@ -150,7 +144,9 @@ class TServedSite {
     }
 
   private:
-    fs::path FDir;
+    // Removed after nginx has stopped: members go after the destructor's body.
+    generated_site::TScratchFolder FFolder{"/tmp/site_scan_bench_XXXXXX"};
+    fs::path FDir = FFolder.Path();
     int FPort = 0;
     pid_t FNginx = 0;
 };
