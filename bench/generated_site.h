@@ -19,9 +19,9 @@ inline std::string PageName(int I) { return I == 0 ? "index.html" : "page" + std
 
 // The pages in order of PageName; the same bytes on every call.
 inline std::vector<std::string> Pages() {
-    static const char *const Words[] = {"harbour", "lantern", "granite", "meadow", "copper", "willow",
-                                        "northern", "ferry",  "atlas",   "quiet",  "market", "sailor",
-                                        "bright",  "timber",  "garden",  "river"};
+    static const char *const Words[] = {"harbour",  "lantern", "granite", "meadow", "copper", "willow",
+                                        "northern", "ferry",   "atlas",   "quiet",  "market", "sailor",
+                                        "bright",   "timber",  "garden",  "river"};
     std::vector<std::string> pages;
     pages.reserve(PageCount);
     std::mt19937 random(12345);

@@ -5,8 +5,8 @@
 #include "platform/ui/display.h"
 #include "platform/ui/window_manager.h"
 
-#include <condition_variable>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
