@@ -10,7 +10,9 @@
 #include "platform/ui/thread_dispatcher.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +123,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     struct TJob {
         std::function<void()> Run;
         std::function<void()> Dropped; // a job dropped by Disconnect still reports its end
+        std::function<void()> After;   // runs once the worker counts as idle again
     };
 
     std::mutex Mutex;
@@ -134,6 +138,9 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     std::string RemotePath;
     std::atomic<bool> Cancel{false};
     std::thread Worker;
+    // Every socket curl opened for this component and has not closed yet (guarded by Mutex), so
+    // that a stop can reset them from the UI thread without waiting for curl to look.
+    std::set<curl_socket_t> Sockets;
 
     // Worker side only.
     CURL *Curl = nullptr;
@@ -168,6 +175,8 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
                 Running = false;
             }
             Cv.notify_all();
+            if (job.After)
+                job.After();
         }
         CloseHandle();
     }
@@ -318,6 +327,40 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
 
     static size_t Discard(char *, size_t Size, size_t Count, void *) { return Size * Count; }
 
+    static curl_socket_t OpenSocket(void *User, curlsocktype, curl_sockaddr *Address) {
+        auto *self = static_cast<TImpl *>(User);
+        const curl_socket_t s = ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
+        if (s == CURL_SOCKET_BAD)
+            return s;
+        std::lock_guard lock(self->Mutex);
+        self->Sockets.insert(s);
+        return s;
+    }
+
+    static int CloseSocket(void *User, curl_socket_t Socket) {
+        auto *self = static_cast<TImpl *>(User);
+        {
+            // Forgotten before it is closed, so a reset never reaches a reused descriptor.
+            std::lock_guard lock(self->Mutex);
+            self->Sockets.erase(Socket);
+        }
+        return ::close(Socket);
+    }
+
+    // Called with Mutex held. A reset, not an orderly close: a server takes the end of an upload's
+    // data connection for the end of the file, and would keep every byte still in the buffers as
+    // a complete upload. Disconnecting a TCP socket (AF_UNSPEC) with a zero linger sends the reset
+    // at once and wakes curl, whose next read or write then fails.
+    void ResetSockets() {
+        for (const curl_socket_t s : Sockets) {
+            const linger hard{1, 0};
+            ::setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            sockaddr none{};
+            none.sa_family = AF_UNSPEC;
+            ::connect(s, &none, sizeof none);
+        }
+    }
+
     // --- operations -----------------------------------------------------------------------------
 
     std::string BaseUrl() const {
@@ -330,8 +373,13 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         return std::string(scheme) + "://" + host + ":" + std::to_string(Settings.Port);
     }
 
+    // How long a reply may take: while logging in, the connect time; once logged in, a transfer's
+    // final answer may come long after its last byte (the server is still writing), and only a
+    // stall of StallMs without progress ends the wait.
+    enum TReplyWait { rwConnect, rwTransfer };
+
     // A fresh set of options on the kept handle (its live connection stays).
-    void Prepare(const std::string &Url) {
+    void Prepare(const std::string &Url, TReplyWait Wait = rwTransfer) {
         if (!Curl)
             Curl = curl_easy_init();
         curl_easy_reset(Curl);
@@ -348,9 +396,18 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, Settings.Protocol == fpSftp ? "sftp" : "ftp,ftps");
         curl_easy_setopt(Curl, CURLOPT_USERNAME, Settings.Login.c_str());
         curl_easy_setopt(Curl, CURLOPT_PASSWORD, Settings.Password.c_str());
-        curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Settings.ConnectMs));
+        const int replyMs = Wait == rwConnect ? Settings.ConnectMs : std::max(Settings.StallMs, Settings.ConnectMs);
+        // curl counts a transfer's connect time from the start of the request, final answer
+        // included; once logged in, the stall timer is the limit.
+        curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(replyMs));
         curl_easy_setopt(Curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         std::max(1L, static_cast<long>(Settings.ConnectMs / 1000)));
+                         std::max(1L, static_cast<long>((replyMs + 999) / 1000)));
+        // Folders are sent as the profile writes them: ".." segments are not folded away.
+        curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+        curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &Progress);
         curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
@@ -391,6 +448,9 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     }
 
     int MapError(CURLcode Rc) const {
+        // A stop resets the sockets, so curl may see a broken connection rather than its callback.
+        if (Rc != CURLE_OK && Cancel.load() && !Stalled)
+            return feCancelled;
         switch (Rc) {
         case CURLE_OK:
             return feNone;
@@ -432,13 +492,18 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     void DoConnect(const TSettings &S, int &Code, std::string &Detail) {
         Settings = S;
         CloseHandle(); // other values, other connection
-        Prepare(BaseUrl() + "/");
+        Prepare(BaseUrl() + "/", rwConnect);
         curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
         const CURLcode rc = curl_easy_perform(Curl);
         Code = MapError(rc);
         Detail = ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(rc);
-        if (Code != feNone)
+        // Nothing is transferred yet: a wait that ran out means the server never answered.
+        if (Code == feStalled)
+            Code = feNoAnswer;
+        if (Code != feNone) {
+            CloseHandle(); // leave nothing half open behind a failed login
             return;
+        }
         const char *entry = nullptr;
         curl_easy_getinfo(Curl, CURLINFO_FTP_ENTRY_PATH, &entry);
         std::lock_guard lock(Mutex);
@@ -452,7 +517,11 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
             std::lock_guard lock(Mutex);
             folder = RemotePath;
         }
-        FILE *f = std::fopen(Local.c_str(), "rb");
+        // Regular files only: a link would send whatever it points at.
+        const int fd = ::open(Local.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        FILE *f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+        if (fd >= 0 && !f)
+            ::close(fd);
         struct stat st {};
         if (!f || ::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
             if (f)
@@ -620,22 +689,32 @@ WideString TFtpControl::ErrorText(int ErrorCode) const {
     case feRemote:
         text = "The server refused the request.";
         break;
+    case feNoAnswer:
+        text = "The server did not answer.";
+        break;
     default:
         break;
     }
     return Utf8ToWide(text);
 }
 
-void TFtpControl::Connect() {
+struct TFtpControl::TConnectOutcome {
+    bool Done = false;
+    int Code = feNone;
+    std::string Detail;
+};
+
+void TFtpControl::Fail(int Code, const AnsiString &Detail) {
+    FLastError = Code;
+    AnsiString text = WideToUtf8(ErrorText(Code));
+    if (!Detail.empty())
+        text += " (" + Detail + ")";
+    throw EFtpError(Code, text);
+}
+
+std::shared_ptr<TFtpControl::TConnectOutcome> TFtpControl::StartConnect() {
     if (State() != fstDisconnected)
         Disconnect();
-    auto fail = [this](int Code, const AnsiString &Detail) {
-        FLastError = Code;
-        AnsiString text = WideToUtf8(ErrorText(Code));
-        if (!Detail.empty())
-            text += " (" + Detail + ")";
-        throw EFtpError(Code, text);
-    };
     TSettings s;
     s.Host = WideToUtf8(Trim(FHostname));
     s.Login = WideToUtf8(FLogin);
@@ -646,25 +725,25 @@ void TFtpControl::Connect() {
     s.StallMs = FStallTimeout;
     s.ConnectMs = FConnectTimeout > 0 ? FConnectTimeout : 30000;
     if (s.Host.empty() || s.Host.find_first_of("/\\?#@ []") != std::string::npos || sys::HasControlCharacters(s.Host))
-        fail(feHostNotFound, "");
+        Fail(feHostNotFound, "");
     if (s.Port < 1 || s.Port > 65535 || FProtocol < fpFtp || FProtocol > fpFtpSslImplicit)
-        fail(feBadName, "");
+        Fail(feBadName, "");
     if (sys::HasControlCharacters(s.Login) || sys::HasControlCharacters(s.Password))
-        fail(feBadName, "");
+        Fail(feBadName, "");
     if (FProtocol == fpSftp) {
         if (!CurlSpeaks("sftp"))
-            fail(feUnsupported, "SFTP is not supported by this build");
+            Fail(feUnsupported, "SFTP is not supported by this build");
         s.KnownHosts = FKnownHostsFile;
         if (s.KnownHosts.empty()) {
             const char *home = std::getenv("HOME");
             s.KnownHosts = std::string(home ? home : "") + "/.ssh/known_hosts";
         }
         if (::access(s.KnownHosts.c_str(), R_OK) != 0)
-            fail(feHostKey, "no known-hosts file " + s.KnownHosts + " to check the host key against");
+            Fail(feHostKey, "no known-hosts file " + s.KnownHosts + " to check the host key against");
     } else if (IsTls(FProtocol) && !FExtraCertificateFile.empty()) {
         std::string extra, system;
         if (!ReadWholeFile(FExtraCertificateFile, extra))
-            fail(feCertificate, "the certificate file " + FExtraCertificateFile + " could not be read");
+            Fail(feCertificate, "the certificate file " + FExtraCertificateFile + " could not be read");
         CURL *probe = curl_easy_init();
         char *bundle = nullptr;
         if (probe && curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
@@ -676,55 +755,54 @@ void TFtpControl::Connect() {
 
     FImpl->Cancel = false;
     auto impl = FImpl;
-    // Shared with the job: a handler that calls Disconnect while this waits drops the job, and the
-    // drop must still end the wait.
-    struct TOutcome {
-        bool Done = false;
-        int Code = feNone;
-        std::string Detail;
+    auto outcome = std::make_shared<TConnectOutcome>();
+    auto finish = [outcome](int Code, std::string Detail) {
+        return [outcome, Code, Detail](TFtpControl &C) { C.FinishConnect(*outcome, Code, Detail); };
     };
-    auto outcome = std::make_shared<TOutcome>();
-    FImpl->Submit({[impl, s, outcome] {
-                       int c = feNone;
-                       std::string d;
-                       impl->DoConnect(s, c, d);
-                       {
-                           std::lock_guard lock(impl->Mutex);
-                           outcome->Code = c;
-                           outcome->Detail = d;
-                           outcome->Done = true;
-                       }
-                       impl->Cv.notify_all();
-                   },
-                   [impl, outcome] {
-                       {
-                           std::lock_guard lock(impl->Mutex);
-                           outcome->Code = feCancelled;
-                           outcome->Done = true;
-                       }
-                       impl->Cv.notify_all();
-                   }});
+    // The outcome travels as an event, after the replies of the login, so it reaches the UI thread
+    // in order; a job dropped by Disconnect still reports its end.
+    // Reported once the worker is idle, so that the state reads "connected" in OnConnected.
+    auto result = std::make_shared<std::pair<int, std::string>>(feNone, std::string());
+    FImpl->Submit({[impl, s, result] { impl->DoConnect(s, result->first, result->second); },
+                   [impl, finish] { impl->Emit(finish(feCancelled, "")); },
+                   [impl, finish, result] { impl->Emit(finish(result->first, result->second)); }});
+    return outcome;
+}
+
+void TFtpControl::FinishConnect(TConnectOutcome &Outcome, int Code, const std::string &Detail) {
+    if (Outcome.Done)
+        return;
+    // A connect that succeeded just before a Disconnect is over all the same.
+    if (Code == feNone && State() == fstDisconnected)
+        Code = feCancelled;
+    Outcome.Done = true;
+    Outcome.Code = Code;
+    Outcome.Detail = Code == feNone ? std::string() : Detail;
+    FLastError = Code;
+    if (!OnConnected)
+        return;
+    WideString text = ErrorText(Code);
+    if (Code != feNone && !Outcome.Detail.empty())
+        text += Utf8ToWide(" (" + Outcome.Detail + ")");
+    OnConnected(this, Code, text);
+}
+
+void TFtpControl::BeginConnect() { StartConnect(); }
+
+void TFtpControl::Connect() {
+    const auto outcome = StartConnect();
     {
-        // Until the worker is idle again, so that the state reads "connected" right away.
         std::unique_lock lock(FImpl->Mutex);
-        while (!outcome->Done || FImpl->Running) {
-            FImpl->Cv.wait(lock, [&] { return (outcome->Done && !FImpl->Running) || !FImpl->Events.empty(); });
+        while (!outcome->Done) {
+            FImpl->Cv.wait(lock, [&] { return !FImpl->Events.empty(); });
             lock.unlock();
             DeliverEvents();
             lock.lock();
         }
     }
     DeliverEvents();
-    const int code = outcome->Code;
-    const std::string detail = outcome->Detail;
-    if (code != feNone) {
-        // Leave nothing half open behind a failed login.
-        FImpl->Submit({[impl] { impl->CloseHandle(); }, nullptr});
-        fail(code, detail);
-    }
-    FLastError = feNone;
-    if (OnConnected)
-        OnConnected(this, feNone, WideString());
+    if (outcome->Code != feNone)
+        Fail(outcome->Code, outcome->Detail);
 }
 
 void TFtpControl::Disconnect() {
@@ -737,7 +815,10 @@ void TFtpControl::Disconnect() {
             if (job.Dropped)
                 dropped.push_back(std::move(job.Dropped));
         FImpl->Jobs.clear();
-        // The running job sees the cancel within a second (curl calls back at least that often).
+        if (FImpl->Running)
+            FImpl->ResetSockets();
+        // The running job fails on its reset sockets, or sees the cancel within a second (curl
+        // calls back at least that often).
         while (FImpl->Running) {
             FImpl->Cv.wait(lock, [&] { return !FImpl->Running || !FImpl->Events.empty(); });
             lock.unlock();
@@ -755,7 +836,7 @@ void TFtpControl::Disconnect() {
                        impl->Cancel = false;
                        impl->CloseHandle();
                    },
-                   nullptr});
+                   nullptr, nullptr});
     DeliverEvents();
     if (wasConnected && OnDisconnected)
         OnDisconnected(this);
@@ -773,7 +854,8 @@ void TFtpControl::PutFile(const WideString &LocalFile, const WideString &RemoteF
         throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)) + " (" + remote + ")");
     FImpl->Cancel = false;
     auto impl = FImpl;
-    FImpl->Submit({[impl, local, remote] { impl->DoPut(local, remote); }, [impl] { impl->EmitDone(feCancelled, ""); }});
+    FImpl->Submit(
+        {[impl, local, remote] { impl->DoPut(local, remote); }, [impl] { impl->EmitDone(feCancelled, ""); }, nullptr});
 }
 
 void TFtpControl::OpenFolder(const WideString &Path) {
@@ -783,5 +865,5 @@ void TFtpControl::OpenFolder(const WideString &Path) {
     if (sys::HasControlCharacters(path) || path.find('\0') != std::string::npos)
         throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)));
     auto impl = FImpl;
-    FImpl->Submit({[impl, path] { impl->DoList(path); }, nullptr});
+    FImpl->Submit({[impl, path] { impl->DoList(path); }, nullptr, nullptr});
 }

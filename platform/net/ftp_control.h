@@ -1,12 +1,14 @@
 // TFtpControl: the FTP client component the upload window drives. Plain FTP, FTP over TLS
 // (explicit, for the commands alone or for commands and data; implicit) and SFTP, on libcurl.
 //
-// The properties carry the connection's values; Connect() logs in and returns, or raises EFtpError
-// with LastError set. PutFile and OpenFolder run on the component's own worker thread: a put ends
-// with OnDone, a listing with one OnListItems per line. Every event is raised on the UI thread, in
-// the order things happened; Connect() and Disconnect() deliver the events due so far before they
-// return. Disconnect() stops a running transfer cooperatively (the transfer ends with OnDone and
-// the "cancelled" error) and never kills a thread.
+// The properties carry the connection's values. BeginConnect() logs in on the worker and reports
+// the outcome through OnConnected (ErrorCode feNone when connected), so a window stays live while a
+// slow server is reached; Connect() does the same and waits, raising EFtpError with LastError set. PutFile and
+// OpenFolder run on the component's own worker thread: a put ends with OnDone, a listing with one OnListItems per line.
+// Every event is raised on the UI thread, in the order things happened; Connect() and Disconnect() deliver the events
+// due so far before they return. Disconnect() stops a running transfer cooperatively (the transfer ends with OnDone and
+// the "cancelled" error) and never kills a thread: the component's sockets are reset at once, so
+// a server never takes a stopped upload for a finished one, and a connect in progress ends too.
 //
 // A protocol that cannot be served is refused, never downgraded: TLS is required for the TLS
 // types, certificates are checked against the system's trusted ones plus ExtraCertificateFile,
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // Connection types in the order of the sites window's box.
 enum TFtpProtocol { fpFtp = 0, fpSftp = 1, fpFtpSsl = 2, fpFtpSslData = 3, fpFtpSslImplicit = 4 };
@@ -49,6 +52,7 @@ enum TFtpError {
     feTransfer,
     feBusy,
     feRemote,
+    feNoAnswer,
 };
 
 class EFtpError : public Exception {
@@ -95,6 +99,9 @@ class TFtpControl : public TComponent {
     TFtpState State() const;
 
     void Connect();
+    // Starts connecting and returns; OnConnected follows (also for a failure or a Disconnect in
+    // the meantime). Settings that cannot work raise EFtpError at once.
+    void BeginConnect();
     void Disconnect();
     // Uploads LocalFile as RemoteFile (a bare name) into the current remote folder; OnDone tells
     // how it ended. Raises EFtpError when not connected, busy, or for a name that is not bare.
@@ -126,5 +133,9 @@ class TFtpControl : public TComponent {
     int FLastError = feNone;
     std::shared_ptr<TImpl> FImpl;
 
+    struct TConnectOutcome;
+    std::shared_ptr<TConnectOutcome> StartConnect();
+    void FinishConnect(TConnectOutcome &Outcome, int Code, const std::string &Detail);
+    [[noreturn]] void Fail(int Code, const AnsiString &Detail);
     void DeliverEvents();
 };

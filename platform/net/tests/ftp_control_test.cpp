@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -479,6 +482,102 @@ TEST_F(FtpControlTest, TransferWithoutProgressFailsAfterTheStallTimeout) {
     ASSERT_TRUE(PumpUntil([&] { return !Seen.Done.empty(); }, 30000));
     EXPECT_EQ(Seen.Done[0].first, feStalled) << Seen.Done[0].second;
     Server->Signal(SIGCONT);
+}
+
+} // namespace
+
+namespace {
+
+// ---- waits and stops -----------------------------------------------------------------------------
+// Timeouts are shrunk to a few seconds so that the rules show without minute-long waits.
+
+TEST_F(FtpControlTest, FinalAnswerWaitIsCutOnlyByTheStallTimeout) {
+    // The server holds back the answer that ends an upload (as one still writing to a slow disk
+    // does) for longer than a reply may take while logging in.
+    StartServer({"--final-reply-delay", "2.5"});
+    Aim(fpFtp);
+    Ftp->SetConnectTimeout(1000);
+    const auto file = MakeFiles({{"page.html", 5000}});
+    struct Case {
+        const char *name;
+        int stallMs;
+        int expected;
+    } cases[] = {{"answer within the stall timeout", 6000, feNone}, {"no answer within it", 1000, feStalled}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen = {};
+        Ftp->SetStallTimeout(c.stallMs);
+        ASSERT_NO_THROW(Ftp->Connect());
+        Ftp->PutFile(Utf8ToWide(file[0].string()), u"page.html");
+        ASSERT_TRUE(PumpUntil([&] { return !Seen.Done.empty(); }));
+        EXPECT_EQ(Seen.Done[0].first, c.expected) << Seen.Done[0].second;
+        Ftp->Disconnect();
+    }
+}
+
+TEST_F(FtpControlTest, DisconnectResetsTheDataConnectionSoTheServerNeverCompletesTheFile) {
+    const fs::path events = Dir / "events";
+    StartServer({"--read-limit", "262144", "--events-file", events.string()});
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto big = MakeFiles({{"big.swf", 2u << 20}})[0];
+    Ftp->PutFile(Utf8ToWide(big.string()), u"big.swf");
+    ASSERT_TRUE(PumpUntil([&] { return Seen.LastPosition > 0; }));
+    // The server stops reading: what the client sent waits in the socket buffers.
+    Server->Signal(SIGSTOP);
+    PumpUntil([&] { return false; }, 500);
+    const auto start = std::chrono::steady_clock::now();
+    Ftp->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_EQ(Seen.Done.size(), 1u);
+    EXPECT_EQ(Seen.Done[0].first, feCancelled);
+    Server->Signal(SIGCONT);
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(events) && fs::file_size(events) > 0; }));
+    // An orderly close would have let the server read every buffered byte and keep a whole file.
+    std::istringstream line(ReadFile(events));
+    std::string word, name;
+    std::uintmax_t size = 0;
+    line >> word >> name >> size;
+    EXPECT_EQ(name, "big.swf");
+    EXPECT_LT(size, fs::file_size(big));
+}
+
+TEST_F(FtpControlTest, SilentServerIsNotAnsweringAndAConnectCanBeStopped) {
+    // Listening without ever accepting: the connection is made, but no greeting ever comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    Ftp->SetHostname(u"127.0.0.1");
+    Ftp->SetPort(ntohs(addr.sin_port));
+    Ftp->SetConnectTimeout(1000);
+    try {
+        Ftp->Connect();
+        ADD_FAILURE() << "connected to a server that never answered";
+    } catch (const EFtpError &e) {
+        EXPECT_EQ(e.ErrorCode, feNoAnswer) << e.Message();
+    }
+    EXPECT_EQ(Ftp->ErrorText(feNoAnswer), u"The server did not answer.");
+
+    // Connecting runs off the caller's thread; a Disconnect ends it at once.
+    Ftp->SetConnectTimeout(30000);
+    std::vector<int> outcome;
+    Ftp->OnConnected = [&](TObject *, int Code, const WideString &) { outcome.push_back(Code); };
+    const auto start = std::chrono::steady_clock::now();
+    Ftp->BeginConnect();
+    EXPECT_TRUE(outcome.empty());
+    PumpUntil([&] { return false; }, 200);
+    Ftp->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !outcome.empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(outcome, std::vector<int>{feCancelled});
+    EXPECT_EQ(Ftp->State(), fstDisconnected);
+    ::close(listener);
 }
 
 } // namespace

@@ -16,6 +16,9 @@ parser.add_argument("--port-file", required=True)
 parser.add_argument("--cert", help="PEM certificate; with --key, the server speaks explicit TLS")
 parser.add_argument("--key")
 parser.add_argument("--read-limit", type=int, default=0, help="upload bytes per second, 0 for no limit")
+parser.add_argument("--final-reply-delay", type=float, default=0,
+                    help="seconds the answer that ends an upload is held back, as a slow disk would")
+parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
 args = parser.parse_args()
 
 logging.basicConfig(level=logging.ERROR)
@@ -38,6 +41,30 @@ else:
         pass
 
 
+def record(name):
+    if args.events_file:
+        with open(args.events_file, "a") as f:
+            f.write("received %s %d\n" % (os.path.basename(name), os.path.getsize(name)))
+
+
+Base = Handler
+
+
+class Recording(Base):
+    def on_file_received(self, file):
+        record(file)
+
+    def on_incomplete_file_received(self, file):
+        record(file)
+
+    def respond(self, resp, logfun=logging.debug):
+        if args.final_reply_delay and resp.startswith("226"):
+            self.ioloop.call_later(args.final_reply_delay, Base.respond, self, resp, logfun)
+        else:
+            Base.respond(self, resp, logfun)
+
+
+Handler = Recording
 Handler.authorizer = authorizer
 if args.read_limit:
 
