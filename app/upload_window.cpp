@@ -124,9 +124,50 @@ void TwinFTP::Log(const AnsiString &Line, TColor Color) {
     loglistview->SetSelStart(static_cast<int>(loglistview->Text().size()));
 }
 
+namespace {
+
+// Raised for a scope, lowered on every way out of it.
+class TScopedFlag {
+  public:
+    explicit TScopedFlag(bool &Flag) : FFlag(Flag) { FFlag = true; }
+    ~TScopedFlag() { FFlag = false; }
+    TScopedFlag(const TScopedFlag &) = delete;
+    TScopedFlag &operator=(const TScopedFlag &) = delete;
+
+  private:
+    bool &FFlag;
+};
+
+// The name of the first profile value that holds a control character (as the sites window labels
+// it), or empty. Such a value cannot go into an FTP command.
+AnsiString ValueWithControlCharacter(const AnsiString &Host, const AnsiString &User, const AnsiString &Password,
+                                     const QuorServerData *Profile) {
+    auto bad = [](const AnsiString &Text) {
+        for (unsigned char c : Text)
+            if (c < 0x20 || c == 0x7F)
+                return true;
+        return false;
+    };
+    if (bad(Host))
+        return "Host Name";
+    if (!(Profile && Profile->Anonymous)) {
+        if (bad(User))
+            return "Username";
+        if (bad(Password))
+            return "Password";
+    }
+    if (Profile && bad(Profile->HostDirName))
+        return "Initial Host Folder";
+    return AnsiString();
+}
+
+} // namespace
+
 bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, const AnsiString &Password,
                                QuorServerData *Profile, int Port, bool Secure) {
     (void)Secure;
+    if (FConnecting || FUploading)
+        return false;
     FRemoteFolder = Profile ? Profile->HostDirName : AnsiString();
     FProfileName = Profile ? Profile->ItemName : AnsiString();
     FStopping = false;
@@ -136,6 +177,17 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     loglistview->Lines()->Clear();
     FolderView->Items()->Clear();
     Log("Connecting to " + Host + "         " + FormatDateTime("c", Now()), clWindowText);
+
+    const AnsiString badValue = ValueWithControlCharacter(Host, User, Password, Profile);
+    if (!badValue.empty()) {
+        const AnsiString text = "The profile's \"" + badValue +
+                                "\" holds a control character, which cannot be sent to the server. Correct it in "
+                                "My Sites and connect again.";
+        Label2->SetCaption("Error Connecting");
+        Log(text, clRed);
+        ShowMessage(text);
+        return false;
+    }
 
     FtpControl1->SetHostname(Utf8ToWide(Trim(Host)));
     if (Profile && Profile->Anonymous) {
@@ -149,14 +201,30 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     FtpControl1->SetPort(Port);
     FtpControl1->SetPassive(Profile ? Profile->PassiveMode : true);
     FtpControl1->SetExtraCertificateFile(ExtraCertificateFileSetting());
-    try {
-        FtpControl1->Connect();
-    } catch (const EFtpError &) {
+
+    // The connect runs on the component's worker; the window keeps painting and "Close" can stop it.
+    FConnectDone = false;
+    FConnectError = feNone;
+    FConnectErrorText.clear();
+    {
+        TScopedFlag connecting(FConnecting);
+        try {
+            FtpControl1->BeginConnect();
+            while (!FConnectDone && !Application->Terminated())
+                Application->HandleMessage();
+        } catch (const EFtpError &E) {
+            FConnectDone = true;
+            FConnectError = E.ErrorCode;
+            FConnectErrorText = E.Message();
+        }
+    }
+    if (FStopping || Application->Terminated())
+        return false; // closed while connecting: nothing to report
+    if (FConnectError != feNone) {
         FtpControl1->Disconnect();
         Label2->SetCaption("Error Connecting");
-        const WideString text = FtpControl1->ErrorText(FtpControl1->LastError());
-        Log(WideToUtf8(text), clRed);
-        if (text == u"Host not found.")
+        Log(FConnectErrorText, clRed);
+        if (FtpControl1->ErrorText(FConnectError) == u"Host not found.")
             ShowMessage("Site not found. Make sure you are connected to the internet and your hostname is spelled "
                         "correctly.");
         return false;
@@ -174,16 +242,14 @@ void TwinFTP::prepareWait() {
 }
 
 void TwinFTP::doFTPwait() {
-    while (!FTransferDone)
+    while (!FTransferDone && !Application->Terminated())
         Application->HandleMessage();
 }
 
 bool TwinFTP::uploadFile(const AnsiString &RemoteName, const AnsiString &LocalFile) {
     Label2->SetCaption("Uploading " + LocalFile + "...");
     Log("UPLOADING: " + LocalFile, clGreen);
-    // The listing that follows a connect may still run; a put must wait for it, not fail.
-    while (FtpControl1->State() == fstBusy && !FStopping)
-        Application->HandleMessage();
+    WaitWhileBusy();
     prepareWait();
     try {
         FtpControl1->PutFile(Utf8ToWide(LocalFile), Utf8ToWide(RemoteName));
@@ -214,7 +280,20 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
 
     FFailed.clear();
     FStopping = false;
-    const bool connected = FtpControl1->State() != fstDisconnected;
+    bool connected = FtpControl1->State() != fstDisconnected;
+    // Files go into the profile's folder or nowhere: never into the login folder in its place.
+    WaitWhileBusy();
+    const bool folderOpen = FRemoteFolder.empty() || WideToUtf8(FtpControl1->RemotePath()) == FRemoteFolder;
+    if (connected && !folderOpen) {
+        FFailed = entries;
+        Label2->SetCaption("Upload failed.");
+        const AnsiString text = "The folder \"" + FRemoteFolder +
+                                "\" could not be opened on the server, so nothing was uploaded. Check the profile's "
+                                "Initial Host Folder.";
+        Log(text, clRed);
+        MessageDlg(text, mtError, {mbOK});
+        return;
+    }
     if (connected) {
         FUploading = true;
         SxBitBtn1->SetEnabled(false);
@@ -228,6 +307,9 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
         FUploading = false;
         SxBitBtn1->SetEnabled(true);
         fileProgress->Hide();
+        connected = FtpControl1->State() != fstDisconnected;
+        if (connected && !FStopping && !FFailed.empty())
+            ListRemoteFolder(); // show what reached the server
     } else {
         FFailed = entries;
     }
@@ -252,7 +334,7 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
 }
 
 void TwinFTP::StopTransfers() {
-    if (FUploading)
+    if (FUploading || FConnecting)
         FStopping = true;
     FtpControl1->Disconnect();
 }
@@ -273,11 +355,26 @@ void TwinFTP::FormClose(TObject *, TCloseAction &Action) {
     Action = caHide;
 }
 
-void TwinFTP::FtpControl1Connected(TObject *, int, const WideString &) {
-    if (!FRemoteFolder.empty()) {
-        FolderView->Items()->Clear();
-        FtpControl1->OpenFolder(Utf8ToWide(FRemoteFolder));
+void TwinFTP::WaitWhileBusy() {
+    // The listing that follows a connect may still run; a put must wait for it, not fail.
+    while (FtpControl1->State() == fstBusy && !FStopping && !Application->Terminated())
+        Application->HandleMessage();
+}
+
+void TwinFTP::ListRemoteFolder() {
+    FolderView->Items()->Clear();
+    // An empty folder lists the login folder.
+    FtpControl1->OpenFolder(Utf8ToWide(FRemoteFolder));
+}
+
+void TwinFTP::FtpControl1Connected(TObject *, int ErrorCode, const WideString &ErrorText) {
+    if (FConnecting) {
+        FConnectDone = true;
+        FConnectError = ErrorCode;
+        FConnectErrorText = WideToUtf8(ErrorText);
     }
+    if (ErrorCode == feNone && FtpControl1->State() != fstDisconnected)
+        ListRemoteFolder();
 }
 
 void TwinFTP::FtpControl1Disconnected(TObject *) { Label2->SetCaption("Disconnected"); }

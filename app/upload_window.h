@@ -55,6 +55,7 @@ class TwinFTP : public TForm {
     // The files of the last upload that did not go up, in list order.
     const std::vector<AnsiString> &FailedFiles() const { return FFailed; }
     bool Uploading() const { return FUploading; }
+    bool Connecting() const { return FConnecting; }
 
     void SxBitBtn1Click(TObject *Sender);
     void SxBitBtn2Click(TObject *Sender);
@@ -71,6 +72,9 @@ class TwinFTP : public TForm {
   private:
     void Log(const AnsiString &Line, TColor Color);
     void StopTransfers();
+    void WaitWhileBusy();
+    // Lists the profile's folder (the login folder when it has none) into FolderView.
+    void ListRemoteFolder();
     AnsiString FRemoteFolder;
     AnsiString FProfileName;
     bool FTransferDone = false;
@@ -78,6 +82,10 @@ class TwinFTP : public TForm {
     AnsiString FTransferErrorText;
     bool FUploading = false;
     bool FStopping = false;
+    bool FConnecting = false;
+    bool FConnectDone = false;
+    int FConnectError = 0;
+    AnsiString FConnectErrorText;
     std::vector<AnsiString> FFailed;
 };
 

@@ -38,9 +38,7 @@ class TLoopbackFtp {
         fs::create_directories(Root);
         const std::string portFile = Dir + "/port";
         fs::remove(portFile);
-        const std::string script = (fs::path(__FILE__).parent_path().parent_path().parent_path() /
-                                    "platform/net/tests/data/ftp_test_server.py")
-                                       .string();
+        const std::string script = std::string(TEST_DATA_DIR) + "/../../../platform/net/tests/data/ftp_test_server.py";
         std::vector<std::string> args = {"/usr/bin/python3", script, "--root",      Root,    "--user", User,
                                          "--password",       Secret, "--port-file", portFile};
         args.insert(args.end(), Extra.begin(), Extra.end());

@@ -12,6 +12,10 @@
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 const std::vector<std::string> ProjectFiles = {"shop.swf", "shop.html", "shop.xml", "shop.txt", "shop.php"};
@@ -62,7 +66,8 @@ class UploadTest : public PublishTest {
     // From the main window's upload list to a connected upload window, through "Connect" or Enter
     // in an editor.
     enum TConnectBy { cbButton, cbEnter };
-    void OpenAndConnect(const AnsiString &Password, TConnectBy By = cbButton) {
+    // Folder, when given, is typed into the site's "Initial Host Folder" first.
+    void OpenAndConnect(const AnsiString &Password, TConnectBy By = cbButton, const char *Folder = nullptr) {
         UploadEntry(Doc->GetUploadFiles());
         ASSERT_NE(winServers, nullptr);
         ASSERT_TRUE(winServers->Visible());
@@ -70,6 +75,8 @@ class UploadTest : public PublishTest {
         SelectSite(0);
         ASSERT_EQ(winServers->Selected(), 0);
         EXPECT_EQ(winServers->txtPassword->Text(), Password);
+        if (Folder)
+            winServers->txtHostDirName->SetText(Folder);
         if (By == cbButton) {
             Display.ClickControl(winServers->btnOk);
         } else {
@@ -315,6 +322,154 @@ TEST_F(UploadTest, UnknownHostTellsTheOwnerToCheckTheName) {
     EXPECT_EQ(text, "Site not found. Make sure you are connected to the internet and your hostname is spelled "
                     "correctly.");
     EXPECT_NE(LogText().find("Host not found."), AnsiString::npos);
+}
+
+// ---- where the files go, and connecting ---------------------------------------------------------
+
+TEST_F(UploadTest, FilesGoExactlyIntoTheProfilesFolderOrNowhere) {
+    namespace fs = std::filesystem;
+    StartServer();
+    SaveProject(3000);
+    struct Case {
+        const char *name;
+        const char *folder;
+        bool uploads;
+    } cases[] = {
+        {"a folder the server does not have", "/missing", false},
+        {"a parent segment is sent as written", "../www", true},
+        {"a folder below the login folder", "www", true},
+    };
+    StoreSite("Site", TLoopbackFtp::Secret, "");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Server->Root);
+        fs::create_directories(Server->Root + "/www");
+        OpenAndConnect(TLoopbackFtp::Secret, cbButton, c.folder);
+        ASSERT_EQ(winFTP->Label2->Caption(), "Connected");
+        AnsiString text;
+        if (!c.uploads)
+            AnswerBox("OK", &text);
+        Display.ClickControl(winFTP->SxBitBtn1);
+        EXPECT_TRUE(Script.empty());
+        if (c.uploads) {
+            EXPECT_TRUE(winFTP->FailedFiles().empty());
+            for (const auto &name : ProjectFiles)
+                EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
+            EXPECT_NE(LogText().find(AnsiString(c.folder) + "/shop.html"), AnsiString::npos) << LogText();
+        } else {
+            EXPECT_NE(text.find(AnsiString("\"") + c.folder + "\""), AnsiString::npos) << text;
+            EXPECT_EQ(winFTP->FailedFiles().size(), ProjectFiles.size());
+            EXPECT_NE(winFTP->Label2->Caption(), "Done.");
+            winFTP->Close();
+        }
+        // Nothing lands in the login folder in the profile folder's place.
+        for (const auto &name : ProjectFiles)
+            EXPECT_FALSE(fs::exists(Server->Root + "/" + name)) << name;
+    }
+}
+
+TEST_F(UploadTest, ServerDirectoryShowsTheLoginFolderWhenTheProfileNamesNone) {
+    StartServer();
+    WriteFile(Server->Root + "/index.html", "home");
+    StoreSite("Home", TLoopbackFtp::Secret, "");
+    SaveProject(100);
+    OpenAndConnect(TLoopbackFtp::Secret);
+    ASSERT_TRUE(PumpUntil([] { return winFTP->FolderView->Count() > 0; }));
+    EXPECT_NE(winFTP->FolderView->Items()->Strings(0).find("index.html"), AnsiString::npos);
+    EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path: /");
+}
+
+// Listens on loopback without ever accepting: connections are made, but no greeting comes.
+class TSilentServer {
+  public:
+    TSilentServer() {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (FSocket >= 0 && ::bind(FSocket, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+            ::listen(FSocket, 4) == 0 && ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            Port = ntohs(addr.sin_port);
+    }
+    ~TSilentServer() {
+        if (FSocket >= 0)
+            ::close(FSocket);
+    }
+    TSilentServer(const TSilentServer &) = delete;
+    TSilentServer &operator=(const TSilentServer &) = delete;
+    int Port = 0;
+
+  private:
+    int FSocket = -1;
+};
+
+TEST_F(UploadTest, ConnectingLeavesTheWindowLiveCloseStopsItAndSilenceIsNamed) {
+    TSilentServer silent;
+    ASSERT_GT(silent.Port, 0);
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    QuorServerData profile(nullptr);
+    profile.HostName = "127.0.0.1";
+    profile.Username = "someone";
+    profile.Password = "pw";
+
+    // A short connect time stands in for the real one.
+    winFTP->FtpControl1->SetConnectTimeout(1000);
+    EXPECT_FALSE(
+        winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, silent.Port, false));
+    EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+    EXPECT_NE(LogText().find("The server did not answer."), AnsiString::npos) << LogText();
+    EXPECT_EQ(LogText().find("no progress"), AnsiString::npos);
+
+    winFTP->FtpControl1->SetConnectTimeout(30000);
+    std::chrono::steady_clock::time_point closedAt;
+    AnsiString labelMeanwhile;
+    When([] { return winFTP->Connecting(); },
+         [&] {
+             labelMeanwhile = winFTP->Label2->Caption();
+             closedAt = std::chrono::steady_clock::now();
+             Display.ClickControl(winFTP->SxBitBtn2);
+         });
+    // No message box may follow: the script has no answer for one.
+    EXPECT_FALSE(
+        winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, silent.Port, false));
+    EXPECT_TRUE(Script.empty());
+    EXPECT_EQ(labelMeanwhile, "Connecting to 127.0.0.1");
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(2));
+    EXPECT_FALSE(winFTP->Visible());
+    EXPECT_FALSE(winFTP->Connecting());
+    EXPECT_EQ(winFTP->FtpControl1->State(), fstDisconnected);
+}
+
+TEST_F(UploadTest, AControlCharacterInAProfileValueNamesThatValue) {
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    struct Case {
+        const char *name;
+        const char *host, *user, *password, *folder;
+        const char *value;
+    } cases[] = {
+        {"folder", "127.0.0.1", "me", "pw", "www\x01", "Initial Host Folder"},
+        {"host", "127.0.0.1\r", "me", "pw", "www", "Host Name"},
+        {"user", "127.0.0.1", "me\tyou", "pw", "www", "Username"},
+        {"password", "127.0.0.1", "me", "se\ncret", "www", "Password"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorServerData profile(nullptr);
+        profile.HostName = c.host;
+        profile.Username = c.user;
+        profile.Password = c.password;
+        profile.HostDirName = c.folder;
+        AnsiString text;
+        AnswerBox("OK", &text);
+        EXPECT_FALSE(
+            winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, 1, false));
+        EXPECT_NE(text.find(AnsiString("\"") + c.value + "\""), AnsiString::npos) << text;
+        EXPECT_EQ(text.find(c.password), AnsiString::npos);
+        EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+    }
 }
 
 } // namespace

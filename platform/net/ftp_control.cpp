@@ -177,6 +177,8 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
             Cv.notify_all();
             if (job.After)
                 job.After();
+            else
+                Emit([](TFtpControl &) {}); // wakes a UI loop that waits for the worker to be idle
         }
         CloseHandle();
     }
@@ -570,8 +572,8 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &CollectListing);
         curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
         if (curl_easy_perform(Curl) != CURLE_OK)
-            return; // the server's refusal is in the replies already
-        {
+            return;            // the server's refusal is in the replies already
+        if (!Folder.empty()) { // the login folder keeps its full name
             std::lock_guard lock(Mutex);
             RemotePath = Folder;
         }
