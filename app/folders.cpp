@@ -41,7 +41,9 @@ void ClearFolder(const AnsiString &Folder, const AnsiString &Mask) {
         if (name == "." || name == ".." || !MatchesMask(name, Mask))
             continue;
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        // A link is removed itself, never what it points at.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
             ::unlinkat(dirFd, entry->d_name, 0); // a file that cannot be deleted stays
     }
     ::closedir(dir); // closes dirFd too

@@ -3,9 +3,12 @@
 // temp folder.
 //
 // Everything is prepared before anything is written: the texts are built, every target is compared
-// with what it would receive, and the owner is asked once before any existing file changes. Each
-// write goes to a temporary name renamed over the target, so a failed save never leaves a
-// half-written file; the first failure stops the save with a numbered message naming the file.
+// with what it would receive, and the owner is asked once before any existing file changes. Then
+// every file of the set is written to a temporary name beside its target, and only once all of
+// them are complete are they renamed over the targets: a save that fails or is killed before that
+// leaves the old set as it was (the next save into the folder removes the temporaries of a killed
+// one). A rename replaces a symbolic link planted at a target name instead of writing through it.
+// The first failure stops the save with a numbered message naming the file.
 // A template that is not shipped beside the program does not fail the save: the owner is told
 // which one is missing and where it belongs.
 #include "app/output_files.h"
@@ -21,9 +24,16 @@
 #include "support/regex_engine.h"
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 AnsiString TempFolder;
 AnsiString SwfFolder;
@@ -57,6 +67,107 @@ AnsiString Repeat(const char *Text, int Count) {
     for (int i = 0; i < Count; ++i)
         s += Text;
     return s;
+}
+
+// Reads a medium: a regular file, never through a symbolic link (a link would put whatever it
+// points at into the project and onto the server).
+enum TMediumRead { mrRead, mrMissing, mrLink };
+TMediumRead ReadMedium(const AnsiString &Path, std::string &Bytes) {
+    struct stat st {};
+    if (::lstat(Path.c_str(), &st) != 0)
+        return mrMissing;
+    if (S_ISLNK(st.st_mode))
+        return mrLink;
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return mrMissing;
+    std::string bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok)
+        return mrMissing;
+    Bytes = std::move(bytes);
+    return mrRead;
+}
+
+// Temporaries of a save: "." + the target's name + ".saving-" + six characters, in the target's folder.
+const char *const SavingMark = ".saving-";
+constexpr size_t SavingSuffixLength = 6;
+
+bool IsSavingTemporary(std::string_view Name) {
+    const size_t mark = Name.rfind(SavingMark);
+    return Name.size() > 1 && Name.front() == '.' && mark != std::string_view::npos && mark > 1 &&
+           Name.size() - mark - std::string_view(SavingMark).size() == SavingSuffixLength;
+}
+
+// Removes what a killed save left in Folder: its temporaries (files or links, never folders).
+void RemoveSavingTemporaries(const AnsiString &Folder) {
+    DIR *dir = ::opendir(Folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat st {};
+        if (IsSavingTemporary(entry->d_name) && ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(st.st_mode))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Writes Bytes completely to a new temporary beside Target and returns its path; raises the
+// file-creation or write error.
+AnsiString WriteSavingTemporary(const AnsiString &Target, std::string_view Bytes) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    const AnsiString stem = ExtractFilePath(Target) + "." + ExtractFileName(Target) + SavingMark;
+    AnsiString path;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        path = stem;
+        for (size_t i = 0; i < SavingSuffixLength; ++i)
+            path += letters[random() % (sizeof letters - 1)];
+        // 0666 less the umask, as any new file; a replaced file keeps its own mode below.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            throw core::FileCreateError(Target, errno);
+    }
+    if (fd < 0)
+        throw core::FileCreateError(Target, EEXIST);
+    struct stat st {};
+    if (::lstat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);
+    size_t done = 0;
+    int err = 0;
+    while (done < Bytes.size() && err == 0) {
+        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(path.c_str());
+        throw EWriteError(core::StreamWriteError().Message() + " (" + core::SystemErrorText(err) + ")");
+    }
+    return path;
 }
 
 // One file of the set: its text, or the file it is a copy of.
@@ -369,15 +480,37 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     };
 
     // Compare every target with what it would receive; collect the existing ones that change.
-    AnsiString missingTemplates, replaced;
+    AnsiString missingTemplates, replaced, refusedLinks;
     for (TSetFile &f : set) {
         if (f.Target.empty())
             return fail(f, "The path is longer than 260 characters.");
-        if (f.IsCopy) {
+        struct stat target {};
+        const bool targetExists = ::lstat(f.Target.c_str(), &target) == 0;
+        const bool targetIsLink = targetExists && S_ISLNK(target.st_mode);
+        if (targetExists && !targetIsLink && !S_ISREG(target.st_mode))
+            return fail(f, "A folder or other non-file has that name.");
+        const bool isMedium = f.IsCopy && f.ErrorNumber >= 26;
+        if (isMedium) {
+            // Media are regular files: a link is refused, whatever it points at.
+            const document::TMediumRead read = document::ReadMedium(f.Source, f.Bytes);
+            if (read == document::mrLink) {
+                f.Write = false;
+                refusedLinks += "  " + f.Source + "\r\n";
+                continue;
+            }
             if (f.Source == f.Target) {
                 f.Write = false;
                 continue;
             }
+            if (read == document::mrMissing) {
+                f.Missing = true;
+                f.Write = false;
+                // A medium already in the folder stays; one that is nowhere fails the save.
+                if (targetExists && !targetIsLink)
+                    continue;
+                return fail(f, "Its source \"" + f.Source + "\" cannot be read.");
+            }
+        } else if (f.IsCopy) {
             if (!FileExists(f.Source) || !document::ReadWholeFile(f.Source, f.Bytes)) {
                 f.Missing = true;
                 f.Write = false;
@@ -387,16 +520,15 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                                         (isMovie ? MovieTemplateName : ScriptTemplateName) +
                                         "\" is missing: put it into the folder " + (isMovie ? SwfFolder : PhpFolder) +
                                         " and save again.\r\n";
-                    continue;
                 }
-                // A medium already in the folder stays; one that is nowhere fails the save.
-                if (FileExists(f.Target))
-                    continue;
-                return fail(f, "Its source \"" + f.Source + "\" cannot be read.");
+                continue;
             }
         }
+        // A link at a target name is replaced, never followed, so it always counts as a change.
         std::string existing;
-        if (FileExists(f.Target) && document::ReadWholeFile(f.Target, existing)) {
+        if (targetIsLink)
+            replaced += "  " + ExtractFileNamePart(f.Target) + "\r\n";
+        else if (targetExists && document::ReadWholeFile(f.Target, existing)) {
             if (existing == f.Bytes)
                 f.Write = false;
             else
@@ -409,17 +541,44 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
 
+    document::RemoveSavingTemporaries(Folder);
+    // Every file to its temporary first; the texts are UTF-8 already (surrogate pairs as four
+    // bytes, a lone surrogate as U+FFFD) and go out as they were compared.
+    std::vector<std::pair<AnsiString, const TSetFile *>> written;
+    auto discard = [&written](size_t From) {
+        for (size_t i = From; i < written.size(); ++i)
+            ::unlink(written[i].first.c_str());
+    };
     for (const TSetFile &f : set) {
         if (!f.Write)
             continue;
         try {
-            // The texts are UTF-8 already (surrogate pairs as four bytes, a lone surrogate as
-            // U+FFFD): they go out as they were compared, through the same atomic write.
-            WriteFileAtomic(f.Target, f.Bytes);
+            written.emplace_back(document::WriteSavingTemporary(f.Target, f.Bytes), &f);
         } catch (const Exception &E) {
+            discard(0);
             return fail(f, E.Message());
         }
     }
+    // All complete: now they replace the targets.
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (::rename(written[i].first.c_str(), written[i].second->Target.c_str()) != 0) {
+            const int err = errno;
+            discard(i);
+            return fail(*written[i].second, core::SystemErrorText(err));
+        }
+    }
+    if (!written.empty()) {
+        const int dirFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd); // the renames themselves survive a crash
+            ::close(dirFd);
+        }
+    }
+    if (!refusedLinks.empty())
+        MessageDlg("These media files are symbolic links and were not copied into the project (only regular files "
+                   "are):\r\n" +
+                       refusedLinks + "Choose the files themselves and save again.",
+                   mtWarning, {mbOK});
     if (!missingTemplates.empty())
         MessageDlg(missingTemplates + "The other files of the project were saved.", mtWarning, {mbOK});
     return true;
@@ -497,14 +656,21 @@ std::unique_ptr<TStringList> FflashMovie::GetUploadFiles() {
     }
     if (FProjectName.empty())
         return nullptr;
+    // What the save wrote: a file it could not write (a template that is not installed, a medium
+    // that was refused) is not offered for upload; the save's notice already named it.
     auto list = std::make_unique<TStringList>();
+    auto add = [&](const AnsiString &Name) {
+        struct stat st {};
+        if (::lstat((FProjectFolder + Name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            list->Add(Name);
+    };
     for (const char *ext : {".swf", ".html", ".xml", ".txt", ".php"})
-        list->Add(FProjectName + ext);
+        add(FProjectName + ext);
     if (FImageFill && !FBackgroundImageName.empty())
-        list->Add(FBackgroundImageName);
+        add(FBackgroundImageName);
     if (!FButton->ImageName().empty())
-        list->Add(FButton->ImageName());
+        add(FButton->ImageName());
     if (!FButton->SoundName().empty())
-        list->Add(FButton->SoundName());
+        add(FButton->SoundName());
     return list;
 }

@@ -101,8 +101,10 @@ TEST_F(FoldersTest, ClearFolderMaskAndLinks) {
     fs::create_directory_symlink(outside, temp / "dirlink.txt");
 
     ClearFolder(temp.string() + "/", "*.txt");
-    EXPECT_EQ(Entries(temp), (std::set<std::string>{"b.html", "link.txt", "dirlink.txt"}));
+    // Links go too (planted ones would otherwise stay for the next preview), their targets stay.
+    EXPECT_EQ(Entries(temp), (std::set<std::string>{"b.html"}));
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+    EXPECT_TRUE(fs::is_directory(outside));
 
     // A folder that is itself a link is not followed.
     const fs::path linkedTemp = Dir / "linkedtemp";
