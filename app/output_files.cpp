@@ -38,6 +38,7 @@
 AnsiString TempFolder;
 AnsiString SwfFolder;
 AnsiString PhpFolder;
+AnsiString TemplatesFolder;
 
 namespace document {
 namespace {
@@ -461,8 +462,13 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     text(".html", 22, Utf8ToWide(Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie)));
     // The page database is the bulk of the set: built as UTF-8 directly, not through wide text.
     set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, FPageDatabase->BuildXmlUtf8(FSiteUrl), {}});
-    copy(MakeFilePath(Folder, Name, ".swf"), 24, SwfFolder + MovieTemplateName);
-    copy(MakeFilePath(Folder, Name, ".php"), 25, PhpFolder + ScriptTemplateName);
+    // The user's own template first, else the one installed with the program.
+    auto templateFile = [](const AnsiString &UserFolder, const char *File) {
+        const AnsiString own = UserFolder + File;
+        return FileExists(own) || TemplatesFolder.empty() ? own : TemplatesFolder + File;
+    };
+    copy(MakeFilePath(Folder, Name, ".swf"), 24, templateFile(SwfFolder, MovieTemplateName));
+    copy(MakeFilePath(Folder, Name, ".php"), 25, templateFile(PhpFolder, ScriptTemplateName));
     if (FImageFill && !FBackgroundImageName.empty())
         copy(Folder + FBackgroundImageName, 26, FBackgroundImageFile);
     if (!FButton->SoundName().empty())

@@ -1,11 +1,14 @@
 #include "app/profile_wizard.h"
 
+#include "app/helpers.h"
 #include "app/proxy_window.h"
 #include "app/server_profiles.h"
 #include "app/sites_window.h"
 #include "app/upload_window.h"
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/panels.h"
@@ -32,6 +35,7 @@ void TwinServerWizard::Publish(TPropertyTable &Table) {
     p.Field("eRemotePath", &TwinServerWizard::eRemotePath);
     p.Field("Button4", &TwinServerWizard::Button4);
     p.Field("Button5", &TwinServerWizard::Button5);
+    p.Field("Image11", &TwinServerWizard::Image11);
     p.Method("FormCreate", &TwinServerWizard::FormCreate);
     p.Method("FormShow", &TwinServerWizard::FormShow);
     p.Method("eNicknameKeyUp", &TwinServerWizard::eNicknameKeyUp);
@@ -54,6 +58,7 @@ void TwinServerWizard::Publish(TPropertyTable &Table) {
     p.Method("Button10Click", &TwinServerWizard::Button10Click);
     p.Method("Button11Click", &TwinServerWizard::Button11Click);
     p.Method("Button12Click", &TwinServerWizard::Button12Click);
+    p.Method("Image11Click", &TwinServerWizard::Image11Click);
 }
 
 void TwinServerWizard::ShowPage(int Number) {
@@ -64,10 +69,52 @@ void TwinServerWizard::ShowPage(int Number) {
     SetCaption("Server Profile Wizard (Step " + IntToStr(FPage) + " of 5)");
 }
 
+void DrawProfileDonePicture(TCanvas *Canvas, int Size) {
+    // Drawn on a 96-pixel grid and scaled, so the picture needs no file beside the program.
+    auto at = [Size](int V) { return V * Size / 96; };
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clWhite);
+    Canvas->FillRect(TRect{0, 0, Size, Size});
+    // A sky-blue disc behind a server cabinet.
+    Canvas->Pen()->SetColor(TColor(RGB(0x9C, 0xC8, 0xEE)));
+    Canvas->Brush()->SetColor(TColor(RGB(0xD8, 0xEA, 0xFA)));
+    Canvas->Ellipse(at(4), at(4), at(92), at(92));
+    Canvas->Pen()->SetColor(TColor(RGB(0x40, 0x48, 0x58)));
+    Canvas->Brush()->SetColor(TColor(RGB(0x7A, 0x84, 0x96)));
+    Canvas->RoundRect(at(26), at(14), at(62), at(82), at(8), at(8));
+    // Three drive bays, each with a lit lamp.
+    for (int bay = 0; bay < 3; ++bay) {
+        const int top = 22 + bay * 16;
+        Canvas->Brush()->SetColor(TColor(RGB(0x4A, 0x52, 0x62)));
+        Canvas->Rectangle(at(31), at(top), at(57), at(top + 10));
+        Canvas->Brush()->SetColor(TColor(RGB(0x5C, 0xE0, 0x6A)));
+        Canvas->Pen()->SetColor(TColor(RGB(0x2E, 0x8A, 0x38)));
+        Canvas->Ellipse(at(50), at(top + 3), at(55), at(top + 8));
+        Canvas->Pen()->SetColor(TColor(RGB(0x40, 0x48, 0x58)));
+    }
+    // A green badge with a white tick: the profile is ready.
+    Canvas->Pen()->SetColor(TColor(RGB(0x1E, 0x7A, 0x2C)));
+    Canvas->Brush()->SetColor(TColor(RGB(0x2E, 0xA8, 0x40)));
+    Canvas->Ellipse(at(54), at(54), at(88), at(88));
+    Canvas->Pen()->SetColor(clWhite);
+    Canvas->Pen()->SetWidth(std::max(2, at(5)));
+    const TPoint tick[] = {{at(62), at(71)}, {at(69), at(78)}, {at(81), at(63)}};
+    Canvas->Polyline(tick);
+    Canvas->Pen()->SetWidth(1);
+}
+
 void TwinServerWizard::FormCreate(TObject *) {
     for (TPanel *page : {Page1, Page2, Page3, Page4, Page5})
         page->SetAlign(alClient);
+    if (Image11)
+        DrawProfileDonePicture(Image11->Canvas(), std::min(Image11->Width(), Image11->Height()));
     ShowPage(1);
+}
+
+void TwinServerWizard::Image11Click(TObject *) {
+    const TShellOpenResult result = OpenWithShell(ProfileWizardHelpAddress);
+    if (result != sorOpened)
+        MessageDlg(ShellOpenResultText(result) + "\r\n" + ProfileWizardHelpAddress, mtWarning, {mbOK});
 }
 
 void TwinServerWizard::FormShow(TObject *) { eNickname->SetFocus(); }

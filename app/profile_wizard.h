@@ -7,6 +7,7 @@
 class TButton;
 class TCheckBox;
 class TEdit;
+class TImage;
 class TPanel;
 
 class TwinServerWizard : public TForm {
@@ -30,6 +31,8 @@ class TwinServerWizard : public TForm {
     TEdit *eRemotePath = nullptr;
     TButton *Button4 = nullptr;
     TButton *Button5 = nullptr;
+    // The picture on the last page: our own drawing; a click opens the help on site profiles.
+    TImage *Image11 = nullptr;
 
     // 1 to 5.
     int PageNumber() const { return FPage; }
@@ -57,7 +60,14 @@ class TwinServerWizard : public TForm {
     void Button10Click(TObject *Sender);
     void Button11Click(TObject *Sender);
     void Button12Click(TObject *Sender);
+    void Image11Click(TObject *Sender);
 
   private:
     int FPage = 1;
 };
+
+// The page the wizard's picture opens.
+inline constexpr const char *ProfileWizardHelpAddress = "https://www.quillvane.com/farrowdex/help/server-profiles/";
+
+// Draws the wizard's closing picture (a server with a tick) into Canvas, Size pixels square.
+void DrawProfileDonePicture(TCanvas *Canvas, int Size);

@@ -1,17 +1,35 @@
-// The program's working folders beside the executable, each with a trailing "/", set once at
-// start-up before any window exists. TempFolder, SwfFolder and PhpFolder are declared with the
-// file set that uses them (output_files.h).
+// The program's folders, each with a trailing "/", set once at start-up before any window exists.
+// What ships with the program is read from its installed data folder; what the program and its
+// user write lives per user: the working folders under $XDG_DATA_HOME, the preview's temp folder
+// under the runtime folder (the cache folder when there is none). TempFolder, SwfFolder, PhpFolder
+// and TemplatesFolder are declared with the file set that uses them (output_files.h).
 #pragma once
 
 #include "platform/core/strings.h"
 
+// The installed data folder: help, tips and the shipped templates ("templates/").
 extern AnsiString ProgramFolder;
 extern AnsiString SpiderFolder;
 extern AnsiString ButtonsFolder;
 extern AnsiString BackgroundsFolder;
 extern AnsiString SoundsFolder;
 
-// Sets ProgramFolder to Folder (a trailing "/" added when missing) and prepares the working
-// folders below it: "temp" is created when missing and emptied of its files, the others are
+// The name of the program's own folder in each of the per-user places.
+inline constexpr const char *ProgramFolderName = "farrowdex";
+
+struct TProgramFolderRoots {
+    AnsiString Program; // read only: the installed data folder
+    AnsiString User;    // swf/, php/, spiderDir/, buttons/, backgrounds/, sounds/
+    AnsiString Temp;    // temp/
+};
+
+// For an executable in ExeFolder: "<prefix>/share/farrowdex/" beside "<prefix>/bin/" when it
+// exists (an installed program), else ExeFolder itself (a build tree); the user's folders as above.
+TProgramFolderRoots DefaultProgramFolderRoots(const AnsiString &ExeFolder);
+
+// Sets the globals and prepares the working folders: the roots are made when missing (mode 0700
+// for each level made), "temp" is created when missing and emptied of its files, the others are
 // created when missing and kept. A folder that cannot be created raises EInOutError.
+void PrepareProgramFolders(const TProgramFolderRoots &Roots);
+// Every root in one folder (a folder of its own for the tests).
 void PrepareProgramFolders(const AnsiString &Folder);

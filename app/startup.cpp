@@ -23,7 +23,7 @@ int RunProgram(const AnsiString &ExeFolder) {
     RegisterProgramClasses();
     Application->Initialize();
     try {
-        PrepareProgramFolders(ExeFolder);
+        PrepareProgramFolders(DefaultProgramFolderRoots(ExeFolder));
     } catch (const Exception &E) {
         // Nothing can work without the folders: say why and show no window.
         std::fprintf(stderr, "%s\n", E.Message().c_str());

@@ -30,6 +30,7 @@ class DocumentTest : public ::testing::Test {
         TempFolder = Root + "temp/";
         SwfFolder = Root + "swf/";
         PhpFolder = Root + "php/";
+        TemplatesFolder = Root + "templates/";
         WriteFile(SwfFolder + MovieTemplateName, "FWS-movie-template");
         WriteFile(PhpFolder + ScriptTemplateName, "<?php // search script ?>");
         Form = new TForm(Application);

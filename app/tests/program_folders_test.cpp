@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -76,6 +77,77 @@ TEST_F(ProgramFoldersTest, EveryGlobalEndsInOneSeparator) {
 TEST_F(ProgramFoldersTest, AFolderThatCannotBeMadeStopsTheStart) {
     Touch(Root + "swf"); // a file where the folder should be
     EXPECT_THROW(PrepareProgramFolders(Root), EInOutError);
+}
+
+// Sets an environment variable for a scope (unset when Value is null), restoring it after.
+class TScopedEnv {
+  public:
+    TScopedEnv(const char *Name, const char *Value) : FName(Name) {
+        const char *old = std::getenv(Name);
+        FHad = old != nullptr;
+        if (FHad)
+            FOld = old;
+        if (Value)
+            ::setenv(Name, Value, 1);
+        else
+            ::unsetenv(Name);
+    }
+    ~TScopedEnv() {
+        if (FHad)
+            ::setenv(FName.c_str(), FOld.c_str(), 1);
+        else
+            ::unsetenv(FName.c_str());
+    }
+    TScopedEnv(const TScopedEnv &) = delete;
+    TScopedEnv &operator=(const TScopedEnv &) = delete;
+
+  private:
+    std::string FName, FOld;
+    bool FHad = false;
+};
+
+TEST_F(ProgramFoldersTest, AnInstalledProgramKeepsItsFoldersPerUser) {
+    fs::create_directories(Root + "prefix/bin");
+    fs::create_directories(Root + "prefix/share/farrowdex/templates");
+    fs::create_directories(Root + "run");
+    TScopedEnv data("XDG_DATA_HOME", (Root + "home/data").c_str());
+    TScopedEnv cache("XDG_CACHE_HOME", (Root + "home/cache").c_str());
+    struct Case {
+        const char *name;
+        const char *runtime; // null: no runtime folder
+        const char *temp;
+    } cases[] = {{"with a runtime folder", "run", "run/farrowdex/temp/"},
+                 {"without one the cache folder", nullptr, "home/cache/farrowdex/temp/"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? (Root + c.runtime).c_str() : nullptr);
+        const TProgramFolderRoots roots = DefaultProgramFolderRoots(Root + "prefix/bin");
+        EXPECT_TRUE(fs::equivalent(roots.Program.c_str(), Root + "prefix/share/farrowdex"));
+        PrepareProgramFolders(roots);
+        EXPECT_EQ(TemplatesFolder, ProgramFolder + "templates/");
+        EXPECT_EQ(TempFolder, Root + c.temp);
+        const std::pair<const AnsiString *, const char *> globals[] = {
+            {&SwfFolder, "swf/"},
+            {&PhpFolder, "php/"},
+            {&SpiderFolder, "spiderDir/"},
+            {&ButtonsFolder, "buttons/"},
+            {&BackgroundsFolder, "backgrounds/"},
+            {&SoundsFolder, "sounds/"},
+        };
+        for (const auto &[global, sub] : globals)
+            EXPECT_EQ(*global, Root + "home/data/farrowdex/" + sub);
+        // Every level the program made is the user's alone, and nothing lands beside the program.
+        for (const char *made : {"home", "home/data", "home/data/farrowdex", "home/data/farrowdex/swf"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((Root + made).c_str(), &st), 0) << made;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        }
+        EXPECT_TRUE(fs::is_empty(Root + "prefix/bin"));
+        EXPECT_EQ(fs::directory_iterator(Root + "prefix/share/farrowdex")->path().filename(), "templates");
+    }
+    // A build tree has no data folder: the program's own folder serves.
+    fs::remove_all(Root + "prefix/share");
+    EXPECT_EQ(DefaultProgramFolderRoots(Root + "prefix/bin").Program, Root + "prefix/bin/");
 }
 
 } // namespace

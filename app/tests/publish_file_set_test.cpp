@@ -145,4 +145,14 @@ TEST_F(FileSetTest, TheUploadListHoldsWhatTheSaveWrote) {
     EXPECT_EQ(UploadList(), (std::vector<AnsiString>{"shop.html", "shop.xml", "shop.txt"}));
 }
 
+TEST_F(FileSetTest, TemplatesComeFromTheUsersFolderElseFromTheInstalledOne) {
+    fs::create_directories(TemplatesFolder.c_str());
+    WriteFile(TemplatesFolder + MovieTemplateName, "installed movie");
+    WriteFile(TemplatesFolder + ScriptTemplateName, "installed script");
+    DeleteFile(SwfFolder + MovieTemplateName);
+    ASSERT_TRUE(SaveAs(Doc, Project(), "shop"));
+    EXPECT_EQ(ReadFile(Project() + "shop.swf"), "installed movie");
+    EXPECT_EQ(ReadFile(Project() + "shop.php"), "<?php // search script ?>");
+}
+
 } // namespace

@@ -7,11 +7,14 @@
 #include "app/proxy_settings.h"
 #include "app/proxy_window.h"
 #include "controls/sx_edits.h"
+#include "platform/graphics/canvas.h"
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/panels.h"
+
+#include <set>
 
 namespace {
 
@@ -357,6 +360,51 @@ TEST_F(WizardTest, AnonymousTogglesTheLoginBoxesAndHostIsRequired) {
     EXPECT_TRUE(Script.empty());
     Display.AdvanceTime(200);
     EXPECT_EQ(winServers->ServerProfiles().Count(), 1);
+}
+
+TEST_F(WizardTest, TheLastPageShowsOurPictureAndItsClickOpensTheHelp) {
+    namespace fs = std::filesystem;
+    // A stand-in for the desktop's opener that records what it was asked to open.
+    const std::string record = Root + "opened.txt", opener = Root + "opener.sh";
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + "'\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const char *old = std::getenv("FARROWDEX_OPENER");
+    const std::string saved = old ? old : "";
+    ::setenv("FARROWDEX_OPENER", opener.c_str(), 1);
+
+    std::set<TColor> colours;
+    bool shown = false;
+    When(OnPage(1), [this] {
+        TypeInto(Wizard()->eNickname, "Shop");
+        Display.ClickControl(Wizard()->Button4);
+    });
+    When(OnPage(2), [this] { Display.ClickControl(Wizard(), "Button1"); });
+    When(OnPage(3), [this] {
+        TypeInto(Wizard()->eHost, "ftp.shop.example");
+        Display.ClickControl(Wizard()->Button5);
+    });
+    When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Button8"); });
+    When(OnPage(5), [&, this] {
+        TImage *picture = Wizard()->Image11;
+        shown = picture->Visible() && picture->Parent()->Visible();
+        TCanvas *c = picture->Canvas();
+        for (int y = 0; y < picture->Height(); y += 4)
+            for (int x = 0; x < picture->Width(); x += 4)
+                colours.insert(c->Pixels(x, y));
+        Display.SaveSnapshot(Wizard()->Handle(), TEST_BINARY_DIR "/publish_wizard_done.png");
+        Display.ClickControl(picture);
+    });
+    When(OnPage(5), [this] { Wizard()->Close(); });
+    Display.ClickControl(winServers->btnAdd);
+    EXPECT_TRUE(Script.empty());
+    EXPECT_TRUE(shown);
+    // A drawing, not an empty or one-colour box: background, disc, cabinet, lamps, badge, tick.
+    EXPECT_GE(colours.size(), 6u);
+    EXPECT_EQ(ReadFile(record), std::string(ProfileWizardHelpAddress) + "\n");
+    if (old)
+        ::setenv("FARROWDEX_OPENER", saved.c_str(), 1);
+    else
+        ::unsetenv("FARROWDEX_OPENER");
 }
 
 // ---- proxy window ---------------------------------------------------------------------------------

@@ -129,6 +129,11 @@ AnsiString GetCacheFolder() {
     return env.empty() ? GetHomeFolder() + "/.cache" : StripTrailingSlashes(env);
 }
 
+AnsiString GetDataFolder() {
+    const AnsiString env = EnvFolder("XDG_DATA_HOME");
+    return env.empty() ? GetHomeFolder() + "/.local/share" : StripTrailingSlashes(env);
+}
+
 AnsiString GetDocumentsFolder() {
     AnsiString home = GetHomeFolder();
     AnsiString configured = UserDirFromFile(GetConfigFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home);

@@ -14,6 +14,8 @@ AnsiString GetDocumentsFolder();
 AnsiString GetConfigFolder();
 // $XDG_CACHE_HOME, else ~/.cache.
 AnsiString GetCacheFolder();
+// $XDG_DATA_HOME, else ~/.local/share.
+AnsiString GetDataFolder();
 // $XDG_RUNTIME_DIR, else a private folder (mode 0700, owned by this user) in the temporary folder,
 // created when missing. Empty when no private folder can be had.
 AnsiString GetRuntimeFolder();
