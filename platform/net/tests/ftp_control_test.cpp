@@ -433,6 +433,19 @@ TEST_F(FtpControlTest, RemoteNamesMustBeBareNames) {
     EXPECT_TRUE(fs::is_empty(Dir / "server" / "root"));
 }
 
+TEST_F(FtpControlTest, ALocalFileThatIsALinkIsNotSent) {
+    StartServer();
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto secret = MakeFiles({{"secret.txt", 40}})[0];
+    const fs::path link = Dir / "local" / "ding.mp3";
+    fs::create_symlink(secret, link);
+    EXPECT_EQ(UploadAll({link}), std::vector<std::string>{"ding.mp3"});
+    ASSERT_EQ(Seen.Done.size(), 1u);
+    EXPECT_EQ(Seen.Done[0].first, feLocalFile);
+    EXPECT_FALSE(fs::exists(Dir / "server" / "root" / "ding.mp3"));
+}
+
 // ---- transfers that end badly --------------------------------------------------------------------
 
 TEST_F(FtpControlTest, ServerGoneMidUploadFailsEveryFileNotUploaded) {
