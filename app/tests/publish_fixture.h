@@ -73,6 +73,8 @@ class PublishTest : public DocumentTest {
   protected:
     void SetUp() override {
         DocumentTest::SetUp();
+        // A list another test of this process left behind is not this test's.
+        PendingUploads.reset();
         RegisterStyledControls();
         ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
         Display.SetIdleTimeout(20000);

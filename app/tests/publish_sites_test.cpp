@@ -276,8 +276,9 @@ TEST_F(SitesTest, DamagedStoredValuesAreReportedAndTheRestLoads) {
         EXPECT_NE(text.find(c.message), AnsiString::npos) << text;
         ASSERT_EQ(window->ServerProfiles().Count(), c.loaded);
         EXPECT_EQ(window->ServerProfiles().Items(0)->Password, "a-pass");
-        if (c.loaded == 2)
+        if (c.loaded == 2) {
             EXPECT_EQ(window->ServerProfiles().Items(1)->Password, "");
+        }
         delete window;
     }
 }
