@@ -379,6 +379,30 @@ TEST_F(UploadTest, ServerDirectoryShowsTheLoginFolderWhenTheProfileNamesNone) {
     EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path: /");
 }
 
+TEST_F(UploadTest, ServerDirectoryShowsWhatAnUploadLeftOnTheServer) {
+    StartServer();
+    std::filesystem::create_directories(Server->Root + "/www");
+    WriteFile(Server->Root + "/www/old.html", "x");
+    StoreSite("Site", TLoopbackFtp::Secret, "/www");
+    SaveProject(100);
+    OpenAndConnect(TLoopbackFtp::Secret);
+    ASSERT_TRUE(PumpUntil([] { return winFTP->FolderView->Count() == 1; }));
+    // One file goes missing before the upload: the window stays and shows the folder as it is now.
+    std::filesystem::remove((Root + "project/shop.php").c_str());
+    AnswerBox("OK");
+    Display.ClickControl(winFTP->SxBitBtn1);
+    EXPECT_EQ(winFTP->FailedFiles(), std::vector<AnsiString>{"shop.php"});
+    auto listed = [](const char *Name) {
+        for (int i = 0; i < winFTP->FolderView->Count(); ++i)
+            if (winFTP->FolderView->Items()->Strings(i).find(Name) != AnsiString::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return listed("shop.html"); }));
+    EXPECT_TRUE(listed("old.html"));
+    EXPECT_FALSE(listed("shop.php"));
+}
+
 // Listens on loopback without ever accepting: connections are made, but no greeting comes.
 class TSilentServer {
   public:

@@ -600,13 +600,15 @@ TFtpControl::TFtpControl(TComponent *AOwner) : TComponent(AOwner), FImpl(std::ma
 }
 
 TFtpControl::~TFtpControl() {
+    FImpl->Cancel = true;
     {
         std::lock_guard lock(FImpl->Mutex);
         FImpl->Owner = nullptr;
         FImpl->Jobs.clear();
         FImpl->Quit = true;
+        if (FImpl->Running)
+            FImpl->ResetSockets(); // a window closing mid-connect is not held up by the server
     }
-    FImpl->Cancel = true;
     FImpl->Cv.notify_all();
     FImpl->Worker.join();
 }
