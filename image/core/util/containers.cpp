@@ -86,7 +86,7 @@ void TPxByteArray::Reallocate(int Capacity, int Keep) {
 
 void TPxByteArray::SetSize(int N) {
     // N + growth block must stay a 32-bit size.
-    pximage::CheckBlockSize(int64_t(N) + FGrowth, INT32_MAX);
+    pximage::CheckBlockSize(N, INT32_MAX - FGrowth);
     if (N > FSize) {
         if (N > FCapacity)
             Reallocate(N + FGrowth, FSize);
