@@ -8,8 +8,10 @@
 #include "image/core/proc/quantizer.h"
 #include "platform/graphics/bitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,23 @@ inline float GreyF(TRGB c) { return float((c.r * 0.2126 + c.g * 0.7152 + c.b * 0
 void SetGreyPalette(TPxBitmap &b) {
     for (int i = 0; i < 256; ++i)
         b.Palette()[i] = MakeRGB(uint8_t(i), uint8_t(i), uint8_t(i));
+}
+
+// The common conversions from 24-bit colour in loops of their own; false for the other pairs.
+bool ConvertRow24Fast(const uint8_t *s, uint8_t *d, int w, TPxPixelFormat to) {
+    switch (to) {
+    case px8g:
+        GreyRow24(s, d, w);
+        return true;
+    case pxCMYK:
+        CMYKRow24(s, d, w);
+        return true;
+    case px32f:
+        FloatGreyRow24(s, reinterpret_cast<float *>(d), w);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Writes one converted row for every pair except those going to px1g (dither / threshold) and to px8p
@@ -255,14 +274,26 @@ void TPxBitmap::ConvertRows(TPxBitmap &Source, TPxPixelFormat Format) {
     }
     TPxRowAccessScope readSrc(Source, pxaRead);
     TPxRowAccessScope writeDst(*this, pxaWrite);
+    std::vector<uint8_t> levels(Format == px1g ? size_t(w) + 8 : 0);
     for (int y = 0; y < h; ++y) {
         const auto *s = static_cast<const uint8_t *>(Source.ScanLine(y));
         auto *d = static_cast<uint8_t *>(ScanLine(y));
         if (Format == px1g) {
+            // Levels of the row first, then eight pixels a byte against the matrix column.
+            if (from == px24RGB) {
+                GreyRow24(s, levels.data(), w);
+                for (int x = 0; x < w; ++x)
+                    levels[size_t(x)] >>= 2;
+            } else {
+                for (int x = 0; x < w; ++x)
+                    levels[size_t(x)] = uint8_t(DitherLevel(s, x, from, Source.FPalette.get()));
+            }
             std::memset(d, 0, size_t(FRowLength));
-            for (int x = 0; x < w; ++x)
-                if (PxDitherMatrix[x & 7][y & 7] < DitherLevel(s, x, from, Source.FPalette.get()))
-                    d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            uint8_t column[8];
+            for (int k = 0; k < 8; ++k)
+                column[k] = PxDitherMatrix[k][y & 7];
+            DitherRow(levels.data(), d, w, column);
+        } else if (from == px24RGB && !quantizer && ConvertRow24Fast(s, d, w, Format)) {
         } else if (quantizer) {
             for (int x = 0; x < w; ++x) {
                 d[x] = uint8_t(quantizer->RGBToIndex(PackRGB(reinterpret_cast<const TRGB *>(s)[x])));

@@ -65,4 +65,17 @@ inline TRGB PixelRGB(const uint8_t *row, int x, TPxPixelFormat f, const TRGB *pa
     }
 }
 
+// Grey levels of a 24-bit row, (R x wR + G x wG + B x wB) div 100.
+void GreyRow24(const uint8_t *s, uint8_t *grey, int w);
+// 24-bit colour to inverted CMYK bytes (RGBToCMYK per pixel).
+void CMYKRow24(const uint8_t *s, uint8_t *d, int w);
+// 24-bit colour to the floating-point grey (R x 0.2126 + G x 0.7152 + B x 0.0722) / 255.
+void FloatGreyRow24(const uint8_t *s, float *d, int w);
+// Channel sums of a 24-bit row.
+void SumRow24(const uint8_t *s, int w, uint32_t &R, uint32_t &G, uint32_t &B);
+// Ordered dither of one row of levels 0..64: bit x set when Column[x mod 8] < Level[x].
+void DitherRow(const uint8_t *Levels, uint8_t *Bits, int w, const uint8_t Column[8]);
+// 0x80 >> (x mod 8) set in Bits for every x whose Grey[x] >= Threshold (Bits cleared first).
+void ThresholdRow(const uint8_t *Grey, uint8_t *Bits, int w, int Threshold);
+
 } // namespace pxrows

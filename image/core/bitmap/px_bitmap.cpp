@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,21 @@ void RefuseAtTBitmap(TPxPixelFormat f) {
         throw Exception(AnsiString(PxFormatName(f)) + " pixel format not allowed when Location=pxTBitmap");
 }
 
+// Blocks of photo size are 2 MiB aligned and asked for huge pages: a fresh picture then costs a few
+// dozen page faults instead of thousands.
+constexpr size_t HugePage = size_t(2) << 20;
+
+void *AllocateBlock(size_t bytes) {
+    if (bytes >= 2 * HugePage) {
+        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        void *p = std::aligned_alloc(HugePage, rounded);
+        if (p != nullptr)
+            ::madvise(p, rounded, MADV_HUGEPAGE);
+        return p;
+    }
+    return std::malloc(bytes);
+}
+
 std::vector<TPaletteEntry> GreyPalette() {
     std::vector<TPaletteEntry> p(256);
     for (int i = 0; i < 256; ++i)
@@ -60,7 +76,10 @@ TPxBitmap::TPxBitmap() : FFileBuffer(std::make_unique<TPxFileBuffer>()) {
     }
 }
 
-TPxBitmap::~TPxBitmap() { ReleaseImage(true); }
+TPxBitmap::~TPxBitmap() {
+    ReleaseImage(true);
+    FreeSpareBlock();
+}
 
 std::unique_ptr<TPxBitmap> TPxBitmap::CreateAlpha(int Width, int Height, TPxLocation Location) {
     auto a = std::make_unique<TPxBitmap>();
@@ -81,6 +100,24 @@ void TPxBitmap::FreeMemoryBlock() {
         std::free(FMemory);
     FMemory = nullptr;
     FPixelStart = nullptr;
+    FMemoryBytes = 0;
+}
+
+void TPxBitmap::KeepBlock() {
+    FreeSpareBlock();
+    if (FMemory == nullptr || FMemoryNotOwned || FLocation != pxMemory)
+        return;
+    FSpare = FMemory;
+    FSpareBytes = FMemoryBytes;
+    FMemory = nullptr;
+    FPixelStart = nullptr;
+    FMemoryBytes = 0;
+}
+
+void TPxBitmap::FreeSpareBlock() {
+    std::free(FSpare);
+    FSpare = nullptr;
+    FSpareBytes = 0;
 }
 
 void TPxBitmap::FreeTBitmap() {
@@ -115,6 +152,11 @@ void TPxBitmap::SetupTBitmap() {
 }
 
 void TPxBitmap::AllocatePixels() {
+    // A block kept from the previous picture serves when it fits without wasting half of it.
+    struct TSpareGuard {
+        TPxBitmap &B;
+        ~TSpareGuard() { B.FreeSpareBlock(); }
+    } spareGuard{*this};
     if (FWidth <= 0 || FHeight <= 0 || FPixelFormat == pxNone)
         return;
     const int64_t size = pximage::CheckImageSize(FWidth, FHeight, PxFormatBits(FPixelFormat));
@@ -132,7 +174,16 @@ void TPxBitmap::AllocatePixels() {
         FLocation = pxMemory;
     }
     if (FLocation == pxMemory) {
-        FMemory = std::malloc(size_t(size) + 32);
+        const int64_t bytes = size + 32;
+        if (FSpare != nullptr && FSpareBytes >= bytes && FSpareBytes / 2 <= bytes) {
+            FMemory = FSpare;
+            FMemoryBytes = FSpareBytes;
+            FSpare = nullptr;
+            FSpareBytes = 0;
+        } else {
+            FMemory = AllocateBlock(size_t(bytes));
+            FMemoryBytes = bytes;
+        }
         if (FMemory == nullptr)
             throw EOutOfMemory();
         FPixelStart = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(FMemory) + 31) & ~uintptr_t(31));
@@ -146,10 +197,12 @@ void TPxBitmap::AllocatePixels() {
 void TPxBitmap::Allocate(int Width, int Height, TPxPixelFormat Format) {
     // Refuse before anything is released: a bad request leaves the old picture as it was.
     pximage::CheckImageSize(Width, Height, PxFormatBits(Format));
-    if (FTBitmap != nullptr && FTBitmapNotOwned)
+    if (FTBitmap != nullptr && FTBitmapNotOwned) {
         FAlpha.reset();
-    else
+    } else {
+        KeepBlock();
         ReleaseImage(true);
+    }
     FWidth = Width;
     FHeight = Height;
     FPixelFormat = Format;
@@ -249,6 +302,12 @@ void TPxBitmap::CopyRowsFrom(TPxBitmap &Source) {
     TPxRowAccessScope writeDst(*this, pxaWrite);
     const int n = std::min(RowLength(), Source.RowLength());
     const int h = std::min(Height(), Source.Height());
+    if (FLocation == pxMemory && Source.FLocation == pxMemory && FPixelStart && Source.FPixelStart &&
+        FRowLength == Source.FRowLength && FHeight == Source.FHeight) {
+        // Same layout in two blocks: one copy of the whole block.
+        std::memcpy(FPixelStart, Source.FPixelStart, size_t(FRowLength) * size_t(FHeight));
+        return;
+    }
     for (int y = 0; y < h; ++y) {
         const void *s = Source.ScanLine(y);
         void *d = ScanLine(y);
@@ -327,6 +386,7 @@ void TPxBitmap::MoveContentTo(TPxBitmap &Destination) {
     Destination.FIsAlpha = FIsAlpha;
     Destination.FPixelStart = FPixelStart;
     Destination.FMemory = FMemory;
+    Destination.FMemoryBytes = FMemoryBytes;
     Destination.FTBitmap = FTBitmap;
     Destination.FLocation = FLocation;
     Destination.FOpaque = FOpaque;
@@ -342,6 +402,7 @@ void TPxBitmap::MoveContentTo(TPxBitmap &Destination) {
     FPixelFormat = pxNone;
     FPixelStart = nullptr;
     FMemory = nullptr;
+    FMemoryBytes = 0;
     FTBitmap = nullptr;
     FOpaque = FTBitmapNotOwned = FMemoryNotOwned = false;
 }
@@ -410,6 +471,7 @@ void TPxBitmap::Assign(TObject *Source) {
         FOpaque = src->FOpaque;
     } else {
         pximage::CheckImageSize(src->Width(), src->Height(), PxFormatBits(src->PixelFormat()));
+        KeepBlock();
         ReleaseImage(true);
         FWidth = src->FWidth;
         FHeight = src->FHeight;
@@ -457,6 +519,7 @@ void TPxBitmap::AssignImage(TPxBitmap &Source) {
             FPaletteCount = 256;
         }
     } else {
+        KeepBlock();
         ReleaseImage(false);
         FWidth = Source.FWidth;
         FHeight = Source.FHeight;

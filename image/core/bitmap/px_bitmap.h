@@ -170,6 +170,10 @@ class TPxBitmap : public TPxBaseBitmap {
     std::unique_ptr<TPxBitmap> FAlpha;
     uint8_t *FPixelStart = nullptr;
     void *FMemory = nullptr;
+    int64_t FMemoryBytes = 0;
+    // The block of the picture just released, offered to the next allocation.
+    void *FSpare = nullptr;
+    int64_t FSpareBytes = 0;
     TBitmap *FTBitmap = nullptr;
     int FWidth = 0, FHeight = 0, FBitsPerPixel = 0, FRowLength = 0;
     TPxPixelFormat FPixelFormat = pxNone;
@@ -186,6 +190,8 @@ class TPxBitmap : public TPxBaseBitmap {
     void SetupTBitmap();
     void RecomputeRow();
     void FreeMemoryBlock();
+    void KeepBlock();
+    void FreeSpareBlock();
     void FreeTBitmap();
     void CopyRowsFrom(TPxBitmap &Source);
     void CopyPaletteFrom(const TPxBitmap &Source);

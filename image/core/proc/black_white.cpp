@@ -63,11 +63,21 @@ TRGB AverageRGB(TPxBitmap &Bitmap) {
         const int w = Bitmap.Width(), h = Bitmap.Height();
         if (w <= 0 || h <= 0)
             return {};
+        const bool colour = Bitmap.PixelFormat() == px24RGB;
         TPxRowAccessScope access(Bitmap, pxaRead);
         int64_t tr = 0, tg = 0, tb = 0;
         for (int y = 0; y < h; ++y) {
             const auto *row = static_cast<const uint8_t *>(Bitmap.ScanLine(y));
             int64_t sr = 0, sg = 0, sb = 0;
+            if (colour) {
+                // Row sums of 24-bit pixels in one pass without the per-format switch.
+                uint32_t r32, g32, b32;
+                pxrows::SumRow24(row, w, r32, g32, b32);
+                tr += r32 / unsigned(w);
+                tg += g32 / unsigned(w);
+                tb += b32 / unsigned(w);
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 const TRGB c = pxrows::PixelRGB(row, x, Bitmap.PixelFormat(), Bitmap.Palette());
                 sr += c.r;
@@ -125,10 +135,16 @@ void ConvertTo1BitThreshold(TPxBitmap &Source, TPxBitmap &Target, int Threshold)
     TPxRowAccessScope writeDst(Target, pxaWrite);
     const int w = std::min(Source.Width(), Target.Width());
     const int len = Target.RowLength();
+    std::vector<uint8_t> grey(f == px24RGB ? size_t(w) + 8 : 0);
     for (int y = 0; y < std::min(Source.Height(), Target.Height()); ++y) {
         const auto *s = static_cast<const uint8_t *>(Source.ScanLine(y));
         auto *d = static_cast<uint8_t *>(Target.ScanLine(y));
         std::memset(d, 0, size_t(len));
+        if (f == px24RGB) {
+            pxrows::GreyRow24(s, grey.data(), w);
+            pxrows::ThresholdRow(grey.data(), d, w, Threshold);
+            continue;
+        }
         for (int x = 0; x < w; ++x)
             if (GreyAt(s, x, f, Source.Palette()) >= Threshold)
                 d[x >> 3] |= uint8_t(0x80 >> (x & 7));
