@@ -1,8 +1,11 @@
 #include "image/core/util/utility.h"
 
+#include "image/core/bitmap/file_buffer.h"
 #include "image/core/util/image_limits.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window_manager.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -10,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::function<bool(TPxWindowHandle)> DialogPositionHook;
+std::function<bool(HWND)> DialogPositionHook;
 int ScreenBitsPerPixel = 24;
 bool RemoteSessionActive = false;
 int ScreenDPIX = 96, ScreenDPIY = 96;
@@ -319,4 +322,43 @@ void SaveStreamAsBase64Text(TStream *Stream, TStream *Text, int LineLength) {
         line += '\n';
         Text->WriteBuffer(line.data(), int64_t(line.size()));
     }
+}
+
+void CenterDialogOnScreen(HWND Window) {
+    if (DialogPositionHook) {
+        DialogPositionHook(Window);
+        return;
+    }
+    TRect r;
+    if (Window == nullptr || !GetWindowRect(Window, r))
+        return;
+    const TPoint p = CenteredDialogPosition(r.Right - r.Left, r.Bottom - r.Top, GetSystemMetrics(SM_CXSCREEN),
+                                            GetSystemMetrics(SM_CYSCREEN));
+    SetWindowPos(Window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND OwnerWindowHandle(TComponent *Component) {
+    for (TComponent *c = Component; c != nullptr; c = c->Owner())
+        if (auto *w = dynamic_cast<TWinControl *>(c))
+            return w->HandleAllocated() ? w->Handle() : nullptr;
+    return nullptr;
+}
+
+bool SetScrollRangeEx(HWND Window, int Bar, int Min, int Max, bool Redraw, bool) {
+    return SetScrollRange(Window, Bar, Min, Max, Redraw);
+}
+
+int SetScrollInfoEx(HWND Window, int Bar, const SCROLLINFO &Info, bool Redraw, bool) {
+    return SetScrollInfo(Window, Bar, Info, Redraw);
+}
+
+int SetScrollPosEx(HWND Window, int Bar, int Pos, bool Redraw, bool) { return SetScrollPos(Window, Bar, Pos, Redraw); }
+
+bool ShowScrollBarEx(HWND Window, int Bar, bool Show, bool) { return ShowScrollBar(Window, Bar, Show); }
+
+int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat) {
+    SCROLLINFO info;
+    info.fMask = SIF_PAGE;
+    info.nPage = UINT(std::max(Page, 0));
+    return SetScrollInfoEx(Window, Bar, info, Redraw, Flat);
 }

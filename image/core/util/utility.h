@@ -5,14 +5,15 @@
 #include "platform/core/streams.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/types.h"
+#include "platform/ui/messages.h"
 
 #include <cstdint>
 #include <functional>
 
-// Window handles as the dialogs' positioning callback receives them.
-using TPxWindowHandle = void *;
-// When set, CenterDialogOnScreen calls it instead of centring.
-extern std::function<bool(TPxWindowHandle)> DialogPositionHook;
+class TComponent;
+
+// When set, CenterDialogOnScreen calls it with the window instead of centring.
+extern std::function<bool(HWND)> DialogPositionHook;
 // Entry i = round(64 - 64 cos(i pi / 255)).
 extern int32_t PxCosineTable[256];
 // Screen values recorded by the image views' start-up (InitScreenMetrics).
@@ -68,6 +69,17 @@ double PointLineDistance(int PX, int PY, int X1, int Y1, int X2, int Y2);
 double PointSegmentDistance(int PX, int PY, int X1, int Y1, int X2, int Y2);
 // N points of the cubic Bezier curve at t = 1/N .. 1.
 void BezierPoints(TPoint P0, TPoint P1, TPoint P2, TPoint P3, TPoint *Points, int N);
+
+// Windows and scroll bars. The flat-scroll-bar flag is accepted and ignored: this platform's scroll
+// bars have one look.
+void CenterDialogOnScreen(HWND Window);
+HWND OwnerWindowHandle(TComponent *Component);
+bool SetScrollRangeEx(HWND Window, int Bar, int Min, int Max, bool Redraw, bool Flat);
+int SetScrollInfoEx(HWND Window, int Bar, const SCROLLINFO &Info, bool Redraw, bool Flat);
+int SetScrollPosEx(HWND Window, int Bar, int Pos, bool Redraw, bool Flat);
+bool ShowScrollBarEx(HWND Window, int Bar, bool Show, bool Flat);
+// Sets only the page size of the bar.
+int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat);
 
 void Base64EncodeTriple(const uint8_t *Source, char *Out, int Count);
 // From the stream's position to its end, LineLength / 4 groups per line, each line ended by "\n".
