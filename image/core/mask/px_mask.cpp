@@ -162,9 +162,10 @@ void TPxMask::DrawPolygon(int Value, const TPoint *Points, int Count) {
         while (next < edges.size() && edges[next].Upper == y) {
             const TEdge &n = edges[next++];
             auto pos = active.begin();
-            // Ordered by x, equal x by increasing slope.
+            // Ordered by x, equal x by increasing slope: the new edge goes before the first edge
+            // whose slope is at least its own (new dy x old dx >= new dx x old dy).
             while (pos != active.end() &&
-                   (pos->X < n.X || (pos->X == n.X && int64_t(n.Dy) * pos->Dx >= int64_t(n.Dx) * pos->Dy)))
+                   (pos->X < n.X || (pos->X == n.X && int64_t(n.Dy) * pos->Dx < int64_t(n.Dx) * pos->Dy)))
                 ++pos;
             active.insert(pos, n);
         }

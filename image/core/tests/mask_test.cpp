@@ -66,6 +66,20 @@ TEST(PxMask, TriangleFillsEvenOdd) {
     EXPECT_TRUE(m.IsEmpty());
 }
 
+TEST(PxMask, ApexAtTheTopFillsTheUpperRows) {
+    // Both edges start at the apex: the one going left must come first or the rows stay empty.
+    TPxMask m;
+    m.AllocateMask(11, 6, 1);
+    const TPoint tri[] = {{5, 0}, {10, 5}, {0, 5}};
+    m.DrawPolygon(1, tri, 3);
+    EXPECT_EQ(Dump(m), "...........\n"
+                       "....##.....\n"
+                       "...####....\n"
+                       "..######...\n"
+                       ".########..\n"
+                       "...........\n");
+}
+
 TEST(PxMask, PolygonListsSplitAtTheSeparator) {
     TPxMask m;
     m.AllocateMask(12, 4, 8);
