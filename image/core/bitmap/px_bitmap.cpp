@@ -308,10 +308,17 @@ void TPxBitmap::CopyRowsFrom(TPxBitmap &Source) {
         std::memcpy(FPixelStart, Source.FPixelStart, size_t(FRowLength) * size_t(FHeight));
         return;
     }
+    // 16-bit grey held as 8-bit (in a TBitmap) keeps the high byte of each value.
+    const bool narrow = Source.FPixelFormat == px16g && FBitsPerPixel == 8;
     for (int y = 0; y < h; ++y) {
-        const void *s = Source.ScanLine(y);
-        void *d = ScanLine(y);
-        if (s != nullptr && d != nullptr)
+        const auto *s = static_cast<const uint8_t *>(Source.ScanLine(y));
+        auto *d = static_cast<uint8_t *>(ScanLine(y));
+        if (s == nullptr || d == nullptr)
+            continue;
+        if (narrow)
+            for (int x = 0; x < FWidth; ++x)
+                d[x] = s[2 * x + 1];
+        else
             std::memcpy(d, s, size_t(n));
     }
     Source.UnmapAllRows();

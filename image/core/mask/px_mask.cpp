@@ -285,9 +285,9 @@ void TPxMask::CopyThroughMask(TPxBitmap &Dest, TPxBitmap &Source, bool DestHolds
             if (sy < 0 || sy >= Source.Height() || dy < 0 || dy >= Dest.Height())
                 continue;
             const uint8_t *m = ScanLine(y);
-            // Rows of two bitmaps: the source row is copied out first so file-held pictures work.
-            std::vector<uint8_t> s(static_cast<const uint8_t *>(Source.ScanLine(sy)),
-                                   static_cast<const uint8_t *>(Source.ScanLine(sy)) + Source.RowLength());
+            // The source row is copied out first: Dest may be the same file-held picture.
+            const auto *srow = static_cast<const uint8_t *>(Source.ScanLine(sy));
+            std::vector<uint8_t> s(srow, srow + Source.RowLength());
             auto *d = static_cast<uint8_t *>(Dest.ScanLine(dy));
             for (int x = X1; x <= X2; ++x) {
                 const int sx = SourceHoldsBox ? x - X1 : x, dx = DestHoldsBox ? x - X1 : x;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -83,6 +84,21 @@ TEST(PxBitmapStorage, SixteenBitGreyBecomesEightBitInATBitmap) {
     EXPECT_EQ(b.BitCount(), 8);
     ASSERT_NE(b.AsTBitmap(), nullptr);
     EXPECT_EQ(b.AsTBitmap()->PixelFormat(), pf8bit);
+    // Moving or assigning a 16-bit picture there keeps the high byte of each value.
+    TPxBitmap g;
+    g.Allocate(3, 1, px16g);
+    const uint8_t values[6] = {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80};
+    std::memcpy(g.ScanLine(0), values, 6);
+    TPxBitmap copy;
+    copy.SetLocation(pxTBitmap);
+    copy.Assign(&g);
+    g.SetLocation(pxTBitmap);
+    for (TPxBitmap *b8 : {&g, &copy}) {
+        const auto *row = static_cast<const uint8_t *>(b8->ScanLine(0));
+        EXPECT_EQ(row[0], 0x12);
+        EXPECT_EQ(row[1], 0xFF);
+        EXPECT_EQ(row[2], 0x80);
+    }
 }
 
 TEST(PxBitmapStorage, ThresholdDecidesBetweenMemoryAndFile) {
