@@ -5,10 +5,12 @@
 #include "image/core/util/pixel_helpers.h"
 #include "image/core/util/utility.h"
 #include "platform/core/sysutils.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 TEST(PxHelpers, RoundingAndClamping) {
@@ -189,4 +191,74 @@ TEST(PxUtility, Base64Text) {
     const std::string text = out.DataString();
     EXPECT_EQ(text.find('\n'), 76u);
     EXPECT_EQ(text.size(), 76u + 1 + 4 + 1);
+}
+
+namespace {
+
+// Pixel (x, y) of a W x H picture in any byte format: its first byte x + 10 y.
+void NumberPixels(TPxBitmap &b) {
+    const int bytes = b.BitCount() / 8;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            std::memset(static_cast<uint8_t *>(b.ScanLine(y)) + x * bytes, x + 10 * y, size_t(bytes));
+    b.UnmapAllRows();
+}
+
+int FirstByte(TPxBitmap &b, int x, int y) {
+    return static_cast<const uint8_t *>(b.ScanLine(y))[x * (b.BitCount() / 8)];
+}
+
+} // namespace
+
+TEST(PxUtility, ExifOrientationMovesEveryPixelExactly) {
+    // Where source pixel (x, y) of a 4 x 2 picture lands, per orientation.
+    struct Case {
+        int Orientation, W, H;
+        int (*X)(int x, int y);
+        int (*Y)(int x, int y);
+    } cases[] = {
+        {2, 4, 2, [](int x, int) { return 3 - x; }, [](int, int y) { return y; }},
+        {3, 4, 2, [](int x, int) { return 3 - x; }, [](int, int y) { return 1 - y; }},
+        {4, 4, 2, [](int x, int) { return x; }, [](int, int y) { return 1 - y; }},
+        {5, 2, 4, [](int, int y) { return y; }, [](int x, int) { return x; }},
+        {6, 2, 4, [](int, int y) { return 1 - y; }, [](int x, int) { return x; }},
+        {7, 2, 4, [](int, int y) { return 1 - y; }, [](int x, int) { return 3 - x; }},
+        {8, 2, 4, [](int, int y) { return y; }, [](int x, int) { return 3 - x; }},
+    };
+    for (int64_t threshold : {int64_t(-1), int64_t(0)}) {
+        testimg::TStorageScope storage(threshold);
+        for (TPxPixelFormat f : {px8g, px16g, px24RGB, pxRGB48}) {
+            for (const Case &c : cases) {
+                TPxBitmap b;
+                b.Allocate(4, 2, f);
+                NumberPixels(b);
+                b.SetAlpha(3, 0, 7);
+                ApplyEXIFOrientation(b, c.Orientation);
+                ASSERT_EQ(b.Width(), c.W) << c.Orientation;
+                ASSERT_EQ(b.Height(), c.H) << c.Orientation;
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 4; ++x)
+                        EXPECT_EQ(FirstByte(b, c.X(x, y), c.Y(x, y)), x + 10 * y)
+                            << "orientation " << c.Orientation << " " << PxFormatName(f) << " pixel " << x << "," << y;
+                EXPECT_EQ(b.GetAlpha(c.X(3, 0), c.Y(3, 0)), 7) << "alpha turns along";
+            }
+        }
+    }
+    // 6 on 1-bit: the top row is the left column read from bottom to top.
+    TPxBitmap bits;
+    bits.Allocate(4, 2, px1g);
+    bits.Fill(0);
+    static_cast<uint8_t *>(bits.ScanLine(1))[0] = 0x80; // (0, 1) white
+    ApplyEXIFOrientation(bits, 6);
+    EXPECT_EQ(bits.GetPixelRGB(0, 0).r, 255);
+    EXPECT_EQ(bits.GetPixelRGB(1, 0).r, 0);
+    // Values outside 2..8 change nothing.
+    for (int o : {0, 1, 9}) {
+        TPxBitmap b;
+        b.Allocate(4, 2, px8g);
+        NumberPixels(b);
+        ApplyEXIFOrientation(b, o);
+        EXPECT_EQ(b.Width(), 4);
+        EXPECT_EQ(FirstByte(b, 1, 1), 11);
+    }
 }

@@ -81,6 +81,12 @@ bool ShowScrollBarEx(HWND Window, int Bar, bool Show, bool Flat);
 // Sets only the page size of the bar.
 int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat);
 
+class TPxBitmap;
+// Turns a decoded picture upright by its EXIF/TIFF orientation: 2 mirror left-right, 3 half turn,
+// 4 mirror upside down, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter turn
+// counter-clockwise; 0, 1 and values above 8 change nothing. The alpha channel turns with it.
+void ApplyEXIFOrientation(TPxBitmap &Bitmap, int Orientation);
+
 void Base64EncodeTriple(const uint8_t *Source, char *Out, int Count);
 // From the stream's position to its end, LineLength / 4 groups per line, each line ended by "\n".
 void SaveStreamAsBase64Text(TStream *Stream, TStream *Text, int LineLength);
