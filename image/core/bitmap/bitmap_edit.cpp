@@ -379,8 +379,8 @@ void TPxBitmap::LoadFromTBitmap(TBitmap *Bitmap) {
     switch (pf) {
     case pf1bit: {
         const auto &pal = Bitmap->Palette();
-        const bool mono = pal.size() >= 2 && pal[0] == TPaletteEntry{0, 0, 0, 0} &&
-                          pal[1] == TPaletteEntry{255, 255, 255, 0};
+        const bool mono =
+            pal.size() >= 2 && pal[0] == TPaletteEntry{0, 0, 0, 0} && pal[1] == TPaletteEntry{255, 255, 255, 0};
         f = mono ? px1g : px8p;
         break;
     }

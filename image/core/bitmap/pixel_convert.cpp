@@ -49,7 +49,9 @@ bool Refused(TPxPixelFormat from, TPxPixelFormat to) {
     return false;
 }
 
-inline unsigned Grey16(TRGB c) { return (unsigned(c.r) * 256 * 212 + unsigned(c.g) * 256 * 713 + unsigned(c.b) * 256 * 75) / 1000; }
+inline unsigned Grey16(TRGB c) {
+    return (unsigned(c.r) * 256 * 212 + unsigned(c.g) * 256 * 713 + unsigned(c.b) * 256 * 75) / 1000;
+}
 inline float GreyF(TRGB c) { return float((c.r * 0.2126 + c.g * 0.7152 + c.b * 0.0722) / 255); }
 
 void SetGreyPalette(TPxBitmap &b) {
@@ -112,7 +114,7 @@ void ConvertRow(const uint8_t *s, uint8_t *d, int w, TPxPixelFormat from, TPxPix
         // No conversion is defined from 48-bit colour; the high byte of each value is what the
         // renderer shows, so the other formats are computed from that colour (px8p: grey palette).
         for (int x = 0; x < w; ++x) {
-            const TRGB c = from == px8p    ? pal[s[x]]
+            const TRGB c = from == px8p      ? pal[s[x]]
                            : from == px24RGB ? reinterpret_cast<const TRGB *>(s)[x]
                                              : MakeRGB(s[6 * x + 1], s[6 * x + 3], s[6 * x + 5]);
             switch (to) {

@@ -70,7 +70,8 @@ PX_ROW_CLONES void SumRow24(const uint8_t *s, int w, uint32_t &R, uint32_t &G, u
     B = b;
 }
 
-PX_ROW_CLONES void DitherRow(const uint8_t *__restrict Levels, uint8_t *__restrict Bits, int w, const uint8_t Column[8]) {
+PX_ROW_CLONES void DitherRow(const uint8_t *__restrict Levels, uint8_t *__restrict Bits, int w,
+                             const uint8_t Column[8]) {
     for (int x0 = 0; x0 < w; x0 += 8) {
         unsigned byte = 0;
         const int n = std::min(8, w - x0);

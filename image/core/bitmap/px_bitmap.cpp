@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 
 int64_t DefaultMemoryThreshold = -1;
@@ -18,8 +18,8 @@ int PxFormatBits(TPxPixelFormat Format) {
 }
 
 const char *PxFormatName(TPxPixelFormat Format) {
-    static constexpr const char *names[] = {"none", "px1g", "px8p", "px8g", "px16g", "px24RGB", "px32f", "pxCMYK",
-                                            "pxRGB48"};
+    static constexpr const char *names[] = {"none",    "px1g",  "px8p",   "px8g",   "px16g",
+                                            "px24RGB", "px32f", "pxCMYK", "pxRGB48"};
     return Format <= pxRGB48 ? names[Format] : "unknown";
 }
 

@@ -124,9 +124,9 @@ TEST(PxBitmapEdit, FillSetsTheOpaqueFlagByFormat) {
         TPxPixelFormat Format;
         double Value;
         bool Opaque;
-    } cases[] = {{px1g, 1, true},       {px1g, 0, false},           {px8g, 255, true},      {px8g, 254, false},
-                 {px16g, 65535, true},  {px24RGB, 0xFFFFFF, true}, {px24RGB, 0xFFFFFE, false}, {px32f, 1.0, true},
-                 {px32f, 0.5, false},   {pxCMYK, 0xFFFFFF, true},  {pxRGB48, 0xFFFFFF, true}};
+    } cases[] = {{px1g, 1, true},      {px1g, 0, false},          {px8g, 255, true},          {px8g, 254, false},
+                 {px16g, 65535, true}, {px24RGB, 0xFFFFFF, true}, {px24RGB, 0xFFFFFE, false}, {px32f, 1.0, true},
+                 {px32f, 0.5, false},  {pxCMYK, 0xFFFFFF, true},  {pxRGB48, 0xFFFFFF, true}};
     for (const Case &c : cases) {
         TPxBitmap b;
         b.Allocate(3, 2, c.Format);
@@ -193,7 +193,7 @@ TEST(PxBitmapEdit, LoadFromTBitmapOfEveryDepth) {
     struct Case {
         TPixelFormat Format;
         TPxPixelFormat Result;
-    } cases[] = {{pf1bit, px1g}, {pf4bit, px8p},    {pf8bit, px8p},    {pf15bit, px24RGB},
+    } cases[] = {{pf1bit, px1g},     {pf4bit, px8p},     {pf8bit, px8p},    {pf15bit, px24RGB},
                  {pf16bit, px24RGB}, {pf24bit, px24RGB}, {pf32bit, px24RGB}};
     for (const Case &c : cases) {
         TBitmap tb(5, 3, c.Format);

@@ -27,8 +27,8 @@ TEST(PxBitmapStorage, RowLengthsFollowTheThirtyTwoBitRule) {
         int Width;
         TPxPixelFormat Format;
         int RowLength;
-    } cases[] = {{1, px1g, 4}, {33, px1g, 8}, {3, px24RGB, 12}, {3, px8g, 4}, {3, px16g, 8},
-                 {3, px32f, 12}, {3, pxCMYK, 12}, {3, pxRGB48, 20}};
+    } cases[] = {{1, px1g, 4},  {33, px1g, 8},  {3, px24RGB, 12}, {3, px8g, 4},
+                 {3, px16g, 8}, {3, px32f, 12}, {3, pxCMYK, 12},  {3, pxRGB48, 20}};
     for (const Case &c : cases) {
         TPxBitmap b;
         b.Allocate(c.Width, 2, c.Format);
@@ -63,7 +63,8 @@ TEST(PxBitmapStorage, EveryFormatReadsBackFromMemoryFileAndTBitmap) {
                 b.SetLocation(pxTBitmap);
                 ADD_FAILURE() << PxFormatName(f) << " accepted by a TBitmap";
             } catch (const Exception &e) {
-                EXPECT_EQ(e.Message(), AnsiString(PxFormatName(f)) + " pixel format not allowed when Location=pxTBitmap");
+                EXPECT_EQ(e.Message(),
+                          AnsiString(PxFormatName(f)) + " pixel format not allowed when Location=pxTBitmap");
             }
             EXPECT_EQ(b.Location(), pxMemory);
             EXPECT_EQ(Rows(b), expected) << "refused move kept the picture";
@@ -108,8 +109,8 @@ TEST(PxBitmapStorage, ThresholdDecidesBetweenMemoryAndFile) {
         TPxLocation Asked;
         int64_t Threshold;
         TPxLocation Result;
-    } cases[] = {{pxFile, size, pxFile},       {pxFile, size + 1, pxMemory},  {pxMemory, size, pxMemory},
-                 {pxMemory, size - 1, pxFile}, {pxFile, 0, pxFile},           {pxMemory, int64_t(1) << 40, pxMemory}};
+    } cases[] = {{pxFile, size, pxFile},       {pxFile, size + 1, pxMemory}, {pxMemory, size, pxMemory},
+                 {pxMemory, size - 1, pxFile}, {pxFile, 0, pxFile},          {pxMemory, int64_t(1) << 40, pxMemory}};
     for (const Case &c : cases) {
         TPxBitmap b;
         b.SetMemoryThreshold(c.Threshold);

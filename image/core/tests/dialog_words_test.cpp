@@ -32,9 +32,8 @@ class TLocaleScope {
     std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 
-constexpr TMsgLanguage Languages[] = {msEnglish, msItalian, msGerman,  msSpanish, msFrench, msPortuguese,
-                                      msGreek,   msRussian, msDutch,   msSwedish, msPolish};
-
+constexpr TMsgLanguage Languages[] = {msEnglish, msItalian, msGerman, msSpanish, msFrench, msPortuguese,
+                                      msGreek,   msRussian, msDutch,  msSwedish, msPolish};
 
 } // namespace
 
@@ -62,16 +61,26 @@ TEST(DialogWords, TellingRows) {
         TMsgLanguage L;
         int W;
         const char *Text;
-    } rows[] = {{msItalian, 0, "Anteprima"},       {msGerman, 0, "Vorschau"},
-                {msFrench, 0, "Prévisualisation"}, {msGreek, 0, "Προεπισκόπηση"},
-                {msRussian, 0, "Просмотр"},        {msPolish, 0, "Podgląd"},
-                {msItalian, 4, "Annulla"},         {msGreek, 4, "Άκυρο"},
-                {msGerman, 5, "Vorschau einfrieren"}, {msRussian, 5, "Блокировать"},
-                {msItalian, 123, "Qualità"},       {msGerman, 123, "Rate"},
-                {msRussian, 123, "Степень"},       {msSwedish, 123, "Proportion"},
-                {msGerman, 127, "Ram"},            {msRussian, 127, "Mem"},
-                {msItalian, 124, "Tutti"},         {msGerman, 124, "Alle Bilddateien"},
-                {msGerman, 125, "Video für Windows"}, {msGerman, 126, "Datei"},
+    } rows[] = {{msItalian, 0, "Anteprima"},
+                {msGerman, 0, "Vorschau"},
+                {msFrench, 0, "Prévisualisation"},
+                {msGreek, 0, "Προεπισκόπηση"},
+                {msRussian, 0, "Просмотр"},
+                {msPolish, 0, "Podgląd"},
+                {msItalian, 4, "Annulla"},
+                {msGreek, 4, "Άκυρο"},
+                {msGerman, 5, "Vorschau einfrieren"},
+                {msRussian, 5, "Блокировать"},
+                {msItalian, 123, "Qualità"},
+                {msGerman, 123, "Rate"},
+                {msRussian, 123, "Степень"},
+                {msSwedish, 123, "Proportion"},
+                {msGerman, 127, "Ram"},
+                {msRussian, 127, "Mem"},
+                {msItalian, 124, "Tutti"},
+                {msGerman, 124, "Alle Bilddateien"},
+                {msGerman, 125, "Video für Windows"},
+                {msGerman, 126, "Datei"},
                 {msItalian, 128, "Aggiorna automaticamente l'anteprima"}};
     for (const Row &r : rows)
         EXPECT_EQ(GetDialogWord(r.W, r.L), r.Text) << int(r.L) << ":" << r.W;
@@ -119,9 +128,9 @@ TEST(DialogWords, EmptyWordsFallBackOnlyForExplicitLanguages) {
     struct Locale {
         const char *Lang;
         const char *Word0;
-    } locales[] = {{"de_DE.UTF-8", "Vorschau"}, {"fi_FI.UTF-8", "Preview"}, {"ja_JP.UTF-8", "Preview"},
-                   {"C", "Preview"},            {nullptr, "Preview"},       {"sv_SE", "Förhandsgranskning"},
-                   {"el_GR.UTF-8", "Προεπισκόπηση"}};
+    } locales[] = {
+        {"de_DE.UTF-8", "Vorschau"}, {"fi_FI.UTF-8", "Preview"},      {"ja_JP.UTF-8", "Preview"},      {"C", "Preview"},
+        {nullptr, "Preview"},        {"sv_SE", "Förhandsgranskning"}, {"el_GR.UTF-8", "Προεπισκόπηση"}};
     for (const Locale &l : locales) {
         TLocaleScope scope(l.Lang);
         EXPECT_EQ(GetDialogWord(0, msSystem), l.Word0) << (l.Lang ? l.Lang : "(none)");

@@ -86,19 +86,29 @@ const std::vector<Case> &Cases() {
         {px16g, 3, U16({256, 65535, 0x1234}), px8g, {1, 255, 0x12}},
         {px16g, 3, U16({256, 65535, 0x1234}), px24RGB, {1, 1, 1, 255, 255, 255, 0x12, 0x12, 0x12}},
         {px16g, 3, U16({256, 65535, 0x1234}), px32f, F32({float(256 / 65535.0), 1.0f, float(0x1234 / 65535.0)})},
-        {px16g, 3, U16({256, 65535, 0x1234}), pxRGB48, U16({256, 256, 256, 65535, 65535, 65535, 0x1234, 0x1234, 0x1234})},
+        {px16g, 3, U16({256, 65535, 0x1234}), pxRGB48,
+         U16({256, 256, 256, 65535, 65535, 65535, 0x1234, 0x1234, 0x1234})},
         // Colour: white, black, (r 200, g 100, b 50).
         {px24RGB, 3, {255, 255, 255, 0, 0, 0, 50, 100, 200}, px8g, {255, 0, 117}},
         {px24RGB, 3, {255, 255, 255, 0, 0, 0, 50, 100, 200}, px16g, U16({65280, 0, 30067})},
         {px24RGB, 3, {255, 255, 255, 0, 0, 0, 50, 100, 200}, px32f, F32({1.0f, 0.0f, float(117.65 / 255)})},
-        {px24RGB, 3, {255, 255, 255, 0, 0, 0, 50, 100, 200}, pxCMYK, {255, 255, 255, 255, 0, 0, 0, 1, 255, 127, 63, 200}},
-        {px24RGB, 3, {255, 255, 255, 0, 0, 0, 50, 100, 200}, pxRGB48, U16({65535, 65535, 65535, 0, 0, 0, 51400, 25700, 12850})},
+        {px24RGB,
+         3,
+         {255, 255, 255, 0, 0, 0, 50, 100, 200},
+         pxCMYK,
+         {255, 255, 255, 255, 0, 0, 0, 1, 255, 127, 63, 200}},
+        {px24RGB,
+         3,
+         {255, 255, 255, 0, 0, 0, 50, 100, 200},
+         pxRGB48,
+         U16({65535, 65535, 65535, 0, 0, 0, 51400, 25700, 12850})},
         // Float 0.5, 1.0 and 1.5 (not clamped: the low bits of the truncated value are kept).
         {px32f, 3, F32({0.5f, 1.0f, 1.5f}), px8p, {127, 255, 126}},
         {px32f, 3, F32({0.5f, 1.0f, 1.5f}), px8g, {127, 255, 126}},
         {px32f, 3, F32({0.5f, 1.0f, 1.5f}), px16g, U16({32767, 65535, 32766})},
         {px32f, 3, F32({0.5f, 1.0f, 1.5f}), px24RGB, {127, 127, 127, 255, 255, 255, 126, 126, 126}},
-        {px32f, 3, F32({0.5f, 1.0f, 1.5f}), pxRGB48, U16({32767, 32767, 32767, 65535, 65535, 65535, 32766, 32766, 32766})},
+        {px32f, 3, F32({0.5f, 1.0f, 1.5f}), pxRGB48,
+         U16({32767, 32767, 32767, 65535, 65535, 65535, 32766, 32766, 32766})},
         // CMYK (stored inverted) to colour.
         {pxCMYK, 2, {255, 128, 0, 200, 255, 255, 255, 255}, px24RGB, {0, 100, 200, 255, 255, 255}},
         // 48-bit colour: computed from the high byte of each value.
@@ -203,8 +213,8 @@ TEST(PxBitmapConvert, AutomaticThresholdSplitsAtTheMeanGrey) {
     b.Allocate(4, 1, px8g);
     auto *row = static_cast<uint8_t *>(b.ScanLine(0));
     row[0] = 10, row[1] = 100, row[2] = 140, row[3] = 250; // mean 125
-    b.SetPixelFormat(px1g);                                   // method 1 by default
-    EXPECT_EQ(PixelsOf(b)[0] & 0xF0, 0x30);                   // 140 and 250 white
+    b.SetPixelFormat(px1g);                                // method 1 by default
+    EXPECT_EQ(PixelsOf(b)[0] & 0xF0, 0x30);                // 140 and 250 white
 }
 
 TEST(PxBitmapConvert, ColourToPaletteUsesTheExactColoursOrTheBoxes) {

@@ -36,15 +36,13 @@ int64_t CheckBlockSize(int64_t Bytes, int64_t Limit) {
     if (Bytes < 0)
         throw EPxImageLimit("Invalid block size: " + IntToStr(Bytes) + " bytes");
     if (Bytes > Limit)
-        throw EPxImageLimit("Block too large: " + IntToStr(Bytes) + " bytes exceed the limit of " +
-                            IntToStr(Limit));
+        throw EPxImageLimit("Block too large: " + IntToStr(Bytes) + " bytes exceed the limit of " + IntToStr(Limit));
     return Bytes;
 }
 
 int64_t CheckedProduct(int64_t Count, int64_t ItemSize, int64_t Limit) {
     if (Count < 0 || ItemSize < 0)
-        throw EPxImageLimit("Invalid block size: " + IntToStr(Count) + " items of " + IntToStr(ItemSize) +
-                            " bytes");
+        throw EPxImageLimit("Invalid block size: " + IntToStr(Count) + " items of " + IntToStr(ItemSize) + " bytes");
     if (ItemSize != 0 && Count > Limit / ItemSize)
         throw EPxImageLimit("Block too large: " + IntToStr(Count) + " items of " + IntToStr(ItemSize) +
                             " bytes exceed the limit of " + IntToStr(Limit));

@@ -100,7 +100,8 @@ int TBitmapRowLength(int Width, TPixelFormat Format) {
 void ReverseBitsInByte(uint8_t &Byte) { Byte = PxBitReverseTable[Byte]; }
 
 void ReverseBits32(uint32_t &Value) {
-    Value = (uint32_t(PxBitReverseTable[Value & 0xFF]) << 24) | (uint32_t(PxBitReverseTable[(Value >> 8) & 0xFF]) << 16) |
+    Value = (uint32_t(PxBitReverseTable[Value & 0xFF]) << 24) |
+            (uint32_t(PxBitReverseTable[(Value >> 8) & 0xFF]) << 16) |
             (uint32_t(PxBitReverseTable[(Value >> 16) & 0xFF]) << 8) | PxBitReverseTable[Value >> 24];
 }
 
@@ -288,8 +289,8 @@ void BezierPoints(TPoint P0, TPoint P1, TPoint P2, TPoint P3, TPoint *Points, in
 
 void Base64EncodeTriple(const uint8_t *Source, char *Out, int Count) {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const uint32_t v = (uint32_t(Source[0]) << 16) | (uint32_t(Count > 1 ? Source[1] : 0) << 8) |
-                       (Count > 2 ? Source[2] : 0);
+    const uint32_t v =
+        (uint32_t(Source[0]) << 16) | (uint32_t(Count > 1 ? Source[1] : 0) << 8) | (Count > 2 ? Source[2] : 0);
     Out[0] = Alphabet[(v >> 18) & 63];
     Out[1] = Alphabet[(v >> 12) & 63];
     Out[2] = Count == 1 ? '=' : Alphabet[(v >> 6) & 63];

@@ -41,7 +41,13 @@ int UserPrimaryLanguageId();
 TMsgLanguage LanguageOfPrimaryId(int PrimaryLanguageId);
 
 namespace pxwords {
-extern const char *const EnglishWords[131], *const ItalianWords[131], *const GermanWords[131],
-    *const SpanishWords[131], *const FrenchWords[131], *const PortugueseWords[131], *const GreekWords[131],
-    *const RussianWords[131], *const DutchWords[131], *const SwedishWords[131], *const PolishWords[131];
+extern const char *const EnglishWords[131],
+    *const ItalianWords[131], *const GermanWords[131], *const SpanishWords[131],
+                                                           *const FrenchWords[131],
+                                                               *const PortugueseWords[131],
+                                                                   *const GreekWords[131],
+                                                                       *const RussianWords[131],
+                                                                           *const DutchWords[131],
+                                                                               *const SwedishWords[131],
+                                                                                   *const PolishWords[131];
 }

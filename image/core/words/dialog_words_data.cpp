@@ -4,6 +4,8 @@
 
 namespace pxwords {
 
+// clang-format off
+
 // English
 extern const char *const EnglishWords[131] = {
     "Preview", "Original", "Result", "OK", "Cancel", "Lock preview", "Copy Result to Original", "Contrast",
@@ -255,5 +257,7 @@ extern const char *const PolishWords[131] = {
     "Dół prawo", "Zamknij", "Zastosuj", "Jednostki miary", "Jednostki", "", "All graphics", "Video for Windows",
     "File", "Mem", "Zablokuj podgląd", "Print All", "Print Selected",
 };
+
+// clang-format on
 
 } // namespace pxwords
