@@ -109,9 +109,8 @@ uint8_t *TPxFileBuffer::MapView(TPxAccess Access, int64_t Length, int64_t Offset
     }
     if ((Access & pxaRead) && IsAllocated())
         ReadAt(block.get(), Length, Offset);
-    uint8_t *result = block.get();
     FViews.push_back({Offset, Length, std::move(block), Access});
-    return result;
+    return FViews.back().Block.get();
 }
 
 int TPxFileBuffer::IndexOfView(const void *Block) const {
