@@ -1,0 +1,71 @@
+// Helpers shared by the image-core tests: a deterministic pattern for any pixel format, row
+// comparison across bitmaps, and a scope that forces the memory threshold and the temporary folder.
+#pragma once
+
+#include "image/core/bitmap/px_bitmap.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testimg {
+
+// The bytes of the pixels of a row (padding excluded).
+inline int PixelBytes(TPxBitmap &b) { return (b.Width() * PxFormatBits(b.PixelFormat()) + 7) / 8; }
+
+// Fills every row with a pattern that differs by row, column and format; 1-bit rows get whole bytes.
+inline void FillPattern(TPxBitmap &b, int Seed = 0) {
+    TPxRowAccessScope access(b, pxaWrite);
+    const int n = PixelBytes(b);
+    for (int y = 0; y < b.Height(); ++y) {
+        auto *row = static_cast<uint8_t *>(b.ScanLine(y));
+        std::fill_n(row, b.RowLength(), 0);
+        for (int i = 0; i < n; ++i)
+            row[i] = uint8_t(i * 7 + y * 13 + Seed * 31 + 1);
+    }
+    b.UnmapAllRows();
+}
+
+inline std::vector<uint8_t> Rows(TPxBitmap &b) {
+    std::vector<uint8_t> out;
+    TPxRowAccessScope access(b, pxaRead);
+    const int n = PixelBytes(b);
+    for (int y = 0; y < b.Height(); ++y) {
+        auto *row = static_cast<const uint8_t *>(b.ScanLine(y));
+        out.insert(out.end(), row, row + n);
+    }
+    b.UnmapAllRows();
+    return out;
+}
+
+// Forces DefaultMemoryThreshold and ImageTempFolder for a test; restores both.
+class TStorageScope {
+  public:
+    explicit TStorageScope(int64_t Threshold) : FOldThreshold(DefaultMemoryThreshold), FOldFolder(ImageTempFolder) {
+        DefaultMemoryThreshold = Threshold;
+        char name[] = "/tmp/pximage-test-XXXXXX";
+        Folder = ::mkdtemp(name);
+        ImageTempFolder = Folder;
+    }
+    ~TStorageScope() {
+        DefaultMemoryThreshold = FOldThreshold;
+        ImageTempFolder = FOldFolder;
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+    }
+    // Files left in the folder.
+    int FileCount() const {
+        int n = 0;
+        for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(Folder))
+            ++n;
+        return n;
+    }
+    std::string Folder;
+
+  private:
+    int64_t FOldThreshold;
+    AnsiString FOldFolder;
+};
+
+} // namespace testimg
