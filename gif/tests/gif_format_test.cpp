@@ -6,12 +6,11 @@ namespace {
 
 // A 1 x 1 GIF89a whose only pixel is colour 1 (white).
 TBytes OnePixel() {
-    return {'G', 'I', 'F', '8', '9', 'a',
-            1, 0, 1, 0,             // logical screen 1 x 1
-            0x80, 0, 0,             // global table of 2 colours, background 0, aspect 0
-            0, 0, 0, 255, 255, 255, // black, white
-            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, // image at (0, 0), 1 x 1, no local table
-            2, 2, 0x4C, 0x01, 0,    // minimum code size 2; codes clear, 1, end; terminator
+    return {'G',  'I', 'F',  '8',  '9', 'a', 1, 0, 1, 0, // logical screen 1 x 1
+            0x80, 0,   0,                                // global table of 2 colours, background 0, aspect 0
+            0,    0,   0,    255,  255, 255,             // black, white
+            0x2C, 0,   0,    0,    0,   1,   0, 1, 0, 0, // image at (0, 0), 1 x 1, no local table
+            2,    2,   0x4C, 0x01, 0,                    // minimum code size 2; codes clear, 1, end; terminator
             0x3B};
 }
 
@@ -168,8 +167,8 @@ TEST(GifFrame, BoundsGrowTheScreenAndANewSizeReallocates) {
     EXPECT_EQ(pic.Width(), 4);
     f->SetFrameBounds(2, 0, 4, 4);
     EXPECT_EQ(pic.Width(), 6);
-    EXPECT_EQ(pic.Warnings,
-              (std::vector<std::string>{"Image width too small for contained frames", "Image exceeds Logical Screen size"}));
+    EXPECT_EQ(pic.Warnings, (std::vector<std::string>{"Image width too small for contained frames",
+                                                      "Image exceeds Logical Screen size"}));
     f->SetFrameBounds(2, 0, 3, 4);
     EXPECT_EQ(f->PixelAt(0, 0), 0); // new zeroed pixels
     EXPECT_THROW(f->PixelAt(3, 0), GIFException);
@@ -270,7 +269,8 @@ TEST(GifExtensions, BadLoopAndApplicationBlocksRaise) {
         TBytes Ext;
         const char *Error;
     } cases[] = {
-        {{0x21, 0xFF, 9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', 0}, "Unsupported Application Extension block size"},
+        {{0x21, 0xFF, 9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', 0},
+         "Unsupported Application Extension block size"},
         {{0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 2, 1, 0, 0}, "Invalid GIF data"},
     };
     for (const auto &c : cases) {

@@ -7,8 +7,8 @@ namespace {
 
 struct TDecodeCase {
     const char *Name;
-    TBytes Data;    // from the minimum code size byte on
-    TBytes Pixels;  // 2 x 2, fill value 9
+    TBytes Data;   // from the minimum code size byte on
+    TBytes Pixels; // 2 x 2, fill value 9
     const char *Warning;
     int64_t EndPosition;
 };
@@ -36,9 +36,9 @@ TEST(GifLzwDecode, HandBuiltStreams) {
         s.SetPosition(0);
         TBytes pixels(4, 9);
         std::vector<std::string> warnings;
-        DecodeLZW(&s, pixels.data(), 2, 2, false,
-                  [](void *W, const char *M) { static_cast<std::vector<std::string> *>(W)->push_back(M); },
-                  &warnings);
+        DecodeLZW(
+            &s, pixels.data(), 2, 2, false,
+            [](void *W, const char *M) { static_cast<std::vector<std::string> *>(W)->push_back(M); }, &warnings);
         EXPECT_EQ(pixels, c.Pixels) << c.Name;
         EXPECT_EQ(warnings, c.Warning ? std::vector<std::string>{c.Warning} : std::vector<std::string>{}) << c.Name;
         EXPECT_EQ(s.Position(), c.EndPosition) << c.Name;
@@ -60,14 +60,13 @@ TBytes ExpectedRgb(const TBytes &Pixels) {
 
 TEST(GifEncode, BothEncodersRoundTripThroughUsAndGiflib) {
     const bool oracle = HaveTool("/usr/bin/gif2rgb");
-    const TShape shapes[] = {{1, 1, false}, {5, 1, true}, {7, 3, true}, {33, 17, false}, {100, 100, false},
-                             {64, 70, true}};
+    const TShape shapes[] = {{1, 1, false},   {5, 1, true},      {7, 3, true},
+                             {33, 17, false}, {100, 100, false}, {64, 70, true}};
     for (TGIFEncoderKind kind : {ekLZW, ekRunLength})
         for (int bits = 1; bits <= 8; ++bits)
             for (const TShape &shape : shapes) {
-                const std::string what = std::string(kind == ekLZW ? "lzw" : "rle") + " bits " +
-                                         std::to_string(bits) + " " + std::to_string(shape.Width) + "x" +
-                                         std::to_string(shape.Height);
+                const std::string what = std::string(kind == ekLZW ? "lzw" : "rle") + " bits " + std::to_string(bits) +
+                                         " " + std::to_string(shape.Width) + "x" + std::to_string(shape.Height);
                 TGIFPicture pic;
                 pic.SetEncoderKind(kind);
                 SetGlobalColors(pic, 1 << bits);
@@ -111,7 +110,8 @@ TEST(GifEncode, RunLengthCodesAFlatImageInFewCodes) {
     EXPECT_LT(file.size(), 1000u);
     TGIFPicture back;
     LoadBytes(back, file);
-    EXPECT_TRUE(std::all_of(back.Images()[0]->Data(), back.Images()[0]->Data() + 60000, [](uint8_t p) { return p == 1; }));
+    EXPECT_TRUE(
+        std::all_of(back.Images()[0]->Data(), back.Images()[0]->Data() + 60000, [](uint8_t p) { return p == 1; }));
     if (HaveTool("/usr/bin/convert")) {
         WriteFile(ScratchFile("flat.gif"), file);
         ASSERT_EQ(RunTool("/usr/bin/convert " + ScratchFile("flat.gif") + " rgb:" + ScratchFile("flat.rgb")), 0);
