@@ -5,6 +5,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_picture.h"
 #include "platform/core/streams.h"
+#include "platform/graphics/canvas.h"
 
 #include <gtest/gtest.h>
 
