@@ -287,3 +287,39 @@ TEST(GifExtensions, BadLoopAndApplicationBlocksRaise) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GifCommon, RowAndBitFormulas) {
+    EXPECT_EQ(RowBytes(3, 8, 32), 4);
+    EXPECT_EQ(RowBytes(1, 24, 32), 4);
+    EXPECT_EQ(RowBytes(5, 24, 32), 16);
+    const int bits[] = {0, 1, 1, 2, 2, 3};
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(BitsForColors(n), bits[n]) << n;
+    EXPECT_EQ(BitsForColors(129), 8);
+}
+
+TEST(GifCommon, WriterRowsRunBottomUpAndItsTableIsPadded) {
+    TBitmap b;
+    TGIFPalette palette(16, TPaletteEntry{10, 20, 30, 0});
+    {
+        TDIBWriter w(&b, pf8bit, 10, 2, palette);
+        uint8_t *row1 = w.Scanline(1);
+        uint8_t *row0 = w.Scanline(0);
+        EXPECT_EQ(row0 - row1, 12); // row 1 first in memory, rows padded to 12 bytes
+        EXPECT_EQ(w.RowOffset(1), 0u);
+        ASSERT_EQ(w.Header().size(), 40u + 1024u);
+        EXPECT_EQ(w.Header()[40 + 15 * 4], 30);    // blue first
+        EXPECT_EQ(w.Header()[40 + 16 * 4 + 2], 0); // quads past the palette are zero
+        EXPECT_EQ(w.Header()[36], 16);             // important colours
+        row0[0] = 5;
+        EXPECT_THROW(w.Scanline(2), EInvalidGraphicOperation);
+    }
+    EXPECT_EQ(b.Width(), 10);
+    EXPECT_EQ(static_cast<uint8_t *>(b.ScanLine(0))[0], 5);
+    EXPECT_THROW(TDIBWriter(&b, pf4bit, 1, 1, palette), GIFException);
+    EXPECT_THROW(TDIBWriter(&b, pf8bit, 0, 1, palette), GIFException);
+}
+
+} // namespace
