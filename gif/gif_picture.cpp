@@ -229,30 +229,45 @@ void TGIFPicture::Assign(const TPersistent *Source) {
             }
         } drop{this};
         Progress(psStarting, 0, false, "Copying...");
-        FHeader.Assign(&from->FHeader);
         FBackColor = src->FBackColor;
         FPaintOptions = src->FPaintOptions;
         FReductionMethod = src->FReductionMethod;
         FDitherMethod = src->FDitherMethod;
-        const int n = src->FImages.Count();
-        for (int i = 0; i < n; ++i) {
-            auto frame = std::make_unique<TGIFSubImage>(this);
-            frame->Assign(src->FImages[i]);
-            AddFrame(std::move(frame));
-            Progress(psRunning, (i + 1) * 100 / n, false, "Copying...");
-        }
+        CopyFrames(*from, true);
         Progress(psEnding, 100, false, "Copying...");
         return;
     }
-    Clear();
-    auto frame = std::make_unique<TGIFSubImage>(this);
+    // Another kind of picture is converted into a picture of its own first, so that a conversion that
+    // fails (too many colours, say) leaves this one as it was.
+    TGIFPicture aside;
+    aside.FReductionMethod = FReductionMethod;
+    aside.FReductionDepth = FReductionDepth;
+    aside.FDitherMethod = FDitherMethod;
+    aside.OnWarn = OnWarn;
+    aside.OnProgress = OnProgress;
+    auto frame = std::make_unique<TGIFSubImage>(&aside);
     try {
         frame->Assign(Source);
     } catch (const EConvertError &) {
         TGraphic::Assign(Source);
         return;
     }
-    AddFrame(std::move(frame));
+    aside.AddFrame(std::move(frame));
+    Clear();
+    CopyFrames(aside, false);
+}
+
+// Copies the header and every frame of From (this picture has been cleared).
+void TGIFPicture::CopyFrames(TGIFPicture &From, bool Report) {
+    FHeader.Assign(&From.FHeader);
+    const int n = From.FImages.Count();
+    for (int i = 0; i < n; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(this);
+        frame->Assign(From.FImages[i]);
+        AddFrame(std::move(frame));
+        if (Report)
+            Progress(psRunning, (i + 1) * 100 / n, false, "Copying...");
+    }
 }
 
 void TGIFPicture::AssignTo(TPersistent *Dest) const {

@@ -158,6 +158,7 @@ class TGIFPicture : public TGraphic {
     int FSpeedPercent;
     TColor FBackColor = GIFNoBackColor;
     void FramePainted(TGIFPainter *Painter);
+    void CopyFrames(TGIFPicture &From, bool Report);
     void SetScreenSide(bool Horizontal, int Value);
     void DisposePainters();
 };

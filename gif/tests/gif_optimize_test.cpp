@@ -152,6 +152,7 @@ TEST(GifImport, TrueColourBitmapKeepsItsColoursExactly) {
     for (int x = 0; x < 16; ++x) // one more row: 15 known colours and a 257th
         b.Canvas()->SetPixels(x, 16, x ? TColor(RGB(uint8_t(x * 16), 0, 77)) : TColor(RGB(1, 1, 1)));
     TGIFPicture over;
+    LoadBytes(over, SaveBytes(pic));
     over.SetReductionMethod(rdNone);
     try {
         over.Assign(&b);
@@ -159,6 +160,7 @@ TEST(GifImport, TrueColourBitmapKeepsItsColoursExactly) {
     } catch (const GIFException &E) {
         EXPECT_EQ(E.Message(), "Color table overflow");
     }
+    EXPECT_EQ(SaveBytes(over), SaveBytes(pic)); // the failed import left the picture as it was
 }
 
 TEST(GifImport, TransparentBitmapGetsATransparentColour) {
