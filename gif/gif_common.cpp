@@ -7,6 +7,8 @@
 
 namespace gif {
 
+uint64_t FramePixelCap = MaxFramePixels;
+
 void CheckPixelCount(uint64_t Width, uint64_t Height, uint64_t Cap, const char *What) {
     if (Width * Height > Cap)
         RaiseGIFError(AnsiString(What) + " too large (" + std::to_string(Width) + " x " + std::to_string(Height) +

@@ -21,6 +21,8 @@ namespace gif {
 // far above any real animation, far below what a forged 65535 x 65535 descriptor would ask for.
 constexpr uint64_t MaxFramePixels = uint64_t(1) << 26;
 constexpr uint64_t MaxScreenPixels = uint64_t(1) << 28;
+// The frame cap in force (MaxFramePixels; the fuzz target lowers it to keep each run short).
+extern uint64_t FramePixelCap;
 // Clipboard data from other programs is read whole; past this it is refused.
 constexpr uint64_t MaxClipboardBytes = uint64_t(64) << 20;
 

@@ -368,7 +368,7 @@ void TGIFSubImage::SetInterlaced(bool Value) {
 void TGIFSubImage::NewImage() {
     FPixels.clear();
     const uint64_t n = uint64_t(Width()) * uint64_t(Height());
-    gif::CheckPixelCount(uint64_t(Width()), uint64_t(Height()), gif::MaxFramePixels, "Frame");
+    gif::CheckPixelCount(uint64_t(Width()), uint64_t(Height()), gif::FramePixelCap, "Frame");
     FPixels.assign(size_t(n), 0);
 }
 

@@ -175,7 +175,7 @@ void TGIFSubImage::AssignFromBitmap(TBitmap *Source) {
     if (Source->Empty())
         return;
     const int w = Source->Width(), h = Source->Height();
-    gif::CheckPixelCount(uint64_t(w), uint64_t(h), gif::MaxFramePixels, "Frame");
+    gif::CheckPixelCount(uint64_t(w), uint64_t(h), gif::FramePixelCap, "Frame");
     SetFrameBounds(Left(), Top(), w, h);
     const TPixelFormat f = Source->PixelFormat();
     std::unique_ptr<TBitmap> work;

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // Frames of many megapixels only make each run slow; the size checks are the same at any cap.
+    gif::FramePixelCap = uint64_t(1) << 20;
     TGIFPicture pic;
     TMemoryStream in;
     in.WriteBuffer(data, int64_t(size));
