@@ -7,6 +7,7 @@
 #include "gif/gif_quantize.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/icon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,6 +154,27 @@ void TGIFSubImage::Assign(const TPersistent *Source) {
     }
     if (auto picture = dynamic_cast<const TPicture *>(Source)) {
         Assign(picture->Graphic());
+        return;
+    }
+    if (auto icon = dynamic_cast<const TIcon *>(Source); icon && icon->Image() && !icon->Empty()) {
+        // The icon's colours, and its mask (alpha below half) as the transparent colour.
+        Clear();
+        TBitmap *image = icon->Image();
+        const int w = image->Width(), h = image->Height();
+        TBitmap colours(w, h, pf24bit), mask(w, h, pf8bit);
+        TSurfaceView v = image->SurfaceView();
+        for (int y = 0; y < h; ++y) {
+            auto *c = static_cast<uint8_t *>(colours.ScanLine(y));
+            auto *m = static_cast<uint8_t *>(mask.ScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = v.Row(y)[x];
+                c[x * 3] = uint8_t(p), c[x * 3 + 1] = uint8_t(p >> 8), c[x * 3 + 2] = uint8_t(p >> 16);
+                m[x] = (p >> 24) < 128 ? 1 : 0;
+            }
+        }
+        AssignFromBitmap(&colours);
+        ImportMask(&mask);
+        FreeBitmap();
         return;
     }
     if (auto graphic = dynamic_cast<const TGraphic *>(Source)) {

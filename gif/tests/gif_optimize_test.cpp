@@ -2,6 +2,7 @@
 // borders, merging pixels that repeat the frame beneath, clean-up. An optimised animation must show
 // exactly the same frames (ImageMagick coalesces both files) from a smaller file.
 #include "gif_fixture.h"
+#include "platform/graphics/icon.h"
 
 namespace {
 
@@ -178,6 +179,25 @@ TEST(GifImport, TransparentBitmapGetsATransparentColour) {
     EXPECT_EQ(f->PixelAt(0, 0), f->TransparentIndex());
     EXPECT_NE(f->PixelAt(1, 1), f->TransparentIndex());
     EXPECT_EQ(f->ColorMap().ColorAt(f->PixelAt(1, 1)), clRed);
+}
+
+TEST(GifImport, IconMaskBecomesTheTransparentColour) {
+    TBitmap image(3, 2, pf32bit);
+    TIcon icon;
+    icon.Assign(&image);
+    ASSERT_FALSE(icon.Empty());
+    TSurfaceView v = icon.Image()->SurfaceView();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            v.Row(y)[x] = 0x00000000u; // clear
+    v.Row(1)[2] = 0xFFFF0000u;         // one opaque red pixel
+    TGIFPicture pic;
+    pic.SetReductionMethod(rdNone);
+    pic.Assign(&icon);
+    TGIFSubImage *f = pic.Images()[0];
+    ASSERT_TRUE(f->Transparent());
+    EXPECT_EQ(f->PixelAt(0, 0), f->TransparentIndex());
+    EXPECT_EQ(f->ColorMap().ColorAt(f->PixelAt(2, 1)), clRed);
 }
 
 TEST(GifImport, PalettedBitmapIsTakenIndexForIndex) {

@@ -169,3 +169,31 @@ TEST_F(GifDrawTest, IndexesPastTheTableDrawBlack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GifPicture, LoadReportsProgressAndAFailedLoadEndsAtZero) {
+    struct TStep {
+        TProgressStage Stage;
+        int Percent;
+        std::string Text;
+    };
+    std::vector<TStep> steps;
+    TGIFPicture pic;
+    pic.OnProgress = [&](TObject *, TProgressStage S, int P, bool, const AnsiString &T) { steps.push_back({S, P, T}); };
+    LoadBytes(pic, TwoByTwo());
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front().Stage, psStarting);
+    EXPECT_EQ(steps.front().Text, "Loading...");
+    EXPECT_EQ(steps[1].Stage, psRunning);
+    EXPECT_EQ(steps.back().Stage, psEnding);
+    EXPECT_EQ(steps.back().Percent, 100);
+    steps.clear();
+    TBytes cut = TwoByTwo();
+    cut.resize(15);
+    EXPECT_THROW(LoadBytes(pic, cut), GIFException);
+    EXPECT_EQ(steps.back().Stage, psEnding);
+    EXPECT_EQ(steps.back().Percent, 0);
+}
+
+} // namespace
