@@ -46,20 +46,21 @@ void TGIFPicture::Clear() {
     FPalette.clear();
 }
 
-void TGIFPicture::SetWidth(int Value) { SetScreenSide(true, Value); }
+void TGIFPicture::SetWidth(int Value) { SetScreenSide(TScreenSide::Width, Value); }
 
-void TGIFPicture::SetHeight(int Value) { SetScreenSide(false, Value); }
+void TGIFPicture::SetHeight(int Value) { SetScreenSide(TScreenSide::Height, Value); }
 
-void TGIFPicture::SetScreenSide(bool Horizontal, int Value) {
+void TGIFPicture::SetScreenSide(TScreenSide Side, int Value) {
+    const bool horizontal = Side == TScreenSide::Width;
     for (int i = 0; i < FImages.Count(); ++i) {
         const TGIFSubImage *f = FImages[i];
-        if ((Horizontal ? f->Left() + f->Width() : f->Top() + f->Height()) > Value)
-            RaiseGIFError(Horizontal ? "Image width too small for contained frames"
+        if ((horizontal ? f->Left() + f->Width() : f->Top() + f->Height()) > Value)
+            RaiseGIFError(horizontal ? "Image width too small for contained frames"
                                      : "Image height too small for contained frames");
     }
-    if (Value == (Horizontal ? Width() : Height()))
+    if (Value == (horizontal ? Width() : Height()))
         return;
-    if (Horizontal)
+    if (horizontal)
         FHeader.SetWidth(Value);
     else
         FHeader.SetHeight(Value);

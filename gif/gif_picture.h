@@ -159,7 +159,8 @@ class TGIFPicture : public TGraphic {
     TColor FBackColor = GIFNoBackColor;
     void FramePainted(TGIFPainter *Painter);
     void CopyFrames(TGIFPicture &From, bool Report);
-    void SetScreenSide(bool Horizontal, int Value);
+    enum class TScreenSide { Width, Height };
+    void SetScreenSide(TScreenSide Side, int Value);
     void DisposePainters();
 };
 
