@@ -223,8 +223,11 @@ void FflashMovie::SetBackgroundImage(const AnsiString &Path) {
     if (name != FBackgroundImageName)
         FBackgroundImageName = name;
     if (FileExists(Path)) {
-        if (!FBackgroundPicture)
+        if (!FBackgroundPicture) {
             FBackgroundPicture = std::make_unique<TPicture>();
+            // An animated picture changes on its own; each new frame repaints the design view.
+            FBackgroundPicture->OnChange = [this](TObject *) { Invalidate(); };
+        }
         FBackgroundPicture->LoadFromFile(Path);
     }
     Touch(true);

@@ -447,8 +447,10 @@ void FflashButton::SetImageFile(const AnsiString &Path) {
     if (name != FImageName)
         FImageName = name;
     if (FileExists(Path)) {
-        if (!FImage)
+        if (!FImage) {
             FImage = std::make_unique<TPicture>();
+            FImage->OnChange = [this](TObject *) { Invalidate(); };
+        }
         FImage->LoadFromFile(Path);
         SetBounds(Left(), Top(), FImage->Width(), FImage->Height());
         SetResizable(false);

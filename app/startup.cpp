@@ -6,6 +6,7 @@
 #include "app/search_page_windows.h"
 #include "app/small_windows.h"
 #include "controls/register_styled_controls.h"
+#include "gif/gif_picture.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_form.h"
 #include "support/register_support.h"
@@ -15,6 +16,7 @@
 void RegisterProgramClasses() {
     RegisterStyledControls();
     RegisterSupportComponents();
+    RegisterGIFPicture();
     RegisterClasses({&TwMain::StaticClass, &TwinTips::StaticClass, &TwinStupid::StaticClass, &TwinAbout::StaticClass,
                      &TwinFilePrompt::StaticClass, &TwinSearchPageSettings::StaticClass, &TwinAdbrite::StaticClass});
 }

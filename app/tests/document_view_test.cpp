@@ -4,6 +4,9 @@
 #include "document_fixture.h"
 
 #include "app/preview_window.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_picture.h"
+#include "platform/core/streams.h"
 #include "platform/web/web_browser.h"
 
 namespace {
@@ -58,6 +61,46 @@ TEST_F(DocumentViewTest, BackgroundAndBorderFollowTheSettings) {
 
     Doc->SetShowBorder(false);
     EXPECT_EQ(At(Doc, 0, 20), RGB(0, 0, 255));
+}
+
+// Writes a 120 x 40 animation: a red frame, then a blue one, 12 hundredths each, looping for ever.
+void WriteTwoFrameGif(const AnsiString &Path) {
+    TGIFPicture gif;
+    gif.GlobalColorMap().AppendColor(clRed);
+    gif.GlobalColorMap().AppendColor(clBlue);
+    for (int i = 0; i < 2; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&gif);
+        frame->SetFrameBounds(0, 0, 120, 40);
+        std::fill(frame->Data(), frame->Data() + frame->DataSize(), uint8_t(i));
+        if (i == 0)
+            frame->Extensions().Add(std::make_unique<TGIFAppExtNSLoop>(frame.get()));
+        auto gce = std::make_unique<TGIFGraphicControlExtension>(frame.get());
+        gce->SetDelay(12);
+        frame->Extensions().Add(std::move(gce));
+        gif.AddFrame(std::move(frame));
+    }
+    gif.SaveToFile(Path);
+}
+
+TEST_F(DocumentViewTest, AnimatedGifBackgroundPlaysOnTheDesignSurface) {
+    RegisterGIFPicture();
+    const AnsiString path = Root + "media/back.gif";
+    WriteTwoFrameGif(path);
+    Doc->SetImageFill(true);
+    Doc->SetBackgroundImage(path);
+    EXPECT_EQ(At(Doc, 100, 30), RGB(255, 0, 0));     // frame 0 at once
+    EXPECT_EQ(At(Doc, 135, 36), RGB(255, 255, 255)); // the fill beside the picture
+    Display.AdvanceTime(144);                        // 12 hundredths of 12 ms
+    EXPECT_EQ(At(Doc, 100, 30), RGB(0, 0, 255));
+    Snapshot("document_gif_background.png");
+    Display.AdvanceTime(144);
+    EXPECT_EQ(At(Doc, 100, 30), RGB(255, 0, 0)); // looping
+    // The window goes away mid-animation: its picture's painter stops with it.
+    delete Form;
+    Form = nullptr;
+    CurrentDocument = nullptr;
+    Display.AdvanceTime(1000);
+    UnregisterGIFPicture();
 }
 
 TEST_F(DocumentViewTest, DraggingAWidgetMovesSelectsAndMarksIt) {

@@ -17,7 +17,7 @@ namespace {
 
 // Bitmaps up to this many pixels a side and this many bytes: far beyond any screen or picture the
 // program handles, small enough that a corrupt header cannot ask for absurd memory.
-constexpr int64_t MaxSide = 32768;
+constexpr int64_t MaxSide = 65535; // the largest side GIF and BMP headers can state
 constexpr int64_t MaxBytes = int64_t(1) << 30;
 
 std::vector<TPaletteEntry> DefaultPalette(TPixelFormat f) {

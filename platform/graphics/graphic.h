@@ -18,6 +18,12 @@ class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
 
+// A drawing request the graphic cannot serve (a scan line outside the bitmap, ...).
+class EInvalidGraphicOperation : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 class TGraphic : public TPersistent {
   public:
     AnsiString ClassName() const override { return "TGraphic"; }

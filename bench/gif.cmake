@@ -1,0 +1,10 @@
+# GIF decoding: our picture class against giflib's DGifSlurp on the same animation.
+find_path(GIFLIB_INCLUDE_DIR gif_lib.h)
+find_library(GIFLIB_LIBRARY gif)
+add_executable(bench_gif "${CMAKE_CURRENT_LIST_DIR}/gif.cpp")
+target_link_libraries(bench_gif PRIVATE gif benchmark::benchmark)
+if(GIFLIB_INCLUDE_DIR AND GIFLIB_LIBRARY)
+    target_include_directories(bench_gif PRIVATE "${GIFLIB_INCLUDE_DIR}")
+    target_link_libraries(bench_gif PRIVATE "${GIFLIB_LIBRARY}")
+    target_compile_definitions(bench_gif PRIVATE HAVE_GIFLIB=1)
+endif()
