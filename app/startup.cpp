@@ -8,6 +8,7 @@
 #include "controls/register_styled_controls.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_form.h"
+#include "platform/net/net_global.h"
 #include "support/register_support.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ void RegisterProgramClasses() {
 }
 
 int RunProgram(const AnsiString &ExeFolder) {
+    net::NetGlobalInit(); // on the main thread, before any worker starts
     RegisterProgramClasses();
     Application->Initialize();
     try {
