@@ -121,10 +121,11 @@ void AppendUtf8(std::string &out, std::uint32_t code) {
     out += WideToUtf8(wide);
 }
 
-// Appends text[i..] up to and including the end marker (or to the end of the text) unchanged.
-std::size_t CopyThrough(const std::string &text, std::size_t i, const char *end, std::string &out) {
-    const std::size_t at = text.find(end, i);
-    const std::size_t stop = at == std::string::npos ? text.size() : at + std::strlen(end);
+// Appends the markup at i, opened by open and closed by the first close after it, unchanged (to the
+// end of the text when it is not closed); returns where the markup ends.
+std::size_t CopyMarkup(const std::string &text, std::size_t i, const char *open, const char *close, std::string &out) {
+    const std::size_t at = text.find(close, i + std::strlen(open));
+    const std::size_t stop = at == std::string::npos ? text.size() : at + std::strlen(close);
     out.append(text, i, stop - i);
     return stop;
 }
@@ -141,13 +142,13 @@ std::string MendCharRefs(const std::string &text, std::vector<TextEdit> &edits) 
         const char c = text[i];
         if (!inTag && c == '<') {
             if (text.compare(i, 4, "<!--") == 0)
-                i = CopyThrough(text, i, "-->", out);
+                i = CopyMarkup(text, i, "<!--", "-->", out);
             else if (text.compare(i, 9, "<![CDATA[") == 0)
-                i = CopyThrough(text, i, "]]>", out);
+                i = CopyMarkup(text, i, "<![CDATA[", "]]>", out);
             else if (text.compare(i, 2, "<?") == 0)
-                i = CopyThrough(text, i, "?>", out);
+                i = CopyMarkup(text, i, "<?", "?>", out);
             else if (text.compare(i, 2, "<!") == 0)
-                i = CopyThrough(text, i, ">", out);
+                i = CopyMarkup(text, i, "<!", ">", out);
             else {
                 inTag = true;
                 out += c;

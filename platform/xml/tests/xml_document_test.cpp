@@ -241,14 +241,17 @@ TEST(XmlParse, CharacterReferencesXmlCannotHoldBecomeReplacementCharacters) {
 
     // Comments, CDATA and processing instructions hold the characters as written.
     TXMLDocument doc;
-    doc.LoadFromXML("<?pi &#0;?><r><!--&#0;--><![CDATA[&#0;]]></r>");
+    doc.LoadFromXML("<?pi &#0;?><r><!--&#0;--><![CDATA[&#0;]]><!--->&#0;--><?p?>&#0;?></r>");
     std::vector<TXMLNode> top = doc.ChildNodes();
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].Text(), "&#0;");
     std::vector<TXMLNode> inner = doc.DocumentElement().ChildNodes();
-    ASSERT_EQ(inner.size(), 2u);
+    ASSERT_EQ(inner.size(), 5u);
     EXPECT_EQ(inner[0].Text(), "&#0;");
     EXPECT_EQ(inner[1].Text(), "&#0;");
+    EXPECT_EQ(inner[2].Text(), "->&#0;"); // "<!--->" does not end the comment
+    EXPECT_EQ(inner[3].Text(), "");       // "<?p?>" ends the instruction
+    EXPECT_EQ(inner[4].Text(), "\xEF\xBF\xBD?>");
 
     // An error after a mended reference is placed in the text as given.
     try {
