@@ -26,8 +26,8 @@ using namespace regex;
 namespace {
 
 // Measured at the limit with "(a|b)*c" (the high-water mark of a pre-filled thread stack): about
-// 100 bytes of stack per level in a release build, so 6,000 levels take 570 KiB; several times
-// that under the sanitizers. A thread with less room stops earlier through the stack check below.
+// 100 bytes of stack per level in a release build and 600 under the sanitizers, so 6,000 levels
+// take 570 KiB and 3.4 MiB. A thread with less room stops earlier through the stack check below.
 constexpr int kMaxRecursionDepth = 6000;
 // About a second of the slowest kind of work (matcher calls); character scans and comparisons are
 // cheaper, so a search of any mix ends sooner. No sensible search gets near it.

@@ -11,4 +11,10 @@ void NetGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+// Every program that speaks to the network links this file, so it starts the library before main
+// runs, on the main thread, whether or not it calls NetGlobalInit itself (tests, tools).
+[[maybe_unused]] const bool gInitialised = (NetGlobalInit(), true);
+} // namespace
+
 } // namespace net

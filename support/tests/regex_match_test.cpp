@@ -324,7 +324,7 @@ TEST(RegexLimits, DeepRecursionAndRunawayBacktrackingRaiseInsteadOfCrashing) {
     EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
 }
 
-// A search at the depth limit needs about 570 KiB of stack in a release build (several times that
+// A search at the depth limit needs about 570 KiB of stack in a release build (3.4 MiB
 // under the sanitizers); on a thread with less it stops at the room the thread has instead of
 // running off the end of its stack.
 TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
