@@ -9,6 +9,7 @@
 #include "gif/gif_picture.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_form.h"
+#include "platform/net/net_global.h"
 #include "support/register_support.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ void RegisterProgramClasses() {
 }
 
 int RunProgram(const AnsiString &ExeFolder) {
+    net::NetGlobalInit(); // on the main thread, before any worker starts
     RegisterProgramClasses();
     Application->Initialize();
     try {

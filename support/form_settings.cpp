@@ -8,8 +8,11 @@
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/system/registry.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +44,42 @@ bool AutoContinue(const std::function<void(TObject *, bool &)> &Event, TObject *
 void Raise(const TPNotifyEvent &Event, TObject *Sender) {
     if (Event)
         Event(Sender);
+}
+
+// The path shortened to fit MaxWidth: folders after the first are replaced by "..." from the left
+// until it fits ("/home/.../docs/site.xml"), then the first folder too (".../site.xml"), and last
+// the front of the file name ("...te.xml").
+AnsiString AbbreviatePath(const AnsiString &Path, int MaxWidth, const std::function<int(const AnsiString &)> &Width) {
+    if (Width(Path) <= MaxWidth)
+        return Path;
+    std::vector<AnsiString> parts;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = Path.find('/', start)) != AnsiString::npos; start = slash + 1)
+        parts.push_back(Path.substr(start, slash - start));
+    const AnsiString name = Path.substr(start);
+    // parts[0] is empty for an absolute path; the first folder is kept with it.
+    const std::size_t head = parts.size() > 1 && parts[0].empty() ? 2 : 1;
+    if (parts.size() > head) {
+        AnsiString front;
+        for (std::size_t k = 0; k < head; ++k)
+            front += parts[k] + "/";
+        for (std::size_t drop = head; drop <= parts.size(); ++drop) {
+            AnsiString text = front + "...";
+            for (std::size_t k = drop; k < parts.size(); ++k)
+                text += "/" + parts[k];
+            text += "/" + name;
+            if (Width(text) <= MaxWidth)
+                return text;
+        }
+    }
+    if (Width(".../" + name) <= MaxWidth)
+        return ".../" + name;
+    std::size_t cut = 0;
+    while (cut < name.size() && Width("..." + name.substr(cut)) > MaxWidth)
+        ++cut;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        ++cut; // not inside a UTF-8 sequence
+    return "..." + name.substr(cut);
 }
 
 std::unique_ptr<TPSetting> FreeSetting(const char *Name) {
@@ -76,11 +115,13 @@ void TPFormSettings::Publish(TPropertyTable &Table) {
     p.Integer("MRUMaxItemWidth", &TPFormSettings::MRUMaxItemWidth, &TPFormSettings::SetMRUMaxItemWidth).Default(200);
     p.Enumeration("MRUPlacement", PMRUPlacementInfo, &TPFormSettings::MRUPlacement, &TPFormSettings::SetMRUPlacement)
         .Default(pmpDescending);
+    p.Object("MRUMenuItem", &TPFormSettings::MRUMenuItem, &TPFormSettings::SetMRUMenuItem);
     p.Object("AppSettingsCtrl", &TPFormSettings::AppSettingsCtrl, &TPFormSettings::SetAppSettingsCtrl);
     p.Boolean("AddToRecentDocs", &TPFormSettings::AddToRecentDocs, &TPFormSettings::SetAddToRecentDocs).Default(true);
     p.Boolean("AutoRestartApp", &TPFormSettings::AutoRestartApp, &TPFormSettings::SetAutoRestartApp).Default(false);
     p.Boolean("MRUValidate", &TPFormSettings::MRUValidate, &TPFormSettings::SetMRUValidate).Default(true);
     p.Integer("MRUCount", &TPFormSettings::MRUCount).Stored(false);
+    p.Event("OnMRUClick", &TPFormSettings::OnMRUClick);
     p.Event("OnSetFormKeyName", &TPFormSettings::OnSetFormKeyName);
 }
 
@@ -118,6 +159,8 @@ TPFormSettings::TPFormSettings(TComponent *AOwner)
 TPFormSettings::~TPFormSettings() {
     *FAlive = nullptr;
     SetAppSettingsCtrl(nullptr);
+    if (FMRUMenuItem != nullptr)
+        FMRUMenuItem->RemoveFreeNotification(this);
 }
 
 TCustomForm *TPFormSettings::Form() const { return FForm; }
@@ -125,14 +168,158 @@ TCustomForm *TPFormSettings::Form() const { return FForm; }
 void TPFormSettings::SetMRULength(int Value) {
     if (Value < 0 || Value > 9)
         return;
+    ClearMruMenu();
     FMRULength = Value;
     while (FMRUList->Count() > FMRULength)
         FMRUList->Delete(FMRUList->Count() - 1);
+    RebuildMruMenu();
 }
 
 void TPFormSettings::SetMRUMaxItemWidth(int Value) {
-    if (Value >= 100 && Value <= 300)
-        FMRUMaxItemWidth = Value;
+    if (Value < 100 || Value > 300)
+        return;
+    FMRUMaxItemWidth = Value;
+    RebuildMruMenu();
+}
+
+void TPFormSettings::SetMRUMenuItem(TMenuItem *Value) {
+    if (FMRUMenuItem == Value)
+        return;
+    ClearMruMenu();
+    if (FMRUMenuItem != nullptr)
+        FMRUMenuItem->RemoveFreeNotification(this);
+    FMRUMenuItem = Value;
+    if (Value != nullptr)
+        Value->FreeNotification(this);
+    RebuildMruMenu();
+}
+
+void TPFormSettings::SetMRUDisplay(TPMRUDisplayType Value) {
+    FMRUDisplay = Value;
+    RebuildMruMenu();
+}
+
+void TPFormSettings::SetMRUPlacement(TPMRUPlacement Value) {
+    ClearMruMenu();
+    FMRUPlacement = Value;
+    RebuildMruMenu();
+}
+
+void TPFormSettings::SetMRUValidate(bool Value) {
+    ClearMruMenu();
+    FMRUValidate = Value;
+    RebuildMruMenu();
+}
+
+TMenuItem *TPFormSettings::MruHost() const {
+    if (FMRUMenuItem == nullptr)
+        return nullptr;
+    return FMRUPlacement == pmpBefore ? FMRUMenuItem->Parent() : FMRUMenuItem;
+}
+
+void TPFormSettings::ClearMruMenu() {
+    TMenuItem *host = MruHost();
+    if (host == nullptr)
+        return;
+    for (int i = host->Count() - 1; i >= 0; --i) {
+        const intptr_t tag = host->Items(i)->Tag();
+        if (tag == PMRUItemTag || tag == PMRUSeparatorTag)
+            host->Delete(i);
+    }
+}
+
+void TPFormSettings::RebuildMruMenu() {
+    if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
+        return;
+    if (FMRUValidate)
+        ValidateMruList();
+    TMenuItem *host = MruHost();
+    if (host == nullptr)
+        return;
+    const int wanted = std::min(FMRULength, FMRUList->Count());
+    auto tagged = [host] {
+        std::vector<TMenuItem *> items;
+        for (int i = 0; i < host->Count(); ++i)
+            if (host->Items(i)->Tag() == PMRUItemTag)
+                items.push_back(host->Items(i));
+        return items;
+    };
+    std::vector<TMenuItem *> items = tagged();
+    // Nothing to show: no items and no separators either.
+    if (wanted == 0) {
+        ClearMruMenu();
+        return;
+    }
+    auto make = [](const AnsiString &Caption, int Tag) {
+        auto *item = new TMenuItem(nullptr);
+        item->SetCaption(Caption);
+        item->SetTag(Tag);
+        return item;
+    };
+    // A shorter list than the menu shows: the surplus items go (the last ones in menu order).
+    while (static_cast<int>(items.size()) > wanted) {
+        host->Delete(host->IndexOf(items.back()));
+        items.pop_back();
+    }
+    int at = FMRUPlacement == pmpBefore ? host->IndexOf(FMRUMenuItem) : host->Count();
+    if (items.empty()) {
+        if (FMRUPlacement == pmpBefore) {
+            if (at == 0 || !host->Items(at - 1)->IsLine())
+                host->Insert(at++, make("-", PMRUSeparatorTag));
+            host->Insert(at, make("-", PMRUSeparatorTag));
+        } else if (host->Count() > 0) {
+            host->Add(make("-", PMRUSeparatorTag));
+        }
+    } else if (FMRUPlacement == pmpBefore) {
+        --at; // above the separator under the items
+    }
+    std::shared_ptr<TPFormSettings *> alive = FAlive;
+    for (int n = static_cast<int>(items.size()); n < wanted; ++n) {
+        TMenuItem *item = make("", PMRUItemTag);
+        item->OnClick = [alive](TObject *Sender) {
+            if (*alive != nullptr)
+                (*alive)->MruItemClick(static_cast<TMenuItem *>(Sender));
+        };
+        if (FMRUPlacement == pmpBefore)
+            host->Insert(at, item);
+        else
+            host->Add(item);
+    }
+    items = tagged();
+    for (int i = 0; i < wanted; ++i)
+        items[static_cast<std::size_t>(i)]->SetCaption("&" + IntToStr(i + 1) + " " +
+                                                       MruDisplayText(FMRUList->Strings(i)));
+}
+
+AnsiString TPFormSettings::MruDisplayText(const AnsiString &FileName) const {
+    switch (FMRUDisplay) {
+    case pmdFileOnly:
+        return ExtractFileName(FileName);
+    case pmdAbbPath: {
+        TBitmap measure;
+        measure.Canvas()->SetFont(FForm->Font());
+        return AbbreviatePath(FileName, FMRUMaxItemWidth,
+                              [&measure](const AnsiString &Text) { return measure.Canvas()->TextWidth(Text); });
+    }
+    case pmdFullPath:
+        break;
+    }
+    return FileName;
+}
+
+void TPFormSettings::MruItemClick(TMenuItem *Item) {
+    TMenuItem *host = MruHost();
+    if (host == nullptr || !OnMRUClick)
+        return;
+    int index = 0;
+    for (int i = 0; i < host->Count(); ++i) {
+        if (host->Items(i) == Item)
+            break;
+        if (host->Items(i)->Tag() == PMRUItemTag)
+            ++index;
+    }
+    if (index < FMRUList->Count())
+        OnMRUClick(this, Item, FMRUList->Strings(index), index + 1);
 }
 
 int TPFormSettings::MRUCount() const { return FMRUList->Count(); }
@@ -174,6 +361,8 @@ void TPFormSettings::TakeAppValues() {
 
 void TPFormSettings::Notification(TComponent *AComponent, TOperation Operation) {
     TPSettings::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FMRUMenuItem)
+        FMRUMenuItem = nullptr;
     if (Operation == opRemove && AComponent != nullptr && AComponent == FAppSettings && !gMainFormSaved) {
         std::erase(FAppSettings->FLinked, this);
         FAppSettings = nullptr;
@@ -268,9 +457,7 @@ void TPFormSettings::ApplyWindowValues(const std::vector<std::unique_ptr<TPSetti
         FForm->SetWindowState(wsMaximized);
     if (TPSetting *s = find("MRUList"); s != nullptr && s->ValueType() == pstStrings) {
         s->AsStrings(FMRUList.get());
-        SetMRULength(FMRULength);
-        if (FMRUValidate)
-            ValidateMruList();
+        SetMRULength(FMRULength); // cuts the list and rebuilds the menu, validating first
     }
 
     const int W = Screen->Width(), H = Screen->Height();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TCustomForm;
+class TMenuItem;
 struct TMessage;
 class TStringList;
 class TPAppSettings;
@@ -22,6 +23,12 @@ enum TPMRUPlacement { pmpDescending, pmpBefore };
 enum TPAppSaveLocType { palRegistry, palUser };
 
 using TPEvSetFormKeyName = std::function<void(TObject *Sender, AnsiString &FormKeyName)>;
+// MRUIndex is the entry's 1-based place in the list.
+using TPEvMRUClick =
+    std::function<void(TObject *Sender, TMenuItem *MenuItem, const AnsiString &FileName, int MRUIndex)>;
+
+// Tags of the menu items the MRU menu makes: its entries and its separators.
+enum : int { PMRUItemTag = 46371, PMRUSeparatorTag = 46358 };
 
 class TPFormSettings : public TPSettings {
   public:
@@ -37,22 +44,25 @@ class TPFormSettings : public TPSettings {
     void SetFormSaveOpt(TPFormSaveOpt Value) { FFormSaveOpt = Value; }
     TPSaveLocationType SaveLocation() const { return FSaveLocation; }
     void SetSaveLocation(TPSaveLocationType Value) { FSaveLocation = Value; }
+    // The menu the MRU entries go into (pmpDescending) or in front of (pmpBefore).
+    TMenuItem *MRUMenuItem() const { return FMRUMenuItem; }
+    void SetMRUMenuItem(TMenuItem *Value);
     int MRULength() const { return FMRULength; }
     // Ignored outside 0 to 9; a shorter length drops the oldest entries.
     void SetMRULength(int Value);
     TPMRUDisplayType MRUDisplay() const { return FMRUDisplay; }
-    void SetMRUDisplay(TPMRUDisplayType Value) { FMRUDisplay = Value; }
+    void SetMRUDisplay(TPMRUDisplayType Value);
     int MRUMaxItemWidth() const { return FMRUMaxItemWidth; }
     // Ignored outside 100 to 300.
     void SetMRUMaxItemWidth(int Value);
     TPMRUPlacement MRUPlacement() const { return FMRUPlacement; }
-    void SetMRUPlacement(TPMRUPlacement Value) { FMRUPlacement = Value; }
+    void SetMRUPlacement(TPMRUPlacement Value);
     bool AddToRecentDocs() const { return FAddToRecentDocs; }
     void SetAddToRecentDocs(bool Value) { FAddToRecentDocs = Value; }
     bool AutoRestartApp() const { return FAutoRestartApp; }
     void SetAutoRestartApp(bool Value) { FAutoRestartApp = Value; }
     bool MRUValidate() const { return FMRUValidate; }
-    void SetMRUValidate(bool Value) { FMRUValidate = Value; }
+    void SetMRUValidate(bool Value);
     int MRUCount() const;
     // The MRU file names, newest first.
     TStringList *MRUList() const { return FMRUList.get(); }
@@ -60,6 +70,7 @@ class TPFormSettings : public TPSettings {
     void SetAppSettingsCtrl(TPAppSettings *Value);
 
     TPEvSetFormKeyName OnSetFormKeyName;
+    TPEvMRUClick OnMRUClick;
 
     TCustomForm *Form() const;
 
@@ -77,6 +88,9 @@ class TPFormSettings : public TPSettings {
     void Save();
     // Drops MRU entries whose files do not exist.
     void ValidateMruList();
+    // Brings the MRU menu in line with the list: separators and one item per entry (at most
+    // MRULength), captioned "&1 name" and so on, tagged PMRUItemTag and PMRUSeparatorTag.
+    void RebuildMruMenu();
     // Takes the values of the linked application container's settings named by RelAppSetting.
     void TakeAppValues();
 
@@ -96,6 +110,12 @@ class TPFormSettings : public TPSettings {
     std::vector<std::unique_ptr<TPSetting>> MakeWindowValues();
     void CaptureWindowValues(const std::vector<std::unique_ptr<TPSetting>> &Values);
     void ApplyWindowValues(const std::vector<std::unique_ptr<TPSetting>> &Values);
+    // The menu holding the MRU items, or nullptr.
+    TMenuItem *MruHost() const;
+    // Removes and frees every item the MRU menu made.
+    void ClearMruMenu();
+    AnsiString MruDisplayText(const AnsiString &FileName) const;
+    void MruItemClick(TMenuItem *Item);
 
     TPFormSaveOpt FFormSaveOpt{pfsLeft, pfsTop, pfsWidth, pfsHeight, pfsState};
     TPSaveLocationType FSaveLocation = pslRegistry;
@@ -103,6 +123,7 @@ class TPFormSettings : public TPSettings {
     TPMRUDisplayType FMRUDisplay = pmdFullPath;
     int FMRUMaxItemWidth = 200;
     TPMRUPlacement FMRUPlacement = pmpDescending;
+    TMenuItem *FMRUMenuItem = nullptr;
     bool FAddToRecentDocs = true;
     bool FAutoRestartApp = false;
     bool FMRUValidate = true;

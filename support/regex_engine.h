@@ -151,6 +151,8 @@ class TRegexEngine : public TObject {
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
+    // Counts work against the search's step budget; past it raises reeTooComplex.
+    void Spend(long long Steps);
     bool IsWordBoundary(const uint8_t *p) const;
     bool LineStartAt(const uint8_t *p) const;
     bool LineEndAt(const uint8_t *p) const;
@@ -188,6 +190,7 @@ class TRegexEngine : public TObject {
     int FLoopDepth = 0;
     int FDepth = 0;
     long long FSteps = 0;
+    const char *FStackFloor = nullptr; // the matcher raises reeRecursionTooDeep below it
     bool FLineSeparatorSet[256] = {};
     bool FWordSet[256] = {};
     uint8_t FInvTable[256] = {};

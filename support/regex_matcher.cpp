@@ -4,23 +4,55 @@
 // (alternatives, group marks, repeats, counted loops). A call that fails leaves the position, the
 // group slots and the loop counters as it found them, so callers never have to save them.
 //
-// Two limits keep hostile patterns from taking the process down: the recursion depth (a long input
-// under a repeated group nests one level per repetition) and a step budget per search (nested
-// repeats can backtrack exponentially). Both raise ERegexEngine with codes of their own.
+// Three limits keep hostile patterns from taking the process down:
+// - the recursion depth (a long input under a repeated group nests one level per repetition);
+// - the room left on the stack of the thread that searches, so that the depth limit is safe on a
+//   thread with a small stack too;
+// - a step budget per search (nested repeats can backtrack exponentially, and a repeat over a long
+//   run can be tried again from every start position). Every unit of work counts against it: a call
+//   of the matcher, each character a repeat scans, each step a repeat backs off or grows, and each
+//   character a back-reference compares.
+// All raise ERegexEngine with codes of their own.
 #include "support/regex_engine.h"
 #include "support/regex_program.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstring>
 
 using namespace regex;
 
 namespace {
 
-// 6,000 levels take under 1 MiB of stack in a release build and about 4 MiB under the sanitizers,
-// inside the default 8 MiB of a thread's stack.
+// Measured at the limit with "(a|b)*c" (the high-water mark of a pre-filled thread stack): about
+// 100 bytes of stack per level in a release build and 600 under the sanitizers, so 6,000 levels
+// take 570 KiB and 3.4 MiB. A thread with less room stops earlier through the stack check below.
 constexpr int kMaxRecursionDepth = 6000;
-// About a second of matching; no sensible search gets near it, runaway backtracking soon does.
+// About a second of the slowest kind of work (matcher calls); character scans and comparisons are
+// cheaper, so a search of any mix ends sooner. No sensible search gets near it.
 constexpr long long kMaxSteps = 50'000'000;
+// Stack kept free below the deepest matcher frame: room for raising the error and for whatever
+// the caller does afterwards. A quarter of a smaller stack.
+constexpr std::size_t kStackReserve = 128 * 1024;
+
+// The lowest address the matcher may reach on this thread's stack, or nullptr when the stack
+// cannot be measured (the depth limit alone applies then).
+const char *StackFloor() {
+    thread_local const char *floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return static_cast<const char *>(nullptr);
+        void *low = nullptr;
+        std::size_t size = 0;
+        const bool ok = pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr;
+        pthread_attr_destroy(&attr);
+        if (!ok)
+            return static_cast<const char *>(nullptr);
+        return static_cast<const char *>(low) + std::min(kStackReserve, size / 4);
+    }();
+    return floor;
+}
 
 } // namespace
 
@@ -93,6 +125,12 @@ bool TRegexEngine::InLineSeparator(const uint8_t *p) const {
     return FLineSeparatorSet[*p];
 }
 
+void TRegexEngine::Spend(long long Steps) {
+    FSteps += Steps;
+    if (FSteps > kMaxSteps)
+        Fail(reeTooComplex);
+}
+
 // Counts how many times the simple node at node matches from the position (at most max) and moves
 // the position past them.
 int TRegexEngine::RegRepeat(int node, int max) {
@@ -148,8 +186,10 @@ int TRegexEngine::RegRepeat(int node, int max) {
         int count = 0;
         while (count < max && FInputEnd - p >= len) {
             bool same = true;
-            for (long long k = 0; k < len && same; ++k)
+            long long k = 0;
+            for (; k < len && same; ++k)
                 same = p[k] == s.start[k] || (prog[node] == opBackRefCI && p[k] == FInvTable[s.start[k]]);
+            Spend(k);
             if (!same)
                 break;
             p += len;
@@ -163,6 +203,7 @@ int TRegexEngine::RegRepeat(int node, int max) {
     }
     const int count = static_cast<int>(p - FPos);
     FPos = p;
+    Spend(count);
     return count;
 }
 
@@ -199,6 +240,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
                 return true;
             if (count <= min)
                 break;
+            Spend(1);
             --count;
             FPos = start + count * unit;
         }
@@ -212,6 +254,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
                     return true;
                 if (count >= max)
                     break;
+                Spend(1);
                 FPos = start + count * unit;
                 if (RegRepeat(operand, 1) != 1)
                     break;
@@ -228,10 +271,9 @@ bool TRegexEngine::MatchPrim(int scan) {
         int &depth;
         ~DepthGuard() { --depth; }
     } guard{++FDepth};
-    if (FDepth > kMaxRecursionDepth)
+    if (FDepth > kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor)
         Fail(reeRecursionTooDeep);
-    if (++FSteps > kMaxSteps)
-        Fail(reeTooComplex);
+    Spend(1);
 
     const uint8_t *prog = FProgram.data();
     const int progSize = static_cast<int>(FProgram.size());
@@ -338,8 +380,11 @@ bool TRegexEngine::MatchPrim(int scan) {
             if (FInputEnd - FPos < len)
                 return fail();
             for (long long k = 0; k < len; ++k)
-                if (FPos[k] != s.start[k] && !(op == opBackRefCI && FPos[k] == FInvTable[s.start[k]]))
+                if (FPos[k] != s.start[k] && !(op == opBackRefCI && FPos[k] == FInvTable[s.start[k]])) {
+                    Spend(k + 1);
                     return fail();
+                }
+            Spend(len);
             FPos += len;
             break;
         }
@@ -480,6 +525,7 @@ bool TRegexEngine::ExecPos(int offset) {
     }
     FLoopDepth = 0;
     FSteps = 0;
+    FStackFloor = StackFloor();
     if (FAnchored)
         return MatchAt(s);
     if (FStartChar >= 0) {

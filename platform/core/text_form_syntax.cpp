@@ -98,8 +98,10 @@ class Parser {
             auto r = std::from_chars(FText.data() + start, FText.data() + FPos, v, 16);
             if (start == FPos || r.ec != std::errc())
                 Fail("Invalid number");
+            // A hex number is a bit pattern (-$1 and $FFFFFFFFFFFFFFFF are both -1): negate it as
+            // unsigned, so that -$8000000000000000 wraps to itself instead of overflowing.
             FTok.Type = Tok::Integer;
-            FTok.Int = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+            FTok.Int = static_cast<int64_t>(negative ? uint64_t{0} - v : v);
             return;
         }
         size_t start = FPos;

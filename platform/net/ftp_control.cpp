@@ -4,6 +4,7 @@
 // thread empties: through a posted call in the normal case, and directly while Connect and
 // Disconnect wait, so that the events of a connect arrive before Connect returns.
 #include "platform/net/ftp_control.h"
+#include "platform/net/net_global.h"
 
 #include "platform/core/sysutils.h"
 #include "platform/system/text_checks.h"
@@ -55,13 +56,8 @@ bool IsTls(TFtpProtocol P) { return P == fpFtpSsl || P == fpFtpSslData || P == f
 
 int DefaultPort(TFtpProtocol P) { return P == fpSftp ? 22 : P == fpFtpSslImplicit ? 990 : 21; }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool CurlSpeaks(const char *Protocol) {
-    GlobalInit();
+    NetGlobalInit();
     const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
     for (const char *const *p = info->protocols; p && *p; ++p)
         if (std::string_view(*p) == Protocol)
@@ -594,7 +590,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
 };
 
 TFtpControl::TFtpControl(TComponent *AOwner) : TComponent(AOwner), FImpl(std::make_shared<TImpl>()) {
-    GlobalInit();
+    net::NetGlobalInit();
     FImpl->Owner = this;
     FImpl->Start();
 }

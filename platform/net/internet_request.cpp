@@ -7,6 +7,7 @@
 // Redirects are not left to libcurl: every hop ends at its own answer, and the next address is
 // checked here (http and https only, no silent change of scheme, a hop limit) before it is fetched.
 #include "platform/net/internet_request.h"
+#include "platform/net/net_global.h"
 
 #include "platform/core/exceptions.h"
 
@@ -35,11 +36,6 @@ constexpr int MaxPollMs = 500;
 // While an answer is awaited, the transfer is polled without sleeping for this long after the last
 // progress: a near server answers within it, sooner than a sleeping thread would be woken.
 constexpr auto BusyPollTime = std::chrono::microseconds(500);
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -134,7 +130,7 @@ struct TInternetSession::TImpl {
 };
 
 TInternetSession::TInternetSession(const TSessionOptions &Options) : F(std::make_unique<TImpl>()) {
-    GlobalInit();
+    NetGlobalInit();
     F->Options = Options;
     F->Multi = curl_multi_init();
     F->Easy = curl_easy_init();

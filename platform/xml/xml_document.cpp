@@ -4,7 +4,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +68,188 @@ void PositionOf(const std::string &text, std::size_t offset, int &line, int &col
     message += "Invalid XML: " + reason + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
     throw EXMLDocError(message, reason, line, column, static_cast<std::int64_t>(offset));
 }
+
+// Character references to code points no XML text can hold (U+0000, surrogates, beyond
+// U+10FFFF) become U+FFFD in the text before it is parsed: the parser would decode U+0000 as the
+// end of the value and cut off the rest, and the others as bytes that are not UTF-8. A reference to
+// a high surrogate directly followed by one to a low surrogate is the character the pair encodes.
+// Only pcdata and attribute values are touched: in comments, CDATA and processing instructions
+// "&#0;" is plain text. Each change is recorded so that error positions still point into the
+// text as it was given.
+struct TextEdit {
+    std::size_t At;       // offset in the rewritten text just after the replacement
+    std::ptrdiff_t Shift; // original length minus replacement length
+};
+
+// Reads "&#NNN;" or "&#xHHH;" at i; the code point (saturated above 0x10FFFF) and the length, or
+// length 0 when no well-formed reference starts there.
+std::size_t CharRefAt(const std::string &text, std::size_t i, std::uint32_t &code) {
+    if (text.compare(i, 2, "&#") != 0)
+        return 0;
+    std::size_t j = i + 2;
+    const bool hex = j < text.size() && text[j] == 'x';
+    if (hex)
+        ++j;
+    const std::size_t digits = j;
+    code = 0;
+    for (; j < text.size(); ++j) {
+        const char c = text[j];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
+        code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + d, 0x110000);
+    }
+    if (j == digits || j >= text.size() || text[j] != ';')
+        return 0;
+    return j + 1 - i;
+}
+
+void AppendUtf8(std::string &out, std::uint32_t code) {
+    std::u16string wide;
+    if (code >= 0x10000) {
+        wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+        wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+        wide += static_cast<char16_t>(code);
+    }
+    out += WideToUtf8(wide);
+}
+
+// Appends the markup at i, opened by open and closed by the first close after it, unchanged (to the
+// end of the text when it is not closed); returns where the markup ends.
+std::size_t CopyMarkup(const std::string &text, std::size_t i, const char *open, const char *close, std::string &out) {
+    const std::size_t at = text.find(close, i + std::strlen(open));
+    const std::size_t stop = at == std::string::npos ? text.size() : at + std::strlen(close);
+    out.append(text, i, stop - i);
+    return stop;
+}
+
+std::string MendCharRefs(const std::string &text, std::vector<TextEdit> &edits) {
+    if (text.find("&#") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    char quote = 0;     // inside an attribute value
+    bool inTag = false; // between "<name" and ">"
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (!inTag && c == '<') {
+            if (text.compare(i, 4, "<!--") == 0)
+                i = CopyMarkup(text, i, "<!--", "-->", out);
+            else if (text.compare(i, 9, "<![CDATA[") == 0)
+                i = CopyMarkup(text, i, "<![CDATA[", "]]>", out);
+            else if (text.compare(i, 2, "<?") == 0)
+                i = CopyMarkup(text, i, "<?", "?>", out);
+            else if (text.compare(i, 2, "<!") == 0)
+                i = CopyMarkup(text, i, "<!", ">", out);
+            else {
+                inTag = true;
+                out += c;
+                ++i;
+            }
+            continue;
+        }
+        if (inTag && !quote && (c == '"' || c == '\'')) {
+            quote = c;
+        } else if (inTag && quote == c) {
+            quote = 0;
+        } else if (inTag && !quote && c == '>') {
+            inTag = false;
+        } else if (c == '&' && (!inTag || quote)) {
+            std::uint32_t code = 0;
+            const std::size_t len = CharRefAt(text, i, code);
+            if (len > 0) {
+                const bool high = code >= 0xD800 && code <= 0xDBFF;
+                std::uint32_t low = 0;
+                const std::size_t lowLen = high ? CharRefAt(text, i + len, low) : 0;
+                std::size_t used = len;
+                if (lowLen > 0 && low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    used += lowLen;
+                } else if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+                    code = 0xFFFD;
+                } else {
+                    code = 0; // a good reference: the parser decodes it
+                }
+                if (code != 0) {
+                    const std::size_t before = out.size();
+                    AppendUtf8(out, code);
+                    edits.push_back({out.size(), static_cast<std::ptrdiff_t>(used) -
+                                                     static_cast<std::ptrdiff_t>(out.size() - before)});
+                    i += used;
+                    continue;
+                }
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// The offset in the text as given of an offset in the mended text.
+std::size_t OriginalOffset(const std::vector<TextEdit> &edits, std::size_t offset) {
+    std::ptrdiff_t shift = 0;
+    for (const TextEdit &e : edits)
+        if (e.At <= offset)
+            shift += e.Shift;
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset) + shift);
+}
+
+// Line ends in processing instructions are left as written by the parser; XML reads every CR LF
+// and lone CR as LF, and a CR kept there could not be told from an escaped one on output.
+void NormaliseLineEnds(pugi::xml_node root) {
+    for (pugi::xml_node n = root.first_child(); n;) {
+        if (n.type() == pugi::node_pi && std::strchr(n.value(), '\r') != nullptr) {
+            const std::string v = n.value();
+            std::string fixed;
+            for (std::size_t k = 0; k < v.size(); ++k) {
+                if (v[k] != '\r')
+                    fixed += v[k];
+                else if (k + 1 >= v.size() || v[k + 1] != '\n')
+                    fixed += '\n';
+            }
+            n.set_value(fixed.c_str());
+        }
+        // Depth first without recursion: documents may nest deeper than the stack would allow.
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling())
+            n = n.parent();
+        if (n == root)
+            break;
+        n = n.next_sibling();
+    }
+}
+
+// Output with every CR as a character reference. pugixml escapes CR in attribute values but
+// writes it literally in element text, where the next load would read it as LF. After the load
+// above no other node holds a CR, so every CR in the output belongs to text.
+class TCrEscapingWriter : public pugi::xml_writer {
+  public:
+    explicit TCrEscapingWriter(std::string &Out) : FOut(Out) {}
+    void write(const void *data, size_t size) override {
+        const char *p = static_cast<const char *>(data);
+        for (size_t k = 0; k < size; ++k) {
+            if (p[k] == '\r')
+                FOut += "&#13;";
+            else
+                FOut += p[k];
+        }
+    }
+
+  private:
+    std::string &FOut;
+};
 
 // Characters XML 1.0 does not allow in a document: C0 controls other than tab, LF and CR,
 // surrogate code points and U+FFFE/U+FFFF. They are dropped from values set by the program, so
@@ -258,7 +442,9 @@ struct TXMLDocument::Impl {
 
     void Parse(const std::string &bytes, const AnsiString &where) {
         Doc.reset();
-        const std::string text = ToUtf8(bytes);
+        const std::string given = ToUtf8(bytes);
+        std::vector<TextEdit> edits;
+        const std::string text = MendCharRefs(given, edits);
         // Whitespace-only text is kept when it is an element's only content, so that such a
         // value reads back as written; entities and character references are resolved here
         // and nowhere else.
@@ -267,14 +453,16 @@ struct TXMLDocument::Impl {
         const pugi::xml_parse_result result = Doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
         if (!result) {
             Doc.reset();
-            RaiseAt(where, result.description(), text, static_cast<std::size_t>(result.offset));
+            RaiseAt(where, result.description(), given, OriginalOffset(edits, static_cast<std::size_t>(result.offset)));
         }
         for (pugi::xml_node n = Doc.first_child(); n; n = n.next_sibling())
             if (n.type() == pugi::node_doctype) {
-                const std::size_t at = text.find("<!DOCTYPE");
+                const std::size_t at = given.find("<!DOCTYPE");
                 Doc.reset();
-                RaiseAt(where, "document type declarations are not allowed", text, at == std::string::npos ? 0 : at);
+                RaiseAt(where, "document type declarations are not allowed", given, at == std::string::npos ? 0 : at);
             }
+        if (text.find('\r') != std::string::npos)
+            NormaliseLineEnds(Doc);
     }
 };
 
@@ -296,10 +484,12 @@ void TXMLDocument::LoadFromFile(const AnsiString &FileName) {
 }
 
 AnsiString TXMLDocument::SaveToXML() const {
-    std::ostringstream out;
-    // Attribute values keep CR, LF and tab as character references, so they read back unchanged.
-    FImpl->Doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    std::string out;
+    // CR, LF and tab in attribute values and CR in text go out as character references, so that
+    // they read back unchanged.
+    TCrEscapingWriter writer(out);
+    FImpl->Doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out;
 }
 
 void TXMLDocument::SaveToFile(const AnsiString &FileName) const { WriteFileAtomic(FileName, SaveToXML()); }

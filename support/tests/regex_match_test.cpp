@@ -1,6 +1,8 @@
 // Searching, the match reports, substitution and replace-all.
 #include "support/tests/regex_test_util.h"
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -283,6 +285,18 @@ TEST(RegexLimits, ElevenNestedCountedLoopsOverflowTheLoopStack) {
     }
 }
 
+// The code of the error a search raises, or 0 when it ends without one.
+int SearchError(const char *pattern, const std::string &input) {
+    TRegexEngine re;
+    re.SetExpression(pattern);
+    try {
+        re.Exec(input);
+    } catch (const ERegexEngine &e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
+
 TEST(RegexLimits, DeepRecursionAndRunawayBacktrackingRaiseInsteadOfCrashing) {
     struct Case {
         const char *pattern;
@@ -301,20 +315,87 @@ TEST(RegexLimits, DeepRecursionAndRunawayBacktrackingRaiseInsteadOfCrashing) {
          reeRecursionTooDeep},
         {"(a|a)*[bc]", std::string(40, 'a'), reeTooComplex},
     };
-    for (const Case &c : cases) {
-        TRegexEngine re;
-        re.SetExpression(c.pattern);
-        try {
-            re.Exec(c.input);
-            ADD_FAILURE() << c.pattern;
-        } catch (const ERegexEngine &e) {
-            EXPECT_EQ(e.ErrorCode, c.code) << c.pattern;
-        }
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchError(c.pattern, c.input), c.code) << c.pattern;
     // Simple repeats count in one pass and need no recursion per character.
     TRegexEngine re;
     re.SetExpression("a*c");
     EXPECT_TRUE(re.Exec(std::string(1 << 20, 'a') + "c"));
+    EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
+}
+
+// A search at the depth limit needs about 570 KiB of stack in a release build (3.4 MiB
+// under the sanitizers); on a thread with less it stops at the room the thread has instead of
+// running off the end of its stack.
+TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
+    struct Job {
+        std::string input;
+        int code = 0; // 0: matched, -1: no match, else the error code
+    };
+    auto search = [](Job &job, std::size_t stackSize) {
+        pthread_attr_t attr;
+        ASSERT_EQ(pthread_attr_init(&attr), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, stackSize), 0);
+        pthread_t thread;
+        auto run = [](void *p) -> void * {
+            Job &j = *static_cast<Job *>(p);
+            TRegexEngine re;
+            re.SetExpression("(a|b)*c");
+            try {
+                j.code = re.Exec(j.input) ? 0 : -1;
+            } catch (const ERegexEngine &e) {
+                j.code = e.ErrorCode;
+            }
+            return nullptr;
+        };
+        ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+    };
+    for (std::size_t kib : {512, 256, 128}) {
+        SCOPED_TRACE(kib);
+        Job deep{std::string(200000, 'a') + "c"};
+        search(deep, kib * 1024);
+        EXPECT_EQ(deep.code, reeRecursionTooDeep);
+        Job shallow{std::string(100, 'a') + "c"};
+        search(shallow, kib * 1024);
+        EXPECT_EQ(shallow.code, 0);
+    }
+}
+
+// Work other than a call of the matcher counts against the budget too: the characters a repeat
+// scans (again from every start position), each step a repeat backs off or grows, and each
+// character a back-reference compares. Each of these searches used to run for minutes.
+TEST(RegexLimits, ScansBackOffsAndBackReferencesCountAgainstTheBudget) {
+    // The text the pattern ends with is there, so the search cannot be skipped.
+    const std::string x = std::string(1 << 20, 'x') + "zy", a = "b" + std::string(1 << 20, 'a');
+    struct Case {
+        const char *pattern;
+        const std::string &input;
+    } cases[] = {
+        {"x{0,99999999}y", x},  // greedy scan and back-off from every start
+        {"x{0,99999999}?y", x}, // lazy growth from every start
+        {"x*[^xz]", x},         // a class after the repeat: no look-ahead shortcut
+        {"(a+)\\1b", a},        // back-reference compared at every back-off
+        {"(a)\\1*b", a},        // repeated back-reference scanned from every start
+        {"(?i)(a+)\\1b", a},    // the same without regard to case
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchError(c.pattern, c.input), reeTooComplex) << c.pattern;
+    try {
+        TRegexEngine re;
+        re.SetExpression("(a+)\\1b");
+        re.Exec(a);
+    } catch (const ERegexEngine &e) {
+        EXPECT_EQ(e.Message(), "TRegexEngine(exec): Search Too Complex");
+    }
+    // Ordinary searches over the same megabyte stay well inside it.
+    TRegexEngine re;
+    re.SetExpression("x+z");
+    EXPECT_TRUE(re.Exec(x));
+    EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
+    re.SetExpression("b(a)\\1*$");
+    EXPECT_TRUE(re.Exec(a));
     EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
 }
 

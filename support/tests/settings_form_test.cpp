@@ -3,10 +3,15 @@
 // the application container's shared names and values, and the settings list in the form text.
 #include "settings_fixtures.h"
 
+#include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/system/registry.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/register_std_controls.h"
 #include "support/form_settings.h"
 #include "support/register_support.h"
 
@@ -83,6 +88,7 @@ class FormSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterSupportComponents();
+        RegisterStandardControls();
         RegisterClasses({&TSettingsTestForm::StaticClass, &TSampleCheck::StaticClass, &TSampleList::StaticClass});
         Application->Initialize();
     }
@@ -320,6 +326,192 @@ TEST_F(FormSettingsTest, ApplicationContainerSharesNamesAndValues) {
     delete main;
     EXPECT_EQ(settings->AppSettingsCtrl(), nullptr);
     EXPECT_EQ(Stored("2\\AppSettings", "Shared"), "True");
+}
+
+// --- the MRU menu -------------------------------------------------------------------------------
+
+// A main window with a File menu; the container puts the MRU entries into that menu.
+const char *const MruForm = R"(object winMain: TSettingsTestForm
+  Left = 100
+  Top = 100
+  Width = 400
+  Height = 300
+  Menu = MainMenu1
+  object MainMenu1: TMainMenu
+    object mnuFile: TMenuItem
+      Caption = '&File'
+      object mnuOpen: TMenuItem
+        Caption = '&Open...'
+      end
+      object mnuSep: TMenuItem
+        Caption = '-'
+      end
+      object mnuExit: TMenuItem
+        Caption = 'E&xit'
+      end
+    end
+  end
+  object PFormSettings1: TPFormSettings
+    CompanyName = 'Quillvane Software'
+    SoftwareName = 'Quillvane Farrowdex'
+    MRUMenuItem = mnuFile
+    MRUValidate = False
+  end
+end
+)";
+
+class MruMenuTest : public FormSettingsTest {
+  protected:
+    void SetUp() override {
+        FormSettingsTest::SetUp();
+        Form = Open(MruForm);
+        Settings = SettingsOf(Form);
+        File = static_cast<TMenuItem *>(Form->FindComponent("mnuFile"));
+    }
+    // The File menu as "caption[tag]|...", tags shown only on the items the MRU menu made.
+    std::string Menu() const {
+        std::string out;
+        for (int i = 0; i < File->Count(); ++i) {
+            const TMenuItem *item = File->Items(i);
+            out += (i ? "|" : "") + item->Caption();
+            if (item->Tag() == PMRUSeparatorTag)
+                out += "[sep]";
+            else if (item->Tag() == PMRUItemTag)
+                out += "[mru]";
+        }
+        return out;
+    }
+    void SetList(std::initializer_list<const char *> Names) {
+        Settings->MRUList()->Clear();
+        for (const char *name : Names)
+            Settings->MRUList()->Add(name);
+        Settings->RebuildMruMenu();
+    }
+    TSettingsTestForm *Form = nullptr;
+    TPFormSettings *Settings = nullptr;
+    TMenuItem *File = nullptr;
+};
+
+TEST_F(MruMenuTest, EntriesFollowTheListInBothPlacements) {
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit") << "an empty list adds nothing";
+    SetList({"/data/a.txt", "/data/b.txt"});
+    const std::string descending = "&Open...|-|E&xit|-[sep]|&1 /data/a.txt[mru]|&2 /data/b.txt[mru]";
+    EXPECT_EQ(Menu(), descending);
+    Settings->RebuildMruMenu();
+    EXPECT_EQ(Menu(), descending) << "rebuilding adds nothing twice";
+
+    // Before an item: inside the item's own menu, between two separators (the one already above
+    // the item serves as the first).
+    Settings->SetMRUPlacement(pmpBefore);
+    Settings->SetMRUMenuItem(static_cast<TMenuItem *>(Form->FindComponent("mnuExit")));
+    EXPECT_EQ(Menu(), "&Open...|-|&1 /data/a.txt[mru]|&2 /data/b.txt[mru]|-[sep]|E&xit");
+    Settings->SetMRUMenuItem(static_cast<TMenuItem *>(Form->FindComponent("mnuSep")));
+    EXPECT_EQ(Menu(), "&Open...|-[sep]|&1 /data/a.txt[mru]|&2 /data/b.txt[mru]|-[sep]|-|E&xit");
+    // A longer list grows the items in place, a shorter one drops the last, an empty one all.
+    SetList({"/data/a.txt", "/data/b.txt", "/data/c.txt"});
+    EXPECT_EQ(Menu(), "&Open...|-[sep]|&1 /data/a.txt[mru]|&2 /data/b.txt[mru]|&3 /data/c.txt[mru]|-[sep]|-|E&xit");
+    SetList({"/data/z.txt"});
+    EXPECT_EQ(Menu(), "&Open...|-[sep]|&1 /data/z.txt[mru]|-[sep]|-|E&xit");
+    SetList({});
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit");
+
+    // No menu item: nothing to build.
+    SetList({"/data/a.txt"});
+    Settings->SetMRUMenuItem(nullptr);
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit");
+}
+
+TEST_F(MruMenuTest, SettingsRebuildTheMenu) {
+    SetList({"/data/a.txt", "/data/docs/b.txt", "/data/c.txt"});
+    Settings->SetMRUDisplay(pmdFileOnly);
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit|-[sep]|&1 a.txt[mru]|&2 b.txt[mru]|&3 c.txt[mru]");
+    Settings->SetMRULength(2);
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit|-[sep]|&1 a.txt[mru]|&2 b.txt[mru]");
+    EXPECT_EQ(Settings->MRUCount(), 2) << "the list is cut to the length too";
+    Settings->SetMRULength(12); // ignored
+    EXPECT_EQ(Settings->MRULength(), 2);
+    Settings->SetMRULength(0);
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit");
+
+    // Validation drops the entries whose files are gone, at once.
+    const std::string existing = TEST_BINARY_DIR "/mru_existing.xml";
+    std::ofstream(existing) << "<r/>";
+    Settings->SetMRULength(4);
+    SetList({"/no/such/file.xml", existing.c_str()});
+    Settings->SetMRUValidate(true);
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit|-[sep]|&1 mru_existing.xml[mru]");
+}
+
+TEST_F(MruMenuTest, AbbreviatedPathsFitTheWidth) {
+    const std::string longPath = "/home/owner/projects/customer-sites/example-dot-com/2026/search/site.xml";
+    SetList({longPath.c_str(), "/a/b.xml"});
+    Settings->SetMRUDisplay(pmdAbbPath);
+    Settings->SetMRUMaxItemWidth(150);
+    TBitmap measure;
+    measure.Canvas()->SetFont(Form->Font());
+    const AnsiString first = File->Items(4)->Caption().substr(3);
+    EXPECT_EQ(first.rfind("/home/...", 0), 0u) << first;
+    EXPECT_EQ(first.substr(first.size() - 9), "/site.xml") << first;
+    EXPECT_LE(measure.Canvas()->TextWidth(first), 150) << first;
+    EXPECT_GT(measure.Canvas()->TextWidth(first), 100) << "only as much is cut as needed: " << first;
+    EXPECT_EQ(File->Items(5)->Caption(), "&2 /a/b.xml") << "a path that fits stays whole";
+
+    // Even the bare file name too wide: its front goes.
+    const std::string longName = "/x/" + std::string(80, 'n') + ".xml";
+    SetList({longName.c_str()});
+    const AnsiString cut = File->Items(4)->Caption().substr(3);
+    EXPECT_EQ(cut.rfind("...nnn", 0), 0u) << cut;
+    EXPECT_EQ(cut.substr(cut.size() - 4), ".xml") << cut;
+    EXPECT_LE(measure.Canvas()->TextWidth(cut), 150) << cut;
+    Settings->SetMRUMaxItemWidth(50); // ignored
+    EXPECT_EQ(Settings->MRUMaxItemWidth(), 150);
+}
+
+TEST_F(MruMenuTest, ClickReportsTheItemItsFileAndItsNumber) {
+    SetList({"/data/a.txt", "/data/b.txt"});
+    TMenuItem *clicked = nullptr;
+    std::string file;
+    int number = 0;
+    Settings->OnMRUClick = [&](TObject *Sender, TMenuItem *Item, const AnsiString &FileName, int Index) {
+        EXPECT_EQ(Sender, Settings);
+        clicked = Item;
+        file = FileName;
+        number = Index;
+    };
+    TMenuItem *second = File->Items(5);
+    second->Click();
+    EXPECT_EQ(clicked, second);
+    EXPECT_EQ(file, "/data/b.txt");
+    EXPECT_EQ(number, 2);
+}
+
+// The stored list comes back with the window, and the menu shows it; here on screen.
+TEST_F(MruMenuTest, StoredListIsShownInTheMenuOfTheNextStart) {
+    SetList({"/data/first.xml", "/data/second.xml"});
+    Form->Show();
+    Form->Close();
+    delete Form;
+    Form = Open(MruForm);
+    File = static_cast<TMenuItem *>(Form->FindComponent("mnuFile"));
+    EXPECT_EQ(Menu(), "&Open...|-|E&xit|-[sep]|&1 /data/first.xml[mru]|&2 /data/second.xml[mru]");
+
+    Form->Show();
+    Display.ProcessMessages();
+    const TRect bar = stdctrls::MenuBarItemRect(Form, 0);
+    Display.Click({(bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2});
+    Display.ProcessMessages();
+    ASSERT_NE(stdctrls::MenuWindow(), nullptr);
+    Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/mru_menu.png");
+    // The last entry's row holds dark text.
+    TSurface menu = Display.Snapshot(stdctrls::MenuWindow());
+    TRect mw, row = stdctrls::MenuItemRect(4);
+    GetWindowRect(stdctrls::MenuWindow(), mw);
+    bool dark = false;
+    for (int x = row.Left; x < row.Right; ++x)
+        for (int y = row.Top; y < row.Bottom; ++y)
+            dark = dark || GetRValue(PixelToRGB(menu.Pixel(x - mw.Left, y - mw.Top))) < 80;
+    EXPECT_TRUE(dark);
+    stdctrls::CloseMenus();
 }
 
 TEST_F(FormSettingsTest, UserLocationRaisesTheUserEventsForEverySetting) {

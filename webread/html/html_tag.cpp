@@ -1,5 +1,6 @@
 #include "webread/html/html_tag.h"
 
+#include "webread/containers/filers.h"
 #include "webread/unicode/wide_string.h"
 
 #include <algorithm>
@@ -27,6 +28,25 @@ void TWrTag::Clear() {
     FTagID = 0;
     FTagName.clear();
     FTagKind = tkStart;
+}
+
+void TWrTag::ReadFromStream(TWrBinaryReader *Reader, std::uint8_t Flags, void *UserData) {
+    TWrWideString2CardinalVector::ReadFromStream(Reader, Flags, UserData); // clears name, kind and ID too
+    WideString name = Reader->ReadWideString();
+    const std::int32_t kind = Reader->ReadInteger();
+    const std::uint32_t id = Reader->ReadCardinal();
+    if (kind < tkStart || kind > tkEmpty)
+        RaiseContainerError("Invalid stream format");
+    FTagName = std::move(name);
+    FTagKind = static_cast<std::uint8_t>(kind);
+    FTagID = id;
+}
+
+void TWrTag::WriteToStream(TWrBinaryWriter *Writer, std::uint8_t Flags, void *UserData) {
+    TWrWideString2CardinalVector::WriteToStream(Writer, Flags, UserData);
+    Writer->WriteWideString(FTagName);
+    Writer->WriteInteger(FTagKind);
+    Writer->WriteCardinal(FTagID);
 }
 
 void TWrTag::AddAttrib(std::u16string_view Name, std::u16string_view Value, std::uint32_t AttribID) {

@@ -24,6 +24,10 @@ class TWrTag : public TWrWideString2CardinalVector {
     // Triples, ID, name and kind.
     void Clear() override;
     void ClearAttribs() { TWrWideString2CardinalVector::Clear(); }
+    // The container stream of the triples, then the name, the kind and the ID; a kind other than
+    // start, end or empty raises "Invalid stream format" and leaves name, kind and ID cleared.
+    void ReadFromStream(TWrBinaryReader *Reader, std::uint8_t Flags, void *UserData) override;
+    void WriteToStream(TWrBinaryWriter *Writer, std::uint8_t Flags, void *UserData) override;
     void AddAttrib(std::u16string_view Name, std::u16string_view Value, std::uint32_t AttribID);
 
     // Appends "=" and Value to a growing buffer; true when the value went out bare. Mode 1: bare

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace fixtures;
 
 namespace {
@@ -221,6 +223,26 @@ TEST_F(FormTextTest, ValueSyntaxVariants) {
     ASSERT_EQ(form.ComponentCount(), 1);
     EXPECT_EQ(form.Components(0)->Name(), "");
     EXPECT_DOUBLE_EQ(static_cast<TTestBox *>(form.Components(0))->Ratio(), 125.0);
+}
+
+// Hex numbers are 64-bit patterns; negating the lowest one used to overflow.
+TEST_F(FormTextTest, HexNumbersAreBitPatterns) {
+    struct Case {
+        const char *value;
+        intptr_t tag;
+    } cases[] = {
+        {"-$8000000000000000", INT64_MIN},
+        {"$8000000000000000", INT64_MIN},
+        {"$FFFFFFFFFFFFFFFF", -1},
+        {"-$FFFFFFFFFFFFFFFF", 1},
+        {"-$1", -1},
+        {"$7FFFFFFFFFFFFFFF", INT64_MAX},
+    };
+    for (const Case &c : cases) {
+        TTestForm form(nullptr);
+        ReadComponentText(&form, AnsiString("object F: TTestForm\n  Tag = ") + c.value + "\nend\n", "hex.form");
+        EXPECT_EQ(form.Tag(), c.tag) << c.value;
+    }
 }
 
 TEST_F(FormTextTest, InheritedAndInlineObjects) {

@@ -179,6 +179,7 @@ TEST_F(XmlFileTest, BuiltDocumentSurvivesSaveAndLoad) {
         "<tag attr=\"v\"> & 'apos' \"quote\"",
         "&amp; &lt; already-escaped text",
         "line1\nline2\ttabbed",
+        "cr\r\nlf\rcr\r",
         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
         "]]> end of cdata",
     };
@@ -208,6 +209,72 @@ TEST_F(XmlFileTest, BuiltDocumentSurvivesSaveAndLoad) {
     const std::string saved = doc.SaveToXML();
     EXPECT_EQ(saved.rfind("<?xml version=\"1.0\"", 0), 0u) << saved;
     EXPECT_NE(saved.find("line1&#10;line2&#09;tabbed"), std::string::npos) << saved;
+}
+
+// References to characters no XML text can hold read as U+FFFD, and the rest of the value stays.
+TEST(XmlParse, CharacterReferencesXmlCannotHoldBecomeReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"nul", "x&#0;y", "x" + fffd + "y"},
+        {"nul in hex", "x&#x000;y", "x" + fffd + "y"},
+        {"wraps to nul", "x&#x100000000;y", "x" + fffd + "y"},
+        {"beyond unicode", "x&#x110000;y", "x" + fffd + "y"},
+        {"huge decimal", "x&#99999999999999999999;y", "x" + fffd + "y"},
+        {"lone high surrogate", "x&#xD800;y", "x" + fffd + "y"},
+        {"lone low surrogate", "x&#56320;y", "x" + fffd + "y"},
+        {"surrogate pair", "x&#xD83D;&#xDE00;y", "x\xF0\x9F\x98\x80y"},
+        {"good references", "&#65;&#x42;&#x1F600;", "AB\xF0\x9F\x98\x80"},
+        {"not references", "&amp;#0;", "&#0;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLDocument doc;
+        doc.LoadFromXML("<r a=\"" + c.text + "\" b='" + c.text + "'>" + c.text + "<e/>" + c.text + "</r>");
+        EXPECT_EQ(doc.DocumentElement().Attribute("a").value_or("?"), c.expected);
+        EXPECT_EQ(doc.DocumentElement().Attribute("b").value_or("?"), c.expected);
+        EXPECT_EQ(doc.DocumentElement().Text(), c.expected + c.expected);
+    }
+
+    // Comments, CDATA and processing instructions hold the characters as written.
+    TXMLDocument doc;
+    doc.LoadFromXML("<?pi &#0;?><r><!--&#0;--><![CDATA[&#0;]]><!--->&#0;--><?p?>&#0;?></r>");
+    std::vector<TXMLNode> top = doc.ChildNodes();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].Text(), "&#0;");
+    std::vector<TXMLNode> inner = doc.DocumentElement().ChildNodes();
+    ASSERT_EQ(inner.size(), 5u);
+    EXPECT_EQ(inner[0].Text(), "&#0;");
+    EXPECT_EQ(inner[1].Text(), "&#0;");
+    EXPECT_EQ(inner[2].Text(), "->&#0;"); // "<!--->" does not end the comment
+    EXPECT_EQ(inner[3].Text(), "");       // "<?p?>" ends the instruction
+    EXPECT_EQ(inner[4].Text(), "\xEF\xBF\xBD?>");
+
+    // An error after a mended reference is placed in the text as given.
+    try {
+        doc.LoadFromXML("<r a='&#0;&#0;'>&#0;</x>");
+        FAIL() << "no exception";
+    } catch (const EXMLDocError &e) {
+        EXPECT_EQ(e.Column, 23) << e.Message();
+    }
+}
+
+// A CR read from a reference stays a CR through any number of save and load cycles, and line
+// ends in processing instructions read as LF like everywhere else.
+TEST(XmlParse, CarriageReturnsSurviveSaveAndLoad) {
+    TXMLDocument doc;
+    doc.LoadFromXML("<?pi one\r\ntwo\rthree?><r a=\"&#13;\">a&#13;&#10;b&#13;</r>");
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        const AnsiString saved = doc.SaveToXML();
+        doc.LoadFromXML(saved);
+        EXPECT_EQ(doc.SaveToXML(), saved);
+    }
+    EXPECT_EQ(doc.DocumentElement().Text(), "a\r\nb\r");
+    EXPECT_EQ(doc.DocumentElement().Attribute("a").value_or(""), "\r");
+    EXPECT_EQ(doc.ChildNodes()[0].Text(), "one\ntwo\nthree");
 }
 
 TEST(XmlBuild, ForbiddenCharactersAreDroppedAndBadNamesRefused) {
