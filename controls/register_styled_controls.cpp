@@ -4,6 +4,7 @@
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
 #include "controls/sx_edits.h"
+#include "controls/sx_frame_controller.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
@@ -18,5 +19,6 @@ void RegisterStyledControls() {
                      &TSxGroupBox::StaticClass, &TSxLabel::StaticClass, &TSxComboBox::StaticClass,
                      &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
                      &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TSxOpenDialog::StaticClass,
-                     &TSxSaveDialog::StaticClass});
+                     &TSxSaveDialog::StaticClass, &TSxFrameController::StaticClass,
+                     &TSxControlButton::StaticClass});
 }

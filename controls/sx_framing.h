@@ -1,7 +1,7 @@
 // The framing block every framed styled control carries: frame style and colours for the normal
 // and the hot (mouse-over or focused) look, which sides get a frame, and the colours for disabled
-// and focused states. The values are kept and streamed; the controls still paint with their
-// classic look until the suite's own painters take them over.
+// and focused states. TSxFramed puts the block on a windowed control: it shows the state colour,
+// paints the custom frame in the non-client area, and follows a TSxFrameController.
 #pragma once
 
 #include "platform/core/properties.h"
@@ -51,6 +51,25 @@ struct TSxFraming {
     bool TabOnEnter = false;
 };
 
+// Property indexes of the framing block, as a frame controller pushes them.
+enum TSxFramingProperty {
+    fpiAll,
+    fpiColor,
+    fpiFocusColor,
+    fpiDisabledColor,
+    fpiParentColor,
+    fpiFlatButtonColor,
+    fpiFlatButtons,
+    fpiFrameColor,
+    fpiFrameHotColor,
+    fpiFrameHotTrack,
+    fpiFrameHotStyle,
+    fpiFrameSides,
+    fpiFrameStyle,
+    fpiFrameVisible,
+    fpiFramingPreference
+};
+
 namespace sxcontrols {
 
 // Points a component reference at Value, moving the free notification that clears it with it.
@@ -72,10 +91,14 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     auto field = [](auto Member) {
         return std::make_pair([Member](T *Self) { return Self->Framing().*Member; },
                               [Member](T *Self, auto Value) {
-                                  if (Self->Framing().*Member == Value)
-                                      return;
-                                  Self->Framing().*Member = Value;
-                                  Self->Invalidate();
+                                  if constexpr (requires { Self->SetFramingValue(Member, Value); }) {
+                                      Self->SetFramingValue(Member, Value);
+                                  } else {
+                                      if (Self->Framing().*Member == Value)
+                                          return;
+                                      Self->Framing().*Member = Value;
+                                      Self->Invalidate();
+                                  }
                               });
     };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
@@ -111,6 +134,8 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
              set(Self, V);
          }).Default(fpXPThemes);
     }
+    if constexpr (requires(T *Self) { Self->SetFrameController(nullptr); })
+        p.Object("FrameController", &T::FrameController, &T::SetFrameController);
 }
 
 } // namespace sxcontrols
