@@ -5,12 +5,12 @@
 #pragma once
 
 #include "controls/sx_common.h"
+#include "controls/sx_frame_controller.h"
 #include "controls/sx_framing.h"
 #include "controls/sx_panels.h"
 #include "platform/ui/stdctrls/buttons.h"
 
 class TCustomImageList;
-class TSxFrameController;
 
 // Sent to the siblings of a group button that went down (WParam: group index, LParam: the sender).
 constexpr unsigned CM_SXBUTTONPRESSED = 9249;
@@ -164,7 +164,7 @@ struct TSxGlyphLook {
     int GlyphWidth = 13, GlyphHeight = 13;
 };
 
-template <class Base> class TSxGlyphButton : public Base {
+template <class Base> class TSxGlyphButton : public Base, public IFrameControllerClient {
   public:
     using Base::Base;
     TSxButtonLook &Look() { return FLook; }
@@ -174,7 +174,7 @@ template <class Base> class TSxGlyphButton : public Base {
     void SetUseCustomGlyphs(bool Value);
     TSxFrameController *FrameController() const { return FFrameController; }
     void SetFrameController(TSxFrameController *Value);
-    void ApplyFrameController();
+    void ApplyFrameController() override;
     // A colour equal to a key colour of the glyph art moves one step off it.
     TColor MapGlyphColor(TColor Color) const;
     TRect GlyphRect() const;
