@@ -342,9 +342,9 @@ void TSxToolButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (menu->Items()->Count() == 0)
         return;
     // The press that closes the menu does not open it again.
-    if (FLastDrop != 0 && sxcontrols::Ticks() - FLastDrop < 100) {
+    if (FLastDrop && sxcontrols::Ticks() - *FLastDrop < 100) {
         FPlainClick = true;
-        FLastDrop = 0;
+        FLastDrop.reset();
         SetCaptureControl(nullptr);
         return;
     }

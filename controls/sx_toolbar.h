@@ -8,6 +8,8 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 
+#include <optional>
+
 class TCustomImageList;
 class TPopupMenu;
 class TSxToolbar;
@@ -129,7 +131,7 @@ class TSxToolButton : public TGraphicControl {
     int FGroupIndex = 0;
     TState FState = tbsUp;
     bool FDragging = false, FMouseOver = false, FPlainClick = true, FSyncing = false;
-    std::int64_t FLastDrop = 0;
+    std::optional<std::int64_t> FLastDrop; // when the menu was last dropped
 };
 
 enum TSxControlButtonStyle { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };
