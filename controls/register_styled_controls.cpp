@@ -1,5 +1,6 @@
 #include "controls/register_styled_controls.h"
 
+#include "controls/sx_background.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
@@ -20,5 +21,5 @@ void RegisterStyledControls() {
                      &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
                      &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass, &TSxFrameController::StaticClass,
-                     &TSxControlButton::StaticClass});
+                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass});
 }
