@@ -8,6 +8,7 @@
 #include "controls/sx_frame_controller.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
+#include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
 #include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
@@ -21,5 +22,5 @@ void RegisterStyledControls() {
                      &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
                      &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass, &TSxFrameController::StaticClass,
-                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass});
+                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass, &TSxStatusBar::StaticClass});
 }

@@ -1,5 +1,6 @@
 // The tool bar's layout, its settings pushed to the buttons, the drop-down button with its menu, the
 // accelerators of tool buttons, and the control button's auto-repeat on the virtual clock.
+#include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
 #include "form_fixture.h"
 #include "platform/ui/stdctrls/menus.h"
@@ -224,6 +225,66 @@ TEST_F(ToolbarTest, ControlButtonRepeatsWhileHeld) {
     EXPECT_EQ(clicks, 5) << "released: no more repeats";
     // The arrow is drawn in the face.
     EXPECT_EQ(PixelOf(button, 8, 9), ColorToRGB(clBlack));
+}
+
+// A form that records the system commands it is sent.
+class TCommandForm : public TForm {
+  public:
+    using TForm::TForm;
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == WM_SYSCOMMAND)
+            Commands.push_back(unsigned(Message.WParam));
+        TForm::WndProc(Message);
+    }
+    std::vector<unsigned> Commands;
+};
+
+TEST_F(ToolbarTest, StatusBarGripSizesOnlyASizeableForm) {
+    struct Case {
+        TFormBorderStyle Border;
+        TWindowState State;
+        bool Grip;
+    } cases[] = {{bsSizeable, wsNormal, true}, {bsDialog, wsNormal, false}, {bsSizeable, wsMaximized, false}};
+    for (const Case &c : cases) {
+        auto *form = new TCommandForm(nullptr);
+        form->SetBorderStyle(c.Border);
+        form->SetBounds(0, 0, 300, 200);
+        form->Show();
+        form->SetWindowState(c.State);
+        auto *bar = new TSxStatusBar(form);
+        bar->SetParent(form);
+        Display.ProcessMessages();
+        EXPECT_EQ(bar->Height(), 19);
+        EXPECT_EQ(bar->Top() + bar->Height(), form->ClientHeight()) << "at the bottom";
+        EXPECT_EQ(bar->GripValid(), c.Grip) << c.Border;
+        Display.Click(bar->ClientToScreen({bar->Width() - 4, 10}));
+        EXPECT_EQ(form->Commands, c.Grip ? std::vector<unsigned>{SC_SIZE + 8} : std::vector<unsigned>{}) << c.Border;
+        if (c.Grip)
+            EXPECT_EQ(PixelOf(bar, bar->Width() - 5, bar->Height() - 1 - 12), ColorToRGB(clBtnHighlight));
+        delete form;
+    }
+}
+
+TEST_F(ToolbarTest, StatusBarSimpleModeAndScaledPanes) {
+    auto *bar = Make<TSxStatusBar>();
+    bar->SetAlign(alNone);
+    bar->SetBounds(0, 0, 200, 19);
+    auto *a = Make<TSxPanel>(bar);
+    auto *b = Make<TSxPanel>(bar);
+    a->SetBounds(0, 0, 50, 17);
+    b->SetBounds(50, 0, 150, 17);
+    b->SetVisible(false);
+    bar->SetSimpleStatus(true);
+    EXPECT_FALSE(a->Visible());
+    bar->SetSimpleStatus(false);
+    EXPECT_TRUE(a->Visible());
+    EXPECT_TRUE(b->Visible()) << "every pane shows again, also one hidden before";
+    bar->SetAutoScalePanes(true);
+    bar->SetWidth(300);
+    EXPECT_EQ(a->Width(), 75);
+    EXPECT_EQ(b->Width(), 225);
+    bar->SetBorderOuter(fsLowered);
+    EXPECT_FALSE(bar->AutoStyle()) << "a border set by hand ends the automatic style";
 }
 
 } // namespace
