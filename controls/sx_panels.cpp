@@ -69,6 +69,8 @@ void TSxPanel::BordersChanged() {
 }
 
 void TSxPanel::SetBorderOuter(TFrameStyleEx Value) {
+    if (!FStylingBorders)
+        BorderSetByHand();
     if (FBorderOuter == Value)
         return;
     FBorderOuter = Value;
@@ -76,6 +78,8 @@ void TSxPanel::SetBorderOuter(TFrameStyleEx Value) {
 }
 
 void TSxPanel::SetBorderInner(TFrameStyleEx Value) {
+    if (!FStylingBorders)
+        BorderSetByHand();
     if (FBorderInner == Value)
         return;
     FBorderInner = Value;
@@ -83,6 +87,8 @@ void TSxPanel::SetBorderInner(TFrameStyleEx Value) {
 }
 
 void TSxPanel::SetBorderSides(TSides Value) {
+    if (!FStylingBorders)
+        BorderSetByHand();
     if (FBorderSides == Value)
         return;
     FBorderSides = Value;

@@ -86,6 +86,10 @@ class TSxPanel : public TPanel, public IFrameControllerClient {
         Invalidate();
     }
     void BordersChanged();
+    // A border setter ran outside a styling of the panel's own (FStylingBorders): bars that style
+    // their border automatically stop doing so.
+    virtual void BorderSetByHand() {}
+    bool FStylingBorders = false;
 
   private:
     TFrameStyleEx FBorderOuter = fsRaised;

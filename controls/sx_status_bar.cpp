@@ -29,31 +29,13 @@ TSxStatusBar::TSxStatusBar(TComponent *AOwner) : TSxPanel(AOwner) {
 
 void TSxStatusBar::ApplyStatusStyle() {
     // The automatic style keeps AutoStyle as it was.
-    FStyling = true;
+    FStylingBorders = true;
     SetBorderInner(fsNone);
     SetBorderOuter(fsNone);
     SetBorderSides(AllSides);
     SetBorderWidth(0);
     SetHeight(19);
-    FStyling = false;
-}
-
-void TSxStatusBar::SetBorderOuter(TFrameStyleEx Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderOuter(Value);
-}
-
-void TSxStatusBar::SetBorderInner(TFrameStyleEx Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderInner(Value);
-}
-
-void TSxStatusBar::SetBorderSides(TSides Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderSides(Value);
+    FStylingBorders = false;
 }
 
 void TSxStatusBar::Loaded() {

@@ -23,9 +23,6 @@ class TSxStatusBar : public TSxPanel {
     void SetSimpleCaption(const AnsiString &Value);
     TFrameStyle SimpleFrameStyle() const { return FSimpleFrameStyle; }
     void SetSimpleFrameStyle(TFrameStyle Value);
-    void SetBorderOuter(TFrameStyleEx Value) override;
-    void SetBorderInner(TFrameStyleEx Value) override;
-    void SetBorderSides(TSides Value) override;
 
     // The parent form can be sized by the grip: sizeable border and not maximized.
     bool GripValid();
@@ -33,6 +30,7 @@ class TSxStatusBar : public TSxPanel {
     void ApplyStatusStyle();
 
   protected:
+    void BorderSetByHand() override { FAutoStyle = false; }
     void Loaded() override;
     void Paint() override;
     void Resize() override;
@@ -45,7 +43,6 @@ class TSxStatusBar : public TSxPanel {
     bool FAutoStyle = true, FAutoScalePanes = false, FShowSizeGrip = true, FSimpleStatus = false;
     AnsiString FSimpleCaption;
     TFrameStyle FSimpleFrameStyle = fsFlat;
-    bool FStyling = false;
     bool FFirstResize = true;
     int FLastWidth = 0;
 };

@@ -861,42 +861,24 @@ void TSxToolbar::Publish(TPropertyTable &Table) {
 }
 
 TSxToolbar::TSxToolbar(TComponent *AOwner) : TSxPanel(AOwner), FBackground(std::make_unique<TBitmap>()) {
-    FStyling = true;
+    FStylingBorders = true;
     TControl::SetAlign(alTop);
     AdjustBordersForAlign(alTop);
-    FStyling = false;
+    FStylingBorders = false;
     TSxPanel::SetBounds(Left(), Top(), 32, 32);
 }
 
 TSxToolbar::~TSxToolbar() = default;
 
-void TSxToolbar::SetBorderOuter(TFrameStyleEx Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderOuter(Value);
-}
-
-void TSxToolbar::SetBorderInner(TFrameStyleEx Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderInner(Value);
-}
-
-void TSxToolbar::SetBorderSides(TSides Value) {
-    if (!FStyling)
-        FAutoStyle = false;
-    TSxPanel::SetBorderSides(Value);
-}
-
 void TSxToolbar::AdjustBordersForAlign(TAlign Value) {
-    FStyling = true;
+    FStylingBorders = true;
     SetBorderInner(fsNone);
     SetBorderOuter(FShowDivider ? fsGroove : fsNone);
     SetBorderSides(Value == alBottom  ? TSides{sdBottom}
                    : Value == alLeft  ? TSides{sdLeft}
                    : Value == alRight ? TSides{sdRight}
                                       : TSides{sdTop});
-    FStyling = false;
+    FStylingBorders = false;
     Invalidate();
 }
 
@@ -904,9 +886,9 @@ void TSxToolbar::SetShowDivider(bool Value) {
     if (FShowDivider == Value)
         return;
     FShowDivider = Value;
-    FStyling = true;
+    FStylingBorders = true;
     SetBorderOuter(Value ? fsGroove : fsNone);
-    FStyling = false;
+    FStylingBorders = false;
 }
 
 void TSxToolbar::SetAlign(TAlign Value) {

@@ -224,9 +224,6 @@ class TSxToolbar : public TSxPanel {
     void SetShowDivider(bool Value);
     // Hides the control's setter: the bar restyles its border and resizes on a new alignment.
     void SetAlign(TAlign Value);
-    void SetBorderOuter(TFrameStyleEx Value) override;
-    void SetBorderInner(TFrameStyleEx Value) override;
-    void SetBorderSides(TSides Value) override;
 
     // Places the controls in rows (columns when vertical) and, with AutoResize, fits the bar to them.
     void ArrangeControls();
@@ -235,6 +232,7 @@ class TSxToolbar : public TSxPanel {
     TNotifyEvent OnVisibleChanged;
 
   protected:
+    void BorderSetByHand() override { FAutoStyle = false; }
     void Loaded() override;
     void Paint() override;
     void Resize() override;
@@ -252,7 +250,7 @@ class TSxToolbar : public TSxPanel {
         ArrangeControls();
     }
     bool VetoHostParent(bool Flag) const;
-    bool FAutoResize = true, FAutoStyle = true, FStyling = false;
+    bool FAutoResize = true, FAutoStyle = true;
     std::unique_ptr<TBitmap> FBackground;
     int FButtonWidth = 25, FButtonHeight = 25;
     TButtonLayout FButtonLayout = blGlyphLeft;
