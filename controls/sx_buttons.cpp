@@ -163,6 +163,8 @@ void TSxButton::Publish(TPropertyTable &Table) {
     p.Enumeration("TextStyle", TextStyleInfo, &T::TextStyle, &T::SetTextStyle).Default(tsNormal);
     p.Boolean("ThemeAware", &T::ThemeAware, &T::SetThemeAware).Default(true);
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
+    // Older forms: read into HotTrack, never written.
+    p.Boolean("FrameFlat", [](T *) { return false; }, &T::SetHotTrack).Stored(false);
 }
 
 TSxButton::TSxButton(TComponent *AOwner) : TButton(AOwner) {
@@ -912,6 +914,13 @@ template <class T> void PublishGlyphButton(TPublisher<T> &p) {
              Self->Invalidate();
          })
         .Default(tsNormal);
+    p.Boolean(
+         "Flat", [](T *) { return false; },
+         [](T *Self, bool V) {
+             Self->Look().HotTrack = V;
+             Self->Invalidate();
+         })
+        .Stored(false); // older forms' name for HotTrack
     p.Boolean(
          "Transparent", [](T *Self) { return Self->Look().Transparent; },
          [](T *Self, bool V) {

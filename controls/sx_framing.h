@@ -101,32 +101,49 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
                                   }
                               });
     };
+    // While a controller is attached it supplies the block at load: the form does not store it.
+    auto guarded = [](auto &&Builder) {
+        if constexpr (requires(T *Self) { Self->FrameController(); })
+            Builder.Stored([](T *Self) { return Self->FrameController() == nullptr; });
+    };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
         auto [get, set] = field(Member);
-        p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        guarded(p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
     };
     color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
-    color("FocusColor", &TSxFraming::FocusColor, clWindow);
+    {
+        auto [get, set] = field(&TSxFraming::FocusColor);
+        auto builder = p.Integer("FocusColor", get, [set](T *Self, TColor V) { set(Self, V); })
+                           .Default(clWindow)
+                           .Idents(ColorIdentMap());
+        // Stored only when it was set apart from Color (and no controller supplies it).
+        if constexpr (requires(T *Self) { Self->NormalColor(); })
+            builder.Stored([](T *Self) {
+                return !Self->FrameController() &&
+                       ColorToRGB(Self->Framing().FocusColor) != ColorToRGB(Self->NormalColor());
+            });
+    }
     color("FrameColor", &TSxFraming::FrameColor, clBtnShadow);
     color("FrameHotColor", &TSxFraming::FrameHotColor, clBtnShadow);
     auto flag = [&](const char *Name, bool TSxFraming::*Member) {
         auto [get, set] = field(Member);
-        p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+        return p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
     };
-    flag("FrameHotTrack", &TSxFraming::FrameHotTrack);
-    flag("FrameVisible", &TSxFraming::FrameVisible);
+    guarded(flag("FrameHotTrack", &TSxFraming::FrameHotTrack));
+    guarded(flag("FrameVisible", &TSxFraming::FrameVisible));
     flag("TabOnEnter", &TSxFraming::TabOnEnter);
     auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
         auto [get, set] = field(Member);
-        p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default);
+        guarded(p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); })
+                    .Default(Default));
     };
     style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
     style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);
     {
         auto [get, set] = field(&TSxFraming::FrameSides);
-        p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
-             set(Self, V);
-         }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom});
+        guarded(p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
+                     set(Self, V);
+                 }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom}));
     }
     {
         auto [get, set] = field(&TSxFraming::FramingPreference);
@@ -134,8 +151,26 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
              set(Self, V);
          }).Default(fpXPThemes);
     }
-    if constexpr (requires(T *Self) { Self->SetFrameController(nullptr); })
+    if constexpr (requires(T *Self) { Self->SetFrameController(nullptr); }) {
         p.Object("FrameController", &T::FrameController, &T::SetFrameController);
+    }
+    if constexpr (requires(T *Self, bool V) { Self->SetFramingValue(&TSxFraming::FrameHotTrack, V); }) {
+        // Names older forms stored: read and mapped, never written.
+        p.Boolean(
+             "FrameFlat", [](T *) { return false; },
+             [](T *Self, bool V) {
+                 Self->SetFramingValue(&TSxFraming::FrameHotTrack, V);
+                 if (V) {
+                     Self->SetFramingValue(&TSxFraming::FrameStyle, fsStatus);
+                     Self->SetFramingValue(&TSxFraming::FrameHotStyle, fsLowered);
+                 }
+             })
+            .Stored(false);
+        p.Enumeration(
+             "FrameFocusStyle", FrameStyleInfo, [](T *Self) { return Self->Framing().FrameHotStyle; },
+             [](T *Self, TFrameStyle V) { Self->SetFramingValue(&TSxFraming::FrameHotStyle, V); })
+            .Stored(false);
+    }
 }
 
 } // namespace sxcontrols

@@ -122,6 +122,7 @@ void TSxLabel::Publish(TPropertyTable &Table) {
     borderColor("BorderShadow", &TSxBorderLook::BorderShadow, clBtnShadow);
     borderColor("FlatColor", &TSxBorderLook::FlatColor, clBtnShadow);
     p.Object("FrameController", &T::FrameController, &T::SetFrameController);
+    sxcontrols::SkipSet(p, "FrameSides");
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
 }

@@ -45,6 +45,7 @@ void TSxPanel::Publish(TPropertyTable &Table) {
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
     p.Boolean("ThemeAware", &T::ThemeAware, &T::SetThemeAware).Default(true);
     p.Object("FrameController", &T::FrameController, &T::SetFrameController);
+    sxcontrols::SkipSet(p, "FrameSides");
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
     p.Event("OnPaint", &T::OnPaint);

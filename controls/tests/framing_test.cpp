@@ -6,6 +6,7 @@
 #include "controls/sx_label.h"
 #include "controls/sx_panels.h"
 #include "form_fixture.h"
+#include "platform/core/text_form.h"
 
 namespace {
 
@@ -140,6 +141,65 @@ TEST_F(FramingTest, ClientsTakeWhatTheyUseAndForgetARemovedController) {
     EXPECT_EQ(edit->FrameController(), nullptr);
     EXPECT_EQ(label->FrameController(), nullptr);
     EXPECT_EQ(panel->BorderOuter(), fsStatus) << "the last values stay";
+}
+
+} // namespace
+
+namespace {
+
+class TOldForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+};
+const TMetaClass TOldForm::StaticClass("TOldForm", &TForm::StaticClass, nullptr, &ComponentFactory<TOldForm>);
+
+TEST_F(FramingTest, OlderFormsAreReadAndWrittenAnew) {
+    const char *text = R"(object OldForm: TOldForm
+  object Ctl: TSxFrameController
+    FrameVisible = True
+  end
+  object Edit: TSxEdit
+    FrameFlat = True
+    FrameFocusStyle = fsGroove
+  end
+  object Grouped: TSxEdit
+    FrameController = Ctl
+    FrameStyle = fsBump
+  end
+  object Label: TSxLabel
+    FrameSides = [sdLeft]
+  end
+  object Panel: TSxPanel
+    FrameSides = [sdTop]
+  end
+  object Button: TSxButton
+    FrameFlat = True
+  end
+  object Check: TSxCheckBox
+    Flat = True
+  end
+end
+)";
+    TOldForm form(nullptr);
+    ReadComponentText(&form, text, "old.form");
+    auto *edit = dynamic_cast<TSxEdit *>(form.FindComponent("Edit"));
+    EXPECT_TRUE(edit->Framing().FrameHotTrack);
+    EXPECT_EQ(edit->Framing().FrameStyle, fsStatus);
+    EXPECT_EQ(edit->Framing().FrameHotStyle, fsGroove) << "FrameFocusStyle, read after FrameFlat, wins";
+    EXPECT_TRUE(dynamic_cast<TSxButton *>(form.FindComponent("Button"))->HotTrack());
+    EXPECT_TRUE(dynamic_cast<TSxCheckBox *>(form.FindComponent("Check"))->Look().HotTrack);
+    const AnsiString written = WriteComponentText(&form);
+    for (const char *old : {"FrameFlat", "FrameFocusStyle", "FrameSides = [sd", "Flat = True"})
+        EXPECT_EQ(written.find(old), AnsiString::npos) << old << " written in\n" << written;
+    EXPECT_NE(written.find("FrameHotTrack = True"), AnsiString::npos) << written;
+    // The grouped edit's framing comes from its controller and is not stored with it.
+    const size_t grouped = written.find("object Grouped");
+    ASSERT_NE(grouped, AnsiString::npos);
+    EXPECT_EQ(written.find("FrameStyle", grouped), AnsiString::npos) << written;
+    EXPECT_TRUE(dynamic_cast<TSxEdit *>(form.FindComponent("Grouped"))->Framing().FrameVisible)
+        << "the controller's values win after loading";
 }
 
 } // namespace
