@@ -7,6 +7,8 @@
 
 #include "controls/bitmap_routines.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/core/sysutils.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -1007,12 +1009,86 @@ void TSxToolbar::SetImages(TCustomImageList *Value) {
 
 void TSxToolbar::Notification(TComponent *AComponent, TOperation Operation) {
     TSxPanel::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FImages)
         FImages = nullptr;
+    auto it = std::find(FOrder.begin(), FOrder.end(), AComponent);
+    if (it != FOrder.end()) {
+        FOrder.erase(it);
+        if (!ComponentState().Contains(csDestroying))
+            ArrangeControls();
+    }
+}
+
+void TSxToolbar::DefineProperties(TFiler *Filer) {
+    TSxPanel::DefineProperties(Filer);
+    Filer->DefineProperty(
+        "ToolbarControls",
+        [this](TReader *Reader) {
+            FStoredNames.emplace();
+            Reader->ReadListBegin();
+            while (!Reader->EndOfList()) {
+                const AnsiString name = Reader->ReadIdent();
+                if (std::none_of(FStoredNames->begin(), FStoredNames->end(),
+                                 [&](const AnsiString &n) { return SameText(n, name); }))
+                    FStoredNames->push_back(name);
+            }
+            Reader->ReadListEnd();
+        },
+        [this](TWriter *Writer) {
+            PruneOrder();
+            Writer->WriteListBegin();
+            for (TControl *c : FOrder)
+                Writer->WriteIdent(c->Name());
+            Writer->WriteListEnd();
+        },
+        !FOrder.empty());
+}
+
+// Children leave the bar without telling it: the list keeps only the bar's current children (the
+// pointers of gone ones are compared, never followed).
+void TSxToolbar::PruneOrder() {
+    std::vector<TControl *> children;
+    for (int i = 0; i < ControlCount(); ++i)
+        children.push_back(Controls(i));
+    std::erase_if(FOrder, [&](TControl *c) { return std::find(children.begin(), children.end(), c) == children.end(); });
+}
+
+// The stored order names the owner's components: controls of this bar keep their place, other
+// components are skipped, and a name now on another parent lets the bar's unlisted children follow.
+void TSxToolbar::ResolveStoredOrder() {
+    if (!FStoredNames) {
+        for (int i = 0; i < ControlCount(); ++i)
+            if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+                FOrder.push_back(Controls(i));
+        return;
+    }
+    // The stored order replaces the reading order the children came in.
+    FOrder.clear();
+    bool elsewhere = false;
+    for (const AnsiString &name : *FStoredNames) {
+        TComponent *found = Owner() ? Owner()->FindComponent(name) : nullptr;
+        auto *control = dynamic_cast<TControl *>(found);
+        if (!control)
+            continue;
+        if (control->Parent() != this) {
+            elsewhere = true;
+            continue;
+        }
+        if (std::find(FOrder.begin(), FOrder.end(), control) == FOrder.end())
+            FOrder.push_back(control);
+    }
+    if (elsewhere)
+        for (int i = 0; i < ControlCount(); ++i)
+            if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+                FOrder.push_back(Controls(i));
+    FStoredNames.reset();
 }
 
 void TSxToolbar::Loaded() {
     TSxPanel::Loaded();
+    ResolveStoredOrder();
     for (int i = 0; i < ControlCount(); ++i)
         if (auto *b = dynamic_cast<TSxToolButton *>(Controls(i)))
             b->SyncWithToolbar();
@@ -1064,11 +1140,17 @@ void TSxToolbar::ArrangeControls() {
     } done{FArranging};
     const bool vertical = FOrientation == orVertical;
     const bool designing = ComponentState().Contains(csDesigning);
+    PruneOrder();
+    // A control that came to align inside the bar joins the list at its end.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+            FOrder.push_back(Controls(i));
     int position = FMargin, row = 1, widest = 0;
     int pitch = FRowHeight;
     bool first = true;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl *c = Controls(i);
+    for (TControl *c : std::vector<TControl *>(FOrder)) {
+        if (c->Parent() != this)
+            continue;
         if ((!c->Visible() && !designing) || c->ComponentState().Contains(csDestroying))
             continue;
         const int along = vertical ? c->Height() : c->Width();

@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls/buttons.h"
 
 #include <optional>
+#include <vector>
 
 class TCustomImageList;
 class TPopupMenu;
@@ -227,6 +228,8 @@ class TSxToolbar : public TSxPanel {
 
     // Places the controls in rows (columns when vertical) and, with AutoResize, fits the bar to them.
     void ArrangeControls();
+    // The controls in layout order (streamed by name as "ToolbarControls").
+    const std::vector<TControl *> &ControlOrder() const { return FOrder; }
     void ApplyButtonLayout(int Width, int Height, bool ShowCaptions);
     void AdjustBordersForAlign(TAlign Value);
     TNotifyEvent OnVisibleChanged;
@@ -240,9 +243,14 @@ class TSxToolbar : public TSxPanel {
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void PaintCaptionText(TRect Rect) override;
+    void DefineProperties(TFiler *Filer) override;
 
   private:
     void Notify(unsigned Message);
+    void ResolveStoredOrder();
+    void PruneOrder();
+    std::vector<TControl *> FOrder;
+    std::optional<std::vector<AnsiString>> FStoredNames; // while read from a form
     template <class V> void Rearrange(V &Field, V Value) {
         if (Field == Value)
             return;

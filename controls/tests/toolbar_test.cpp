@@ -3,6 +3,7 @@
 #include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
 #include "form_fixture.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/menus.h"
 
 namespace {
@@ -225,6 +226,44 @@ TEST_F(ToolbarTest, ControlButtonRepeatsWhileHeld) {
     EXPECT_EQ(clicks, 5) << "released: no more repeats";
     // The arrow is drawn in the face.
     EXPECT_EQ(PixelOf(button, 8, 9), ColorToRGB(clBlack));
+}
+
+class TBarForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+};
+const TMetaClass TBarForm::StaticClass("TBarForm", &TForm::StaticClass, nullptr, &ComponentFactory<TBarForm>);
+
+TEST_F(ToolbarTest, StoredControlOrderIsKept) {
+    const char *text = R"(object BarForm: TBarForm
+  Width = 400
+  object Bar: TSxToolbar
+    ToolbarControls = (B3 B1 Missing B2)
+    object B1: TSxToolButton
+    end
+    object B2: TSxToolButton
+    end
+    object B3: TSxToolButton
+    end
+  end
+end
+)";
+    TBarForm form(nullptr);
+    ReadComponentText(&form, text, "bar.form");
+    auto *bar = dynamic_cast<TSxToolbar *>(form.FindComponent("Bar"));
+    auto at = [&](const char *Name) { return dynamic_cast<TControl *>(form.FindComponent(Name))->Left(); };
+    EXPECT_EQ(at("B3"), 4);
+    EXPECT_EQ(at("B1"), 29);
+    EXPECT_EQ(at("B2"), 54);
+    EXPECT_NE(WriteComponentText(&form).find("ToolbarControls = (\n      B3\n      B1\n      B2)"), AnsiString::npos)
+        << WriteComponentText(&form);
+    // A button that goes leaves the order; the rest close up.
+    delete form.FindComponent("B1");
+    bar->ArrangeControls();
+    EXPECT_EQ(bar->ControlOrder().size(), 2u);
+    EXPECT_EQ(at("B2"), 29);
 }
 
 // A form that records the system commands it is sent.
