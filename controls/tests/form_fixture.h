@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+// The root of a form text read in a test ("object Name: TTestForm").
+class TTestForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+};
+inline const TMetaClass TTestForm::StaticClass("TTestForm", &TForm::StaticClass, nullptr, &ComponentFactory<TTestForm>);
+
 class StyledFormTest : public ::testing::Test {
   protected:
     void SetUp() override {

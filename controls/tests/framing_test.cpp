@@ -147,16 +147,8 @@ TEST_F(FramingTest, ClientsTakeWhatTheyUseAndForgetARemovedController) {
 
 namespace {
 
-class TOldForm : public TForm {
-  public:
-    static const TMetaClass StaticClass;
-    TClass ClassType() const override { return &StaticClass; }
-    using TForm::TForm;
-};
-const TMetaClass TOldForm::StaticClass("TOldForm", &TForm::StaticClass, nullptr, &ComponentFactory<TOldForm>);
-
 TEST_F(FramingTest, OlderFormsAreReadAndWrittenAnew) {
-    const char *text = R"(object OldForm: TOldForm
+    const char *text = R"(object OldForm: TTestForm
   object Ctl: TSxFrameController
     FrameVisible = True
   end
@@ -182,7 +174,7 @@ TEST_F(FramingTest, OlderFormsAreReadAndWrittenAnew) {
   end
 end
 )";
-    TOldForm form(nullptr);
+    TTestForm form(nullptr);
     ReadComponentText(&form, text, "old.form");
     auto *edit = dynamic_cast<TSxEdit *>(form.FindComponent("Edit"));
     EXPECT_TRUE(edit->Framing().FrameHotTrack);

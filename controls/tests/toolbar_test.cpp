@@ -228,16 +228,8 @@ TEST_F(ToolbarTest, ControlButtonRepeatsWhileHeld) {
     EXPECT_EQ(PixelOf(button, 8, 9), ColorToRGB(clBlack));
 }
 
-class TBarForm : public TForm {
-  public:
-    static const TMetaClass StaticClass;
-    TClass ClassType() const override { return &StaticClass; }
-    using TForm::TForm;
-};
-const TMetaClass TBarForm::StaticClass("TBarForm", &TForm::StaticClass, nullptr, &ComponentFactory<TBarForm>);
-
 TEST_F(ToolbarTest, StoredControlOrderIsKept) {
-    const char *text = R"(object BarForm: TBarForm
+    const char *text = R"(object BarForm: TTestForm
   Width = 400
   object Bar: TSxToolbar
     ToolbarControls = (B3 B1 Missing B2)
@@ -250,7 +242,7 @@ TEST_F(ToolbarTest, StoredControlOrderIsKept) {
   end
 end
 )";
-    TBarForm form(nullptr);
+    TTestForm form(nullptr);
     ReadComponentText(&form, text, "bar.form");
     auto *bar = dynamic_cast<TSxToolbar *>(form.FindComponent("Bar"));
     auto at = [&](const char *Name) { return dynamic_cast<TControl *>(form.FindComponent(Name))->Left(); };
