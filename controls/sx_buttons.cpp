@@ -11,6 +11,7 @@
 #include "platform/ui/stdctrls/image_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sxcontrols {
 namespace {
@@ -827,6 +828,15 @@ template <class Base> void TSxGlyphButton<Base>::Paint() {
     if (FGlyph.UseCustomGlyphs) {
         const int cell = GlyphCell(pressed);
         BitBlt(art.Canvas(), 0, 0, gw, gh, FCustomGlyphs->Canvas(), cell * gw, 0, SRCCOPY);
+    } else if (FLook.HotTrack) {
+        std::map<TColorRef, TColor> keys;
+        MapKeys(keys, pressed);
+        for (int y = 0; y < gh; ++y)
+            for (int x = 0; x < gw; ++x) {
+                const TColor key = ArtPixel(x, y);
+                auto it = keys.find(TColorRef(key));
+                art.Canvas()->SetPixels(x, y, it == keys.end() ? key : it->second);
+            }
     } else {
         FillRect(art.Canvas(), {0, 0, gw, gh}, FGlyph.TransparentColor);
         TRect box{0, 0, gw, gh};
@@ -868,6 +878,15 @@ template <class Base> void TSxGlyphButton<Base>::Paint() {
         PaintDottedFocusFrame(c, f);
     }
     BitBlt(this->Canvas(), 0, 0, w, h, c, 0, 0, SRCCOPY);
+}
+
+template <class Base> typename TSxGlyphButton<Base>::TTrackColors TSxGlyphButton<Base>::TrackColors() const {
+    if (!HasFullColorDisplay())
+        return {clWindow, clWindow, clWindow};
+    const bool actual = FLook.HotTrackColorType == htctActual;
+    const TColor track = actual ? FLook.HotTrackColor : ComplementTrackColor(FLook.HotTrackColor, 180);
+    const TColor light = actual ? LightenColor(FLook.HotTrackColor, 30) : track;
+    return {light, DarkenColor(track, 30), DarkenColor(clWindow, 20)};
 }
 
 template class TSxGlyphButton<TCheckBox>;
@@ -1044,4 +1063,123 @@ void TSxRadioButton::WndProc(TMessage &Message) {
         break;
     }
     TSxGlyphButton<TRadioButton>::WndProc(Message);
+}
+
+// --- hot-tracking glyph art ---------------------------------------------------------------------------
+
+namespace sxcontrols {
+namespace {
+// Key colours of the glyph art, replaced when the glyph is drawn.
+constexpr TColor kInterior = TColor(0xFFFFFF), kDark = TColor(0x000000), kRingLight = TColor(0x008000),
+                 kMid1 = TColor(0x808080), kMid2 = TColor(0x800080), kSoft1 = TColor(0x000080),
+                 kSoft2 = TColor(0x00FF00), kShadeLR = TColor(0x0000FF), kShadeUL = TColor(0xFF00FF),
+                 kInnerSoft = TColor(0x00FFFF), kDot = TColor(0x800000), kDotEdge = TColor(0xFF0000),
+                 kCorner = TColor(0xFFFF00), kClear = TColor(0x008080);
+
+// The check mark inside the 7 x 7 interior.
+const char *const CheckMark[7] = {"......X", ".....XX", "X...XX.", "XX.XX..", ".XXX...", "..X....", "......."};
+} // namespace
+} // namespace sxcontrols
+
+TColor TSxCheckBox::ArtPixel(int X, int Y) const {
+    using namespace sxcontrols;
+    if (X == 0 || Y == 0 || X == 12 || Y == 12)
+        return kMid1; // the outer square
+    const bool upperLeft = X <= 2 || Y <= 2, lowerRight = X >= 10 || Y >= 10;
+    if (upperLeft || lowerRight)
+        return upperLeft && (!lowerRight || X + Y < 12) ? kShadeUL : kShadeLR;
+    const int ix = X - 3, iy = Y - 3;
+    if (FState == cbGrayed || (FState == cbChecked && CheckMark[iy][ix] == 'X'))
+        return kDotEdge;
+    return kInterior;
+}
+
+void TSxCheckBox::MapKeys(std::map<TColorRef, TColor> &Keys, bool Pressed) const {
+    using namespace sxcontrols;
+    const TTrackColors t = TrackColors();
+    const TColor face = !Enabled() ? FGlyph.DisabledColor : Pressed ? t.PressedBackground : clWindow;
+    Keys[TColorRef(kInterior)] = face;
+    Keys[TColorRef(kMid1)] = FGlyph.FrameColor;
+    Keys[TColorRef(kShadeLR)] = face;
+    Keys[TColorRef(kShadeUL)] = face;
+    Keys[TColorRef(kDotEdge)] = Enabled() ? MapGlyphColor(FLook.HighlightColor) : clBtnShadow;
+    if (Enabled() && !Pressed && FMouseOver) {
+        Keys[TColorRef(kShadeLR)] = t.Dark;
+        Keys[TColorRef(kShadeUL)] = t.Light;
+    }
+}
+
+TColor TSxRadioButton::ArtPixel(int X, int Y) const {
+    using namespace sxcontrols;
+    const double d = std::hypot(X - 6.0, Y - 6.0);
+    const bool upperLeft = X + Y < 12;
+    if (d > 6.6)
+        return kClear;
+    if (d > 6.0)
+        return std::abs(X - 6) == std::abs(Y - 6) ? kCorner : upperLeft ? kSoft1 : kSoft2;
+    if (d > 5.0)
+        return upperLeft ? kDark : kRingLight;
+    if (d > 4.2)
+        return upperLeft ? kMid1 : kMid2;
+    if (d > 3.4)
+        return X + Y == 12 ? kInnerSoft : upperLeft ? kShadeUL : kShadeLR;
+    if (FState == cbChecked && d <= 1.0)
+        return kDot;
+    if (FState == cbChecked && d <= 2.0)
+        return kDotEdge;
+    return kInterior;
+}
+
+void TSxRadioButton::MapKeys(std::map<TColorRef, TColor> &Keys, bool Pressed) const {
+    using namespace sxcontrols;
+    const TColor frame = FGlyph.FrameColor, highlight = FLook.HighlightColor;
+    auto set = [&](TColor key, TColor colour) { Keys[TColorRef(key)] = colour; };
+    if (!HasFullColorDisplay()) {
+        for (TColor key : {kInterior, kMid1, kMid2, kSoft1, kSoft2, kShadeLR, kShadeUL, kInnerSoft})
+            set(key, clWindow);
+        set(kDark, MapGlyphColor(frame));
+        set(kRingLight, MapGlyphColor(frame));
+        set(kDot, MapGlyphColor(highlight));
+        set(kDotEdge, MapGlyphColor(highlight));
+        set(kCorner, MapGlyphColor(frame));
+        return;
+    }
+    const TTrackColors t = TrackColors();
+    set(kInterior, clWindow);
+    set(kDark, MapGlyphColor(frame));
+    set(kRingLight, LightenColor(frame, 10));
+    set(kMid1, MixColors(frame, clWindow, 128));
+    set(kMid2, MixColors(frame, clWindow, 128));
+    set(kSoft1, MixColors(frame, clWindow, 80));
+    set(kSoft2, MixColors(frame, clWindow, 80));
+    for (TColor key : {kShadeLR, kShadeUL, kInnerSoft})
+        set(key, clWindow);
+    set(kDot, MapGlyphColor(highlight));
+    set(kDotEdge, MixColors(highlight, clWindow, 153));
+    set(kCorner, kRingLight); // becomes the frame blended with the background
+    if (!Enabled() || Pressed) {
+        // Disabled, or shown pressed: the same map over the disabled or pressed background.
+        const TColor back = !Enabled() ? FGlyph.DisabledColor : t.PressedBackground;
+        set(kInterior, back);
+        set(kMid1, MixColors(frame, back, 128));
+        set(kMid2, MixColors(frame, back, 128));
+        set(kSoft1, MixColors(frame, back, 80));
+        set(kSoft2, MixColors(frame, back, 80));
+        for (TColor key : {kShadeLR, kShadeUL, kInnerSoft})
+            set(key, back);
+        if (!Enabled()) {
+            set(kDot, clBtnShadow);
+            set(kDotEdge, MixColors(highlight, back, 128));
+        } else {
+            set(kDotEdge, MixColors(highlight, back, 153));
+        }
+    } else if (FMouseOver) {
+        set(kMid1, MixColors(frame, t.Dark, 128));
+        set(kMid2, MixColors(frame, t.Light, 128));
+        set(kSoft1, MixColors(frame, t.Dark, 80));
+        set(kSoft2, MixColors(frame, t.Light, 80));
+        set(kShadeLR, t.Dark);
+        set(kShadeUL, t.Light);
+        set(kInnerSoft, MixColors(t.Light, clWindow, 128));
+    }
 }

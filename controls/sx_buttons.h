@@ -10,6 +10,8 @@
 #include "controls/sx_panels.h"
 #include "platform/ui/stdctrls/buttons.h"
 
+#include <map>
+
 class TCustomImageList;
 
 // Sent to the siblings of a group button that went down (WParam: group index, LParam: the sender).
@@ -187,6 +189,14 @@ template <class Base> class TSxGlyphButton : public Base, public IFrameControlle
     // The custom-strip cell and the classic frame-control state of the current look.
     virtual int GlyphCell(bool Pressed) const = 0;
     virtual unsigned FrameControlState() const = 0;
+    // The hot-tracking look: the 13 x 13 art in key colours, and what each key becomes now.
+    virtual TColor ArtPixel(int X, int Y) const = 0;
+    virtual void MapKeys(std::map<TColorRef, TColor> &Keys, bool Pressed) const = 0;
+    // The track colours of the hot look: the track colour, its light and its dark shade.
+    struct TTrackColors {
+        TColor Light, Dark, PressedBackground;
+    };
+    TTrackColors TrackColors() const;
     void Paint() override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -212,6 +222,8 @@ class TSxCheckBox : public TSxGlyphButton<TCheckBox> {
     int StateCount() const override { return 9; }
     int GlyphCell(bool Pressed) const override;
     unsigned FrameControlState() const override;
+    TColor ArtPixel(int X, int Y) const override;
+    void MapKeys(std::map<TColorRef, TColor> &Keys, bool Pressed) const override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyUp(unsigned short &Key, TShiftState Shift) override;
 };
@@ -229,6 +241,8 @@ class TSxRadioButton : public TSxGlyphButton<TRadioButton> {
     int StateCount() const override { return 6; }
     int GlyphCell(bool Pressed) const override;
     unsigned FrameControlState() const override;
+    TColor ArtPixel(int X, int Y) const override;
+    void MapKeys(std::map<TColorRef, TColor> &Keys, bool Pressed) const override;
 
   private:
     bool FUsingMouse = false;

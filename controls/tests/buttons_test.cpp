@@ -199,6 +199,44 @@ TEST_F(ButtonsTest, CustomGlyphStripsAndKeyColours) {
     EXPECT_EQ(box->MapGlyphColor(clRed), clRed);
 }
 
+TEST_F(ButtonsTest, HotTrackingGlyphsTakeTheirColoursFromTheControl) {
+    auto *box = Make<TSxCheckBox>();
+    box->SetBounds(10, 10, 120, 20);
+    box->SetColor(clWhite);
+    box->Look().HotTrack = true;
+    box->Look().HotTrackColorType = htctActual;
+    box->Look().HotTrackColor = clBlue;
+    box->Look().HighlightColor = TColor(0x00A000); // not the frame-blend key 0x008000
+    box->GlyphLook().FrameColor = clRed;
+    const TRect g = box->GlyphRect();
+    Display.MouseMove({390, 290});
+    EXPECT_EQ(PixelOf(box, g.Left, g.Top + 5), ColorToRGB(clRed)) << "the outer square";
+    EXPECT_EQ(PixelOf(box, g.Left + 6, g.Top + 6), ColorToRGB(clWindow)) << "the interior";
+    EXPECT_EQ(PixelOf(box, g.Left + 11, g.Top + 6), ColorToRGB(clWindow)) << "the lower-right bevel at rest";
+    Display.MouseMove(box->ClientToScreen({g.Left + 6, g.Top + 6}));
+    EXPECT_EQ(PixelOf(box, g.Left + 11, g.Top + 6), ColorToRGB(DarkenColor(clBlue, 30))) << "hot: the dark track";
+    EXPECT_EQ(PixelOf(box, g.Left + 1, g.Top + 6), ColorToRGB(LightenColor(clBlue, 30))) << "hot: the light track";
+    box->SetChecked(true);
+    EXPECT_EQ(PixelOf(box, g.Left + 3 + 3, g.Top + 3 + 4), ColorToRGB(TColor(0x00A000))) << "the check mark";
+    box->SetCaption("Hot tracking");
+    box->SetEnabled(false);
+    EXPECT_EQ(PixelOf(box, g.Left + 3 + 3, g.Top + 3 + 4), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(box, g.Left + 4, g.Top + 8), ColorToRGB(box->GlyphLook().DisabledColor));
+    auto *radio = Make<TSxRadioButton>();
+    radio->SetBounds(10, 40, 120, 20);
+    radio->SetColor(clWhite);
+    radio->Look().HotTrack = true;
+    radio->Look().HighlightColor = TColor(0x00A000); // not the frame-blend key 0x008000
+    radio->GlyphLook().FrameColor = clRed;
+    radio->SetChecked(true);
+    radio->SetCaption("Radio");
+    const TRect r = radio->GlyphRect();
+    EXPECT_EQ(PixelOf(radio, r.Left + 6, r.Top + 6), ColorToRGB(TColor(0x00A000))) << "the dot";
+    EXPECT_EQ(PixelOf(radio, r.Left + 6, r.Top), ColorToRGB(clRed)) << "the dark ring at the top";
+    EXPECT_EQ(PixelOf(radio, r.Left, r.Top), ColorToRGB(clWhite)) << "the corners show the background";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/glyph_buttons.png");
+}
+
 TEST_F(ButtonsTest, BitButtonKindsAndGlyphs) {
     auto *b = Make<TSxBitBtn>();
     b->SetKind(bkYes);
