@@ -507,6 +507,100 @@ const TKindInfo Kinds[] = {
 } // namespace
 } // namespace sxcontrols
 
+namespace sxcontrols {
+namespace {
+// The stock kinds' glyphs: an enabled and a disabled 18 x 18 cell on an olive key colour, drawn on
+// first use and kept until shut-down.
+constexpr int KindCell = 18;
+constexpr TColor KindKey = TColor(0x008080);
+
+void DrawKindMark(TCanvas *c, TBitBtnKind kind, int x0, TColor ink) {
+    auto line = [&](int x1, int y1, int x2, int y2, int width) {
+        c->Pen()->SetColor(ink);
+        c->Pen()->SetWidth(width);
+        c->MoveTo(x0 + x1, y1);
+        c->LineTo(x0 + x2, y2);
+    };
+    c->Brush()->SetStyle(bsClear);
+    switch (kind) {
+    case bkOK:
+    case bkYes:
+        line(3, 9, 7, 13, 3);
+        line(7, 13, 14, 4, 3);
+        break;
+    case bkAll:
+        line(1, 9, 4, 12, 2);
+        line(4, 12, 9, 5, 2);
+        line(8, 10, 11, 13, 2);
+        line(11, 13, 16, 5, 2);
+        break;
+    case bkCancel:
+    case bkClose:
+        line(4, 4, 14, 14, 3);
+        line(14, 4, 4, 14, 3);
+        break;
+    case bkNo:
+        c->Pen()->SetColor(ink);
+        c->Pen()->SetWidth(2);
+        c->Ellipse(x0 + 3, 3, x0 + 15, 15);
+        line(5, 13, 13, 5, 2);
+        break;
+    case bkAbort:
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(ink);
+        c->Pen()->SetColor(ink);
+        c->Pen()->SetWidth(1);
+        c->Rectangle(x0 + 4, 4, x0 + 14, 14);
+        break;
+    case bkRetry:
+        c->Pen()->SetColor(ink);
+        c->Pen()->SetWidth(2);
+        c->Arc(x0 + 3, 3, x0 + 15, 15, x0 + 15, 6, x0 + 9, 3);
+        line(13, 2, 15, 7, 2);
+        line(15, 7, 10, 7, 2);
+        break;
+    case bkIgnore:
+        line(3, 9, 14, 9, 3);
+        line(10, 5, 14, 9, 3);
+        line(14, 9, 10, 13, 3);
+        break;
+    case bkHelp: {
+        TFont font;
+        font.SetName("DejaVu Sans");
+        font.SetHeight(-16);
+        font.SetStyle(TFontStyles{fsBold});
+        font.SetColor(ink);
+        c->SetFont(&font);
+        c->TextOut(x0 + 4, 0, "?");
+        break;
+    }
+    case bkCustom:
+        break;
+    }
+    c->Pen()->SetWidth(1);
+    c->Brush()->SetStyle(bsSolid);
+}
+
+TBitmap *KindGlyph(TBitBtnKind kind) {
+    static std::unique_ptr<TBitmap> cache[bkAll + 1];
+    std::unique_ptr<TBitmap> &glyph = cache[kind];
+    if (!glyph) {
+        glyph = std::make_unique<TBitmap>(2 * KindCell, KindCell, pfDevice);
+        TCanvas *c = glyph->Canvas();
+        FillRect(c, {0, 0, 2 * KindCell, KindCell}, KindKey);
+        static const TColor inks[] = {clBlack, TColor(0x00A000), TColor(0x0000C0), TColor(0xC00000), TColor(0x00A000),
+                                      TColor(0x0000C0), TColor(0x0000C0), TColor(0x0000C0), TColor(0x00A000),
+                                      TColor(0x606060), TColor(0x00A000)};
+        DrawKindMark(c, kind, 0, inks[kind]);
+        // Disabled: the mark embossed in the 3-D shades.
+        DrawKindMark(c, kind, KindCell + 1, clBtnHighlight);
+        DrawKindMark(c, kind, KindCell, clBtnShadow);
+    }
+    return glyph.get();
+}
+} // namespace
+} // namespace sxcontrols
+
 const TMetaClass TSxBitBtn::StaticClass("TSxBitBtn", &TSxButton::StaticClass, &TSxBitBtn::Publish,
                                         &ComponentFactory<TSxBitBtn>);
 
@@ -567,6 +661,7 @@ void TSxBitBtn::SetKind(TBitBtnKind Value) {
         if (!(ComponentState().Contains(csReading) && !Caption().empty()))
             SetCaption(k.Caption);
         SetModalResult(k.ModalResult);
+        FGlyph->Assign(sxcontrols::KindGlyph(Value));
         FNumGlyphs = 2;
         FGlyphModified = false;
     }

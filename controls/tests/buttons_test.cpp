@@ -255,6 +255,29 @@ TEST_F(ButtonsTest, BitButtonKindsAndGlyphs) {
         b->SetGlyph(&glyph);
         EXPECT_EQ(b->NumGlyphs(), c.Expect) << c.Width << "x" << c.Height;
     }
+    // A stock kind brings its two-cell glyph; replacing the glyph makes the button custom.
+    auto *ok = Make<TSxBitBtn>();
+    ok->SetBounds(100, 100, 90, 30);
+    ok->SetKind(bkOK);
+    EXPECT_EQ(ok->Caption(), "OK");
+    EXPECT_EQ(ok->Glyph()->Width(), 2 * ok->Glyph()->Height());
+    EXPECT_EQ(ok->NumGlyphs(), 2);
+    EXPECT_EQ(ok->Kind(), bkOK);
+    auto inked = [&](TColor Colour) {
+        const TRect g = ok->GetGlyphRect();
+        for (int y = g.Top; y < g.Bottom; ++y)
+            for (int x = g.Left; x < g.Right; ++x)
+                if (PixelOf(ok, x, y) == ColorToRGB(Colour))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(TColor(0x00A000))) << "the green mark of the enabled cell";
+    EXPECT_FALSE(inked(TColor(0x008080))) << "its key colour is left out";
+    ok->SetEnabled(false);
+    EXPECT_FALSE(inked(TColor(0x00A000))) << "disabled: the second cell";
+    TBitmap mine(16, 16, pfDevice);
+    ok->SetGlyph(&mine);
+    EXPECT_EQ(ok->Kind(), bkCustom);
     b->SetMargin(5);
     b->SetMargin(-2);
     EXPECT_EQ(b->Margin(), 5) << "below -1 is ignored";
