@@ -70,6 +70,20 @@ TEST_F(FramingTest, HotFrameShowsUnderTheMouseAndWithTheFocus) {
     EXPECT_EQ(PixelOf(edit, 0, 10), ColorToRGB(clBlue));
 }
 
+TEST_F(FramingTest, EnterMovesOnWithTabOnEnter) {
+    auto *first = Make<TSxEdit>();
+    auto *second = Make<TSxEdit>();
+    second->SetTop(40);
+    first->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(first->Focused()) << "Enter stays without TabOnEnter";
+    SetPropValue(first, "TabOnEnter", true);
+    Display.PressKey(VK_RETURN);
+    Display.ProcessMessages();
+    EXPECT_TRUE(second->Focused());
+}
+
 TEST_F(FramingTest, ControllerPushesOnceAfterTheOutermostUnlock) {
     auto *controller = new TSxFrameController(Form);
     auto *edit = Make<TSxEdit>();
