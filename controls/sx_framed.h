@@ -7,6 +7,7 @@
 #include "controls/sx_common.h"
 #include "controls/sx_frame_controller.h"
 #include "controls/sx_framing.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
@@ -172,6 +173,11 @@ template <class Base> class TSxFramed : public Base {
             break;
         }
         Base::WndProc(Message);
+    }
+    // An older forms' identifier with no meaning left: read and dropped, never written.
+    void DefineProperties(TFiler *Filer) override {
+        Base::DefineProperties(Filer);
+        Filer->DefineProperty("FrameFlatStyle", [](TReader *Reader) { Reader->ReadIdent(); }, nullptr, false);
     }
     void Loaded() override {
         Base::Loaded();

@@ -832,6 +832,45 @@ void TSxControlButton::Paint() {
     }
 }
 
+// --- TSxCustomizeCaptions ---------------------------------------------------------------------------
+
+const TMetaClass TSxCustomizeCaptions::StaticClass(
+    "TSxCustomizeCaptions", &TPersistent::StaticClass, &TSxCustomizeCaptions::Publish,
+    [](TPersistent *) -> TPersistent * { return new TSxCustomizeCaptions; });
+
+void TSxCustomizeCaptions::Publish(TPropertyTable &Table) {
+    TPublisher<TSxCustomizeCaptions> p(Table);
+    using T = TSxCustomizeCaptions;
+    static const char *const names[ccCount] = {"Title",       "Hint",           "Close",
+                                               "MoveUp",      "MoveDown",       "TextOptions",
+                                               "NoTextLabels", "ShowTextLabels", "SelectiveTextOnRight"};
+    for (int i = 0; i < ccCount; ++i)
+        p.String(
+             names[i], [i](T *Self) { return Self->Text(TIndex(i)); },
+             [i](T *Self, const AnsiString &V) { Self->SetText(TIndex(i), V); })
+            .Stored(&T::Changed);
+}
+
+TSxCustomizeCaptions::TSxCustomizeCaptions()
+    : FTexts{"Customize Toolbar", "Uncheck to hide control", "Close", "Move Up", "Move Down", "Text Options",
+             "No text labels",    "Show text labels",        "Selective text on right"} {}
+
+void TSxCustomizeCaptions::SetText(TIndex Index, const AnsiString &Value) {
+    FTexts[Index] = Value;
+    FChanged = true;
+}
+
+void TSxCustomizeCaptions::Assign(const TPersistent *Source) {
+    auto *other = dynamic_cast<const TSxCustomizeCaptions *>(Source);
+    if (!other) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    for (int i = 0; i < ccCount; ++i)
+        FTexts[i] = other->FTexts[i];
+    FChanged = other->FChanged;
+}
+
 // --- TSxToolbar -------------------------------------------------------------------------------------
 
 const TMetaClass TSxToolbar::StaticClass("TSxToolbar", &TSxPanel::StaticClass, &TSxToolbar::Publish,
@@ -859,10 +898,13 @@ void TSxToolbar::Publish(TPropertyTable &Table) {
     p.Boolean("ShowDivider", &T::ShowDivider, &T::SetShowDivider).Default(true);
     p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsGroove);
     p.Set("BorderSides", SideInfo, &T::BorderSides, &T::SetBorderSides).Default(TSides{sdTop});
+    p.Object("CustomizeCaptions", &T::CustomizeCaptions, &T::SetCustomizeCaptions);
     p.Event("OnVisibleChanged", &T::OnVisibleChanged);
 }
 
-TSxToolbar::TSxToolbar(TComponent *AOwner) : TSxPanel(AOwner), FBackground(std::make_unique<TBitmap>()) {
+TSxToolbar::TSxToolbar(TComponent *AOwner)
+    : TSxPanel(AOwner), FBackground(std::make_unique<TBitmap>()),
+      FCustomizeCaptions(std::make_unique<TSxCustomizeCaptions>()) {
     FStylingBorders = true;
     TControl::SetAlign(alTop);
     AdjustBordersForAlign(alTop);

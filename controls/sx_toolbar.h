@@ -185,6 +185,25 @@ class TSxControlButton : public TGraphicControl {
     std::unique_ptr<TTimer> FRepeatTimer;
 };
 
+// The texts of a customize window, held and streamed only (stored once one of them was set).
+class TSxCustomizeCaptions : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    enum TIndex { ccTitle, ccHint, ccClose, ccMoveUp, ccMoveDown, ccTextOptions, ccNoTextLabels, ccShowTextLabels,
+                  ccSelectiveTextOnRight, ccCount };
+    TSxCustomizeCaptions();
+    const AnsiString &Text(TIndex Index) const { return FTexts[Index]; }
+    void SetText(TIndex Index, const AnsiString &Value);
+    bool Changed() const { return FChanged; }
+    void Assign(const TPersistent *Source) override;
+
+  private:
+    AnsiString FTexts[ccCount];
+    bool FChanged = false;
+};
+
 class TSxToolbar : public TSxPanel {
   public:
     static const TMetaClass StaticClass;
@@ -231,6 +250,8 @@ class TSxToolbar : public TSxPanel {
     // The controls in layout order (streamed by name as "ToolbarControls").
     const std::vector<TControl *> &ControlOrder() const { return FOrder; }
     void ApplyButtonLayout(int Width, int Height, bool ShowCaptions);
+    TSxCustomizeCaptions *CustomizeCaptions() const { return FCustomizeCaptions.get(); }
+    void SetCustomizeCaptions(const TSxCustomizeCaptions *Value) { FCustomizeCaptions->Assign(Value); }
     void AdjustBordersForAlign(TAlign Value);
     TNotifyEvent OnVisibleChanged;
 
@@ -260,6 +281,7 @@ class TSxToolbar : public TSxPanel {
     bool VetoHostParent(bool Flag) const;
     bool FAutoResize = true, FAutoStyle = true;
     std::unique_ptr<TBitmap> FBackground;
+    std::unique_ptr<TSxCustomizeCaptions> FCustomizeCaptions;
     int FButtonWidth = 25, FButtonHeight = 25;
     TButtonLayout FButtonLayout = blGlyphLeft;
     bool FShowButtonCaptions = false;

@@ -169,6 +169,7 @@ TEST_F(FramingTest, OlderFormsAreReadAndWrittenAnew) {
   object Edit: TSxEdit
     FrameFlat = True
     FrameFocusStyle = fsGroove
+    FrameFlatStyle = fsWhatever
   end
   object Grouped: TSxEdit
     FrameController = Ctl
@@ -197,7 +198,7 @@ end
     EXPECT_TRUE(dynamic_cast<TSxButton *>(form.FindComponent("Button"))->HotTrack());
     EXPECT_TRUE(dynamic_cast<TSxCheckBox *>(form.FindComponent("Check"))->Look().HotTrack);
     const AnsiString written = WriteComponentText(&form);
-    for (const char *old : {"FrameFlat", "FrameFocusStyle", "FrameSides = [sd", "Flat = True"})
+    for (const char *old : {"FrameFlat", "FrameFocusStyle", "FrameSides = [sd", "Flat = True", "FrameFlatStyle"})
         EXPECT_EQ(written.find(old), AnsiString::npos) << old << " written in\n" << written;
     EXPECT_NE(written.find("FrameHotTrack = True"), AnsiString::npos) << written;
     // The grouped edit's framing comes from its controller and is not stored with it.

@@ -233,6 +233,7 @@ TEST_F(ToolbarTest, StoredControlOrderIsKept) {
   Width = 400
   object Bar: TSxToolbar
     ToolbarControls = (B3 B1 Missing B2)
+    CustomizeCaptions.Title = 'Arrange the buttons'
     object B1: TSxToolButton
     end
     object B2: TSxToolButton
@@ -251,6 +252,14 @@ end
     EXPECT_EQ(at("B2"), 54);
     EXPECT_NE(WriteComponentText(&form).find("ToolbarControls = (\n      B3\n      B1\n      B2)"), AnsiString::npos)
         << WriteComponentText(&form);
+    EXPECT_EQ(bar->CustomizeCaptions()->Text(TSxCustomizeCaptions::ccTitle), "Arrange the buttons");
+    EXPECT_EQ(bar->CustomizeCaptions()->Text(TSxCustomizeCaptions::ccMoveUp), "Move Up");
+    EXPECT_NE(WriteComponentText(&form).find("CustomizeCaptions.MoveUp = 'Move Up'"), AnsiString::npos)
+        << "once one text was set, all are stored";
+    TTestForm plain(nullptr);
+    auto *fresh = new TSxToolbar(&plain);
+    fresh->SetName("Fresh");
+    EXPECT_EQ(WriteComponentText(&plain).find("CustomizeCaptions"), AnsiString::npos) << "untouched texts are not";
     // A button that goes leaves the order; the rest close up.
     delete form.FindComponent("B1");
     bar->ArrangeControls();
