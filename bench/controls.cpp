@@ -124,7 +124,12 @@ void ControlsFormRepaint(benchmark::State &State) {
     State.SetLabel(styled ? "styled" : "standard");
     delete form;
 }
-BENCHMARK(ControlsFormRepaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ControlsFormRepaint)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -15,12 +15,16 @@
 
 void RegisterStyledControls() {
     RegisterStandardControls();
-    RegisterClasses({&TSxEdit::StaticClass, &TSxMemo::StaticClass, &TSxSpinEdit::StaticClass,
-                     &TSxColorEdit::StaticClass, &TSxButton::StaticClass, &TSxBitBtn::StaticClass,
-                     &TSxCheckBox::StaticClass, &TSxRadioButton::StaticClass, &TSxPanel::StaticClass,
-                     &TSxGroupBox::StaticClass, &TSxLabel::StaticClass, &TSxComboBox::StaticClass,
-                     &TSxFontComboBox::StaticClass, &TSxToolbar::StaticClass, &TSxToolButton::StaticClass,
-                     &TSxPageControl::StaticClass, &TSxTabSheet::StaticClass, &TSxOpenDialog::StaticClass,
-                     &TSxSaveDialog::StaticClass, &TSxFrameController::StaticClass,
-                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass, &TSxStatusBar::StaticClass});
+    RegisterClasses({&TSxEdit::StaticClass,          &TSxMemo::StaticClass,
+                     &TSxSpinEdit::StaticClass,      &TSxColorEdit::StaticClass,
+                     &TSxButton::StaticClass,        &TSxBitBtn::StaticClass,
+                     &TSxCheckBox::StaticClass,      &TSxRadioButton::StaticClass,
+                     &TSxPanel::StaticClass,         &TSxGroupBox::StaticClass,
+                     &TSxLabel::StaticClass,         &TSxComboBox::StaticClass,
+                     &TSxFontComboBox::StaticClass,  &TSxToolbar::StaticClass,
+                     &TSxToolButton::StaticClass,    &TSxPageControl::StaticClass,
+                     &TSxTabSheet::StaticClass,      &TSxOpenDialog::StaticClass,
+                     &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
+                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
+                     &TSxStatusBar::StaticClass});
 }

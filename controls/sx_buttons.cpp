@@ -165,7 +165,9 @@ void TSxButton::Publish(TPropertyTable &Table) {
     p.Boolean("ThemeAware", &T::ThemeAware, &T::SetThemeAware).Default(true);
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
     // Older forms: read into HotTrack, never written.
-    p.Boolean("FrameFlat", [](T *) { return false; }, &T::SetHotTrack).Stored(false);
+    p.Boolean(
+         "FrameFlat", [](T *) { return false; }, &T::SetHotTrack)
+        .Stored(false);
 }
 
 TSxButton::TSxButton(TComponent *AOwner) : TButton(AOwner) {
@@ -500,8 +502,8 @@ struct TKindInfo {
     bool Default, Cancel;
 };
 const TKindInfo Kinds[] = {
-    {"", 0, false, false},       {"OK", 1, true, false},      {"Cancel", 2, false, true}, {"&Help", 0, false, false},
-    {"&Yes", 6, true, false},    {"&No", 7, false, true},     {"&Close", 0, false, false}, {"Abort", 3, false, false},
+    {"", 0, false, false},       {"OK", 1, true, false},       {"Cancel", 2, false, true},  {"&Help", 0, false, false},
+    {"&Yes", 6, true, false},    {"&No", 7, false, true},      {"&Close", 0, false, false}, {"Abort", 3, false, false},
     {"&Retry", 4, false, false}, {"&Ignore", 5, false, false}, {"&All", 8, false, false},
 };
 } // namespace
@@ -588,9 +590,9 @@ TBitmap *KindGlyph(TBitBtnKind kind) {
         glyph = std::make_unique<TBitmap>(2 * KindCell, KindCell, pfDevice);
         TCanvas *c = glyph->Canvas();
         FillRect(c, {0, 0, 2 * KindCell, KindCell}, KindKey);
-        static const TColor inks[] = {clBlack, TColor(0x00A000), TColor(0x0000C0), TColor(0xC00000), TColor(0x00A000),
-                                      TColor(0x0000C0), TColor(0x0000C0), TColor(0x0000C0), TColor(0x00A000),
-                                      TColor(0x606060), TColor(0x00A000)};
+        static const TColor inks[] = {clBlack,          TColor(0x00A000), TColor(0x0000C0), TColor(0xC00000),
+                                      TColor(0x00A000), TColor(0x0000C0), TColor(0x0000C0), TColor(0x0000C0),
+                                      TColor(0x00A000), TColor(0x606060), TColor(0x00A000)};
         DrawKindMark(c, kind, 0, inks[kind]);
         // Disabled: the mark embossed in the 3-D shades.
         DrawKindMark(c, kind, KindCell + 1, clBtnHighlight);

@@ -36,18 +36,18 @@ struct TRing {
     TColor UL, LR;
 };
 const TRing FrameStyleColors[] = {
-    {clWindow, clWindow},             // fsNone
-    {cl3DDkShadow, cl3DDkShadow},     // fsFlat
-    {clBtnShadow, clBtnHighlight},    // fsGroove
-    {clBtnHighlight, clBtnShadow},    // fsBump
-    {clBtnShadow, clBtnHighlight},    // fsLowered
-    {clNone, clNone},                 // fsButtonDown
-    {cl3DDkShadow, clBtnFace},        // fsRaised
-    {clNone, clNone},                 // fsButtonUp
-    {clBtnShadow, clBtnHighlight},    // fsStatus
-    {clBtnHighlight, clBtnShadow},    // fsPopup
-    {clBtnShadow, clBtnShadow},       // fsFlatBold
-    {cl3DDkShadow, cl3DDkShadow},     // fsFlatRounded (drawn through the colour table's rounded frame)
+    {clWindow, clWindow},          // fsNone
+    {cl3DDkShadow, cl3DDkShadow},  // fsFlat
+    {clBtnShadow, clBtnHighlight}, // fsGroove
+    {clBtnHighlight, clBtnShadow}, // fsBump
+    {clBtnShadow, clBtnHighlight}, // fsLowered
+    {clNone, clNone},              // fsButtonDown
+    {cl3DDkShadow, clBtnFace},     // fsRaised
+    {clNone, clNone},              // fsButtonUp
+    {clBtnShadow, clBtnHighlight}, // fsStatus
+    {clBtnHighlight, clBtnShadow}, // fsPopup
+    {clBtnShadow, clBtnShadow},    // fsFlatBold
+    {cl3DDkShadow, cl3DDkShadow},  // fsFlatRounded (drawn through the colour table's rounded frame)
 };
 
 TRect TwoRings(TCanvas *c, const TRect &r, TRing outer, TRing inner, TSides sides) {
@@ -179,7 +179,8 @@ TColor MixColors(TColor Color1, TColor Color2, uint8_t Alpha) {
     const TColorRef a = ColorToRGB(Color1), b = ColorToRGB(Color2);
     const float f = Alpha / 255.0f;
     auto mix = [f](int x, int y) { return uint8_t(std::clamp(RoundEven(x * f + y * (1 - f)), 0, 255)); };
-    return TColor(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b))));
+    return TColor(
+        RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b))));
 }
 
 bool ColorsHardToTell(TColor Foreground, TColor Background) {
@@ -522,7 +523,8 @@ void PaintDropDownArrow(TCanvas *Canvas, const TRect &Rect, bool Themed, bool Pr
         ++cx, ++cy;
     const TColor colour = ArrowColor(Themed, Enabled);
     if (Themed) {
-        const TPoint p[] = {{cx, cy}, {cx - 4, cy - 5}, {cx - 3, cy - 7}, {cx, cy - 3}, {cx + 3, cy - 7}, {cx + 5, cy - 5}};
+        const TPoint p[] = {{cx, cy},     {cx - 4, cy - 5}, {cx - 3, cy - 7},
+                            {cx, cy - 3}, {cx + 3, cy - 7}, {cx + 5, cy - 5}};
         FillArrow(Canvas, p, colour);
     } else {
         const TPoint p[] = {{cx, cy}, {cx - 3, cy - 4}, {cx + 4, cy - 4}};
@@ -556,11 +558,13 @@ void PaintDirectionArrow(TCanvas *Canvas, const TRect &Rect, bool Themed, int Di
                    : std::vector<TPoint>{{cx, f - 5}, {cx + 4, f}, {cx - 4, f}};
         break;
     case 1:
-        p = Themed ? std::vector<TPoint>{{cx, f}, {cx - 3, f - 4}, {cx, f - 4}, {cx, f - 3}, {cx + 1, f - 4}, {cx + 4, f - 4}}
+        p = Themed ? std::vector<TPoint>{{cx, f},     {cx - 3, f - 4}, {cx, f - 4},
+                                         {cx, f - 3}, {cx + 1, f - 4}, {cx + 4, f - 4}}
                    : std::vector<TPoint>{{cx, f + 1}, {cx - 3, f - 3}, {cx + 4, f - 3}};
         break;
     case 2:
-        p = Themed ? std::vector<TPoint>{{cx, f}, {cx + 4, f - 4}, {cx + 4, f - 1}, {cx + 3, f}, {cx + 4, f + 1}, {cx + 4, f + 4}}
+        p = Themed ? std::vector<TPoint>{{cx, f},     {cx + 4, f - 4}, {cx + 4, f - 1},
+                                         {cx + 3, f}, {cx + 4, f + 1}, {cx + 4, f + 4}}
                    : std::vector<TPoint>{{cx, f}, {cx + 4, f - 4}, {cx + 4, f + 4}};
         break;
     case 3:

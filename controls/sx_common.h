@@ -112,7 +112,9 @@ bool ReceiveGroupNotice(const B *Self, WPARAM Group, LPARAM Sender, int GroupInd
 }
 // An obsolete set property of older forms: read and dropped, never written.
 template <class T> void SkipSet(TPublisher<T> &p, const char *Name) {
-    p.Set(Name, SideInfo, [](T *) { return TSides{}; }, [](T *, TSides) {}).Stored(false);
+    p.Set(
+         Name, SideInfo, [](T *) { return TSides{}; }, [](T *, TSides) {})
+        .Stored(false);
 }
 } // namespace sxcontrols
 

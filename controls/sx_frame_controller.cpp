@@ -17,7 +17,9 @@ void TSxFrameController::Publish(TPropertyTable &Table) {
     using T = TSxFrameController;
     p.Integer("Color", &T::Color, &T::SetColor).Default(clWindow).Idents(ColorIdentMap());
     p.Integer("DisabledColor", &T::DisabledColor, &T::SetDisabledColor).Default(clBtnFace).Idents(ColorIdentMap());
-    p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor).Default(clBtnFace).Idents(ColorIdentMap());
+    p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap());
     p.Boolean("FlatButtons", &T::FlatButtons, &T::SetFlatButtons).Default(true);
     p.Integer("FocusColor", &T::FocusColor, &T::SetFocusColor).Default(clWindow).Idents(ColorIdentMap());
     p.Integer("FrameColor", &T::FrameColor, &T::SetFrameColor).Default(clBtnShadow).Idents(ColorIdentMap());
@@ -173,9 +175,9 @@ void TSxFrameController::ApplyToControl(TControl *Control, int PropertyIndex) {
     one(fpiParentColor);
     if (!FParentColor)
         one(fpiColor);
-    for (int i : {fpiDisabledColor, fpiFocusColor, fpiFlatButtonColor, fpiFlatButtons, fpiFrameColor, fpiFrameHotColor,
-                  fpiFrameHotTrack, fpiFrameHotStyle, fpiFrameSides, fpiFrameStyle, fpiFrameVisible,
-                  fpiFramingPreference})
+    for (int i :
+         {fpiDisabledColor, fpiFocusColor, fpiFlatButtonColor, fpiFlatButtons, fpiFrameColor, fpiFrameHotColor,
+          fpiFrameHotTrack, fpiFrameHotStyle, fpiFrameSides, fpiFrameStyle, fpiFrameVisible, fpiFramingPreference})
         one(i);
 }
 

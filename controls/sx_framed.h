@@ -177,7 +177,8 @@ template <class Base> class TSxFramed : public Base {
     // An older forms' identifier with no meaning left: read and dropped, never written.
     void DefineProperties(TFiler *Filer) override {
         Base::DefineProperties(Filer);
-        Filer->DefineProperty("FrameFlatStyle", [](TReader *Reader) { Reader->ReadIdent(); }, nullptr, false);
+        Filer->DefineProperty(
+            "FrameFlatStyle", [](TReader *Reader) { Reader->ReadIdent(); }, nullptr, false);
     }
     void Loaded() override {
         Base::Loaded();

@@ -103,12 +103,13 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     };
     // While a controller is attached it supplies the block at load: the form does not store it.
     auto guarded = [](auto &&Builder) {
-        if constexpr (requires(T *Self) { Self->FrameController(); })
+        if constexpr (requires(T * Self) { Self->FrameController(); })
             Builder.Stored([](T *Self) { return Self->FrameController() == nullptr; });
     };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
         auto [get, set] = field(Member);
-        guarded(p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
+        guarded(
+            p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
     };
     color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
     {
@@ -117,7 +118,7 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
                            .Default(clWindow)
                            .Idents(ColorIdentMap());
         // Stored only when it was set apart from Color (and no controller supplies it).
-        if constexpr (requires(T *Self) { Self->NormalColor(); })
+        if constexpr (requires(T * Self) { Self->NormalColor(); })
             builder.Stored([](T *Self) {
                 return !Self->FrameController() &&
                        ColorToRGB(Self->Framing().FocusColor) != ColorToRGB(Self->NormalColor());
@@ -134,8 +135,8 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     flag("TabOnEnter", &TSxFraming::TabOnEnter);
     auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
         auto [get, set] = field(Member);
-        guarded(p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); })
-                    .Default(Default));
+        guarded(
+            p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default));
     };
     style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
     style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);
@@ -151,10 +152,10 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
              set(Self, V);
          }).Default(fpXPThemes);
     }
-    if constexpr (requires(T *Self) { Self->SetFrameController(nullptr); }) {
+    if constexpr (requires(T * Self) { Self->SetFrameController(nullptr); }) {
         p.Object("FrameController", &T::FrameController, &T::SetFrameController);
     }
-    if constexpr (requires(T *Self, bool V) { Self->SetFramingValue(&TSxFraming::FrameHotTrack, V); }) {
+    if constexpr (requires(T * Self, bool V) { Self->SetFramingValue(&TSxFraming::FrameHotTrack, V); }) {
         // Names older forms stored: read and mapped, never written.
         p.Boolean(
              "FrameFlat", [](T *) { return false; },

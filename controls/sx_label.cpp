@@ -11,9 +11,9 @@
 namespace sxcontrols {
 namespace {
 const TEnumInfo RotationInfo("TRotation", {"roNone", "roFlat", "roCurve"});
-const TEnumInfo CenterPointInfo("TCenterPoint", {"cpUpperLeft", "cpUpperCenter", "cpUpperRight", "cpLeftCenter",
-                                                 "cpCenter", "cpRightCenter", "cpLowerLeft", "cpLowerCenter",
-                                                 "cpLowerRight"});
+const TEnumInfo CenterPointInfo("TCenterPoint",
+                                {"cpUpperLeft", "cpUpperCenter", "cpUpperRight", "cpLeftCenter", "cpCenter",
+                                 "cpRightCenter", "cpLowerLeft", "cpLowerCenter", "cpLowerRight"});
 const TEnumInfo CondenseCaptionInfo("TSxCondenseCaption", {"ccNone", "ccAtEnd", "ccWithinPath"});
 
 // Draws Text with its baseline centre (or, with Centred false, its baseline start) at (X, Y), turned
@@ -442,20 +442,23 @@ void TSxLabel::PaintFlat(TCanvas *C, const TRect &Text) {
     bool fromTop = false;
     if (FAngle == 0) {
         fromTop = true;
-        x = Alignment() == taCenter ? centre.x : Alignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
-                                                                               : Text.Left + dd + w / 2.0;
+        x = Alignment() == taCenter         ? centre.x
+            : Alignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
+                                            : Text.Left + dd + w / 2.0;
         y = centre.y - H / 2;
     } else if (FAngle == 90) {
         y = Alignment() == taCenter ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
                                     : (Alignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
     } else if (FAngle == 180) {
-        x = (Alignment() == taCenter ? Text.Right - (Text.Right - W) / 2
-                                     : Alignment() == taRightJustify ? Text.Left + W : Text.Right - dd) -
+        x = (Alignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
+             : Alignment() == taRightJustify ? Text.Left + W
+                                             : Text.Right - dd) -
             w / 2.0;
         y = centre.y - H / 4;
     } else if (FAngle == 270) {
-        y = (Alignment() == taCenter ? (Text.Bottom - W) / 2
-                                     : Alignment() == taRightJustify ? Text.Bottom - W - dd : Text.Top + dd) +
+        y = (Alignment() == taCenter         ? (Text.Bottom - W) / 2
+             : Alignment() == taRightJustify ? Text.Bottom - W - dd
+                                             : Text.Top + dd) +
             w / 2.0;
     }
     auto rotated = CreateRotatedFont(C->Font(), FAngle);

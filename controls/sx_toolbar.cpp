@@ -6,9 +6,9 @@
 #include "controls/sx_toolbar.h"
 
 #include "controls/bitmap_routines.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -28,7 +28,9 @@ const TEnumInfo ControlButtonStyleInfo("TSxControlButtonStyle",
 
 std::int64_t Ticks() { return CurrentDisplay() ? CurrentDisplay()->Now() : 0; }
 
-bool Inside(const TControl *c, int x, int y) { return x >= 0 && y >= 0 && x < c->ClientWidth() && y < c->ClientHeight(); }
+bool Inside(const TControl *c, int x, int y) {
+    return x >= 0 && y >= 0 && x < c->ClientWidth() && y < c->ClientHeight();
+}
 
 // A checkerboard of two colours, the brush of an exclusive (down in a group) button.
 void FillChecker(TCanvas *c, const TRect &r, TColor a, TColor b) {
@@ -195,8 +197,8 @@ void TSxToolButton::SetToolStyle(TSxToolStyle Value) {
     if (!ComponentState().Contains(csLoading)) {
         // Widening keeps the button following the bar's size.
         const bool follow = FUseToolbarButtonSize;
-        TGraphicControl::SetBounds(Left(), Top(), Width() + (Value == tsDropDown ? DropDownPartWidth : -DropDownPartWidth),
-                                   Height());
+        TGraphicControl::SetBounds(Left(), Top(),
+                                   Width() + (Value == tsDropDown ? DropDownPartWidth : -DropDownPartWidth), Height());
         FUseToolbarButtonSize = follow;
     }
     Invalidate();
@@ -545,8 +547,8 @@ TRect TSxToolButton::GetImageRect() {
     TRect r = ContentRect();
     const TSize image = GetImageSize();
     Canvas()->SetFont(Font());
-    const int t = FShowCaption ? sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy
-                               : 0;
+    const int t =
+        FShowCaption ? sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy : 0;
     const int c = (Height() - (t + image.cy + 4)) / 2;
     switch (FLayout) {
     case blGlyphLeft:
@@ -690,8 +692,7 @@ void TSxControlButton::Publish(TPropertyTable &Table) {
     p.Event("OnMouseLeave", &T::OnMouseLeave);
 }
 
-TSxControlButton::TSxControlButton(TComponent *AOwner)
-    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+TSxControlButton::TSxControlButton(TComponent *AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
     FControlStyle = TControlStyle{csCaptureMouse};
     FColor = clBtnFace;
     SetBounds(Left(), Top(), 17, 21);
@@ -834,15 +835,16 @@ void TSxControlButton::Paint() {
 
 // --- TSxCustomizeCaptions ---------------------------------------------------------------------------
 
-const TMetaClass TSxCustomizeCaptions::StaticClass(
-    "TSxCustomizeCaptions", &TPersistent::StaticClass, &TSxCustomizeCaptions::Publish,
-    [](TPersistent *) -> TPersistent * { return new TSxCustomizeCaptions; });
+const TMetaClass TSxCustomizeCaptions::StaticClass("TSxCustomizeCaptions", &TPersistent::StaticClass,
+                                                   &TSxCustomizeCaptions::Publish, [](TPersistent *) -> TPersistent * {
+                                                       return new TSxCustomizeCaptions;
+                                                   });
 
 void TSxCustomizeCaptions::Publish(TPropertyTable &Table) {
     TPublisher<TSxCustomizeCaptions> p(Table);
     using T = TSxCustomizeCaptions;
-    static const char *const names[ccCount] = {"Title",       "Hint",           "Close",
-                                               "MoveUp",      "MoveDown",       "TextOptions",
+    static const char *const names[ccCount] = {"Title",        "Hint",           "Close",
+                                               "MoveUp",       "MoveDown",       "TextOptions",
                                                "NoTextLabels", "ShowTextLabels", "SelectiveTextOnRight"};
     for (int i = 0; i < ccCount; ++i)
         p.String(
@@ -852,8 +854,15 @@ void TSxCustomizeCaptions::Publish(TPropertyTable &Table) {
 }
 
 TSxCustomizeCaptions::TSxCustomizeCaptions()
-    : FTexts{"Customize Toolbar", "Uncheck to hide control", "Close", "Move Up", "Move Down", "Text Options",
-             "No text labels",    "Show text labels",        "Selective text on right"} {}
+    : FTexts{"Customize Toolbar",
+             "Uncheck to hide control",
+             "Close",
+             "Move Up",
+             "Move Down",
+             "Text Options",
+             "No text labels",
+             "Show text labels",
+             "Selective text on right"} {}
 
 void TSxCustomizeCaptions::SetText(TIndex Index, const AnsiString &Value) {
     FTexts[Index] = Value;
@@ -1094,7 +1103,8 @@ void TSxToolbar::PruneOrder() {
     std::vector<TControl *> children;
     for (int i = 0; i < ControlCount(); ++i)
         children.push_back(Controls(i));
-    std::erase_if(FOrder, [&](TControl *c) { return std::find(children.begin(), children.end(), c) == children.end(); });
+    std::erase_if(FOrder,
+                  [&](TControl *c) { return std::find(children.begin(), children.end(), c) == children.end(); });
 }
 
 // The stored order names the owner's components: controls of this bar keep their place, other
@@ -1167,7 +1177,8 @@ void TSxToolbar::Paint() {
         const TRect inside = AdjustRectForBorders(GetPanelRect(), true);
         const int saved = Canvas()->SaveState();
         Canvas()->IntersectClipRect(inside);
-        TileBitmap(Canvas(), FBackground.get(), {inside.Left, inside.Top, inside.Left + ClientWidth(), inside.Top + ClientHeight()});
+        TileBitmap(Canvas(), FBackground.get(),
+                   {inside.Left, inside.Top, inside.Left + ClientWidth(), inside.Top + ClientHeight()});
         Canvas()->RestoreState(saved);
     }
 }

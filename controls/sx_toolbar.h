@@ -191,8 +191,18 @@ class TSxCustomizeCaptions : public TPersistent {
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
-    enum TIndex { ccTitle, ccHint, ccClose, ccMoveUp, ccMoveDown, ccTextOptions, ccNoTextLabels, ccShowTextLabels,
-                  ccSelectiveTextOnRight, ccCount };
+    enum TIndex {
+        ccTitle,
+        ccHint,
+        ccClose,
+        ccMoveUp,
+        ccMoveDown,
+        ccTextOptions,
+        ccNoTextLabels,
+        ccShowTextLabels,
+        ccSelectiveTextOnRight,
+        ccCount
+    };
     TSxCustomizeCaptions();
     const AnsiString &Text(TIndex Index) const { return FTexts[Index]; }
     void SetText(TIndex Index, const AnsiString &Value);

@@ -3,9 +3,9 @@
 #include "main_window_fixture.h"
 
 #include "app/flash_widgets.h"
-#include "app/tool_icons.h"
 #include "app/scan_window.h"
 #include "app/sites_window.h"
+#include "app/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"

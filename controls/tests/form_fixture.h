@@ -46,7 +46,8 @@ class StyledFormTest : public ::testing::Test {
         TRect window;
         GetWindowRect(parent->Handle(), window);
         const TPoint client = parent->ClientToScreen({0, 0});
-        return PixelToRGB(s.Pixel(client.x - window.Left + Control->Left() + X, client.y - window.Top + Control->Top() + Y));
+        return PixelToRGB(
+            s.Pixel(client.x - window.Left + Control->Left() + X, client.y - window.Top + Control->Top() + Y));
     }
     THeadlessDisplay Display;
     TForm *Form = nullptr;

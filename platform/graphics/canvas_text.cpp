@@ -309,7 +309,8 @@ std::vector<std::u32string> BreakLines(const std::u32string &text, TFontFace &fa
                 if (p[end] == U' ')
                     lastBreak = end;
                 // Measured as drawn: accelerator marks take no room.
-                if (RunWidth(face, StripPrefixes(p.substr(start, end - start + 1), format).Chars) > width && end > start)
+                if (RunWidth(face, StripPrefixes(p.substr(start, end - start + 1), format).Chars) > width &&
+                    end > start)
                     break;
                 ++end;
             }
