@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/tool_icons.h"
+
 #include "app/folders.h"
 #include "app/helpers.h"
 #include "app/program_folders.h"
@@ -605,33 +607,11 @@ void TwMain::ClearSoundClick(TObject *) {
 void TwMain::MakeToolImages() {
     if (!ToolImages)
         return;
-    // One simple 48 by 48 picture per tool button, in the order of the buttons' image indexes.
-    struct TToolPicture {
-        TColor Back;
-        const char *Mark;
-    };
-    static const TToolPicture pictures[] = {
-        {TColor(0xF0F0F0), "N"}, {TColor(0x40B0F0), "O"}, {TColor(0xC07030), "S"},
-        {TColor(0x30A030), "B"}, {TColor(0x9060C0), "H"}, {TColor(0x3060E0), "A"},
-        {TColor(0x20A0D0), "P"}, {TColor(0xB04040), "U"}, {TColor(0x808080), "..."},
-    };
     ToolImages->Clear();
-    for (const TToolPicture &pic : pictures) {
+    for (int i = 0; i < ToolIconCount; ++i) {
         TBitmap bmp;
         bmp.SetSize(ToolImages->Width(), ToolImages->Height());
-        TCanvas *c = bmp.Canvas();
-        c->Brush()->SetColor(clBtnFace);
-        c->FillRect(Bounds(0, 0, bmp.Width(), bmp.Height()));
-        c->Brush()->SetColor(pic.Back);
-        c->Pen()->SetColor(clBtnShadow);
-        c->RoundRect(4, 4, bmp.Width() - 4, bmp.Height() - 4, 10, 10);
-        c->Font()->SetName("DejaVu Sans");
-        c->Font()->SetSize(18);
-        c->Font()->SetStyle(TFontStyles{fsBold});
-        c->Font()->SetColor(clWhite);
-        c->Brush()->SetStyle(bsClear);
-        int w = c->TextWidth(pic.Mark), h = c->TextHeight(pic.Mark);
-        c->TextOut((bmp.Width() - w) / 2, (bmp.Height() - h) / 2, pic.Mark);
-        ToolImages->AddMasked(&bmp, clBtnFace);
+        DrawToolIcon(bmp.Canvas(), TToolIcon(i), ToolImages->Width());
+        ToolImages->AddMasked(&bmp, ToolIconMask);
     }
 }

@@ -26,7 +26,7 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }
 
-TSxEdit::TSxEdit(TComponent *AOwner) : TEdit(AOwner) {}
+TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TEdit>(AOwner) {}
 
 // --- TSxMemo ----------------------------------------------------------------------------------------
 
@@ -39,7 +39,7 @@ void TSxMemo::Publish(TPropertyTable &Table) {
     p.Event("OnMouseLeave", &TSxMemo::OnMouseLeave);
 }
 
-TSxMemo::TSxMemo(TComponent *AOwner) : TMemo(AOwner) {}
+TSxMemo::TSxMemo(TComponent *AOwner) : TSxFramed<TMemo>(AOwner) {}
 
 // --- TSxSpinEdit ------------------------------------------------------------------------------------
 

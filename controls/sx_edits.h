@@ -3,37 +3,24 @@
 // published properties; the suite's own painting and pop-ups come with the rest of the suite.
 #pragma once
 
+#include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
-class TSxEdit : public TEdit {
+class TSxEdit : public TSxFramed<TEdit> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxEdit(TComponent *AOwner);
-
-    TSxFraming &Framing() { return FFraming; }
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
-
-  protected:
-    TSxFraming FFraming;
 };
 
-class TSxMemo : public TMemo {
+class TSxMemo : public TSxFramed<TMemo> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxMemo(TComponent *AOwner);
-
-    TSxFraming &Framing() { return FFraming; }
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
-
-  private:
-    TSxFraming FFraming;
 };
 
 enum TSpinButtonState { sbNotDown, sbUp, sbDown };

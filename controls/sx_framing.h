@@ -1,7 +1,7 @@
 // The framing block every framed styled control carries: frame style and colours for the normal
 // and the hot (mouse-over or focused) look, which sides get a frame, and the colours for disabled
-// and focused states. The values are kept and streamed; the controls still paint with their
-// classic look until the suite's own painters take them over.
+// and focused states. TSxFramed puts the block on a windowed control: it shows the state colour,
+// paints the custom frame in the non-client area, and follows a TSxFrameController.
 #pragma once
 
 #include "platform/core/properties.h"
@@ -51,6 +51,25 @@ struct TSxFraming {
     bool TabOnEnter = false;
 };
 
+// Property indexes of the framing block, as a frame controller pushes them.
+enum TSxFramingProperty {
+    fpiAll,
+    fpiColor,
+    fpiFocusColor,
+    fpiDisabledColor,
+    fpiParentColor,
+    fpiFlatButtonColor,
+    fpiFlatButtons,
+    fpiFrameColor,
+    fpiFrameHotColor,
+    fpiFrameHotTrack,
+    fpiFrameHotStyle,
+    fpiFrameSides,
+    fpiFrameStyle,
+    fpiFrameVisible,
+    fpiFramingPreference
+};
+
 namespace sxcontrols {
 
 // Points a component reference at Value, moving the free notification that clears it with it.
@@ -72,44 +91,86 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     auto field = [](auto Member) {
         return std::make_pair([Member](T *Self) { return Self->Framing().*Member; },
                               [Member](T *Self, auto Value) {
-                                  if (Self->Framing().*Member == Value)
-                                      return;
-                                  Self->Framing().*Member = Value;
-                                  Self->Invalidate();
+                                  if constexpr (requires { Self->SetFramingValue(Member, Value); }) {
+                                      Self->SetFramingValue(Member, Value);
+                                  } else {
+                                      if (Self->Framing().*Member == Value)
+                                          return;
+                                      Self->Framing().*Member = Value;
+                                      Self->Invalidate();
+                                  }
                               });
+    };
+    // While a controller is attached it supplies the block at load: the form does not store it.
+    auto guarded = [](auto &&Builder) {
+        if constexpr (requires(T * Self) { Self->FrameController(); })
+            Builder.Stored([](T *Self) { return Self->FrameController() == nullptr; });
     };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
         auto [get, set] = field(Member);
-        p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        guarded(
+            p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
     };
     color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
-    color("FocusColor", &TSxFraming::FocusColor, clWindow);
+    {
+        auto [get, set] = field(&TSxFraming::FocusColor);
+        auto builder = p.Integer("FocusColor", get, [set](T *Self, TColor V) { set(Self, V); })
+                           .Default(clWindow)
+                           .Idents(ColorIdentMap());
+        // Stored only when it was set apart from Color (and no controller supplies it).
+        if constexpr (requires(T * Self) { Self->NormalColor(); })
+            builder.Stored([](T *Self) {
+                return !Self->FrameController() &&
+                       ColorToRGB(Self->Framing().FocusColor) != ColorToRGB(Self->NormalColor());
+            });
+    }
     color("FrameColor", &TSxFraming::FrameColor, clBtnShadow);
     color("FrameHotColor", &TSxFraming::FrameHotColor, clBtnShadow);
     auto flag = [&](const char *Name, bool TSxFraming::*Member) {
         auto [get, set] = field(Member);
-        p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+        return p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
     };
-    flag("FrameHotTrack", &TSxFraming::FrameHotTrack);
-    flag("FrameVisible", &TSxFraming::FrameVisible);
+    guarded(flag("FrameHotTrack", &TSxFraming::FrameHotTrack));
+    guarded(flag("FrameVisible", &TSxFraming::FrameVisible));
     flag("TabOnEnter", &TSxFraming::TabOnEnter);
     auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
         auto [get, set] = field(Member);
-        p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default);
+        guarded(
+            p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default));
     };
     style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
     style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);
     {
         auto [get, set] = field(&TSxFraming::FrameSides);
-        p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
-             set(Self, V);
-         }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom});
+        guarded(p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
+                     set(Self, V);
+                 }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom}));
     }
     {
         auto [get, set] = field(&TSxFraming::FramingPreference);
         p.Enumeration("FramingPreference", FramingPreferenceInfo, get, [set](T *Self, TFramingPreference V) {
              set(Self, V);
          }).Default(fpXPThemes);
+    }
+    if constexpr (requires(T * Self) { Self->SetFrameController(nullptr); }) {
+        p.Object("FrameController", &T::FrameController, &T::SetFrameController);
+    }
+    if constexpr (requires(T * Self, bool V) { Self->SetFramingValue(&TSxFraming::FrameHotTrack, V); }) {
+        // Names older forms stored: read and mapped, never written.
+        p.Boolean(
+             "FrameFlat", [](T *) { return false; },
+             [](T *Self, bool V) {
+                 Self->SetFramingValue(&TSxFraming::FrameHotTrack, V);
+                 if (V) {
+                     Self->SetFramingValue(&TSxFraming::FrameStyle, fsStatus);
+                     Self->SetFramingValue(&TSxFraming::FrameHotStyle, fsLowered);
+                 }
+             })
+            .Stored(false);
+        p.Enumeration(
+             "FrameFocusStyle", FrameStyleInfo, [](T *Self) { return Self->Framing().FrameHotStyle; },
+             [](T *Self, TFrameStyle V) { Self->SetFramingValue(&TSxFraming::FrameHotStyle, V); })
+            .Stored(false);
     }
 }
 

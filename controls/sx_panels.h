@@ -1,35 +1,72 @@
-// The suite's layout pieces as the program's windows use them: the panel, the group box and the
-// label. The panel's outer and inner border map onto the standard panel's bevels.
+// The suite's panel and group box: an outer and an inner border of the suite's frame styles on
+// chosen sides, a caption placed by horizontal and vertical alignment, a design grid, transparency,
+// a frame-controller link and memory of the children's enabled states. The group box draws its
+// frame and caption in one of four styles.
 #pragma once
 
+#include "controls/sx_common.h"
+#include "controls/sx_frame_controller.h"
 #include "controls/sx_framing.h"
+#include "controls/sx_label.h"
 #include "platform/ui/stdctrls/panels.h"
-#include "platform/ui/stdctrls/std_label.h"
+
+#include <map>
 
 enum TAlignmentVertical { avTop, avCenter, avBottom };
 extern const TEnumInfo AlignmentVerticalInfo;
+enum TSxGridStyle { gsDots, gsDottedLines, gsSolidLines };
 
-class TSxPanel : public TPanel {
+class TSxPanel : public TPanel, public IFrameControllerClient {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxPanel(TComponent *AOwner);
+    ~TSxPanel() override;
 
-    TFrameStyle BorderOuter() const { return FBorderOuter; }
-    void SetBorderOuter(TFrameStyle Value);
-    TFrameStyle BorderInner() const { return FBorderInner; }
-    void SetBorderInner(TFrameStyle Value);
+    TFrameStyleEx BorderOuter() const { return FBorderOuter; }
+    virtual void SetBorderOuter(TFrameStyleEx Value);
+    TFrameStyleEx BorderInner() const { return FBorderInner; }
+    virtual void SetBorderInner(TFrameStyleEx Value);
     TSides BorderSides() const { return FBorderSides; }
-    void SetBorderSides(TSides Value);
+    virtual void SetBorderSides(TSides Value);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value) { Change(FBorderColor, Value); }
+    TColor BorderHighlight() const { return FBorderHighlight; }
+    void SetBorderHighlight(TColor Value) { Change(FBorderHighlight, Value); }
+    TColor BorderShadow() const { return FBorderShadow; }
+    void SetBorderShadow(TColor Value) { Change(FBorderShadow, Value); }
     TColor FlatColor() const { return FFlatColor; }
-    void SetFlatColor(TColor Value);
+    void SetFlatColor(TColor Value) { Change(FFlatColor, Value); }
+    int FlatColorAdjustment() const { return FFlatColorAdjustment; }
+    void SetFlatColorAdjustment(int Value) { Change(FFlatColorAdjustment, Value); }
     TAlignmentVertical AlignmentVertical() const { return FAlignmentVertical; }
-    void SetAlignmentVertical(TAlignmentVertical Value);
+    void SetAlignmentVertical(TAlignmentVertical Value) { Change(FAlignmentVertical, Value); }
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool Value) { Change(FShowGrid, Value); }
+    TColor GridColor() const { return FGridColor; }
+    void SetGridColor(TColor Value) { Change(FGridColor, Value); }
+    TSxGridStyle GridStyle() const { return FGridStyle; }
+    void SetGridStyle(TSxGridStyle Value) { Change(FGridStyle, Value); }
+    int GridXSize() const { return FGridXSize; }
+    void SetGridXSize(int Value) { Change(FGridXSize, Value); }
+    int GridYSize() const { return FGridYSize; }
+    void SetGridYSize(int Value) { Change(FGridYSize, Value); }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
     bool ThemeAware() const { return FThemeAware; }
-    void SetThemeAware(bool Value) { FThemeAware = Value; }
+    void SetThemeAware(bool Value) { Change(FThemeAware, Value); }
+    TSxFrameController *FrameController() const { return FFrameController; }
+    void SetFrameController(TSxFrameController *Value);
+    void ApplyFrameController() override;
+
+    // The border look as the painters take it.
+    TSxBorderLook BorderLook() const;
+    TRect AdjustRectForBorders(const TRect &Rect, bool IncludeBorderWidth) const;
+    TRect GetPanelRect() const { return {0, 0, Width(), Height()}; }
+
+    // A bottom- or right-aligned panel keeps its outer edge when it grows.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
@@ -37,18 +74,45 @@ class TSxPanel : public TPanel {
 
   protected:
     void Paint() override;
+    void AdjustClientRect(TRect &Rect) override;
+    void WndProc(TMessage &Message) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    virtual void PaintCaptionText(TRect Rect);
+    virtual void PaintGrid(const TRect &Rect);
+    template <class V> void Change(V &Field, V Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Invalidate();
+    }
+    void BordersChanged();
+    // A border setter ran outside a styling of the panel's own (FStylingBorders): bars that style
+    // their border automatically stop doing so.
+    virtual void BorderSetByHand() {}
+    bool FStylingBorders = false;
 
   private:
-    TFrameStyle FBorderOuter = fsRaised;
-    TFrameStyle FBorderInner = fsNone;
-    TSides FBorderSides{sdLeft, sdTop, sdRight, sdBottom};
+    TFrameStyleEx FBorderOuter = fsRaised;
+    TFrameStyleEx FBorderInner = fsNone;
+    TSides FBorderSides = AllSides;
+    TColor FBorderColor = clBtnFace;
+    TColor FBorderHighlight = clBtnHighlight;
+    TColor FBorderShadow = clBtnShadow;
     TColor FFlatColor = clBtnShadow;
+    int FFlatColorAdjustment = 30;
     TAlignmentVertical FAlignmentVertical = avCenter;
+    bool FShowGrid = false;
+    TColor FGridColor = clBtnShadow;
+    TSxGridStyle FGridStyle = gsDots;
+    int FGridXSize = 8, FGridYSize = 8;
     bool FTransparent = false;
     bool FThemeAware = true;
+    TSxFrameController *FFrameController = nullptr;
+    // The children's enabled states when the panel was disabled.
+    std::map<TControl *, bool> FEnabledStates;
 };
 
-class TSxGroupBox : public TGroupBox {
+class TSxGroupBox : public TSxPanel {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -58,24 +122,14 @@ class TSxGroupBox : public TGroupBox {
     enum TGroupStyle { gsStandard, gsCustom, gsTopLine, gsFlat };
     TGroupStyle GroupStyle() const { return FGroupStyle; }
     void SetGroupStyle(TGroupStyle Value);
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool Value) { FTransparent = Value; }
-    bool ThemeAware() const { return FThemeAware; }
-    void SetThemeAware(bool Value) { FThemeAware = Value; }
+    void ApplyFrameController() override;
+
+  protected:
+    void Paint() override;
+    void AdjustClientRect(TRect &Rect) override;
+    void WndProc(TMessage &Message) override;
 
   private:
+    TRect CaptionRect();
     TGroupStyle FGroupStyle = gsFlat;
-    bool FTransparent = false;
-    bool FThemeAware = true;
-};
-
-class TSxLabel : public TLabel {
-  public:
-    static const TMetaClass StaticClass;
-    TClass ClassType() const override { return &StaticClass; }
-    static void Publish(TPropertyTable &Table);
-    explicit TSxLabel(TComponent *AOwner);
-
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
 };

@@ -1,7 +1,20 @@
+// Tool buttons keep a small state machine (up, down, exclusive in a group, dropped while the menu
+// opens) and paint a flat classic frame only while hot or pressed. The tool bar tells its buttons
+// about size, layout and caption changes by messages, so a button that was set by hand can keep
+// its own value. Pop-up menus here return at once; the drop-down button therefore runs its
+// mouse-up right after opening the menu, as it would after a modal menu closed.
 #include "controls/sx_toolbar.h"
 
+#include "controls/bitmap_routines.h"
+#include "platform/core/sysutils.h"
+#include "platform/core/text_form.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/ui/display.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 
@@ -10,8 +23,30 @@ namespace {
 const TEnumInfo ToolStyleInfo("TSxToolStyle", {"tsButton", "tsDropDown"});
 const TEnumInfo TextOptionsInfo("TSxToolbarTextOptions",
                                 {"ttoNoTextLabels", "ttoShowTextLabels", "ttoSelectiveTextOnRight", "ttoCustom"});
-// Width of the arrow part of a drop-down button.
-constexpr int DropDownPartWidth = 12;
+const TEnumInfo ControlButtonStyleInfo("TSxControlButtonStyle",
+                                       {"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"});
+
+std::int64_t Ticks() { return CurrentDisplay() ? CurrentDisplay()->Now() : 0; }
+
+bool Inside(const TControl *c, int x, int y) {
+    return x >= 0 && y >= 0 && x < c->ClientWidth() && y < c->ClientHeight();
+}
+
+// A checkerboard of two colours, the brush of an exclusive (down in a group) button.
+void FillChecker(TCanvas *c, const TRect &r, TColor a, TColor b) {
+    TBitmap pattern(8, 8, pfDevice);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pattern.Canvas()->SetPixels(x, y, (x + y) % 2 ? b : a);
+    TileBitmap(c, &pattern, r);
+}
+
+// The caption text without its accelerator marks, measured as it is drawn.
+TSize CaptionExtent(TCanvas *c, const AnsiString &caption, int width, unsigned flags) {
+    TRect r{0, 0, std::max(width, 1), 0};
+    c->DrawText(caption, r, flags | DT_CALCRECT);
+    return {r.Width(), r.Height()};
+}
 } // namespace
 } // namespace sxcontrols
 
@@ -26,12 +61,16 @@ void TSxToolButton::Publish(TPropertyTable &Table) {
     p.Object("Action", &T::Action, &T::SetAction);
     p.Object("Images", &T::Images, &T::SetImages);
     p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
+    p.Integer("HotIndex", &T::HotIndex, &T::SetHotIndex).Default(-1);
+    p.Integer("DownIndex", &T::DownIndex, &T::SetDownIndex).Default(-1);
+    p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
     p.Enumeration("Layout", ButtonLayoutInfo, &T::Layout, &T::SetLayout).Default(blGlyphLeft);
     p.Boolean("ShowCaption", &T::ShowCaption, &T::SetShowCaption).Default(false);
     p.Boolean("UseToolbarButtonSize", &T::UseToolbarButtonSize, &T::SetUseToolbarButtonSize).Default(true);
     p.Boolean("UseToolbarButtonLayout", &T::UseToolbarButtonLayout, &T::SetUseToolbarButtonLayout).Default(true);
     p.Boolean("UseToolbarShowCaption", &T::UseToolbarShowCaption, &T::SetUseToolbarShowCaption).Default(true);
     p.Boolean("Flat", &T::Flat, &T::SetFlat).Default(true);
+    p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(true);
     p.Enumeration("ToolStyle", sxcontrols::ToolStyleInfo, &T::ToolStyle, &T::SetToolStyle).Default(tsButton);
     p.Object("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
     p.Boolean("Down", &T::Down, &T::SetDown).Default(false);
@@ -45,10 +84,10 @@ void TSxToolButton::Publish(TPropertyTable &Table) {
 TSxToolButton::TSxToolButton(TComponent *AOwner)
     : TGraphicControl(AOwner),
       FActionLink(std::make_unique<stdctrls::TActionLink>(this, [this](TCustomAction *A) { ActionChanged(A); })) {
-    // Clicks are how a tool button is used: it takes the mouse while pressed and reports clicks.
-    FControlStyle = TControlStyle{csCaptureMouse, csClickEvents};
+    // Clicks come from the button's own mouse-up rules.
+    FControlStyle = TControlStyle{csCaptureMouse};
     FColor = clBtnFace;
-    SetBounds(Left(), Top(), 25, 25);
+    TGraphicControl::SetBounds(Left(), Top(), 25, 25);
 }
 
 TSxToolButton::~TSxToolButton() = default;
@@ -68,6 +107,9 @@ void TSxToolButton::ActionChanged(TCustomAction *A) {
     SetVisible(A->Visible());
     if (A->ImageIndex() >= 0)
         SetImageIndex(A->ImageIndex());
+    if (GroupIndex() != 0)
+        SetDown(A->Checked());
+    SyncWithToolbar();
     Invalidate();
 }
 
@@ -80,36 +122,70 @@ TCustomImageList *TSxToolButton::ShownImages() const {
     return bar ? bar->Images() : nullptr;
 }
 
-void TSxToolButton::SetImages(TCustomImageList *Value) {
-    if (sxcontrols::SetWatchedReference(this, FImages, Value))
-        Invalidate();
+TSize TSxToolButton::GetImageSize() const {
+    TCustomImageList *images = ShownImages();
+    return images ? TSize{images->Width(), images->Height()} : TSize{0, 0};
 }
 
-void TSxToolButton::SetImageIndex(int Value) {
-    if (FImageIndex == Value)
+void TSxToolButton::SetImages(TCustomImageList *Value) {
+    if (!sxcontrols::SetWatchedReference(this, FImages, Value))
         return;
-    FImageIndex = Value;
+    if (Value)
+        SetBounds(Left(), Top(), std::max(Width(), Value->Width()), std::max(Height(), Value->Height()));
     Invalidate();
 }
 
 void TSxToolButton::SetLayout(TButtonLayout Value) {
+    if (!FSyncing)
+        FUseToolbarButtonLayout = false;
     if (FLayout == Value)
         return;
     FLayout = Value;
+    if (!FSyncing)
+        SyncWithToolbar();
     Invalidate();
 }
 
 void TSxToolButton::SetShowCaption(bool Value) {
-    if (FShowCaption == Value)
+    if (!FSyncing)
+        FUseToolbarShowCaption = false;
+    Change(FShowCaption, Value);
+}
+
+void TSxToolButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!FSyncing && !ComponentState().Contains(csLoading)) {
+        if (AWidth != Width())
+            FUseToolbarButtonSize = false;
+        if (AHeight != Height())
+            FUseToolbarButtonSize = false;
+    }
+    TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TSxToolButton::SetUseToolbarButtonSize(bool Value) {
+    if (FUseToolbarButtonSize == Value)
         return;
-    FShowCaption = Value;
+    FUseToolbarButtonSize = Value;
+    if (Parent() && !ComponentState().Contains(csReading))
+        Perform(CM_SXTOOLBARSIZE);
     Invalidate();
 }
 
-void TSxToolButton::SetFlat(bool Value) {
-    if (FFlat == Value)
+void TSxToolButton::SetUseToolbarButtonLayout(bool Value) {
+    if (FUseToolbarButtonLayout == Value)
         return;
-    FFlat = Value;
+    FUseToolbarButtonLayout = Value;
+    if (Parent() && !ComponentState().Contains(csReading))
+        Perform(CM_SXTOOLBARLAYOUT);
+    Invalidate();
+}
+
+void TSxToolButton::SetUseToolbarShowCaption(bool Value) {
+    if (FUseToolbarShowCaption == Value)
+        return;
+    FUseToolbarShowCaption = Value;
+    if (Parent() && !ComponentState().Contains(csReading))
+        Perform(CM_SXTOOLBARCAPTIONS);
     Invalidate();
 }
 
@@ -117,23 +193,55 @@ void TSxToolButton::SetToolStyle(TSxToolStyle Value) {
     if (FToolStyle == Value)
         return;
     FToolStyle = Value;
+    FGroupIndex = 0;
+    if (!ComponentState().Contains(csLoading)) {
+        // Widening keeps the button following the bar's size.
+        const bool follow = FUseToolbarButtonSize;
+        TGraphicControl::SetBounds(Left(), Top(),
+                                   Width() + (Value == tsDropDown ? DropDownPartWidth : -DropDownPartWidth), Height());
+        FUseToolbarButtonSize = follow;
+    }
     Invalidate();
 }
 
 void TSxToolButton::SetDropDownMenu(TComponent *Value) { sxcontrols::SetWatchedReference(this, FDropDownMenu, Value); }
 
 void TSxToolButton::SetDown(bool Value) {
-    if (FDown == Value)
+    if (FGroupIndex == 0)
+        Value = false;
+    if (Value == FDown)
+        return;
+    if (FDown && FGroupIndex != 0 && !FAllowAllUp)
         return;
     FDown = Value;
-    if (Value && FGroupIndex != 0 && Parent()) {
-        for (int i = 0; i < Parent()->ControlCount(); ++i) {
-            auto *other = dynamic_cast<TSxToolButton *>(Parent()->Controls(i));
-            if (other && other != this && other->FGroupIndex == FGroupIndex)
-                other->SetDown(false);
-        }
+    if (Value) {
+        const bool wasUp = FState == tbsUp;
+        FState = tbsExclusive;
+        if (wasUp)
+            Invalidate();
+        sxcontrols::NotifyGroup(this, CM_BUTTONPRESSED, FGroupIndex);
+    } else {
+        FState = tbsUp;
+        Invalidate();
+        Update();
     }
-    Invalidate();
+}
+
+void TSxToolButton::SetGroupIndex(int Value) {
+    if (FToolStyle == tsDropDown)
+        Value = 0;
+    if (FGroupIndex == Value)
+        return;
+    FGroupIndex = Value;
+    if (FDown)
+        sxcontrols::NotifyGroup(this, CM_BUTTONPRESSED, FGroupIndex);
+}
+
+void TSxToolButton::SetAllowAllUp(bool Value) {
+    if (FAllowAllUp == Value)
+        return;
+    FAllowAllUp = Value;
+    sxcontrols::NotifyGroup(this, CM_BUTTONPRESSED, FGroupIndex);
 }
 
 void TSxToolButton::Notification(TComponent *AComponent, TOperation Operation) {
@@ -147,40 +255,53 @@ void TSxToolButton::Notification(TComponent *AComponent, TOperation Operation) {
         FDropDownMenu = nullptr;
 }
 
+void TSxToolButton::SetParent(TWinControl *AParent) {
+    TGraphicControl::SetParent(AParent);
+    if (AParent && !ComponentState().Contains(csLoading))
+        SyncWithToolbar();
+}
+
+void TSxToolButton::Loaded() {
+    TGraphicControl::Loaded();
+    SyncWithToolbar();
+}
+
 void TSxToolButton::SyncWithToolbar() {
-    TSxToolbar *bar = Toolbar();
-    if (!bar)
+    if (!Parent())
         return;
-    if (FUseToolbarButtonLayout)
-        FLayout = bar->ButtonLayout();
-    if (FUseToolbarShowCaption)
-        FShowCaption = bar->ShowButtonCaptions();
-    if (FUseToolbarButtonSize)
-        SetBounds(Left(), Top(), bar->ButtonWidth() + (FToolStyle == tsDropDown ? sxcontrols::DropDownPartWidth : 0),
-                  bar->ButtonHeight());
-    Invalidate();
+    Perform(CM_SXTOOLBARCAPTIONS);
+    Perform(CM_SXTOOLBARLAYOUT);
+    Perform(CM_SXTOOLBARSIZE);
 }
 
 void TSxToolButton::ShowDropDownMenu() {
-    if (!FDropDownMenu)
+    auto *menu = dynamic_cast<TPopupMenu *>(FDropDownMenu);
+    if (!menu)
         return;
     if (OnDropDown)
-        OnDropDown(FDropDownMenu);
-    // The menus show a pop-up menu for a context request; ask through that road, below the button.
-    TComponent *own = PopupMenu();
-    SetPopupMenu(FDropDownMenu);
+        OnDropDown(menu);
     TPoint at = ClientToScreen({0, Height()});
-    Perform(WM_CONTEXTMENU, 0, MAKELPARAM(at.x, at.y));
-    SetPopupMenu(own);
+    // The menu's width: its widest caption in the menu font and room for marks and shortcuts.
+    TCanvas probe;
+    const TFont menuFont; // menus draw in the default UI font
+    probe.SetFont(&menuFont);
+    int widest = 0;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        widest = std::max(widest, probe.TextWidth(menu->Items()->Items(i)->Caption()));
+    const int menuWidth = widest + 56;
+    const TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
+    const int limit = work.Contains(at) || work.IsEmpty() ? work.Right : work.Width();
+    if (at.x + menuWidth > limit)
+        at.x += Width() - menuWidth;
+    menu->SetPopupComponent(this);
+    menu->Popup(at.x, at.y);
+    if (FGroupIndex > 0 && !FDown)
+        Click();
 }
 
 void TSxToolButton::Click() {
-    if (FToolStyle == tsDropDown && !FActionLink->Action() && !OnClick) {
-        ShowDropDownMenu();
+    if (FToolStyle == tsDropDown && !FPlainClick)
         return;
-    }
-    if (FGroupIndex != 0)
-        SetDown(FAllowAllUp ? !FDown : true);
     if (FActionLink->Action() && !OnClick) {
         FActionLink->Execute();
         return;
@@ -188,39 +309,192 @@ void TSxToolButton::Click() {
     TGraphicControl::Click();
 }
 
+void TSxToolButton::CheckMouseOver() {
+    if (!(FFlat) || !Enabled())
+        return;
+    TPoint p;
+    GetCursorPos(p);
+    const bool over = FindDragTarget(p, true) == this;
+    if (over != FMouseOver)
+        Perform(over ? CM_MOUSEENTER : CM_MOUSELEAVE);
+}
+
 void TSxToolButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && Enabled()) {
-        if (FToolStyle == tsDropDown && X >= Width() - sxcontrols::DropDownPartWidth) {
-            ShowDropDownMenu();
-            return;
-        }
-        FPressed = true;
-        Invalidate();
-    }
     TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !Enabled())
+        return;
+    auto plainPress = [&] {
+        if (!FDown || FState == tbsExclusive) {
+            FState = tbsDown;
+            Invalidate();
+        }
+        FDragging = true;
+    };
+    if (FToolStyle == tsButton) {
+        plainPress();
+        return;
+    }
+    auto *menu = dynamic_cast<TPopupMenu *>(FDropDownMenu);
+    const bool onPart = X >= Width() - DropDownPartWidth;
+    if (!menu || Shift != TShiftState{ssLeft} || (!onPart && OnClick)) {
+        if (FPlainClick)
+            plainPress();
+        else
+            FPlainClick = true;
+        return;
+    }
+    if (menu->Items()->Count() == 0)
+        return;
+    // The press that closes the menu does not open it again.
+    if (FLastDrop && sxcontrols::Ticks() - *FLastDrop < 100) {
+        FPlainClick = true;
+        FLastDrop.reset();
+        SetCaptureControl(nullptr);
+        return;
+    }
+    FState = tbsDropped;
+    Invalidate();
+    Update();
+    TControlGuard guard(this);
+    ShowDropDownMenu();
+    if (!guard)
+        return;
+    FPlainClick = false;
+    FLastDrop = sxcontrols::Ticks();
+    SetCaptureControl(nullptr);
+    ButtonUp(X, Y);
+}
+
+void TSxToolButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
+    if (FDragging) {
+        const bool inside = sxcontrols::Inside(this, X, Y);
+        const TState want = inside ? (FDown ? tbsExclusive : tbsDown) : (FDown ? tbsExclusive : tbsUp);
+        if (want != FState) {
+            FState = want;
+            Invalidate();
+        }
+    } else if (!FMouseOver) {
+        CheckMouseOver();
+    }
 }
 
 void TSxToolButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    bool was = FPressed;
-    FPressed = false;
-    if (was)
-        Invalidate();
     TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (Button == mbLeft)
+        ButtonUp(X, Y);
+}
+
+void TSxToolButton::ButtonUp(int X, int Y) {
+    TControlGuard guard(this);
+    const bool inside = sxcontrols::Inside(this, X, Y);
+    if (FDragging) {
+        FDragging = false;
+        bool click = inside;
+        if (FGroupIndex == 0) {
+            FState = tbsUp;
+            FMouseOver = false;
+            if (inside)
+                Repaint();
+        } else if (inside) {
+            const bool was = FDown;
+            SetDown(!FDown);
+            click = was != FDown;
+            if (FDown) {
+                FState = tbsExclusive;
+                Repaint();
+            }
+        } else {
+            FState = FDown ? tbsExclusive : tbsUp;
+            Repaint();
+        }
+        if (click)
+            Click();
+        if (!guard)
+            return;
+        CheckMouseOver();
+    }
+    if (FToolStyle == tsDropDown) {
+        if (!inside)
+            FPlainClick = true;
+        FState = FDown ? tbsExclusive : tbsUp;
+        Repaint();
+        CheckMouseOver();
+    }
 }
 
 void TSxToolButton::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case CM_MOUSEENTER:
-        FHot = true;
-        Invalidate();
-        if (OnMouseEnter)
-            OnMouseEnter(this);
+        if (!ComponentState().Contains(csDesigning) && !FMouseOver) {
+            FMouseOver = true;
+            if (OnMouseEnter)
+                OnMouseEnter(this);
+            if (FFlat)
+                Repaint();
+        }
         break;
     case CM_MOUSELEAVE:
-        FHot = false;
+        if (FMouseOver) {
+            FMouseOver = false;
+            if (OnMouseLeave)
+                OnMouseLeave(this);
+            if (FFlat)
+                Repaint();
+        }
+        break;
+    case CM_BUTTONPRESSED:
+        if (sxcontrols::ReceiveGroupNotice(this, Message.WParam, Message.LParam, FGroupIndex, FDown, FAllowAllUp)) {
+            FState = tbsUp;
+            Invalidate();
+        }
+        return;
+    case CM_DIALOGCHAR:
+        if (Enabled() && Visible() && Parent() && Parent()->Showing() &&
+            stdctrls::IsAccelerator(char32_t(Message.WParam), Caption())) {
+            Click();
+            Message.Result = 1;
+            return;
+        }
+        break;
+    case CM_TEXTCHANGED:
+        TGraphicControl::WndProc(Message);
+        SyncWithToolbar();
         Invalidate();
-        if (OnMouseLeave)
-            OnMouseLeave(this);
+        return;
+    case CM_SXTOOLBARCAPTIONS:
+        if (TSxToolbar *bar = Toolbar(); bar && FUseToolbarShowCaption) {
+            FSyncing = true;
+            SetShowCaption(bar->ShowButtonCaptions());
+            FSyncing = false;
+        }
+        return;
+    case CM_SXTOOLBARLAYOUT:
+        if (TSxToolbar *bar = Toolbar(); bar && FUseToolbarButtonLayout) {
+            FSyncing = true;
+            SetLayout(bar->ButtonLayout());
+            FSyncing = false;
+        }
+        return;
+    case CM_SXTOOLBARSIZE:
+        if (TSxToolbar *bar = Toolbar(); bar && FUseToolbarButtonSize) {
+            int w = bar->ButtonWidth();
+            if (FShowCaption) {
+                TCanvas probe;
+                probe.SetFont(Font());
+                const int caption = sxcontrols::CaptionExtent(&probe, Caption(), 1, DT_SINGLELINE).cx;
+                if (FLayout == blGlyphLeft || FLayout == blGlyphRight)
+                    w = std::max(w, GetImageSize().cx + caption + 12);
+                else
+                    w = std::max(w, caption + 8);
+            }
+            FSyncing = true;
+            SetBounds(Left(), Top(), w + (FToolStyle == tsDropDown ? DropDownPartWidth : 0), bar->ButtonHeight());
+            FSyncing = false;
+        }
+        return;
+    case CM_ENABLEDCHANGED:
+        Invalidate();
         break;
     default:
         break;
@@ -228,54 +502,382 @@ void TSxToolButton::WndProc(TMessage &Message) {
     TGraphicControl::WndProc(Message);
 }
 
+TRect TSxToolButton::ContentRect() const {
+    TRect r = ClientRect();
+    if (FToolStyle == tsDropDown)
+        r.Right -= DropDownPartWidth;
+    InflateRect(r, -2, -2);
+    return r;
+}
+
+void TSxToolButton::ShiftWhenDown(TRect &R) const {
+    if (FState == tbsDown || FState == tbsExclusive || (FState == tbsDropped && !OnClick))
+        OffsetRect(R, 1, 1);
+}
+
+TRect TSxToolButton::GetCaptionRect() {
+    TRect r = ContentRect();
+    if (FImageIndex != -1) {
+        const TSize image = GetImageSize();
+        Canvas()->SetFont(Font());
+        const int t = sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy;
+        const int c = (Height() - (t + image.cy + 4)) / 2;
+        switch (FLayout) {
+        case blGlyphLeft:
+            r.Left += image.cx + 4;
+            break;
+        case blGlyphRight:
+            r.Right -= image.cx + 4;
+            break;
+        case blGlyphTop:
+            r.Top += c + image.cy;
+            r.Bottom = r.Top + t;
+            break;
+        case blGlyphBottom:
+            r.Top += c;
+            r.Bottom = r.Top + t;
+            break;
+        }
+    }
+    ShiftWhenDown(r);
+    return r;
+}
+
+TRect TSxToolButton::GetImageRect() {
+    TRect r = ContentRect();
+    const TSize image = GetImageSize();
+    Canvas()->SetFont(Font());
+    const int t =
+        FShowCaption ? sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy : 0;
+    const int c = (Height() - (t + image.cy + 4)) / 2;
+    switch (FLayout) {
+    case blGlyphLeft:
+        r.Left += 2;
+        break;
+    case blGlyphRight:
+        r.Left = r.Right - image.cx - 2;
+        break;
+    case blGlyphTop:
+        r.Top = c;
+        break;
+    case blGlyphBottom:
+        r.Top += t + c;
+        break;
+    }
+    if (FLayout == blGlyphTop || FLayout == blGlyphBottom)
+        r.Left += (r.Width() - image.cx) / 2;
+    else
+        r.Top += (r.Height() - image.cy) / 2;
+    r.Right = r.Left + image.cx;
+    r.Bottom = r.Top + image.cy;
+    ShiftWhenDown(r);
+    return r;
+}
+
+void TSxToolButton::PaintFrame(TRect &R) {
+    const bool pressed = FState == tbsDown || FState == tbsExclusive;
+    const bool designing = ComponentState().Contains(csDesigning);
+    if (FFlat) {
+        if (pressed)
+            R = PaintFrameStyle(Canvas(), R, fsStatus);
+        else if ((FMouseOver && FState != tbsDisabled) || designing)
+            R = PaintFrameStyle(Canvas(), R, fsPopup);
+    } else {
+        R = PaintFrameStyle(Canvas(), R, pressed ? fsLowered : fsButtonUp);
+    }
+}
+
+void TSxToolButton::PaintDropDownPart() {
+    TCanvas *c = Canvas();
+    const int w = Width(), h = Height();
+    const bool down = FState == tbsDown;
+    if (FState == tbsDropped) {
+        TRect part = OnClick ? TRect{w - DropDownPartWidth, 0, w, h} : ClientRect();
+        if (OnClick)
+            FillRect(c, {w - 15, 0, w - 14, h}, clBtnShadow);
+        PaintFrameStyle(c, part, fsStatus);
+    } else if ((FFlat && FMouseOver && Enabled()) || (!FFlat && Enabled())) {
+        const int x = w - DropDownPartWidth + (down ? 1 : 0);
+        if (OnClick) {
+            if (!down)
+                FillRect(c, {x, 0, x + 1, h}, clBtnHighlight);
+            FillRect(c, {x - 1, 0, x, h}, clBtnShadow);
+        }
+    }
+    // A filled triangle: tip 8 pixels from the right edge, 2 below the middle; base 2 higher.
+    int tipX = w - 8, tipY = h / 2 + 2;
+    if (down || FState == tbsDropped)
+        ++tipX, ++tipY;
+    const TColor colour = Enabled() ? clWindowText : clBtnShadow;
+    for (int row = 0; row < 3; ++row)
+        FillRect(c, {tipX - row, tipY - row, tipX + row + 1, tipY - row + 1}, colour);
+}
+
+void TSxToolButton::PaintImage(const TRect &R) {
+    TCustomImageList *images = ShownImages();
+    if (!images || FImageIndex == -1)
+        return;
+    TCanvas *c = Canvas();
+    const bool down = FState == tbsDown || FState == tbsExclusive || (FState == tbsDropped && !OnClick);
+    if (down && FDownIndex != -1) {
+        images->Draw(c, R.Left, R.Top, FDownIndex, true);
+        return;
+    }
+    const int normal = FHotIndex != -1 && FMouseOver && Enabled() ? FHotIndex : FImageIndex;
+    if (FDisabledIndex == -1)
+        images->Draw(c, R.Left, R.Top, normal, Enabled());
+    else
+        images->Draw(c, R.Left, R.Top, Enabled() ? normal : FDisabledIndex, true);
+}
+
+void TSxToolButton::PaintCaption(const TRect &R) {
+    if (!FShowCaption)
+        return;
+    TCanvas *c = Canvas();
+    c->SetFont(Font());
+    c->Brush()->SetStyle(bsClear);
+    if (FState == tbsDown)
+        c->Font()->SetColor(clHighlightText);
+    const unsigned flags = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
+    TRect text = R;
+    const int h = sxcontrols::CaptionExtent(c, Caption(), R.Width(), flags).cy;
+    text.Top = (R.Top + R.Bottom - h) / 2;
+    text.Bottom = text.Top + h;
+    if (!Enabled())
+        c->Font()->SetColor(clBtnShadow);
+    c->DrawText(Caption(), text, flags);
+    c->Brush()->SetStyle(bsSolid);
+}
+
 void TSxToolButton::Paint() {
+    if (!Enabled()) {
+        FState = tbsDisabled;
+        FDragging = false;
+    } else if (FState == tbsDisabled) {
+        FState = FDown && FGroupIndex != 0 ? tbsExclusive : tbsUp;
+    }
     TCanvas *c = Canvas();
     TRect r = ClientRect();
-    bool down = FDown || FPressed;
-    stdctrls::FillBackground(c, r, Color());
-    if (!FFlat || FHot || down) {
-        TRect e = r;
-        DrawEdge(c, e, down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    if (!FTransparent)
+        FillRect(c, r, Color());
+    PaintFrame(r);
+    if (FState == tbsExclusive && !(FFlat && FMouseOver)) {
+        if (FTransparent)
+            sxcontrols::FillChecker(c, r, clBtnFace, clBtnHighlight);
+        else
+            sxcontrols::FillChecker(c, r, Color(), LightenColor(Color(), 20));
     }
-    TRect content = r;
-    InflateRect(content, -2, -2);
-    if (FToolStyle == tsDropDown) {
-        content.Right -= sxcontrols::DropDownPartWidth;
-        // A small arrow in the drop part.
-        int ax = content.Right + sxcontrols::DropDownPartWidth / 2, ay = r.Top + r.Height() / 2 - 1;
-        c->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
-        for (int i = 0; i < 3; ++i) {
-            c->MoveTo(ax - 2 + i, ay + i);
-            c->LineTo(ax + 3 - i, ay + i);
+    if (FToolStyle == tsDropDown)
+        PaintDropDownPart();
+    PaintImage(GetImageRect());
+    PaintCaption(GetCaptionRect());
+}
+
+// --- TSxControlButton -------------------------------------------------------------------------------
+
+const TMetaClass TSxControlButton::StaticClass("TSxControlButton", &TGraphicControl::StaticClass,
+                                               &TSxControlButton::Publish, &ComponentFactory<TSxControlButton>);
+
+void TSxControlButton::Publish(TPropertyTable &Table) {
+    TPublisher<TSxControlButton> p(Table);
+    using T = TSxControlButton;
+    p.Enumeration("Style", sxcontrols::ControlButtonStyleInfo, &T::Style, &T::SetStyle).Default(cbsNone);
+    p.Boolean("Flat", &T::Flat, &T::SetFlat).Default(false);
+    p.Object("Glyph", &T::Glyph, &T::SetGlyph);
+    p.Integer("NumGlyphs", &T::NumGlyphs, &T::SetNumGlyphs).Default(1);
+    p.Boolean("RepeatClicks", &T::RepeatClicks, &T::SetRepeatClicks).Default(false);
+    p.Integer("InitialDelay", &T::InitialDelay, &T::SetInitialDelay).Default(400);
+    p.Integer("Delay", &T::Delay, &T::SetDelay).Default(100);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+}
+
+TSxControlButton::TSxControlButton(TComponent *AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    FControlStyle = TControlStyle{csCaptureMouse};
+    FColor = clBtnFace;
+    SetBounds(Left(), Top(), 17, 21);
+}
+
+TSxControlButton::~TSxControlButton() = default;
+
+void TSxControlButton::SetStyle(TSxControlButtonStyle Value) {
+    if (FStyle == Value)
+        return;
+    FStyle = Value;
+    Invalidate();
+}
+
+void TSxControlButton::SetFlat(bool Value) {
+    if (FFlat == Value)
+        return;
+    FFlat = Value;
+    Invalidate();
+}
+
+void TSxControlButton::SetGlyph(const TBitmap *Value) {
+    FGlyph->Assign(Value);
+    const int w = FGlyph->Width(), h = FGlyph->Height();
+    if (h != 0 && w % h == 0)
+        FNumGlyphs = w / h >= 1 && w / h <= 4 ? w / h : 1;
+    Invalidate();
+}
+
+void TSxControlButton::SetNumGlyphs(int Value) {
+    FNumGlyphs = std::clamp(Value, 1, 4);
+    Invalidate();
+}
+
+void TSxControlButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && Enabled()) {
+        if (!FDown) {
+            FDown = true;
+            Invalidate();
+        }
+        FDragging = true;
+    }
+    if (FRepeatClicks) {
+        if (!FRepeatTimer) {
+            FRepeatTimer = std::make_unique<TTimer>(nullptr);
+            FRepeatTimer->SetOnTimer([this](TObject *) { RepeatTick(); });
+        }
+        FRepeatTimer->SetEnabled(false);
+        FRepeatTimer->SetInterval(FInitialDelay);
+        FRepeatTimer->SetEnabled(true);
+    }
+}
+
+void TSxControlButton::RepeatTick() {
+    FRepeatTimer->SetInterval(FDelay);
+    if (FDown && GetCaptureControl() == this) {
+        try {
+            Click();
+        } catch (...) {
+            FRepeatTimer->SetEnabled(false);
+            throw;
         }
     }
-    if (down)
-        OffsetRect(content, 1, 1);
-    c->SetFont(Font());
-    TCustomImageList *images = ShownImages();
-    bool hasImage = images && FImageIndex >= 0 && FImageIndex < images->Count();
-    bool caption = FShowCaption && !Caption().empty();
-    int textHeight = caption ? c->TextHeight("Ag") : 0;
-    if (hasImage) {
-        int x = content.Left + (content.Width() - images->Width()) / 2;
-        // Above a caption the picture keeps to the top, so that both fit a tight button.
-        int y = caption ? content.Top : content.Top + (content.Height() - images->Height()) / 2;
-        if (caption && FLayout == blGlyphLeft) {
-            x = content.Left + 2;
-            y = content.Top + (content.Height() - images->Height()) / 2;
-        }
-        images->Draw(c, x, y, FImageIndex, Enabled());
-        if (caption) {
-            if (FLayout == blGlyphLeft)
-                content.Left = x + images->Width() + 2;
-            else
-                content.Top = std::min(y + images->Height(), content.Bottom - textHeight);
+}
+
+void TSxControlButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard guard(this);
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (!guard)
+        return;
+    if (FRepeatTimer)
+        FRepeatTimer->SetEnabled(false);
+    if (FDragging) {
+        FDragging = false;
+        FDown = false;
+        FMouseOver = false;
+        Repaint();
+        if (sxcontrols::Inside(this, X, Y))
+            Click();
+    }
+}
+
+void TSxControlButton::WndProc(TMessage &Message) {
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+        const bool enter = Message.Msg == CM_MOUSEENTER;
+        if (!(enter && ComponentState().Contains(csDesigning))) {
+            FMouseOver = enter;
+            if (enter ? bool(OnMouseEnter) : bool(OnMouseLeave))
+                (enter ? OnMouseEnter : OnMouseLeave)(this);
+            if (FFlat)
+                Repaint();
         }
     }
-    if (caption) {
-        unsigned format = DT_CENTER | DT_SINGLELINE | (hasImage && FLayout != blGlyphLeft ? DT_TOP : DT_VCENTER);
-        stdctrls::DrawCaption(c, Caption(), content, format, Enabled());
+    TGraphicControl::WndProc(Message);
+}
+
+TRect TSxControlButton::PaintFace(TRect R) {
+    TCanvas *c = Canvas();
+    if (FFlat) {
+        if (FDown || (FMouseOver && Enabled()) || ComponentState().Contains(csDesigning))
+            R = PaintFrameStyle(c, R, FDown ? fsStatus : fsPopup);
+        FillRect(c, R, Color());
+    } else {
+        R = FDown ? PaintSides(c, R, clBtnShadow, clBtnShadow, AllSides) : PaintFrameStyle(c, R, fsButtonUp);
+        FillRect(c, R, clBtnFace);
     }
+    return R;
+}
+
+void TSxControlButton::Paint() {
+    TRect r = PaintFace(ClientRect());
+    TCanvas *c = Canvas();
+    switch (FStyle) {
+    case cbsNone:
+        if (!FGlyph->Empty()) {
+            InflateRect(r, -1, -1);
+            const int gw = FGlyph->Width() / FNumGlyphs, gh = FGlyph->Height();
+            TRect g = CenteredRect(r, gw, gh);
+            if (FDown)
+                OffsetRect(g, 1, 1);
+            const int cell = !Enabled() && FNumGlyphs >= 2 ? 1 : 0;
+            DrawTransparentBitmapRect(c, FGlyph.get(), g, FGlyph->Canvas()->Pixels(0, gh - 1),
+                                      {cell * gw, 0, (cell + 1) * gw, gh});
+        }
+        break;
+    case cbsLeft:
+    case cbsUp:
+    case cbsRight:
+    case cbsDown: {
+        static const int direction[] = {0, 2, 0, 3, 1};
+        PaintDirectionArrow(c, r, false, direction[FStyle], FDown, Enabled());
+        break;
+    }
+    case cbsDropDown:
+        PaintDropDownArrow(c, r, false, FDown, Enabled());
+        break;
+    }
+}
+
+// --- TSxCustomizeCaptions ---------------------------------------------------------------------------
+
+const TMetaClass TSxCustomizeCaptions::StaticClass("TSxCustomizeCaptions", &TPersistent::StaticClass,
+                                                   &TSxCustomizeCaptions::Publish, [](TPersistent *) -> TPersistent * {
+                                                       return new TSxCustomizeCaptions;
+                                                   });
+
+void TSxCustomizeCaptions::Publish(TPropertyTable &Table) {
+    TPublisher<TSxCustomizeCaptions> p(Table);
+    using T = TSxCustomizeCaptions;
+    static const char *const names[ccCount] = {"Title",        "Hint",           "Close",
+                                               "MoveUp",       "MoveDown",       "TextOptions",
+                                               "NoTextLabels", "ShowTextLabels", "SelectiveTextOnRight"};
+    for (int i = 0; i < ccCount; ++i)
+        p.String(
+             names[i], [i](T *Self) { return Self->Text(TIndex(i)); },
+             [i](T *Self, const AnsiString &V) { Self->SetText(TIndex(i), V); })
+            .Stored(&T::Changed);
+}
+
+TSxCustomizeCaptions::TSxCustomizeCaptions()
+    : FTexts{"Customize Toolbar",
+             "Uncheck to hide control",
+             "Close",
+             "Move Up",
+             "Move Down",
+             "Text Options",
+             "No text labels",
+             "Show text labels",
+             "Selective text on right"} {}
+
+void TSxCustomizeCaptions::SetText(TIndex Index, const AnsiString &Value) {
+    FTexts[Index] = Value;
+    FChanged = true;
+}
+
+void TSxCustomizeCaptions::Assign(const TPersistent *Source) {
+    auto *other = dynamic_cast<const TSxCustomizeCaptions *>(Source);
+    if (!other) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    for (int i = 0; i < ccCount; ++i)
+        FTexts[i] = other->FTexts[i];
+    FChanged = other->FChanged;
 }
 
 // --- TSxToolbar -------------------------------------------------------------------------------------
@@ -286,7 +888,10 @@ const TMetaClass TSxToolbar::StaticClass("TSxToolbar", &TSxPanel::StaticClass, &
 void TSxToolbar::Publish(TPropertyTable &Table) {
     TPublisher<TSxToolbar> p(Table);
     using T = TSxToolbar;
+    p.Enumeration("Align", AlignInfo, &T::Align, &T::SetAlign).Default(alTop);
     p.Boolean("AutoResize", &T::AutoResize, &T::SetAutoResize).Default(true);
+    p.Boolean("AutoStyle", &T::AutoStyle, &T::SetAutoStyle).Default(true);
+    p.Object("Background", &T::Background, &T::SetBackground);
     p.Integer("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(25);
     p.Integer("ButtonHeight", &T::ButtonHeight, &T::SetButtonHeight).Default(25);
     p.Enumeration("ButtonLayout", ButtonLayoutInfo, &T::ButtonLayout, &T::SetButtonLayout).Default(blGlyphLeft);
@@ -297,22 +902,88 @@ void TSxToolbar::Publish(TPropertyTable &Table) {
     p.Integer("Margin", &T::Margin, &T::SetMargin).Default(4);
     p.Integer("TopMargin", &T::TopMargin, &T::SetTopMargin).Default(2);
     p.Integer("RowHeight", &T::RowHeight, &T::SetRowHeight).Default(25);
+    p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orHorizontal);
     p.Boolean("WrapControls", &T::WrapControls, &T::SetWrapControls).Default(true);
     p.Boolean("ShowDivider", &T::ShowDivider, &T::SetShowDivider).Default(true);
+    p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsGroove);
+    p.Set("BorderSides", SideInfo, &T::BorderSides, &T::SetBorderSides).Default(TSides{sdTop});
+    p.Object("CustomizeCaptions", &T::CustomizeCaptions, &T::SetCustomizeCaptions);
     p.Event("OnVisibleChanged", &T::OnVisibleChanged);
 }
 
-TSxToolbar::TSxToolbar(TComponent *AOwner) : TSxPanel(AOwner) {
-    SetAlign(alTop);
-    SetBorderOuter(fsGroove);
-    SetBorderSides(TSides{sdTop});
-    SetBounds(Left(), Top(), 32, 32);
+TSxToolbar::TSxToolbar(TComponent *AOwner)
+    : TSxPanel(AOwner), FBackground(std::make_unique<TBitmap>()),
+      FCustomizeCaptions(std::make_unique<TSxCustomizeCaptions>()) {
+    FStylingBorders = true;
+    TControl::SetAlign(alTop);
+    AdjustBordersForAlign(alTop);
+    FStylingBorders = false;
+    TSxPanel::SetBounds(Left(), Top(), 32, 32);
+}
+
+TSxToolbar::~TSxToolbar() = default;
+
+void TSxToolbar::AdjustBordersForAlign(TAlign Value) {
+    FStylingBorders = true;
+    SetBorderInner(fsNone);
+    SetBorderOuter(FShowDivider ? fsGroove : fsNone);
+    SetBorderSides(Value == alBottom  ? TSides{sdBottom}
+                   : Value == alLeft  ? TSides{sdLeft}
+                   : Value == alRight ? TSides{sdRight}
+                                      : TSides{sdTop});
+    FStylingBorders = false;
+    Invalidate();
+}
+
+void TSxToolbar::SetShowDivider(bool Value) {
+    if (FShowDivider == Value)
+        return;
+    FShowDivider = Value;
+    FStylingBorders = true;
+    SetBorderOuter(Value ? fsGroove : fsNone);
+    FStylingBorders = false;
+}
+
+void TSxToolbar::SetAlign(TAlign Value) {
+    if (FAutoStyle)
+        AdjustBordersForAlign(Value);
+    TControl::SetAlign(Value);
+    if (FAutoResize) {
+        if (Value == alLeft || Value == alRight)
+            SetWidth(32);
+        else
+            SetHeight(32);
+    }
+    ArrangeControls();
+}
+
+bool TSxToolbar::VetoHostParent(bool Flag) const {
+    if (Flag && Parent()) {
+        const AnsiString host = Parent()->ClassName();
+        if (host == "TPageScroller" || host == "TToolbar")
+            return false;
+    }
+    return Flag;
 }
 
 void TSxToolbar::SetAutoResize(bool Value) {
+    Value = VetoHostParent(Value);
     if (FAutoResize == Value)
         return;
     FAutoResize = Value;
+    ArrangeControls();
+}
+
+void TSxToolbar::SetBackground(const TBitmap *Value) {
+    FBackground->Assign(Value);
+    Invalidate();
+}
+
+void TSxToolbar::Notify(unsigned Message) {
+    if (ComponentState().Contains(csLoading))
+        return;
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->Perform(Message);
     ArrangeControls();
 }
 
@@ -320,85 +991,162 @@ void TSxToolbar::SetButtonWidth(int Value) {
     if (FButtonWidth == Value)
         return;
     FButtonWidth = Value;
-    PushToButtons();
+    Notify(CM_SXTOOLBARSIZE);
+    if (!FChangingTextOptions)
+        FTextOptions = ttoCustom;
 }
 
 void TSxToolbar::SetButtonHeight(int Value) {
     if (FButtonHeight == Value)
         return;
     FButtonHeight = Value;
-    PushToButtons();
+    Notify(CM_SXTOOLBARSIZE);
+    if (!FChangingTextOptions)
+        FTextOptions = ttoCustom;
 }
 
 void TSxToolbar::SetButtonLayout(TButtonLayout Value) {
     if (FButtonLayout == Value)
         return;
     FButtonLayout = Value;
-    FTextOptions = ttoCustom;
-    PushToButtons();
+    Notify(CM_SXTOOLBARLAYOUT);
+    if (!FChangingTextOptions)
+        FTextOptions = ttoCustom;
 }
 
 void TSxToolbar::SetShowButtonCaptions(bool Value) {
     if (FShowButtonCaptions == Value)
         return;
     FShowButtonCaptions = Value;
-    FTextOptions = ttoCustom;
-    PushToButtons();
+    Notify(CM_SXTOOLBARCAPTIONS);
+    // A caption changes what size a button wants.
+    Notify(CM_SXTOOLBARSIZE);
+    if (!FChangingTextOptions)
+        FTextOptions = ttoCustom;
+}
+
+void TSxToolbar::ApplyButtonLayout(int Width, int Height, bool ShowCaptions) {
+    SetShowButtonCaptions(ShowCaptions);
+    SetButtonWidth(Width);
+    SetButtonHeight(Height);
+    SetRowHeight(FOrientation == orVertical ? Width : Height);
 }
 
 void TSxToolbar::SetTextOptions(TSxToolbarTextOptions Value) {
     if (FTextOptions == Value)
         return;
     FTextOptions = Value;
-    switch (Value) {
-    case ttoNoTextLabels:
-        FShowButtonCaptions = false;
-        break;
-    case ttoShowTextLabels:
-        FShowButtonCaptions = true;
-        FButtonLayout = blGlyphTop;
-        break;
-    case ttoSelectiveTextOnRight:
-        FShowButtonCaptions = true;
-        FButtonLayout = blGlyphLeft;
-        break;
-    case ttoCustom:
-        break;
+    if (Value == ttoCustom)
+        return;
+    FChangingTextOptions = true;
+    try {
+        SetButtonLayout(Value == ttoShowTextLabels ? blGlyphTop : blGlyphLeft);
+        const int w = Value == ttoNoTextLabels ? 25 : 60;
+        const int h = Value == ttoShowTextLabels ? 40 : 25;
+        ApplyButtonLayout(w, h, Value != ttoNoTextLabels);
+    } catch (...) {
+        FChangingTextOptions = false;
+        throw;
     }
-    PushToButtons();
+    FChangingTextOptions = false;
 }
 
 void TSxToolbar::SetImages(TCustomImageList *Value) {
-    if (sxcontrols::SetWatchedReference(this, FImages, Value))
-        PushToButtons();
+    if (sxcontrols::SetWatchedReference(this, FImages, Value)) {
+        Notify(CM_SXTOOLBARSIZE);
+        Repaint();
+    }
 }
-
-void TSxToolbar::SetMargin(int Value) { Rearrange(FMargin, Value); }
-
-void TSxToolbar::SetTopMargin(int Value) { Rearrange(FTopMargin, Value); }
-
-void TSxToolbar::SetRowHeight(int Value) { Rearrange(FRowHeight, Value); }
-
-void TSxToolbar::SetWrapControls(bool Value) { Rearrange(FWrapControls, Value); }
 
 void TSxToolbar::Notification(TComponent *AComponent, TOperation Operation) {
     TSxPanel::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FImages)
         FImages = nullptr;
+    auto it = std::find(FOrder.begin(), FOrder.end(), AComponent);
+    if (it != FOrder.end()) {
+        FOrder.erase(it);
+        if (!ComponentState().Contains(csDestroying))
+            ArrangeControls();
+    }
 }
 
-void TSxToolbar::PushToButtons() {
-    if (ComponentState().Contains(csLoading))
-        return;
+void TSxToolbar::DefineProperties(TFiler *Filer) {
+    TSxPanel::DefineProperties(Filer);
+    Filer->DefineProperty(
+        "ToolbarControls",
+        [this](TReader *Reader) {
+            FStoredNames.emplace();
+            Reader->ReadListBegin();
+            while (!Reader->EndOfList()) {
+                const AnsiString name = Reader->ReadIdent();
+                if (std::none_of(FStoredNames->begin(), FStoredNames->end(),
+                                 [&](const AnsiString &n) { return SameText(n, name); }))
+                    FStoredNames->push_back(name);
+            }
+            Reader->ReadListEnd();
+        },
+        [this](TWriter *Writer) {
+            PruneOrder();
+            Writer->WriteListBegin();
+            for (TControl *c : FOrder)
+                Writer->WriteIdent(c->Name());
+            Writer->WriteListEnd();
+        },
+        !FOrder.empty());
+}
+
+// Children leave the bar without telling it: the list keeps only the bar's current children (the
+// pointers of gone ones are compared, never followed).
+void TSxToolbar::PruneOrder() {
+    std::vector<TControl *> children;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto *b = dynamic_cast<TSxToolButton *>(Controls(i)))
-            b->SyncWithToolbar();
-    ArrangeControls();
+        children.push_back(Controls(i));
+    std::erase_if(FOrder,
+                  [&](TControl *c) { return std::find(children.begin(), children.end(), c) == children.end(); });
+}
+
+// The stored order names the owner's components: controls of this bar keep their place, other
+// components are skipped, and a name now on another parent lets the bar's unlisted children follow.
+void TSxToolbar::ResolveStoredOrder() {
+    if (!FStoredNames) {
+        for (int i = 0; i < ControlCount(); ++i)
+            if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+                FOrder.push_back(Controls(i));
+        return;
+    }
+    // The stored order replaces the reading order the children came in.
+    FOrder.clear();
+    bool elsewhere = false;
+    for (const AnsiString &name : *FStoredNames) {
+        TComponent *found = Owner() ? Owner()->FindComponent(name) : nullptr;
+        auto *control = dynamic_cast<TControl *>(found);
+        if (!control)
+            continue;
+        if (control->Parent() != this) {
+            elsewhere = true;
+            continue;
+        }
+        if (std::find(FOrder.begin(), FOrder.end(), control) == FOrder.end())
+            FOrder.push_back(control);
+    }
+    if (elsewhere)
+        for (int i = 0; i < ControlCount(); ++i)
+            if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+                FOrder.push_back(Controls(i));
+    FStoredNames.reset();
 }
 
 void TSxToolbar::Loaded() {
     TSxPanel::Loaded();
-    PushToButtons();
+    ResolveStoredOrder();
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto *b = dynamic_cast<TSxToolButton *>(Controls(i)))
+            b->SyncWithToolbar();
+    ArrangeControls();
+    if (FAutoStyle)
+        AdjustBordersForAlign(Align());
 }
 
 void TSxToolbar::Resize() {
@@ -411,6 +1159,30 @@ void TSxToolbar::AlignControls(TControl *AControl, TRect &Rect) {
     ArrangeControls();
 }
 
+void TSxToolbar::WndProc(TMessage &Message) {
+    if (Message.Msg == CM_VISIBLECHANGED) {
+        TSxPanel::WndProc(Message);
+        if (OnVisibleChanged)
+            OnVisibleChanged(this);
+        return;
+    }
+    TSxPanel::WndProc(Message);
+}
+
+void TSxToolbar::PaintCaptionText(TRect) {}
+
+void TSxToolbar::Paint() {
+    TSxPanel::Paint();
+    if (FBackground->Width() > 0 && FBackground->Height() > 0) {
+        const TRect inside = AdjustRectForBorders(GetPanelRect(), true);
+        const int saved = Canvas()->SaveState();
+        Canvas()->IntersectClipRect(inside);
+        TileBitmap(Canvas(), FBackground.get(),
+                   {inside.Left, inside.Top, inside.Left + ClientWidth(), inside.Top + ClientHeight()});
+        Canvas()->RestoreState(saved);
+    }
+}
+
 void TSxToolbar::ArrangeControls() {
     if (FArranging || ComponentState().Contains(csLoading))
         return;
@@ -419,23 +1191,65 @@ void TSxToolbar::ArrangeControls() {
         bool &Flag;
         ~TDone() { Flag = false; }
     } done{FArranging};
-    int x = FMargin, y = FTopMargin, rowHeight = std::max(FRowHeight, FButtonHeight);
-    int bottom = y;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl *c = Controls(i);
-        if (!c->Visible() || c->Align() != alNone)
+    const bool vertical = FOrientation == orVertical;
+    const bool designing = ComponentState().Contains(csDesigning);
+    PruneOrder();
+    // A control that came to align inside the bar joins the list at its end.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (std::find(FOrder.begin(), FOrder.end(), Controls(i)) == FOrder.end())
+            FOrder.push_back(Controls(i));
+    int position = FMargin, row = 1, widest = 0;
+    int pitch = FRowHeight;
+    bool first = true;
+    for (TControl *c : std::vector<TControl *>(FOrder)) {
+        if (c->Parent() != this)
             continue;
-        if (FWrapControls && x > FMargin && x + c->Width() > ClientWidth()) {
-            x = FMargin;
-            y += rowHeight;
+        if ((!c->Visible() && !designing) || c->ComponentState().Contains(csDestroying))
+            continue;
+        const int along = vertical ? c->Height() : c->Width();
+        const int limit = (vertical ? Height() : Width()) - FMargin;
+        if (FWrapControls && !first && limit < position + along) {
+            widest = std::max(widest, position);
+            position = FMargin;
+            ++row;
+            pitch = FRowHeight;
         }
-        c->SetBounds(x, y + std::max(0, (rowHeight - c->Height()) / 2), c->Width(), c->Height());
-        x += c->Width();
-        bottom = y + rowHeight;
+        first = false;
+        if (vertical) {
+            c->SetBounds((row - 1) * pitch + FMargin + FRowHeight / 2 - c->Width() / 2, position, c->Width(),
+                         c->Height());
+        } else {
+            // Controls here always read left to right.
+            c->SetBounds(position, (row - 1) * pitch + FTopMargin + FRowHeight / 2 - c->Height() / 2, c->Width(),
+                         c->Height());
+        }
+        position += along;
     }
-    if (FAutoResize && Align() != alLeft && Align() != alRight) {
-        int wanted = bottom + FTopMargin;
-        if (wanted != Height())
-            SetHeight(wanted);
+    if (!FAutoResize)
+        return;
+    const int w = Width(), h = Height();
+    const TAlign a = Align();
+    int newW = w, newH = h;
+    if (!vertical) {
+        if ((a == alLeft || a == alRight) && widest != 0)
+            newW = FMargin + widest;
+        else if (a == alTop || a == alBottom)
+            newH = FRowHeight * row + 2 * FTopMargin;
+    } else {
+        if (a == alLeft || a == alRight)
+            newW = FRowHeight * row + FTopMargin + 2;
+        else if ((a == alTop || a == alBottom) && widest != 0)
+            newH = FMargin + widest;
+    }
+    if (newW == w && newH == h)
+        return;
+    SetBounds(Left(), Top(), newW, newH);
+    Invalidate();
+    if (TWinControl *parent = Parent(); parent && parent->HandleAllocated()) {
+        auto *form = dynamic_cast<TCustomForm *>(parent);
+        const WPARAM state = form && form->WindowState() == wsMaximized   ? SIZE_MAXIMIZED
+                             : form && form->WindowState() == wsMinimized ? SIZE_MINIMIZED
+                                                                          : SIZE_RESTORED;
+        PostMessage(parent->Handle(), WM_SIZE, state, MAKELPARAM(parent->ClientWidth(), parent->ClientHeight()));
     }
 }

@@ -5,12 +5,15 @@
 #include "app/flash_widgets.h"
 #include "app/scan_window.h"
 #include "app/sites_window.h"
+#include "app/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_toolbar.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 
@@ -376,6 +379,67 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
         Display.ProcessMessages();
         EXPECT_NE(seen.find(c.Expect), AnsiString::npos) << seen;
     }
+}
+
+TEST_F(MainWindowTest, ToolBarCaptionsFitAndTheirAcceleratorsRun) {
+    CloseInformationWindow();
+    ASSERT_EQ(Main->SxToolbar3->ControlCount(), 9);
+    for (int i = 0; i < Main->SxToolbar3->ControlCount(); ++i) {
+        auto *b = dynamic_cast<TSxToolButton *>(Main->SxToolbar3->Controls(i));
+        ASSERT_NE(b, nullptr);
+        TCanvas probe;
+        probe.SetFont(b->Font());
+        TRect r{0, 0, 1, 0};
+        probe.DrawText(b->Caption(), r, DT_CALCRECT | DT_SINGLELINE);
+        const int room = b->Width() - 4 - (b->ToolStyle() == tsDropDown ? TSxToolButton::DropDownPartWidth : 0);
+        EXPECT_LE(r.Width(), room) << b->Caption().c_str();
+        EXPECT_EQ(b->Height(), 60) << b->Caption().c_str();
+    }
+    // Alt+B builds the search (the scan window opens), Alt+U uploads.
+    AnsiString seen;
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        seen = f->ClassName();
+        f->SetModalResult(mrCancel);
+    });
+    Main->SxSpinEdit4->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey('B', {ssAlt});
+    Display.ProcessMessages();
+    EXPECT_EQ(seen, "TwinSpider");
+    int uploads = 0;
+    Main->actionPublish->OnExecute = [&](TObject *) { ++uploads; };
+    Display.PressKey('U', {ssAlt});
+    Display.ProcessMessages();
+    EXPECT_EQ(uploads, 1);
+}
+
+TEST_F(MainWindowTest, ToolBarPicturesAreDrawnOnePerCommand) {
+    // Also writes them out: app/icons/ holds these files.
+    std::vector<std::vector<uint32_t>> seen;
+    for (int i = 0; i < ToolIconCount; ++i) {
+        TBitmap bmp(48, 48, pfDevice);
+        DrawToolIcon(bmp.Canvas(), TToolIcon(i), 48);
+        TSurface out(48, 48);
+        int inked = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const TColorRef c = ColorToRGB(bmp.Canvas()->Pixels(x, y));
+                const bool clear = c == ColorToRGB(ToolIconMask);
+                inked += !clear;
+                out.Pixels()[y * 48 + x] = clear ? 0u : (0xFF000000u | RGBToPixel(c));
+            }
+        EXPECT_GT(inked, 48 * 48 / 5) << "picture " << i << " is drawn";
+        for (int x = 0; x < 48; ++x)
+            EXPECT_EQ(out.Pixels()[x], 0u) << "picture " << i << ": the top row stays clear";
+        for (const auto &other : seen)
+            EXPECT_NE(other, std::vector<uint32_t>(out.Pixels(), out.Pixels() + 48 * 48)) << "picture " << i;
+        seen.emplace_back(out.Pixels(), out.Pixels() + 48 * 48);
+        SaveSurfaceToPng(AnsiString(TEST_BINARY_DIR) + "/tool_icon_" + std::to_string(i) + ".png", out.View(),
+                         TPngAlpha::Keep);
+    }
+    EXPECT_EQ(Main->ToolImages->Count(), ToolIconCount);
 }
 
 TEST_F(MainWindowTest, TheDocumentStaysCentredAndNeverAtANegativePlace) {

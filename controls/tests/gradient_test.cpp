@@ -59,6 +59,17 @@ TEST(Gradient, EveryDirectionCoversTheWholeRectangleAndNothingElse) {
     }
 }
 
+TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing) {
+    for (TGradientDirection d : AllDirections)
+        for (TRect r : {TRect{5, 5, 5, 9}, TRect{5, 5, 9, 5}, TRect{9, 9, 2, 2}, TRect{8, 2, 3, 9}}) {
+            Painted p(12, 12);
+            FillGradientArea(p.Canvas.get(), r, d, clRed, clBlue, 1);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x)
+                    ASSERT_EQ(p.Surface.Pixel(x, y), Sentinel) << "direction " << d;
+        }
+}
+
 TEST(Gradient, EqualColoursGiveOneColour) {
     for (TGradientDirection d : AllDirections) {
         Painted p = Fill(30, 20, d, clTeal, clTeal, 1);

@@ -212,7 +212,7 @@ TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
   end
   object Check: TSxCheckBox
     Checked = True
-    WordWrap = True
+    TextStyle = tsRaised
   end
   object Pages: TSxPageControl
     TabStyle = tsFlat
@@ -239,7 +239,7 @@ end
     EXPECT_EQ(dynamic_cast<TSxFontComboBox *>(form.FindComponent("Fonts"))->FontName(), "Not Installed Face");
     auto *check = dynamic_cast<TSxCheckBox *>(form.FindComponent("Check"));
     EXPECT_TRUE(check->Checked());
-    EXPECT_TRUE(check->Options().WordWrap);
+    EXPECT_EQ(check->Look().TextStyle, tsRaised);
     auto *pages = dynamic_cast<TSxPageControl *>(form.FindComponent("Pages"));
     ASSERT_EQ(pages->PageCount(), 1);
     EXPECT_EQ(pages->TabStyle(), tsFlat);

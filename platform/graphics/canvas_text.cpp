@@ -308,7 +308,9 @@ std::vector<std::u32string> BreakLines(const std::u32string &text, TFontFace &fa
             while (end < p.size()) {
                 if (p[end] == U' ')
                     lastBreak = end;
-                if (RunWidth(face, p.substr(start, end - start + 1)) > width && end > start)
+                // Measured as drawn: accelerator marks take no room.
+                if (RunWidth(face, StripPrefixes(p.substr(start, end - start + 1), format).Chars) > width &&
+                    end > start)
                     break;
                 ++end;
             }

@@ -133,6 +133,7 @@ TEST(Text, DrawTextLayout) {
         {"breaks", "one\r\ntwo\nthree", 0, 500, 3},
         {"word break", "aaa aaa aaa aaa", DT_WORDBREAK, c.TextWidth("aaa aaa") + 2, 2},
         {"long word stays whole", "unbreakableword", DT_WORDBREAK, 10, 1},
+        {"accelerator marks take no room when breaking", "&Build Search", DT_WORDBREAK, c.TextWidth("Build Search"), 1},
     };
     for (const auto &k : cases) {
         TRect r{0, 0, k.Width, 0};

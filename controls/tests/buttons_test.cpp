@@ -1,0 +1,294 @@
+// Buttons: default and cancel keys, the active (default) look following the focus, clicks that need
+// the release inside, button groups; check boxes, radio buttons and their glyphs; bitmap buttons.
+#include "controls/sx_buttons.h"
+#include "controls/sx_edits.h"
+#include "controls/sx_panels.h"
+#include "form_fixture.h"
+#include "platform/graphics/bitmap.h"
+
+namespace {
+
+class ButtonsTest : public StyledFormTest {
+  protected:
+    TSxButton *Button(const char *Caption, int Left, int Top, int *Clicks) {
+        auto *b = Make<TSxButton>();
+        b->SetCaption(Caption);
+        b->SetBounds(Left, Top, 75, 25);
+        b->OnClick = [Clicks](TObject *) { ++*Clicks; };
+        return b;
+    }
+};
+
+TEST_F(ButtonsTest, EnterReachesTheActiveButtonAndEscapeTheCancelButton) {
+    int ok = 0, cancel = 0, other = 0;
+    auto *okButton = Button("OK", 10, 10, &ok);
+    okButton->SetDefault(true);
+    okButton->SetModalResult(mrOk);
+    auto *cancelButton = Button("Cancel", 100, 10, &cancel);
+    cancelButton->SetCancel(true);
+    auto *otherButton = Button("Other", 190, 10, &other);
+    auto *edit = Make<TSxEdit>();
+    edit->SetBounds(10, 60, 100, 21);
+    edit->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_TRUE(okButton->Active());
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_EQ(cancel, 1);
+    Display.PressKey(VK_RETURN, TShiftState{ssCtrl});
+    EXPECT_EQ(ok, 1) << "not with Ctrl held";
+    // A focused button is the active one: Enter clicks it, not the default button.
+    otherButton->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_FALSE(okButton->Active());
+    EXPECT_TRUE(otherButton->Active());
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(ok, 1);
+    // The active button wears the window-frame ring.
+    EXPECT_EQ(PixelOf(otherButton, 0, 12), ColorToRGB(clWindowFrame));
+    EXPECT_NE(PixelOf(okButton, 0, 12), ColorToRGB(clWindowFrame));
+}
+
+TEST_F(ButtonsTest, AClickNeedsTheReleaseInside) {
+    int clicks = 0;
+    auto *b = Button("Press", 50, 50, &clicks);
+    const TPoint inside = Display.CenterOf(b), outside = {inside.x + 200, inside.y};
+    Display.MouseDown(inside);
+    EXPECT_TRUE(b->ShownDown());
+    Display.MouseMove(outside);
+    EXPECT_FALSE(b->ShownDown());
+    Display.MouseUp(outside);
+    EXPECT_EQ(clicks, 0);
+    Display.MouseDown(inside);
+    Display.MouseMove(outside);
+    Display.MouseMove(inside);
+    EXPECT_TRUE(b->ShownDown());
+    Display.MouseUp(inside);
+    EXPECT_EQ(clicks, 1);
+    // Space: down while held, the click on its release.
+    b->SetFocus();
+    Display.ProcessMessages();
+    Display.KeyDown(VK_SPACE);
+    EXPECT_TRUE(b->ShownDown());
+    EXPECT_EQ(clicks, 1);
+    Display.KeyUp(VK_SPACE);
+    EXPECT_EQ(clicks, 2);
+    // A disabled button takes no focus and gives no click.
+    b->SetEnabled(false);
+    Display.Click(inside);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonsTest, OneButtonOfAGroupStaysDown) {
+    int clicks = 0;
+    auto *a = Button("A", 10, 10, &clicks);
+    auto *b = Button("B", 90, 10, &clicks);
+    auto *otherGroup = Button("C", 170, 10, &clicks);
+    auto *panel = Make<TSxPanel>();
+    panel->SetBounds(10, 100, 200, 60);
+    auto *elsewhere = Make<TSxButton>(panel);
+    for (TSxButton *x : {a, b, elsewhere})
+        x->SetGroupIndex(1);
+    otherGroup->SetGroupIndex(2);
+    otherGroup->SetDown(true);
+    elsewhere->SetDown(true);
+    Display.ClickControl(a);
+    EXPECT_TRUE(a->Down());
+    Display.ClickControl(b);
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down());
+    EXPECT_TRUE(otherGroup->Down()) << "another group index";
+    EXPECT_TRUE(elsewhere->Down()) << "another parent";
+    // Without AllowAllUp the down button cannot be raised, yet its click still runs.
+    b->SetDown(false);
+    EXPECT_TRUE(b->Down());
+    clicks = 0;
+    Display.ClickControl(b);
+    EXPECT_TRUE(b->Down());
+    EXPECT_EQ(clicks, 1);
+    // AllowAllUp spreads through the group.
+    a->SetAllowAllUp(true);
+    EXPECT_TRUE(b->AllowAllUp());
+    Display.ClickControl(b);
+    EXPECT_FALSE(b->Down());
+    // Down means nothing outside a group.
+    auto *single = Make<TSxButton>();
+    single->SetDown(true);
+    EXPECT_FALSE(single->Down());
+}
+
+TEST_F(ButtonsTest, CheckBoxCyclesThroughItsStates) {
+    auto *box = Make<TSxCheckBox>();
+    box->SetBounds(10, 10, 120, 17);
+    box->SetCaption("Show Border");
+    int clicks = 0;
+    box->OnClick = [&](TObject *) { ++clicks; };
+    std::vector<TCheckBoxState> seen;
+    for (int i = 0; i < 3; ++i) {
+        Display.ClickControl(box);
+        seen.push_back(box->State());
+    }
+    EXPECT_EQ(seen, (std::vector<TCheckBoxState>{cbChecked, cbUnchecked, cbChecked}));
+    box->SetAllowGrayed(true);
+    box->SetChecked(false);
+    seen.clear();
+    box->SetFocus();
+    Display.ProcessMessages();
+    for (int i = 0; i < 3; ++i) {
+        Display.PressKey(VK_SPACE);
+        seen.push_back(box->State());
+    }
+    EXPECT_EQ(seen, (std::vector<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked}));
+    EXPECT_EQ(clicks, 7) << "every change of state clicks";
+}
+
+TEST_F(ButtonsTest, RadioButtonsCheckOnTheKeyboardFocusAndOnceOnAClick) {
+    auto *first = Make<TSxRadioButton>();
+    first->SetBounds(10, 10, 120, 17);
+    first->SetTabStop(true);
+    auto *second = Make<TSxRadioButton>();
+    second->SetBounds(10, 40, 120, 17);
+    second->SetTabStop(true);
+    first->SetChecked(true);
+    int clicks = 0;
+    second->OnClick = [&](TObject *) { ++clicks; };
+    first->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_TAB);
+    EXPECT_TRUE(second->Focused());
+    EXPECT_TRUE(second->Checked()) << "tabbing onto a radio button checks it";
+    EXPECT_FALSE(first->Checked());
+    EXPECT_EQ(clicks, 1);
+    Display.ClickControl(first);
+    EXPECT_TRUE(first->Checked());
+    EXPECT_FALSE(second->Checked());
+    clicks = 0;
+    Display.ClickControl(second);
+    EXPECT_EQ(clicks, 1) << "a click checks once";
+}
+
+TEST_F(ButtonsTest, CustomGlyphStripsAndKeyColours) {
+    TBitmap strip(78, 13, pfDevice);
+    FillRect(strip.Canvas(), {0, 0, 78, 13}, TColor(0x008080)); // the transparent key
+    auto *radio = Make<TSxRadioButton>();
+    radio->SetCustomGlyphs(&strip);
+    EXPECT_TRUE(radio->GlyphLook().UseCustomGlyphs);
+    EXPECT_EQ(radio->GlyphRect().Width(), 13) << "six radio cells";
+    auto *box = Make<TSxCheckBox>();
+    box->SetBounds(10, 50, 120, 20);
+    box->SetCustomGlyphs(&strip);
+    EXPECT_EQ(box->GlyphRect().Width(), 8) << "nine check box cells: 78 div 9";
+    // Cell 0 (enabled, unchecked) with a window-mask pixel and a frame-mix pixel in it.
+    strip.Canvas()->SetPixels(1, 1, TColor(0x00FF00));
+    strip.Canvas()->SetPixels(2, 1, TColor(0x008000));
+    box->GlyphLook().FrameColor = clRed;
+    box->SetCustomGlyphs(&strip);
+    box->SetColor(clWhite);
+    const TRect g = box->GlyphRect();
+    EXPECT_EQ(PixelOf(box, g.Left + 1, g.Top + 1), ColorToRGB(clWindow));
+    EXPECT_EQ(PixelOf(box, g.Left + 2, g.Top + 1), ColorToRGB(MixColors(clRed, clWhite, 128)));
+    EXPECT_EQ(PixelOf(box, g.Left + 4, g.Top + 4), ColorToRGB(clWhite)) << "the key colour shows the background";
+    TBitmap none;
+    box->SetCustomGlyphs(&none);
+    EXPECT_FALSE(box->GlyphLook().UseCustomGlyphs);
+    EXPECT_EQ(box->GlyphRect().Width(), 13);
+    EXPECT_EQ(ColorToRGB(box->MapGlyphColor(TColor(0x808080))), 0x808081u);
+    EXPECT_EQ(box->MapGlyphColor(clRed), clRed);
+}
+
+TEST_F(ButtonsTest, HotTrackingGlyphsTakeTheirColoursFromTheControl) {
+    auto *box = Make<TSxCheckBox>();
+    box->SetBounds(10, 10, 120, 20);
+    box->SetColor(clWhite);
+    box->Look().HotTrack = true;
+    box->Look().HotTrackColorType = htctActual;
+    box->Look().HotTrackColor = clBlue;
+    box->Look().HighlightColor = TColor(0x00A000); // not the frame-blend key 0x008000
+    box->GlyphLook().FrameColor = clRed;
+    const TRect g = box->GlyphRect();
+    Display.MouseMove({390, 290});
+    EXPECT_EQ(PixelOf(box, g.Left, g.Top + 5), ColorToRGB(clRed)) << "the outer square";
+    EXPECT_EQ(PixelOf(box, g.Left + 6, g.Top + 6), ColorToRGB(clWindow)) << "the interior";
+    EXPECT_EQ(PixelOf(box, g.Left + 11, g.Top + 6), ColorToRGB(clWindow)) << "the lower-right bevel at rest";
+    Display.MouseMove(box->ClientToScreen({g.Left + 6, g.Top + 6}));
+    EXPECT_EQ(PixelOf(box, g.Left + 11, g.Top + 6), ColorToRGB(DarkenColor(clBlue, 30))) << "hot: the dark track";
+    EXPECT_EQ(PixelOf(box, g.Left + 1, g.Top + 6), ColorToRGB(LightenColor(clBlue, 30))) << "hot: the light track";
+    box->SetChecked(true);
+    EXPECT_EQ(PixelOf(box, g.Left + 3 + 3, g.Top + 3 + 4), ColorToRGB(TColor(0x00A000))) << "the check mark";
+    box->SetCaption("Hot tracking");
+    box->SetEnabled(false);
+    EXPECT_EQ(PixelOf(box, g.Left + 3 + 3, g.Top + 3 + 4), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(box, g.Left + 4, g.Top + 8), ColorToRGB(box->GlyphLook().DisabledColor));
+    auto *radio = Make<TSxRadioButton>();
+    radio->SetBounds(10, 40, 120, 20);
+    radio->SetColor(clWhite);
+    radio->Look().HotTrack = true;
+    radio->Look().HighlightColor = TColor(0x00A000); // not the frame-blend key 0x008000
+    radio->GlyphLook().FrameColor = clRed;
+    radio->SetChecked(true);
+    radio->SetCaption("Radio");
+    const TRect r = radio->GlyphRect();
+    EXPECT_EQ(PixelOf(radio, r.Left + 6, r.Top + 6), ColorToRGB(TColor(0x00A000))) << "the dot";
+    EXPECT_EQ(PixelOf(radio, r.Left + 6, r.Top), ColorToRGB(clRed)) << "the dark ring at the top";
+    EXPECT_EQ(PixelOf(radio, r.Left, r.Top), ColorToRGB(clWhite)) << "the corners show the background";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/glyph_buttons.png");
+}
+
+TEST_F(ButtonsTest, BitButtonKindsAndGlyphs) {
+    auto *b = Make<TSxBitBtn>();
+    b->SetKind(bkYes);
+    EXPECT_EQ(b->Caption(), "&Yes");
+    EXPECT_EQ(b->ModalResult(), 6);
+    EXPECT_TRUE(b->Default());
+    EXPECT_EQ(b->Kind(), bkYes);
+    b->SetModalResult(1);
+    EXPECT_EQ(b->Kind(), bkCustom) << "a changed modal result makes it a custom button";
+    struct GlyphCase {
+        int Width, Height, Expect;
+    } glyphs[] = {{64, 16, 4}, {80, 16, 1}, {30, 16, 1}, {32, 16, 2}};
+    b->SetNumGlyphs(1);
+    for (const GlyphCase &c : glyphs) {
+        TBitmap glyph(c.Width, c.Height, pfDevice);
+        b->SetGlyph(&glyph);
+        EXPECT_EQ(b->NumGlyphs(), c.Expect) << c.Width << "x" << c.Height;
+    }
+    // A stock kind brings its two-cell glyph; replacing the glyph makes the button custom.
+    auto *ok = Make<TSxBitBtn>();
+    ok->SetBounds(100, 100, 90, 30);
+    ok->SetKind(bkOK);
+    EXPECT_EQ(ok->Caption(), "OK");
+    EXPECT_EQ(ok->Glyph()->Width(), 2 * ok->Glyph()->Height());
+    EXPECT_EQ(ok->NumGlyphs(), 2);
+    EXPECT_EQ(ok->Kind(), bkOK);
+    auto inked = [&](TColor Colour) {
+        const TRect g = ok->GetGlyphRect();
+        for (int y = g.Top; y < g.Bottom; ++y)
+            for (int x = g.Left; x < g.Right; ++x)
+                if (PixelOf(ok, x, y) == ColorToRGB(Colour))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(TColor(0x00A000))) << "the green mark of the enabled cell";
+    EXPECT_FALSE(inked(TColor(0x008080))) << "its key colour is left out";
+    ok->SetEnabled(false);
+    EXPECT_FALSE(inked(TColor(0x00A000))) << "disabled: the second cell";
+    TBitmap mine(16, 16, pfDevice);
+    ok->SetGlyph(&mine);
+    EXPECT_EQ(ok->Kind(), bkCustom);
+    b->SetMargin(5);
+    b->SetMargin(-2);
+    EXPECT_EQ(b->Margin(), 5) << "below -1 is ignored";
+    // Glyph left of the caption: the caption moves right by margin + glyph + spacing.
+    b->SetBounds(0, 0, 100, 30);
+    b->SetMargin(2);
+    b->SetSpacing(4);
+    TBitmap glyph(32, 16, pfDevice);
+    b->SetGlyph(&glyph);
+    EXPECT_EQ(b->GetCaptionRect().Left, 5 + 2 + 16 + 4);
+    EXPECT_EQ(b->GetGlyphRect(), (TRect{7, 7, 23, 23}));
+}
+
+} // namespace

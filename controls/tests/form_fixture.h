@@ -1,0 +1,54 @@
+// A shown form on the headless display for the styled controls' behaviour tests.
+#pragma once
+
+#include "controls/register_styled_controls.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+// The root of a form text read in a test ("object Name: TTestForm").
+class TTestForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+};
+inline const TMetaClass TTestForm::StaticClass("TTestForm", &TForm::StaticClass, nullptr, &ComponentFactory<TTestForm>);
+
+class StyledFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterStyledControls();
+        Application->Initialize();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+        Form->Show();
+        Display.ProcessMessages();
+    }
+    void TearDown() override { delete Form; }
+    template <class T> T *Make(TWinControl *Parent = nullptr) {
+        auto *c = new T(Form);
+        c->SetParent(Parent ? Parent : Form);
+        return c;
+    }
+    // A control's pixel as shown, in its own window coordinates (windowed controls) or the
+    // parent's client coordinates moved to the control (graphic controls).
+    TColorRef PixelOf(TControl *Control, int X, int Y) {
+        Display.ProcessMessages();
+        if (auto *w = dynamic_cast<TWinControl *>(Control)) {
+            TSurface s = Display.Snapshot(w->Handle());
+            return PixelToRGB(s.Pixel(X, Y));
+        }
+        TWinControl *parent = Control->Parent();
+        TSurface s = Display.Snapshot(parent->Handle());
+        TRect window;
+        GetWindowRect(parent->Handle(), window);
+        const TPoint client = parent->ClientToScreen({0, 0});
+        return PixelToRGB(
+            s.Pixel(client.x - window.Left + Control->Left() + X, client.y - window.Top + Control->Top() + Y));
+    }
+    THeadlessDisplay Display;
+    TForm *Form = nullptr;
+};

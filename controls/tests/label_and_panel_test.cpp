@@ -1,0 +1,245 @@
+// Labels: blinking in step on the shared timer, the fly-by colour, condensed captions, angles and
+// their sizes. Panels and group boxes: borders that align children, remembered enabled states, the grid.
+#include "controls/sx_label.h"
+#include "controls/sx_panels.h"
+#include "form_fixture.h"
+#include "platform/graphics/bitmap.h"
+
+#include <cmath>
+
+namespace {
+
+class LabelTest : public StyledFormTest {
+  protected:
+    TSxLabel *Label(const char *Caption) {
+        auto *l = Make<TSxLabel>();
+        l->SetCaption(Caption);
+        l->Font()->SetColor(clBlack);
+        return l;
+    }
+};
+
+TEST_F(LabelTest, BlinkingLabelsBlinkInStepOnTheSharedTimer) {
+    auto *a = Label("One");
+    auto *b = Label("Two");
+    auto *still = Label("Still");
+    a->SetBlinkColor(clRed);
+    b->SetBlinkColor(clBlue);
+    a->SetBlinking(true);
+    b->SetBlinking(true);
+    a->SetBlinkIntervalOn(300);
+    EXPECT_EQ(b->BlinkIntervalOn(), 300) << "the intervals are shared";
+    // The list starts in the blink phase: the first tick (after the off-interval) shows the font
+    // colour, the next (after the off-interval) the blink colour, which stays for the on-interval.
+    Display.AdvanceTime(500);
+    EXPECT_EQ(a->CurrentColor(), clBlack);
+    Display.AdvanceTime(499);
+    EXPECT_EQ(a->CurrentColor(), clBlack);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(a->CurrentColor(), clRed);
+    EXPECT_EQ(b->CurrentColor(), clBlue);
+    EXPECT_EQ(still->CurrentColor(), clBlack);
+    EXPECT_EQ(PixelOf(a, 0, 0), ColorToRGB(a->Color())) << "the label paints its own background";
+    Display.AdvanceTime(299);
+    EXPECT_EQ(a->CurrentColor(), clRed);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(a->CurrentColor(), clBlack);
+    EXPECT_EQ(b->CurrentColor(), clBlack);
+    // Switching blinking off shows the font colour at once and for good.
+    Display.AdvanceTime(500);
+    ASSERT_EQ(a->CurrentColor(), clRed);
+    a->SetBlinking(false);
+    EXPECT_EQ(a->CurrentColor(), clBlack);
+    Display.AdvanceTime(2000);
+    EXPECT_EQ(a->CurrentColor(), clBlack);
+}
+
+TEST_F(LabelTest, TheSharedListLivesAsLongAsALabel) {
+    auto *a = Label("One");
+    a->SetBlinkIntervalOff(900);
+    EXPECT_TRUE(BlinkingListExists());
+    delete a;
+    EXPECT_FALSE(BlinkingListExists()) << "the last label frees the list";
+    auto *b = Label("Two");
+    EXPECT_EQ(b->BlinkIntervalOff(), 500) << "a new list starts with the default intervals";
+}
+
+TEST_F(LabelTest, FlyByColourWhileTheMouseIsOver) {
+    auto *l = Label("Hover me");
+    l->SetBounds(20, 20, 100, 20);
+    l->SetFlyByEnabled(true);
+    l->SetFlyByColor(clRed);
+    int entered = 0;
+    l->OnMouseEnter = [&](TObject *) { ++entered; };
+    Display.MouseMove({390, 290});
+    Display.MouseMove(Display.CenterOf(l));
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(l->CurrentColor(), clRed);
+    EXPECT_EQ(l->Font()->Color(), clRed);
+    Display.MouseMove({390, 290});
+    EXPECT_EQ(l->CurrentColor(), clBlack);
+    Display.MouseMove(Display.CenterOf(l));
+    l->SetFlyByEnabled(false);
+    EXPECT_EQ(l->Font()->Color(), clBlack) << "switching fly-by off puts the colour back";
+}
+
+TEST_F(LabelTest, CondensedCaptionsKeepTheirEnds) {
+    // The label draws what the canvas draws with the condensing flag, and not the plain cut text.
+    struct Case {
+        const char *Caption;
+        TSxCondenseCaption Condense;
+        unsigned Flag;
+    } cases[] = {
+        {"/home/owner/projects/site-search/very/deep/folder/results.xml", ccWithinPath, DT_PATH_ELLIPSIS},
+        {"A long caption that cannot fit in this label at all", ccAtEnd, DT_END_ELLIPSIS},
+    };
+    for (const Case &c : cases) {
+        auto *l = Label(c.Caption);
+        l->Font()->SetName("DejaVu Sans");
+        l->SetCondenseCaption(c.Condense);
+        EXPECT_FALSE(l->AutoSize()) << "condensing switches auto size off";
+        l->SetBounds(10, 10, 160, 18);
+        l->SetColor(clWhite);
+        auto render = [&](unsigned Flags) {
+            TBitmap b(160, 18, pfDevice);
+            FillRect(b.Canvas(), {0, 0, 160, 18}, clWhite);
+            b.Canvas()->SetFont(l->Font());
+            b.Canvas()->Brush()->SetStyle(bsClear);
+            TRect r{0, 0, 160, 18};
+            b.Canvas()->DrawText(c.Caption, r, DT_LEFT | DT_EXPANDTABS | Flags);
+            std::vector<TColorRef> pixels;
+            for (int y = 0; y < 18; ++y)
+                for (int x = 0; x < 160; ++x)
+                    pixels.push_back(ColorToRGB(b.Canvas()->Pixels(x, y)));
+            return pixels;
+        };
+        std::vector<TColorRef> shown;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 160; ++x)
+                shown.push_back(PixelOf(l, x, y));
+        EXPECT_TRUE(shown == render(c.Flag)) << c.Caption;
+        EXPECT_FALSE(shown == render(0)) << c.Caption;
+        delete l;
+    }
+}
+
+TEST_F(LabelTest, AnglesAndTheirSizes) {
+    auto *turned = Label("Turned");
+    turned->SetAngle(-30);
+    EXPECT_EQ(turned->Angle(), 330);
+    EXPECT_EQ(turned->Rotation(), roFlat);
+    turned->SetRotation(roCurve);
+    turned->SetRotation(roFlat);
+    EXPECT_EQ(turned->Angle(), 0) << "choosing flat rotation resets the angle";
+    // Auto size at 90 degrees swaps the text's width and height; 45 and 135 take the same box.
+    auto *l = Label("Turned");
+    l->Font()->SetName("DejaVu Sans");
+    const int w = l->Width(), h = l->Height();
+    ASSERT_GT(w, h);
+    l->SetAngle(90);
+    EXPECT_EQ(l->Width(), h);
+    EXPECT_EQ(l->Height(), w);
+    l->SetAngle(45);
+    const int w45 = l->Width(), h45 = l->Height();
+    EXPECT_EQ(w45, int(std::lround(std::cos(M_PI / 4) * w + std::sin(M_PI / 4) * h)));
+    l->SetAngle(135);
+    EXPECT_EQ(l->Width(), w45);
+    EXPECT_EQ(l->Height(), h45);
+}
+
+TEST_F(LabelTest, TextStylesDrawTheirCopies) {
+    auto *l = Label("WWW");
+    l->Font()->SetName("DejaVu Sans");
+    l->Font()->SetSize(20);
+    l->SetTextStyle(tsRaised);
+    l->SetHighlightColor(clRed);
+    l->SetShadowColor(clBlue);
+    l->SetLightTextStyle(true);
+    Display.ProcessMessages();
+    bool red = false, blue = false;
+    for (int y = 0; y < l->Height(); ++y)
+        for (int x = 0; x < l->Width(); ++x) {
+            const TColorRef p = PixelOf(l, x, y);
+            red = red || p == ColorToRGB(clRed);
+            blue = blue || p == ColorToRGB(clBlue);
+        }
+    EXPECT_TRUE(red) << "the highlight copy";
+    EXPECT_FALSE(blue) << "no shadow copy with the light style";
+}
+
+class PanelTest : public StyledFormTest {};
+
+TEST_F(PanelTest, BordersAlignChildrenInside) {
+    struct Case {
+        TFrameStyleEx Outer;
+        int BevelWidth;
+        TSides Sides;
+        TRect Child;
+    } cases[] = {
+        {fsStatus, 3, AllSides, {3, 3, 97, 57}},
+        {fsRaised, 1, TSides{sdTop, sdBottom}, {0, 2, 100, 58}},
+        {fsNone, 1, AllSides, {0, 0, 100, 60}},
+    };
+    for (const Case &c : cases) {
+        auto *panel = Make<TSxPanel>();
+        panel->SetBounds(0, 0, 100, 60);
+        panel->SetBevelWidth(c.BevelWidth);
+        panel->SetBorderOuter(c.Outer);
+        panel->SetBorderSides(c.Sides);
+        auto *child = Make<TSxPanel>(panel);
+        child->SetAlign(alClient);
+        EXPECT_EQ(child->BoundsRect(), c.Child) << "outer " << c.Outer;
+    }
+}
+
+TEST_F(PanelTest, RemembersItsChildrensEnabledStates) {
+    auto *panel = Make<TSxPanel>();
+    auto *a = Make<TSxPanel>(panel);
+    auto *b = Make<TSxPanel>(panel);
+    a->SetEnabled(false);
+    panel->SetEnabled(false);
+    EXPECT_FALSE(b->Enabled());
+    auto *added = Make<TSxPanel>(panel);
+    added->SetEnabled(false);
+    panel->SetEnabled(true);
+    EXPECT_FALSE(a->Enabled());
+    EXPECT_TRUE(b->Enabled());
+    EXPECT_TRUE(added->Enabled()) << "a child added while disabled comes back enabled";
+}
+
+TEST_F(PanelTest, PaintsItsFrameAndGrid) {
+    auto *panel = Make<TSxPanel>();
+    panel->SetBounds(10, 10, 40, 30);
+    panel->SetBorderOuter(fsFlat);
+    panel->SetFlatColor(clBlack);
+    panel->SetFlatColorAdjustment(0);
+    panel->SetColor(clWhite);
+    panel->SetShowGrid(true);
+    panel->SetGridColor(clRed);
+    EXPECT_EQ(PixelOf(panel, 0, 0), ColorToRGB(clBlack));
+    EXPECT_EQ(PixelOf(panel, 1 + 7, 1 + 7), ColorToRGB(clRed)) << "a dot every 8 pixels from the interior";
+    EXPECT_EQ(PixelOf(panel, 1 + 6, 1 + 7), ColorToRGB(clWhite));
+    panel->SetGridXSize(0);
+    EXPECT_EQ(PixelOf(panel, 1 + 7, 1 + 7), ColorToRGB(clWhite)) << "no columns, no dots";
+}
+
+TEST_F(PanelTest, GroupBoxFramesItsCaption) {
+    auto *box = Make<TSxGroupBox>();
+    box->SetBounds(10, 10, 150, 80);
+    box->SetColor(clWhite);
+    box->SetFlatColor(clBlack);
+    box->SetFlatColorAdjustment(0);
+    Display.ProcessMessages();
+    box->Canvas()->SetFont(box->Font());
+    const int top = box->Canvas()->TextHeight("Pp") / 2 - 1;
+    EXPECT_EQ(PixelOf(box, 40, top), ColorToRGB(clBlack)) << "without a caption the frame is unbroken";
+    box->SetCaption("Background");
+    EXPECT_NE(PixelOf(box, 40, top), ColorToRGB(clBlack)) << "the caption covers the frame line";
+    EXPECT_EQ(PixelOf(box, 120, top), ColorToRGB(clBlack));
+    EXPECT_EQ(PixelOf(box, 0, 40), ColorToRGB(clBlack));
+    auto *child = Make<TSxPanel>(box);
+    child->SetAlign(alClient);
+    EXPECT_GT(child->Top(), top) << "children sit below the caption";
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+// The tool bar's layout, its settings pushed to the buttons, the drop-down button with its menu, the
+// accelerators of tool buttons, and the control button's auto-repeat on the virtual clock.
+#include "controls/sx_status_bar.h"
+#include "controls/sx_toolbar.h"
+#include "form_fixture.h"
+#include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/menus.h"
+
+namespace {
+
+// Records where the menu was asked to open and still opens it.
+class TRecordingMenu : public TPopupMenu {
+  public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override {
+        ++Opened;
+        At = {X, Y};
+        TPopupMenu::Popup(X, Y);
+    }
+    int Opened = 0;
+    TPoint At;
+};
+
+class ToolbarTest : public StyledFormTest {
+  protected:
+    // A bar inside a holder of the given width, so that its top alignment gives it that width.
+    TSxToolbar *Bar(int Width) {
+        auto *holder = Make<TSxPanel>();
+        holder->SetBorderOuter(fsNone);
+        holder->SetBounds(0, 0, Width, 200);
+        return Make<TSxToolbar>(holder);
+    }
+    std::vector<TSxToolButton *> Buttons(TSxToolbar *Bar, int Count) {
+        std::vector<TSxToolButton *> out;
+        for (int i = 0; i < Count; ++i)
+            out.push_back(Make<TSxToolButton>(Bar));
+        return out;
+    }
+    TRecordingMenu *Menu(int Items) {
+        auto *menu = new TRecordingMenu(Form);
+        for (int i = 0; i < Items; ++i) {
+            auto *item = new TMenuItem(Form);
+            item->SetCaption("Get Code");
+            menu->Items()->Add(item);
+        }
+        return menu;
+    }
+};
+
+TEST_F(ToolbarTest, ArrangesButtonsInRowsAndFitsItsHeight) {
+    struct Case {
+        bool Wrap;
+        std::vector<TPoint> Places;
+        int Height;
+    } cases[] = {
+        {true, {{4, 2}, {29, 2}, {54, 2}, {4, 27}, {29, 27}}, 2 * 25 + 2 * 2},
+        {false, {{4, 2}, {29, 2}, {54, 2}, {79, 2}, {104, 2}}, 25 + 2 * 2},
+    };
+    for (const Case &c : cases) {
+        TSxToolbar *bar = Bar(100);
+        bar->SetWrapControls(c.Wrap);
+        auto buttons = Buttons(bar, 5);
+        bar->ArrangeControls();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ((TPoint{buttons[i]->Left(), buttons[i]->Top()}), c.Places[i]) << "wrap " << c.Wrap << " #" << i;
+        EXPECT_EQ(bar->Height(), c.Height) << "wrap " << c.Wrap;
+        EXPECT_EQ(bar->BorderOuter(), fsGroove);
+        EXPECT_EQ(bar->BorderSides(), TSides{sdTop}) << "top aligned: the divider on top";
+    }
+}
+
+TEST_F(ToolbarTest, ButtonsFollowTheBarUntilSetByHand) {
+    TSxToolbar *bar = Bar(390);
+    auto buttons = Buttons(bar, 2);
+    buttons[1]->SetWidth(33);
+    bar->SetTextOptions(ttoShowTextLabels);
+    EXPECT_EQ(buttons[0]->Width(), 60);
+    EXPECT_EQ(buttons[0]->Height(), 40);
+    EXPECT_EQ(buttons[0]->Layout(), blGlyphTop);
+    EXPECT_TRUE(buttons[0]->ShowCaption());
+    EXPECT_EQ(bar->RowHeight(), 40);
+    EXPECT_EQ(buttons[1]->Width(), 33) << "a width set on the button stays";
+    EXPECT_TRUE(buttons[1]->UseToolbarButtonLayout());
+    bar->SetButtonWidth(70);
+    EXPECT_EQ(bar->TextOptions(), ttoCustom);
+    EXPECT_EQ(buttons[0]->Width(), 70);
+    // A caption wider than the bar's button width widens the button to fit it.
+    buttons[0]->SetCaption("&HTML Settings");
+    TCanvas probe;
+    probe.SetFont(buttons[0]->Font());
+    TRect m{0, 0, 1, 0};
+    probe.DrawText("&HTML Settings", m, DT_CALCRECT | DT_SINGLELINE);
+    bar->SetButtonWidth(20);
+    EXPECT_EQ(buttons[0]->Width(), std::max(20, m.Width() + 8));
+    EXPECT_GT(buttons[0]->Width(), 20);
+    // A drop-down style adds its arrow part and leaves any group.
+    buttons[1]->SetGroupIndex(3);
+    buttons[1]->SetToolStyle(tsDropDown);
+    EXPECT_EQ(buttons[1]->Width(), 33 + TSxToolButton::DropDownPartWidth);
+    EXPECT_EQ(buttons[1]->GroupIndex(), 0);
+}
+
+TEST_F(ToolbarTest, DropDownButtonOpensItsMenuFromTheArrowPart) {
+    TSxToolbar *bar = Bar(390);
+    auto *button = Buttons(bar, 1)[0];
+    button->SetToolStyle(tsDropDown);
+    TRecordingMenu *menu = Menu(1);
+    button->SetDropDownMenu(menu);
+    int clicks = 0, drops = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    button->OnDropDown = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, menu);
+        ++drops;
+    };
+    Display.ProcessMessages();
+    const TPoint left = button->ClientToScreen({4, 10});
+    // Two points of the arrow part far enough apart that quick presses are no double click.
+    const TPoint arrow = button->ClientToScreen({button->Width() - 2, 10});
+    const TPoint arrow2 = button->ClientToScreen({button->Width() - 12, 10});
+    Display.Click(left);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(menu->Opened, 0);
+    Display.Click(arrow);
+    EXPECT_EQ(menu->Opened, 1);
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(clicks, 0 + 1) << "opening the menu is no click";
+    EXPECT_EQ(menu->At, button->ClientToScreen({0, button->Height()}));
+    EXPECT_TRUE(stdctrls::MenuTracking());
+    // A press right after the menu closed does not open it again; a later one does.
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    Display.Click(arrow2);
+    EXPECT_EQ(menu->Opened, 1);
+    Display.AdvanceTime(150);
+    Display.Click(arrow);
+    EXPECT_EQ(menu->Opened, 2);
+    Display.PressKey(VK_ESCAPE);
+    // Without OnClick the whole button opens the menu; an empty menu does nothing.
+    button->OnClick = nullptr;
+    Display.AdvanceTime(150);
+    Display.Click(left);
+    EXPECT_EQ(menu->Opened, 3);
+    Display.PressKey(VK_ESCAPE);
+    button->SetDropDownMenu(Menu(0));
+    Display.AdvanceTime(150);
+    Display.Click(arrow);
+    EXPECT_FALSE(stdctrls::MenuTracking());
+}
+
+TEST_F(ToolbarTest, MenuTooWideForTheScreenOpensRightAligned) {
+    Form->SetBounds(1024 - 200, 0, 200, 150);
+    Display.ProcessMessages();
+    TSxToolbar *bar = Bar(190);
+    auto *button = Buttons(bar, 3)[2];
+    button->SetToolStyle(tsDropDown);
+    TRecordingMenu *menu = Menu(1);
+    menu->Items()->Items(0)->SetCaption("A rather long menu item caption");
+    button->SetDropDownMenu(menu);
+    Display.ProcessMessages();
+    Display.Click(button->ClientToScreen({button->Width() - 4, 10}));
+    ASSERT_EQ(menu->Opened, 1);
+    const TPoint corner = button->ClientToScreen({0, button->Height()});
+    EXPECT_LT(menu->At.x, corner.x) << "moved left so its right edge meets the button's";
+    TCanvas probe;
+    const TFont menuFont;
+    probe.SetFont(&menuFont);
+    EXPECT_EQ(menu->At.x, corner.x + button->Width() - (probe.TextWidth("A rather long menu item caption") + 56));
+    Display.PressKey(VK_ESCAPE);
+}
+
+TEST_F(ToolbarTest, AcceleratorsClickToolButtons) {
+    TSxToolbar *bar = Bar(390);
+    auto buttons = Buttons(bar, 2);
+    buttons[0]->SetCaption("&Build Search");
+    buttons[1]->SetCaption("&Upload");
+    int build = 0, upload = 0;
+    buttons[0]->OnClick = [&](TObject *) { ++build; };
+    buttons[1]->OnClick = [&](TObject *) { ++upload; };
+    Display.PressKey('B', TShiftState{ssAlt});
+    Display.PressKey('U', TShiftState{ssAlt});
+    EXPECT_EQ(build, 1);
+    EXPECT_EQ(upload, 1);
+    buttons[1]->SetEnabled(false);
+    Display.PressKey('U', TShiftState{ssAlt});
+    EXPECT_EQ(upload, 1) << "a disabled button ignores its accelerator";
+}
+
+TEST_F(ToolbarTest, GroupedToolButtonsToggle) {
+    TSxToolbar *bar = Bar(390);
+    auto buttons = Buttons(bar, 2);
+    for (auto *b : buttons)
+        b->SetGroupIndex(1);
+    Display.ProcessMessages();
+    Display.ClickControl(buttons[0]);
+    EXPECT_TRUE(buttons[0]->Down());
+    EXPECT_EQ(buttons[0]->State(), TSxToolButton::tbsExclusive);
+    Display.ClickControl(buttons[1]);
+    EXPECT_TRUE(buttons[1]->Down());
+    EXPECT_FALSE(buttons[0]->Down());
+    EXPECT_EQ(buttons[0]->State(), TSxToolButton::tbsUp);
+}
+
+TEST_F(ToolbarTest, ControlButtonRepeatsWhileHeld) {
+    auto *button = Make<TSxControlButton>();
+    button->SetBounds(20, 20, 17, 21);
+    button->SetStyle(cbsUp);
+    button->SetRepeatClicks(true);
+    int clicks = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    Display.ProcessMessages();
+    const TPoint centre = Display.CenterOf(button);
+    Display.MouseDown(centre);
+    EXPECT_TRUE(button->Down());
+    Display.AdvanceTime(399);
+    EXPECT_EQ(clicks, 0);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(clicks, 1) << "the first repeat after 400 ms";
+    Display.AdvanceTime(100);
+    EXPECT_EQ(clicks, 2);
+    Display.AdvanceTime(250);
+    EXPECT_EQ(clicks, 4) << "then every 100 ms";
+    Display.MouseUp(centre);
+    EXPECT_EQ(clicks, 5) << "and one more for the release inside";
+    EXPECT_FALSE(button->Down());
+    Display.AdvanceTime(1000);
+    EXPECT_EQ(clicks, 5) << "released: no more repeats";
+    // The arrow is drawn in the face.
+    EXPECT_EQ(PixelOf(button, 8, 9), ColorToRGB(clBlack));
+}
+
+TEST_F(ToolbarTest, StoredControlOrderIsKept) {
+    const char *text = R"(object BarForm: TTestForm
+  Width = 400
+  object Bar: TSxToolbar
+    ToolbarControls = (B3 B1 Missing B2)
+    CustomizeCaptions.Title = 'Arrange the buttons'
+    object B1: TSxToolButton
+    end
+    object B2: TSxToolButton
+    end
+    object B3: TSxToolButton
+    end
+  end
+end
+)";
+    TTestForm form(nullptr);
+    ReadComponentText(&form, text, "bar.form");
+    auto *bar = dynamic_cast<TSxToolbar *>(form.FindComponent("Bar"));
+    auto at = [&](const char *Name) { return dynamic_cast<TControl *>(form.FindComponent(Name))->Left(); };
+    EXPECT_EQ(at("B3"), 4);
+    EXPECT_EQ(at("B1"), 29);
+    EXPECT_EQ(at("B2"), 54);
+    EXPECT_NE(WriteComponentText(&form).find("ToolbarControls = (\n      B3\n      B1\n      B2)"), AnsiString::npos)
+        << WriteComponentText(&form);
+    EXPECT_EQ(bar->CustomizeCaptions()->Text(TSxCustomizeCaptions::ccTitle), "Arrange the buttons");
+    EXPECT_EQ(bar->CustomizeCaptions()->Text(TSxCustomizeCaptions::ccMoveUp), "Move Up");
+    EXPECT_NE(WriteComponentText(&form).find("CustomizeCaptions.MoveUp = 'Move Up'"), AnsiString::npos)
+        << "once one text was set, all are stored";
+    TTestForm plain(nullptr);
+    auto *fresh = new TSxToolbar(&plain);
+    fresh->SetName("Fresh");
+    EXPECT_EQ(WriteComponentText(&plain).find("CustomizeCaptions"), AnsiString::npos) << "untouched texts are not";
+    // A button that goes leaves the order; the rest close up.
+    delete form.FindComponent("B1");
+    bar->ArrangeControls();
+    EXPECT_EQ(bar->ControlOrder().size(), 2u);
+    EXPECT_EQ(at("B2"), 29);
+}
+
+// A form that records the system commands it is sent.
+class TCommandForm : public TForm {
+  public:
+    using TForm::TForm;
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == WM_SYSCOMMAND)
+            Commands.push_back(unsigned(Message.WParam));
+        TForm::WndProc(Message);
+    }
+    std::vector<unsigned> Commands;
+};
+
+TEST_F(ToolbarTest, StatusBarGripSizesOnlyASizeableForm) {
+    struct Case {
+        TFormBorderStyle Border;
+        TWindowState State;
+        bool Grip;
+    } cases[] = {{bsSizeable, wsNormal, true}, {bsDialog, wsNormal, false}, {bsSizeable, wsMaximized, false}};
+    for (const Case &c : cases) {
+        auto *form = new TCommandForm(nullptr);
+        form->SetBorderStyle(c.Border);
+        form->SetBounds(0, 0, 300, 200);
+        form->Show();
+        form->SetWindowState(c.State);
+        auto *bar = new TSxStatusBar(form);
+        bar->SetParent(form);
+        Display.ProcessMessages();
+        EXPECT_EQ(bar->Height(), 19);
+        EXPECT_EQ(bar->Top() + bar->Height(), form->ClientHeight()) << "at the bottom";
+        EXPECT_EQ(bar->GripValid(), c.Grip) << c.Border;
+        Display.Click(bar->ClientToScreen({bar->Width() - 4, 10}));
+        EXPECT_EQ(form->Commands, c.Grip ? std::vector<unsigned>{SC_SIZE + 8} : std::vector<unsigned>{}) << c.Border;
+        if (c.Grip)
+            EXPECT_EQ(PixelOf(bar, bar->Width() - 5, bar->Height() - 1 - 12), ColorToRGB(clBtnHighlight));
+        delete form;
+    }
+}
+
+TEST_F(ToolbarTest, StatusBarSimpleModeAndScaledPanes) {
+    auto *bar = Make<TSxStatusBar>();
+    bar->SetAlign(alNone);
+    bar->SetBounds(0, 0, 200, 19);
+    auto *a = Make<TSxPanel>(bar);
+    auto *b = Make<TSxPanel>(bar);
+    a->SetBounds(0, 0, 50, 17);
+    b->SetBounds(50, 0, 150, 17);
+    b->SetVisible(false);
+    bar->SetSimpleStatus(true);
+    EXPECT_FALSE(a->Visible());
+    bar->SetSimpleStatus(false);
+    EXPECT_TRUE(a->Visible());
+    EXPECT_TRUE(b->Visible()) << "every pane shows again, also one hidden before";
+    bar->SetAutoScalePanes(true);
+    bar->SetWidth(300);
+    EXPECT_EQ(a->Width(), 75);
+    EXPECT_EQ(b->Width(), 225);
+    bar->SetBorderOuter(fsLowered);
+    EXPECT_FALSE(bar->AutoStyle()) << "a border set by hand ends the automatic style";
+}
+
+} // namespace
