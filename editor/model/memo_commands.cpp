@@ -415,7 +415,7 @@ void TCustomMemoSource::TransformSelection(int Kind, bool Restore, const std::fu
 
 void TCustomMemoSource::IndentSelection() {
     EdString ins = FTabString.empty() ? Spaces(FBlockIndent) : FTabString;
-    TransformSelection(65, false, [&](EdString &s) {
+    TransformSelection(65, true, [&](EdString &s) {
         if (!s.empty())
             s = ins + s;
     });
@@ -423,7 +423,7 @@ void TCustomMemoSource::IndentSelection() {
 
 void TCustomMemoSource::UnindentSelection() {
     int n = FTabString.empty() ? FBlockIndent : static_cast<int>(FTabString.size());
-    TransformSelection(66, false, [&](EdString &s) {
+    TransformSelection(66, true, [&](EdString &s) {
         int k = 0;
         while (k < n && k < static_cast<int>(s.size()) && (s[static_cast<size_t>(k)] == U' ' || s[static_cast<size_t>(k)] == U'\t'))
             ++k;
@@ -431,19 +431,19 @@ void TCustomMemoSource::UnindentSelection() {
     });
 }
 
-void TCustomMemoSource::UpperCaseSelection() { TransformSelection(25, false, [](EdString &s) { s = EdUpperCase(s); }); }
+void TCustomMemoSource::UpperCaseSelection() { TransformSelection(25, true, [](EdString &s) { s = EdUpperCase(s); }); }
 
-void TCustomMemoSource::LowerCaseSelection() { TransformSelection(26, false, [](EdString &s) { s = EdLowerCase(s); }); }
+void TCustomMemoSource::LowerCaseSelection() { TransformSelection(26, true, [](EdString &s) { s = EdLowerCase(s); }); }
 
 void TCustomMemoSource::ToggleCaseSelection() {
-    TransformSelection(27, false, [](EdString &s) {
+    TransformSelection(27, true, [](EdString &s) {
         for (auto &c : s)
             c = EdUpCase(c) != c ? EdUpCase(c) : EdLowCase(c);
     });
 }
 
 void TCustomMemoSource::CapitalizeSelection() {
-    TransformSelection(64, false, [this](EdString &s) {
+    TransformSelection(64, true, [this](EdString &s) {
         s = EdLowerCase(s);
         for (size_t i = 0; i < s.size(); ++i)
             if (!IsDelimiter(s[i]) && (i == 0 || IsDelimiter(s[i - 1])))
@@ -451,7 +451,7 @@ void TCustomMemoSource::CapitalizeSelection() {
     });
 }
 
-void TCustomMemoSource::QuoteSelection() { TransformSelection(67, false, [](EdString &s) { s = U">" + s; }); }
+void TCustomMemoSource::QuoteSelection() { TransformSelection(67, true, [](EdString &s) { s = U">" + s; }); }
 
 void TCustomMemoSource::UpperCaseWord() {
     RunKeepingSelection(36, true, [this] { SelectWordAtCaret(); }, [this] { UpperCaseSelection(); });

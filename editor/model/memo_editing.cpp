@@ -469,7 +469,9 @@ void TCustomMemoSource::JoinWithNextLine() {
         SetRangeState(l + 1, 1);
     item = FStore.Item(l);
     const int len = static_cast<int>(item->Text.size());
-    const int pad = i - len;
+    // Replaying the inverse of a line break never pads: a break beyond the line end moved no text,
+    // and any padding of a join was recorded as an insertion of its own.
+    const int pad = FReplaying ? 0 : i - len;
     if (pad > 0) {
         // The padding is recorded as an insertion, so that undo gives the line back unpadded.
         BeginUndoBlock();

@@ -92,8 +92,10 @@ void TCustomMemoSource::Undo() {
     BeginUpdate(k);
     FState << msUndo;
     try {
+        // The records this undo makes form one group in the other list, so that one redo gives
+        // back exactly what one undo took.
+        FFirstRecord = true;
         while (pop.Count() > 0) {
-            FFirstRecord = true;
             TUndoRecord r = pop.Last();
             if (r.Kind != k && !r.InBlock)
                 break;
@@ -103,7 +105,10 @@ void TCustomMemoSource::Undo() {
                 FSaveModified = true;
             }
             pop.PopBack();
-            if (r.FirstOfGroup && !r.InBlock && !HasOption(soGroupUndo))
+            // A group ends at its first record; an undo block that starts there ends there too,
+            // unless the block goes on into the group before (a block spanning updates).
+            bool blockGoesOn = r.InBlock && pop.Count() > 0 && pop.Last().InBlock;
+            if (r.FirstOfGroup && !blockGoesOn && !HasOption(soGroupUndo))
                 break;
         }
     } catch (...) {
