@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <strings.h>
 
-const TMetaClass TEdNamedItem::StaticClass{"TEdNamedItem", &TCollectionItem::StaticClass};
+const TMetaClass TEdNamedItem::StaticClass{"TEdNamedItem", &TCollectionItem::StaticClass, nullptr,
+                                           &CollectionItemFactory<TEdNamedItem>};
 const TMetaClass TCustomEdNamedItems::StaticClass{"TCustomEdNamedItems", &TCollection::StaticClass};
 
 void TEdNamedItem::SetName(const AnsiString &Value) {

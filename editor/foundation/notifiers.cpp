@@ -197,7 +197,7 @@ void TNotifierList::Remove(const TNotifierMethod &Method) {
 
 void TNotifierList::RemoveByTarget(const void *Target) {
     for (int i = Count() - 1; i >= 0; --i)
-        if (FItems[static_cast<size_t>(i)].Target == Target)
+        if (FItems[static_cast<size_t>(i)].Target == Target || FItems[static_cast<size_t>(i)].Object == Target)
             FItems.erase(FItems.begin() + i);
 }
 

@@ -16,12 +16,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A method pointer: the target object, a key naming the routine, and the bound call. Two methods
 // are equal when both target and routine are.
 template <class Sig> struct TEdMethod {
     const void *Target = nullptr;
+    TObject *Object = nullptr; // the target when it is a TObject (components are asked for free notification)
     std::string Code;
     std::function<Sig> Call;
 
@@ -33,6 +35,8 @@ template <class Sig> struct TEdMethod {
 template <class Sig, class C, class F> TEdMethod<Sig> EdMethod(C *Obj, F Fn) {
     TEdMethod<Sig> m;
     m.Target = Obj;
+    if constexpr (std::is_base_of_v<TObject, C>)
+        m.Object = Obj;
     m.Code.assign(reinterpret_cast<const char *>(&Fn), sizeof(Fn));
     m.Call = [Obj, Fn](auto &&...args) { return (Obj->*Fn)(std::forward<decltype(args)>(args)...); };
     return m;

@@ -36,7 +36,9 @@ std::vector<const TPropInfo *> SortedStoredProps(TObject *obj) {
     return out;
 }
 
-bool IsOrdinal(TTypeKind k) { return k == tkInteger || k == tkEnumeration || k == tkSet || k == tkBoolean || k == tkChar; }
+bool IsOrdinal(TTypeKind k) {
+    return k == tkInteger || k == tkEnumeration || k == tkSet || k == tkBoolean || k == tkChar;
+}
 
 AnsiString FullKey(const AnsiString &key) {
     AnsiString k = AnsiString(EditorRootKey) + key;

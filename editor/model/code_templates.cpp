@@ -6,8 +6,7 @@
 #include <mutex>
 
 const TMetaClass TMemoCodeTemplate::StaticClass{"TMemoCodeTemplate", &TEdNamedItem::StaticClass,
-                                                &TMemoCodeTemplate::Publish,
-                                                &CollectionItemFactory<TMemoCodeTemplate>};
+                                                &TMemoCodeTemplate::Publish, &CollectionItemFactory<TMemoCodeTemplate>};
 const TMetaClass TMemoCodeTemplates::StaticClass{"TMemoCodeTemplates", &TCustomEdNamedItems::StaticClass};
 
 void TMemoCodeTemplate::Publish(TPropertyTable &Table) {
@@ -20,8 +19,7 @@ void TMemoCodeTemplate::Publish(TPropertyTable &Table) {
 TMemoCodeTemplate::TMemoCodeTemplate(TCollection *Collection)
     : TEdNamedItem(Collection), FCode(std::make_unique<TStringList>()) {}
 
-TMemoCodeTemplates::TMemoCodeTemplates(TPersistent *AOwner)
-    : TEdNamedItems(AOwner, &TMemoCodeTemplate::StaticClass) {}
+TMemoCodeTemplates::TMemoCodeTemplates(TPersistent *AOwner) : TEdNamedItems(AOwner, &TMemoCodeTemplate::StaticClass) {}
 
 namespace {
 const char Marker = '~';
@@ -73,8 +71,9 @@ const std::vector<TTemplateRec> PascalSet = {
     {"procedure", "procedure declaration", "procedure |();\r\nbegin\r\n\r\nend;"},
     {"trye", "try except", "try\r\n  |\r\nexcept\r\n\r\nend;"},
     {"tryf", "try finally", "try\r\n  |\r\nfinally\r\n\r\nend;"},
-    {"trycf", "try finally (with Create/Free)", "|variable := typename.Create;\r\ntry\r\n\r\nfinally\r\n  "
-                                               "variable.Free;\r\nend;"},
+    {"trycf", "try finally (with Create/Free)",
+     "|variable := typename.Create;\r\ntry\r\n\r\nfinally\r\n  "
+     "variable.Free;\r\nend;"},
     {"whileb", "while statement", "while | do\r\nbegin\r\n\r\nend;"},
     {"whiles", "while (no begin)", "while | do"},
     {"withb", "with statement", "with | do\r\nbegin\r\n\r\nend;"},

@@ -80,7 +80,8 @@ void TCustomMemoSource::TabRight() {
 
 void TCustomMemoSource::CharRight() {
     int d;
-    if ((HasOption(soCursorOnTabs) || HasOption(soCursorAlwaysOnTabs)) && TabSpanAt(CaretChar(), CaretLine(), d, true)) {
+    if ((HasOption(soCursorOnTabs) || HasOption(soCursorAlwaysOnTabs)) &&
+        TabSpanAt(CaretChar(), CaretLine(), d, true)) {
         MoveCaret(0, d);
         return;
     }

@@ -152,27 +152,25 @@ void TCustomMemoSource::RunKeepingSelection(int Kind, bool Restore, const std::f
         FTopLeft->SetPos(tl->CharPos, tl->LinePos);
         FBottomRight->SetPos(br->CharPos, br->LinePos);
     }
-    auto drop = [&](TEdPosition *p) {
-        auto it = std::find_if(FPositions.begin() + 3, FPositions.end(), [&](auto &q) { return q.get() == p; });
-        if (it != FPositions.end())
-            FPositions.erase(it);
-    };
-    drop(tl);
-    drop(br);
+    DropPosition(tl);
+    DropPosition(br);
 }
 
 void TCustomMemoSource::DeleteWordRight() {
-    RunKeepingSelection(33, false, [this] { SelectWordRight(); }, [this] { DeleteSelection(); });
+    RunKeepingSelection(
+        33, false, [this] { SelectWordRight(); }, [this] { DeleteSelection(); });
 }
 
 void TCustomMemoSource::DeleteWordLeft() {
-    RunKeepingSelection(34, false, [this] { SelectWordLeft(); }, [this] { DeleteSelection(); });
+    RunKeepingSelection(
+        34, false, [this] { SelectWordLeft(); }, [this] { DeleteSelection(); });
 }
 
 void TCustomMemoSource::DeleteToWordEnd() {
     EdString s = FStore.Get(CaretLine());
     if (CaretChar() < static_cast<int>(TrimTrailingBlanks(s).size()))
-        RunKeepingSelection(33, false, [this] { SelectToWordEnd(); }, [this] { DeleteSelection(); });
+        RunKeepingSelection(
+            33, false, [this] { SelectToWordEnd(); }, [this] { DeleteSelection(); });
     else {
         Update u(this, 33);
         JoinWithNextLine();
@@ -311,7 +309,8 @@ int TCustomMemoSource::SmartTabTarget(int K, int B, int L) {
         if (static_cast<int>(s.size()) <= B)
             continue;
         int lead = 0;
-        while (lead < static_cast<int>(s.size()) && (s[static_cast<size_t>(lead)] == U' ' || s[static_cast<size_t>(lead)] == U'\t'))
+        while (lead < static_cast<int>(s.size()) &&
+               (s[static_cast<size_t>(lead)] == U' ' || s[static_cast<size_t>(lead)] == U'\t'))
             ++lead;
         if (lead > B)
             return lead;
@@ -406,11 +405,8 @@ void TCustomMemoSource::TransformSelection(int Kind, bool Restore, const std::fu
     InsertLines(lines, block, keepStyles ? &styles : nullptr);
     if (Restore)
         RestoreCaret(caret);
-    else {
-        auto it = std::find_if(FPositions.begin() + 3, FPositions.end(), [&](auto &q) { return q.get() == caret; });
-        if (it != FPositions.end())
-            FPositions.erase(it);
-    }
+    else
+        DropPosition(caret);
 }
 
 void TCustomMemoSource::IndentSelection() {
@@ -425,15 +421,20 @@ void TCustomMemoSource::UnindentSelection() {
     int n = FTabString.empty() ? FBlockIndent : static_cast<int>(FTabString.size());
     TransformSelection(66, true, [&](EdString &s) {
         int k = 0;
-        while (k < n && k < static_cast<int>(s.size()) && (s[static_cast<size_t>(k)] == U' ' || s[static_cast<size_t>(k)] == U'\t'))
+        while (k < n && k < static_cast<int>(s.size()) &&
+               (s[static_cast<size_t>(k)] == U' ' || s[static_cast<size_t>(k)] == U'\t'))
             ++k;
         s.erase(0, static_cast<size_t>(k));
     });
 }
 
-void TCustomMemoSource::UpperCaseSelection() { TransformSelection(25, true, [](EdString &s) { s = EdUpperCase(s); }); }
+void TCustomMemoSource::UpperCaseSelection() {
+    TransformSelection(25, true, [](EdString &s) { s = EdUpperCase(s); });
+}
 
-void TCustomMemoSource::LowerCaseSelection() { TransformSelection(26, true, [](EdString &s) { s = EdLowerCase(s); }); }
+void TCustomMemoSource::LowerCaseSelection() {
+    TransformSelection(26, true, [](EdString &s) { s = EdLowerCase(s); });
+}
 
 void TCustomMemoSource::ToggleCaseSelection() {
     TransformSelection(27, true, [](EdString &s) {
@@ -451,18 +452,23 @@ void TCustomMemoSource::CapitalizeSelection() {
     });
 }
 
-void TCustomMemoSource::QuoteSelection() { TransformSelection(67, true, [](EdString &s) { s = U">" + s; }); }
+void TCustomMemoSource::QuoteSelection() {
+    TransformSelection(67, true, [](EdString &s) { s = U">" + s; });
+}
 
 void TCustomMemoSource::UpperCaseWord() {
-    RunKeepingSelection(36, true, [this] { SelectWordAtCaret(); }, [this] { UpperCaseSelection(); });
+    RunKeepingSelection(
+        36, true, [this] { SelectWordAtCaret(); }, [this] { UpperCaseSelection(); });
 }
 
 void TCustomMemoSource::LowerCaseWord() {
-    RunKeepingSelection(35, true, [this] { SelectWordAtCaret(); }, [this] { LowerCaseSelection(); });
+    RunKeepingSelection(
+        35, true, [this] { SelectWordAtCaret(); }, [this] { LowerCaseSelection(); });
 }
 
 void TCustomMemoSource::CapitalizeWord() {
-    RunKeepingSelection(62, true, [this] { SelectWordAtCaret(); }, [this] { CapitalizeSelection(); });
+    RunKeepingSelection(
+        62, true, [this] { SelectWordAtCaret(); }, [this] { CapitalizeSelection(); });
 }
 
 // ---------------------------------------------------------------- inserting lines
@@ -575,9 +581,7 @@ bool TCustomMemoSource::TransferSelection(bool Move) {
     if (Move)
         DeleteSelection();
     SetCaretPos(caret->CharPos, caret->LinePos);
-    auto it = std::find_if(FPositions.begin() + 3, FPositions.end(), [&](auto &q) { return q.get() == caret; });
-    if (it != FPositions.end())
-        FPositions.erase(it);
+    DropPosition(caret);
     FSelType = stNotSelected;
     InsertLines(lines, block);
     return true;

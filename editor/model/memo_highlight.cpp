@@ -103,8 +103,8 @@ std::string TCustomMemoSource::GetLineStyle(int Line) {
     TStringItem *item = FStore.Item(Line);
     if (!item)
         return {};
-    if (!(item->Flags & lfParsed))
-        ParseUpTo(Line, false);
+    // Lines from the first unparsed one on may hold a stale start state even when parsed.
+    ParseUpTo(Line, false);
     return item->Style;
 }
 

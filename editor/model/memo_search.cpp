@@ -29,27 +29,41 @@ static const TEnumInfo SearchWhereInfo("TSearchWhere", {"swProjectFiles", "swOpe
 void TSearchOptions::Publish(TPropertyTable &Table) {
     TPublisher<TSearchOptions> p(Table);
     using T = TSearchOptions;
-    p.Boolean("CaseSensitive", [](T *o) { return o->CaseSensitive; }, [](T *o, bool v) { o->CaseSensitive = v; });
-    p.Boolean("WholeWordsOnly", [](T *o) { return o->WholeWordsOnly; }, [](T *o, bool v) { o->WholeWordsOnly = v; });
-    p.Boolean("RegularExpr", [](T *o) { return o->RegularExpr; }, [](T *o, bool v) { o->RegularExpr = v; });
-    p.Enumeration("Direction", SearchDirectionInfo, [](T *o) { return o->Direction; },
-                  [](T *o, TSearchDirection v) { o->Direction = v; });
-    p.Enumeration("Scope", SearchScopeInfo, [](T *o) { return o->Scope; }, [](T *o, TSearchScope v) { o->Scope = v; });
-    p.Enumeration("Origin", SearchOriginInfo, [](T *o) { return o->Origin; },
-                  [](T *o, TSearchOrigin v) { o->Origin = v; });
-    p.Boolean("PromptOnReplace", [](T *o) { return o->PromptOnReplace; },
-              [](T *o, bool v) { o->PromptOnReplace = v; });
-    p.String("TextToFind", [](T *o) { return EdToUtf8(o->TextToFind); },
-             [](T *o, AnsiString v) { o->TextToFind = Utf8ToEd(v); });
-    p.String("ReplaceWith", [](T *o) { return EdToUtf8(o->ReplaceWith); },
-             [](T *o, AnsiString v) { o->ReplaceWith = Utf8ToEd(v); });
-    p.Boolean("FirstSearch", [](T *o) { return o->FirstSearch; }, [](T *o, bool v) { o->FirstSearch = v; });
-    p.Boolean("InReplace", [](T *o) { return o->InReplace; }, [](T *o, bool v) { o->InReplace = v; });
-    p.Boolean("ReplaceAll", [](T *o) { return o->ReplaceAll; }, [](T *o, bool v) { o->ReplaceAll = v; });
-    p.Boolean("ShowNotFound", [](T *o) { return o->ShowNotFound; }, [](T *o, bool v) { o->ShowNotFound = v; });
-    p.Enumeration("Where", SearchWhereInfo, [](T *o) { return o->Where; }, [](T *o, TSearchWhere v) { o->Where = v; });
-    p.String("FileMask", [](T *o) { return o->FileMask; }, [](T *o, AnsiString v) { o->FileMask = std::move(v); });
-    p.Boolean("IncludeSubDirs", [](T *o) { return o->IncludeSubDirs; }, [](T *o, bool v) { o->IncludeSubDirs = v; });
+    p.Boolean(
+        "CaseSensitive", [](T *o) { return o->CaseSensitive; }, [](T *o, bool v) { o->CaseSensitive = v; });
+    p.Boolean(
+        "WholeWordsOnly", [](T *o) { return o->WholeWordsOnly; }, [](T *o, bool v) { o->WholeWordsOnly = v; });
+    p.Boolean(
+        "RegularExpr", [](T *o) { return o->RegularExpr; }, [](T *o, bool v) { o->RegularExpr = v; });
+    p.Enumeration(
+        "Direction", SearchDirectionInfo, [](T *o) { return o->Direction; },
+        [](T *o, TSearchDirection v) { o->Direction = v; });
+    p.Enumeration(
+        "Scope", SearchScopeInfo, [](T *o) { return o->Scope; }, [](T *o, TSearchScope v) { o->Scope = v; });
+    p.Enumeration(
+        "Origin", SearchOriginInfo, [](T *o) { return o->Origin; }, [](T *o, TSearchOrigin v) { o->Origin = v; });
+    p.Boolean(
+        "PromptOnReplace", [](T *o) { return o->PromptOnReplace; }, [](T *o, bool v) { o->PromptOnReplace = v; });
+    p.String(
+        "TextToFind", [](T *o) { return EdToUtf8(o->TextToFind); },
+        [](T *o, AnsiString v) { o->TextToFind = Utf8ToEd(v); });
+    p.String(
+        "ReplaceWith", [](T *o) { return EdToUtf8(o->ReplaceWith); },
+        [](T *o, AnsiString v) { o->ReplaceWith = Utf8ToEd(v); });
+    p.Boolean(
+        "FirstSearch", [](T *o) { return o->FirstSearch; }, [](T *o, bool v) { o->FirstSearch = v; });
+    p.Boolean(
+        "InReplace", [](T *o) { return o->InReplace; }, [](T *o, bool v) { o->InReplace = v; });
+    p.Boolean(
+        "ReplaceAll", [](T *o) { return o->ReplaceAll; }, [](T *o, bool v) { o->ReplaceAll = v; });
+    p.Boolean(
+        "ShowNotFound", [](T *o) { return o->ShowNotFound; }, [](T *o, bool v) { o->ShowNotFound = v; });
+    p.Enumeration(
+        "Where", SearchWhereInfo, [](T *o) { return o->Where; }, [](T *o, TSearchWhere v) { o->Where = v; });
+    p.String(
+        "FileMask", [](T *o) { return o->FileMask; }, [](T *o, AnsiString v) { o->FileMask = std::move(v); });
+    p.Boolean(
+        "IncludeSubDirs", [](T *o) { return o->IncludeSubDirs; }, [](T *o, bool v) { o->IncludeSubDirs = v; });
 }
 
 TSearchOptions &GetSearchOptions() { return TOptionExt::GetGlobalOptions<TSearchOptions>(); }
@@ -68,9 +82,10 @@ void TCustomMemoSource::PrefillSearchOptions() {
         if (!w.empty())
             o.TextToFind = w;
     }
-    o.Scope = HasSelection() && (IsInSelection(CaretChar(), CaretLine()) || IsAtSelectionCorner(CaretChar(), CaretLine()))
-                  ? ssSelectedText
-                  : ssGlobal;
+    o.Scope =
+        HasSelection() && (IsInSelection(CaretChar(), CaretLine()) || IsAtSelectionCorner(CaretChar(), CaretLine()))
+            ? ssSelectedText
+            : ssGlobal;
 }
 
 bool TCustomMemoSource::SearchStrings(const TSearchLines &Lines, int Flags, TSearchPos &Pos, int &Length) {
@@ -157,7 +172,8 @@ bool TCustomMemoSource::FindText(int &FoundLength) {
     const bool backward = o.Direction == sdBackward;
     if (!backward)
         pos.Char += 1;
-    int flags = (o.CaseSensitive ? sfMatchCase : 0) | (o.WholeWordsOnly ? sfWholeWords : 0) | (backward ? sfBackward : 0);
+    int flags =
+        (o.CaseSensitive ? sfMatchCase : 0) | (o.WholeWordsOnly ? sfWholeWords : 0) | (backward ? sfBackward : 0);
     bool found = false;
     try {
         StoreLines store(FStore);

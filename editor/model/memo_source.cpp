@@ -47,8 +47,7 @@ TCustomMemoSource::~TCustomMemoSource() {
     }
     // Component views forget the source.
     for (int i = FViews.Count() - 1; i >= 0; --i) {
-        auto *obj = static_cast<TObject *>(const_cast<void *>(FViews.Item(i).Target));
-        if (auto *c = dynamic_cast<TComponent *>(obj)) {
+        if (auto *c = dynamic_cast<TComponent *>(FViews.Item(i).Object)) {
             struct Caller : TComponent {
                 static void Remove(TComponent *to, TComponent *what) { (to->*(&Caller::Notification))(what, opRemove); }
             };
@@ -65,7 +64,7 @@ void TCustomMemoSource::Notification(TComponent *AComponent, TOperation Operatio
         FParser = nullptr;
         ReparseAll();
     } else
-        FViews.RemoveByTarget(static_cast<TObject *>(AComponent));
+        FViews.RemoveByTarget(AComponent);
 }
 
 // ---------------------------------------------------------------- update protocol
@@ -134,7 +133,8 @@ void TCustomMemoSource::ReportBlockChange() {
     bool charsKept = FOldTopLeft.CharPos == FTopLeft->CharPos && FOldBottomRight.CharPos == FBottomRight->CharPos;
     if (sameType && (FSelType != stBlockSel || charsKept)) {
         if (!FTopLeft->SameAs(FOldTopLeft))
-            MarkChanged(std::min(FTopLeft->LinePos, FOldTopLeft.LinePos), std::max(FTopLeft->LinePos, FOldTopLeft.LinePos));
+            MarkChanged(std::min(FTopLeft->LinePos, FOldTopLeft.LinePos),
+                        std::max(FTopLeft->LinePos, FOldTopLeft.LinePos));
         if (!FBottomRight->SameAs(FOldBottomRight))
             MarkChanged(std::min(FBottomRight->LinePos, FOldBottomRight.LinePos),
                         std::max(FBottomRight->LinePos, FOldBottomRight.LinePos));
@@ -206,13 +206,13 @@ void TCustomMemoSource::NotifyViews(int First, int Last) { FViews.Notify(this, F
 
 void TCustomMemoSource::AddView(const TViewMethod &View, bool NotifyNow) {
     FViews.Add(View);
-    if (auto *c = dynamic_cast<TComponent *>(static_cast<TObject *>(const_cast<void *>(View.Target))))
+    if (auto *c = dynamic_cast<TComponent *>(View.Object))
         c->FreeNotification(this);
     if (NotifyNow) {
         BeginUpdate(50);
         MarkChanged(0, INT_MAX);
-        FState += TMemoState{msPositionChanged, msUndo,           msBlockChanged,  msInsState,
-                             msCountChanged,    msModifiedChanged, msObjNameChanged, msParserChanged};
+        FState += TMemoState{msPositionChanged, msUndo,           msBlockChanged, msInsState, msCountChanged,
+                             msModifiedChanged, msObjNameChanged, msParserChanged};
         EndUpdate();
     }
 }
@@ -240,6 +240,10 @@ void TCustomMemoSource::RestoreCaret(TEdPosition *Saved) {
         return;
     if (Saved != FSafeTopLeft && Saved != FSafeBottomRight && Saved != FSafeCaret)
         SetCaretPos(Saved->CharPos, Saved->LinePos);
+    DropPosition(Saved);
+}
+
+void TCustomMemoSource::DropPosition(TEdPosition *Saved) {
     auto it = std::find_if(FPositions.begin() + 3, FPositions.end(), [&](auto &p) { return p.get() == Saved; });
     if (it != FPositions.end())
         FPositions.erase(it);
@@ -343,8 +347,8 @@ void TCustomMemoSource::LoadFromStream(TStream *Stream) {
     try {
         FLines->LoadFromStream(Stream);
         MarkEdited(0, INT_MAX);
-        FState += TMemoState{msPositionChanged, msUndo,           msBlockChanged,  msInsState,
-                             msCountChanged,    msModifiedChanged, msObjNameChanged, msParserChanged};
+        FState += TMemoState{msPositionChanged, msUndo,           msBlockChanged, msInsState, msCountChanged,
+                             msModifiedChanged, msObjNameChanged, msParserChanged};
         ResetPositions();
     } catch (...) {
         EndUpdate();

@@ -244,6 +244,8 @@ class TCustomMemoSource : public TComponent {
     void WordRight();
     TEdPosition *SaveCaret();
     void RestoreCaret(TEdPosition *Saved);
+    // Forgets a saved copy without moving the caret.
+    void DropPosition(TEdPosition *Saved);
 
     TSelectionType SelectionType() const { return FSelType; }
     TMemoRect GetSelectionRect() const;
@@ -358,7 +360,8 @@ class TCustomMemoSource : public TComponent {
     bool TransferSelection(bool Move);
     void InsertGuid();
     void InsertTextKeepSelection(EdStringView Text);
-    void InsertLines(const std::vector<EdString> &Lines, bool AsBlock, const std::vector<std::string> *Styles = nullptr);
+    void InsertLines(const std::vector<EdString> &Lines, bool AsBlock,
+                     const std::vector<std::string> *Styles = nullptr);
     void InsertLinesConverted(std::vector<EdString> Lines, bool AsBlock);
     void MatchBracket();
     void MatchBracketForward();
@@ -507,7 +510,8 @@ class TCustomMemoSource : public TComponent {
     void AddStyleUndo(const std::string &OldStyle, int Line, int FirstChar);
 
     // Editing helpers
-    int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle, EdString &Stored);
+    int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
+                       EdString &Stored);
     void DropLoneEmptyLine();
     int StoredIndex(int Line, int Column) const { return RawIndex(FStore.GetRawLine(Line), Column); }
     int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;

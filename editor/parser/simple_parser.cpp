@@ -8,12 +8,9 @@ TSimpleParser::~TSimpleParser() {
     // Every text source that uses the parser drops its reference before the parser goes.
     int i = FSubscribers.Count() - 1;
     while (i >= 0) {
-        auto *target = static_cast<const TObject *>(FSubscribers.Item(i).Target);
-        if (auto *c = dynamic_cast<TComponent *>(const_cast<TObject *>(target))) {
+        if (auto *c = dynamic_cast<TComponent *>(FSubscribers.Item(i).Object)) {
             struct Caller : TComponent {
-                static void Remove(TComponent *to, TComponent *what) {
-                    (to->*(&Caller::Notification))(what, opRemove);
-                }
+                static void Remove(TComponent *to, TComponent *what) { (to->*(&Caller::Notification))(what, opRemove); }
             };
             Caller::Remove(c, this);
         }
@@ -25,7 +22,7 @@ void TSimpleParser::PrepareStyleString(int, EdStringView Text, std::string &Styl
 
 void TSimpleParser::Subscribe(const TNotifierMethod &Method) {
     FSubscribers.Add(Method);
-    if (auto *c = dynamic_cast<TComponent *>(static_cast<TObject *>(const_cast<void *>(Method.Target))))
+    if (auto *c = dynamic_cast<TComponent *>(Method.Object))
         c->FreeNotification(this);
 }
 
@@ -34,5 +31,5 @@ void TSimpleParser::Unsubscribe(const TNotifierMethod &Method) { FSubscribers.Re
 void TSimpleParser::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove)
-        FSubscribers.RemoveByTarget(static_cast<TObject *>(AComponent));
+        FSubscribers.RemoveByTarget(AComponent);
 }
