@@ -45,6 +45,12 @@ void TCustomMemoSource::SetOptions(TStringsOptions Value) {
         FOptions.Exclude(soSmartTab);
     else if (old.Contains(soUseTabCharacter) && Value.Contains(soSmartTab))
         FOptions.Exclude(soUseTabCharacter);
+    // Stored lines hold tab characters only once soUseTabCharacter has been on; from then on the
+    // display text goes through the expansion (lines without tabs are still shown as stored).
+    if (FOptions.Contains(soUseTabCharacter) && !FStoreExpands) {
+        FStore.SetConvert([this](EdString &s) { ExpandLineTabs(s); });
+        FStoreExpands = true;
+    }
     if (old.Contains(soBeyondFileEnd) && !FOptions.Contains(soBeyondFileEnd) && CaretLine() >= GetLineCount())
         FileEnd();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/streams.h"
 
 #include <algorithm>
+#include <cstring>
 
 const TMetaClass TCustomMemoSource::StaticClass{"TCustomMemoSource", &TComponent::StaticClass};
 
@@ -25,7 +26,6 @@ TCustomMemoSource::TCustomMemoSource(TComponent *AOwner) : TComponent(AOwner) {
     SourceList().push_back(this);
     FOptions = DefaultStringsOptions;
     FDelimiterSet.IncludeRange(0, 32);
-    FStore.SetConvert([this](EdString &s) { ExpandLineTabs(s); });
     FLines = std::make_unique<TExternalStrings>(this);
     FSelection = std::make_unique<TSelectionStrings>(this);
     for (int i = 0; i < 3; ++i)
@@ -472,8 +472,14 @@ void TExternalStrings::SetText(const AnsiString &Value) {
         size_t pos = 0;
         EdString line;
         while (pos < text.size()) {
-            size_t e = text.find_first_of("\r\n", pos);
-            size_t stop = e == std::string_view::npos ? text.size() : e;
+            const char *base = text.data();
+            const void *lf = std::memchr(base + pos, '\n', text.size() - pos);
+            size_t e = lf ? static_cast<size_t>(static_cast<const char *>(lf) - base) : text.size();
+            if (const void *cr = std::memchr(base + pos, '\r', e - pos))
+                e = static_cast<size_t>(static_cast<const char *>(cr) - base);
+            size_t stop = e;
+            if (e == text.size())
+                e = std::string_view::npos;
             Utf8ToEd(text.substr(pos, stop - pos), line);
             if (expand && line.find(U'\t') != EdString::npos)
                 line = ExpandTabs(line, FSource->SpacesInTab());

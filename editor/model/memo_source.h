@@ -604,6 +604,7 @@ class TCustomMemoSource : public TComponent {
     bool FIndentRequest = false;
 
     TNotifierList FViews;
+    bool FStoreExpands = false;
 };
 
 // Publishes the model's settings; adds no operations.
