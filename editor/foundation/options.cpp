@@ -1,5 +1,7 @@
 #include "editor/foundation/options.h"
 
+#include "editor/foundation/component_streams.h"
+#include "platform/core/collection.h"
 #include "platform/core/properties.h"
 #include "platform/core/string_list.h"
 #include "platform/system/registry.h"
@@ -62,8 +64,12 @@ void WriteProps(TRegistry &reg, TObject *obj, const AnsiString &key) {
         else if (p->Kind == tkStrings) {
             if (auto *s = dynamic_cast<TStrings *>(v.AsObject()))
                 reg.WriteString(p->Name, s->Text());
-        } else if (p->Kind == tkClass && !p->IsReference && v.AsObject())
-            subObjects.emplace_back(v.AsObject(), key + p->Name + "\\");
+        } else if (p->Kind == tkClass && !p->IsReference && v.AsObject()) {
+            if (auto *c = dynamic_cast<TCollection *>(v.AsObject()))
+                SaveComponentToRegistry(key + p->Name, c); // one value in the component text form
+            else
+                subObjects.emplace_back(v.AsObject(), key + p->Name + "\\");
+        }
     }
     reg.CloseKey();
     for (auto &[sub, subKey] : subObjects)
@@ -77,7 +83,13 @@ void ReadProps(TRegistry &reg, TObject *obj, const AnsiString &key) {
     for (const TPropInfo *p : SortedStoredProps(obj)) {
         if (p->Kind == tkClass) {
             TPropValue v = p->Get(obj);
-            if (!p->IsReference && v.AsObject())
+            if (auto *c = dynamic_cast<TCollection *>(v.AsObject())) {
+                try {
+                    LoadComponentFromRegistry(key + p->Name, c);
+                } catch (const Exception &e) {
+                    OptionWarning("Setting " + key + p->Name + " ignored (" + e.Message() + ")");
+                }
+            } else if (!p->IsReference && v.AsObject())
                 subObjects.emplace_back(v.AsObject(), key + p->Name + "\\");
             continue;
         }

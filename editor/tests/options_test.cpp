@@ -173,3 +173,64 @@ TEST(MemoSourceOptions, SetterRules) {
 }
 
 } // namespace
+
+#include "editor/foundation/component_streams.h"
+#include "editor/model/code_templates.h"
+
+namespace {
+
+class TTemplateOptions : public TOptionExt {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table) {
+        TPublisher<TTemplateOptions> p(Table);
+        p.Object("Templates", [](TTemplateOptions *o) { return &o->Templates; });
+    }
+    TMemoCodeTemplates Templates{nullptr};
+};
+const TMetaClass TTemplateOptions::StaticClass{"TTemplateOptions", &TOptionExt::StaticClass,
+                                               &TTemplateOptions::Publish};
+
+TEST_F(OptionsStore, CollectionsTravelAsOneTextValue) {
+    auto &g = TOptionExt::GetGlobalOptions<TTemplateOptions>();
+    AddTemplate(g.Templates, "fori", "цикл", "for i := 1 to |\r\nnext i");
+    AddTemplate(g.Templates, "w", "while", "while");
+    SaveGlobalOptions();
+    EXPECT_GT(GetValueSize("TemplateOptions\\Templates"), 0);
+    FreeGlobalOptions();
+    auto &again = TOptionExt::GetGlobalOptions<TTemplateOptions>();
+    ASSERT_EQ(again.Templates.Count(), 2);
+    EXPECT_EQ(again.Templates.Template(0)->Description(), "цикл");
+    EXPECT_EQ(again.Templates.Template(0)->Code()->Count(), 2);
+    EXPECT_EQ(again.Templates.Template(1)->Name(), "w");
+}
+
+TEST_F(OptionsStore, RegistryStreamStoresOnlyWhenChanged) {
+    {
+        TRegistryStream missing("Streams\\Value", fmOpenRead);
+        EXPECT_EQ(missing.Size(), 0);
+        EXPECT_EQ(missing.InitialSize(), -1);
+    }
+    EXPECT_EQ(GetValueSize("Streams\\Value"), -1);
+    {
+        TRegistryStream out("Streams\\Value", fmOpenRead);
+        out.WriteBuffer("abc", 3);
+    }
+    TRegistryStream in("Streams\\Value", fmOpenRead);
+    ASSERT_EQ(in.Size(), 3);
+    EXPECT_EQ(std::string(static_cast<const char *>(in.Memory()), 3), "abc");
+}
+
+TEST_F(OptionsStore, CollectionFileRoundTrip) {
+    TMemoCodeTemplates a(nullptr), b(nullptr);
+    AddTemplate(a, "x", "first 中", "one\r\ntwo");
+    const AnsiString file = (Dir / "templates.txt").string();
+    SaveComponentToFile(&a, file);
+    LoadComponentFromFile(&b, file);
+    ASSERT_EQ(b.Count(), 1);
+    EXPECT_EQ(b.Template(0)->Description(), "first 中");
+    EXPECT_EQ(b.Template(0)->Code()->Text(), "one\r\ntwo\r\n");
+}
+
+} // namespace
