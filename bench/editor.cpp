@@ -121,8 +121,7 @@ void BM_FindWord(benchmark::State &state) {
         found += l.S.FoundRect().Top;
     }
     benchmark::DoNotOptimize(found);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(Text(lines, false).size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Text(lines, false).size()));
 }
 
 void BM_PeerMemmem(benchmark::State &state) {

@@ -1,6 +1,7 @@
 #include "editor/foundation/class_params.h"
 
 #include "editor/foundation/ed_text.h"
+#include "platform/core/text_form.h"
 
 #include <deque>
 #include <strings.h>
@@ -94,4 +95,13 @@ void RegisterEnvironmentOptions(TClass Class) {
 
 bool IsEnvironmentOptions(TClass Class) {
     return FindObjectParams(Class, {{"Environment.Options", TParamValue(std::int64_t{123})}}, 0, 2) != nullptr;
+}
+
+void RegisterClassSafe(TClass Class) {
+    try {
+        if (Class && !GetClass(Class->ClassName()))
+            RegisterClass(Class);
+    } catch (...) {
+        // A clash with another class of that name: the first registration stays.
+    }
 }

@@ -51,3 +51,5 @@ inline TObjectParamListItem *FindObjectParamOfSubclass(TClass Class, const std::
 }
 void RegisterEnvironmentOptions(TClass Class);
 bool IsEnvironmentOptions(TClass Class);
+// Registers the class for creation by name unless a class of that name is registered; never raises.
+void RegisterClassSafe(TClass Class);

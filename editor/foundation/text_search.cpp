@@ -1,5 +1,7 @@
 #include "editor/foundation/text_search.h"
 
+#include "platform/core/string_list.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <random>
@@ -296,4 +298,37 @@ AnsiString NewGuidString() {
         s += hex[b[i] & 15];
     }
     return s + "}";
+}
+
+void SetStrings(TStrings *Lines, const std::vector<AnsiString> &Strings) {
+    Lines->BeginUpdate();
+    try {
+        Lines->Clear();
+        for (const auto &s : Strings)
+            Lines->Add(s);
+    } catch (...) {
+        Lines->EndUpdate();
+        throw;
+    }
+    Lines->EndUpdate();
+}
+
+std::unique_ptr<TStringList> CreateSortedStringList() {
+    auto list = std::make_unique<TStringList>();
+    list->SetSorted(true);
+    return list;
+}
+
+void ClearStringsAndObjects(TStrings *Lines) {
+    try {
+        for (int i = Lines->Count() - 1; i >= 0; --i) {
+            TObject *o = Lines->Objects(i);
+            Lines->SetObjects(i, nullptr);
+            delete o;
+        }
+    } catch (...) {
+        Lines->Clear();
+        throw;
+    }
+    Lines->Clear();
 }

@@ -5,6 +5,7 @@
 #include "editor/foundation/ed_text.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct TSearchPos {
@@ -60,6 +61,14 @@ int MaxOfArray(const std::vector<int> &Values);
 bool IsUrlText(EdStringView Word);
 bool IsEmailText(EdStringView Word);
 inline bool IsUrl(EdStringView Word) { return IsUrlText(Word) || IsEmailText(Word); }
+
+class TStrings;
+class TStringList;
+// Within one update bracket: clear, then add the strings in order.
+void SetStrings(TStrings *Lines, const std::vector<AnsiString> &Strings);
+std::unique_ptr<TStringList> CreateSortedStringList();
+// Frees the object of every line, then clears the list (also when freeing raises).
+void ClearStringsAndObjects(TStrings *Lines);
 
 // "dir/file.pas" -> "dir/file.~pa"; no extension -> ".~".
 AnsiString BackupFileName(const AnsiString &Name);

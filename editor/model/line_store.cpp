@@ -1,5 +1,7 @@
 #include "editor/model/line_store.h"
 
+#include "platform/ui/stdctrls/std_common.h"
+
 #include <algorithm>
 
 const EdString TInternalStrings::Empty;
@@ -130,3 +132,29 @@ int NextCharPos(EdChar C, EdStringView S, int Start) {
 }
 
 void FitLength(std::string &S, size_t N) { S.resize(N, '\0'); }
+
+std::vector<EdString> SplitTextLines(EdStringView Text) {
+    std::vector<EdString> lines;
+    size_t pos = 0;
+    for (;;) {
+        size_t e = Text.find_first_of(U"\r\n", pos);
+        if (e == EdStringView::npos) {
+            lines.emplace_back(Text.substr(pos));
+            break;
+        }
+        lines.emplace_back(Text.substr(pos, e - pos));
+        pos = e + 1;
+        if (Text[e] == U'\r' && pos < Text.size() && Text[pos] == U'\n')
+            ++pos;
+    }
+    return lines;
+}
+
+std::vector<EdString> ClipboardToLines() {
+    EdString text = Utf8ToEd(ClipboardText());
+    if (text.empty())
+        return {};
+    return SplitTextLines(text);
+}
+
+bool CanPasteText() { return !ClipboardText().empty(); }

@@ -83,3 +83,11 @@ inline EdString TrimLeadingBlanks(EdStringView S) { return TrimBlanks(S, false, 
 int NextCharPos(EdChar C, EdStringView S, int Start);
 // Cuts or pads (with #0) to N bytes.
 void FitLength(std::string &S, size_t N);
+
+inline int NextTabPos(EdStringView S, int Start) { return NextCharPos(U'\t', S, Start < 1 ? 1 : Start); }
+inline int NextSpacePos(EdStringView S, int Start) { return NextCharPos(U' ', S, Start < 1 ? 1 : Start); }
+// Lines split at CR, LF or CR LF; a text ending with a line break gives a final empty line.
+std::vector<EdString> SplitTextLines(EdStringView Text);
+// The clipboard text as lines; a text ending with CR or LF gives a final empty line.
+std::vector<EdString> ClipboardToLines();
+bool CanPasteText();

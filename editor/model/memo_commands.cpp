@@ -19,22 +19,6 @@ struct Update {
     ~Update() { S->EndUpdate(); }
 };
 
-std::vector<EdString> SplitLines(EdStringView text) {
-    std::vector<EdString> lines;
-    size_t pos = 0;
-    for (;;) {
-        size_t e = text.find_first_of(U"\r\n", pos);
-        if (e == EdStringView::npos) {
-            lines.emplace_back(text.substr(pos));
-            break;
-        }
-        lines.emplace_back(text.substr(pos, e - pos));
-        pos = e + 1;
-        if (text[e] == U'\r' && pos < text.size() && text[pos] == U'\n')
-            ++pos;
-    }
-    return lines;
-}
 } // namespace
 
 bool TCustomMemoSource::IsOverwriteMode() { return OverwriteFlag; }
@@ -549,7 +533,7 @@ void TCustomMemoSource::InsertTextKeepSelection(EdStringView Text) {
     Update u(this, 39);
     TSelectionType type = FSelType;
     TEdPosition tl = *FTopLeft, br = *FBottomRight;
-    InsertLinesConverted(SplitLines(Text), false);
+    InsertLinesConverted(SplitTextLines(Text), false);
     FSelType = type;
     FTopLeft->SetPos(tl.CharPos, tl.LinePos);
     FBottomRight->SetPos(br.CharPos, br.LinePos);
@@ -625,8 +609,7 @@ void TCustomMemoSource::PasteFromClipboard() {
         LastCopyWasBlock = false; // another program put text there
     if (clip.empty())
         return;
-    EdString text = Utf8ToEd(clip);
-    std::vector<EdString> lines = SplitLines(text);
+    std::vector<EdString> lines = ClipboardToLines();
     if (OnPasteFromClipboard)
         OnPasteFromClipboard(this, lines);
     InsertLinesConverted(lines, LastCopyWasBlock);

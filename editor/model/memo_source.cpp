@@ -617,3 +617,23 @@ std::string TSelectionStrings::LineStyle(int Index) const {
 }
 
 void TSelectionStrings::Clear() { FSource->DeleteSelection(); }
+
+bool TCustomMemoSource::ChangeObjectName(const AnsiString &Value) {
+    if (Value == FObjectName)
+        return true;
+    BeginUpdate(56);
+    FOldObjectName = FObjectName;
+    FObjectName = Value;
+    FState << msObjNameChanged;
+    EndUpdate();
+    return true;
+}
+
+void TCustomMemoSource::Loaded() {
+    TComponent::Loaded();
+    BeginUpdate(61);
+    SetSaveModified(false);
+    SetCaretPos(0, 0);
+    EndUpdate();
+    ClearUndo();
+}

@@ -195,6 +195,13 @@ class TCustomMemoSource : public TComponent {
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
 
+    // ---- Names and loading
+    // Reports msObjNameChanged when the name differs.
+    virtual bool ChangeObjectName(const AnsiString &Value);
+    const AnsiString &ObjectName() const { return FObjectName; }
+    const AnsiString &OldObjectName() const { return FOldObjectName; }
+    void Loaded() override;
+
     // ---- Update protocol and views
     void BeginUpdate(int Kind);
     void BeginSafeUpdate(int Kind);
@@ -605,6 +612,7 @@ class TCustomMemoSource : public TComponent {
 
     TNotifierList FViews;
     bool FStoreExpands = false;
+    AnsiString FObjectName, FOldObjectName;
 };
 
 // Publishes the model's settings; adds no operations.

@@ -75,3 +75,36 @@ TEST_F(Clipboard, BlockCopyPastesAsBlockUntilAnotherProgramCopies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Clipboard, ClipboardLinesKeepAFinalEmptyLine) {
+    SetClipboardText("a\r\nb\n");
+    EXPECT_EQ(ClipboardToLines(), (std::vector<EdString>{U"a", U"b", U""}));
+    EXPECT_TRUE(CanPasteText());
+    SetClipboardText("");
+    EXPECT_TRUE(ClipboardToLines().empty());
+    EXPECT_FALSE(CanPasteText());
+}
+
+TEST(MemoSource, LoadedResetsModifiedCaretAndUndo) {
+    TMemoSource s(nullptr);
+    Load(s, {"abc"}, 2, 0);
+    s.InsertText(U"x");
+    ASSERT_TRUE(s.Modified());
+    s.Loaded();
+    EXPECT_FALSE(s.Modified());
+    EXPECT_FALSE(s.CanUndo());
+    EXPECT_EQ(s.CaretPoint(), (TMemoPoint{0, 0}));
+    TMemoState seen;
+    struct View {
+        TMemoSource *S;
+        TMemoState *Seen;
+        void Changed(TObject *, int, int) { *Seen = S->State(); }
+    } view{&s, &seen};
+    s.AddView(EdMethod<void(TObject *, int, int)>(&view, &View::Changed), false);
+    s.ChangeObjectName("Memo1");
+    EXPECT_TRUE(seen.Contains(msObjNameChanged));
+}
+
+} // namespace
