@@ -205,3 +205,38 @@ TEST(ModelEditing, MoveBlockToAnotherLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpdateProtocol, NestedUpdatesNotifyOnceWithTheUnion) {
+    TMemoSource s(nullptr);
+    Load(s, {"a", "b", "c", "d"});
+    s.SetModified(false);
+    StateRecorder view(s);
+    s.BeginUpdate(5);
+    s.SetCaretPos(0, 1);
+    s.InsertText(U"x");
+    s.SetCaretPos(0, 3);
+    s.InsertText(U"y");
+    s.EndUpdate();
+    EXPECT_EQ(view.Count, 1);
+    EXPECT_EQ(view.First, 1);
+    EXPECT_EQ(view.LastLine, 3);
+    EXPECT_TRUE(view.Last.Contains(msEdited));
+    EXPECT_TRUE(view.Last.Contains(msModifiedChanged));
+    s.AddView(EdMethod<void(TObject *, int, int)>(&view, &StateRecorder::Changed), true);
+    EXPECT_EQ(view.Count, 2);
+    EXPECT_EQ(view.First, 0);
+    EXPECT_EQ(view.LastLine, INT_MAX);
+}
+
+TEST(UpdateProtocol, EmptyStreamSelectionIsDropped) {
+    TMemoSource s(nullptr);
+    Load(s, {"abc"});
+    s.SetSelection(stStreamSel, 1, 0, 1, 0);
+    EXPECT_FALSE(s.HasSelection());
+    s.SetSelection(stBlockSel, 1, 0, 1, 0); // a one-column block stays
+    EXPECT_TRUE(s.HasSelection());
+}
+
+} // namespace

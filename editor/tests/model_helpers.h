@@ -27,3 +27,19 @@ inline void Load(TCustomMemoSource &s, std::initializer_list<const char *> lines
     s.SetCaretPos(Char, Line);
     s.ClearUndo();
 }
+
+// A view that records what the source reports.
+struct StateRecorder {
+    TCustomMemoSource *S;
+    TMemoState Last;
+    int Count = 0, First = 0, LastLine = 0;
+    explicit StateRecorder(TCustomMemoSource &s) : S(&s) {
+        s.AddView(EdMethod<void(TObject *, int, int)>(this, &StateRecorder::Changed), false);
+    }
+    void Changed(TObject *, int first, int last) {
+        Last = S->State();
+        First = first;
+        LastLine = last;
+        ++Count;
+    }
+};

@@ -37,15 +37,9 @@ TEST(Bookmarks, GotoOwnPositionStillReportsAMove) {
     TMemoSource s(nullptr);
     Load(s, {"abc"}, 1, 0);
     s.SetBookmark(1);
-    TMemoState seen;
-    struct View {
-        TMemoSource *S;
-        TMemoState *Seen;
-        void Changed(TObject *, int, int) { *Seen = S->State(); }
-    } view{&s, &seen};
-    s.AddView(EdMethod<void(TObject *, int, int)>(&view, &View::Changed), false);
+    StateRecorder view(s);
     s.GotoBookmark(1);
-    EXPECT_TRUE(seen.Contains(msPositionChanged));
+    EXPECT_TRUE(view.Last.Contains(msPositionChanged));
 }
 
 TEST(HiddenLines, VisibleIndexConversions) {

@@ -105,18 +105,13 @@ TEST_F(SearchFixture, ReplaceAllNotifiesOnce) {
     for (int i = 0; i < 500; ++i)
         text += "x a y\r\n";
     S.SetTextUtf8(text);
-    int notifications = 0;
-    struct View {
-        int *N;
-        void Changed(TObject *, int, int) { ++*N; }
-    } view{&notifications};
-    S.AddView(EdMethod<void(TObject *, int, int)>(&view, &View::Changed), false);
+    StateRecorder view(S);
     O.TextToFind = U"a";
     O.ReplaceWith = U"bb";
     O.ReplaceAll = true;
     S.DoReplace();
     EXPECT_EQ(S.ReplacedCount(), 500);
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(view.Count, 1);
     EXPECT_EQ(RawLines(S)[499], "x bb y");
 }
 

@@ -96,15 +96,9 @@ TEST(MemoSource, LoadedResetsModifiedCaretAndUndo) {
     EXPECT_FALSE(s.Modified());
     EXPECT_FALSE(s.CanUndo());
     EXPECT_EQ(s.CaretPoint(), (TMemoPoint{0, 0}));
-    TMemoState seen;
-    struct View {
-        TMemoSource *S;
-        TMemoState *Seen;
-        void Changed(TObject *, int, int) { *Seen = S->State(); }
-    } view{&s, &seen};
-    s.AddView(EdMethod<void(TObject *, int, int)>(&view, &View::Changed), false);
+    StateRecorder view(s);
     s.ChangeObjectName("Memo1");
-    EXPECT_TRUE(seen.Contains(msObjNameChanged));
+    EXPECT_TRUE(view.Last.Contains(msObjNameChanged));
 }
 
 } // namespace
