@@ -240,3 +240,39 @@ TEST(UpdateProtocol, EmptyStreamSelectionIsDropped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelEditing, BreakAtColumnZeroMovesMarkersDown) {
+    for (int column : {0, 1}) {
+        TMemoSource s(nullptr);
+        Load(s, {"abc"}, column, 0);
+        s.GetLineItem(0)->Markers = 0x5;
+        s.SetLineState(0, 3);
+        s.BreakLine();
+        const int holder = column == 0 ? 1 : 0;
+        EXPECT_EQ(s.GetLineItem(holder)->Markers, 0x5) << column;
+        EXPECT_EQ(s.GetLineState(holder), 3) << column;
+        EXPECT_EQ(s.GetLineItem(1 - holder)->Markers, 0) << column;
+    }
+}
+
+TEST(ModelEditing, AutoIndentWithOptimalTabFill) {
+    TMemoSource s(nullptr);
+    s.SetOptions(TStringsOptions{soAutoIndent, soUseTabCharacter, soOptimalFill});
+    Load(s, {"          x"}, 11, 0); // indented to column 10
+    s.NewLine();
+    EXPECT_EQ(RawLines(s)[1], "\t ");
+    EXPECT_EQ(s.CaretChar(), 10);
+}
+
+TEST(ModelEditing, SecondTabGoesToTheNextStop) {
+    TMemoSource s(nullptr);
+    Load(s, {""});
+    s.TabKey();
+    s.TabKey();
+    EXPECT_EQ(s.CaretChar(), 17);
+    EXPECT_EQ(RawLines(s)[0], std::string(17, ' '));
+}
+
+} // namespace

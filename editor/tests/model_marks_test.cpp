@@ -288,3 +288,21 @@ TEST(CodeTemplates, SetsAndFiltering) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Highlighting, ParsingIsLazyAndBounded) {
+    TMemoSource s(nullptr);
+    TBraceParser p(nullptr);
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "a 1\r\n";
+    s.SetTextUtf8(text);
+    s.SetSyntaxParser(&p);
+    EXPECT_EQ(p.Calls, 0); // nothing is parsed until asked
+    s.ParseUpTo(5, false);
+    EXPECT_EQ(p.Calls, 106);
+    EXPECT_EQ(s.NotParsedLine(), 106);
+}
+
+} // namespace
