@@ -2,10 +2,18 @@
 
 #include "editor/foundation/class_params.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window_manager.h"
 
 std::uint8_t ShiftStateToByte(TShiftState Shift) {
     return static_cast<std::uint8_t>((Shift.Contains(ssShift) ? kmShift : 0) | (Shift.Contains(ssAlt) ? kmAlt : 0) |
                                      (Shift.Contains(ssCtrl) ? kmCtrl : 0));
+}
+
+bool IsAltDown() { return GetAsyncKeyState(0x12) < 0; } // VK_MENU
+
+std::uint8_t GetShiftByte() {
+    return static_cast<std::uint8_t>((GetKeyState(0x10) < 0 ? kmShift : 0) | (IsAltDown() ? kmAlt : 0) |
+                                     (GetKeyState(0x11) < 0 ? kmCtrl : 0));
 }
 
 TKeyData &TKeyList::AddBinding(std::uint16_t Key, std::uint8_t Mods, std::function<void()> Handler,

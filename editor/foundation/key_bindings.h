@@ -18,6 +18,10 @@ constexpr std::uint8_t kmCtrl = 4;
 constexpr std::uint8_t AnyKeyState = 255;
 
 std::uint8_t ShiftStateToByte(TShiftState Shift);
+// The modifier byte from the keyboard state: Shift and Ctrl from the key states, Alt from the
+// asynchronous state.
+std::uint8_t GetShiftByte();
+bool IsAltDown();
 
 struct TKeyData {
     std::uint8_t RequiredState = 0;

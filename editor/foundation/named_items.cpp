@@ -95,3 +95,44 @@ void CopyPropertiesByName(TPersistent *Source, TPersistent *Dest, const AnsiStri
         pos = comma + 1;
     }
 }
+
+void ForEachProp(TObject *Instance, const std::vector<int> &Kinds, bool StoredOnly,
+                 const std::function<void(TObject *Instance, const TPropInfo &Info)> &Callback) {
+    if (!Instance || !Callback)
+        return;
+    auto list = GetPropList(Instance->ClassType());
+    std::stable_sort(list.begin(), list.end(), [](const TPropInfo *a, const TPropInfo *b) {
+        return strcasecmp(a->Name.c_str(), b->Name.c_str()) < 0;
+    });
+    for (const TPropInfo *p : list) {
+        if (std::find(Kinds.begin(), Kinds.end(), static_cast<int>(p->Kind)) == Kinds.end())
+            continue;
+        if (StoredOnly && p->Stored && !p->Stored(Instance))
+            continue;
+        Callback(Instance, *p);
+    }
+}
+
+AnsiString GetNamePath(TComponent *Component) {
+    if (!Component)
+        return {};
+    AnsiString path = Component->Name();
+    for (TComponent *o = Component->Owner(); o && !o->Name().empty(); o = o->Owner())
+        path = o->Name() + "." + path;
+    return path;
+}
+
+bool IsUniqueName(TComponent *Component, const AnsiString &Name) {
+    for (TComponent *c = Component; c; c = c->Owner())
+        if (c->FindComponent(Name))
+            return false;
+    return true;
+}
+
+AnsiString UniqueName(TComponent *Component, const AnsiString &Base) {
+    for (int i = 1;; ++i) {
+        AnsiString name = Base + std::to_string(i);
+        if (!Component || IsUniqueName(Component, name))
+            return name;
+    }
+}

@@ -56,3 +56,15 @@ void CopyProperties(TPersistent *Source, TPersistent *Dest);
 void CopyPropertiesExcept(TPersistent *Source, TPersistent *Dest, const std::vector<AnsiString> &Excluded);
 void CopyPropertiesByName(TPersistent *Source, TPersistent *Dest, const AnsiString &CommaNames);
 bool CopyProperty(TPersistent *Source, TPersistent *Dest, const AnsiString &Name);
+
+struct TPropInfo;
+// Calls Callback for each published property of the given kinds, in alphabetical order of the
+// names; with StoredOnly, properties whose stored condition is false are skipped.
+void ForEachProp(TObject *Instance, const std::vector<int> &Kinds, bool StoredOnly,
+                 const std::function<void(TObject *Instance, const TPropInfo &Info)> &Callback);
+// The component's name path ("Owner.Name"), empty for nil.
+AnsiString GetNamePath(TComponent *Component);
+// True when neither the component nor any owner up the chain owns a component of that name.
+bool IsUniqueName(TComponent *Component, const AnsiString &Name);
+// Base followed by 1, 2, ...: the first name IsUniqueName accepts (Base + "1" for nil).
+AnsiString UniqueName(TComponent *Component, const AnsiString &Base);

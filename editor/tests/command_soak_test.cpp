@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -18,44 +19,44 @@ void RunSoak(unsigned seed, bool tabs) {
     const auto initial = RawLines(s);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    using Cmd = void (TCustomMemoSource::*)();
-    const Cmd commands[] = {
-        &TCustomMemoSource::NewLine,
-        &TCustomMemoSource::Backspace,
-        &TCustomMemoSource::DeleteForward,
-        &TCustomMemoSource::TabKey,
-        &TCustomMemoSource::ShiftTabKey,
-        &TCustomMemoSource::DeleteWordRight,
-        &TCustomMemoSource::DeleteWordLeft,
-        &TCustomMemoSource::DeleteCurrentLine,
-        &TCustomMemoSource::DeleteToLineStart,
-        &TCustomMemoSource::SelectCharRight,
-        &TCustomMemoSource::SelectLineDown,
-        &TCustomMemoSource::BlockSelectLineDown,
-        &TCustomMemoSource::BlockSelectCharRight,
-        &TCustomMemoSource::SelectWordLeft,
-        &TCustomMemoSource::DeleteSelection,
-        &TCustomMemoSource::CutToClipboard,
-        &TCustomMemoSource::CopyToClipboard,
-        &TCustomMemoSource::PasteFromClipboard,
-        &TCustomMemoSource::IndentSelection,
-        &TCustomMemoSource::UnindentSelection,
-        &TCustomMemoSource::UpperCaseSelection,
-        &TCustomMemoSource::CapitalizeWord,
-        &TCustomMemoSource::CopyBlock,
-        &TCustomMemoSource::MoveBlock,
-        &TCustomMemoSource::WordRight,
-        &TCustomMemoSource::WordLeft,
-        &TCustomMemoSource::LineEnd,
-        &TCustomMemoSource::CharLeft,
-        &TCustomMemoSource::MatchBracket,
-        &TCustomMemoSource::SelectToWordEnd,
+    // Plain calls (a table of member pointers to virtual functions trips the sanitizer).
+    const std::function<void(TCustomMemoSource &)> commands[] = {
+        [](TCustomMemoSource &m) { m.NewLine(); },
+        [](TCustomMemoSource &m) { m.Backspace(); },
+        [](TCustomMemoSource &m) { m.DeleteForward(); },
+        [](TCustomMemoSource &m) { m.TabKey(); },
+        [](TCustomMemoSource &m) { m.ShiftTabKey(); },
+        [](TCustomMemoSource &m) { m.DeleteWordRight(); },
+        [](TCustomMemoSource &m) { m.DeleteWordLeft(); },
+        [](TCustomMemoSource &m) { m.DeleteCurrentLine(); },
+        [](TCustomMemoSource &m) { m.DeleteToLineStart(); },
+        [](TCustomMemoSource &m) { m.SelectCharRight(); },
+        [](TCustomMemoSource &m) { m.SelectLineDown(); },
+        [](TCustomMemoSource &m) { m.BlockSelectLineDown(); },
+        [](TCustomMemoSource &m) { m.BlockSelectCharRight(); },
+        [](TCustomMemoSource &m) { m.SelectWordLeft(); },
+        [](TCustomMemoSource &m) { m.DeleteSelection(); },
+        [](TCustomMemoSource &m) { m.CutToClipboard(); },
+        [](TCustomMemoSource &m) { m.CopyToClipboard(); },
+        [](TCustomMemoSource &m) { m.PasteFromClipboard(); },
+        [](TCustomMemoSource &m) { m.IndentSelection(); },
+        [](TCustomMemoSource &m) { m.UnindentSelection(); },
+        [](TCustomMemoSource &m) { m.UpperCaseSelection(); },
+        [](TCustomMemoSource &m) { m.CapitalizeWord(); },
+        [](TCustomMemoSource &m) { m.CopyBlock(); },
+        [](TCustomMemoSource &m) { m.MoveBlock(); },
+        [](TCustomMemoSource &m) { m.WordRight(); },
+        [](TCustomMemoSource &m) { m.WordLeft(); },
+        [](TCustomMemoSource &m) { m.LineEnd(); },
+        [](TCustomMemoSource &m) { m.CharLeft(); },
+        [](TCustomMemoSource &m) { m.MatchBracket(); },
+        [](TCustomMemoSource &m) { m.SelectToWordEnd(); },
     };
     const int n = static_cast<int>(std::size(commands));
     for (int step = 0; step < 600; ++step) {
         int op = pick(n + 6);
         if (op < n)
-            (s.*commands[op])();
+            commands[op](s);
         else if (op < n + 3) {
             static const EdChar chars[] = {U'a', U' ', U'(', U')', U'Ж', U'中', U'😀', U'\t'};
             s.BeginUpdate(5);

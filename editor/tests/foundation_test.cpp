@@ -191,3 +191,20 @@ TEST(NamedItems, CollectionForgetsAFreedOwner) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NamedItems, UniqueNamesAndNamePaths) {
+    TComponent owner(nullptr);
+    owner.SetName("Form1");
+    auto *a = new TComponent(&owner);
+    a->SetName("Item1");
+    auto *b = new TComponent(&owner);
+    b->SetName("Item2");
+    EXPECT_EQ(UniqueName(&owner, "Item"), "Item3");
+    EXPECT_EQ(UniqueName(nullptr, "Item"), "Item1");
+    EXPECT_FALSE(IsUniqueName(b, "Item1")); // found in the owner
+    EXPECT_EQ(GetNamePath(b), "Form1.Item2");
+}
+
+} // namespace

@@ -113,6 +113,15 @@ TEST_F(KeyMaps, ReturnsAndTabsLeftToTheDialog) {
     EXPECT_EQ(c.Perform(WM_GETDLGCODE) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), DLGC_WANTTAB);
 }
 
+TEST_F(KeyMaps, AltComesFromTheAsynchronousKeyState) {
+    // Shift and Ctrl follow the messages a window has taken; Alt is read at once.
+    Display.KeyDown(0x12);
+    EXPECT_TRUE(IsAltDown());
+    EXPECT_EQ(GetShiftByte(), kmAlt);
+    Display.KeyUp(0x12);
+    EXPECT_EQ(GetShiftByte(), 0);
+}
+
 class DiskFiles : public ::testing::Test {
   protected:
     void SetUp() override {
