@@ -208,3 +208,33 @@ TEST(NamedItems, UniqueNamesAndNamePaths) {
 }
 
 } // namespace
+
+#include "editor/foundation/class_registries.h"
+
+namespace {
+
+TEST(ClassRegistries, DesignGroupsAndRegistrations) {
+    TPackagedCollection own(&TEditClassInfo::StaticClass);
+    SetCurrentDesignGroup(7);
+    own.Add();
+    SetCurrentDesignGroup(0);
+    own.Add();
+    BroadcastToCollections(ED_UNLOADDESIGNGROUP, 7, 0, false);
+    ASSERT_EQ(own.Count(), 1);
+    EXPECT_EQ(static_cast<TPackagedCollectionItem *>(own.Last())->DesignGroup(), 0);
+
+    RegisterComponentClasses("Editor", {&TEdNamedItem::StaticClass}, rfPalette);
+    RegisterComponentClasses("Other", {&TEdNamedItem::StaticClass}, rfNoIcon);
+    TClassItem *item = ComponentClasses().Find(&TEdNamedItem::StaticClass);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Flags, rfPalette | rfNoIcon);
+    EXPECT_EQ(item->Name, "Editor");
+    RegisterClassSafe(&TEdNamedItem::StaticClass); // again: harmless
+
+    RegisterEditClass("TColor", 0, "", nullptr, true);
+    RegisterEditClass("TColor", 1, "mask", nullptr);
+    EXPECT_EQ(FindEditClass(EditClasses(), "tcolor")->Name, "mask");
+    EXPECT_EQ(FindEditClass(PopupClasses(), "TColor"), nullptr);
+}
+
+} // namespace
