@@ -234,3 +234,26 @@ TEST_F(OptionsStore, CollectionFileRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemoSourceStreaming, PublishedPropertiesRoundTripThroughTheTextForm) {
+    TMemoSource a(nullptr), b(nullptr);
+    a.SetName("Source1");
+    a.SetTabStops("4,8");
+    a.SetOptions(TStringsOptions{soAutoIndent, soUseTabCharacter});
+    a.SetOutFormat(ofUnix);
+    TMemoryStream text;
+    WriteComponentAsText(&text, &a);
+    std::string form(static_cast<const char *>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_NE(form.find("TabStops = '4,8'"), std::string::npos) << form;
+    EXPECT_EQ(form.find("BlockIndent"), std::string::npos) << form; // its default is left out
+    EXPECT_NE(form.find("ReadOnly = False"), std::string::npos) << form;
+    text.SetPosition(0);
+    ReadComponentFromText(&text, &b);
+    EXPECT_EQ(b.TabStops(), "4,8");
+    EXPECT_EQ(b.Options(), (TStringsOptions{soAutoIndent, soUseTabCharacter}));
+    EXPECT_EQ(b.OutFormat(), ofUnix);
+}
+
+} // namespace
