@@ -147,3 +147,59 @@ void LoadComponentFromRegistry(const AnsiString &Path, TPersistent *Object) {
     if (stream.Size() > 0)
         ReadComponentFromText(&stream, Object);
 }
+
+void WriteBinaryValue(const AnsiString &Path, const void *Data, int Size) {
+    AnsiString key, value;
+    if (Path.empty() || !SplitPath(Path, key, value))
+        return;
+    TRegistry reg;
+    if (reg.OpenKey(key, true))
+        reg.WriteBinaryData(value, Data, Size);
+}
+
+int ReadBinaryValue(const AnsiString &Path, void *Buffer, int Size) {
+    AnsiString key, value;
+    if (Path.empty() || !SplitPath(Path, key, value))
+        return 0;
+    TRegistry reg(KEY_READ);
+    if (!reg.OpenKeyReadOnly(key) || reg.GetDataSize(value) > Size)
+        return 0;
+    return reg.ReadBinaryData(value, Buffer, Size);
+}
+
+void WriteRegistryVariant(const AnsiString &Path, const TPropValue &Value) {
+    AnsiString key, value;
+    if (Path.empty() || !SplitPath(Path, key, value))
+        return;
+    TRegistry reg;
+    if (!reg.OpenKey(key, true))
+        return;
+    if (Value.IsInt())
+        reg.WriteInteger(value, static_cast<int>(Value.AsInt()));
+    else if (Value.IsBool())
+        reg.WriteBool(value, Value.AsBool());
+    else if (Value.IsFloat())
+        reg.WriteFloat(value, Value.AsFloat());
+    else if (Value.IsStr() || Value.IsWStr())
+        reg.WriteString(value, Value.AsStr());
+    else
+        throw Exception("This type isn't supported by WriteToRegistry");
+}
+
+TPropValue ReadRegistryVariant(const AnsiString &Path, const TPropValue &Default) {
+    AnsiString key, value;
+    if (Path.empty() || !SplitPath(Path, key, value))
+        return Default;
+    if (!(Default.IsInt() || Default.IsBool() || Default.IsFloat() || Default.IsStr() || Default.IsWStr()))
+        throw Exception("This type isn't supported by WriteToRegistry");
+    TRegistry reg(KEY_READ);
+    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(value))
+        return Default;
+    if (Default.IsInt())
+        return TPropValue(static_cast<int64_t>(reg.ReadInteger(value)));
+    if (Default.IsBool())
+        return TPropValue(reg.ReadBool(value));
+    if (Default.IsFloat())
+        return TPropValue(reg.ReadFloat(value));
+    return TPropValue(reg.ReadString(value));
+}

@@ -49,3 +49,21 @@ void SaveComponentToRegistry(const AnsiString &Path, TPersistent *Object);
 void LoadComponentFromRegistry(const AnsiString &Path, TPersistent *Object);
 // The stored value's size, -1 when missing.
 int GetValueSize(const AnsiString &Path);
+
+class TPropValue;
+// Settings primitives by path (relative to the editor's root key; the last component names the
+// value). Long values are one binary value each.
+void WriteBinaryValue(const AnsiString &Path, const void *Data, int Size);
+// Bytes read into Buffer (at most Size); 0 when missing.
+int ReadBinaryValue(const AnsiString &Path, void *Buffer, int Size);
+inline void WriteLongRegistryValue(const AnsiString &Path, const void *Data, int Size) {
+    WriteBinaryValue(Path, Data, Size);
+}
+inline int ReadLongRegistryValue(const AnsiString &Path, void *Buffer, int Size) {
+    return ReadBinaryValue(Path, Buffer, Size);
+}
+// Integers and booleans as 32-bit integers, floats as 8-byte binaries, texts as strings; an empty
+// value raises "This type isn't supported by WriteToRegistry".
+void WriteRegistryVariant(const AnsiString &Path, const TPropValue &Value);
+// The stored value read as the default's type; the default when the value is missing.
+TPropValue ReadRegistryVariant(const AnsiString &Path, const TPropValue &Default);

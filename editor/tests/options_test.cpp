@@ -257,3 +257,24 @@ TEST(MemoSourceStreaming, PublishedPropertiesRoundTripThroughTheTextForm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsStore, VariantAndBinaryPrimitives) {
+    WriteRegistryVariant("Misc\\Count", TPropValue(5));
+    WriteRegistryVariant("Misc\\Name", TPropValue(AnsiString("имя")));
+    EXPECT_EQ(ReadRegistryVariant("Misc\\Count", TPropValue(0)).AsInt(), 5);
+    EXPECT_EQ(ReadRegistryVariant("Misc\\Name", TPropValue(AnsiString())).AsStr(), "имя");
+    EXPECT_EQ(ReadRegistryVariant("Misc\\Missing", TPropValue(7)).AsInt(), 7);
+    EXPECT_THROW(ReadRegistryVariant("Misc\\Name", TPropValue(0)), Exception); // a text where an integer belongs
+    EXPECT_THROW(WriteRegistryVariant("Misc\\X", TPropValue()), Exception);
+    std::string big(20000, 'q');
+    WriteLongRegistryValue("Misc\\Big", big.data(), static_cast<int>(big.size()));
+    EXPECT_EQ(GetValueSize("Misc\\Big"), 20000);
+    std::string back(20000, '\0');
+    EXPECT_EQ(ReadLongRegistryValue("Misc\\Big", back.data(), 20000), 20000);
+    EXPECT_EQ(back, big);
+    EXPECT_EQ(ReadBinaryValue("Misc\\Big", back.data(), 100), 0); // does not fit: nothing read
+}
+
+} // namespace
