@@ -166,8 +166,17 @@ void TCustomMemoSource::DeleteSelection() {
         return;
     Update u(this, 22);
     FInBlockOperation = true;
-    const int L = FTopLeft->CharPos, T = FTopLeft->LinePos, R = FBottomRight->CharPos, B = FBottomRight->LinePos;
+    int L = FTopLeft->CharPos, T = FTopLeft->LinePos, R = FBottomRight->CharPos, B = FBottomRight->LinePos;
     const TSelectionType type = FSelType;
+    if (B >= GetLineCount()) { // a selection reaching below the text ends at its last line
+        B = GetLineCount() - 1;
+        R = type == stBlockSel ? R : DisplayLength(B);
+    }
+    if (T > B) {
+        FSelType = stNotSelected;
+        FInBlockOperation = false;
+        return;
+    }
     if (type == stStreamSel && B > T) {
         SetCaretPos(std::min(R, DisplayLength(B)), B);
         TEdPosition *copy = SaveCaret();
@@ -188,11 +197,13 @@ void TCustomMemoSource::DeleteSelection() {
         copy->SetPos(L, T);
         for (int line = T; line <= B && line < GetLineCount(); ++line) {
             int from = L;
-            int d;
-            if (HasOption(soUseTabCharacter) && TabSpanAt(from, line, d, false) && d > 0 && d < from + 1)
-                ; // a start inside a tab expansion is kept: the stored indexes decide below
             const EdString &raw = FStore.GetRawLine(line);
             int a = RawIndex(raw, from), b = RawIndex(raw, type == stBlockSel ? R + 1 : R);
+            if (a > 0 && a <= static_cast<int>(raw.size()) && raw[static_cast<size_t>(a) - 1] == U'\t' &&
+                DisplayWidthOfPrefix(raw, a - 1) < from && DisplayWidthOfPrefix(raw, a) > from) {
+                --a; // a start inside a tab expansion moves to the expansion's start
+                from = DisplayWidthOfPrefix(raw, a);
+            }
             if (b <= a)
                 continue;
             SetCaretPos(from, line);

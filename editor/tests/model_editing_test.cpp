@@ -276,3 +276,18 @@ TEST(ModelEditing, SecondTabGoesToTheNextStop) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelEditing, SelectionBelowTheTextDeletesToItsEnd) {
+    TMemoSource s(nullptr);
+    Load(s, {"abc", "def"});
+    s.SetSelection(stStreamSel, 1, 0, 0, 9);
+    s.DeleteSelection();
+    EXPECT_EQ(RawLines(s), L({"a"}));
+    s.SetSelection(stStreamSel, 0, 5, 1, 7);
+    s.DeleteSelection();
+    EXPECT_EQ(RawLines(s), L({"a"}));
+}
+
+} // namespace
