@@ -10,7 +10,51 @@
 #include "platform/core/text_form.h"
 #include "support/register_support.h"
 
+#include "platform/ui/forms.h"
+#include "platform/ui/thread_dispatcher.h"
+
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+sigset_t EndSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+} // namespace
+
+TEndSignals::TEndSignals() {
+    sigset_t set = EndSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    FWatcher = std::thread([this] { Watch(); });
+}
+
+TEndSignals::~TEndSignals() {
+    FStopping = true;
+    pthread_kill(FWatcher.native_handle(), SIGHUP);
+    FWatcher.join();
+}
+
+void TEndSignals::Watch() {
+    sigset_t set = EndSignalSet();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0 || FStopping)
+            return;
+        if (FReceived.exchange(signal) != 0)
+            _exit(128 + signal); // asked twice: the first request is stuck
+        // Modal windows and message boxes end their loops when the application terminates.
+        TThreadDispatcher::Post([] { Application->Terminate(); });
+    }
+}
 
 void RegisterProgramClasses() {
     RegisterStyledControls();

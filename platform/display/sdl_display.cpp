@@ -3,8 +3,13 @@
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -103,6 +108,24 @@ SDL_SystemCursor SystemCursorOf(int Shape) {
     }
 }
 
+// Drop-down lists, menus and hints: frameless pop-ups that never take the activation.
+bool IsPopup(DWORD Style, DWORD ExStyle) {
+    return (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION && (ExStyle & WS_EX_TOOLWINDOW);
+}
+
+// Marks a window whose change came from the desktop, so that the change is not sent back to it.
+class TFollowing {
+  public:
+    TFollowing(HWND &Slot, HWND Wnd) : FSlot(Slot), FOld(Slot) { Slot = Wnd; }
+    ~TFollowing() { FSlot = FOld; }
+    TFollowing(const TFollowing &) = delete;
+    TFollowing &operator=(const TFollowing &) = delete;
+
+  private:
+    HWND &FSlot;
+    HWND FOld;
+};
+
 } // namespace
 
 class TSdlDisplay final : public TDisplay {
@@ -113,6 +136,8 @@ class TSdlDisplay final : public TDisplay {
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
             SDL_FreeCursor(cursor);
+        if (FIcon)
+            SDL_FreeSurface(FIcon);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -128,19 +153,39 @@ class TSdlDisplay final : public TDisplay {
         TRect r;
         GetWindowRect(Wnd, r);
         DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
+        DWORD exStyle = DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE));
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (style & WS_THICKFRAME)
-            flags |= SDL_WINDOW_RESIZABLE;
-        if ((style & WS_CAPTION) != WS_CAPTION)
-            flags |= SDL_WINDOW_BORDERLESS;
-        if (DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE)) & WS_EX_TOOLWINDOW)
-            flags |= SDL_WINDOW_UTILITY;
+        bool popup = IsPopup(style, exStyle);
+        if (popup) {
+            // Drop-down lists, menus and hints: the window manager leaves them alone (no frame, no
+            // activation); the program closes them itself.
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+        } else {
+            if (style & WS_THICKFRAME)
+                flags |= SDL_WINDOW_RESIZABLE;
+            if ((style & WS_CAPTION) != WS_CAPTION)
+                flags |= SDL_WINDOW_BORDERLESS;
+            if (exStyle & WS_EX_TOPMOST)
+                flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        }
+        // Pop-ups bypass the window manager (override-redirect on X11); the flags alone do not ask it.
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, popup ? "1" : "0");
         SDL_Window *w = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left, r.Top, std::max(1, r.Width()),
                                          std::max(1, r.Height()), flags);
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
         if (!w)
             return;
         FWindows[Wnd] = w;
         FByWindowId[SDL_GetWindowID(w)] = Wnd;
+        if (popup) {
+            FPopups.insert(Wnd);
+            return;
+        }
+        // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
+        if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
+            SDL_SetWindowModalFor(w, owner);
+        if (FIcon)
+            SDL_SetWindowIcon(w, FIcon);
     }
     void WindowDestroyed(HWND Wnd) override {
         auto it = FWindows.find(Wnd);
@@ -150,15 +195,25 @@ class TSdlDisplay final : public TDisplay {
         SDL_DestroyWindow(it->second);
         FWindows.erase(it);
         FDirty.erase(Wnd);
+        FPopups.erase(Wnd);
+        std::erase(FToMap, Wnd);
     }
     void WindowShown(HWND Wnd, bool Visible) override {
-        if (SDL_Window *w = WindowOf(Wnd)) {
-            if (Visible) {
-                SDL_ShowWindow(w);
-                Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
-            } else {
-                SDL_HideWindow(w);
-            }
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w)
+            return;
+        std::erase(FToMap, Wnd);
+        if (Visible) {
+            // Mapped at the next flush, once its first frame is painted: no blank window shows first.
+            FToMap.push_back(Wnd);
+            Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
+        } else {
+            bool hadFocus = SDL_GetKeyboardFocus() == w;
+            SDL_HideWindow(w);
+            // A pop-up that took the keyboard on the way gives it back to the window in charge.
+            if (hadFocus)
+                if (SDL_Window *active = WindowOf(GetActiveWindow()))
+                    SDL_SetWindowInputFocus(active);
         }
     }
     void WindowMoved(HWND Wnd) override {
@@ -170,19 +225,47 @@ class TSdlDisplay final : public TDisplay {
         int x, y, cw, ch;
         SDL_GetWindowPosition(w, &x, &y);
         SDL_GetWindowSize(w, &cw, &ch);
-        if (x != r.Left || y != r.Top)
+        // What the desktop did itself is only recorded, never sent back.
+        if ((x != r.Left || y != r.Top) && Wnd != FFollowing)
             SDL_SetWindowPosition(w, r.Left, r.Top);
-        if (cw != r.Width() || ch != r.Height())
-            SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
-        Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
+        if (cw != r.Width() || ch != r.Height()) {
+            if (Wnd != FFollowing)
+                SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
+            Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
+        }
     }
     void WindowTextChanged(HWND Wnd) override {
         if (SDL_Window *w = WindowOf(Wnd))
             SDL_SetWindowTitle(w, GetWindowText(Wnd).c_str());
     }
     void WindowActivated(HWND Wnd) override {
-        if (SDL_Window *w = WindowOf(Wnd); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w || FPopups.contains(Wnd) || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+            return;
+        if (Wnd != FFollowing)
             SDL_RaiseWindow(w);
+        // The windows it owns stay above it, even under a window manager that leaves transient
+        // windows where they are.
+        std::vector<HWND> tops = ui::TopLevelWindows();
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+            if (GetParent(*it) == Wnd && !FPopups.contains(*it) && IsWindowVisible(*it))
+                if (SDL_Window *owned = WindowOf(*it); owned && (SDL_GetWindowFlags(owned) & SDL_WINDOW_SHOWN))
+                    RaiseWithoutFocus(owned);
+    }
+    void SetApplicationIcon(const TSurfaceView &Icon) override {
+        if (FIcon)
+            SDL_FreeSurface(FIcon);
+        FIcon = nullptr;
+        if (Icon.IsEmpty())
+            return;
+        FIcon = SDL_CreateRGBSurfaceWithFormat(0, Icon.Width, Icon.Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!FIcon)
+            return;
+        for (int y = 0; y < Icon.Height; ++y)
+            std::memcpy(static_cast<Uint8 *>(FIcon->pixels) + y * FIcon->pitch, Icon.Row(y), size_t(Icon.Width) * 4);
+        for (auto &[wnd, w] : FWindows)
+            if (!FPopups.contains(wnd))
+                SDL_SetWindowIcon(w, FIcon);
     }
     void Present(HWND Wnd, const TRect &Dirty) override {
         TRect u;
@@ -208,7 +291,7 @@ class TSdlDisplay final : public TDisplay {
     }
     void PollEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
     }
     void Wake() override {
@@ -240,8 +323,10 @@ class TSdlDisplay final : public TDisplay {
         return {X, Y};
     }
 
-    // Copies what was painted into the desktop windows, with the caret on top.
+    // Copies what was painted into the desktop windows, with the caret on top; maps the windows
+    // shown since the last flush first, in the order they were shown.
     void Flush() {
+        MapShownWindows();
         HWND caretTop = nullptr;
         TRect caret;
         bool hasCaret = GetCaretOverlay(caretTop, caret);
@@ -279,6 +364,39 @@ class TSdlDisplay final : public TDisplay {
             SDL_Rect rect{area.Left, area.Top, area.Width(), area.Height()};
             SDL_UpdateWindowSurfaceRects(w, &rect, 1);
         }
+    }
+
+    // Restacks a window above its siblings without moving the keyboard focus to it.
+    static void RaiseWithoutFocus(SDL_Window *W) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11) {
+            XRaiseWindow(info.info.x11.display, info.info.x11.window);
+            XFlush(info.info.x11.display);
+        }
+    }
+
+    void MapShownWindows() {
+        if (FToMap.empty())
+            return;
+        std::vector<HWND> shown;
+        shown.swap(FToMap);
+        for (HWND wnd : shown)
+            if (SDL_Window *w = WindowOf(wnd)) {
+                SDL_ShowWindow(w);
+                FDirty[wnd] = Bounds(0, 0, 1 << 15, 1 << 15);
+            }
+        // The active window's raise waited for its mapping.
+        HWND active = GetActiveWindow();
+        if (std::find(shown.begin(), shown.end(), active) != shown.end())
+            WindowActivated(active);
+    }
+
+    // Focus moving between windows of the program (or into one of its pop-ups) is not a change of
+    // the application's activation.
+    bool FocusStaysInProgram() {
+        SDL_Window *focus = SDL_GetKeyboardFocus();
+        return focus && HandleOf(SDL_GetWindowID(focus));
     }
 
     void Handle(const SDL_Event &E) {
@@ -331,21 +449,29 @@ class TSdlDisplay final : public TDisplay {
                 ui::InputCloseRequest(h);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                TRect r;
-                GetWindowRect(h, r);
-                if (r.Width() != E.window.data1 || r.Height() != E.window.data2)
-                    ui::InputResize(h, E.window.data1, E.window.data2);
+                TFollowing following(FFollowing, h);
+                ui::InputResize(h, E.window.data1, E.window.data2);
                 Present(h, Bounds(0, 0, E.window.data1, E.window.data2));
+                break;
+            }
+            case SDL_WINDOWEVENT_MOVED: {
+                TFollowing following(FFollowing, h);
+                ui::InputMove(h, {E.window.data1, E.window.data2});
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED:
                 ui::InputExpose(h);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                ui::InputActivate(h, true);
+                if (!FPopups.contains(h)) {
+                    TFollowing following(FFollowing, h);
+                    ui::InputActivate(h, true);
+                }
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                ui::InputActivate(h, false);
+                // A pop-up may hold the keyboard for its owner: the owner is what loses the activation.
+                if (!FocusStaysInProgram())
+                    ui::InputActivate(FPopups.contains(h) ? GetActiveWindow() : h, false);
                 break;
             case SDL_WINDOWEVENT_LEAVE:
                 ui::InputMouseLeave();
@@ -361,6 +487,10 @@ class TSdlDisplay final : public TDisplay {
     std::map<Uint32, HWND> FByWindowId;
     std::map<HWND, TRect> FDirty;
     std::map<int, SDL_Cursor *> FCursors;
+    std::set<HWND> FPopups;
+    std::vector<HWND> FToMap;
+    HWND FFollowing = nullptr;
+    SDL_Surface *FIcon = nullptr;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
@@ -368,6 +498,16 @@ std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
         Why = "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).";
         return nullptr;
     }
+    // Windows are plain framebuffers: the program paints in software, and a GL context per window
+    // would only add render threads and memory (software GL on machines without a GPU). The
+    // environment variable of the same name still decides when set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The click that activates a window also acts, as on other desktops.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The program ends on its own terms on SIGINT/SIGTERM (see the program's start).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Why = AnsiString("No display was found: ") + SDL_GetError();
         return nullptr;
