@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/core/strings.h"
+#include "platform/graphics/surface.h"
 
 #include <atomic>
 #include <thread>
 
+// The picture the desktop shows for the program's windows.
+TSurface ProgramIcon();
 // Makes every class the program's form files name known to form reading.
 void RegisterProgramClasses();
 // Steps after the display is open: folders beside ExeFolder, the main window, the message loop.
