@@ -346,11 +346,18 @@ class TSdlDisplay final : public TDisplay {
             if (area.IsEmpty())
                 continue;
             SDL_LockSurface(dst);
-            SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888, src.Row(area.Top) + area.Left,
-                              int(src.Stride * 4), dst->format->format,
-                              static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
-                                  area.Left * dst->format->BytesPerPixel,
-                              dst->pitch);
+            Uint8 *target = static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
+                            area.Left * dst->format->BytesPerPixel;
+            // The usual X visual takes our pixels as they are (its unused byte ignores our alpha):
+            // plain row copies, several times faster than a format conversion.
+            if (dst->format->format == SDL_PIXELFORMAT_RGB888 || dst->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                for (int y = 0; y < area.Height(); ++y)
+                    std::memcpy(target + y * dst->pitch, src.Row(area.Top + y) + area.Left, size_t(area.Width()) * 4);
+            } else {
+                SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
+                                  src.Row(area.Top) + area.Left, int(src.Stride * 4), dst->format->format, target,
+                                  dst->pitch);
+            }
             if (hasCaret && caretTop == wnd && dst->format->BytesPerPixel == 4) {
                 TRect c;
                 if (IntersectRect(c, caret, area))
