@@ -82,7 +82,12 @@ double TSxSpinEdit::Value() const {
     if (text.empty()) {
         if (FAllowBlank)
             return FBlankValue;
-        const_cast<TSxSpinEdit *>(this)->SetValue(FMin);
+        auto *self = const_cast<TSxSpinEdit *>(this);
+        self->SetValue(FMin);
+        // The user emptied the field: the minimum shows selected, so that what is typed next
+        // replaces it rather than landing in front of it.
+        if (self->Focused())
+            self->SelectAll();
         return FMin;
     }
     double v = 0;

@@ -86,6 +86,23 @@ TEST_F(SxControlsTest, SpinEditReadsItsText) {
     EXPECT_EQ(spin->Min(), 2);
 }
 
+TEST_F(SxControlsTest, SpinEditEmptiedWhileTypingTakesTheNextDigits) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetMax(1000);
+    spin->SetAllowKeyEdit(true);
+    spin->SetValue(235);
+    // As the main window's editors do: every change reads the value.
+    spin->OnChange = [&](TObject *) { spin->Value(); };
+    spin->SetFocus();
+    Display.ProcessMessages();
+    spin->SelectAll();
+    Display.PressKey(VK_BACK);
+    EXPECT_EQ(spin->Text(), "0");
+    Display.Type("33");
+    EXPECT_EQ(spin->Text(), "33") << "typing went in front of the 0";
+    EXPECT_EQ(spin->Value(), 33);
+}
+
 TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     auto *spin = Make<TSxSpinEdit>();
     int changes = 0;
