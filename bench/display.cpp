@@ -59,7 +59,7 @@ template <class F> bool WaitUntil(F Condition, int TimeoutMs) {
     while (Clock::now() < end) {
         if (Condition())
             return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return false;
 }
@@ -86,8 +86,13 @@ Window FindNamed(Display *X, Window Parent, const char *Name) {
     return found;
 }
 
+// A pixel of a window as the screen shows it (read from the root: windows of other visuals, as GL
+// may choose, read back the same way).
 unsigned long PixelAt(Display *X, Window W, int Px, int Py) {
-    XImage *image = XGetImage(X, W, Px, Py, 1, 1, AllPlanes, ZPixmap);
+    Window root = DefaultRootWindow(X), child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(X, W, root, Px, Py, &x, &y, &child);
+    XImage *image = XGetImage(X, root, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return 0;
     unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
@@ -154,8 +159,10 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
     Window root = DefaultRootWindow(X);
     auto start = Clock::now();
     pid_t pid = Spawn({Program}, env);
-    if (pid <= 0)
+    if (pid <= 0) {
+        std::fprintf(stderr, "cannot start %s\n", Program.c_str());
         return run;
+    }
     Window main = 0;
     // The first frame: the main window is viewable and its settings page is painted.
     bool painted = WaitUntil(
@@ -167,6 +174,9 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         10000);
     if (painted)
         run.FirstFrameMs = Ms(Clock::now() - start);
+    else if (std::getenv("BENCH_DISPLAY_DEBUG"))
+        std::fprintf(stderr, "no frame: window %lx pixel %lx alive %d\n", main, main ? PixelAt(X, main, 650, 560) : 0,
+                     kill(pid, 0) == 0);
     if (painted && Measure) {
         WaitUntil([] { return false; }, 500); // the start-up windows settle
         XWindowAttributes a;
@@ -207,9 +217,8 @@ int main(int argc, char **argv) {
     int fds[2];
     if (pipe(fds) != 0)
         return 1;
-    pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                          "tcp"},
-                         {});
+    pid_t server =
+        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
     char number[32] = {};
     pollfd p{fds[0], POLLIN, 0};
