@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +117,102 @@ bool IsPopup(DWORD Style, DWORD ExStyle) {
     return (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION && (ExStyle & WS_EX_TOOLWINDOW);
 }
 
+// On X11 a window's pixels go through a shared-memory image of our own that outlives resizes. SDL
+// makes its window surface anew at every size (a fresh shared segment whose every page faults in),
+// which was most of the time a repaint after a resize took. The image only grows, by steps.
+class TXShmFrame {
+  public:
+    TXShmFrame(Display *X, Window W) : FDisplay(X), FWindow(W) {}
+    ~TXShmFrame() {
+        Release();
+        if (FGc)
+            XFreeGC(FDisplay, FGc);
+    }
+    TXShmFrame(const TXShmFrame &) = delete;
+    TXShmFrame &operator=(const TXShmFrame &) = delete;
+
+    // Room for Width x Height pixels in the window's own format (32-bit, red in bits 16..23); false
+    // when shared memory or the window's format cannot serve, and SDL's surface is used instead.
+    bool Reserve(int Width, int Height) {
+        if (FImage && FImage->width >= Width && FImage->height >= Height)
+            return true;
+        XWindowAttributes a;
+        if (FFailed || !XGetWindowAttributes(FDisplay, FWindow, &a) || a.depth != 24 || !a.visual ||
+            a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) {
+            FFailed = true;
+            return false;
+        }
+        int width = std::max(Width, FImage ? FImage->width + FImage->width / 4 : Width);
+        int height = std::max(Height, FImage ? FImage->height + FImage->height / 4 : Height);
+        Release();
+        FImage = XShmCreateImage(FDisplay, a.visual, 24, ZPixmap, nullptr, &FShm, unsigned(width), unsigned(height));
+        if (!FImage || FImage->bits_per_pixel != 32) {
+            Release();
+            FFailed = true;
+            return false;
+        }
+        FShm.shmid = shmget(IPC_PRIVATE, size_t(FImage->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+        FShm.shmaddr =
+            FShm.shmid < 0 ? reinterpret_cast<char *>(-1) : static_cast<char *>(shmat(FShm.shmid, nullptr, 0));
+        if (FShm.shmaddr == reinterpret_cast<char *>(-1)) {
+            if (FShm.shmid >= 0)
+                shmctl(FShm.shmid, IPC_RMID, nullptr);
+            FShm.shmaddr = nullptr;
+            Release();
+            FFailed = true;
+            return false;
+        }
+        FImage->data = FShm.shmaddr;
+        FShm.readOnly = False;
+        FAttached = XShmAttach(FDisplay, &FShm);
+        XSync(FDisplay, False);
+        // Freed by the system once both sides have let go of it.
+        shmctl(FShm.shmid, IPC_RMID, nullptr);
+        if (!FAttached) {
+            Release();
+            FFailed = true;
+            return false;
+        }
+        if (!FGc)
+            FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
+        return true;
+    }
+    Uint8 *Row(int Y) { return reinterpret_cast<Uint8 *>(FImage->data) + size_t(Y) * size_t(FImage->bytes_per_line); }
+    int Pitch() const { return FImage->bytes_per_line; }
+    // Shows an area; returns once the server has read it, so that the image may be written again.
+    void Put(const TRect &Area) {
+        XShmPutImage(FDisplay, FWindow, FGc, FImage, Area.Left, Area.Top, Area.Left, Area.Top, unsigned(Area.Width()),
+                     unsigned(Area.Height()), False);
+        XSync(FDisplay, False);
+    }
+
+  private:
+    void Release() {
+        if (FAttached) {
+            XShmDetach(FDisplay, &FShm);
+            XSync(FDisplay, False);
+            FAttached = false;
+        }
+        if (FImage) {
+            FImage->data = nullptr;
+            XDestroyImage(FImage);
+            FImage = nullptr;
+        }
+        if (FShm.shmaddr) {
+            shmdt(FShm.shmaddr);
+            FShm.shmaddr = nullptr;
+        }
+    }
+
+    Display *FDisplay;
+    Window FWindow;
+    GC FGc = nullptr;
+    XImage *FImage = nullptr;
+    XShmSegmentInfo FShm{};
+    bool FAttached = false;
+    bool FFailed = false;
+};
+
 // Marks a window whose change came from the desktop, so that the change is not sent back to it.
 class TFollowing {
   public:
@@ -130,9 +230,14 @@ class TFollowing {
 
 class TSdlDisplay final : public TDisplay {
   public:
-    TSdlDisplay() { FWakeEvent = SDL_RegisterEvents(1); }
+    TSdlDisplay() {
+        FWakeEvent = SDL_RegisterEvents(1);
+        // Our own shared-memory images unless SDL is told to put windows on the GPU.
+        FUseXShm = !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+    }
     ~TSdlDisplay() override {
         ui::ResetWindowManager();
+        FFrames.clear();
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
             SDL_FreeCursor(cursor);
@@ -192,9 +297,11 @@ class TSdlDisplay final : public TDisplay {
         if (it == FWindows.end())
             return;
         FByWindowId.erase(SDL_GetWindowID(it->second));
+        FFrames.erase(Wnd);
         SDL_DestroyWindow(it->second);
         FWindows.erase(it);
         FDirty.erase(Wnd);
+        FFrames.erase(Wnd);
         FPopups.erase(Wnd);
         std::erase(FToMap, Wnd);
     }
@@ -335,6 +442,16 @@ class TSdlDisplay final : public TDisplay {
                 continue;
             SDL_Window *w = WindowOf(wnd);
             TSurfaceView src = GetWindowSurface(wnd);
+            if (TXShmFrame *frame = FrameOf(wnd, w); frame && !src.IsEmpty() && frame->Reserve(src.Width, src.Height)) {
+                TRect area;
+                IntersectRect(area, dirty, Bounds(0, 0, src.Width, src.Height));
+                dirty = {};
+                if (area.IsEmpty())
+                    continue;
+                CopyArea(src, area, frame->Row(0), frame->Pitch(), hasCaret && caretTop == wnd ? &caret : nullptr);
+                frame->Put(area);
+                continue;
+            }
             SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;
             if (!dst || src.IsEmpty()) {
                 dirty = {};
@@ -346,31 +463,56 @@ class TSdlDisplay final : public TDisplay {
             if (area.IsEmpty())
                 continue;
             SDL_LockSurface(dst);
-            Uint8 *target = static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
-                            area.Left * dst->format->BytesPerPixel;
             // The usual X visual takes our pixels as they are (its unused byte ignores our alpha):
             // plain row copies, several times faster than a format conversion.
             if (dst->format->format == SDL_PIXELFORMAT_RGB888 || dst->format->format == SDL_PIXELFORMAT_ARGB8888) {
-                for (int y = 0; y < area.Height(); ++y)
-                    std::memcpy(target + y * dst->pitch, src.Row(area.Top + y) + area.Left, size_t(area.Width()) * 4);
+                CopyArea(src, area, static_cast<Uint8 *>(dst->pixels), dst->pitch,
+                         hasCaret && caretTop == wnd ? &caret : nullptr);
             } else {
-                SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
-                                  src.Row(area.Top) + area.Left, int(src.Stride * 4), dst->format->format, target,
+                SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888, src.Row(area.Top) + area.Left,
+                                  int(src.Stride * 4), dst->format->format,
+                                  static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
+                                      area.Left * dst->format->BytesPerPixel,
                                   dst->pitch);
-            }
-            if (hasCaret && caretTop == wnd && dst->format->BytesPerPixel == 4) {
-                TRect c;
-                if (IntersectRect(c, caret, area))
-                    for (int y = c.Top; y < c.Bottom; ++y) {
-                        auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
-                        for (int x = c.Left; x < c.Right; ++x)
-                            row[x] ^= 0x00FFFFFFu;
-                    }
             }
             SDL_UnlockSurface(dst);
             SDL_Rect rect{area.Left, area.Top, area.Width(), area.Height()};
             SDL_UpdateWindowSurfaceRects(w, &rect, 1);
         }
+    }
+
+    // Copies an area of the window's pixels into a 32-bit target of the same layout, with the caret
+    // (inverted) on top.
+    static void CopyArea(const TSurfaceView &Src, const TRect &Area, Uint8 *Target, int Pitch, const TRect *Caret) {
+        for (int y = Area.Top; y < Area.Bottom; ++y)
+            std::memcpy(Target + size_t(y) * size_t(Pitch) + size_t(Area.Left) * 4, Src.Row(y) + Area.Left,
+                        size_t(Area.Width()) * 4);
+        TRect c;
+        if (Caret && IntersectRect(c, *Caret, Area))
+            for (int y = c.Top; y < c.Bottom; ++y) {
+                auto *row = reinterpret_cast<Uint32 *>(Target + size_t(y) * size_t(Pitch));
+                for (int x = c.Left; x < c.Right; ++x)
+                    row[x] ^= 0x00FFFFFFu;
+            }
+    }
+
+    // The window's own shared-memory image on X11 (nullptr where SDL's surface serves).
+    TXShmFrame *FrameOf(HWND Wnd, SDL_Window *W) {
+        if (!FUseXShm || !W)
+            return nullptr;
+        std::unique_ptr<TXShmFrame> &frame = FFrames[Wnd];
+        if (!frame) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (!SDL_GetWindowWMInfo(W, &info) || info.subsystem != SDL_SYSWM_X11 ||
+                !XShmQueryExtension(info.info.x11.display)) {
+                FUseXShm = false;
+                FFrames.erase(Wnd);
+                return nullptr;
+            }
+            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window);
+        }
+        return frame.get();
     }
 
     // Restacks a window above its siblings without moving the keyboard focus to it.
@@ -498,6 +640,8 @@ class TSdlDisplay final : public TDisplay {
     std::vector<HWND> FToMap;
     HWND FFollowing = nullptr;
     SDL_Surface *FIcon = nullptr;
+    std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
+    bool FUseXShm = false;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
