@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 int main() {
+    TEndSignals endSignals;
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland)) {
@@ -21,5 +22,6 @@ int main() {
         std::fprintf(stderr, "Quillvane Flash Farrowdex: the display cannot be opened: %s\n", why.c_str());
         return 2;
     }
-    return RunProgram(AppFolder());
+    int code = RunProgram(AppFolder());
+    return endSignals.Received() ? 128 + endSignals.Received() : code;
 }

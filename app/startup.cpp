@@ -12,7 +12,77 @@
 #include "platform/net/net_global.h"
 #include "support/register_support.h"
 
+#include "platform/ui/display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/thread_dispatcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+sigset_t EndSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+} // namespace
+
+TSurface ProgramIcon() {
+    // A white magnifier on a blue rounded square: the program searches sites.
+    constexpr int Size = 32;
+    TSurface icon(Size, Size, 0x00000000u);
+    auto inRoundedSquare = [](double X, double Y) {
+        double dx = std::max(std::abs(X - 15.5) - 11.5, 0.0), dy = std::max(std::abs(Y - 15.5) - 11.5, 0.0);
+        return dx * dx + dy * dy <= 16.0;
+    };
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            double cx = x + 0.5, cy = y + 0.5;
+            if (!inRoundedSquare(cx, cy))
+                continue;
+            double ring = std::hypot(cx - 13.0, cy - 13.0);
+            // Distance to the handle, a segment from the ring to the lower right corner.
+            double t = std::clamp(((cx - 19.0) + (cy - 19.0)) / 14.0, 0.0, 1.0);
+            double handle = std::hypot(cx - (19.0 + 7.0 * t), cy - (19.0 + 7.0 * t));
+            bool white = (ring >= 5.5 && ring <= 8.5) || handle <= 2.0;
+            icon.Pixels()[y * Size + x] = white ? 0xFFFFFFFFu : 0xFF2F6DB5u;
+        }
+    return icon;
+}
+
+TEndSignals::TEndSignals() {
+    sigset_t set = EndSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    FWatcher = std::thread([this] { Watch(); });
+}
+
+TEndSignals::~TEndSignals() {
+    FStopping = true;
+    pthread_kill(FWatcher.native_handle(), SIGHUP);
+    FWatcher.join();
+}
+
+void TEndSignals::Watch() {
+    sigset_t set = EndSignalSet();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0 || FStopping)
+            return;
+        if (FReceived.exchange(signal) != 0)
+            _exit(128 + signal); // asked twice: the first request is stuck
+        // Modal windows and message boxes end their loops when the application terminates.
+        TThreadDispatcher::Post([] { Application->Terminate(); });
+    }
+}
 
 void RegisterProgramClasses() {
     RegisterStyledControls();
@@ -26,6 +96,8 @@ int RunProgram(const AnsiString &ExeFolder) {
     net::NetGlobalInit(); // on the main thread, before any worker starts
     RegisterProgramClasses();
     Application->Initialize();
+    TSurface icon = ProgramIcon();
+    CurrentDisplay()->SetApplicationIcon(icon.View());
     try {
         PrepareProgramFolders(DefaultProgramFolderRoots(ExeFolder));
     } catch (const Exception &E) {

@@ -82,7 +82,12 @@ double TSxSpinEdit::Value() const {
     if (text.empty()) {
         if (FAllowBlank)
             return FBlankValue;
-        const_cast<TSxSpinEdit *>(this)->SetValue(FMin);
+        auto *self = const_cast<TSxSpinEdit *>(this);
+        self->SetValue(FMin);
+        // The user emptied the field: the minimum shows selected, so that what is typed next
+        // replaces it rather than landing in front of it.
+        if (self->Focused())
+            self->SelectAll();
         return FMin;
     }
     double v = 0;
@@ -260,9 +265,16 @@ void TSxColorEdit::SetSelectedColor(TColor Value) {
 void TSxColorEdit::ShowColorText() {
     FShowing = true;
     AnsiString text = FSelectedColor == clNone ? AnsiString() : ColorToString(FSelectedColor);
-    // Named colours read better without the identifier's prefix ("White", not "clWhite").
-    if (text.size() > 2 && text.compare(0, 2, "cl") == 0)
+    // Named colours read better without the identifier's prefix ("White", not "clWhite"); others
+    // as the web writes them ("#0080FF"), not as the identifier's hexadecimal form ("$00FF8000").
+    if (text.size() > 2 && text.compare(0, 2, "cl") == 0) {
         text.erase(0, 2);
+    } else if (!text.empty()) {
+        TColorRef rgb = ColorToRGB(FSelectedColor);
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+        text = buf;
+    }
     // The swatch sits where the first characters would be: pad the text past it.
     SetText(AnsiString(8, ' ') + text);
     FShowing = false;
@@ -287,6 +299,9 @@ void TSxColorEdit::TakeTypedColor() {
     TColor c = FSelectedColor;
     if (text.empty())
         c = clNone;
+    else if (unsigned r, g, b;
+             text.size() == 7 && text[0] == '#' && std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3)
+        c = TColor(RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
     else if (!IdentToColor(text, c) && !IdentToColor("cl" + text, c)) {
         try {
             c = StringToColor(text);

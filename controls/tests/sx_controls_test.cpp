@@ -8,6 +8,8 @@
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
+#include "platform/core/sysutils.h"
+#include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
@@ -86,6 +88,23 @@ TEST_F(SxControlsTest, SpinEditReadsItsText) {
     EXPECT_EQ(spin->Min(), 2);
 }
 
+TEST_F(SxControlsTest, SpinEditEmptiedWhileTypingTakesTheNextDigits) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetMax(1000);
+    spin->SetAllowKeyEdit(true);
+    spin->SetValue(235);
+    // As the main window's editors do: every change reads the value.
+    spin->OnChange = [&](TObject *) { spin->Value(); };
+    spin->SetFocus();
+    Display.ProcessMessages();
+    spin->SelectAll();
+    Display.PressKey(VK_BACK);
+    EXPECT_EQ(spin->Text(), "0");
+    Display.Type("33");
+    EXPECT_EQ(spin->Text(), "33") << "typing went in front of the 0";
+    EXPECT_EQ(spin->Value(), 33);
+}
+
 TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     auto *spin = Make<TSxSpinEdit>();
     int changes = 0;
@@ -132,6 +151,21 @@ TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {
     Display.PressKey(VK_RETURN);
     EXPECT_EQ(edit->SelectedColor(), clNavy) << "text that names no colour keeps the old one";
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(SxControlsTest, ColorEditWritesCustomColoursAsTheWebDoes) {
+    auto *edit = Make<TSxColorEdit>();
+    edit->SetSelectedColor(TColor(0x00FF8000)); // blue FF, green 80, red 00
+    EXPECT_EQ(Trim(edit->Text()), "#0080FF");
+    edit->SetSelectedColor(clWhite);
+    EXPECT_EQ(Trim(edit->Text()), "White");
+    edit->SetFocus();
+    Display.ProcessMessages();
+    edit->SelectAll();
+    Display.Type("#102030");
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(edit->SelectedColor(), TColor(RGB(0x10, 0x20, 0x30)));
+    EXPECT_EQ(Trim(edit->Text()), "#102030");
 }
 
 TEST_F(SxControlsTest, FontComboKeepsAFontThatIsNotInstalled) {

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window_manager.h"
 
+#include <algorithm>
 #include <chrono>
 
 THeadlessDisplay::THeadlessDisplay(int ScreenWidth, int ScreenHeight)
@@ -283,4 +284,13 @@ void THeadlessDisplay::ClickControl(TControl *Root, const AnsiString &Name) {
     if (!found)
         throw Exception("No control named " + Name + " on " + Root->Name());
     ClickControl(found);
+}
+
+void THeadlessDisplay::SetApplicationIcon(const TSurfaceView &Icon) {
+    FIcon = {};
+    if (Icon.IsEmpty())
+        return;
+    FIcon.SetSize(Icon.Width, Icon.Height);
+    for (int y = 0; y < Icon.Height; ++y)
+        std::copy_n(Icon.Row(y), Icon.Width, FIcon.Pixels() + size_t(y) * size_t(Icon.Width));
 }

@@ -39,6 +39,7 @@ class THeadlessDisplay : public TDisplay {
     void WindowActivated(HWND) override {}
     void Present(HWND Wnd, const TRect &Dirty) override;
     void SetCursorShape(int Shape) override { FCursor = Shape; }
+    void SetApplicationIcon(const TSurfaceView &Icon) override;
     std::int64_t Now() override { return FNow; }
     void WaitForEvents(int TimeoutMs) override;
     void PollEvents() override {}
@@ -84,6 +85,8 @@ class THeadlessDisplay : public TDisplay {
     TSurface Snapshot(HWND Wnd);
     void SaveSnapshot(HWND Wnd, const AnsiString &FileName);
     int Cursor() const { return FCursor; }
+    // A copy of the icon the program gave its windows (empty when none).
+    const TSurface &ApplicationIcon() const { return FIcon; }
     int PresentCount() const { return FPresents; }
 
   private:
@@ -93,6 +96,7 @@ class THeadlessDisplay : public TDisplay {
     int FPresents = 0;
     int FIdleTimeout = 5000;
     AnsiString FClipboard;
+    TSurface FIcon;
     std::deque<std::function<void()>> FSteps;
     std::mutex FWakeLock;
     std::condition_variable FWakeSignal;

@@ -3,8 +3,17 @@
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -103,16 +112,137 @@ SDL_SystemCursor SystemCursorOf(int Shape) {
     }
 }
 
+// Drop-down lists, menus and hints: frameless pop-ups that never take the activation.
+bool IsPopup(DWORD Style, DWORD ExStyle) {
+    return (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION && (ExStyle & WS_EX_TOOLWINDOW);
+}
+
+// On X11 a window's pixels go through a shared-memory image of our own that outlives resizes. SDL
+// makes its window surface anew at every size (a fresh shared segment whose every page faults in),
+// which was most of the time a repaint after a resize took. The image only grows, by steps.
+class TXShmFrame {
+  public:
+    TXShmFrame(Display *X, Window W) : FDisplay(X), FWindow(W) {}
+    ~TXShmFrame() {
+        Release();
+        if (FGc)
+            XFreeGC(FDisplay, FGc);
+    }
+    TXShmFrame(const TXShmFrame &) = delete;
+    TXShmFrame &operator=(const TXShmFrame &) = delete;
+
+    // Room for Width x Height pixels in the window's own format (32-bit, red in bits 16..23); false
+    // when shared memory or the window's format cannot serve, and SDL's surface is used instead.
+    bool Reserve(int Width, int Height) {
+        if (FImage && FImage->width >= Width && FImage->height >= Height)
+            return true;
+        XWindowAttributes a;
+        if (FFailed || !XGetWindowAttributes(FDisplay, FWindow, &a) || a.depth != 24 || !a.visual ||
+            a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) {
+            FFailed = true;
+            return false;
+        }
+        int width = std::max(Width, FImage ? FImage->width + FImage->width / 4 : Width);
+        int height = std::max(Height, FImage ? FImage->height + FImage->height / 4 : Height);
+        Release();
+        FImage = XShmCreateImage(FDisplay, a.visual, 24, ZPixmap, nullptr, &FShm, unsigned(width), unsigned(height));
+        if (!FImage || FImage->bits_per_pixel != 32) {
+            Release();
+            FFailed = true;
+            return false;
+        }
+        FShm.shmid = shmget(IPC_PRIVATE, size_t(FImage->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+        FShm.shmaddr =
+            FShm.shmid < 0 ? reinterpret_cast<char *>(-1) : static_cast<char *>(shmat(FShm.shmid, nullptr, 0));
+        if (FShm.shmaddr == reinterpret_cast<char *>(-1)) {
+            if (FShm.shmid >= 0)
+                shmctl(FShm.shmid, IPC_RMID, nullptr);
+            FShm.shmaddr = nullptr;
+            Release();
+            FFailed = true;
+            return false;
+        }
+        FImage->data = FShm.shmaddr;
+        FShm.readOnly = False;
+        FAttached = XShmAttach(FDisplay, &FShm);
+        XSync(FDisplay, False);
+        // Freed by the system once both sides have let go of it.
+        shmctl(FShm.shmid, IPC_RMID, nullptr);
+        if (!FAttached) {
+            Release();
+            FFailed = true;
+            return false;
+        }
+        if (!FGc)
+            FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
+        return true;
+    }
+    Uint8 *Row(int Y) { return reinterpret_cast<Uint8 *>(FImage->data) + size_t(Y) * size_t(FImage->bytes_per_line); }
+    int Pitch() const { return FImage->bytes_per_line; }
+    // Shows an area; returns once the server has read it, so that the image may be written again.
+    void Put(const TRect &Area) {
+        XShmPutImage(FDisplay, FWindow, FGc, FImage, Area.Left, Area.Top, Area.Left, Area.Top, unsigned(Area.Width()),
+                     unsigned(Area.Height()), False);
+        XSync(FDisplay, False);
+    }
+
+  private:
+    void Release() {
+        if (FAttached) {
+            XShmDetach(FDisplay, &FShm);
+            XSync(FDisplay, False);
+            FAttached = false;
+        }
+        if (FImage) {
+            FImage->data = nullptr;
+            XDestroyImage(FImage);
+            FImage = nullptr;
+        }
+        if (FShm.shmaddr) {
+            shmdt(FShm.shmaddr);
+            FShm.shmaddr = nullptr;
+        }
+    }
+
+    Display *FDisplay;
+    Window FWindow;
+    GC FGc = nullptr;
+    XImage *FImage = nullptr;
+    XShmSegmentInfo FShm{};
+    bool FAttached = false;
+    bool FFailed = false;
+};
+
+// Marks a window whose change came from the desktop, so that the change is not sent back to it.
+class TFollowing {
+  public:
+    TFollowing(HWND &Slot, HWND Wnd) : FSlot(Slot), FOld(Slot) { Slot = Wnd; }
+    ~TFollowing() { FSlot = FOld; }
+    TFollowing(const TFollowing &) = delete;
+    TFollowing &operator=(const TFollowing &) = delete;
+
+  private:
+    HWND &FSlot;
+    HWND FOld;
+};
+
 } // namespace
 
 class TSdlDisplay final : public TDisplay {
   public:
-    TSdlDisplay() { FWakeEvent = SDL_RegisterEvents(1); }
+    TSdlDisplay() {
+        FWakeEvent = SDL_RegisterEvents(1);
+        // Our own shared-memory images unless SDL is told to put windows on the GPU.
+        FUseXShm = !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+    }
     ~TSdlDisplay() override {
         ui::ResetWindowManager();
+        FFrames.clear();
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
             SDL_FreeCursor(cursor);
+        if (FIcon)
+            SDL_FreeSurface(FIcon);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -128,37 +258,69 @@ class TSdlDisplay final : public TDisplay {
         TRect r;
         GetWindowRect(Wnd, r);
         DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
+        DWORD exStyle = DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE));
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (style & WS_THICKFRAME)
-            flags |= SDL_WINDOW_RESIZABLE;
-        if ((style & WS_CAPTION) != WS_CAPTION)
-            flags |= SDL_WINDOW_BORDERLESS;
-        if (DWORD(GetWindowLongPtr(Wnd, GWL_EXSTYLE)) & WS_EX_TOOLWINDOW)
-            flags |= SDL_WINDOW_UTILITY;
+        bool popup = IsPopup(style, exStyle);
+        if (popup) {
+            // Drop-down lists, menus and hints: the window manager leaves them alone (no frame, no
+            // activation); the program closes them itself.
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+        } else {
+            if (style & WS_THICKFRAME)
+                flags |= SDL_WINDOW_RESIZABLE;
+            if ((style & WS_CAPTION) != WS_CAPTION)
+                flags |= SDL_WINDOW_BORDERLESS;
+            if (exStyle & WS_EX_TOPMOST)
+                flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        }
+        // Pop-ups bypass the window manager (override-redirect on X11); the flags alone do not ask it.
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, popup ? "1" : "0");
         SDL_Window *w = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left, r.Top, std::max(1, r.Width()),
                                          std::max(1, r.Height()), flags);
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
         if (!w)
             return;
         FWindows[Wnd] = w;
         FByWindowId[SDL_GetWindowID(w)] = Wnd;
+        if (popup) {
+            FPopups.insert(Wnd);
+            return;
+        }
+        // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
+        if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
+            SDL_SetWindowModalFor(w, owner);
+        if (FIcon)
+            SDL_SetWindowIcon(w, FIcon);
     }
     void WindowDestroyed(HWND Wnd) override {
         auto it = FWindows.find(Wnd);
         if (it == FWindows.end())
             return;
         FByWindowId.erase(SDL_GetWindowID(it->second));
+        FFrames.erase(Wnd);
         SDL_DestroyWindow(it->second);
         FWindows.erase(it);
         FDirty.erase(Wnd);
+        FFrames.erase(Wnd);
+        FPopups.erase(Wnd);
+        std::erase(FToMap, Wnd);
     }
     void WindowShown(HWND Wnd, bool Visible) override {
-        if (SDL_Window *w = WindowOf(Wnd)) {
-            if (Visible) {
-                SDL_ShowWindow(w);
-                Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
-            } else {
-                SDL_HideWindow(w);
-            }
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w)
+            return;
+        std::erase(FToMap, Wnd);
+        if (Visible) {
+            // Mapped at the next flush, once its first frame is painted: no blank window shows first.
+            FToMap.push_back(Wnd);
+            Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
+        } else {
+            bool hadFocus = SDL_GetKeyboardFocus() == w;
+            SDL_HideWindow(w);
+            // A pop-up that took the keyboard on the way gives it back to the window in charge.
+            if (hadFocus)
+                if (SDL_Window *active = WindowOf(GetActiveWindow()))
+                    SDL_SetWindowInputFocus(active);
         }
     }
     void WindowMoved(HWND Wnd) override {
@@ -170,19 +332,47 @@ class TSdlDisplay final : public TDisplay {
         int x, y, cw, ch;
         SDL_GetWindowPosition(w, &x, &y);
         SDL_GetWindowSize(w, &cw, &ch);
-        if (x != r.Left || y != r.Top)
+        // What the desktop did itself is only recorded, never sent back.
+        if ((x != r.Left || y != r.Top) && Wnd != FFollowing)
             SDL_SetWindowPosition(w, r.Left, r.Top);
-        if (cw != r.Width() || ch != r.Height())
-            SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
-        Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
+        if (cw != r.Width() || ch != r.Height()) {
+            if (Wnd != FFollowing)
+                SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
+            Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
+        }
     }
     void WindowTextChanged(HWND Wnd) override {
         if (SDL_Window *w = WindowOf(Wnd))
             SDL_SetWindowTitle(w, GetWindowText(Wnd).c_str());
     }
     void WindowActivated(HWND Wnd) override {
-        if (SDL_Window *w = WindowOf(Wnd); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w || FPopups.contains(Wnd) || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+            return;
+        if (Wnd != FFollowing)
             SDL_RaiseWindow(w);
+        // The windows it owns stay above it, even under a window manager that leaves transient
+        // windows where they are.
+        std::vector<HWND> tops = ui::TopLevelWindows();
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+            if (GetParent(*it) == Wnd && !FPopups.contains(*it) && IsWindowVisible(*it))
+                if (SDL_Window *owned = WindowOf(*it); owned && (SDL_GetWindowFlags(owned) & SDL_WINDOW_SHOWN))
+                    RaiseWithoutFocus(owned);
+    }
+    void SetApplicationIcon(const TSurfaceView &Icon) override {
+        if (FIcon)
+            SDL_FreeSurface(FIcon);
+        FIcon = nullptr;
+        if (Icon.IsEmpty())
+            return;
+        FIcon = SDL_CreateRGBSurfaceWithFormat(0, Icon.Width, Icon.Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!FIcon)
+            return;
+        for (int y = 0; y < Icon.Height; ++y)
+            std::memcpy(static_cast<Uint8 *>(FIcon->pixels) + y * FIcon->pitch, Icon.Row(y), size_t(Icon.Width) * 4);
+        for (auto &[wnd, w] : FWindows)
+            if (!FPopups.contains(wnd))
+                SDL_SetWindowIcon(w, FIcon);
     }
     void Present(HWND Wnd, const TRect &Dirty) override {
         TRect u;
@@ -208,7 +398,7 @@ class TSdlDisplay final : public TDisplay {
     }
     void PollEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
     }
     void Wake() override {
@@ -240,8 +430,10 @@ class TSdlDisplay final : public TDisplay {
         return {X, Y};
     }
 
-    // Copies what was painted into the desktop windows, with the caret on top.
+    // Copies what was painted into the desktop windows, with the caret on top; maps the windows
+    // shown since the last flush first, in the order they were shown.
     void Flush() {
+        MapShownWindows();
         HWND caretTop = nullptr;
         TRect caret;
         bool hasCaret = GetCaretOverlay(caretTop, caret);
@@ -250,6 +442,16 @@ class TSdlDisplay final : public TDisplay {
                 continue;
             SDL_Window *w = WindowOf(wnd);
             TSurfaceView src = GetWindowSurface(wnd);
+            if (TXShmFrame *frame = FrameOf(wnd, w); frame && !src.IsEmpty() && frame->Reserve(src.Width, src.Height)) {
+                TRect area;
+                IntersectRect(area, dirty, Bounds(0, 0, src.Width, src.Height));
+                dirty = {};
+                if (area.IsEmpty())
+                    continue;
+                CopyArea(src, area, frame->Row(0), frame->Pitch(), hasCaret && caretTop == wnd ? &caret : nullptr);
+                frame->Put(area);
+                continue;
+            }
             SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;
             if (!dst || src.IsEmpty()) {
                 dirty = {};
@@ -261,24 +463,89 @@ class TSdlDisplay final : public TDisplay {
             if (area.IsEmpty())
                 continue;
             SDL_LockSurface(dst);
-            SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888, src.Row(area.Top) + area.Left,
-                              int(src.Stride * 4), dst->format->format,
-                              static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
-                                  area.Left * dst->format->BytesPerPixel,
-                              dst->pitch);
-            if (hasCaret && caretTop == wnd && dst->format->BytesPerPixel == 4) {
-                TRect c;
-                if (IntersectRect(c, caret, area))
-                    for (int y = c.Top; y < c.Bottom; ++y) {
-                        auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
-                        for (int x = c.Left; x < c.Right; ++x)
-                            row[x] ^= 0x00FFFFFFu;
-                    }
+            // The usual X visual takes our pixels as they are (its unused byte ignores our alpha):
+            // plain row copies, several times faster than a format conversion.
+            if (dst->format->format == SDL_PIXELFORMAT_RGB888 || dst->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                CopyArea(src, area, static_cast<Uint8 *>(dst->pixels), dst->pitch,
+                         hasCaret && caretTop == wnd ? &caret : nullptr);
+            } else {
+                SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888, src.Row(area.Top) + area.Left,
+                                  int(src.Stride * 4), dst->format->format,
+                                  static_cast<Uint8 *>(dst->pixels) + area.Top * dst->pitch +
+                                      area.Left * dst->format->BytesPerPixel,
+                                  dst->pitch);
             }
             SDL_UnlockSurface(dst);
             SDL_Rect rect{area.Left, area.Top, area.Width(), area.Height()};
             SDL_UpdateWindowSurfaceRects(w, &rect, 1);
         }
+    }
+
+    // Copies an area of the window's pixels into a 32-bit target of the same layout, with the caret
+    // (inverted) on top.
+    static void CopyArea(const TSurfaceView &Src, const TRect &Area, Uint8 *Target, int Pitch, const TRect *Caret) {
+        for (int y = Area.Top; y < Area.Bottom; ++y)
+            std::memcpy(Target + size_t(y) * size_t(Pitch) + size_t(Area.Left) * 4, Src.Row(y) + Area.Left,
+                        size_t(Area.Width()) * 4);
+        TRect c;
+        if (Caret && IntersectRect(c, *Caret, Area))
+            for (int y = c.Top; y < c.Bottom; ++y) {
+                auto *row = reinterpret_cast<Uint32 *>(Target + size_t(y) * size_t(Pitch));
+                for (int x = c.Left; x < c.Right; ++x)
+                    row[x] ^= 0x00FFFFFFu;
+            }
+    }
+
+    // The window's own shared-memory image on X11 (nullptr where SDL's surface serves).
+    TXShmFrame *FrameOf(HWND Wnd, SDL_Window *W) {
+        if (!FUseXShm || !W)
+            return nullptr;
+        std::unique_ptr<TXShmFrame> &frame = FFrames[Wnd];
+        if (!frame) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (!SDL_GetWindowWMInfo(W, &info) || info.subsystem != SDL_SYSWM_X11 ||
+                !XShmQueryExtension(info.info.x11.display)) {
+                FUseXShm = false;
+                FFrames.erase(Wnd);
+                return nullptr;
+            }
+            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window);
+        }
+        return frame.get();
+    }
+
+    // Restacks a window above its siblings without moving the keyboard focus to it.
+    static void RaiseWithoutFocus(SDL_Window *W) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11) {
+            XRaiseWindow(info.info.x11.display, info.info.x11.window);
+            XFlush(info.info.x11.display);
+        }
+    }
+
+    void MapShownWindows() {
+        if (FToMap.empty())
+            return;
+        std::vector<HWND> shown;
+        shown.swap(FToMap);
+        for (HWND wnd : shown)
+            if (SDL_Window *w = WindowOf(wnd)) {
+                SDL_ShowWindow(w);
+                FDirty[wnd] = Bounds(0, 0, 1 << 15, 1 << 15);
+            }
+        // The active window's raise waited for its mapping.
+        HWND active = GetActiveWindow();
+        if (std::find(shown.begin(), shown.end(), active) != shown.end())
+            WindowActivated(active);
+    }
+
+    // Focus moving between windows of the program (or into one of its pop-ups) is not a change of
+    // the application's activation.
+    bool FocusStaysInProgram() {
+        SDL_Window *focus = SDL_GetKeyboardFocus();
+        return focus && HandleOf(SDL_GetWindowID(focus));
     }
 
     void Handle(const SDL_Event &E) {
@@ -331,21 +598,29 @@ class TSdlDisplay final : public TDisplay {
                 ui::InputCloseRequest(h);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                TRect r;
-                GetWindowRect(h, r);
-                if (r.Width() != E.window.data1 || r.Height() != E.window.data2)
-                    ui::InputResize(h, E.window.data1, E.window.data2);
+                TFollowing following(FFollowing, h);
+                ui::InputResize(h, E.window.data1, E.window.data2);
                 Present(h, Bounds(0, 0, E.window.data1, E.window.data2));
+                break;
+            }
+            case SDL_WINDOWEVENT_MOVED: {
+                TFollowing following(FFollowing, h);
+                ui::InputMove(h, {E.window.data1, E.window.data2});
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED:
                 ui::InputExpose(h);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                ui::InputActivate(h, true);
+                if (!FPopups.contains(h)) {
+                    TFollowing following(FFollowing, h);
+                    ui::InputActivate(h, true);
+                }
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                ui::InputActivate(h, false);
+                // A pop-up may hold the keyboard for its owner: the owner is what loses the activation.
+                if (!FocusStaysInProgram())
+                    ui::InputActivate(FPopups.contains(h) ? GetActiveWindow() : h, false);
                 break;
             case SDL_WINDOWEVENT_LEAVE:
                 ui::InputMouseLeave();
@@ -361,6 +636,12 @@ class TSdlDisplay final : public TDisplay {
     std::map<Uint32, HWND> FByWindowId;
     std::map<HWND, TRect> FDirty;
     std::map<int, SDL_Cursor *> FCursors;
+    std::set<HWND> FPopups;
+    std::vector<HWND> FToMap;
+    HWND FFollowing = nullptr;
+    SDL_Surface *FIcon = nullptr;
+    std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
+    bool FUseXShm = false;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
@@ -368,6 +649,16 @@ std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {
         Why = "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).";
         return nullptr;
     }
+    // Windows are plain framebuffers: the program paints in software, and a GL context per window
+    // would only add render threads and memory (software GL on machines without a GPU). The
+    // environment variable of the same name still decides when set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The click that activates a window also acts, as on other desktops.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The program ends on its own terms on SIGINT/SIGTERM (see the program's start).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Why = AnsiString("No display was found: ") + SDL_GetError();
         return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/strings.h"
+#include "platform/graphics/surface.h"
 #include "platform/graphics/types.h"
 #include "platform/ui/messages.h"
 
@@ -32,6 +33,8 @@ class TDisplay {
     virtual void Present(HWND Wnd, const TRect &Dirty) = 0;
 
     virtual void SetCursorShape(int Shape) = 0;
+    // The picture the desktop shows for the program's windows (title bars, task lists).
+    virtual void SetApplicationIcon(const TSurfaceView &Icon) = 0;
 
     // Milliseconds on the display's clock; timers and double-click times use it.
     virtual std::int64_t Now() = 0;

@@ -563,6 +563,17 @@ void TCustomForm::WndProc(TMessage &Message) {
     case CM_DIALOGKEY:
         if (GetKeyState(VK_MENU) >= 0) {
             switch (Message.WParam) {
+            case VK_ESCAPE: {
+                // The cancel button first; otherwise a button that closes the window, as users of
+                // desktop dialogs expect Escape to do.
+                TWinControl::WndProc(Message);
+                if (Message.Result == 0) {
+                    TMessage close{CM_ESCAPECLOSE, 0, 0, 0};
+                    TWinControl::WndProc(close);
+                    Message.Result = close.Result;
+                }
+                return;
+            }
             case VK_TAB:
                 if (GetKeyState(VK_CONTROL) >= 0) {
                     SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);

@@ -211,13 +211,18 @@ void InputCloseRequest(HWND TopLevel) {
         PostMessage(TopLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void InputResize(HWND TopLevel, int ClientWidth, int ClientHeight) {
+void InputResize(HWND TopLevel, int Width, int Height) {
     TWindow *w = Find(TopLevel);
-    if (!w)
+    if (!w || !w->IsTopLevel() || (w->Rect.Width() == Width && w->Rect.Height() == Height))
         return;
-    int dw = w->Rect.Width() - w->Client.Width(), dh = w->Rect.Height() - w->Client.Height();
-    SetWindowPos(TopLevel, nullptr, 0, 0, ClientWidth + dw, ClientHeight + dh,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(TopLevel, nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void InputMove(HWND TopLevel, TPoint Position) {
+    TWindow *w = Find(TopLevel);
+    if (!w || !w->IsTopLevel() || (w->Rect.Left == Position.x && w->Rect.Top == Position.y))
+        return;
+    SetWindowPos(TopLevel, nullptr, Position.x, Position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void InputExpose(HWND TopLevel) {
@@ -277,6 +282,15 @@ HWND SetActiveWindow(HWND Wnd) {
         return old;
     s.Active = Wnd;
     if (old && IsWindow(old)) {
+        // A drop-down list or menu holding the mouse belongs to the window losing activation: it
+        // closes, as it would on a click outside it. Menus follow their own tracking and hear of it
+        // through the queue.
+        if (s.Capture && IsWindow(s.Capture)) {
+            TWindow *holder = TopOf(Find(s.Capture));
+            if (holder && holder->Handle != Wnd && (holder->Style & WS_POPUP))
+                SendMessage(s.Capture, WM_CANCELMODE, 0, 0);
+        }
+        PostMessage(old, WM_CANCELMODE, 0, 0);
         SendMessage(old, WM_NCACTIVATE, 0, 0);
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(Wnd));
         if (s.Focus && (s.Focus == old || IsChild(old, s.Focus)) && s.Active == Wnd) {

@@ -194,6 +194,21 @@ void PostQuitMessage(int ExitCode) {
     Display().Wake();
 }
 
+namespace ui {
+
+bool InputQueued() {
+    TState &s = State();
+    std::lock_guard lock(s.QueueLock);
+    for (const MSG &m : s.Posted)
+        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+            (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+            (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMOUSEMOVE + 9))
+            return true;
+    return false;
+}
+
+} // namespace ui
+
 bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove) {
     EnsureUiThread();
     TState &s = State();

@@ -202,6 +202,9 @@ enum : UINT {
     CM_CHANGED = CM_BASE + 55,
     CM_BORDERCHANGED = CM_BASE + 59,
     CM_MOUSEWHEEL = CM_BASE + 67,
+    // Escape that no cancel button took: a button that closes the window (captioned "Cancel" or
+    // "Close", or cancelling as its modal result) may take it.
+    CM_ESCAPECLOSE = CM_BASE + 200,
 };
 
 // Notifications a parent reflects back to the child control that caused them.

@@ -48,7 +48,7 @@ void Shrink(TRect &R, int N) { InflateRect(R, -N, -N); }
 TRect CaptionRect(const TWindow *W) {
     if ((W->Style & WS_CAPTION) != WS_CAPTION)
         return {};
-    if (W->IsTopLevel() && Display().NativeFrames())
+    if (FramedByDesktop(W))
         return {};
     TRect r = Bounds(0, 0, W->Rect.Width(), W->Rect.Height());
     int frame = (W->Style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
@@ -184,8 +184,7 @@ void PaintNonClient(TWindow *W) {
     if (!dc)
         return;
     TRect r = Bounds(0, 0, W->Rect.Width(), W->Rect.Height());
-    bool nativeTop = W->IsTopLevel() && Display().NativeFrames();
-    if (!nativeTop) {
+    if (!FramedByDesktop(W)) {
         if ((W->Style & WS_THICKFRAME) || (W->Style & WS_DLGFRAME) || (W->ExStyle & WS_EX_DLGMODALFRAME)) {
             int n = (W->Style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
             FrameLines(dc, r, cl3DLight, cl3DDkShadow);
@@ -256,7 +255,7 @@ int NonClientHitTest(TWindow *W, TPoint Screen) {
         return HTCLOSE;
     if (CaptionRect(W).Contains(p))
         return HTCAPTION;
-    if ((W->Style & WS_THICKFRAME) && !(W->IsTopLevel() && Display().NativeFrames())) {
+    if ((W->Style & WS_THICKFRAME) && !FramedByDesktop(W)) {
         int n = GetSystemMetrics(SM_CXFRAME), w = W->Rect.Width(), h = W->Rect.Height();
         bool left = p.x < n, right = p.x >= w - n, top = p.y < n, bottom = p.y >= h - n;
         if (top && left)

@@ -118,7 +118,12 @@ void PaintScrollBars(TWindow *W, HDC WindowDc) {
         DrawFrameControl(WindowDc, last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | state);
         TRect track = vertical ? TRect{r.Left, r.Top + l.TrackStart, r.Right, r.Top + l.TrackEnd}
                                : TRect{r.Left + l.TrackStart, r.Top, r.Left + l.TrackEnd, r.Bottom};
+        // The classic track: a fine check of the bar colour and the highlight, so that it stands
+        // apart from the thumb, which has the bar's own colour.
         FillDCRect(WindowDc, track, clScrollBar);
+        for (int y = track.Top; y < track.Bottom; ++y)
+            for (int x = track.Left + ((y - track.Top) & 1); x < track.Right; x += 2)
+                FillDCRect(WindowDc, Bounds(x, y, 1, 1), clBtnHighlight);
         if (enabled && l.ThumbLen > 0) {
             TRect thumb = vertical ? Bounds(r.Left, r.Top + l.ThumbStart, r.Width(), l.ThumbLen)
                                    : Bounds(r.Left + l.ThumbStart, r.Top, l.ThumbLen, r.Height());

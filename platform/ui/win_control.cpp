@@ -829,6 +829,7 @@ void TWinControl::WndProc(TMessage &Message) {
         return;
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:
+    case CM_ESCAPECLOSE:
         Broadcast(Message);
         return;
     }

@@ -25,6 +25,7 @@ class TNullDisplay final : public TDisplay {
     void WindowActivated(HWND) override {}
     void Present(HWND, const TRect &) override {}
     void SetCursorShape(int) override {}
+    void SetApplicationIcon(const TSurfaceView &) override {}
     std::int64_t Now() override {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -177,6 +178,11 @@ TRegion VisibleClientRegion(const TWindow *W) {
     return region;
 }
 
+bool FramedByDesktop(const TWindow *W) {
+    bool popup = (W->Style & WS_POPUP) && (W->Style & WS_CAPTION) != WS_CAPTION;
+    return W->IsTopLevel() && !(W->Style & WS_CHILD) && !popup && Display().NativeFrames();
+}
+
 TRect NonClientInsets(const TWindow *W) {
     TRect in;
     auto add = [&](int n) {
@@ -185,8 +191,7 @@ TRect NonClientInsets(const TWindow *W) {
         in.Right += n;
         in.Bottom += n;
     };
-    bool nativeTop = W->IsTopLevel() && !(W->Style & WS_CHILD) && Display().NativeFrames();
-    if (!nativeTop) {
+    if (!FramedByDesktop(W)) {
         if (W->Style & WS_THICKFRAME)
             add(GetSystemMetrics(SM_CXFRAME));
         else if ((W->Style & WS_DLGFRAME) || (W->ExStyle & WS_EX_DLGMODALFRAME))

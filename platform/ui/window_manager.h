@@ -197,10 +197,16 @@ void InputMouseLeave();
 void InputKey(int VirtualKey, bool Down);
 // A typed character (a Unicode code point), after the key that produced it.
 void InputChar(char32_t Ch);
+// True while input messages wait in the queue. A display hands over its next input only after
+// those are handled: the target of a click or a key depends on the capture and focus that the
+// messages before it may change (the click that drops a list down, then its release).
+bool InputQueued();
 // The desktop asks to close a top-level window.
 void InputCloseRequest(HWND TopLevel);
-// The desktop resized a top-level window to this client size.
-void InputResize(HWND TopLevel, int ClientWidth, int ClientHeight);
+// The desktop resized a top-level window to this size (the whole window, as GetWindowRect gives it).
+void InputResize(HWND TopLevel, int Width, int Height);
+// The desktop (its window manager) moved a top-level window to this screen position.
+void InputMove(HWND TopLevel, TPoint Position);
 // The desktop needs the window's pixels again.
 void InputExpose(HWND TopLevel);
 // The desktop activated or deactivated a top-level window.

@@ -179,6 +179,9 @@ void InvalidateCaret();
 void FillDCRect(HDC Dc, const TRect &Rect, TColor Color);
 HDC MakeDC(TWindow *W, bool WholeWindow, const TRegion *Restrict);
 
+// True when the desktop draws the window's frame and caption (a top-level window other than a
+// frameless pop-up, on a display with native frames).
+bool FramedByDesktop(const TWindow *W);
 // Non-client metrics for a window's styles.
 TRect NonClientInsets(const TWindow *W);
 void PaintNonClient(TWindow *W);

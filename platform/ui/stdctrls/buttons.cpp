@@ -161,6 +161,16 @@ void TButton::Click() {
     (void)guard;
 }
 
+bool TButton::ClosesItsWindow() const {
+    if (FModalResult == mrCancel)
+        return true;
+    AnsiString caption;
+    for (char c : Caption())
+        if (c != '&')
+            caption += c;
+    return caption == "Cancel" || caption == "Close";
+}
+
 void TButton::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_GETDLGCODE:
@@ -174,6 +184,13 @@ void TButton::WndProc(TMessage &Message) {
                 Message.Result = 1;
                 return;
             }
+        }
+        break;
+    case CM_ESCAPECLOSE:
+        if (ClosesItsWindow() && Enabled() && Showing()) {
+            Click();
+            Message.Result = 1;
+            return;
         }
         break;
     case WM_KEYDOWN:

@@ -62,6 +62,9 @@ class TButton : public TButtonControl {
     virtual void PaintContent(TCanvas *C, TRect R);
 
   private:
+    // Escape may press it when the window has no cancel button.
+    bool ClosesItsWindow() const;
+
     bool FDefault = false;
     bool FCancel = false;
     int FModalResult = 0;

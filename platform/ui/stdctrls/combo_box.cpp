@@ -49,6 +49,9 @@ class TComboDropList : public TCustomListBox {
         case WM_MOUSEACTIVATE:
             Message.Result = MA_NOACTIVATE;
             return;
+        case WM_CANCELMODE:
+            FCombo->SetDroppedDown(false); // frees this list
+            return;
         }
         TCustomListBox::WndProc(Message);
     }

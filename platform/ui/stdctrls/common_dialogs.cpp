@@ -93,15 +93,45 @@ AnsiString Lower(AnsiString S) {
 
 // --- the file dialog --------------------------------------------------------------------------------
 
+// The "Look in" field: a folder typed there and Enter go to that folder; Enter is the field's own,
+// not the dialog's default button.
+class TFolderPathEdit : public TEdit {
+  public:
+    using TEdit::TEdit;
+    std::function<void()> OnEnter;
+
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == CM_WANTSPECIALKEY && Message.WParam == VK_RETURN) {
+            Message.Result = 1;
+            return;
+        }
+        if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN && OnEnter) {
+            OnEnter();
+            return;
+        }
+        if (Message.Msg == WM_CHAR && Message.WParam == '\r')
+            return;
+        TEdit::WndProc(Message);
+    }
+};
+
 class TFileDialogForm {
   public:
     TFileDialogForm(TOpenDialog *Dialog, bool Save, const AnsiString &Folder, const AnsiString &Name)
         : FDialog(Dialog), FSave(Save), FFilters(ParseFilter(Dialog->Filter())) {
         AnsiString title = Dialog->Title().empty() ? AnsiString(Save ? "Save As" : "Open") : Dialog->Title();
         Form = NewDialogForm(title, 440, 290);
-        FFolderEdit = Place<TEdit>(Form, "FolderEdit", 70, 8, 300, 21);
-        FFolderEdit->SetReadOnly(true);
-        FFolderEdit->SetTabStop(false);
+        FFolderEdit = Place<TFolderPathEdit>(Form, "FolderEdit", 70, 8, 300, 21);
+        FFolderEdit->OnEnter = [this] {
+            AnsiString typed = Trim(FFolderEdit->Text());
+            if (DirectoryExists(typed)) {
+                Navigate(typed);
+                FFolderEdit->SelectAll();
+            } else {
+                MessageBeep(0);
+                FFolderEdit->SetText(FFolder);
+            }
+        };
         PlaceLabel(Form, "Look in:", 8, 12, nullptr);
         auto *up = Place<TButton>(Form, "UpButton", 376, 7, 56, 23);
         up->SetCaption("&Up");
@@ -340,7 +370,7 @@ class TFileDialogForm {
     std::vector<TFilterPair> FFilters;
     AnsiString FFolder;
     AnsiString FMask;
-    TEdit *FFolderEdit;
+    TFolderPathEdit *FFolderEdit;
     TListView *FList;
     TEdit *FNameEdit;
     TComboBox *FFilterCombo;

@@ -612,6 +612,11 @@ bool MessageHook(MSG &Msg) {
         return false;
     }
     GAltAlone = false;
+    // The window the menu belongs to lost activation.
+    if (Msg.message == WM_CANCELMODE) {
+        CloseAll();
+        return false;
+    }
     if (t.BarForm && !(t.FormGuard && t.FormGuard->Alive())) {
         CloseAll();
         return false;

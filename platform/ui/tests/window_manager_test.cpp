@@ -254,6 +254,17 @@ TEST_F(WindowManagerTest, ScrollBarsShowWithTheirRangeAndSendRequestsWhenClicked
     Display.Click(downArrow);
     EXPECT_EQ(requests(), (std::vector<std::pair<int, int>>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
 
+    // The track shows a check of the bar colour and the highlight; the thumb is plain.
+    TPoint trackAt = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 100 - 16 - 10});
+    ScreenToClient(top, trackAt);
+    TColorRef a = PixelAt(top, trackAt), b = PixelAt(top, {trackAt.x + 1, trackAt.y});
+    EXPECT_NE(a, b) << "the track is painted plain";
+    EXPECT_TRUE((a == ColorToRGB(clBtnHighlight) && b == ColorToRGB(clScrollBar)) ||
+                (b == ColorToRGB(clBtnHighlight) && a == ColorToRGB(clScrollBar)));
+    TPoint thumbAt = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 16 + 10});
+    ScreenToClient(top, thumbAt);
+    EXPECT_EQ(PixelAt(top, thumbAt), PixelAt(top, {thumbAt.x + 1, thumbAt.y}));
+
     // Dragging the thumb (at the top of the track) to the bottom tracks positions and ends on the last.
     GLog.clear();
     TPoint thumb = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 16 + 4});

@@ -294,3 +294,33 @@ TEST_F(CommonDialogsTest, FontDialogReturnsTheChosenFont) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommonDialogsTest, EnterInTheFolderFieldGoesToTheTypedFolderAndSavesNothing) {
+    TSaveDialog dialog(nullptr);
+    dialog.SetInitialDir(Folder.string());
+    std::vector<std::string> listed;
+    AnsiString shown, afterBadFolder;
+    Display.Enqueue([&] {
+        TForm *form = dialog.Form();
+        auto *folder = Find<TEdit>(form, "FolderEdit");
+        folder->SetFocus();
+        folder->SetText(In("docs"));
+        Display.PressKey(VK_RETURN);
+        Display.ProcessMessages();
+        listed = Listed(form);
+        shown = folder->Text();
+        folder->SetText(In("no such folder"));
+        Display.PressKey(VK_RETURN);
+        Display.ProcessMessages();
+        afterBadFolder = folder->Text();
+        Display.ClickControl(form, "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute()) << "Enter in the folder field saved";
+    EXPECT_EQ(shown, In("docs"));
+    EXPECT_EQ(listed, std::vector<std::string>{"guide.html"});
+    EXPECT_EQ(afterBadFolder, In("docs")) << "a folder that does not exist leaves the shown one";
+}
+
+} // namespace

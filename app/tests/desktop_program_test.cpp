@@ -1,0 +1,182 @@
+// The program itself on a desktop with a window manager (a private Xvfb with twm): its windows at
+// start-up, its drop-down lists and menus, and how signals end it. The program runs from a folder
+// of its own (a hard link of the built executable) with its own home and runtime folders.
+#include "platform/display/testing/x_session.h"
+#include "platform/graphics/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using xtest::TXSession;
+using xtest::WaitUntil;
+
+const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
+const char InformationCaption[] = "Quillvane Farrowdex";
+const char TipsCaption[] = "Quick Tips";
+
+class DesktopProgram : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Session = new TXSession;
+        fs::path folder = fs::path(TEST_BINARY_DIR) / "desktop_program";
+        fs::create_directories(folder);
+        ManagerUp = Session->Ok() && Session->StartWindowManager(folder.string());
+    }
+    static void TearDownTestSuite() {
+        delete Session;
+        Session = nullptr;
+    }
+    void SetUp() override {
+        if (!Session->Ok())
+            GTEST_SKIP() << "no X server: " << Session->Why();
+        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Folder = fs::path(TEST_BINARY_DIR) / "desktop_program" / info->name();
+        fs::remove_all(Folder);
+        fs::create_directories(Folder / "home");
+        fs::create_directories(Folder / "run");
+        fs::permissions(Folder / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::path exe = fs::path(TEST_BINARY_DIR) / "farrowdex";
+        ASSERT_TRUE(fs::exists(exe));
+        std::error_code error;
+        fs::create_hard_link(exe, Folder / "farrowdex", error);
+        if (error)
+            fs::copy_file(exe, Folder / "farrowdex");
+        setenv("HOME", (Folder / "home").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (Folder / "run").c_str(), 1);
+        setenv("FARROWDEX_REGISTRY_FILE", (Folder / "home" / "registry").c_str(), 1);
+    }
+    void TearDown() override {
+        if (Program > 0) {
+            kill(Program, SIGKILL);
+            xtest::WaitExit(Program, 5000);
+        }
+    }
+
+    void Start() {
+        Program = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "program.log").string());
+        ASSERT_GT(Program, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Session->Find(MainCaption).Mapped; }, 15000))
+            << "the main window never showed";
+    }
+    // Screen rectangle of the client area of a program window.
+    TRect ClientRect(const char *Caption) { return Session->ScreenRect(Session->Client(Session->Find(Caption).Id)); }
+    TPoint InMain(int X, int Y) {
+        TRect r = ClientRect(MainCaption);
+        return {r.Left + X, r.Top + Y};
+    }
+    // The top of the stack once it is a mapped pop-up (override-redirect) window.
+    bool PopupOnTop(xtest::TXWindow &Popup) {
+        return WaitUntil([&] {
+            for (const xtest::TXWindow &w : Session->Stack())
+                if (w.Mapped) {
+                    Popup = w;
+                    return w.OverrideRedirect;
+                }
+            return false;
+        });
+    }
+    void Snapshot(const char *Name) {
+        TSurface screen = Session->Screenshot();
+        SaveSurfaceToPng((fs::path(TEST_BINARY_DIR) / Name).string(), screen.View());
+    }
+    bool SocketLeft() {
+        for (const auto &entry : fs::directory_iterator(Folder / "run"))
+            if (entry.is_socket())
+                return true;
+        return false;
+    }
+
+    static inline TXSession *Session = nullptr;
+    static inline bool ManagerUp = false;
+    fs::path Folder;
+    pid_t Program = -1;
+};
+
+TEST_F(DesktopProgram, StartUpWindowsComeUpAboveTheMainWindowInOrder) {
+    std::ofstream(Folder / "TIPS.TXT") << "First tip\nSecond tip\n";
+    Start();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Session->Find(TipsCaption).Mapped && Session->Find(InformationCaption).Mapped;
+    })) << "the tips and information windows did not both show";
+    // The tips first, then the information window over them; both over the main window.
+    EXPECT_LT(Session->StackIndex(InformationCaption), Session->StackIndex(TipsCaption));
+    EXPECT_LT(Session->StackIndex(TipsCaption), Session->StackIndex(MainCaption));
+    xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+    EXPECT_EQ(Session->TransientFor(Session->Client(Session->Find(InformationCaption).Id)), main);
+    // The program's icon: width, height and one item per pixel.
+    EXPECT_EQ(Session->PropertyLength(main, "_NET_WM_ICON"), 2u + 32u * 32u);
+}
+
+TEST_F(DesktopProgram, ComboListAndMenuOpenAsPopupsWhereTheyBelong) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
+    // The information window's "Close".
+    TRect info = ClientRect(InformationCaption);
+    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
+    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+
+    // The user moves the main window first: lists must follow it.
+    xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+    ASSERT_TRUE(Session->Xdotool({"windowmove", std::to_string(main), "220", "130"}));
+    ASSERT_TRUE(WaitUntil([&] { return ClientRect(MainCaption).Left == 220; }));
+
+    // The "Style:" combo box of the settings page.
+    ASSERT_TRUE(Session->Click(InMain(697, 201)));
+    xtest::TXWindow list;
+    ASSERT_TRUE(PopupOnTop(list)) << "no pop-up list";
+    TPoint combo = InMain(578, 190);
+    EXPECT_NEAR(list.Rect.Left, combo.x, 4);
+    EXPECT_NEAR(list.Rect.Top, combo.y + 22, 6);
+    Snapshot("desktop_combo_list.png");
+    ASSERT_TRUE(Session->Click(InMain(300, 400)));
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const xtest::TXWindow &w : Session->Stack())
+            if (w.Mapped)
+                return !w.OverrideRedirect;
+        return false;
+    })) << "the list stayed open";
+
+    // The "File" menu opens under the menu bar.
+    ASSERT_TRUE(Session->Click(InMain(15, 9)));
+    xtest::TXWindow menu;
+    ASSERT_TRUE(PopupOnTop(menu)) << "no pop-up menu";
+    EXPECT_NEAR(menu.Rect.Left, InMain(0, 0).x, 12);
+    EXPECT_NEAR(menu.Rect.Top, InMain(0, 19).y, 6);
+    Snapshot("desktop_file_menu.png");
+}
+
+struct SignalCase {
+    int Signal;
+    const char *Name;
+};
+
+class DesktopProgramSignals : public DesktopProgram, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(DesktopProgramSignals, EndTheProgramPromptlyAndCleanly) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return SocketLeft(); })) << "no single-instance socket";
+    auto start = std::chrono::steady_clock::now();
+    kill(Program, GetParam().Signal);
+    int code = xtest::WaitExit(Program, 5000);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    Program = -1;
+    EXPECT_EQ(code, 128 + GetParam().Signal);
+    EXPECT_LT(took.count(), 1000);
+    EXPECT_FALSE(SocketLeft()) << "the single-instance socket stayed";
+    // The lock is free: a new start shows its own main window.
+    Start();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DesktopProgramSignals,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGINT, "INT"},
+                                           SignalCase{SIGHUP, "HUP"}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+} // namespace

@@ -1,0 +1,277 @@
+// The program on a real X server (Xvfb): time from start to the first painted frame of the main
+// window, time from a resize to the repainted frame at several sizes, CPU at idle, threads and
+// memory. Two window surfaces side by side: the plain framebuffer the program asks for, and the
+// software OpenGL that SDL picks on a machine without a GPU (forced through SDL's environment
+// variables, which win over the program's choice). Frames are seen as the X server sees them: the
+// benchmark polls the screen's pixels.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
+
+double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+
+pid_t Spawn(const std::vector<std::string> &Args, const std::vector<std::string> &Env) {
+    std::vector<char *> argv, envp;
+    for (const std::string &a : Args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    for (char **e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (const std::string &e : Env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+template <class F> bool WaitUntil(F Condition, int TimeoutMs) {
+    auto end = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (Clock::now() < end) {
+        if (Condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+Window FindNamed(Display *X, Window Parent, const char *Name) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(X, Parent, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *name = nullptr;
+        if (XFetchName(X, children[i], &name) && name) {
+            if (std::string(name) == Name) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(X, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A pixel of a window as the screen shows it (read from the root: windows of other visuals, as GL
+// may choose, read back the same way).
+unsigned long PixelAt(Display *X, Window W, int Px, int Py) {
+    Window root = DefaultRootWindow(X), child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(X, W, root, Px, Py, &x, &y, &child);
+    XImage *image = XGetImage(X, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+struct TProcessFigures {
+    double IdleCpuPercent = 0;
+    int Threads = 0;
+    long RssKb = 0;
+};
+
+long CpuTicks(pid_t Pid) {
+    std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+TProcessFigures Figures(pid_t Pid, int IdleMs) {
+    TProcessFigures f;
+    long before = CpuTicks(Pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(IdleMs));
+    long after = CpuTicks(Pid);
+    f.IdleCpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / (IdleMs / 1000.0);
+    std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0)
+            f.Threads = std::atoi(line.c_str() + 8);
+        if (line.rfind("VmRSS:", 0) == 0)
+            f.RssKb = std::atol(line.c_str() + 6);
+    }
+    return f;
+}
+
+struct TRun {
+    double FirstFrameMs = -1;
+    std::vector<double> ResizeMs; // one per size
+    TProcessFigures Idle;
+};
+
+const std::vector<std::pair<int, int>> Sizes{{800, 640}, {1000, 740}, {1020, 760}};
+
+TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, const std::vector<std::string> &Env,
+             bool Measure) {
+    TRun run;
+    std::filesystem::remove_all(Home);
+    std::filesystem::create_directories(Home + "/run");
+    std::filesystem::permissions(Home + "/run", std::filesystem::perms::owner_all);
+    std::vector<std::string> env = Env;
+    env.push_back("HOME=" + Home);
+    env.push_back("XDG_RUNTIME_DIR=" + Home + "/run");
+    env.push_back("FARROWDEX_REGISTRY_FILE=" + Home + "/registry");
+    Window root = DefaultRootWindow(X);
+    auto start = Clock::now();
+    pid_t pid = Spawn({Program}, env);
+    if (pid <= 0) {
+        std::fprintf(stderr, "cannot start %s\n", Program.c_str());
+        return run;
+    }
+    Window main = 0;
+    // The first frame: the main window is viewable and its settings page is painted.
+    bool painted = WaitUntil(
+        [&] {
+            if (!main)
+                main = FindNamed(X, root, MainCaption);
+            return main && PixelAt(X, main, 650, 560) != 0;
+        },
+        10000);
+    if (painted)
+        run.FirstFrameMs = Ms(Clock::now() - start);
+    else if (std::getenv("BENCH_DISPLAY_DEBUG"))
+        std::fprintf(stderr, "no frame: window %lx pixel %lx alive %d\n", main, main ? PixelAt(X, main, 650, 560) : 0,
+                     kill(pid, 0) == 0);
+    if (painted && Measure) {
+        WaitUntil([] { return false; }, 500); // the start-up windows settle
+        XWindowAttributes a;
+        XGetWindowAttributes(X, main, &a);
+        unsigned long face = PixelAt(X, main, a.width - 30, a.height - 30);
+        for (auto [w, h] : Sizes) {
+            auto asked = Clock::now();
+            XResizeWindow(X, main, unsigned(w), unsigned(h));
+            XSync(X, False);
+            bool ok = WaitUntil([&] { return PixelAt(X, main, w - 30, h - 30) == face; }, 5000);
+            run.ResizeMs.push_back(ok ? Ms(Clock::now() - asked) : -1);
+            XResizeWindow(X, main, 722, 600);
+            XSync(X, False);
+            WaitUntil([&] { return PixelAt(X, main, 722 - 30, 600 - 30) == face; }, 5000);
+        }
+        WaitUntil([] { return false; }, 500);
+        run.Idle = Figures(pid, 3000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return run;
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int starts = argc > 1 ? std::atoi(argv[1]) : 15;
+    // An X server of our own.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 1;
+    pid_t server =
+        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+    close(fds[1]);
+    char number[32] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    if (server <= 0 || poll(&p, 1, 10000) <= 0 || read(fds[0], number, sizeof number - 1) <= 0) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    std::string display = ":" + std::to_string(std::atoi(number));
+    setenv("DISPLAY", display.c_str(), 1);
+    Display *x = XOpenDisplay(display.c_str());
+    if (!x)
+        return 1;
+    XSetErrorHandler(&IgnoreErrors);
+    std::string home = std::filesystem::temp_directory_path().string() + "/bench_display_" + std::to_string(getpid());
+
+    struct TSurfaceKind {
+        const char *Name;
+        std::vector<std::string> Env;
+    };
+    const TSurfaceKind kinds[] = {
+        {"framebuffer (ours)", {}},
+        {"software OpenGL (SDL's default)", {"SDL_FRAMEBUFFER_ACCELERATION=1", "SDL_RENDER_DRIVER=opengl"}},
+    };
+    std::printf("%d starts each; resize to", starts);
+    for (auto [w, h] : Sizes)
+        std::printf(" %dx%d", w, h);
+    std::printf(" from 722x600\n\n");
+    std::printf("%-34s %10s %10s", "surface", "start med", "start max");
+    for (auto [w, h] : Sizes)
+        std::printf(" %9s", (std::to_string(w) + "x" + std::to_string(h)).c_str());
+    std::printf(" %8s %7s %8s\n", "idle CPU", "threads", "RSS MB");
+    for (const TSurfaceKind &kind : kinds) {
+        std::vector<double> firsts;
+        std::vector<std::vector<double>> resizes(Sizes.size());
+        TProcessFigures idle;
+        for (int i = 0; i < starts; ++i) {
+            TRun run = RunOnce(x, FARROWDEX_PATH, home, kind.Env, i == 0);
+            if (run.FirstFrameMs >= 0)
+                firsts.push_back(run.FirstFrameMs);
+            for (size_t k = 0; k < run.ResizeMs.size(); ++k)
+                resizes[k].push_back(run.ResizeMs[k]);
+            if (i == 0)
+                idle = run.Idle;
+        }
+        std::printf("%-34s %8.1f ms %7.1f ms", kind.Name, Median(firsts),
+                    firsts.empty() ? 0.0 : *std::max_element(firsts.begin(), firsts.end()));
+        for (const auto &r : resizes)
+            std::printf(" %6.1f ms", Median(r));
+        std::printf(" %7.1f%% %7d %8.1f\n", idle.IdleCpuPercent, idle.Threads, idle.RssKb / 1024.0);
+    }
+    std::filesystem::remove_all(home);
+    XCloseDisplay(x);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+}

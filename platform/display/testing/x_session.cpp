@@ -1,0 +1,290 @@
+#include "platform/display/testing/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace xtest {
+
+bool WaitUntil(const std::function<bool()> &Condition, int TimeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    for (;;) {
+        if (Condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+pid_t Spawn(const std::vector<std::string> &Args, const std::string &LogFile) {
+    std::vector<char *> argv;
+    for (const std::string &a : Args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, LogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitExit(pid_t Pid, int TimeoutMs) {
+    int status = 0, result = -1;
+    WaitUntil(
+        [&] {
+            pid_t r = waitpid(Pid, &status, WNOHANG);
+            if (r == Pid)
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return r != 0;
+        },
+        TimeoutMs);
+    return result;
+}
+
+bool OnPath(const char *Program) {
+    std::string command = std::string("command -v ") + Program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+namespace {
+
+// A test looks at windows that may vanish between two calls: such errors are not fatal.
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+} // namespace
+
+TXSession::TXSession() {
+    if (!OnPath("Xvfb")) {
+        FWhy = "Xvfb is not installed";
+        return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    FServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t got = 0;
+    // Xvfb writes its display number once it accepts connections.
+    WaitUntil(
+        [&] {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 0) > 0)
+                got = read(fds[0], buffer, sizeof buffer - 1);
+            return got != 0;
+        },
+        10000);
+    close(fds[0]);
+    if (got <= 0) {
+        FWhy = "Xvfb did not start";
+        return;
+    }
+    FName = ":" + std::to_string(std::atoi(buffer));
+    setenv("DISPLAY", FName.c_str(), 1);
+    FDisplay = XOpenDisplay(FName.c_str());
+    if (!FDisplay) {
+        FWhy = "cannot connect to Xvfb";
+        return;
+    }
+    XSetErrorHandler(&IgnoreErrors);
+    XSynchronize(FDisplay, True);
+    FOk = true;
+}
+
+TXSession::~TXSession() {
+    if (FDisplay)
+        XCloseDisplay(FDisplay);
+    for (pid_t p : {FManager, FServer})
+        if (p > 0) {
+            kill(p, SIGTERM);
+            if (WaitExit(p, 5000) < 0) {
+                kill(p, SIGKILL);
+                WaitExit(p, 5000);
+            }
+        }
+}
+
+bool TXSession::StartWindowManager(const std::string &Folder) {
+    if (!FOk || !OnPath("twm"))
+        return false;
+    std::string rc = Folder + "/twmrc";
+    if (FILE *f = std::fopen(rc.c_str(), "w")) {
+        std::fputs("UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
+                   "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n",
+                   f);
+        std::fclose(f);
+    }
+    FManager = Spawn({"twm", "-display", FName, "-f", rc}, Folder + "/twm.log");
+    // A window manager selects substructure redirection on the root window.
+    return WaitUntil(
+        [&] {
+            XWindowAttributes a;
+            XGetWindowAttributes(FDisplay, DefaultRootWindow(FDisplay), &a);
+            return (a.all_event_masks & SubstructureRedirectMask) != 0;
+        },
+        10000);
+}
+
+std::vector<TXWindow> TXSession::Stack() const {
+    std::vector<TXWindow> out;
+    Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count))
+        return out;
+    // XQueryTree lists the bottom of the stack first.
+    for (unsigned i = count; i-- > 0;) {
+        TXWindow w;
+        w.Id = children[i];
+        XWindowAttributes a;
+        if (XGetWindowAttributes(FDisplay, children[i], &a)) {
+            w.Mapped = a.map_state == IsViewable;
+            w.OverrideRedirect = a.override_redirect;
+            w.Rect = Bounds(a.x, a.y, a.width, a.height);
+        }
+        char *name = nullptr;
+        if (XFetchName(FDisplay, Client(children[i]), &name) && name) {
+            w.Name = name;
+            XFree(name);
+        }
+        out.push_back(w);
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+TXWindow TXSession::Find(const std::string &Name) const {
+    for (const TXWindow &w : Stack())
+        if (w.Mapped && w.Name == Name)
+            return w;
+    return {};
+}
+
+int TXSession::StackIndex(const std::string &Name) const {
+    int i = 0;
+    for (const TXWindow &w : Stack()) {
+        if (!w.Mapped)
+            continue;
+        if (w.Name == Name)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+XWindowId TXSession::Client(XWindowId Frame) const {
+    char *name = nullptr;
+    if (XFetchName(FDisplay, Frame, &name) && name) {
+        XFree(name);
+        return Frame;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XWindowId found = Frame;
+    if (XQueryTree(FDisplay, Frame, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i) {
+            char *n = nullptr;
+            if (XFetchName(FDisplay, children[i], &n) && n) {
+                XFree(n);
+                found = children[i];
+            }
+        }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TRect TXSession::ScreenRect(XWindowId W) const {
+    XWindowAttributes a;
+    if (!W || !XGetWindowAttributes(FDisplay, W, &a))
+        return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(FDisplay, W, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+    return Bounds(x, y, a.width, a.height);
+}
+
+XWindowId TXSession::TransientFor(XWindowId W) const {
+    Window owner = 0;
+    return XGetTransientForHint(FDisplay, W, &owner) ? owner : 0;
+}
+
+XWindowId TXSession::KeyboardFocus() const {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay, &w, &revert);
+    return w;
+}
+
+unsigned long TXSession::PropertyLength(XWindowId W, const char *Property) const {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    Atom atom = XInternAtom(FDisplay, Property, False);
+    if (XGetWindowProperty(FDisplay, W, atom, 0, 1 << 20, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) != Success)
+        return 0;
+    if (data)
+        XFree(data);
+    return items;
+}
+
+TSurface TXSession::Screenshot() const {
+    Window root = DefaultRootWindow(FDisplay);
+    XWindowAttributes a;
+    XGetWindowAttributes(FDisplay, root, &a);
+    TSurface out(a.width, a.height);
+    XImage *image = XGetImage(FDisplay, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            out.Pixels()[size_t(y) * size_t(a.width) + size_t(x)] =
+                0xFF000000u | std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
+XWindowId TXSession::OpenForeignWindow(const std::string &Name, TRect Rect) {
+    Window w = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), Rect.Left, Rect.Top, unsigned(Rect.Width()),
+                                   unsigned(Rect.Height()), 0, 0, 0);
+    XStoreName(FDisplay, w, Name.c_str());
+    XMapWindow(FDisplay, w);
+    return w;
+}
+
+void TXSession::CloseForeignWindow(XWindowId W) { XDestroyWindow(FDisplay, W); }
+
+void TXSession::Focus(XWindowId W) { XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime); }
+
+bool TXSession::Xdotool(const std::vector<std::string> &Args) const {
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), Args.begin(), Args.end());
+    pid_t p = Spawn(all);
+    return p > 0 && WaitExit(p, 10000) == 0;
+}
+
+bool TXSession::Click(TPoint Screen) const {
+    return Xdotool({"mousemove", std::to_string(Screen.x), std::to_string(Screen.y), "click", "1"});
+}
+
+} // namespace xtest

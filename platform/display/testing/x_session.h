@@ -1,0 +1,88 @@
+// A private X server with a window manager, for tests of the desktop display and of the whole
+// program as a desktop user meets it: Xvfb on a free display number, twm on it, Xlib to look at
+// windows as the server sees them, and xdotool to click and type through the server's input path.
+// Waits are on conditions with a bounded time, never fixed sleeps. Xlib stays in x_session.cpp (its
+// names clash with the program's).
+#pragma once
+
+#include "platform/graphics/surface.h"
+#include "platform/graphics/types.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+namespace xtest {
+
+using XWindowId = unsigned long;
+
+// Polls Condition every few milliseconds until it holds or TimeoutMs passes.
+bool WaitUntil(const std::function<bool()> &Condition, int TimeoutMs = 5000);
+// Starts a program with an argument vector (no shell); its output goes to LogFile.
+pid_t Spawn(const std::vector<std::string> &Args, const std::string &LogFile = "/dev/null");
+// Waits for a child to end: its exit code, 128 + the signal that killed it, or -1 when it still
+// runs after TimeoutMs.
+int WaitExit(pid_t Pid, int TimeoutMs);
+bool OnPath(const char *Program);
+
+struct TXWindow {
+    XWindowId Id = 0;
+    std::string Name; // of the window or, for a frame, of the client inside it
+    TRect Rect;       // on the screen
+    bool Mapped = false;
+    bool OverrideRedirect = false;
+};
+
+class TXSession {
+  public:
+    // Starts Xvfb and sets DISPLAY for this process; Ok() tells whether it came up.
+    TXSession();
+    ~TXSession();
+    TXSession(const TXSession &) = delete;
+    TXSession &operator=(const TXSession &) = delete;
+
+    bool Ok() const { return FOk; }
+    const std::string &Why() const { return FWhy; }
+    const std::string &Name() const { return FName; }
+
+    // Starts twm with a plain configuration in Folder and waits until it manages the screen.
+    bool StartWindowManager(const std::string &Folder);
+
+    // The root's children, top of the stack first.
+    std::vector<TXWindow> Stack() const;
+    // The mapped top-level window (frame or override-redirect window) named Name, or whose client is.
+    TXWindow Find(const std::string &Name) const;
+    // Position among the mapped top-level windows (0: top); -1 when absent.
+    int StackIndex(const std::string &Name) const;
+    // The client window inside a frame (the window itself when it is not a frame).
+    XWindowId Client(XWindowId Frame) const;
+    TRect ScreenRect(XWindowId W) const;
+    XWindowId TransientFor(XWindowId W) const;
+    XWindowId KeyboardFocus() const;
+    // Number of items of a window property (0 when absent).
+    unsigned long PropertyLength(XWindowId W, const char *Property) const;
+    // The screen's pixels.
+    TSurface Screenshot() const;
+
+    // A plain window of "another program".
+    XWindowId OpenForeignWindow(const std::string &Name, TRect Rect);
+    void CloseForeignWindow(XWindowId W);
+    void Focus(XWindowId W);
+
+    // Runs xdotool on this display; true when it succeeded.
+    bool Xdotool(const std::vector<std::string> &Args) const;
+    bool Click(TPoint Screen) const;
+
+  private:
+    bool FOk = false;
+    std::string FWhy;
+    std::string FName;
+    pid_t FServer = -1;
+    pid_t FManager = -1;
+    _XDisplay *FDisplay = nullptr;
+};
+
+} // namespace xtest

@@ -1,0 +1,215 @@
+// The desktop display under a window manager, as a user meets it: a private Xvfb with twm, the
+// program's windows opened in this process through the desktop display, input through the X
+// server (xdotool). Skipped only when Xvfb itself cannot start.
+#include "platform/display/sdl_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display/testing/x_session.h"
+
+#include <filesystem>
+
+namespace {
+
+using xtest::TXSession;
+using xtest::WaitUntil;
+
+class DesktopSession : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Session = new TXSession;
+        if (!Session->Ok())
+            return;
+        Folder = std::string(TEST_BINARY_DIR) + "/desktop_session";
+        std::filesystem::create_directories(Folder);
+        ManagerUp = Session->StartWindowManager(Folder);
+        AnsiString why;
+        Display = OpenDesktopDisplay(why).release();
+    }
+    static void TearDownTestSuite() {
+        delete Display;
+        Display = nullptr;
+        delete Session;
+        Session = nullptr;
+    }
+    void SetUp() override {
+        if (!Session->Ok())
+            GTEST_SKIP() << "no X server: " << Session->Why();
+        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        ASSERT_NE(Display, nullptr);
+        Application->Initialize();
+    }
+    void TearDown() override {
+        if (Display)
+            ui::ResetWindowManager();
+    }
+
+    // Runs the program's loop until Condition holds (bounded).
+    static bool Pump(const std::function<bool()> &Condition, int TimeoutMs = 5000) {
+        return WaitUntil(
+            [&] {
+                Application->ProcessMessages();
+                Display->WaitForEvents(5);
+                Application->ProcessMessages();
+                return Condition();
+            },
+            TimeoutMs);
+    }
+    static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
+        auto *form = new TForm(Application);
+        form->SetBorderStyle(Border);
+        form->SetCaption(Caption);
+        form->SetBoundsRect(Bounds);
+        form->Show();
+        EXPECT_TRUE(Pump([&] { return Session->Find(Caption.c_str()).Mapped; })) << Caption << " never showed";
+        return form;
+    }
+    static xtest::XWindowId ClientOf(const AnsiString &Caption) {
+        return Session->Client(Session->Find(Caption.c_str()).Id);
+    }
+    static TRect XRectOf(const AnsiString &Caption) { return Session->ScreenRect(ClientOf(Caption)); }
+    // The centre of a control on the screen, as the program sees it.
+    static TPoint CentreOf(TControl *Control) {
+        return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
+    }
+
+    static inline TXSession *Session = nullptr;
+    static inline TDisplay *Display = nullptr;
+    static inline std::string Folder;
+    static inline bool ManagerUp = false;
+};
+
+TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
+    TForm *form = ShowForm("Follow", Bounds(100, 100, 300, 200));
+    // Placement by the window manager (twm puts its title bar above) is followed from the start.
+    ASSERT_TRUE(Pump([&] {
+        TRect r;
+        GetWindowRect(form->Handle(), r);
+        return r == XRectOf("Follow");
+    })) << "the program's idea of the window and the server's differ";
+
+    // The user moves the window.
+    xtest::XWindowId client = ClientOf("Follow");
+    ASSERT_TRUE(Session->Xdotool({"windowmove", std::to_string(client), "420", "310"}));
+    ASSERT_TRUE(Pump([&] { return XRectOf("Follow").Left != 100 && form->Left() == XRectOf("Follow").Left; }));
+    TRect moved = XRectOf("Follow");
+    EXPECT_EQ(form->Top(), moved.Top);
+
+    // The program's own resize keeps the window where the user put it.
+    form->SetBounds(form->Left(), form->Top(), 340, 220);
+    ASSERT_TRUE(Pump([&] { return XRectOf("Follow").Width() == 340 && XRectOf("Follow").Height() == 220; }));
+    EXPECT_EQ(XRectOf("Follow").TopLeft(), moved.TopLeft());
+
+    // A resize from the desktop gives exactly the size asked for.
+    ASSERT_TRUE(Session->Xdotool({"windowsize", std::to_string(client), "360", "260"}));
+    ASSERT_TRUE(Pump([&] { return form->Width() == 360 && form->Height() == 260; }))
+        << form->Width() << "x" << form->Height();
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(XRectOf("Follow").Width(), 360);
+    EXPECT_EQ(XRectOf("Follow").Height(), 260);
+}
+
+TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
+    TForm *form = ShowForm("Combo", Bounds(150, 120, 320, 240));
+    auto *combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetStyle(csDropDownList);
+    combo->SetBounds(20, 20, 150, 24);
+    for (const char *item : {"Solid", "Gradient", "Image"})
+        combo->Items()->Add(item);
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == form->Handle(); }));
+
+    TPoint arrow = combo->ClientToScreen({combo->Width() - 6, combo->Height() / 2});
+    ASSERT_TRUE(Session->Click(arrow));
+    ASSERT_TRUE(Pump([&] { return combo->DroppedDown(); }));
+    xtest::TXWindow list;
+    ASSERT_TRUE(Pump([&] {
+        list = Session->Stack().front();
+        return list.Mapped && list.OverrideRedirect;
+    })) << "the list is a managed window: "
+        << Session->Stack().front().Name;
+    // Right under the combo box, with no title bar of the window manager.
+    TPoint below = combo->ClientToScreen({0, combo->Height()});
+    EXPECT_EQ(list.Rect.TopLeft(), below);
+    EXPECT_EQ(GetActiveWindow(), form->Handle()) << "the list took the activation";
+
+    // A click elsewhere in the window closes it; the keyboard stays with the window.
+    ASSERT_TRUE(Session->Click(form->ClientToScreen({250, 180})));
+    ASSERT_TRUE(Pump([&] { return !combo->DroppedDown(); }));
+    EXPECT_TRUE(Pump([&] { return Session->Stack().front().Id != list.Id || !Session->Stack().front().Mapped; }));
+    EXPECT_EQ(Session->KeyboardFocus(), ClientOf("Combo"));
+
+    // The window losing the activation to another program closes the list too.
+    combo->SetDroppedDown(true);
+    ASSERT_TRUE(Pump([&] { return Session->Stack().front().OverrideRedirect && Session->Stack().front().Mapped; }));
+    xtest::XWindowId other = Session->OpenForeignWindow("Other program", Bounds(600, 500, 100, 80));
+    ASSERT_TRUE(Pump([&] { return Session->Find("Other program").Mapped; }));
+    Session->Focus(Session->Client(Session->Find("Other program").Id));
+    EXPECT_TRUE(Pump([&] { return !combo->DroppedDown(); })) << "the list stayed open";
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Session->CloseForeignWindow(other);
+}
+
+TEST_F(DesktopSession, FirstClickIntoAnInactiveWindowActivatesAndActs) {
+    TForm *left = ShowForm("Left", Bounds(40, 60, 260, 160));
+    auto *first = new TEdit(left);
+    first->SetParent(left);
+    first->SetBounds(20, 20, 200, 24);
+    auto *target = new TEdit(left);
+    target->SetParent(left);
+    target->SetBounds(20, 80, 200, 24);
+    left->SetActiveControl(first);
+    TForm *right = ShowForm("Right", Bounds(420, 60, 260, 160));
+    auto *other = new TEdit(right);
+    other->SetParent(right);
+    other->SetBounds(20, 40, 200, 24);
+    right->SetActiveControl(other);
+
+    // The pointer rests on the target while the other window has the keyboard; then, as a
+    // click-to-focus window manager does it, the click arrives right behind the focus change.
+    TPoint at = CentreOf(target);
+    ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
+    std::string leftId = std::to_string(ClientOf("Left")), rightId = std::to_string(ClientOf("Right"));
+    ASSERT_TRUE(Session->Xdotool({"windowfocus", "--sync", rightId}));
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == right->Handle() && GetFocus() == other->Handle(); }));
+    ASSERT_TRUE(Session->Xdotool({"windowfocus", leftId, "click", "1", "type", "ab"}));
+
+    // One click: the window activates and the edit under the pointer takes the keyboard.
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == left->Handle(); }));
+    EXPECT_TRUE(Pump([&] { return target->Text() == "ab"; })) << "the click was dropped";
+    EXPECT_EQ(GetFocus(), target->Handle());
+    EXPECT_EQ(first->Text(), "");
+    EXPECT_EQ(other->Text(), "");
+}
+
+TEST_F(DesktopSession, DialogsStayAboveTheirOwner) {
+    TForm *main = nullptr;
+    Application->CreateForm(main);
+    main->SetCaption("Owner");
+    main->SetBounds(60, 60, 500, 380);
+    main->Show();
+    ASSERT_TRUE(Pump([&] { return Session->Find("Owner").Mapped; }));
+    TForm *dialog = ShowForm("Dialog", Bounds(160, 140, 240, 140), bsDialog);
+    ASSERT_EQ(GetParent(dialog->Handle()), main->Handle());
+    EXPECT_EQ(Session->TransientFor(ClientOf("Dialog")), ClientOf("Owner"));
+
+    // Clicking into the owner brings it forward, and the dialog with it.
+    ASSERT_TRUE(Session->Click(main->ClientToScreen({20, 300})));
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == main->Handle(); }));
+    EXPECT_TRUE(Pump([&] { return Session->StackIndex("Dialog") < Session->StackIndex("Owner"); }))
+        << "the dialog went behind its owner";
+}
+
+TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {
+    TSurface icon(16, 16, 0xFF2060C0u);
+    Display->SetApplicationIcon(icon.View());
+    ShowForm("Iconic", Bounds(80, 80, 200, 120));
+    // _NET_WM_ICON: width, height, then one item per pixel.
+    EXPECT_EQ(Session->PropertyLength(ClientOf("Iconic"), "_NET_WM_ICON"), 2u + 16u * 16u);
+}
+
+} // namespace
