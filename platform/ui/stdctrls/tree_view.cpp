@@ -1,6 +1,6 @@
-// The tree keeps no row cache: the rows shown are a walk of the expanded nodes, made when needed.
-// Trees in this program hold a few thousand nodes at most, and the walk keeps expand, collapse,
-// insert and delete free of bookkeeping that could go stale.
+// The tree keeps no row cache: the rows shown are a walk of the expanded nodes, made when painting
+// or when a row is looked for. Only their number is kept, so that adding a node costs the same
+// however large the tree is (a scan adds a node per page of the site).
 #include "platform/ui/stdctrls/tree_view.h"
 
 #include "platform/core/properties.h"
@@ -75,8 +75,19 @@ void TTreeNode::SetText(const AnsiString &Value) {
         return;
     FText = Value;
     TCustomTreeView *tree = TreeView();
-    // A sorted tree keeps the node in its place among its siblings.
-    if (tree->SortType() == stText || tree->SortType() == stBoth) {
+    // A sorted tree keeps the node in its place among its siblings (after an update, for a list
+    // that already waits to be sorted).
+    if (auto pending = FOwner->FUnsorted.find(FParent);
+        (tree->SortType() == stText || tree->SortType() == stBoth) && pending != FOwner->FUnsorted.end()) {
+        // Goes behind the nodes added so far, to be put in place with them.
+        auto &siblings = FOwner->SiblingsOf(FParent);
+        const std::size_t at = std::size_t(Index());
+        siblings.erase(siblings.begin() + std::ptrdiff_t(at));
+        if (at < pending->second)
+            --pending->second;
+        FIndexHint = siblings.size();
+        siblings.push_back(this);
+    } else if (tree->SortType() == stText || tree->SortType() == stBoth) {
         auto &siblings = FOwner->SiblingsOf(FParent);
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
         auto at = std::upper_bound(siblings.begin(), siblings.end(), this,
@@ -131,7 +142,10 @@ bool TTreeNode::Focused() const { return TreeView()->Selected() == this; }
 
 int TTreeNode::Index() const {
     auto &siblings = FOwner->SiblingsOf(FParent);
-    return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    if (FIndexHint < siblings.size() && siblings[FIndexHint] == this)
+        return int(FIndexHint);
+    FIndexHint = std::size_t(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return int(FIndexHint);
 }
 
 int TTreeNode::AbsoluteIndex() const {
@@ -152,7 +166,10 @@ int TTreeNode::Level() const {
 TTreeNode *TTreeNode::GetNextSibling() const {
     auto &siblings = FOwner->SiblingsOf(FParent);
     size_t i = size_t(Index()) + 1;
-    return i < siblings.size() ? siblings[i] : nullptr;
+    if (i >= siblings.size())
+        return nullptr;
+    siblings[i]->FIndexHint = i;
+    return siblings[i];
 }
 
 TTreeNode *TTreeNode::GetPrevSibling() const {
@@ -240,6 +257,7 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 }
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
+    FOwner->FUnsorted.erase(this);
     std::stable_sort(FItems.begin(), FItems.end(), [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; });
     if (Recurse)
         for (TTreeNode *child : FItems)
@@ -263,8 +281,13 @@ bool TTreeNode::CustomSort(TCompareProc Proc, long Data, bool Recurse) {
 void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
     if (Destination == this || (Destination && Destination->HasAsParent(this)))
         throw EInvalidOperation("A node cannot move below itself");
+    TCustomTreeView *tree = TreeView();
+    const int rows = IsVisible() ? 1 + TCustomTreeView::RowsBelow(this) : 0;
+    tree->FRowCount -= rows;
+    if (FOwner->FUnsorted.contains(FParent))
+        FOwner->MarkUnsorted(FParent, 0);
     auto &from = FOwner->SiblingsOf(FParent);
-    from.erase(std::find(from.begin(), from.end(), this));
+    from.erase(from.begin() + Index());
     TTreeNode *parent = nullptr;
     int index = 0;
     switch (Mode) {
@@ -285,7 +308,11 @@ void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
     FParent = parent;
     auto &to = FOwner->SiblingsOf(parent);
     to.insert(to.begin() + index, this);
-    TreeView()->TreeChanged();
+    if (FOwner->FUnsorted.contains(parent))
+        FOwner->MarkUnsorted(parent, 0);
+    if (IsVisible())
+        tree->FRowCount += 1 + TCustomTreeView::RowsBelow(this);
+    tree->TreeChanged();
 }
 
 // --- TTreeNodes -------------------------------------------------------------------------------------
@@ -317,13 +344,21 @@ TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString
     node->FText = S;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);
-    if (FOwner->SortType() != stNone) {
+    if (FOwner->SortType() != stNone && FUpdateCount > 0) {
+        MarkUnsorted(Parent, siblings.size());
+        node->FIndexHint = siblings.size();
+        siblings.push_back(node);
+    } else if (FOwner->SortType() != stNone) {
         auto at = std::upper_bound(siblings.begin(), siblings.end(), node,
                                    [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; });
+        node->FIndexHint = std::size_t(at - siblings.begin());
         siblings.insert(at, node);
     } else {
-        siblings.insert(siblings.begin() + std::clamp(Index, 0, int(siblings.size())), node);
+        node->FIndexHint = std::size_t(std::clamp(Index, 0, int(siblings.size())));
+        siblings.insert(siblings.begin() + std::ptrdiff_t(node->FIndexHint), node);
     }
+    if (node->IsVisible())
+        ++FOwner->FRowCount;
     FOwner->NodeInserted(node);
     return node;
 }
@@ -360,7 +395,13 @@ void TTreeNodes::Delete(TTreeNode *Node) {
         Delete(Node->FItems.back());
     FOwner->NodeDeleting(Node);
     auto &siblings = SiblingsOf(Node->FParent);
-    siblings.erase(std::find(siblings.begin(), siblings.end(), Node));
+    const std::size_t at = std::size_t(Node->Index());
+    if (auto pending = FUnsorted.find(Node->FParent); pending != FUnsorted.end() && at < pending->second)
+        --pending->second;
+    FUnsorted.erase(Node);
+    if (Node->IsVisible())
+        --FOwner->FRowCount;
+    siblings.erase(siblings.begin() + std::ptrdiff_t(at));
     delete Node;
     Changed();
 }
@@ -375,8 +416,29 @@ void TTreeNodes::Clear() {
 void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
 
 void TTreeNodes::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0)
+    if (FUpdateCount > 0 && --FUpdateCount == 0) {
+        SortPending();
         Changed();
+    }
+}
+
+void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
+    auto [it, added] = FUnsorted.try_emplace(Parent, SortedPrefix);
+    if (!added)
+        it->second = std::min(it->second, SortedPrefix);
+}
+
+// The nodes appended to a sorted list are sorted among themselves and merged into it: both steps
+// keep equal nodes in the order they came, as inserting them one by one would.
+void TTreeNodes::SortPending() {
+    auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
+    for (auto &[parent, prefix] : FUnsorted) {
+        auto &siblings = SiblingsOf(parent);
+        const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
+        std::stable_sort(middle, siblings.end(), less);
+        std::inplace_merge(siblings.begin(), middle, siblings.end(), less);
+    }
+    FUnsorted.clear();
 }
 
 void TTreeNodes::Changed() {
@@ -524,6 +586,7 @@ int TCustomTreeView::CompareNodes(TTreeNode *A, TTreeNode *B) {
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
+    FItems->FUnsorted.clear();
     auto compare = [this](TTreeNode *A, TTreeNode *B) { return CompareNodes(A, B); };
     std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
                      [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
@@ -537,6 +600,7 @@ bool TCustomTreeView::AlphaSort(bool Recurse) {
 bool TCustomTreeView::CustomSort(TTreeNode::TCompareProc Proc, long Data, bool Recurse) {
     if (!Proc)
         return AlphaSort(Recurse);
+    FItems->FUnsorted.clear();
     auto compare = [Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); };
     std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
                      [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
@@ -575,7 +639,7 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
 void TCustomTreeView::TreeChanged() {
     if (FItems && FItems->FUpdateCount > 0)
         return;
-    FTopRow = std::clamp(FTopRow, 0, std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, FRowCount - VisibleRows()));
     UpdateScrollBar();
     Invalidate();
 }
@@ -587,6 +651,13 @@ int TCustomTreeView::RowHeight() const {
     if (FImages)
         h = std::max(h, FImages->Height() + 1);
     return h;
+}
+
+int TCustomTreeView::RowsBelow(const TTreeNode *Node) {
+    int rows = 0;
+    for (const TTreeNode *child : Node->FItems)
+        rows += 1 + (child->FExpanded ? RowsBelow(child) : 0);
+    return rows;
 }
 
 std::vector<TTreeNode *> TCustomTreeView::VisibleNodes() const {
@@ -612,7 +683,7 @@ void TCustomTreeView::UpdateScrollBar() {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     si.nMin = 0;
-    si.nMax = std::max(0, int(VisibleNodes().size()) - 1);
+    si.nMax = std::max(0, FRowCount - 1);
     si.nPage = UINT(VisibleRows());
     si.nPos = FTopRow;
     SetScrollInfo(FHandle, SB_VERT, si, true);
@@ -668,6 +739,8 @@ bool TCustomTreeView::CanExpand(TTreeNode *Node) {
 void TCustomTreeView::Expand(TTreeNode *Node) {
     if (!CanExpand(Node))
         return;
+    if (!Node->FExpanded && Node->IsVisible())
+        FRowCount += RowsBelow(Node);
     Node->FExpanded = true;
     // A node whose children come on demand shows no button once it turned out to have none.
     if (Node->FItems.empty())
@@ -687,6 +760,8 @@ bool TCustomTreeView::CanCollapse(TTreeNode *Node) {
 void TCustomTreeView::Collapse(TTreeNode *Node) {
     if (!CanCollapse(Node))
         return;
+    if (Node->FExpanded && Node->IsVisible())
+        FRowCount -= RowsBelow(Node);
     Node->FExpanded = false;
     // A selection inside the closed branch moves up to the node.
     if (FSelected && FSelected->HasAsParent(Node))
@@ -1038,14 +1113,14 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         Invalidate();
         break;
     case WM_VSCROLL:
-        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), int(VisibleNodes().size()));
+        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), FRowCount);
         TreeChanged();
         return;
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result) {
             FTopRow = std::clamp(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA, 0,
-                                 std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+                                 std::max(0, FRowCount - VisibleRows()));
             TreeChanged();
         }
         Message.Result = 1;
