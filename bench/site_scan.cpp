@@ -172,10 +172,11 @@ class TBenchHost : public TSiteScanHost {
     void SetSiteUrl(const AnsiString &Url) override { Site = Url; }
     bool ExtensionListed(const AnsiString &Extension) override { return Extension == ".html"; }
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override {
-        Downloads.Start(Url, OutputFile);
+        Downloads.Start(Url, OutputFile, Scanner.BaseUrl());
     }
     void AbortDownload() override { Downloads.Abort(); }
     void ShowCurrentUrl(const AnsiString &) override {}
+    bool AskDiscardPages(const AnsiString &, const AnsiString &) override { return true; }
     bool AskRemoveUnreachedPage(const AnsiString &) override { return false; }
     void ScanFinished() override { Done = true; }
 };
