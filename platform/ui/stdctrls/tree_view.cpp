@@ -428,15 +428,27 @@ void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
         it->second = std::min(it->second, SortedPrefix);
 }
 
-// The nodes appended to a sorted list are sorted among themselves and merged into it: both steps
-// keep equal nodes in the order they came, as inserting them one by one would.
+// The nodes appended to a sorted list are sorted among themselves, then each goes behind the last
+// node of the sorted part that is not greater, found by a binary search from where the one before
+// went: equal nodes keep the order they came in, as inserting them one by one would, and the cost is
+// one pass over the list plus a few comparisons per new node.
 void TTreeNodes::SortPending() {
     auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);
         const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
         std::stable_sort(middle, siblings.end(), less);
-        std::inplace_merge(siblings.begin(), middle, siblings.end(), less);
+        std::vector<TTreeNode *> merged;
+        merged.reserve(siblings.size());
+        auto from = siblings.begin();
+        for (auto added = middle; added != siblings.end(); ++added) {
+            auto at = std::upper_bound(from, middle, *added, less);
+            merged.insert(merged.end(), from, at);
+            merged.push_back(*added);
+            from = at;
+        }
+        merged.insert(merged.end(), from, middle);
+        siblings.swap(merged);
     }
     FUnsorted.clear();
 }
@@ -658,6 +670,37 @@ int TCustomTreeView::RowsBelow(const TTreeNode *Node) {
     for (const TTreeNode *child : Node->FItems)
         rows += 1 + (child->FExpanded ? RowsBelow(child) : 0);
     return rows;
+}
+
+std::vector<TTreeNode *> TCustomTreeView::RowsFrom(int First, int Count) const {
+    std::vector<TTreeNode *> out;
+    if (!FItems || Count <= 0)
+        return out;
+    int skip = std::max(0, First);
+    // A closed branch above the first row is passed over whole.
+    std::function<bool(const std::vector<TTreeNode *> &)> walk = [&](const std::vector<TTreeNode *> &Nodes) {
+        for (std::size_t i = 0; i < Nodes.size(); ++i) {
+            TTreeNode *n = Nodes[i];
+            if (skip > 0) {
+                const int span = 1 + (n->Expanded() ? RowsBelow(n) : 0);
+                if (skip >= span) {
+                    skip -= span;
+                    continue;
+                }
+                --skip;
+            } else {
+                n->FIndexHint = i; // the painter asks each row for its place among its siblings
+                out.push_back(n);
+                if (int(out.size()) >= Count)
+                    return true;
+            }
+            if (n->Expanded() && walk(n->FItems))
+                return true;
+        }
+        return false;
+    };
+    walk(FItems->FRoots);
+    return out;
 }
 
 std::vector<TTreeNode *> TCustomTreeView::VisibleNodes() const {
@@ -934,16 +977,17 @@ void TCustomTreeView::Paint() {
     TRect client = ClientRect();
     stdctrls::FillBackground(c, client, Color());
     c->SetFont(Font());
-    auto rows = VisibleNodes();
     int h = RowHeight();
+    // Only the rows in view are looked for: a large tree costs no more to paint than a small one.
+    auto rows = RowsFrom(FTopRow, client.Bottom / h + 2);
     int rootShift = FShowRoot ? 1 : 0;
     auto dotted = [&](int X1, int Y1, int X2, int Y2) {
         for (int x = X1; x <= X2; x += 2)
             for (int y = Y1; y <= Y2; y += 2)
                 c->SetPixels(x, y, clGrayText);
     };
-    for (int row = FTopRow; row < int(rows.size()) && (row - FTopRow) * h < client.Bottom; ++row) {
-        TTreeNode *node = rows[size_t(row)];
+    for (int row = FTopRow; row - FTopRow < int(rows.size()) && (row - FTopRow) * h < client.Bottom; ++row) {
+        TTreeNode *node = rows[size_t(row - FTopRow)];
         int y = (row - FTopRow) * h;
         int level = node->Level() + rootShift;
         int mid = y + h / 2;

@@ -258,6 +258,8 @@ class TCustomTreeView : public TCustomControl {
     void UserSelect(TTreeNode *Node, TShiftState Shift);
     int RowHeight() const;
     std::vector<TTreeNode *> VisibleNodes() const;
+    // At most Count rows from row First on.
+    std::vector<TTreeNode *> RowsFrom(int First, int Count) const;
     // The number of rows the expanded tree shows, kept up to date as nodes come, go, open and close.
     int RowCount() const { return FRowCount; }
     int VisibleRows() const;
