@@ -97,14 +97,14 @@ TwinSpider::TwinSpider(TComponent *AOwner) : TForm(AOwner) {
     FBatchTimer = new TTimer(this);
     FBatchTimer->SetEnabled(false);
     FBatchTimer->SetInterval(BatchInterval);
-    FBatchTimer->SetOnTimer([this](TObject *) { CloseBatch(); });
+    FBatchTimer->SetOnTimer([this](TObject *) { FollowScan(); });
 }
 
 TwinSpider::~TwinSpider() {
     // No report of a download may reach a scanner that is gone.
     FDownloads->SetScanner(nullptr);
     FScanner->Stop();
-    CloseBatch();
+    EndFollowing();
     if (FDatabase && FDatabase->View() == this)
         FDatabase->SetView(nullptr);
     if (winSpider == this)
@@ -156,13 +156,13 @@ void TwinSpider::BitBtn1Click(TObject *) {
 
 void TwinSpider::Button1Click(TObject *) {
     FScanner->Stop();
-    CloseBatch();
+    EndFollowing();
     Label3->SetCaption("Canceled");
 }
 
 void TwinSpider::FormCloseQuery(TObject *, bool &CanClose) {
     FScanner->Stop();
-    CloseBatch();
+    EndFollowing();
     CanClose = true;
 }
 
@@ -189,7 +189,15 @@ void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &OutputFi
 
 void TwinSpider::AbortDownload() { FDownloads->Abort(); }
 
-void TwinSpider::ShowCurrentUrl(const AnsiString &Url) { Label3->SetCaption(Url); }
+void TwinSpider::ShowCurrentUrl(const AnsiString &Url) {
+    FFetching = Url;
+    FFetchingShown = false;
+    if (FScanner->State() != TScanState::Scanning || !FBatchTimer->Enabled()) {
+        FollowScan();
+        if (FScanner->State() == TScanState::Scanning)
+            FBatchTimer->SetEnabled(true);
+    }
+}
 
 bool TwinSpider::AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) {
     return Ask("The page list holds the pages of " + OldSite + ". Scanning " + NewSite +
@@ -202,7 +210,7 @@ bool TwinSpider::AskRemoveUnreachedPage(const AnsiString &) {
 }
 
 void TwinSpider::ScanFinished() {
-    CloseBatch();
+    EndFollowing();
     tview->AlphaSort(true); // through tviewCompare
     if (Visible()) {
         if (FScanner->StartReached())
@@ -243,8 +251,20 @@ void TwinSpider::CloseBatch() {
     if (!FBatchOpen)
         return;
     FBatchOpen = false;
-    FBatchTimer->SetEnabled(false);
     tview->Items()->EndUpdate();
+}
+
+void TwinSpider::FollowScan() {
+    CloseBatch();
+    if (!FFetchingShown) {
+        FFetchingShown = true;
+        Label3->SetCaption(FFetching);
+    }
+}
+
+void TwinSpider::EndFollowing() {
+    FBatchTimer->SetEnabled(false);
+    FollowScan();
 }
 
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {

@@ -126,10 +126,14 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     bool Confirm(const AnsiString &Question);
     void RenewFocus();
     void AddLines(TTreeNode *Node, const SpideredPage &Page);
-    // While a scan runs, the pages it adds go into the tree in batches: the tree is redrawn (and
-    // sorted) once per batch, when the batch timer fires or the scan ends, not once per page.
+    // While a scan runs, the window follows it on a timer rather than page by page: the pages it
+    // adds go into the tree in batches (the tree is redrawn and sorted once per batch), and the
+    // address being fetched is shown as it is at each tick. The first address shows at once.
     void OpenBatch();
     void CloseBatch();
+    void FollowScan();
+    // The scan ended or stopped: the tree and the label are brought up to date, the timer stops.
+    void EndFollowing();
 
     FflashMovie *FDocument = nullptr;
     // The document's page database while it lives (told of its end by a free notification).
@@ -138,6 +142,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     std::unique_ptr<TSiteScanner> FScanner;
     TTimer *FBatchTimer = nullptr;
     bool FBatchOpen = false;
+    AnsiString FFetching;
+    bool FFetchingShown = true;
 };
 
 // The scan window of the current document, made when first asked for and made anew for another

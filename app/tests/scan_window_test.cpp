@@ -252,8 +252,14 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     ScanInWindow(Server.Origin() + "/");
     InScanWindow([](TwinSpider *) {});
     // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
-    When([&] { return winSpider->Label3->Caption() == Server.Origin() + "/about/" && Server.Stalling; },
+    When([&] { return winSpider->Scanner().CurrentUrl() == Server.Origin() + "/about/" && Server.Stalling; },
          [&] {
+             // The window follows the scan on its timer: at the next tick it shows the address being
+             // fetched and the page read before it.
+             Display.AdvanceTime(200);
+             EXPECT_EQ(winSpider->Label3->Caption(), Server.Origin() + "/about/");
+             ASSERT_EQ(winSpider->tview->Items()->RootCount(), 1);
+             EXPECT_EQ(winSpider->tview->Items()->Root(0)->Text(), Server.Origin() + "/");
              auto before = std::chrono::steady_clock::now();
              Display.ClickControl(winSpider->Button1);
              stopTook = std::chrono::steady_clock::now() - before;
