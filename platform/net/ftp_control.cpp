@@ -168,6 +168,9 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
                 Running = false;
             }
             Cv.notify_all();
+            // A UI loop that waits for the state to leave "busy" sleeps until a message comes: the
+            // job's own events may have reached it before Running fell.
+            TThreadDispatcher::Post([] {});
         }
         CloseHandle();
     }
