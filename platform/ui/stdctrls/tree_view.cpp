@@ -56,6 +56,14 @@ int CompareText(const AnsiString &A, const AnsiString &B) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// A stable sort of a sibling list; a list in order already (a sorted tree sorted again) costs one
+// comparison per node.
+template <class C> void SortNodes(std::vector<TTreeNode *> &Nodes, C Compare) {
+    auto less = [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; };
+    if (!std::is_sorted(Nodes.begin(), Nodes.end(), less))
+        std::stable_sort(Nodes.begin(), Nodes.end(), less);
+}
+
 } // namespace
 } // namespace stdctrls
 
@@ -258,7 +266,7 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
     FOwner->FUnsorted.erase(this);
-    std::stable_sort(FItems.begin(), FItems.end(), [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; });
+    stdctrls::SortNodes(FItems, Compare);
     if (Recurse)
         for (TTreeNode *child : FItems)
             child->SortChildren(Compare, true);
@@ -600,8 +608,7 @@ int TCustomTreeView::CompareNodes(TTreeNode *A, TTreeNode *B) {
 bool TCustomTreeView::AlphaSort(bool Recurse) {
     FItems->FUnsorted.clear();
     auto compare = [this](TTreeNode *A, TTreeNode *B) { return CompareNodes(A, B); };
-    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
-                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    stdctrls::SortNodes(FItems->FRoots, compare);
     if (Recurse)
         for (TTreeNode *n : FItems->FRoots)
             n->SortChildren(compare, true);
@@ -614,8 +621,7 @@ bool TCustomTreeView::CustomSort(TTreeNode::TCompareProc Proc, long Data, bool R
         return AlphaSort(Recurse);
     FItems->FUnsorted.clear();
     auto compare = [Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); };
-    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
-                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    stdctrls::SortNodes(FItems->FRoots, compare);
     if (Recurse)
         for (TTreeNode *n : FItems->FRoots)
             n->SortChildren(compare, true);
