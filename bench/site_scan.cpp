@@ -238,9 +238,13 @@ class TProgram {
     bool FDesktop = false;
 };
 
+// Made on first use; main removes its folder (the windows themselves are never torn down).
+TProgram *GProgram = nullptr;
+
 TProgram &Program() {
-    static TProgram program;
-    return program;
+    if (!GProgram)
+        GProgram = new TProgram;
+    return *GProgram;
 }
 
 // Plays the owner in the scan window: types the address and presses "Scan", answers the message at
@@ -432,6 +436,10 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete GSite;
+    if (GProgram) {
+        std::error_code ec;
+        fs::remove_all(GProgram->Folder(), ec);
+    }
     std::fflush(nullptr);
     // The program's windows and display stay as they are: the process ends here.
     ::_exit(0);
