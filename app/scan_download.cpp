@@ -10,6 +10,10 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetInternetOptions(TInternetOptions{ioIgnoreRedirectToHTTPS, ioKeepConnection});
     // A typical page then goes to the scratch file in one write rather than in many small ones.
     FHttp.SetTransferBufferSize(64 * 1024);
+    FHttp.AcceptRedirect = [this](const AnsiString &NewUrl) {
+        std::lock_guard lock(FLock);
+        return NewUrl.starts_with(FSite);
+    };
     FHttp.OnRedirected = [this](TObject *, const AnsiString &NewUrl) {
         std::lock_guard lock(FLock);
         FFinalUrl = NewUrl;
@@ -28,15 +32,17 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
 }
 
 TScanDownloads::~TScanDownloads() {
+    FHttp.AcceptRedirect = nullptr;
     FHttp.OnRedirected = nullptr;
     FHttp.OnDone = nullptr;
     FHttp.OnAnyError = nullptr;
 }
 
-void TScanDownloads::Start(const AnsiString &Url, const AnsiString &OutputFile) {
+void TScanDownloads::Start(const AnsiString &Url, const AnsiString &OutputFile, const AnsiString &Site) {
     {
         std::lock_guard lock(FLock);
         FFinalUrl = Url;
+        FSite = Site;
     }
     FHttp.SetURL(Url);
     FHttp.SetOutputFileName(OutputFile);

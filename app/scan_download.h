@@ -21,8 +21,10 @@ class TScanDownloads {
     TScanDownloads &operator=(const TScanDownloads &) = delete;
 
     void SetScanner(TSiteScanner *Scanner) { FScanner = Scanner; }
-    // Starts the download; a refusal of the component is reported as a failed page at once.
-    void Start(const AnsiString &Url, const AnsiString &OutputFile);
+    // Starts the download; a refusal of the component is reported as a failed page at once. A
+    // redirect to an address that does not begin with Site is not followed: the page fails before
+    // any request leaves the site.
+    void Start(const AnsiString &Url, const AnsiString &OutputFile, const AnsiString &Site);
     // Stops the download in progress and deletes its file; it reports nothing more.
     void Abort();
 
@@ -34,4 +36,5 @@ class TScanDownloads {
     // Written by the worker on each redirect, read when the download has ended.
     std::mutex FLock;
     AnsiString FFinalUrl;
+    AnsiString FSite;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tree_view.h"
+#include "platform/ui/timer.h"
 #include "support/form_settings.h"
 #include "webread/http/win_http.h"
 
@@ -30,6 +31,11 @@
 #include <vector>
 
 TwinSpider *winSpider = nullptr;
+
+namespace {
+// How long the pages of a running scan gather before the tree shows them (milliseconds).
+constexpr unsigned BatchInterval = 100;
+} // namespace
 
 const TMetaClass TwinSpider::StaticClass("TwinSpider", &TForm::StaticClass, &TwinSpider::Publish,
                                          &ComponentFactory<TwinSpider>);
@@ -88,12 +94,17 @@ TwinSpider::TwinSpider(TComponent *AOwner) : TForm(AOwner) {
     FDownloads = std::make_unique<TScanDownloads>(*WinHTTP1);
     FScanner = std::make_unique<TSiteScanner>(*this, SpiderFolder + "temp.html");
     FDownloads->SetScanner(FScanner.get());
+    FBatchTimer = new TTimer(this);
+    FBatchTimer->SetEnabled(false);
+    FBatchTimer->SetInterval(BatchInterval);
+    FBatchTimer->SetOnTimer([this](TObject *) { FollowScan(); });
 }
 
 TwinSpider::~TwinSpider() {
     // No report of a download may reach a scanner that is gone.
     FDownloads->SetScanner(nullptr);
     FScanner->Stop();
+    EndFollowing();
     if (FDatabase && FDatabase->View() == this)
         FDatabase->SetView(nullptr);
     if (winSpider == this)
@@ -131,20 +142,27 @@ void TwinSpider::SetDocument(FflashMovie *Document) {
 
 void TwinSpider::BitBtn1Click(TObject *) {
     AnsiString address = SxEdit1->Text();
-    if (FScanner->Start(address) == TScanStart::NoAddress) {
+    switch (FScanner->Start(address)) {
+    case TScanStart::NoAddress:
         ShowMessage("You must enter the URL for your site.");
         return;
+    case TScanStart::Declined:
+        return;
+    case TScanStart::Started:
+        break;
     }
     SxEdit1->SetText(address);
 }
 
 void TwinSpider::Button1Click(TObject *) {
     FScanner->Stop();
+    EndFollowing();
     Label3->SetCaption("Canceled");
 }
 
 void TwinSpider::FormCloseQuery(TObject *, bool &CanClose) {
     FScanner->Stop();
+    EndFollowing();
     CanClose = true;
 }
 
@@ -166,21 +184,40 @@ bool TwinSpider::ExtensionListed(const AnsiString &Extension) {
 }
 
 void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &OutputFile) {
-    FDownloads->Start(Url, OutputFile);
+    FDownloads->Start(Url, OutputFile, FScanner->BaseUrl());
 }
 
 void TwinSpider::AbortDownload() { FDownloads->Abort(); }
 
-void TwinSpider::ShowCurrentUrl(const AnsiString &Url) { Label3->SetCaption(Url); }
+void TwinSpider::ShowCurrentUrl(const AnsiString &Url) {
+    FFetching = Url;
+    FFetchingShown = false;
+    if (FScanner->State() != TScanState::Scanning || !FBatchTimer->Enabled()) {
+        FollowScan();
+        if (FScanner->State() == TScanState::Scanning)
+            FBatchTimer->SetEnabled(true);
+    }
+}
+
+bool TwinSpider::AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) {
+    return Ask("The page list holds the pages of " + OldSite + ". Scanning " + NewSite +
+                   " removes them. Do you want to scan the new address?",
+               "Confirm");
+}
 
 bool TwinSpider::AskRemoveUnreachedPage(const AnsiString &) {
     return Ask("Do you want to remove pages that the search could not find?", "Remove Pages");
 }
 
 void TwinSpider::ScanFinished() {
+    EndFollowing();
     tview->AlphaSort(true); // through tviewCompare
     if (Visible()) {
-        ShowMessage("Finished Scanning.");
+        if (FScanner->StartReached())
+            ShowMessage("Finished Scanning.");
+        else
+            ShowMessage("The site could not be reached at " + FScanner->BaseUrl() +
+                        ". Check the address and the connection.");
         RenewFocus();
     }
     Label3->SetCaption("");
@@ -202,7 +239,36 @@ void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
         tview->Items()->AddChild(Node, line);
 }
 
+void TwinSpider::OpenBatch() {
+    if (FBatchOpen || FScanner->State() != TScanState::Scanning)
+        return;
+    FBatchOpen = true;
+    tview->Items()->BeginUpdate();
+    FBatchTimer->SetEnabled(true);
+}
+
+void TwinSpider::CloseBatch() {
+    if (!FBatchOpen)
+        return;
+    FBatchOpen = false;
+    tview->Items()->EndUpdate();
+}
+
+void TwinSpider::FollowScan() {
+    CloseBatch();
+    if (!FFetchingShown) {
+        FFetchingShown = true;
+        Label3->SetCaption(FFetching);
+    }
+}
+
+void TwinSpider::EndFollowing() {
+    FBatchTimer->SetEnabled(false);
+    FollowScan();
+}
+
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
+    OpenBatch();
     TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
     AddLines(node, Page);
     return node;

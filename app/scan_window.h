@@ -24,6 +24,7 @@ class TSxButton;
 class TSxEdit;
 class TSxPageControl;
 class TSxTabSheet;
+class TTimer;
 class TTrackBar;
 class TTreeView;
 class TWinHTTP;
@@ -102,6 +103,7 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override;
     void AbortDownload() override;
     void ShowCurrentUrl(const AnsiString &Url) override;
+    bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) override;
     bool AskRemoveUnreachedPage(const AnsiString &Url) override;
     void ScanFinished() override;
 
@@ -124,12 +126,24 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     bool Confirm(const AnsiString &Question);
     void RenewFocus();
     void AddLines(TTreeNode *Node, const SpideredPage &Page);
+    // While a scan runs, the window follows it on a timer rather than page by page: the pages it
+    // adds go into the tree in batches (the tree is redrawn and sorted once per batch), and the
+    // address being fetched is shown as it is at each tick. The first address shows at once.
+    void OpenBatch();
+    void CloseBatch();
+    void FollowScan();
+    // The scan ended or stopped: the tree and the label are brought up to date, the timer stops.
+    void EndFollowing();
 
     FflashMovie *FDocument = nullptr;
     // The document's page database while it lives (told of its end by a free notification).
     SpiderDocument *FDatabase = nullptr;
     std::unique_ptr<TScanDownloads> FDownloads;
     std::unique_ptr<TSiteScanner> FScanner;
+    TTimer *FBatchTimer = nullptr;
+    bool FBatchOpen = false;
+    AnsiString FFetching;
+    bool FFetchingShown = true;
 };
 
 // The scan window of the current document, made when first asked for and made anew for another

@@ -233,6 +233,9 @@ AnsiString LookupKey(const AnsiString &Url) { return LowerCase(Url); }
 
 // The largest text buffer kept for the next page: far above a usual page's text.
 constexpr std::size_t KeptPageTextUnits = 1 << 20;
+// After a page larger than this, the parser goes with the room it decoded the page into, so that
+// memory follows what the database keeps rather than the largest page ever read.
+constexpr std::size_t KeptParserBytes = 1 << 20;
 
 // Why ReadScratchFile gave no bytes.
 enum class TScratchRead { Read, Missing, Unusable };
@@ -304,6 +307,13 @@ void TSiteScanner::SetUpParser() {
     FTitle->SetHtmlParser(FParser.get());
 }
 
+void TSiteScanner::DropParser() {
+    FLinks->SetHtmlParser(nullptr);
+    FTitle->SetHtmlParser(nullptr);
+    FTagFilters.reset();
+    FParser.reset();
+}
+
 TScanStart TSiteScanner::Start(AnsiString &Address) {
     if (Address.empty() || Address == "http://")
         return TScanStart::NoAddress;
@@ -319,9 +329,12 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
 
     SpiderDocument *database = FHost.Database();
     AnsiString siteUrl = FHost.SiteUrl();
-    if (database && !siteUrl.empty() && siteUrl != Address)
+    if (database && !siteUrl.empty() && siteUrl != Address && database->PageCount() > 0) {
+        if (!FHost.AskDiscardPages(siteUrl, Address))
+            return TScanStart::Declined;
         for (int i = database->PageCount() - 1; i >= 0; --i)
             database->DeletePage(i);
+    }
 
     if (FDownloading) {
         FDownloading = false;
@@ -335,6 +348,7 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FDone.clear();
     FDoneKeys.clear();
     FCurrentUrl.clear();
+    FStartReached = true;
     FState = TScanState::Scanning;
 
     FHost.SetSiteUrl(Address);
@@ -454,6 +468,8 @@ void TSiteScanner::FetchFailed() {
     if (!FDownloading)
         return;
     FDownloading = false;
+    if (FCurrentUrl == FBaseUrl)
+        FStartReached = false;
     if (FStartingAhead) {
         FHeldReport = true;
         FHeldPage.reset();
@@ -539,9 +555,13 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     } catch (const Exception &) {
         // A page that cannot be read is skipped like one that could not be fetched.
         FParser->AttachSourceBuffer(nullptr, nullptr);
+        if (bytes.size() > KeptParserBytes)
+            DropParser();
         return;
     }
     FParser->AttachSourceBuffer(nullptr, nullptr);
+    if (bytes.size() > KeptParserBytes)
+        DropParser();
 
     if (SpiderDocument *database = FHost.Database())
         database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(Page.Url), text, metaKeywords, metaDescription,

@@ -44,6 +44,8 @@ class TSiteScanHost {
     virtual void AbortDownload() = 0;
     // The address being fetched ("" when the scan has finished).
     virtual void ShowCurrentUrl(const AnsiString &Url) = 0;
+    // Scanning NewSite would remove the pages of OldSite from the database: may it? No starts nothing.
+    virtual bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) = 0;
     // "Do you want to remove pages that the search could not find?" for one unreached page.
     virtual bool AskRemoveUnreachedPage(const AnsiString &Url) = 0;
     // The queue ran dry (or the scan was stopped between two pages): sort the tree, tell the owner.
@@ -58,7 +60,7 @@ struct TFetchedPage {
     AnsiString ContentType;
 };
 
-enum class TScanStart { Started, NoAddress };
+enum class TScanStart { Started, NoAddress, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
 // What a page's bytes are decoded with: the decoder and how many leading bytes (a byte-order mark)
@@ -103,7 +105,8 @@ class TSiteScanner {
     TSiteScanner &operator=(const TSiteScanner &) = delete;
 
     // "Scan": Address is trimmed and given a final "/" (written back for the address box); an
-    // empty, "http://" or non-web address starts nothing. A running download is stopped first.
+    // empty, "http://" or non-web address starts nothing, nor does a No to discarding the pages of
+    // another site. A running download is stopped first.
     TScanStart Start(AnsiString &Address);
     // "Stop" and closing the window: ends the scan at once; the queue stays until the next Start.
     void Stop();
@@ -114,6 +117,8 @@ class TSiteScanner {
 
     TScanState State() const { return FState; }
     bool StopRequested() const { return FStopRequested; }
+    // False when the scan's start address could not be fetched (the scan then found nothing there).
+    bool StartReached() const { return FStartReached; }
     const AnsiString &CurrentUrl() const { return FCurrentUrl; }
     const AnsiString &BaseUrl() const { return FBaseUrl; }
     const AnsiString &PageTitle() const { return FPageTitle; }
@@ -153,6 +158,8 @@ class TSiteScanner {
     void Finish();
     void ReadPage(const TTakenPage &Page);
     void SetUpParser();
+    // Lets the parser go with the room it kept for the page's decoded text.
+    void DropParser();
     void Enqueue(const AnsiString &Url);
     void Enqueue(const AnsiString &Url, AnsiString Key);
     bool Queued(const AnsiString &Url) const;
@@ -163,6 +170,7 @@ class TSiteScanner {
     TScanState FState = TScanState::Idle;
     bool FStopRequested = false;
     bool FDownloading = false;
+    bool FStartReached = true;
     AnsiString FCurrentUrl;
     AnsiString FBaseUrl;
     AnsiString FPageTitle;

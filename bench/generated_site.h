@@ -1,4 +1,4 @@
-// The generated site the scan benchmarks read: 2,000 linked pages of about 10 KB each. Page i links
+// The generated site the scan benchmarks read: by default 2,000 linked pages of about 10 KB each. Page i links
 // to the next page (so every page is reached) and to a few others, spread over the site.
 #pragma once
 
@@ -17,21 +17,22 @@ constexpr std::size_t PageBytes = 10 * 1024;
 
 inline std::string PageName(int I) { return I == 0 ? "index.html" : "page" + std::to_string(I) + ".html"; }
 
-// The pages in order of PageName; the same bytes on every call.
-inline std::vector<std::string> Pages() {
+// Hands each of Count pages to Take in order of PageName, one at a time (a large site is never held
+// whole); the same bytes on every call.
+template <class F> void ForEachPage(int Count, F Take) {
     static const char *const Words[] = {"harbour",  "lantern", "granite", "meadow", "copper", "willow",
                                         "northern", "ferry",   "atlas",   "quiet",  "market", "sailor",
                                         "bright",   "timber",  "garden",  "river"};
-    std::vector<std::string> pages;
-    pages.reserve(PageCount);
     std::mt19937 random(12345);
-    for (int i = 0; i < PageCount; ++i) {
-        std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(i) +
-                           "</title>\n<meta name=\"keywords\" content=\"site, page " + std::to_string(i) +
-                           "\">\n<meta name=\"description\" content=\"Generated page\"></head><body>\n";
-        page += "<a href=\"" + PageName((i + 1) % PageCount) + "\">next</a>\n";
+    std::string page;
+    for (int i = 0; i < Count; ++i) {
+        page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page " + std::to_string(i) +
+               "</title>\n<meta name=\"keywords\" content=\"site, page " + std::to_string(i) +
+               "\">\n<meta name=\"description\" content=\"Generated page\"></head><body>\n";
+        page += "<a href=\"" + PageName((i + 1) % Count) + "\">next</a>\n";
         for (int l = 1; l < LinksPerPage; ++l)
-            page += "<a href=\"" + PageName(static_cast<int>(random() % PageCount)) + "\">more</a>\n";
+            page +=
+                "<a href=\"" + PageName(static_cast<int>(random() % static_cast<unsigned>(Count))) + "\">more</a>\n";
         while (page.size() < PageBytes) {
             page += "<p>";
             for (int w = 0; w < 12; ++w) {
@@ -41,8 +42,15 @@ inline std::vector<std::string> Pages() {
             page += "</p>\n";
         }
         page += "</body></html>\n";
-        pages.push_back(std::move(page));
+        Take(i, page);
     }
+}
+
+// The pages of the usual site in order of PageName.
+inline std::vector<std::string> Pages() {
+    std::vector<std::string> pages;
+    pages.reserve(PageCount);
+    ForEachPage(PageCount, [&](int, const std::string &Page) { pages.push_back(Page); });
     return pages;
 }
 

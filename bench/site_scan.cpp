@@ -1,30 +1,45 @@
-// Scanning a generated site of 2,000 linked pages of about 10 KB each, served by nginx on loopback:
-// our scan (HTTP client component, tokenizer, page database written at the end) against
-// `wget --recursive --level=inf` and `httrack` fetching the same site in the same run. Each reports
-// pages per second. Every process this starts listens or connects on 127.0.0.1 only and is stopped
-// by its process id; every wait is bounded.
+// Scanning a generated site of linked pages of about 10 KB each (2,000, 20,000 and 100,000 pages),
+// served by nginx on loopback: the program's own scan window (a new document, the address typed,
+// "Scan", until "Finished Scanning.", then the page database saved) against `wget --recursive
+// --level=inf`, `httrack`, and a plain libcurl client fetching the same pages over one kept-alive
+// connection (the limit to aim at). Each reports pages per second, CPU time and context switches
+// per page; ours also its peak memory, the page database file's size and the longest time the
+// window did not take its messages. With DISPLAY set the window is on the desktop display (run
+// under Xvfb), else on the headless one. Every process this starts listens or connects on
+// 127.0.0.1 only and is stopped by its process id; every wait is bounded.
+#include "app/flash_movie.h"
+#include "app/main_window.h"
 #include "app/page_database.h"
-#include "app/scan_download.h"
-#include "app/site_scanner.h"
+#include "app/program_folders.h"
+#include "app/scan_window.h"
+#include "app/startup.h"
 #include "bench/generated_site.h"
+#include "controls/sx_edits.h"
 #include "platform/display/headless_display.h"
-#include "platform/ui/window_manager.h"
-#include "webread/http/win_http.h"
+#include "platform/display/sdl_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/timer.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,16 +51,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using generated_site::PageCount;
-
 // Longest any one scan or peer may take before it is stopped.
-constexpr auto RunLimit = std::chrono::seconds(120);
+constexpr auto RunLimit = std::chrono::seconds(600);
 
-void WriteSite(const fs::path &Root) {
+void WriteSite(const fs::path &Root, int Pages) {
     fs::create_directories(Root);
-    std::vector<std::string> pages = generated_site::Pages();
-    for (int i = 0; i < PageCount; ++i)
-        std::ofstream(Root / generated_site::PageName(i), std::ios::binary) << pages[i];
+    generated_site::ForEachPage(Pages, [&](int I, const std::string &Page) {
+        std::ofstream(Root / generated_site::PageName(I), std::ios::binary) << Page;
+    });
+}
+
+struct TUsage {
+    double CpuSeconds = 0;
+    long ContextSwitches = 0;
+    long VoluntarySwitches = 0;
+};
+
+TUsage UsageOf(const rusage &R) {
+    auto seconds = [](const timeval &T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
+    return {seconds(R.ru_utime) + seconds(R.ru_stime), R.ru_nvcsw + R.ru_nivcsw, R.ru_nvcsw};
+}
+
+TUsage SelfUsage() {
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return UsageOf(r);
 }
 
 int FreeLoopbackPort() {
@@ -76,13 +106,17 @@ pid_t Spawn(const std::vector<std::string> &Args) {
 }
 
 // Waits for Pid at most Limit; a child still running then is stopped. True when it exited with 0.
-bool WaitFor(pid_t Pid, std::chrono::steady_clock::duration Limit) {
+bool WaitFor(pid_t Pid, std::chrono::steady_clock::duration Limit, TUsage *Usage = nullptr) {
     auto deadline = std::chrono::steady_clock::now() + Limit;
     int status = 0;
     for (;;) {
-        pid_t done = ::waitpid(Pid, &status, WNOHANG);
-        if (done == Pid)
+        rusage r{};
+        pid_t done = ::wait4(Pid, &status, WNOHANG, &r);
+        if (done == Pid) {
+            if (Usage)
+                *Usage = UsageOf(r);
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             // A polite stop first; a child that ignores it for five seconds is ended.
             ::kill(Pid, SIGTERM);
@@ -109,11 +143,12 @@ bool PortAnswers(int Port) {
     return ok;
 }
 
-// The generated site and nginx serving it, for the whole run.
+// The generated sites (one folder per size, written when first asked for) and nginx serving them,
+// for the whole run.
 class TServedSite {
   public:
     TServedSite() {
-        WriteSite(FDir / "site");
+        fs::create_directories(FDir / "site");
         FPort = FreeLoopbackPort();
         std::ofstream(FDir / "nginx.conf")
             << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << (FDir / "nginx.pid").string()
@@ -134,7 +169,14 @@ class TServedSite {
         ::kill(FNginx, SIGTERM);
         WaitFor(FNginx, std::chrono::seconds(10));
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/"; }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    // The site of Pages pages, written on first use.
+    std::string Url(int Pages) {
+        const std::string folder = "s" + std::to_string(Pages);
+        if (!fs::exists(FDir / "site" / folder))
+            WriteSite(FDir / "site" / folder, Pages);
+        return Origin() + "/" + folder + "/";
+    }
     fs::path Scratch(const std::string &Name) const {
         fs::path p = FDir / Name;
         std::error_code ec;
@@ -151,70 +193,141 @@ class TServedSite {
     pid_t FNginx = 0;
 };
 
+// Made on first use and stopped by main (the program's windows are never torn down: the process
+// ends right after).
+TServedSite *GSite = nullptr;
+
 TServedSite &Site() {
-    static TServedSite site;
-    return site;
+    if (!GSite)
+        GSite = new TServedSite;
+    return *GSite;
 }
 
-// Our scan, driven as the scan window drives it: UI thread pumping, downloads on the component.
-class TBenchHost : public TSiteScanHost {
+// The program as the owner runs it, once per process: the display, the folders and settings in a
+// scratch folder, the main window.
+class TProgram {
   public:
-    SpiderDocument Db{nullptr};
-    AnsiString Site;
-    bool Done = false;
-    TWinHTTP Http{nullptr};
-    TScanDownloads Downloads{Http};
-    TSiteScanner Scanner;
-
-    explicit TBenchHost(const AnsiString &Scratch) : Scanner(*this, Scratch) { Downloads.SetScanner(&Scanner); }
-    SpiderDocument *Database() override { return &Db; }
-    AnsiString SiteUrl() override { return Site; }
-    void SetSiteUrl(const AnsiString &Url) override { Site = Url; }
-    bool ExtensionListed(const AnsiString &Extension) override { return Extension == ".html"; }
-    void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override {
-        Downloads.Start(Url, OutputFile);
+    TProgram() {
+        AnsiString why;
+        if (std::getenv("DISPLAY"))
+            FDisplay = OpenDesktopDisplay(why);
+        if (!FDisplay)
+            FDisplay = std::make_unique<THeadlessDisplay>();
+        FDesktop = why.empty() && std::getenv("DISPLAY");
+        ::setenv("FARROWDEX_REGISTRY_FILE", (FFolder.Path() / "registry.reg").c_str(), 1);
+        fs::create_directories(FFolder.Path() / "program");
+        RegisterProgramClasses();
+        Application->Initialize();
+        Application->SetTitle("scan-bench-" + std::to_string(::getpid()));
+        PrepareProgramFolders((FFolder.Path() / "program").string() + "/");
+        Application->CreateForm(wMain);
+        wMain->Show();
+        Application->ProcessMessages();
+        // The information window of a first start.
+        for (int i = Screen->FormCount() - 1; i >= 0; --i)
+            if (Screen->Forms(i) != wMain)
+                Screen->Forms(i)->Close();
+        Application->ProcessMessages();
     }
-    void AbortDownload() override { Downloads.Abort(); }
-    void ShowCurrentUrl(const AnsiString &) override {}
-    bool AskRemoveUnreachedPage(const AnsiString &) override { return false; }
-    void ScanFinished() override { Done = true; }
+    bool Desktop() const { return FDesktop; }
+    fs::path Folder() const { return FFolder.Path(); }
+
+  private:
+    generated_site::TScratchFolder FFolder{"/tmp/site_scan_program_XXXXXX"};
+    std::unique_ptr<TDisplay> FDisplay;
+    bool FDesktop = false;
 };
 
-void Report(benchmark::State &State, int Pages, double Seconds) {
-    State.counters["pages"] = Pages;
-    State.counters["pages_per_second"] = Seconds > 0 ? Pages / Seconds : 0;
+// Made on first use; main removes its folder (the windows themselves are never torn down).
+TProgram *GProgram = nullptr;
+
+TProgram &Program() {
+    if (!GProgram)
+        GProgram = new TProgram;
+    return *GProgram;
 }
 
-void BM_OurScan(benchmark::State &State) {
-    TServedSite &site = Site();
-    for (auto _ : State) {
-        fs::path work = site.Scratch("ours");
-        THeadlessDisplay display;
-        auto start = std::chrono::steady_clock::now();
-        int pages = 0;
-        {
-            TBenchHost host((work / "temp.html").string());
-            AnsiString address = site.Url();
-            host.Scanner.Start(address);
-            while (!host.Done) {
-                if (std::chrono::steady_clock::now() - start > RunLimit) {
-                    State.SkipWithError("our scan did not finish in time");
-                    host.Scanner.Stop();
-                    return;
-                }
-                // The program's own message loop: handle what came, then sleep until more comes.
-                display.ProcessMessages();
-                if (!host.Done)
-                    WaitMessage();
-            }
-            host.Db.SaveToFile((work / "site.txt").string(), host.Site);
-            pages = host.Db.PageCount();
+// Plays the owner in the scan window: types the address and presses "Scan", answers the message at
+// the end and closes the window. Its timer also measures how late the window takes its messages.
+class TOwner {
+  public:
+    explicit TOwner(AnsiString Address) : FAddress(std::move(Address)) {
+        FTimer = new TTimer(nullptr);
+        FTimer->SetInterval(Tick);
+        FTimer->SetOnTimer([this](TObject *) { Step(); });
+        FLast = std::chrono::steady_clock::now();
+    }
+    ~TOwner() { delete FTimer; }
+    AnsiString Message;
+    double LongestStallMs = 0;
+
+  private:
+    static constexpr unsigned Tick = 20;
+    void Step() {
+        auto now = std::chrono::steady_clock::now();
+        LongestStallMs =
+            std::max(LongestStallMs, std::chrono::duration<double, std::milli>(now - FLast).count() - Tick);
+        FLast = now;
+        TCustomForm *active = Screen->ActiveForm();
+        if (!FStarted && active == winSpider) {
+            FStarted = true;
+            winSpider->SxEdit1->SetText(FAddress);
+            winSpider->BitBtn1->Click();
+        } else if (FStarted && active && active != winSpider && active->FindComponent("Message")) {
+            Message = static_cast<TControl *>(active->FindComponent("Message"))->Caption();
+            active->SetModalResult(mrOk);
+        } else if (FStarted && !Message.empty() && active == winSpider) {
+            winSpider->Close();
         }
+    }
+    AnsiString FAddress;
+    TTimer *FTimer;
+    bool FStarted = false;
+    std::chrono::steady_clock::time_point FLast;
+};
+
+void Report(benchmark::State &State, int Pages, double Seconds, const TUsage &Usage) {
+    State.counters["pages"] = Pages;
+    State.counters["pages_per_second"] = Seconds > 0 ? Pages / Seconds : 0;
+    State.counters["cpu_us_per_page"] = Pages ? Usage.CpuSeconds * 1e6 / Pages : 0;
+    State.counters["switches_per_page"] = Pages ? double(Usage.ContextSwitches) / Pages : 0;
+    State.counters["sleeps_per_page"] = Pages ? double(Usage.VoluntarySwitches) / Pages : 0;
+}
+
+TUsage Since(const TUsage &Before) {
+    TUsage now = SelfUsage();
+    return {now.CpuSeconds - Before.CpuSeconds, now.ContextSwitches - Before.ContextSwitches,
+            now.VoluntarySwitches - Before.VoluntarySwitches};
+}
+
+void BM_ScanWindow(benchmark::State &State) {
+    const int size = static_cast<int>(State.range(0));
+    TServedSite &site = Site();
+    const std::string url = site.Url(size);
+    TProgram &program = Program();
+    for (auto _ : State) {
+        const fs::path saved = program.Folder() / "site.txt";
+        wMain->NewDocument(nullptr);
+        const TUsage before = SelfUsage();
+        auto start = std::chrono::steady_clock::now();
+        TOwner owner(url);
+        ShowSiteScan();
+        SpiderDocument &db = *CurrentDocument->PageDatabase();
+        db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int pages = db.PageCount();
         State.SetIterationTime(seconds);
-        Report(State, pages, seconds);
-        State.counters["finished"] = 1;
-        if (pages != PageCount + 1) // every page, and the site's address itself
+        Report(State, pages, seconds, Since(before));
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        State.counters["peak_rss_mb"] = double(r.ru_maxrss) / 1024;
+        State.counters["db_file_mb"] = double(fs::file_size(saved)) / (1024 * 1024);
+        State.counters["longest_stall_ms"] = owner.LongestStallMs;
+        State.counters["desktop"] = program.Desktop() ? 1 : 0;
+        CurrentDocument->ClearModified();
+        if (owner.Message != "Finished Scanning.")
+            State.SkipWithError(("the scan ended with: " + owner.Message).c_str());
+        else if (pages != size + 1) // every page, and the site's address itself
             State.SkipWithError("our scan missed pages");
     }
 }
@@ -229,12 +342,16 @@ int CountHtmlFiles(const fs::path &Root) {
 
 void RunPeer(benchmark::State &State, const char *Name, const std::vector<std::string> &Args, const fs::path &Out) {
     for (auto _ : State) {
+        std::error_code ec;
+        fs::remove_all(Out, ec);
+        fs::create_directories(Out);
         auto start = std::chrono::steady_clock::now();
-        bool finished = WaitFor(Spawn(Args), RunLimit);
+        TUsage usage;
+        bool finished = WaitFor(Spawn(Args), RunLimit, &usage);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         int pages = CountHtmlFiles(Out);
-        Report(State, pages, seconds);
+        Report(State, pages, seconds, usage);
         // A peer cut off at the time limit still reports what it fetched until then.
         State.counters["finished"] = finished ? 1 : 0;
         if (!finished)
@@ -244,28 +361,86 @@ void RunPeer(benchmark::State &State, const char *Name, const std::vector<std::s
 
 void BM_Wget(benchmark::State &State) {
     TServedSite &site = Site();
+    const std::string url = site.Url(static_cast<int>(State.range(0)));
     fs::path out = site.Scratch("wget");
     RunPeer(State, "wget",
             {"wget", "--recursive", "--level=inf", "--no-verbose", "--quiet", "--no-parent", "--no-host-directories",
-             "--directory-prefix", out.string(), site.Url()},
+             "--directory-prefix", out.string(), url},
             out);
 }
 
 void BM_Httrack(benchmark::State &State) {
     TServedSite &site = Site();
+    const std::string url = site.Url(static_cast<int>(State.range(0)));
     fs::path out = site.Scratch("httrack");
     RunPeer(State, "httrack",
-            {"httrack", site.Url(), "-O", out.string(), "-q", "-Q", "-s0", "-I0", "--disable-security-limits",
-             "-A100000000", "-%c1000"},
+            {"httrack", url, "-O", out.string(), "-q", "-Q", "-s0", "-I0", "--disable-security-limits", "-A100000000",
+             "-%c0"},
             out);
+}
+
+std::size_t DropBody(char *, std::size_t Size, std::size_t Count, void *User) {
+    *static_cast<std::size_t *>(User) += Size * Count;
+    return Size * Count;
+}
+
+// Every page of the site by its known name, one after another on one kept-alive connection, into
+// memory: no parsing, no links, nothing kept.
+void BM_PlainCurl(benchmark::State &State) {
+    const int size = static_cast<int>(State.range(0));
+    const std::string url = Site().Url(size);
+    for (auto _ : State) {
+        const TUsage before = SelfUsage();
+        auto start = std::chrono::steady_clock::now();
+        CURL *easy = curl_easy_init();
+        std::size_t bytes = 0;
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DropBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+        int pages = 0;
+        for (int i = 0; i < size; ++i) {
+            const std::string page = url + generated_site::PageName(i);
+            curl_easy_setopt(easy, CURLOPT_URL, page.c_str());
+            long status = 0;
+            if (curl_easy_perform(easy) == CURLE_OK &&
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200)
+                ++pages;
+        }
+        curl_easy_cleanup(easy);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        State.SetIterationTime(seconds);
+        Report(State, pages, seconds, Since(before));
+    }
 }
 
 } // namespace
 
-// The machine's load changes from second to second: our scan and wget run several times each, in
-// random order when the script asks for it, and the medians are compared.
-BENCHMARK(BM_OurScan)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+// The machine's load changes from second to second: each contender runs several times at each
+// size, in random order when the script asks for it, and the medians are compared. The largest site
+// runs once per contender (minutes each); its peak memory is only meaningful in a process of its own
+// (--benchmark_filter=/100000).
+BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
+BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
+BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
+BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
+BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
+BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
+BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete GSite;
+    if (GProgram) {
+        std::error_code ec;
+        fs::remove_all(GProgram->Folder(), ec);
+    }
+    std::fflush(nullptr);
+    // The program's windows and display stay as they are: the process ends here.
+    ::_exit(0);
+}

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Builds and runs the site-scan benchmark: our scan, wget and httrack on the same nginx-served site.
+# Builds and runs the site-scan benchmark: the scan window, wget, httrack and plain libcurl on the same
+# nginx-served sites.
 # Needs the benchmark peers: scripts/install-deps --bench (nginx-light, wget, httrack).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench-scan}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_site_scan -j "${JOBS:-4}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+cmake --build "$build" --target bench_site_scan -j "${JOBS:-3}"
 exec "$build/bench/bench_site_scan" --benchmark_counters_tabular=true --benchmark_enable_random_interleaving=true "$@"

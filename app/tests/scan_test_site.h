@@ -98,6 +98,12 @@ class TMemorySite : public TSiteScanHost {
         Pending = false;
     }
     void ShowCurrentUrl(const AnsiString &Url) override { Label = Url; }
+    std::vector<AnsiString> DiscardAsked;
+    bool DiscardAnswer = true;
+    bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) override {
+        DiscardAsked.push_back(OldSite + " -> " + NewSite);
+        return DiscardAnswer;
+    }
     bool AskRemoveUnreachedPage(const AnsiString &Url) override {
         Asked.push_back(Url);
         return Answer(Url);

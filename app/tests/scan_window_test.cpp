@@ -216,6 +216,35 @@ TEST_F(ScanWindowTest, RescanOfTheChangedSiteOffersUnreachedPagesAndKeepsHandMad
     ExpectGolden("site_rescan.golden", Dump());
 }
 
+// Another site's address asks before the pages go; an address nothing answers at says so.
+TEST_F(ScanWindowTest, AnotherSiteAsksFirstAndAnUnreachableAddressIsReported) {
+    ScanFixtureSite();
+    int closedPort = 0;
+    {
+        nettest::TLoopbackServer gone;
+        closedPort = gone.Port();
+    }
+    const AnsiString nowhere = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    int pagesAfterNo = -1;
+    ScanInWindow(nowhere);
+    AnswerBox("No");
+    InScanWindow([&](TwinSpider *) { pagesAfterNo = Db().PageCount(); });
+    ScanInWindow(nowhere);
+    AnswerBox("Yes");
+    AnswerBox("OK");
+    CloseScanWindow();
+    BuildSearch();
+
+    const AnsiString question = "The page list holds the pages of " + Server.Origin() + "/. Scanning " + nowhere +
+                                " removes them. Do you want to scan the new address?";
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning.", question, question,
+                                                 "The site could not be reached at " + nowhere +
+                                                     ". Check the address and the connection."}));
+    EXPECT_GT(pagesAfterNo, 1) << "No keeps the pages";
+    EXPECT_EQ(Db().PageCount(), 0);
+    EXPECT_EQ(CurrentDocument->SiteUrl(), nowhere);
+}
+
 TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     Server.StallPath = "/about/";
     std::chrono::steady_clock::duration stopTook{};
@@ -223,8 +252,14 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     ScanInWindow(Server.Origin() + "/");
     InScanWindow([](TwinSpider *) {});
     // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
-    When([&] { return winSpider->Label3->Caption() == Server.Origin() + "/about/" && Server.Stalling; },
+    When([&] { return winSpider->Scanner().CurrentUrl() == Server.Origin() + "/about/" && Server.Stalling; },
          [&] {
+             // The window follows the scan on its timer: at the next tick it shows the address being
+             // fetched and the page read before it.
+             Display.AdvanceTime(200);
+             EXPECT_EQ(winSpider->Label3->Caption(), Server.Origin() + "/about/");
+             ASSERT_EQ(winSpider->tview->Items()->RootCount(), 1);
+             EXPECT_EQ(winSpider->tview->Items()->Root(0)->Text(), Server.Origin() + "/");
              auto before = std::chrono::steady_clock::now();
              Display.ClickControl(winSpider->Button1);
              stopTook = std::chrono::steady_clock::now() - before;

@@ -35,7 +35,7 @@ class TLoopbackSite : public TMemorySite {
     }
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override {
         Fetched.push_back(Url);
-        Downloads.Start(Url, OutputFile);
+        Downloads.Start(Url, OutputFile, Scanner.BaseUrl());
     }
     void AbortDownload() override {
         ++Aborts;
@@ -73,6 +73,9 @@ TEST_F(SiteScanLoopback, FixtureSiteGivesTheGoldenDatabase) {
         seen.push_back(r.Target);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    // The redirect to the other host name is refused before it is followed.
+    for (const TSeenRequest &r : Server.Server.Requests())
+        EXPECT_EQ(r.Header("Host").find("localhost"), std::string::npos) << r.Target;
     for (const std::string &target : seen) {
         EXPECT_EQ(target.find("private"), std::string::npos);
         EXPECT_EQ(target.find("cover.jpg"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include "platform/core/datetime.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace scantest;
@@ -269,15 +270,38 @@ TEST(ScanRun, RescanOfTheSameSiteKeepsOwnerValuesAndUpdatesText) {
     EXPECT_EQ(Utf8(site.Db.Pages(0).UserKeywords()), "mine");
 }
 
-TEST(ScanRun, AnotherSiteAddressEmptiesTheDatabaseFirst) {
+TEST(ScanRun, AnotherSiteAddressEmptiesTheDatabaseOnlyWhenTheOwnerAgrees) {
     TMemorySite site;
     site.Pages[Base] = {"<p>one"};
     site.Scan(Base);
     site.Db.AddOrUpdatePage(u"Hand", u"http://site.test/hand.html", u"", u"", u"", u"", u"", 1, 1);
     const AnsiString other = "http://other.test/";
     site.Pages[other] = {"<p>two"};
-    site.Scan(other);
+    // No: nothing is fetched and nothing changes.
+    site.DiscardAnswer = false;
+    EXPECT_EQ(site.Scan(other), TScanStart::Declined);
+    EXPECT_EQ(site.DiscardAsked, std::vector<AnsiString>{Base + " -> " + other});
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, "http://site.test/hand.html"}));
+    EXPECT_EQ(site.Fetched.size(), 1u);
+    EXPECT_EQ(site.Site, Base);
+    // Yes: the other site's pages go first.
+    site.DiscardAnswer = true;
+    EXPECT_EQ(site.Scan(other), TScanStart::Started);
     EXPECT_EQ(site.PageUrls(), std::vector<AnsiString>{other});
+    // The same site again, or an empty database, asks nothing.
+    site.Scan(other);
+    EXPECT_EQ(site.DiscardAsked.size(), 2u);
+}
+
+TEST(ScanRun, AStartAddressThatCannotBeFetchedIsReported) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=gone.html>x</a>"};
+    site.Scan(Base);
+    EXPECT_TRUE(site.Scanner.StartReached()) << "a failed page further in is no failed start";
+    site.Pages.erase(Base);
+    site.Scan(Base);
+    EXPECT_FALSE(site.Scanner.StartReached());
+    EXPECT_EQ(site.Finished, 2);
 }
 
 TEST(ScanRun, KnownPagesAreFetchedAgainOnlyInsideTheSite) {
@@ -420,6 +444,25 @@ TEST(ScanRun, RedirectLeavingTheSiteSkipsThePage) {
     // The page that stayed inside is kept under the address asked for; its links are relative
     // to where it came from.
     EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "in.html", Base + "moved/sub.html"}));
+}
+
+// A large page leaves behind what the database keeps of it, not its bytes or decoded copies.
+TEST(ScanRun, ALargePageIsLetGoOnceRead) {
+    TMemorySite site;
+    std::string body = "<title>big</title>";
+    while (body.size() < 6u << 20)
+        body += "<b class=x></b><i></i>";
+    site.Pages[Base] = {"<title>small</title>", "text/html; charset=windows-1252"};
+    site.Scan(Base); // the parser and the room it keeps for small pages are made here
+    site.Pages[Base].Body = body;
+    // Large blocks are mapped apart from the heap's arena: both count.
+    auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const std::size_t before = inUse();
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(Utf8(site.Db.Pages(0).Title()), "big");
+    // The page decodes to 12 MiB of UTF-16 besides its 6 MiB of bytes; none of that may stay.
+    EXPECT_LT(inUse(), before + (1u << 20));
 }
 
 TEST(ScanRun, ScratchFileIsReadSafely) {

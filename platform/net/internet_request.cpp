@@ -31,11 +31,11 @@ constexpr std::size_t MaxParkedBytes = 1 << 20;
 // A redirect answer's body is read and dropped (keeping the connection) up to this size; a larger one
 // closes the connection instead.
 constexpr std::size_t MaxDrainedBytes = 256 * 1024;
+// A transfer makes progress only when this many bytes came since the last progress: a server that
+// trickles a byte now and then is as stalled as a silent one.
+constexpr std::size_t ProgressBytes = 1024;
 // Longest single sleep in curl_multi_poll; stall and cancel checks run at least this often.
 constexpr int MaxPollMs = 500;
-// While an answer is awaited, the transfer is polled without sleeping for this long after the last
-// progress: a near server answers within it, sooner than a sleeping thread would be woken.
-constexpr auto BusyPollTime = std::chrono::microseconds(500);
 
 bool IEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -186,6 +186,7 @@ struct THttpRequest::TImpl {
     std::size_t Discarded = 0;
 
     TClock::time_point LastProgress;
+    std::size_t BytesSinceProgress = 0;
     TNetFailure Failure = TNetFailure::None;
     AnsiString ErrorText;
 
@@ -215,10 +216,18 @@ struct THttpRequest::TImpl {
             O.OnStatus(Code);
     }
 
+    void Arrived(std::size_t Bytes) {
+        BytesSinceProgress += Bytes;
+        if (BytesSinceProgress >= ProgressBytes) {
+            BytesSinceProgress = 0;
+            LastProgress = TClock::now();
+        }
+    }
+
     static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User) {
         auto *r = static_cast<TImpl *>(User);
         std::string_view line(Data, Size * Count);
-        r->LastProgress = TClock::now();
+        r->Arrived(line.size());
         if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
             // A new answer (an interim 1xx comes first sometimes): start its header block afresh.
             r->HeaderLines.clear();
@@ -250,7 +259,7 @@ struct THttpRequest::TImpl {
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User) {
         auto *r = static_cast<TImpl *>(User);
         std::size_t n = Size * Count;
-        r->LastProgress = TClock::now();
+        r->Arrived(n);
         if (r->Discard) {
             r->Discarded += n;
             return r->Discarded > MaxDrainedBytes ? 0 : n; // 0 ends the transfer with a write error
@@ -360,6 +369,7 @@ struct THttpRequest::TImpl {
         }
         Added = true;
         LastProgress = TClock::now();
+        BytesSinceProgress = 0;
         Notify(30);
         return true;
     }
@@ -383,13 +393,6 @@ struct THttpRequest::TImpl {
             if (Until() || Done)
                 return true;
             const auto now = TClock::now();
-            if (!HeadersDone && now - LastProgress < BusyPollTime) {
-                int ready = 0;
-                curl_multi_poll(S.Multi, nullptr, 0, 0, &ready);
-                if (!ready)
-                    std::this_thread::yield();
-                continue;
-            }
             auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - LastProgress).count();
             if (idle >= O.StallTimeoutMs) {
                 Fail(TNetFailure::Stalled, "No progress for " + Seconds(O.StallTimeoutMs) + " seconds");
@@ -461,6 +464,8 @@ bool THttpRequest::Send() {
         if (to.empty() || (from == "https" && to == "http" && !r.O.AllowRedirectToHttp) ||
             (from == "http" && to == "https" && !r.O.AllowRedirectToHttps))
             return true; // not followed: the redirect answer is the result
+        if (r.O.AcceptRedirect && !r.O.AcceptRedirect(next))
+            return true;
         r.Drain();
         if (r.Failure != TNetFailure::None)
             return false;

@@ -57,6 +57,9 @@ struct TRequestOptions {
     // Worker-thread notifications: each redirect followed (the new address), and progress notes
     // with the classic status numbers (30 sending, 41 response received, 100 complete, 110 redirect).
     std::function<void(const AnsiString &NewUrl)> OnRedirect;
+    // Asked on the worker before a redirect is followed; false keeps the redirect answer as the
+    // result, so no request goes to the new address.
+    std::function<bool(const AnsiString &NewUrl)> AcceptRedirect;
     std::function<void(int Code)> OnStatus;
 };
 

@@ -4,9 +4,7 @@
 #include "platform/ui/wm_internal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
-#include <thread>
 
 namespace ui {
 
@@ -42,34 +40,6 @@ void ProcessCrossThreadSends() {
         }
         s.SendDone.notify_all();
     }
-}
-
-std::int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void NoteForeignMessage(TState &S) {
-    S.LastForeignMessage.store(SteadyNanoseconds(), std::memory_order_relaxed);
-    S.ForeignMessages.fetch_add(1, std::memory_order_release);
-}
-
-// A worker that has just handed the UI thread a message often hands over the next within a fraction
-// of a millisecond, sooner than a sleeping thread wakes: right after such a message the queue is
-// watched for a moment before the thread sleeps. True when a message came meanwhile.
-bool WatchForForeignMessage() {
-    constexpr std::int64_t Recent = 1'000'000, Watch = 300'000; // nanoseconds
-    TState &s = State();
-    const std::uint64_t seen = s.ForeignMessages.load(std::memory_order_acquire);
-    const std::int64_t start = SteadyNanoseconds();
-    if (start - s.LastForeignMessage.load(std::memory_order_relaxed) > Recent)
-        return false;
-    while (SteadyNanoseconds() - start < Watch) {
-        if (s.ForeignMessages.load(std::memory_order_acquire) != seen)
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
 }
 
 bool InFilter(UINT Msg, UINT Min, UINT Max) { return (Min == 0 && Max == 0) || (Msg >= Min && Msg <= Max); }
@@ -157,7 +127,6 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         std::unique_lock lock(s.QueueLock);
         s.Sent.push_back(&send);
         lock.unlock();
-        NoteForeignMessage(s);
         Display().Wake();
         lock.lock();
         s.SendDone.wait(lock, [&] { return send.Done; });
@@ -178,8 +147,6 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         std::lock_guard lock(s.QueueLock);
         s.Posted.push_back({Wnd, Msg, WParam, LParam, 0});
     }
-    if (!IsUIThread())
-        NoteForeignMessage(s);
     Display().Wake();
     return true;
 }
@@ -262,8 +229,7 @@ bool GetMessage(MSG &Msg) {
     for (;;) {
         if (PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE))
             return Msg.message != WM_QUIT;
-        if (!WatchForForeignMessage())
-            Display().WaitForEvents(NextTimerDelayInternal());
+        Display().WaitForEvents(NextTimerDelayInternal());
     }
 }
 
@@ -271,8 +237,7 @@ void WaitMessage() {
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, PM_NOREMOVE))
         return;
-    if (!WatchForForeignMessage())
-        Display().WaitForEvents(NextTimerDelayInternal());
+    Display().WaitForEvents(NextTimerDelayInternal());
 }
 
 LRESULT DispatchMessage(const MSG &Msg) {

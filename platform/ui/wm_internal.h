@@ -122,10 +122,6 @@ struct TState {
     std::condition_variable SendDone;
     std::deque<MSG> Posted;
     std::deque<TCrossThreadSend *> Sent;
-    // Counts the messages other threads posted or sent, and when the last one came (steady clock,
-    // nanoseconds): the UI thread watches for the next one for a moment before it sleeps.
-    std::atomic<std::uint64_t> ForeignMessages{0};
-    std::atomic<std::int64_t> LastForeignMessage{0};
     bool QuitPosted = false;
     int QuitCode = 0;
 };

@@ -75,6 +75,7 @@ struct TTransfer {
     int64_t MaxBodySize = 0;
     uint32_t ResumeOffset = 0, RangeEnd = 0;
     TWinHTTPRedirected OnRedirected;
+    std::function<bool(const AnsiString &)> AcceptRedirect;
     TWinHTTPStatusChangeEvent OnStatusChange;
     std::shared_ptr<TSessionPool> Sessions;
 
@@ -374,6 +375,7 @@ bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, 
     t->ResumeOffset = ResumeOffset;
     t->RangeEnd = RangeEnd;
     t->OnRedirected = OnRedirected;
+    t->AcceptRedirect = AcceptRedirect;
     t->OnStatusChange = OnStatusChange;
     t->Sessions = FSessions;
     FTransfer = t;
@@ -528,6 +530,7 @@ void TCustomWinHTTP::Execute(const TTransferPtr &T) {
                 if (T->OnRedirected && !TCustomWinThread::WorkerStopRequested())
                     T->OnRedirected(this, NewUrl);
             };
+            o.AcceptRedirect = T->AcceptRedirect;
             o.OnStatus = [this, T](int Code) {
                 if (T->OnStatusChange && !TCustomWinThread::WorkerStopRequested())
                     T->OnStatusChange(this, Code, StatusText(Code));

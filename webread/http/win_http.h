@@ -176,6 +176,9 @@ class TCustomWinHTTP : public TWinLoginComponent {
     TWinHTTPProxyAuthenticationEvent OnProxyAuthenticationRequest;
     // Worker thread: each redirect followed.
     TWinHTTPRedirected OnRedirected;
+    // Asked on the worker thread before each redirect is followed; false ends the transfer with
+    // the redirect answer (an error answer), before any request reaches the new address.
+    std::function<bool(const AnsiString &NewURL)> AcceptRedirect;
     TWinThreadWaitTimeoutExpired OnWaitTimeoutExpired;
     // Worker thread: progress notes of the transfer.
     TWinHTTPStatusChangeEvent OnStatusChange;

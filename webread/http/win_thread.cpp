@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +31,11 @@ struct TSyncCall {
     const std::function<void()> *Fn = nullptr;
     TCallState State = TCallState::Pending;
     std::exception_ptr Error;
+    // The last call of a run (its terminate handler) is not waited for: it owns its function, and
+    // the run counts as finished once the call has run or was dropped.
+    bool Final = false;
+    std::function<void()> Owned;
+    std::uint64_t Id = 0;
 };
 
 struct TThreadState {
@@ -52,6 +56,7 @@ struct TThreadState {
     TWinThreadExceptionEvent Exception;
     std::function<void()> WakeUp;
     TSyncCall *Current = nullptr;
+    std::shared_ptr<TSyncCall> FinalCall;
     int PendingCalls = 0;
     HWND Window = nullptr;
     bool HandleExceptions = true;
@@ -69,6 +74,16 @@ int GWindowUsers = 0;
 std::mutex GCallsLock;
 std::unordered_map<std::uint64_t, std::pair<std::shared_ptr<TThreadState>, std::shared_ptr<TSyncCall>>> GCalls;
 std::uint64_t GNextCall = 1;
+
+// The end of a run, under the thread's lock.
+void FinishRun(TThreadState &S) {
+    S.Current = nullptr;
+    S.FinalCall.reset();
+    S.Running = false;
+    S.Finished = true;
+    S.WakeUp = nullptr;
+    S.Signal.notify_all();
+}
 
 void RunPostedCall(std::uint64_t Id) {
     std::shared_ptr<TThreadState> s;
@@ -89,6 +104,8 @@ void RunPostedCall(std::uint64_t Id) {
         --s->PendingCalls;
         if (s->Cancelled) {
             call->State = TCallState::Dropped;
+            if (call->Final)
+                FinishRun(*s);
             s->Signal.notify_all();
             return;
         }
@@ -97,10 +114,13 @@ void RunPostedCall(std::uint64_t Id) {
     try {
         (*call->Fn)();
     } catch (...) {
+        // A final call's exception has no worker left to end: the run ends here all the same.
         call->Error = std::current_exception();
     }
     std::lock_guard lock(s->Lock);
     call->State = TCallState::Done;
+    if (call->Final)
+        FinishRun(*s);
     s->Signal.notify_all();
 }
 
@@ -139,10 +159,9 @@ void ReleaseThreadWindow() {
 // --- the worker pool -----------------------------------------------------------------------------
 
 // Runs each start on a worker thread kept from an earlier run when one is idle, so that a chain of
-// short transfers does not pay for a new thread each time. An idle worker watches for the next start
-// for a moment before it sleeps: in such a chain the next start comes within a fraction of a
-// millisecond, sooner than a sleeping thread can be woken. A run left behind where it was stopped
-// (see the class comment) ends on its own; the threads are joined at exit.
+// short transfers does not pay for a new thread each time. An idle worker sleeps until a start
+// wakes it. A run left behind where it was stopped (see the class comment) ends on its own; the
+// threads are joined at exit.
 class TWorkerPool {
   public:
     ~TWorkerPool() {
@@ -157,41 +176,30 @@ class TWorkerPool {
     void Run(std::function<void()> Job) {
         std::lock_guard lock(FLock);
         FJobs.push_back(std::move(Job));
-        FQueued.store(FJobs.size(), std::memory_order_release);
-        // A watching worker takes the job without being woken.
-        if (FJobs.size() <= FWatching)
-            return;
-        if (FJobs.size() <= FWatching + FSleeping)
+        // One sleeping worker per job; a new thread when none is left to wake.
+        if (FSleeping > FWakeUps) {
+            ++FWakeUps;
             FSignal.notify_one();
-        else
+        } else {
             FThreads.emplace_back([this] { Loop(); });
+        }
     }
 
   private:
-    static constexpr auto WatchTime = std::chrono::milliseconds(2);
-
     void Loop() {
         std::unique_lock lock(FLock);
         for (;;) {
-            if (FJobs.empty() && !FStop) {
-                ++FWatching;
-                lock.unlock();
-                const auto until = std::chrono::steady_clock::now() + WatchTime;
-                while (FQueued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
-                lock.lock();
-                --FWatching;
-                if (FJobs.empty() && !FStop) {
-                    ++FSleeping;
-                    FSignal.wait(lock, [&] { return FStop || !FJobs.empty(); });
-                    --FSleeping;
-                }
+            while (FJobs.empty() && !FStop) {
+                ++FSleeping;
+                FSignal.wait(lock, [&] { return FStop || FWakeUps > 0; });
+                --FSleeping;
+                if (FWakeUps > 0)
+                    --FWakeUps;
             }
             if (FJobs.empty())
                 return;
             std::function<void()> job = std::move(FJobs.front());
             FJobs.pop_front();
-            FQueued.store(FJobs.size(), std::memory_order_release);
             lock.unlock();
             job();
             job = nullptr;
@@ -207,12 +215,10 @@ class TWorkerPool {
     std::mutex FLock;
     std::condition_variable FSignal;
     std::deque<std::function<void()>> FJobs;
-    // The number of jobs waiting, for the workers that watch without the lock.
-    std::atomic<std::size_t> FQueued{0};
     std::vector<std::thread> FThreads;
-    // Idle workers: those still watching for a job, and those asleep.
-    std::size_t FWatching = 0;
+    // Workers asleep, and the wake-ups sent to them that they have not taken yet.
     std::size_t FSleeping = 0;
+    std::size_t FWakeUps = 0;
     bool FStop = false;
 };
 
@@ -278,6 +284,34 @@ void SynchronizeState(const std::shared_ptr<TThreadState> &State, const std::fun
         std::rethrow_exception(call.Error);
 }
 
+// Hands the run's last call to the UI thread without waiting for it, so the worker is free for the
+// next run at once (a terminate handler usually starts it). False when the run was stopped first.
+bool PostFinalCall(const std::shared_ptr<TThreadState> &State, std::function<void()> Fn) {
+    TThreadState &S = *State;
+    auto call = std::make_shared<TSyncCall>();
+    call->Final = true;
+    call->Owned = std::move(Fn);
+    call->Fn = &call->Owned;
+    std::unique_lock lock(S.Lock);
+    S.Signal.wait(lock, [&] { return !S.Suspended || S.Cancelled; });
+    if (S.Cancelled)
+        return false;
+    {
+        std::lock_guard calls(GCallsLock);
+        call->Id = GNextCall++;
+        GCalls.emplace(call->Id, std::make_pair(State, call));
+    }
+    ++S.PendingCalls;
+    S.Current = call.get();
+    S.FinalCall = call;
+    HWND window = S.Window;
+    const std::uint64_t id = call->Id;
+    S.Signal.notify_all(); // a UI thread waiting for this worker pumps the call now
+    lock.unlock();
+    PostMessage(window, WM_WINTHREAD_CALL, 0, static_cast<LPARAM>(id));
+    return true;
+}
+
 void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
     GCurrentWorker = S;
     // The run keeps its own copies of the handlers: a handler may set new ones for the next run
@@ -293,6 +327,7 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
         terminate = S->Terminate;
         exception = S->Exception;
     }
+    bool posted = false;
     if (S->Running) {
         try {
             if (execute) {
@@ -311,8 +346,9 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
                 }
             }
             if (terminate) {
-                SynchronizeState(S, [&] {
-                    if (!S->HandleExceptions) {
+                const bool handle = S->HandleExceptions;
+                posted = PostFinalCall(S, [handle, terminate, exception, Owner] {
+                    if (!handle) {
                         terminate(Owner);
                         return;
                     }
@@ -330,10 +366,9 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
     }
     GCurrentWorker.reset();
     std::lock_guard lock(S->Lock);
-    S->Running = false;
-    S->Finished = true;
-    S->WakeUp = nullptr;
-    S->Signal.notify_all();
+    // With its last call handed over, the run ends when that call has run (or was dropped).
+    if (!posted && !S->Finished)
+        FinishRun(*S);
 }
 
 // True when the caller may block until the worker ends: not when the UI thread is inside a call of
@@ -370,6 +405,16 @@ void TEventWinThread::Cancel() {
     F->Cancelled = true;
     if (F->WakeUp)
         F->WakeUp();
+    // A last call not yet taken by the UI thread never runs; its worker has gone already.
+    if (F->FinalCall && F->FinalCall->State == TCallState::Pending) {
+        F->FinalCall->State = TCallState::Dropped;
+        --F->PendingCalls;
+        {
+            std::lock_guard calls(GCallsLock);
+            GCalls.erase(F->FinalCall->Id);
+        }
+        FinishRun(*F);
+    }
     F->Signal.notify_all();
 }
 

@@ -316,6 +316,22 @@ TEST(NetFailures, StallInTheBodyEndsTheRead) {
     EXPECT_LT(took, std::chrono::seconds(3));
 }
 
+// A byte now and then is no progress: the read stalls once the stall time passes without 1 KiB.
+TEST(NetFailures, TrickleCountsAsStalled) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+        for (int i = 0; i < 100 && c.Send("x"); ++i)
+            c.WaitForStop(40);
+        return false;
+    });
+    auto start = std::chrono::steady_clock::now();
+    TFetch f = Fetch(server.Url("/"), 300);
+    EXPECT_EQ(f.Failure, TNetFailure::Stalled) << f.Error;
+    EXPECT_FALSE(f.BodyComplete);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST(NetFailures, CancelFromAnotherThreadWakesTheRead) {
     TLoopbackServer server;
     server.Default([](const TSeenRequest &, TConnection &c) {

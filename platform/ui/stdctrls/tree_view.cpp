@@ -1,6 +1,6 @@
-// The tree keeps no row cache: the rows shown are a walk of the expanded nodes, made when needed.
-// Trees in this program hold a few thousand nodes at most, and the walk keeps expand, collapse,
-// insert and delete free of bookkeeping that could go stale.
+// The tree keeps no row cache: the rows shown are a walk of the expanded nodes, made when painting
+// or when a row is looked for. Only their number is kept, so that adding a node costs the same
+// however large the tree is (a scan adds a node per page of the site).
 #include "platform/ui/stdctrls/tree_view.h"
 
 #include "platform/core/properties.h"
@@ -56,6 +56,14 @@ int CompareText(const AnsiString &A, const AnsiString &B) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// A stable sort of a sibling list; a list in order already (a sorted tree sorted again) costs one
+// comparison per node.
+template <class C> void SortNodes(std::vector<TTreeNode *> &Nodes, C Compare) {
+    auto less = [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; };
+    if (!std::is_sorted(Nodes.begin(), Nodes.end(), less))
+        std::stable_sort(Nodes.begin(), Nodes.end(), less);
+}
+
 } // namespace
 } // namespace stdctrls
 
@@ -75,8 +83,19 @@ void TTreeNode::SetText(const AnsiString &Value) {
         return;
     FText = Value;
     TCustomTreeView *tree = TreeView();
-    // A sorted tree keeps the node in its place among its siblings.
-    if (tree->SortType() == stText || tree->SortType() == stBoth) {
+    // A sorted tree keeps the node in its place among its siblings (after an update, for a list
+    // that already waits to be sorted).
+    if (auto pending = FOwner->FUnsorted.find(FParent);
+        (tree->SortType() == stText || tree->SortType() == stBoth) && pending != FOwner->FUnsorted.end()) {
+        // Goes behind the nodes added so far, to be put in place with them.
+        auto &siblings = FOwner->SiblingsOf(FParent);
+        const std::size_t at = std::size_t(Index());
+        siblings.erase(siblings.begin() + std::ptrdiff_t(at));
+        if (at < pending->second)
+            --pending->second;
+        FIndexHint = siblings.size();
+        siblings.push_back(this);
+    } else if (tree->SortType() == stText || tree->SortType() == stBoth) {
         auto &siblings = FOwner->SiblingsOf(FParent);
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
         auto at = std::upper_bound(siblings.begin(), siblings.end(), this,
@@ -131,7 +150,10 @@ bool TTreeNode::Focused() const { return TreeView()->Selected() == this; }
 
 int TTreeNode::Index() const {
     auto &siblings = FOwner->SiblingsOf(FParent);
-    return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    if (FIndexHint < siblings.size() && siblings[FIndexHint] == this)
+        return int(FIndexHint);
+    FIndexHint = std::size_t(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return int(FIndexHint);
 }
 
 int TTreeNode::AbsoluteIndex() const {
@@ -152,7 +174,10 @@ int TTreeNode::Level() const {
 TTreeNode *TTreeNode::GetNextSibling() const {
     auto &siblings = FOwner->SiblingsOf(FParent);
     size_t i = size_t(Index()) + 1;
-    return i < siblings.size() ? siblings[i] : nullptr;
+    if (i >= siblings.size())
+        return nullptr;
+    siblings[i]->FIndexHint = i;
+    return siblings[i];
 }
 
 TTreeNode *TTreeNode::GetPrevSibling() const {
@@ -240,7 +265,8 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 }
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
-    std::stable_sort(FItems.begin(), FItems.end(), [&](TTreeNode *A, TTreeNode *B) { return Compare(A, B) < 0; });
+    FOwner->FUnsorted.erase(this);
+    stdctrls::SortNodes(FItems, Compare);
     if (Recurse)
         for (TTreeNode *child : FItems)
             child->SortChildren(Compare, true);
@@ -263,8 +289,13 @@ bool TTreeNode::CustomSort(TCompareProc Proc, long Data, bool Recurse) {
 void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
     if (Destination == this || (Destination && Destination->HasAsParent(this)))
         throw EInvalidOperation("A node cannot move below itself");
+    TCustomTreeView *tree = TreeView();
+    const int rows = IsVisible() ? 1 + TCustomTreeView::RowsBelow(this) : 0;
+    tree->FRowCount -= rows;
+    if (FOwner->FUnsorted.contains(FParent))
+        FOwner->MarkUnsorted(FParent, 0);
     auto &from = FOwner->SiblingsOf(FParent);
-    from.erase(std::find(from.begin(), from.end(), this));
+    from.erase(from.begin() + Index());
     TTreeNode *parent = nullptr;
     int index = 0;
     switch (Mode) {
@@ -285,7 +316,11 @@ void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
     FParent = parent;
     auto &to = FOwner->SiblingsOf(parent);
     to.insert(to.begin() + index, this);
-    TreeView()->TreeChanged();
+    if (FOwner->FUnsorted.contains(parent))
+        FOwner->MarkUnsorted(parent, 0);
+    if (IsVisible())
+        tree->FRowCount += 1 + TCustomTreeView::RowsBelow(this);
+    tree->TreeChanged();
 }
 
 // --- TTreeNodes -------------------------------------------------------------------------------------
@@ -317,13 +352,21 @@ TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString
     node->FText = S;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);
-    if (FOwner->SortType() != stNone) {
+    if (FOwner->SortType() != stNone && FUpdateCount > 0) {
+        MarkUnsorted(Parent, siblings.size());
+        node->FIndexHint = siblings.size();
+        siblings.push_back(node);
+    } else if (FOwner->SortType() != stNone) {
         auto at = std::upper_bound(siblings.begin(), siblings.end(), node,
                                    [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; });
+        node->FIndexHint = std::size_t(at - siblings.begin());
         siblings.insert(at, node);
     } else {
-        siblings.insert(siblings.begin() + std::clamp(Index, 0, int(siblings.size())), node);
+        node->FIndexHint = std::size_t(std::clamp(Index, 0, int(siblings.size())));
+        siblings.insert(siblings.begin() + std::ptrdiff_t(node->FIndexHint), node);
     }
+    if (node->IsVisible())
+        ++FOwner->FRowCount;
     FOwner->NodeInserted(node);
     return node;
 }
@@ -360,7 +403,13 @@ void TTreeNodes::Delete(TTreeNode *Node) {
         Delete(Node->FItems.back());
     FOwner->NodeDeleting(Node);
     auto &siblings = SiblingsOf(Node->FParent);
-    siblings.erase(std::find(siblings.begin(), siblings.end(), Node));
+    const std::size_t at = std::size_t(Node->Index());
+    if (auto pending = FUnsorted.find(Node->FParent); pending != FUnsorted.end() && at < pending->second)
+        --pending->second;
+    FUnsorted.erase(Node);
+    if (Node->IsVisible())
+        --FOwner->FRowCount;
+    siblings.erase(siblings.begin() + std::ptrdiff_t(at));
     delete Node;
     Changed();
 }
@@ -375,8 +424,41 @@ void TTreeNodes::Clear() {
 void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
 
 void TTreeNodes::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0)
+    if (FUpdateCount > 0 && --FUpdateCount == 0) {
+        SortPending();
         Changed();
+    }
+}
+
+void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
+    auto [it, added] = FUnsorted.try_emplace(Parent, SortedPrefix);
+    if (!added)
+        it->second = std::min(it->second, SortedPrefix);
+}
+
+// The nodes appended to a sorted list are sorted among themselves, then each goes behind the last
+// node of the sorted part that is not greater, found by a binary search from where the one before
+// went: equal nodes keep the order they came in, as inserting them one by one would, and the cost is
+// one pass over the list plus a few comparisons per new node.
+void TTreeNodes::SortPending() {
+    auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
+    for (auto &[parent, prefix] : FUnsorted) {
+        auto &siblings = SiblingsOf(parent);
+        const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
+        std::stable_sort(middle, siblings.end(), less);
+        std::vector<TTreeNode *> merged;
+        merged.reserve(siblings.size());
+        auto from = siblings.begin();
+        for (auto added = middle; added != siblings.end(); ++added) {
+            auto at = std::upper_bound(from, middle, *added, less);
+            merged.insert(merged.end(), from, at);
+            merged.push_back(*added);
+            from = at;
+        }
+        merged.insert(merged.end(), from, middle);
+        siblings.swap(merged);
+    }
+    FUnsorted.clear();
 }
 
 void TTreeNodes::Changed() {
@@ -524,9 +606,9 @@ int TCustomTreeView::CompareNodes(TTreeNode *A, TTreeNode *B) {
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
+    FItems->FUnsorted.clear();
     auto compare = [this](TTreeNode *A, TTreeNode *B) { return CompareNodes(A, B); };
-    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
-                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    stdctrls::SortNodes(FItems->FRoots, compare);
     if (Recurse)
         for (TTreeNode *n : FItems->FRoots)
             n->SortChildren(compare, true);
@@ -537,9 +619,9 @@ bool TCustomTreeView::AlphaSort(bool Recurse) {
 bool TCustomTreeView::CustomSort(TTreeNode::TCompareProc Proc, long Data, bool Recurse) {
     if (!Proc)
         return AlphaSort(Recurse);
+    FItems->FUnsorted.clear();
     auto compare = [Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); };
-    std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
-                     [&](TTreeNode *A, TTreeNode *B) { return compare(A, B) < 0; });
+    stdctrls::SortNodes(FItems->FRoots, compare);
     if (Recurse)
         for (TTreeNode *n : FItems->FRoots)
             n->SortChildren(compare, true);
@@ -575,7 +657,7 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
 void TCustomTreeView::TreeChanged() {
     if (FItems && FItems->FUpdateCount > 0)
         return;
-    FTopRow = std::clamp(FTopRow, 0, std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, FRowCount - VisibleRows()));
     UpdateScrollBar();
     Invalidate();
 }
@@ -587,6 +669,44 @@ int TCustomTreeView::RowHeight() const {
     if (FImages)
         h = std::max(h, FImages->Height() + 1);
     return h;
+}
+
+int TCustomTreeView::RowsBelow(const TTreeNode *Node) {
+    int rows = 0;
+    for (const TTreeNode *child : Node->FItems)
+        rows += 1 + (child->FExpanded ? RowsBelow(child) : 0);
+    return rows;
+}
+
+std::vector<TTreeNode *> TCustomTreeView::RowsFrom(int First, int Count) const {
+    std::vector<TTreeNode *> out;
+    if (!FItems || Count <= 0)
+        return out;
+    int skip = std::max(0, First);
+    // A closed branch above the first row is passed over whole.
+    std::function<bool(const std::vector<TTreeNode *> &)> walk = [&](const std::vector<TTreeNode *> &Nodes) {
+        for (std::size_t i = 0; i < Nodes.size(); ++i) {
+            TTreeNode *n = Nodes[i];
+            if (skip > 0) {
+                const int span = 1 + (n->Expanded() ? RowsBelow(n) : 0);
+                if (skip >= span) {
+                    skip -= span;
+                    continue;
+                }
+                --skip;
+            } else {
+                n->FIndexHint = i; // the painter asks each row for its place among its siblings
+                out.push_back(n);
+                if (int(out.size()) >= Count)
+                    return true;
+            }
+            if (n->Expanded() && walk(n->FItems))
+                return true;
+        }
+        return false;
+    };
+    walk(FItems->FRoots);
+    return out;
 }
 
 std::vector<TTreeNode *> TCustomTreeView::VisibleNodes() const {
@@ -612,7 +732,7 @@ void TCustomTreeView::UpdateScrollBar() {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     si.nMin = 0;
-    si.nMax = std::max(0, int(VisibleNodes().size()) - 1);
+    si.nMax = std::max(0, FRowCount - 1);
     si.nPage = UINT(VisibleRows());
     si.nPos = FTopRow;
     SetScrollInfo(FHandle, SB_VERT, si, true);
@@ -668,6 +788,8 @@ bool TCustomTreeView::CanExpand(TTreeNode *Node) {
 void TCustomTreeView::Expand(TTreeNode *Node) {
     if (!CanExpand(Node))
         return;
+    if (!Node->FExpanded && Node->IsVisible())
+        FRowCount += RowsBelow(Node);
     Node->FExpanded = true;
     // A node whose children come on demand shows no button once it turned out to have none.
     if (Node->FItems.empty())
@@ -687,6 +809,8 @@ bool TCustomTreeView::CanCollapse(TTreeNode *Node) {
 void TCustomTreeView::Collapse(TTreeNode *Node) {
     if (!CanCollapse(Node))
         return;
+    if (Node->FExpanded && Node->IsVisible())
+        FRowCount -= RowsBelow(Node);
     Node->FExpanded = false;
     // A selection inside the closed branch moves up to the node.
     if (FSelected && FSelected->HasAsParent(Node))
@@ -859,16 +983,17 @@ void TCustomTreeView::Paint() {
     TRect client = ClientRect();
     stdctrls::FillBackground(c, client, Color());
     c->SetFont(Font());
-    auto rows = VisibleNodes();
     int h = RowHeight();
+    // Only the rows in view are looked for: a large tree costs no more to paint than a small one.
+    auto rows = RowsFrom(FTopRow, client.Bottom / h + 2);
     int rootShift = FShowRoot ? 1 : 0;
     auto dotted = [&](int X1, int Y1, int X2, int Y2) {
         for (int x = X1; x <= X2; x += 2)
             for (int y = Y1; y <= Y2; y += 2)
                 c->SetPixels(x, y, clGrayText);
     };
-    for (int row = FTopRow; row < int(rows.size()) && (row - FTopRow) * h < client.Bottom; ++row) {
-        TTreeNode *node = rows[size_t(row)];
+    for (int row = FTopRow; row - FTopRow < int(rows.size()) && (row - FTopRow) * h < client.Bottom; ++row) {
+        TTreeNode *node = rows[size_t(row - FTopRow)];
         int y = (row - FTopRow) * h;
         int level = node->Level() + rootShift;
         int mid = y + h / 2;
@@ -1038,14 +1163,14 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         Invalidate();
         break;
     case WM_VSCROLL:
-        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), int(VisibleNodes().size()));
+        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), FRowCount);
         TreeChanged();
         return;
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result) {
             FTopRow = std::clamp(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA, 0,
-                                 std::max(0, int(VisibleNodes().size()) - VisibleRows()));
+                                 std::max(0, FRowCount - VisibleRows()));
             TreeChanged();
         }
         Message.Result = 1;

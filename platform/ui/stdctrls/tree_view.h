@@ -6,6 +6,7 @@
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TCustomImageList;
@@ -91,6 +92,8 @@ class TTreeNode {
     bool FExpanded = false;
     bool FHasChildren = false;
     bool FSelected = false; // multiple selection only
+    // Where the node last was among its siblings: walks in order find it there at once.
+    mutable std::size_t FIndexHint = 0;
 };
 
 class TTreeNodes {
@@ -128,9 +131,14 @@ class TTreeNodes {
     TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr);
     std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
     void Changed();
+    // In a sorted tree, nodes added during an update are appended and put in place, all at once,
+    // when the update ends; a sibling list here (by its parent) is sorted up to the position given.
+    void MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix);
+    void SortPending();
     TCustomTreeView *FOwner;
     std::vector<TTreeNode *> FRoots;
     int FUpdateCount = 0;
+    std::unordered_map<TTreeNode *, std::size_t> FUnsorted;
 };
 
 using TTVChangedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
@@ -250,13 +258,20 @@ class TCustomTreeView : public TCustomControl {
     void UserSelect(TTreeNode *Node, TShiftState Shift);
     int RowHeight() const;
     std::vector<TTreeNode *> VisibleNodes() const;
+    // At most Count rows from row First on.
+    std::vector<TTreeNode *> RowsFrom(int First, int Count) const;
+    // The number of rows the expanded tree shows, kept up to date as nodes come, go, open and close.
+    int RowCount() const { return FRowCount; }
     int VisibleRows() const;
     void UpdateScrollBar();
     void ScrollToVisible(TTreeNode *Node);
 
   private:
     void StartEdit(TTreeNode *Node);
+    // The rows that the children of Node, and their open branches, add below it.
+    static int RowsBelow(const TTreeNode *Node);
     std::unique_ptr<TTreeNodes> FItems;
+    int FRowCount = 0;
     TTreeNode *FSelected = nullptr;
     TTreeNode *FAnchor = nullptr;
     TTreeNode *FEditNode = nullptr;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,86 @@ TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
     delete tree;
     Form->SiteTree = nullptr;
     Display.ProcessMessages();
+}
+
+// The scroll range follows the rows shown through every kind of change, without a walk per change.
+TEST_F(CommonControlsTest, TreeScrollRangeFollowsTheRowsShown) {
+    TTreeView *tree = Form->SiteTree;
+    tree->HandleNeeded();
+    auto range = [&] {
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        EXPECT_TRUE(GetScrollInfo(tree->Handle(), SB_VERT, si));
+        return si.nMax + 1;
+    };
+    auto expectRows = [&](const char *Step) {
+        SCOPED_TRACE(Step);
+        EXPECT_EQ(range(), std::max<int>(1, int(Rows(tree).size())));
+    };
+    TTreeNode *org = tree->Items()->Item(1);
+    TTreeNode *docs = org->Item(1);
+    ASSERT_EQ(docs->Text(), "docs");
+    expectRows("as loaded");
+    docs->Expand(false); // inside a closed branch: no new rows yet
+    expectRows("inner branch opened");
+    org->Expand(false);
+    expectRows("outer branch opened");
+    tree->Items()->AddChild(docs, "faq.html");
+    tree->Items()->AddChild(tree->Items()->GetFirstNode(), "hidden.html");
+    expectRows("added shown and hidden");
+    docs->MoveTo(tree->Items()->GetFirstNode(), naAddChild);
+    expectRows("branch moved below a closed node");
+    tree->Items()->GetFirstNode()->Expand(true);
+    expectRows("opened again");
+    org->Collapse(false);
+    expectRows("closed");
+    tree->Items()->GetFirstNode()->Item(0)->Delete();
+    expectRows("deleted");
+    tree->Items()->Clear();
+    EXPECT_EQ(Rows(tree).size(), 0u);
+    expectRows("cleared");
+}
+
+// In a sorted tree, nodes added during an update take exactly the places that adding them one by one
+// would have given them (equal texts in the order they came), also when the update renames or deletes.
+TEST_F(CommonControlsTest, TreeSortsWhatAnUpdateAddedAsAddingOneByOneWould) {
+    auto build = [&](bool Batched) {
+        auto *tree = new TTreeView(Form);
+        tree->SetParent(Form);
+        tree->SetSortType(stText);
+        TTreeNodes *items = tree->Items();
+        for (const char *text : {"m", "c", "x"})
+            items->Add(nullptr, text);
+        if (Batched)
+            items->BeginUpdate();
+        unsigned seed = 7;
+        std::vector<TTreeNode *> added;
+        for (int i = 0; i < 300; ++i) {
+            seed = seed * 1103515245 + 12345;
+            std::string text(1, char('a' + (seed >> 16) % 26));
+            TTreeNode *node = items->AddObject(nullptr, text, reinterpret_cast<void *>(std::intptr_t(i + 1)));
+            items->AddChild(node, "z" + std::to_string(i));
+            items->AddChild(node, "a" + std::to_string(i));
+            added.push_back(node);
+            if (i % 50 == 10)
+                added[std::size_t(i / 2)]->SetText("q");
+            if (i % 70 == 20)
+                items->Delete(added[std::size_t(i - 3)]);
+        }
+        if (Batched)
+            items->EndUpdate();
+        std::vector<std::string> order;
+        for (int i = 0; i < items->RootCount(); ++i) {
+            TTreeNode *root = items->Root(i);
+            std::string line = root->Text() + "#" + std::to_string(reinterpret_cast<std::intptr_t>(root->Data())) + ":";
+            for (int c = 0; c < root->Count(); ++c)
+                line += root->Item(c)->Text() + ",";
+            order.push_back(line);
+        }
+        delete tree;
+        return order;
+    };
+    EXPECT_EQ(build(true), build(false));
 }
 
 TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {

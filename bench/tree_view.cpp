@@ -1,0 +1,82 @@
+// Filling the tree view as a scan fills the page tree: one top-level node per page with seven detail
+// lines below it, at 10,000 and 100,000 pages. The time per page must not grow with the tree (a
+// tree that walked its rows on every insert took the square of the page count). Three ways: an
+// unsorted tree node by node; a sorted tree (through OnCompare, as the scan window's) with the
+// pages added in batches of 200 between BeginUpdate and EndUpdate; a sorted tree node by node.
+#include "platform/ui/stdctrls/tree_view.h"
+#include "platform/core/sysutils.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int LinesPerPage = 7;
+constexpr int BatchPages = 200;
+
+enum TFill { Unsorted, SortedBatches, SortedOneByOne };
+
+void Fill(benchmark::State &State, TFill How) {
+    const int pages = static_cast<int>(State.range(0));
+    THeadlessDisplay display;
+    // Addresses in the order a scan finds them: not sorted.
+    std::vector<std::string> urls;
+    std::mt19937 random(7);
+    for (int i = 0; i < pages; ++i)
+        urls.push_back("http://site.test/page" + std::to_string(random() % 1000000) + ".html");
+    for (auto _ : State) {
+        auto *form = new TForm(Application);
+        form->SetBounds(0, 0, 600, 400);
+        auto *tree = new TTreeView(form);
+        tree->SetParent(form);
+        tree->SetBounds(0, 0, 580, 380);
+        if (How != Unsorted) {
+            tree->SetSortType(stText);
+            tree->OnCompare = [](TObject *, TTreeNode *A, TTreeNode *B, int, int &Compare) {
+                Compare = A->Parent() || B->Parent() ? 0 : CompareText(A->Text(), B->Text());
+            };
+        }
+        form->Show();
+        display.ProcessMessages();
+        auto start = std::chrono::steady_clock::now();
+        TTreeNodes *items = tree->Items();
+        for (int i = 0; i < pages; ++i) {
+            if (How == SortedBatches && i % BatchPages == 0)
+                items->BeginUpdate();
+            TTreeNode *node = items->AddObject(nullptr, urls[static_cast<std::size_t>(i)], nullptr);
+            for (int l = 0; l < LinesPerPage; ++l)
+                items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
+            if (How == SortedBatches && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+                items->EndUpdate();
+                display.ProcessMessages(); // the tree is painted once per batch
+            }
+        }
+        display.ProcessMessages();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        State.SetIterationTime(seconds);
+        State.counters["us_per_page"] = seconds * 1e6 / pages;
+        delete form;
+    }
+}
+
+void BM_TreeUnsorted(benchmark::State &State) { Fill(State, Unsorted); }
+void BM_TreeSortedBatches(benchmark::State &State) { Fill(State, SortedBatches); }
+void BM_TreeSortedOneByOne(benchmark::State &State) { Fill(State, SortedOneByOne); }
+
+} // namespace
+
+BENCHMARK(BM_TreeUnsorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_TreeSortedBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_TreeSortedOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(10000)
+    ->Arg(100000);
+
+BENCHMARK_MAIN();
