@@ -7,6 +7,7 @@
 #include "image/formats/fax_coding.h"
 
 #include "image/core/bitmap/file_buffer.h"
+#include "image/core/util/utility.h"
 #include "image/formats/fax_tables.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ struct TFaxTables {
     uint8_t Modes[1 << 12];
     TCode RunCodes[2][RunCodeCount];
     TCode ModeCode[ModeCount];
-    uint8_t Reversed[256];
 
     TFaxTables() {
         static const char *const Skips[] = {"000000001", "0000000001", "00000000001"};
@@ -68,12 +68,6 @@ struct TFaxTables {
             for (int fill = 0; fill < (1 << shift); ++fill)
                 Modes[(ModeCode[m].Bits << shift) | fill] = uint8_t(m << 4 | ModeCode[m].Length);
         }
-        for (int b = 0; b < 256; ++b) {
-            int r = 0;
-            for (int i = 0; i < 8; ++i)
-                r |= ((b >> i) & 1) << (7 - i);
-            Reversed[b] = uint8_t(r);
-        }
     }
 };
 
@@ -94,19 +88,20 @@ struct TBitSource {
 
     TBitSource(const uint8_t *AData, int64_t ALength, TFaxFillOrder Order)
         : Data(AData), Length(ALength < 0 || !AData ? 0 : ALength), EndBit(Length * 8),
-          LsbFirst(Order == foLsbFirst), Reversed(Tables().Reversed) {}
+          LsbFirst(Order == foLsbFirst), Reversed(PxBitReverseTable) {}
 
     uint32_t Window(int64_t Pos) const {
         int64_t byte = Pos >> 3;
         uint64_t v = 0;
         if (byte >= 0 && byte + 8 <= Length) {
             const uint8_t *p = Data + byte;
-            if (LsbFirst)
+            if (LsbFirst) {
                 for (int i = 0; i < 8; ++i)
                     v = v << 8 | Reversed[p[i]];
-            else
-                for (int i = 0; i < 8; ++i)
-                    v = v << 8 | p[i];
+            } else {
+                std::memcpy(&v, p, 8);
+                v = __builtin_bswap64(v);
+            }
         } else {
             for (int i = 0; i < 8; ++i) {
                 uint8_t b = byte + i >= 0 && byte + i < Length ? Data[byte + i] : 0;
@@ -196,6 +191,41 @@ void FindB1B2(const uint8_t *Ref, int Width, int A0, bool Black, int WhiteValue,
     else
         B1 = FindPixel(Ref, Width, start, other);
     B2 = FindPixel(Ref, Width, B1, own);
+}
+
+// The changing elements of a decoded row (1 = white, white before the row): the columns whose colour
+// differs from the pixel before, so even entries start black runs and odd ones white runs. Three
+// entries of Width follow them. Changes holds Width + 3 entries.
+void RowChanges(const uint8_t *Row, int Width, int *Changes) {
+    int n = 0;
+    unsigned previous = 1;
+    const int bytes = int(RowBytes(Width));
+    for (int i = 0; i < bytes; ++i) {
+        const unsigned b = Row[i];
+        unsigned diff = (b ^ (b >> 1 | previous << 7)) & 0xFF;
+        previous = b & 1;
+        while (diff) {
+            const int bit = __builtin_clz(diff) - 24;
+            const int x = i * 8 + bit;
+            if (x >= Width)
+                break;
+            Changes[n++] = x;
+            diff &= ~(0x80u >> bit);
+        }
+    }
+    Changes[n] = Changes[n + 1] = Changes[n + 2] = Width;
+}
+
+// b1 and b2 from a change list. Next is the first change right of the previous a0; a0 never moves
+// back within a row, so the search only goes forward.
+void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int &B2) {
+    while (Changes[Next] <= A0) // stops at the Width entries: a0 < Width while a row is decoded
+        ++Next;
+    int i = Next;
+    if ((i & 1) != (Black ? 1 : 0))
+        ++i;
+    B1 = Changes[i];
+    B2 = Changes[i + 1];
 }
 
 // A chain of make-up codes ended by a terminating code, in horizontal mode; -1 on an EOL (left
@@ -397,8 +427,13 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
     const size_t rowBytes = size_t(RowBytes(Width));
     std::memset(Row, 0xFF, rowBytes);
     int64_t pos = BitPosition;
-    int a0 = -1;
+    int a0 = -1, next = 0;
     bool black = false, first = true;
+    // Per thread and kept between rows: a row's change list costs no allocation.
+    thread_local std::vector<int> changes;
+    if (changes.size() < size_t(Width) + 3)
+        changes.resize(size_t(Width) + 3);
+    RowChanges(ReferenceRow, Width, changes.data());
     while (a0 < Width && pos < src.EndBit) {
         const uint32_t w = src.Window(pos);
         const uint8_t v = tables.Modes[w >> 20];
@@ -416,10 +451,21 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             ++pos;
             mode = mEOL;
         }
+        if (unsigned(mode - mVerticalBase) < 7u) { // the most frequent codes, first
+            int b1, b2;
+            ChangesB1B2(changes.data(), next, a0, black, b1, b2);
+            int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
+            if (black)
+                ClearPixels(Row, Width, a0, a1);
+            a0 = a1;
+            black = !black;
+            first = false;
+            continue;
+        }
         switch (mode) {
         case mPass: {
             int b1, b2;
-            FindB1B2(ReferenceRow, Width, a0, black, 1, b1, b2);
+            ChangesB1B2(changes.data(), next, a0, black, b1, b2);
             if (black)
                 ClearPixels(Row, Width, a0, b2);
             a0 = std::max(a0, b2);
@@ -454,15 +500,6 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             }
             break;
         default:
-            if (mode >= mVerticalBase && mode < mVerticalBase + 7) {
-                int b1, b2;
-                FindB1B2(ReferenceRow, Width, a0, black, 1, b1, b2);
-                int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
-                if (black)
-                    ClearPixels(Row, Width, a0, a1);
-                a0 = a1;
-                black = !black;
-            }
             break; // the 1-D extension and, in Group 4, fill codes are stepped over
         }
         first = false;

@@ -1,5 +1,6 @@
 #include "image/core/document/pdf_objects.h"
 
+#include "image/core/util/utility.h"
 #include "platform/core/streams.h"
 
 #include <charconv>
@@ -26,7 +27,7 @@ void TPxPDFRefObject::Write(TStream *Stream) {
 
 void TPxPDFBooleanObject::Write(TStream *Stream) {
     Offset = Stream->Position();
-    Put(Stream, Value ? "true" : "false");
+    Put(Stream, PdfBooleanText[Value ? 1 : 0]);
 }
 
 void TPxPDFNumericObject::Write(TStream *Stream) {
