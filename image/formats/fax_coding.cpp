@@ -90,11 +90,23 @@ struct TBitSource {
         : Data(AData), Length(ALength < 0 || !AData ? 0 : ALength), EndBit(Length * 8),
           LsbFirst(Order == foLsbFirst), Reversed(PxBitReverseTable) {}
 
+    // 64 bits from CacheBit (a byte boundary): most windows are taken from it without a load.
+    mutable int64_t CacheBit = -64;
+    mutable uint64_t Cache = 0;
+
     uint32_t Window(int64_t Pos) const {
-        int64_t byte = Pos >> 3;
+        uint64_t shift = uint64_t(Pos - CacheBit);
+        if (shift > 32) {
+            Reload(Pos >> 3);
+            shift = uint64_t(Pos - CacheBit);
+        }
+        return uint32_t((Cache << shift) >> 32);
+    }
+
+    void Reload(int64_t Byte) const {
         uint64_t v = 0;
-        if (byte >= 0 && byte + 8 <= Length) {
-            const uint8_t *p = Data + byte;
+        if (Byte >= 0 && Byte + 8 <= Length) {
+            const uint8_t *p = Data + Byte;
             if (LsbFirst) {
                 for (int i = 0; i < 8; ++i)
                     v = v << 8 | Reversed[p[i]];
@@ -104,11 +116,12 @@ struct TBitSource {
             }
         } else {
             for (int i = 0; i < 8; ++i) {
-                uint8_t b = byte + i >= 0 && byte + i < Length ? Data[byte + i] : 0;
+                uint8_t b = Byte + i >= 0 && Byte + i < Length ? Data[Byte + i] : 0;
                 v = v << 8 | (LsbFirst ? Reversed[b] : b);
             }
         }
-        return uint32_t((v << (Pos & 7)) >> 32);
+        Cache = v;
+        CacheBit = Byte * 8;
     }
 
     int Bit(int64_t Pos) const { return Pos < EndBit ? int(Window(Pos) >> 31) : 0; }
@@ -119,7 +132,7 @@ struct TFound {
     int Length = 0;
 };
 
-TFound DecodeRunCode(const TBitSource &Src, int64_t Pos, bool Black) {
+TFound DecodeRunCode(const TFaxTables &Tables, const TBitSource &Src, int64_t Pos, bool Black) {
     if (Pos >= Src.EndBit)
         return {EntryPastEnd, 32};
     uint32_t w = Src.Window(Pos);
@@ -129,7 +142,7 @@ TFound DecodeRunCode(const TBitSource &Src, int64_t Pos, bool Black) {
         int zeros = __builtin_clz(w); // 12..31
         return {EntryFirstFillEOL + zeros - 12, zeros + 1};
     }
-    uint16_t v = Tables().Runs[Black][w >> 19];
+    uint16_t v = Tables.Runs[Black][w >> 19];
     if (!v)
         return {};
     return {v >> 5, v & 31};
@@ -160,7 +173,7 @@ int FindPixel(const uint8_t *Row, int Width, int Start, int Value) {
 }
 
 // Sets pixels From..To-1 to 0 (black in decoded rows), clipped to the row.
-void ClearPixels(uint8_t *Row, int Width, int From, int To) {
+inline void ClearPixels(uint8_t *Row, int Width, int From, int To) {
     From = std::max(From, 0);
     To = std::min(To, Width);
     if (From >= To)
@@ -230,10 +243,10 @@ void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int
 
 // A chain of make-up codes ended by a terminating code, in horizontal mode; -1 on an EOL (left
 // unread so that the row ends on it) or an unknown code (skipped one bit).
-int64_t DecodeRunChain(const TBitSource &Src, int64_t &Pos, bool Black, int Width) {
+int64_t DecodeRunChain(const TFaxTables &Tables, const TBitSource &Src, int64_t &Pos, bool Black, int Width) {
     int64_t total = 0;
     for (;;) {
-        TFound c = DecodeRunCode(Src, Pos, Black);
+        TFound c = DecodeRunCode(Tables, Src, Pos, Black);
         if (c.Entry < 0) {
             ++Pos;
             return -1;
@@ -250,6 +263,7 @@ int64_t DecodeRunChain(const TBitSource &Src, int64_t &Pos, bool Black, int Widt
 }
 
 int64_t Decode1D(uint8_t *Row, const TBitSource &Src, int64_t Pos, int Width) {
+    const TFaxTables &tables = Tables();
     std::memset(Row, 0xFF, size_t(RowBytes(Width)));
     bool black = false, makeUp = false, started = false;
     int column = 0;
@@ -259,7 +273,7 @@ int64_t Decode1D(uint8_t *Row, const TBitSource &Src, int64_t Pos, int Width) {
                 ClearPixels(Row, Width, column, Width);
             break;
         }
-        TFound c = DecodeRunCode(Src, Pos, black);
+        TFound c = DecodeRunCode(tables, Src, Pos, black);
         if (c.Entry < 0) {
             ++Pos;
             continue;
@@ -436,7 +450,8 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
     RowChanges(ReferenceRow, Width, changes.data());
     while (a0 < Width && pos < src.EndBit) {
         const uint32_t w = src.Window(pos);
-        const uint8_t v = tables.Modes[w >> 20];
+        // V0, a single one bit, is the most frequent code: no table load on that path.
+        const uint8_t v = (w >> 31) ? uint8_t((mVerticalBase + 3) << 4 | 1) : tables.Modes[w >> 20];
         if (v == 0xFF) {
             ++pos;
             continue;
@@ -473,8 +488,8 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         }
         case mHorizontal: {
             int start = std::max(a0, 0);
-            int64_t r1 = std::max<int64_t>(DecodeRunChain(src, pos, black, Width), 0);
-            int64_t r2 = std::max<int64_t>(DecodeRunChain(src, pos, !black, Width), 0);
+            int64_t r1 = std::max<int64_t>(DecodeRunChain(tables, src, pos, black, Width), 0);
+            int64_t r2 = std::max<int64_t>(DecodeRunChain(tables, src, pos, !black, Width), 0);
             int a1 = int(std::min<int64_t>(start + r1, Width));
             int a2 = int(std::min<int64_t>(a1 + r2, Width));
             ClearPixels(Row, Width, black ? start : a1, black ? a1 : a2);
