@@ -27,14 +27,20 @@ void Put32(uint8_t *P, uint32_t V) {
     Put16(P + 2, V >> 16);
 }
 
-// Size bytes at Offset + base, only when they lie inside the stream.
-bool ReadAt(const TIFFTagEnvironment &Env, int64_t Offset, int64_t Size, void *Out) {
+// Whether Size bytes at Offset + base lie inside the stream: checked before anything is allocated
+// for them.
+bool InsideStream(const TIFFTagEnvironment &Env, int64_t Offset, int64_t Size) {
     if (!Env.Stream || Offset < 0 || Size < 0)
         return false;
     const int64_t at = Env.Base + Offset;
-    if (at < 0 || at > Env.Stream->Size() - Size)
+    return at >= 0 && at <= Env.Stream->Size() - Size;
+}
+
+// Size bytes at Offset + base, only when they lie inside the stream.
+bool ReadAt(const TIFFTagEnvironment &Env, int64_t Offset, int64_t Size, void *Out) {
+    if (!InsideStream(Env, Offset, Size))
         return false;
-    Env.Stream->Seek(at, soBeginning);
+    Env.Stream->Seek(Env.Base + Offset, soBeginning);
     return Env.Stream->Read(Out, Size) == Size;
 }
 
@@ -45,7 +51,7 @@ const TIFFTagEntry *Find(const TIFFTagEnvironment &Env, int Tag) {
 
 // The Size bytes of a value: from the value field when they fit, else from its offset.
 bool ValueBytes(const TIFFTagEnvironment &Env, const TIFFTagEntry &E, int64_t Size, std::vector<uint8_t> &Out) {
-    if (Size < 0 || Size > pximage::MaxBlockBytes)
+    if (Size < 0 || Size > pximage::MaxBlockBytes || (Size > 4 && !InsideStream(Env, E.Value, Size)))
         return false;
     Out.resize(size_t(Size));
     if (Size <= 4) {
@@ -273,11 +279,11 @@ void CopyMakerNoteToTags(const TIFFTagEnvironment &Env, int Tag, TPxTagsHandler 
             if (!Env.Intel)
                 SwapToIntel(field, size, e.Type);
         } else {
-            if (int64_t(out.size()) + size > MaxMakerNoteBytes)
-                continue;
+            if (int64_t(out.size()) + size > MaxMakerNoteBytes || !InsideStream(Env, e.Value, size))
+                continue; // outside the stream: left out, later entries move up
             std::vector<uint8_t> value(static_cast<size_t>(size));
             if (!ReadAt(Env, e.Value, size, value.data()))
-                continue; // outside the stream: left out, later entries move up
+                continue;
             if (!Env.Intel)
                 SwapToIntel(value.data(), size, e.Type);
             Put32(field, uint32_t(out.size()));

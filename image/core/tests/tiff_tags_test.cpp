@@ -162,6 +162,22 @@ TEST(TiffTags, TagValuesInBothByteOrders) {
     }
 }
 
+TEST(TiffTags, FormerFaults) {
+    // An array claiming 1.8 GB in a file of a few dozen bytes was allocated before its offset was
+    // checked against the stream.
+    TBytes t;
+    t.Header(8);
+    t.Dir(8, {{273, 4, 0x1B000000, 8, false}, {37500, 7, 0x70000000, 8, false}}, 0);
+    TEnv e(t);
+    int pages = 0;
+    ASSERT_TRUE(ReadIFDChain(0, 8, e.Env, pages));
+    EXPECT_TRUE(GetTIFFTagArray(e.Env, 273).empty());
+    EXPECT_TRUE(GetTIFFTagData(e.Env, 37500).empty());
+    TPxTagsHandler handler;
+    CopyMakerNoteToTags(e.Env, 37500, handler);
+    EXPECT_EQ(handler.Data()->Size(), 0);
+}
+
 TEST(TiffTags, FindsTiffHeaders) {
     auto find = [](std::vector<uint8_t> Bytes, int64_t From = 0) {
         TMemoryStream s;
