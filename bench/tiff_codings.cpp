@@ -32,9 +32,8 @@ std::vector<uint8_t> GreyPicture(int W, int H) {
     std::vector<uint8_t> p(size_t(W) * size_t(H));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            p[size_t(y) * W + x] =
-                uint8_t(std::clamp(int(128 + 60 * std::sin(x * 0.013) + 50 * std::cos(y * 0.021) + (x * 7 + y * 13) % 5),
-                                   0, 255));
+            p[size_t(y) * W + x] = uint8_t(std::clamp(
+                int(128 + 60 * std::sin(x * 0.013) + 50 * std::cos(y * 0.021) + (x * 7 + y * 13) % 5), 0, 255));
     return p;
 }
 

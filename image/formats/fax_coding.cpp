@@ -18,8 +18,8 @@ namespace {
 using namespace fax;
 
 // Decoder entries beyond the run codes.
-constexpr int EntryEOL = 104;       // 000000000001
-constexpr int EntryFirstSkip = 105; // 105..107: 9, 10 and 11-bit codes of zeros and a final one, no run
+constexpr int EntryEOL = 104;          // 000000000001
+constexpr int EntryFirstSkip = 105;    // 105..107: 9, 10 and 11-bit codes of zeros and a final one, no run
 constexpr int EntryFirstFillEOL = 108; // EOL after 1 to 20 more zeros (13 to 32 bits)
 constexpr int EntryPastEnd = 127;
 
@@ -87,8 +87,8 @@ struct TBitSource {
     const uint8_t *Reversed;
 
     TBitSource(const uint8_t *AData, int64_t ALength, TFaxFillOrder Order)
-        : Data(AData), Length(ALength < 0 || !AData ? 0 : ALength), EndBit(Length * 8),
-          LsbFirst(Order == foLsbFirst), Reversed(PxBitReverseTable) {}
+        : Data(AData), Length(ALength < 0 || !AData ? 0 : ALength), EndBit(Length * 8), LsbFirst(Order == foLsbFirst),
+          Reversed(PxBitReverseTable) {}
 
     // 64 bits from CacheBit (a byte boundary): most windows are taken from it without a load.
     mutable int64_t CacheBit = -64;
@@ -333,8 +333,7 @@ int DecodeUncompressed(uint8_t *Row, const TBitSource &Src, int64_t &Pos, int A0
 // Output bits of the encoders, continuing after the caller's pending bits.
 class TBitSink {
   public:
-    TBitSink(int PendingBits, uint8_t PendingByte)
-        : FAcc(uint32_t(PendingByte) << 24), FBits(PendingBits & 7) {}
+    TBitSink(int PendingBits, uint8_t PendingByte) : FAcc(uint32_t(PendingByte) << 24), FBits(PendingBits & 7) {}
 
     void Put(TCode Code) { Put(Code.Bits, Code.Length); }
     void Put(uint32_t Bits, int Length) {

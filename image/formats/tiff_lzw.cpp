@@ -25,7 +25,7 @@ constexpr int MaxStringLength = TableSize;
 
 struct TTIFFLZWDecoder {
     struct Entry {
-        uint64_t Short = 0; // the bytes of a string of up to 8 bytes, in memory order
+        uint64_t Short = 0;  // the bytes of a string of up to 8 bytes, in memory order
         uint32_t Offset = 0; // longer strings: offset into LongStrings
         uint16_t Length = 0;
         uint8_t First = 0;
@@ -47,8 +47,7 @@ struct TTIFFLZWDecoder {
     std::vector<uint8_t> LongStrings;
 
     TTIFFLZWDecoder(const uint8_t *Data, int64_t Length, int ARowLength)
-        : Input(Data), InputLength(Length), RowLength(ARowLength),
-          Buffer(size_t(ARowLength) + MaxStringLength + 8) {
+        : Input(Data), InputLength(Length), RowLength(ARowLength), Buffer(size_t(ARowLength) + MaxStringLength + 8) {
         for (int i = 0; i < 256; ++i) {
             Table[i].Short = uint64_t(i);
             Table[i].Length = 1;

@@ -56,15 +56,32 @@ void TPxPDFStringObject::Write(TStream *Stream) {
     AnsiString s = "(";
     for (char c : Text) {
         switch (c) {
-        case '\b': s += "\\b"; break;
-        case '\t': s += "\\t"; break;
-        case '\n': s += "\\n"; break;
-        case '\f': s += "\\f"; break;
-        case '\r': s += "\\r"; break;
-        case '(': s += "\\("; break;
-        case ')': s += "\\)"; break;
-        case '\\': s += "\\\\"; break;
-        default: s += c;
+        case '\b':
+            s += "\\b";
+            break;
+        case '\t':
+            s += "\\t";
+            break;
+        case '\n':
+            s += "\\n";
+            break;
+        case '\f':
+            s += "\\f";
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        case '(':
+            s += "\\(";
+            break;
+        case ')':
+            s += "\\)";
+            break;
+        case '\\':
+            s += "\\\\";
+            break;
+        default:
+            s += c;
         }
     }
     Put(Stream, s + ")");

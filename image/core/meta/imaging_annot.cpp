@@ -11,7 +11,9 @@ namespace {
 constexpr uint32_t BlockDefault = 2, BlockMark = 5, BlockNamed = 6;
 constexpr int FontHeightOffset = 48;
 
-int32_t Get32(const uint8_t *P) { return int32_t(uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24); }
+int32_t Get32(const uint8_t *P) {
+    return int32_t(uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24);
+}
 
 void Set32(uint8_t *P, int32_t Value) {
     for (int i = 0; i < 4; ++i)
@@ -40,7 +42,8 @@ void MakeMark(const uint8_t *Attributes, const TMarkRecord &Record, TPxImagingAn
         const std::vector<uint8_t> &block = *Record.Text;
         const uint8_t *text = block.data() + 16;
         const size_t available = block.size() - 16;
-        mark->Text = AnsiString(reinterpret_cast<const char *>(text), strnlen(reinterpret_cast<const char *>(text), available));
+        mark->Text =
+            AnsiString(reinterpret_cast<const char *>(text), strnlen(reinterpret_cast<const char *>(text), available));
         // The font height was stored at the creating screen's scale; both divisors come from outside.
         const int32_t scale = Get32(block.data() + 8);
         if (scale > 0 && ScreenDPIY > 0) {

@@ -33,7 +33,7 @@ struct TIFFTagEntry {
     uint16_t Tag = 0;
     uint16_t Type = 0;
     uint32_t Count = 0;
-    uint32_t Value = 0; // the value field as a 32-bit number in the file's byte order
+    uint32_t Value = 0;  // the value field as a 32-bit number in the file's byte order
     uint8_t Raw[4] = {}; // the value field's bytes as stored
 };
 

@@ -43,9 +43,12 @@ std::vector<std::string> Blocks(const std::vector<uint8_t> &B) {
             out.push_back("5");
             pos += 164;
         } else {
-            std::string name(reinterpret_cast<const char *>(&B[pos]), strnlen(reinterpret_cast<const char *>(&B[pos]), 8));
+            std::string name(reinterpret_cast<const char *>(&B[pos]),
+                             strnlen(reinterpret_cast<const char *>(&B[pos]), 8));
             int32_t size = At32(B, pos + 8);
-            std::string value = name == "OiGroup" || name == "OiIndex" ? "=" + std::string(reinterpret_cast<const char *>(&B[pos + 12])) : "";
+            std::string value = name == "OiGroup" || name == "OiIndex"
+                                    ? "=" + std::string(reinterpret_cast<const char *>(&B[pos + 12]))
+                                    : "";
             out.push_back(std::to_string(type) + " " + name + value);
             pos += 12 + size_t(size);
         }
@@ -144,9 +147,9 @@ TEST(ImagingAnnot, MalformedTagData) {
     std::vector<uint8_t> attrs(164, 0);
     attrs[0] = 3;
     data.insert(data.end(), attrs.begin(), attrs.end());
-    const uint8_t named[] = {6, 0, 0, 0, 12, 0, 0, 0, 'O', 'i', 'A', 'n', 'o', 'D', 'a', 't', 16, 0, 0, 0,
-                             9, 0, 0, 0, 200, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0,
-                             6, 0, 0, 0, 12, 0, 0, 0, 'O', 'i', 'D', 'I', 'B', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+    const uint8_t named[] = {6, 0, 0,  0, 12, 0,   0,   0,   'O', 'i', 'A', 'n', 'o', 'D', 'a',  't',  16,   0,   0,
+                             0, 9, 0,  0, 0,  200, 0,   0,   0,   5,   0,   0,   0,   6,   0,    0,    0,    6,   0,
+                             0, 0, 12, 0, 0,  0,   'O', 'i', 'D', 'I', 'B', 0,   0,   0,   0xFF, 0xFF, 0xFF, 0x7F};
     data.insert(data.end(), std::begin(named), std::end(named));
     TPxImagingAnnot odd;
     odd.LoadFromTIFFData(data.data(), int64_t(data.size()));

@@ -197,8 +197,8 @@ TEST(PdfObjects, DocumentPassesQpdf) {
     s.SaveToFile(pdf);
     EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
     std::remove(raw.c_str());
-    ASSERT_EQ(std::system(("qpdf --show-object=" + std::to_string(data->ObjectNumber) +
-                           " --filtered-stream-data '" + pdf + "' > '" + raw + "' 2>/dev/null")
+    ASSERT_EQ(std::system(("qpdf --show-object=" + std::to_string(data->ObjectNumber) + " --filtered-stream-data '" +
+                           pdf + "' > '" + raw + "' 2>/dev/null")
                               .c_str()),
               0);
     std::ifstream in(raw, std::ios::binary);

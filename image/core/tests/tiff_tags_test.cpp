@@ -113,15 +113,15 @@ TEST(TiffTags, TagValuesInBothByteOrders) {
         t.Intel = intel;
         t.Header(8);
         t.Dir(8,
-              {{256, 3, 1, 1234, true},       // SHORT inline
-               {258, 3, 2, 0, false},         // two SHORTs inline, set below
-               {273, 4, 3, 200, false},       // LONG array at 200
-               {282, 5, 2, 220, false},       // RATIONALs at 220
-               {270, 2, 6, 240, false},       // "hello" at 240
-               {271, 2, 3, 0, false},         // "ab" inline
-               {36864, 7, 4, 0, false},       // "0230" inline
-               {305, 2, 10, 5000, false},     // string outside the stream
-               {33723, 4, 2, 260, false}},    // data of 2 LONGs
+              {{256, 3, 1, 1234, true},    // SHORT inline
+               {258, 3, 2, 0, false},      // two SHORTs inline, set below
+               {273, 4, 3, 200, false},    // LONG array at 200
+               {282, 5, 2, 220, false},    // RATIONALs at 220
+               {270, 2, 6, 240, false},    // "hello" at 240
+               {271, 2, 3, 0, false},      // "ab" inline
+               {36864, 7, 4, 0, false},    // "0230" inline
+               {305, 2, 10, 5000, false},  // string outside the stream
+               {33723, 4, 2, 260, false}}, // data of 2 LONGs
               0);
         t.U16(8, 8 + 2 + 12 * 1 + 8);
         t.U16(16, 8 + 2 + 12 * 1 + 10);
@@ -251,7 +251,8 @@ TEST(TiffTags, ReadsWhatExiv2Wrote) {
         GTEST_SKIP() << "exiv2 or ImageMagick is not installed";
     const std::string file = std::string(TEST_BINARY_DIR) + "/exif_tags.tif";
     std::remove(file.c_str());
-    const std::string cmd = "convert -size 8x8 xc:white -compress none '" + file + "' && exiv2 -M'set Exif.Image.Make QuillCam' "
+    const std::string cmd = "convert -size 8x8 xc:white -compress none '" + file +
+                            "' && exiv2 -M'set Exif.Image.Make QuillCam' "
                             "-M'set Exif.Image.Artist Some One' -M'set Exif.Photo.ExposureTime 1/250' "
                             "-M'set Exif.Photo.ISOSpeedRatings 400' -M'set Exif.Photo.ExifVersion 48 50 51 48' '" +
                             file + "' 2>/dev/null";

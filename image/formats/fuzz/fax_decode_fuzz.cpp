@@ -27,9 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             next = pos + CCITTDecodeRowMH(row.data(), coded.data() + at, length - at, order, width);
             break;
         }
-        case 1: next = CCITTDecodeRow1D(row.data(), coded.data(), length, order, pos, width); break;
-        case 2: next = CCITTDecodeRow2D(row.data(), coded.data(), length, fmGroup3, order, pos, ref.data(), width); break;
-        case 3: next = CCITTDecodeRow2D(row.data(), coded.data(), length, fmGroup4, order, pos, ref.data(), width); break;
+        case 1:
+            next = CCITTDecodeRow1D(row.data(), coded.data(), length, order, pos, width);
+            break;
+        case 2:
+            next = CCITTDecodeRow2D(row.data(), coded.data(), length, fmGroup3, order, pos, ref.data(), width);
+            break;
+        case 3:
+            next = CCITTDecodeRow2D(row.data(), coded.data(), length, fmGroup4, order, pos, ref.data(), width);
+            break;
         }
         if (next < pos)
             abort();

@@ -25,10 +25,18 @@ std::vector<uint8_t> Encode(TCoding Coding, const std::vector<uint8_t> &Rows, in
     auto row = [&](int Y) { return Y < Height ? Rows.data() + size_t(Y) * size_t(RowBytes(Width)) : nullptr; };
     for (int y = 0; y <= Height; ++y) {
         switch (Coding) {
-        case cMH: CCITTEncodeRowMH(row(y), Width, &out, abort); break;
-        case cG3: CCITTEncodeRowG3(row(y), Width, &out, abort, pendingBits, pendingByte); break;
-        case cG3_2D: CCITTEncodeRowG3_2D(row(y), Width, &out, abort, ref, pendingBits, pendingByte); break;
-        case cG4: CCITTEncodeRowG4(row(y), Width, &out, abort, ref, pendingBits, pendingByte); break;
+        case cMH:
+            CCITTEncodeRowMH(row(y), Width, &out, abort);
+            break;
+        case cG3:
+            CCITTEncodeRowG3(row(y), Width, &out, abort, pendingBits, pendingByte);
+            break;
+        case cG3_2D:
+            CCITTEncodeRowG3_2D(row(y), Width, &out, abort, ref, pendingBits, pendingByte);
+            break;
+        case cG4:
+            CCITTEncodeRowG4(row(y), Width, &out, abort, ref, pendingBits, pendingByte);
+            break;
         }
     }
     EXPECT_FALSE(abort);
@@ -47,10 +55,13 @@ std::vector<uint8_t> Decode(TCoding Coding, const std::vector<uint8_t> &Data, in
     for (int y = 0; y < Height; ++y) {
         uint8_t *row = rows.data() + size_t(y) * size_t(rb);
         switch (Coding) {
-        case cMH: pos += CCITTDecodeRowMH(row, Data.data() + std::min<int64_t>(pos, int64_t(Data.size())),
-                                          int64_t(Data.size()) - std::min<int64_t>(pos, int64_t(Data.size())),
-                                          Order, Width); break;
-        case cG3: pos = CCITTDecodeRow1D(row, Data.data(), int64_t(Data.size()), Order, pos, Width); break;
+        case cMH:
+            pos += CCITTDecodeRowMH(row, Data.data() + std::min<int64_t>(pos, int64_t(Data.size())),
+                                    int64_t(Data.size()) - std::min<int64_t>(pos, int64_t(Data.size())), Order, Width);
+            break;
+        case cG3:
+            pos = CCITTDecodeRow1D(row, Data.data(), int64_t(Data.size()), Order, pos, Width);
+            break;
         case cG3_2D:
             pos = CCITTDecodeRow2D(row, Data.data(), int64_t(Data.size()), fmGroup3, Order, pos, ref.data(), Width);
             break;
@@ -123,12 +134,20 @@ TEST(FaxCoding, CodeTablesArePrefixFree) {
 TEST(FaxCoding, RunsAreCodedWithMakeUpAndTerminatingCodes) {
     std::vector<uint8_t> white1728(216, 0);
     // White make-up 1728, then white terminating 0; padded with zeros.
-    EXPECT_EQ(Bits(Encode(cMH, white1728, 1728, 1)), "010011011" "00110101" "0000000");
+    EXPECT_EQ(Bits(Encode(cMH, white1728, 1728, 1)), "010011011"
+                                                     "00110101"
+                                                     "0000000");
     std::vector<uint8_t> white3000(375, 0);
     // 2560, make-up 384, terminating 56.
-    EXPECT_EQ(Bits(Encode(cMH, white3000, 3000, 1)), "000000011111" "00110111" "01011001" "0000");
+    EXPECT_EQ(Bits(Encode(cMH, white3000, 3000, 1)), "000000011111"
+                                                     "00110111"
+                                                     "01011001"
+                                                     "0000");
     // A row that starts black begins with a white run of 0: white 0, black 3, white 5.
-    EXPECT_EQ(Bits(Encode(cMH, {0xE0}, 8, 1)), "00110101" "10" "1100" "00");
+    EXPECT_EQ(Bits(Encode(cMH, {0xE0}, 8, 1)), "00110101"
+                                               "10"
+                                               "1100"
+                                               "00");
 }
 
 TEST(FaxCoding, StripsEndAsTheirCodingRequires) {
@@ -143,9 +162,16 @@ TEST(FaxCoding, StripsEndAsTheirCodingRequires) {
     // Modified Huffman rows of 10 pixels each start on a byte.
     std::vector<uint8_t> rows = {0xFF, 0xC0, 0x00, 0x00, 0x80, 0x40};
     std::vector<uint8_t> mh = Encode(cMH, rows, 10, 3);
-    EXPECT_EQ(Bits(mh), "00110101" "0000100" "0"          // white 0, black 10, padding: 2 bytes
-                        "00111" "000"                    // white 10, padding: 1 byte
-                        "00110101" "010" "10011" "010" "00000"); // white 0, black 1, white 8, black 1
+    EXPECT_EQ(Bits(mh), "00110101"
+                        "0000100"
+                        "0" // white 0, black 10, padding: 2 bytes
+                        "00111"
+                        "000" // white 10, padding: 1 byte
+                        "00110101"
+                        "010"
+                        "10011"
+                        "010"
+                        "00000"); // white 0, black 1, white 8, black 1
     EXPECT_EQ(Decode(cMH, mh, 10, 3), rows);
 }
 
@@ -231,8 +257,8 @@ TEST(FaxCoding, MalformedInputEndsRowsWithinTheData) {
     std::vector<uint8_t> row(3, 0), ref(3, 0xFF), guard(row);
     int64_t pos = 0;
     for (int y = 0; y < 400; ++y) {
-        int64_t next = CCITTDecodeRow2D(row.data(), junk.data(), int64_t(junk.size()), fmGroup4, foMsbFirst, pos,
-                                        ref.data(), 20);
+        int64_t next =
+            CCITTDecodeRow2D(row.data(), junk.data(), int64_t(junk.size()), fmGroup4, foMsbFirst, pos, ref.data(), 20);
         EXPECT_GE(next, pos);
         EXPECT_EQ(row[2] & 0x0F, 0x0F) << "padding bits past the width stay white";
         pos = next;
@@ -277,8 +303,8 @@ TEST(FaxCoding, TestPageMatchesTheTiffTools) {
         tifforacle::TStripImage theirs;
         ASSERT_TRUE(tifforacle::TiffCopy(w.Tool, tifforacle::Build(plain), theirs, "fax_theirs"));
         ASSERT_EQ(theirs.Compression, w.Compression);
-        EXPECT_TRUE(Decode(w.Coding, theirs.Data, width, height,
-                           theirs.FillOrder == 2 ? foLsbFirst : foMsbFirst) == rows)
+        EXPECT_TRUE(Decode(w.Coding, theirs.Data, width, height, theirs.FillOrder == 2 ? foLsbFirst : foMsbFirst) ==
+                    rows)
             << "we decode their " << CodingNames[w.Coding];
     }
 }

@@ -177,8 +177,9 @@ TEST(TiffLzw, DecodesStripsOfTheTiffToolsAndTheyDecodeOurs) {
     std::mt19937 rng(5);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixels[size_t(y) * w + size_t(x)] =
-                uint8_t(y < 150 ? (x / 7 + y / 5) : y < 300 ? ((x / 40 + y / 40) % 2) * 255 : rng() % 256);
+            pixels[size_t(y) * w + size_t(x)] = uint8_t(y < 150   ? (x / 7 + y / 5)
+                                                        : y < 300 ? ((x / 40 + y / 40) % 2) * 255
+                                                                  : rng() % 256);
     tifforacle::TStripImage plain;
     plain.Width = w;
     plain.Height = h;

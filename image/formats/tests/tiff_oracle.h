@@ -35,11 +35,16 @@ inline std::vector<uint8_t> Build(const TStripImage &Img) {
         unsigned Id, Type;
         uint32_t Value;
     };
-    const Tag tags[] = {{256, 4, uint32_t(Img.Width)},     {257, 4, uint32_t(Img.Height)},
-                        {258, 3, uint32_t(Img.Bits)},      {259, 3, uint32_t(Img.Compression)},
-                        {262, 3, uint32_t(Img.Photometric)}, {266, 3, uint32_t(Img.FillOrder)},
-                        {273, 4, dataAt},                  {277, 3, 1},
-                        {278, 4, uint32_t(Img.Height)},    {279, 4, uint32_t(Img.Data.size())},
+    const Tag tags[] = {{256, 4, uint32_t(Img.Width)},
+                        {257, 4, uint32_t(Img.Height)},
+                        {258, 3, uint32_t(Img.Bits)},
+                        {259, 3, uint32_t(Img.Compression)},
+                        {262, 3, uint32_t(Img.Photometric)},
+                        {266, 3, uint32_t(Img.FillOrder)},
+                        {273, 4, dataAt},
+                        {277, 3, 1},
+                        {278, 4, uint32_t(Img.Height)},
+                        {279, 4, uint32_t(Img.Data.size())},
                         {292, 4, uint32_t(Img.T4Options)}};
     Put16(f, 11);
     for (const Tag &t : tags) {
@@ -78,15 +83,33 @@ inline bool Parse(const std::vector<uint8_t> &F, TStripImage &Img) {
             values.push_back(type == 3 ? u16(at + k * 2) : u32(at + k * 4));
         uint32_t v = values.empty() ? 0 : values[0];
         switch (id) {
-        case 256: Img.Width = int(v); break;
-        case 257: Img.Height = int(v); break;
-        case 258: Img.Bits = int(v); break;
-        case 259: Img.Compression = int(v); break;
-        case 262: Img.Photometric = int(v); break;
-        case 266: Img.FillOrder = int(v); break;
-        case 273: offsets = values; break;
-        case 279: counts = values; break;
-        case 292: Img.T4Options = int(v); break;
+        case 256:
+            Img.Width = int(v);
+            break;
+        case 257:
+            Img.Height = int(v);
+            break;
+        case 258:
+            Img.Bits = int(v);
+            break;
+        case 259:
+            Img.Compression = int(v);
+            break;
+        case 262:
+            Img.Photometric = int(v);
+            break;
+        case 266:
+            Img.FillOrder = int(v);
+            break;
+        case 273:
+            offsets = values;
+            break;
+        case 279:
+            counts = values;
+            break;
+        case 292:
+            Img.T4Options = int(v);
+            break;
         }
     }
     if (offsets.size() != counts.size())
@@ -106,7 +129,8 @@ inline std::vector<uint8_t> ReadFile(const std::string &Name) {
 }
 
 inline void WriteFile(const std::string &Name, const std::vector<uint8_t> &Bytes) {
-    std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
+    std::ofstream(Name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
 }
 
 inline bool HaveTool(const char *Name) {
