@@ -286,8 +286,13 @@ TEST(FaxCoding, TestPageMatchesTheTiffTools) {
     struct Way {
         TCoding Coding;
         int Compression, T4Options;
-        const char *Tool;
-    } ways[] = {{cG3, 3, 0, "g3:1d"}, {cG3_2D, 3, 1, "g3:2d"}, {cG4, 4, 0, "g4"}};
+        const char *Tool; // null: the tools only decode ours (they write no modified Huffman)
+    } ways[] = {{cMH, 2, 0, nullptr},
+                {cG3, 3, 0, "g3:1d"},
+                {cG3, 3, 4, "g3:1d:fill"}, // EOLs byte-aligned by fill bits
+                {cG3_2D, 3, 1, "g3:2d"},
+                {cG3_2D, 3, 5, "g3:2d:fill"},
+                {cG4, 4, 0, "g4"}};
     tifforacle::TStripImage plain;
     plain.Width = width;
     plain.Height = height;
@@ -295,14 +300,17 @@ TEST(FaxCoding, TestPageMatchesTheTiffTools) {
     for (const Way &w : ways) {
         tifforacle::TStripImage ours = plain, back;
         ours.Compression = w.Compression;
-        ours.T4Options = w.T4Options;
+        ours.T4Options = w.T4Options & 1; // our rows carry no fill bits
         ours.Data = Encode(w.Coding, rows, width, height);
         ASSERT_TRUE(tifforacle::TiffCopy("none", tifforacle::Build(ours), back, "fax_ours"));
         EXPECT_TRUE(back.Data == rows) << "the tools decode our " << CodingNames[w.Coding];
 
+        if (!w.Tool)
+            continue;
         tifforacle::TStripImage theirs;
         ASSERT_TRUE(tifforacle::TiffCopy(w.Tool, tifforacle::Build(plain), theirs, "fax_theirs"));
         ASSERT_EQ(theirs.Compression, w.Compression);
+        ASSERT_EQ(theirs.T4Options & 5, w.T4Options);
         EXPECT_TRUE(Decode(w.Coding, theirs.Data, width, height, theirs.FillOrder == 2 ? foLsbFirst : foMsbFirst) ==
                     rows)
             << "we decode their " << CodingNames[w.Coding];
