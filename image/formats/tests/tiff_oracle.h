@@ -14,7 +14,8 @@ namespace tifforacle {
 
 struct TStripImage {
     int Width = 0, Height = 0, Bits = 1, Compression = 1, Photometric = 0, FillOrder = 1, T4Options = 0;
-    std::vector<uint8_t> Data; // all strips, in order
+    int Samples = 1, Predictor = 1; // read only: Build writes one sample
+    std::vector<uint8_t> Data;      // all strips, in order
 };
 
 inline void Put16(std::vector<uint8_t> &b, unsigned v) {
@@ -109,6 +110,12 @@ inline bool Parse(const std::vector<uint8_t> &F, TStripImage &Img) {
             break;
         case 292:
             Img.T4Options = int(v);
+            break;
+        case 277:
+            Img.Samples = int(v);
+            break;
+        case 317:
+            Img.Predictor = int(v);
             break;
         }
     }
