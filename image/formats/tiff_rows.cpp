@@ -6,27 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-int64_t PackBitsDecode(const uint8_t *Data, int64_t Length, uint8_t *Out, int64_t Count) {
-    int64_t in = 0, out = 0;
-    while (out < Count && in < Length) {
-        const int n = int8_t(Data[in++]);
-        if (n >= 0) {
-            const int64_t copy = std::min<int64_t>({n + 1, Length - in});
-            const int64_t kept = std::min(copy, Count - out);
-            std::memcpy(Out + out, Data + in, size_t(kept));
-            out += kept;
-            in += copy;
-        } else if (n != -128) {
-            if (in >= Length)
-                break;
-            const int64_t kept = std::min<int64_t>(1 - n, Count - out);
-            std::memset(Out + out, Data[in++], size_t(kept));
-            out += kept;
-        }
-    }
-    return in;
-}
-
 TTIFFStripDecoder::TTIFFStripDecoder(const TTIFFVars &Vars, const uint8_t *Data, int64_t Length)
     : FVars(Vars), FData(Data), FLength(Data ? std::max<int64_t>(Length, 0) : 0) {
     const int64_t bitsPerPixel = int64_t(Vars.SamplesPerPixel) * Vars.BitsPerSample;

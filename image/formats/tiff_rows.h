@@ -6,6 +6,7 @@
 #pragma once
 
 #include "image/formats/tiff_lzw.h"
+#include "image/formats/tiff_packbits.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,8 +45,3 @@ class TTIFFStripDecoder {
     std::vector<uint8_t> FRow, FReference;
     TTIFFLZWDecoderState FLZW;
 };
-
-// PackBits: n = 0..127 copies n + 1 bytes, n = -127..-1 repeats the next byte 1 - n times, -128 is
-// skipped. Writes at most Count bytes to Out (the rest of a run is dropped); returns the input bytes
-// used.
-int64_t PackBitsDecode(const uint8_t *Data, int64_t Length, uint8_t *Out, int64_t Count);

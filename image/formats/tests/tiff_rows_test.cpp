@@ -30,26 +30,6 @@ std::vector<uint8_t> DecodeRows(const tifforacle::TStripImage &Img, int Photomet
     return out;
 }
 
-TEST(TiffRows, PackBits) {
-    struct Case {
-        std::vector<uint8_t> Data;
-        int64_t Count;
-        std::vector<uint8_t> Out;
-        int64_t Used;
-    } cases[] = {
-        {{2, 'a', 'b', 'c', 0xFE, 'z'}, 6, {'a', 'b', 'c', 'z', 'z', 'z'}, 6},
-        {{0x80, 0, 'q'}, 1, {'q'}, 3},                // -128 is skipped
-        {{0xFD, 'r', 1, 'x', 'y'}, 2, {'r', 'r'}, 2}, // the rest of a run is dropped
-        {{4, 'a', 'b'}, 5, {'a', 'b', 0, 0, 0}, 3},   // a literal cut by the end of the data
-        {{0xFF}, 3, {0, 0, 0}, 1},                    // a run without its byte
-    };
-    for (const Case &c : cases) {
-        std::vector<uint8_t> out(size_t(c.Count), 0);
-        EXPECT_EQ(PackBitsDecode(c.Data.data(), int64_t(c.Data.size()), out.data(), c.Count), c.Used);
-        EXPECT_EQ(out, c.Out);
-    }
-}
-
 // Rows written by the TIFF tools in each compression decode to the pixels they started from.
 TEST(TiffRows, DecodesStripsOfTheTiffTools) {
     if (!tifforacle::HaveTool("tiffcp"))
