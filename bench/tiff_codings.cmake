@@ -1,0 +1,8 @@
+# TIFF strip decoding: our LZW and Group 4 decoders against libtiff's on the same strips in one run.
+add_executable(bench_tiff_codings "${CMAKE_CURRENT_LIST_DIR}/tiff_codings.cpp")
+target_link_libraries(bench_tiff_codings PRIVATE image_formats benchmark::benchmark)
+find_package(TIFF)
+if(TIFF_FOUND)
+    target_link_libraries(bench_tiff_codings PRIVATE TIFF::TIFF)
+    target_compile_definitions(bench_tiff_codings PRIVATE HAVE_LIBTIFF=1)
+endif()
