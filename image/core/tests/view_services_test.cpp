@@ -77,10 +77,12 @@ TEST(PxViewServices, LinksAreNotifiedDetachedAndDroppedOnDestruction) {
 }
 
 TEST(PxViewServices, ACallbackMayDetachWhileNotified) {
-    TFakeView view;
     TObject c1, c2;
     int second = 0;
     TPxLinkHandle h1 = 0, h2 = 0;
+    // The view goes first at the end of the scope: its last notice still calls the callbacks,
+    // which read h2.
+    TFakeView view;
     h1 = view.AttachComponent([&](TObject *, IPxView *v, bool) { v->DetachComponent(h2); }, &c1);
     h2 = view.AttachComponent([&](TObject *, IPxView *, bool) { ++second; }, &c2);
     view.NotifyAttached();
