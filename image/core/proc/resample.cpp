@@ -230,13 +230,36 @@ void CopyInto(TPxBitmap &Source, TPxBitmap &Target) { Target.Assign(&Source); }
 
 } // namespace
 
-double BicubicWeight(int Sm1, int S0, int S1, int S2, double X) {
-    auto k1 = [](double t) { return t * t * t - 2 * t * t + 1; };
-    auto k2 = [](double t) { return -t * t * t + 5 * t * t - 8 * t + 4; };
-    const double v =
-        Sm1 * k2(std::fabs(X + 1)) + S0 * k1(std::fabs(X)) + S1 * k1(std::fabs(X - 1)) + S2 * k2(std::fabs(X - 2));
-    return std::clamp(v, 0.0, 255.0);
-}
+namespace {
+
+// The four cubic convolution weights of a position, computed once and applied to many samples.
+struct TCubic {
+    double K[4];
+    explicit TCubic(double X) {
+        auto k1 = [](double t) { return t * t * t - 2 * t * t + 1; };
+        auto k2 = [](double t) { return -t * t * t + 5 * t * t - 8 * t + 4; };
+        K[0] = k2(std::fabs(X + 1));
+        K[1] = k1(std::fabs(X));
+        K[2] = k1(std::fabs(X - 1));
+        K[3] = k2(std::fabs(X - 2));
+    }
+    double operator()(int Sm1, int S0, int S1, int S2) const {
+        return std::clamp(Sm1 * K[0] + S0 * K[1] + S1 * K[2] + S2 * K[3], 0.0, 255.0);
+    }
+};
+
+// One horizontal piece of the overlaid grids: its width, sample position, source column and
+// neighbours, target column, and whether it ends at a target boundary.
+struct TPiece {
+    double Width, L;
+    int C, Left, Right, Right2, T;
+    bool ColEnds;
+    TCubic Cubic;
+};
+
+} // namespace
+
+double BicubicWeight(int Sm1, int S0, int S1, int S2, double X) { return TCubic(X)(Sm1, S0, S1, S2); }
 
 void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubic, TObject *Sender,
                                const TPxProgressEvent &Progress) {
@@ -261,16 +284,57 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
             cur += w;
         }
     }
+    // The horizontal walk is the same for every vertical piece: made once.
+    std::vector<TPiece> pieces;
+    pieces.reserve(widths.size());
+    {
+        size_t k = 0;
+        int c = 0, t = 0;
+        double H = 0;
+        while (t < dw && k < widths.size()) {
+            double L = 1;
+            const bool colEnds = c + 1 + Tol >= H + sx;
+            if (colEnds) {
+                L = H + sx - c;
+                H += sx;
+            }
+            const int cc = std::min(c, sw - 1);
+            const int left = cc <= 0 ? cc : cc - 1, right = cc >= sw - 1 ? cc : cc + 1;
+            const int right2 = cc + 1 >= sw - 1 ? right : cc + 2;
+            pieces.push_back({widths[k], L, cc, left, right, right2, t, colEnds, TCubic(L)});
+            ++k;
+            if (colEnds)
+                ++t;
+            else
+                ++c;
+        }
+    }
     TPxRowAccessScope readSource(Source, pxaRead);
     TPxRowAccessScope writeTarget(Target, pxaWrite);
     std::vector<std::vector<uint8_t>> buf(4, std::vector<uint8_t>(size_t(sw) * 3));
-    auto load = [&](int y, std::vector<uint8_t> &into) { std::memcpy(into.data(), Source.ScanLine(y), into.size()); };
+    // Bicubic in both directions: the horizontal cubic of each piece depends only on the row, so it
+    // is computed once per source row, when the row enters the window.
+    const bool cached = Bicubic && horiz && vert;
+    std::vector<std::vector<int>> hcache(4, std::vector<int>(cached ? pieces.size() * 3 : 0));
+    auto load = [&](int y, size_t into) {
+        std::memcpy(buf[into].data(), Source.ScanLine(y), buf[into].size());
+        if (!cached)
+            return;
+        const uint8_t *row = buf[into].data();
+        int *h = hcache[into].data();
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const TPiece &p = pieces[k];
+            for (int ch = 0; ch < 3; ++ch)
+                h[3 * k + size_t(ch)] = int(std::trunc(
+                    p.Cubic(row[p.Left * 3 + ch], row[p.C * 3 + ch], row[p.Right * 3 + ch], row[p.Right2 * 3 + ch])));
+        }
+    };
     int iPrev = 3, iCur = 0, iNext = 1, iNext2 = 2;
-    load(0, buf[0]);
+    load(0, 0);
     if (sh >= 2)
-        load(1, buf[1]);
+        load(1, 1);
     if (sh >= 3)
-        load(2, buf[2]);
+        load(2, 2);
     std::vector<double> acc(size_t(dw) * 3, 0.0);
     std::vector<uint8_t> out(size_t(dw) * 3);
     const double inv = 1 / (sx * sy);
@@ -292,54 +356,52 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
         const uint8_t *prev = j <= 0 ? cur : buf[size_t(iPrev)].data();
         const uint8_t *next = j < sh - 1 ? buf[size_t(iNext)].data() : cur;
         const uint8_t *next2 = j + 1 < sh - 1 ? buf[size_t(iNext2)].data() : next;
-        size_t k = 0;
-        int c = 0, t = 0;
-        double H = 0;
-        while (t < dw && k < widths.size()) {
-            double L = 1;
-            const bool colEnds = c + 1 + Tol >= H + sx;
-            if (colEnds) {
-                L = H + sx - c;
-                H += sx;
+        const int *hCur = hcache[size_t(iCur)].data();
+        const int *hPrev = j <= 0 ? hCur : hcache[size_t(iPrev)].data();
+        const int *hNext = j < sh - 1 ? hcache[size_t(iNext)].data() : hCur;
+        const int *hNext2 = j + 1 < sh - 1 ? hcache[size_t(iNext2)].data() : hNext;
+        const TCubic vCubic(G);
+        if (cached) {
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                const double M = pieces[k].Width * I;
+                double *a = &acc[size_t(pieces[k].T) * 3];
+                for (size_t ch = 0; ch < 3; ++ch)
+                    a[ch] += M * vCubic(hPrev[3 * k + ch], hCur[3 * k + ch], hNext[3 * k + ch], hNext2[3 * k + ch]);
             }
-            const double M = widths[k] * I;
-            const int cc = std::min(c, sw - 1);
-            const int left = cc <= 0 ? cc : cc - 1, right = cc >= sw - 1 ? cc : cc + 1;
-            const int right2 = cc + 1 >= sw - 1 ? right : cc + 2;
-            for (int ch = 0; ch < 3; ++ch) {
-                auto at = [&](const uint8_t *row, int x) { return int(row[x * 3 + ch]); };
-                double value;
-                if (!Bicubic) {
-                    if (horiz && vert)
-                        value = (1 - G) * ((1 - L) * at(cur, cc) + L * at(cur, right)) +
-                                G * ((1 - L) * at(next, cc) + L * at(next, right));
-                    else if (horiz)
-                        value = (1 - L) * at(cur, cc) + L * at(cur, right);
-                    else if (vert)
-                        value = (1 - G) * at(cur, cc) + G * at(next, cc);
-                    else
+        } else
+            for (const TPiece &p : pieces) {
+                const double M = p.Width * I, L = p.L;
+                const int cc = p.C, left = p.Left, right = p.Right, right2 = p.Right2;
+                double *a = &acc[size_t(p.T) * 3];
+                for (int ch = 0; ch < 3; ++ch) {
+                    auto at = [&](const uint8_t *row, int x) { return int(row[x * 3 + ch]); };
+                    double value;
+                    if (!Bicubic) {
+                        if (horiz && vert)
+                            value = (1 - G) * ((1 - L) * at(cur, cc) + L * at(cur, right)) +
+                                    G * ((1 - L) * at(next, cc) + L * at(next, right));
+                        else if (horiz)
+                            value = (1 - L) * at(cur, cc) + L * at(cur, right);
+                        else if (vert)
+                            value = (1 - G) * at(cur, cc) + G * at(next, cc);
+                        else
+                            value = at(cur, cc);
+                    } else if (horiz && vert) {
+                        auto h = [&](const uint8_t *row) {
+                            return int(
+                                std::trunc(p.Cubic(at(row, left), at(row, cc), at(row, right), at(row, right2))));
+                        };
+                        value = vCubic(h(prev), h(cur), h(next), h(next2));
+                    } else if (horiz) {
+                        value = p.Cubic(at(cur, left), at(cur, cc), at(cur, right), at(cur, right2));
+                    } else if (vert) {
+                        value = vCubic(at(prev, cc), at(cur, cc), at(next, cc), at(next2, cc));
+                    } else {
                         value = at(cur, cc);
-                } else if (horiz && vert) {
-                    auto h = [&](const uint8_t *row) {
-                        return int(
-                            std::trunc(BicubicWeight(at(row, left), at(row, cc), at(row, right), at(row, right2), L)));
-                    };
-                    value = BicubicWeight(h(prev), h(cur), h(next), h(next2), G);
-                } else if (horiz) {
-                    value = BicubicWeight(at(cur, left), at(cur, cc), at(cur, right), at(cur, right2), L);
-                } else if (vert) {
-                    value = BicubicWeight(at(prev, cc), at(cur, cc), at(next, cc), at(next2, cc), G);
-                } else {
-                    value = at(cur, cc);
+                    }
+                    a[ch] += M * value;
                 }
-                acc[size_t(t) * 3 + size_t(ch)] += M * value;
             }
-            ++k;
-            if (colEnds)
-                ++t;
-            else
-                ++c;
-        }
         if (rowEnds) {
             for (size_t x = 0; x < acc.size(); ++x)
                 out[x] = uint8_t(std::clamp(int(std::trunc(acc[x] * inv)), 0, 255));
@@ -350,7 +412,7 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
         } else {
             const int freed = iPrev;
             if (j + 2 < sh - 1)
-                load(j + 3, buf[size_t(freed)]);
+                load(j + 3, size_t(freed));
             iPrev = iCur;
             iCur = iNext;
             iNext = iNext2;
