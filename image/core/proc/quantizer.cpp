@@ -2,7 +2,10 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -135,6 +138,167 @@ struct TPxQuantizer::TBoxes {
     }
 };
 
+// The self-organising network: neurons of blue, green, red (16 x the byte value) and palette index,
+// trained on a prime-stepped sample of the pixels.
+struct TPxQuantizer::TNetwork {
+    struct TNeuron {
+        int B, G, R, Index;
+    };
+    std::vector<TNeuron> Neurons;
+    std::vector<int> Bias, Freq, RadPower;
+    int GreenIndex[256] = {};
+
+    int Contest(int b, int g, int r) {
+        int bestD = INT32_MAX, bestBiasD = INT32_MAX, bestPos = 0, bestBiasPos = 0;
+        for (size_t i = 0; i < Neurons.size(); ++i) {
+            const TNeuron &n = Neurons[i];
+            const int dist = std::abs(n.B - b) + std::abs(n.G - g) + std::abs(n.R - r);
+            if (dist < bestD) {
+                bestD = dist;
+                bestPos = int(i);
+            }
+            const int biased = dist - (Bias[i] >> 12); // arithmetic shift: rounds towards minus infinity
+            if (biased < bestBiasD) {
+                bestBiasD = biased;
+                bestBiasPos = int(i);
+            }
+            const int beta = Freq[i] >> 10;
+            Freq[i] -= beta;
+            Bias[i] += beta << 10;
+        }
+        Freq[size_t(bestPos)] += 64;
+        Bias[size_t(bestPos)] -= 65536;
+        return bestBiasPos;
+    }
+
+    static void Move(TNeuron &n, int b, int g, int r, int64_t factor, int64_t scale) {
+        n.B -= int((n.B - b) * factor / scale);
+        n.G -= int((n.G - g) * factor / scale);
+        n.R -= int((n.R - r) * factor / scale);
+    }
+
+    void SetRadPower(int rad, int alpha) {
+        for (int k = 0; k < rad; ++k)
+            RadPower[size_t(k)] = alpha * (((rad * rad - k * k) * 256) / (rad * rad));
+    }
+
+    void Learn(TPxBitmap &Bitmap) {
+        const int64_t w = Bitmap.Width(), h = Bitmap.Height(), pixels = w * h, bytes = pixels * 3;
+        const int factor = NetSamplingFactor(pixels);
+        const int n = int(Neurons.size());
+        const int alphaDec = 30 + (factor - 1) / 3;
+        const int64_t samples = bytes / (3 * int64_t(factor));
+        const int64_t delta = std::max<int64_t>(samples / 100, 1);
+        int alpha = 1024, radius = (n / 8) * 64;
+        auto radOf = [](int radius) { return radius >= 128 ? radius >> 6 : 0; };
+        int rad = radOf(radius);
+        SetRadPower(rad, alpha);
+        int64_t step = 503;
+        for (int prime : {499, 491, 487})
+            if (bytes % prime != 0) {
+                step = prime;
+                break;
+            }
+        TPxRowAccessScope access(Bitmap, pxaRead);
+        int64_t p = 0;
+        for (int64_t i = 0; i < samples;) {
+            const auto *row = static_cast<const TRGB *>(Bitmap.ScanLine(int(p / w)));
+            const TRGB c = row[p % w];
+            const int b = c.b << 4, g = c.g << 4, r = c.r << 4;
+            const int j = Contest(b, g, r);
+            Move(Neurons[size_t(j)], b, g, r, alpha, 1024);
+            for (int k = 1, up = j + 1, down = j - 1; k < rad && (up < n || down >= 0); ++k, ++up, --down) {
+                if (up < n)
+                    Move(Neurons[size_t(up)], b, g, r, RadPower[size_t(k)], 262144);
+                if (down >= 0)
+                    Move(Neurons[size_t(down)], b, g, r, RadPower[size_t(k)], 262144);
+            }
+            p += step;
+            if (p >= pixels)
+                p -= pixels;
+            if (++i % delta == 0) {
+                alpha -= alpha / alphaDec;
+                radius -= radius / 30;
+                rad = radOf(radius);
+                SetRadPower(rad, alpha);
+            }
+        }
+    }
+
+    void BuildIndex() {
+        const int n = int(Neurons.size());
+        std::vector<TNeuron> sorted = Neurons;
+        int previous = 0, start = 0;
+        for (int i = 0; i < n; ++i) {
+            int smallest = i;
+            for (int j = i + 1; j < n; ++j)
+                if (sorted[size_t(j)].G < sorted[size_t(smallest)].G)
+                    smallest = j;
+            std::swap(sorted[size_t(i)], sorted[size_t(smallest)]);
+            const int g = sorted[size_t(i)].G;
+            if (g != previous) {
+                GreenIndex[previous] = (start + i) / 2;
+                for (int v = previous + 1; v < g; ++v)
+                    GreenIndex[v] = i;
+                previous = g;
+                start = i;
+            }
+        }
+        GreenIndex[previous] = (start + n - 1) / 2;
+        for (int v = previous + 1; v < 256; ++v)
+            GreenIndex[v] = n - 1;
+        Neurons = std::move(sorted);
+    }
+
+    int Lookup(int r, int g, int b) const {
+        const int n = int(Neurons.size());
+        int best = 1000, bestIndex = 0;
+        int i = GreenIndex[g], j = i - 1;
+        // Sum of absolute differences, green first, abandoned once it reaches the best.
+        auto visit = [&](const TNeuron &p) {
+            int dist = std::abs(p.G - g);
+            if (dist >= best)
+                return;
+            dist += std::abs(p.B - b);
+            if (dist >= best)
+                return;
+            dist += std::abs(p.R - r);
+            if (dist < best) {
+                best = dist;
+                bestIndex = p.Index;
+            }
+        };
+        while (i < n || j >= 0) {
+            if (i < n) {
+                const TNeuron &p = Neurons[size_t(i)];
+                if (p.G - g >= best)
+                    i = n;
+                else {
+                    ++i;
+                    visit(p);
+                }
+            }
+            if (j >= 0) {
+                const TNeuron &p = Neurons[size_t(j)];
+                if (g - p.G >= best)
+                    j = -1;
+                else {
+                    --j;
+                    visit(p);
+                }
+            }
+        }
+        return bestIndex;
+    }
+};
+
+int NetSamplingFactor(int64_t Pixels) {
+    if (Pixels < 2000)
+        return 1;
+    const double f = std::nearbyint(double(Pixels * 13 - 26000) / 148000 + 2);
+    return int(std::clamp(f, 1.0, 30.0));
+}
+
 std::vector<uint32_t> ExactPalette(TPxBitmap &Bitmap, int N, TRGB *Palette) {
     std::vector<uint32_t> list;
     if (Bitmap.PixelFormat() != px24RGB)
@@ -165,6 +329,29 @@ TPxQuantizer::TPxQuantizer(TPxBitmap &Bitmap, TRGB *Palette, int N) : FBitmap(Bi
         if (!FExact.empty()) {
             for (size_t i = 0; i < FExact.size(); ++i)
                 FExactIndex.emplace(FExact[i], int(i));
+            return;
+        }
+        if (N >= 128) {
+            auto net = std::make_unique<TNetwork>();
+            const int n = std::min(N, 256);
+            net->Neurons.resize(size_t(n));
+            net->Bias.assign(size_t(n), 0);
+            net->Freq.assign(size_t(n), 65536 / n);
+            net->RadPower.assign(size_t(n / 8 + 1), 0);
+            for (int i = 0; i < n; ++i) {
+                const int v = i * 4096 / n;
+                net->Neurons[size_t(i)] = {v, v, v, i};
+            }
+            net->Learn(Bitmap);
+            for (int i = 0; i < n; ++i) {
+                auto &nn = net->Neurons[size_t(i)];
+                nn.B = std::clamp(nn.B / 16, 0, 255);
+                nn.G = std::clamp(nn.G / 16, 0, 255);
+                nn.R = std::clamp(nn.R / 16, 0, 255);
+                Palette[i] = MakeRGB(uint8_t(nn.R), uint8_t(nn.G), uint8_t(nn.B));
+            }
+            net->BuildIndex();
+            FNetwork = std::move(net);
             return;
         }
         auto q = std::make_unique<TBoxes>();
@@ -226,6 +413,8 @@ int TPxQuantizer::RGBToIndex(uint32_t Colour) const {
     const TRGB c = UnpackRGB(Colour);
     if (FGrey)
         return c.r * FCount / 256;
+    if (FNetwork)
+        return FNetwork->Lookup(c.r, c.g, c.b);
     if (FBoxes)
         return FBoxes->Table[size_t(Cell(c.r >> 3, c.g >> 3, c.b >> 3))];
     if (FBitmap.PixelFormat() == px8p) {

@@ -283,3 +283,32 @@ TEST(PxBitmapConvert, TBitmapLocationConvertsOnlyBetweenOneAndTwentyFourBits) {
     EXPECT_EQ(b.GetPixelRGB(3, 0), MakeRGB(0, 0, 0));
     EXPECT_EQ(b.GetPixelRGB(8, 0), MakeRGB(255, 255, 255));
 }
+
+#include "image/core/bitmap/pixel_rows.h"
+
+// The row loops of the photo conversions against the per-pixel definitions, for every 24-bit colour
+// (the rows start at odd offsets and have odd lengths so that the vector loops meet their tails).
+TEST(PxBitmapConvert, PhotoRowLoopsMatchThePixelDefinitionsForEveryColour) {
+    const int w = 65536 + 5;
+    std::vector<uint8_t> src(size_t(w) * 3 + 1), cmyk(size_t(w) * 4);
+    std::vector<float> grey(static_cast<size_t>(w));
+    for (int r = 0; r < 256; ++r) {
+        uint8_t *s = src.data() + 1;
+        for (int i = 0; i < w; ++i) {
+            const int gb = i % 65536;
+            s[3 * i] = uint8_t(gb & 255);
+            s[3 * i + 1] = uint8_t(gb >> 8);
+            s[3 * i + 2] = uint8_t(r);
+        }
+        pxrows::CMYKRow24(s, cmyk.data(), w);
+        pxrows::FloatGreyRow24(s, grey.data(), w);
+        for (int i = 0; i < w; ++i) {
+            const TRGB c = MakeRGB(uint8_t(r), s[3 * i + 1], s[3 * i]);
+            uint8_t want[4];
+            pxrows::RGBToCMYK(c, want);
+            ASSERT_EQ(0, std::memcmp(want, &cmyk[size_t(4 * i)], 4)) << r << ' ' << i;
+            const float g = float((c.r * 0.2126 + c.g * 0.7152 + c.b * 0.0722) / 255);
+            ASSERT_EQ(g, grey[size_t(i)]) << r << ' ' << i;
+        }
+    }
+}

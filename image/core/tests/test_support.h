@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,28 @@ inline std::vector<uint8_t> Rows(TPxBitmap &b) {
     }
     b.UnmapAllRows();
     return out;
+}
+
+// A binary PPM (P6, maxval 255, no comments) from tests/data as a px24RGB picture.
+inline void LoadPPM(const std::string &Name, TPxBitmap &b) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + Name, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (!in || magic != "P6" || maxval != 255)
+        throw std::runtime_error("not a test photo: " + Name);
+    b.Allocate(w, h, px24RGB);
+    std::vector<char> rgb(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        in.read(rgb.data(), std::streamsize(rgb.size()));
+        auto *row = static_cast<TRGB *>(b.ScanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] =
+                MakeRGB(uint8_t(rgb[size_t(3 * x)]), uint8_t(rgb[size_t(3 * x + 1)]), uint8_t(rgb[size_t(3 * x + 2)]));
+    }
+    if (!in)
+        throw std::runtime_error("short test photo: " + Name);
 }
 
 // Forces DefaultMemoryThreshold and ImageTempFolder for a test; restores both.

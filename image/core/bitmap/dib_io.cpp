@@ -1,0 +1,166 @@
+#include "image/core/bitmap/dib_io.h"
+
+#include "image/core/util/image_limits.h"
+#include "image/core/util/pixel_helpers.h"
+#include "image/core/util/utility.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t BiRGB = 0, BiRLE8 = 1, BiRLE4 = 2, BiBitfields = 3;
+
+uint32_t U32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+void Put32(std::vector<uint8_t> &v, size_t at, uint32_t x) {
+    for (int k = 0; k < 4; ++k)
+        v[at + size_t(k)] = uint8_t(x >> (8 * k));
+}
+void Put16(std::vector<uint8_t> &v, size_t at, uint16_t x) {
+    v[at] = uint8_t(x);
+    v[at + 1] = uint8_t(x >> 8);
+}
+
+// Bits of a 16-bit channel to 8 bits: shifts from the mask's position and width.
+uint8_t Channel16(uint32_t p, uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    const int shift = __builtin_ctz(mask), width = BitMaskWidth(mask);
+    const uint32_t v = (p & mask) >> shift;
+    return uint8_t(width >= 8 ? v >> (width - 8) : v << (8 - width));
+}
+
+} // namespace
+
+int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
+    if (Data == nullptr || Length < 40)
+        throw EPxDIB("DIB too short for its header");
+    const uint32_t headerSize = U32(Data);
+    const int32_t width = int32_t(U32(Data + 4)), rawHeight = int32_t(U32(Data + 8));
+    const int bits = U16(Data + 14);
+    const uint32_t compression = U32(Data + 16), clrUsed = U32(Data + 32);
+    if (headerSize < 40 || headerSize > Length)
+        throw EPxDIB("DIB header size " + std::to_string(headerSize) + " does not fit the block");
+    if (compression == BiRLE8 || compression == BiRLE4)
+        throw EPxDIB("Run-length compressed DIBs are not supported");
+    if (compression != BiRGB && compression != BiBitfields)
+        throw EPxDIB("Unsupported DIB compression " + std::to_string(compression));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw EPxDIB("Unsupported DIB bit count " + std::to_string(bits));
+    if (compression == BiBitfields && bits != 16 && bits != 32)
+        throw EPxDIB("Bit-field masks need 16 or 32 bits per pixel");
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN)
+        throw EPxDIB("Invalid DIB size");
+    const bool topDown = rawHeight < 0;
+    const int64_t height = topDown ? -int64_t(rawHeight) : rawHeight;
+    pximage::CheckImageSize(width, height, bits);
+    // Colour table or masks, then the rows.
+    int64_t tableEntries = 0;
+    if (bits <= 8) {
+        tableEntries = clrUsed != 0 ? int64_t(clrUsed) : int64_t(1) << bits;
+        if (tableEntries > 256)
+            throw EPxDIB("DIB colour table of " + std::to_string(tableEntries) + " entries");
+    }
+    // Longer headers hold the masks themselves; after a 40-byte one they follow it.
+    const bool masksInHeader = headerSize >= 52;
+    const int64_t tableBytes = compression == BiBitfields ? (masksInHeader ? 0 : 12) : tableEntries * 4;
+    const int64_t stride = ((int64_t(bits) * width + 31) / 32) * 4;
+    const int64_t pixelsAt = int64_t(headerSize) + tableBytes;
+    if (pixelsAt + stride * height > int64_t(Length))
+        throw EPxDIB("DIB block shorter than its rows");
+    TRGB table[256] = {};
+    for (int64_t i = 0; i < tableEntries; ++i) {
+        const uint8_t *e = Data + headerSize + 4 * i;
+        table[i] = {e[0], e[1], e[2]};
+    }
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (compression == BiBitfields)
+        for (int k = 0; k < 3; ++k)
+            masks[k] = U32(Data + (masksInHeader ? 40 : headerSize) + 4 * k);
+
+    Bitmap.Allocate(width, int(height), bits == 1 ? px1g : px24RGB);
+    const bool invert = bits == 1 && tableEntries >= 2 && GrayOf(table[0]) > GrayOf(table[1]);
+    TPxRowAccessScope access(Bitmap, pxaWrite);
+    for (int64_t r = 0; r < height; ++r) {
+        const uint8_t *s = Data + pixelsAt + stride * r;
+        auto *d = static_cast<uint8_t *>(Bitmap.ScanLine(int(topDown ? r : height - 1 - r)));
+        std::memset(d, 0, size_t(Bitmap.RowLength()));
+        auto *px = reinterpret_cast<TRGB *>(d);
+        switch (bits) {
+        case 1:
+            for (int64_t i = 0; i < (width + 7) / 8; ++i)
+                d[i] = invert ? uint8_t(~s[i]) : s[i];
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                px[x] = table[(s[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+            break;
+        case 8:
+            for (int x = 0; x < width; ++x)
+                px[x] = table[s[x]];
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = U16(s + 2 * x);
+                px[x] = MakeRGB(Channel16(p, masks[0]), Channel16(p, masks[1]), Channel16(p, masks[2]));
+            }
+            break;
+        case 24:
+            std::memcpy(d, s, size_t(width) * 3);
+            break;
+        case 32:
+            for (int x = 0; x < width; ++x)
+                px[x] = {s[4 * x], s[4 * x + 1], s[4 * x + 2]};
+            break;
+        }
+    }
+    Bitmap.UnmapAllRows();
+    return bits;
+}
+
+std::vector<uint8_t> TPxBitmapToDIB(TPxBitmap &Bitmap, int X1, int Y1, int Y2, int X2) {
+    const TPxPixelFormat f = Bitmap.PixelFormat();
+    if (f != px1g && f != px24RGB && !Bitmap.IsEmpty()) {
+        TPxBitmap colour;
+        colour.Assign(&Bitmap);
+        colour.RemoveAlphaChannel();
+        colour.SetPixelFormat(px24RGB);
+        return TPxBitmapToDIB(colour, X1, Y1, Y2, X2);
+    }
+    if (X2 == 0)
+        X2 = Bitmap.Width();
+    if (Y2 == 0)
+        Y2 = Bitmap.Height();
+    X1 = std::clamp(X1, 0, Bitmap.Width());
+    Y1 = std::clamp(Y1, 0, Bitmap.Height());
+    X2 = std::clamp(X2, X1, Bitmap.Width());
+    Y2 = std::clamp(Y2, Y1, Bitmap.Height());
+    const int w = X2 - X1, h = Y2 - Y1, bits = f == px1g ? 1 : 24;
+    // Each DIB row has the stride of its own width, so sub-rectangles export correctly too.
+    const int64_t stride = ((int64_t(bits) * w + 31) / 32) * 4;
+    const size_t tableBytes = bits == 1 ? 8 : 0;
+    std::vector<uint8_t> dib(40 + tableBytes + size_t(stride * h), 0);
+    Put32(dib, 0, 40);
+    Put32(dib, 4, uint32_t(w));
+    Put32(dib, 8, uint32_t(h));
+    Put16(dib, 12, 1);
+    Put16(dib, 14, uint16_t(bits));
+    Put32(dib, 20, uint32_t(stride * h));
+    if (bits == 1)
+        std::memset(dib.data() + 44, 0xFF, 4);
+    uint8_t *rows = dib.data() + 40 + tableBytes;
+    TPxRowAccessScope access(Bitmap, pxaRead);
+    for (int y = Y2 - 1, k = 0; y >= Y1; --y, ++k) {
+        const auto *s = static_cast<const uint8_t *>(Bitmap.ScanLine(y));
+        uint8_t *d = rows + stride * k;
+        if (bits == 1)
+            CopyBitRange(d, s, 0, Bitmap.RowLength() - X1 / 8, w, X1);
+        else
+            std::memcpy(d, s + 3 * X1, size_t(w) * 3);
+    }
+    Bitmap.UnmapAllRows();
+    return dib;
+}
