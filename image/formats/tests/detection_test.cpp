@@ -84,7 +84,9 @@ TEST(FormatDetection, JPEGFoundBehindJunkOrStreamHeader) {
     junk100.insert(junk100.end(), jpeg.begin(), jpeg.end());
     EXPECT_EQ(DetectBytes(junk99), ioJPEG);
     EXPECT_EQ(DetectBytes(junk100), ioUnknown);
-    std::vector<uint8_t> tagged = {'J', 'F', 'I', 'F', 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> tagged(12, 0);
+    std::memcpy(tagged.data(), "JFIF", 4);
+    tagged.reserve(tagged.size() + junk100.size());
     tagged.insert(tagged.end(), junk100.begin(), junk100.end()); // only the header can tell
     EXPECT_EQ(DetectBytes(tagged), ioJPEG);
 }

@@ -57,12 +57,21 @@ inline std::vector<uint8_t> RunTool(const std::string &Command, int *ExitCode = 
     return out;
 }
 
-// A PNM picture (P4, P5, P6) as 8-bit samples: 1 per pixel for grey, 3 for colour; maxval scaled to 255
-// (16-bit samples keep their high byte, as a decoder that strips 16 bits does).
+// A PNM picture (P4, P5, P6): 1 sample per pixel for grey, 3 for colour, each with Maxval as written
+// (a tool may lower it to the significant bits a file declares).
 struct Pnm {
-    int Width = 0, Height = 0, Channels = 0;
-    std::vector<uint8_t> Samples;
+    int Width = 0, Height = 0, Channels = 0, Maxval = 255;
+    std::vector<uint16_t> Samples;
 };
+
+// Whether an 8-bit sample equals the tool's sample at the tool's precision: a 16-bit one keeps its high
+// byte, a 3-bit one is compared with the top 3 bits.
+inline bool SameSample(uint8_t Ours, uint16_t Theirs, int Maxval) {
+    int bits = 0;
+    while ((1 << bits) <= Maxval)
+        ++bits;
+    return bits <= 8 ? (Ours >> (8 - bits)) == Theirs : Ours == (Theirs >> (bits - 8));
+}
 
 inline Pnm ParsePnm(const std::vector<uint8_t> &b) {
     Pnm p;
@@ -83,7 +92,8 @@ inline Pnm ParsePnm(const std::vector<uint8_t> &b) {
     const std::string magic = token();
     p.Width = std::stoi(token());
     p.Height = std::stoi(token());
-    const int maxval = magic == "P4" ? 1 : std::stoi(token());
+    const int maxval = magic == "P4" ? 255 : std::stoi(token());
+    p.Maxval = maxval;
     ++i;
     const size_t n = size_t(p.Width) * p.Height;
     if (magic == "P4") {
@@ -96,8 +106,7 @@ inline Pnm ParsePnm(const std::vector<uint8_t> &b) {
     }
     p.Channels = magic == "P6" ? 3 : 1;
     for (size_t k = 0; k < n * p.Channels; ++k) {
-        const unsigned v = maxval > 255 ? (unsigned(b[i + 2 * k]) << 8 | b[i + 2 * k + 1]) : b[i + k];
-        p.Samples.push_back(maxval > 255 ? uint8_t(v >> 8) : uint8_t(v * 255 / maxval));
+        p.Samples.push_back(maxval > 255 ? uint16_t(b[i + 2 * k] << 8 | b[i + 2 * k + 1]) : b[i + k]);
     }
     return p;
 }

@@ -89,8 +89,8 @@ TEST(JPEGCodec, PixelsMatchTheReferenceDecoder) {
         const Pnm ref = ParsePnm(RunTool("djpeg -ppm " + Fixture(file)));
         ASSERT_EQ(ref.Width, io.PxBitmap()->Width());
         std::vector<uint8_t> expected;
-        for (uint8_t v : ref.Samples) // a grey reference has one sample per pixel
-            expected.insert(expected.end(), ref.Channels == 1 ? 3 : 1, v);
+        for (uint16_t v : ref.Samples) // a grey reference has one sample per pixel
+            expected.insert(expected.end(), ref.Channels == 1 ? 3 : 1, uint8_t(v));
         EXPECT_EQ(RGBSamples(*io.PxBitmap()), expected);
     }
 }
