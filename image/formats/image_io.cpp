@@ -42,6 +42,13 @@ TPxImageIO::TPxImageIO(TComponent *AOwner)
 
 TPxImageIO::~TPxImageIO() {
     WaitThreads(false);
+    {
+        std::lock_guard lock(FThreadLock);
+        FStopping = true;
+        FQueueChanged.notify_one();
+    }
+    if (FWorker.joinable())
+        FWorker.join();
     if (FAttachedPxImage)
         FAttachedPxImage->DetachComponent(FViewLink);
     FParams.reset();
@@ -112,12 +119,8 @@ void TPxImageIO::SetBackground(TColor Value) {
 // --- threads ---
 
 bool TPxImageIO::InIOThread() {
-    const auto self = std::this_thread::get_id();
     std::lock_guard lock(FThreadLock);
-    for (const Worker &w : FIOThreads)
-        if (!w.Done && w.Id == self)
-            return true;
-    return false;
+    return FWorker.joinable() && FWorkerId == std::this_thread::get_id();
 }
 
 bool TPxImageIO::Gate(std::function<void()> Call) {
@@ -128,47 +131,45 @@ bool TPxImageIO::Gate(std::function<void()> Call) {
 }
 
 void TPxImageIO::StartWorker(std::function<void()> Call) {
-    std::list<Worker> finished;
-    {
-        std::lock_guard lock(FThreadLock);
-        for (auto it = FIOThreads.begin(); it != FIOThreads.end();) {
-            auto next = std::next(it);
-            if (it->Done)
-                finished.splice(finished.end(), FIOThreads, it);
-            it = next;
-        }
-        auto it = FIOThreads.emplace(FIOThreads.end());
-        // The lock is held until the id is stored, so the worker's own InIOThread sees it.
-        it->Thread = std::thread([this, it, Call = std::move(Call)] {
-            {
-                std::lock_guard serial(FCallLock);
-                try {
-                    Call();
-                } catch (...) {
-                    std::fputs("Exception in TPxIOThread.Execute\n", stderr);
-                    Aborting = true;
-                }
-            }
-            std::lock_guard l(FThreadLock);
-            it->Done = true;
-        });
-        it->Id = it->Thread.get_id();
+    std::lock_guard lock(FThreadLock);
+    FQueue.push_back(std::move(Call));
+    if (!FWorker.joinable()) {
+        FWorker = std::thread([this] { WorkerLoop(); });
+        FWorkerId = FWorker.get_id();
     }
-    for (Worker &w : finished)
-        w.Thread.join();
+    FQueueChanged.notify_one();
+}
+
+void TPxImageIO::WorkerLoop() {
+    std::unique_lock lock(FThreadLock);
+    for (;;) {
+        FQueueChanged.wait(lock, [this] { return !FQueue.empty() || FStopping; });
+        if (FQueue.empty())
+            return;
+        std::function<void()> call = std::move(FQueue.front());
+        FQueue.pop_front();
+        FBusy = true;
+        lock.unlock();
+        try {
+            call();
+        } catch (...) { // the method has fired OnFinishWork; the caller learns of the failure from the flag
+            std::fputs("Exception in TPxIOThread.Execute\n", stderr);
+            Aborting = true;
+        }
+        lock.lock();
+        FBusy = false;
+        if (FQueue.empty())
+            FIdle.notify_all();
+    }
 }
 
 void TPxImageIO::WaitThreads(bool Abort) {
-    std::list<Worker> all;
-    {
-        std::lock_guard lock(FThreadLock);
-        if (Abort)
-            Aborting = true;
-        all.splice(all.end(), FIOThreads);
-    }
-    for (Worker &w : all)
-        if (w.Thread.joinable())
-            w.Thread.join();
+    if (Abort)
+        Aborting = true;
+    std::unique_lock lock(FThreadLock);
+    if (FWorker.joinable() && FWorkerId == std::this_thread::get_id())
+        return;
+    FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
 }
 
 // --- the frame every operation shares ---

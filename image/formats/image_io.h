@@ -2,10 +2,10 @@
 // choosing the format by extension, by content or by code, and keeping the image's parameters in a
 // TIOParamsVals. It works on its own bitmap, on an attached view's bitmap or on one handed to it.
 //
-// On a bitmap it does not own, with AsyncMode on, every load and save is handed to a worker thread and
-// the call returns at once; the outcome arrives through OnFinishWork and Aborting. The workers of one
-// component run one call at a time, and the component's destructor joins them all before it frees
-// anything they use.
+// On a bitmap it does not own, with AsyncMode on, every load and save is handed to the component's
+// worker thread and the call returns at once; the outcome arrives through OnFinishWork and Aborting.
+// The worker runs the calls one at a time in the order they were made, and the component's destructor
+// waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
 #include "image/formats/io_params.h"
@@ -15,7 +15,8 @@
 
 #include <atomic>
 #include <functional>
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -81,29 +82,29 @@ class TPxImageIO : public TComponent {
     void SaveToFilePNG(const AnsiString &FileName);
     void SaveToStreamPNG(TStream &Stream);
 
-    // True on one of this component's worker threads.
+    // True on this component's worker thread.
     bool InIOThread();
-    // Waits until no worker runs; with Abort the running one is asked to stop first.
+    // Waits until every call handed to the worker has run; with Abort the running one is asked to stop
+    // first. Does nothing on the worker itself.
     void WaitThreads(bool Abort);
 
   private:
-    struct Worker {
-        std::thread Thread;
-        std::thread::id Id;
-        bool Done = false;
-    };
     TPxBitmap *FPxBitmap;
     bool FOwnsBitmap = true;
     IPxView *FAttachedPxImage = nullptr;
     intptr_t FViewLink = -1;
     TColor FBackground = 0;
     std::unique_ptr<TIOParamsVals> FParams;
-    std::mutex FThreadLock; // guards FIOThreads
-    std::list<Worker> FIOThreads;
-    std::mutex FCallLock; // one asynchronous call at a time
+    std::mutex FThreadLock; // guards the queue, the worker's state and its id
+    std::condition_variable FQueueChanged, FIdle;
+    std::deque<std::function<void()>> FQueue;
+    std::thread FWorker;
+    std::thread::id FWorkerId;
+    bool FBusy = false, FStopping = false;
 
     bool Gate(std::function<void()> Call);
     void StartWorker(std::function<void()> Call);
+    void WorkerLoop();
     TProgressRecord MakeProgress();
     bool PrepareBitmap();
     void DoFinishWork();
