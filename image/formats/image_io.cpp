@@ -12,6 +12,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -510,6 +511,66 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
     case ioPNG: SaveToStreamPNG(Stream); break;
     default: Aborting = true; break;
     }
+}
+
+void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) {
+    std::string text;
+    auto hex = [](uint8_t b) {
+        static const char digits[] = "0123456789ABCDEF";
+        return std::string{digits[b >> 4], digits[b & 15]};
+    };
+    if (Kind <= 2) {
+        TMemoryStream encoded;
+        SaveToStreamOfType(encoded, Code);
+        const auto *bytes = static_cast<const uint8_t *>(encoded.Memory());
+        const int64_t size = encoded.Size();
+        AnsiString name = ExtractFileName(FileName);
+        if (const size_t dot = name.find('.'); dot != AnsiString::npos)
+            name[dot] = '_';
+        std::string line;
+        if (Kind == 0) {
+            text = "const\n  " + name + "_Size = " + std::to_string(size) + ";\n  " + name + " : array [0.." + name +
+                   "_Size-1] of byte = (\n";
+            for (int64_t i = 0; i < size; ++i) {
+                if (i + 1 == size) {
+                    text += "    " + line + "$" + hex(bytes[i]) + ");\n";
+                    break;
+                }
+                line += "$" + hex(bytes[i]) + ",";
+                if (line.size() > 70)
+                    text += "    " + line + "\n", line.clear();
+            }
+        } else if (Kind == 1) {
+            text = "\\\\ Size=" + std::to_string(size) + "\n";
+            for (int64_t i = 0; i < size; ++i) {
+                if (i + 1 == size) {
+                    text += line + "0x" + hex(bytes[i]) + "\n";
+                    break;
+                }
+                line += "0x" + hex(bytes[i]) + ",";
+                if (line.size() > 70)
+                    text += line + "\n", line.clear();
+            }
+        } else {
+            TStringStream out;
+            encoded.SetPosition(0);
+            SaveStreamAsBase64Text(&encoded, &out, 76);
+            text = out.DataString();
+        }
+    } else if (Kind == 3 && FPxBitmap && FPxBitmap->PixelFormat() == px24RGB) {
+        static const char palette[] = "W@#*+:., ";
+        for (int y = 0; y < FPxBitmap->Height(); ++y) {
+            const auto *row = static_cast<const uint8_t *>(FPxBitmap->ScanLine(y));
+            for (int x = 0; x < FPxBitmap->Width(); ++x) {
+                const int grey = (21 * row[3 * x + 2] + 71 * row[3 * x + 1] + 8 * row[3 * x]) / 100;
+                text += palette[std::min(int(grey / 255.0 * 9), 8)]; // pure white takes the last, blank one
+            }
+            text += "\n";
+        }
+    }
+    TSafeSaveFile file(FileName);
+    file.Stream().WriteBuffer(text.data(), int64_t(text.size()));
+    file.Commit();
 }
 
 void TPxImageIO::ReadParamsFromFile(const AnsiString &FileName) {

@@ -66,6 +66,9 @@ class TPxImageIO : public TComponent {
     void LoadFromBuffer(const void *Data, int64_t Size, int Code);
     void SaveToFile(const AnsiString &FileName);
     void SaveToStreamOfType(TStream &Stream, int Code);
+    // The image encoded as Code, as program text: 0 Pascal constant, 1 C array, 2 base64; 3 is text art
+    // of a 24-bit picture (one character per pixel, the code unused). Other kinds leave the file empty.
+    void SaveToText(const AnsiString &FileName, int Code, uint8_t Kind);
     // Parameters only: fill Params without decoding; failures leave FileType 0. Never on a worker.
     void ReadParamsFromFile(const AnsiString &FileName);
     void ReadParamsFromFileOfType(const AnsiString &FileName, int Code);

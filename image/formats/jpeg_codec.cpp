@@ -2,6 +2,7 @@
 
 #include "image/core/bitmap/pixel_rows.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
@@ -24,6 +25,9 @@ constexpr size_t StreamBlock = 65536;
 // A progressive file may declare any number of scans; each one walks the whole coefficient buffer.
 // Real files have a dozen; more than this is a crafted file meant to stall the decoder.
 constexpr int MaxScans = 1000;
+// Working memory the library may take for one picture (a progressive 24-megapixel file needs about
+// 80 MB of coefficients); a file that needs more ends in the library's "backing store" error.
+constexpr long MaxDecoderMemory = 1L << 30;
 
 // libjpeg's error manager with our jump target. error_exit formats the library's text with every
 // printf field written as "?", raises the abort flag and jumps back to the frame that called in.
@@ -375,6 +379,7 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     d.created = true;
     d.progress.progress_monitor = ScanLimit;
     d.cinfo.progress = &d.progress;
+    d.cinfo.mem->max_memory_to_use = MaxDecoderMemory;
 
     bool failed = false;
     auto finish = [&] {
@@ -411,6 +416,14 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
         return;
     }
 
+    try {
+        pximage::CheckImageSize(d.cinfo.image_width, d.cinfo.image_height, 32);
+    } catch (const EPxImageLimit &) {
+        failed = true;
+        Progress.Abort();
+        finish();
+        return;
+    }
     Params.BitsPerSample = 8;
     bool cmykOut = false;
     switch (d.cinfo.jpeg_color_space) {
