@@ -4,9 +4,10 @@
 // - decoding a JPEG against `djpeg -outfile /dev/null` and encoding at quality 80 against
 //   `cjpeg -quality 80` of the same picture as PPM (the tools' process start is part of their time);
 // - decoding a PNG against libpng's simplified reader into RGB.
+#include "image/formats/image_io.h"
+#include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/format_registry.h"
-#include "image/formats/image_io.h"
 #include "platform/core/streams.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +67,8 @@ std::string File(int W, int H, const char *kind) {
         for (int y = 0; y < H; ++y) {
             const auto *src = static_cast<const uint8_t *>(io.PxBitmap()->ScanLine(y));
             for (int x = 0; x < W; ++x)
-                row[3 * x] = char(src[3 * x + 2]), row[3 * x + 1] = char(src[3 * x + 1]), row[3 * x + 2] = char(src[3 * x]);
+                row[3 * x] = char(src[3 * x + 2]), row[3 * x + 1] = char(src[3 * x + 1]),
+                        row[3 * x + 2] = char(src[3 * x]);
             ppm.write(row.data(), std::streamsize(row.size()));
         }
     }
@@ -129,7 +131,9 @@ void BM_JPEGDecode(benchmark::State &state) {
     TPxImageIO io;
     Compare(
         state, [&] { io.LoadFromFileJPEG(file); },
-        [&] { return RunTool({"djpeg", "-outfile", "/dev/null", file}); });
+        [&] {
+            return RunTool({"djpeg", "-outfile", "/dev/null", file});
+        });
 }
 
 void BM_JPEGEncodeQ80(benchmark::State &state) {
@@ -148,7 +152,9 @@ void BM_JPEGEncodeQ80(benchmark::State &state) {
             m.SetPosition(0);
             io.SaveToStreamJPEG(m);
         },
-        [&] { return RunTool({"cjpeg", "-quality", "80", "-outfile", "/dev/null", ppm}); });
+        [&] {
+            return RunTool({"cjpeg", "-quality", "80", "-outfile", "/dev/null", ppm});
+        });
 }
 
 void BM_PNGDecode(benchmark::State &state) {
@@ -160,9 +166,7 @@ void BM_PNGDecode(benchmark::State &state) {
     Compare(
         state,
         [&] {
-            TMemoryStream m;
-            m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-            m.SetPosition(0);
+            TPxMemStream m(bytes.data(), int64_t(bytes.size()));
             io.LoadFromStreamPNG(m);
         },
         [&] {
@@ -179,7 +183,12 @@ void BM_PNGDecode(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_JPEGParams)->Args({6000, 4000, 0})->Args({6000, 4000, 1})->Args({3000, 2000, 1})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JPEGParams)
+    ->Args({6000, 4000, 0})
+    ->Args({6000, 4000, 1})
+    ->Args({3000, 2000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JPEGDecode)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JPEGEncodeQ80)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PNGDecode)->Args({1000, 1000})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);

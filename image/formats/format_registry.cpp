@@ -215,7 +215,8 @@ bool IsPXMStream(TStream &s) {
 
 bool IsJP2Stream(TStream &s) {
     const auto b = Peek(s, 12);
-    return b.size() == 12 && Be32(b.data()) == 12 && Be32(b.data() + 4) == 0x6A502020 && Be32(b.data() + 8) == 0x0D0A870A;
+    return b.size() == 12 && Be32(b.data()) == 12 && Be32(b.data() + 4) == 0x6A502020 &&
+           Be32(b.data() + 8) == 0x0D0A870A;
 }
 
 bool IsJ2KStream(TStream &s) {

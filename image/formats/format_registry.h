@@ -15,9 +15,27 @@ struct TIOParamsVals;
 struct TProgressRecord;
 
 enum : int {
-    ioUnknown = 0, ioTIFF = 1, ioGIF = 2, ioJPEG = 3, ioPCX = 4, ioBMP = 5, ioICO = 6, ioCUR = 7, ioPNG = 8,
-    ioWMF = 9, ioEMF = 10, ioTGA = 11, ioPXM = 12, ioJP2 = 13, ioJ2K = 14, ioAVI = 15, ioWBMP = 16, ioPS = 17,
-    ioPDF = 18, ioDCX = 19, ioRAW = 20
+    ioUnknown = 0,
+    ioTIFF = 1,
+    ioGIF = 2,
+    ioJPEG = 3,
+    ioPCX = 4,
+    ioBMP = 5,
+    ioICO = 6,
+    ioCUR = 7,
+    ioPNG = 8,
+    ioWMF = 9,
+    ioEMF = 10,
+    ioTGA = 11,
+    ioPXM = 12,
+    ioJP2 = 13,
+    ioJ2K = 14,
+    ioAVI = 15,
+    ioWBMP = 16,
+    ioPS = 17,
+    ioPDF = 18,
+    ioDCX = 19,
+    ioRAW = 20
 };
 
 using TFormatReadProc = void (*)(TStream &, TPxBitmap &, TIOParamsVals &, TProgressRecord &, bool ParamsOnly);

@@ -90,8 +90,8 @@ void TPxImageIO::SetAttachedPxImage(IPxView *View) {
     if (!View)
         return;
     FAttachedPxImage = View;
-    FViewLink = View->AttachComponent(
-        [this](TObject *, IPxView *V, bool Destroying) { ViewChanged(V, Destroying); }, this);
+    FViewLink =
+        View->AttachComponent([this](TObject *, IPxView *V, bool Destroying) { ViewChanged(V, Destroying); }, this);
     ViewChanged(View, false);
 }
 
@@ -271,7 +271,8 @@ void TPxImageIO::LoadFromStreamJPEG(TStream &Stream) {
                 Stream.SetPosition(start);
             LoadJPEG(Stream);
             if (tagged) {
-                const uint32_t length = header[8] | (header[9] << 8) | (header[10] << 16) | (uint32_t(header[11]) << 24);
+                const uint32_t length =
+                    header[8] | (header[9] << 8) | (header[10] << 16) | (uint32_t(header[11]) << 24);
                 Stream.SetPosition(start + 12 + length);
             }
         },
@@ -346,8 +347,18 @@ void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
             if (StreamHeaders) {
                 const int64_t end = Stream.Position();
                 const auto length = uint32_t(end - start - 12);
-                uint8_t header[12] = {'J', 'F', 'I', 'F', 0, 0, 0, 0, uint8_t(length), uint8_t(length >> 8),
-                                      uint8_t(length >> 16), uint8_t(length >> 24)};
+                uint8_t header[12] = {'J',
+                                      'F',
+                                      'I',
+                                      'F',
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      uint8_t(length),
+                                      uint8_t(length >> 8),
+                                      uint8_t(length >> 16),
+                                      uint8_t(length >> 24)};
                 Stream.SetPosition(start);
                 Stream.WriteBuffer(header, 12);
                 Stream.SetPosition(end);
@@ -457,9 +468,15 @@ void TPxImageIO::LoadFromFileByContent(const AnsiString &FileName) {
 
 void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
     switch (Code) {
-    case ioJPEG: LoadFromFileJPEG(FileName); break;
-    case ioPNG: LoadFromFilePNG(FileName); break;
-    default: UnsupportedLoad(); break;
+    case ioJPEG:
+        LoadFromFileJPEG(FileName);
+        break;
+    case ioPNG:
+        LoadFromFilePNG(FileName);
+        break;
+    default:
+        UnsupportedLoad();
+        break;
     }
 }
 
@@ -472,9 +489,15 @@ void TPxImageIO::LoadFromStream(TStream &Stream) {
 
 void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
     switch (Code) {
-    case ioJPEG: LoadFromStreamJPEG(Stream); break;
-    case ioPNG: LoadFromStreamPNG(Stream); break;
-    default: UnsupportedLoad(); break;
+    case ioJPEG:
+        LoadFromStreamJPEG(Stream);
+        break;
+    case ioPNG:
+        LoadFromStreamPNG(Stream);
+        break;
+    default:
+        UnsupportedLoad();
+        break;
     }
 }
 
@@ -507,17 +530,26 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
 
 void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
     switch (Code) {
-    case ioJPEG: SaveToStreamJPEG(Stream); break;
-    case ioPNG: SaveToStreamPNG(Stream); break;
-    default: Aborting = true; break;
+    case ioJPEG:
+        SaveToStreamJPEG(Stream);
+        break;
+    case ioPNG:
+        SaveToStreamPNG(Stream);
+        break;
+    default:
+        Aborting = true;
+        break;
     }
 }
 
 void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) {
     std::string text;
-    auto hex = [](uint8_t b) {
+    // Appends Prefix and the byte's two upper-case hexadecimal digits.
+    auto hex = [](std::string &to, const char *prefix, uint8_t b) {
         static const char digits[] = "0123456789ABCDEF";
-        return std::string{digits[b >> 4], digits[b & 15]};
+        to.append(prefix);
+        to.push_back(digits[b >> 4]);
+        to.push_back(digits[b & 15]);
     };
     if (Kind <= 2) {
         TMemoryStream encoded;
@@ -533,23 +565,33 @@ void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) 
                    "_Size-1] of byte = (\n";
             for (int64_t i = 0; i < size; ++i) {
                 if (i + 1 == size) {
-                    text += "    " + line + "$" + hex(bytes[i]) + ");\n";
+                    text.append("    ").append(line);
+                    hex(text, "$", bytes[i]);
+                    text.append(");\n");
                     break;
                 }
-                line += "$" + hex(bytes[i]) + ",";
-                if (line.size() > 70)
-                    text += "    " + line + "\n", line.clear();
+                hex(line, "$", bytes[i]);
+                line.push_back(',');
+                if (line.size() > 70) {
+                    text.append("    ").append(line).append("\n");
+                    line.clear();
+                }
             }
         } else if (Kind == 1) {
             text = "\\\\ Size=" + std::to_string(size) + "\n";
             for (int64_t i = 0; i < size; ++i) {
                 if (i + 1 == size) {
-                    text += line + "0x" + hex(bytes[i]) + "\n";
+                    text.append(line);
+                    hex(text, "0x", bytes[i]);
+                    text.append("\n");
                     break;
                 }
-                line += "0x" + hex(bytes[i]) + ",";
-                if (line.size() > 70)
-                    text += line + "\n", line.clear();
+                hex(line, "0x", bytes[i]);
+                line.push_back(',');
+                if (line.size() > 70) {
+                    text.append(line).append("\n");
+                    line.clear();
+                }
             }
         } else {
             TStringStream out;
@@ -593,9 +635,14 @@ namespace {
 // Runs the format's reader in parameters-only mode; false for a format without a reader here.
 bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {
     switch (Code) {
-    case ioJPEG: ReadJPEGStream(Stream, nullptr, Bitmap, true, false, true, Progress, Params); return true;
-    case ioPNG: ReadPNGStream(Stream, Bitmap, Params, true, true, Progress); return true;
-    default: return false;
+    case ioJPEG:
+        ReadJPEGStream(Stream, nullptr, Bitmap, true, false, true, Progress, Params);
+        return true;
+    case ioPNG:
+        ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace

@@ -14,9 +14,9 @@
 #include "platform/graphics/colors.h"
 
 #include <atomic>
-#include <functional>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>

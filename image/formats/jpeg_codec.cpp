@@ -15,8 +15,8 @@
 #include <vector>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 namespace {
@@ -42,9 +42,8 @@ struct ErrorManager {
 void FormatText(j_common_ptr c, char *out) {
     const jpeg_error_mgr *e = c->err;
     const int code = e->msg_code;
-    const char *fmt = (code > 0 && code <= e->last_jpeg_message && e->jpeg_message_table)
-                          ? e->jpeg_message_table[code]
-                          : nullptr;
+    const char *fmt =
+        (code > 0 && code <= e->last_jpeg_message && e->jpeg_message_table) ? e->jpeg_message_table[code] : nullptr;
     if (!fmt) {
         std::snprintf(out, JMSG_LENGTH_MAX, "Corrupted");
         return;
@@ -292,10 +291,17 @@ bool CallSetup(j_compress_ptr c, const CompressSettings &s) {
 
 bool DctFromParams(uint8_t m, J_DCT_METHOD &out) {
     switch (m) {
-    case 0: out = JDCT_ISLOW; return true;
-    case 1: out = JDCT_IFAST; return true;
-    case 2: out = JDCT_FLOAT; return true;
-    default: return false;
+    case 0:
+        out = JDCT_ISLOW;
+        return true;
+    case 1:
+        out = JDCT_IFAST;
+        return true;
+    case 2:
+        out = JDCT_FLOAT;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -468,10 +474,18 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
 
     int denom = 1;
     switch (Params.JPEGScale) {
-    case 1: denom = 1; break;
-    case 2: denom = 2; break;
-    case 3: denom = 4; break;
-    case 4: denom = 8; break;
+    case 1:
+        denom = 1;
+        break;
+    case 2:
+        denom = 2;
+        break;
+    case 3:
+        denom = 4;
+        break;
+    case 4:
+        denom = 8;
+        break;
     case 0:
         if (Params.Width > 0 && Params.Height > 0)
             for (int n = 3; n >= 0; --n)
@@ -481,7 +495,9 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
                     break;
                 }
         break;
-    default: denom = int(d.cinfo.scale_denom); break;
+    default:
+        denom = int(d.cinfo.scale_denom);
+        break;
     }
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = unsigned(denom);
@@ -576,11 +592,21 @@ void WriteJPEGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, 
     s.in = JCS_EXT_BGR;
     bool cmykIn = false;
     switch (Params.JPEGColorSpace) {
-    case 1: s.jpeg = JCS_GRAYSCALE; break;
-    case 2: s.jpeg = JCS_YCbCr; break;
-    case 3: s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_CMYK, cmykIn = true; break;
-    case 4: s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_YCCK, cmykIn = true; break;
-    default: s.jpeg = JCS_RGB; break;
+    case 1:
+        s.jpeg = JCS_GRAYSCALE;
+        break;
+    case 2:
+        s.jpeg = JCS_YCbCr;
+        break;
+    case 3:
+        s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_CMYK, cmykIn = true;
+        break;
+    case 4:
+        s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_YCCK, cmykIn = true;
+        break;
+    default:
+        s.jpeg = JCS_RGB;
+        break;
     }
     s.dpiX = unsigned(Params.DpiX ? Params.DpiX : DefaultDPIX) & 0xFFFF;
     s.dpiY = unsigned(Params.DpiY ? Params.DpiY : DefaultDPIY) & 0xFFFF;

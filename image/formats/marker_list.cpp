@@ -5,7 +5,9 @@
 #include <cstring>
 
 namespace {
-[[noreturn]] void IndexError(int Index) { throw EListError("List index out of bounds (" + std::to_string(Index) + ")"); }
+[[noreturn]] void IndexError(int Index) {
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
 } // namespace
 
 const TPxMarkerList::Marker &TPxMarkerList::At(int Index) const {
@@ -27,7 +29,9 @@ int TPxMarkerList::IndexOf(uint8_t Type) const {
     return -1;
 }
 
-void TPxMarkerList::AddMarker(uint8_t Type, const void *Data, int Length) { FMarkers.push_back(Make(Type, Data, Length)); }
+void TPxMarkerList::AddMarker(uint8_t Type, const void *Data, int Length) {
+    FMarkers.push_back(Make(Type, Data, Length));
+}
 
 void TPxMarkerList::SetMarker(int Index, uint8_t Type, const void *Data, int Length) {
     At(Index);
@@ -52,7 +56,8 @@ const TPxIPTCInfoList::Entry &TPxIPTCInfoList::At(int Index) const {
 
 int TPxIPTCInfoList::AddRecord(int Record, int Dataset, const void *Data, int Length) {
     const auto *p = static_cast<const uint8_t *>(Data);
-    FEntries.push_back({Record, Dataset, (p && Length > 0) ? std::vector<uint8_t>(p, p + Length) : std::vector<uint8_t>()});
+    FEntries.push_back(
+        {Record, Dataset, (p && Length > 0) ? std::vector<uint8_t>(p, p + Length) : std::vector<uint8_t>()});
     Edited = true;
     return Count() - 1;
 }
@@ -76,30 +81,34 @@ std::vector<uint8_t> TPxIPTCInfoList::SaveToBuffer(bool WithHeader) const {
     std::vector<uint8_t> out;
     if (FEntries.empty())
         return out;
-    if (WithHeader) {
-        static const char head[] = "Photoshop 3.0";
-        out.insert(out.end(), head, head + 14); // with its zero byte
-        out.insert(out.end(), {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 0});
-    } else {
-        out.insert(out.end(), {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02});
-    }
+    size_t total64 = 26 + 1; // header and pad byte
+    for (const Entry &e : FEntries)
+        total64 += 9 + e.Data.size();
+    out.reserve(total64);
+    auto put = [&out](std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes)
+            out.push_back(b);
+    };
+    if (WithHeader) // "Photoshop 3.0", 0, "8BIM", resource 0x0404, empty name, size (filled in below)
+        put({'P', 'h', 'o', 't', 'o', 's',  'h',  'o', 'p', ' ', '3', '.', '0',
+             0,   '8', 'B', 'I', 'M', 0x04, 0x04, 0,   0,   0,   0,   0,   0});
+    else // the record version dataset: record 2, dataset 0, length 2, version 2
+        put({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02});
     uint32_t total = 0;
     for (const Entry &e : FEntries) {
         const size_t len = e.Data.size();
         if (len == 0 || (e.Record == 2 && e.Dataset == 0))
             continue;
-        out.push_back(0x1C);
-        out.push_back(uint8_t(e.Record));
-        out.push_back(uint8_t(e.Dataset));
+        put({0x1C, uint8_t(e.Record), uint8_t(e.Dataset)});
         if (len <= 0x7FFF) {
-            out.push_back(uint8_t(len >> 8));
-            out.push_back(uint8_t(len));
+            put({uint8_t(len >> 8), uint8_t(len)});
             total += uint32_t(5 + len);
         } else {
-            out.insert(out.end(), {0x80, 0x04, uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
+            put({0x80, 0x04, uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
             total += uint32_t(9 + len);
         }
-        out.insert(out.end(), e.Data.begin(), e.Data.end());
+        for (uint8_t b : e.Data)
+            out.push_back(b);
     }
     if (out.size() % 2)
         out.push_back(0);

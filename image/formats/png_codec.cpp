@@ -88,7 +88,8 @@ bool CallReadInfo(png_structp png, png_infop info, ReadSetup &s) {
         s.fileBkgd = *bkgd;
     if (!png_get_PLTE(png, info, &s.palette, &s.paletteCount))
         s.palette = nullptr, s.paletteCount = 0;
-    s.native = s.nativeWanted && s.depth == 8 && (s.colorType == PNG_COLOR_TYPE_PALETTE || s.colorType == PNG_COLOR_TYPE_GRAY);
+    s.native =
+        s.nativeWanted && s.depth == 8 && (s.colorType == PNG_COLOR_TYPE_PALETTE || s.colorType == PNG_COLOR_TYPE_GRAY);
     return true;
 }
 
@@ -104,7 +105,8 @@ bool CallSetTransforms(png_structp png, png_infop info, ReadSetup &s) {
         }
     }
     if (!s.native && s.depth > 1) {
-        if ((s.colorType == PNG_COLOR_TYPE_PALETTE && s.depth <= 8) || (s.colorType == PNG_COLOR_TYPE_GRAY && s.depth < 8))
+        if ((s.colorType == PNG_COLOR_TYPE_PALETTE && s.depth <= 8) ||
+            (s.colorType == PNG_COLOR_TYPE_GRAY && s.depth < 8))
             png_set_expand(png);
         if (s.depth == 16)
             png_set_strip_16(png);
@@ -188,8 +190,8 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     if (!CallReadInfo(r.png, r.info, s))
         return;
     if (NoMask && s.hasBkgd)
-        Params.PNGBackground = MakeRGB(uint8_t(s.fileBkgd.red >> 8), uint8_t(s.fileBkgd.green >> 8),
-                                       uint8_t(s.fileBkgd.blue >> 8));
+        Params.PNGBackground =
+            MakeRGB(uint8_t(s.fileBkgd.red >> 8), uint8_t(s.fileBkgd.green >> 8), uint8_t(s.fileBkgd.blue >> 8));
     if (!CallSetTransforms(r.png, r.info, s))
         return;
 
@@ -197,10 +199,18 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     Params.Height = int(s.height);
     Params.BitsPerSample = s.depth;
     switch (s.colorType) {
-    case PNG_COLOR_TYPE_RGB: Params.SamplesPerPixel = 3; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: Params.SamplesPerPixel = 2; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: Params.SamplesPerPixel = 4; break;
-    default: Params.SamplesPerPixel = 1; break;
+    case PNG_COLOR_TYPE_RGB:
+        Params.SamplesPerPixel = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        Params.SamplesPerPixel = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        Params.SamplesPerPixel = 4;
+        break;
+    default:
+        Params.SamplesPerPixel = 1;
+        break;
     }
     const int dpiX = s.hasPhys ? Round(s.resX / 100.0 * 2.54) : 0;
     const int dpiY = s.hasPhys ? Round(s.resY / 100.0 * 2.54) : 0;
@@ -374,10 +384,18 @@ void WritePNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     s.dpiY = Params.DpiY;
     s.compression = Params.PNGCompression;
     switch (Params.PNGFilter) {
-    case 0: s.filter = PNG_FILTER_NONE; break;
-    case 1: s.filter = PNG_FILTER_SUB; break;
-    case 2: s.filter = PNG_FILTER_PAETH; break;
-    default: s.filter = -1; break;
+    case 0:
+        s.filter = PNG_FILTER_NONE;
+        break;
+    case 1:
+        s.filter = PNG_FILTER_SUB;
+        break;
+    case 2:
+        s.filter = PNG_FILTER_PAETH;
+        break;
+    default:
+        s.filter = -1;
+        break;
     }
     if (s.width == 0 || s.height == 0)
         throw EInvalidGraphic(CreateError);
@@ -434,7 +452,9 @@ void WritePNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
             png_bytep out = buffer.data();
             switch (rows) {
             case Rows::Bilevel:
-            case Rows::RGB: out = src; break;
+            case Rows::RGB:
+                out = src;
+                break;
             case Rows::Grey16:
                 for (int x = 0; x < width; ++x)
                     out[2 * x] = src[2 * x + 1], out[2 * x + 1] = 0;

@@ -24,8 +24,8 @@ std::vector<uint8_t> MakeDCX() {
 
 // RIFF header of an AVI file: "RIFF", size, "AVI ", then a list.
 std::vector<uint8_t> MakeAVI() {
-    std::vector<uint8_t> d = {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'A', 'V', 'I', ' ', 'L', 'I', 'S', 'T', 4, 0, 0, 0,
-                              'h', 'd', 'r', 'l'};
+    std::vector<uint8_t> d = {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'A', 'V', 'I', ' ',
+                              'L', 'I', 'S', 'T', 4,  0, 0, 0, 'h', 'd', 'r', 'l'};
     d.resize(64, 0);
     return d;
 }
@@ -43,10 +43,10 @@ TEST(FormatDetection, RealFilesRecognisedByContentWhateverTheirName) {
         const char *fixture;
         int code;
     } cases[] = {
-        {"src.tif", ioTIFF},        {"src_mm.tif", ioTIFF},   {"src.gif", ioGIF},  {"baseline.jpg", ioJPEG},
-        {"progressive.jpg", ioJPEG}, {"cmyk.jpg", ioJPEG},     {"src.pcx", ioPCX},  {"src.bmp", ioBMP},
-        {"src.ico", ioICO},         {"src.cur", ioCUR},       {"src.png", ioPNG},  {"src.tga", ioTGA},
-        {"src.ppm", ioPXM},         {"src.pgm", ioPXM},       {"src.pbm", ioPXM},  {"src.jp2", ioJP2},
+        {"src.tif", ioTIFF},         {"src_mm.tif", ioTIFF}, {"src.gif", ioGIF}, {"baseline.jpg", ioJPEG},
+        {"progressive.jpg", ioJPEG}, {"cmyk.jpg", ioJPEG},   {"src.pcx", ioPCX}, {"src.bmp", ioBMP},
+        {"src.ico", ioICO},          {"src.cur", ioCUR},     {"src.png", ioPNG}, {"src.tga", ioTGA},
+        {"src.ppm", ioPXM},          {"src.pgm", ioPXM},     {"src.pbm", ioPXM}, {"src.jp2", ioJP2},
         {"src.j2k", ioJ2K},
     };
     for (const Case &c : cases) {
@@ -108,10 +108,10 @@ TEST(FormatDetection, ContentCheckedAgainstTheExtension) {
         const char *fixture, *name;
         int withoutVerify, withVerify;
     } cases[] = {
-        {"src.png", "photo.jpg", ioPNG, ioUnknown},  {"src.ico", "image.cur", ioICO, ioCUR},
-        {"src.ico", "image.bmp", ioICO, ioBMP},      {"baseline.jpg", "x.qqq", ioJPEG, ioUnknown},
-        {"baseline.jpg", "x.JPG", ioJPEG, ioJPEG},   {"src.tif", "shot.cr2", ioRAW, ioRAW},
-        {"src.tif", "shot.tif", ioTIFF, ioTIFF},     {"baseline.jpg", "noextension", ioJPEG, ioUnknown},
+        {"src.png", "photo.jpg", ioPNG, ioUnknown}, {"src.ico", "image.cur", ioICO, ioCUR},
+        {"src.ico", "image.bmp", ioICO, ioBMP},     {"baseline.jpg", "x.qqq", ioJPEG, ioUnknown},
+        {"baseline.jpg", "x.JPG", ioJPEG, ioJPEG},  {"src.tif", "shot.cr2", ioRAW, ioRAW},
+        {"src.tif", "shot.tif", ioTIFF, ioTIFF},    {"baseline.jpg", "noextension", ioJPEG, ioUnknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,7 +70,8 @@ TEST(ImageIODispatch, ImageAsProgramText) {
     };
     const std::string pascal = text("logo.inc", ioPNG, 0);
     EXPECT_EQ(pascal.rfind("const\n  logo_inc_Size = ", 0), 0u);
-    EXPECT_NE(pascal.find("  logo_inc : array [0..logo_inc_Size-1] of byte = (\n    $89,$50,$4E,$47,"), std::string::npos);
+    EXPECT_NE(pascal.find("  logo_inc : array [0..logo_inc_Size-1] of byte = (\n    $89,$50,$4E,$47,"),
+              std::string::npos);
     EXPECT_EQ(pascal.substr(pascal.size() - 6), "$82);\n"); // the PNG's last byte closes the list
     const std::string c = text("logo.h", ioJPEG, 1);
     EXPECT_EQ(c.rfind("\\\\ Size=", 0), 0u);

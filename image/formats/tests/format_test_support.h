@@ -30,7 +30,8 @@ class ScratchDir {
   public:
     ScratchDir() {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        FPath = std::filesystem::path(TEST_BINARY_DIR) / "scratch" / (std::string(info->test_suite_name()) + "." + info->name());
+        FPath = std::filesystem::path(TEST_BINARY_DIR) / "scratch" /
+                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(FPath);
         std::filesystem::create_directories(FPath);
     }

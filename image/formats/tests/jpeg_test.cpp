@@ -238,11 +238,13 @@ TEST(JPEGCodec, DamagedFilesEndInTheAbortFlag) {
         {"only SOI", {0xFF, 0xD8, 0xFF}, true},
         {"cut in the header", {good.begin(), good.begin() + 100}, true},
         {"cut in the scans", {good.begin(), good.begin() + long(good.size() * 2 / 3)}, false},
-        {"100 bytes of junk first", [&] {
+        {"100 bytes of junk first",
+         [&] {
              std::vector<uint8_t> b(100, 0);
              b.insert(b.end(), good.begin(), good.end());
              return b;
-         }(), true},
+         }(),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

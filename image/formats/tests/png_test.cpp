@@ -75,7 +75,7 @@ TEST(PNGCodec, SuitePicturesMatchTheReferenceDecoder) {
             for (int y = 0; y < alpha.Height; ++y)
                 for (int x = 0; x < alpha.Width; ++x)
                     wrongAlpha += !SameSample(io.PxBitmap()->AlphaChannel()->GetByte(x, y),
-                                               alpha.Samples[size_t(y) * alpha.Width + x], alpha.Maxval);
+                                              alpha.Samples[size_t(y) * alpha.Width + x], alpha.Maxval);
             EXPECT_EQ(wrongAlpha, 0);
         }
     }
@@ -99,8 +99,8 @@ TEST(PNGCodec, HeaderParameters) {
         bool interlaced;
         int colours;
     } cases[] = {
-        {"basn3p08.png", 8, 1, false, 256}, {"basi6a16.png", 16, 4, true, 0}, {"basn4a08.png", 8, 2, false, 0},
-        {"basn0g02.png", 2, 1, false, 0},    {"basn2c16.png", 16, 3, false, 0},
+        {"basn3p08.png", 8, 1, false, 256}, {"basi6a16.png", 16, 4, true, 0},  {"basn4a08.png", 8, 2, false, 0},
+        {"basn0g02.png", 2, 1, false, 0},   {"basn2c16.png", 16, 3, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +113,11 @@ TEST(PNGCodec, HeaderParameters) {
         EXPECT_EQ(io.Params().ColorMapCount, c.colours);
         EXPECT_TRUE(io.PxBitmap()->IsEmpty());
     }
+    // Reading parameters takes the file's background colour (bKGD: yellow here).
+    TPxImageIO withBackground;
+    withBackground.ReadParamsFromFile(SuiteDir + "/bgyn6a16.png");
+    EXPECT_TRUE(withBackground.Params().PNGBackground == MakeRGB(255, 255, 0));
+
     TPxImageIO native;
     native.SetNativePixelFormat(true);
     native.LoadFromFile(SuiteDir + "/basn3p08.png");
