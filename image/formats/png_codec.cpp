@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,6 +23,11 @@ namespace {
 const char *const CreateError = "Error on creating PNG";
 // Bytes libpng may allocate for one ancillary chunk (text, ICC profile...): far above real files.
 constexpr png_alloc_size_t MaxChunkBytes = 8u << 20;
+// Deflate expands at most 1032 times (RFC 1951's longest match for two bits): the rows a file declares
+// cannot hold more bytes than that times the data left, plus the zlib and chunk framing. A header that
+// claims more is a forged size, refused before the picture is allocated.
+constexpr int64_t MaxDeflateRatio = 1032;
+constexpr int64_t FramingSlack = 1 << 16;
 
 void ErrorFn(png_structp p, png_const_charp) {
     if (auto *aborting = static_cast<std::atomic<bool> *>(png_get_error_ptr(p)))
@@ -227,6 +233,21 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     if (ParamsOnly)
         return;
 
+    int64_t remaining = 0;
+    try {
+        remaining = Stream.Size() - Stream.Position();
+    } catch (const Exception &) {
+        remaining = INT64_MAX / MaxDeflateRatio / 2;
+    }
+    const int64_t channels = s.colorType == PNG_COLOR_TYPE_RGB          ? 3
+                             : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                             : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                        : 1; // as stored in the file
+    const int64_t rawRowBytes = (int64_t(s.width) * channels * s.depth + 7) / 8 + 1;
+    if (int64_t(s.height) * rawRowBytes > remaining * MaxDeflateRatio + FramingSlack) {
+        Progress.Abort();
+        return;
+    }
     TPxPixelFormat format = px24RGB;
     if (s.depth == 1)
         format = px1g;

@@ -196,3 +196,20 @@ TEST(AsyncImageIO, BufferLoadKeepsItsOwnCopyOfTheBytes) {
     EXPECT_EQ(a.view.Bitmap.Width(), 32);
     EXPECT_TRUE(a.view.Bitmap.HasAlphaChannel());
 }
+
+TEST(AsyncImageIO, AttachmentSharesTheViewsBitmapAndBackground) {
+    FakeView view;
+    TPxImageIO io;
+    io.SetBackground(0x123456);
+    EXPECT_EQ(io.Background(), 0x123456);
+    io.SetAttachedPxImage(&view);
+    EXPECT_EQ(io.PxBitmap(), &view.Bitmap);
+    EXPECT_EQ(view.Links.Count(), 1);
+    io.SetBackground(0x654321); // the view keeps its own colour
+    EXPECT_EQ(io.Background(), view.Background());
+    io.AttachPxBitmap(nullptr); // the link goes, the view's bitmap stays in use
+    EXPECT_EQ(view.Links.Count(), 0);
+    EXPECT_EQ(io.PxBitmap(), &view.Bitmap);
+    io.WaitThreads(true); // no worker: returns at once, the flag raised
+    EXPECT_TRUE(io.Aborting);
+}

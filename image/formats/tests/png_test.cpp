@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <zlib.h>
 
 using namespace fmt_test;
 
@@ -222,4 +223,22 @@ TEST(PNGCodec, ShortWriteEndsInTheAbortFlag) {
     Pattern(*io.PxBitmap(), px24RGB, 64, 64);
     io.SaveToStreamPNG(tight);
     EXPECT_TRUE(io.Aborting);
+}
+
+TEST(PNGCodec, HeaderClaimingMoreThanTheDataCanHoldIsRefused) {
+    // A valid file whose IHDR is rewritten to 60000 x 60000 (CRC fixed): no data could fill that.
+    auto bytes = ReadBytes(Fixture("src.png"));
+    const uint8_t side[4] = {0, 0, 0xEA, 0x60};
+    std::memcpy(&bytes[16], side, 4);
+    std::memcpy(&bytes[20], side, 4);
+    const uint32_t crc = uint32_t(crc32(0, &bytes[12], 17));
+    const uint8_t be[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    std::memcpy(&bytes[29], be, 4);
+    TPxImageIO io;
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    m.SetPosition(0);
+    io.LoadFromStreamPNG(m);
+    EXPECT_TRUE(io.Aborting);
+    EXPECT_TRUE(io.PxBitmap()->IsEmpty());
 }
