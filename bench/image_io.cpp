@@ -1,0 +1,195 @@
+// Image I/O speed on photo-like pictures, each case beside its peer on the same file in the same run
+// (counter "x_peer": our time / the peer's time, 1.0 = as fast):
+// - parameters of a 24-megapixel JPEG, baseline and progressive (no peer; the goal is under 1 ms);
+// - decoding a JPEG against `djpeg -outfile /dev/null` and encoding at quality 80 against
+//   `cjpeg -quality 80` of the same picture as PPM (the tools' process start is part of their time);
+// - decoding a PNG against libpng's simplified reader into RGB.
+#include "image/formats/image_io.h"
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/formats/format_registry.h"
+#include "platform/core/streams.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Photo(TPxBitmap &b, int W, int H) {
+    b.Allocate(W, H, px24RGB);
+    uint32_t seed = 1;
+    for (int y = 0; y < H; ++y) {
+        auto *row = static_cast<uint8_t *>(b.ScanLine(y));
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1103515245 + 12345;
+            const int noise = int(seed >> 28) - 8;
+            row[3 * x] = uint8_t((x * 255 / W + noise) & 255);
+            row[3 * x + 1] = uint8_t((y * 255 / H + noise) & 255);
+            row[3 * x + 2] = uint8_t(((x + y) / 16 * 40 + noise) & 255);
+        }
+    }
+}
+
+const std::string Dir = "/tmp/bench_image_io";
+
+// The test files, made once per size: JPEG baseline and progressive (quality 90), PPM, PNG.
+std::string File(int W, int H, const char *kind) {
+    static std::map<std::string, bool> made;
+    const std::string base = Dir + "/" + std::to_string(W) + "x" + std::to_string(H);
+    if (!made[base]) {
+        made[base] = true;
+        std::system(("mkdir -p " + Dir).c_str());
+        TPxImageIO io;
+        Photo(*io.PxBitmap(), W, H);
+        io.Params().JPEGQuality = 90;
+        io.SaveToFile(base + ".jpg");
+        io.Params().JPEGProgressive = true;
+        io.SaveToFile(base + "_p.jpg");
+        io.Params().PNGCompression = 6;
+        io.Params().PNGFilter = 9; // the library's adaptive filters, as real files have
+        io.SaveToFile(base + ".png");
+        std::ofstream ppm(base + ".ppm", std::ios::binary);
+        ppm << "P6\n" << W << " " << H << "\n255\n";
+        std::vector<char> row(size_t(W) * 3);
+        for (int y = 0; y < H; ++y) {
+            const auto *src = static_cast<const uint8_t *>(io.PxBitmap()->ScanLine(y));
+            for (int x = 0; x < W; ++x)
+                row[3 * x] = char(src[3 * x + 2]), row[3 * x + 1] = char(src[3 * x + 1]),
+                        row[3 * x + 2] = char(src[3 * x]);
+            ppm.write(row.data(), std::streamsize(row.size()));
+        }
+    }
+    return base + kind;
+}
+
+std::vector<uint8_t> Bytes(const std::string &Path) {
+    std::ifstream f(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+double RunTool(std::vector<std::string> Args) {
+    std::vector<char *> argv;
+    for (auto &a : Args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Times Ours per iteration and Peer right beside it; reports the ratio.
+template <class O, class P> void Compare(benchmark::State &state, O &&Ours, P &&Peer) {
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Ours();
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        ours += t;
+        peer += Peer();
+        state.SetIterationTime(t);
+    }
+    state.counters["x_peer"] = peer > 0 ? ours / peer : 0;
+    state.counters["peer_ms"] = peer * 1000 / double(state.iterations());
+}
+
+void BM_JPEGParams(benchmark::State &state) {
+    const int W = int(state.range(0)), H = int(state.range(1));
+    const auto bytes = Bytes(File(W, H, state.range(2) ? "_p.jpg" : ".jpg"));
+    TPxImageIO io;
+    for (auto _ : state) {
+        TMemoryStream m;
+        m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+        m.SetPosition(0);
+        const auto t0 = Clock::now();
+        io.ReadParamsFromStreamOfType(m, ioJPEG);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (io.Params().Width != W)
+            state.SkipWithError("wrong size");
+    }
+}
+
+void BM_JPEGDecode(benchmark::State &state) {
+    const int W = int(state.range(0)), H = int(state.range(1));
+    const std::string file = File(W, H, ".jpg");
+    TPxImageIO io;
+    Compare(
+        state, [&] { io.LoadFromFileJPEG(file); },
+        [&] {
+            return RunTool({"djpeg", "-outfile", "/dev/null", file});
+        });
+}
+
+void BM_JPEGEncodeQ80(benchmark::State &state) {
+    const int W = int(state.range(0)), H = int(state.range(1));
+    const std::string ppm = File(W, H, ".ppm");
+    TPxImageIO io;
+    io.LoadFromFileJPEG(File(W, H, ".jpg"));
+    io.Params().JPEGQuality = 80;
+    io.Params().JPEGProgressive = false;
+    io.Params().JPEGMarkers.Clear();
+    Compare(
+        state,
+        [&] {
+            TMemoryStream m;
+            m.SetSize(int64_t(W) * H / 2);
+            m.SetPosition(0);
+            io.SaveToStreamJPEG(m);
+        },
+        [&] {
+            return RunTool({"cjpeg", "-quality", "80", "-outfile", "/dev/null", ppm});
+        });
+}
+
+void BM_PNGDecode(benchmark::State &state) {
+    const int W = int(state.range(0)), H = int(state.range(1));
+    const std::string file = File(W, H, ".png");
+    const auto bytes = Bytes(file);
+    TPxImageIO io;
+    std::vector<uint8_t> out(size_t(W) * H * 3);
+    Compare(
+        state,
+        [&] {
+            TPxMemStream m(bytes.data(), int64_t(bytes.size()));
+            io.LoadFromStreamPNG(m);
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+            image.format = PNG_FORMAT_RGB;
+            png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
+            png_image_free(&image);
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_JPEGParams)
+    ->Args({6000, 4000, 0})
+    ->Args({6000, 4000, 1})
+    ->Args({3000, 2000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JPEGDecode)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JPEGEncodeQ80)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNGDecode)->Args({1000, 1000})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

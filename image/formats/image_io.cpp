@@ -1,0 +1,687 @@
+#include "image/formats/image_io.h"
+
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/utility.h"
+#include "image/core/view_services.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/jpeg_codec.h"
+#include "image/formats/png_codec.h"
+#include "image/formats/safe_save.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Runs Body, then Finish whatever happened; an exception from Body still reaches the caller, after Finish.
+template <class B, class F> void WithFinish(B &&Body, F &&Finish) {
+    try {
+        Body();
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileExt(FileName)); }
+
+bool IsJPEGExt(const AnsiString &e) { return e == ".jpg" || e == ".jpeg" || e == ".jpe"; }
+
+constexpr char JPEGStreamTag[4] = {'J', 'F', 'I', 'F'};
+
+} // namespace
+
+TPxImageIO::TPxImageIO(TComponent *AOwner)
+    : TComponent(AOwner), FPxBitmap(new TPxBitmap()), FParams(std::make_unique<TIOParamsVals>(this)) {}
+
+TPxImageIO::~TPxImageIO() {
+    WaitThreads(false);
+    {
+        std::lock_guard lock(FThreadLock);
+        FStopping = true;
+        FQueueChanged.notify_one();
+    }
+    if (FWorker.joinable())
+        FWorker.join();
+    if (FAttachedPxImage)
+        FAttachedPxImage->DetachComponent(FViewLink);
+    FParams.reset();
+    if (FOwnsBitmap)
+        delete FPxBitmap;
+}
+
+// --- attachment ---
+
+void TPxImageIO::ViewChanged(IPxView *View, bool Destroying) {
+    if (Destroying) {
+        FAttachedPxImage = nullptr;
+        FViewLink = -1;
+        return;
+    }
+    if (TPxBitmap *shared = View->GetImageBitmap()) {
+        if (FOwnsBitmap)
+            delete FPxBitmap;
+        FPxBitmap = shared;
+        FOwnsBitmap = false;
+    }
+    FParams->SetDPIX(View->DpiX());
+    FParams->SetDPIY(View->DpiY());
+}
+
+void TPxImageIO::SetAttachedPxImage(IPxView *View) {
+    if (View == FAttachedPxImage)
+        return;
+    if (FAttachedPxImage) {
+        FAttachedPxImage->DetachComponent(FViewLink);
+        FAttachedPxImage = nullptr;
+        FViewLink = -1;
+        if (!FOwnsBitmap) {
+            FPxBitmap = new TPxBitmap();
+            FOwnsBitmap = true;
+        }
+    }
+    if (!View)
+        return;
+    FAttachedPxImage = View;
+    FViewLink =
+        View->AttachComponent([this](TObject *, IPxView *V, bool Destroying) { ViewChanged(V, Destroying); }, this);
+    ViewChanged(View, false);
+}
+
+void TPxImageIO::AttachPxBitmap(TPxBitmap *Bitmap) {
+    if (FAttachedPxImage) {
+        FAttachedPxImage->DetachComponent(FViewLink);
+        FViewLink = -1;
+        if (!Bitmap)
+            return;
+    }
+    if (FOwnsBitmap)
+        delete FPxBitmap;
+    FPxBitmap = Bitmap;
+    FOwnsBitmap = false;
+    if (Bitmap)
+        FAttachedPxImage = nullptr;
+}
+
+TColor TPxImageIO::Background() const { return FAttachedPxImage ? FAttachedPxImage->Background() : FBackground; }
+
+void TPxImageIO::SetBackground(TColor Value) {
+    if (!FAttachedPxImage)
+        FBackground = Value;
+}
+
+// --- threads ---
+
+bool TPxImageIO::InIOThread() {
+    std::lock_guard lock(FThreadLock);
+    return FWorker.joinable() && FWorkerId == std::this_thread::get_id();
+}
+
+bool TPxImageIO::Gate(std::function<void()> Call) {
+    if (FOwnsBitmap || !AsyncMode || InIOThread())
+        return false;
+    StartWorker(std::move(Call));
+    return true;
+}
+
+void TPxImageIO::StartWorker(std::function<void()> Call) {
+    std::lock_guard lock(FThreadLock);
+    FQueue.push_back(std::move(Call));
+    if (!FWorker.joinable()) {
+        FWorker = std::thread([this] { WorkerLoop(); });
+        FWorkerId = FWorker.get_id();
+    }
+    FQueueChanged.notify_one();
+}
+
+void TPxImageIO::WorkerLoop() {
+    std::unique_lock lock(FThreadLock);
+    for (;;) {
+        FQueueChanged.wait(lock, [this] { return !FQueue.empty() || FStopping; });
+        if (FQueue.empty())
+            return;
+        std::function<void()> call = std::move(FQueue.front());
+        FQueue.pop_front();
+        FBusy = true;
+        lock.unlock();
+        try {
+            call();
+        } catch (...) { // the method has fired OnFinishWork; the caller learns of the failure from the flag
+            std::fputs("Exception in TPxIOThread.Execute\n", stderr);
+            Aborting = true;
+        }
+        lock.lock();
+        FBusy = false;
+        if (FQueue.empty())
+            FIdle.notify_all();
+    }
+}
+
+void TPxImageIO::WaitThreads(bool Abort) {
+    if (Abort)
+        Aborting = true;
+    std::unique_lock lock(FThreadLock);
+    if (FWorker.joinable() && FWorkerId == std::this_thread::get_id())
+        return;
+    FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+}
+
+// --- the frame every operation shares ---
+
+TProgressRecord TPxImageIO::MakeProgress() {
+    TProgressRecord p;
+    p.OnProgress = OnProgress;
+    p.Sender = this;
+    p.Aborting = &Aborting;
+    return p;
+}
+
+bool TPxImageIO::PrepareBitmap() { return FPxBitmap != nullptr; }
+
+void TPxImageIO::DoFinishWork() {
+    if (OnProgress)
+        OnProgress(this, 100);
+    if (OnFinishWork)
+        OnFinishWork(this);
+}
+
+void TPxImageIO::UpdateView() {
+    if (!FAttachedPxImage)
+        return;
+    // A worker never touches the view: the view's own thread runs Update when it gets the message.
+    if (InIOThread()) {
+        FAttachedPxImage->PostUpdate();
+    } else {
+        FAttachedPxImage->Update();
+        FAttachedPxImage->ImageChange();
+    }
+}
+
+void TPxImageIO::ApplyDefaultDPI() {
+    if (FParams->DpiX < 2)
+        FParams->SetDPIX(DefaultDPIX);
+    if (FParams->DpiY < 2)
+        FParams->SetDPIY(DefaultDPIY);
+}
+
+void TPxImageIO::FinishLoad(int Code) {
+    ApplyDefaultDPI();
+    FParams->FileName.clear();
+    FParams->FileType = Code;
+    if (FAttachedPxImage && !InIOThread())
+        FAttachedPxImage->SetDpi(FParams->DpiX, FParams->DpiY);
+    UpdateView();
+}
+
+// A format whose codec the library does not carry: nothing is loaded.
+void TPxImageIO::UnsupportedLoad() {
+    FParams->ResetInfo();
+    FParams->FileName.clear();
+    FParams->FileType = 0;
+    Aborting = true;
+    DoFinishWork();
+}
+
+// --- JPEG ---
+
+void TPxImageIO::LoadJPEG(TStream &Stream) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    ReadJPEGStream(Stream, nullptr, *FPxBitmap, true, false, false, progress, *FParams);
+    FinishLoad(ioJPEG);
+}
+
+void TPxImageIO::LoadFromFileJPEG(const AnsiString &FileName) {
+    if (Gate([this, FileName] { LoadFromFileJPEG(FileName); }))
+        return;
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+            Aborting = false;
+            LoadJPEG(file);
+            FParams->FileName = FileName;
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::LoadFromStreamJPEG(TStream &Stream) {
+    if (Gate([this, &Stream] { LoadFromStreamJPEG(Stream); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            // A 12-byte "JFIF" stream header may precede the data whatever StreamHeaders says.
+            const int64_t start = Stream.Position();
+            uint8_t header[12] = {};
+            const bool tagged = Stream.Read(header, 12) == 12 && std::memcmp(header, JPEGStreamTag, 4) == 0;
+            if (!tagged)
+                Stream.SetPosition(start);
+            LoadJPEG(Stream);
+            if (tagged) {
+                const uint32_t length =
+                    header[8] | (header[9] << 8) | (header[10] << 16) | (uint32_t(header[11]) << 24);
+                Stream.SetPosition(start + 12 + length);
+            }
+        },
+        [&] { DoFinishWork(); });
+}
+
+// A changed IPTC list replaces the file's APP13 marker before a save.
+void TPxImageIO::PrepareJPEGMarkers() {
+    TIOParamsVals &p = *FParams;
+    constexpr uint8_t APP13 = 0xED;
+    if (!(p.IPTCInfo.Edited || (p.IPTCInfo.Count() > 0 && p.JPEGMarkers.Count() == 0)))
+        return;
+    const std::vector<uint8_t> block = p.IPTCInfo.SaveToBuffer(true);
+    const int index = p.JPEGMarkers.IndexOf(APP13);
+    if (!block.empty()) {
+        if (index >= 0)
+            p.JPEGMarkers.SetMarker(index, APP13, block.data(), int(block.size()));
+        else
+            p.JPEGMarkers.AddMarker(APP13, block.data(), int(block.size()));
+    } else if (index >= 0) {
+        p.JPEGMarkers.DeleteMarker(index);
+    }
+}
+
+void TPxImageIO::SaveJPEG(TStream &Stream) {
+    PrepareJPEGMarkers();
+    TProgressRecord progress = MakeProgress();
+    WriteJPEGStream(Stream, *FPxBitmap, *FParams, progress);
+}
+
+namespace {
+void MakeSaveable(TPxBitmap &b) {
+    if (b.PixelFormat() != px24RGB && b.PixelFormat() != px1g)
+        b.ConvertTo(px24RGB);
+}
+} // namespace
+
+void TPxImageIO::SaveToFileJPEG(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFileJPEG(FileName); }))
+        return;
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            MakeSaveable(*FPxBitmap);
+            TSafeSaveFile file(FileName);
+            Aborting = false;
+            SaveJPEG(file.Stream());
+            if (Aborting)
+                throw EWriteError("Cannot write file \"" + FileName + "\"");
+            file.Commit();
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamJPEG(Stream); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            MakeSaveable(*FPxBitmap);
+            const int64_t start = Stream.Position();
+            if (StreamHeaders) {
+                const uint8_t placeholder[12] = {};
+                Stream.WriteBuffer(placeholder, 12);
+            }
+            SaveJPEG(Stream);
+            if (StreamHeaders) {
+                const int64_t end = Stream.Position();
+                const auto length = uint32_t(end - start - 12);
+                uint8_t header[12] = {'J',
+                                      'F',
+                                      'I',
+                                      'F',
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      uint8_t(length),
+                                      uint8_t(length >> 8),
+                                      uint8_t(length >> 16),
+                                      uint8_t(length >> 24)};
+                Stream.SetPosition(start);
+                Stream.WriteBuffer(header, 12);
+                Stream.SetPosition(end);
+            }
+        },
+        [&] { DoFinishWork(); });
+}
+
+// --- PNG ---
+
+void TPxImageIO::LoadPNG(TStream &Stream) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    ReadPNGStream(Stream, *FPxBitmap, *FParams, false, false, progress);
+    const TRGB bg = FParams->PNGBackground;
+    SetBackground(TColor(bg.r | (bg.g << 8) | (bg.b << 16)));
+    FinishLoad(ioPNG);
+}
+
+void TPxImageIO::LoadFromFilePNG(const AnsiString &FileName) {
+    if (Gate([this, FileName] { LoadFromFilePNG(FileName); }))
+        return;
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+            Aborting = false;
+            const TColor c = Background();
+            FParams->PNGBackground = MakeRGB(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+            LoadPNG(file);
+            FParams->FileName = FileName;
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::LoadFromStreamPNG(TStream &Stream) {
+    if (Gate([this, &Stream] { LoadFromStreamPNG(Stream); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (PrepareBitmap())
+                LoadPNG(Stream);
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::SavePNG(TStream &Stream) {
+    TProgressRecord progress = MakeProgress();
+    WritePNGStream(Stream, *FPxBitmap, *FParams, progress);
+}
+
+void TPxImageIO::SaveToFilePNG(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFilePNG(FileName); }))
+        return;
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            TSafeSaveFile file(FileName);
+            Aborting = false;
+            SavePNG(file.Stream());
+            if (Aborting)
+                throw EWriteError("Cannot write file \"" + FileName + "\"");
+            file.Commit();
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamPNG(Stream); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (PrepareBitmap())
+                SavePNG(Stream);
+        },
+        [&] { DoFinishWork(); });
+}
+
+// --- dispatch ---
+
+void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
+    if (!FPxBitmap)
+        return;
+    const AnsiString ext = LowerExt(FileName);
+    if (IsJPEGExt(ext))
+        LoadFromFileJPEG(FileName);
+    else if (ext == ".png")
+        LoadFromFilePNG(FileName);
+    else
+        UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
+}
+
+void TPxImageIO::LoadFromFileByContent(const AnsiString &FileName) {
+    const int code = DetectFileFormat(FileName, false);
+    if (code != 0)
+        LoadFromFileOfType(FileName, code);
+    else
+        LoadFromFile(FileName);
+}
+
+void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
+    switch (Code) {
+    case ioJPEG:
+        LoadFromFileJPEG(FileName);
+        break;
+    case ioPNG:
+        LoadFromFilePNG(FileName);
+        break;
+    default:
+        UnsupportedLoad();
+        break;
+    }
+}
+
+void TPxImageIO::LoadFromStream(TStream &Stream) {
+    const int64_t start = Stream.Position();
+    const int code = DetectStreamFormat(Stream);
+    Stream.SetPosition(start);
+    LoadFromStreamOfType(Stream, code);
+}
+
+void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
+    switch (Code) {
+    case ioJPEG:
+        LoadFromStreamJPEG(Stream);
+        break;
+    case ioPNG:
+        LoadFromStreamPNG(Stream);
+        break;
+    default:
+        UnsupportedLoad();
+        break;
+    }
+}
+
+void TPxImageIO::LoadFromBuffer(const void *Data, int64_t Size, int Code) {
+    // A worker gets its own copy of the bytes: the caller's block may be gone before the load runs.
+    if (!FOwnsBitmap && AsyncMode && !InIOThread()) {
+        auto copy = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t *>(Data),
+                                                           static_cast<const uint8_t *>(Data) + Size);
+        StartWorker([this, copy, Code] { LoadFromBuffer(copy->data(), int64_t(copy->size()), Code); });
+        return;
+    }
+    TPxMemStream stream(Data, Size);
+    if (Code == 0)
+        LoadFromStream(stream);
+    else
+        LoadFromStreamOfType(stream, Code);
+}
+
+void TPxImageIO::SaveToFile(const AnsiString &FileName) {
+    const AnsiString ext = LowerExt(FileName);
+    if (FileName.empty())
+        return;
+    if (IsJPEGExt(ext))
+        SaveToFileJPEG(FileName);
+    else if (ext == ".png")
+        SaveToFilePNG(FileName);
+    else
+        Aborting = true;
+}
+
+void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
+    switch (Code) {
+    case ioJPEG:
+        SaveToStreamJPEG(Stream);
+        break;
+    case ioPNG:
+        SaveToStreamPNG(Stream);
+        break;
+    default:
+        Aborting = true;
+        break;
+    }
+}
+
+void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) {
+    std::string text;
+    // Appends Prefix and the byte's two upper-case hexadecimal digits.
+    auto hex = [](std::string &to, const char *prefix, uint8_t b) {
+        static const char digits[] = "0123456789ABCDEF";
+        to.append(prefix);
+        to.push_back(digits[b >> 4]);
+        to.push_back(digits[b & 15]);
+    };
+    if (Kind <= 2) {
+        TMemoryStream encoded;
+        SaveToStreamOfType(encoded, Code);
+        const auto *bytes = static_cast<const uint8_t *>(encoded.Memory());
+        const int64_t size = encoded.Size();
+        AnsiString name = ExtractFileName(FileName);
+        if (const size_t dot = name.find('.'); dot != AnsiString::npos)
+            name[dot] = '_';
+        std::string line;
+        if (Kind == 0) {
+            text = "const\n  " + name + "_Size = " + std::to_string(size) + ";\n  " + name + " : array [0.." + name +
+                   "_Size-1] of byte = (\n";
+            for (int64_t i = 0; i < size; ++i) {
+                if (i + 1 == size) {
+                    text.append("    ").append(line);
+                    hex(text, "$", bytes[i]);
+                    text.append(");\n");
+                    break;
+                }
+                hex(line, "$", bytes[i]);
+                line.push_back(',');
+                if (line.size() > 70) {
+                    text.append("    ").append(line).append("\n");
+                    line.clear();
+                }
+            }
+        } else if (Kind == 1) {
+            text = "\\\\ Size=" + std::to_string(size) + "\n";
+            for (int64_t i = 0; i < size; ++i) {
+                if (i + 1 == size) {
+                    text.append(line);
+                    hex(text, "0x", bytes[i]);
+                    text.append("\n");
+                    break;
+                }
+                hex(line, "0x", bytes[i]);
+                line.push_back(',');
+                if (line.size() > 70) {
+                    text.append(line).append("\n");
+                    line.clear();
+                }
+            }
+        } else {
+            TStringStream out;
+            encoded.SetPosition(0);
+            SaveStreamAsBase64Text(&encoded, &out, 76);
+            text = out.DataString();
+        }
+    } else if (Kind == 3 && FPxBitmap && FPxBitmap->PixelFormat() == px24RGB) {
+        static const char palette[] = "W@#*+:., ";
+        for (int y = 0; y < FPxBitmap->Height(); ++y) {
+            const auto *row = static_cast<const uint8_t *>(FPxBitmap->ScanLine(y));
+            for (int x = 0; x < FPxBitmap->Width(); ++x) {
+                const int grey = (21 * row[3 * x + 2] + 71 * row[3 * x + 1] + 8 * row[3 * x]) / 100;
+                text += palette[std::min(int(grey / 255.0 * 9), 8)]; // pure white takes the last, blank one
+            }
+            text += "\n";
+        }
+    }
+    TSafeSaveFile file(FileName);
+    file.Stream().WriteBuffer(text.data(), int64_t(text.size()));
+    file.Commit();
+}
+
+void TPxImageIO::ReadParamsFromFile(const AnsiString &FileName) {
+    try {
+        ReadParamsFromFileOfType(FileName, DetectFileFormat(FileName, true));
+    } catch (...) {
+        FParams->FileType = 0;
+    }
+}
+
+void TPxImageIO::ReadParamsFromStream(TStream &Stream) {
+    try {
+        ReadParamsFromStreamOfType(Stream, DetectStreamFormat(Stream));
+    } catch (...) {
+        FParams->FileType = 0;
+    }
+}
+
+namespace {
+// Runs the format's reader in parameters-only mode; false for a format without a reader here.
+bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {
+    switch (Code) {
+    case ioJPEG:
+        ReadJPEGStream(Stream, nullptr, Bitmap, true, false, true, Progress, Params);
+        return true;
+    case ioPNG:
+        ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void TPxImageIO::ReadParamsFromFileOfType(const AnsiString &FileName, int Code) {
+    FParams->FileType = Code;
+    try {
+        FParams->ResetInfo();
+        Aborting = true;
+        TProgressRecord progress;
+        progress.Aborting = &Aborting;
+        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+        Aborting = false;
+        TPxBitmap untouched;
+        if (!ReadParamsOnly(file, Code, untouched, *FParams, progress))
+            Aborting = true;
+    } catch (...) {
+        FParams->FileType = 0;
+    }
+    if (Aborting)
+        FParams->FileType = 0;
+    FParams->FileName = FileName;
+    DoFinishWork();
+}
+
+void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
+    FParams->FileType = Code;
+    try {
+        FParams->ResetInfo();
+        Aborting = false;
+        TProgressRecord progress;
+        progress.Aborting = &Aborting;
+        TPxBitmap untouched;
+        if (!ReadParamsOnly(Stream, Code, untouched, *FParams, progress))
+            Aborting = true;
+    } catch (...) {
+        FParams->FileType = 0;
+    }
+    if (Aborting)
+        FParams->FileType = 0;
+    DoFinishWork();
+}

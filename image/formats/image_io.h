@@ -1,0 +1,124 @@
+// TPxImageIO: the non-visual component that loads images into and saves images from a TPxBitmap,
+// choosing the format by extension, by content or by code, and keeping the image's parameters in a
+// TIOParamsVals. It works on its own bitmap, on an attached view's bitmap or on one handed to it.
+//
+// On a bitmap it does not own, with AsyncMode on, every load and save is handed to the component's
+// worker thread and the call returns at once; the outcome arrives through OnFinishWork and Aborting.
+// The worker runs the calls one at a time in the order they were made, and the component's destructor
+// waits for them and joins the worker before it frees anything the worker uses.
+#pragma once
+
+#include "image/formats/io_params.h"
+#include "image/formats/progress.h"
+#include "platform/core/component.h"
+#include "platform/graphics/colors.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TStream;
+class TPxBitmap;
+class IPxView;
+
+class TPxImageIO : public TComponent {
+  public:
+    explicit TPxImageIO(TComponent *AOwner = nullptr);
+    ~TPxImageIO() override;
+
+    TPxBitmap *PxBitmap() const { return FPxBitmap; }
+    bool OwnsBitmap() const { return FOwnsBitmap; }
+    TIOParamsVals &Params() { return *FParams; }
+    IPxView *AttachedPxImage() const { return FAttachedPxImage; }
+    // Shares the view's image (freeing the component's own) and follows the view's changes.
+    void SetAttachedPxImage(IPxView *View);
+    // Works on a bitmap of the caller's (nil: back to the view's or an own bitmap).
+    void AttachPxBitmap(TPxBitmap *Bitmap);
+
+    // The attached view's colour while a view is attached (the setter is then ignored).
+    TColor Background() const;
+    void SetBackground(TColor Value);
+    bool NativePixelFormat() const { return FParams && FParams->NativePixelFormat; }
+    void SetNativePixelFormat(bool Value) {
+        if (FParams)
+            FParams->NativePixelFormat = Value;
+    }
+
+    // Set by a failed or cancelled operation; setting it asks a running operation to stop.
+    std::atomic<bool> Aborting{false};
+    // Hand calls on a shared bitmap to worker threads (the thumbnail loader's mode).
+    bool AsyncMode = false;
+    // JPEG stream writes put the 12-byte "JFIF" stream header in front.
+    bool StreamHeaders = false;
+    TPxProgressEvent OnProgress;
+    std::function<void(TObject *Sender)> OnFinishWork;
+
+    // --- dispatch by extension, content or code ---
+    void LoadFromFile(const AnsiString &FileName);
+    void LoadFromFileByContent(const AnsiString &FileName);
+    void LoadFromFileOfType(const AnsiString &FileName, int Code);
+    void LoadFromStream(TStream &Stream);
+    void LoadFromStreamOfType(TStream &Stream, int Code);
+    void LoadFromBuffer(const void *Data, int64_t Size, int Code);
+    void SaveToFile(const AnsiString &FileName);
+    void SaveToStreamOfType(TStream &Stream, int Code);
+    // The image encoded as Code, as program text: 0 Pascal constant, 1 C array, 2 base64; 3 is text art
+    // of a 24-bit picture (one character per pixel, the code unused). Other kinds leave the file empty.
+    void SaveToText(const AnsiString &FileName, int Code, uint8_t Kind);
+    // Parameters only: fill Params without decoding; failures leave FileType 0. Never on a worker.
+    void ReadParamsFromFile(const AnsiString &FileName);
+    void ReadParamsFromFileOfType(const AnsiString &FileName, int Code);
+    void ReadParamsFromStream(TStream &Stream);
+    void ReadParamsFromStreamOfType(TStream &Stream, int Code);
+
+    // --- per format ---
+    void LoadFromFileJPEG(const AnsiString &FileName);
+    void LoadFromStreamJPEG(TStream &Stream);
+    void SaveToFileJPEG(const AnsiString &FileName);
+    void SaveToStreamJPEG(TStream &Stream);
+    void LoadFromFilePNG(const AnsiString &FileName);
+    void LoadFromStreamPNG(TStream &Stream);
+    void SaveToFilePNG(const AnsiString &FileName);
+    void SaveToStreamPNG(TStream &Stream);
+
+    // True on this component's worker thread.
+    bool InIOThread();
+    // Waits until every call handed to the worker has run; with Abort the running one is asked to stop
+    // first. Does nothing on the worker itself.
+    void WaitThreads(bool Abort);
+
+  private:
+    TPxBitmap *FPxBitmap;
+    bool FOwnsBitmap = true;
+    IPxView *FAttachedPxImage = nullptr;
+    intptr_t FViewLink = -1;
+    TColor FBackground = 0;
+    std::unique_ptr<TIOParamsVals> FParams;
+    std::mutex FThreadLock; // guards the queue, the worker's state and its id
+    std::condition_variable FQueueChanged, FIdle;
+    std::deque<std::function<void()>> FQueue;
+    std::thread FWorker;
+    std::thread::id FWorkerId;
+    bool FBusy = false, FStopping = false;
+
+    bool Gate(std::function<void()> Call);
+    void StartWorker(std::function<void()> Call);
+    void WorkerLoop();
+    TProgressRecord MakeProgress();
+    bool PrepareBitmap();
+    void DoFinishWork();
+    void UpdateView();
+    void ApplyDefaultDPI();
+    void FinishLoad(int Code);
+    void UnsupportedLoad();
+    void LoadJPEG(TStream &Stream);
+    void LoadPNG(TStream &Stream);
+    void SaveJPEG(TStream &Stream);
+    void SavePNG(TStream &Stream);
+    void PrepareJPEGMarkers();
+    void ViewChanged(IPxView *View, bool Destroying);
+};

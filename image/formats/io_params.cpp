@@ -1,0 +1,115 @@
+#include "image/formats/io_params.h"
+
+#include "image/core/util/utility.h"
+#include "image/core/view_services.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+
+TIOParamsVals::TIOParamsVals(TPxImageIO *Owner) : OwnerIO(Owner) { SetDefaults(); }
+
+void TIOParamsVals::SetDefaults() {
+    FileName.clear();
+    FileType = 0;
+    BitsPerSample = 8;
+    SamplesPerPixel = 3;
+    if (OwnerIO) {
+        SetDPIX(DefaultDPIX);
+        SetDPIY(DefaultDPIY);
+    }
+    ColorMap.clear();
+    ColorMapCount = 0;
+    JPEGColorSpace = 2;
+    JPEGQuality = 80;
+    JPEGDCTMethod = 0;
+    JPEGOptimalHuffman = false;
+    JPEGSmoothing = 0;
+    JPEGProgressive = false;
+    JPEGScale = 1;
+    JPEGMarkers.Clear();
+    JPEGScaleUsed = 1;
+    JPEGOriginalWidth = JPEGOriginalHeight = 0;
+    JPEGEnableAdjustOrientation = false;
+    JPEGGetEXIFThumbnail = false;
+    PNGInterlaced = false;
+    PNGBackground = TRGB{};
+    PNGFilter = 0;
+    PNGCompression = 5;
+}
+
+void TIOParamsVals::ResetInfo() {
+    IPTCInfo.Clear();
+    JPEGMarkers.Clear();
+}
+
+void TIOParamsVals::SetDPIX(int Value) {
+    DpiX = Value;
+    EXIFXResolution = Value;
+    if (OwnerIO && OwnerIO->AttachedPxImage())
+        OwnerIO->AttachedPxImage()->SetDpiX(Value);
+}
+
+void TIOParamsVals::SetDPIY(int Value) {
+    DpiY = Value;
+    EXIFYResolution = Value;
+    if (OwnerIO && OwnerIO->AttachedPxImage())
+        OwnerIO->AttachedPxImage()->SetDpiY(Value);
+}
+
+void TIOParamsVals::SetEXIFXResolution(double Value) { SetDPIX(int(Value)); }
+void TIOParamsVals::SetEXIFYResolution(double Value) { SetDPIY(int(Value)); }
+
+void TIOParamsVals::Assign(const TIOParamsVals &Source) {
+    if (&Source == this)
+        return;
+    const bool native = NativePixelFormat;
+    TPxImageIO *owner = OwnerIO;
+    FileName = Source.FileName;
+    FileType = Source.FileType;
+    BitsPerSample = Source.BitsPerSample;
+    SamplesPerPixel = Source.SamplesPerPixel;
+    Width = Source.Width;
+    Height = Source.Height;
+    SetDPIX(Source.DpiX);
+    SetDPIY(Source.DpiY);
+    ColorMap = Source.ColorMap;
+    ColorMapCount = Source.ColorMapCount;
+    JPEGColorSpace = Source.JPEGColorSpace;
+    JPEGQuality = Source.JPEGQuality;
+    JPEGDCTMethod = Source.JPEGDCTMethod;
+    JPEGOptimalHuffman = Source.JPEGOptimalHuffman;
+    JPEGSmoothing = Source.JPEGSmoothing;
+    JPEGProgressive = Source.JPEGProgressive;
+    JPEGScale = Source.JPEGScale;
+    JPEGMarkers.Assign(&Source.JPEGMarkers);
+    JPEGScaleUsed = Source.JPEGScaleUsed;
+    JPEGWarningTotal = Source.JPEGWarningTotal;
+    JPEGWarningCode = Source.JPEGWarningCode;
+    JPEGOriginalWidth = Source.JPEGOriginalWidth;
+    JPEGOriginalHeight = Source.JPEGOriginalHeight;
+    JPEGEnableAdjustOrientation = Source.JPEGEnableAdjustOrientation;
+    JPEGGetEXIFThumbnail = Source.JPEGGetEXIFThumbnail;
+    IPTCInfo.Assign(&Source.IPTCInfo);
+    PNGInterlaced = Source.PNGInterlaced;
+    PNGBackground = Source.PNGBackground;
+    PNGFilter = Source.PNGFilter;
+    PNGCompression = Source.PNGCompression;
+    EXIFXResolution = Source.EXIFXResolution;
+    EXIFYResolution = Source.EXIFYResolution;
+    NativePixelFormat = native;
+    OwnerIO = owner;
+}
+
+AnsiString TIOParamsVals::GetFormatDescription() const {
+    const FormatRecord *r = FindFormatByType(FileType);
+    if (!r)
+        return {};
+    AnsiString text = r->Description + " (" + GetFormatExtension(FileType, 0) + ")";
+    if (FileType == ioJPEG) {
+        static const char *const spaces[] = {"", " Gray level", " YCbCr", " CMYK", " YCbCrK"};
+        if (JPEGColorSpace < 5)
+            text += spaces[JPEGColorSpace];
+    } else if (FileType == ioPNG && PNGInterlaced) {
+        text += " Interlaced";
+    }
+    return text;
+}

@@ -1,0 +1,66 @@
+// TIOParamsVals: the parameter record that travels with one image through the file-format layer.
+// Readers fill it with what they found; writers take their choices from it. Fields of formats whose
+// codecs are not in the library yet are added together with those codecs.
+#pragma once
+
+#include "image/core/util/pixel_helpers.h"
+#include "image/formats/marker_list.h"
+#include "platform/core/strings.h"
+
+#include <vector>
+
+class TPxImageIO;
+
+struct TIOParamsVals {
+  public:
+    explicit TIOParamsVals(TPxImageIO *Owner = nullptr);
+
+    TPxImageIO *OwnerIO;
+    AnsiString FileName;
+    int FileType = 0;
+    int BitsPerSample = 8;
+    int SamplesPerPixel = 3;
+    int Width = 0, Height = 0;
+    int DpiX = 0, DpiY = 0;
+    // Palette of the last read (PNG palette files), blue/green/red triples.
+    std::vector<TRGB> ColorMap;
+    int ColorMapCount = 0;
+    bool NativePixelFormat = false;
+
+    // JPEG
+    uint8_t JPEGColorSpace = 2; // 0 RGB, 1 grey, 2 YCbCr, 3 CMYK, 4 YCCK
+    int JPEGQuality = 80;
+    uint8_t JPEGDCTMethod = 0; // 0 integer slow, 1 integer fast, 2 floating point
+    bool JPEGOptimalHuffman = false;
+    int JPEGSmoothing = 0;
+    bool JPEGProgressive = false;
+    uint8_t JPEGScale = 1; // 0 automatic, 1..4 = 1/1, 1/2, 1/4, 1/8
+    TPxMarkerList JPEGMarkers;
+    int JPEGScaleUsed = 1;
+    int JPEGWarningTotal = 0, JPEGWarningCode = 0;
+    int JPEGOriginalWidth = 0, JPEGOriginalHeight = 0;
+    bool JPEGEnableAdjustOrientation = false;
+    bool JPEGGetEXIFThumbnail = false;
+    TPxIPTCInfoList IPTCInfo;
+
+    // PNG
+    bool PNGInterlaced = false;
+    TRGB PNGBackground{0, 0, 0};
+    uint8_t PNGFilter = 0; // 0 none, 1 sub, 2 Paeth, other: the library's choice
+    int PNGCompression = 5;
+
+    // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
+    double EXIFXResolution = 0, EXIFYResolution = 0;
+
+    void SetDefaults();
+    // Clears what describes one file (metadata lists); writer settings stay.
+    void ResetInfo();
+    void SetDPIX(int Value);
+    void SetDPIY(int Value);
+    void SetEXIFXResolution(double Value);
+    void SetEXIFYResolution(double Value);
+    // Copies every field (NativePixelFormat excepted) and the lists.
+    void Assign(const TIOParamsVals &Source);
+    // "JPEG Bitmap (JPG) YCbCr": description, first extension, per-format detail; empty when unknown.
+    AnsiString GetFormatDescription() const;
+};

@@ -1,0 +1,115 @@
+// Helpers of the format tests: files as bytes, a scratch folder, running an independent tool and
+// reading the PNM pictures such tools write.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fmt_test {
+
+inline std::string Fixture(const std::string &Name) { return std::string(TEST_DATA_DIR) + "/" + Name; }
+
+inline std::vector<uint8_t> ReadBytes(const std::string &Path) {
+    std::ifstream f(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string &Path, const std::vector<uint8_t> &Bytes) {
+    std::ofstream f(Path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
+}
+
+// A fresh folder per test under the build tree, removed afterwards.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        FPath = std::filesystem::path(TEST_BINARY_DIR) / "scratch" /
+                (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(FPath);
+        std::filesystem::create_directories(FPath);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(FPath); }
+    std::string operator/(const std::string &Name) const { return (FPath / Name).string(); }
+
+  private:
+    std::filesystem::path FPath;
+};
+
+// Standard output of a command (no shell metacharacters come from outside: the tests build it).
+inline std::vector<uint8_t> RunTool(const std::string &Command, int *ExitCode = nullptr) {
+    std::vector<uint8_t> out;
+    FILE *p = ::popen((Command + " 2>/dev/null").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    const int rc = ::pclose(p);
+    if (ExitCode)
+        *ExitCode = rc;
+    return out;
+}
+
+// A PNM picture (P4, P5, P6): 1 sample per pixel for grey, 3 for colour, each with Maxval as written
+// (a tool may lower it to the significant bits a file declares).
+struct Pnm {
+    int Width = 0, Height = 0, Channels = 0, Maxval = 255;
+    std::vector<uint16_t> Samples;
+};
+
+// Whether an 8-bit sample equals the tool's sample at the tool's precision: a 16-bit one keeps its high
+// byte, a 3-bit one is compared with the top 3 bits.
+inline bool SameSample(uint8_t Ours, uint16_t Theirs, int Maxval) {
+    int bits = 0;
+    while ((1 << bits) <= Maxval)
+        ++bits;
+    return bits <= 8 ? (Ours >> (8 - bits)) == Theirs : Ours == (Theirs >> (bits - 8));
+}
+
+inline Pnm ParsePnm(const std::vector<uint8_t> &b) {
+    Pnm p;
+    size_t i = 0;
+    auto token = [&]() {
+        while (i < b.size() && (std::isspace(b[i]) || b[i] == '#')) {
+            if (b[i] == '#')
+                while (i < b.size() && b[i] != '\n')
+                    ++i;
+            else
+                ++i;
+        }
+        std::string t;
+        while (i < b.size() && !std::isspace(b[i]))
+            t += char(b[i++]);
+        return t;
+    };
+    const std::string magic = token();
+    p.Width = std::stoi(token());
+    p.Height = std::stoi(token());
+    const int maxval = magic == "P4" ? 255 : std::stoi(token());
+    p.Maxval = maxval;
+    ++i;
+    const size_t n = size_t(p.Width) * p.Height;
+    if (magic == "P4") {
+        p.Channels = 1;
+        const size_t rowBytes = (size_t(p.Width) + 7) / 8;
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.Width; ++x)
+                p.Samples.push_back((b[i + y * rowBytes + x / 8] >> (7 - x % 8)) & 1 ? 0 : 255);
+        return p;
+    }
+    p.Channels = magic == "P6" ? 3 : 1;
+    for (size_t k = 0; k < n * p.Channels; ++k) {
+        p.Samples.push_back(maxval > 255 ? uint16_t(b[i + 2 * k] << 8 | b[i + 2 * k + 1]) : b[i + k]);
+    }
+    return p;
+}
+
+} // namespace fmt_test
