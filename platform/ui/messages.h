@@ -350,6 +350,7 @@ inline constexpr int WHEEL_DELTA = 120;
 
 // Scroll bars: which bar, the request codes of WM_HSCROLL/WM_VSCROLL, and SCROLLINFO masks.
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : unsigned { ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2, ESB_DISABLE_BOTH = 3 };
 enum : int {
     SB_LINEUP = 0,
     SB_LINELEFT = 0,

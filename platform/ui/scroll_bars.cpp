@@ -60,10 +60,11 @@ int PartAt(TWindow *W, int Bar, TPoint P, TBarLayout &L) {
     bool vertical = Bar == SB_VERT;
     L = Layout(r, vertical, BarState(W, Bar));
     int along = vertical ? P.y - r.Top : P.x - r.Left;
+    unsigned disabled = BarState(W, Bar).DisabledArrows;
     if (along < L.TrackStart)
-        return SB_LINEUP;
+        return (disabled & ESB_DISABLE_LTUP) ? -1 : SB_LINEUP;
     if (along >= L.TrackEnd)
-        return SB_LINEDOWN;
+        return (disabled & ESB_DISABLE_RTDN) ? -1 : SB_LINEDOWN;
     if (L.ThumbLen == 0)
         return -1;
     if (along < L.ThumbStart)
@@ -113,9 +114,10 @@ void PaintScrollBars(TWindow *W, HDC WindowDc) {
         TRect first = vertical ? Bounds(r.Left, r.Top, r.Width(), l.Arrow) : Bounds(r.Left, r.Top, l.Arrow, r.Height());
         TRect last = vertical ? TRect{r.Left, r.Bottom - l.Arrow, r.Right, r.Bottom}
                               : TRect{r.Right - l.Arrow, r.Top, r.Right, r.Bottom};
-        unsigned state = enabled ? 0u : unsigned(DFCS_INACTIVE);
-        DrawFrameControl(WindowDc, first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | state);
-        DrawFrameControl(WindowDc, last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | state);
+        unsigned firstState = enabled && !(b.DisabledArrows & ESB_DISABLE_LTUP) ? 0u : unsigned(DFCS_INACTIVE);
+        unsigned lastState = enabled && !(b.DisabledArrows & ESB_DISABLE_RTDN) ? 0u : unsigned(DFCS_INACTIVE);
+        DrawFrameControl(WindowDc, first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | firstState);
+        DrawFrameControl(WindowDc, last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | lastState);
         TRect track = vertical ? TRect{r.Left, r.Top + l.TrackStart, r.Right, r.Top + l.TrackEnd}
                                : TRect{r.Left + l.TrackStart, r.Top, r.Left + l.TrackEnd, r.Bottom};
         // The classic track: a fine check of the bar colour and the highlight, so that it stands
@@ -322,6 +324,25 @@ bool ShowScrollBar(HWND Wnd, int Bar, bool Show) {
     w->Style = style;
     SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return true;
+}
+
+bool EnableScrollBar(HWND Wnd, int Bar, unsigned Arrows) {
+    TWindow *w = Find(Wnd);
+    if (!w)
+        return false;
+    bool changed = false;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (Bar != bar && Bar != SB_BOTH)
+            continue;
+        TScrollBarState &b = BarState(w, bar);
+        if (b.DisabledArrows != (Arrows & ESB_DISABLE_BOTH)) {
+            b.DisabledArrows = Arrows & ESB_DISABLE_BOTH;
+            changed = true;
+        }
+    }
+    if (changed)
+        RedrawBars(w);
+    return changed;
 }
 
 bool CreateCaret(HWND Wnd, int Width, int Height) {

@@ -178,6 +178,9 @@ int GetScrollPos(HWND Wnd, int Bar);
 bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw);
 bool GetScrollRange(HWND Wnd, int Bar, int &Min, int &Max);
 bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
+// Greys and disarms the arrows of a bar (SB_HORZ, SB_VERT or SB_BOTH). Returns false when nothing
+// changed or the window is gone.
+bool EnableScrollBar(HWND Wnd, int Bar, unsigned Arrows);
 
 int GetSystemMetrics(int Index);
 int GetDoubleClickTime();

@@ -24,6 +24,7 @@ struct TScrollBarState {
     int Pos = 0;
     int TrackPos = 0;
     bool Tracking = false;
+    unsigned DisabledArrows = 0; // ESB_DISABLE_LTUP / ESB_DISABLE_RTDN
 };
 
 struct TWindow {

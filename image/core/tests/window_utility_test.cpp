@@ -58,6 +58,8 @@ TEST_F(WindowUtilityTest, ScrollWrappersReachTheBar) {
     EXPECT_EQ(info.nMax, 50);
     EXPECT_EQ(info.nPage, 10u);
     EXPECT_EQ(info.nPos, 20);
+    EXPECT_TRUE(EnableScrollBarEx(w, SB_VERT, ESB_DISABLE_BOTH, true));
+    EXPECT_FALSE(EnableScrollBarEx(w, SB_VERT, ESB_DISABLE_BOTH, false)) << "already disabled";
     DestroyWindow(w);
 }
 

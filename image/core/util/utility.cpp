@@ -357,6 +357,8 @@ int SetScrollPosEx(HWND Window, int Bar, int Pos, bool Redraw, bool) { return Se
 
 bool ShowScrollBarEx(HWND Window, int Bar, bool Show, bool) { return ShowScrollBar(Window, Bar, Show); }
 
+bool EnableScrollBarEx(HWND Window, int Bar, unsigned Arrows, bool) { return EnableScrollBar(Window, Bar, Arrows); }
+
 int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat) {
     SCROLLINFO info;
     info.fMask = SIF_PAGE;

@@ -78,6 +78,7 @@ bool SetScrollRangeEx(HWND Window, int Bar, int Min, int Max, bool Redraw, bool 
 int SetScrollInfoEx(HWND Window, int Bar, const SCROLLINFO &Info, bool Redraw, bool Flat);
 int SetScrollPosEx(HWND Window, int Bar, int Pos, bool Redraw, bool Flat);
 bool ShowScrollBarEx(HWND Window, int Bar, bool Show, bool Flat);
+bool EnableScrollBarEx(HWND Window, int Bar, unsigned Arrows, bool Flat);
 // Sets only the page size of the bar.
 int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat);
 

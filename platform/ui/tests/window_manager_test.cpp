@@ -254,6 +254,26 @@ TEST_F(WindowManagerTest, ScrollBarsShowWithTheirRangeAndSendRequestsWhenClicked
     Display.Click(downArrow);
     EXPECT_EQ(requests(), (std::vector<std::pair<int, int>>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
 
+    // A disabled arrow is drawn inactive and sends nothing; the other arrow still works.
+    TPoint arrowPixel = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 100 - 8});
+    ScreenToClient(top, arrowPixel);
+    const std::vector<TColorRef> armed = {PixelAt(top, arrowPixel), PixelAt(top, {arrowPixel.x, arrowPixel.y + 1})};
+    EXPECT_TRUE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_RTDN));
+    EXPECT_FALSE(EnableScrollBar(h, SB_VERT, ESB_DISABLE_RTDN)) << "nothing changed";
+    Display.ProcessMessages();
+    EXPECT_NE((std::vector<TColorRef>{PixelAt(top, arrowPixel), PixelAt(top, {arrowPixel.x, arrowPixel.y + 1})}),
+              armed)
+        << "the disabled arrow looks the same";
+    GLog.clear();
+    Display.Click(downArrow);
+    EXPECT_TRUE(requests().empty());
+    Display.Click(THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 8}));
+    EXPECT_EQ(requests().front().first, SB_LINEUP);
+    EnableScrollBar(h, SB_BOTH, ESB_ENABLE_BOTH);
+    GLog.clear();
+    Display.Click(downArrow);
+    EXPECT_EQ(requests().front().first, SB_LINEDOWN);
+
     // The track shows a check of the bar colour and the highlight; the thumb is plain.
     TPoint trackAt = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 100 - 16 - 10});
     ScreenToClient(top, trackAt);
