@@ -9,37 +9,31 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/testing/x_session.h"
+#include "platform/display/testing/desktop_suite.h"
 
 #include <filesystem>
 
 namespace {
 
-using xtest::TXSession;
 using xtest::WaitUntil;
 
-class DesktopSession : public ::testing::Test {
+class DesktopSession : public xtest::TDesktopSuite {
   protected:
     static void SetUpTestSuite() {
-        Session = new TXSession;
-        if (!Session->Ok())
-            return;
-        Folder = std::string(TEST_BINARY_DIR) + "/desktop_session";
-        std::filesystem::create_directories(Folder);
-        ManagerUp = Session->StartWindowManager(Folder);
+        StartSession(std::string(TEST_BINARY_DIR) + "/desktop_session");
         AnsiString why;
-        Display = OpenDesktopDisplay(why).release();
+        if (Session->Ok())
+            Display = OpenDesktopDisplay(why).release();
     }
     static void TearDownTestSuite() {
         delete Display;
         Display = nullptr;
-        delete Session;
-        Session = nullptr;
+        TDesktopSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        if (!Session->Ok())
-            GTEST_SKIP() << "no X server: " << Session->Why();
-        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        TDesktopSuite::SetUp();
+        if (!Ready())
+            return;
         ASSERT_NE(Display, nullptr);
         Application->Initialize();
     }
@@ -48,17 +42,6 @@ class DesktopSession : public ::testing::Test {
             ui::ResetWindowManager();
     }
 
-    // Runs the program's loop until Condition holds (bounded).
-    static bool Pump(const std::function<bool()> &Condition, int TimeoutMs = 5000) {
-        return WaitUntil(
-            [&] {
-                Application->ProcessMessages();
-                Display->WaitForEvents(5);
-                Application->ProcessMessages();
-                return Condition();
-            },
-            TimeoutMs);
-    }
     static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
         auto *form = new TForm(Application);
         form->SetBorderStyle(Border);
@@ -77,10 +60,7 @@ class DesktopSession : public ::testing::Test {
         return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
     }
 
-    static inline TXSession *Session = nullptr;
     static inline TDisplay *Display = nullptr;
-    static inline std::string Folder;
-    static inline bool ManagerUp = false;
 };
 
 TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
