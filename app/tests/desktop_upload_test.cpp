@@ -31,22 +31,6 @@ class DesktopUpload : public xtest::TDesktopSuite {
         CurrentDocument = nullptr;
         Display.reset();
     }
-    // Pixels of the main window's menu bar on the screen that differ from the program's own picture
-    // of it, leaving out what Cover hides.
-    int BarPixelsAmiss(TCustomForm *Main, const TRect &Cover) {
-        TSurface screen = Session->Screenshot();
-        TSurfaceView own = GetWindowSurface(Main->Handle());
-        TRect window;
-        GetWindowRect(Main->Handle(), window);
-        TRect bar = stdctrls::MenuBarRect(Main);
-        int amiss = 0;
-        for (int y = std::max(bar.Top, 0); y < std::min(bar.Bottom, screen.Height()); ++y)
-            for (int x = std::max(bar.Left, 0); x < std::min(bar.Right, screen.Width()); ++x)
-                if (!Cover.Contains({x, y}) &&
-                    ((screen.Pixel(x, y) ^ own.Row(y - window.Top)[x - window.Left]) & 0xFFFFFFu))
-                    ++amiss;
-        return amiss;
-    }
     std::unique_ptr<TDisplay> Display;
 };
 
@@ -121,14 +105,16 @@ TEST_F(DesktopUpload, MainWindowMenuBarShowsWhileAndAfterTheUploadWindowIsOpen) 
     TRect overlap;
     ASSERT_TRUE(IntersectRect(overlap, upload, stdctrls::MenuBarRect(main))) << "the upload window missed the bar";
 
-    EXPECT_TRUE(Pump([&] { return BarPixelsAmiss(main, upload) == 0; }, 2000))
-        << BarPixelsAmiss(main, upload) << " pixels of the bar amiss beside the upload window";
+    EXPECT_TRUE(Pump([&] { return PixelsAmiss(main->Handle(), stdctrls::MenuBarRect(main), upload) == 0; }, 2000))
+        << PixelsAmiss(main->Handle(), stdctrls::MenuBarRect(main), upload)
+        << " pixels of the bar amiss beside the upload window";
     SaveSurfaceToPng(TEST_BINARY_DIR "/desktop_upload_open.png", Session->Screenshot().View());
     // The upload runs, ends in "Done." and closes the window.
     winFTP->SxBitBtn1->Click();
     ASSERT_FALSE(winFTP->Visible());
-    EXPECT_TRUE(Pump([&] { return BarPixelsAmiss(main, {}) == 0; }, 2000))
-        << BarPixelsAmiss(main, {}) << " pixels of the bar amiss after the upload window closed";
+    EXPECT_TRUE(Pump([&] { return PixelsAmiss(main->Handle(), stdctrls::MenuBarRect(main)) == 0; }, 2000))
+        << PixelsAmiss(main->Handle(), stdctrls::MenuBarRect(main))
+        << " pixels of the bar amiss after the upload window closed";
     SaveSurfaceToPng(TEST_BINARY_DIR "/desktop_upload_closed.png", Session->Screenshot().View());
 }
 

@@ -5,6 +5,9 @@
 #include "platform/display/testing/x_session.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,25 @@ class TDesktopSuite : public ::testing::Test {
                 return Condition();
             },
             TimeoutMs);
+    }
+
+    // Pixels of Area (on the screen; all of the window by default) where the screen differs from
+    // what the program painted into the top-level window, leaving out what Cover hides. The window
+    // is where the X server has it, found by its caption.
+    static int PixelsAmiss(HWND TopLevel, const TRect &Area = Bounds(0, 0, 1 << 15, 1 << 15), const TRect &Cover = {}) {
+        TSurface screen = Session->Screenshot();
+        TSurfaceView own = GetWindowSurface(TopLevel);
+        TRect window = Session->ScreenRect(Session->Client(Session->Find(GetWindowText(TopLevel)).Id)), area;
+        if (window.Width() != own.Width || window.Height() != own.Height)
+            return window.Width() * window.Height();
+        IntersectRect(area, Area, window);
+        int amiss = 0;
+        for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, screen.Height()); ++y)
+            for (int x = std::max(area.Left, 0); x < std::min(area.Right, screen.Width()); ++x)
+                if (!Cover.Contains({x, y}) &&
+                    ((screen.Pixel(x, y) ^ own.Row(y - window.Top)[x - window.Left]) & 0xFFFFFFu))
+                    ++amiss;
+        return amiss;
     }
 
     static inline TXSession *Session = nullptr;

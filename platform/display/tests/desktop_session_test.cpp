@@ -5,6 +5,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,34 @@ TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {
     ShowForm("Iconic", Bounds(80, 80, 200, 120));
     // _NET_WM_ICON: width, height, then one item per pixel.
     EXPECT_EQ(Session->PropertyLength(ClientOf("Iconic"), "_NET_WM_ICON"), 2u + 16u * 16u);
+}
+
+TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
+    auto *form = new TForm(Application);
+    form->SetCaption("Fresh");
+    form->SetBounds(120, 90, 320, 200);
+    auto *label = new TLabel(form);
+    label->SetParent(form);
+    label->SetBounds(20, 20, 200, 24);
+    label->SetCaption("Painted before shown");
+    // Looked at after every step of the loop: the first time the window is on the screen, the
+    // screen shows what the program painted, never an empty or see-through window.
+    int seenAmiss = -1;
+    auto look = [&] {
+        if (seenAmiss < 0 && Session->Find("Fresh").Mapped)
+            seenAmiss = PixelsAmiss(form->Handle());
+        return seenAmiss >= 0;
+    };
+    form->Show();
+    look();
+    ASSERT_TRUE(WaitUntil([&] {
+        Application->ProcessMessages();
+        if (look())
+            return true;
+        Display->WaitForEvents(5);
+        return look();
+    })) << "the window never showed";
+    EXPECT_EQ(seenAmiss, 0) << "pixels of the first frame on the screen differ from the painted window";
 }
 
 } // namespace
