@@ -140,11 +140,13 @@ TProcessFigures Figures(pid_t Pid, int IdleMs) {
 
 struct TRun {
     double FirstFrameMs = -1;
-    std::vector<double> ResizeMs; // one per size
+    std::vector<std::vector<double>> ResizeMs; // per size, one per round
     TProcessFigures Idle;
 };
 
-const std::vector<std::pair<int, int>> Sizes{{800, 640}, {1000, 740}, {1020, 760}};
+const std::vector<std::pair<int, int>> Sizes{{800, 640}, {1000, 740}, {1020, 760}, {1280, 1024}};
+// Resizes to every size, this many times over, in the measured start.
+const int ResizeRounds = 7;
 
 TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, const std::vector<std::string> &Env,
              bool Measure) {
@@ -182,16 +184,20 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         XWindowAttributes a;
         XGetWindowAttributes(X, main, &a);
         unsigned long face = PixelAt(X, main, a.width - 30, a.height - 30);
-        for (auto [w, h] : Sizes) {
-            auto asked = Clock::now();
-            XResizeWindow(X, main, unsigned(w), unsigned(h));
-            XSync(X, False);
-            bool ok = WaitUntil([&] { return PixelAt(X, main, w - 30, h - 30) == face; }, 5000);
-            run.ResizeMs.push_back(ok ? Ms(Clock::now() - asked) : -1);
-            XResizeWindow(X, main, 722, 600);
-            XSync(X, False);
-            WaitUntil([&] { return PixelAt(X, main, 722 - 30, 600 - 30) == face; }, 5000);
-        }
+        run.ResizeMs.resize(Sizes.size());
+        for (int round = 0; round < ResizeRounds; ++round)
+            for (size_t k = 0; k < Sizes.size(); ++k) {
+                auto [w, h] = Sizes[k];
+                auto asked = Clock::now();
+                XResizeWindow(X, main, unsigned(w), unsigned(h));
+                XSync(X, False);
+                bool ok = WaitUntil([&] { return PixelAt(X, main, w - 30, h - 30) == face; }, 5000);
+                if (ok)
+                    run.ResizeMs[k].push_back(Ms(Clock::now() - asked));
+                XResizeWindow(X, main, 722, 600);
+                XSync(X, False);
+                WaitUntil([&] { return PixelAt(X, main, 722 - 30, 600 - 30) == face; }, 5000);
+            }
         WaitUntil([] { return false; }, 500);
         run.Idle = Figures(pid, 3000);
     }
@@ -212,13 +218,15 @@ double Median(std::vector<double> V) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // bench_display [starts] [program...]: the programs given (an older build, say) side by side with
+    // framebuffer surfaces, or the built program with both kinds of surface.
     int starts = argc > 1 ? std::atoi(argv[1]) : 15;
-    // An X server of our own.
+    // An X server of our own, large enough for the largest size where the program centres its window.
     int fds[2];
     if (pipe(fds) != 0)
         return 1;
     pid_t server =
-        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1500x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
     char number[32] = {};
     pollfd p{fds[0], POLLIN, 0};
@@ -235,38 +243,47 @@ int main(int argc, char **argv) {
     std::string home = std::filesystem::temp_directory_path().string() + "/bench_display_" + std::to_string(getpid());
 
     struct TSurfaceKind {
-        const char *Name;
+        std::string Name;
+        std::string Program;
         std::vector<std::string> Env;
     };
-    const TSurfaceKind kinds[] = {
-        {"framebuffer (ours)", {}},
-        {"software OpenGL (SDL's default)", {"SDL_FRAMEBUFFER_ACCELERATION=1", "SDL_RENDER_DRIVER=opengl"}},
-    };
+    std::vector<TSurfaceKind> kinds;
+    for (int i = 2; i < argc; ++i)
+        kinds.push_back({std::filesystem::path(argv[i]).filename().string(), argv[i], {}});
+    if (kinds.empty())
+        kinds = {{"framebuffer (ours)", FARROWDEX_PATH, {}},
+                 {"software OpenGL (SDL's default)",
+                  FARROWDEX_PATH,
+                  {"SDL_FRAMEBUFFER_ACCELERATION=1", "SDL_RENDER_DRIVER=opengl"}}};
     std::printf("%d starts each; resize to", starts);
     for (auto [w, h] : Sizes)
         std::printf(" %dx%d", w, h);
-    std::printf(" from 722x600\n\n");
+    std::printf(" from 722x600, %d rounds\n\n", ResizeRounds);
     std::printf("%-34s %10s %10s", "surface", "start med", "start max");
     for (auto [w, h] : Sizes)
         std::printf(" %9s", (std::to_string(w) + "x" + std::to_string(h)).c_str());
     std::printf(" %8s %7s %8s\n", "idle CPU", "threads", "RSS MB");
+    std::printf("%-34s %21s", "", "");
+    for (size_t k = 0; k < Sizes.size(); ++k)
+        std::printf(" %9s", "med/max ms");
+    std::printf("\n");
     for (const TSurfaceKind &kind : kinds) {
         std::vector<double> firsts;
         std::vector<std::vector<double>> resizes(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
-            TRun run = RunOnce(x, FARROWDEX_PATH, home, kind.Env, i == 0);
+            TRun run = RunOnce(x, kind.Program, home, kind.Env, i == 0);
             if (run.FirstFrameMs >= 0)
                 firsts.push_back(run.FirstFrameMs);
             for (size_t k = 0; k < run.ResizeMs.size(); ++k)
-                resizes[k].push_back(run.ResizeMs[k]);
+                resizes[k].insert(resizes[k].end(), run.ResizeMs[k].begin(), run.ResizeMs[k].end());
             if (i == 0)
                 idle = run.Idle;
         }
-        std::printf("%-34s %8.1f ms %7.1f ms", kind.Name, Median(firsts),
+        std::printf("%-34s %8.1f ms %7.1f ms", kind.Name.c_str(), Median(firsts),
                     firsts.empty() ? 0.0 : *std::max_element(firsts.begin(), firsts.end()));
         for (const auto &r : resizes)
-            std::printf(" %6.1f ms", Median(r));
+            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
         std::printf(" %7.1f%% %7d %8.1f\n", idle.IdleCpuPercent, idle.Threads, idle.RssKb / 1024.0);
     }
     std::filesystem::remove_all(home);

@@ -1,7 +1,7 @@
 // The program itself on a desktop with a window manager (a private Xvfb with twm): its windows at
 // start-up, its drop-down lists and menus, and how signals end it. The program runs from a folder
 // of its own (a hard link of the built executable) with its own home and runtime folders.
-#include "platform/display/testing/x_session.h"
+#include "platform/display/testing/desktop_suite.h"
 #include "platform/graphics/surface.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +13,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using xtest::TXSession;
 using xtest::WaitUntil;
 
 const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
 const char InformationCaption[] = "Quillvane Farrowdex";
 const char TipsCaption[] = "Quick Tips";
 
-class DesktopProgram : public ::testing::Test {
+class DesktopProgram : public xtest::TDesktopSuite {
   protected:
-    static void SetUpTestSuite() {
-        Session = new TXSession;
-        fs::path folder = fs::path(TEST_BINARY_DIR) / "desktop_program";
-        fs::create_directories(folder);
-        ManagerUp = Session->Ok() && Session->StartWindowManager(folder.string());
-    }
-    static void TearDownTestSuite() {
-        delete Session;
-        Session = nullptr;
-    }
+    static void SetUpTestSuite() { StartSession(fs::path(TEST_BINARY_DIR) / "desktop_program"); }
     void SetUp() override {
-        if (!Session->Ok())
-            GTEST_SKIP() << "no X server: " << Session->Why();
-        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        TDesktopSuite::SetUp();
+        if (!Ready())
+            return;
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
         Folder = fs::path(TEST_BINARY_DIR) / "desktop_program" / info->name();
         fs::remove_all(Folder);
@@ -93,8 +83,6 @@ class DesktopProgram : public ::testing::Test {
         return false;
     }
 
-    static inline TXSession *Session = nullptr;
-    static inline bool ManagerUp = false;
     fs::path Folder;
     pid_t Program = -1;
 };

@@ -142,8 +142,10 @@ class TXShmFrame {
             FFailed = true;
             return false;
         }
-        int width = std::max(Width, FImage ? FImage->width + FImage->width / 4 : Width);
-        int height = std::max(Height, FImage ? FImage->height + FImage->height / 4 : Height);
+        // The first image spans the screen, so that resizing within it never makes a new one; only
+        // the pages a window's rows touch are ever backed by memory.
+        int width = std::max(Width, FImage ? FImage->width + FImage->width / 4 : WidthOfScreen(a.screen));
+        int height = std::max(Height, FImage ? FImage->height + FImage->height / 4 : HeightOfScreen(a.screen));
         Release();
         FImage = XShmCreateImage(FDisplay, a.visual, 24, ZPixmap, nullptr, &FShm, unsigned(width), unsigned(height));
         if (!FImage || FImage->bits_per_pixel != 32) {

@@ -7,16 +7,44 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
+// A window's surface follows every step of a resize drag: the buffer is reused in place while it
+// has room and grows geometrically when it has not, so that a resize costs row moves rather than a
+// fresh allocation whose every page faults in.
 void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     Width = std::max(0, Width);
     Height = std::max(0, Height);
-    std::vector<uint32_t> grown(size_t(Width) * size_t(Height), FillPixel);
-    for (int y = 0; y < std::min(Height, FHeight); ++y)
-        std::copy_n(FPixels.begin() + ptrdiff_t(y) * FWidth, std::min(Width, FWidth),
-                    grown.begin() + ptrdiff_t(y) * Width);
-    FPixels = std::move(grown);
+    const size_t need = size_t(Width) * size_t(Height);
+    const int keepRows = std::min(Height, FHeight);
+    const int keepCols = std::min(Width, FWidth);
+    if (need > FPixels.capacity()) {
+        std::vector<uint32_t> grown;
+        grown.reserve(std::max(need, FPixels.capacity() + FPixels.capacity() / 2));
+        grown.assign(need, FillPixel);
+        for (int y = 0; y < keepRows; ++y)
+            std::copy_n(FPixels.begin() + ptrdiff_t(y) * FWidth, keepCols, grown.begin() + ptrdiff_t(y) * Width);
+        FPixels = std::move(grown);
+    } else {
+        FPixels.resize(std::max(need, FPixels.size()));
+        uint32_t *p = FPixels.data();
+        // Rows move towards the start when they narrow and towards the end when they widen; the
+        // order of the moves keeps each source row intact until it is read.
+        if (Width <= FWidth) {
+            for (int y = 1; y < keepRows; ++y)
+                std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
+                             size_t(keepCols) * sizeof(uint32_t));
+        } else {
+            for (int y = keepRows - 1; y >= 0; --y) {
+                std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
+                             size_t(keepCols) * sizeof(uint32_t));
+                std::fill_n(p + size_t(y) * size_t(Width) + keepCols, Width - keepCols, FillPixel);
+            }
+        }
+        FPixels.resize(need);
+        std::fill(FPixels.begin() + ptrdiff_t(keepRows) * Width, FPixels.end(), FillPixel);
+    }
     FWidth = Width;
     FHeight = Height;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/strings.h"
 #include "platform/graphics/types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,8 @@ class TSurface {
 
     // Resizes, keeping the overlapping content; new pixels get Fill.
     void SetSize(int Width, int Height, uint32_t Fill = 0xFF000000u);
+    // Room for Width x Height pixels without a new buffer; memory the pixels never reach is not used.
+    void Reserve(int Width, int Height) { FPixels.reserve(size_t(std::max(0, Width)) * size_t(std::max(0, Height))); }
     void Fill(uint32_t Pixel);
 
     int Width() const { return FWidth; }

@@ -324,6 +324,11 @@ HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString
         s.TopLevels.insert(s.TopLevels.begin(), raw);
         raw->Surface =
             std::make_unique<TSurface>(std::max(1, raw->Rect.Width()), std::max(1, raw->Rect.Height()), 0xFFFFFFFFu);
+        // A window the user can size keeps one buffer for any size up to the screen's.
+        if (raw->Style & WS_THICKFRAME) {
+            TRect screen = Display().WorkArea();
+            raw->Surface->Reserve(screen.Width(), screen.Height());
+        }
     }
     bool visible = raw->Style & WS_VISIBLE;
     raw->Style &= ~DWORD(WS_VISIBLE);

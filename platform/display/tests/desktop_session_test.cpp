@@ -5,41 +5,36 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/display/testing/x_session.h"
+#include "platform/display/testing/desktop_suite.h"
 
 #include <filesystem>
 
 namespace {
 
-using xtest::TXSession;
 using xtest::WaitUntil;
 
-class DesktopSession : public ::testing::Test {
+class DesktopSession : public xtest::TDesktopSuite {
   protected:
     static void SetUpTestSuite() {
-        Session = new TXSession;
-        if (!Session->Ok())
-            return;
-        Folder = std::string(TEST_BINARY_DIR) + "/desktop_session";
-        std::filesystem::create_directories(Folder);
-        ManagerUp = Session->StartWindowManager(Folder);
+        StartSession(std::string(TEST_BINARY_DIR) + "/desktop_session");
         AnsiString why;
-        Display = OpenDesktopDisplay(why).release();
+        if (Session->Ok())
+            Display = OpenDesktopDisplay(why).release();
     }
     static void TearDownTestSuite() {
         delete Display;
         Display = nullptr;
-        delete Session;
-        Session = nullptr;
+        TDesktopSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        if (!Session->Ok())
-            GTEST_SKIP() << "no X server: " << Session->Why();
-        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        TDesktopSuite::SetUp();
+        if (!Ready())
+            return;
         ASSERT_NE(Display, nullptr);
         Application->Initialize();
     }
@@ -48,17 +43,6 @@ class DesktopSession : public ::testing::Test {
             ui::ResetWindowManager();
     }
 
-    // Runs the program's loop until Condition holds (bounded).
-    static bool Pump(const std::function<bool()> &Condition, int TimeoutMs = 5000) {
-        return WaitUntil(
-            [&] {
-                Application->ProcessMessages();
-                Display->WaitForEvents(5);
-                Application->ProcessMessages();
-                return Condition();
-            },
-            TimeoutMs);
-    }
     static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
         auto *form = new TForm(Application);
         form->SetBorderStyle(Border);
@@ -77,10 +61,7 @@ class DesktopSession : public ::testing::Test {
         return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
     }
 
-    static inline TXSession *Session = nullptr;
     static inline TDisplay *Display = nullptr;
-    static inline std::string Folder;
-    static inline bool ManagerUp = false;
 };
 
 TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
@@ -210,6 +191,34 @@ TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {
     ShowForm("Iconic", Bounds(80, 80, 200, 120));
     // _NET_WM_ICON: width, height, then one item per pixel.
     EXPECT_EQ(Session->PropertyLength(ClientOf("Iconic"), "_NET_WM_ICON"), 2u + 16u * 16u);
+}
+
+TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
+    auto *form = new TForm(Application);
+    form->SetCaption("Fresh");
+    form->SetBounds(120, 90, 320, 200);
+    auto *label = new TLabel(form);
+    label->SetParent(form);
+    label->SetBounds(20, 20, 200, 24);
+    label->SetCaption("Painted before shown");
+    // Looked at after every step of the loop: the first time the window is on the screen, the
+    // screen shows what the program painted, never an empty or see-through window.
+    int seenAmiss = -1;
+    auto look = [&] {
+        if (seenAmiss < 0 && Session->Find("Fresh").Mapped)
+            seenAmiss = PixelsAmiss(form->Handle());
+        return seenAmiss >= 0;
+    };
+    form->Show();
+    look();
+    ASSERT_TRUE(WaitUntil([&] {
+        Application->ProcessMessages();
+        if (look())
+            return true;
+        Display->WaitForEvents(5);
+        return look();
+    })) << "the window never showed";
+    EXPECT_EQ(seenAmiss, 0) << "pixels of the first frame on the screen differ from the painted window";
 }
 
 } // namespace

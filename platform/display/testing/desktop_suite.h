@@ -1,0 +1,74 @@
+// A test suite on a private X server with a window manager, one for all of the suite's tests. A test
+// is skipped only when Xvfb itself cannot start; a window manager that does not come up fails it.
+#pragma once
+
+#include "platform/display/testing/x_session.h"
+#include "platform/ui/display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace xtest {
+
+class TDesktopSuite : public ::testing::Test {
+  protected:
+    // For SetUpTestSuite: the server, and twm with its files in Folder.
+    static void StartSession(const std::filesystem::path &Folder) {
+        Session = new TXSession;
+        std::filesystem::create_directories(Folder);
+        ManagerUp = Session->Ok() && Session->StartWindowManager(Folder.string());
+    }
+    static void TearDownTestSuite() {
+        delete Session;
+        Session = nullptr;
+    }
+    // Derived SetUps call this first and return when it skipped or failed.
+    void SetUp() override {
+        if (!Session->Ok())
+            GTEST_SKIP() << "no X server: " << Session->Why();
+        ASSERT_TRUE(ManagerUp) << "twm did not start";
+    }
+    bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    // Runs this process's UI loop on the installed display until Condition holds (bounded).
+    static bool Pump(const std::function<bool()> &Condition, int TimeoutMs = 5000) {
+        return WaitUntil(
+            [&] {
+                Application->ProcessMessages();
+                CurrentDisplay()->WaitForEvents(5);
+                Application->ProcessMessages();
+                return Condition();
+            },
+            TimeoutMs);
+    }
+
+    // Pixels of Area (on the screen; all of the window by default) where the screen differs from
+    // what the program painted into the top-level window, leaving out what Cover hides. The window
+    // is where the X server has it, found by its caption.
+    static int PixelsAmiss(HWND TopLevel, const TRect &Area = Bounds(0, 0, 1 << 15, 1 << 15), const TRect &Cover = {}) {
+        TSurface screen = Session->Screenshot();
+        TSurfaceView own = GetWindowSurface(TopLevel);
+        TRect window = Session->ScreenRect(Session->Client(Session->Find(GetWindowText(TopLevel)).Id)), area;
+        if (window.Width() != own.Width || window.Height() != own.Height)
+            return window.Width() * window.Height();
+        IntersectRect(area, Area, window);
+        int amiss = 0;
+        for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, screen.Height()); ++y)
+            for (int x = std::max(area.Left, 0); x < std::min(area.Right, screen.Width()); ++x)
+                if (!Cover.Contains({x, y}) &&
+                    ((screen.Pixel(x, y) ^ own.Row(y - window.Top)[x - window.Left]) & 0xFFFFFFu))
+                    ++amiss;
+        return amiss;
+    }
+
+    static inline TXSession *Session = nullptr;
+    static inline bool ManagerUp = false;
+};
+
+} // namespace xtest

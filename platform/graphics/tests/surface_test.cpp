@@ -1,0 +1,46 @@
+// Owned surfaces keep what overlaps across resizes, whichever way each side goes and whether the
+// buffer is reused or grown.
+#include "platform/graphics/surface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t Blank = 0xFFABCDEFu;
+
+uint32_t Mark(int X, int Y) { return 0xFF000000u | uint32_t(Y << 12) | uint32_t(X); }
+
+void Paint(TSurface &S) {
+    for (int y = 0; y < S.Height(); ++y)
+        for (int x = 0; x < S.Width(); ++x)
+            S.Pixels()[size_t(y) * size_t(S.Width()) + size_t(x)] = Mark(x, y);
+}
+
+TEST(SurfaceResize, KeepsTheOverlapAndFillsTheRest) {
+    // Each step resizes a freshly marked surface; small first steps leave room that later ones reuse.
+    const std::pair<int, int> steps[] = {{40, 30}, {20, 10}, {35, 12}, {10, 29}, {40, 30}, {41, 30},
+                                         {5, 5},   {0, 7},   {9, 0},   {9, 9},   {64, 48}, {1, 48}};
+    for (bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "reserved" : "grown");
+        TSurface s(40, 30);
+        if (reserved)
+            s.Reserve(64, 48); // every step then reuses the buffer
+        for (auto [w, h] : steps) {
+            Paint(s);
+            const int oldW = s.Width(), oldH = s.Height();
+            s.SetSize(w, h, Blank);
+            ASSERT_EQ(s.Width(), w);
+            ASSERT_EQ(s.Height(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t want = x < oldW && y < oldH ? Mark(x, y) : Blank;
+                    ASSERT_EQ(s.Pixel(x, y), want)
+                        << oldW << "x" << oldH << " to " << w << "x" << h << " at " << x << "," << y;
+                }
+            TSurfaceView v = s.View();
+            EXPECT_EQ(v.Stride, w);
+        }
+    }
+}
+
+} // namespace
