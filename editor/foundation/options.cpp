@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -239,6 +240,10 @@ TOptionExt *TOptionExt::FindGlobal(const AnsiString &ClassName) {
 }
 
 void TOptionExt::RegisterGlobal(TOptionExt *Global) {
+    // The globals live until the program ends; freeing them from an exit handler registered after the
+    // list exists runs before the list itself goes.
+    static const bool freedAtExit = std::atexit(FreeGlobalOptions) == 0;
+    (void)freedAtExit;
     Global->FIsGlobal = true;
     GlobalRegistry().push_back(Global);
     Global->InitGlobal();

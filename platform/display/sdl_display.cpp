@@ -15,6 +15,12 @@
 #include <set>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The session bus library that SDL loads keeps a few buffers until the process ends; the leak checker
+// of sanitizer builds would blame every program that opens the desktop display for them.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 // Virtual-key code of an SDL key; 0 for keys the program does not know.
