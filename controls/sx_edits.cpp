@@ -1,8 +1,10 @@
 #include "controls/sx_edits.h"
 
+#include "controls/sx_color_picker.h"
+#include "controls/sx_popup.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/stdctrls/common_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,18 +321,44 @@ TRect TSxColorEdit::DropButtonRect() const {
 }
 
 void TSxColorEdit::DropDown() {
-    if (ReadOnly() || !Enabled())
+    if (ReadOnly() || !Enabled() || !GetParentForm(this))
         return;
     if (OnDropDown)
         OnDropDown(this);
     TControlGuard alive(this);
-    std::unique_ptr<TColorDialog> dialog(new TColorDialog(nullptr));
-    dialog->SetColor(FSelectedColor == clNone ? FCustomColor : FSelectedColor);
-    bool chosen = dialog->Execute();
     if (!alive)
         return;
-    if (chosen)
-        SetSelectedColor(dialog->Color());
+    // The panel and its picker live for this drop-down only.
+    std::unique_ptr<TSxPopupPanel> panel(new TSxPopupPanel(nullptr));
+    panel->Font()->SetName(Font()->Name());
+    auto *picker = new TSxColorPicker(panel.get());
+    picker->Font()->SetName(Font()->Name());
+    picker->SetNoColorCaption(FNoColorCaption);
+    picker->SetShowNoColor(FShowNoColor);
+    picker->SetCustomColorCaption(FCustomColorCaption);
+    picker->SetDefaultColorCaption(FDefaultColorCaption);
+    picker->SetShowCustomColor(FShowCustomColor);
+    picker->SetShowDefaultColor(FShowDefaultColor);
+    picker->SetShowSystemColors(FShowSystemColors);
+    picker->SetShowColorHints(FShowColorHints);
+    picker->SetCustomColor(FCustomColor);
+    picker->SetDefaultColor(FDefaultColor);
+    picker->SetSelectedColor(FSelectedColor);
+    picker->SetParent(panel.get());
+    TSxPopupPanel *host = panel.get();
+    picker->OnClick = [host](TObject *) { host->ClosePopup(); };
+    FPicker = picker;
+    struct TForget {
+        TSxColorPicker *&Picker;
+        ~TForget() { Picker = nullptr; }
+    } forget{FPicker};
+    const bool accepted = panel->PopupBelow(this);
+    if (!alive)
+        return;
+    if (accepted) {
+        FCustomColor = picker->CustomColor();
+        SetSelectedColor(picker->SelectedColor());
+    }
     if (OnCloseUp)
         OnCloseUp(this);
 }

@@ -89,9 +89,11 @@ class TSxSpinEdit : public TSxEdit {
     bool FAllowKeyEdit = false;
 };
 
+class TSxColorPicker;
+
 // A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
-// Alt+Down, F4) opens the platform's colour dialog until the suite's colour grid exists; the text
-// may also be typed as a colour name or number, taken on Enter or on exit.
+// Alt+Down, F4) drops down the colour picker; the text may also be typed as a colour name or
+// number, taken on Enter or on exit.
 class TSxColorEdit : public TSxEdit {
   public:
     static const TMetaClass StaticClass;
@@ -130,8 +132,10 @@ class TSxColorEdit : public TSxEdit {
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
     void WndProc(TMessage &Message) override;
-    // Offers the colour dialog; a colour chosen there becomes the selected one.
+    // Drops down the colour picker; a colour chosen there becomes the selected one.
     void DropDown();
+    // The picker while it is dropped down, for scripts.
+    TSxColorPicker *Picker() const { return FPicker; }
 
   protected:
     void Paint() override;
@@ -153,6 +157,7 @@ class TSxColorEdit : public TSxEdit {
     AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
     bool FFlatButtons = false;
     TColor FFlatButtonColor = clBtnFace;
+    TSxColorPicker *FPicker = nullptr;
     bool FShowing = false; // the text is being set from the colour, not typed
     bool FTyped = false;   // the user typed since the colour was last shown
 };
