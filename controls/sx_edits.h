@@ -24,6 +24,27 @@ class TSxMemo : public TSxFramed<TMemo> {
 };
 
 enum TSpinButtonState { sbNotDown, sbUp, sbDown };
+
+class TSxControlButton;
+
+// Two auto-repeating buttons stacked top and bottom: up and down.
+class TSxSpinButtons : public TCustomControl {
+  public:
+    explicit TSxSpinButtons(TComponent *AOwner);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TSxControlButton *UpButton() const { return FUp; }
+    TSxControlButton *DownButton() const { return FDown; }
+    void SetFlat(bool Value);
+    void SetEnabled(bool Value) override;
+
+    TNotifyEvent OnUpRightClick;
+    TNotifyEvent OnDownLeftClick;
+
+  private:
+    void AdjustButtons(int AWidth, int AHeight);
+    TSxControlButton *FUp;
+    TSxControlButton *FDown;
+};
 using TSxSpinChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
 using TSxSpinButtonClickEvent = std::function<void(TObject *Sender, TSpinButtonState Button)>;
 
@@ -62,12 +83,15 @@ class TSxSpinEdit : public TSxEdit {
     bool AllowKeyEdit() const { return FAllowKeyEdit; }
     void SetAllowKeyEdit(bool Value) { FAllowKeyEdit = Value; }
     int ButtonWidth() const { return FButtonWidth; }
-    void SetButtonWidth(int Value) { FButtonWidth = Value; }
+    void SetButtonWidth(int Value);
 
     // Steps by Amount up or down unless read-only or OnChanging refuses.
     void UpClick(double Amount);
     void DownClick(double Amount);
     double ClampValue(double Value) const;
+    // Whether a typed character may reach the text, as the caret, the selection and the text stand.
+    bool IsValidChar(char32_t Key) const;
+    TSxSpinButtons *Buttons() const { return FButtons; }
 
     TSxSpinChangingEvent OnChanging;
     TSxSpinButtonClickEvent OnButtonClick;
@@ -76,10 +100,15 @@ class TSxSpinEdit : public TSxEdit {
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
     void DoExit() override;
+    void DoEnter() override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void WndProc(TMessage &Message) override;
+    void Resize() override;
 
   private:
-    bool IsValidChar(char32_t Key) const;
     void Step(double Amount, TSpinButtonState Button);
+    void PlaceButtons();
+    TSxSpinButtons *FButtons = nullptr;
     double FMin = 0, FMax = 100, FIncrement = 1, FPageSize = 10, FBlankValue = 0;
     int FDecimals = 0;
     int FButtonWidth = 17;

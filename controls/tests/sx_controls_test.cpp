@@ -112,6 +112,72 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     EXPECT_EQ(spin->Value(), 42) << "OnChanging refused the step";
 }
 
+struct CharCase {
+    const char *Text;
+    int SelStart, SelLength;
+    bool IntegersOnly, AllowKeyEdit;
+    char32_t Key;
+    bool Valid;
+};
+
+TEST_F(SxControlsTest, SpinEditCharacterFilter) {
+    const CharCase cases[] = {
+        {"12", 2, 0, true, true, U'5', true},          {"12", 2, 0, true, true, U'x', false},
+        {"12", 2, 0, true, true, U'.', false},                                                  // integers only
+        {"12", 2, 0, false, true, U'.', true},         {"1.2", 3, 0, false, true, U'.', false}, // one separator
+        {"1.2", 1, 2, false, true, U'.', true},  // replacing the selected one
+        {"1.2", 0, 1, false, true, U'.', false}, // the selection keeps the text's one
+        {"12", 0, 0, true, true, U'-', true},          {"12", 1, 0, true, true, U'-', false}, // a sign only in front
+        {"-12", 0, 0, true, true, U'+', false},                                               // one sign
+        {"-12", 0, 3, true, true, U'+', true},                                                // the whole text replaced
+        {"12", 2, 0, true, true, U'\r', false},        {"12", 2, 0, true, true, char32_t(8), true},
+        {"12", 2, 0, true, false, char32_t(8), false}, // no key editing: no Backspace
+        {"12", 2, 0, true, false, U'5', false},        {"12", 2, 0, true, false, char32_t(3), true}, // copy still works
+    };
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetMin(-1000);
+    spin->SetMax(1000);
+    for (const CharCase &c : cases) {
+        spin->SetIntegersOnly(c.IntegersOnly);
+        spin->SetAllowKeyEdit(c.AllowKeyEdit);
+        spin->SetText(c.Text);
+        spin->SetSelStart(c.SelStart);
+        spin->SetSelLength(c.SelLength);
+        EXPECT_EQ(spin->IsValidChar(c.Key), c.Valid)
+            << c.Text << " sel " << c.SelStart << "+" << c.SelLength << " key " << int(c.Key);
+    }
+}
+
+TEST_F(SxControlsTest, SpinEditButtonsAndWheelStep) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetBounds(10, 10, 80, 22);
+    Display.ProcessMessages();
+    TSxSpinButtons *b = spin->Buttons();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Left() + b->Width(), spin->ClientWidth()) << "at the right inside the frame";
+    Display.ClickControl(b->UpButton());
+    Display.ClickControl(b->UpButton());
+    Display.ClickControl(b->DownButton());
+    EXPECT_EQ(spin->Value(), 1);
+    // Held down, the button repeats after 400 ms and then every 100 ms.
+    Display.MouseDown(Display.CenterOf(b->UpButton()));
+    Display.AdvanceTime(400 + 3 * 100);
+    Display.MouseUp(Display.CenterOf(b->UpButton()));
+    EXPECT_GE(spin->Value(), 4);
+    const double held = spin->Value();
+    spin->SetFocus();
+    Display.ProcessMessages();
+    Display.Wheel(Display.CenterOf(spin), -120);
+    EXPECT_EQ(spin->Value(), held - 1);
+    Display.Wheel(Display.CenterOf(spin), 120);
+    EXPECT_EQ(spin->Value(), held);
+    spin->SetReadOnly(true);
+    const int beeps = BeepCount();
+    Display.ClickControl(b->UpButton());
+    EXPECT_EQ(spin->Value(), held) << "read-only: no step";
+    EXPECT_GT(BeepCount(), beeps);
+}
+
 TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {
     auto *edit = Make<TSxColorEdit>();
     std::vector<TColor> seen;
