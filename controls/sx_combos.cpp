@@ -28,29 +28,16 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
 
 namespace sxcontrols {
 namespace {
-constexpr unsigned SearchResetMs = 1500;
-
-AnsiString Folded(const AnsiString &Text) {
-    std::u32string s = stdctrls::ToCodePoints(Text);
-    for (char32_t &c : s)
-        if (c < 0x80)
-            c = char32_t(std::tolower(int(c)));
-    return stdctrls::ToUtf8(s);
-}
-
-// Text without its last code point.
-AnsiString DropLastCodePoint(const AnsiString &Text) {
-    std::u32string s = stdctrls::ToCodePoints(Text);
-    if (!s.empty())
-        s.pop_back();
-    return stdctrls::ToUtf8(s);
-}
-
 int CodePointCount(const AnsiString &Text) { return int(stdctrls::ToCodePoints(Text).size()); }
 } // namespace
 } // namespace sxcontrols
 
-TSxComboBox::TSxComboBox(TComponent *AOwner) : TComboBox(AOwner) { HookEditPart(); }
+TSxComboBox::TSxComboBox(TComponent *AOwner) : TComboBox(AOwner) {
+    FSearch.Match = [this](const AnsiString &Text) { return SelectMatch(Text); };
+    FSearch.SelectFirst = [this] { SelectIndex(0); };
+    FSearch.InvalidKey = [this] { InvalidKeyBeep(); };
+    HookEditPart();
+}
 
 TSxComboBox::~TSxComboBox() = default;
 
@@ -66,18 +53,16 @@ void TSxComboBox::Loaded() {
 
 void TSxComboBox::HookEditPart() {
     TEdit *edit = EditControl();
+    FEditPart = edit != nullptr;
     if (!edit || edit == FHookedEdit)
         return;
     FHookedEdit = edit;
     edit->OnKeyPress = [this](TObject *, char32_t &Key) { EditKeyPress(Key); };
+    FEditPart = true;
 }
 
 int TSxComboBox::FindItemPrefix(const AnsiString &Text) const {
-    const AnsiString prefix = sxcontrols::Folded(Text);
-    for (int i = 0; i < Items()->Count(); ++i)
-        if (sxcontrols::Folded(Items()->Strings(i)).compare(0, prefix.size(), prefix) == 0)
-            return i;
-    return -1;
+    return TSxIncrementalSearch::FindItemPrefix(Items(), Text);
 }
 
 void TSxComboBox::InvalidKeyBeep() {
@@ -98,11 +83,8 @@ void TSxComboBox::SelectIndex(int Index) {
 
 bool TSxComboBox::SelectMatch(const AnsiString &Text) {
     const int index = FindItemPrefix(Text);
-    if (index < 0) {
-        InvalidKeyBeep();
+    if (index < 0)
         return false;
-    }
-    FSearchText = Text;
     SelectIndex(index);
     return true;
 }
@@ -132,28 +114,10 @@ bool TSxComboBox::AutoCompleteText(const AnsiString &Text) {
     return true;
 }
 
-void TSxComboBox::SearchTimer() {
-    if (FKeyInProgress)
-        return;
-    FSearchTimer->SetEnabled(false);
-    FSearchText.clear();
-}
-
 void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
-    switch (Key) {
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
+    if (TSxIncrementalSearch::ResetsSearch(Key)) {
+        FSearch.Clear();
         FSearchText.clear();
-        break;
-    default:
-        break;
     }
     TComboBox::KeyDown(Key, Shift);
 }
@@ -165,37 +129,10 @@ void TSxComboBox::KeyPress(char32_t &Key) {
         TComboBox::KeyPress(Key);
         return;
     }
-    if (Key == 8) {
-        if (FSearchText.empty()) {
-            InvalidKeyBeep();
-            SelectMatch("");
-        } else {
-            AnsiString work = sxcontrols::DropLastCodePoint(FSearchText);
-            if (!work.empty())
-                SelectMatch(work);
-            else {
-                FSearchText.clear();
-                SelectIndex(0);
-            }
-        }
+    if (FSearch.HandleChar(Key))
         Key = 0;
-        return;
-    }
-    if (Key < 32) {
+    else
         TComboBox::KeyPress(Key);
-        return;
-    }
-    FKeyInProgress = true;
-    SelectMatch(FSearchText + stdctrls::ToUtf8(Key));
-    if (!FSearchTimer) {
-        FSearchTimer = std::make_unique<TTimer>(nullptr);
-        FSearchTimer->SetInterval(sxcontrols::SearchResetMs);
-        FSearchTimer->SetOnTimer([this](TObject *) { SearchTimer(); });
-    }
-    FSearchTimer->SetEnabled(false);
-    FSearchTimer->SetEnabled(true);
-    FKeyInProgress = false;
-    Key = 0;
 }
 
 // The edit part's completion: a typed letter extends the typed prefix, which takes the first

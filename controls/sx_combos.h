@@ -3,11 +3,8 @@
 #pragma once
 
 #include "controls/sx_framing.h"
+#include "controls/sx_incremental_search.h"
 #include "platform/ui/stdctrls/combo_box.h"
-
-#include <memory>
-
-class TTimer;
 
 // A fixed list searches as the user types (letters typed within 1500 ms of each other add up);
 // a list with an edit part completes the typed text from the first item it starts.
@@ -31,7 +28,7 @@ class TSxComboBox : public TComboBox {
     // The style setter of the combo box, followed by hooking a new edit part.
     void SetStyle(TComboBoxStyle Value);
     // The letters typed so far.
-    const AnsiString &SearchText() const { return FSearchText; }
+    const AnsiString &SearchText() const { return FEditPart ? FSearchText : FSearch.Text(); }
     // The first item starting with Text, case ignored (-1 when none).
     int FindItemPrefix(const AnsiString &Text) const;
 
@@ -52,11 +49,10 @@ class TSxComboBox : public TComboBox {
     void HookEditPart();
     void EditKeyPress(char32_t &Key);
     void SelectIndex(int Index);
-    void SearchTimer();
-    std::unique_ptr<TTimer> FSearchTimer;
-    AnsiString FSearchText;
+    TSxIncrementalSearch FSearch; // the fixed list's
+    AnsiString FSearchText;       // the edit part's typed prefix
     TEdit *FHookedEdit = nullptr;
-    bool FKeyInProgress = false;
+    bool FEditPart = false;
     bool FAllowEdit = true, FAutoComplete = true, FBeepOnInvalidKey = true, FKeepSearchCase = false;
 };
 

@@ -34,15 +34,34 @@ TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TEdit>(AOwner) {}
 // --- TSxMemo ----------------------------------------------------------------------------------------
 
 const TMetaClass TSxMemo::StaticClass("TSxMemo", &TMemo::StaticClass, &TSxMemo::Publish, &ComponentFactory<TSxMemo>);
+const TMetaClass TSxRichEdit::StaticClass("TSxRichEdit", &TRichEdit::StaticClass, &TSxRichEdit::Publish,
+                                          &ComponentFactory<TSxRichEdit>);
+
+namespace sxcontrols {
+namespace {
+template <class T> void PublishMultiLine(TPublisher<T> &p) {
+    PublishFraming(p);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+    p.Event("OnLineColChange", &T::OnLineColChange);
+    p.Event("OnClipboardChange", &T::OnClipboardChange);
+}
+} // namespace
+} // namespace sxcontrols
 
 void TSxMemo::Publish(TPropertyTable &Table) {
     TPublisher<TSxMemo> p(Table);
-    sxcontrols::PublishFraming(p);
-    p.Event("OnMouseEnter", &TSxMemo::OnMouseEnter);
-    p.Event("OnMouseLeave", &TSxMemo::OnMouseLeave);
+    sxcontrols::PublishMultiLine(p);
 }
 
-TSxMemo::TSxMemo(TComponent *AOwner) : TSxFramed<TMemo>(AOwner) {}
+TSxMemo::TSxMemo(TComponent *AOwner) : TSxMultiLineEdit<TMemo>(AOwner) {}
+
+void TSxRichEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TSxRichEdit> p(Table);
+    sxcontrols::PublishMultiLine(p);
+}
+
+TSxRichEdit::TSxRichEdit(TComponent *AOwner) : TSxMultiLineEdit<TRichEdit>(AOwner) {}
 
 // --- TSxSpinButtons --------------------------------------------------------------------------------
 

@@ -5,7 +5,10 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
+#include "platform/ui/stdctrls/std_common.h"
 #include "platform/ui/stdctrls/std_edit.h"
+
+#include <algorithm>
 
 class TSxEdit : public TSxFramed<TEdit> {
   public:
@@ -15,12 +18,92 @@ class TSxEdit : public TSxFramed<TEdit> {
     explicit TSxEdit(TComponent *AOwner);
 };
 
-class TSxMemo : public TSxFramed<TMemo> {
+using TLineColChangeEvent = std::function<void(TObject *Sender, int Line, int Column)>;
+using TClipboardChangeEvent = std::function<void(TObject *Sender, bool HasSelection, bool HasText)>;
+
+// The memo and rich edit of the suite: the framing block, the caret's line and column (1-based)
+// with a notice whenever they may have moved, a notice of what cut, copy and paste could do, and
+// the wheel scrolling one line a notch (the system's lines with Ctrl).
+template <class Base> class TSxMultiLineEdit : public TSxFramed<Base> {
+  public:
+    explicit TSxMultiLineEdit(TComponent *AOwner) : TSxFramed<Base>(AOwner) {
+        this->FControlStyle.Exclude(csSetCaption);
+    }
+    int CaretLine() const { return this->CaretPos().y + 1; }
+    void SetCaretLine(int Line) {
+        this->SetCaretPos({0, std::max(0, Line - 1)});
+        if (this->CaretPos().y == Line - 1) {
+            for (int n = Line - this->TopRow() - 1; n > 0; --n)
+                this->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+            LineColChanged();
+        }
+    }
+    int CaretColumn() const { return this->CaretPos().x + 1; }
+    void SetCaretColumn(int Column) {
+        const TPoint p = this->CaretPos();
+        const int length = p.y < this->Lines()->Count() ? int(this->Lines()->Strings(p.y).size()) : 0;
+        if (Column < 1 || Column > length + 1)
+            return;
+        this->SetCaretPos({Column - 1, p.y});
+        LineColChanged();
+    }
+    TLineColChangeEvent OnLineColChange;
+    TClipboardChangeEvent OnClipboardChange;
+
+  protected:
+    void LineColChanged() {
+        if (OnLineColChange)
+            OnLineColChange(this, CaretLine(), CaretColumn());
+        ClipboardChanged();
+    }
+    void ClipboardChanged() {
+        if (OnClipboardChange)
+            OnClipboardChange(this, this->SelLength() > 0, !::ClipboardText().empty());
+    }
+    void Change() override {
+        TSxFramed<Base>::Change();
+        LineColChanged();
+    }
+    void Click() override {
+        TSxFramed<Base>::Click();
+        LineColChanged();
+    }
+    void KeyDown(unsigned short &Key, TShiftState Shift) override {
+        TSxFramed<Base>::KeyDown(Key, Shift);
+        LineColChanged();
+    }
+    void KeyUp(unsigned short &Key, TShiftState Shift) override {
+        TSxFramed<Base>::KeyUp(Key, Shift);
+        LineColChanged();
+    }
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TSxFramed<Base>::MouseUp(Button, Shift, X, Y);
+        ClipboardChanged();
+    }
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override {
+        (void)MousePos;
+        const int lines = Shift.Contains(ssCtrl) ? 3 : 1; // the system's wheel lines with Ctrl
+        for (int i = 0; i < lines; ++i)
+            this->Perform(WM_VSCROLL, WheelDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        return true;
+    }
+};
+
+class TSxMemo : public TSxMultiLineEdit<TMemo> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxMemo(TComponent *AOwner);
+};
+
+// The framed rich edit; the program shows its upload log in one.
+class TSxRichEdit : public TSxMultiLineEdit<TRichEdit> {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxRichEdit(TComponent *AOwner);
 };
 
 enum TSpinButtonState { sbNotDown, sbUp, sbDown };

@@ -313,3 +313,34 @@ end
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SxControlsTest, MemoAndRichEditReportCaretLineAndColumn) {
+    auto *log = Make<TSxRichEdit>();
+    log->SetBounds(10, 10, 200, 60);
+    for (int i = 1; i <= 20; ++i)
+        log->Lines()->Add("line " + std::to_string(i));
+    std::vector<std::pair<int, int>> seen;
+    log->OnLineColChange = [&](TObject *, int Line, int Column) { seen.emplace_back(Line, Column); };
+    Display.ProcessMessages();
+    log->SetCaretLine(12);
+    EXPECT_EQ(log->CaretLine(), 12);
+    EXPECT_EQ(log->TopRow(), 11) << "the line scrolled to the top";
+    log->SetCaretColumn(4);
+    EXPECT_EQ(log->CaretColumn(), 4);
+    log->SetCaretColumn(99); // past the end of "line 12"
+    EXPECT_EQ(log->CaretColumn(), 4);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), std::make_pair(12, 4));
+    // One line a notch.
+    log->SetFocus();
+    Display.ProcessMessages();
+    const int top = log->TopRow();
+    Display.Wheel(Display.CenterOf(log), -120);
+    EXPECT_EQ(log->TopRow(), top + 1);
+    Display.Wheel(Display.CenterOf(log), 120);
+    EXPECT_EQ(log->TopRow(), top);
+}
+
+} // namespace
