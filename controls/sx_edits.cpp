@@ -315,6 +315,11 @@ void TSxSpinEdit::Resize() {
     PlaceButtons();
 }
 
+void TSxSpinEdit::Loaded() {
+    TSxEdit::Loaded();
+    PlaceButtons();
+}
+
 void TSxSpinEdit::SetButtonWidth(int Value) {
     FButtonWidth = std::max(0, Value);
     PlaceButtons();

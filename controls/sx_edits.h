@@ -187,6 +187,7 @@ class TSxSpinEdit : public TSxEdit {
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void WndProc(TMessage &Message) override;
     void Resize() override;
+    void Loaded() override;
 
   private:
     void Step(double Amount, TSpinButtonState Button);

@@ -263,6 +263,7 @@ TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
     BorderOuter = fsNone
     FlatColor = clRed
     object Spin: TSxSpinEdit
+      Width = 90
       Max = 5000
       AllowKeyEdit = True
       Value = 1200
@@ -293,6 +294,8 @@ end
     ReadComponentText(&form, text, "sample.form");
     auto *spin = dynamic_cast<TSxSpinEdit *>(form.FindComponent("Spin"));
     ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->Buttons()->Left() + spin->Buttons()->Width(), spin->ClientWidth())
+        << "the buttons at the right of the width the form gave";
     EXPECT_EQ(spin->Max(), 5000);
     EXPECT_EQ(spin->Value(), 1200) << "the value read after Max, whatever the order of the text";
     auto *panel = dynamic_cast<TSxPanel *>(form.FindComponent("Panel"));
