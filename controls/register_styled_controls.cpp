@@ -6,10 +6,12 @@
 #include "controls/sx_dialogs.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_frame_controller.h"
+#include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
+#include "controls/sx_tree_view.h"
 #include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 
@@ -26,5 +28,6 @@ void RegisterStyledControls() {
                      &TSxTabSheet::StaticClass,      &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
                      &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
-                     &TSxStatusBar::StaticClass});
+                     &TSxStatusBar::StaticClass,     &TSxListBox::StaticClass,
+                     &TSxTreeView::StaticClass,      &TSxRichEdit::StaticClass});
 }

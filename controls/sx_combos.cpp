@@ -1,6 +1,12 @@
 #include "controls/sx_combos.h"
 
+#include "platform/graphics/fonts.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
 
 // --- TSxComboBox ------------------------------------------------------------------------------------
 
@@ -9,12 +15,174 @@ const TMetaClass TSxComboBox::StaticClass("TSxComboBox", &TComboBox::StaticClass
 
 void TSxComboBox::Publish(TPropertyTable &Table) {
     TPublisher<TSxComboBox> p(Table);
+    using T = TSxComboBox;
     sxcontrols::PublishFraming(p);
-    p.Event("OnMouseEnter", &TSxComboBox::OnMouseEnter);
-    p.Event("OnMouseLeave", &TSxComboBox::OnMouseLeave);
+    p.Boolean("AllowEdit", &T::AllowEdit, &T::SetAllowEdit).Default(true);
+    p.Boolean("AutoComplete", &T::AutoComplete, &T::SetAutoComplete).Default(true);
+    p.Boolean("BeepOnInvalidKey", &T::BeepOnInvalidKey, &T::SetBeepOnInvalidKey).Default(true);
+    p.Boolean("KeepSearchCase", &T::KeepSearchCase, &T::SetKeepSearchCase).Default(false);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+    p.Event("OnMatch", &T::OnMatch);
 }
 
-TSxComboBox::TSxComboBox(TComponent *AOwner) : TComboBox(AOwner) {}
+namespace sxcontrols {
+namespace {
+int CodePointCount(const AnsiString &Text) { return int(stdctrls::ToCodePoints(Text).size()); }
+} // namespace
+} // namespace sxcontrols
+
+TSxComboBox::TSxComboBox(TComponent *AOwner) : TComboBox(AOwner) {
+    FSearch.Match = [this](const AnsiString &Text) { return SelectMatch(Text); };
+    FSearch.SelectFirst = [this] { SelectIndex(0); };
+    FSearch.InvalidKey = [this] { InvalidKeyBeep(); };
+    HookEditPart();
+}
+
+TSxComboBox::~TSxComboBox() = default;
+
+void TSxComboBox::SetStyle(TComboBoxStyle Value) {
+    TComboBox::SetStyle(Value);
+    HookEditPart();
+}
+
+void TSxComboBox::Loaded() {
+    TComboBox::Loaded();
+    HookEditPart();
+}
+
+void TSxComboBox::HookEditPart() {
+    TEdit *edit = EditControl();
+    FEditPart = edit != nullptr;
+    if (!edit || edit == FHookedEdit)
+        return;
+    FHookedEdit = edit;
+    edit->OnKeyPress = [this](TObject *, char32_t &Key) { EditKeyPress(Key); };
+    FEditPart = true;
+}
+
+int TSxComboBox::FindItemPrefix(const AnsiString &Text) const {
+    return TSxIncrementalSearch::FindItemPrefix(Items(), Text);
+}
+
+void TSxComboBox::InvalidKeyBeep() {
+    if (FBeepOnInvalidKey)
+        MessageBeep(0);
+}
+
+// ItemIndex with the notices a user's choice gives.
+void TSxComboBox::SelectIndex(int Index) {
+    SetItemIndex(Index);
+    if (DroppedDown() && DropList())
+        DropList()->SetItemIndex(Index);
+    TControlGuard alive(this);
+    Click();
+    if (alive && OnChange)
+        OnChange(this);
+}
+
+bool TSxComboBox::SelectMatch(const AnsiString &Text) {
+    const int index = FindItemPrefix(Text);
+    if (index < 0)
+        return false;
+    SelectIndex(index);
+    return true;
+}
+
+bool TSxComboBox::AutoCompleteText(const AnsiString &Text) {
+    const int index = FindItemPrefix(Text);
+    if (index < 0 || !EditControl())
+        return false;
+    const AnsiString item = Items()->Strings(index);
+    TEdit *edit = EditControl();
+    const int typed = sxcontrols::CodePointCount(Text);
+    if (FKeepSearchCase) {
+        std::u32string tail = stdctrls::ToCodePoints(item).substr(size_t(typed));
+        edit->SetText(Text + stdctrls::ToUtf8(tail));
+    } else
+        SetItemIndex(index);
+    TControlGuard alive(this);
+    Click();
+    if (alive && OnChange)
+        OnChange(this);
+    if (!alive)
+        return true;
+    edit->SetSelStart(typed);
+    edit->SetSelLength(sxcontrols::CodePointCount(edit->Text()) - typed);
+    if (OnMatch)
+        OnMatch(this);
+    return true;
+}
+
+void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (TSxIncrementalSearch::ResetsSearch(Key)) {
+        FSearch.Clear();
+        FSearchText.clear();
+    }
+    TComboBox::KeyDown(Key, Shift);
+}
+
+// The fixed list's search: the letters typed within 1500 ms of each other select the first item
+// they start.
+void TSxComboBox::KeyPress(char32_t &Key) {
+    if (EditControl()) {
+        TComboBox::KeyPress(Key);
+        return;
+    }
+    if (FSearch.HandleChar(Key))
+        Key = 0;
+    else
+        TComboBox::KeyPress(Key);
+}
+
+// The edit part's completion: a typed letter extends the typed prefix, which takes the first
+// item it starts and leaves that item's tail selected.
+void TSxComboBox::EditKeyPress(char32_t &Key) {
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+    if (!FAutoComplete || Key == 0)
+        return;
+    TEdit *edit = EditControl();
+    std::u32string text = stdctrls::ToCodePoints(edit->Text());
+    const size_t start = std::min(size_t(std::max(0, edit->SelStart())), text.size());
+    if (Key == 8) {
+        if (text.empty()) {
+            InvalidKeyBeep();
+            return;
+        }
+        // A completed tail goes with the last typed letter.
+        std::u32string work = text.substr(0, start);
+        if (!work.empty() && (edit->SelLength() > 0 || start >= text.size()))
+            work.pop_back();
+        else
+            return; // an ordinary backspace inside the text
+        if (work.empty()) {
+            FSearchText.clear();
+            if (FAllowEdit)
+                return;
+            SetItemIndex(-1);
+            Key = 0;
+            return;
+        }
+        FSearchText = stdctrls::ToUtf8(work);
+        if (AutoCompleteText(FSearchText))
+            Key = 0;
+        return;
+    }
+    if (Key < 32)
+        return;
+    const AnsiString old = FSearchText;
+    FSearchText = stdctrls::ToUtf8(text.substr(0, start)) + stdctrls::ToUtf8(Key);
+    if (AutoCompleteText(FSearchText)) {
+        Key = 0;
+        return;
+    }
+    if (!FAllowEdit) {
+        InvalidKeyBeep();
+        FSearchText = old;
+        Key = 0;
+    }
+}
 
 // --- TSxFontComboBox --------------------------------------------------------------------------------
 
@@ -47,9 +215,23 @@ TSxFontComboBox::TSxFontComboBox(TComponent *AOwner) : TSxComboBox(AOwner) {
     FillFonts();
 }
 
+// The screen's families whose kind the font type asks for; symbol fonts only when shown. Names
+// are kept whole. The printer lists nothing here.
 void TSxFontComboBox::FillFonts() {
-    if (Screen)
-        Items()->Assign(Screen->Fonts());
+    const AnsiString keep = FontName();
+    Items()->BeginUpdate();
+    Items()->Clear();
+    if (FFontDevice == fdScreen && FFontType != ftPrinter)
+        for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
+            if (f.Symbol && !FShowSymbolFonts)
+                continue;
+            if ((FFontType == ftTrueType && !f.TrueType) || (FFontType == ftFixedPitch && !f.FixedPitch))
+                continue;
+            Items()->Add(f.Name);
+        }
+    Items()->EndUpdate();
+    if (!keep.empty() && !ComponentState().Contains(csLoading))
+        SetFontName(keep);
 }
 
 AnsiString TSxFontComboBox::FontName() const { return ItemIndex() >= 0 ? Items()->Strings(ItemIndex()) : FPendingName; }

@@ -3,21 +3,57 @@
 #pragma once
 
 #include "controls/sx_framing.h"
+#include "controls/sx_incremental_search.h"
 #include "platform/ui/stdctrls/combo_box.h"
 
+// A fixed list searches as the user types (letters typed within 1500 ms of each other add up);
+// a list with an edit part completes the typed text from the first item it starts.
 class TSxComboBox : public TComboBox {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxComboBox(TComponent *AOwner);
+    ~TSxComboBox() override;
 
     TSxFraming &Framing() { return FFraming; }
+    bool AllowEdit() const { return FAllowEdit; }
+    void SetAllowEdit(bool Value) { FAllowEdit = Value; }
+    bool AutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+    bool BeepOnInvalidKey() const { return FBeepOnInvalidKey; }
+    void SetBeepOnInvalidKey(bool Value) { FBeepOnInvalidKey = Value; }
+    bool KeepSearchCase() const { return FKeepSearchCase; }
+    void SetKeepSearchCase(bool Value) { FKeepSearchCase = Value; }
+    // The style setter of the combo box, followed by hooking a new edit part.
+    void SetStyle(TComboBoxStyle Value);
+    // The letters typed so far.
+    const AnsiString &SearchText() const { return FEditPart ? FSearchText : FSearch.Text(); }
+    // The first item starting with Text, case ignored (-1 when none).
+    int FindItemPrefix(const AnsiString &Text) const;
+
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnMatch;
 
   protected:
+    void Loaded() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    virtual void InvalidKeyBeep();
+    virtual bool SelectMatch(const AnsiString &Text);
+    virtual bool AutoCompleteText(const AnsiString &Text);
     TSxFraming FFraming;
+
+  private:
+    void HookEditPart();
+    void EditKeyPress(char32_t &Key);
+    void SelectIndex(int Index);
+    TSxIncrementalSearch FSearch; // the fixed list's
+    AnsiString FSearchText;       // the edit part's typed prefix
+    TEdit *FHookedEdit = nullptr;
+    bool FEditPart = false;
+    bool FAllowEdit = true, FAutoComplete = true, FBeepOnInvalidKey = true, FKeepSearchCase = false;
 };
 
 enum TSxFontDevice { fdScreen, fdPrinter };
@@ -38,11 +74,11 @@ class TSxFontComboBox : public TSxComboBox {
     int FontSize() const { return FFontSize; }
     void SetFontSize(int Value) { FFontSize = Value; }
     TSxFontDevice FontDevice() const { return FFontDevice; }
-    void SetFontDevice(TSxFontDevice Value) { FFontDevice = Value; }
+    void SetFontDevice(TSxFontDevice Value) { Refill(FFontDevice, Value); }
     TSxFontType FontType() const { return FFontType; }
-    void SetFontType(TSxFontType Value) { FFontType = Value; }
+    void SetFontType(TSxFontType Value) { Refill(FFontType, Value); }
     bool ShowSymbolFonts() const { return FShowSymbolFonts; }
-    void SetShowSymbolFonts(bool Value) { FShowSymbolFonts = Value; }
+    void SetShowSymbolFonts(bool Value) { Refill(FShowSymbolFonts, Value); }
     TSxShowStyle ShowStyle() const { return FShowStyle; }
     void SetShowStyle(TSxShowStyle Value) { FShowStyle = Value; }
     bool MaintainMRUFonts() const { return FMaintainMRUFonts; }
@@ -52,6 +88,12 @@ class TSxFontComboBox : public TSxComboBox {
     void Loaded() override;
 
   private:
+    template <class V> void Refill(V &Field, V Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        FillFonts();
+    }
     void FillFonts();
     int FFontSize = 8;
     TSxFontDevice FFontDevice = fdScreen;

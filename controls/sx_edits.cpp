@@ -1,8 +1,11 @@
 #include "controls/sx_edits.h"
 
+#include "controls/sx_color_picker.h"
+#include "controls/sx_popup.h"
+#include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/stdctrls/common_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +34,78 @@ TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TEdit>(AOwner) {}
 // --- TSxMemo ----------------------------------------------------------------------------------------
 
 const TMetaClass TSxMemo::StaticClass("TSxMemo", &TMemo::StaticClass, &TSxMemo::Publish, &ComponentFactory<TSxMemo>);
+const TMetaClass TSxRichEdit::StaticClass("TSxRichEdit", &TRichEdit::StaticClass, &TSxRichEdit::Publish,
+                                          &ComponentFactory<TSxRichEdit>);
+
+namespace sxcontrols {
+namespace {
+template <class T> void PublishMultiLine(TPublisher<T> &p) {
+    PublishFraming(p);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+    p.Event("OnLineColChange", &T::OnLineColChange);
+    p.Event("OnClipboardChange", &T::OnClipboardChange);
+}
+} // namespace
+} // namespace sxcontrols
 
 void TSxMemo::Publish(TPropertyTable &Table) {
     TPublisher<TSxMemo> p(Table);
-    sxcontrols::PublishFraming(p);
-    p.Event("OnMouseEnter", &TSxMemo::OnMouseEnter);
-    p.Event("OnMouseLeave", &TSxMemo::OnMouseLeave);
+    sxcontrols::PublishMultiLine(p);
 }
 
-TSxMemo::TSxMemo(TComponent *AOwner) : TSxFramed<TMemo>(AOwner) {}
+TSxMemo::TSxMemo(TComponent *AOwner) : TSxMultiLineEdit<TMemo>(AOwner) {}
+
+void TSxRichEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TSxRichEdit> p(Table);
+    sxcontrols::PublishMultiLine(p);
+}
+
+TSxRichEdit::TSxRichEdit(TComponent *AOwner) : TSxMultiLineEdit<TRichEdit>(AOwner) {}
+
+// --- TSxSpinButtons --------------------------------------------------------------------------------
+
+TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
+    FUp = new TSxControlButton(this);
+    FDown = new TSxControlButton(this);
+    for (TSxControlButton *b : {FUp, FDown}) {
+        b->SetParent(this);
+        b->SetRepeatClicks(true);
+    }
+    FUp->SetStyle(cbsUp);
+    FDown->SetStyle(cbsDown);
+    FUp->OnClick = [this](TObject *) {
+        if (OnUpRightClick)
+            OnUpRightClick(this);
+    };
+    FDown->OnClick = [this](TObject *) {
+        if (OnDownLeftClick)
+            OnDownLeftClick(this);
+    };
+    SetBounds(0, 0, 17, 21);
+}
+
+void TSxSpinButtons::AdjustButtons(int AWidth, int AHeight) {
+    FUp->SetBounds(0, 0, AWidth, AHeight / 2);
+    FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+}
+
+void TSxSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (FUp)
+        AdjustButtons(AWidth, AHeight);
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TSxSpinButtons::SetFlat(bool Value) {
+    FUp->SetFlat(Value);
+    FDown->SetFlat(Value);
+}
+
+void TSxSpinButtons::SetEnabled(bool Value) {
+    TCustomControl::SetEnabled(Value);
+    FUp->SetEnabled(Value);
+    FDown->SetEnabled(Value);
+}
 
 // --- TSxSpinEdit ------------------------------------------------------------------------------------
 
@@ -67,8 +133,13 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
 }
 
 TSxSpinEdit::TSxSpinEdit(TComponent *AOwner) : TSxEdit(AOwner) {
+    FButtons = new TSxSpinButtons(this);
+    FButtons->SetParent(this);
+    FButtons->OnUpRightClick = [this](TObject *) { UpClick(FIncrement); };
+    FButtons->OnDownLeftClick = [this](TObject *) { DownClick(FIncrement); };
     SetWidth(47);
     SetValue(0);
+    PlaceButtons();
 }
 
 double TSxSpinEdit::ClampValue(double Value) const {
@@ -148,8 +219,10 @@ void TSxSpinEdit::SetCheckRange(bool Value) {
 }
 
 void TSxSpinEdit::Step(double Amount, TSpinButtonState Button) {
-    if (ReadOnly())
+    if (ReadOnly()) {
+        MessageBeep(0);
         return;
+    }
     bool allow = true;
     if (OnChanging)
         OnChanging(this, allow);
@@ -185,23 +258,86 @@ void TSxSpinEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 bool TSxSpinEdit::IsValidChar(char32_t Key) const {
-    if (Key < 32)
-        return true; // editing keys (backspace, cut, paste) stay
-    if (!FAllowKeyEdit)
-        return false;
-    if (Key >= U'0' && Key <= U'9')
-        return true;
-    if (Key == U'-' || Key == U'+')
-        return true;
-    return !FIntegersOnly && (Key == U'.' || Key == U',');
+    const char32_t separator = U'.';
+    const bool sign = Key == U'+' || Key == U'-';
+    const bool digit = Key >= U'0' && Key <= U'9';
+    bool valid = sign || digit || (!FIntegersOnly && Key == separator) || (Key < 32 && Key != U'\r');
+    const AnsiString text = GetText();
+    if (Key == separator && valid) {
+        const bool inText = text.find('.') != AnsiString::npos;
+        valid = SelLength() > 0 ? !inText || SelText().find('.') != AnsiString::npos : !inText;
+    }
+    if (sign) {
+        const bool signInText = text.find_first_of("+-") != AnsiString::npos;
+        const bool wholeSelected =
+            SelLength() > 0 &&
+            SelLength() == int(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        valid = (SelStart() == 0 && !signInText) || wholeSelected;
+    }
+    // Without key editing only control characters (not Backspace, not Enter) get through.
+    if (!FAllowKeyEdit && valid && (Key == 8 || Key >= 32))
+        valid = false;
+    return valid;
 }
 
 void TSxSpinEdit::KeyPress(char32_t &Key) {
-    if (!IsValidChar(Key)) {
+    // Enter may move on as Tab first; a character the filter refuses never reaches the text.
+    if (Key == U'\r')
+        TSxEdit::KeyPress(Key);
+    if (Key != 0 && !IsValidChar(Key)) {
         Key = 0;
+        MessageBeep(0);
         return;
     }
-    TSxEdit::KeyPress(Key);
+    if (Key != 0)
+        TSxEdit::KeyPress(Key);
+}
+
+void TSxSpinEdit::DoEnter() {
+    TSxEdit::DoEnter();
+    PlaceButtons();
+}
+
+bool TSxSpinEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    TSxEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
+    const double amount = Shift.Contains(ssCtrl) ? FPageSize : FIncrement;
+    if (WheelDelta > 0)
+        UpClick(amount);
+    else if (WheelDelta < 0)
+        DownClick(amount);
+    return true;
+}
+
+void TSxSpinEdit::WndProc(TMessage &Message) {
+    // Paste and cut change the text only where typing may.
+    if ((Message.Msg == WM_PASTE || Message.Msg == WM_CUT) && (!FAllowKeyEdit || ReadOnly()))
+        return;
+    TSxEdit::WndProc(Message);
+}
+
+void TSxSpinEdit::Resize() {
+    TSxEdit::Resize();
+    PlaceButtons();
+}
+
+void TSxSpinEdit::Loaded() {
+    TSxEdit::Loaded();
+    PlaceButtons();
+}
+
+void TSxSpinEdit::SetButtonWidth(int Value) {
+    FButtonWidth = std::max(0, Value);
+    PlaceButtons();
+}
+
+// The buttons at the right inside the frame, and the text kept clear of them.
+void TSxSpinEdit::PlaceButtons() {
+    if (!FButtons || ComponentState().Contains(csLoading))
+        return;
+    const int w = FButtonWidth;
+    const TRect c = ClientRect();
+    FButtons->SetBounds(c.Right - w, c.Top, w, c.Height());
+    SetTextMargins(0, w); // with the edit's own 2 pixels: a 2-pixel gap before the buttons
 }
 
 void TSxSpinEdit::DoExit() {
@@ -334,18 +470,44 @@ TRect TSxColorEdit::DropButtonRect() const {
 }
 
 void TSxColorEdit::DropDown() {
-    if (ReadOnly() || !Enabled())
+    if (ReadOnly() || !Enabled() || !GetParentForm(this))
         return;
     if (OnDropDown)
         OnDropDown(this);
     TControlGuard alive(this);
-    std::unique_ptr<TColorDialog> dialog(new TColorDialog(nullptr));
-    dialog->SetColor(FSelectedColor == clNone ? FCustomColor : FSelectedColor);
-    bool chosen = dialog->Execute();
     if (!alive)
         return;
-    if (chosen)
-        SetSelectedColor(dialog->Color());
+    // The panel and its picker live for this drop-down only.
+    std::unique_ptr<TSxPopupPanel> panel(new TSxPopupPanel(nullptr));
+    panel->Font()->SetName(Font()->Name());
+    auto *picker = new TSxColorPicker(panel.get());
+    picker->Font()->SetName(Font()->Name());
+    picker->SetNoColorCaption(FNoColorCaption);
+    picker->SetShowNoColor(FShowNoColor);
+    picker->SetCustomColorCaption(FCustomColorCaption);
+    picker->SetDefaultColorCaption(FDefaultColorCaption);
+    picker->SetShowCustomColor(FShowCustomColor);
+    picker->SetShowDefaultColor(FShowDefaultColor);
+    picker->SetShowSystemColors(FShowSystemColors);
+    picker->SetShowColorHints(FShowColorHints);
+    picker->SetCustomColor(FCustomColor);
+    picker->SetDefaultColor(FDefaultColor);
+    picker->SetSelectedColor(FSelectedColor);
+    picker->SetParent(panel.get());
+    TSxPopupPanel *host = panel.get();
+    picker->OnClick = [host](TObject *) { host->ClosePopup(); };
+    FPicker = picker;
+    struct TForget {
+        TSxColorPicker *&Picker;
+        ~TForget() { Picker = nullptr; }
+    } forget{FPicker};
+    const bool accepted = panel->PopupBelow(this);
+    if (!alive)
+        return;
+    if (accepted) {
+        FCustomColor = picker->CustomColor();
+        SetSelectedColor(picker->SelectedColor());
+    }
     if (OnCloseUp)
         OnCloseUp(this);
 }

@@ -5,7 +5,10 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
+#include "platform/ui/stdctrls/std_common.h"
 #include "platform/ui/stdctrls/std_edit.h"
+
+#include <algorithm>
 
 class TSxEdit : public TSxFramed<TEdit> {
   public:
@@ -15,7 +18,78 @@ class TSxEdit : public TSxFramed<TEdit> {
     explicit TSxEdit(TComponent *AOwner);
 };
 
-class TSxMemo : public TSxFramed<TMemo> {
+using TLineColChangeEvent = std::function<void(TObject *Sender, int Line, int Column)>;
+using TClipboardChangeEvent = std::function<void(TObject *Sender, bool HasSelection, bool HasText)>;
+
+// The memo and rich edit of the suite: the framing block, the caret's line and column (1-based)
+// with a notice whenever they may have moved, a notice of what cut, copy and paste could do, and
+// the wheel scrolling one line a notch (the system's lines with Ctrl).
+template <class Base> class TSxMultiLineEdit : public TSxFramed<Base> {
+  public:
+    explicit TSxMultiLineEdit(TComponent *AOwner) : TSxFramed<Base>(AOwner) {
+        this->FControlStyle.Exclude(csSetCaption);
+    }
+    int CaretLine() const { return this->CaretPos().y + 1; }
+    void SetCaretLine(int Line) {
+        this->SetCaretPos({0, std::max(0, Line - 1)});
+        if (this->CaretPos().y == Line - 1) {
+            for (int n = Line - this->TopRow() - 1; n > 0; --n)
+                this->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+            LineColChanged();
+        }
+    }
+    int CaretColumn() const { return this->CaretPos().x + 1; }
+    void SetCaretColumn(int Column) {
+        const TPoint p = this->CaretPos();
+        const int length = p.y < this->Lines()->Count() ? int(this->Lines()->Strings(p.y).size()) : 0;
+        if (Column < 1 || Column > length + 1)
+            return;
+        this->SetCaretPos({Column - 1, p.y});
+        LineColChanged();
+    }
+    TLineColChangeEvent OnLineColChange;
+    TClipboardChangeEvent OnClipboardChange;
+
+  protected:
+    void LineColChanged() {
+        if (OnLineColChange)
+            OnLineColChange(this, CaretLine(), CaretColumn());
+        ClipboardChanged();
+    }
+    void ClipboardChanged() {
+        if (OnClipboardChange)
+            OnClipboardChange(this, this->SelLength() > 0, !::ClipboardText().empty());
+    }
+    void Change() override {
+        TSxFramed<Base>::Change();
+        LineColChanged();
+    }
+    void Click() override {
+        TSxFramed<Base>::Click();
+        LineColChanged();
+    }
+    void KeyDown(unsigned short &Key, TShiftState Shift) override {
+        TSxFramed<Base>::KeyDown(Key, Shift);
+        LineColChanged();
+    }
+    void KeyUp(unsigned short &Key, TShiftState Shift) override {
+        TSxFramed<Base>::KeyUp(Key, Shift);
+        LineColChanged();
+    }
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TSxFramed<Base>::MouseUp(Button, Shift, X, Y);
+        ClipboardChanged();
+    }
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override {
+        (void)MousePos;
+        const int lines = Shift.Contains(ssCtrl) ? 3 : 1; // the system's wheel lines with Ctrl
+        for (int i = 0; i < lines; ++i)
+            this->Perform(WM_VSCROLL, WheelDelta < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        return true;
+    }
+};
+
+class TSxMemo : public TSxMultiLineEdit<TMemo> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -23,7 +97,37 @@ class TSxMemo : public TSxFramed<TMemo> {
     explicit TSxMemo(TComponent *AOwner);
 };
 
+// The framed rich edit; the program shows its upload log in one.
+class TSxRichEdit : public TSxMultiLineEdit<TRichEdit> {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxRichEdit(TComponent *AOwner);
+};
+
 enum TSpinButtonState { sbNotDown, sbUp, sbDown };
+
+class TSxControlButton;
+
+// Two auto-repeating buttons stacked top and bottom: up and down.
+class TSxSpinButtons : public TCustomControl {
+  public:
+    explicit TSxSpinButtons(TComponent *AOwner);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TSxControlButton *UpButton() const { return FUp; }
+    TSxControlButton *DownButton() const { return FDown; }
+    void SetFlat(bool Value);
+    void SetEnabled(bool Value) override;
+
+    TNotifyEvent OnUpRightClick;
+    TNotifyEvent OnDownLeftClick;
+
+  private:
+    void AdjustButtons(int AWidth, int AHeight);
+    TSxControlButton *FUp;
+    TSxControlButton *FDown;
+};
 using TSxSpinChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
 using TSxSpinButtonClickEvent = std::function<void(TObject *Sender, TSpinButtonState Button)>;
 
@@ -62,12 +166,15 @@ class TSxSpinEdit : public TSxEdit {
     bool AllowKeyEdit() const { return FAllowKeyEdit; }
     void SetAllowKeyEdit(bool Value) { FAllowKeyEdit = Value; }
     int ButtonWidth() const { return FButtonWidth; }
-    void SetButtonWidth(int Value) { FButtonWidth = Value; }
+    void SetButtonWidth(int Value);
 
     // Steps by Amount up or down unless read-only or OnChanging refuses.
     void UpClick(double Amount);
     void DownClick(double Amount);
     double ClampValue(double Value) const;
+    // Whether a typed character may reach the text, as the caret, the selection and the text stand.
+    bool IsValidChar(char32_t Key) const;
+    TSxSpinButtons *Buttons() const { return FButtons; }
 
     TSxSpinChangingEvent OnChanging;
     TSxSpinButtonClickEvent OnButtonClick;
@@ -76,10 +183,16 @@ class TSxSpinEdit : public TSxEdit {
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
     void DoExit() override;
+    void DoEnter() override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void WndProc(TMessage &Message) override;
+    void Resize() override;
+    void Loaded() override;
 
   private:
-    bool IsValidChar(char32_t Key) const;
     void Step(double Amount, TSpinButtonState Button);
+    void PlaceButtons();
+    TSxSpinButtons *FButtons = nullptr;
     double FMin = 0, FMax = 100, FIncrement = 1, FPageSize = 10, FBlankValue = 0;
     int FDecimals = 0;
     int FButtonWidth = 17;
@@ -89,9 +202,11 @@ class TSxSpinEdit : public TSxEdit {
     bool FAllowKeyEdit = false;
 };
 
+class TSxColorPicker;
+
 // A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
-// Alt+Down, F4) opens the platform's colour dialog until the suite's colour grid exists; the text
-// may also be typed as a colour name or number, taken on Enter or on exit.
+// Alt+Down, F4) drops down the colour picker; the text may also be typed as a colour name or
+// number, taken on Enter or on exit.
 class TSxColorEdit : public TSxEdit {
   public:
     static const TMetaClass StaticClass;
@@ -130,8 +245,10 @@ class TSxColorEdit : public TSxEdit {
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
     void WndProc(TMessage &Message) override;
-    // Offers the colour dialog; a colour chosen there becomes the selected one.
+    // Drops down the colour picker; a colour chosen there becomes the selected one.
     void DropDown();
+    // The picker while it is dropped down, for scripts.
+    TSxColorPicker *Picker() const { return FPicker; }
 
   protected:
     void Paint() override;
@@ -153,6 +270,7 @@ class TSxColorEdit : public TSxEdit {
     AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
     bool FFlatButtons = false;
     TColor FFlatButtonColor = clBtnFace;
+    TSxColorPicker *FPicker = nullptr;
     bool FShowing = false; // the text is being set from the colour, not typed
     bool FTyped = false;   // the user typed since the colour was last shown
 };

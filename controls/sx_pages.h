@@ -2,6 +2,7 @@
 // page control with the suite's published tab properties kept and streamed.
 #pragma once
 
+#include "controls/sx_tab_layout.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
 class TSxTabSheet : public TTabSheet {
@@ -15,6 +16,8 @@ class TSxTabSheet : public TTabSheet {
     void SetDisabledIndex(int Value) { FDisabledIndex = Value; }
     bool TabEnabled() const { return FTabEnabled; }
     void SetTabEnabled(bool Value) { FTabEnabled = Value; }
+    // Moves the page to position Value; a position outside the pages is refused with EListError.
+    void SetPageIndex(int Value);
 
   private:
     int FDisabledIndex = -1;
@@ -37,15 +40,34 @@ class TSxPageControl : public TPageControl {
     bool ShowShadow() const { return FShowShadow; }
     void SetShowShadow(bool Value) { FShowShadow = Value; }
     bool MultiLine() const { return FMultiLine; }
-    void SetMultiLine(bool Value) { FMultiLine = Value; }
+    void SetMultiLine(bool Value);
     int TabHeight() const { return FTabHeight; }
-    void SetTabHeight(int Value) { FTabHeight = Value; }
+    void SetTabHeight(int Value);
     int TabWidth() const { return FTabWidth; }
-    void SetTabWidth(int Value) { FTabWidth = Value; }
+    void SetTabWidth(int Value);
     bool SaveResources() const { return FSaveResources; }
     void SetSaveResources(bool Value) { FSaveResources = Value; }
 
+    TRect TabRect(int Index) const override;
+    int IndexOfTabAt(int X, int Y) const override;
+    // Single-row scrolling: the first tab shown, and the scroller at the strip's end.
+    int FirstShownTab() const { return FFirstShown; }
+    bool ScrollingNeeded() const;
+    TRect ScrollerRect() const;
+    // Steps the first shown tab back or forward as the scroller's arrows do.
+    void ScrollTabs(bool Forward);
+    int RowCount() const;
+
+  protected:
+    int RowHeight() const override;
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void SelectTab(int Index) override;
+    void Resize() override;
+
   private:
+    void Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const;
+    int FFirstShown = 0;
     TSxTabStyle FTabStyle = tsModern;
     bool FHotTrack = false;
     bool FShowShadow = true;

@@ -9,11 +9,14 @@
 #include "app/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
+#include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
+#include "controls/sx_tree_view.h"
 #include "main_window_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/tree_view.h"
 #include "scan_fixture_server.h"
 
@@ -416,6 +419,32 @@ TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     EXPECT_EQ(Db().Pages(1).Weight(), 14);
     Window->tview->SetSelected(nullptr);
     EXPECT_FALSE(Window->TrackBar1->Enabled());
+}
+
+TEST_F(ScanWindowAloneTest, ThePageTreeIsTheFramedTreeAndItsLabelsStay) {
+    auto *tree = dynamic_cast<TSxTreeView *>(Window->tview);
+    ASSERT_NE(tree, nullptr);
+    for (TListBox *list : {Window->SxListBox1, Window->SxListBox2, Window->SxListBox3})
+        EXPECT_NE(dynamic_cast<TSxListBox *>(list), nullptr) << list->Name();
+    AddPages({"http://s.test/a.html", "http://s.test/b.html"});
+    TTreeNode *b = tree->Items()->Root(1);
+    tree->SetFocus();
+    tree->SetSelected(b);
+    Display.ProcessMessages();
+    EXPECT_EQ(tree->GetSelected(), b);
+    // The tree shows the database's addresses: F2 starts no renaming there.
+    Display.PressKey(VK_F2);
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_EQ(b->Text(), "http://s.test/b.html");
+    // The extension list finds an entry as it is typed.
+    for (TControl *c = Window->SxListBox1; c; c = c->Parent())
+        if (auto *sheet = dynamic_cast<TTabSheet *>(c))
+            sheet->PageControl()->SetActivePage(sheet);
+    Display.ProcessMessages();
+    Window->SxListBox1->SetFocus();
+    Display.ProcessMessages();
+    Display.Type(".ph");
+    EXPECT_EQ(static_cast<TSxListBox *>(Window->SxListBox1)->GetSelectedItem(), ".php");
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "app/flash_widgets.h"
 #include "app/search_page_windows.h"
 #include "controls/sx_buttons.h"
+#include "controls/sx_color_picker.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_toolbar.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/range_controls.h"
+
+#include <fstream>
+#include <iterator>
 
 class UserRoadTest : public MainWindowTest {
   protected:
@@ -34,6 +38,38 @@ class UserRoadTest : public MainWindowTest {
         Display.PressKey(VK_RETURN);
         Display.ProcessMessages();
     }
+    // Drops the colour picker down by its button and runs Step inside it.
+    void InPicker(TSxColorEdit *Edit, std::function<void(TSxColorPicker *)> Step) {
+        Display.Enqueue([Edit, Step] {
+            ASSERT_NE(Edit->Picker(), nullptr);
+            Step(Edit->Picker());
+        });
+        Display.Click(Edit->ClientToScreen({Edit->ClientWidth() - 6, Edit->ClientHeight() / 2}));
+        Display.ProcessMessages();
+    }
+    TPoint OnScreen(TSxColorPicker *P, TPoint At) {
+        return P->Parent()->ClientToScreen({P->Left() + At.x, P->Top() + At.y});
+    }
+    void PickCell(TSxColorEdit *Edit, int Index) {
+        InPicker(Edit, [&](TSxColorPicker *P) {
+            TRect r = P->GetCellRect(Index);
+            Display.Click(OnScreen(P, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        });
+    }
+    // "More Colors..." and the colour dialog's red, green and blue.
+    void PickMoreColors(TSxColorEdit *Edit, const char *Red, const char *Green, const char *Blue) {
+        InPicker(Edit, [&](TSxColorPicker *P) {
+            Display.Enqueue([&] {
+                TCustomForm *dialog = Screen->ActiveForm();
+                ASSERT_NE(dialog, nullptr);
+                for (auto [name, value] : {std::pair{"RedEdit", Red}, {"GreenEdit", Green}, {"BlueEdit", Blue}})
+                    dynamic_cast<TCustomEdit *>(dialog->FindComponent(name))->SetText(value);
+                Display.ClickControl(dialog, "OKButton");
+            });
+            TRect r = P->ClientRect();
+            Display.Click(OnScreen(P, {r.Left + 10, r.Bottom - 5}));
+        });
+    }
     void Keys(TWinControl *Control, int Key, int Times = 1) {
         Focus(Control);
         for (int i = 0; i < Times; ++i)
@@ -45,11 +81,11 @@ class UserRoadTest : public MainWindowTest {
         FflashMovie *doc = CurrentDocument;
         TypeInto(Main->SxSpinEdit4, "300");
         TypeInto(Main->SxSpinEdit5, "50");
-        Keys(Main->ComboBox2, VK_DOWN); // Gradient
-        TakeColor(Main->SxColorEdit11, "Yellow");
+        Keys(Main->ComboBox2, VK_DOWN);    // Gradient
+        PickCell(Main->SxColorEdit11, 26); // Yellow
         TakeColor(Main->SxColorEdit12, "Navy");
         Click(Main->SxCheckBox3); // dashed
-        TakeColor(Main->SxColorEdit8, "Red");
+        PickMoreColors(Main->SxColorEdit8, "18", "52", "86");
 
         Click(doc->TextField());
         TakeColor(Main->SxColorEdit4, "Blue");
@@ -121,6 +157,13 @@ TEST_F(UserRoadTest, DesignSaveNewAndOpenAgain) {
     EXPECT_FALSE(doc->AnyModified());
     for (const char *ext : {".xml", ".html", ".txt", ".swf", ".php"})
         EXPECT_TRUE(FileExists(Root + "project/road" + ext)) << ext;
+    {
+        // The colours picked in the drop-down and in the colour dialog are in the project file.
+        std::ifstream in(SavePath);
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(xml.find("bkfillclr=\"0xFFFF00\""), std::string::npos) << xml.substr(0, 600);
+        EXPECT_NE(xml.find("bkbdrcolor=\"0x123456\""), std::string::npos) << xml.substr(0, 600);
+    }
 
     // New asks about the change made since, and No drops it.
     TypeInto(Main->SxSpinEdit4, "310");
@@ -148,7 +191,7 @@ TEST_F(UserRoadTest, DesignSaveNewAndOpenAgain) {
     EXPECT_EQ(Main->SxColorEdit12->SelectedColor(), clNavy);
     EXPECT_TRUE(Main->SxCheckBox3->Checked());
     EXPECT_TRUE(Main->SxCheckBox2->Checked());
-    EXPECT_EQ(Main->SxColorEdit8->SelectedColor(), clRed);
+    EXPECT_EQ(Main->SxColorEdit8->SelectedColor(), TColor(0x563412));
     Click(doc->Button());
     EXPECT_EQ(Main->SxEdit1->Text(), "Find");
     EXPECT_EQ(Main->SxComboBox5->Text(), "24");

@@ -131,6 +131,72 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     EXPECT_EQ(spin->Value(), 42) << "OnChanging refused the step";
 }
 
+struct CharCase {
+    const char *Text;
+    int SelStart, SelLength;
+    bool IntegersOnly, AllowKeyEdit;
+    char32_t Key;
+    bool Valid;
+};
+
+TEST_F(SxControlsTest, SpinEditCharacterFilter) {
+    const CharCase cases[] = {
+        {"12", 2, 0, true, true, U'5', true},          {"12", 2, 0, true, true, U'x', false},
+        {"12", 2, 0, true, true, U'.', false},                                                  // integers only
+        {"12", 2, 0, false, true, U'.', true},         {"1.2", 3, 0, false, true, U'.', false}, // one separator
+        {"1.2", 1, 2, false, true, U'.', true},  // replacing the selected one
+        {"1.2", 0, 1, false, true, U'.', false}, // the selection keeps the text's one
+        {"12", 0, 0, true, true, U'-', true},          {"12", 1, 0, true, true, U'-', false}, // a sign only in front
+        {"-12", 0, 0, true, true, U'+', false},                                               // one sign
+        {"-12", 0, 3, true, true, U'+', true},                                                // the whole text replaced
+        {"12", 2, 0, true, true, U'\r', false},        {"12", 2, 0, true, true, char32_t(8), true},
+        {"12", 2, 0, true, false, char32_t(8), false}, // no key editing: no Backspace
+        {"12", 2, 0, true, false, U'5', false},        {"12", 2, 0, true, false, char32_t(3), true}, // copy still works
+    };
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetMin(-1000);
+    spin->SetMax(1000);
+    for (const CharCase &c : cases) {
+        spin->SetIntegersOnly(c.IntegersOnly);
+        spin->SetAllowKeyEdit(c.AllowKeyEdit);
+        spin->SetText(c.Text);
+        spin->SetSelStart(c.SelStart);
+        spin->SetSelLength(c.SelLength);
+        EXPECT_EQ(spin->IsValidChar(c.Key), c.Valid)
+            << c.Text << " sel " << c.SelStart << "+" << c.SelLength << " key " << int(c.Key);
+    }
+}
+
+TEST_F(SxControlsTest, SpinEditButtonsAndWheelStep) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetBounds(10, 10, 80, 22);
+    Display.ProcessMessages();
+    TSxSpinButtons *b = spin->Buttons();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Left() + b->Width(), spin->ClientWidth()) << "at the right inside the frame";
+    Display.ClickControl(b->UpButton());
+    Display.ClickControl(b->UpButton());
+    Display.ClickControl(b->DownButton());
+    EXPECT_EQ(spin->Value(), 1);
+    // Held down, the button repeats after 400 ms and then every 100 ms.
+    Display.MouseDown(Display.CenterOf(b->UpButton()));
+    Display.AdvanceTime(400 + 3 * 100);
+    Display.MouseUp(Display.CenterOf(b->UpButton()));
+    EXPECT_GE(spin->Value(), 4);
+    const double held = spin->Value();
+    spin->SetFocus();
+    Display.ProcessMessages();
+    Display.Wheel(Display.CenterOf(spin), -120);
+    EXPECT_EQ(spin->Value(), held - 1);
+    Display.Wheel(Display.CenterOf(spin), 120);
+    EXPECT_EQ(spin->Value(), held);
+    spin->SetReadOnly(true);
+    const int beeps = BeepCount();
+    Display.ClickControl(b->UpButton());
+    EXPECT_EQ(spin->Value(), held) << "read-only: no step";
+    EXPECT_GT(BeepCount(), beeps);
+}
+
 TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {
     auto *edit = Make<TSxColorEdit>();
     std::vector<TColor> seen;
@@ -231,6 +297,7 @@ TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
     BorderOuter = fsNone
     FlatColor = clRed
     object Spin: TSxSpinEdit
+      Width = 90
       Max = 5000
       AllowKeyEdit = True
       Value = 1200
@@ -261,6 +328,8 @@ end
     ReadComponentText(&form, text, "sample.form");
     auto *spin = dynamic_cast<TSxSpinEdit *>(form.FindComponent("Spin"));
     ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->Buttons()->Left() + spin->Buttons()->Width(), spin->ClientWidth())
+        << "the buttons at the right of the width the form gave";
     EXPECT_EQ(spin->Max(), 5000);
     EXPECT_EQ(spin->Value(), 1200) << "the value read after Max, whatever the order of the text";
     auto *panel = dynamic_cast<TSxPanel *>(form.FindComponent("Panel"));
@@ -284,43 +353,31 @@ end
 
 namespace {
 
-TEST_F(SxControlsTest, ColorEditDropButtonOffersTheColourDialog) {
-    auto *edit = Make<TSxColorEdit>();
-    edit->SetBounds(10, 10, 120, 21);
-    edit->SetSelectedColor(clBlue);
-    int changes = 0, drops = 0, closes = 0;
-    edit->OnChange = [&](TObject *) { ++changes; };
-    edit->OnDropDown = [&](TObject *) { ++drops; };
-    edit->OnCloseUp = [&](TObject *) { ++closes; };
+TEST_F(SxControlsTest, MemoAndRichEditReportCaretLineAndColumn) {
+    auto *log = Make<TSxRichEdit>();
+    log->SetBounds(10, 10, 200, 60);
+    for (int i = 1; i <= 20; ++i)
+        log->Lines()->Add("line " + std::to_string(i));
+    std::vector<std::pair<int, int>> seen;
+    log->OnLineColChange = [&](TObject *, int Line, int Column) { seen.emplace_back(Line, Column); };
     Display.ProcessMessages();
-    auto answer = [this](const char *Red, const char *Green, const char *Blue, const char *Button) {
-        Display.Enqueue([=, this] {
-            TCustomForm *dialog = Screen->ActiveForm();
-            ASSERT_NE(dialog, nullptr);
-            for (auto [name, value] : {std::pair{"RedEdit", Red}, {"GreenEdit", Green}, {"BlueEdit", Blue}}) {
-                auto *e = dynamic_cast<TCustomEdit *>(dialog->FindComponent(name));
-                ASSERT_NE(e, nullptr) << name;
-                e->SetText(value);
-            }
-            Display.ClickControl(dialog, Button);
-        });
-    };
-    // A click on the drop button at the right edge.
-    answer("255", "128", "0", "OKButton");
-    Display.Click(edit->ClientToScreen({edit->ClientWidth() - 6, 10}));
+    log->SetCaretLine(12);
+    EXPECT_EQ(log->CaretLine(), 12);
+    EXPECT_EQ(log->TopRow(), 11) << "the line scrolled to the top";
+    log->SetCaretColumn(4);
+    EXPECT_EQ(log->CaretColumn(), 4);
+    log->SetCaretColumn(99); // past the end of "line 12"
+    EXPECT_EQ(log->CaretColumn(), 4);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), std::make_pair(12, 4));
+    // One line a notch.
+    log->SetFocus();
     Display.ProcessMessages();
-    EXPECT_EQ(edit->SelectedColor(), TColor(0x0080FF));
-    EXPECT_EQ(changes, 1);
-    // Cancel keeps the colour; F4 opens it from the keyboard.
-    answer("1", "2", "3", "CancelButton");
-    edit->SetFocus();
-    Display.ProcessMessages();
-    Display.PressKey(VK_F4);
-    Display.ProcessMessages();
-    EXPECT_EQ(edit->SelectedColor(), TColor(0x0080FF));
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(drops, 2);
-    EXPECT_EQ(closes, 2);
+    const int top = log->TopRow();
+    Display.Wheel(Display.CenterOf(log), -120);
+    EXPECT_EQ(log->TopRow(), top + 1);
+    Display.Wheel(Display.CenterOf(log), 120);
+    EXPECT_EQ(log->TopRow(), top);
 }
 
 } // namespace

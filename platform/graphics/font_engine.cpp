@@ -363,6 +363,60 @@ std::vector<AnsiString> ScreenFontNames() {
     return {names.begin(), names.end()};
 }
 
+std::vector<TFontFamilyInfo> ScreenFontFamilies() {
+    struct TKind {
+        bool AnyScalable = false, AllMono = true, AnyLatin = false;
+    };
+    std::map<AnsiString, TKind> kinds; // by lower-case family
+    {
+        std::lock_guard guard(Lock);
+        FontconfigNeeded();
+        FcPattern *pat = FcPatternCreate();
+        FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, FC_SCALABLE, FC_SPACING, FC_CHARSET, nullptr);
+        FcFontSet *set = FcFontList(nullptr, pat, os);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern *font = set->fonts[i];
+            FcChar8 *family = nullptr;
+            if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch)
+                continue;
+            const AnsiString name = reinterpret_cast<const char *>(family);
+            TKind &k = kinds[Lower(name)];
+            FcBool scalable = FcFalse;
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+                k.AnyScalable = true;
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+            if (spacing < FC_MONO)
+                k.AllMono = false;
+            FcCharSet *chars = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, 'A') &&
+                FcCharSetHasChar(chars, 'z'))
+                k.AnyLatin = true;
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+    }
+    std::vector<TFontFamilyInfo> out;
+    for (const AnsiString &name : ScreenFontNames()) {
+        TFontFamilyInfo info;
+        info.Name = name;
+        if (const TAlias *a = FindAlias(name)) {
+            info.TrueType = a->TrueType;
+            info.Symbol = a->Symbol;
+            auto k = kinds.find(Lower(a->Family));
+            info.FixedPitch = k != kinds.end() && k->second.AllMono;
+        } else if (auto k = kinds.find(Lower(name)); k != kinds.end()) {
+            info.TrueType = k->second.AnyScalable;
+            info.FixedPitch = k->second.AllMono;
+            info.Symbol = !k->second.AnyLatin;
+        }
+        out.push_back(info);
+    }
+    return out;
+}
+
 bool IsSymbolFont(const AnsiString &Family) {
     const TAlias *a = FindAlias(Family);
     return a && a->Symbol;

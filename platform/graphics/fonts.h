@@ -9,6 +9,16 @@
 
 // Sorted, case-insensitively unique family names.
 std::vector<AnsiString> ScreenFontNames();
+// A family with what a font picker shows of it: outline (scalable) faces, one fixed pitch for all
+// its faces, symbols instead of basic Latin letters.
+struct TFontFamilyInfo {
+    AnsiString Name;
+    bool TrueType = false;
+    bool FixedPitch = false;
+    bool Symbol = false;
+};
+// The families of ScreenFontNames, in the same order, with their kinds.
+std::vector<TFontFamilyInfo> ScreenFontFamilies();
 // True for fonts whose glyphs are symbols rather than letters ("Marlett", "Wingdings", ...).
 bool IsSymbolFont(const AnsiString &Family);
 // The installed family that stands in for Family ("Arial" -> "Liberation Sans").

@@ -6,6 +6,7 @@
 #include "platform/ui/forms.h"
 
 #include <unistd.h>
+#include <vector>
 
 // Built at start-up and never freed: forms and windows may outlive static destruction order.
 TApplication *Application = new TApplication(nullptr);
@@ -66,9 +67,29 @@ bool TApplication::IsKeyMsg(MSG &Msg) {
 
 namespace {
 TMessageHook GMessageHook = nullptr;
+std::vector<std::pair<int, TMessageFilter>> GFilters;
+int GNextFilterId = 0;
+
+bool RunMessageFilters(MSG &Msg) {
+    // A copy: a filter may remove itself or add another.
+    auto filters = GFilters;
+    for (auto it = filters.rbegin(); it != filters.rend(); ++it)
+        if (it->second(Msg))
+            return true;
+    return false;
+}
 } // namespace
 
 void SetMessageHook(TMessageHook Hook) { GMessageHook = Hook; }
+
+int AddMessageFilter(TMessageFilter Filter) {
+    GFilters.emplace_back(++GNextFilterId, std::move(Filter));
+    return GNextFilterId;
+}
+
+void RemoveMessageFilter(int Id) {
+    std::erase_if(GFilters, [Id](const auto &F) { return F.first == Id; });
+}
 
 bool TApplication::ProcessMessage(MSG &Msg) {
     if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE))
@@ -78,7 +99,7 @@ bool TApplication::ProcessMessage(MSG &Msg) {
         return true;
     }
     try {
-        bool handled = GMessageHook && GMessageHook(Msg);
+        bool handled = RunMessageFilters(Msg) || (GMessageHook && GMessageHook(Msg));
         if (!handled && OnMessage)
             OnMessage(Msg, handled);
         if (!handled && !IsKeyMsg(Msg))

@@ -330,6 +330,11 @@ void SetHintHook(THintHook Hook);
 // Sees every queued message before OnMessage (an open menu takes the keys and the mouse); true eats it.
 using TMessageHook = bool (*)(MSG &Msg);
 void SetMessageHook(TMessageHook Hook);
+// Filters see every queued message before the hook, the newest first (an open drop-down takes the
+// keys and the clicks outside it, whichever loop handles them); true eats the message.
+using TMessageFilter = std::function<bool(MSG &Msg)>;
+int AddMessageFilter(TMessageFilter Filter);
+void RemoveMessageFilter(int Id);
 
 extern TApplication *Application;
 extern TScreen *Screen;

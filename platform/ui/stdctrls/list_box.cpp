@@ -212,6 +212,7 @@ void TCustomListBox::MakeVisible(int Index) {
 }
 
 void TCustomListBox::UpdateScrollBar() {
+    FScrollX = std::clamp(FScrollX, 0, std::max(0, FHorzExtent - ClientWidth()));
     if (!HandleAllocated())
         return;
     SCROLLINFO si;
@@ -221,6 +222,24 @@ void TCustomListBox::UpdateScrollBar() {
     si.nPage = UINT(VisibleCount());
     si.nPos = FTopIndex;
     SetScrollInfo(FHandle, SB_VERT, si, true);
+    if (FHorzBar) {
+        SCROLLINFO h;
+        h.fMask = SIF_ALL;
+        h.nMin = 0;
+        h.nMax = std::max(0, FHorzExtent - 1);
+        h.nPage = UINT(std::max(0, ClientWidth()));
+        h.nPos = FScrollX;
+        SetScrollInfo(FHandle, SB_HORZ, h, true);
+    }
+}
+
+void TCustomListBox::SetHorizontalExtent(int Value) {
+    Value = std::max(0, Value);
+    if (Value == FHorzExtent)
+        return;
+    FHorzExtent = Value;
+    UpdateScrollBar();
+    Invalidate();
 }
 
 TRect TCustomListBox::ItemRect(int Index) const {
@@ -260,7 +279,7 @@ void TCustomListBox::Paint() {
             state.Include(odFocused);
         if (!Enabled())
             state.Include(odDisabled);
-        TRect r{0, y, ClientWidth(), y + h};
+        TRect r{-FScrollX, y, std::max(ClientWidth(), FHorzExtent) - FScrollX, y + h};
         c->SetFont(Font());
         c->Brush()->SetStyle(bsSolid);
         c->Brush()->SetColor(state.Contains(odSelected) ? clHighlight : Color());
@@ -461,6 +480,37 @@ void TCustomListBox::WndProc(TMessage &Message) {
         case SB_THUMBPOSITION:
             SetTopIndex(si.nTrackPos);
             break;
+        }
+        return;
+    }
+    case WM_HSCROLL: {
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(FHandle, SB_HORZ, si);
+        int x = FScrollX;
+        switch (LOWORD(LPARAM(Message.WParam))) {
+        case SB_LINEUP:
+            x -= 8;
+            break;
+        case SB_LINEDOWN:
+            x += 8;
+            break;
+        case SB_PAGEUP:
+            x -= ClientWidth();
+            break;
+        case SB_PAGEDOWN:
+            x += ClientWidth();
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            x = si.nTrackPos;
+            break;
+        }
+        x = std::clamp(x, 0, std::max(0, FHorzExtent - ClientWidth()));
+        if (x != FScrollX) {
+            FScrollX = x;
+            UpdateScrollBar();
+            Invalidate();
         }
         return;
     }

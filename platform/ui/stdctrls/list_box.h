@@ -43,6 +43,11 @@ class TCustomListBox : public TCustomControl {
     void SetTopIndex(int Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    // How wide the items may be drawn: beyond the client width the list scrolls sideways, with a
+    // horizontal scroll bar when the window has one.
+    int HorizontalExtent() const { return FHorzExtent; }
+    void SetHorizontalExtent(int Value);
+    int ScrollX() const { return FScrollX; }
     void Clear();
     void ClearSelection();
     void SelectAll();
@@ -70,7 +75,7 @@ class TCustomListBox : public TCustomControl {
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Resize() override;
     // The list changed: keep selection flags in step and repaint.
-    void ItemsChanged();
+    virtual void ItemsChanged();
     // Moves the focus item (selecting as a user's click or key would) and fires OnClick when the
     // selection changed.
     void UserSelect(int Index, TShiftState Shift, bool FromMouse);
@@ -83,6 +88,9 @@ class TCustomListBox : public TCustomControl {
     int FAnchorIndex = -1;
     int FTopIndex = 0;
     int FItemHeight = 0;
+    int FHorzExtent = 0;
+    int FScrollX = 0;
+    bool FHorzBar = false; // a horizontal scroll bar shows while the extent is wider than the list
     bool FMultiSelect = false;
     bool FExtendedSelect = true;
     bool FSorted = false;

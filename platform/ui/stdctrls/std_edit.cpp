@@ -361,9 +361,20 @@ int TCustomEdit::LineHeight() {
     return FLineHeight;
 }
 
+void TCustomEdit::SetTextMargins(int Left, int Right) {
+    if (Left == FLeftMargin && Right == FRightMargin)
+        return;
+    FLeftMargin = std::max(0, Left);
+    FRightMargin = std::max(0, Right);
+    Relayout();
+    Invalidate();
+}
+
 TRect TCustomEdit::TextRect() const {
     TRect r = ClientRect();
     InflateRect(r, -2, FMultiLine ? -1 : 0);
+    r.Left += FLeftMargin;
+    r.Right = std::max(r.Left, r.Right - FRightMargin);
     if (!FMultiLine)
         r.Top += 1;
     return r;

@@ -56,6 +56,8 @@ class TCustomEdit : public TCustomControl {
     void SetHideSelection(bool Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    // Room kept free of text at each side (the edit's text margins), for buttons drawn inside.
+    void SetTextMargins(int Left, int Right);
 
     TNotifyEvent OnChange;
 
@@ -84,6 +86,7 @@ class TCustomEdit : public TCustomControl {
     TScrollStyle FScrollBars = ssNone;
     TAlignment FAlignment = taLeftJustify;
     std::u32string FBuf;
+    int FLeftMargin = 0, FRightMargin = 0;
     std::vector<TRow> FRows;
     int FTopRow = 0;
     int FScrollX = 0;

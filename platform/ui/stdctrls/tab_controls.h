@@ -22,9 +22,9 @@ class TCustomTabControl : public TCustomControl {
 
     TCustomImageList *Images() const { return FImages; }
     void SetImages(TCustomImageList *Value);
-    // The tab at a client point, or -1.
-    int IndexOfTabAt(int X, int Y) const;
-    TRect TabRect(int Index) const;
+    // The tab at a client point, or -1. A styled tab control lays its tabs out its own way.
+    virtual int IndexOfTabAt(int X, int Y) const;
+    virtual TRect TabRect(int Index) const;
     // The area below the tabs where the pages or the shared contents sit.
     TRect DisplayRect() const;
     void WndProc(TMessage &Message) override;
@@ -46,7 +46,8 @@ class TCustomTabControl : public TCustomControl {
     bool CanChange();
     void Change();
     void UserSelectTab(int Index);
-    int RowHeight() const;
+    // The depth of the tab strip above the display area.
+    virtual int RowHeight() const;
     void Paint() override;
     void AdjustClientRect(TRect &Rect) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -1,0 +1,409 @@
+#include "controls/sx_splitter.h"
+
+#include "controls/sx_common.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace sxcontrols {
+namespace {
+// Rounded to the nearest integer, halves to the even neighbour.
+int RoundEven(double X) { return int(std::nearbyint(X)); }
+} // namespace
+} // namespace sxcontrols
+
+// --- TSxSplitterPane ----------------------------------------------------------------------------------
+
+TSxSplitterPane::TSxSplitterPane(TComponent *AOwner, TSxSplitter *Splitter) : TSxPanel(AOwner), FSplitter(Splitter) {
+    SetBorderOuter(fsNone);
+    FControlStyle.Include(csAcceptsControls);
+    SetTabStop(false);
+}
+
+void TSxSplitterPane::WndProc(TMessage &Message) {
+    TSxPanel::WndProc(Message);
+    // Showing or hiding a pane gives the other one the room.
+    if (Message.Msg == CM_VISIBLECHANGED && FSplitter)
+        FSplitter->UpdatePanes();
+}
+
+// --- TSxSplitter: geometry ----------------------------------------------------------------------------
+
+TSxSplitter::TSxSplitter(TComponent *AOwner) : TSxPanel(AOwner) {
+    FPanes[0] = FPanes[1] = nullptr;
+    SetBorderOuter(fsNone);
+    FControlStyle.Include(csCaptureMouse);
+    FControlStyle.Include(csOpaque);
+    for (TSxSplitterPane *&pane : FPanes) {
+        pane = new TSxSplitterPane(this, this);
+        pane->SetParent(this);
+    }
+    SetBounds(Left(), Top(), 200, 100);
+    UpdatePanes();
+}
+
+int TSxSplitter::Length() const { return FOrientation == orHorizontal ? Width() : Height(); }
+
+int TSxSplitter::UsableLength() const { return Length() - FSplitterWidth / 2; }
+
+int TSxSplitter::BorderSize() const {
+    auto thickness = [this](TFrameStyleEx Style) {
+        switch (Style) {
+        case fsFlat:
+            return 1;
+        case fsStatus:
+        case fsPopup:
+            return BorderLook().BevelWidth;
+        case fsGroove:
+        case fsBump:
+        case fsLowered:
+        case fsButtonDown:
+        case fsRaised:
+        case fsButtonUp:
+            return 2;
+        default:
+            return 0;
+        }
+    };
+    const int frame = thickness(BorderOuter()) + thickness(BorderInner());
+    int b = BorderWidth();
+    if (BorderSides().Contains(sdLeft))
+        b += frame;
+    if (BorderSides().Contains(sdTop))
+        b += frame;
+    return b;
+}
+
+bool TSxSplitter::BothVisible() const { return FPanes[0]->Visible() && FPanes[1]->Visible(); }
+
+void TSxSplitter::ClampPosition(int &Position) const {
+    if (!BothVisible())
+        return;
+    const bool free = FClosed && FHotSpotIgnoreMargins;
+    const int low = free ? 0 : FMarginMin;
+    const int high = Length() - (free ? 0 : FMarginMax) - FSplitterWidth - 2 * BorderSize();
+    Position = std::max(low, std::min(Position, high));
+}
+
+void TSxSplitter::SetPosition(int Value) {
+    if (!FPanes[0] || (Value == FPosition && !FResizing))
+        return;
+    ClampPosition(Value);
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, Value, allow);
+    if (!allow)
+        return;
+    FPosition = Value;
+    const int u = UsableLength();
+    FPercent = u == 0 ? 0 : sxcontrols::RoundEven(double(Value) / u * 100);
+    UpdatePanes();
+    RememberFixedSize();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSxSplitter::SetPositionAndRemember(int Value) {
+    if (Value == FPosition)
+        return;
+    SetPosition(Value);
+    RememberUserPosition(FPosition);
+}
+
+void TSxSplitter::RememberUserPosition(int Position) {
+    FUserPosition = FFixedPane == fpLowerRight ? Length() - Position : Position;
+}
+
+void TSxSplitter::RememberFixedSize() { FFixedSize = FFixedPane == fpLowerRight ? Length() - FPosition : FPosition; }
+
+void TSxSplitter::ApplyPercentMargins() {
+    if (!FUsePercent || ComponentState().Contains(csLoading))
+        return;
+    const int u = UsableLength();
+    FMarginMin = sxcontrols::RoundEven(FPercentMin / 100.0 * u);
+    FMarginMax = u - sxcontrols::RoundEven(FPercentMax / 100.0 * u);
+}
+
+void TSxSplitter::SetOrientation(TOrientation Value) {
+    if (Value == FOrientation)
+        return;
+    FOrientation = Value;
+    if (FUsePercent) {
+        ApplyPercentMargins();
+        FResizing = true;
+        SetPosition(sxcontrols::RoundEven(FPercent / 100.0 * UsableLength()));
+        FResizing = false;
+    } else
+        UpdatePanes();
+    Invalidate();
+}
+
+void TSxSplitter::SetFixedPane(TFixedPane Value) {
+    FFixedPane = Value;
+    if (Value == fpLowerRight)
+        FUsePercent = false;
+    RememberUserPosition(FPosition);
+    RememberFixedSize();
+}
+
+void TSxSplitter::SetUsePercent(bool Value) {
+    FUsePercent = Value;
+    if (Value) {
+        FFixedPane = fpUpperLeft;
+        ApplyPercentMargins();
+    }
+    FResizing = true;
+    SetPosition(FPosition);
+    FResizing = false;
+}
+
+void TSxSplitter::SetPercent(int Value) {
+    FPercent = Value;
+    if (ComponentState().Contains(csLoading))
+        return;
+    FUsePercent = true;
+    FFixedPane = fpUpperLeft;
+    ApplyPercentMargins();
+    SetPosition(sxcontrols::RoundEven(Value / 100.0 * UsableLength()));
+}
+
+void TSxSplitter::SetPercentMin(int Value) {
+    FPercentMin = std::max(0, Value);
+    ApplyPercentMargins();
+}
+
+void TSxSplitter::SetPercentMax(int Value) {
+    FPercentMax = std::min(100, Value);
+    ApplyPercentMargins();
+}
+
+void TSxSplitter::SetMarginMin(int Value) {
+    Value = std::max(0, Value);
+    FMarginMin = std::min(Value, std::max(0, Length() - FMarginMax));
+}
+
+void TSxSplitter::SetMarginMax(int Value) {
+    Value = std::max(0, Value);
+    FMarginMax = std::min(Value, std::max(0, Length() - FMarginMin));
+}
+
+void TSxSplitter::SetSplitterWidth(int Value) {
+    FSplitterWidth = std::max(0, Value);
+    UpdatePanes();
+    Invalidate();
+}
+
+void TSxSplitter::SetHotSpotVisible(bool Value) {
+    FHotSpotVisible = Value;
+    if (Value && FSplitterWidth < 7)
+        SetSplitterWidth(7);
+    Invalidate();
+}
+
+void TSxSplitter::SetHotSpotDirection(THotSpotDirection Value) {
+    FHotSpotDirection = Value;
+    Invalidate();
+}
+
+void TSxSplitter::SetHotSpotSizePercent(int Value) {
+    FHotSpotSizePercent = std::clamp(Value, 0, 100);
+    UpdateHotSpotRect();
+    Invalidate();
+}
+
+void TSxSplitter::UpdatePanes() {
+    if (!FPanes[0] || !FPanes[1] || ComponentState().Contains(csLoading))
+        return;
+    TRect c = AdjustRectForBorders(GetPanelRect(), true);
+    const bool first = FPanes[0]->Visible(), second = FPanes[1]->Visible();
+    const int cw = c.Width(), ch = c.Height(), w = FSplitterWidth, p = FPosition;
+    if (FOrientation == orVertical) {
+        if (first && !second)
+            FPanes[0]->SetBounds(c.Left, c.Top, cw, ch);
+        else
+            FPanes[0]->SetBounds(c.Left, c.Top, cw, first ? p : 0);
+        FBar = first && second ? TRect{c.Left, c.Top + p, c.Right, c.Top + p + w} : TRect{c.Left, c.Top, c.Left, c.Top};
+        if (second && !first)
+            FPanes[1]->SetBounds(c.Left, c.Top, cw, ch);
+        else
+            FPanes[1]->SetBounds(c.Left, c.Top + p + w, cw, second ? std::max(0, ch - p - w) : 0);
+    } else {
+        if (first && !second)
+            FPanes[0]->SetBounds(c.Left, c.Top, cw, ch);
+        else
+            FPanes[0]->SetBounds(c.Left, c.Top, first ? p : 0, ch);
+        FBar =
+            first && second ? TRect{c.Left + p, c.Top, c.Left + p + w, c.Bottom} : TRect{c.Left, c.Top, c.Left, c.Top};
+        if (second && !first)
+            FPanes[1]->SetBounds(c.Left, c.Top, cw, ch);
+        else
+            FPanes[1]->SetBounds(c.Left + p + w, c.Top, second ? std::max(0, cw - p - w) : 0, ch);
+    }
+    UpdateHotSpotRect();
+    Invalidate();
+}
+
+void TSxSplitter::UpdateHotSpotRect() {
+    const bool across = FOrientation == orHorizontal; // a vertical bar: the hot spot runs down it
+    const int length = across ? FBar.Height() : FBar.Width();
+    const int h = sxcontrols::RoundEven(FHotSpotSizePercent / 100.0 * length) / 2;
+    const int cx = (FBar.Left + FBar.Right) / 2, cy = (FBar.Top + FBar.Bottom) / 2;
+    FHotSpot = across ? TRect{FBar.Left, cy - h, FBar.Right, cy + h} : TRect{cx - h, FBar.Top, cx + h, FBar.Bottom};
+}
+
+void TSxSplitter::Resize() {
+    TSxPanel::Resize();
+    if (!FPanes[0] || ComponentState().Contains(csDestroying))
+        return;
+    FResizing = true;
+    if (FFixedPane == fpUpperLeft && FUsePercent) {
+        ApplyPercentMargins();
+        SetPosition(FClosedToMin   ? 0
+                    : FClosedToMax ? INT_MAX
+                                   : sxcontrols::RoundEven(FPercent / 100.0 * UsableLength()));
+    } else if (FFixedPane == fpUpperLeft) {
+        SetPosition(FPosition);
+        // A pane squeezed by a smaller splitter grows back to the size the user chose.
+        if (FPosition < FUserPosition && !FClosed)
+            SetPosition(FUserPosition);
+    } else {
+        SetPosition(Length() - FFixedSize);
+        if (FPosition < Length() - FUserPosition && !FClosed)
+            SetPosition(Length() - FUserPosition);
+        if (FClosed)
+            FRestorePosition = Length() - FUserPosition;
+    }
+    FResizing = false;
+}
+
+void TSxSplitter::Loaded() {
+    TSxPanel::Loaded();
+    RememberUserPosition(FPosition);
+    UpdatePanes();
+}
+
+// --- TSxSplitter: mouse and keys ----------------------------------------------------------------------
+
+void TSxSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TSxPanel::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !PtInRect(FBar, {X, Y}))
+        return;
+    const bool onHotSpot = FHotSpotVisible && PtInRect(FHotSpot, {X, Y});
+    if (!onHotSpot && FLockBar)
+        return;
+    if (!FRealTimeDrag && CanFocus())
+        SetFocus();
+    FDragging = true;
+    FHotSpotPressed = onHotSpot;
+    FDragStart = FPosition;
+    FMouseStart = Along(X, Y);
+    FDragPos = FPosition;
+}
+
+void TSxSplitter::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxPanel::MouseMove(Shift, X, Y);
+    if (!FDragging || (FHotSpotPressed && FLockBar))
+        return;
+    int p = FDragStart + (Along(X, Y) - FMouseStart);
+    ClampPosition(p);
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, p, allow);
+    if (!allow || p == FDragPos)
+        return;
+    FClosed = FClosedToMin = FClosedToMax = false;
+    FHotSpotPressed = false;
+    FDragPos = p;
+    if (FRealTimeDrag) {
+        SetPosition(p);
+        RememberUserPosition(FPosition);
+    }
+    Invalidate(); // the bar shows where it would go
+}
+
+void TSxSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TSxPanel::MouseUp(Button, Shift, X, Y);
+    if (!FDragging || (Button != mbLeft && !FHotSpotPressed))
+        return;
+    FDragging = false;
+    if (FHotSpotPressed) {
+        FHotSpotPressed = false;
+        if (PtInRect(FHotSpot, {X, Y}))
+            HotSpotClick({X, Y});
+        return;
+    }
+    if (!FRealTimeDrag) {
+        SetPosition(FDragPos);
+        RememberUserPosition(FPosition);
+    }
+    Invalidate();
+}
+
+void TSxSplitter::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (Key == VK_ESCAPE && FDragging) {
+        // Cancelled: the bar stays where it was.
+        FDragging = false;
+        FHotSpotPressed = false;
+        SetCaptureControl(nullptr);
+        Invalidate();
+        Key = 0;
+        return;
+    }
+    TSxPanel::KeyDown(Key, Shift);
+}
+
+void TSxSplitter::WndProc(TMessage &Message) {
+    if (Message.Msg == WM_GETDLGCODE && FDragging) {
+        Message.Result = DLGC_WANTALLKEYS;
+        return;
+    }
+    TSxPanel::WndProc(Message);
+}
+
+void TSxSplitter::HotSpotClick(TPoint P) {
+    if (FClosed) {
+        FClosed = FClosedToMin = FClosedToMax = false;
+        SetPosition(FRestorePosition);
+        RememberUserPosition(FPosition);
+    } else {
+        FRestorePosition = FPosition;
+        const bool firstHalf = FOrientation == orVertical ? P.x < (FHotSpot.Left + FHotSpot.Right) / 2
+                                                          : P.y < (FHotSpot.Top + FHotSpot.Bottom) / 2;
+        FClosed = true;
+        if (FHotSpotDirection == hsdMin || (FHotSpotDirection == hsdBoth && firstHalf)) {
+            FClosedToMin = true;
+            SetPosition(0);
+        } else {
+            FClosedToMax = true;
+            SetPosition(INT_MAX);
+        }
+    }
+    if (OnHotSpotClick)
+        OnHotSpotClick(this);
+}
+
+// --- TSxSplitter: painting ----------------------------------------------------------------------------
+
+void TSxSplitter::Paint() {
+    TSxPanel::Paint();
+    TCanvas *c = Canvas();
+    if (FDragging && FDragPos != FPosition) {
+        // Where the bar goes when the button is released: a hatched block.
+        TRect r = FBar;
+        const int d = FDragPos - FPosition;
+        if (FOrientation == orHorizontal)
+            OffsetRect(r, d, 0);
+        else
+            OffsetRect(r, 0, d);
+        c->Brush()->SetColor(clBtnShadow);
+        c->FillRect(r);
+    }
+    if (FHotSpotVisible && FHotSpot.Right > FHotSpot.Left && FHotSpot.Bottom > FHotSpot.Top) {
+        c->Brush()->SetColor(clBtnFace);
+        c->FillRect(FHotSpot);
+        c->Brush()->SetColor(clBtnShadow);
+        c->FrameRect(FHotSpot);
+    }
+}

@@ -1,0 +1,115 @@
+// A panel split into two panes by a bar that the user drags: side by side (orHorizontal, Position
+// is the left pane's width) or one above the other (orVertical). The bar keeps to its margins,
+// can follow a percentage of the length, stays with either pane when the splitter is resized, and
+// can carry a hot spot that collapses a pane with a click and restores it with another.
+#pragma once
+
+#include "controls/sx_panels.h"
+
+class TSxSplitter;
+
+class TSxSplitterPane : public TSxPanel {
+  public:
+    TSxSplitterPane(TComponent *AOwner, TSxSplitter *Splitter);
+    TSxSplitter *Splitter() const { return FSplitter; }
+    void WndProc(TMessage &Message) override;
+
+  private:
+    TSxSplitter *FSplitter;
+};
+
+enum TFixedPane { fpUpperLeft, fpLowerRight };
+enum THotSpotDirection { hsdMin, hsdMax, hsdBoth };
+using TPositionChangingEvent = std::function<void(TObject *Sender, int NewPos, bool &AllowChange)>;
+
+class TSxSplitter : public TSxPanel {
+  public:
+    explicit TSxSplitter(TComponent *AOwner);
+
+    TOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TOrientation Value);
+    int Position() const { return FPosition; }
+    void SetPosition(int Value);
+    // SetPosition, remembering the result as the position the user chose.
+    void SetPositionAndRemember(int Value);
+    int Percent() const { return FPercent; }
+    void SetPercent(int Value);
+    bool UsePercent() const { return FUsePercent; }
+    void SetUsePercent(bool Value);
+    int PercentMin() const { return FPercentMin; }
+    void SetPercentMin(int Value);
+    int PercentMax() const { return FPercentMax; }
+    void SetPercentMax(int Value);
+    int MarginMin() const { return FMarginMin; }
+    void SetMarginMin(int Value);
+    int MarginMax() const { return FMarginMax; }
+    void SetMarginMax(int Value);
+    TFixedPane FixedPane() const { return FFixedPane; }
+    void SetFixedPane(TFixedPane Value);
+    int SplitterWidth() const { return FSplitterWidth; }
+    void SetSplitterWidth(int Value);
+    bool RealTimeDrag() const { return FRealTimeDrag; }
+    void SetRealTimeDrag(bool Value) { FRealTimeDrag = Value; }
+    bool LockBar() const { return FLockBar; }
+    void SetLockBar(bool Value) { FLockBar = Value; }
+    bool HotSpotVisible() const { return FHotSpotVisible; }
+    void SetHotSpotVisible(bool Value);
+    THotSpotDirection HotSpotDirection() const { return FHotSpotDirection; }
+    void SetHotSpotDirection(THotSpotDirection Value);
+    int HotSpotSizePercent() const { return FHotSpotSizePercent; }
+    void SetHotSpotSizePercent(int Value);
+    bool HotSpotIgnoreMargins() const { return FHotSpotIgnoreMargins; }
+    void SetHotSpotIgnoreMargins(bool Value) { FHotSpotIgnoreMargins = Value; }
+    bool HotSpotClosed() const { return FClosed; }
+
+    TSxSplitterPane *UpperLeft() const { return FPanes[0]; }
+    TSxSplitterPane *LowerRight() const { return FPanes[1]; }
+    TRect BarRect() const { return FBar; }
+    TRect HotSpotRect() const { return FHotSpot; }
+    // The length the bar moves along, and the part the percentages refer to.
+    int Length() const;
+    int UsableLength() const;
+    int BorderSize() const;
+    void ClampPosition(int &Position) const;
+    void UpdatePanes();
+    // The drag in progress (the bar's position while it follows the mouse), or -1.
+    int DragPosition() const { return FDragging ? FDragPos : -1; }
+
+    TNotifyEvent OnChange;
+    TPositionChangingEvent OnChanging;
+    TNotifyEvent OnHotSpotClick;
+
+  protected:
+    void Paint() override;
+    void Resize() override;
+    void Loaded() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void WndProc(TMessage &Message) override;
+
+  private:
+    int Along(int X, int Y) const { return FOrientation == orHorizontal ? X : Y; }
+    void RememberUserPosition(int Position);
+    void RememberFixedSize();
+    void ApplyPercentMargins();
+    void UpdateHotSpotRect();
+    void HotSpotClick(TPoint P);
+    bool BothVisible() const;
+    TSxSplitterPane *FPanes[2];
+    TOrientation FOrientation = orHorizontal;
+    int FPosition = 100, FPercent = 50, FPercentMin = 0, FPercentMax = 100;
+    int FMarginMin = 0, FMarginMax = 0, FSplitterWidth = 4, FHotSpotSizePercent = 40;
+    bool FUsePercent = false, FRealTimeDrag = false, FLockBar = false, FHotSpotVisible = false;
+    bool FHotSpotIgnoreMargins = true;
+    THotSpotDirection FHotSpotDirection = hsdMin;
+    TFixedPane FFixedPane = fpUpperLeft;
+    TRect FBar, FHotSpot;
+    bool FClosed = false, FClosedToMin = false, FClosedToMax = false, FHotSpotPressed = false;
+    int FRestorePosition = 100;
+    bool FDragging = false;
+    int FDragStart = 0, FMouseStart = 0, FDragPos = 0;
+    int FUserPosition = 100, FFixedSize = 100;
+    bool FResizing = false;
+};

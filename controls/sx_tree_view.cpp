@@ -1,0 +1,121 @@
+#include "controls/sx_tree_view.h"
+
+#include "platform/graphics/canvas.h"
+#include "platform/ui/stdctrls/menus.h"
+
+const TMetaClass TSxTreeView::StaticClass("TSxTreeView", &TTreeView::StaticClass, &TSxTreeView::Publish,
+                                          &ComponentFactory<TSxTreeView>);
+
+void TSxTreeView::Publish(TPropertyTable &Table) {
+    TPublisher<TSxTreeView> p(Table);
+    using T = TSxTreeView;
+    sxcontrols::PublishFraming(p);
+    p.Boolean("AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
+    p.Boolean("AutoExpand", &T::AutoExpand, &T::SetAutoExpand).Default(false);
+    p.Event("OnNodeContextMenu", &T::OnNodeContextMenu);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+}
+
+TSxTreeView::TSxTreeView(TComponent *AOwner) : TSxFramed<TTreeView>(AOwner), FSelectionPen(new TPen) {
+    FSelectionPen->SetColor(clBtnShadow);
+    FSelectionPen->OnChange = [this](TObject *) { Invalidate(); };
+    SetTabStop(true);
+}
+
+TSxTreeView::~TSxTreeView() = default;
+
+void TSxTreeView::SetAutoSelect(bool Value) {
+    FAutoSelect = Value;
+    if (Value)
+        TTreeView::SetAutoExpand(false);
+}
+
+void TSxTreeView::SetAutoExpand(bool Value) {
+    TTreeView::SetAutoExpand(Value);
+    if (Value)
+        FAutoSelect = false;
+}
+
+TTreeNode *TSxTreeView::GetSelected() const {
+    if (!HandleAllocated())
+        return nullptr;
+    if (RightClickSelect() && FRightClicked)
+        return FRightClicked;
+    return Selected();
+}
+
+void TSxTreeView::Expand(TTreeNode *Node) {
+    TSxFramed<TTreeView>::Expand(Node);
+    if (FAutoSelect && Node)
+        SetSelected(Node);
+}
+
+void TSxTreeView::Collapse(TTreeNode *Node) {
+    TSxFramed<TTreeView>::Collapse(Node);
+    if (FAutoSelect && Node)
+        SetSelected(Node);
+}
+
+void TSxTreeView::Paint() {
+    TSxFramed<TTreeView>::Paint();
+    // Without the focus the selection would be hard to see: a frame shows where it is.
+    TTreeNode *node = Selected();
+    if (Focused() || !node || !HideSelection())
+        return;
+    TRect r = node->DisplayRect(true);
+    if (r.Right <= r.Left)
+        return;
+    TCanvas *c = Canvas();
+    c->Pen()->Assign(FSelectionPen.get());
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(r);
+    c->Brush()->SetStyle(bsSolid);
+}
+
+void TSxTreeView::ShowNodeContextMenu(TTreeNode *Node, TPoint Screen) {
+    TPopupMenu *menu = dynamic_cast<TPopupMenu *>(PopupMenu());
+    if (OnNodeContextMenu)
+        OnNodeContextMenu(this, Node, Screen, menu);
+    if (!menu)
+        return;
+    menu->SetPopupComponent(this);
+    menu->Popup(Screen.x, Screen.y);
+}
+
+void TSxTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbRight) {
+        FRightClicked = GetNodeAt(X, Y);
+        TControlGuard alive(this);
+        ShowNodeContextMenu(FRightClicked, ClientToScreen({X, Y}));
+        if (!alive)
+            return;
+        // The click had its menu (or none, as the event chose): the context-menu message after it
+        // must not bring the tree's own menu.
+        FMenuShown = true;
+        FRightClicked = nullptr;
+    }
+    TSxFramed<TTreeView>::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxTreeView::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_CONTEXTMENU:
+        // A right click was handled already; the keyboard's menu key comes here alone.
+        if (FMenuShown) {
+            FMenuShown = false;
+            return;
+        }
+        if (LPARAM(Message.LParam) == -1) {
+            TTreeNode *node = Selected();
+            TRect r = node ? node->DisplayRect(true) : TRect{};
+            ShowNodeContextMenu(node, ClientToScreen({r.Left, r.Bottom}));
+            FMenuShown = false;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TSxFramed<TTreeView>::WndProc(Message);
+}

@@ -1,0 +1,49 @@
+// The framed tree view: the framing block, a rectangle around the selected node while the tree has
+// no focus (so the selection stays visible), AutoSelect (expanding or collapsing a node selects it;
+// exclusive with AutoExpand) and a context menu that may be swapped or suppressed per node.
+#pragma once
+
+#include "controls/sx_framed.h"
+#include "platform/ui/stdctrls/tree_view.h"
+
+#include <memory>
+
+class TPen;
+class TPopupMenu;
+
+using TSxTvOnNodeContextMenuEvent =
+    std::function<void(TObject *Sender, TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu)>;
+
+class TSxTreeView : public TSxFramed<TTreeView> {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxTreeView(TComponent *AOwner);
+    ~TSxTreeView() override;
+
+    TPen *SelectionPen() const { return FSelectionPen.get(); }
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value);
+    void SetAutoExpand(bool Value);
+    bool AutoExpand() const { return TTreeView::AutoExpand(); }
+    // The node a right click is being handled for while RightClickSelect, else the selection.
+    TTreeNode *GetSelected() const;
+
+    TSxTvOnNodeContextMenuEvent OnNodeContextMenu;
+
+  protected:
+    void Paint() override;
+    void Expand(TTreeNode *Node) override;
+    void Collapse(TTreeNode *Node) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WndProc(TMessage &Message) override;
+
+  private:
+    // Shows the node's menu (or the one OnNodeContextMenu gives) at a screen point.
+    void ShowNodeContextMenu(TTreeNode *Node, TPoint Screen);
+    std::unique_ptr<TPen> FSelectionPen;
+    bool FAutoSelect = false;
+    TTreeNode *FRightClicked = nullptr;
+    bool FMenuShown = false;
+};

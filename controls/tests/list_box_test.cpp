@@ -1,0 +1,70 @@
+#include "controls/sx_list_box.h"
+#include "controls/tests/form_fixture.h"
+
+namespace {
+
+class ListBoxTest : public StyledFormTest {
+  protected:
+    TSxListBox *List() {
+        auto *l = Make<TSxListBox>();
+        l->SetBounds(10, 10, 120, 100);
+        Display.ProcessMessages();
+        return l;
+    }
+};
+
+TEST_F(ListBoxTest, HorzExtentIsClampedTo16Bits) {
+    auto *l = List();
+    const struct {
+        int Set, Expect;
+    } cases[] = {{300, 300}, {0, 0}, {-5, 0}, {65535, 65535}, {65536, 65535}, {1000000, 65535}};
+    for (auto c : cases) {
+        l->SetHorzExtent(c.Set);
+        EXPECT_EQ(l->HorzExtent(), c.Expect) << c.Set;
+        EXPECT_EQ(l->HorizontalExtent(), c.Expect) << "the list scrolls as far";
+    }
+}
+
+TEST_F(ListBoxTest, LongItemsScrollSideways) {
+    auto *l = List();
+    l->SetHorzScrollBar(true);
+    l->Items()->Add("short");
+    EXPECT_LT(l->HorzExtent(), l->ClientWidth());
+    l->Items()->Add("a line far longer than the list is wide, so that it has to scroll");
+    const int extent = l->HorzExtent();
+    EXPECT_GT(extent, l->ClientWidth());
+    EXPECT_TRUE(GetWindowLongPtr(l->Handle(), GWL_STYLE) & WS_HSCROLL);
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(l->Handle(), SB_HORZ, si));
+    EXPECT_EQ(si.nMax, extent - 1);
+    SendMessage(l->Handle(), WM_HSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(l->ScrollX(), std::min(l->ClientWidth(), extent - l->ClientWidth()));
+    SendMessage(l->Handle(), WM_HSCROLL, SB_PAGEDOWN);
+    SendMessage(l->Handle(), WM_HSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(l->ScrollX(), extent - l->ClientWidth()) << "not past the widest item";
+    l->Items()->Delete(1);
+    EXPECT_LT(l->HorzExtent(), l->ClientWidth());
+    EXPECT_EQ(l->ScrollX(), 0);
+}
+
+TEST_F(ListBoxTest, TypingFindsItemsAndEscapeClears) {
+    auto *l = List();
+    for (const char *s : {"index.html", "images/", "info.php", "news.html"})
+        l->Items()->Add(s);
+    l->SetFocus();
+    Display.ProcessMessages();
+    int matches = 0;
+    l->OnMatch = [&](TObject *) { ++matches; };
+    Display.Type("inf");
+    EXPECT_EQ(l->GetSelectedItem(), "info.php");
+    Display.AdvanceTime(TSxIncrementalSearch::ResetMs);
+    Display.Type("n");
+    EXPECT_EQ(l->GetSelectedItem(), "news.html") << "a new search after the pause";
+    EXPECT_EQ(matches, 4);
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_EQ(l->ItemIndex(), -1);
+    EXPECT_EQ(l->GetSelectedItem(), "");
+}
+
+} // namespace

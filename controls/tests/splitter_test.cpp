@@ -1,0 +1,133 @@
+#include "controls/sx_splitter.h"
+#include "controls/tests/form_fixture.h"
+
+namespace {
+
+class SplitterTest : public StyledFormTest {
+  protected:
+    // 300 wide, panes side by side, a 4-pixel bar, no border.
+    TSxSplitter *Split() {
+        auto *s = Make<TSxSplitter>();
+        s->SetBounds(10, 10, 300, 120);
+        Display.ProcessMessages();
+        return s;
+    }
+    // The bar's centre on the screen, moved by (Dx, Dy).
+    TPoint OnBar(TSxSplitter *S, int Dy = 0, int Dx = 0) {
+        TRect b = S->BarRect();
+        return S->ClientToScreen({(b.Left + b.Right) / 2 + Dx, (b.Top + b.Bottom) / 2 + Dy});
+    }
+};
+
+TEST_F(SplitterTest, PositionKeepsToTheMargins) {
+    TSxSplitter *s = Split();
+    s->SetMarginMin(30);
+    s->SetMarginMax(50);
+    // Upper limit: 300 - 50 - 4 = 246.
+    const struct { int Set, Expect; } cases[] = {{100, 100}, {10, 30}, {-20, 30}, {246, 246}, {280, 246}};
+    for (auto c : cases) {
+        s->SetPosition(c.Set);
+        EXPECT_EQ(s->Position(), c.Expect) << c.Set;
+    }
+    EXPECT_EQ(s->UpperLeft()->Width(), 246);
+    EXPECT_EQ(s->BarRect(), (TRect{246, 0, 250, 120}));
+    EXPECT_EQ(s->LowerRight()->Left(), 250);
+    EXPECT_EQ(s->LowerRight()->Width(), 50);
+    // A margin may not take more than the length leaves.
+    s->SetMarginMin(400);
+    EXPECT_EQ(s->MarginMin(), 250);
+    // With one pane hidden nothing is clamped and the other pane takes everything.
+    s->SetMarginMin(30);
+    s->LowerRight()->SetVisible(false);
+    s->SetPosition(5);
+    EXPECT_EQ(s->Position(), 5);
+    EXPECT_EQ(s->UpperLeft()->Width(), 300);
+}
+
+TEST_F(SplitterTest, PercentFollowsTheUsableLength) {
+    TSxSplitter *s = Split();
+    // Usable length: 300 - 4 / 2 = 298.
+    const struct {
+        int Percent, Width, Position;
+    } cases[] = {{50, 300, 149}, {25, 300, 74 /* 74.5 to the even neighbour */}, {50, 500, 249}, {50, 101, 50}};
+    for (auto c : cases) {
+        s->SetWidth(c.Width);
+        s->SetPercent(c.Percent);
+        EXPECT_EQ(s->Position(), c.Position) << c.Percent << "% of " << c.Width;
+        EXPECT_TRUE(s->UsePercent());
+    }
+    // Resizing keeps the bar at its percentage.
+    s->SetWidth(300);
+    s->SetPercent(50);
+    s->SetWidth(600);
+    EXPECT_EQ(s->Position(), 299);
+    // Percentage margins.
+    s->SetPercentMin(20);
+    s->SetPercentMax(70);
+    s->SetPosition(10);
+    EXPECT_EQ(s->Position(), 120); // 20% of 598, rounded
+    s->SetPosition(590);
+    EXPECT_EQ(s->Position(), 600 - (598 - 419) - 4);
+    // A position set by hand updates the percentage.
+    s->SetPosition(299);
+    EXPECT_EQ(s->Percent(), 50);
+}
+
+TEST_F(SplitterTest, DraggingTheBarAndEscape) {
+    TSxSplitter *s = Split();
+    s->SetPosition(100);
+    int changes = 0;
+    s->OnChange = [&](TObject *) { ++changes; };
+    Display.Drag(OnBar(s), OnBar(s, 0, 40));
+    EXPECT_EQ(s->Position(), 140);
+    EXPECT_EQ(changes, 1);
+    // Escape during a drag leaves the bar where it was.
+    Display.MouseDown(OnBar(s));
+    Display.MouseMove(OnBar(s, 0, -60));
+    EXPECT_EQ(s->DragPosition(), 80);
+    Display.PressKey(VK_ESCAPE);
+    Display.MouseUp(OnBar(s, 0, -60));
+    EXPECT_EQ(s->Position(), 140);
+    // A locked bar does not move.
+    s->SetLockBar(true);
+    Display.Drag(OnBar(s), OnBar(s, 0, 40));
+    EXPECT_EQ(s->Position(), 140);
+}
+
+TEST_F(SplitterTest, HotSpotCollapsesAndRestores) {
+    TSxSplitter *s = Split();
+    s->SetMarginMin(30);
+    s->SetHotSpotVisible(true);
+    EXPECT_EQ(s->SplitterWidth(), 7) << "room for the hot spot";
+    s->SetPosition(120);
+    int clicks = 0;
+    s->OnHotSpotClick = [&](TObject *) { ++clicks; };
+    Display.Click(OnBar(s));
+    EXPECT_TRUE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 0) << "past MarginMin while collapsed";
+    Display.Click(OnBar(s));
+    EXPECT_FALSE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 120);
+    EXPECT_EQ(clicks, 2);
+    // Dragging after a collapse clears it.
+    Display.Click(OnBar(s));
+    ASSERT_TRUE(s->HotSpotClosed());
+    Display.Drag(OnBar(s, 50), OnBar(s, 50, 60));
+    EXPECT_FALSE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 60);
+}
+
+TEST_F(SplitterTest, ASqueezedPaneGrowsBack) {
+    TSxSplitter *s = Split();
+    s->SetPositionAndRemember(200);
+    s->SetWidth(150);
+    EXPECT_EQ(s->Position(), 146);
+    s->SetWidth(400);
+    EXPECT_EQ(s->Position(), 200);
+    // The lower pane can be the one that keeps its size.
+    s->SetFixedPane(fpLowerRight);
+    s->SetWidth(500);
+    EXPECT_EQ(s->Position(), 300);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "controls/sx_tree_view.h"
+#include "controls/tests/form_fixture.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+namespace {
+
+class TreeViewTest : public StyledFormTest {
+  protected:
+    TSxTreeView *Tree() {
+        auto *t = Make<TSxTreeView>();
+        t->SetBounds(10, 10, 200, 150);
+        Site = t->Items()->Add(nullptr, "https://example.org/");
+        Page = t->Items()->AddChild(Site, "about.html");
+        t->Items()->AddChild(Site, "contact.html");
+        Other = t->Items()->Add(nullptr, "https://example.net/");
+        Display.ProcessMessages();
+        return t;
+    }
+    TPoint NodeCentre(TTreeNode *Node) {
+        TRect r = Node->DisplayRect(true);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    TTreeNode *Site = nullptr, *Page = nullptr, *Other = nullptr;
+};
+
+TEST_F(TreeViewTest, RenamingANodeByItsLabel) {
+    TSxTreeView *t = Tree();
+    AnsiString edited;
+    t->OnEdited = [&](TObject *, TTreeNode *, AnsiString &S) { edited = S; };
+    t->SetFocus();
+    t->SetSelected(Other);
+    Display.ProcessMessages();
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(t->IsEditing());
+    t->EditControl()->SelectAll();
+    Display.Type("https://example.com/");
+    Display.PressKey(VK_RETURN);
+    EXPECT_FALSE(t->IsEditing());
+    EXPECT_EQ(Other->Text(), "https://example.com/");
+    EXPECT_EQ(edited, "https://example.com/");
+    // A read-only tree keeps its labels.
+    t->SetReadOnly(true);
+    Display.PressKey(VK_F2);
+    EXPECT_FALSE(t->IsEditing());
+}
+
+TEST_F(TreeViewTest, AutoSelectAndAutoExpandExcludeEachOther) {
+    TSxTreeView *t = Tree();
+    t->SetAutoExpand(true);
+    t->SetAutoSelect(true);
+    EXPECT_FALSE(t->AutoExpand());
+    t->SetSelected(Other);
+    Site->SetExpanded(true);
+    EXPECT_EQ(t->Selected(), Site) << "expanding selects the node";
+    t->SetAutoExpand(true);
+    EXPECT_FALSE(t->AutoSelect());
+}
+
+TEST_F(TreeViewTest, UnfocusedSelectionIsFramed) {
+    TSxTreeView *t = Tree();
+    t->SelectionPen()->SetColor(clRed);
+    t->SetSelected(Other);
+    Form->SetFocusedControl(nullptr);
+    Display.ProcessMessages();
+    ASSERT_FALSE(t->Focused());
+    TRect r = Other->DisplayRect(true);
+    TSurface s = Display.Snapshot(t->Handle());
+    TRect w;
+    GetWindowRect(t->Handle(), w);
+    const TPoint origin = t->ClientToScreen({0, 0});
+    const int dx = origin.x - w.Left, dy = origin.y - w.Top;
+    EXPECT_EQ(PixelToRGB(s.Pixel(dx + r.Left, dy + (r.Top + r.Bottom) / 2)), ColorToRGB(clRed));
+    EXPECT_EQ(PixelToRGB(s.Pixel(dx + r.Right - 1, dy + (r.Top + r.Bottom) / 2)), ColorToRGB(clRed));
+}
+
+TEST_F(TreeViewTest, ContextMenuPerNodeMayBeSuppressed) {
+    TSxTreeView *t = Tree();
+    auto *menu = new TPopupMenu(Form);
+    auto *item = new TMenuItem(menu);
+    item->SetCaption("Open");
+    menu->Items()->Add(item);
+    t->SetPopupMenu(menu);
+    std::vector<TTreeNode *> asked;
+    t->OnNodeContextMenu = [&](TObject *, TTreeNode *Node, TPoint &, TPopupMenu *&Menu) {
+        asked.push_back(Node);
+        if (Node == Page)
+            Menu = nullptr; // no menu for pages
+    };
+    Display.Click(t->ClientToScreen(NodeCentre(Site)), 1);
+    Display.ProcessMessages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Site);
+    EXPECT_EQ(menu->PopupComponent(), t) << "the tree's menu was shown for the site";
+    Display.PressKey(VK_ESCAPE);
+    Site->SetExpanded(true);
+    Display.ProcessMessages();
+    menu->SetPopupComponent(nullptr);
+    Display.Click(t->ClientToScreen(NodeCentre(Page)), 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], Page);
+    EXPECT_EQ(menu->PopupComponent(), nullptr) << "suppressed for the page";
+}
+
+} // namespace
