@@ -79,6 +79,7 @@ class TRtfImporter {
     void PopGroup();
     void Changed() { Flush(); FDirty = true; }
     void SetStyle(std::uint8_t Bit, bool On);
+    void SetHighlight(int N);
     void HandleWord(const TControl &C);
     void AddChar(char32_t Ch);
     void AddUnit(std::uint32_t Unit);
@@ -259,6 +260,14 @@ void TRtfImporter::SetStyle(std::uint8_t Bit, bool On) {
         R.StylesOn &= ~Bit;
         R.StylesOff |= Bit;
     }
+}
+
+// Entry 0 of colour 0 (the automatic colour) means no highlight.
+void TRtfImporter::SetHighlight(int N) {
+    const int Col = N >= 0 && N < static_cast<int>(FColors.size()) ? FColors[N] : -1;
+    Changed();
+    Top().Highlight = (N == 0 && Col == 0) ? -1 : Col;
+    Top().HighlightSet = true;
 }
 
 void TRtfImporter::BuildFont() {
@@ -461,6 +470,8 @@ void TRtfImporter::HandleWord(const TControl &C) {
             return SetStyle(sbBold, On);
         if (W == "bin")
             return SkipBinary(C);
+        if (W == "bullet")
+            return AddChar(U'\u2022');
         break;
     case 'c':
         if (W == "cf" && Valid()) {
@@ -472,6 +483,9 @@ void TRtfImporter::HandleWord(const TControl &C) {
         }
         if (W == "cell")
             return Piece("\t");
+        // Character shading and background, as other word processors write highlighting.
+        if ((W == "chcbpat" || W == "cb") && Valid())
+            return SetHighlight(C.Param);
         break;
     case 'e':
         if (W == "endash" || W == "emdash")
@@ -492,14 +506,8 @@ void TRtfImporter::HandleWord(const TControl &C) {
         }
         break;
     case 'h':
-        if (W == "highlight" && Valid()) {
-            const int N = C.Param;
-            const int Col = N >= 0 && N < static_cast<int>(FColors.size()) ? FColors[N] : -1;
-            Changed();
-            Top().Highlight = (N == 0 && Col == 0) ? -1 : Col;
-            Top().HighlightSet = true;
-            return;
-        }
+        if (W == "highlight" && Valid())
+            return SetHighlight(C.Param);
         break;
     case 'i':
         if (W == "i")

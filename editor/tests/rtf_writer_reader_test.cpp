@@ -3,6 +3,7 @@
 #include "editor/tests/rtf_helpers.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/files.h"
 #include "platform/core/streams.h"
 
 #include <gtest/gtest.h>
@@ -300,4 +301,49 @@ TEST(RtfReader, MalformedInputs) {
         if (C.Text)
             EXPECT_EQ(Got, C.Text) << C.Rtf.substr(0, 60);
     }
+}
+
+namespace {
+
+std::string ReadFixture(const std::string &Name) {
+    TFileStream F(std::string(TEST_DATA_DIR) + "/rtf/" + Name, fmOpenRead);
+    std::string S(static_cast<std::size_t>(F.Size()), '\0');
+    F.ReadBuffer(S.data(), F.Size());
+    return S;
+}
+
+// Lines without a byte-order mark, CR or trailing blank lines.
+std::string Normalized(std::string S) {
+    if (S.rfind("\xEF\xBB\xBF", 0) == 0)
+        S.erase(0, 3);
+    std::string R;
+    for (char C : S)
+        if (C != '\r')
+            R += C;
+    while (!R.empty() && R.back() == '\n')
+        R.pop_back();
+    return R;
+}
+
+} // namespace
+
+// Files written by other programs read back to the text their own text export gives (fonts,
+// colours, highlight, Cyrillic, Greek, CJK, Arabic, emoji; see data/rtf/make-fixtures.sh).
+TEST(RtfReader, OtherProgramsFilesGiveTheirPlainText) {
+    for (const char *Name : {"libreoffice", "pandoc"}) {
+        SCOPED_TRACE(Name);
+        const std::string Rtf = ReadFixture(std::string(Name) + ".rtf");
+        std::string Expected = Normalized(ReadFixture(std::string(Name) + ".txt"));
+        std::string Got = Normalized(ImportPlain(Rtf));
+        EXPECT_EQ(Got, Expected);
+    }
+    // The styled runs of the LibreOffice file keep their attributes.
+    bool Bold = false, Red = false, Highlight = false, Mono = false;
+    for (const auto &P : ImportPieces(ReadFixture("libreoffice.rtf"))) {
+        Bold |= P.Text == "bold" && P.Bold;
+        Red |= P.Text == "Red text" && P.Color == 0x0000C0;
+        Highlight |= P.Text == "highlighted text" && P.Back == 0x00FFFF;
+        Mono |= P.Text == "blue mono" && P.Font == "Liberation Mono" && P.Color == 0xFF0000;
+    }
+    EXPECT_TRUE(Bold && Red && Highlight && Mono);
 }
