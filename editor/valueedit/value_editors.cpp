@@ -72,6 +72,13 @@ void DrawName(TCanvas *C, const TRect &R, int X, const AnsiString &Text) {
     C->Brush()->SetStyle(bsSolid);
 }
 
+// The host's paint request: the canvas in WParam, the point packed in LParam.
+template <class Paint> void AnswerPaintValue(TMessage &Message, Paint &&Fn) {
+    Fn(reinterpret_cast<TCanvas *>(Message.WParam), static_cast<std::int16_t>(LOWORD(Message.LParam)),
+       static_cast<std::int16_t>(HIWORD(Message.LParam)));
+    Message.Result = 1;
+}
+
 // Side of the system's check box.
 constexpr int SystemCheckBoxSize = 13;
 
@@ -257,12 +264,8 @@ bool TGraphicEdit::HostFocused() const { return Host && Host->Active() && Focuse
 void TGraphicEdit::Paint() { PaintValue(Canvas(), 0, 0); }
 
 void TGraphicEdit::WndProc(TMessage &Message) {
-    if (Message.Msg == CM_PAINTVALUE) {
-        PaintValue(reinterpret_cast<TCanvas *>(Message.WParam), static_cast<std::int16_t>(LOWORD(Message.LParam)),
-                   static_cast<std::int16_t>(HIWORD(Message.LParam)));
-        Message.Result = 1;
-        return;
-    }
+    if (Message.Msg == CM_PAINTVALUE)
+        return AnswerPaintValue(Message, [this](TCanvas *C, int X, int Y) { PaintValue(C, X, Y); });
     if (Message.Msg == CM_ENABLEDCHANGED)
         Invalidate();
     TCustomControl::WndProc(Message);
@@ -413,10 +416,7 @@ void TCheckEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
 void TCheckEdit::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case CM_PAINTVALUE:
-        PaintValue(reinterpret_cast<TCanvas *>(Message.WParam), static_cast<std::int16_t>(LOWORD(Message.LParam)),
-                   static_cast<std::int16_t>(HIWORD(Message.LParam)));
-        Message.Result = 1;
-        return;
+        return AnswerPaintValue(Message, [this](TCanvas *C, int X, int Y) { PaintValue(C, X, Y); });
     case EM_GETMODIFY:
         Message.Result = FModified ? 1 : 0;
         return;
