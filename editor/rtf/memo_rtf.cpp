@@ -3,6 +3,7 @@
 #include "editor/model/memo_source.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/system/clipboard_formats.h"
 
 #include <algorithm>
 
@@ -244,4 +245,26 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
         Source.ClearSelection();
     };
     Importer.Import(Buffer);
+}
+
+unsigned RtfClipboardFormat() {
+    static const unsigned Format = RegisterClipboardFormat("Rich Text Format");
+    return Format;
+}
+
+bool ReadClipboardFormat(unsigned Format, TStream *Stream) {
+    const auto Data = GetClipboardData(Format);
+    if (!Data)
+        return false;
+    // Other programs' RTF is read whole into memory: a bound keeps a hostile block out.
+    if (Format == RtfClipboardFormat() && static_cast<std::int64_t>(Data->size()) > MaxClipboardRtfSize)
+        return false;
+    Stream->WriteBuffer(Data->data(), static_cast<std::int64_t>(Data->size()));
+    Stream->SetPosition(0);
+    return true;
+}
+
+void WriteClipboardFormat(unsigned Format, const void *Buffer, std::size_t Size) {
+    const auto *Bytes = static_cast<const std::uint8_t *>(Buffer);
+    SetClipboardData(Format, std::vector<std::uint8_t>(Bytes, Bytes + Size));
 }

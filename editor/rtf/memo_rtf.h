@@ -41,3 +41,11 @@ struct TMemoRtfImport {
 // Inserts the stream's RTF at the caret, piece by piece, or its lines when it is not RTF.
 // Raises ERtfImportError above MaxRtfImportSize.
 void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtfImport &Options);
+
+// The clipboard format of styled text.
+unsigned RtfClipboardFormat();
+// Writes the clipboard's block of the format into the stream and rewinds it; false when the
+// clipboard holds none. Blocks of RTF larger than MaxClipboardRtfSize are refused (false).
+bool ReadClipboardFormat(unsigned Format, TStream *Stream);
+// Puts Size bytes under the format, replacing what the clipboard held.
+void WriteClipboardFormat(unsigned Format, const void *Buffer, std::size_t Size);

@@ -100,3 +100,19 @@ TEST_F(MemoRtf, ImportInsertsPiecesAtTheCaretAndStylesOnlyOtherFonts) {
     EXPECT_EQ(RawLines(Source), L({"no rtf", "here"}));
     EXPECT_FALSE(Source.HasSelection());
 }
+
+TEST_F(MemoRtf, ClipboardCarriesTheRtfBlockUpToItsCap) {
+    Load(Source, {"copied"});
+    const std::string Rtf = Export(false);
+    WriteClipboardFormat(RtfClipboardFormat(), Rtf.data(), Rtf.size());
+    TStringStream Back;
+    ASSERT_TRUE(ReadClipboardFormat(RtfClipboardFormat(), &Back));
+    EXPECT_EQ(Back.DataString(), Rtf);
+    EXPECT_EQ(Back.Position(), 0);
+
+    const std::string Huge(static_cast<std::size_t>(MaxClipboardRtfSize) + 1, 'x');
+    WriteClipboardFormat(RtfClipboardFormat(), Huge.data(), Huge.size());
+    TStringStream Refused;
+    EXPECT_FALSE(ReadClipboardFormat(RtfClipboardFormat(), &Refused));
+    EXPECT_EQ(Refused.DataString(), "");
+}
