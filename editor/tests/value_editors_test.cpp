@@ -23,17 +23,17 @@ class ValueEditors : public DialogTest {
     void SetUp() override {
         DialogTest::SetUp();
         Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 300, 200);
+        Form->SetBounds(0, 0, 320, 200);
         Form->Show();
     }
     void TearDown() override {
         delete Form;
         DialogTest::TearDown();
     }
-    template <class T> T *Make(int W = 120, int H = 20) {
+    template <class T> T *Make(int W = 120, int H = 20, int X = 10) {
         auto *C = new T(Form);
         C->SetParent(Form);
-        C->SetBounds(10, 10, W, H);
+        C->SetBounds(X, 10, W, H);
         return C;
     }
     TForm *Form = nullptr;
@@ -114,7 +114,7 @@ TEST_F(ValueEditors, PopupListsTakeTheHostValueAndSelection) {
     EXPECT_EQ(Colors->ColorValue(), clRed);
     EXPECT_EQ(Host.ChangedCount, 1);
 
-    auto *Brushes = Make<TPopupBrushBox>(200, 120);
+    auto *Brushes = Make<TPopupBrushBox>(200, 120, 70);
     Brushes->Host = &Host;
     Host.Value = "bsCross";
     Brushes->SetText(AnsiString());
@@ -122,7 +122,7 @@ TEST_F(ValueEditors, PopupListsTakeTheHostValueAndSelection) {
     Brushes->Click();
     EXPECT_EQ(Brushes->BrushStyle(), bsCross);
 
-    auto *Pens = Make<TPopupPenBox>(200, 120);
+    auto *Pens = Make<TPopupPenBox>(200, 120, 200);
     Pens->Host = &Host;
     Host.Value = "psDot";
     Pens->SetText(AnsiString());
