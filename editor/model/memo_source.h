@@ -202,6 +202,8 @@ class TCustomMemoSource : public TComponent {
     virtual void AttributesChanged() {}
     // The attached parser is the plain syntax parser class (every character counts for brackets).
     bool IsSyntaxParserClass() const;
+    // Set while styled text is imported: line breaks then keep no default attribute.
+    void SetImporting(bool Value) { FInImport = Value; }
 
     // ---- Names and loading
     // Reports msObjNameChanged when the name differs.

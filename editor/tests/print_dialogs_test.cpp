@@ -1,0 +1,80 @@
+#include "editor/dialogs/print_dialogs.h"
+#include "editor/tests/dialog_fixture.h"
+
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_label.h"
+
+namespace {
+
+class PrintDialogs : public DialogTest {
+  protected:
+    // Runs the options form; Script acts on it while it is shown.
+    bool Run(TEdPrintOptions &Options, bool Selection, std::function<void(TMemoPrintForm *)> Script) {
+        Display.Enqueue([Script] {
+            auto *F = dynamic_cast<TMemoPrintForm *>(Screen->ActiveForm());
+            ASSERT_NE(F, nullptr);
+            Script(F);
+        });
+        return ExecutePrintOptions(Options, Selection);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintDialogs, OptionsShowAndComeBackAsASet) {
+    TEdPrintOptions Options = TEdPrintOptions() << poShowProgress;
+    EXPECT_TRUE(Run(Options, false, [](TMemoPrintForm *F) {
+        for (TCheckBox *B : {F->HeaderCheck, F->LineNumbersCheck, F->SyntaxPrintCheck, F->UseColorCheck,
+                             F->WrapLinesCheck, F->PrintSelCheck})
+            EXPECT_FALSE(B->Checked()) << B->Name();
+        EXPECT_TRUE(F->ShowPrintProgress->Checked());
+        F->OkBut->Click();
+    }));
+    EXPECT_EQ(Options, TEdPrintOptions() << poShowProgress);
+
+    EXPECT_TRUE(Run(Options, true, [](TMemoPrintForm *F) {
+        EXPECT_TRUE(F->PrintSelCheck->Checked());
+        F->ShowPrintProgress->SetChecked(false);
+        for (TCheckBox *B : {F->HeaderCheck, F->LineNumbersCheck, F->SyntaxPrintCheck, F->UseColorCheck,
+                             F->WrapLinesCheck})
+            B->SetChecked(true);
+        F->OkBut->Click();
+    }));
+    EXPECT_EQ(Options, TEdPrintOptions() << poPrintSel << poPrintHeader << poLineNumbers << poPrintSyntax
+                                         << poInColor << poWrapLines);
+
+    const TEdPrintOptions Before = Options;
+    EXPECT_FALSE(Run(Options, false, [](TMemoPrintForm *F) {
+        F->HeaderCheck->SetChecked(false);
+        F->CancelBut->Click();
+    }));
+    EXPECT_EQ(Options, Before);
+}
+
+TEST_F(PrintDialogs, HiddenHelpMovesTheButtonsAndSelectionRenamesTheForm) {
+    std::unique_ptr<TMemoPrintForm> F(CreateForm<TMemoPrintForm>(Application));
+    EXPECT_FALSE(F->HelpBut->Visible());
+    EXPECT_EQ(F->OkBut->Left(), 264);
+    EXPECT_EQ(F->CancelBut->Left(), 344);
+    EXPECT_EQ(F->SetupBut->Left(), 184);
+    EXPECT_EQ(F->OkBut->Caption(), "OK");
+    EXPECT_EQ(F->ShowPrintProgress->Caption(), "Show &print progress");
+    F->PrintSelCheck->SetChecked(true);
+    F->PrintSelCheckChange(F->PrintSelCheck);
+    EXPECT_EQ(F->Caption(), "Print Selection");
+    F->PrintSelCheck->SetChecked(false);
+    F->PrintSelCheckChange(F->PrintSelCheck);
+    EXPECT_EQ(F->Caption(), "Print");
+}
+
+TEST_F(PrintDialogs, ProgressFormStacksItsLabels) {
+    std::unique_ptr<TMemoPrintProgress> F(CreateForm<TMemoPrintProgress>(Application));
+    F->Show();
+    Display.ProcessMessages();
+    EXPECT_EQ(F->Caption(), "Printing Status");
+    EXPECT_LT(F->lblPrinter->Top(), F->lblFileName->Top());
+    EXPECT_LT(F->lblFileName->Top(), F->lblProgress->Top());
+    EXPECT_EQ(F->ProgressBar->Max(), 100);
+    Display.SaveSnapshot(F->Handle(), TEST_BINARY_DIR "/print_progress.png");
+}

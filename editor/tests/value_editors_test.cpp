@@ -1,0 +1,153 @@
+#include "editor/foundation/class_registries.h"
+#include "editor/tests/dialog_fixture.h"
+#include "editor/valueedit/value_editors.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+
+namespace {
+
+struct FakeHost : TEdValueHost {
+    AnsiString Value;
+    bool Refuse = false;
+    int ChangedCount = 0, Applied = 0;
+    AnsiString ValueText() const override { return Value; }
+    bool RefuseChange() override { return Refuse; }
+    void Changed() override { ++ChangedCount; }
+    void Apply() override { ++Applied; }
+};
+
+class ValueEditors : public DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 320, 200);
+        Form->Show();
+    }
+    void TearDown() override {
+        delete Form;
+        DialogTest::TearDown();
+    }
+    template <class T> T *Make(int W = 120, int H = 20, int X = 10) {
+        auto *C = new T(Form);
+        C->SetParent(Form);
+        C->SetBounds(X, 10, W, H);
+        return C;
+    }
+    TForm *Form = nullptr;
+};
+
+} // namespace
+
+TEST_F(ValueEditors, CheckEditorTextAndToggle) {
+    auto *C = Make<TCheckEdit>();
+    const struct {
+        const char *Text;
+        bool Checked;
+    } Cases[] = {{"yes", true}, {"no", false}, {"True", true}, {"", false}, {"t", true}, {"False", false}, {"Y", true}};
+    for (const auto &K : Cases) {
+        C->SetText(K.Text);
+        EXPECT_EQ(C->Checked(), K.Checked) << K.Text;
+        EXPECT_EQ(C->GetText(), K.Checked ? "True" : "False");
+        EXPECT_EQ(C->Perform(WM_GETTEXTLENGTH), K.Checked ? 4 : 5);
+    }
+    FakeHost Host;
+    C->Host = &Host;
+    C->SetText("False");
+    EXPECT_EQ(C->Perform(EM_GETMODIFY), 0);
+    Display.ProcessMessages();
+    C->SetFocus();
+    Display.PressKey(VK_SPACE);
+    EXPECT_TRUE(C->Checked());
+    EXPECT_EQ(C->Perform(EM_GETMODIFY), 1);
+    EXPECT_EQ(Host.ChangedCount, 1);
+    EXPECT_EQ(Host.Applied, 1);
+    Host.Refuse = true;
+    C->Toggle();
+    EXPECT_TRUE(C->Checked());
+    C->SetText("no");
+    EXPECT_EQ(C->Perform(EM_GETMODIFY), 0); // setting the text clears the modified flag
+}
+
+TEST_F(ValueEditors, ColorEditDrawsItsColourAndRefusesOtherText) {
+    auto *E = Make<TColorEdit>();
+    FakeHost Host;
+    E->Host = &Host;
+    E->SetText("clRed");
+    EXPECT_EQ(E->GetText(), "clRed");
+    EXPECT_EQ(Host.ChangedCount, 1);
+    EXPECT_THROW(E->SetText("notacolour"), EConvertError);
+    EXPECT_EQ(E->GetText(), "clRed");
+
+    // Painted through the host's message onto a canvas at an offset.
+    TBitmap Target(200, 40);
+    Target.Canvas()->Brush()->SetColor(clFuchsia);
+    Target.Canvas()->FillRect(TRect(0, 0, 200, 40));
+    EXPECT_EQ(E->Perform(CM_PAINTVALUE, reinterpret_cast<WPARAM>(Target.Canvas()), (10 << 16) | 30), 1);
+    EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 10, 10 + 10)), ColorToRGB(clRed)); // inside the box
+    EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 2, 10 + 2)), ColorToRGB(clBlack)); // its outline
+    EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(5, 5)), ColorToRGB(clFuchsia));          // outside untouched
+    // The name without its prefix is drawn right of the box: some dark text pixels there.
+    int Dark = 0;
+    for (int x = 30 + 28; x < 30 + 60; ++x)
+        for (int y = 10; y < 30; ++y)
+            Dark += (ColorToRGB(Target.Canvas()->Pixels(x, y)) & 0xFFFFFF) == 0;
+    EXPECT_GT(Dark, 5);
+}
+
+TEST_F(ValueEditors, PopupListsTakeTheHostValueAndSelection) {
+    FakeHost Host;
+    auto *Colors = Make<TPopupColorBox>(200, 120);
+    Colors->Host = &Host;
+    Host.Value = "clYellow";
+    Colors->SetText(AnsiString());
+    EXPECT_EQ(Colors->Items()->Count(), 42);
+    EXPECT_EQ(Colors->GetText(), "clYellow");
+    EXPECT_GT(Colors->Width(), 42);
+    Colors->SetDisplayNames(false);
+    Colors->SetText(AnsiString());
+    EXPECT_EQ(Colors->Width(), 42);
+    Colors->SetItemIndex(9);
+    Colors->Click();
+    EXPECT_EQ(Colors->ColorValue(), clRed);
+    EXPECT_EQ(Host.ChangedCount, 1);
+
+    auto *Brushes = Make<TPopupBrushBox>(200, 120, 70);
+    Brushes->Host = &Host;
+    Host.Value = "bsCross";
+    Brushes->SetText(AnsiString());
+    EXPECT_EQ(Brushes->GetText(), "bsCross");
+    Brushes->Click();
+    EXPECT_EQ(Brushes->BrushStyle(), bsCross);
+
+    auto *Pens = Make<TPopupPenBox>(200, 120, 200);
+    Pens->Host = &Host;
+    Host.Value = "psDot";
+    Pens->SetText(AnsiString());
+    EXPECT_EQ(Pens->GetText(), "psDot");
+    Pens->Click();
+    EXPECT_EQ(Pens->PenStyle(), psDot);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/value_popups.png");
+}
+
+TEST_F(ValueEditors, EditorsAreRegisteredPerPropertyType) {
+    RegisterValueEditors();
+    const struct {
+        const char *Type;
+        TClass Edit, Popup;
+    } Cases[] = {{"TColor", &TColorEdit::StaticClass, &TPopupColorBox::StaticClass},
+                 {"TPenStyle", &TPenStyleEdit::StaticClass, &TPopupPenBox::StaticClass},
+                 {"TBrushStyle", &TBrushStyleEdit::StaticClass, &TPopupBrushBox::StaticClass},
+                 {"Boolean", &TCheckEdit::StaticClass, nullptr},
+                 {"String", &TEdSimpleEdit::StaticClass, &TCustomListBox::StaticClass}};
+    for (const auto &C : Cases) {
+        TEditClassInfo *E = FindEditClass(EditClasses(), C.Type);
+        ASSERT_NE(E, nullptr) << C.Type;
+        EXPECT_EQ(E->ControlClass, C.Edit) << C.Type;
+        TEditClassInfo *P = FindEditClass(PopupClasses(), C.Type);
+        EXPECT_EQ(P ? P->ControlClass : nullptr, C.Popup) << C.Type;
+    }
+}
