@@ -1,0 +1,93 @@
+// The text model's line store: one TStringItem per line with its text (code points), the style
+// bytes of the highlighter, parser states, markers, folding flags and measured values. The store
+// notifies nobody and keeps no undo; the memo source does all the bookkeeping.
+#pragma once
+
+#include "editor/foundation/ed_text.h"
+#include "platform/core/object.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Line flag bits.
+constexpr std::uint8_t lfParsed = 1;
+constexpr std::uint8_t lfReadOnly = 2;
+constexpr std::uint8_t lfRangeMember = 4;
+constexpr std::uint8_t lfExpandedStart = 8;
+constexpr std::uint8_t lfCollapsedStart = 16;
+
+struct TStringItem {
+    EdString Text;
+    AnsiString LineData;
+    TObject *Obj = nullptr;
+    std::string Style; // one style byte per stored character
+    std::int32_t EndState = 0;
+    std::int32_t StartState = 0;
+    std::uint16_t Markers = 0;
+    std::uint8_t Flags = 0;
+    std::uint8_t LineState = 0;
+    std::int32_t MeasuredHeight = 0;
+    std::int32_t MeasuredWidth = 0;
+    std::int32_t MeasuredExtra = 0;
+};
+
+class TInternalStrings {
+  public:
+    using TConvert = std::function<void(EdString &Text)>;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    int Capacity() const { return FCapacity; }
+    // Display text: the stored text through the conversion callback (tabs expanded), unless the
+    // raw-read flag is set. Empty out of range.
+    EdString Get(int Index) const;
+    // The display text as a view when no conversion is needed, else filled into Scratch.
+    EdStringView View(int Index, EdString &Scratch) const;
+    const EdString &GetRawLine(int Index) const;
+    void Put(int Index, EdString S);
+    void Insert(int Index, EdString S);
+    int Add(EdString S) {
+        Insert(Count(), std::move(S));
+        return Count() - 1;
+    }
+    void Delete(int Index);
+    void Clear();
+    TStringItem *Item(int Index) const {
+        return Index >= 0 && Index < Count() ? FItems[static_cast<size_t>(Index)].get() : nullptr;
+    }
+    TObject *GetObject(int Index) const;
+    void PutObject(int Index, TObject *Obj);
+    // Raw lines joined by CR LF with up to two trailing CR/LF cut.
+    EdString GetTextStr() const;
+
+    void SetConvert(TConvert Convert) { FConvert = std::move(Convert); }
+    bool RawRead = false;
+
+  private:
+    void Grow();
+    std::vector<std::unique_ptr<TStringItem>> FItems;
+    int FCapacity = 0;
+    TConvert FConvert;
+    static const EdString Empty;
+};
+
+// String routines of the model (positions 1-based).
+EdString ExpandTabs(EdStringView S, int N);
+// Cuts a trailing CR or LF, twice; true when anything was cut.
+bool TrimTrailingCRLF(EdString &S);
+// Mode 0 leading, 1 trailing (stopping at a tab when KeepTab), 2 both; blanks are characters <= 32.
+EdString TrimBlanks(EdStringView S, bool KeepTab, int Mode);
+inline EdString TrimTrailingBlanks(EdStringView S) { return TrimBlanks(S, false, 1); }
+inline EdString TrimLeadingBlanks(EdStringView S) { return TrimBlanks(S, false, 0); }
+int NextCharPos(EdChar C, EdStringView S, int Start);
+// Cuts or pads (with #0) to N bytes.
+void FitLength(std::string &S, size_t N);
+
+inline int NextTabPos(EdStringView S, int Start) { return NextCharPos(U'\t', S, Start < 1 ? 1 : Start); }
+inline int NextSpacePos(EdStringView S, int Start) { return NextCharPos(U' ', S, Start < 1 ? 1 : Start); }
+// Lines split at CR, LF or CR LF; a text ending with a line break gives a final empty line.
+std::vector<EdString> SplitTextLines(EdStringView Text);
+// The clipboard text as lines; a text ending with CR or LF gives a final empty line.
+std::vector<EdString> ClipboardToLines();
+bool CanPasteText();
