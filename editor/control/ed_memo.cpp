@@ -1,0 +1,868 @@
+#include "editor/control/ed_memo.h"
+
+#include "platform/core/properties.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+#include <climits>
+
+const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::StaticClass, &TCustomEdMemo::Publish,
+                                            nullptr);
+const TMetaClass TEdMemo::StaticClass("TEdMemo", &TCustomEdMemo::StaticClass, nullptr, &ComponentFactory<TEdMemo>);
+
+void TCustomEdMemo::Publish(TPropertyTable &Table) {
+    TPublisher<TCustomEdMemo> p(Table);
+    using T = TCustomEdMemo;
+    p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    p.Boolean("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
+    p.Integer("GutterWidth", &T::GutterWidth, &T::SetGutterWidth).Default(32);
+    p.Integer("MarginPos", &T::MarginPos, &T::SetMarginPos).Default(80);
+    p.Integer("LeftIndent", &T::LeftIndent, &T::SetLeftIndent).Default(0);
+}
+
+TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
+    : TEdCustomControl(AOwner), FInternal(std::make_unique<TMemoSource>(nullptr)) {
+    RegisterMemoKeyMaps();
+    FOptions = TMemoOptions{moThumbTracking, moColorSyntax};
+    SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
+    SetColor(clWindow);
+    SetCursor(crIBeam);
+    SetTabStop(true);
+    SetWantTabs(true);
+    SetBounds(Left(), Top(), 185, 89);
+    Font()->SetName("Courier New");
+    Font()->SetSize(10);
+    BindSource(FInternal.get());
+    FontChanged();
+    InitKeyMapping();
+}
+
+TCustomEdMemo::~TCustomEdMemo() {
+    if (FSource) {
+        FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
+        FSource->CaretMoveHook = nullptr;
+    }
+    if (FCaretCreated)
+        DestroyCaret();
+}
+
+// ---- source -----------------------------------------------------------------------------------
+
+void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
+    if (FSource) {
+        FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
+        FSource->CaretMoveHook = nullptr;
+    }
+    FSource = Value;
+    FSource->CaretMoveHook = [this](TObject *S, int &L, int &C) { CaretMoveFilter(S, L, C); };
+    FSource->AddView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged), false);
+    FTopRow = FLeftColumn = 0;
+    FKnownLines = FSource->GetLineCount();
+    RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+void TCustomEdMemo::SetMemoSource(TCustomMemoSource *Value) {
+    if (Value == FExternal)
+        return;
+    FExternal = Value;
+    BindSource(Value ? Value : FInternal.get());
+}
+
+AnsiString TCustomEdMemo::GetText() const { return EdToUtf8(FSource->GetText()); }
+
+void TCustomEdMemo::SetText(const AnsiString &Value) {
+    FSource->SetTextUtf8(Value);
+    FTopRow = FLeftColumn = 0;
+    Invalidate();
+}
+
+void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
+    const int count = FSource->GetLineCount();
+    const int delta = count - FKnownLines;
+    FKnownLines = count;
+    if (FWordWrap) {
+        // Old lines First..oldLast became First..oldLast + delta; the range is taken wide enough
+        // whichever numbering Last is given in, and the lines after it only move.
+        First = std::max(0, First);
+        const long long wide = std::max<long long>(Last, static_cast<long long>(Last) - delta);
+        const int oldLast = static_cast<int>(std::min<long long>(wide, FKnownLines - delta - 1));
+        if (oldLast >= First) {
+            FWrap.ReplaceLines(First, oldLast, {});
+            FWrap.ShiftLines(oldLast + 1, delta);
+        }
+        FWrap.TruncateFrom(count);
+        RewrapLines(First, std::min(std::max(First, oldLast + delta), count - 1));
+    }
+    const TMemoState st = FSource->State();
+    if (st.Contains(msPositionChanged) || st.Contains(msEdited))
+        MakeCaretVisible();
+    if (delta != 0 || FWordWrap)
+        Invalidate();
+    else
+        InvalidateRows(First, Last);
+    if (!FInVerticalMove)
+        FKeepCaretX = -1;
+    PlaceCaret();
+    if (st.Contains(msEdited) && OnChange)
+        OnChange(this);
+}
+
+// ---- look -------------------------------------------------------------------------------------
+
+void TCustomEdMemo::SetOptions(TMemoOptions Value) {
+    if (Value == FOptions)
+        return;
+    const int oldLeft = TextLeft();
+    FOptions = Value;
+    if (oldLeft != TextLeft() || Value.Contains(moBreakWordAtMargin) != FOptions.Contains(moBreakWordAtMargin))
+        RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+void TCustomEdMemo::SetWordWrap(bool Value) {
+    if (Value == FWordWrap)
+        return;
+    FWordWrap = Value;
+    if (Value)
+        FLeftColumn = 0;
+    RewrapLines(0, INT_MAX);
+    MakeCaretVisible();
+    Invalidate();
+}
+
+void TCustomEdMemo::SetGutterWidth(int Value) {
+    if (Value == FGutterWidth)
+        return;
+    FGutterWidth = std::max(0, Value);
+    RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+void TCustomEdMemo::SetMarginPos(int Value) {
+    if (Value == FMarginPos)
+        return;
+    FMarginPos = std::max(0, Value);
+    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin))
+        RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+void TCustomEdMemo::SetLeftIndent(int Value) {
+    if (Value == FLeftIndent)
+        return;
+    FLeftIndent = std::max(0, Value);
+    if (FOptions.Contains(moLeftIndent))
+        RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+#define COLOR_SETTER(Name, Field)                                                                                      \
+    void TCustomEdMemo::Set##Name(TColor Value) {                                                                      \
+        if (Field != Value) {                                                                                          \
+            Field = Value;                                                                                             \
+            Invalidate();                                                                                              \
+        }                                                                                                              \
+    }
+COLOR_SETTER(GutterBackColor, FGutterBackColor)
+COLOR_SETTER(GutterLineColor, FGutterLineColor)
+COLOR_SETTER(MarginColor, FMarginColor)
+COLOR_SETTER(SelBackColor, FSelBackColor)
+COLOR_SETTER(SelTextColor, FSelTextColor)
+COLOR_SETTER(CaretLineColor, FCaretLineColor)
+#undef COLOR_SETTER
+
+void TCustomEdMemo::FontChanged() {
+    // Measured on an off-screen canvas so that a control without a window has its metrics too.
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    TCanvas *c = probe.Canvas();
+    c->SetFont(Font());
+    TTextMetric tm{};
+    c->GetTextMetrics(tm);
+    FCharWidth = std::max(1, c->TextWidth("W"));
+    FLineHeight = std::max(1, static_cast<int>(tm.tmHeight));
+    FAscent = tm.tmAscent;
+    if (FCaretCreated) {
+        DestroyCaret();
+        FCaretCreated = false;
+        if (Focused())
+            DoEnter();
+    }
+    RewrapLines(0, INT_MAX);
+    Invalidate();
+}
+
+// ---- geometry ---------------------------------------------------------------------------------
+
+int TCustomEdMemo::LineNumbersWidth() const {
+    if (!FOptions.Contains(moLineNumbers))
+        return 0;
+    int digits = 1;
+    for (int n = std::max(1, FSource->GetLineCount()); n >= 10; n /= 10)
+        ++digits;
+    return (std::max(digits, 3) + 1) * FCharWidth;
+}
+
+int TCustomEdMemo::EffectiveGutterWidth() const {
+    if (!FOptions.Contains(moDrawGutter))
+        return 0;
+    if (FOptions.Contains(moLineNumbers) && FOptions.Contains(moLineNumbersOnGutter))
+        return std::max(LineNumbersWidth() + 2 + 2, FGutterWidth);
+    return FGutterWidth;
+}
+
+int TCustomEdMemo::TextLeft() const {
+    int left = EffectiveGutterWidth();
+    const bool numbersOnGutter = FOptions.Contains(moLineNumbersOnGutter) && EffectiveGutterWidth() > 0;
+    if (FOptions.Contains(moLineNumbers) && !numbersOnGutter)
+        left += LineNumbersWidth();
+    if (FOptions.Contains(moLeftIndent))
+        left += FLeftIndent;
+    return left;
+}
+
+int TCustomEdMemo::RowsInHeight(int Height) const { return std::max(0, Height / FLineHeight - 1); }
+
+int TCustomEdMemo::VisibleColumns() const { return std::max(1, (ClientWidth() - TextLeft()) / FCharWidth); }
+
+void TCustomEdMemo::UpdateWrapCount() {
+    FWrapCount = FOptions.Contains(moBreakWordAtMargin) ? std::max(1, FMarginPos - 1) : std::max(1, VisibleColumns());
+}
+
+void TCustomEdMemo::RewrapLines(int First, int Last) {
+    if (!FWordWrap || FSource->GetLineCount() == 0) {
+        FWrap.Clear();
+        return;
+    }
+    UpdateWrapCount();
+    const int count = FSource->GetLineCount();
+    Last = std::min(Last, count - 1);
+    if (First > Last)
+        return;
+    std::vector<TWrapEntry> entries;
+    auto delim = [this](EdChar c) { return FSource->IsDelimiter(c); };
+    for (int line = First; line <= Last; ++line) {
+        if (FSource->DisplayLength(line) <= FWrapCount)
+            continue;
+        const EdString text = FSource->DisplayLine(line);
+        for (int start : WrapLinePieces(text, FWrapCount, delim))
+            entries.push_back({start, line});
+    }
+    FWrap.ReplaceLines(First, Last == count - 1 ? INT32_MAX : Last, entries);
+}
+
+int TCustomEdMemo::RowCount() const {
+    if (FWordWrap)
+        return FSource->GetLineCount() + FWrap.Count();
+    if (CollapsingActive())
+        return FSource->LineToVisible(FSource->GetLineCount());
+    return FSource->GetLineCount();
+}
+
+int TCustomEdMemo::VisibleToRow(int Line) const { return CollapsingActive() ? FSource->LineToVisible(Line) : Line; }
+
+TScreenPos TCustomEdMemo::TextToScreenPos(TMemoPoint P) const {
+    if (!FWordWrap)
+        return {P.Char, VisibleToRow(P.Line)};
+    const int i = FWrap.FindByPos(P.Char, P.Line);
+    TScreenPos s{P.Char, P.Line + i + 1};
+    if (i >= 0 && FWrap.Item(i).WrapLine == P.Line)
+        s.Column = P.Char - FWrap.Item(i).WrapChar;
+    // A caret far beyond the end of its line's last row shows on the rows below.
+    if (s.Column > FWrapCount + 1) {
+        s.Row += s.Column / FWrapCount;
+        s.Column = 0;
+    }
+    return s;
+}
+
+int TCustomEdMemo::RowToLine(int Row, int &RowStart) const {
+    RowStart = 0;
+    if (!FWordWrap)
+        return CollapsingActive() ? FSource->VisibleToLine(Row) : Row;
+    const int i = FWrap.FindByRow(Row);
+    if (i < 0)
+        return Row;
+    const TWrapEntry &e = FWrap.Item(i);
+    if (FWrap.RowOfEntry(i) == Row) {
+        RowStart = e.WrapChar;
+        return e.WrapLine;
+    }
+    return Row - i - 1;
+}
+
+TMemoPoint TCustomEdMemo::ScreenToTextPos(TScreenPos S) const {
+    int start = 0;
+    const int line = RowToLine(S.Row, start);
+    return {S.Column + start, line};
+}
+
+int TCustomEdMemo::RowLength(int Row) const {
+    int start = 0;
+    const int line = RowToLine(Row, start);
+    if (line < 0 || line >= FSource->GetLineCount())
+        return 0;
+    int end = FSource->DisplayLength(line);
+    if (FWordWrap) {
+        const int i = FWrap.FindByPos(start, line) + 1;
+        if (i < FWrap.Count() && FWrap.Item(i).WrapLine == line)
+            end = FWrap.Item(i).WrapChar;
+    }
+    return std::max(0, end - start);
+}
+
+TPoint TCustomEdMemo::TextPosToPixel(TMemoPoint P) const {
+    const TScreenPos s = TextToScreenPos(P);
+    return {TextLeft() + (s.Column - FLeftColumn) * FCharWidth, (s.Row - FTopRow) * FLineHeight};
+}
+
+TMemoPoint TCustomEdMemo::PosAtPixel(int X, int Y, bool Clamp) const {
+    int row = (Y >= 0 ? Y / FLineHeight : (Y - FLineHeight + 1) / FLineHeight) + FTopRow;
+    const bool beyondEnd = FSource->HasOption(soBeyondFileEnd);
+    if (Clamp && !beyondEnd)
+        row = std::min(row, std::max(0, RowCount() - 1));
+    row = std::max(0, row);
+    int wrapWidth = ClientWidth();
+    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin))
+        wrapWidth = TextLeft() + FMarginPos * FCharWidth;
+    const bool beyond = X >= wrapWidth;
+    if (FWordWrap)
+        X = std::min(X, wrapWidth);
+    const int x = X - TextLeft();
+    int col = (x >= 0 ? x / FCharWidth : (x - FCharWidth + 1) / FCharWidth) + FLeftColumn;
+    const int inCell = ((x % FCharWidth) + FCharWidth) % FCharWidth;
+    const bool nextHalf = !beyond && FCharWidth < 2 * inCell;
+    if (nextHalf)
+        ++col;
+    col = std::max(0, col);
+    int start = 0;
+    const int line = RowToLine(row, start);
+    if (FWordWrap && line < FSource->GetLineCount()) {
+        // Right of a wrapped row's end: the row's last character, not the next row's first.
+        const int len = RowLength(row);
+        int i = FWrap.FindByPos(start, line) + 1;
+        const bool lastRow = !(i < FWrap.Count() && FWrap.Item(i).WrapLine == line);
+        if (!lastRow && col >= len)
+            col = std::max(0, len - 1);
+    }
+    return {col + start, line};
+}
+
+void TCustomEdMemo::SetTopRow(int Value) {
+    const int maxTop = std::max(0, RowCount() - 1);
+    Value = std::clamp(Value, 0, maxTop);
+    if (Value == FTopRow)
+        return;
+    FTopRow = Value;
+    Invalidate();
+    PlaceCaret();
+}
+
+void TCustomEdMemo::SetLeftColumn(int Value) {
+    Value = std::max(0, FWordWrap ? 0 : Value);
+    if (Value == FLeftColumn)
+        return;
+    FLeftColumn = Value;
+    Invalidate();
+    PlaceCaret();
+}
+
+void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
+    const TScreenPos s = TextToScreenPos(P);
+    const int rows = std::max(1, LastVisibleRow());
+    int top = FTopRow;
+    if (s.Row < top)
+        top = s.Row;
+    else if (s.Row >= top + rows)
+        top = s.Row - rows + 1;
+    int left = FLeftColumn;
+    if (!FWordWrap) {
+        const int cols = VisibleColumns();
+        if (s.Column < left)
+            left = s.Column;
+        else if (s.Column >= left + cols)
+            left = s.Column - cols + 1;
+    }
+    if (top != FTopRow || left != FLeftColumn) {
+        FTopRow = std::max(0, top);
+        FLeftColumn = std::max(0, left);
+        Invalidate();
+    }
+    PlaceCaret();
+}
+
+void TCustomEdMemo::PlaceCaret() {
+    if (!FCaretCreated || !HandleAllocated())
+        return;
+    TPoint p = CaretPixel();
+    if (p.x < TextLeft() || p.y < 0)
+        p = {-FCharWidth - 10, -10};
+    SetCaretPos(p.x, p.y);
+}
+
+void TCustomEdMemo::DoEnter() {
+    TEdCustomControl::DoEnter();
+    if (!HandleAllocated())
+        return;
+    const bool overwrite = TCustomMemoSource::IsOverwriteMode() && FOptions.Contains(moOverwriteCaret);
+    FCaretCreated = CreateCaret(Handle(), overwrite ? FCharWidth : 2, FLineHeight);
+    PlaceCaret();
+    ShowCaret(Handle());
+}
+
+void TCustomEdMemo::DoExit() {
+    if (FCaretCreated) {
+        DestroyCaret();
+        FCaretCreated = false;
+    }
+    TEdCustomControl::DoExit();
+}
+
+void TCustomEdMemo::Resize() {
+    TEdCustomControl::Resize();
+    if (FWordWrap && !FOptions.Contains(moBreakWordAtMargin)) {
+        const int old = FWrapCount;
+        UpdateWrapCount();
+        if (old != FWrapCount)
+            RewrapLines(0, INT_MAX);
+    }
+    Invalidate();
+}
+
+// ---- caret commands ---------------------------------------------------------------------------
+
+void TCustomEdMemo::CaretMoveFilter(TObject *, int &LineDelta, int &CharDelta) {
+    // A vertical move keeps the pixel column the caret had when the vertical moves began.
+    if (LineDelta == 0 || CharDelta != 0 || FWordWrap || CollapsingActive())
+        return;
+    const TMemoPoint c = FSource->CaretPoint();
+    if (FKeepCaretX < 0)
+        FKeepCaretX = c.Char;
+    CharDelta = FKeepCaretX - c.Char;
+}
+
+void TCustomEdMemo::SelectFromAnchor(TMemoPoint A, TMemoPoint B) {
+    if (A == B) {
+        FSource->ClearSelection();
+        return;
+    }
+    if (B.Line < A.Line || (B.Line == A.Line && B.Char < A.Char))
+        std::swap(A, B);
+    FSource->SetSelection(stStreamSel, A.Char, A.Line, B.Char, B.Line);
+}
+
+void TCustomEdMemo::ExtendStreamBy(void (TCustomEdMemo::*Movement)()) {
+    // The anchor is the selection corner away from the caret, or the caret itself.
+    TMemoPoint anchor = FSource->CaretPoint();
+    if (FSource->HasSelection() && FSource->SelectionType() == stStreamSel) {
+        const TMemoRect r = FSource->GetSelectionRect();
+        const TMemoPoint tl{r.Left, r.Top}, br{r.Right, r.Bottom};
+        if (anchor == tl)
+            anchor = br;
+        else if (anchor == br)
+            anchor = tl;
+    }
+    FSource->BeginUpdate(16);
+    (this->*Movement)();
+    SelectFromAnchor(anchor, FSource->CaretPoint());
+    FSource->EndUpdate();
+}
+
+void TCustomEdMemo::CaretToWindowTop() {
+    int start = 0;
+    const int line = RowToLine(FTopRow, start);
+    const TMemoPoint c = FSource->CaretPoint();
+    FSource->MoveCaret(line - c.Line, 0);
+}
+
+void TCustomEdMemo::CaretToWindowBottom() {
+    int start = 0;
+    int line = RowToLine(FTopRow + LastVisibleRow(), start);
+    if (!FSource->HasOption(soBeyondFileEnd))
+        line = std::min(line, std::max(0, FSource->GetLineCount() - 1));
+    FSource->MoveCaret(line - FSource->CaretLine(), 0);
+}
+
+void TCustomEdMemo::CaretToFirstVisibleColumn() {
+    if (!FWordWrap)
+        FSource->SetCaretChar(FLeftColumn);
+}
+
+void TCustomEdMemo::CaretToLineEnd() {
+    if (!FWordWrap)
+        FSource->LineEnd();
+    else {
+        const TMemoPoint c = FSource->CaretPoint();
+        const TScreenPos s = TextToScreenPos(c);
+        int start = 0;
+        RowToLine(s.Row, start);
+        const int len = FSource->DisplayLength(c.Line);
+        int e = start + RowLength(s.Row);
+        if (e != len)
+            e = std::min(e - 1, len);
+        FSource->MoveCaret(0, e - c.Char);
+    }
+    FSource->ClearSelection();
+}
+
+void TCustomEdMemo::CaretToLineStart() {
+    if (FWordWrap) {
+        const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+        FSource->SetCaretPoint(ScreenToTextPos({0, s.Row}));
+    } else
+        FSource->LineStart();
+    FSource->ClearSelection();
+}
+
+void TCustomEdMemo::SelectToLineEnd() { ExtendStreamBy(&TCustomEdMemo::CaretToLineEnd); }
+void TCustomEdMemo::SelectToLineStart() { ExtendStreamBy(&TCustomEdMemo::CaretToLineStart); }
+void TCustomEdMemo::SelectToWindowTop() { ExtendStreamBy(&TCustomEdMemo::CaretToWindowTop); }
+void TCustomEdMemo::SelectToWindowBottom() { ExtendStreamBy(&TCustomEdMemo::CaretToWindowBottom); }
+
+void TCustomEdMemo::CaretUp() {
+    FSource->ClearSelection();
+    FInVerticalMove = true;
+    if (FWordWrap) {
+        const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+        if (s.Row > 0)
+            FSource->SetCaretPoint(ScreenToTextPos({std::min(s.Column, RowLength(s.Row - 1)), s.Row - 1}));
+    } else if (CollapsingActive()) {
+        const int row = VisibleToRow(FSource->CaretLine());
+        if (row > 0)
+            FSource->SetCaretLine(FSource->VisibleToLine(row - 1));
+    } else
+        FSource->LineUp();
+    FInVerticalMove = false;
+}
+
+void TCustomEdMemo::CaretDown() {
+    FSource->ClearSelection();
+    FInVerticalMove = true;
+    if (FWordWrap) {
+        const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+        if (s.Row + 1 < RowCount())
+            FSource->SetCaretPoint(ScreenToTextPos({std::min(s.Column, RowLength(s.Row + 1)), s.Row + 1}));
+    } else if (CollapsingActive()) {
+        const int row = VisibleToRow(FSource->CaretLine());
+        if (row + 1 < RowCount())
+            FSource->SetCaretLine(FSource->VisibleToLine(row + 1));
+    } else
+        FSource->LineDown();
+    FInVerticalMove = false;
+}
+
+void TCustomEdMemo::CaretLeft() {
+    FSource->ClearSelection();
+    FSource->CharLeft();
+}
+
+void TCustomEdMemo::CaretRight() {
+    FSource->ClearSelection();
+    FSource->CharRight();
+}
+
+void TCustomEdMemo::SelectUp() { ExtendStreamBy(&TCustomEdMemo::CaretUp); }
+void TCustomEdMemo::SelectDown() { ExtendStreamBy(&TCustomEdMemo::CaretDown); }
+void TCustomEdMemo::SelectLeft() { ExtendStreamBy(&TCustomEdMemo::CaretLeft); }
+
+void TCustomEdMemo::PageMove(int Direction) {
+    const int rows = std::max(1, LastVisibleRow());
+    const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+    const int oldTop = FTopRow;
+    FTopRow = std::clamp(FTopRow + Direction * rows, 0, std::max(0, RowCount() - 1));
+    const int target = std::clamp(s.Row + (FTopRow - oldTop == 0 ? Direction * rows : FTopRow - oldTop), 0,
+                                  std::max(0, RowCount() - 1));
+    FSource->ClearSelection();
+    FSource->SetCaretPoint(ScreenToTextPos({s.Column, target}));
+    Invalidate();
+    PlaceCaret();
+}
+
+void TCustomEdMemo::CaretPageUp() { PageMove(-1); }
+void TCustomEdMemo::CaretPageDown() { PageMove(1); }
+void TCustomEdMemo::SelectPageUp() { ExtendStreamBy(&TCustomEdMemo::CaretPageUp); }
+void TCustomEdMemo::SelectPageDown() { ExtendStreamBy(&TCustomEdMemo::CaretPageDown); }
+
+void TCustomEdMemo::ScrollRows(int Delta) { SetTopRow(FTopRow + Delta); }
+
+void TCustomEdMemo::EscapeKey() {
+    if (!FSource->HasOption(soPersistentBlocks))
+        FSource->ClearSelection();
+}
+
+void TCustomEdMemo::GoToLine(int Line) {
+    FSource->ClearSelection();
+    FSource->SetCaretPos(0, std::clamp(Line, 0, std::max(0, FSource->GetLineCount() - 1)));
+}
+
+// ---- typing -----------------------------------------------------------------------------------
+
+bool TCustomEdMemo::HandleTypedChar(char32_t Ch) {
+    // Every code point from the space up is typed (the text is Unicode); control characters and
+    // DEL are not.
+    if (KeyState() != 0 || Ch < 32 || Ch == 127)
+        return false;
+    TCustomMemoSource &s = *FSource;
+    s.BeginUpdate(5);
+    const int d = s.DefaultAttribute;
+    const bool keepBlock = s.HasOption(soPersistentBlocks) && TCustomMemoSource::IsOverwriteMode();
+    const TMemoRect rect = s.GetSelectionRect();
+    try {
+        s.DefaultAttribute = -1;
+        s.DefaultAttribute = s.StyleAtCaret();
+        if (!s.OverwriteSelection())
+            s.DefaultAttribute = d;
+        if (TCustomMemoSource::IsOverwriteMode())
+            s.DeleteChars(1);
+        const EdChar text[1] = {Ch};
+        if (s.InsertText(EdStringView(text, 1)))
+            s.CharRight();
+        if (keepBlock)
+            s.SetSelectionRect(rect);
+        else if (!s.HasOption(soPersistentBlocks) && !s.HasOption(soOverwriteBlocks))
+            s.ClearSelection();
+    } catch (...) {
+        s.DefaultAttribute = d;
+        s.EndUpdate();
+        throw;
+    }
+    s.DefaultAttribute = d;
+    s.EndUpdate();
+    return true;
+}
+
+// ---- mouse ------------------------------------------------------------------------------------
+
+void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TEdCustomControl::MouseDown(Button, Shift, X, Y);
+    if (CanFocus() && !Focused())
+        SetFocus();
+    if (Button != mbLeft)
+        return;
+    if (X < EffectiveGutterWidth())
+        return; // the gutter: no text position
+    const TMemoPoint p = PosAtPixel(X, Y);
+    if (Shift.Contains(ssDouble)) {
+        FSource->SetCaretPoint(p);
+        if (FOptions.Contains(moDblClickLine))
+            FSource->SelectCurrentLine();
+        else
+            FSource->SelectWordAtCaret();
+        FEditState = FOptions.Contains(moDblClickLine) ? esLineSelected : esWordSelected;
+        return;
+    }
+    if (Shift.Contains(ssShift)) {
+        TMemoPoint anchor = FSource->CaretPoint();
+        if (FSource->HasSelection()) {
+            const TMemoRect r = FSource->GetSelectionRect();
+            anchor = anchor == TMemoPoint{r.Left, r.Top} ? TMemoPoint{r.Right, r.Bottom} : TMemoPoint{r.Left, r.Top};
+        }
+        FAnchor = anchor;
+        FSource->BeginUpdate(16);
+        FSource->SetCaretPoint(p);
+        SelectFromAnchor(FAnchor, p);
+        FSource->EndUpdate();
+        FEditState = esSelecting;
+        SetCaptureControl(this);
+        return;
+    }
+    if (FSource->HasSelection() && FSource->IsInSelection(p.Char, p.Line) && !FOptions.Contains(moDisableDrag)) {
+        FEditState = esDragging; // decided on release: a drop elsewhere moves the text
+        FAnchor = p;
+        SetCaptureControl(this);
+        return;
+    }
+    FSource->BeginUpdate(16);
+    FSource->ClearSelection();
+    FSource->SetCaretPoint(p);
+    FSource->EndUpdate();
+    FAnchor = p;
+    FEditState = esSelecting;
+    SetCaptureControl(this);
+}
+
+void TCustomEdMemo::MouseMove(TShiftState Shift, int X, int Y) {
+    TEdCustomControl::MouseMove(Shift, X, Y);
+    if (FEditState != esSelecting)
+        return;
+    const TMemoPoint p = PosAtPixel(X, Y);
+    FSource->BeginUpdate(16);
+    FSource->SetCaretPoint(p);
+    SelectFromAnchor(FAnchor, p);
+    FSource->EndUpdate();
+}
+
+void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TEdCustomControl::MouseUp(Button, Shift, X, Y);
+    if (GetCaptureControl() == this)
+        SetCaptureControl(nullptr);
+    if (FEditState == esDragging && Button == mbLeft) {
+        const TMemoPoint p = PosAtPixel(X, Y);
+        if (p == FAnchor || FSource->IsInSelection(p.Char, p.Line)) {
+            // A click inside the selection without a drag places the caret there.
+            FSource->ClearSelection();
+            FSource->SetCaretPoint(p);
+        } else if (!FSource->ReadOnly()) {
+            FSource->SetCaretPoint(p);
+            FSource->TransferSelection(!Shift.Contains(ssCtrl));
+        }
+    }
+    FEditState = esIdle;
+}
+
+bool TCustomEdMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    if (TEdCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos))
+        return true;
+    FWheelAccum += WheelDelta;
+    const int steps = FWheelAccum / 120;
+    FWheelAccum -= steps * 120;
+    if (steps != 0)
+        ScrollRows(-3 * steps);
+    return true;
+}
+
+void TCustomEdMemo::WndProc(TMessage &Message) {
+    TEdCustomControl::WndProc(Message);
+    if (Message.Msg == CM_FONTCHANGED)
+        FontChanged();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void TCustomEdMemo::InvalidateRows(int FirstLine, int LastLine) {
+    if (!HandleAllocated())
+        return;
+    const int y0 = (TextToScreenPos({0, std::max(0, FirstLine)}).Row - FTopRow) * FLineHeight;
+    const int y1 = (TextToScreenPos({0, std::max(FirstLine, LastLine) + 1}).Row - FTopRow) * FLineHeight;
+    if (y1 < 0 || y0 > ClientHeight()) {
+        return;
+    }
+    TRect r{0, std::max(0, y0), ClientWidth(), std::min(ClientHeight(), y1)};
+    if (r.Bottom <= r.Top)
+        r.Bottom = std::min(ClientHeight(), r.Top + FLineHeight);
+    InvalidateRect(Handle(), &r, false);
+}
+
+void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
+    const int gw = EffectiveGutterWidth();
+    const int numbersW = LineNumbersWidth();
+    const bool onGutter = FOptions.Contains(moLineNumbersOnGutter) && gw > 0;
+    if (gw > 0) {
+        C.Brush()->SetColor(FGutterBackColor);
+        C.FillRect({0, Clip.Top, gw, Clip.Bottom});
+        // Two edge lines: the gutter's border.
+        C.Pen()->SetColor(FGutterLineColor);
+        C.MoveTo(gw - 2, Clip.Top);
+        C.LineTo(gw - 2, Clip.Bottom);
+        C.Pen()->SetColor(clWhite);
+        C.MoveTo(gw - 1, Clip.Top);
+        C.LineTo(gw - 1, Clip.Bottom);
+    }
+    if (numbersW == 0)
+        return;
+    const int x = onGutter ? gw - numbersW - 2 : gw;
+    if (!onGutter) {
+        C.Brush()->SetColor(Color());
+        C.FillRect({x, Clip.Top, x + numbersW, Clip.Bottom});
+    }
+    C.SetFont(Font());
+    C.Font()->SetColor(clGray);
+    C.Brush()->SetStyle(bsClear);
+    const int rows = ClientHeight() / FLineHeight + 1;
+    for (int r = 0; r <= rows; ++r) {
+        int start = 0;
+        const int line = RowToLine(FTopRow + r, start);
+        if (line >= FSource->GetLineCount())
+            break;
+        if (start != 0)
+            continue; // a wrapped continuation row has no number
+        const AnsiString n = std::to_string(line + 1);
+        C.TextOut(x + numbersW - FCharWidth / 2 - C.TextWidth(n), r * FLineHeight, n);
+    }
+    C.Brush()->SetStyle(bsSolid);
+}
+
+void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
+    const int left = TextLeft();
+    int start = 0;
+    const int line = RowToLine(Row, start);
+    const bool exists = line >= 0 && line < FSource->GetLineCount();
+    const bool caretLine = FCaretLineColor != clNone && line == FSource->CaretLine();
+    const TColor back = caretLine ? FCaretLineColor : Color();
+    C.Brush()->SetColor(back);
+    C.FillRect({left, Y, Right, Y + FLineHeight});
+    if (!exists)
+        return;
+    const int len = RowLength(Row);
+    // Only the characters that fall inside the text area are drawn.
+    const int first = FLeftColumn;
+    const int visible = (Right - left) / FCharWidth + 2;
+    const EdString text = FSource->DisplayLine(line);
+    int selFrom = 0, selTo = 0;
+    if (FSource->HasSelection())
+        FSource->SelectionRangeOnLine(line, selFrom, selTo);
+    // Selected cells beyond the text (a selection that continues onto the next line) are shaded too.
+    const int lastCol = std::min(first + visible, std::max(len, selTo - start));
+    const int lineLen = static_cast<int>(text.size());
+    std::vector<int> dx;
+    int col = first;
+    while (col < lastCol) {
+        const int ch = col + start;
+        const bool sel = ch >= selFrom && ch < selTo;
+        int end = col + 1;
+        while (end < lastCol && end - col < 512) {
+            const int c2 = end + start;
+            if ((c2 >= selFrom && c2 < selTo) != sel)
+                break;
+            ++end;
+        }
+        const int x = left + (col - first) * FCharWidth;
+        const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
+        if (sel) {
+            C.Brush()->SetColor(FSelBackColor);
+            C.FillRect(cell);
+        }
+        const int textEnd = std::min(end, len);
+        if (col < textEnd && col + start < lineLen) {
+            const int from = col + start;
+            const int to = std::min(textEnd + start, lineLen);
+            const AnsiString run =
+                EdToUtf8(EdStringView(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+            dx.assign(static_cast<size_t>(to - from), FCharWidth);
+            C.Font()->SetColor(sel ? FSelTextColor : Font()->Color());
+            C.Brush()->SetStyle(bsClear);
+            C.ExtTextOut(x, Y, ETO_CLIPPED, &cell, run, dx.data());
+            C.Brush()->SetStyle(bsSolid);
+        }
+        col = end;
+    }
+}
+
+void TCustomEdMemo::Paint() {
+    TCanvas &C = *Canvas();
+    TRect clip = C.ClipRect();
+    if (clip.IsEmpty())
+        clip = ClientRect();
+    C.SetFont(Font());
+    PaintGutter(C, clip);
+    const int left = TextLeft();
+    if (FOptions.Contains(moLeftIndent) && FLeftIndent > 0) {
+        C.Brush()->SetColor(Color());
+        C.FillRect({left - FLeftIndent, clip.Top, left, clip.Bottom});
+    }
+    const int firstRow = std::max(0, clip.Top / FLineHeight);
+    const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;
+    for (int r = firstRow; r < lastRow; ++r)
+        PaintRow(C, FTopRow + r, r * FLineHeight, std::max(clip.Right, left));
+    if (FOptions.Contains(moDrawMargin)) {
+        const int mx = FCharWidth * (FMarginPos - FLeftColumn) + left;
+        if (mx >= std::max(clip.Left, left) && mx <= clip.Right) {
+            C.Pen()->SetColor(FMarginColor);
+            C.MoveTo(mx, clip.Top);
+            C.LineTo(mx, clip.Bottom);
+        }
+    }
+}

@@ -1,0 +1,248 @@
+// TCustomEdMemo: the windowed editor control. It owns no text: it shows and edits the lines of a
+// memo source (its own internal one unless MemoSource names another) and keeps the view state
+// (top row, first visible column, character metrics, wrapped rows), the look (font, colours,
+// gutter, margin) and the mouse state. Text positions are (character, line) of the
+// tab-expanded line, one code point per character; every character takes one cell of CharWidth
+// pixels, so positions and pixels convert by arithmetic.
+#pragma once
+
+#include "editor/control/word_wrap.h"
+#include "editor/foundation/key_bindings.h"
+#include "editor/model/memo_source.h"
+#include "platform/graphics/graphics_objects.h"
+
+#include <memory>
+
+enum TMemoOption {
+    moDrawMargin,
+    moDrawGutter,
+    moThumbTracking,
+    moDblClickLine,
+    moColorSyntax,
+    moLineNumbers,
+    moOverwriteCaret,
+    moLeftIndent,
+    moDisableDrag,
+    moSelectOnlyText,
+    moLineNumbersOnGutter,
+    moNotePadCursorStyle,
+    moBreakWordAtMargin,
+    moDrawSpecialSymbols,
+    moDisableRightClickMove,
+    moColoredLineStyle,
+    moDisableInvertedSel,
+    moHideInvisibleLines,
+    moDrawLineBookmarks,
+    moShowScrollHint,
+    moUseReadOnlyColor,
+    moExtendedSel,
+    moCenterOnBookmark,
+    moTripleClick,
+    moLimitLineNumbers
+};
+using TMemoOptions = TSet<TMemoOption>;
+
+// The mouse state machine.
+enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
+
+// A position on screen: Column within the visual Row (rows count wrapped pieces and skip
+// collapsed lines).
+struct TScreenPos {
+    int Column = 0;
+    int Row = 0;
+    bool operator==(const TScreenPos &) const = default;
+};
+
+class TCustomEdMemo : public TEdCustomControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TCustomEdMemo(TComponent *AOwner);
+    ~TCustomEdMemo() override;
+
+    // ---- Source
+    TCustomMemoSource *MemoSource() const { return FExternal; }
+    void SetMemoSource(TCustomMemoSource *Value);
+    // The source in use: the external one, else the internal one.
+    TCustomMemoSource *Source() const { return FSource; }
+    TExternalStrings *Lines() const { return FSource->Lines(); }
+
+    // ---- Text transfer
+    AnsiString GetText() const override;
+    void SetText(const AnsiString &Value) override;
+    bool ReadOnly() const { return FSource->ReadOnly(); }
+    void SetReadOnly(bool Value) { FSource->SetReadOnly(Value); }
+    TStringsOptions StringsOptions() const { return FSource->Options(); }
+    void SetStringsOptions(TStringsOptions Value) { FSource->SetOptions(Value); }
+    void CopyToClipboard() { FSource->CopyToClipboard(); }
+    void CutToClipboard() { FSource->CutToClipboard(); }
+    void PasteFromClipboard() { FSource->PasteFromClipboard(); }
+
+    // ---- Look
+    TMemoOptions Options() const { return FOptions; }
+    void SetOptions(TMemoOptions Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    int GutterWidth() const { return FGutterWidth; }
+    void SetGutterWidth(int Value);
+    int MarginPos() const { return FMarginPos; }
+    void SetMarginPos(int Value);
+    int LeftIndent() const { return FLeftIndent; }
+    void SetLeftIndent(int Value);
+    TColor GutterBackColor() const { return FGutterBackColor; }
+    void SetGutterBackColor(TColor Value);
+    TColor GutterLineColor() const { return FGutterLineColor; }
+    void SetGutterLineColor(TColor Value);
+    TColor MarginColor() const { return FMarginColor; }
+    void SetMarginColor(TColor Value);
+    TColor SelBackColor() const { return FSelBackColor; }
+    void SetSelBackColor(TColor Value);
+    TColor SelTextColor() const { return FSelTextColor; }
+    void SetSelTextColor(TColor Value);
+    // The background of the caret's line; clNone draws no caret line.
+    TColor CaretLineColor() const { return FCaretLineColor; }
+    void SetCaretLineColor(TColor Value);
+    void FontChanged();
+
+    // ---- Metrics and view geometry
+    int CharWidth() const { return FCharWidth; }
+    int LineHeight() const { return FLineHeight; }
+    int EffectiveGutterWidth() const;
+    int LineNumbersWidth() const;
+    int TextLeft() const;
+    int TopRow() const { return FTopRow; }
+    void SetTopRow(int Value);
+    int LeftColumn() const { return FLeftColumn; }
+    void SetLeftColumn(int Value);
+    int RowsInHeight(int Height) const;
+    int LastVisibleRow() const { return RowsInHeight(ClientHeight()); }
+    int VisibleColumns() const;
+    // Characters per wrapped row (a row holds at most one more: the delimiter it breaks after).
+    int WordWrapCount() const { return FWrapCount; }
+    bool CollapsingActive() const { return FOptions.Contains(moHideInvisibleLines) && !FWordWrap; }
+
+    // ---- Rows and positions
+    int RowCount() const;
+    TScreenPos TextToScreenPos(TMemoPoint P) const;
+    TMemoPoint ScreenToTextPos(TScreenPos S) const;
+    // The line shown on a row and the character its row starts at.
+    int RowToLine(int Row, int &RowStart) const;
+    // Characters on the row (a wrapped row counts its trailing delimiter).
+    int RowLength(int Row) const;
+    TPoint TextPosToPixel(TMemoPoint P) const;
+    TPoint CaretPixel() const { return TextPosToPixel(FSource->CaretPoint()); }
+    // Right-half rule: a pixel in the right half of a cell counts for the next character; with
+    // Clamp a row is limited to the last row of the text.
+    TMemoPoint PosAtPixel(int X, int Y, bool Clamp = true) const;
+    const TWordWrapList &WrapList() const { return FWrap; }
+    void RewrapLines(int First, int Last);
+
+    // ---- Caret and view commands
+    void MakePosVisible(TMemoPoint P);
+    void MakeCaretVisible() { MakePosVisible(FSource->CaretPoint()); }
+    void PlaceCaret();
+    void CaretToWindowTop();
+    void CaretToWindowBottom();
+    void CaretToFirstVisibleColumn();
+    void CaretToLineEnd();
+    void CaretToLineStart();
+    void SelectToLineEnd();
+    void SelectToLineStart();
+    void SelectToWindowTop();
+    void SelectToWindowBottom();
+    void CaretUp();
+    void CaretDown();
+    void CaretLeft();
+    void CaretRight();
+    void SelectUp();
+    void SelectDown();
+    void SelectLeft();
+    void CaretPageUp();
+    void CaretPageDown();
+    void SelectPageUp();
+    void SelectPageDown();
+    void ScrollLineUp() { ScrollRows(-1); }
+    void ScrollLineDown() { ScrollRows(1); }
+    void ScrollRows(int Delta);
+    void EscapeKey();
+    void GoToLine(int Line);
+
+    // ---- Input
+    TEditState EditState() const { return FEditState; }
+    TNotifyEvent OnChange;
+
+  protected:
+    void Paint() override;
+    void DefaultKeyMapping() override;
+    bool HandleTypedChar(char32_t Ch) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void Resize() override;
+    void WndProc(TMessage &Message) override;
+
+  private:
+    void SourceChanged(TObject *Sender, int First, int Last);
+    void BindSource(TCustomMemoSource *Value);
+    void CaretMoveFilter(TObject *Sender, int &LineDelta, int &CharDelta);
+    // Runs a movement and extends (or starts) a stream selection from the caret's old place.
+    void ExtendStream(void (TCustomMemoSource::*Movement)());
+    void ExtendStreamBy(void (TCustomEdMemo::*Movement)());
+    void SelectFromAnchor(TMemoPoint Anchor, TMemoPoint To);
+    void PageMove(int Direction);
+    void UpdateWrapCount();
+    void RowPixelRange(int Row, int &Y0, int &Y1) const;
+    void PaintRow(TCanvas &C, int Row, int Y, int Right);
+    void PaintGutter(TCanvas &C, const TRect &Clip);
+    void InvalidateRows(int FirstLine, int LastLine);
+    int VisibleToRow(int Line) const;
+
+    std::unique_ptr<TMemoSource> FInternal;
+    TCustomMemoSource *FExternal = nullptr;
+    TCustomMemoSource *FSource = nullptr;
+    TMemoOptions FOptions;
+    bool FWordWrap = false;
+    int FGutterWidth = 32;
+    int FMarginPos = 80;
+    int FLeftIndent = 0;
+    TColor FGutterBackColor = clWindow;
+    TColor FGutterLineColor = clGray;
+    TColor FMarginColor = clSilver;
+    TColor FSelBackColor = clHighlight;
+    TColor FSelTextColor = clHighlightText;
+    TColor FCaretLineColor = clNone;
+    int FCharWidth = 8;
+    int FLineHeight = 16;
+    int FAscent = 12;
+    int FTopRow = 0;
+    int FLeftColumn = 0;
+    int FWrapCount = 1;
+    int FKnownLines = 0;
+    TWordWrapList FWrap;
+    // Mouse
+    TEditState FEditState = esIdle;
+    TMemoPoint FAnchor;
+    bool FMouseDownInSelection = false;
+    // The pixel column a vertical caret move keeps.
+    int FKeepCaretX = -1;
+    bool FInVerticalMove = false;
+    int FWheelAccum = 0;
+    bool FCaretCreated = false;
+};
+
+class TEdMemo : public TCustomEdMemo {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TCustomEdMemo::TCustomEdMemo;
+};
+
+// Key maps of the control; each appends its bindings to the control's key list.
+void DefaultKeyMap(TEdCustomControl *Control);
+void ClassicKeyMap(TEdCustomControl *Control);
+// Registers the maps above under their names for TCustomEdMemo (once per process).
+void RegisterMemoKeyMaps();
