@@ -598,6 +598,16 @@ void TCustomEdMemo::GoToLine(int Line) {
     FSource->SetCaretPos(0, std::clamp(Line, 0, std::max(0, FSource->GetLineCount() - 1)));
 }
 
+void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
+    // A modifier pressed on its own (held down between the two keys of a sequence) neither runs a
+    // command nor ends the sequence.
+    if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) {
+        TCustomControl::KeyDown(Key, Shift);
+        return;
+    }
+    TEdCustomControl::KeyDown(Key, Shift);
+}
+
 // ---- typing -----------------------------------------------------------------------------------
 
 bool TCustomEdMemo::HandleTypedChar(char32_t Ch) {
@@ -706,8 +716,14 @@ void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
             FSource->ClearSelection();
             FSource->SetCaretPoint(p);
         } else if (!FSource->ReadOnly()) {
+            // Placing the caret drops a non-persistent selection, so it is put back for the move.
+            const TMemoRect r = FSource->GetSelectionRect();
+            const TSelectionType type = FSource->SelectionType();
+            FSource->BeginUpdate(23);
             FSource->SetCaretPoint(p);
+            FSource->SetSelection(type, r.Left, r.Top, r.Right, r.Bottom);
             FSource->TransferSelection(!Shift.Contains(ssCtrl));
+            FSource->EndUpdate();
         }
     }
     FEditState = esIdle;

@@ -176,6 +176,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void Paint() override;
     void DefaultKeyMapping() override;
     bool HandleTypedChar(char32_t Ch) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -1,0 +1,208 @@
+// Scripted editing on the headless display: keys through each key map, mouse selection, drag of a
+// selection, the wheel and the clipboard keys, compared with the same edits made on a bare text
+// model.
+#include "memo_fixture.h"
+
+#include "platform/ui/messages.h"
+
+#include <functional>
+
+namespace {
+
+const TShiftState Ctrl{ssCtrl}, Shift{ssShift}, CtrlShift{ssCtrl, ssShift};
+
+struct MapScript {
+    const char *Map;
+    std::function<void(THeadlessDisplay &)> Keys;
+};
+
+TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
+    // The expected text: the same steps on a bare model.
+    TMemoSource model(nullptr);
+    model.SetTextUtf8("");
+    for (char32_t c : std::u32string_view(U"hello world"))
+        model.InsertText(std::u32string(1, c)), model.CharRight();
+    model.LineStart();
+    model.SelectWordRight();
+    model.CopyToClipboard();
+    model.FileEnd();
+    model.LineEnd();
+    model.NewLine();
+    model.PasteFromClipboard();
+    model.WordLeft();
+    model.Backspace();
+    model.Undo();
+    model.CharLeft();
+    model.DeleteForward();
+    const std::string expected = EdToUtf8(model.GetText());
+
+    const MapScript scripts[] = {
+        {"Default",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('C', Ctrl);
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_RETURN);
+             d.PressKey('V', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey('Z', Ctrl);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
+        {"Classic",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey('Q', Ctrl); // Ctrl+Q, S: line start
+             d.PressKey('S', Ctrl);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey(VK_INSERT, Ctrl);
+             d.PressKey(VK_NEXT, Ctrl);
+             d.PressKey('Q', Ctrl); // Ctrl+Q, D: line end
+             d.PressKey('D', Ctrl);
+             d.PressKey('N', Ctrl);
+             d.PressKey(VK_INSERT, Shift);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey('H', Ctrl);
+             d.PressKey(VK_BACK, TShiftState{ssAlt});
+             d.PressKey('S', Ctrl);
+             d.PressKey('G', Ctrl);
+         }},
+    };
+    for (const MapScript &s : scripts) {
+        SCOPED_TRACE(s.Map);
+        Memo->SetText("");
+        Memo->SetKeyMapping(s.Map);
+        Memo->Source()->ClearUndo();
+        Display.SetClipboardText("");
+        s.Keys(Display);
+        Display.ProcessMessages();
+        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(Display.ClipboardText(), "hello ");
+    }
+}
+
+TEST_F(MemoTest, UnknownKeyMapFallsBackToDefault) {
+    Memo->SetKeyMapping("No such map");
+    Display.Type("ab");
+    Display.PressKey('A', Ctrl);
+    Display.PressKey('C', Ctrl);
+    EXPECT_EQ(Display.ClipboardText(), "ab");
+}
+
+TEST_F(MemoTest, TypedCharactersCoverUnicodeButNotControls) {
+    Display.Type("\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    EXPECT_EQ(Caret(), (TMemoPoint{3, 0}));
+    char32_t ch = 7;
+    Memo->Perform(WM_CHAR, ch, 0);
+    EXPECT_EQ(Text(), "\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    // A read-only text takes no typing but the caret keys still work.
+    Memo->SetReadOnly(true);
+    Display.Type("x");
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Text(), "\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 0}));
+}
+
+TEST_F(MemoTest, ShiftArrowsAndBlockSelection) {
+    Memo->SetText("abcdef\nghijkl\nmnopqr");
+    Memo->Source()->SetCaretPos(1, 0);
+    Display.PressKey(VK_RIGHT, Shift);
+    Display.PressKey(VK_RIGHT, Shift);
+    Display.PressKey(VK_DOWN, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "bcdef\r\nghi");
+    Display.PressKey(VK_LEFT, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "bcdef\r\ngh");
+    Display.PressKey(VK_UP, Shift); // back above the anchor: the selection flips
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "b");
+    EXPECT_EQ(Caret(), (TMemoPoint{2, 0}));
+    Display.PressKey(VK_ESCAPE);
+    Display.PressKey(VK_DOWN, TShiftState{ssShift, ssAlt});
+    Display.PressKey(VK_RIGHT, TShiftState{ssShift, ssAlt});
+    EXPECT_EQ(Memo->Source()->SelectionType(), stBlockSel);
+    TMemoSource model(nullptr);
+    model.SetTextUtf8("abcdef\nghijkl\nmnopqr");
+    model.SetCaretPos(2, 0);
+    model.BlockSelectLineDown();
+    model.BlockSelectCharRight();
+    EXPECT_EQ(Memo->Source()->SelectedText(), model.SelectedText());
+    EXPECT_EQ(Memo->Source()->GetSelectionRect(), model.GetSelectionRect());
+}
+
+TEST_F(MemoTest, VerticalMovesKeepTheColumn) {
+    Memo->SetText("abcdefgh\nab\nabcdefgh");
+    Memo->Source()->SetCaretPos(6, 0);
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Caret(), (TMemoPoint{6, 2}));
+}
+
+TEST_F(MemoTest, MouseSelectsDoubleClicksWordsAndDragsText) {
+    Memo->SetText("alpha beta gamma\nsecond line");
+    // Press at "beta", drag to the end of "gamma".
+    Display.Drag(ScreenAt({6, 0}), ScreenAt({16, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma");
+    EXPECT_EQ(Caret(), (TMemoPoint{16, 0}));
+    // Shift+click extends from the anchor.
+    Display.Click(ScreenAt({3, 1}), 0, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma\r\nsec");
+    Display.DoubleClick(ScreenAt({2, 1}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "second");
+    // Drag the selected word to the start of the text: it moves.
+    Display.AdvanceTime(1000); // not a third click
+    Display.Drag(ScreenAt({2, 1}), ScreenAt({0, 0}));
+    EXPECT_EQ(Text(), "secondalpha beta gamma\r\n line");
+    // A click without a drag inside a selection just places the caret.
+    Memo->Source()->SelectAll();
+    Display.Click(ScreenAt({4, 0}));
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    EXPECT_EQ(Caret(), (TMemoPoint{4, 0}));
+}
+
+TEST_F(MemoTest, WheelScrollsThreeRowsPerNotch) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const TPoint at = THeadlessDisplay::CenterOf(Memo);
+    Display.Wheel(at, -120);
+    EXPECT_EQ(Memo->TopRow(), 3);
+    Display.Wheel(at, -60);
+    EXPECT_EQ(Memo->TopRow(), 3); // half a notch waits for the other half
+    Display.Wheel(at, -60);
+    EXPECT_EQ(Memo->TopRow(), 6);
+    Display.Wheel(at, 720);
+    EXPECT_EQ(Memo->TopRow(), 0);
+    // A click on a scrolled view lands on the line shown there.
+    Display.Wheel(at, -240);
+    Display.Click(ScreenAt({0, 8}));
+    EXPECT_EQ(Caret().Line, 8);
+}
+
+TEST_F(MemoTest, CaretKeysScrollTheViewAndPageMovesByAWindow) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const int page = Memo->LastVisibleRow();
+    ASSERT_GT(page, 3);
+    Display.PressKey(VK_NEXT);
+    EXPECT_EQ(Memo->TopRow(), page);
+    EXPECT_EQ(Caret().Line, page);
+    Display.PressKey(VK_END, Ctrl);
+    const int last = Memo->Source()->GetLineCount() - 1;
+    EXPECT_EQ(Caret().Line, last);
+    EXPECT_GE(last, Memo->TopRow());
+    EXPECT_LE(last, Memo->TopRow() + page);
+    Display.PressKey(VK_PRIOR, Ctrl);
+    EXPECT_EQ(Caret().Line, Memo->TopRow());
+    const int top = Memo->TopRow(), line = Caret().Line;
+    Display.PressKey(VK_UP, Ctrl); // the view scrolls, the caret stays
+    EXPECT_EQ(Memo->TopRow(), top - 1);
+    EXPECT_EQ(Caret().Line, line);
+}
+
+} // namespace
