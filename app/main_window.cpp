@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/html_window.h"
 
 #include "app/folders.h"
 #include "app/helpers.h"
@@ -441,10 +442,7 @@ void TwMain::actionExitExecute(TObject *) { Close(); }
 
 void TwMain::AdBriteClick(TObject *) { ShowAdvertising(); }
 
-void TwMain::GetCodeClick(TObject *) {
-    if (CurrentDocument)
-        NotBuiltYet("The code window");
-}
+void TwMain::GetCodeClick(TObject *) { ShowHtmlWindow(CurrentDocument); }
 
 void TwMain::ShowTipsOnStartupClick(TObject *) { ToggleTipsOnStartup(ShowTipsOnStartup); }
 
