@@ -454,20 +454,28 @@ void TCustomEdMemo::SelectFromAnchor(TMemoPoint A, TMemoPoint B) {
     FSource->SetSelection(stStreamSel, A.Char, A.Line, B.Char, B.Line);
 }
 
-void TCustomEdMemo::ExtendStreamBy(void (TCustomEdMemo::*Movement)()) {
+void TCustomEdMemo::ExtendBy(TSelectionType Type, void (TCustomEdMemo::*Movement)()) {
     // The anchor is the selection corner away from the caret, or the caret itself.
     TMemoPoint anchor = FSource->CaretPoint();
-    if (FSource->HasSelection() && FSource->SelectionType() == stStreamSel) {
+    if (FSource->HasSelection() && FSource->SelectionType() == Type) {
         const TMemoRect r = FSource->GetSelectionRect();
         const TMemoPoint tl{r.Left, r.Top}, br{r.Right, r.Bottom};
-        if (anchor == tl)
+        if (Type == stBlockSel) {
+            // A block's corners: the one opposite the caret in both directions.
+            anchor = {anchor.Char == r.Left ? r.Right : r.Left, anchor.Line == r.Top ? r.Bottom : r.Top};
+        } else if (anchor == tl)
             anchor = br;
         else if (anchor == br)
             anchor = tl;
     }
     FSource->BeginUpdate(16);
     (this->*Movement)();
-    SelectFromAnchor(anchor, FSource->CaretPoint());
+    const TMemoPoint caret = FSource->CaretPoint();
+    if (Type == stBlockSel)
+        FSource->SetSelection(stBlockSel, std::min(anchor.Char, caret.Char), std::min(anchor.Line, caret.Line),
+                              std::max(anchor.Char, caret.Char), std::max(anchor.Line, caret.Line));
+    else
+        SelectFromAnchor(anchor, caret);
     FSource->EndUpdate();
 }
 
@@ -568,14 +576,15 @@ void TCustomEdMemo::SelectUp() { ExtendStreamBy(&TCustomEdMemo::CaretUp); }
 void TCustomEdMemo::SelectDown() { ExtendStreamBy(&TCustomEdMemo::CaretDown); }
 void TCustomEdMemo::SelectLeft() { ExtendStreamBy(&TCustomEdMemo::CaretLeft); }
 
-void TCustomEdMemo::PageMove(int Direction) {
+void TCustomEdMemo::PageMove(int Direction, bool ClearSelection) {
     const int rows = std::max(1, LastVisibleRow());
     const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
     const int oldTop = FTopRow;
     FTopRow = std::clamp(FTopRow + Direction * rows, 0, std::max(0, RowCount() - 1));
     const int target = std::clamp(s.Row + (FTopRow - oldTop == 0 ? Direction * rows : FTopRow - oldTop), 0,
                                   std::max(0, RowCount() - 1));
-    FSource->ClearSelection();
+    if (ClearSelection)
+        FSource->ClearSelection();
     FSource->SetCaretPoint(ScreenToTextPos({s.Column, target}));
     Invalidate();
     PlaceCaret();
@@ -583,10 +592,43 @@ void TCustomEdMemo::PageMove(int Direction) {
 
 void TCustomEdMemo::CaretPageUp() { PageMove(-1); }
 void TCustomEdMemo::CaretPageDown() { PageMove(1); }
+void TCustomEdMemo::PageUpKeepingBlock() { PageMove(-1, false); }
+void TCustomEdMemo::PageDownKeepingBlock() { PageMove(1, false); }
 void TCustomEdMemo::SelectPageUp() { ExtendStreamBy(&TCustomEdMemo::CaretPageUp); }
 void TCustomEdMemo::SelectPageDown() { ExtendStreamBy(&TCustomEdMemo::CaretPageDown); }
 
+void TCustomEdMemo::BlockSelectPageUp() { ExtendBy(stBlockSel, &TCustomEdMemo::PageUpKeepingBlock); }
+void TCustomEdMemo::BlockSelectPageDown() { ExtendBy(stBlockSel, &TCustomEdMemo::PageDownKeepingBlock); }
+void TCustomEdMemo::BlockSelectToWindowTop() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowTop); }
+void TCustomEdMemo::BlockSelectToWindowBottom() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowBottom); }
+
 void TCustomEdMemo::ScrollRows(int Delta) { SetTopRow(FTopRow + Delta); }
+
+void TCustomEdMemo::CenterCaretLine() {
+    const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+    SetTopRow(s.Row - RowsInHeight(ClientHeight()) / 2);
+}
+
+void TCustomEdMemo::ToggleCaseSensitive() {
+    TSearchOptions &o = GetSearchOptions();
+    o.CaseSensitive = !o.CaseSensitive;
+}
+
+void TCustomEdMemo::ToggleRegularExpr() {
+    TSearchOptions &o = GetSearchOptions();
+    o.RegularExpr = !o.RegularExpr;
+}
+
+void TCustomEdMemo::GoToLineDialog() {
+    int line = FSource->CaretLine() + 1;
+    bool ok = false;
+    if (OnGoToLineQuery)
+        ok = OnGoToLineQuery(line);
+    else
+        ok = QueryLineNumber(line, FSource->GetLineCount());
+    if (ok)
+        GoToLine(line - 1);
+}
 
 void TCustomEdMemo::EscapeKey() {
     if (!FSource->HasOption(soPersistentBlocks))
@@ -605,7 +647,20 @@ void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
         TCustomControl::KeyDown(Key, Shift);
         return;
     }
+    FSuppressChar = false;
     TEdCustomControl::KeyDown(Key, Shift);
+    // Keys and the characters they type arrive separately here: a key that ran a binding (the
+    // second key of a sequence, say) types nothing.
+    FSuppressChar = Key == 0;
+}
+
+void TCustomEdMemo::KeyPress(char32_t &Key) {
+    if (FSuppressChar) {
+        FSuppressChar = false;
+        Key = 0;
+        return;
+    }
+    TEdCustomControl::KeyPress(Key);
 }
 
 // ---- typing -----------------------------------------------------------------------------------

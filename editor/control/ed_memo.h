@@ -165,8 +165,21 @@ class TCustomEdMemo : public TEdCustomControl {
     void ScrollLineUp() { ScrollRows(-1); }
     void ScrollLineDown() { ScrollRows(1); }
     void ScrollRows(int Delta);
+    void BlockSelectPageUp();
+    void BlockSelectPageDown();
+    void BlockSelectToWindowTop();
+    void BlockSelectToWindowBottom();
+    // Scrolls so that the caret's row is in the middle of the window.
+    void CenterCaretLine();
     void EscapeKey();
     void GoToLine(int Line);
+    // Asks for a 1-based line number and goes there; OnGoToLineQuery answers instead of the
+    // dialog when assigned (False: cancelled).
+    void GoToLineDialog();
+    std::function<bool(int &Line)> OnGoToLineQuery;
+    // Flip the process-wide search options.
+    void ToggleCaseSensitive();
+    void ToggleRegularExpr();
 
     // ---- Input
     TEditState EditState() const { return FEditState; }
@@ -177,6 +190,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void DefaultKeyMapping() override;
     bool HandleTypedChar(char32_t Ch) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -192,9 +206,12 @@ class TCustomEdMemo : public TEdCustomControl {
     void CaretMoveFilter(TObject *Sender, int &LineDelta, int &CharDelta);
     // Runs a movement and extends (or starts) a stream selection from the caret's old place.
     void ExtendStream(void (TCustomMemoSource::*Movement)());
-    void ExtendStreamBy(void (TCustomEdMemo::*Movement)());
+    void ExtendStreamBy(void (TCustomEdMemo::*Movement)()) { ExtendBy(stStreamSel, Movement); }
+    void ExtendBy(TSelectionType Type, void (TCustomEdMemo::*Movement)());
     void SelectFromAnchor(TMemoPoint Anchor, TMemoPoint To);
-    void PageMove(int Direction);
+    void PageMove(int Direction, bool ClearSelection = true);
+    void PageUpKeepingBlock();
+    void PageDownKeepingBlock();
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void PaintRow(TCanvas &C, int Row, int Y, int Right);
@@ -233,6 +250,8 @@ class TCustomEdMemo : public TEdCustomControl {
     bool FInVerticalMove = false;
     int FWheelAccum = 0;
     bool FCaretCreated = false;
+    // The key just pressed ran a binding: the character it would type is dropped.
+    bool FSuppressChar = false;
 };
 
 class TEdMemo : public TCustomEdMemo {
@@ -242,8 +261,14 @@ class TEdMemo : public TCustomEdMemo {
     using TCustomEdMemo::TCustomEdMemo;
 };
 
+// The go-to-line question: a small modal window with the line number; False when cancelled.
+bool QueryLineNumber(int &Line, int LineCount);
+
 // Key maps of the control; each appends its bindings to the control's key list.
 void DefaultKeyMap(TEdCustomControl *Control);
 void ClassicKeyMap(TEdCustomControl *Control);
+void BriefKeyMap(TEdCustomControl *Control);
+void EpsilonKeyMap(TEdCustomControl *Control);
+void VisualStudioKeyMap(TEdCustomControl *Control);
 // Registers the maps above under their names for TCustomEdMemo (once per process).
 void RegisterMemoKeyMaps();

@@ -71,6 +71,57 @@ TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
              d.PressKey('S', Ctrl);
              d.PressKey('G', Ctrl);
          }},
+        {"Brief",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_ESCAPE); // ends the Home, Home sequence
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey(VK_ADD);
+             d.PressKey(VK_NEXT, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_ESCAPE);
+             d.PressKey(VK_RETURN);
+             d.PressKey(VK_INSERT);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey(VK_MULTIPLY);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
+        {"Epsilon",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey('A', Ctrl);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('W', TShiftState{ssAlt});
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey('E', Ctrl);
+             d.PressKey('M', Ctrl);
+             d.PressKey('Y', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey('H', Ctrl);
+             d.PressKey('X', Ctrl);
+             d.PressKey('U', Ctrl);
+             d.PressKey('B', Ctrl);
+             d.PressKey('D', Ctrl);
+         }},
+        {"Visual Studio",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('C', Ctrl);
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_RETURN);
+             d.PressKey('V', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey('Z', Ctrl);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
     };
     for (const MapScript &s : scripts) {
         SCOPED_TRACE(s.Map);
@@ -83,6 +134,83 @@ TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
         EXPECT_EQ(Text(), expected);
         EXPECT_EQ(Display.ClipboardText(), "hello ");
     }
+}
+
+TEST_F(MemoTest, KeySequencesAndModes) {
+    Memo->SetText("one\ntwo\nthree\nfour");
+    // Brief: Alt+A starts stream marking, arrows extend it, Esc drops it; Home, Home goes to the
+    // line start, then to the text start.
+    Memo->SetKeyMapping("Brief");
+    Display.PressKey('A', TShiftState{ssAlt});
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Memo->KeyState(), 6);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "one\r\ntwo\r\n");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    EXPECT_EQ(Memo->KeyState(), 0);
+    Memo->Source()->SetCaretPos(3, 2);
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 2}));
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 0}));
+    // Epsilon: Ctrl+X, Ctrl+0 ends the sequence and does nothing else.
+    Memo->SetKeyMapping("Epsilon");
+    Display.PressKey('X', Ctrl);
+    Display.PressKey('0', Ctrl);
+    EXPECT_EQ(Memo->KeyState(), 0);
+    EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\nfour");
+    Display.Type("z");
+    EXPECT_EQ(Text(), "zone\r\ntwo\r\nthree\r\nfour");
+    // Default: Ctrl+K, B marks the block start, Ctrl+K, K its end (blocks that stay while the
+    // caret moves).
+    Memo->SetKeyMapping("Default");
+    Memo->SetStringsOptions(Memo->StringsOptions() + TStringsOptions{soPersistentBlocks});
+    Memo->Source()->SetCaretPos(1, 1);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('B');
+    Memo->Source()->SetCaretPos(2, 2);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('K');
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "wo\r\nth");
+    EXPECT_EQ(Text(), "zone\r\ntwo\r\nthree\r\nfour") << "the second key of a sequence types nothing";
+    // Classic: Ctrl+A selects all (the edit keys come after the map's own Ctrl+A).
+    Memo->SetKeyMapping("Classic");
+    Display.PressKey('A', Ctrl);
+    EXPECT_EQ(Memo->Source()->SelectedText(), Memo->Source()->GetText());
+    // Visual Studio: Ctrl+K, Ctrl+F upper-cases the word at the caret (the block keys win).
+    Memo->SetKeyMapping("Visual Studio");
+    Memo->Source()->ClearSelection();
+    Memo->Source()->SetCaretPos(1, 3);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('F', Ctrl);
+    EXPECT_EQ(Memo->Lines()->Get(3), "FOUR");
+}
+
+TEST_F(MemoTest, GoToLineAsksForTheNumber) {
+    Memo->SetText("a\nb\nc\nd\ne");
+    Memo->SetKeyMapping("Visual Studio");
+    Display.Enqueue([this] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        auto *edit = dynamic_cast<TControl *>(f->FindComponent("Edit"));
+        ASSERT_NE(edit, nullptr);
+        edit->SetText("4");
+        Display.ClickControl(f, "OK");
+    });
+    Display.PressKey('G', TShiftState{ssAlt});
+    Display.ProcessMessages();
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 3}));
+    // A number past the end goes to the last line; a cancelled question moves nothing.
+    Memo->OnGoToLineQuery = [](int &Line) {
+        Line = 99;
+        return true;
+    };
+    Memo->GoToLineDialog();
+    EXPECT_EQ(Caret().Line, 4);
+    Memo->OnGoToLineQuery = [](int &) { return false; };
+    Memo->GoToLineDialog();
+    EXPECT_EQ(Caret().Line, 4);
 }
 
 TEST_F(MemoTest, UnknownKeyMapFallsBackToDefault) {
