@@ -1,7 +1,8 @@
 #include "editor/control/ed_memo.h"
 
+#include "editor/control/font_manager.h"
+
 #include "platform/core/properties.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
@@ -175,16 +176,12 @@ COLOR_SETTER(CaretLineColor, FCaretLineColor)
 #undef COLOR_SETTER
 
 void TCustomEdMemo::FontChanged() {
-    // Measured on an off-screen canvas so that a control without a window has its metrics too.
-    TBitmap probe;
-    probe.SetSize(1, 1);
-    TCanvas *c = probe.Canvas();
-    c->SetFont(Font());
-    TTextMetric tm{};
-    c->GetTextMetrics(tm);
-    FCharWidth = std::max(1, c->TextWidth("W"));
-    FLineHeight = std::max(1, static_cast<int>(tm.tmHeight));
-    FAscent = tm.tmAscent;
+    // From the shared width cache, so that a control without a window has its metrics too.
+    TFontManMetrics m;
+    const EdChar w = U'W';
+    FCharWidth = std::max(1, FontManTextWidth(*Font(), EdStringView(&w, 1), 1, nullptr, &m));
+    FLineHeight = std::max(1, m.Height);
+    FAscent = m.Ascent;
     if (FCaretCreated) {
         DestroyCaret();
         FCaretCreated = false;
