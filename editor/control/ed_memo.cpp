@@ -1,6 +1,8 @@
 #include "editor/control/ed_memo.h"
 
 #include "editor/control/font_manager.h"
+#include "editor/model/code_templates.h"
+#include "platform/core/sysutils.h"
 
 #include "platform/core/properties.h"
 #include "platform/ui/messages.h"
@@ -35,6 +37,8 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     SetBounds(Left(), Top(), 185, 89);
     Font()->SetName("Courier New");
     Font()->SetSize(10);
+    FTemplateFont->SetName("DejaVu Sans");
+    FTemplateFont->SetSize(8);
     BindSource(FInternal.get());
     FontChanged();
     InitKeyMapping();
@@ -411,6 +415,7 @@ void TCustomEdMemo::DoEnter() {
 }
 
 void TCustomEdMemo::DoExit() {
+    CloseCompletionList();
     if (FCaretCreated) {
         DestroyCaret();
         FCaretCreated = false;
@@ -637,7 +642,128 @@ void TCustomEdMemo::GoToLine(int Line) {
     FSource->SetCaretPos(0, std::clamp(Line, 0, std::max(0, FSource->GetLineCount() - 1)));
 }
 
+// ---- code templates ---------------------------------------------------------------------------
+
+void TCustomEdMemo::SelectWordAtCaret() {
+    TCustomMemoSource &s = *FSource;
+    const int c = s.CaretChar();
+    const EdString t = s.CaretLine() < s.GetLineCount() ? s.DisplayLine(s.CaretLine()) : EdString();
+    s.ClearSelection();
+    if (!s.HasOption(soPersistentBlocks)) {
+        auto delim = [&](int i) {
+            return i < 0 || i >= static_cast<int>(t.size()) || s.IsDelimiter(t[static_cast<size_t>(i)]);
+        };
+        if (!delim(c) && !delim(c - 1))
+            return; // inside a word
+        if (delim(c - 1)) {
+            bool allDelims = true;
+            for (int i = 0; i < c && allDelims; ++i)
+                allDelims = delim(i);
+            if (!allDelims)
+                return;
+        }
+    }
+    s.BeginUpdate(16);
+    TEdPosition *caret = s.SaveCaret();
+    if (c > 0)
+        s.SetCaretChar(c - 1);
+    s.SelectWordAtCaret();
+    s.RestoreCaret(caret);
+    s.EndUpdate();
+}
+
+void TCustomEdMemo::CloseCompletionList() {
+    if (FPopup && FPopup->Visible())
+        FPopup->CloseUp(false);
+}
+
+void TCustomEdMemo::ExpandTemplate() {
+    TCustomMemoSource &s = *FSource;
+    if (s.TemplatesType() == "None" || !s.CodeTemplates())
+        return;
+    CloseCompletionList();
+    const TPoint at = CaretPixel();
+    SelectWordAtCaret();
+    AnsiString name;
+    if (s.HasSelection()) {
+        const TMemoRect r = s.GetSelectionRect();
+        if (r.Top == r.Bottom) {
+            name = EdToUtf8(s.SelectedText());
+            name = Trim(name);
+        }
+    }
+    FCompletion.Clear();
+    const int exact = FillTemplateList(*s.CodeTemplates(), FCompletion, name);
+    if (exact >= 0) {
+        InsertTemplate(exact);
+        return;
+    }
+    std::vector<AnsiString> items;
+    for (int i = 0; i < FCompletion.Count(); ++i)
+        items.push_back(FCompletion.Strings(i));
+    FPopup = CreatePopupListBox(
+        this, std::move(items), at.x, at.y + FLineHeight, {lrLeftJustify, lrLeftJustify}, FTemplateFont.get(),
+        [this](TEdPopupListBox *, int Index) { InsertTemplate(Index); }, 0);
+}
+
+void TCustomEdMemo::InsertTemplate(int Index) {
+    TCustomMemoSource &s = *FSource;
+    TMemoCodeTemplates *templates = s.CodeTemplates();
+    TMemoCodeTemplate *t = nullptr;
+    if (templates && Index >= 0 && Index < FCompletion.Count()) {
+        auto *wanted = static_cast<TMemoCodeTemplate *>(FCompletion.Objects(Index));
+        for (int i = 0; i < templates->Count() && !t; ++i)
+            if (templates->Template(i) == wanted)
+                t = wanted; // only a template that still exists
+    }
+    if (!t) {
+        s.ClearSelection();
+        return;
+    }
+    TStringList lines;
+    lines.Assign(t->Code());
+    s.BeginUpdate(5);
+    try {
+        if (s.HasSelection())
+            s.DeleteSelection();
+        if (OnTemplateInsert)
+            OnTemplateInsert(this, &lines);
+        const int cx = s.CaretChar(), cy = s.CaretLine();
+        std::vector<EdString> text;
+        TMemoPoint caret{cx, cy};
+        bool marked = false;
+        for (int j = 0; j < lines.Count(); ++j) {
+            EdString line = Utf8ToEd(lines.Strings(j));
+            if (j > 0)
+                line.insert(0, static_cast<size_t>(cx), U' ');
+            if (!marked) {
+                const size_t bar = line.find(U'|');
+                if (bar != EdString::npos) {
+                    line.erase(bar, 1);
+                    marked = true;
+                    caret =
+                        j == 0 ? TMemoPoint{cx + static_cast<int>(bar), cy} : TMemoPoint{static_cast<int>(bar), cy + j};
+                }
+            }
+            text.push_back(std::move(line));
+        }
+        s.InsertLines(text, false);
+        s.ClearSelection();
+        s.SetCaretPoint(caret);
+    } catch (...) {
+        s.EndUpdate();
+        throw;
+    }
+    s.EndUpdate();
+}
+
 void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
+    // An open completion list takes the keys it understands while the editor keeps the focus.
+    if (FPopup && FPopup->Visible() && FPopup->HandleKey(Key, Shift)) {
+        Key = 0;
+        FSuppressChar = true;
+        return;
+    }
     // A modifier pressed on its own (held down between the two keys of a sequence) neither runs a
     // command nor ends the sequence.
     if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) {
@@ -700,6 +826,7 @@ bool TCustomEdMemo::HandleTypedChar(char32_t Ch) {
 
 void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseDown(Button, Shift, X, Y);
+    CloseCompletionList();
     if (CanFocus() && !Focused())
         SetFocus();
     if (Button != mbLeft)

@@ -6,6 +6,7 @@
 // pixels, so positions and pixels convert by arithmetic.
 #pragma once
 
+#include "editor/control/popup_list.h"
 #include "editor/control/word_wrap.h"
 #include "editor/foundation/key_bindings.h"
 #include "editor/model/memo_source.h"
@@ -181,6 +182,22 @@ class TCustomEdMemo : public TEdCustomControl {
     void ToggleCaseSensitive();
     void ToggleRegularExpr();
 
+    // ---- Code templates
+    AnsiString TemplatesType() const { return FSource->TemplatesType(); }
+    void SetTemplatesType(const AnsiString &Value) { FSource->SetTemplatesType(Value); }
+    // Completion (Ctrl+J): the word before the caret names the templates; one exact match is
+    // inserted at once, else a popup list offers the matches.
+    void ExpandTemplate();
+    // Selects the word that ends at the caret, leaving the caret where it is.
+    void SelectWordAtCaret();
+    void InsertTemplate(int Index);
+    TEdPopupListBox *PopupList() const { return FPopup.get(); }
+    void CloseCompletionList();
+    const TStringList &CompletionList() const { return FCompletion; }
+    // Called with the template's lines before they are placed; may change them.
+    std::function<void(TObject *Sender, TStrings *Lines)> OnTemplateInsert;
+    TFont *TemplateFont() const { return FTemplateFont.get(); }
+
     // ---- Input
     TEditState EditState() const { return FEditState; }
     TNotifyEvent OnChange;
@@ -250,6 +267,9 @@ class TCustomEdMemo : public TEdCustomControl {
     bool FInVerticalMove = false;
     int FWheelAccum = 0;
     bool FCaretCreated = false;
+    std::unique_ptr<TEdPopupListBox> FPopup;
+    TStringList FCompletion;
+    std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
     // The key just pressed ran a binding: the character it would type is dropped.
     bool FSuppressChar = false;
 };

@@ -60,6 +60,7 @@ class TMapBuilder {
         Model(VK_TAB, S, &T::ShiftTabKey);
         Model(VK_LEFT, C, &T::WordLeft);
         Model(VK_RIGHT, C, &T::WordRight);
+        Memo('J', C, &M::ExpandTemplate);
     }
 
     void BlockKeys() {
