@@ -18,14 +18,14 @@ AnsiString FontKey(const TFont &F) {
     return k;
 }
 
-// One off-screen canvas measures for the whole process.
+} // namespace
+
 TCanvas &MeasureCanvas() {
     static TBitmap bmp;
     if (bmp.Width() == 0)
         bmp.SetSize(1, 1);
     return *bmp.Canvas();
 }
-} // namespace
 
 TFontManager::TFontManager() {
     for (auto &s : FOrder)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+class TCanvas;
+
 struct TFontManMetrics {
     int Overhang = 0;
     int Ascent = 0;
@@ -45,6 +47,8 @@ class TFontManager {
 };
 
 TFontManager &FontManager();
+// The one off-screen canvas the editor measures text on.
+TCanvas &MeasureCanvas();
 
 // Sum of the widths of the first Count characters; each character's own width goes to Widths when
 // given; the font's metrics to Metrics when given.

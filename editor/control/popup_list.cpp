@@ -1,5 +1,7 @@
 #include "editor/control/popup_list.h"
 
+#include "editor/control/font_manager.h"
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/display.h"
@@ -13,13 +15,6 @@ namespace {
 constexpr const char *PopupClass = "TEdPopupListBox";
 constexpr int Border = 1;
 
-TCanvas &MeasureCanvas() {
-    static TBitmap bmp;
-    if (bmp.Width() == 0)
-        bmp.SetSize(1, 1);
-    return *bmp.Canvas();
-}
-
 std::vector<AnsiString> SplitColumns(const AnsiString &Item) {
     std::vector<AnsiString> cols;
     size_t start = 0;
@@ -32,24 +27,6 @@ std::vector<AnsiString> SplitColumns(const AnsiString &Item) {
     }
 }
 } // namespace
-
-TRichText ParseRichText(const AnsiString &Column) {
-    TRichText r;
-    const size_t a = Column.find('~');
-    if (a == AnsiString::npos) {
-        r.Before = Column;
-        return r;
-    }
-    r.Before = Column.substr(0, a);
-    const size_t b = Column.find('~', a + 1);
-    if (b == AnsiString::npos) {
-        r.Bold = Column.substr(a + 1); // no closing marker: the rest is bold
-        return r;
-    }
-    r.Bold = Column.substr(a + 1, b - a - 1);
-    r.After = Column.substr(b + 1);
-    return r;
-}
 
 TEdPopupListBox::TEdPopupListBox() : FFont(std::make_unique<TFont>()), FBold(std::make_unique<TFont>()) {
     SetFont(nullptr);

@@ -5,6 +5,7 @@
 // for none) to the pick handler.
 #pragma once
 
+#include "editor/control/ed_hint.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/controls.h"
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 enum TLeftRightAlign { lrLeftJustify, lrRightJustify };
-
-// One column's text split around its bold stretch.
-struct TRichText {
-    AnsiString Before, Bold, After;
-};
-TRichText ParseRichText(const AnsiString &Column);
 
 class TEdPopupListBox {
   public:
