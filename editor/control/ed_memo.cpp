@@ -39,6 +39,9 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     Font()->SetSize(10);
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
+    FStyles = std::make_unique<TTextStyles>(this);
+    FStyles->SetDefaults();
+    FStyles->OnChange = [this](TCustomEdNamedItems *) { Invalidate(); };
     BindSource(FInternal.get());
     FontChanged();
     InitKeyMapping();
@@ -177,6 +180,8 @@ COLOR_SETTER(MarginColor, FMarginColor)
 COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
 COLOR_SETTER(CaretLineColor, FCaretLineColor)
+COLOR_SETTER(MatchColor, FMatchColor)
+COLOR_SETTER(MatchBackColor, FMatchBackColor)
 #undef COLOR_SETTER
 
 void TCustomEdMemo::FontChanged() {
@@ -186,6 +191,8 @@ void TCustomEdMemo::FontChanged() {
     FCharWidth = std::max(1, FontManTextWidth(*Font(), EdStringView(&w, 1), 1, nullptr, &m));
     FLineHeight = std::max(1, m.Height);
     FAscent = m.Ascent;
+    if (FStyles)
+        FStyles->RefreshFromMemo();
     if (FCaretCreated) {
         DestroyCaret();
         FCaretCreated = false;
@@ -923,6 +930,8 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
     TEdCustomControl::WndProc(Message);
     if (Message.Msg == CM_FONTCHANGED)
         FontChanged();
+    else if (Message.Msg == CM_COLORCHANGED && FStyles)
+        FStyles->RefreshFromMemo();
 }
 
 // ---- painting ---------------------------------------------------------------------------------
@@ -980,6 +989,10 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     C.Brush()->SetStyle(bsSolid);
 }
 
+bool TCustomEdMemo::ColoringOn() const {
+    return FOptions.Contains(moColorSyntax) && (FSource->SyntaxParser() || FSource->HighlightUrls());
+}
+
 void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int left = TextLeft();
     int start = 0;
@@ -996,40 +1009,66 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int first = FLeftColumn;
     const int visible = (Right - left) / FCharWidth + 2;
     const EdString text = FSource->DisplayLine(line);
+    const std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
     int selFrom = 0, selTo = 0;
     if (FSource->HasSelection())
         FSource->SelectionRangeOnLine(line, selFrom, selTo);
+    const TMemoRect found = FSource->FoundRect();
+    const bool foundHere = !found.IsEmpty() && found.Top == line && found.Bottom == line;
+    // Each character's look: -2 selected, -1 found text, else its style byte.
+    auto look = [&](int ch) {
+        if (ch >= selFrom && ch < selTo)
+            return -2;
+        if (foundHere && ch >= found.Left && ch < found.Right)
+            return -1;
+        return ch < static_cast<int>(styles.size())
+                   ? static_cast<int>(static_cast<unsigned char>(styles[static_cast<size_t>(ch)]))
+                   : 0;
+    };
     // Selected cells beyond the text (a selection that continues onto the next line) are shaded too.
     const int lastCol = std::min(first + visible, std::max(len, selTo - start));
     const int lineLen = static_cast<int>(text.size());
     std::vector<int> dx;
     int col = first;
     while (col < lastCol) {
-        const int ch = col + start;
-        const bool sel = ch >= selFrom && ch < selTo;
+        const int kind = look(col + start);
         int end = col + 1;
-        while (end < lastCol && end - col < 512) {
-            const int c2 = end + start;
-            if ((c2 >= selFrom && c2 < selTo) != sel)
-                break;
+        while (end < lastCol && end - col < 512 && look(end + start) == kind)
             ++end;
-        }
         const int x = left + (col - first) * FCharWidth;
         const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
-        if (sel) {
-            C.Brush()->SetColor(FSelBackColor);
+        const TTextStyle *style =
+            kind >= 0 && !styles.empty() && kind < FStyles->Count() ? FStyles->Items(kind) : nullptr;
+        TColor ink = Font()->Color(), paper = clNone;
+        if (kind == -2) {
+            ink = FSelTextColor;
+            paper = FSelBackColor;
+        } else if (kind == -1) {
+            ink = FMatchColor;
+            paper = FMatchBackColor;
+        } else if (style) {
+            ink = style->Font()->Color();
+            if (!style->UseMemoColor())
+                paper = style->Color();
+        }
+        if (paper != clNone) {
+            C.Brush()->SetColor(paper);
             C.FillRect(cell);
         }
         const int textEnd = std::min(end, len);
         if (col < textEnd && col + start < lineLen) {
             const int from = col + start;
             const int to = std::min(textEnd + start, lineLen);
-            const AnsiString run =
-                EdToUtf8(EdStringView(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
-            dx.assign(static_cast<size_t>(to - from), FCharWidth);
-            C.Font()->SetColor(sel ? FSelTextColor : Font()->Color());
+            EdString piece = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+            if (style && style->UpperCase())
+                piece = EdUpperCase(piece);
+            dx.assign(piece.size(), FCharWidth);
+            C.SetFont(Font());
+            if (style)
+                C.Font()->SetStyle(style->Font()->Style());
+            C.Font()->SetColor(ink);
             C.Brush()->SetStyle(bsClear);
-            C.ExtTextOut(x, Y, ETO_CLIPPED, &cell, run, dx.data());
+            C.ExtTextOut(x, Y, ETO_CLIPPED, &cell, EdToUtf8(piece), dx.data());
             C.Brush()->SetStyle(bsSolid);
         }
         col = end;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "editor/control/popup_list.h"
+#include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
 #include "editor/foundation/key_bindings.h"
 #include "editor/model/memo_source.h"
@@ -101,6 +102,13 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetSelBackColor(TColor Value);
     TColor SelTextColor() const { return FSelTextColor; }
     void SetSelTextColor(TColor Value);
+    TColor MatchColor() const { return FMatchColor; }
+    void SetMatchColor(TColor Value);
+    TColor MatchBackColor() const { return FMatchBackColor; }
+    void SetMatchBackColor(TColor Value);
+    TTextStyles *TextStyles() const { return FStyles.get(); }
+    // Whether lines are painted with their style bytes: moColorSyntax with a parser or URL marking.
+    bool ColoringOn() const;
     // The background of the caret's line; clNone draws no caret line.
     TColor CaretLineColor() const { return FCaretLineColor; }
     void SetCaretLineColor(TColor Value);
@@ -250,6 +258,9 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
     TColor FCaretLineColor = clNone;
+    TColor FMatchColor = clLime;
+    TColor FMatchBackColor = clBlack;
+    std::unique_ptr<TTextStyles> FStyles;
     int FCharWidth = 8;
     int FLineHeight = 16;
     int FAscent = 12;
