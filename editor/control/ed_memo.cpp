@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::StaticClass, &TCustomEdMemo::Publish,
                                             nullptr);
@@ -926,7 +927,99 @@ bool TCustomEdMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mouse
     return true;
 }
 
+int TCustomEdMemo::LineIndex(int Line) const {
+    // The character index of the line's start in GetText: line lengths plus CR LF each.
+    const TExternalStrings &lines = *FSource->Lines();
+    int index = 0;
+    for (int i = 0; i < Line && i < lines.Count(); ++i)
+        index += static_cast<int>(lines.Get(i).size()) + 2;
+    return index;
+}
+
+bool TCustomEdMemo::HandleEditMessage(TMessage &Message) {
+    TCustomMemoSource &s = *FSource;
+    switch (Message.Msg) {
+    case WM_CUT:
+        CutToClipboard();
+        return true;
+    case WM_COPY:
+        CopyToClipboard();
+        return true;
+    case WM_PASTE:
+        PasteFromClipboard();
+        return true;
+    case WM_CLEAR:
+        s.ClearText();
+        return true;
+    case WM_UNDO:
+    case EM_UNDO:
+        s.Undo();
+        Message.Result = 1;
+        return true;
+    case EM_CANUNDO:
+        Message.Result = s.CanUndo() ? 1 : 0;
+        return true;
+    case EM_EMPTYUNDOBUFFER:
+        s.ClearUndo();
+        return true;
+    case EM_GETLINECOUNT:
+        Message.Result = s.GetLineCount();
+        return true;
+    case EM_LINEINDEX: {
+        const int n = static_cast<int>(static_cast<std::intptr_t>(Message.WParam));
+        Message.Result = LineIndex(n == -1 ? s.CaretLine() : n);
+        return true;
+    }
+    case EM_GETLINE: {
+        // LParam: a buffer whose first 16-bit word holds its capacity in bytes.
+        Message.Result = 0;
+        const int n = static_cast<int>(Message.WParam);
+        auto *buffer = reinterpret_cast<char *>(Message.LParam);
+        if (!buffer || n < 0 || n >= s.GetLineCount())
+            return true;
+        std::uint16_t capacity = 0;
+        std::memcpy(&capacity, buffer, sizeof capacity);
+        if (capacity == 0)
+            return true;
+        const AnsiString line = s.Lines()->Get(n);
+        const size_t count = std::min<size_t>(line.size(), capacity);
+        if (count == 0)
+            buffer[0] = 0;
+        else
+            std::memcpy(buffer, line.data(), count);
+        Message.Result = static_cast<LRESULT>(count);
+        return true;
+    }
+    case WM_GETTEXTLENGTH:
+        Message.Result = static_cast<LRESULT>(GetText().size());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomEdMemo::CutToClipboard() {
+    FSource->BeginUpdate(20);
+    try {
+        // A read-only text is copied but keeps the selection.
+        FSource->CopyToClipboard();
+        if (!FSource->ReadOnly())
+            FSource->DeleteSelection();
+    } catch (...) {
+        FSource->EndUpdate();
+        throw;
+    }
+    FSource->EndUpdate();
+}
+
+void TCustomEdMemo::PasteFromClipboard() {
+    if (!FSource->ReadOnly())
+        FSource->PasteFromClipboard();
+}
+
 void TCustomEdMemo::WndProc(TMessage &Message) {
+    if (HandleEditMessage(Message))
+        return;
     TEdCustomControl::WndProc(Message);
     if (Message.Msg == CM_FONTCHANGED)
         FontChanged();
@@ -1037,7 +1130,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             ++end;
         const int x = left + (col - first) * FCharWidth;
         const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
-        const TTextStyle *style =
+        const TEdTextStyle *style =
             kind >= 0 && !styles.empty() && kind < FStyles->Count() ? FStyles->Items(kind) : nullptr;
         TColor ink = Font()->Color(), paper = clNone;
         if (kind == -2) {

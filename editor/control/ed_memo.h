@@ -44,6 +44,16 @@ enum TMemoOption {
 };
 using TMemoOptions = TSet<TMemoOption>;
 
+// Edit-control messages the control answers (beyond WM_CUT ... WM_UNDO and WM_GETTEXTLENGTH).
+enum : UINT {
+    EM_GETLINECOUNT = 0x00BA,
+    EM_LINEINDEX = 0x00BB,
+    EM_GETLINE = 0x00C4,
+    EM_CANUNDO = 0x00C6,
+    EM_UNDO = 0x00C7,
+    EM_EMPTYUNDOBUFFER = 0x00CD,
+};
+
 // The mouse state machine.
 enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
 
@@ -78,8 +88,10 @@ class TCustomEdMemo : public TEdCustomControl {
     TStringsOptions StringsOptions() const { return FSource->Options(); }
     void SetStringsOptions(TStringsOptions Value) { FSource->SetOptions(Value); }
     void CopyToClipboard() { FSource->CopyToClipboard(); }
-    void CutToClipboard() { FSource->CutToClipboard(); }
-    void PasteFromClipboard() { FSource->PasteFromClipboard(); }
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // The character index of a line's first character in GetText.
+    int LineIndex(int Line) const;
 
     // ---- Look
     TMemoOptions Options() const { return FOptions; }
@@ -226,6 +238,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void WndProc(TMessage &Message) override;
 
   private:
+    // The edit-control messages other programs send; True when handled.
+    bool HandleEditMessage(TMessage &Message);
     void SourceChanged(TObject *Sender, int First, int Last);
     void BindSource(TCustomMemoSource *Value);
     void CaretMoveFilter(TObject *Sender, int &LineDelta, int &CharDelta);

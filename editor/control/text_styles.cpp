@@ -3,29 +3,29 @@
 #include "editor/control/ed_memo.h"
 #include "platform/core/properties.h"
 
-const TMetaClass TTextStyle::StaticClass{"TTextStyle", &TEdNamedItem::StaticClass, &TTextStyle::Publish,
-                                         &CollectionItemFactory<TTextStyle>};
+const TMetaClass TEdTextStyle::StaticClass{"TTextStyle", &TEdNamedItem::StaticClass, &TEdTextStyle::Publish,
+                                           &CollectionItemFactory<TEdTextStyle>};
 const TMetaClass TTextStyles::StaticClass{"TTextStyles", &TCustomEdNamedItems::StaticClass};
 
-void TTextStyle::Publish(TPropertyTable &Table) {
-    TPublisher<TTextStyle> p(Table);
-    p.String("Name", &TTextStyle::Name, &TTextStyle::SetName);
-    p.Boolean("UseMemoColor", &TTextStyle::UseMemoColor, &TTextStyle::SetUseMemoColor);
-    p.Boolean("UseMemoFont", &TTextStyle::UseMemoFont, &TTextStyle::SetUseMemoFont);
-    p.Boolean("UpperCase", &TTextStyle::UpperCase, &TTextStyle::SetUpperCase).Default(false);
+void TEdTextStyle::Publish(TPropertyTable &Table) {
+    TPublisher<TEdTextStyle> p(Table);
+    p.String("Name", &TEdTextStyle::Name, &TEdTextStyle::SetName);
+    p.Boolean("UseMemoColor", &TEdTextStyle::UseMemoColor, &TEdTextStyle::SetUseMemoColor);
+    p.Boolean("UseMemoFont", &TEdTextStyle::UseMemoFont, &TEdTextStyle::SetUseMemoFont);
+    p.Boolean("UpperCase", &TEdTextStyle::UpperCase, &TEdTextStyle::SetUpperCase).Default(false);
 }
 
-TTextStyle::TTextStyle(TCollection *Collection) : TEdNamedItem(Collection), FFont(std::make_unique<TFont>()) {
+TEdTextStyle::TEdTextStyle(TCollection *Collection) : TEdNamedItem(Collection), FFont(std::make_unique<TFont>()) {
     FFont->OnChange = [this](TObject *) { FontChanged(); };
     RefreshFromMemo();
     FInit = false;
 }
 
-TCustomEdMemo *TTextStyle::Memo() const {
+TCustomEdMemo *TEdTextStyle::Memo() const {
     return Collection() ? dynamic_cast<TCustomEdMemo *>(Collection()->GetOwner()) : nullptr;
 }
 
-void TTextStyle::RefreshFromMemo() {
+void TEdTextStyle::RefreshFromMemo() {
     if (TCustomEdMemo *m = Memo()) {
         if (FUseMemoColor)
             FColor = m->Color();
@@ -39,7 +39,7 @@ void TTextStyle::RefreshFromMemo() {
         FColor = clWindow;
 }
 
-void TTextStyle::SetColor(TColor Value) {
+void TEdTextStyle::SetColor(TColor Value) {
     if (Value == FColor && !FUseMemoColor)
         return;
     FColor = Value;
@@ -48,7 +48,7 @@ void TTextStyle::SetColor(TColor Value) {
     Changed();
 }
 
-void TTextStyle::SetUseMemoColor(bool Value) {
+void TEdTextStyle::SetUseMemoColor(bool Value) {
     if (Value == FUseMemoColor || (Value && FUpdate != mcNone))
         return;
     FUseMemoColor = Value;
@@ -57,7 +57,7 @@ void TTextStyle::SetUseMemoColor(bool Value) {
     Changed();
 }
 
-void TTextStyle::SetUseMemoFont(bool Value) {
+void TEdTextStyle::SetUseMemoFont(bool Value) {
     if (Value == FUseMemoFont || (Value && FUpdate != mcNone))
         return;
     FUseMemoFont = Value;
@@ -66,21 +66,21 @@ void TTextStyle::SetUseMemoFont(bool Value) {
     Changed();
 }
 
-void TTextStyle::SetUpdateMemoColors(TUpdateMemoColors Value) {
+void TEdTextStyle::SetUpdateMemoColors(TUpdateMemoColors Value) {
     if (Value == FUpdate)
         return;
     FUpdate = Value;
     ApplyToMemo();
 }
 
-void TTextStyle::SetUpperCase(bool Value) {
+void TEdTextStyle::SetUpperCase(bool Value) {
     if (Value == FUpperCase)
         return;
     FUpperCase = Value;
     Changed();
 }
 
-void TTextStyle::FontChanged() {
+void TEdTextStyle::FontChanged() {
     if (FInit)
         return;
     FUseMemoFont = false;
@@ -88,7 +88,7 @@ void TTextStyle::FontChanged() {
     Changed();
 }
 
-void TTextStyle::ApplyToMemo() {
+void TEdTextStyle::ApplyToMemo() {
     TCustomEdMemo *m = Memo();
     if (!m)
         return;
@@ -110,7 +110,7 @@ void TTextStyle::ApplyToMemo() {
     }
 }
 
-TTextStyles::TTextStyles(TPersistent *AOwner) : TEdNamedItems(AOwner, &TTextStyle::StaticClass) {}
+TTextStyles::TTextStyles(TPersistent *AOwner) : TEdNamedItems(AOwner, &TEdTextStyle::StaticClass) {}
 
 void TTextStyles::SetDefaults() {
     struct Row {
@@ -151,7 +151,7 @@ void TTextStyles::SetDefaults() {
     BeginUpdate();
     Clear();
     for (const Row &r : rows) {
-        auto *s = static_cast<TTextStyle *>(Add());
+        auto *s = static_cast<TEdTextStyle *>(Add());
         s->SetColor(r.Back);
         s->SetName(r.Name);
         s->Font()->SetColor(r.Text);

@@ -12,12 +12,13 @@ class TCustomEdMemo;
 
 enum TUpdateMemoColors { mcNone, mcText, mcSelection, mcSearchMatch };
 
-class TTextStyle : public TEdNamedItem {
+// Streamed as "TTextStyle"; the C++ name differs from the styled buttons' text-style enumeration.
+class TEdTextStyle : public TEdNamedItem {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
-    explicit TTextStyle(TCollection *Collection);
+    explicit TEdTextStyle(TCollection *Collection);
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
@@ -53,7 +54,7 @@ class TTextStyles : public TEdNamedItems {
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     explicit TTextStyles(TPersistent *AOwner);
-    TTextStyle *Items(int Index) const { return static_cast<TTextStyle *>(TCollection::Items(Index)); }
+    TEdTextStyle *Items(int Index) const { return static_cast<TEdTextStyle *>(TCollection::Items(Index)); }
     // The 25 default styles.
     void SetDefaults();
     void RefreshFromMemo();

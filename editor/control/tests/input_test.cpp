@@ -5,6 +5,7 @@
 
 #include "platform/ui/messages.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -331,6 +332,53 @@ TEST_F(MemoTest, CaretKeysScrollTheViewAndPageMovesByAWindow) {
     Display.PressKey(VK_UP, Ctrl); // the view scrolls, the caret stays
     EXPECT_EQ(Memo->TopRow(), top - 1);
     EXPECT_EQ(Caret().Line, line);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, TextTransferAndEditMessages) {
+    Memo->SetText("ab\ncde\nf\n");
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nf");
+    EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT), 3);
+    const int index[] = {0, 4, 9};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(i)), index[i]);
+    Memo->Source()->SetCaretPos(0, 1);
+    EXPECT_EQ(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(-1)), 4);
+    EXPECT_EQ(Memo->Perform(WM_GETTEXTLENGTH), 10);
+    char buffer[8] = {};
+    const std::uint16_t two = 2;
+    std::memcpy(buffer, &two, sizeof two);
+    EXPECT_EQ(Memo->Perform(EM_GETLINE, 1, reinterpret_cast<LPARAM>(buffer)), 2);
+    EXPECT_EQ(std::string(buffer, 2), "cd");
+    EXPECT_EQ(Memo->Perform(EM_GETLINE, 7, reinterpret_cast<LPARAM>(buffer)), 0);
+    // Copy, cut, paste, undo and clear through the messages.
+    Memo->Source()->SetSelection(stStreamSel, 0, 1, 3, 1);
+    Memo->Perform(WM_CUT);
+    EXPECT_EQ(Display.ClipboardText(), "cde");
+    EXPECT_EQ(Text(), "ab\r\n\r\nf");
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO), 1);
+    Memo->Perform(WM_UNDO);
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nf");
+    Memo->Source()->SetCaretPos(1, 2);
+    Memo->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nfcde");
+    Memo->Perform(EM_EMPTYUNDOBUFFER);
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO), 0);
+    Memo->Perform(WM_CLEAR);
+    EXPECT_EQ(Text(), "");
+    // Read-only: cut copies and deletes nothing, paste does nothing.
+    Memo->SetText("keep");
+    Memo->SetReadOnly(true);
+    Memo->Source()->SelectAll();
+    Display.SetClipboardText("");
+    Memo->Perform(WM_CUT);
+    EXPECT_EQ(Display.ClipboardText(), "keep");
+    EXPECT_EQ(Text(), "keep");
+    Memo->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), "keep");
 }
 
 } // namespace

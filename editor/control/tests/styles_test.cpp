@@ -17,13 +17,13 @@ TEST_F(MemoTest, DefaultStylesDriveTheSelectionAndMatchColours) {
     EXPECT_EQ(Memo->MatchColor(), clLime);
     EXPECT_EQ(Memo->MatchBackColor(), clBlack);
     // A new "Marked Block" colour reaches the control; its font cannot follow the control's.
-    TTextStyle *marked = t.Items(15);
+    TEdTextStyle *marked = t.Items(15);
     marked->SetColor(clGreen);
     EXPECT_EQ(Memo->SelBackColor(), clGreen);
     marked->SetUseMemoFont(true);
     EXPECT_FALSE(marked->UseMemoFont());
     // Setting a style's colour leaves the control's colour; switching back takes it again.
-    TTextStyle *str = t.Items(1);
+    TEdTextStyle *str = t.Items(1);
     str->SetColor(clYellow);
     EXPECT_FALSE(str->UseMemoColor());
     Memo->SetColor(clSilver);
