@@ -3,12 +3,14 @@
 #include "editor/control/font_manager.h"
 #include "editor/model/code_templates.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/shell.h"
 
 #include "platform/core/properties.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -115,6 +117,10 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
     if (!FInVerticalMove)
         FKeepCaretX = -1;
     PlaceCaret();
+    if (OnStateChange && !st.Empty())
+        OnStateChange(this, st);
+    if ((st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) && OnSelectionChange)
+        OnSelectionChange(this);
     if (st.Contains(msEdited) && OnChange)
         OnChange(this);
 }
@@ -832,6 +838,67 @@ bool TCustomEdMemo::HandleTypedChar(char32_t Ch) {
 
 // ---- mouse ------------------------------------------------------------------------------------
 
+bool TCustomEdMemo::GetUrlAt(TMemoPoint P, AnsiString &Url, bool TestOnly) {
+    if (P.Line < 0 || P.Line >= FSource->GetLineCount())
+        return false;
+    const std::string styles = FSource->GetDisplayStyle(P.Line);
+    auto isUrl = [&](int i) {
+        return i >= 0 && i < static_cast<int>(styles.size()) &&
+               static_cast<unsigned char>(styles[static_cast<size_t>(i)]) == 12;
+    };
+    if (!isUrl(P.Char))
+        return false;
+    if (!TestOnly) {
+        int a = P.Char, b = P.Char + 1;
+        while (isUrl(a - 1))
+            --a;
+        while (isUrl(b))
+            ++b;
+        const EdString text = FSource->DisplayLine(P.Line);
+        Url = EdToUtf8(EdStringView(text).substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+    }
+    return true;
+}
+
+bool TCustomEdMemo::IsUrlAt(int X, int Y) {
+    AnsiString url;
+    return FSource->HighlightUrls() && X >= TextLeft() && GetUrlAt(PosAtPixel(X, Y), url, true);
+}
+
+namespace {
+AnsiString UpperAscii(AnsiString S) {
+    for (char &c : S)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return S;
+}
+
+// An e-mail address: one at-sign, a letter, digit or underscore right after it, and a later dot
+// that is not the last character.
+bool LooksLikeEmail(const AnsiString &S) {
+    const size_t at = S.find('@');
+    if (at == AnsiString::npos || S.find('@', at + 1) != AnsiString::npos || at + 1 >= S.size())
+        return false;
+    const char c = S[at + 1];
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+        return false;
+    const size_t dot = S.find('.', at + 1);
+    return dot != AnsiString::npos && dot + 1 < S.size();
+}
+} // namespace
+
+void TCustomEdMemo::JumpToUrl(const AnsiString &Url) {
+    bool handled = false;
+    if (OnJumpToUrl)
+        OnJumpToUrl(this, Url, handled);
+    if (handled)
+        return;
+    AnsiString target = Url;
+    if (UpperAscii(target.substr(0, 4)) == "WWW.")
+        target = "http://" + target;
+    ShellOpen(target); // refuses anything but http, https, ftp and mailto addresses
+}
+
 void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseDown(Button, Shift, X, Y);
     CloseCompletionList();
@@ -841,6 +908,7 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         return;
     if (X < EffectiveGutterWidth())
         return; // the gutter: no text position
+    FMouseIsHot = IsUrlAt(X, Y);
     const TMemoPoint p = PosAtPixel(X, Y);
     if (Shift.Contains(ssDouble)) {
         FSource->SetCaretPoint(p);
@@ -883,6 +951,16 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 
 void TCustomEdMemo::MouseMove(TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseMove(Shift, X, Y);
+    if (FEditState == esIdle) {
+        // Over a URL the pointer becomes a hand.
+        if (IsUrlAt(X, Y)) {
+            if (Cursor() != crHandPoint) {
+                FOldCursor = Cursor();
+                SetCursor(crHandPoint);
+            }
+        } else if (Cursor() == crHandPoint)
+            SetCursor(FOldCursor);
+    }
     if (FEditState != esSelecting)
         return;
     const TMemoPoint p = PosAtPixel(X, Y);
@@ -896,6 +974,18 @@ void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     TEdCustomControl::MouseUp(Button, Shift, X, Y);
     if (GetCaptureControl() == this)
         SetCaptureControl(nullptr);
+    if (Button == mbLeft && FMouseIsHot && FEditState == esSelecting && !FSource->HasSelection()) {
+        AnsiString url;
+        if (GetUrlAt(PosAtPixel(X, Y), url, false)) {
+            if (LooksLikeEmail(url) && UpperAscii(url).find("MAILTO:") == AnsiString::npos)
+                url = "mailto:" + url;
+            FMouseIsHot = false;
+            FEditState = esIdle;
+            JumpToUrl(url);
+            return;
+        }
+    }
+    FMouseIsHot = false;
     if (FEditState == esDragging && Button == mbLeft) {
         const TMemoPoint p = PosAtPixel(X, Y);
         if (p == FAnchor || FSource->IsInSelection(p.Char, p.Line)) {

@@ -218,6 +218,17 @@ class TCustomEdMemo : public TEdCustomControl {
     std::function<void(TObject *Sender, TStrings *Lines)> OnTemplateInsert;
     TFont *TemplateFont() const { return FTemplateFont.get(); }
 
+    // ---- URLs in the text (style 12)
+    bool GetUrlAt(TMemoPoint P, AnsiString &Url, bool TestOnly);
+    bool IsUrlAt(int X, int Y);
+    // OnJumpToUrl may handle the address; else it opens through the desktop (http, https, ftp and
+    // mailto only; "www." gets "http://").
+    virtual void JumpToUrl(const AnsiString &Url);
+    std::function<void(TObject *Sender, const AnsiString &Url, bool &Handled)> OnJumpToUrl;
+    // Fired once per change of the text model with what changed.
+    std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
+    TNotifyEvent OnSelectionChange;
+
     // ---- Input
     TEditState EditState() const { return FEditState; }
     TNotifyEvent OnChange;
@@ -286,7 +297,8 @@ class TCustomEdMemo : public TEdCustomControl {
     // Mouse
     TEditState FEditState = esIdle;
     TMemoPoint FAnchor;
-    bool FMouseDownInSelection = false;
+    bool FMouseIsHot = false;
+    TCursor FOldCursor = crIBeam;
     // The pixel column a vertical caret move keeps.
     int FKeepCaretX = -1;
     bool FInVerticalMove = false;

@@ -6,7 +6,10 @@
 #include "platform/ui/messages.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -379,6 +382,56 @@ TEST_F(MemoTest, TextTransferAndEditMessages) {
     EXPECT_EQ(Text(), "keep");
     Memo->Perform(WM_PASTE);
     EXPECT_EQ(Text(), "keep");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, ClickOnAUrlJumpsThroughTheHandler) {
+    Memo->SetOptions({moColorSyntax});
+    Memo->Source()->SetHighlightUrls(true);
+    Memo->SetText("see http://example.org/x now\nwrite to someone@example.org today");
+    std::vector<std::string> jumps;
+    Memo->OnJumpToUrl = [&](TObject *, const AnsiString &Url, bool &Handled) {
+        jumps.push_back(Url);
+        Handled = true;
+    };
+    Display.MouseMove(ScreenAt({8, 0}));
+    EXPECT_EQ(Memo->Cursor(), crHandPoint);
+    Display.Click(ScreenAt({8, 0}));
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({12, 1}));
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({1, 0})); // plain text: no jump
+    Display.MouseMove(ScreenAt({1, 0}));
+    EXPECT_NE(Memo->Cursor(), crHandPoint);
+    ASSERT_EQ(jumps.size(), 2u);
+    EXPECT_EQ(jumps[0], "http://example.org/x");
+    EXPECT_EQ(jumps[1], "mailto:someone@example.org");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, UnhandledUrlsOpenThroughTheDesktopRule) {
+    const std::string dir = TEST_BINARY_DIR;
+    const std::string script = dir + "/record_opener.sh", out = dir + "/opened.txt";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << out << "'\n";
+    }
+    ::chmod(script.c_str(), 0755);
+    std::remove(out.c_str());
+    ::setenv("FARROWDEX_OPENER", script.c_str(), 1);
+    Memo->JumpToUrl("www.example.org");
+    Memo->JumpToUrl("mailto:a@example.org");
+    Memo->JumpToUrl("file:///etc/passwd"); // refused: not an address the desktop rule passes on
+    ::unsetenv("FARROWDEX_OPENER");
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "http://www.example.org\nmailto:a@example.org\n");
 }
 
 } // namespace
