@@ -44,7 +44,7 @@ struct Screen1280 {
         Memo->SetParent(Form);
         Memo->SetBounds(0, 0, 1280, 1024);
         Memo->SetOptions({moDrawGutter, moDrawMargin, moLineNumbers});
-        Memo->SetCaretLineColor(0xE0FFFF);
+        Memo->LineHighlight()->SetVisible(true);
         Memo->SetText(MakeText(Lines));
         Form->Show();
         Memo->SetFocus();

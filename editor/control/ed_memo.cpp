@@ -42,6 +42,16 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     Font()->SetSize(10);
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
+    auto repaint = [this] { Invalidate(); };
+    FLineHighlight = std::make_unique<TLineHighlight>(repaint);
+    FLineHighlight->Pen()->SetColor(clGrayText);
+    FLineHighlight->Brush()->SetColor(clBtnFace);
+    FLineSeparator = std::make_unique<TLineSeparator>(repaint);
+    FLineSeparator->Pen()->SetColor(clGrayText);
+    FSpecialSymbols = std::make_unique<TSpecialSymbols>([this] {
+        if (FOptions.Contains(moDrawSpecialSymbols))
+            Invalidate();
+    });
     FStyles = std::make_unique<TTextStyles>(this);
     FStyles->SetDefaults();
     FStyles->OnChange = [this](TCustomEdNamedItems *) { Invalidate(); };
@@ -186,7 +196,6 @@ COLOR_SETTER(GutterLineColor, FGutterLineColor)
 COLOR_SETTER(MarginColor, FMarginColor)
 COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
-COLOR_SETTER(CaretLineColor, FCaretLineColor)
 COLOR_SETTER(MatchColor, FMatchColor)
 COLOR_SETTER(MatchBackColor, FMatchBackColor)
 #undef COLOR_SETTER
@@ -1173,7 +1182,34 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
 }
 
 bool TCustomEdMemo::ColoringOn() const {
-    return FOptions.Contains(moColorSyntax) && (FSource->SyntaxParser() || FSource->HighlightUrls());
+    return (FOptions.Contains(moColorSyntax) && FSource->SyntaxParser()) || FSource->HighlightUrls();
+}
+
+bool TCustomEdMemo::IsHighlightedRow(int Row) const {
+    return FLineHighlight->Visible() && Focused() && Row == TextToScreenPos(FSource->CaretPoint()).Row;
+}
+
+void TCustomEdMemo::PaintLineHighlight(TCanvas &C, const TRect &R) {
+    if (FLineHighlight->Brush()->Style() != bsClear) {
+        C.Brush()->SetColor(FLineHighlight->Brush()->Color());
+        C.FillRect(R);
+    }
+    const int w = FLineHighlight->Pen()->Width();
+    C.Pen()->Assign(FLineHighlight->Pen());
+    auto across = [&](int y) {
+        C.MoveTo(R.Left, y);
+        C.LineTo(R.Right, y);
+    };
+    const bool both = FLineHighlight->Shape() == shDoubleLine;
+    if (both)
+        across(R.Top + w - 1);
+    across(R.Bottom - 1);
+    if (w == 2) {
+        if (both)
+            across(R.Top);
+        across(R.Bottom - 2);
+    }
+    C.Pen()->SetWidth(1);
 }
 
 void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
@@ -1181,18 +1217,47 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     int start = 0;
     const int line = RowToLine(Row, start);
     const bool exists = line >= 0 && line < FSource->GetLineCount();
-    const bool caretLine = FCaretLineColor != clNone && line == FSource->CaretLine();
-    const TColor back = caretLine ? FCaretLineColor : Color();
-    C.Brush()->SetColor(back);
+    const bool highlighted = exists && IsHighlightedRow(Row);
+    C.Brush()->SetColor(Color());
     C.FillRect({left, Y, Right, Y + FLineHeight});
-    if (!exists)
+    if (highlighted)
+        PaintLineHighlight(C, {left, Y, Right, Y + FLineHeight});
+    const bool symbols = FOptions.Contains(moDrawSpecialSymbols);
+    if (!exists) {
+        // The end-of-text symbol on the row after the last line.
+        if (symbols && line == FSource->GetLineCount() && start == 0) {
+            C.SetFont(Font());
+            C.Font()->SetColor(clGrayText);
+            C.Brush()->SetStyle(bsClear);
+            C.TextOut(left - FLeftColumn * FCharWidth, Y, FSpecialSymbols->EOFString());
+            C.Brush()->SetStyle(bsSolid);
+        }
         return;
-    const int len = RowLength(Row);
+    }
+    int len = RowLength(Row);
+    const bool lastRowOfLine = start + len >= FSource->DisplayLength(line);
     // Only the characters that fall inside the text area are drawn.
     const int first = FLeftColumn;
     const int visible = (Right - left) / FCharWidth + 2;
-    const EdString text = FSource->DisplayLine(line);
-    const std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
+    EdString text = FSource->DisplayLine(line);
+    std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
+    if (!FOptions.Contains(moColorSyntax) || !FSource->SyntaxParser())
+        for (char &b : styles)
+            if (static_cast<unsigned char>(b) != 12)
+                b = 0; // URL marking alone colours only the URLs
+    if (symbols) {
+        const TSpecialSymbols &sp = *FSpecialSymbols;
+        if (sp.TabChar() || sp.SpaceChar())
+            text = FSource->GetLineWithSymbols(line, true, sp.TabChar(), sp.SpaceChar());
+        if (lastRowOfLine && line < FSource->GetLineCount() - 1) {
+            const EdString eol = Utf8ToEd(sp.EOLString());
+            text.resize(static_cast<size_t>(FSource->DisplayLength(line)), U' ');
+            text += eol;
+            if (!styles.empty())
+                styles.resize(text.size(), '\0');
+            len += static_cast<int>(eol.size());
+        }
+    }
     int selFrom = 0, selTo = 0;
     if (FSource->HasSelection())
         FSource->SelectionRangeOnLine(line, selFrom, selTo);
@@ -1234,7 +1299,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             if (!style->UseMemoColor())
                 paper = style->Color();
         }
-        if (paper != clNone) {
+        if (paper != clNone && !(highlighted && kind >= 0 && style && style->UseMemoColor())) {
             C.Brush()->SetColor(paper);
             C.FillRect(cell);
         }
@@ -1255,6 +1320,14 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             C.Brush()->SetStyle(bsSolid);
         }
         col = end;
+    }
+    // The separator under the line, or under every row with the wrapped variant.
+    const TSeparatorOptions so = FLineSeparator->Options();
+    if (so.Contains(moDrawLineSeparator) && (so.Contains(moWrappedLineSeparator) || lastRowOfLine)) {
+        C.Pen()->Assign(FLineSeparator->Pen());
+        C.MoveTo(left, Y + FLineHeight - 1);
+        C.LineTo(Right, Y + FLineHeight - 1);
+        C.Pen()->SetWidth(1);
     }
 }
 

@@ -6,6 +6,7 @@
 // pixels, so positions and pixels convert by arithmetic.
 #pragma once
 
+#include "editor/control/decorations.h"
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
@@ -121,9 +122,11 @@ class TCustomEdMemo : public TEdCustomControl {
     TTextStyles *TextStyles() const { return FStyles.get(); }
     // Whether lines are painted with their style bytes: moColorSyntax with a parser or URL marking.
     bool ColoringOn() const;
-    // The background of the caret's line; clNone draws no caret line.
-    TColor CaretLineColor() const { return FCaretLineColor; }
-    void SetCaretLineColor(TColor Value);
+    TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
+    TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
+    TSpecialSymbols *SpecialSymbols() const { return FSpecialSymbols.get(); }
+    // The focused control's caret row while the line highlight is visible.
+    bool IsHighlightedRow(int Row) const;
     void FontChanged();
 
     // ---- Metrics and view geometry
@@ -265,6 +268,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void PaintRow(TCanvas &C, int Row, int Y, int Right);
+    void PaintLineHighlight(TCanvas &C, const TRect &R);
     void PaintGutter(TCanvas &C, const TRect &Clip);
     void InvalidateRows(int FirstLine, int LastLine);
     int VisibleToRow(int Line) const;
@@ -282,7 +286,9 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FMarginColor = clSilver;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
-    TColor FCaretLineColor = clNone;
+    std::unique_ptr<TLineHighlight> FLineHighlight;
+    std::unique_ptr<TLineSeparator> FLineSeparator;
+    std::unique_ptr<TSpecialSymbols> FSpecialSymbols;
     TColor FMatchColor = clLime;
     TColor FMatchBackColor = clBlack;
     std::unique_ptr<TTextStyles> FStyles;

@@ -17,7 +17,9 @@ class PaintTest : public MemoTest {
         Memo->SetGutterBackColor(Gutter);
         Memo->SetSelBackColor(SelBack);
         Memo->SetSelTextColor(SelText);
-        Memo->SetCaretLineColor(CaretLine);
+        Memo->LineHighlight()->SetVisible(true);
+        Memo->LineHighlight()->Brush()->SetColor(CaretLine);
+        Memo->LineHighlight()->Pen()->SetColor(Margin);
         Memo->SetMarginColor(Margin);
         Memo->SetMarginPos(30);
         Memo->SetText("hello world\nsecond line\nthird\n\tx");
@@ -97,6 +99,65 @@ TEST_F(PaintTest, WrappedRowsPaintTheirPieces) {
     EXPECT_TRUE(HasColor(s, {0, lh, 4 * cw, 2 * lh}, clWindowText));
     EXPECT_FALSE(HasColor(s, {5 * cw, lh, 7 * cw, 2 * lh}, clWindowText));
     EXPECT_TRUE(HasColor(s, {0, 2 * lh, 5 * cw, 3 * lh}, clWindowText));
+}
+
+TEST_F(PaintTest, SpecialSymbolsAndSeparators) {
+    Memo->SetOptions({moDrawSpecialSymbols});
+    Memo->SpecialSymbols()->SetEOLString("<");
+    Memo->SpecialSymbols()->SetEOFString("#");
+    Memo->LineSeparator()->SetOptions({moDrawLineSeparator});
+    Memo->LineSeparator()->Pen()->SetColor(Margin);
+    Memo->LineSeparator()->Pen()->SetWidth(5);
+    EXPECT_EQ(Memo->LineSeparator()->Pen()->Width(), 2) << "pens are at most 2 wide";
+    Memo->SetText("ab\ncd");
+    const TSurface s = Shot();
+    const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+    auto ink = [&](int c0, int c1, int row) {
+        for (int y = row * lh; y < (row + 1) * lh - 2; ++y)
+            for (int x = c0 * cw; x < c1 * cw; ++x)
+                if (s.Pixel(x, y) == ColorToPixel(clWindowText))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(2, 3, 0)) << "the line-end symbol after the first line";
+    EXPECT_FALSE(ink(2, 3, 1)) << "none after the last line";
+    auto grey = [&](int row) {
+        for (int y = row * lh; y < (row + 1) * lh; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (s.Pixel(x, y) == ColorToPixel(clGrayText))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(grey(2)) << "the end-of-text symbol below the last line";
+    EXPECT_EQ(s.Pixel(10 * cw, lh - 1), ColorToPixel(Margin)) << "the separator under the line";
+    EXPECT_EQ(s.Pixel(10 * cw, 2 * lh - 1), ColorToPixel(Margin));
+    // Symbols off: nothing after the text.
+    Memo->SetOptions({});
+    const TSurface plain = Shot();
+    bool any = false;
+    for (int y = 0; y < lh - 2; ++y)
+        for (int x = 2 * cw; x < 3 * cw; ++x)
+            any = any || plain.Pixel(x, y) == ColorToPixel(clWindowText);
+    EXPECT_FALSE(any);
+}
+
+TEST(SpecialSymbols, BinaryFormKeepsEveryByteAndChecksItsLength) {
+    const AnsiString eol = "\xb6\x01\xff";
+    const std::string block = TSpecialSymbols::WriteBinary(eol);
+    EXPECT_EQ(block, std::string("\x03\0\0\0", 4) + eol);
+    AnsiString back;
+    ASSERT_TRUE(TSpecialSymbols::ReadBinary(block, back));
+    EXPECT_EQ(back, eol);
+    AnsiString untouched = "x";
+    EXPECT_FALSE(TSpecialSymbols::ReadBinary(std::string("\x09\0\0\0ab", 6), untouched));
+    EXPECT_EQ(untouched, "x");
+    // A highlight takes visibility, pen and brush from another but keeps its shape.
+    TLineHighlight a, b;
+    b.SetShape(shSingleLine);
+    b.SetVisible(true);
+    a.Assign(b);
+    EXPECT_TRUE(a.Visible());
+    EXPECT_EQ(a.Shape(), shDoubleLine);
 }
 
 } // namespace

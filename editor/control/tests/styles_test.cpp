@@ -52,8 +52,18 @@ TEST_F(MemoTest, UrlsPaintInTheirStyle) {
     EXPECT_TRUE(has(4, 22, clBlue));
     EXPECT_FALSE(has(0, 3, clBlue));
     EXPECT_FALSE(has(23, 26, clBlue));
-    // Without colouring the same text is all in the control's ink.
+    // URL marking colours the URLs without moColorSyntax too; with it off the text is all in the
+    // control's ink.
     Memo->SetOptions({});
+    Display.ProcessMessages();
+    const TSurface marked = Display.Snapshot(Memo->Handle());
+    bool urlBlue = false;
+    for (int y = 0; y < Memo->LineHeight(); ++y)
+        for (int x = 4 * Memo->CharWidth(); x < 22 * Memo->CharWidth(); ++x)
+            urlBlue = urlBlue || marked.Pixel(x, y) == ColorToPixel(clBlue);
+    EXPECT_TRUE(urlBlue);
+    Memo->Source()->SetHighlightUrls(false);
+    Memo->Invalidate();
     Display.ProcessMessages();
     const TSurface plain = Display.Snapshot(Memo->Handle());
     bool blue = false;
