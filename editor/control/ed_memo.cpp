@@ -221,13 +221,21 @@ void TCustomEdMemo::FontChanged() {
 
 // ---- geometry ---------------------------------------------------------------------------------
 
-int TCustomEdMemo::LineNumbersWidth() const {
-    if (!FOptions.Contains(moLineNumbers))
-        return 0;
+int TCustomEdMemo::LineNumberDigits() const {
+    int n = FSource->GetLineCount();
+    if (!FOptions.Contains(moLimitLineNumbers)) {
+        // Room for the numbers of rows below the text that the window shows as well.
+        const int below = ScreenToTextPos({0, FTopRow + LastVisibleRow() + 1}).Line;
+        n = std::max(below + 1, n);
+    }
     int digits = 1;
-    for (int n = std::max(1, FSource->GetLineCount()); n >= 10; n /= 10)
+    for (; n >= 10; n /= 10)
         ++digits;
-    return (std::max(digits, 3) + 1) * FCharWidth;
+    return digits;
+}
+
+int TCustomEdMemo::LineNumbersWidth() const {
+    return FOptions.Contains(moLineNumbers) ? FCharWidth * (LineNumberDigits() + 1) : 0;
 }
 
 int TCustomEdMemo::EffectiveGutterWidth() const {
@@ -1146,20 +1154,25 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     const int gw = EffectiveGutterWidth();
     const int numbersW = LineNumbersWidth();
     const bool onGutter = FOptions.Contains(moLineNumbersOnGutter) && gw > 0;
+    const int indent = FOptions.Contains(moLeftIndent) ? FLeftIndent : 0;
     if (gw > 0) {
         C.Brush()->SetColor(FGutterBackColor);
-        C.FillRect({0, Clip.Top, gw, Clip.Bottom});
-        // Two edge lines: the gutter's border.
-        C.Pen()->SetColor(FGutterLineColor);
+        C.FillRect({0, Clip.Top, std::max(0, gw - 2), Clip.Bottom});
+        // The gutter's two edge lines.
+        C.Pen()->SetColor(FGutterBackColor);
         C.MoveTo(gw - 2, Clip.Top);
-        C.LineTo(gw - 2, Clip.Bottom);
-        C.Pen()->SetColor(clWhite);
+        C.LineTo(gw - 2, Clip.Bottom + 1);
+        C.Pen()->SetColor(FGutterLineColor);
         C.MoveTo(gw - 1, Clip.Top);
-        C.LineTo(gw - 1, Clip.Bottom);
+        C.LineTo(gw - 1, Clip.Bottom + 1);
+    }
+    if (indent > 0) {
+        C.Brush()->SetColor(Color());
+        C.FillRect({gw, Clip.Top, gw + indent, Clip.Bottom});
     }
     if (numbersW == 0)
         return;
-    const int x = onGutter ? gw - numbersW - 2 : gw;
+    const int x = onGutter ? gw - numbersW - 2 : gw + indent;
     if (!onGutter) {
         C.Brush()->SetColor(Color());
         C.FillRect({x, Clip.Top, x + numbersW, Clip.Bottom});
@@ -1167,16 +1180,19 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     C.SetFont(Font());
     C.Font()->SetColor(clGray);
     C.Brush()->SetStyle(bsClear);
+    const int digits = LineNumberDigits();
     const int rows = ClientHeight() / FLineHeight + 1;
     for (int r = 0; r <= rows; ++r) {
         int start = 0;
         const int line = RowToLine(FTopRow + r, start);
-        if (line >= FSource->GetLineCount())
-            break;
         if (start != 0)
             continue; // a wrapped continuation row has no number
-        const AnsiString n = std::to_string(line + 1);
-        C.TextOut(x + numbersW - FCharWidth / 2 - C.TextWidth(n), r * FLineHeight, n);
+        if (FOptions.Contains(moLimitLineNumbers) && line >= FSource->GetLineCount())
+            break;
+        AnsiString n = std::to_string(line + 1);
+        n.insert(0, static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
+        std::vector<int> dx(n.size(), FCharWidth);
+        C.ExtTextOut(x, r * FLineHeight, 0, nullptr, n, dx.data());
     }
     C.Brush()->SetStyle(bsSolid);
 }
@@ -1339,10 +1355,6 @@ void TCustomEdMemo::Paint() {
     C.SetFont(Font());
     PaintGutter(C, clip);
     const int left = TextLeft();
-    if (FOptions.Contains(moLeftIndent) && FLeftIndent > 0) {
-        C.Brush()->SetColor(Color());
-        C.FillRect({left - FLeftIndent, clip.Top, left, clip.Bottom});
-    }
     const int firstRow = std::max(0, clip.Top / FLineHeight);
     const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;
     for (int r = firstRow; r < lastRow; ++r)

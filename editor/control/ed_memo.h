@@ -134,6 +134,9 @@ class TCustomEdMemo : public TEdCustomControl {
     int LineHeight() const { return FLineHeight; }
     int EffectiveGutterWidth() const;
     int LineNumbersWidth() const;
+    // Digits of the line numbers: of the line count with moLimitLineNumbers, else also of the
+    // rows the window shows below the text.
+    int LineNumberDigits() const;
     int TextLeft() const;
     int TopRow() const { return FTopRow; }
     void SetTopRow(int Value);

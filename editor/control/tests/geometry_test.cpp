@@ -20,7 +20,14 @@ TEST_F(MemoTest, TextLeftAddsTheBandsThatAreOn) {
     EXPECT_EQ(Memo->TextLeft(), 38);
     Memo->SetOptions({moDrawGutter, moLeftIndent, moLineNumbers});
     EXPECT_EQ(Memo->TextLeft(), 38 + Memo->LineNumbersWidth());
-    EXPECT_EQ(Memo->LineNumbersWidth(), 4 * cw);
+    // One line, but the window shows rows 1 to 20 and more: two digits and a spare cell.
+    ASSERT_GT(Memo->LastVisibleRow(), 9);
+    EXPECT_EQ(Memo->LineNumbersWidth(), 3 * cw);
+    Memo->SetOptions({moDrawGutter, moLineNumbers, moLimitLineNumbers});
+    EXPECT_EQ(Memo->LineNumbersWidth(), 2 * cw);
+    std::string text(1200, '\n');
+    Memo->SetText(text);
+    EXPECT_EQ(Memo->LineNumberDigits(), 4);
     Memo->SetOptions({});
     EXPECT_EQ(Memo->TextLeft(), 0);
 }
