@@ -22,6 +22,7 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     TPublisher<TCustomEdMemo> p(Table);
     using T = TCustomEdMemo;
     p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    p.Enumeration("BorderStyle", BorderStyleInfo, &T::BorderStyle, &T::SetBorderStyle).Default(bsSingleBorder);
     p.Boolean("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
     p.Integer("GutterWidth", &T::GutterWidth, &T::SetGutterWidth).Default(32);
     p.Integer("MarginPos", &T::MarginPos, &T::SetMarginPos).Default(80);
@@ -136,6 +137,21 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
 }
 
 // ---- look -------------------------------------------------------------------------------------
+
+void TCustomEdMemo::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle)
+        return;
+    FBorderStyle = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+    RewrapLines(0, INT_MAX);
+}
+
+void TCustomEdMemo::CreateParams(TCreateParams &Params) {
+    TEdCustomControl::CreateParams(Params);
+    if (FBorderStyle == bsSingleBorder)
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
 
 void TCustomEdMemo::SetOptions(TMemoOptions Value) {
     if (Value == FOptions)

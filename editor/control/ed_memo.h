@@ -13,6 +13,7 @@
 #include "editor/foundation/key_bindings.h"
 #include "editor/model/memo_source.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/std_common.h"
 
 #include <memory>
 
@@ -95,6 +96,8 @@ class TCustomEdMemo : public TEdCustomControl {
     int LineIndex(int Line) const;
 
     // ---- Look
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     TMemoOptions Options() const { return FOptions; }
     void SetOptions(TMemoOptions Value);
     bool WordWrap() const { return FWordWrap; }
@@ -253,6 +256,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void DoExit() override;
     void Resize() override;
     void WndProc(TMessage &Message) override;
+    void CreateParams(TCreateParams &Params) override;
 
   private:
     // The edit-control messages other programs send; True when handled.
@@ -280,6 +284,7 @@ class TCustomEdMemo : public TEdCustomControl {
     TCustomMemoSource *FExternal = nullptr;
     TCustomMemoSource *FSource = nullptr;
     TMemoOptions FOptions;
+    TBorderStyle FBorderStyle = bsSingleBorder;
     bool FWordWrap = false;
     int FGutterWidth = 32;
     int FMarginPos = 80;

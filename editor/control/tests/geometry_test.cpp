@@ -11,6 +11,17 @@ std::vector<std::pair<int, int>> Breaks(const TEdMemo &M) {
     return r;
 }
 
+TEST_F(MemoTest, ASingleBorderTakesItsEdgeFromTheClientArea) {
+    auto *m = new TEdMemo(Form);
+    m->SetParent(Form);
+    m->SetBounds(0, 0, 200, 100);
+    Display.ProcessMessages();
+    EXPECT_EQ(m->BorderStyle(), bsSingleBorder);
+    EXPECT_LT(m->ClientWidth(), 200);
+    m->SetBorderStyle(bsNoBorder);
+    EXPECT_EQ(m->ClientWidth(), 200);
+}
+
 TEST_F(MemoTest, TextLeftAddsTheBandsThatAreOn) {
     const int cw = Memo->CharWidth();
     Memo->SetOptions({moDrawGutter});

@@ -15,6 +15,7 @@ class MemoTest : public ::testing::Test {
         Form->SetBounds(0, 0, 420, 320);
         Memo = new TEdMemo(Form);
         Memo->SetParent(Form);
+        Memo->SetBorderStyle(bsNoBorder); // client pixels equal window pixels in the tables
         Memo->SetBounds(0, 0, 400, 300);
         Form->Show();
         Display.ProcessMessages();
