@@ -89,8 +89,44 @@ void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
 void TCustomEdMemo::SetMemoSource(TCustomMemoSource *Value) {
     if (Value == FExternal)
         return;
+    SavePosition();
+    if (FExternal)
+        FExternal->RemoveFreeNotification(this);
     FExternal = Value;
+    if (Value)
+        Value->FreeNotification(this);
     BindSource(Value ? Value : FInternal.get());
+    RestorePosition();
+}
+
+void TCustomEdMemo::Notification(TComponent *AComponent, TOperation Operation) {
+    TEdCustomControl::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent)
+        return;
+    FPositions.erase(AComponent);
+    if (AComponent == FExternal) {
+        // The source goes (its members are gone already): the control falls back to its own text.
+        FExternal = nullptr;
+        FSource = nullptr;
+        BindSource(FInternal.get());
+    }
+}
+
+void TCustomEdMemo::SavePosition() {
+    FPositions[static_cast<const TComponent *>(FSource)] = {FTopRow, FLeftColumn, FSource->CaretPoint()};
+}
+
+void TCustomEdMemo::RestorePosition() {
+    auto it = FPositions.find(static_cast<const TComponent *>(FSource));
+    if (it == FPositions.end())
+        return;
+    FSource->BeginUpdate(2);
+    FTopRow = std::clamp(it->second.TopRow, 0, std::max(0, RowCount() - 1));
+    FLeftColumn = std::max(0, it->second.LeftColumn);
+    FSource->SetCaretPoint(it->second.Caret);
+    FSource->EndUpdate();
+    Invalidate();
+    PlaceCaret();
 }
 
 AnsiString TCustomEdMemo::GetText() const { return EdToUtf8(FSource->GetText()); }

@@ -15,6 +15,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <map>
 #include <memory>
 
 enum TMemoOption {
@@ -257,8 +258,17 @@ class TCustomEdMemo : public TEdCustomControl {
     void Resize() override;
     void WndProc(TMessage &Message) override;
     void CreateParams(TCreateParams &Params) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
+    // The view (top row, first column, caret) kept per source while another one is shown.
+    struct TStoredPosition {
+        int TopRow = 0, LeftColumn = 0;
+        TMemoPoint Caret;
+    };
+    void SavePosition();
+    void RestorePosition();
+    std::map<const TComponent *, TStoredPosition> FPositions; // by source
     // The edit-control messages other programs send; True when handled.
     bool HandleEditMessage(TMessage &Message);
     void SourceChanged(TObject *Sender, int First, int Last);

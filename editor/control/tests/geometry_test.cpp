@@ -162,3 +162,34 @@ TEST_F(MemoTest, HiddenLinesHaveNoRowWhenCollapsing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoTest, SwitchingSourcesKeepsEachOnesView) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    Memo->SetTopRow(40);
+    Memo->Source()->SetCaretPos(3, 45);
+    auto *other = new TMemoSource(Form);
+    other->SetTextUtf8("other\ntext");
+    Memo->SetMemoSource(other);
+    EXPECT_EQ(Memo->Source(), other);
+    EXPECT_EQ(Memo->TopRow(), 0);
+    EXPECT_EQ(Text(), "other\r\ntext");
+    Memo->Source()->SetCaretPos(2, 1);
+    Memo->SetMemoSource(nullptr);
+    EXPECT_EQ(Memo->TopRow(), 40);
+    EXPECT_EQ(Caret(), (TMemoPoint{3, 45}));
+    Memo->SetMemoSource(other);
+    EXPECT_EQ(Caret(), (TMemoPoint{2, 1}));
+    // A source that goes away leaves the control on its own text.
+    delete other;
+    EXPECT_EQ(Memo->MemoSource(), nullptr);
+    EXPECT_EQ(Memo->Source()->GetLineCount(), 100);
+    Display.Type("x");
+    Display.ProcessMessages();
+}
+
+} // namespace
