@@ -4,6 +4,8 @@
 #include "editor/model/code_templates.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/shell.h"
+#include "platform/ui/display.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include "platform/core/properties.h"
 #include "platform/ui/messages.h"
@@ -1176,9 +1178,73 @@ void TCustomEdMemo::PasteFromClipboard() {
         FSource->PasteFromClipboard();
 }
 
+TComponent *TCustomEdMemo::GetDefaultMenu() {
+    if (FDefaultMenu)
+        return FDefaultMenu;
+    auto *menu = new TPopupMenu(this);
+    menu->SetAutoPopup(true);
+    struct Item {
+        const char *Caption;
+        void (TCustomEdMemo::*Run)();
+    };
+    const Item items[] = {{"&Undo", &TCustomEdMemo::MenuUndo},
+                          {"-", nullptr},
+                          {"Cu&t", &TCustomEdMemo::MenuCut},
+                          {"&Copy", &TCustomEdMemo::MenuCopy},
+                          {"&Paste", &TCustomEdMemo::MenuPaste},
+                          {"&Delete", &TCustomEdMemo::MenuDelete},
+                          {"-", nullptr},
+                          {"Se&lect All", &TCustomEdMemo::MenuSelectAll}};
+    for (const Item &i : items) {
+        auto *mi = new TMenuItem(menu);
+        mi->SetName(UniqueName(menu, "MenuItem")); // unique up the owner chain
+        mi->SetCaption(i.Caption);
+        if (i.Run) {
+            auto run = i.Run;
+            mi->OnClick = [this, run](TObject *) { (this->*run)(); };
+        } else
+            mi->SetEnabled(false);
+        menu->Items()->Add(mi);
+    }
+    FDefaultMenu = menu;
+    return menu;
+}
+
+bool TCustomEdMemo::CanPaste() const {
+    return !FSource->ReadOnly() && CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty();
+}
+
+bool TCustomEdMemo::PrepareDefaultMenu() {
+    if (!FUseDefaultMenu || PopupMenu())
+        return false;
+    auto *menu = static_cast<TPopupMenu *>(GetDefaultMenu());
+    const bool sel = FSource->HasSelection(), writable = !FSource->ReadOnly();
+    const bool enabled[] = {FSource->CanUndo(), false, sel && writable, sel, CanPaste(), sel && writable, false, true};
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        menu->Items()->Items(i)->SetEnabled(enabled[i]);
+    SetPopupMenu(menu);
+    return true;
+}
+
 void TCustomEdMemo::WndProc(TMessage &Message) {
     if (HandleEditMessage(Message))
         return;
+    if (Message.Msg == WM_CONTEXTMENU) {
+        FEditState = esIdle;
+        if (GetCaptureControl() == this)
+            SetCaptureControl(nullptr);
+        // A keyboard request opens the menu at the caret.
+        if (GET_X_LPARAM(Message.LParam) < 0) {
+            const TPoint c = CaretPixel();
+            const TPoint o = ClientOrigin();
+            Message.LParam = MAKELPARAM(o.x + c.x + 2, o.y + c.y + FLineHeight);
+        }
+        const bool prepared = PrepareDefaultMenu();
+        TEdCustomControl::WndProc(Message);
+        if (prepared)
+            SetPopupMenu(nullptr);
+        return;
+    }
     TEdCustomControl::WndProc(Message);
     if (Message.Msg == CM_FONTCHANGED)
         FontChanged();

@@ -239,6 +239,21 @@ class TCustomEdMemo : public TEdCustomControl {
     std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
     TNotifyEvent OnSelectionChange;
 
+    // ---- Context menu: Undo, Cut, Copy, Paste, Delete, Select All, when no PopupMenu is set
+    bool UseDefaultMenu() const { return FUseDefaultMenu; }
+    void SetUseDefaultMenu(bool Value) { FUseDefaultMenu = Value; }
+    TComponent *GetDefaultMenu();
+    // Enables the items for the current state and makes the menu the PopupMenu; False when the
+    // default menu is not used.
+    bool PrepareDefaultMenu();
+    bool CanPaste() const;
+    void MenuUndo() { FSource->Undo(); }
+    void MenuCut() { CutToClipboard(); }
+    void MenuCopy() { CopyToClipboard(); }
+    void MenuPaste() { PasteFromClipboard(); }
+    void MenuDelete() { FSource->DeleteSelection(); }
+    void MenuSelectAll() { FSource->SelectAll(); }
+
     // ---- Input
     TEditState EditState() const { return FEditState; }
     TNotifyEvent OnChange;
@@ -329,6 +344,8 @@ class TCustomEdMemo : public TEdCustomControl {
     int FWheelAccum = 0;
     bool FCaretCreated = false;
     std::unique_ptr<TEdPopupListBox> FPopup;
+    bool FUseDefaultMenu = true;
+    TComponent *FDefaultMenu = nullptr; // owned as a component of the control
     TStringList FCompletion;
     std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
     // The key just pressed ran a binding: the character it would type is dropped.

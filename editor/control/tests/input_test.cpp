@@ -4,6 +4,7 @@
 #include "memo_fixture.h"
 
 #include "platform/ui/messages.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include <cstring>
 #include <fstream>
@@ -432,6 +433,48 @@ TEST_F(MemoTest, UnhandledUrlsOpenThroughTheDesktopRule) {
     std::ifstream in(out);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "http://www.example.org\nmailto:a@example.org\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, ContextMenuOffersTheEditCommands) {
+    Memo->SetText("alpha beta");
+    Memo->Source()->SetSelection(stStreamSel, 0, 0, 5, 0);
+    Display.SetClipboardText("");
+    auto *menu = static_cast<TPopupMenu *>(Memo->GetDefaultMenu());
+    ASSERT_EQ(menu->Items()->Count(), 8);
+    EXPECT_EQ(menu->Items()->Items(3)->Caption(), "&Copy");
+    // A right click opens the menu; an item is chosen with the left button.
+    bool pasteEnabled = true, cutEnabled = false;
+    auto choose = [&](int Index) {
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        pasteEnabled = menu->Items()->Items(4)->Enabled();
+        cutEnabled = menu->Items()->Items(2)->Enabled();
+        const TRect r = stdctrls::MenuItemRect(Index);
+        Display.Click({r.Left + 5, r.Top + r.Height() / 2});
+    };
+    Display.Click(ScreenAt({8, 0}), 1);
+    choose(3);
+    EXPECT_EQ(Display.ClipboardText(), "alpha");
+    EXPECT_FALSE(pasteEnabled) << "nothing to paste";
+    EXPECT_TRUE(cutEnabled);
+    EXPECT_EQ(Memo->PopupMenu(), nullptr) << "the default menu is lent only while it opens";
+    // On a read-only text Cut, Delete and Paste are off.
+    Memo->SetReadOnly(true);
+    Memo->PrepareDefaultMenu();
+    EXPECT_FALSE(menu->Items()->Items(2)->Enabled());
+    EXPECT_FALSE(menu->Items()->Items(5)->Enabled());
+    EXPECT_FALSE(menu->Items()->Items(4)->Enabled());
+    EXPECT_TRUE(menu->Items()->Items(3)->Enabled());
+    Memo->SetPopupMenu(nullptr);
+    // Select All through the menu.
+    Memo->SetReadOnly(false);
+    Memo->Source()->ClearSelection();
+    Display.Click(ScreenAt({1, 0}), 1);
+    choose(7);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "alpha beta");
 }
 
 } // namespace
