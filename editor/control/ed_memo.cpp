@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::StaticClass, &TCustomEdMemo::Publish,
@@ -458,7 +459,7 @@ void TCustomEdMemo::SetLeftColumn(int Value) {
 
 void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
     const TScreenPos s = TextToScreenPos(P);
-    const int rows = std::max(1, LastVisibleRow());
+    const int rows = LastVisibleRow() + 1; // rows wholly in view
     int top = FTopRow;
     if (s.Row < top)
         top = s.Row;
@@ -981,7 +982,20 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         return; // the gutter: no text position
     FMouseIsHot = IsUrlAt(X, Y);
     const TMemoPoint p = PosAtPixel(X, Y);
+    const std::int64_t now = CurrentDisplay() ? CurrentDisplay()->Now() : 0;
+    if (!Shift.Contains(ssDouble) && FOptions.Contains(moTripleClick) && !FOptions.Contains(moDblClickLine) &&
+        FDblClickTime != 0 && now - FDblClickTime < GetDoubleClickTime() && X >= TextLeft() &&
+        std::abs(X - FDblClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(Y - FDblClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+        // A third click soon after a double click selects the line.
+        FSource->SelectCurrentLine();
+        FEditState = esLineSelected;
+        FDblClickTime = 0;
+        return;
+    }
     if (Shift.Contains(ssDouble)) {
+        FDblClickTime = now;
+        FDblClickPoint = {X, Y};
         FSource->SetCaretPoint(p);
         if (FOptions.Contains(moDblClickLine))
             FSource->SelectCurrentLine();
@@ -1034,17 +1048,58 @@ void TCustomEdMemo::MouseMove(TShiftState Shift, int X, int Y) {
     }
     if (FEditState != esSelecting)
         return;
+    FLastMouse = {X, Y};
     const TMemoPoint p = PosAtPixel(X, Y);
+    FSource->BeginUpdate(16);
+    FSource->SetCaretPoint(p);
+    SelectFromAnchor(FAnchor, p);
+    FSource->EndUpdate();
+    // Outside the text area the view scrolls on a 30 ms timer while the button is held.
+    const bool outside = Y < 0 || Y >= ClientHeight() || X < TextLeft() || X >= ClientWidth();
+    if (outside && !FAutoScrolling && HandleAllocated())
+        FAutoScrolling = SetTimer(Handle(), 1, 30) != 0;
+}
+
+void TCustomEdMemo::AutoScrollStep() {
+    if (FEditState != esSelecting) {
+        StopMouseSelection();
+        return;
+    }
+    const TPoint m = FLastMouse;
+    if (m.y < 0)
+        ScrollRows(-1);
+    else if (m.y >= ClientHeight())
+        ScrollRows(1);
+    if (!FWordWrap) {
+        if (m.x < TextLeft())
+            SetLeftColumn(FLeftColumn - 1);
+        else if (m.x >= ClientWidth())
+            SetLeftColumn(FLeftColumn + 1);
+    }
+    const int y = std::clamp(m.y, 0, std::max(0, ClientHeight() - 1));
+    const int x = std::clamp(m.x, TextLeft(), std::max(TextLeft(), ClientWidth() - 1));
+    const TMemoPoint p = PosAtPixel(x, y);
     FSource->BeginUpdate(16);
     FSource->SetCaretPoint(p);
     SelectFromAnchor(FAnchor, p);
     FSource->EndUpdate();
 }
 
+void TCustomEdMemo::StopMouseSelection() {
+    if (FAutoScrolling && HandleAllocated())
+        KillTimer(Handle(), 1);
+    FAutoScrolling = false;
+    if (FEditState == esSelecting || FEditState == esDragging)
+        FEditState = esIdle;
+}
+
 void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseUp(Button, Shift, X, Y);
     if (GetCaptureControl() == this)
         SetCaptureControl(nullptr);
+    if (FAutoScrolling && HandleAllocated())
+        KillTimer(Handle(), 1);
+    FAutoScrolling = false;
     if (Button == mbLeft && FMouseIsHot && FEditState == esSelecting && !FSource->HasSelection()) {
         AnsiString url;
         if (GetUrlAt(PosAtPixel(X, Y), url, false)) {
@@ -1229,8 +1284,12 @@ bool TCustomEdMemo::PrepareDefaultMenu() {
 void TCustomEdMemo::WndProc(TMessage &Message) {
     if (HandleEditMessage(Message))
         return;
+    if (Message.Msg == WM_TIMER && Message.WParam == 1) {
+        AutoScrollStep();
+        return;
+    }
     if (Message.Msg == WM_CONTEXTMENU) {
-        FEditState = esIdle;
+        StopMouseSelection();
         if (GetCaptureControl() == this)
             SetCaptureControl(nullptr);
         // A keyboard request opens the menu at the caret.

@@ -337,6 +337,12 @@ class TCustomEdMemo : public TEdCustomControl {
     TEditState FEditState = esIdle;
     TMemoPoint FAnchor;
     bool FMouseIsHot = false;
+    TPoint FLastMouse;           // client point of the last move while selecting
+    bool FAutoScrolling = false; // timer 1 runs
+    std::int64_t FDblClickTime = 0;
+    TPoint FDblClickPoint;
+    void AutoScrollStep();
+    void StopMouseSelection();
     TCursor FOldCursor = crIBeam;
     // The pixel column a vertical caret move keeps.
     int FKeepCaretX = -1;

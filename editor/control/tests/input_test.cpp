@@ -478,3 +478,43 @@ TEST_F(MemoTest, ContextMenuOffersTheEditCommands) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoTest, DraggingPastTheEdgeScrollsAndExtendsTheSelection) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "row " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const TPoint start = ScreenAt({0, 0});
+    Display.MouseDown(start);
+    const TPoint below = THeadlessDisplay::ClientToScreenPoint(Memo->Handle(), {5, Memo->ClientHeight() + 20});
+    Display.MouseMove(below);
+    const int top = Memo->TopRow();
+    Display.AdvanceTime(300); // ten steps of 30 ms
+    EXPECT_GE(Memo->TopRow(), top + 9);
+    EXPECT_EQ(Caret().Line, Memo->TopRow() + Memo->LastVisibleRow());
+    EXPECT_TRUE(Memo->Source()->HasSelection());
+    Display.MouseUp(below);
+    const int stopped = Memo->TopRow();
+    Display.AdvanceTime(300);
+    EXPECT_EQ(Memo->TopRow(), stopped);
+    EXPECT_EQ(Memo->Source()->GetSelectionRect().Top, 0);
+}
+
+TEST_F(MemoTest, TripleClickSelectsTheLine) {
+    Memo->SetText("one two three\nnext");
+    Memo->SetOptions({moTripleClick});
+    Display.DoubleClick(ScreenAt({5, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "two");
+    Display.Click(ScreenAt({5, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "one two three\r\n");
+    // Without the option the third click just places the caret.
+    Memo->SetOptions({});
+    Display.AdvanceTime(1000);
+    Display.DoubleClick(ScreenAt({5, 0}));
+    Display.Click(ScreenAt({5, 0}));
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+}
+
+} // namespace
