@@ -790,6 +790,7 @@ void TCustomEdMemo::ExpandTemplate() {
     FPopup = CreatePopupListBox(
         this, std::move(items), at.x, at.y + FLineHeight, {lrLeftJustify, lrLeftJustify}, FTemplateFont.get(),
         [this](TEdPopupListBox *, int Index) { InsertTemplate(Index); }, 0);
+    FPopupIsHint = false;
 }
 
 void TCustomEdMemo::InsertTemplate(int Index) {
@@ -843,24 +844,145 @@ void TCustomEdMemo::InsertTemplate(int Index) {
     s.EndUpdate();
 }
 
-void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
-    // An open completion list takes the keys it understands while the editor keeps the focus.
-    if (FPopup && FPopup->Visible() && FPopup->HandleKey(Key, Shift)) {
-        Key = 0;
-        FSuppressChar = true;
+// ---- hint popup -------------------------------------------------------------------------------
+
+namespace {
+// The popup hint stays while the mouse moves: only keys and the timer hide it.
+class TPopupHint : public TEdHint {
+  public:
+    using TEdHint::TEdHint;
+    bool CursorInHintArea(const TRect &, TPoint) const override { return true; }
+};
+} // namespace
+
+void TCustomEdMemo::HideHint() {
+    if (FPopupHint && FPopupHint->Visible())
+        FPopupHint->CancelHint();
+}
+
+bool TCustomEdMemo::ShowHintPopupAt(bool AutoHide) {
+    if (!OnHintPopup || FSource->CaretPoint() != FHintPos)
+        return false;
+    FHintList.Clear();
+    bool allow = false;
+    TPopupType type = ptHint;
+    OnHintPopup(this, &FHintList, allow, type);
+    if (!allow || FHintList.Count() == 0)
+        return false;
+    if (type == ptListBox)
+        ShowCompletionList(FHintList);
+    else {
+        if (!FPopupHint)
+            FPopupHint = std::make_unique<TPopupHint>(nullptr);
+        const TPoint c = CaretPixel();
+        const TPoint o = ClientOrigin();
+        FPopupHint->AutoHide = AutoHide;
+        FPopupHint->ShowHintAt({o.x + c.x, o.y + c.y + FLineHeight}, FHintList.Strings(0));
+    }
+    return true;
+}
+
+void TCustomEdMemo::ShowCompletionList(const TStrings &Items) {
+    FHintPos = FSource->CaretPoint();
+    CloseCompletionList();
+    if (&Items != &FHintList)
+        FHintList.Assign(&Items);
+    std::vector<AnsiString> items;
+    for (int i = 0; i < FHintList.Count(); ++i)
+        items.push_back(FHintList.Strings(i));
+    const TPoint c = CaretPixel();
+    FPopup = CreatePopupListBox(
+        this, std::move(items), c.x, c.y + FLineHeight, {lrLeftJustify, lrLeftJustify}, FTemplateFont.get(),
+        [this](TEdPopupListBox *, int Index) {
+            if (Index >= 0 && Index < FHintList.Count())
+                InsertString(FHintList.Strings(Index));
+        },
+        0);
+    FPopupIsHint = true;
+}
+
+void TCustomEdMemo::InsertString(const AnsiString &Text) {
+    AnsiString text = Text;
+    if (OnHintInsert)
+        OnHintInsert(this, text);
+    TCustomMemoSource &s = *FSource;
+    s.BeginUpdate(5);
+    try {
+        const int c = s.CaretChar();
+        s.SetCaretPoint(FHintPos);
+        s.DeleteChars(c - FHintPos.Char);
+        s.InsertTextKeepSelection(Utf8ToEd(text));
+        s.ClearSelection();
+    } catch (...) {
+        s.EndUpdate();
+        throw;
+    }
+    s.EndUpdate();
+}
+
+bool TCustomEdMemo::HintListKey(unsigned short &Key, TShiftState Shift) {
+    // The list's own keys; Space picks; every other key goes on to the editor, and the list stays
+    // only while the caret is on the hint's line at or after its column.
+    if (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN)
+        return FPopup->HandleKey(Key, Shift);
+    if (Key == VK_SPACE) {
+        FPopup->CloseUp(true);
+        return true;
+    }
+    if (Key == VK_LEFT || Key == VK_RIGHT)
+        FPopup->CloseUp(false);
+    return false;
+}
+
+void TCustomEdMemo::HintListChar(char32_t Ch) {
+    if (Ch == U'.' && FPopup && FPopup->Visible())
+        FPopup->CloseUp(true);
+    char32_t key = Ch;
+    TEdCustomControl::KeyPress(key);
+    if (!FPopup || !FPopup->Visible())
+        return;
+    const TMemoPoint c = FSource->CaretPoint();
+    if (c.Line != FHintPos.Line || c.Char < FHintPos.Char) {
+        FPopup->CloseUp(false);
         return;
     }
-    // A modifier pressed on its own (held down between the two keys of a sequence) neither runs a
-    // command nor ends the sequence.
+    // The first item that starts with what was typed since the hint started.
+    const EdString line = FSource->DisplayLine(c.Line);
+    const EdString typed = EdUpperCase(
+        EdStringView(line).substr(static_cast<size_t>(FHintPos.Char), static_cast<size_t>(c.Char - FHintPos.Char)));
+    int found = -1;
+    for (int i = 0; i < FHintList.Count() && found < 0; ++i)
+        if (EdUpperCase(Utf8ToEd(FHintList.Strings(i))).compare(0, typed.size(), typed) == 0)
+            found = i;
+    if (found >= 0)
+        FPopup->SetItemIndex(found);
+}
+
+void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
+    HideHint();
+    if (HandleAllocated())
+        KillTimer(Handle(), 2);
+    // An open completion list takes the keys it understands while the editor keeps the focus.
+    if (FPopup && FPopup->Visible()) {
+        const bool used = FPopupIsHint ? HintListKey(Key, Shift) : FPopup->HandleKey(Key, Shift);
+        if (used) {
+            Key = 0;
+            FSuppressChar = true;
+            return;
+        }
+    }
     if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) {
         TCustomControl::KeyDown(Key, Shift);
         return;
     }
     FSuppressChar = false;
     TEdCustomControl::KeyDown(Key, Shift);
-    // Keys and the characters they type arrive separately here: a key that ran a binding (the
-    // second key of a sequence, say) types nothing.
     FSuppressChar = Key == 0;
+    if (FPopup && FPopup->Visible() && FPopupIsHint) {
+        const TMemoPoint c = FSource->CaretPoint();
+        if (c.Line != FHintPos.Line || c.Char < FHintPos.Char)
+            FPopup->CloseUp(false);
+    }
 }
 
 void TCustomEdMemo::KeyPress(char32_t &Key) {
@@ -869,7 +991,22 @@ void TCustomEdMemo::KeyPress(char32_t &Key) {
         Key = 0;
         return;
     }
+    const bool listOpen = FPopup && FPopup->Visible();
+    if (listOpen && FPopupIsHint) {
+        HintListChar(Key);
+        Key = 0;
+        return;
+    }
+    const bool startHint = Key >= 32 && OnHintPopup && !listOpen;
     TEdCustomControl::KeyPress(Key);
+    if (HandleAllocated())
+        KillTimer(Handle(), 2);
+    if (FPopupHint && FPopupHint->AutoHide)
+        HideHint();
+    if (startHint && HandleAllocated()) {
+        FHintPos = FSource->CaretPoint();
+        SetTimer(Handle(), 2, static_cast<UINT>(std::max(1, HintPause)));
+    }
 }
 
 // ---- typing -----------------------------------------------------------------------------------
@@ -1286,6 +1423,12 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
         return;
     if (Message.Msg == WM_TIMER && Message.WParam == 1) {
         AutoScrollStep();
+        return;
+    }
+    if (Message.Msg == WM_TIMER && Message.WParam == 2) {
+        KillTimer(Handle(), 2);
+        HideHint();
+        ShowHintPopupAt(FPopupHint ? FPopupHint->AutoHide : true);
         return;
     }
     if (Message.Msg == WM_CONTEXTMENU) {

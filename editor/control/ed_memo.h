@@ -7,6 +7,7 @@
 #pragma once
 
 #include "editor/control/decorations.h"
+#include "editor/control/ed_hint.h"
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
@@ -56,6 +57,8 @@ enum : UINT {
     EM_UNDO = 0x00C7,
     EM_EMPTYUNDOBUFFER = 0x00CD,
 };
+
+enum TPopupType { ptHint, ptListBox };
 
 // The mouse state machine.
 enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
@@ -239,6 +242,19 @@ class TCustomEdMemo : public TEdCustomControl {
     std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
     TNotifyEvent OnSelectionChange;
 
+    // ---- Hint popup while typing: HintPause ms after a typed character OnHintPopup may offer a
+    // hint (its first line) or a list to complete the word being typed.
+    std::function<void(TObject *Sender, TStrings *Items, bool &AllowPopup, TPopupType &PopupType)> OnHintPopup;
+    std::function<void(TObject *Sender, AnsiString &Text)> OnHintInsert;
+    int HintPause = 500;
+    bool ShowHintPopupAt(bool AutoHide);
+    void ShowCompletionList(const TStrings &Items);
+    // Replaces what was typed since the hint started with Text.
+    void InsertString(const AnsiString &Text);
+    void HideHint();
+    TEdHint *PopupHint() const { return FPopupHint.get(); }
+    TMemoPoint HintPos() const { return FHintPos; }
+
     // ---- Context menu: Undo, Cut, Copy, Paste, Delete, Select All, when no PopupMenu is set
     bool UseDefaultMenu() const { return FUseDefaultMenu; }
     void SetUseDefaultMenu(bool Value) { FUseDefaultMenu = Value; }
@@ -350,6 +366,12 @@ class TCustomEdMemo : public TEdCustomControl {
     int FWheelAccum = 0;
     bool FCaretCreated = false;
     std::unique_ptr<TEdPopupListBox> FPopup;
+    bool FPopupIsHint = false; // the open list completes a hint, not a template
+    TStringList FHintList;
+    TMemoPoint FHintPos;
+    std::unique_ptr<TEdHint> FPopupHint;
+    bool HintListKey(unsigned short &Key, TShiftState Shift);
+    void HintListChar(char32_t Ch);
     bool FUseDefaultMenu = true;
     TComponent *FDefaultMenu = nullptr; // owned as a component of the control
     TStringList FCompletion;

@@ -127,3 +127,60 @@ TEST(PopupList, ColumnsBoldStretchRowsAndPlacement) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoTest, HintPopupListCompletesWhatIsTyped) {
+    Memo->OnHintPopup = [](TObject *, TStrings *Items, bool &Allow, TPopupType &Type) {
+        Items->Add("Length");
+        Items->Add("Lines");
+        Items->Add("Left");
+        Allow = true;
+        Type = ptListBox;
+    };
+    Display.Type("x.");
+    EXPECT_EQ(Memo->PopupList(), nullptr);
+    Display.AdvanceTime(500); // the hint pause
+    ASSERT_NE(Memo->PopupList(), nullptr);
+    ASSERT_TRUE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Memo->HintPos(), (TMemoPoint{2, 0}));
+    // Typing goes on into the text and selects the first item that starts with it.
+    Display.Type("li");
+    EXPECT_TRUE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Memo->PopupList()->ItemIndex(), 1);
+    // Space picks: the typed text is replaced by the item.
+    Display.PressKey(VK_SPACE);
+    EXPECT_FALSE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Text(), "x.Lines");
+    // Backspace before the hint's column closes the list.
+    Memo->SetText("");
+    Display.Type("y.");
+    Display.AdvanceTime(500);
+    ASSERT_TRUE(Memo->PopupList()->Visible());
+    Display.PressKey(VK_BACK);
+    EXPECT_FALSE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Text(), "y");
+}
+
+TEST_F(MemoTest, HintPopupShowsTheFirstLineBelowTheCaret) {
+    Memo->OnHintPopup = [](TObject *, TStrings *Items, bool &Allow, TPopupType &Type) {
+        Items->Add("function ~Width~: Integer");
+        Allow = true;
+        Type = ptHint;
+    };
+    Display.Type("w");
+    Display.AdvanceTime(500);
+    ASSERT_NE(Memo->PopupHint(), nullptr);
+    EXPECT_TRUE(Memo->PopupHint()->Visible());
+    const TPoint c = Memo->CaretPixel(), o = Memo->ClientOrigin();
+    EXPECT_EQ(Memo->PopupHint()->Window().BoundsRect().TopLeft(), (TPoint{o.x + c.x, o.y + c.y + Memo->LineHeight()}));
+    // The next key hides it; moving the caret first means no popup at all.
+    Display.PressKey(VK_LEFT);
+    EXPECT_FALSE(Memo->PopupHint()->Visible());
+    Display.Type("v");
+    Display.PressKey(VK_RIGHT);
+    Display.AdvanceTime(500);
+    EXPECT_FALSE(Memo->PopupHint()->Visible());
+}
+
+} // namespace
