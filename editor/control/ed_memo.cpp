@@ -46,6 +46,7 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     Font()->SetSize(10);
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
+    FBackground = std::make_unique<TControlBackground>(this);
     auto repaint = [this] { Invalidate(); };
     FLineHighlight = std::make_unique<TLineHighlight>(repaint);
     FLineHighlight->Pen()->SetColor(clGrayText);
@@ -511,6 +512,8 @@ void TCustomEdMemo::DoExit() {
 
 void TCustomEdMemo::Resize() {
     TEdCustomControl::Resize();
+    if (FBackground && FBackground->CanDraw())
+        FBackground->Render();
     if (FWordWrap && !FOptions.Contains(moBreakWordAtMargin)) {
         const int old = FWrapCount;
         UpdateWrapCount();
@@ -1554,8 +1557,13 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int line = RowToLine(Row, start);
     const bool exists = line >= 0 && line < FSource->GetLineCount();
     const bool highlighted = exists && IsHighlightedRow(Row);
-    C.Brush()->SetColor(Color());
-    C.FillRect({left, Y, Right, Y + FLineHeight});
+    const TRect rowRect{left, Y, Right, Y + FLineHeight};
+    if (FBackground->CanDraw() && !FBackground->Rendered()->Empty())
+        C.CopyRect(rowRect, FBackground->Rendered()->Canvas(), rowRect);
+    else {
+        C.Brush()->SetColor(Color());
+        C.FillRect(rowRect);
+    }
     if (highlighted)
         PaintLineHighlight(C, {left, Y, Right, Y + FLineHeight});
     const bool symbols = FOptions.Contains(moDrawSpecialSymbols);

@@ -6,6 +6,7 @@
 // pixels, so positions and pixels convert by arithmetic.
 #pragma once
 
+#include "editor/control/background.h"
 #include "editor/control/decorations.h"
 #include "editor/control/ed_hint.h"
 #include "editor/control/popup_list.h"
@@ -129,6 +130,8 @@ class TCustomEdMemo : public TEdCustomControl {
     TTextStyles *TextStyles() const { return FStyles.get(); }
     // Whether lines are painted with their style bytes: moColorSyntax with a parser or URL marking.
     bool ColoringOn() const;
+    // A picture or gradient behind the text.
+    TControlBackground *MemoBackground() const { return FBackground.get(); }
     TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
     TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
     TSpecialSymbols *SpecialSymbols() const { return FSpecialSymbols.get(); }
@@ -335,6 +338,7 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FMarginColor = clSilver;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
+    std::unique_ptr<TControlBackground> FBackground;
     std::unique_ptr<TLineHighlight> FLineHighlight;
     std::unique_ptr<TLineSeparator> FLineSeparator;
     std::unique_ptr<TSpecialSymbols> FSpecialSymbols;
