@@ -159,6 +159,8 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
         RewrapLines(First, std::min(std::max(First, oldLast + delta), count - 1));
     }
     const TMemoState st = FSource->State();
+    if (st.Contains(msReadOnlyChanged) && FOptions.Contains(moUseReadOnlyColor) && Color() != FReadOnlyColor)
+        Invalidate();
     if (st.Contains(msPositionChanged) || st.Contains(msEdited))
         MakeCaretVisible();
     if (delta != 0 || FWordWrap)
@@ -203,10 +205,36 @@ void TCustomEdMemo::SetOptions(TMemoOptions Value) {
     Invalidate();
 }
 
+void TCustomEdMemo::SetReadOnlyColor(TColor Value) {
+    if (Value == FReadOnlyColor)
+        return;
+    FReadOnlyColor = Value;
+    if (ReadOnly())
+        Invalidate();
+}
+
+TColor TCustomEdMemo::TextBackColor() const {
+    return FOptions.Contains(moUseReadOnlyColor) && FSource->ReadOnly() ? FReadOnlyColor : Color();
+}
+
+void TCustomEdMemo::SetBlockOption(TBlockOption Value) {
+    FBlockOptionChanged = false;
+    FSource->SetBlockOption(Value);
+}
+
 void TCustomEdMemo::SetWordWrap(bool Value) {
     if (Value == FWordWrap)
         return;
     FWordWrap = Value;
+    if (Value) {
+        FSavedBlockOption = FSource->BlockOption();
+        const TBlockOption b = FSavedBlockOption;
+        FSource->SetBlockOption(b == bkBoth ? bkStreamSel : b == bkBlockSel ? bkNone : b);
+        FBlockOptionChanged = true;
+    } else if (FBlockOptionChanged) {
+        FSource->SetBlockOption(FSavedBlockOption);
+        FBlockOptionChanged = false;
+    }
     if (Value)
         FLeftColumn = 0;
     RewrapLines(0, INT_MAX);
@@ -1561,7 +1589,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     if (FBackground->CanDraw() && !FBackground->Rendered()->Empty())
         C.CopyRect(rowRect, FBackground->Rendered()->Canvas(), rowRect);
     else {
-        C.Brush()->SetColor(Color());
+        C.Brush()->SetColor(TextBackColor());
         C.FillRect(rowRect);
     }
     if (highlighted)

@@ -103,6 +103,15 @@ class TCustomEdMemo : public TEdCustomControl {
     // ---- Look
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    // The background of a read-only text with moUseReadOnlyColor.
+    TColor ReadOnlyColor() const { return FReadOnlyColor; }
+    void SetReadOnlyColor(TColor Value);
+    // Color, or ReadOnlyColor for a read-only text with moUseReadOnlyColor.
+    TColor TextBackColor() const;
+    // Wrapped text has no block selections: the source's BlockOption is narrowed while WordWrap is
+    // on and given back after, unless set in between.
+    TBlockOption BlockOption() const { return FSource->BlockOption(); }
+    void SetBlockOption(TBlockOption Value);
     TMemoOptions Options() const { return FOptions; }
     void SetOptions(TMemoOptions Value);
     bool WordWrap() const { return FWordWrap; }
@@ -329,6 +338,9 @@ class TCustomEdMemo : public TEdCustomControl {
     TCustomMemoSource *FSource = nullptr;
     TMemoOptions FOptions;
     TBorderStyle FBorderStyle = bsSingleBorder;
+    TColor FReadOnlyColor = clWindow;
+    TBlockOption FSavedBlockOption = bkBoth;
+    bool FBlockOptionChanged = false;
     bool FWordWrap = false;
     int FGutterWidth = 32;
     int FMarginPos = 80;

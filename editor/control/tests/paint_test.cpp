@@ -161,3 +161,30 @@ TEST(SpecialSymbols, BinaryFormKeepsEveryByteAndChecksItsLength) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoTest, ReadOnlyColourAndWrappedTextSelectsOnlyStreams) {
+    Memo->SetOptions({moUseReadOnlyColor});
+    Memo->SetReadOnlyColor(clSilver);
+    Memo->SetText("text");
+    Memo->SetReadOnly(true);
+    Display.ProcessMessages();
+    EXPECT_EQ(Display.Snapshot(Memo->Handle()).Pixel(300, 100), ColorToPixel(clSilver));
+    Memo->SetReadOnly(false);
+    Display.ProcessMessages();
+    EXPECT_EQ(Display.Snapshot(Memo->Handle()).Pixel(300, 100), ColorToPixel(clWindow));
+    // Word wrap narrows the block option and gives it back.
+    EXPECT_EQ(Memo->BlockOption(), bkBoth);
+    Memo->SetWordWrap(true);
+    EXPECT_EQ(Memo->BlockOption(), bkStreamSel);
+    Memo->SetWordWrap(false);
+    EXPECT_EQ(Memo->BlockOption(), bkBoth);
+    // Set in between, it stays.
+    Memo->SetWordWrap(true);
+    Memo->SetBlockOption(bkNone);
+    Memo->SetWordWrap(false);
+    EXPECT_EQ(Memo->BlockOption(), bkNone);
+}
+
+} // namespace
