@@ -7,6 +7,7 @@
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <algorithm>
+#include <strings.h>
 
 namespace {
 bool OverwriteFlag = false;
@@ -22,6 +23,10 @@ struct Update {
 } // namespace
 
 bool TCustomMemoSource::IsOverwriteMode() { return OverwriteFlag; }
+
+bool TCustomMemoSource::IsSyntaxParserClass() const {
+    return FParser && strcasecmp(FParser->ClassName().c_str(), "TSyntaxParser") == 0;
+}
 
 void TCustomMemoSource::SetOverwriteMode(bool Value) {
     if (Value == OverwriteFlag)
@@ -643,7 +648,7 @@ EdChar TCustomMemoSource::BracketAtCaret(TMemoPoint &At) {
     EdString s = FStore.Get(At.Line);
     if (At.Char >= static_cast<int>(s.size()))
         return 0;
-    bool anyStyle = FParser && strcasecmp(FParser->ClassName().c_str(), "TSyntaxParser") == 0;
+    bool anyStyle = IsSyntaxParserClass();
     std::uint8_t st = StyleAt(At.Line, At.Char);
     if (!anyStyle && (st == 1 || st == 2))
         return 0;
@@ -651,7 +656,7 @@ EdChar TCustomMemoSource::BracketAtCaret(TMemoPoint &At) {
 }
 
 bool TCustomMemoSource::FindBracket(TMemoPoint From, EdChar Open, EdChar Close, bool Forward, TMemoPoint &Found) {
-    bool anyStyle = FParser && strcasecmp(FParser->ClassName().c_str(), "TSyntaxParser") == 0;
+    bool anyStyle = IsSyntaxParserClass();
     int depth = 1;
     int line = From.Line;
     int col = From.Char + (Forward ? 1 : -1);

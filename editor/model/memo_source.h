@@ -195,6 +195,14 @@ class TCustomMemoSource : public TComponent {
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
 
+    // ---- Hooks the editor control calls
+    virtual bool FilterViewMessage(TObject *, unsigned) { return true; }
+    virtual void DoEscape() {}
+    virtual int ReservedQuery() { return 0; }
+    virtual void AttributesChanged() {}
+    // The attached parser is the plain syntax parser class (every character counts for brackets).
+    bool IsSyntaxParserClass() const;
+
     // ---- Names and loading
     // Reports msObjNameChanged when the name differs.
     virtual bool ChangeObjectName(const AnsiString &Value);

@@ -306,3 +306,24 @@ TEST(Highlighting, ParsingIsLazyAndBounded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Selection, CaretStepsOverTabsAndLineEnds) {
+    TMemoSource s(nullptr);
+    s.SetOptions(TStringsOptions{soUseTabCharacter, soCursorOnTabs, soLimitEOL});
+    Load(s, {"a\tb", "c"}, 1, 0); // the tab spans columns 1..8, b at 9
+    s.CharRight();
+    EXPECT_EQ(s.CaretChar(), 9);
+    s.CharLeft();
+    EXPECT_EQ(s.CaretChar(), 1);
+    s.SetCaretPos(10, 0);
+    s.CharRight(); // at the line end: to the next line
+    EXPECT_EQ(s.CaretPoint(), (TMemoPoint{0, 1}));
+    EXPECT_EQ(EdToUtf8(s.GetLineWithSymbols(0, true, U'»', U'·')), "a   »    b");
+    s.SetOptions(TStringsOptions{soUseTabCharacter, soCursorAlwaysOnTabs});
+    s.SetCaretPos(4, 0); // nearer the tab's start: snaps there
+    EXPECT_EQ(s.CaretChar(), 1);
+}
+
+} // namespace
