@@ -750,8 +750,11 @@ void TCustomEdMemo::GoToLineDialog() {
 }
 
 void TCustomEdMemo::EscapeKey() {
-    if (!FSource->HasOption(soPersistentBlocks))
-        FSource->ClearSelection();
+    // Ends a mouse selection or drag in progress; what else Esc means is the text model's.
+    StopMouseSelection();
+    if (GetCaptureControl() == this)
+        SetCaptureControl(nullptr);
+    FSource->DoEscape();
 }
 
 void TCustomEdMemo::GoToLine(int Line) {

@@ -252,7 +252,7 @@ TEST_F(MemoTest, ShiftArrowsAndBlockSelection) {
     Display.PressKey(VK_UP, Shift); // back above the anchor: the selection flips
     EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "b");
     EXPECT_EQ(Caret(), (TMemoPoint{2, 0}));
-    Display.PressKey(VK_ESCAPE);
+    Memo->Source()->ClearSelection();
     Display.PressKey(VK_DOWN, TShiftState{ssShift, ssAlt});
     Display.PressKey(VK_RIGHT, TShiftState{ssShift, ssAlt});
     EXPECT_EQ(Memo->Source()->SelectionType(), stBlockSel);
