@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/html_window.h"
 
 #include "app/tool_icons.h"
 
@@ -443,10 +444,7 @@ void TwMain::actionExitExecute(TObject *) { Close(); }
 
 void TwMain::AdBriteClick(TObject *) { ShowAdvertising(); }
 
-void TwMain::GetCodeClick(TObject *) {
-    if (CurrentDocument)
-        NotBuiltYet("The code window");
-}
+void TwMain::GetCodeClick(TObject *) { ShowHtmlWindow(CurrentDocument); }
 
 void TwMain::ShowTipsOnStartupClick(TObject *) { ToggleTipsOnStartup(ShowTipsOnStartup); }
 

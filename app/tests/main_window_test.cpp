@@ -343,12 +343,13 @@ TEST_F(MainWindowTest, AdvancedDropsDownItsMenuWithGetCode) {
     ASSERT_TRUE(stdctrls::MenuTracking());
     ASSERT_NE(stdctrls::MenuWindow(), nullptr);
     AnsiString text;
+    Answer("No"); // no scan before the save, and no file chosen
     Answer("OK", &text);
     TRect item = stdctrls::MenuItemRect(0);
     Display.Click({item.Left + 5, item.Top + item.Height() / 2});
     Display.ProcessMessages();
     EXPECT_FALSE(stdctrls::MenuTracking());
-    EXPECT_NE(text.find("code window"), AnsiString::npos) << text;
+    EXPECT_EQ(text, "You must save your flash to see the HTML!");
 }
 
 struct ShortcutCase {

@@ -485,6 +485,7 @@ class TCustomMemoSource : public TComponent {
     void SetUseGlobalOptions(bool Value);
     void ApplyGlobalOptions();
     bool KeepTrailingBlanks() const { return FKeepTrailingBlanks; }
+    void SetKeepTrailingBlanks(bool Value) { FKeepTrailingBlanks = Value; }
     TMemoCodeTemplates *CodeTemplates() const { return FTemplates.get(); }
     void SetCodeTemplates(const TMemoCodeTemplates *Value);
     AnsiString TemplatesType() const { return FTemplatesType; }

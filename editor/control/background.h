@@ -1,0 +1,50 @@
+// A control's background rendered once into an off-screen bitmap (a picture stretched, centred or
+// tiled, or a two-colour gradient), and the drawing helpers that go with it.
+#pragma once
+
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/controls.h"
+
+#include <functional>
+#include <memory>
+
+enum TBkgndOption { boNone, boStretch, boCenter, boTile, boHorzGradient, boVertGradient };
+
+class TControlBackground {
+  public:
+    explicit TControlBackground(TControl *Owner);
+    virtual ~TControlBackground() = default;
+
+    TBitmap *Background() const { return FPicture.get(); }
+    void SetBackground(const TBitmap *Value) { FPicture->Assign(Value); }
+    TBkgndOption BkgndOption() const { return FOption; }
+    void SetBkgndOption(TBkgndOption Value);
+    TColor GradientBeginColor() const { return FBegin; }
+    void SetGradientBeginColor(TColor Value);
+    TColor GradientEndColor() const { return FEnd; }
+    void SetGradientEndColor(TColor Value);
+    void Assign(const TControlBackground &Source);
+
+    bool CanDraw() const;
+    // The background as drawn for the current area.
+    TBitmap *Rendered() const { return FRendered.get(); }
+    virtual TRect GetArea() const;
+    virtual void Render();
+
+  private:
+    void Changed();
+    TControl *FOwner;
+    std::unique_ptr<TBitmap> FPicture, FRendered;
+    TBkgndOption FOption = boNone;
+    TColor FBegin = 0xFF0000, FEnd = 0;
+};
+
+// Bands of colour from Start (left or top) to End; one band per step of the largest channel change.
+void GradientFill(TCanvas &C, int Width, int Height, bool Vertical, TColor Start, TColor End);
+// The plus/minus button of a collapsible block.
+void DrawFoldButton(TCanvas &C, int X, int Y, bool Expanded, int Inset, int Size);
+// Font measures on an off-screen canvas.
+int AverageCharWidth(const TFont &Font);
+int TextHeightWg(const TFont &Font);
+int TextHeightX(const TFont &Font);
+bool IsFixedPitch(const TFont &Font);

@@ -1,0 +1,416 @@
+// TCustomEdMemo: the windowed editor control. It owns no text: it shows and edits the lines of a
+// memo source (its own internal one unless MemoSource names another) and keeps the view state
+// (top row, first visible column, character metrics, wrapped rows), the look (font, colours,
+// gutter, margin) and the mouse state. Text positions are (character, line) of the
+// tab-expanded line, one code point per character; every character takes one cell of CharWidth
+// pixels, so positions and pixels convert by arithmetic.
+#pragma once
+
+#include "editor/control/background.h"
+#include "editor/control/decorations.h"
+#include "editor/control/ed_hint.h"
+#include "editor/control/popup_list.h"
+#include "editor/control/text_styles.h"
+#include "editor/control/word_wrap.h"
+#include "editor/foundation/key_bindings.h"
+#include "editor/model/memo_source.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/std_common.h"
+
+#include <map>
+#include <memory>
+
+enum TMemoOption {
+    moDrawMargin,
+    moDrawGutter,
+    moThumbTracking,
+    moDblClickLine,
+    moColorSyntax,
+    moLineNumbers,
+    moOverwriteCaret,
+    moLeftIndent,
+    moDisableDrag,
+    moSelectOnlyText,
+    moLineNumbersOnGutter,
+    moNotePadCursorStyle,
+    moBreakWordAtMargin,
+    moDrawSpecialSymbols,
+    moDisableRightClickMove,
+    moColoredLineStyle,
+    moDisableInvertedSel,
+    moHideInvisibleLines,
+    moDrawLineBookmarks,
+    moShowScrollHint,
+    moUseReadOnlyColor,
+    moExtendedSel,
+    moCenterOnBookmark,
+    moTripleClick,
+    moLimitLineNumbers
+};
+using TMemoOptions = TSet<TMemoOption>;
+
+// Edit-control messages the control answers (beyond WM_CUT ... WM_UNDO and WM_GETTEXTLENGTH).
+enum : UINT {
+    EM_GETLINECOUNT = 0x00BA,
+    EM_LINEINDEX = 0x00BB,
+    EM_GETLINE = 0x00C4,
+    EM_CANUNDO = 0x00C6,
+    EM_UNDO = 0x00C7,
+    EM_EMPTYUNDOBUFFER = 0x00CD,
+};
+
+enum TPopupType { ptHint, ptListBox };
+
+// The mouse state machine.
+enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
+
+// A position on screen: Column within the visual Row (rows count wrapped pieces and skip
+// collapsed lines).
+struct TScreenPos {
+    int Column = 0;
+    int Row = 0;
+    bool operator==(const TScreenPos &) const = default;
+};
+
+class TCustomEdMemo : public TEdCustomControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TCustomEdMemo(TComponent *AOwner);
+    ~TCustomEdMemo() override;
+
+    // ---- Source
+    TCustomMemoSource *MemoSource() const { return FExternal; }
+    void SetMemoSource(TCustomMemoSource *Value);
+    // The source in use: the external one, else the internal one.
+    TCustomMemoSource *Source() const { return FSource; }
+    TExternalStrings *Lines() const { return FSource->Lines(); }
+
+    // ---- Text transfer
+    AnsiString GetText() const override;
+    void SetText(const AnsiString &Value) override;
+    bool ReadOnly() const { return FSource->ReadOnly(); }
+    void SetReadOnly(bool Value) { FSource->SetReadOnly(Value); }
+    TStringsOptions StringsOptions() const { return FSource->Options(); }
+    void SetStringsOptions(TStringsOptions Value) { FSource->SetOptions(Value); }
+    void CopyToClipboard() { FSource->CopyToClipboard(); }
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // The character index of a line's first character in GetText.
+    int LineIndex(int Line) const;
+
+    // ---- Look
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    // The background of a read-only text with moUseReadOnlyColor.
+    TColor ReadOnlyColor() const { return FReadOnlyColor; }
+    void SetReadOnlyColor(TColor Value);
+    // Color, or ReadOnlyColor for a read-only text with moUseReadOnlyColor.
+    TColor TextBackColor() const;
+    // Wrapped text has no block selections: the source's BlockOption is narrowed while WordWrap is
+    // on and given back after, unless set in between.
+    TBlockOption BlockOption() const { return FSource->BlockOption(); }
+    void SetBlockOption(TBlockOption Value);
+    TMemoOptions Options() const { return FOptions; }
+    void SetOptions(TMemoOptions Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    int GutterWidth() const { return FGutterWidth; }
+    void SetGutterWidth(int Value);
+    int MarginPos() const { return FMarginPos; }
+    void SetMarginPos(int Value);
+    int LeftIndent() const { return FLeftIndent; }
+    void SetLeftIndent(int Value);
+    TColor GutterBackColor() const { return FGutterBackColor; }
+    void SetGutterBackColor(TColor Value);
+    TColor GutterLineColor() const { return FGutterLineColor; }
+    void SetGutterLineColor(TColor Value);
+    TColor MarginColor() const { return FMarginColor; }
+    void SetMarginColor(TColor Value);
+    TColor SelBackColor() const { return FSelBackColor; }
+    void SetSelBackColor(TColor Value);
+    TColor SelTextColor() const { return FSelTextColor; }
+    void SetSelTextColor(TColor Value);
+    TColor MatchColor() const { return FMatchColor; }
+    void SetMatchColor(TColor Value);
+    TColor MatchBackColor() const { return FMatchBackColor; }
+    void SetMatchBackColor(TColor Value);
+    TTextStyles *TextStyles() const { return FStyles.get(); }
+    // Whether lines are painted with their style bytes: moColorSyntax with a parser or URL marking.
+    bool ColoringOn() const;
+    // A picture or gradient behind the text.
+    TControlBackground *MemoBackground() const { return FBackground.get(); }
+    TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
+    TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
+    TSpecialSymbols *SpecialSymbols() const { return FSpecialSymbols.get(); }
+    // The focused control's caret row while the line highlight is visible.
+    bool IsHighlightedRow(int Row) const;
+    void FontChanged();
+
+    // ---- Metrics and view geometry
+    int CharWidth() const { return FCharWidth; }
+    int LineHeight() const { return FLineHeight; }
+    int EffectiveGutterWidth() const;
+    int LineNumbersWidth() const;
+    // Digits of the line numbers: of the line count with moLimitLineNumbers, else also of the
+    // rows the window shows below the text.
+    int LineNumberDigits() const;
+    int TextLeft() const;
+    int TopRow() const { return FTopRow; }
+    void SetTopRow(int Value);
+    int LeftColumn() const { return FLeftColumn; }
+    void SetLeftColumn(int Value);
+    int RowsInHeight(int Height) const;
+    int LastVisibleRow() const { return RowsInHeight(ClientHeight()); }
+    int VisibleColumns() const;
+    // Characters per wrapped row (a row holds at most one more: the delimiter it breaks after).
+    int WordWrapCount() const { return FWrapCount; }
+    bool CollapsingActive() const { return FOptions.Contains(moHideInvisibleLines) && !FWordWrap; }
+
+    // ---- Rows and positions
+    int RowCount() const;
+    TScreenPos TextToScreenPos(TMemoPoint P) const;
+    TMemoPoint ScreenToTextPos(TScreenPos S) const;
+    // The line shown on a row and the character its row starts at.
+    int RowToLine(int Row, int &RowStart) const;
+    // Characters on the row (a wrapped row counts its trailing delimiter).
+    int RowLength(int Row) const;
+    TPoint TextPosToPixel(TMemoPoint P) const;
+    TPoint CaretPixel() const { return TextPosToPixel(FSource->CaretPoint()); }
+    // Right-half rule: a pixel in the right half of a cell counts for the next character; with
+    // Clamp a row is limited to the last row of the text.
+    TMemoPoint PosAtPixel(int X, int Y, bool Clamp = true) const;
+    const TWordWrapList &WrapList() const { return FWrap; }
+    void RewrapLines(int First, int Last);
+
+    // ---- Caret and view commands
+    void MakePosVisible(TMemoPoint P);
+    void MakeCaretVisible() { MakePosVisible(FSource->CaretPoint()); }
+    void PlaceCaret();
+    void CaretToWindowTop();
+    void CaretToWindowBottom();
+    void CaretToFirstVisibleColumn();
+    void CaretToLineEnd();
+    void CaretToLineStart();
+    void SelectToLineEnd();
+    void SelectToLineStart();
+    void SelectToWindowTop();
+    void SelectToWindowBottom();
+    void CaretUp();
+    void CaretDown();
+    void CaretLeft();
+    void CaretRight();
+    void SelectUp();
+    void SelectDown();
+    void SelectLeft();
+    void CaretPageUp();
+    void CaretPageDown();
+    void SelectPageUp();
+    void SelectPageDown();
+    void ScrollLineUp() { ScrollRows(-1); }
+    void ScrollLineDown() { ScrollRows(1); }
+    void ScrollRows(int Delta);
+    void BlockSelectPageUp();
+    void BlockSelectPageDown();
+    void BlockSelectToWindowTop();
+    void BlockSelectToWindowBottom();
+    // Scrolls so that the caret's row is in the middle of the window.
+    void CenterCaretLine();
+    void EscapeKey();
+    void GoToLine(int Line);
+    // Asks for a 1-based line number and goes there; OnGoToLineQuery answers instead of the
+    // dialog when assigned (False: cancelled).
+    void GoToLineDialog();
+    std::function<bool(int &Line)> OnGoToLineQuery;
+    // Flip the process-wide search options.
+    void ToggleCaseSensitive();
+    void ToggleRegularExpr();
+
+    // ---- Code templates
+    AnsiString TemplatesType() const { return FSource->TemplatesType(); }
+    void SetTemplatesType(const AnsiString &Value) { FSource->SetTemplatesType(Value); }
+    // Completion (Ctrl+J): the word before the caret names the templates; one exact match is
+    // inserted at once, else a popup list offers the matches.
+    void ExpandTemplate();
+    // Selects the word that ends at the caret, leaving the caret where it is.
+    void SelectWordAtCaret();
+    void InsertTemplate(int Index);
+    TEdPopupListBox *PopupList() const { return FPopup.get(); }
+    void CloseCompletionList();
+    const TStringList &CompletionList() const { return FCompletion; }
+    // Called with the template's lines before they are placed; may change them.
+    std::function<void(TObject *Sender, TStrings *Lines)> OnTemplateInsert;
+    TFont *TemplateFont() const { return FTemplateFont.get(); }
+
+    // ---- URLs in the text (style 12)
+    bool GetUrlAt(TMemoPoint P, AnsiString &Url, bool TestOnly);
+    bool IsUrlAt(int X, int Y);
+    // OnJumpToUrl may handle the address; else it opens through the desktop (http, https, ftp and
+    // mailto only; "www." gets "http://").
+    virtual void JumpToUrl(const AnsiString &Url);
+    std::function<void(TObject *Sender, const AnsiString &Url, bool &Handled)> OnJumpToUrl;
+    // Fired once per change of the text model with what changed.
+    std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
+    TNotifyEvent OnSelectionChange;
+
+    // ---- Hint popup while typing: HintPause ms after a typed character OnHintPopup may offer a
+    // hint (its first line) or a list to complete the word being typed.
+    std::function<void(TObject *Sender, TStrings *Items, bool &AllowPopup, TPopupType &PopupType)> OnHintPopup;
+    std::function<void(TObject *Sender, AnsiString &Text)> OnHintInsert;
+    int HintPause = 500;
+    bool ShowHintPopupAt(bool AutoHide);
+    void ShowCompletionList(const TStrings &Items);
+    // Replaces what was typed since the hint started with Text.
+    void InsertString(const AnsiString &Text);
+    void HideHint();
+    TEdHint *PopupHint() const { return FPopupHint.get(); }
+    TMemoPoint HintPos() const { return FHintPos; }
+
+    // ---- Context menu: Undo, Cut, Copy, Paste, Delete, Select All, when no PopupMenu is set
+    bool UseDefaultMenu() const { return FUseDefaultMenu; }
+    void SetUseDefaultMenu(bool Value) { FUseDefaultMenu = Value; }
+    TComponent *GetDefaultMenu();
+    // Enables the items for the current state and makes the menu the PopupMenu; False when the
+    // default menu is not used.
+    bool PrepareDefaultMenu();
+    bool CanPaste() const;
+    void MenuUndo() { FSource->Undo(); }
+    void MenuCut() { CutToClipboard(); }
+    void MenuCopy() { CopyToClipboard(); }
+    void MenuPaste() { PasteFromClipboard(); }
+    void MenuDelete() { FSource->DeleteSelection(); }
+    void MenuSelectAll() { FSource->SelectAll(); }
+
+    // ---- Input
+    TEditState EditState() const { return FEditState; }
+    TNotifyEvent OnChange;
+
+  protected:
+    void Paint() override;
+    void DefaultKeyMapping() override;
+    bool HandleTypedChar(char32_t Ch) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void Resize() override;
+    void WndProc(TMessage &Message) override;
+    void CreateParams(TCreateParams &Params) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+  private:
+    // The view (top row, first column, caret) kept per source while another one is shown.
+    struct TStoredPosition {
+        int TopRow = 0, LeftColumn = 0;
+        TMemoPoint Caret;
+    };
+    void SavePosition();
+    void RestorePosition();
+    std::map<const TComponent *, TStoredPosition> FPositions; // by source
+    // The edit-control messages other programs send; True when handled.
+    bool HandleEditMessage(TMessage &Message);
+    void SourceChanged(TObject *Sender, int First, int Last);
+    void BindSource(TCustomMemoSource *Value);
+    void CaretMoveFilter(TObject *Sender, int &LineDelta, int &CharDelta);
+    // Runs a movement and extends (or starts) a stream selection from the caret's old place.
+    void ExtendStream(void (TCustomMemoSource::*Movement)());
+    void ExtendStreamBy(void (TCustomEdMemo::*Movement)()) { ExtendBy(stStreamSel, Movement); }
+    void ExtendBy(TSelectionType Type, void (TCustomEdMemo::*Movement)());
+    void SelectFromAnchor(TMemoPoint Anchor, TMemoPoint To);
+    void PageMove(int Direction, bool ClearSelection = true);
+    void PageUpKeepingBlock();
+    void PageDownKeepingBlock();
+    void UpdateWrapCount();
+    void RowPixelRange(int Row, int &Y0, int &Y1) const;
+    void PaintRow(TCanvas &C, int Row, int Y, int Right);
+    void PaintLineHighlight(TCanvas &C, const TRect &R);
+    void PaintGutter(TCanvas &C, const TRect &Clip);
+    void InvalidateRows(int FirstLine, int LastLine);
+    int VisibleToRow(int Line) const;
+
+    std::unique_ptr<TMemoSource> FInternal;
+    TCustomMemoSource *FExternal = nullptr;
+    TCustomMemoSource *FSource = nullptr;
+    TMemoOptions FOptions;
+    TBorderStyle FBorderStyle = bsSingleBorder;
+    TColor FReadOnlyColor = clWindow;
+    TBlockOption FSavedBlockOption = bkBoth;
+    bool FBlockOptionChanged = false;
+    bool FWordWrap = false;
+    int FGutterWidth = 32;
+    int FMarginPos = 80;
+    int FLeftIndent = 0;
+    TColor FGutterBackColor = clWindow;
+    TColor FGutterLineColor = clGray;
+    TColor FMarginColor = clSilver;
+    TColor FSelBackColor = clHighlight;
+    TColor FSelTextColor = clHighlightText;
+    std::unique_ptr<TControlBackground> FBackground;
+    std::unique_ptr<TLineHighlight> FLineHighlight;
+    std::unique_ptr<TLineSeparator> FLineSeparator;
+    std::unique_ptr<TSpecialSymbols> FSpecialSymbols;
+    TColor FMatchColor = clLime;
+    TColor FMatchBackColor = clBlack;
+    std::unique_ptr<TTextStyles> FStyles;
+    int FCharWidth = 8;
+    int FLineHeight = 16;
+    int FAscent = 12;
+    int FTopRow = 0;
+    int FLeftColumn = 0;
+    int FWrapCount = 1;
+    int FKnownLines = 0;
+    TWordWrapList FWrap;
+    // Mouse
+    TEditState FEditState = esIdle;
+    TMemoPoint FAnchor;
+    bool FMouseIsHot = false;
+    TPoint FLastMouse;           // client point of the last move while selecting
+    bool FAutoScrolling = false; // timer 1 runs
+    std::int64_t FDblClickTime = 0;
+    TPoint FDblClickPoint;
+    void AutoScrollStep();
+    void StopMouseSelection();
+    TCursor FOldCursor = crIBeam;
+    // The pixel column a vertical caret move keeps.
+    int FKeepCaretX = -1;
+    bool FInVerticalMove = false;
+    int FWheelAccum = 0;
+    bool FCaretCreated = false;
+    std::unique_ptr<TEdPopupListBox> FPopup;
+    bool FPopupIsHint = false; // the open list completes a hint, not a template
+    TStringList FHintList;
+    TMemoPoint FHintPos;
+    std::unique_ptr<TEdHint> FPopupHint;
+    bool HintListKey(unsigned short &Key, TShiftState Shift);
+    void HintListChar(char32_t Ch);
+    bool FUseDefaultMenu = true;
+    TComponent *FDefaultMenu = nullptr; // owned as a component of the control
+    TStringList FCompletion;
+    std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
+    // The key just pressed ran a binding: the character it would type is dropped.
+    bool FSuppressChar = false;
+};
+
+class TEdMemo : public TCustomEdMemo {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TCustomEdMemo::TCustomEdMemo;
+};
+
+// The go-to-line question: a small modal window with the line number; False when cancelled.
+bool QueryLineNumber(int &Line, int LineCount);
+
+// Key maps of the control; each appends its bindings to the control's key list.
+void DefaultKeyMap(TEdCustomControl *Control);
+void ClassicKeyMap(TEdCustomControl *Control);
+void BriefKeyMap(TEdCustomControl *Control);
+void EpsilonKeyMap(TEdCustomControl *Control);
+void VisualStudioKeyMap(TEdCustomControl *Control);
+// Registers the maps above under their names for TCustomEdMemo (once per process).
+void RegisterMemoKeyMaps();

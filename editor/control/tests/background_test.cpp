@@ -1,0 +1,95 @@
+// Backgrounds: gradients, tiles, centring, the fold button, and the memo painting over a gradient.
+#include "editor/control/background.h"
+#include "memo_fixture.h"
+
+#include "platform/graphics/colors.h"
+
+namespace {
+
+TEST(Background, GradientBandsFollowTheLargestChannelChange) {
+    TBitmap b;
+    b.SetSize(512, 4);
+    GradientFill(*b.Canvas(), 512, 4, false, clBlack, 0x0000FF); // black to pure red: 256 bands of 3
+    EXPECT_EQ(b.Canvas()->Pixels(0, 0), clBlack);
+    EXPECT_EQ(b.Canvas()->Pixels(2, 0), clBlack);
+    EXPECT_NE(b.Canvas()->Pixels(3, 0), clBlack);
+    EXPECT_EQ(b.Canvas()->Pixels(3, 0), b.Canvas()->Pixels(5, 0));
+    const int last = b.Canvas()->Pixels(511, 0);
+    EXPECT_GT(GetRValue(static_cast<TColorRef>(last)), 240);
+    // One colour: one band over everything.
+    GradientFill(*b.Canvas(), 512, 4, true, clGreen, clGreen);
+    EXPECT_EQ(b.Canvas()->Pixels(0, 0), clGreen);
+    EXPECT_EQ(b.Canvas()->Pixels(511, 3), clGreen);
+}
+
+class BackgroundTest : public MemoTest {};
+
+TEST_F(BackgroundTest, TileCentreAndStretchFillTheArea) {
+    TControlBackground bg(Memo);
+    TBitmap pic;
+    pic.SetSize(10, 10);
+    pic.Canvas()->Brush()->SetColor(clRed);
+    pic.Canvas()->FillRect({0, 0, 10, 10});
+    pic.Canvas()->SetPixels(0, 0, clBlue);
+    EXPECT_FALSE(bg.CanDraw());
+    bg.SetBkgndOption(boStretch);
+    EXPECT_FALSE(bg.CanDraw()) << "no picture yet";
+    bg.SetBackground(&pic);
+    EXPECT_TRUE(bg.CanDraw());
+    ASSERT_EQ(bg.Rendered()->Width(), Memo->ClientWidth());
+    EXPECT_EQ(bg.Rendered()->Canvas()->Pixels(200, 150), clRed);
+    bg.SetBkgndOption(boTile);
+    TBitmap &r = *bg.Rendered();
+    for (int x : {0, 10, 20, 390})
+        EXPECT_EQ(r.Canvas()->Pixels(x, 0), clBlue) << x;
+    EXPECT_EQ(r.Canvas()->Pixels(5, 5), clRed);
+    // Centred, a picture bigger than the area sits at a negative offset.
+    TBitmap big;
+    big.SetSize(500, 400);
+    big.Canvas()->Brush()->SetColor(clRed);
+    big.Canvas()->FillRect({0, 0, 500, 400});
+    big.Canvas()->SetPixels(250, 200, clBlue);
+    bg.SetBackground(&big);
+    bg.SetBkgndOption(boCenter);
+    EXPECT_EQ(bg.Rendered()->Canvas()->Pixels(200, 150), clBlue);
+}
+
+TEST_F(BackgroundTest, FoldButtonSignSizes) {
+    struct Case {
+        int Size, Inset, Sign;
+    };
+    for (const Case &c : {Case{11, 2, 5}, Case{9, 2, 3}, Case{7, 2, 1}}) {
+        SCOPED_TRACE(c.Size);
+        TBitmap b;
+        b.SetSize(20, 20);
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect({0, 0, 20, 20});
+        DrawFoldButton(*b.Canvas(), 0, 0, false, c.Inset, c.Size);
+        // The minus runs along the sign's middle row: count its black pixels.
+        const int bw = c.Size - 2 * c.Inset;
+        const int y = c.Inset + (bw - c.Sign) / 2 + c.Sign / 2;
+        int black = 0;
+        for (int x = c.Inset + 1; x < c.Size - c.Inset - 1; ++x)
+            black += b.Canvas()->Pixels(x, y) == clBlack;
+        EXPECT_EQ(black, c.Sign);
+    }
+}
+
+TEST_F(BackgroundTest, MemoPaintsItsTextOverTheGradient) {
+    Memo->SetOptions({});
+    Memo->MemoBackground()->SetGradientBeginColor(clYellow);
+    Memo->MemoBackground()->SetGradientEndColor(clYellow);
+    Memo->MemoBackground()->SetBkgndOption(boVertGradient);
+    Memo->SetText("text");
+    Display.ProcessMessages();
+    const TSurface s = Display.Snapshot(Memo->Handle());
+    EXPECT_EQ(s.Pixel(300, 5), ColorToPixel(clYellow));
+    EXPECT_EQ(s.Pixel(300, 200), ColorToPixel(clYellow));
+    bool ink = false;
+    for (int x = 0; x < 4 * Memo->CharWidth(); ++x)
+        for (int y = 0; y < Memo->LineHeight(); ++y)
+            ink = ink || s.Pixel(x, y) == ColorToPixel(clWindowText);
+    EXPECT_TRUE(ink);
+}
+
+} // namespace

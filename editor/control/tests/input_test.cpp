@@ -1,0 +1,520 @@
+// Scripted editing on the headless display: keys through each key map, mouse selection, drag of a
+// selection, the wheel and the clipboard keys, compared with the same edits made on a bare text
+// model.
+#include "memo_fixture.h"
+
+#include "platform/ui/messages.h"
+#include "platform/ui/stdctrls/menus.h"
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+const TShiftState Ctrl{ssCtrl}, Shift{ssShift}, CtrlShift{ssCtrl, ssShift};
+
+struct MapScript {
+    const char *Map;
+    std::function<void(THeadlessDisplay &)> Keys;
+};
+
+TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
+    // The expected text: the same steps on a bare model.
+    TMemoSource model(nullptr);
+    model.SetTextUtf8("");
+    for (char32_t c : std::u32string_view(U"hello world"))
+        model.InsertText(std::u32string(1, c)), model.CharRight();
+    model.LineStart();
+    model.SelectWordRight();
+    model.CopyToClipboard();
+    model.FileEnd();
+    model.LineEnd();
+    model.NewLine();
+    model.PasteFromClipboard();
+    model.WordLeft();
+    model.Backspace();
+    model.Undo();
+    model.CharLeft();
+    model.DeleteForward();
+    const std::string expected = EdToUtf8(model.GetText());
+
+    const MapScript scripts[] = {
+        {"Default",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('C', Ctrl);
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_RETURN);
+             d.PressKey('V', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey('Z', Ctrl);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
+        {"Classic",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey('Q', Ctrl); // Ctrl+Q, S: line start
+             d.PressKey('S', Ctrl);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey(VK_INSERT, Ctrl);
+             d.PressKey(VK_NEXT, Ctrl);
+             d.PressKey('Q', Ctrl); // Ctrl+Q, D: line end
+             d.PressKey('D', Ctrl);
+             d.PressKey('N', Ctrl);
+             d.PressKey(VK_INSERT, Shift);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey('H', Ctrl);
+             d.PressKey(VK_BACK, TShiftState{ssAlt});
+             d.PressKey('S', Ctrl);
+             d.PressKey('G', Ctrl);
+         }},
+        {"Brief",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_ESCAPE); // ends the Home, Home sequence
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey(VK_ADD);
+             d.PressKey(VK_NEXT, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_ESCAPE);
+             d.PressKey(VK_RETURN);
+             d.PressKey(VK_INSERT);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey(VK_MULTIPLY);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
+        {"Epsilon",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey('A', Ctrl);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('W', TShiftState{ssAlt});
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey('E', Ctrl);
+             d.PressKey('M', Ctrl);
+             d.PressKey('Y', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey('H', Ctrl);
+             d.PressKey('X', Ctrl);
+             d.PressKey('U', Ctrl);
+             d.PressKey('B', Ctrl);
+             d.PressKey('D', Ctrl);
+         }},
+        {"Visual Studio",
+         [](THeadlessDisplay &d) {
+             d.Type("hello world");
+             d.PressKey(VK_HOME);
+             d.PressKey(VK_RIGHT, CtrlShift);
+             d.PressKey('C', Ctrl);
+             d.PressKey(VK_END, Ctrl);
+             d.PressKey(VK_END);
+             d.PressKey(VK_RETURN);
+             d.PressKey('V', Ctrl);
+             d.PressKey(VK_LEFT, Ctrl);
+             d.PressKey(VK_BACK);
+             d.PressKey('Z', Ctrl);
+             d.PressKey(VK_LEFT);
+             d.PressKey(VK_DELETE);
+         }},
+    };
+    for (const MapScript &s : scripts) {
+        SCOPED_TRACE(s.Map);
+        Memo->SetText("");
+        Memo->SetKeyMapping(s.Map);
+        Memo->Source()->ClearUndo();
+        Display.SetClipboardText("");
+        s.Keys(Display);
+        Display.ProcessMessages();
+        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(Display.ClipboardText(), "hello ");
+    }
+}
+
+TEST_F(MemoTest, KeySequencesAndModes) {
+    Memo->SetText("one\ntwo\nthree\nfour");
+    // Brief: Alt+A starts stream marking, arrows extend it, Esc drops it; Home, Home goes to the
+    // line start, then to the text start.
+    Memo->SetKeyMapping("Brief");
+    Display.PressKey('A', TShiftState{ssAlt});
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Memo->KeyState(), 6);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "one\r\ntwo\r\n");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    EXPECT_EQ(Memo->KeyState(), 0);
+    Memo->Source()->SetCaretPos(3, 2);
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 2}));
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 0}));
+    // Epsilon: Ctrl+X, Ctrl+0 ends the sequence and does nothing else.
+    Memo->SetKeyMapping("Epsilon");
+    Display.PressKey('X', Ctrl);
+    Display.PressKey('0', Ctrl);
+    EXPECT_EQ(Memo->KeyState(), 0);
+    EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\nfour");
+    Display.Type("z");
+    EXPECT_EQ(Text(), "zone\r\ntwo\r\nthree\r\nfour");
+    // Default: Ctrl+K, B marks the block start, Ctrl+K, K its end (blocks that stay while the
+    // caret moves).
+    Memo->SetKeyMapping("Default");
+    Memo->SetStringsOptions(Memo->StringsOptions() + TStringsOptions{soPersistentBlocks});
+    Memo->Source()->SetCaretPos(1, 1);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('B');
+    Memo->Source()->SetCaretPos(2, 2);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('K');
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "wo\r\nth");
+    EXPECT_EQ(Text(), "zone\r\ntwo\r\nthree\r\nfour") << "the second key of a sequence types nothing";
+    // Classic: Ctrl+A selects all (the edit keys come after the map's own Ctrl+A).
+    Memo->SetKeyMapping("Classic");
+    Display.PressKey('A', Ctrl);
+    EXPECT_EQ(Memo->Source()->SelectedText(), Memo->Source()->GetText());
+    // Visual Studio: Ctrl+K, Ctrl+F upper-cases the word at the caret (the block keys win).
+    Memo->SetKeyMapping("Visual Studio");
+    Memo->Source()->ClearSelection();
+    Memo->Source()->SetCaretPos(1, 3);
+    Display.PressKey('K', Ctrl);
+    Display.PressKey('F', Ctrl);
+    EXPECT_EQ(Memo->Lines()->Get(3), "FOUR");
+}
+
+TEST_F(MemoTest, GoToLineAsksForTheNumber) {
+    Memo->SetText("a\nb\nc\nd\ne");
+    Memo->SetKeyMapping("Visual Studio");
+    Display.Enqueue([this] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        auto *edit = dynamic_cast<TControl *>(f->FindComponent("Edit"));
+        ASSERT_NE(edit, nullptr);
+        edit->SetText("4");
+        Display.ClickControl(f, "OK");
+    });
+    Display.PressKey('G', TShiftState{ssAlt});
+    Display.ProcessMessages();
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 3}));
+    // A number past the end goes to the last line; a cancelled question moves nothing.
+    Memo->OnGoToLineQuery = [](int &Line) {
+        Line = 99;
+        return true;
+    };
+    Memo->GoToLineDialog();
+    EXPECT_EQ(Caret().Line, 4);
+    Memo->OnGoToLineQuery = [](int &) { return false; };
+    Memo->GoToLineDialog();
+    EXPECT_EQ(Caret().Line, 4);
+}
+
+TEST_F(MemoTest, UnknownKeyMapFallsBackToDefault) {
+    Memo->SetKeyMapping("No such map");
+    Display.Type("ab");
+    Display.PressKey('A', Ctrl);
+    Display.PressKey('C', Ctrl);
+    EXPECT_EQ(Display.ClipboardText(), "ab");
+}
+
+TEST_F(MemoTest, TypedCharactersCoverUnicodeButNotControls) {
+    Display.Type("\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    EXPECT_EQ(Caret(), (TMemoPoint{3, 0}));
+    char32_t ch = 7;
+    Memo->Perform(WM_CHAR, ch, 0);
+    EXPECT_EQ(Text(), "\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    // A read-only text takes no typing but the caret keys still work.
+    Memo->SetReadOnly(true);
+    Display.Type("x");
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Text(), "\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 0}));
+}
+
+TEST_F(MemoTest, ShiftArrowsAndBlockSelection) {
+    Memo->SetText("abcdef\nghijkl\nmnopqr");
+    Memo->Source()->SetCaretPos(1, 0);
+    Display.PressKey(VK_RIGHT, Shift);
+    Display.PressKey(VK_RIGHT, Shift);
+    Display.PressKey(VK_DOWN, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "bcdef\r\nghi");
+    Display.PressKey(VK_LEFT, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "bcdef\r\ngh");
+    Display.PressKey(VK_UP, Shift); // back above the anchor: the selection flips
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "b");
+    EXPECT_EQ(Caret(), (TMemoPoint{2, 0}));
+    Memo->Source()->ClearSelection();
+    Display.PressKey(VK_DOWN, TShiftState{ssShift, ssAlt});
+    Display.PressKey(VK_RIGHT, TShiftState{ssShift, ssAlt});
+    EXPECT_EQ(Memo->Source()->SelectionType(), stBlockSel);
+    TMemoSource model(nullptr);
+    model.SetTextUtf8("abcdef\nghijkl\nmnopqr");
+    model.SetCaretPos(2, 0);
+    model.BlockSelectLineDown();
+    model.BlockSelectCharRight();
+    EXPECT_EQ(Memo->Source()->SelectedText(), model.SelectedText());
+    EXPECT_EQ(Memo->Source()->GetSelectionRect(), model.GetSelectionRect());
+}
+
+TEST_F(MemoTest, VerticalMovesKeepTheColumn) {
+    Memo->SetText("abcdefgh\nab\nabcdefgh");
+    Memo->Source()->SetCaretPos(6, 0);
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Caret(), (TMemoPoint{6, 2}));
+}
+
+TEST_F(MemoTest, MouseSelectsDoubleClicksWordsAndDragsText) {
+    Memo->SetText("alpha beta gamma\nsecond line");
+    // Press at "beta", drag to the end of "gamma".
+    Display.Drag(ScreenAt({6, 0}), ScreenAt({16, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma");
+    EXPECT_EQ(Caret(), (TMemoPoint{16, 0}));
+    // Shift+click extends from the anchor.
+    Display.Click(ScreenAt({3, 1}), 0, Shift);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma\r\nsec");
+    Display.DoubleClick(ScreenAt({2, 1}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "second");
+    // Drag the selected word to the start of the text: it moves.
+    Display.AdvanceTime(1000); // not a third click
+    Display.Drag(ScreenAt({2, 1}), ScreenAt({0, 0}));
+    EXPECT_EQ(Text(), "secondalpha beta gamma\r\n line");
+    // A click without a drag inside a selection just places the caret.
+    Memo->Source()->SelectAll();
+    Display.Click(ScreenAt({4, 0}));
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    EXPECT_EQ(Caret(), (TMemoPoint{4, 0}));
+}
+
+TEST_F(MemoTest, WheelScrollsThreeRowsPerNotch) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const TPoint at = THeadlessDisplay::CenterOf(Memo);
+    Display.Wheel(at, -120);
+    EXPECT_EQ(Memo->TopRow(), 3);
+    Display.Wheel(at, -60);
+    EXPECT_EQ(Memo->TopRow(), 3); // half a notch waits for the other half
+    Display.Wheel(at, -60);
+    EXPECT_EQ(Memo->TopRow(), 6);
+    Display.Wheel(at, 720);
+    EXPECT_EQ(Memo->TopRow(), 0);
+    // A click on a scrolled view lands on the line shown there.
+    Display.Wheel(at, -240);
+    Display.Click(ScreenAt({0, 8}));
+    EXPECT_EQ(Caret().Line, 8);
+}
+
+TEST_F(MemoTest, CaretKeysScrollTheViewAndPageMovesByAWindow) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const int page = Memo->LastVisibleRow();
+    ASSERT_GT(page, 3);
+    Display.PressKey(VK_NEXT);
+    EXPECT_EQ(Memo->TopRow(), page);
+    EXPECT_EQ(Caret().Line, page);
+    Display.PressKey(VK_END, Ctrl);
+    const int last = Memo->Source()->GetLineCount() - 1;
+    EXPECT_EQ(Caret().Line, last);
+    EXPECT_GE(last, Memo->TopRow());
+    EXPECT_LE(last, Memo->TopRow() + page);
+    Display.PressKey(VK_PRIOR, Ctrl);
+    EXPECT_EQ(Caret().Line, Memo->TopRow());
+    const int top = Memo->TopRow(), line = Caret().Line;
+    Display.PressKey(VK_UP, Ctrl); // the view scrolls, the caret stays
+    EXPECT_EQ(Memo->TopRow(), top - 1);
+    EXPECT_EQ(Caret().Line, line);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, TextTransferAndEditMessages) {
+    Memo->SetText("ab\ncde\nf\n");
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nf");
+    EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT), 3);
+    const int index[] = {0, 4, 9};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(i)), index[i]);
+    Memo->Source()->SetCaretPos(0, 1);
+    EXPECT_EQ(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(-1)), 4);
+    EXPECT_EQ(Memo->Perform(WM_GETTEXTLENGTH), 10);
+    char buffer[8] = {};
+    const std::uint16_t two = 2;
+    std::memcpy(buffer, &two, sizeof two);
+    EXPECT_EQ(Memo->Perform(EM_GETLINE, 1, reinterpret_cast<LPARAM>(buffer)), 2);
+    EXPECT_EQ(std::string(buffer, 2), "cd");
+    EXPECT_EQ(Memo->Perform(EM_GETLINE, 7, reinterpret_cast<LPARAM>(buffer)), 0);
+    // Copy, cut, paste, undo and clear through the messages.
+    Memo->Source()->SetSelection(stStreamSel, 0, 1, 3, 1);
+    Memo->Perform(WM_CUT);
+    EXPECT_EQ(Display.ClipboardText(), "cde");
+    EXPECT_EQ(Text(), "ab\r\n\r\nf");
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO), 1);
+    Memo->Perform(WM_UNDO);
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nf");
+    Memo->Source()->SetCaretPos(1, 2);
+    Memo->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), "ab\r\ncde\r\nfcde");
+    Memo->Perform(EM_EMPTYUNDOBUFFER);
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO), 0);
+    Memo->Perform(WM_CLEAR);
+    EXPECT_EQ(Text(), "");
+    // Read-only: cut copies and deletes nothing, paste does nothing.
+    Memo->SetText("keep");
+    Memo->SetReadOnly(true);
+    Memo->Source()->SelectAll();
+    Display.SetClipboardText("");
+    Memo->Perform(WM_CUT);
+    EXPECT_EQ(Display.ClipboardText(), "keep");
+    EXPECT_EQ(Text(), "keep");
+    Memo->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), "keep");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, ClickOnAUrlJumpsThroughTheHandler) {
+    Memo->SetOptions({moColorSyntax});
+    Memo->Source()->SetHighlightUrls(true);
+    Memo->SetText("see http://example.org/x now\nwrite to someone@example.org today");
+    std::vector<std::string> jumps;
+    Memo->OnJumpToUrl = [&](TObject *, const AnsiString &Url, bool &Handled) {
+        jumps.push_back(Url);
+        Handled = true;
+    };
+    Display.MouseMove(ScreenAt({8, 0}));
+    EXPECT_EQ(Memo->Cursor(), crHandPoint);
+    Display.Click(ScreenAt({8, 0}));
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({12, 1}));
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({1, 0})); // plain text: no jump
+    Display.MouseMove(ScreenAt({1, 0}));
+    EXPECT_NE(Memo->Cursor(), crHandPoint);
+    ASSERT_EQ(jumps.size(), 2u);
+    EXPECT_EQ(jumps[0], "http://example.org/x");
+    EXPECT_EQ(jumps[1], "mailto:someone@example.org");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, UnhandledUrlsOpenThroughTheDesktopRule) {
+    const std::string dir = TEST_BINARY_DIR;
+    const std::string script = dir + "/record_opener.sh", out = dir + "/opened.txt";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << out << "'\n";
+    }
+    ::chmod(script.c_str(), 0755);
+    std::remove(out.c_str());
+    ::setenv("FARROWDEX_OPENER", script.c_str(), 1);
+    Memo->JumpToUrl("www.example.org");
+    Memo->JumpToUrl("mailto:a@example.org");
+    Memo->JumpToUrl("file:///etc/passwd"); // refused: not an address the desktop rule passes on
+    ::unsetenv("FARROWDEX_OPENER");
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "http://www.example.org\nmailto:a@example.org\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, ContextMenuOffersTheEditCommands) {
+    Memo->SetText("alpha beta");
+    Memo->Source()->SetSelection(stStreamSel, 0, 0, 5, 0);
+    Display.SetClipboardText("");
+    auto *menu = static_cast<TPopupMenu *>(Memo->GetDefaultMenu());
+    ASSERT_EQ(menu->Items()->Count(), 8);
+    EXPECT_EQ(menu->Items()->Items(3)->Caption(), "&Copy");
+    // A right click opens the menu; an item is chosen with the left button.
+    bool pasteEnabled = true, cutEnabled = false;
+    auto choose = [&](int Index) {
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        pasteEnabled = menu->Items()->Items(4)->Enabled();
+        cutEnabled = menu->Items()->Items(2)->Enabled();
+        const TRect r = stdctrls::MenuItemRect(Index);
+        Display.Click({r.Left + 5, r.Top + r.Height() / 2});
+    };
+    Display.Click(ScreenAt({8, 0}), 1);
+    choose(3);
+    EXPECT_EQ(Display.ClipboardText(), "alpha");
+    EXPECT_FALSE(pasteEnabled) << "nothing to paste";
+    EXPECT_TRUE(cutEnabled);
+    EXPECT_EQ(Memo->PopupMenu(), nullptr) << "the default menu is lent only while it opens";
+    // On a read-only text Cut, Delete and Paste are off.
+    Memo->SetReadOnly(true);
+    Memo->PrepareDefaultMenu();
+    EXPECT_FALSE(menu->Items()->Items(2)->Enabled());
+    EXPECT_FALSE(menu->Items()->Items(5)->Enabled());
+    EXPECT_FALSE(menu->Items()->Items(4)->Enabled());
+    EXPECT_TRUE(menu->Items()->Items(3)->Enabled());
+    Memo->SetPopupMenu(nullptr);
+    // Select All through the menu.
+    Memo->SetReadOnly(false);
+    Memo->Source()->ClearSelection();
+    Display.Click(ScreenAt({1, 0}), 1);
+    choose(7);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "alpha beta");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, DraggingPastTheEdgeScrollsAndExtendsTheSelection) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "row " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    const TPoint start = ScreenAt({0, 0});
+    Display.MouseDown(start);
+    const TPoint below = THeadlessDisplay::ClientToScreenPoint(Memo->Handle(), {5, Memo->ClientHeight() + 20});
+    Display.MouseMove(below);
+    const int top = Memo->TopRow();
+    Display.AdvanceTime(300); // ten steps of 30 ms
+    EXPECT_GE(Memo->TopRow(), top + 9);
+    EXPECT_EQ(Caret().Line, Memo->TopRow() + Memo->LastVisibleRow());
+    EXPECT_TRUE(Memo->Source()->HasSelection());
+    Display.MouseUp(below);
+    const int stopped = Memo->TopRow();
+    Display.AdvanceTime(300);
+    EXPECT_EQ(Memo->TopRow(), stopped);
+    EXPECT_EQ(Memo->Source()->GetSelectionRect().Top, 0);
+}
+
+TEST_F(MemoTest, TripleClickSelectsTheLine) {
+    Memo->SetText("one two three\nnext");
+    Memo->SetOptions({moTripleClick});
+    Display.DoubleClick(ScreenAt({5, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "two");
+    Display.Click(ScreenAt({5, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "one two three\r\n");
+    // Without the option the third click just places the caret.
+    Memo->SetOptions({});
+    Display.AdvanceTime(1000);
+    Display.DoubleClick(ScreenAt({5, 0}));
+    Display.Click(ScreenAt({5, 0}));
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Painting probed on the window's off-screen surface: gutter, selection, caret line, margin column,
+// line numbers and text colours.
+#include "memo_fixture.h"
+
+#include "platform/graphics/colors.h"
+#include "platform/graphics/surface.h"
+
+namespace {
+
+constexpr TColor Gutter = 0xE0E0E0, SelBack = 0x804000, SelText = 0x00FFFF, CaretLine = 0xC0FFFF, Margin = 0x0000FF;
+
+class PaintTest : public MemoTest {
+  protected:
+    void SetUp() override {
+        MemoTest::SetUp();
+        Memo->SetOptions({moDrawGutter, moDrawMargin});
+        Memo->SetGutterBackColor(Gutter);
+        Memo->SetSelBackColor(SelBack);
+        Memo->SetSelTextColor(SelText);
+        Memo->LineHighlight()->SetVisible(true);
+        Memo->LineHighlight()->Brush()->SetColor(CaretLine);
+        Memo->LineHighlight()->Pen()->SetColor(Margin);
+        Memo->SetMarginColor(Margin);
+        Memo->SetMarginPos(30);
+        Memo->SetText("hello world\nsecond line\nthird\n\tx");
+    }
+    TSurface Shot() {
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    }
+    // The pixel in the middle of the cell of a text position (client coordinates).
+    uint32_t Cell(const TSurface &S, TMemoPoint P, int Dy = 0) {
+        const TPoint p = Memo->TextPosToPixel(P);
+        return S.Pixel(p.x + Memo->CharWidth() / 2, p.y + Memo->LineHeight() / 2 + Dy);
+    }
+    static bool HasColor(const TSurface &S, TRect R, TColor C) {
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (S.Pixel(x, y) == ColorToPixel(C))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(PaintTest, SelectionCaretLineMarginAndGutter) {
+    Memo->Source()->SetCaretPos(2, 2);
+    Memo->Source()->SetSelection(stStreamSel, 6, 0, 3, 1); // "world" and the break, "sec"
+    const TSurface s = Shot();
+    const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+    EXPECT_EQ(s.Pixel(4, 4), ColorToPixel(Gutter));
+    EXPECT_EQ(s.Pixel(4, 3 * lh + 4), ColorToPixel(Gutter));
+    // The space before "world" is not selected; the rest of the row after the line's end is (the
+    // selection runs on to the next line), and so is "sec" but not "ond".
+    EXPECT_EQ(Cell(s, {5, 0}), ColorToPixel(clWindow));
+    EXPECT_EQ(Cell(s, {11, 0}), ColorToPixel(SelBack));
+    EXPECT_EQ(Cell(s, {20, 0}), ColorToPixel(SelBack));
+    const TPoint w = Memo->TextPosToPixel({6, 0});
+    EXPECT_TRUE(HasColor(s, {w.x, w.y, w.x + 5 * cw, w.y + lh}, SelText)) << "selected text in its colour";
+    EXPECT_FALSE(HasColor(s, {w.x, w.y, w.x + 5 * cw, w.y + lh}, clWindowText));
+    EXPECT_EQ(Cell(s, {0, 1}, -lh / 2 + 1), ColorToPixel(SelBack));
+    EXPECT_EQ(Cell(s, {4, 1}, -lh / 2 + 1), ColorToPixel(clWindow));
+    // The caret's line is shaded to the right edge, other lines are not.
+    EXPECT_EQ(Cell(s, {8, 2}), ColorToPixel(CaretLine));
+    EXPECT_EQ(Cell(s, {12, 3}), ColorToPixel(clWindow));
+    // The margin column at character 30.
+    const int mx = Memo->TextLeft() + 30 * cw;
+    EXPECT_EQ(s.Pixel(mx, lh / 2), ColorToPixel(Margin));
+    EXPECT_EQ(s.Pixel(mx, 3 * lh + lh / 2), ColorToPixel(Margin));
+    // The tab leaves its eight cells blank and "x" starts at the ninth.
+    const TPoint x = Memo->TextPosToPixel({8, 3});
+    EXPECT_FALSE(HasColor(s, {Memo->TextLeft(), x.y, x.x, x.y + lh}, clWindowText));
+    EXPECT_TRUE(HasColor(s, {x.x, x.y, x.x + cw, x.y + lh}, clWindowText));
+}
+
+TEST_F(PaintTest, ScrolledViewDrawsFromTheTopRowAndLineNumbersFollow) {
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += (i == 20 ? "target" : "") + std::string("\n");
+    Memo->SetText(text);
+    Memo->SetOptions({moDrawGutter, moLineNumbers});
+    Memo->SetTopRow(20);
+    const TSurface s = Shot();
+    const int lh = Memo->LineHeight();
+    // Row 0 shows line 20: ink in its text cells, and its number in the numbers column.
+    EXPECT_TRUE(HasColor(s, {Memo->TextLeft(), 0, Memo->TextLeft() + 6 * Memo->CharWidth(), lh}, clWindowText));
+    EXPECT_FALSE(HasColor(s, {Memo->TextLeft(), lh, Memo->TextLeft() + 6 * Memo->CharWidth(), 2 * lh}, clWindowText));
+    EXPECT_TRUE(HasColor(s, {Memo->GutterWidth(), 0, Memo->TextLeft(), lh}, clGray));
+    SaveSurfaceToPng(TEST_BINARY_DIR "/memo_paint.png", const_cast<TSurface &>(s).View());
+}
+
+TEST_F(PaintTest, WrappedRowsPaintTheirPieces) {
+    Memo->SetOptions({});
+    Memo->SetText("alpha beta gamma");
+    Memo->SetWordWrap(true);
+    Memo->SetBounds(0, 0, 7 * Memo->CharWidth() + 2, 100);
+    const TSurface s = Shot();
+    const int lh = Memo->LineHeight(), cw = Memo->CharWidth();
+    // Row 1 holds "beta " and row 2 "gamma"; nothing is drawn beyond a row's characters.
+    EXPECT_TRUE(HasColor(s, {0, lh, 4 * cw, 2 * lh}, clWindowText));
+    EXPECT_FALSE(HasColor(s, {5 * cw, lh, 7 * cw, 2 * lh}, clWindowText));
+    EXPECT_TRUE(HasColor(s, {0, 2 * lh, 5 * cw, 3 * lh}, clWindowText));
+}
+
+TEST_F(PaintTest, SpecialSymbolsAndSeparators) {
+    Memo->SetOptions({moDrawSpecialSymbols});
+    Memo->SpecialSymbols()->SetEOLString("<");
+    Memo->SpecialSymbols()->SetEOFString("#");
+    Memo->LineSeparator()->SetOptions({moDrawLineSeparator});
+    Memo->LineSeparator()->Pen()->SetColor(Margin);
+    Memo->LineSeparator()->Pen()->SetWidth(5);
+    EXPECT_EQ(Memo->LineSeparator()->Pen()->Width(), 2) << "pens are at most 2 wide";
+    Memo->SetText("ab\ncd");
+    const TSurface s = Shot();
+    const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+    auto ink = [&](int c0, int c1, int row) {
+        for (int y = row * lh; y < (row + 1) * lh - 2; ++y)
+            for (int x = c0 * cw; x < c1 * cw; ++x)
+                if (s.Pixel(x, y) == ColorToPixel(clWindowText))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(2, 3, 0)) << "the line-end symbol after the first line";
+    EXPECT_FALSE(ink(2, 3, 1)) << "none after the last line";
+    auto grey = [&](int row) {
+        for (int y = row * lh; y < (row + 1) * lh; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (s.Pixel(x, y) == ColorToPixel(clGrayText))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(grey(2)) << "the end-of-text symbol below the last line";
+    EXPECT_EQ(s.Pixel(10 * cw, lh - 1), ColorToPixel(Margin)) << "the separator under the line";
+    EXPECT_EQ(s.Pixel(10 * cw, 2 * lh - 1), ColorToPixel(Margin));
+    // Symbols off: nothing after the text.
+    Memo->SetOptions({});
+    const TSurface plain = Shot();
+    bool any = false;
+    for (int y = 0; y < lh - 2; ++y)
+        for (int x = 2 * cw; x < 3 * cw; ++x)
+            any = any || plain.Pixel(x, y) == ColorToPixel(clWindowText);
+    EXPECT_FALSE(any);
+}
+
+TEST(SpecialSymbols, BinaryFormKeepsEveryByteAndChecksItsLength) {
+    const AnsiString eol = "\xb6\x01\xff";
+    const std::string block = TSpecialSymbols::WriteBinary(eol);
+    EXPECT_EQ(block, std::string("\x03\0\0\0", 4) + eol);
+    AnsiString back;
+    ASSERT_TRUE(TSpecialSymbols::ReadBinary(block, back));
+    EXPECT_EQ(back, eol);
+    AnsiString untouched = "x";
+    EXPECT_FALSE(TSpecialSymbols::ReadBinary(std::string("\x09\0\0\0ab", 6), untouched));
+    EXPECT_EQ(untouched, "x");
+    // A highlight takes visibility, pen and brush from another but keeps its shape.
+    TLineHighlight a, b;
+    b.SetShape(shSingleLine);
+    b.SetVisible(true);
+    a.Assign(b);
+    EXPECT_TRUE(a.Visible());
+    EXPECT_EQ(a.Shape(), shDoubleLine);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, ReadOnlyColourAndWrappedTextSelectsOnlyStreams) {
+    Memo->SetOptions({moUseReadOnlyColor});
+    Memo->SetReadOnlyColor(clSilver);
+    Memo->SetText("text");
+    Memo->SetReadOnly(true);
+    Display.ProcessMessages();
+    EXPECT_EQ(Display.Snapshot(Memo->Handle()).Pixel(300, 100), ColorToPixel(clSilver));
+    Memo->SetReadOnly(false);
+    Display.ProcessMessages();
+    EXPECT_EQ(Display.Snapshot(Memo->Handle()).Pixel(300, 100), ColorToPixel(clWindow));
+    // Word wrap narrows the block option and gives it back.
+    EXPECT_EQ(Memo->BlockOption(), bkBoth);
+    Memo->SetWordWrap(true);
+    EXPECT_EQ(Memo->BlockOption(), bkStreamSel);
+    Memo->SetWordWrap(false);
+    EXPECT_EQ(Memo->BlockOption(), bkBoth);
+    // Set in between, it stays.
+    Memo->SetWordWrap(true);
+    Memo->SetBlockOption(bkNone);
+    Memo->SetWordWrap(false);
+    EXPECT_EQ(Memo->BlockOption(), bkNone);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// Text styles: the defaults, the colours they pass to the control, and painting by style bytes.
+#include "memo_fixture.h"
+
+#include "platform/graphics/colors.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+TEST_F(MemoTest, DefaultStylesDriveTheSelectionAndMatchColours) {
+    TTextStyles &t = *Memo->TextStyles();
+    ASSERT_EQ(t.Count(), 25);
+    EXPECT_EQ(t.Items(12)->Name(), "Url");
+    EXPECT_EQ(t.Items(12)->Font()->Color(), clBlue);
+    EXPECT_TRUE(t.Items(12)->Font()->Style().Contains(fsUnderline));
+    EXPECT_EQ(Memo->SelTextColor(), clWhite);
+    EXPECT_EQ(Memo->SelBackColor(), clNavy);
+    EXPECT_EQ(Memo->MatchColor(), clLime);
+    EXPECT_EQ(Memo->MatchBackColor(), clBlack);
+    // A new "Marked Block" colour reaches the control; its font cannot follow the control's.
+    TEdTextStyle *marked = t.Items(15);
+    marked->SetColor(clGreen);
+    EXPECT_EQ(Memo->SelBackColor(), clGreen);
+    marked->SetUseMemoFont(true);
+    EXPECT_FALSE(marked->UseMemoFont());
+    // Setting a style's colour leaves the control's colour; switching back takes it again.
+    TEdTextStyle *str = t.Items(1);
+    str->SetColor(clYellow);
+    EXPECT_FALSE(str->UseMemoColor());
+    Memo->SetColor(clSilver);
+    str->SetUseMemoColor(true);
+    EXPECT_EQ(str->Color(), clSilver);
+    // A control colour change recolours every style that follows it.
+    Memo->SetColor(clAqua);
+    EXPECT_EQ(t.Items(3)->Color(), clAqua);
+    EXPECT_EQ(t.Items(13)->Color(), clRed);
+}
+
+TEST_F(MemoTest, UrlsPaintInTheirStyle) {
+    Memo->SetOptions({moColorSyntax});
+    Memo->Source()->SetHighlightUrls(true);
+    Memo->SetText("see http://example.org now");
+    Display.ProcessMessages();
+    const TSurface s = Display.Snapshot(Memo->Handle());
+    auto has = [&](int c0, int c1, TColor c) {
+        const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+        for (int y = 0; y < lh; ++y)
+            for (int x = c0 * cw; x < c1 * cw; ++x)
+                if (s.Pixel(x, y) == ColorToPixel(c))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(4, 22, clBlue));
+    EXPECT_FALSE(has(0, 3, clBlue));
+    EXPECT_FALSE(has(23, 26, clBlue));
+    // URL marking colours the URLs without moColorSyntax too; with it off the text is all in the
+    // control's ink.
+    Memo->SetOptions({});
+    Display.ProcessMessages();
+    const TSurface marked = Display.Snapshot(Memo->Handle());
+    bool urlBlue = false;
+    for (int y = 0; y < Memo->LineHeight(); ++y)
+        for (int x = 4 * Memo->CharWidth(); x < 22 * Memo->CharWidth(); ++x)
+            urlBlue = urlBlue || marked.Pixel(x, y) == ColorToPixel(clBlue);
+    EXPECT_TRUE(urlBlue);
+    Memo->Source()->SetHighlightUrls(false);
+    Memo->Invalidate();
+    Display.ProcessMessages();
+    const TSurface plain = Display.Snapshot(Memo->Handle());
+    bool blue = false;
+    for (int y = 0; y < Memo->LineHeight(); ++y)
+        for (int x = 0; x < 26 * Memo->CharWidth(); ++x)
+            blue = blue || plain.Pixel(x, y) == ColorToPixel(clBlue);
+    EXPECT_FALSE(blue);
+}
+
+} // namespace

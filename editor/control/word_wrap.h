@@ -1,0 +1,45 @@
+// Wrapped-row boundaries of an editor control. Each break entry says where a row after the first
+// row of a line starts (WrapChar, 0-based character) on WrapLine; entries are sorted by line then
+// character, so the visual row of entry i is WrapLine + i + 1 and a line has one row more than
+// it has entries.
+#pragma once
+
+#include "editor/foundation/ed_text.h"
+
+#include <functional>
+#include <vector>
+
+struct TWrapEntry {
+    int WrapChar = 0;
+    int WrapLine = 0;
+};
+
+class TWordWrapList {
+  public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const TWrapEntry &Item(int I) const { return FItems[static_cast<size_t>(I)]; }
+    void Clear() { FItems.clear(); }
+    // Drops the entries of lines First..Last and inserts Entries (all on those lines, sorted).
+    void ReplaceLines(int First, int Last, const std::vector<TWrapEntry> &Entries);
+    // Drops the entries of lines from Line onwards.
+    void TruncateFrom(int Line);
+    // Shifts the entries of lines from Line onwards by Delta lines.
+    void ShiftLines(int Line, int Delta);
+
+    // Index of the last entry at or before (Char, Line), -1 when none.
+    int FindByPos(int Char, int Line) const;
+    // Index of the last entry whose row is at or before Row, -1 when none.
+    int FindByRow(int Row) const;
+    int RowOfEntry(int I) const { return Item(I).WrapLine + I + 1; }
+    // Entries on lines after Line, plus those on Line with WrapChar > Char, up to line Last.
+    int CountBreaks(int Line, int Char, int Last) const;
+
+  private:
+    int LowerBoundLine(int Line) const;
+    std::vector<TWrapEntry> FItems;
+};
+
+// Cuts one line into rows of at most Limit + 1 characters: a row ends after the last delimiter
+// within Start..Start+Limit (inclusive), else hard at Start + Limit. Returns the row start
+// characters after the first row (0-based).
+std::vector<int> WrapLinePieces(EdStringView Text, int Limit, const std::function<bool(EdChar)> &IsDelimiter);
