@@ -38,7 +38,7 @@ void Fill(SpiderDocument &Db) {
     for (int i = 0; i < kPages; ++i) {
         const WideString n = Utf8ToWide(std::to_string(i));
         Db.AddOrUpdatePage(u"Page " + n + u" of the site", u"http://www.example.test/section/page" + n + u".html",
-                           PageText(static_cast<std::uint32_t>(i)), u"keywords, for, page " + n,
+                           WideToUtf8(PageText(static_cast<std::uint32_t>(i))), u"keywords, for, page " + n,
                            u"Description of page " + n, u"Mar 04, 2024", u"", 0, 1);
     }
 }
