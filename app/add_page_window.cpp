@@ -33,8 +33,8 @@ void TaddPagewin::SxButton1Click(TObject *) {
     // Taken as typed: the owner may enter any address, and the scan fetches it if it lies in the site.
     if (CurrentDocument && CurrentDocument->PageDatabase())
         CurrentDocument->PageDatabase()->AddOrUpdatePage(AnsiToWide(SxEdit1->Text()), AnsiToWide(SxEdit2->Text()),
-                                                         AnsiToWide(SxEdit3->Text()), WideString(), WideString(),
-                                                         WideString(), WideString(), 1, 1);
+                                                         SxEdit3->Text(), WideString(), WideString(), WideString(),
+                                                         WideString(), 1, 1);
     Close();
 }
 

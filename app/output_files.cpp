@@ -26,9 +26,12 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,6 +64,30 @@ bool ReadWholeFile(const AnsiString &Path, std::string &Bytes) {
         return false;
     Bytes = s.str();
     return true;
+}
+
+// A text made piece by piece: the producer hands each piece to the sink it is given.
+using TSink = std::function<void(std::string_view Bytes)>;
+using TProducer = std::function<void(const TSink &Write)>;
+
+// Whether the file at Path holds exactly what Produce makes, read alongside in step with it;
+// nullopt when the file cannot be read.
+std::optional<bool> FileHolds(const AnsiString &Path, const TProducer &Produce) {
+    std::ifstream in(Path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    bool same = true;
+    std::string chunk;
+    Produce([&](std::string_view Bytes) {
+        if (!same)
+            return;
+        chunk.resize(Bytes.size());
+        in.read(chunk.data(), static_cast<std::streamsize>(Bytes.size()));
+        same = static_cast<size_t>(in.gcount()) == Bytes.size() && std::string_view(chunk) == Bytes;
+    });
+    if (in.bad())
+        return std::nullopt;
+    return same && in.peek() == std::char_traits<char>::eof();
 }
 
 AnsiString Repeat(const char *Text, int Count) {
@@ -127,9 +154,9 @@ void RemoveSavingTemporaries(const AnsiString &Folder) {
     ::closedir(dir);
 }
 
-// Writes Bytes completely to a new temporary beside Target and returns its path; raises the
-// file-creation or write error.
-AnsiString WriteSavingTemporary(const AnsiString &Target, std::string_view Bytes) {
+// Writes what Produce makes completely to a new temporary beside Target and returns its path;
+// raises the file-creation or write error.
+AnsiString WriteSavingTemporary(const AnsiString &Target, const TProducer &Produce) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     const AnsiString stem = ExtractFilePath(Target) + "." + ExtractFileName(Target) + SavingMark;
@@ -149,17 +176,19 @@ AnsiString WriteSavingTemporary(const AnsiString &Target, std::string_view Bytes
     struct stat st {};
     if (::lstat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
-    size_t done = 0;
     int err = 0;
-    while (done < Bytes.size() && err == 0) {
-        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(n);
-    }
+    Produce([&](std::string_view Bytes) {
+        size_t done = 0;
+        while (done < Bytes.size() && err == 0) {
+            const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                err = n < 0 ? errno : EIO;
+            else
+                done += static_cast<size_t>(n);
+        }
+    });
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
@@ -178,6 +207,7 @@ struct TSetFile {
     bool IsCopy;
     std::string Bytes;    // the text's bytes, or the source's once read
     AnsiString Source;    // copies only
+    TProducer Produce;    // instead of Bytes: a text too large to hold at once, made while it is written
     bool Missing = false; // a copy whose source is not there
     bool Write = true;    // false when the target already holds these bytes
 };
@@ -460,8 +490,10 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     };
     text(".xml", 21, BuildXml());
     text(".html", 22, Utf8ToWide(Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie)));
-    // The page database is the bulk of the set: built as UTF-8 directly, not through wide text.
-    set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, FPageDatabase->BuildXmlUtf8(FSiteUrl), {}});
+    // The page database is the bulk of the set: made piece by piece as it is compared and written.
+    set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, {}, {}, [this](const document::TSink &Write) {
+                       FPageDatabase->WriteXml(Write, FSiteUrl);
+                   }});
     // The user's own template first, else the one installed with the program.
     auto templateFile = [](const AnsiString &UserFolder, const char *File) {
         const AnsiString own = UserFolder + File;
@@ -531,13 +563,18 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
             }
         }
         // A link at a target name is replaced, never followed, so it always counts as a change.
-        std::string existing;
-        if (targetIsLink)
+        if (targetIsLink) {
             replaced += "  " + ExtractFileNamePart(f.Target) + "\r\n";
-        else if (targetExists && document::ReadWholeFile(f.Target, existing)) {
-            if (existing == f.Bytes)
+        } else if (targetExists) {
+            std::optional<bool> same;
+            std::string existing;
+            if (f.Produce)
+                same = document::FileHolds(f.Target, f.Produce);
+            else if (document::ReadWholeFile(f.Target, existing))
+                same = existing == f.Bytes;
+            if (same == true)
                 f.Write = false;
-            else
+            else if (same == false)
                 replaced += "  " + ExtractFileNamePart(f.Target) + "\r\n";
         }
     }
@@ -559,7 +596,8 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
         if (!f.Write)
             continue;
         try {
-            written.emplace_back(document::WriteSavingTemporary(f.Target, f.Bytes), &f);
+            const document::TProducer bytes = [&f](const document::TSink &Write) { Write(f.Bytes); };
+            written.emplace_back(document::WriteSavingTemporary(f.Target, f.Produce ? f.Produce : bytes), &f);
         } catch (const Exception &E) {
             discard(0);
             return fail(f, E.Message());

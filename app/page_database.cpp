@@ -2,9 +2,10 @@
 //
 // The file text is built with every value escaped at the point of insertion (attribute values
 // with their own escaping, since the parser turns literal line breaks in an attribute into blanks).
-// It is built as UTF-8, the form it is written in; BuildXml widens it for callers that want wide
-// text. It is read back through the XML document, whose parser resolves the escapes once; values
-// are taken from it as they are, so a text survives any number of save/load cycles unchanged.
+// It is built as UTF-8, the form it is written in, and handed out a few pages at a time, so that a
+// save never holds the whole text; BuildXml widens it for callers that want wide text. It is read back through the XML
+// document, whose parser resolves the escapes once; values are taken from it as they are, so a text survives any number
+// of save/load cycles unchanged.
 //
 // Pages are found by address through a hash index beside the list: a scan or a file read adds
 // thousands of pages, each of which would otherwise walk the whole list.
@@ -21,17 +22,18 @@ namespace app::pagedb {
 namespace {
 
 using app::xml::EscapeToUtf8;
+using app::xml::EscapeUtf8;
 using app::xml::TXmlValue;
 
 constexpr char LineEnd[] = "\r\n";
 // A weight the file does not give, or not as an integer.
 constexpr int DefaultFileWeight = 5;
 
-void AppendElement(AnsiString &Out, std::string_view Name, const WideString &Value) {
+void AppendElement(AnsiString &Out, std::string_view Name, const AnsiString &EscapedValue) {
     Out += '<';
     Out += Name;
     Out += '>';
-    Out += EscapeToUtf8(Value, TXmlValue::Text);
+    Out += EscapedValue;
     Out += "</";
     Out += Name;
     Out += '>';
@@ -82,14 +84,15 @@ void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += EscapeToUtf8(FData.Url, TXmlValue::Attribute);
     Out += "\">";
     Out += LineEnd;
-    AppendElement(Out, "indexed", FData.Indexed);
-    AppendElement(Out, "title", FData.Title);
-    AppendElement(Out, "meta_keys", FData.MetaKeywords);
-    AppendElement(Out, "meta_desc", FData.MetaDescription);
-    AppendElement(Out, "user_keys", FData.UserKeywords);
+    const auto text = [](const WideString &Value) { return EscapeToUtf8(Value, TXmlValue::Text); };
+    AppendElement(Out, "indexed", text(FData.Indexed));
+    AppendElement(Out, "title", text(FData.Title));
+    AppendElement(Out, "meta_keys", text(FData.MetaKeywords));
+    AppendElement(Out, "meta_desc", text(FData.MetaDescription));
+    AppendElement(Out, "user_keys", text(FData.UserKeywords));
     Out += "<user_weight>" + IntToStr(FData.Weight) + "</user_weight>";
     Out += LineEnd;
-    AppendElement(Out, "content", FData.Content);
+    AppendElement(Out, "content", EscapeUtf8(FData.Content, TXmlValue::Text));
     Out += "</page>";
     Out += LineEnd;
 }
@@ -107,7 +110,8 @@ std::vector<AnsiString> SpideredPage::TreeLines() const {
     add(CustomKeywordsPrefix, FData.UserKeywords);
     if (FData.Weight != -1)
         lines.push_back(WeightPrefix + IntToStr(FData.Weight));
-    add(ContentPrefix, FData.Content);
+    if (!FData.Content.empty())
+        lines.push_back(ContentPrefix + FData.Content);
     return lines;
 }
 
@@ -172,7 +176,7 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
     }
 }
 
-void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, const WideString &Content,
+void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
                                      const WideString &Indexed, const WideString &UserKeywords,
                                      std::uint8_t ManuallyAdded, int Weight) {
@@ -183,7 +187,7 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     data.UserKeywords = UserKeywords;
     data.Indexed = Indexed;
     data.Url = Url;
-    data.Content = Content;
+    data.Content = app::xml::WellFormedUtf8(std::move(Content));
     data.MetaDescription = MetaDescription;
     data.MetaKeywords = MetaKeywords;
     const auto found = FByUrl.find(Url);
@@ -280,12 +284,17 @@ void SpiderDocument::RemoveIgnoredFolder(const AnsiString &Text) {
     RemoveFromList(*FIgnoreFolders, slIgnoredFolders, Text);
 }
 
-AnsiString SpiderDocument::BuildXmlUtf8(const AnsiString &SiteUrl) const {
-    std::size_t size = 200;
-    for (const auto &page : FPages)
-        size += page->Content().size() + page->Title().size() + page->Url().size() + 300;
+void SpiderDocument::WriteXml(const std::function<void(std::string_view Bytes)> &Write,
+                              const AnsiString &SiteUrl) const {
+    // Pieces of about this size go to Write; a page larger than that goes as one piece.
+    constexpr std::size_t PieceSize = 64 * 1024;
     AnsiString out;
-    out.reserve(size);
+    out.reserve(PieceSize * 2);
+    const auto flush = [&] {
+        if (!out.empty())
+            Write(out);
+        out.clear();
+    };
     out += "<?xml version=\"1.0\" ?>\r\n\r\n";
     out += "<quillvanesearchdata version=\"4.0\" siteurl=\"";
     out += EscapeToUtf8(Utf8ToWide(SiteUrl), TXmlValue::Attribute);
@@ -298,19 +307,27 @@ AnsiString SpiderDocument::BuildXmlUtf8(const AnsiString &SiteUrl) const {
     for (const auto &page : FPages) {
         out += LineEnd;
         page->AppendXml(out);
+        if (out.size() >= PieceSize)
+            flush();
     }
     out += LineEnd;
     out += "</quillvanesearchdata>";
+    flush();
+}
+
+AnsiString SpiderDocument::BuildXmlUtf8(const AnsiString &SiteUrl) const {
+    AnsiString out;
+    WriteXml([&out](std::string_view Bytes) { out += Bytes; }, SiteUrl);
     return out;
 }
 
 WideString SpiderDocument::BuildXml(const AnsiString &SiteUrl) const { return Utf8ToWide(BuildXmlUtf8(SiteUrl)); }
 
-// The same bytes as WriteUtf8File(BuildXml()) gives, without widening 50 MB and narrowing it again.
 void SpiderDocument::SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const {
-    const AnsiString text = BuildXmlUtf8(SiteUrl);
     TAtomicFileStream file(FileName);
-    file.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    WriteXml(
+        [&file](std::string_view Bytes) { file.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); },
+        SiteUrl);
     file.Commit();
 }
 
@@ -337,7 +354,7 @@ void SpiderDocument::LoadFromFile(const AnsiString &FileName) {
             if (name == "page") {
                 // A missing child element reads as an empty value.
                 AddOrUpdatePage(ChildText(element, "title"), Utf8ToWide(XmlAttrText(element, "url")),
-                                ChildText(element, "content"), ChildText(element, "meta_keys"),
+                                element.ChildElement("content").Text(), ChildText(element, "meta_keys"),
                                 ChildText(element, "meta_desc"), ChildText(element, "indexed"),
                                 ChildText(element, "user_keys"), 0, ChildWeight(element));
             } else if (name == "ifile") {

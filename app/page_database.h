@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct PageData {
     WideString UserKeywords;
     WideString Indexed;
     WideString Url;
-    WideString Content;
+    AnsiString Content; // UTF-8: the bulk of a page, kept in its compact form
     WideString MetaDescription;
     WideString MetaKeywords;
 };
@@ -77,7 +78,7 @@ class SpideredPage {
     const WideString &UserKeywords() const { return FData.UserKeywords; }
     const WideString &Indexed() const { return FData.Indexed; }
     const WideString &Url() const { return FData.Url; }
-    const WideString &Content() const { return FData.Content; }
+    const AnsiString &Content() const { return FData.Content; }
     const WideString &MetaDescription() const { return FData.MetaDescription; }
     const WideString &MetaKeywords() const { return FData.MetaKeywords; }
 
@@ -123,8 +124,9 @@ class SpiderDocument : public TComponent {
     const TStringList &Extensions() const { return *FExtensions; }
 
     // Updates the page with exactly this address (case-sensitive) - all values but its weight and
-    // custom keywords - or appends a new page; marks the document modified.
-    void AddOrUpdatePage(const WideString &Title, const WideString &Url, const WideString &Content,
+    // custom keywords - or appends a new page; marks the document modified. Content is UTF-8 (a bad
+    // sequence is kept as U+FFFD).
+    void AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
                          const WideString &MetaKeywords, const WideString &MetaDescription, const WideString &Indexed,
                          const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight);
     void GetPageInfo(int Position, PageData &Info) const;
@@ -145,12 +147,15 @@ class SpiderDocument : public TComponent {
     void RemoveIgnoredFile(const AnsiString &Text);
     void RemoveIgnoredFolder(const AnsiString &Text);
 
+    // The file's exact bytes (UTF-8), handed to Write piece by piece so that the whole text is never
+    // held at once.
+    void WriteXml(const std::function<void(std::string_view Bytes)> &Write, const AnsiString &SiteUrl) const;
     // The whole file as one wide text; SiteUrl is the document's site address.
     WideString BuildXml(const AnsiString &SiteUrl) const;
     // The same text built straight as UTF-8 (a lone surrogate as U+FFFD): the file's exact bytes.
     AnsiString BuildXmlUtf8(const AnsiString &SiteUrl) const;
-    // BuildXml as UTF-8 without a byte-order mark (a lone surrogate as U+FFFD), under a temporary
-    // name renamed over the target: a failed save leaves the previous file as it was.
+    // WriteXml's bytes under a temporary name renamed over the target: a failed save leaves the
+    // previous file as it was.
     void SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const;
     // Replaces the content from a page-database file; no file at that path changes nothing. A file
     // the XML parser rejects raises EXMLDocError after the database has been emptied.

@@ -522,7 +522,7 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     FLinks->SetBaseUri(AnsiToWide(Page.FinalUrl.empty() ? Page.Url : Page.FinalUrl));
 
     // The page's text is built in a buffer kept from page to page, so that it does not grow anew
-    // for every page; the database stores a copy of its own. The room an unusually large page
+    // for every page; the database stores its UTF-8 form. The room an unusually large page
     // needed is not kept.
     WideString text, metaKeywords, metaDescription;
     text.swap(FPageText);
@@ -564,9 +564,9 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
         DropParser();
 
     if (SpiderDocument *database = FHost.Database())
-        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(Page.Url), text, metaKeywords, metaDescription,
-                                  AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0,
-                                  1);
+        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(Page.Url), WideToUtf8(text), metaKeywords,
+                                  metaDescription, AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())),
+                                  WideString(), 0, 1);
 }
 
 AnsiString TSiteScanner::CutFragment(AnsiString Url) {

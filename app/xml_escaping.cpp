@@ -93,6 +93,72 @@ AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind) {
     return text;
 }
 
+bool IsWellFormedUtf8(std::string_view Text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
+    const auto *end = p + Text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        char32_t c = 0, min = 0;
+        if ((b & 0xE0) == 0xC0)
+            extra = 1, c = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2, c = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            extra = 3, c = b & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+AnsiString WellFormedUtf8(AnsiString Text) {
+    return IsWellFormedUtf8(Text) ? std::move(Text) : WideToUtf8(Utf8ToWide(Text));
+}
+
+AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
+    if (!IsWellFormedUtf8(Text))
+        return EscapeToUtf8(Utf8ToWide(Text), Kind);
+    // Forbidden are the controls but TAB, LF and CR, and U+FFFE and U+FFFF (EF BF BE, EF BF BF).
+    const auto forbidden = [&Text](std::size_t i) {
+        const auto b = static_cast<unsigned char>(Text[i]);
+        if (b < 0x20)
+            return b != '\t' && b != '\n' && b != '\r';
+        return b == 0xEF && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE;
+    };
+    AnsiString text;
+    text.reserve(Text.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (!forbidden(i))
+            continue;
+        text.append(Text, from, i - from);
+        if (static_cast<unsigned char>(Text[i]) == 0xEF)
+            i += 2;
+        from = i + 1;
+    }
+    text.append(Text, from, AnsiString::npos);
+    ReplaceEach(text, TextEscapes);
+    if (Kind == TXmlValue::Attribute)
+        ReplaceEach(text, AttrEscapes);
+    return text;
+}
+
 namespace {
 // Most values hold nothing to escape; they are handed back without the trip through 8 bits.
 WideString Encode(const WideString &Text, TXmlValue Kind) {

@@ -8,6 +8,8 @@
 
 #include "platform/core/strings.h"
 
+#include <string_view>
+
 // Element text: "&", "<", ">", "'" and '"' become the five predefined entities ("&" first, so the
 // inserted entities are not escaped again); CR becomes "&#13;" because the parser folds a literal
 // CR LF into LF. Characters XML 1.0 forbids (controls other than TAB, LF and CR, U+FFFE, U+FFFF)
@@ -25,4 +27,10 @@ enum class TXmlValue { Text, Attribute };
 // The UTF-8 form of EncodeXmlText (Text) or EncodeXmlAttrText (Attribute), for writers that build
 // their file as UTF-8 and so save the trip back to wide text.
 AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind);
+// The same bytes as EscapeToUtf8(Utf8ToWide(Text), Kind), taken from UTF-8 without widening it.
+AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind);
+// True when Text is UTF-8 as WideToUtf8 writes it: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsWellFormedUtf8(std::string_view Text);
+// Text itself when well formed, else its trip through wide text (each bad sequence U+FFFD).
+AnsiString WellFormedUtf8(AnsiString Text);
 } // namespace app::xml

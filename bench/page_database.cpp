@@ -1,11 +1,14 @@
-// Saving and reading the page database at the size of a large site: 10,000 pages of 5 KB visible
-// text each (about 50 MB of file). Save is BuildXml plus the UTF-8 write under a temporary name;
-// read is LoadFromFile into a fresh database. Both should stay under a second. The text mixes plain
-// words with the characters that need escaping, line breaks and non-Latin letters, as real pages do.
+// Saving and reading the page database at the size of a large site: 10,000 and 20,000 pages of 5 KB
+// visible text each (about 50 and 100 MB of file). "peak_MB" is the process's peak resident memory;
+// run one size per process (--benchmark_filter=BM_SavePageDatabase/20000) for the figure of that size. Save is BuildXml
+// plus the UTF-8 write under a temporary name; read is LoadFromFile into a fresh database. Both should stay under a
+// second. The text mixes plain words with the characters that need escaping, line breaks and non-Latin letters, as real
+// pages do.
 #include "app/page_database.h"
 #include "webread/unicode/unicode_reader.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +18,7 @@
 
 namespace {
 
-constexpr int kPages = 10000;
+constexpr int kPages = 10000; // the size of the reading benchmark
 constexpr std::size_t kTextSize = 5000;
 
 WideString PageText(std::uint32_t seed) {
@@ -34,11 +37,17 @@ WideString PageText(std::uint32_t seed) {
     return text;
 }
 
-void Fill(SpiderDocument &Db) {
-    for (int i = 0; i < kPages; ++i) {
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void Fill(SpiderDocument &Db, int Pages = kPages) {
+    for (int i = 0; i < Pages; ++i) {
         const WideString n = Utf8ToWide(std::to_string(i));
         Db.AddOrUpdatePage(u"Page " + n + u" of the site", u"http://www.example.test/section/page" + n + u".html",
-                           PageText(static_cast<std::uint32_t>(i)), u"keywords, for, page " + n,
+                           WideToUtf8(PageText(static_cast<std::uint32_t>(i))), u"keywords, for, page " + n,
                            u"Description of page " + n, u"Mar 04, 2024", u"", 0, 1);
     }
 }
@@ -47,11 +56,13 @@ std::string TempPath() { return (std::filesystem::temp_directory_path() / "bench
 
 void BM_SavePageDatabase(benchmark::State &state) {
     SpiderDocument db(nullptr);
-    Fill(db);
+    Fill(db, static_cast<int>(state.range(0)));
     const std::string path = TempPath();
     for (auto _ : state)
         db.SaveToFile(path, "http://www.example.test/");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = PeakMegabytes();
     std::remove(path.c_str());
 }
 
@@ -85,7 +96,7 @@ void BM_LoadPageDatabase(benchmark::State &state) {
     std::remove(path.c_str());
 }
 
-BENCHMARK(BM_SavePageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SavePageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(10000)->Arg(20000);
 BENCHMARK(BM_SavePageDatabaseThroughWideText)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadPageDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -40,9 +40,9 @@ struct TProject {
             text += u"Fish & chips <fresh> \"daily\" caf\u00E9 \u65E5\u672C ";
         text.resize(PageText);
         for (int i = 0; i < PageCount; ++i)
-            Doc->PageDatabase()->AddOrUpdatePage(u"Page " + Utf8ToWide(std::to_string(i)),
-                                                 u"https://shop.example/p" + Utf8ToWide(std::to_string(i)), text,
-                                                 u"fish, chips", u"About fish", u"Aug 16, 2005", u"", 0, -1);
+            Doc->PageDatabase()->AddOrUpdatePage(
+                u"Page " + Utf8ToWide(std::to_string(i)), u"https://shop.example/p" + Utf8ToWide(std::to_string(i)),
+                WideToUtf8(text), u"fish, chips", u"About fish", u"Aug 16, 2005", u"", 0, -1);
         Doc->SetProjectFolder(Folder);
         Doc->SetProjectName("shop");
     }

@@ -41,7 +41,7 @@ TEST_F(AddPageWindowTest, OkStoresAHandAddedPageAsTyped) {
     db.GetPageInfo(0, page);
     EXPECT_EQ(WideToUtf8(page.Title), "My page");
     EXPECT_EQ(WideToUtf8(page.Url), " http://site.test/a page ");
-    EXPECT_EQ(WideToUtf8(page.Content), "Some <b>text</b> & more");
+    EXPECT_EQ(page.Content, "Some <b>text</b> & more");
     EXPECT_EQ(page.ManuallyAdded, 1);
     EXPECT_EQ(page.Weight, 1);
     EXPECT_TRUE(page.Indexed.empty() && page.MetaKeywords.empty() && page.MetaDescription.empty() &&

@@ -76,11 +76,12 @@ void MakeBusyProject(FflashMovie *D, const AnsiString &MediaFolder) {
     b->SetFontName("Verdana");
     b->SetSoundFile(MediaFolder + "ding.mp3");
     SpiderDocument *pages = D->PageDatabase();
-    pages->AddOrUpdatePage(u"Fish & Chips <Menu>", u"https://shop.example/menu?a=1&b=2",
-                           u"Line one\r\nline two \"quoted\" 'single' \u0001bell \u65E5\u672C\u8A9E \u00E9t\u00E9",
-                           u"fish, chips", u"The \"best\" <fish>", u"Aug 16, 2005", u"custom & more", 0, 5);
+    pages->AddOrUpdatePage(
+        u"Fish & Chips <Menu>", u"https://shop.example/menu?a=1&b=2",
+        WideToUtf8(u"Line one\r\nline two \"quoted\" 'single' \u0001bell \u65E5\u672C\u8A9E \u00E9t\u00E9"),
+        u"fish, chips", u"The \"best\" <fish>", u"Aug 16, 2005", u"custom & more", 0, 5);
     pages->AddOrUpdatePage(u"\u041F\u0440\u0438\u0432\u0435\u0442", u"https://shop.example/ru",
-                           u"\u0442\u0435\u043A\u0441\u0442", u"", u"", u"Aug 17, 2005", u"", 1, -1);
+                           WideToUtf8(u"\u0442\u0435\u043A\u0441\u0442"), u"", u"", u"Aug 17, 2005", u"", 1, -1);
     pages->AddIgnoredFile("private&secret.html");
     pages->AddIgnoredFolder("/cgi-bin/");
 }
@@ -146,7 +147,7 @@ TEST_F(DocumentFileTest, ReadingTheSetBackGivesTheSameDocumentAndTheSameBytes) {
     EXPECT_EQ(again->Width(), 320);
     ASSERT_EQ(again->PageDatabase()->PageCount(), 2);
     // The control character is the one thing XML cannot carry: it is dropped on writing.
-    EXPECT_EQ(again->PageDatabase()->Pages(0).Content(),
+    EXPECT_EQ(Utf8ToWide(again->PageDatabase()->Pages(0).Content()),
               u"Line one\r\nline two \"quoted\" 'single' bell \u65E5\u672C\u8A9E \u00E9t\u00E9");
     EXPECT_EQ(again->PageDatabase()->Pages(1).Title(), u"\u041F\u0440\u0438\u0432\u0435\u0442");
 
@@ -237,6 +238,37 @@ TEST_F(DocumentFileTest, ExistingFilesAreReplacedOnlyAfterOneQuestion) {
     EXPECT_TRUE(Doc->SaveFiles());
     EXPECT_NE(ReadFile(p + "shop.xml"), before);
     EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
+// The page database is compared with the file on disk as it is made, never held whole.
+TEST_F(DocumentFileTest, ThePageDatabaseCountsAsChangedOnlyWhenItsBytesDiffer) {
+    SaveBusyProject();
+    const AnsiString txt = Root + "project/shop.txt";
+    const std::string saved = ReadFile(txt);
+    ASSERT_GT(saved.size(), 100u);
+    std::string otherLast = saved;
+    otherLast.back() ^= 1;
+    const struct {
+        const char *name;
+        std::string onDisk;
+        bool asked;
+    } cases[] = {
+        {"same bytes", saved, false},
+        {"one byte more", saved + "x", true},
+        {"one byte less", saved.substr(0, saved.size() - 1), true},
+        {"last byte differs", otherLast, true},
+    };
+    Doc->SetResultsPerPage(30); // the project file changes every time, so there is always a question
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(txt, c.onDisk);
+        AnsiString question;
+        Answer("No", &question);
+        EXPECT_FALSE(Doc->SaveFiles());
+        EXPECT_NE(question.find("shop.xml"), AnsiString::npos);
+        EXPECT_EQ(question.find("shop.txt") != AnsiString::npos, c.asked);
+        EXPECT_EQ(ReadFile(txt), c.onDisk);
+    }
 }
 
 TEST_F(DocumentFileTest, AMissingTemplateIsReportedAndTheRestIsSaved) {

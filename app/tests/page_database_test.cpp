@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -90,7 +91,7 @@ struct Fixture {
         Db.SetView(&View);
     }
     void AddPage(const WideString &Url, const WideString &Title = u"", int Weight = 1) {
-        Db.AddOrUpdatePage(Title, Url, u"text of " + Url, u"", u"", u"", u"", 0, Weight);
+        Db.AddOrUpdatePage(Title, Url, WideToUtf8(u"text of " + Url), u"", u"", u"", u"", 0, Weight);
     }
 };
 
@@ -105,7 +106,7 @@ std::string Describe(const PageData &p) {
     s << "flag=" << int(p.ManuallyAdded) << " weight=" << p.Weight << " url=" << WideToUtf8(p.Url)
       << " title=" << WideToUtf8(p.Title) << " keys=" << WideToUtf8(p.UserKeywords)
       << " indexed=" << WideToUtf8(p.Indexed) << " mkeys=" << WideToUtf8(p.MetaKeywords)
-      << " mdesc=" << WideToUtf8(p.MetaDescription) << " content=" << WideToUtf8(p.Content);
+      << " mdesc=" << WideToUtf8(p.MetaDescription) << " content=" << p.Content;
     return s.str();
 }
 
@@ -132,14 +133,14 @@ TEST(PageDatabasePages, AddressIsAnExactKey) {
 
 TEST(PageDatabasePages, UpdateKeepsWeightAndCustomKeywords) {
     Fixture f;
-    f.Db.AddOrUpdatePage(u"By hand", u"http://s/a", u"typed text", u"", u"", u"", u"", 1, 1);
+    f.Db.AddOrUpdatePage(u"By hand", u"http://s/a", "typed text", u"", u"", u"", u"", 1, 1);
     f.Db.Pages(0).SetWeight(7);
     f.Db.Pages(0).SetCustomKeywords("mine, ours");
     TTreeNode *node = f.Db.Pages(0).TreeNode();
     f.View.Calls.clear();
     f.ModifiedCount = 0;
 
-    f.Db.AddOrUpdatePage(u"Scanned", u"http://s/a", u"page text", u"mk", u"md", u"Mar 04, 2024", u"ignored", 0, 1);
+    f.Db.AddOrUpdatePage(u"Scanned", u"http://s/a", "page text", u"mk", u"md", u"Mar 04, 2024", u"ignored", 0, 1);
 
     ASSERT_EQ(f.Db.PageCount(), 1);
     EXPECT_EQ(Describe(Info(f.Db, 0)), "flag=0 weight=7 url=http://s/a title=Scanned keys=mine, ours "
@@ -149,6 +150,12 @@ TEST(PageDatabasePages, UpdateKeepsWeightAndCustomKeywords) {
     EXPECT_EQ(f.ModifiedCount, 1);
 }
 
+TEST(PageDatabasePages, TextIsKeptAsWellFormedUtf8) {
+    SpiderDocument db(nullptr);
+    db.AddOrUpdatePage(u"", u"http://s/a", "ok \xC3\xA9 bad \xC0\xAF end \xE6\x97", u"", u"", u"", u"", 0, 1);
+    EXPECT_EQ(db.Pages(0).Content(), "ok \xC3\xA9 bad \xEF\xBF\xBD end \xEF\xBF\xBD");
+}
+
 TEST(PageDatabasePages, TreeLines) {
     struct Case {
         const char *name;
@@ -156,15 +163,15 @@ TEST(PageDatabasePages, TreeLines) {
         std::vector<AnsiString> lines;
     } cases[] = {
         {"every value, in tree order",
-         {0, 3, u"T", u"k1,k2", u"Jan 01, 2024", u"http://s/", u"Body", u"desc", u"keys"},
+         {0, 3, u"T", u"k1,k2", u"Jan 01, 2024", u"http://s/", "Body", u"desc", u"keys"},
          {"Title: T", "Date Scanned: Jan 01, 2024", "Meta Keywords: keys", "Meta Description: desc",
           "Custom Keywords: k1,k2", "Page Weight: 3", "Page Text: Body"}},
         {"empty values have no line",
-         {1, 1, u"", u"", u"", u"http://s/", u"Body", u"", u""},
+         {1, 1, u"", u"", u"", u"http://s/", "Body", u"", u""},
          {"Page Weight: 1", "Page Text: Body"}},
-        {"weight -1 has no line", {0, -1, u"", u"", u"", u"http://s/", u"", u"", u""}, {}},
-        {"weight 0 has one", {0, 0, u"", u"", u"", u"http://s/", u"", u"", u""}, {"Page Weight: 0"}},
-        {"non-Latin text in UTF-8", {0, -1, u"Заголовок", u"", u"", u"http://s/", u"", u"", u""}, {"Title: Заголовок"}},
+        {"weight -1 has no line", {0, -1, u"", u"", u"", u"http://s/", "", u"", u""}, {}},
+        {"weight 0 has one", {0, 0, u"", u"", u"", u"http://s/", "", u"", u""}, {"Page Weight: 0"}},
+        {"non-Latin text in UTF-8", {0, -1, u"Заголовок", u"", u"", u"http://s/", "", u"", u""}, {"Title: Заголовок"}},
     };
     SpiderDocument db(nullptr);
     for (const Case &c : cases) {
@@ -249,7 +256,7 @@ TEST(PageDatabasePages, DeletingRemovesNodeAndMarksModified) {
 
 TEST(PageDatabasePages, PagesWithoutAViewHaveNoNodes) {
     SpiderDocument db(nullptr);
-    db.AddOrUpdatePage(u"t", u"http://s/a", u"", u"", u"", u"", u"", 0, 1);
+    db.AddOrUpdatePage(u"t", u"http://s/a", "", u"", u"", u"", u"", 0, 1);
     EXPECT_EQ(db.Pages(0).TreeNode(), nullptr);
     db.DeletePageByNode(nullptr);
     EXPECT_EQ(db.PageCount(), 1);
@@ -298,12 +305,11 @@ void FillTrickyDatabase(SpiderDocument &Db) {
     Db.AddIgnoredFolder("http://example.test/it's/");
     Db.AddExtension(".never-written");
     Db.AddOrUpdatePage(u"Fish & Chips <Menu> \"today\"", u"http://example.test/menu?x=1&y=2",
-                       u"Line one\r\nLine two\nTab\there\x01 bell\x07 & <b>bold</b> &amp; kept",
-                       u"fish, chips, 'fried'", u"A \"quoted\" description > summary", u"Mar 04, 2024",
-                       u"custom & keys", 0, 7);
+                       "Line one\r\nLine two\nTab\there\x01 bell\x07 & <b>bold</b> &amp; kept", u"fish, chips, 'fried'",
+                       u"A \"quoted\" description > summary", u"Mar 04, 2024", u"custom & keys", 0, 7);
     Db.AddOrUpdatePage(u"Привет, мир — ελληνικά 日本語 😀", u"http://example.test/ünï/страница.html",
-                       u"Текст страницы. Grüße aus Köln.", u"", u"", u"Dec 31, 1999", u"", 1, -1);
-    Db.AddOrUpdatePage(u"", u"http://example.test/empty", u"", u"", u"", u"", u"", 0, 0);
+                       "Текст страницы. Grüße aus Köln.", u"", u"", u"Dec 31, 1999", u"", 1, -1);
+    Db.AddOrUpdatePage(u"", u"http://example.test/empty", "", u"", u"", u"", u"", 0, 0);
 }
 
 const char *const TrickySiteUrl = "http://example.test/?a=1&b=2";
@@ -313,6 +319,34 @@ TEST(PageDatabaseFile, EmptyDatabaseText) {
     EXPECT_EQ(WideToUtf8(db.BuildXml("")), "<?xml version=\"1.0\" ?>\r\n\r\n"
                                            "<quillvanesearchdata version=\"4.0\" siteurl=\"\">\r\n\r\n"
                                            "</quillvanesearchdata>");
+}
+
+// A save never holds the whole file: it goes out a few pages at a time, in order.
+TEST(PageDatabaseFile, WrittenPieceByPiece) {
+    SpiderDocument db(nullptr);
+    const std::string text(4000, 't');
+    for (int i = 0; i < 200; ++i)
+        db.AddOrUpdatePage(u"", Utf8ToWide("http://s/" + std::to_string(i)), text, u"", u"", u"", u"", 0, 1);
+    db.AddOrUpdatePage(u"", u"http://s/big", std::string(300000, 'b'), u"", u"", u"", u"", 0, 1);
+    std::vector<std::size_t> sizes;
+    std::string joined;
+    db.WriteXml(
+        [&](std::string_view Bytes) {
+            sizes.push_back(Bytes.size());
+            joined += Bytes;
+        },
+        "http://s/");
+    EXPECT_GT(sizes.size(), 10u);
+    // A piece is at most the usual 64 KiB and one page more: only the large page makes a large one.
+    EXPECT_EQ(std::count_if(sizes.begin(), sizes.end(), [](std::size_t n) { return n > 2 * 64 * 1024; }), 1);
+    EXPECT_LT(*std::max_element(sizes.begin(), sizes.end()), 64 * 1024 + 310000u);
+    EXPECT_TRUE(joined.starts_with("<?xml version=\"1.0\" ?>\r\n"));
+    EXPECT_TRUE(joined.ends_with("</page>\r\n\r\n</quillvanesearchdata>"));
+    std::size_t pages = 0;
+    for (std::size_t at = 0; (at = joined.find("<page url=", at)) != std::string::npos; ++at)
+        ++pages;
+    EXPECT_EQ(pages, 201u);
+    EXPECT_EQ(joined, db.BuildXmlUtf8("http://s/"));
 }
 
 TEST(PageDatabaseFile, GoldenTextAndRoundTrip) {
@@ -331,7 +365,7 @@ TEST(PageDatabaseFile, GoldenTextAndRoundTrip) {
         PageData expected = Info(db, i);
         expected.ManuallyAdded = 0; // the file does not record it
         if (i == 0)                 // the control characters XML cannot carry are dropped
-            expected.Content = u"Line one\r\nLine two\nTab\there bell & <b>bold</b> &amp; kept";
+            expected.Content = "Line one\r\nLine two\nTab\there bell & <b>bold</b> &amp; kept";
         EXPECT_EQ(Describe(Info(back, i)), Describe(expected)) << "page " << i;
     }
     EXPECT_EQ(Items(back.IgnoreFiles()), Items(db.IgnoreFiles()));

@@ -324,7 +324,7 @@ class ScanWindowAloneTest : public ScanWindowTest {
     }
     void AddPages(std::initializer_list<const char *> Urls) {
         for (const char *url : Urls)
-            Db().AddOrUpdatePage(u"", AnsiToWide(url), u"", u"", u"", u"", u"", 1, 1);
+            Db().AddOrUpdatePage(u"", AnsiToWide(url), "", u"", u"", u"", u"", 1, 1);
     }
     std::vector<AnsiString> Roots() const {
         std::vector<AnsiString> roots;

@@ -89,9 +89,9 @@ TEST_F(SiteScanLoopback, SecondScanOfTheChangedSite) {
     const AnsiString origin = Server.Origin();
     Site.Db.Pages(0).SetWeight(9);
     Site.Db.Pages(0).SetCustomKeywords("sea, shop");
-    Site.Db.AddOrUpdatePage(u"Made by hand", AnsiToWide(origin + "/hand-made.html"), u"typed text", u"", u"", u"", u"",
+    Site.Db.AddOrUpdatePage(u"Made by hand", AnsiToWide(origin + "/hand-made.html"), "typed text", u"", u"", u"", u"",
                             1, 1);
-    Site.Db.AddOrUpdatePage(u"Elsewhere", u"http://elsewhere.example/page.html", u"", u"", u"", u"", u"", 1, 1);
+    Site.Db.AddOrUpdatePage(u"Elsewhere", u"http://elsewhere.example/page.html", "", u"", u"", u"", u"", 1, 1);
     // The owner now keeps two pages out of the search; the scan cannot reach them any more.
     Site.Db.AddIgnoredFile(origin + "/latin.html");
     Site.Db.AddIgnoredFile(origin + "/russian.html");

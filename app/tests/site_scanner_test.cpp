@@ -126,7 +126,7 @@ TEST_P(CharsetTest, DecodesAsABrowserWould) {
     site.Pages[Base] = {c.Bytes, c.ContentType};
     site.Scan(Base);
     ASSERT_EQ(site.Db.PageCount(), 1);
-    EXPECT_EQ(Utf8(site.Db.Pages(0).Content()), c.Text);
+    EXPECT_EQ(site.Db.Pages(0).Content(), c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, CharsetTest, ::testing::ValuesIn(CharsetCases),
@@ -159,7 +159,7 @@ TEST(ScanPage, TitleMetaAndText) {
     EXPECT_EQ(Utf8(page.Title()), "Home page");
     EXPECT_EQ(Utf8(page.MetaKeywords()), "a,bc");
     EXPECT_EQ(Utf8(page.MetaDescription()), "About us");
-    EXPECT_EQ(Utf8(page.Content()), "First line and second   line Link text tail & end ");
+    EXPECT_EQ(page.Content(), "First line and second   line Link text tail & end ");
     EXPECT_EQ(page.Weight(), 1);
     EXPECT_EQ(page.ManuallyAdded(), 0);
     EXPECT_EQ(Utf8(page.Indexed()), FormatDateTime(FormatSettings.ShortDateFormat, Date()));
@@ -265,7 +265,7 @@ TEST(ScanRun, RescanOfTheSameSiteKeepsOwnerValuesAndUpdatesText) {
     site.Scan(Base);
     ASSERT_EQ(site.Db.PageCount(), 1);
     EXPECT_EQ(Utf8(site.Db.Pages(0).Title()), "New");
-    EXPECT_EQ(Utf8(site.Db.Pages(0).Content()), "new text ");
+    EXPECT_EQ(site.Db.Pages(0).Content(), "new text ");
     EXPECT_EQ(site.Db.Pages(0).Weight(), 7);
     EXPECT_EQ(Utf8(site.Db.Pages(0).UserKeywords()), "mine");
 }
@@ -274,7 +274,7 @@ TEST(ScanRun, AnotherSiteAddressEmptiesTheDatabaseOnlyWhenTheOwnerAgrees) {
     TMemorySite site;
     site.Pages[Base] = {"<p>one"};
     site.Scan(Base);
-    site.Db.AddOrUpdatePage(u"Hand", u"http://site.test/hand.html", u"", u"", u"", u"", u"", 1, 1);
+    site.Db.AddOrUpdatePage(u"Hand", u"http://site.test/hand.html", "", u"", u"", u"", u"", 1, 1);
     const AnsiString other = "http://other.test/";
     site.Pages[other] = {"<p>two"};
     // No: nothing is fetched and nothing changes.
@@ -309,7 +309,7 @@ TEST(ScanRun, KnownPagesAreFetchedAgainOnlyInsideTheSite) {
     site.Site = Base;
     for (const char *url : {"http://site.test/orphan.html", "http://elsewhere.test/x.html", "ftp://site.test/f.html",
                             "http://site.test/private/p.html", "http://site.test/IGNORED.html"})
-        site.Db.AddOrUpdatePage(u"", Utf8ToWide(url), u"", u"", u"", u"", u"", 1, 1);
+        site.Db.AddOrUpdatePage(u"", Utf8ToWide(url), "", u"", u"", u"", u"", 1, 1);
     site.Db.AddIgnoredFolder("http://site.test/private/");
     site.Db.AddIgnoredFile("http://site.test/ignored.html");
     site.Pages[Base] = {"<p>home"};
@@ -328,7 +328,7 @@ TEST(ScanRun, UnreachedPagesAreOfferedForRemovalLastFirst) {
     for (const char *p : {"a.html", "b.html", "c.html", "d.html"})
         site.Pages[Base + p] = {"<p>x"};
     site.Scan(Base);
-    site.Db.AddOrUpdatePage(u"", u"http://site.test/hand.html", u"", u"", u"", u"", u"", 1, 1);
+    site.Db.AddOrUpdatePage(u"", u"http://site.test/hand.html", "", u"", u"", u"", u"", 1, 1);
     // a and c are ignored now, so the scan does not reach them; d fails, which counts as reached.
     site.Db.AddIgnoredFile(Base + "a.html");
     site.Db.AddIgnoredFile(Base + "c.html");
@@ -487,7 +487,7 @@ TEST(ScanRun, ScratchFileIsReadSafely) {
     // A completed download without a file is stored with empty values.
     site.Scanner.PageFetched({Base + "gone.html", "text/html"});
     ASSERT_NE(site.Page(Base + "gone.html"), nullptr);
-    EXPECT_EQ(Utf8(site.Page(Base + "gone.html")->Content()), "");
+    EXPECT_EQ(site.Page(Base + "gone.html")->Content(), "");
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
 }
 

@@ -132,4 +132,42 @@ TEST(XmlEscaping, EncodedForbiddenCharactersStillParse) {
                                                                  u"b");
 }
 
+// Texts kept as UTF-8 are escaped to the very bytes their wide form gives, so a file written from
+// either form is the same; text that is not well-formed UTF-8 goes through its wide form.
+TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
+    using app::xml::EscapeToUtf8;
+    using app::xml::EscapeUtf8;
+    using app::xml::TXmlValue;
+    const WideString wide[] = {
+        u"",
+        u"plain",
+        u"a<b & \"c\" it's >",
+        u"&lt;&amp;",
+        u"a\r\nb\tc",
+        u"a\x01b\x0B\x0C\x1F"
+        u"c\x7F",
+        WideString(u"a\0b", 3),
+        u"x\xFFFE\xFFFFy\xFFFD",
+        u"Привет 日本語",
+        u"\xD83D\xDE00!",
+        u"a\xD83D"
+        u"b",
+    };
+    const std::string bytes[] = {
+        "\xC0\xAF", "\xED\xA0\x80x",         "\xF4\x90\x80\x80", "\xE6\x97",
+        "\x80\xBF", "x\xEF\xBF\xBE\xEF\xBF", "\xF0\x9F\x98",
+    };
+    std::vector<std::pair<std::string, WideString>> cases;
+    for (const WideString &w : wide)
+        cases.emplace_back(WideToUtf8(w), w);
+    for (const std::string &b : bytes)
+        cases.emplace_back(b, Utf8ToWide(b));
+    for (const auto &[utf8, asWide] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(utf8));
+        for (TXmlValue kind : {TXmlValue::Text, TXmlValue::Attribute})
+            EXPECT_EQ(EscapeUtf8(utf8, kind), EscapeToUtf8(asWide, kind));
+        EXPECT_EQ(app::xml::IsWellFormedUtf8(utf8), utf8 == WideToUtf8(asWide));
+    }
+}
+
 } // namespace

@@ -87,6 +87,29 @@ AnsiString ResolveLocation(const AnsiString &Base, const AnsiString &Location) {
     return result;
 }
 
+// "scheme://host:port" (lower case, the port filled in) of an address; empty when it does not parse.
+AnsiString OriginOf(const AnsiString &Url) {
+    CURLU *u = curl_url();
+    if (!u)
+        return {};
+    AnsiString origin;
+    if (curl_url_set(u, CURLUPART_URL, Url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = AnsiString(scheme) + "://" + host + ":" + port;
+            std::transform(origin.begin(), origin.end(), origin.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
 // "60", "0.3": milliseconds as seconds for messages.
 AnsiString Seconds(int Ms) {
     AnsiString s = std::to_string(Ms / 1000);
@@ -166,6 +189,9 @@ struct THttpRequest::TImpl {
     AnsiString Url;
     AnsiString Method;
     int Redirects = 0;
+    // The login goes only to the origin of the address asked for.
+    AnsiString LoginOrigin;
+    bool SendLogin = true;
 
     bool Added = false;
     bool Done = false;
@@ -187,6 +213,9 @@ struct THttpRequest::TImpl {
 
     TClock::time_point LastProgress;
     std::size_t BytesSinceProgress = 0;
+    // The body is still going out (the send timeout applies) until it is all sent or an answer starts.
+    bool Sending = false;
+    curl_off_t Uploaded = 0;
     TNetFailure Failure = TNetFailure::None;
     AnsiString ErrorText;
 
@@ -228,6 +257,7 @@ struct THttpRequest::TImpl {
         auto *r = static_cast<TImpl *>(User);
         std::string_view line(Data, Size * Count);
         r->Arrived(line.size());
+        r->Sending = false;
         if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
             // A new answer (an interim 1xx comes first sometimes): start its header block afresh.
             r->HeaderLines.clear();
@@ -276,8 +306,14 @@ struct THttpRequest::TImpl {
         return n;
     }
 
-    static int OnProgress(void *User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    static int OnProgress(void *User, curl_off_t, curl_off_t, curl_off_t, curl_off_t UlNow) {
         auto *r = static_cast<TImpl *>(User);
+        if (UlNow > r->Uploaded) {
+            r->Arrived(static_cast<std::size_t>(UlNow - r->Uploaded));
+            r->Uploaded = UlNow;
+            if (r->Sending && r->Uploaded >= static_cast<curl_off_t>(r->O.PostData.size()))
+                r->Sending = false;
+        }
         return r->S.Cancelled ? 1 : 0;
     }
 
@@ -336,7 +372,7 @@ struct THttpRequest::TImpl {
                 curl_easy_setopt(e, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
             }
         }
-        if (!O.Username.empty() || !O.Password.empty()) {
+        if (SendLogin && (!O.Username.empty() || !O.Password.empty())) {
             curl_easy_setopt(e, CURLOPT_USERNAME, O.Username.c_str());
             curl_easy_setopt(e, CURLOPT_PASSWORD, O.Password.c_str());
             curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
@@ -355,6 +391,8 @@ struct THttpRequest::TImpl {
             addHeader(line);
         if (Method == "POST") {
             addHeader("Content-Type: application/x-www-form-urlencoded");
+            // The body goes out at once, not after a wait for an interim answer.
+            Headers = curl_slist_append(Headers, "Expect:");
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(O.PostData.size()));
             curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, O.PostData.c_str());
@@ -370,6 +408,8 @@ struct THttpRequest::TImpl {
         Added = true;
         LastProgress = TClock::now();
         BytesSinceProgress = 0;
+        Uploaded = 0;
+        Sending = Method == "POST" && !O.PostData.empty();
         Notify(30);
         return true;
     }
@@ -394,13 +434,21 @@ struct THttpRequest::TImpl {
                 return true;
             const auto now = TClock::now();
             auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - LastProgress).count();
-            if (idle >= O.StallTimeoutMs) {
-                Fail(TNetFailure::Stalled, "No progress for " + Seconds(O.StallTimeoutMs) + " seconds");
+            const int limit = Sending ? O.SendTimeoutMs : O.StallTimeoutMs;
+            if (idle >= limit) {
+                Fail(TNetFailure::Stalled, "No progress for " + Seconds(limit) + " seconds");
                 return false;
             }
-            int wait = static_cast<int>(std::min<long long>(MaxPollMs, O.StallTimeoutMs - idle));
+            int wait = static_cast<int>(std::min<long long>(MaxPollMs, limit - idle));
             curl_multi_poll(S.Multi, nullptr, 0, std::max(1, wait), nullptr);
         }
+    }
+
+    bool AnswersChallenge() const {
+        const TSessionOptions &so = S.Options;
+        return (Status == 401 && SendLogin && (!O.Username.empty() || !O.Password.empty())) ||
+               (Status == 407 && so.Proxy == TProxyMode::UseProxy &&
+                (!so.ProxyUsername.empty() || !so.ProxyPassword.empty()));
     }
 
     AnsiString CurlErrorText() const {
@@ -431,6 +479,7 @@ THttpRequest::THttpRequest(TInternetSession &Session, TRequestOptions Options)
     : F(std::make_unique<TImpl>(*Session.F, std::move(Options))) {
     F->Url = RequestTarget(F->O.Url);
     F->Method = F->O.Method;
+    F->LoginOrigin = OriginOf(F->Url);
 }
 
 THttpRequest::~THttpRequest() = default;
@@ -446,9 +495,12 @@ bool THttpRequest::Send() {
             r.Fail(TNetFailure::BadUrl, "Not an http or https address: " + r.Url);
             return false;
         }
+        r.SendLogin = !r.LoginOrigin.empty() && OriginOf(r.Url) == r.LoginOrigin;
         if (!r.Begin())
             return false;
-        if (!r.Pump([&] { return r.HeadersDone; }))
+        // A challenge the library answers itself with the login is not the final answer: its body is
+        // skipped and the next header block follows. One it does not answer brings its body or ends.
+        if (!r.Pump([&] { return r.HeadersDone && !(r.AnswersChallenge() && r.Parked.empty()); }))
             return false;
         if (!r.HeadersDone) {
             r.Fail(TNetFailure::Unreachable, r.Result == CURLE_OK ? AnsiString("No answer") : r.CurlErrorText());

@@ -44,11 +44,14 @@ struct TRequestOptions {
     AnsiString Accept;
     AnsiString Referer;
     std::vector<AnsiString> HeaderLines; // "Name: value"; lines holding CR or LF are dropped
+    // Sent only to the address's own scheme, host and port; a redirect elsewhere goes without them.
     AnsiString Username;
     AnsiString Password;
     int ConnectTimeoutMs = DefaultConnectTimeoutMs;
-    // No byte received (or sent) for this long fails the request.
+    // No byte received for this long fails the request.
     int StallTimeoutMs = DefaultStallTimeoutMs;
+    // While the POST body is still going out: no byte sent for this long fails the request.
+    int SendTimeoutMs = DefaultStallTimeoutMs;
     int MaxRedirects = DefaultMaxRedirects;
     bool AutoRedirect = true;
     bool AllowRedirectToHttp = false;  // an https address may redirect to http
@@ -68,7 +71,7 @@ enum class TNetFailure {
     BadUrl,      // not an http or https address, or not parseable
     Offline,     // the session was opened offline
     Unreachable, // name not resolved, connection refused or timed out, TLS or certificate refused
-    Stalled,     // no progress for StallTimeoutMs
+    Stalled,     // no progress for StallTimeoutMs (SendTimeoutMs while sending the body)
     Transfer,    // the connection broke or the body ended early
     Cancelled,   // Cancel() was called
 };

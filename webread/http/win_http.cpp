@@ -68,7 +68,7 @@ struct TTransfer {
     TCacheOptions CacheOptions;
     TInternetOptions InternetOptions;
     uint32_t StartRange = 0, EndRange = 0;
-    int ConnectTimeout = 0, StallTimeout = 0;
+    int ConnectTimeout = 0, StallTimeout = 0, SendTimeout = 0;
     net::TSessionOptions Session;
     int BufferSize = 4096;
     AnsiString Username, Password;
@@ -101,13 +101,71 @@ const TEnumInfo RequestMethodInfo("TWinHTTPRequestMethod", {"rmAutoDetect", "rmG
 const TEnumInfo CacheOptionInfo("TCacheOption", {"coAlwaysReload", "coReloadIfNoExpireInformation",
                                                  "coReloadUpdatedObjects", "coPragmaNoCache", "coNoCacheWrite",
                                                  "coCreateTempFilesIfCantCache", "coUseCacheIfNetFail"});
+const TEnumInfo ThreadPriorityInfo("TThreadPriority", {"tpIdle", "tpLowest", "tpLower", "tpNormal", "tpHigher",
+                                                       "tpHighest", "tpTimeCritical"});
+const TEnumInfo AccessTypeInfo("TWinHTTPAccessType", {"atPreconfig", "atDirect", "atUseProxy"});
 const TEnumInfo InternetOptionInfo("TInternetOption",
                                    {"ioIgnoreCertificateInvalid", "ioIgnoreCertificateDateInvalid",
                                     "ioIgnoreRedirectToHTTP", "ioIgnoreRedirectToHTTPS", "ioKeepConnection",
                                     "ioNoAuthentication", "ioNoAutoRedirect", "ioNoCookies"});
 
+void PublishProxy(TPropertyTable &Table) {
+    using P = TWinHTTPProxy;
+    TPublisher<P> p(Table);
+    auto usesProxy = [](P *x) { return x->AccessType == atUseProxy; };
+    p.Enumeration(
+         "AccessType", AccessTypeInfo, [](P *x) { return x->AccessType; },
+         [](P *x, TWinHTTPAccessType v) { x->AccessType = v; })
+        .Default(atPreconfig);
+    p.Integer(
+         "ProxyPort", [](P *x) { return x->ProxyPort; }, [](P *x, int v) { x->ProxyPort = v; })
+        .Default(8080);
+    p.String(
+         "ProxyServer", [](P *x) { return x->ProxyServer; }, [](P *x, const AnsiString &v) { x->ProxyServer = v; })
+        .Stored(usesProxy);
+    p.String(
+         "ProxyBypass", [](P *x) { return x->ProxyBypass; }, [](P *x, const AnsiString &v) { x->ProxyBypass = v; })
+        .Stored(usesProxy);
+    p.String(
+        "ProxyUsername", [](P *x) { return x->ProxyUsername; },
+        [](P *x, const AnsiString &v) { x->ProxyUsername = v; });
+    // Settable from a form, never written into one: a password is not kept in the clear.
+    p.String(
+         "ProxyPassword", [](P *x) { return x->ProxyPassword; },
+         [](P *x, const AnsiString &v) { x->ProxyPassword = v; })
+        .Stored(false);
+}
+
+void PublishRange(TPropertyTable &Table) {
+    using R = TWinHTTPRange;
+    TPublisher<R> p(Table);
+    p.Integer(
+         "StartRange", [](R *x) { return x->StartRange; }, [](R *x, uint32_t v) { x->StartRange = v; })
+        .Default(0);
+    p.Integer(
+         "EndRange", [](R *x) { return x->EndRange; }, [](R *x, uint32_t v) { x->EndRange = v; })
+        .Default(0);
+}
+
+void PublishTimeouts(TPropertyTable &Table) {
+    using T = TWinHTTPTimeouts;
+    TPublisher<T> p(Table);
+    p.Integer(
+         "ConnectTimeout", [](T *x) { return x->ConnectTimeout; }, [](T *x, int v) { x->ConnectTimeout = v; })
+        .Default(0);
+    p.Integer(
+         "ReceiveTimeout", [](T *x) { return x->ReceiveTimeout; }, [](T *x, int v) { x->ReceiveTimeout = v; })
+        .Default(0);
+    p.Integer(
+         "SendTimeout", [](T *x) { return x->SendTimeout; }, [](T *x, int v) { x->SendTimeout = v; })
+        .Default(0);
+}
+
 void PublishWinHTTP(TPropertyTable &Table) {
     TPublisher<TWinHTTP> p(Table);
+    // The login travels as the base's "LInfo", never as properties of its own.
+    p.String("Username", &TWinHTTP::Username, &TWinHTTP::SetUsername).Stored(false);
+    p.String("Password", &TWinHTTP::Password, &TWinHTTP::SetPassword).Stored(false);
     p.String("URL", &TWinHTTP::URL, &TWinHTTP::SetURL);
     p.String("OutputFileName", &TWinHTTP::OutputFileName, &TWinHTTP::SetOutputFileName);
     p.Boolean("HideOutputFile", &TWinHTTP::HideOutputFile, &TWinHTTP::SetHideOutputFile).Default(false);
@@ -122,8 +180,13 @@ void PublishWinHTTP(TPropertyTable &Table) {
         .Default(TCacheOptions{coReloadIfNoExpireInformation, coReloadUpdatedObjects, coCreateTempFilesIfCantCache});
     p.Set("InternetOptions", InternetOptionInfo, &TWinHTTP::InternetOptions, &TWinHTTP::SetInternetOptions)
         .Default(TInternetOptions{ioKeepConnection});
+    p.Object("Range", &TWinHTTP::Range, &TWinHTTP::SetRange);
+    p.Object("Timeouts", &TWinHTTP::Timeouts, &TWinHTTP::SetTimeouts);
+    p.Object("Proxy", &TWinHTTP::Proxy, &TWinHTTP::SetProxy);
     p.Integer("TransferBufferSize", &TWinHTTP::TransferBufferSize, &TWinHTTP::SetTransferBufferSize).Default(4096);
     p.Boolean("WorkOffline", &TWinHTTP::WorkOffline, &TWinHTTP::SetWorkOffline).Default(false);
+    p.Enumeration("ThreadPriority", ThreadPriorityInfo, &TWinHTTP::ThreadPriority, &TWinHTTP::SetThreadPriority)
+        .Default(tpNormal);
     p.Boolean("WaitThread", &TWinHTTP::WaitThread, &TWinHTTP::SetWaitThread).Default(false);
     p.Integer("WaitTimeout", &TWinHTTP::WaitTimeout, &TWinHTTP::SetWaitTimeout).Default(0);
     p.Event("OnHeaderInfo", &TWinHTTP::OnHeaderInfo);
@@ -140,6 +203,8 @@ void PublishWinHTTP(TPropertyTable &Table) {
     p.Event("OnProxyAuthenticationRequest", &TWinHTTP::OnProxyAuthenticationRequest);
     p.Event("OnRedirected", &TWinHTTP::OnRedirected);
     p.Event("OnWaitTimeoutExpired", &TWinHTTP::OnWaitTimeoutExpired);
+    p.Event("OnUploadProgress", &TWinHTTP::OnUploadProgress);
+    p.Event("OnUploadFieldRequest", &TWinHTTP::OnUploadFieldRequest);
 }
 
 const char *StatusText(int Code) {
@@ -257,9 +322,9 @@ using namespace webread::http;
 // ---------------------------------------------------------------------------------------------------
 // Settings objects
 
-const TMetaClass TWinHTTPProxy::StaticClass{"TWinHTTPProxy", &TPersistent::StaticClass};
-const TMetaClass TWinHTTPRange::StaticClass{"TWinHTTPRange", &TPersistent::StaticClass};
-const TMetaClass TWinHTTPTimeouts::StaticClass{"TWinHTTPTimeouts", &TPersistent::StaticClass};
+const TMetaClass TWinHTTPProxy::StaticClass{"TWinHTTPProxy", &TPersistent::StaticClass, &PublishProxy};
+const TMetaClass TWinHTTPRange::StaticClass{"TWinHTTPRange", &TPersistent::StaticClass, &PublishRange};
+const TMetaClass TWinHTTPTimeouts::StaticClass{"TWinHTTPTimeouts", &TPersistent::StaticClass, &PublishTimeouts};
 const TMetaClass TCustomWinHTTP::StaticClass{"TCustomWinHTTP", &TWinLoginComponent::StaticClass};
 const TMetaClass TWinHTTP::StaticClass{"TWinHTTP", &TCustomWinHTTP::StaticClass, &PublishWinHTTP,
                                        &ComponentFactory<TWinHTTP>};
@@ -359,6 +424,7 @@ bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, 
     t->EndRange = FRange->EndRange;
     t->ConnectTimeout = FTimeouts->ConnectTimeout > 0 ? FTimeouts->ConnectTimeout : net::DefaultConnectTimeoutMs;
     t->StallTimeout = FTimeouts->ReceiveTimeout > 0 ? FTimeouts->ReceiveTimeout : net::DefaultStallTimeoutMs;
+    t->SendTimeout = FTimeouts->SendTimeout > 0 ? FTimeouts->SendTimeout : net::DefaultStallTimeoutMs;
     t->Session.Agent = FAgent;
     t->Session.Proxy = FProxy->AccessType == atDirect     ? net::TProxyMode::Direct
                        : FProxy->AccessType == atUseProxy ? net::TProxyMode::UseProxy
@@ -522,6 +588,7 @@ void TCustomWinHTTP::Execute(const TTransferPtr &T) {
             }
             o.ConnectTimeoutMs = t.ConnectTimeout;
             o.StallTimeoutMs = t.StallTimeout;
+            o.SendTimeoutMs = t.SendTimeout;
             o.AutoRedirect = !t.InternetOptions.Contains(ioNoAutoRedirect);
             o.AllowRedirectToHttp = t.InternetOptions.Contains(ioIgnoreRedirectToHTTP);
             o.AllowRedirectToHttps = t.InternetOptions.Contains(ioIgnoreRedirectToHTTPS);

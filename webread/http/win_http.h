@@ -94,6 +94,10 @@ using TWinHTTPPasswordRequestEvent = std::function<void(TObject *Sender, const A
 using TWinHTTPProxyAuthenticationEvent =
     std::function<void(TObject *Sender, AnsiString &ProxyUsername, AnsiString &ProxyPassword, bool &TryAgain)>;
 using TWinHTTPRedirected = std::function<void(TObject *Sender, const AnsiString &NewURL)>;
+// Published for forms that bind them; the component sends no uploads, so they never fire.
+using TWinHTTPUploadProgressEvent = std::function<void(TObject *Sender, int DataSize, int BytesSent)>;
+using TWinHTTPUploadFieldRequest =
+    std::function<void(TObject *Sender, int FieldIndex, AnsiString &FieldName, AnsiString &FieldValue)>;
 using TWinHTTPStatusChangeEvent = std::function<void(TObject *Sender, int StatusCode, const AnsiString &StatusText)>;
 
 namespace webread::http {
@@ -180,6 +184,8 @@ class TCustomWinHTTP : public TWinLoginComponent {
     // the redirect answer (an error answer), before any request reaches the new address.
     std::function<bool(const AnsiString &NewURL)> AcceptRedirect;
     TWinThreadWaitTimeoutExpired OnWaitTimeoutExpired;
+    TWinHTTPUploadProgressEvent OnUploadProgress;
+    TWinHTTPUploadFieldRequest OnUploadFieldRequest;
     // Worker thread: progress notes of the transfer.
     TWinHTTPStatusChangeEvent OnStatusChange;
 

@@ -4,11 +4,17 @@
 #include "webread/http/win_http.h"
 
 #include "platform/core/files.h"
+#include "platform/core/properties.h"
 #include "platform/core/streams.h"
+#include "platform/core/text_form.h"
 #include "platform/net/tests/loopback_server.h"
 #include "webread/http/tests/ui_pump.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -34,6 +40,25 @@ AnsiString FileText(const AnsiString &Name) {
     s << in.rdbuf();
     return s.str();
 }
+
+// A listener that completes connections but never reads: whatever is sent stays in small buffers.
+struct TDeafListener {
+    int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int Port = 0;
+    TDeafListener() {
+        int small = 4096;
+        ::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(Fd, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(Fd, 4) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        ::getsockname(Fd, reinterpret_cast<sockaddr *>(&a), &len);
+        Port = ntohs(a.sin_port);
+    }
+    ~TDeafListener() { ::close(Fd); }
+};
 
 class WinHttpTest : public httptest::UiFixture {
   protected:
@@ -432,4 +457,161 @@ TEST_F(WinHttpTest, DownloadStartedFromTheErrorEventKeepsItsFile) {
         EXPECT_EQ(Events.back(), "Done 9 (no stream)");
         EXPECT_EQ(FileText(out), "next page");
     }
+}
+
+TEST_F(WinHttpTest, PublishedSettingsReadFromAFormAndWriteWithoutSecrets) {
+    ReadComponentText(&Http,
+                      "object WinHTTP1: TWinHTTP\n"
+                      "  Username = 'user'\n"
+                      "  Password = 'secret'\n"
+                      "  Range.StartRange = 10\n"
+                      "  Range.EndRange = 19\n"
+                      "  Timeouts.ConnectTimeout = 1500\n"
+                      "  Timeouts.ReceiveTimeout = 2500\n"
+                      "  Timeouts.SendTimeout = 3500\n"
+                      "  Proxy.AccessType = atUseProxy\n"
+                      "  Proxy.ProxyServer = 'proxy.test'\n"
+                      "  Proxy.ProxyPort = 3128\n"
+                      "  Proxy.ProxyBypass = 'local.test'\n"
+                      "  Proxy.ProxyUsername = 'walker'\n"
+                      "  Proxy.ProxyPassword = 'hidden'\n"
+                      "  ThreadPriority = tpLower\n"
+                      "end\n",
+                      "http.form");
+    EXPECT_EQ(Http.Username(), "user");
+    EXPECT_EQ(Http.Password(), "secret");
+    EXPECT_EQ(Http.Range()->StartRange, 10u);
+    EXPECT_EQ(Http.Range()->EndRange, 19u);
+    EXPECT_EQ(Http.Timeouts()->ConnectTimeout, 1500);
+    EXPECT_EQ(Http.Timeouts()->ReceiveTimeout, 2500);
+    EXPECT_EQ(Http.Timeouts()->SendTimeout, 3500);
+    EXPECT_EQ(Http.Proxy()->AccessType, atUseProxy);
+    EXPECT_EQ(Http.Proxy()->ProxyServer, "proxy.test");
+    EXPECT_EQ(Http.Proxy()->ProxyPort, 3128);
+    EXPECT_EQ(Http.Proxy()->ProxyBypass, "local.test");
+    EXPECT_EQ(Http.Proxy()->ProxyUsername, "walker");
+    EXPECT_EQ(Http.Proxy()->ProxyPassword, "hidden");
+    EXPECT_EQ(Http.ThreadPriority(), tpLower);
+    for (const char *event : {"OnUploadProgress", "OnUploadFieldRequest"}) {
+        const TPropInfo *info = GetPropInfo(&Http, event);
+        ASSERT_NE(info, nullptr) << event;
+        EXPECT_EQ(info->Kind, tkMethod);
+    }
+
+    AnsiString text = WriteComponentText(&Http);
+    for (const char *line : {"Range.StartRange = 10", "Range.EndRange = 19", "Timeouts.SendTimeout = 3500",
+                             "Proxy.AccessType = atUseProxy", "Proxy.ProxyServer = 'proxy.test'",
+                             "Proxy.ProxyPort = 3128", "Proxy.ProxyUsername = 'walker'", "ThreadPriority = tpLower"})
+        EXPECT_NE(text.find(line), AnsiString::npos) << line << "\n" << text;
+    for (const char *secret : {"secret", "hidden", "Password", "\n  Username", "LInfo"})
+        EXPECT_EQ(text.find(secret), AnsiString::npos) << secret << "\n" << text;
+
+    // Server and bypass list mean nothing without a proxy, and are not written then.
+    Http.Proxy()->AccessType = atDirect;
+    text = WriteComponentText(&Http);
+    EXPECT_EQ(text.find("proxy.test"), AnsiString::npos) << text;
+    EXPECT_EQ(text.find("ProxyBypass"), AnsiString::npos) << text;
+    Http.SetProxy(nullptr);
+    Http.SetRange(nullptr);
+    Http.SetTimeouts(nullptr);
+    text = WriteComponentText(&Http);
+    EXPECT_EQ(text.find("Proxy."), AnsiString::npos) << text;
+    EXPECT_EQ(text.find("Range."), AnsiString::npos) << text;
+    EXPECT_EQ(text.find("Timeouts."), AnsiString::npos) << text;
+}
+
+TEST_F(WinHttpTest, RangeIsAskedForAndAPartialAnswerIsAccepted) {
+    const std::string body = "0123456789abcdefghij";
+    Server.Default([&](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Range") != "bytes=10-19")
+            return c.Respond(200, body);
+        return c.Respond(206, body.substr(10, 10), "Content-Range: bytes 10-19/20\r\n");
+    });
+    Http.Range()->StartRange = 10;
+    Http.Range()->EndRange = 19;
+    const AnsiString out = Dir + "/range.bin";
+    EXPECT_EQ(Run(Server.Url("/file"), out), (V{"Done 10 (no stream)"}));
+    EXPECT_EQ(FileText(out), "abcdefghij");
+    EXPECT_EQ(Server.Requests().back().Header("Range"), "bytes=10-19");
+}
+
+// The send timeout governs a body the server does not take; the receive timeout stays long here,
+// so only the send timeout can end the request this early.
+TEST_F(WinHttpTest, SendTimeoutEndsABodyTheServerDoesNotTake) {
+    TDeafListener deaf;
+    int uploadEvents = 0;
+    Http.OnUploadProgress = [&](TObject *, int, int) { ++uploadEvents; };
+    Http.Timeouts()->ReceiveTimeout = 20000;
+    Http.Timeouts()->SendTimeout = 300;
+    Http.SetPOSTData(AnsiString(32 << 20, 'q'));
+    const auto start = std::chrono::steady_clock::now();
+    Events.clear();
+    Http.SetURL("http://127.0.0.1:" + std::to_string(deaf.Port) + "/upload");
+    ASSERT_TRUE(Http.StartRequest());
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 10000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(Events, (V{"AnyError", "HostUnreachable"}));
+    EXPECT_GE(took, std::chrono::milliseconds(290));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(uploadEvents, 0); // the component has no upload operation
+}
+
+TEST_F(WinHttpTest, LoginGoesOnlyToTheHostItWasGivenFor) {
+    TLoopbackServer other;
+    auto guarded = [](const std::string &Next) {
+        return [Next](const TSeenRequest &R, TConnection &c) {
+            if (R.Header("Authorization").empty())
+                return c.Respond(401, "who?", "WWW-Authenticate: Basic realm=\"site\"\r\n");
+            return c.Respond(302, "", "Location: " + Next + "\r\n");
+        };
+    };
+    Server.On("/start", guarded("/inside"));
+    Server.On("/inside", guarded(other.Url("/outside")));
+    // The other host asks for a login too: it must not get the one meant for the first.
+    other.Default([](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Authorization").empty())
+            return c.Respond(401, "who?", "WWW-Authenticate: Basic realm=\"other\"\r\n");
+        return c.Respond(200, "leaked");
+    });
+    Http.SetUsername("user");
+    Http.SetPassword("secret");
+    EXPECT_EQ(Run(Server.Url("/start")), (V{"AnyError", "HTTPError 401 who?"}));
+    const std::string basic = "Basic dXNlcjpzZWNyZXQ="; // user:secret
+    std::vector<std::string> sent;
+    for (const TSeenRequest &r : Server.Requests())
+        if (!r.Header("Authorization").empty())
+            sent.push_back(r.Target + " " + r.Header("Authorization"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"/start " + basic, "/inside " + basic}));
+    ASSERT_FALSE(other.Requests().empty());
+    for (const TSeenRequest &r : other.Requests())
+        EXPECT_EQ(r.Header("Authorization"), "");
+}
+
+TEST_F(WinHttpTest, ProxySettingsDecideWhereTheRequestGoes) {
+    TLoopbackServer proxy;
+    proxy.Default([](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Proxy-Authorization").empty())
+            return c.Respond(407, "", "Proxy-Authenticate: Basic realm=\"proxy\"\r\n");
+        return c.Respond(200, "via proxy");
+    });
+    Server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "direct"); });
+    Http.Proxy()->AccessType = atUseProxy;
+    Http.Proxy()->ProxyServer = "127.0.0.1";
+    Http.Proxy()->ProxyPort = proxy.Port();
+    Http.Proxy()->ProxyBypass = "";
+    Http.Proxy()->ProxyUsername = "walker";
+    Http.Proxy()->ProxyPassword = "pw";
+    EXPECT_EQ(Run("http://site.invalid/page"), (V{"Done 9 via proxy"}));
+    TSeenRequest seen = proxy.Requests().back();
+    EXPECT_EQ(seen.Target, "http://site.invalid/page");
+    EXPECT_EQ(seen.Header("Proxy-Authorization"), "Basic d2Fsa2VyOnB3"); // walker:pw
+
+    // A host on the bypass list, or direct access, skips the proxy.
+    const std::size_t viaProxy = proxy.Requests().size();
+    Http.Proxy()->ProxyBypass = "127.0.0.1;";
+    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
+    Http.Proxy()->ProxyBypass = "";
+    Http.Proxy()->AccessType = atDirect;
+    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
+    EXPECT_EQ(proxy.Requests().size(), viaProxy);
 }
