@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -1324,6 +1325,9 @@ int TCustomEdMemo::LineIndex(int Line) const {
 }
 
 bool TCustomEdMemo::HandleEditMessage(TMessage &Message) {
+    // Messages can reach the window while the control is still being built or is being torn down.
+    if (!FSource)
+        return false;
     TCustomMemoSource &s = *FSource;
     switch (Message.Msg) {
     case WM_CUT:
@@ -1493,8 +1497,14 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
 void TCustomEdMemo::InvalidateRows(int FirstLine, int LastLine) {
     if (!HandleAllocated())
         return;
-    const int y0 = (TextToScreenPos({0, std::max(0, FirstLine)}).Row - FTopRow) * FLineHeight;
-    const int y1 = (TextToScreenPos({0, std::max(FirstLine, LastLine) + 1}).Row - FTopRow) * FLineHeight;
+    // "To the end" comes as INT_MAX: rows are measured in 64 bits and clamped to the window.
+    auto rowTop = [this](int Line) {
+        const std::int64_t y = (std::int64_t(TextToScreenPos({0, Line}).Row) - FTopRow) * FLineHeight;
+        return int(std::clamp<std::int64_t>(y, -1, std::int64_t(ClientHeight()) + 1));
+    };
+    const int last = std::max(FirstLine, LastLine);
+    const int y0 = rowTop(std::max(0, FirstLine));
+    const int y1 = rowTop(last == INT_MAX ? last : last + 1);
     if (y1 < 0 || y0 > ClientHeight()) {
         return;
     }
