@@ -77,6 +77,15 @@ void TPxImageIO::ViewChanged(IPxView *View, bool Destroying) {
             delete FPxBitmap;
         FPxBitmap = shared;
         FOwnsBitmap = false;
+        FAttachedBitmap = nullptr;
+    } else if (TBitmap *legacy = View->GetLegacyBitmap()) {
+        // A view that keeps its picture only as a class-library bitmap: work on that bitmap's pixels.
+        if (!FOwnsBitmap || !FPxBitmap) {
+            FPxBitmap = new TPxBitmap();
+            FOwnsBitmap = true;
+        }
+        FAttachedBitmap = legacy;
+        FPxBitmap->WrapTBitmap(legacy, true);
     }
     FParams->SetDPIX(View->DpiX());
     FParams->SetDPIY(View->DpiY());
@@ -95,10 +104,12 @@ void TPxImageIO::SetAttachedPxImage(IPxView *View) {
         return;
     if (FAttachedPxImage) {
         DetachView();
-        if (!FOwnsBitmap) {
-            FPxBitmap = new TPxBitmap();
-            FOwnsBitmap = true;
-        }
+        // Back to a bitmap of the component's own, whatever the view lent it.
+        if (FOwnsBitmap)
+            delete FPxBitmap;
+        FPxBitmap = new TPxBitmap();
+        FOwnsBitmap = true;
+        FAttachedBitmap = nullptr;
     }
     if (!View)
         return;

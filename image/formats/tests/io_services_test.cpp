@@ -4,6 +4,7 @@
 #include "format_test_support.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/view_services.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
 #include "platform/core/streams.h"
@@ -23,6 +24,30 @@ namespace {
 // Exposes the format check every operation makes first.
 struct TCheckedIO : TPxImageIO {
     using TPxImageIO::PrepareBitmap;
+};
+
+// A view that keeps its picture only as a class-library bitmap.
+class LegacyView : public IPxView {
+  public:
+    TBitmap Picture;
+    TPxViewLinks Links;
+    int Updates = 0;
+    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override {
+        return Links.Attach(std::move(Callback), Component);
+    }
+    void DetachComponent(TPxLinkHandle Handle) override { Links.Detach(Handle); }
+    void NotifyAttached() override { Links.Notify(this, false); }
+    TBitmap *GetLegacyBitmap() override { return &Picture; }
+    TPxBitmap *GetImageBitmap() override { return nullptr; }
+    void SetDpiX(int) override {}
+    void SetDpiY(int) override {}
+    int DpiX() const override { return 96; }
+    int DpiY() const override { return 96; }
+    void ImageChange() override {}
+    void Update() override { ++Updates; }
+    void PostUpdate() override {}
+    TColor Background() const override { return 0; }
+    void SetBackground(TColor) override {}
 };
 
 // A px24RGB picture whose pixel (x, y) is (x*10, y*10, 7) in red, green, blue.
@@ -107,6 +132,26 @@ TEST(ImageIOServices, LoadsIntoAndSavesFromAnImageControl) {
     io.LoadFromFile(Fixture("baseline.jpg"));
     EXPECT_FALSE(io.Aborting);
     EXPECT_EQ(io.PxBitmap()->Width(), 24);
+}
+
+TEST(ImageIOServices, LoadsIntoAViewsClassLibraryBitmap) {
+    LegacyView view;
+    TPxImageIO io;
+    io.SetAttachedPxImage(&view);
+    EXPECT_EQ(io.GetTBitmap(), &view.Picture);
+    io.LoadFromFile(Fixture("src.png"));
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(view.Picture.Width(), 24);
+    EXPECT_EQ(view.Picture.Height(), 16);
+    EXPECT_EQ(view.Updates, 1);
+
+    // Detached, the component works on a fresh bitmap of its own and leaves the view's picture be.
+    io.SetAttachedPxImage(nullptr);
+    EXPECT_EQ(io.GetTBitmap(), nullptr);
+    EXPECT_EQ(io.PxBitmap()->Width(), 0);
+    io.LoadFromFile(Fixture("baseline.jpg"));
+    EXPECT_EQ(view.Picture.Height(), 16);
+    EXPECT_EQ(view.Links.Count(), 0);
 }
 
 TEST(ImageIOServices, AllowedPixelFormats) {
