@@ -2,6 +2,8 @@
 
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/geometry.h"
+#include "image/core/proc/resample.h"
 #include "image/core/util/utility.h"
 #include "image/core/view_services.h"
 #include "image/formats/format_registry.h"
@@ -11,6 +13,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphic.h"
+#include "platform/ui/stdctrls/panels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +57,8 @@ TPxImageIO::~TPxImageIO() {
         FWorker.join();
     if (FAttachedPxImage)
         FAttachedPxImage->DetachComponent(FViewLink);
+    if (FAttachedTImage)
+        FAttachedTImage->RemoveFreeNotification(this);
     FParams.reset();
     if (FOwnsBitmap)
         delete FPxBitmap;
@@ -70,44 +77,209 @@ void TPxImageIO::ViewChanged(IPxView *View, bool Destroying) {
             delete FPxBitmap;
         FPxBitmap = shared;
         FOwnsBitmap = false;
+        FAttachedBitmap = nullptr;
+    } else if (TBitmap *legacy = View->GetLegacyBitmap()) {
+        // A view that keeps its picture only as a class-library bitmap: work on that bitmap's pixels.
+        if (!FOwnsBitmap || !FPxBitmap) {
+            FPxBitmap = new TPxBitmap();
+            FOwnsBitmap = true;
+        }
+        FAttachedBitmap = legacy;
+        FPxBitmap->WrapTBitmap(legacy, true);
     }
     FParams->SetDPIX(View->DpiX());
     FParams->SetDPIY(View->DpiY());
+}
+
+void TPxImageIO::DetachView() {
+    if (!FAttachedPxImage)
+        return;
+    FAttachedPxImage->DetachComponent(FViewLink);
+    FAttachedPxImage = nullptr;
+    FViewLink = -1;
 }
 
 void TPxImageIO::SetAttachedPxImage(IPxView *View) {
     if (View == FAttachedPxImage)
         return;
     if (FAttachedPxImage) {
-        FAttachedPxImage->DetachComponent(FViewLink);
-        FAttachedPxImage = nullptr;
-        FViewLink = -1;
-        if (!FOwnsBitmap) {
-            FPxBitmap = new TPxBitmap();
-            FOwnsBitmap = true;
-        }
+        DetachView();
+        // Back to a bitmap of the component's own, whatever the view lent it.
+        if (FOwnsBitmap)
+            delete FPxBitmap;
+        FPxBitmap = new TPxBitmap();
+        FOwnsBitmap = true;
+        FAttachedBitmap = nullptr;
     }
     if (!View)
         return;
+    if (FAttachedTImage) {
+        FAttachedTImage->RemoveFreeNotification(this);
+        FAttachedTImage = nullptr;
+        FAttachedBitmap = nullptr;
+        if (FPxBitmap)
+            FPxBitmap->ReleaseImage(true);
+    }
     FAttachedPxImage = View;
     FViewLink =
         View->AttachComponent([this](TObject *, IPxView *V, bool Destroying) { ViewChanged(V, Destroying); }, this);
     ViewChanged(View, false);
 }
 
-void TPxImageIO::AttachPxBitmap(TPxBitmap *Bitmap) {
-    if (FAttachedPxImage) {
-        FAttachedPxImage->DetachComponent(FViewLink);
-        FViewLink = -1;
-        if (!Bitmap)
-            return;
+void TPxImageIO::SetAttachedTImage(TImage *Image) {
+    if (Image == FAttachedTImage)
+        return;
+    DetachView();
+    if (FAttachedTImage)
+        FAttachedTImage->RemoveFreeNotification(this);
+    FAttachedTImage = Image;
+    if (!Image) {
+        FAttachedBitmap = nullptr;
+        if (FPxBitmap)
+            FPxBitmap->ReleaseImage(true);
+        return;
     }
+    if (!FPxBitmap || !FOwnsBitmap) {
+        FPxBitmap = new TPxBitmap();
+        FOwnsBitmap = true;
+    }
+    FAttachedBitmap = Image->Picture()->Bitmap();
+    FPxBitmap->WrapTBitmap(FAttachedBitmap, true);
+    Image->FreeNotification(this);
+}
+
+void TPxImageIO::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent != FAttachedTImage)
+        return;
+    // The control and its bitmap are going: the wrapper must not keep pointing at them.
+    FAttachedTImage = nullptr;
+    FAttachedBitmap = nullptr;
+    if (FPxBitmap)
+        FPxBitmap->ReleaseImage(true);
+}
+
+void TPxImageIO::ReplaceBitmap(TPxBitmap *Bitmap) {
+    FAttachedBitmap = nullptr;
     if (FOwnsBitmap)
         delete FPxBitmap;
     FPxBitmap = Bitmap;
     FOwnsBitmap = false;
-    if (Bitmap)
+}
+
+void TPxImageIO::AttachPxBitmap(TPxBitmap *Bitmap) {
+    const bool attached = FAttachedPxImage || FAttachedTImage;
+    if (FAttachedPxImage) {
+        FAttachedPxImage->DetachComponent(FViewLink);
+        FViewLink = -1;
+    }
+    if (!Bitmap && attached)
+        return;
+    ReplaceBitmap(Bitmap);
+    if (Bitmap) {
         FAttachedPxImage = nullptr;
+        if (FAttachedTImage)
+            FAttachedTImage->RemoveFreeNotification(this);
+        FAttachedTImage = nullptr;
+    }
+}
+
+TBitmap *TPxImageIO::GetTBitmap() {
+    if (FPxBitmap && FPxBitmap->Location() == pxTBitmap)
+        return FPxBitmap->AsTBitmap();
+    return FAttachedBitmap;
+}
+
+void TPxImageIO::SetMonoConversion(uint8_t Value) {
+    if (FPxBitmap)
+        FPxBitmap->BWConversionMethod = Value;
+    FMonoConversion = Value;
+}
+
+bool TPxImageIO::DoProgress(int Percent) {
+    if (OnProgress)
+        OnProgress(this, Percent);
+    return !Aborting;
+}
+
+void TPxImageIO::DoAcquireBitmap(TPxBitmap *Bitmap, bool &Handled) {
+    if (OnAcquireBitmap)
+        OnAcquireBitmap(this, Bitmap, Handled);
+}
+
+void TPxImageIO::ReceiveBitmap(TPxBitmap *Bitmap, TIOParamsVals *&Params) {
+    if (!PrepareBitmap())
+        return;
+    bool handled = false;
+    DoAcquireBitmap(Bitmap, handled);
+    if (handled)
+        return;
+    Params = FParams.get();
+    FPxBitmap->Assign(Bitmap);
+    if (AutoAdjustDPI)
+        AdjustDPI();
+    UpdateView();
+}
+
+namespace {
+// The size and resolution that make pixels square, or false when nothing is to be done. The shorter side
+// takes the other side's resolution.
+bool SquarePixelSize(TPxBitmap &Bitmap, TIOParamsVals &Params, int &W, int &H) {
+    if (Params.DpiX == Params.DpiY || Params.DpiX <= 0 || Params.DpiY <= 0 || Bitmap.Width() <= 0 ||
+        Bitmap.Height() <= 0)
+        return false;
+    W = Params.Width;
+    H = Params.Height;
+    if (H < W) {
+        H = int(double(H) / Params.DpiY * Params.DpiX);
+        Params.SetDPIY(Params.DpiX);
+        Params.Height = H;
+    } else {
+        W = int(double(W) / Params.DpiX * Params.DpiY);
+        Params.SetDPIX(Params.DpiY);
+        Params.Width = W;
+    }
+    return true;
+}
+
+std::unique_ptr<TPxBitmap> StretchedCopy(TPxBitmap &Bitmap, int W, int H, bool Filtered) {
+    auto target = std::make_unique<TPxBitmap>();
+    if (Filtered) {
+        target->Allocate(W, H, px24RGB);
+        if (Bitmap.PixelFormat() != px24RGB)
+            Bitmap.ConvertTo(px24RGB);
+        Resample24bit(Bitmap, *target, rfFastLinear, nullptr, nullptr);
+    } else {
+        target->Allocate(W, H, Bitmap.PixelFormat());
+        StretchNearest(Bitmap, *target, W, H, nullptr, nullptr);
+    }
+    return target;
+}
+} // namespace
+
+TPxBitmap *AdjustBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered) {
+    int w = 0, h = 0;
+    if (!Bitmap || !SquarePixelSize(*Bitmap, Params, w, h))
+        return Bitmap;
+    return StretchedCopy(*Bitmap, w, h, Filtered).release();
+}
+
+void TPxImageIO::AdjustDPI() {
+    int w = 0, h = 0;
+    if (!PrepareBitmap() || !SquarePixelSize(*FPxBitmap, *FParams, w, h))
+        return;
+    std::unique_ptr<TPxBitmap> alpha;
+    if (FPxBitmap->HasAlphaChannel()) {
+        alpha = std::make_unique<TPxBitmap>();
+        alpha->Assign(FPxBitmap->AlphaChannel());
+    }
+    std::unique_ptr<TPxBitmap> target = StretchedCopy(*FPxBitmap, w, h, FilteredAdjustDPI);
+    FPxBitmap->Assign(target.get());
+    FPxBitmap->RemoveAlphaChannel();
+    if (alpha) {
+        TPxBitmap *channel = FPxBitmap->AlphaChannel();
+        StretchNearest(*alpha, *channel, w, h, nullptr, nullptr);
+    }
 }
 
 TColor TPxImageIO::Background() const { return FAttachedPxImage ? FAttachedPxImage->Background() : FBackground; }
@@ -183,7 +355,16 @@ TProgressRecord TPxImageIO::MakeProgress() {
     return p;
 }
 
-bool TPxImageIO::PrepareBitmap() { return FPxBitmap != nullptr; }
+bool TPxImageIO::PrepareBitmap(std::initializer_list<TPxPixelFormat> Allowed) {
+    if (!FPxBitmap)
+        return false;
+    // The control's bitmap is the storage; its size or format may have changed since the last call.
+    if (FAttachedBitmap && (FPxBitmap->Location() != pxTBitmap || FPxBitmap->AsTBitmap() != FAttachedBitmap))
+        FPxBitmap->WrapTBitmap(FAttachedBitmap, true);
+    else if (FAttachedBitmap)
+        FPxBitmap->WrapTBitmap(FAttachedBitmap, false);
+    return Allowed.size() == 0 || std::find(Allowed.begin(), Allowed.end(), FPxBitmap->PixelFormat()) != Allowed.end();
+}
 
 void TPxImageIO::DoFinishWork() {
     if (OnProgress)
@@ -193,8 +374,13 @@ void TPxImageIO::DoFinishWork() {
 }
 
 void TPxImageIO::UpdateView() {
-    if (!FAttachedPxImage)
+    if (FAttachedBitmap && FPxBitmap)
+        FPxBitmap->RemoveAlphaChannel();
+    if (!FAttachedPxImage) {
+        if (FAttachedBitmap)
+            FAttachedBitmap->SetModified(true);
         return;
+    }
     // A worker never touches the view: the view's own thread runs Update when it gets the message.
     if (InIOThread()) {
         FAttachedPxImage->PostUpdate();
@@ -213,6 +399,8 @@ void TPxImageIO::ApplyDefaultDPI() {
 
 void TPxImageIO::FinishLoad(int Code) {
     ApplyDefaultDPI();
+    if (AutoAdjustDPI)
+        AdjustDPI();
     FParams->FileName.clear();
     FParams->FileType = Code;
     if (FAttachedPxImage && !InIOThread())
@@ -228,6 +416,36 @@ void TPxImageIO::UnsupportedLoad() {
     Aborting = true;
     DoFinishWork();
 }
+
+void TPxImageIO::UnsupportedSave() {
+    Aborting = true;
+    DoFinishWork();
+}
+
+void TPxImageIO::LoadFromFilePXM(const AnsiString &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromStreamPXM(TStream &) { UnsupportedLoad(); }
+void TPxImageIO::SaveToFilePXM(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamPXM(TStream &) { UnsupportedSave(); }
+void TPxImageIO::LoadFromFileJP2(const AnsiString &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromStreamJP2(TStream &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromFileJ2K(const AnsiString &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromStreamJ2K(TStream &) { UnsupportedLoad(); }
+void TPxImageIO::SaveToFileJP2(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamJP2(TStream &) { UnsupportedSave(); }
+void TPxImageIO::SaveToFileJ2K(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamJ2K(TStream &) { UnsupportedSave(); }
+void TPxImageIO::SaveToFileICO(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamICO(TStream &) { UnsupportedSave(); }
+void TPxImageIO::LoadFromFileWBMP(const AnsiString &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromStreamWBMP(TStream &) { UnsupportedLoad(); }
+void TPxImageIO::SaveToFileWBMP(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamWBMP(TStream &) { UnsupportedSave(); }
+void TPxImageIO::SaveToFilePS(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamPS(TStream &) { UnsupportedSave(); }
+void TPxImageIO::SaveToFilePDF(const AnsiString &) { UnsupportedSave(); }
+void TPxImageIO::SaveToStreamPDF(TStream &) { UnsupportedSave(); }
+void TPxImageIO::LoadFromFileRAW(const AnsiString &) { UnsupportedLoad(); }
+void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
 // --- JPEG ---
 
@@ -599,7 +817,7 @@ void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) 
             SaveStreamAsBase64Text(&encoded, &out, 76);
             text = out.DataString();
         }
-    } else if (Kind == 3 && FPxBitmap && FPxBitmap->PixelFormat() == px24RGB) {
+    } else if (Kind == 3 && PrepareBitmap({px24RGB})) {
         static const char palette[] = "W@#*+:., ";
         for (int y = 0; y < FPxBitmap->Height(); ++y) {
             const auto *row = static_cast<const uint8_t *>(FPxBitmap->ScanLine(y));

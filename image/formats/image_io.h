@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,9 @@
 class TStream;
 class TPxBitmap;
 class IPxView;
+class TBitmap;
+class TImage;
+enum TPxPixelFormat : uint8_t;
 
 class TPxImageIO : public TComponent {
   public:
@@ -38,6 +42,13 @@ class TPxImageIO : public TComponent {
     void SetAttachedPxImage(IPxView *View);
     // Works on a bitmap of the caller's (nil: back to the view's or an own bitmap).
     void AttachPxBitmap(TPxBitmap *Bitmap);
+    TImage *AttachedTImage() const { return FAttachedTImage; }
+    // Loads into and saves from the picture bitmap of a class-library image control (nil: lets it go).
+    void SetAttachedTImage(TImage *Image);
+    // Takes Bitmap (not owned) in place of the current one, freeing an own bitmap.
+    void ReplaceBitmap(TPxBitmap *Bitmap);
+    // The class-library bitmap behind the image, when there is one.
+    virtual TBitmap *GetTBitmap();
 
     // The attached view's colour while a view is attached (the setter is then ignored).
     TColor Background() const;
@@ -47,6 +58,20 @@ class TPxImageIO : public TComponent {
         if (FParams)
             FParams->NativePixelFormat = Value;
     }
+
+    uint8_t MonoConversion() const { return FMonoConversion; }
+    // How colour becomes one bit: 0 ordered dither, 1 automatic threshold.
+    void SetMonoConversion(uint8_t Value);
+    // After a load, make pixels square when the two resolutions differ; Filtered resamples smoothly.
+    bool AutoAdjustDPI = false;
+    bool FilteredAdjustDPI = false;
+    void AdjustDPI();
+    // Fires OnProgress; false when the running operation should stop.
+    bool DoProgress(int Percent);
+    // An acquisition source hands over an image; Params receives the component's record to fill.
+    virtual void ReceiveBitmap(TPxBitmap *Bitmap, TIOParamsVals *&Params);
+    virtual void DoAcquireBitmap(TPxBitmap *Bitmap, bool &Handled);
+    std::function<void(TObject *Sender, TPxBitmap *ABitmap, bool &Handled)> OnAcquireBitmap;
 
     // Set by a failed or cancelled operation; setting it asks a running operation to stop.
     std::atomic<bool> Aborting{false};
@@ -84,6 +109,31 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamPNG(TStream &Stream);
     void SaveToFilePNG(const AnsiString &FileName);
     void SaveToStreamPNG(TStream &Stream);
+    // Formats whose codecs the library does not carry: they set Aborting and finish.
+    void LoadFromFilePXM(const AnsiString &FileName);
+    void LoadFromStreamPXM(TStream &Stream);
+    void SaveToFilePXM(const AnsiString &FileName);
+    void SaveToStreamPXM(TStream &Stream);
+    void LoadFromFileJP2(const AnsiString &FileName);
+    void LoadFromStreamJP2(TStream &Stream);
+    void LoadFromFileJ2K(const AnsiString &FileName);
+    void LoadFromStreamJ2K(TStream &Stream);
+    void SaveToFileJP2(const AnsiString &FileName);
+    void SaveToStreamJP2(TStream &Stream);
+    void SaveToFileJ2K(const AnsiString &FileName);
+    void SaveToStreamJ2K(TStream &Stream);
+    void SaveToFileICO(const AnsiString &FileName);
+    void SaveToStreamICO(TStream &Stream);
+    void LoadFromFileWBMP(const AnsiString &FileName);
+    void LoadFromStreamWBMP(TStream &Stream);
+    void SaveToFileWBMP(const AnsiString &FileName);
+    void SaveToStreamWBMP(TStream &Stream);
+    void SaveToFilePS(const AnsiString &FileName);
+    void SaveToStreamPS(TStream &Stream);
+    void SaveToFilePDF(const AnsiString &FileName);
+    void SaveToStreamPDF(TStream &Stream);
+    void LoadFromFileRAW(const AnsiString &FileName);
+    void LoadFromStreamRAW(TStream &Stream);
 
     // True on this component's worker thread.
     bool InIOThread();
@@ -91,7 +141,15 @@ class TPxImageIO : public TComponent {
     // first. Does nothing on the worker itself.
     void WaitThreads(bool Abort);
 
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    // False without a bitmap or when its pixel format is not among Allowed (empty: any format).
+    bool PrepareBitmap(std::initializer_list<TPxPixelFormat> Allowed = {});
+
   private:
+    TBitmap *FAttachedBitmap = nullptr;
+    TImage *FAttachedTImage = nullptr;
+    uint8_t FMonoConversion = 1;
     TPxBitmap *FPxBitmap;
     bool FOwnsBitmap = true;
     IPxView *FAttachedPxImage = nullptr;
@@ -109,7 +167,8 @@ class TPxImageIO : public TComponent {
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
-    bool PrepareBitmap();
+    void UnsupportedSave();
+    void DetachView();
     void DoFinishWork();
     void UpdateView();
     void ApplyDefaultDPI();
@@ -122,3 +181,7 @@ class TPxImageIO : public TComponent {
     void PrepareJPEGMarkers();
     void ViewChanged(IPxView *View, bool Destroying);
 };
+
+// Square-pixel adjustment of any bitmap: Bitmap itself when nothing is to be done, else a new bitmap
+// (the caller's) of the adjusted size; Params takes the new size and resolution.
+TPxBitmap *AdjustBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered);

@@ -113,3 +113,17 @@ AnsiString TIOParamsVals::GetFormatDescription() const {
     }
     return text;
 }
+
+void TIOParamsVals::AssignFormatSettings(const TIOParamsVals &Source) {
+    BitsPerSample = Source.BitsPerSample;
+    SamplesPerPixel = Source.SamplesPerPixel;
+    JPEGColorSpace = Source.JPEGColorSpace;
+    JPEGQuality = Source.JPEGQuality;
+    JPEGDCTMethod = Source.JPEGDCTMethod;
+    JPEGOptimalHuffman = Source.JPEGOptimalHuffman;
+    JPEGSmoothing = Source.JPEGSmoothing;
+    JPEGProgressive = Source.JPEGProgressive;
+    PNGInterlaced = Source.PNGInterlaced;
+    PNGFilter = Source.PNGFilter;
+    PNGCompression = Source.PNGCompression;
+}

@@ -61,6 +61,8 @@ struct TIOParamsVals {
     void SetEXIFYResolution(double Value);
     // Copies every field (NativePixelFormat excepted) and the lists.
     void Assign(const TIOParamsVals &Source);
+    // Copies the writer settings only (depth, compression, quality, colour space), nothing about a file.
+    void AssignFormatSettings(const TIOParamsVals &Source);
     // "JPEG Bitmap (JPG) YCbCr": description, first extension, per-format detail; empty when unknown.
     AnsiString GetFormatDescription() const;
 };

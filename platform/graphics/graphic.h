@@ -36,7 +36,13 @@ class TGraphic : public TPersistent {
     virtual bool Transparent() const { return FTransparent; }
     virtual void SetTransparent(bool Value);
     bool Modified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
+    // Marking a graphic modified tells its listeners, as any other change does.
+    void SetModified(bool Value) {
+        if (Value)
+            Changed();
+        else
+            FModified = false;
+    }
 
     // Draws the whole graphic stretched into R.
     virtual void Draw(TCanvas *ACanvas, const TRect &R) = 0;
