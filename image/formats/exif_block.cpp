@@ -160,7 +160,8 @@ bool ReadEXIFStructure(TStream &Stream, int64_t Base, TIOParamsVals &Params, boo
 
 // Reads the structure at Base into a scratch record and takes its EXIF fields over into Params.
 void LoadInto(TStream &Stream, int64_t Base, TIOParamsVals &Params) {
-    TIOParamsVals scratch(Params.OwnerIO);
+    // No owner: the scratch record's setters must not reach the attached view.
+    TIOParamsVals scratch;
     scratch.EXIFThumbnail = std::make_unique<TPxBitmap>();
     if (!Params.EXIFThumbnail)
         Params.EXIFThumbnail = std::make_unique<TPxBitmap>();
