@@ -41,7 +41,8 @@ const char *const CameraSettings =
     "-M'set Exif.Image.XResolution Rational 300/1' -M'set Exif.Image.YResolution Rational 300/1' "
     "-M'set Exif.Image.ResolutionUnit Short 2' -M'set Exif.Photo.ExposureTime Rational 1/125' "
     "-M'set Exif.Photo.FNumber Rational 28/10' -M'set Exif.Photo.ISOSpeedRatings Short 200' "
-    "-M'set Exif.Photo.Flash Short 16' -M'set Exif.Photo.UserComment charset=Ascii Hello there'";
+    "-M'set Exif.Photo.Flash Short 16' -M'set Exif.Photo.ExposureBiasValue SRational -1/3' -M'set "
+    "Exif.Photo.UserComment charset=Ascii Hello there'";
 
 // A JPEG file: baseline.jpg with Block as an APP1 marker right after the start of image.
 std::vector<uint8_t> WithAPP1(const std::vector<uint8_t> &Block) {
@@ -156,6 +157,7 @@ TEST(EXIF, LoadAndSaveKeepTheFields) {
                              "Exif.Photo.FNumber                           Rational    1  F2.8",
                              "Exif.Photo.ISOSpeedRatings                   Short       1  200",
                              "Exif.Image.XResolution                       Rational    1  300",
+                             "Exif.Photo.ExposureBiasValue                 SRational   1  -1/3 EV",
                              "Exif.Photo.UserComment                       Undefined  19  charset=Ascii Hello there"})
         EXPECT_NE(listed.find(line), std::string::npos) << line << "\nin:\n" << listed;
 
