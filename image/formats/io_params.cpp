@@ -1,11 +1,64 @@
 #include "image/formats/io_params.h"
 
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/meta/tiff_tags.h"
 #include "image/core/util/utility.h"
 #include "image/core/view_services.h"
+#include "image/formats/exif_block.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
 
-TIOParamsVals::TIOParamsVals(TPxImageIO *Owner) : OwnerIO(Owner) { SetDefaults(); }
+TIOParamsVals::TIOParamsVals(TPxImageIO *Owner) : OwnerIO(Owner), EXIFMakerNote(std::make_unique<TPxTagsHandler>()) {
+    SetDefaults();
+}
+
+TIOParamsVals::~TIOParamsVals() = default;
+
+void TIOParamsVals::SetTIFFOrientation(int Value) { TIFFOrientation = EXIFOrientation = Value; }
+void TIOParamsVals::SetEXIFOrientation(int Value) { TIFFOrientation = EXIFOrientation = Value; }
+
+void TIOParamsVals::ResetEXIF() {
+    EXIFPresent = false;
+    EXIFThumbnail.reset();
+    EXIFImageDescription.clear();
+    EXIFMake.clear();
+    EXIFModel.clear();
+    EXIFOrientation = 0;
+    EXIFXResolution = EXIFYResolution = 0;
+    EXIFResolutionUnit = 0;
+    EXIFSoftware.clear();
+    EXIFDateTime.clear();
+    std::fill(std::begin(EXIFWhitePoint), std::end(EXIFWhitePoint), 0.0);
+    std::fill(std::begin(EXIFPrimaryChromaticities), std::end(EXIFPrimaryChromaticities), 0.0);
+    std::fill(std::begin(EXIFYCbCrCoefficients), std::end(EXIFYCbCrCoefficients), 0.0);
+    EXIFYCbCrPositioning = 0;
+    std::fill(std::begin(EXIFReferenceBlackWhite), std::end(EXIFReferenceBlackWhite), 0.0);
+    EXIFCopyright.clear();
+    EXIFExposureTime = EXIFFNumber = 0;
+    EXIFExposureProgram = 0;
+    EXIFISOSpeedRatings[0] = EXIFISOSpeedRatings[1] = 0;
+    EXIFExifVersion.clear();
+    EXIFDateTimeOriginal.clear();
+    EXIFDateTimeDigitized.clear();
+    EXIFCompressedBitsPerPixel = EXIFShutterSpeedValue = EXIFApertureValue = EXIFBrightnessValue = 0;
+    EXIFExposureBiasValue = EXIFMaxApertureValue = EXIFSubjectDistance = 0;
+    EXIFMeteringMode = EXIFLightSource = EXIFFlash = 0;
+    EXIFFocalLength = 0;
+    EXIFSubsecTime.clear();
+    EXIFSubsecTimeOriginal.clear();
+    EXIFSubsecTimeDigitized.clear();
+    EXIFFlashPixVersion.clear();
+    EXIFColorSpace = EXIFExifImageWidth = EXIFExifImageHeight = 0;
+    EXIFRelatedSoundFile.clear();
+    EXIFFocalPlaneXResolution = EXIFFocalPlaneYResolution = 0;
+    EXIFFocalPlaneResolutionUnit = 0;
+    EXIFExposureIndex = 0;
+    EXIFSensingMethod = EXIFFileSource = EXIFSceneType = 0;
+    EXIFUserComment.clear();
+    EXIFUserCommentCode.clear();
+    EXIFMakerNote->Data()->Clear();
+    EXIFMakerNote->ReadIFD();
+}
 
 void TIOParamsVals::SetDefaults() {
     FileName.clear();
@@ -34,11 +87,14 @@ void TIOParamsVals::SetDefaults() {
     PNGBackground = TRGB{};
     PNGFilter = 0;
     PNGCompression = 5;
+    SetTIFFOrientation(1);
+    ResetEXIF();
 }
 
 void TIOParamsVals::ResetInfo() {
     IPTCInfo.Clear();
     JPEGMarkers.Clear();
+    ResetEXIF();
 }
 
 void TIOParamsVals::SetDPIX(int Value) {
@@ -95,6 +151,15 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     PNGCompression = Source.PNGCompression;
     EXIFXResolution = Source.EXIFXResolution;
     EXIFYResolution = Source.EXIFYResolution;
+    EXIFPresent = Source.EXIFPresent;
+    if (Source.EXIFThumbnail) {
+        if (!EXIFThumbnail)
+            EXIFThumbnail = std::make_unique<TPxBitmap>();
+        EXIFThumbnail->Assign(Source.EXIFThumbnail.get());
+    }
+    // Raw copy: the resolutions are the source's doubles and the DPI set above stays.
+    CopyEXIFFields(Source, *this, false);
+    TIFFOrientation = Source.TIFFOrientation;
     NativePixelFormat = native;
     OwnerIO = owner;
 }

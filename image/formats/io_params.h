@@ -7,9 +7,12 @@
 #include "image/formats/marker_list.h"
 #include "platform/core/strings.h"
 
+#include <memory>
 #include <vector>
 
 class TPxImageIO;
+class TPxBitmap;
+class TPxTagsHandler;
 
 struct TIOParamsVals {
   public:
@@ -51,6 +54,44 @@ struct TIOParamsVals {
 
     // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
     double EXIFXResolution = 0, EXIFYResolution = 0;
+
+    // EXIF (tag numbers in brackets). TIFFOrientation and EXIFOrientation are kept equal by both setters.
+    int TIFFOrientation = 1; // 274
+    bool EXIFPresent = false;
+    std::unique_ptr<TPxBitmap> EXIFThumbnail;             // nil until an EXIF read needs one
+    AnsiString EXIFImageDescription, EXIFMake, EXIFModel; // 270, 271, 272
+    int EXIFOrientation = 0;
+    int EXIFResolutionUnit = 0;            // 296
+    AnsiString EXIFSoftware, EXIFDateTime; // 305, 306
+    double EXIFWhitePoint[2] = {};
+    double EXIFPrimaryChromaticities[6] = {};
+    double EXIFYCbCrCoefficients[3] = {};
+    int EXIFYCbCrPositioning = 0;
+    double EXIFReferenceBlackWhite[6] = {};
+    AnsiString EXIFCopyright;
+    double EXIFExposureTime = 0, EXIFFNumber = 0;
+    int EXIFExposureProgram = 0;
+    int EXIFISOSpeedRatings[2] = {};
+    AnsiString EXIFExifVersion, EXIFDateTimeOriginal, EXIFDateTimeDigitized;
+    double EXIFCompressedBitsPerPixel = 0, EXIFShutterSpeedValue = 0, EXIFApertureValue = 0, EXIFBrightnessValue = 0,
+           EXIFExposureBiasValue = 0, EXIFMaxApertureValue = 0, EXIFSubjectDistance = 0;
+    int EXIFMeteringMode = 0, EXIFLightSource = 0, EXIFFlash = 0;
+    double EXIFFocalLength = 0;
+    AnsiString EXIFSubsecTime, EXIFSubsecTimeOriginal, EXIFSubsecTimeDigitized, EXIFFlashPixVersion;
+    int EXIFColorSpace = 0, EXIFExifImageWidth = 0, EXIFExifImageHeight = 0;
+    AnsiString EXIFRelatedSoundFile;
+    double EXIFFocalPlaneXResolution = 0, EXIFFocalPlaneYResolution = 0;
+    int EXIFFocalPlaneResolutionUnit = 0;
+    double EXIFExposureIndex = 0;
+    int EXIFSensingMethod = 0, EXIFFileSource = 0, EXIFSceneType = 0;
+    AnsiString EXIFUserComment, EXIFUserCommentCode; // 37510: the text and its 8-byte code prefix
+    std::unique_ptr<TPxTagsHandler> EXIFMakerNote;   // 37500, rebuilt as a little-endian tag block
+
+    ~TIOParamsVals();
+    void SetTIFFOrientation(int Value);
+    void SetEXIFOrientation(int Value);
+    // Clears every EXIF field, the thumbnail and the maker note (TIFFOrientation and the DPI stay).
+    void ResetEXIF();
 
     void SetDefaults();
     // Clears what describes one file (metadata lists); writer settings stay.

@@ -4,6 +4,7 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "image/formats/exif_block.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "platform/core/streams.h"
@@ -368,6 +369,22 @@ int64_t FindJPEGStart(TStream &Stream) {
 
 void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, bool ReadMetadata, bool RawYCbCr,
                     bool ParamsOnly, TProgressRecord &Progress, TIOParamsVals &Params) {
+    if (Params.JPEGGetEXIFThumbnail) {
+        // The thumbnail of the EXIF block in place of the picture, when the file has one.
+        if (Params.EXIFThumbnail)
+            Params.EXIFThumbnail->ReleaseImage(true);
+        const int64_t at = Stream.Position();
+        Params.JPEGGetEXIFThumbnail = false;
+        ReadJPEGStream(Stream, TablesStream, Bitmap, true, RawYCbCr, true, Progress, Params);
+        Params.JPEGGetEXIFThumbnail = true;
+        if (Params.EXIFThumbnail && !Params.EXIFThumbnail->IsEmpty()) {
+            Bitmap.Assign(Params.EXIFThumbnail.get());
+            return;
+        }
+        if (Progress.Aborted())
+            return;
+        Stream.SetPosition(at);
+    }
     Params.JPEGWarningTotal = 0;
     Params.JPEGWarningCode = 0;
     const int64_t start = FindJPEGStart(Stream);
@@ -402,6 +419,23 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
             if (app13 >= 0)
                 Params.IPTCInfo.LoadFromBuffer(Params.JPEGMarkers.MarkerData(app13),
                                                Params.JPEGMarkers.MarkerLength(app13));
+            const int app1 = Params.JPEGMarkers.IndexOf(JPEG_APP0 + 1);
+            if (app1 >= 0) {
+                const int jfifX = Params.DpiX, jfifY = Params.DpiY;
+                if (LoadEXIFBlock(Params.JPEGMarkers.MarkerData(app1), Params.JPEGMarkers.MarkerLength(app1), Params)) {
+                    // The EXIF resolution serves only when the JFIF header gave an aspect ratio or nothing.
+                    if (jfifX == 1 && jfifY == 1) {
+                        const double f = Params.EXIFResolutionUnit == 3 ? 2.54 : 1;
+                        Params.SetDPIX(int(Params.EXIFXResolution * f));
+                        Params.SetDPIY(int(Params.EXIFYResolution * f));
+                    } else {
+                        Params.SetDPIX(jfifX);
+                        Params.SetDPIY(jfifY);
+                    }
+                    if (Params.JPEGEnableAdjustOrientation && !ParamsOnly && !failed)
+                        ApplyEXIFOrientation(Bitmap, Params.EXIFOrientation);
+                }
+            }
         }
     };
 
@@ -615,6 +649,14 @@ void WriteJPEGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, 
     s.smoothing = Params.JPEGSmoothing;
     s.quality = Params.JPEGQuality;
     s.progressive = Params.JPEGProgressive;
+    if (Params.EXIFPresent) {
+        const std::vector<uint8_t> exif = SaveEXIFBlock(Params);
+        const int app1 = Params.JPEGMarkers.IndexOf(JPEG_APP0 + 1);
+        if (app1 >= 0)
+            Params.JPEGMarkers.SetMarker(app1, JPEG_APP0 + 1, exif.data(), int(exif.size()));
+        else
+            Params.JPEGMarkers.AddMarker(JPEG_APP0 + 1, exif.data(), int(exif.size()));
+    }
     if (!CallSetup(&c.cinfo, s) || !CallStartCompress(&c.cinfo))
         throw EPxJpegException(c.err.text);
     for (int i = 0; i < Params.JPEGMarkers.Count(); ++i) {
