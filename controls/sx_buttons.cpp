@@ -620,7 +620,9 @@ void TSxBitBtn::Publish(TPropertyTable &Table) {
     p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
 }
 
-TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TSxButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {}
+TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TSxButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    FImageChangeLink.OnChange = [this](TObject *) { Invalidate(); };
+}
 
 TSxBitBtn::~TSxBitBtn() = default;
 
@@ -692,9 +694,20 @@ void TSxBitBtn::SetSpacing(int Value) {
     Invalidate();
 }
 
+void TSxBitBtn::ChangeScale(int M, int D) {
+    if (M != D && D != 0) {
+        // -1 (centred) stays -1: -M / D truncates towards zero for any factor below 2.
+        SetMargin(int(int64_t(FMargin) * M / D));
+        SetSpacing(int(int64_t(FSpacing) * M / D));
+    }
+    TSxButton::ChangeScale(M, D);
+}
+
 void TSxBitBtn::SetImages(TCustomImageList *Value) {
-    if (sxcontrols::SetWatchedReference(this, FImages, Value))
-        Invalidate();
+    if (!sxcontrols::SetWatchedReference(this, FImages, Value))
+        return;
+    FImageChangeLink.SetSender(FImages);
+    Invalidate();
 }
 
 void TSxBitBtn::SetImageIndex(int Value) {

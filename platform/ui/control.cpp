@@ -199,6 +199,13 @@ void TControl::SetParentComponent(TComponent *Value) {
 
 bool TControl::CanResize(int &, int &) { return true; }
 
+void TControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0)
+        return;
+    auto scale = [M, D](int V) { return int(int64_t(V) * M / D); };
+    SetBounds(scale(FLeft), scale(FTop), scale(FWidth), scale(FHeight));
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (FConstraints) {
         const TSizeConstraints &c = *FConstraints;

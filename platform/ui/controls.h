@@ -194,6 +194,9 @@ class TControl : public TComponent {
     void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // Scales position and size by M / D (multiply, then divide), as for a form shown at another
+    // resolution than it was designed at; windowed controls scale their children too.
+    virtual void ChangeScale(int M, int D);
     TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
     void SetBoundsRect(const TRect &R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
     virtual TRect ClientRect() const;
@@ -354,6 +357,7 @@ class TWinControl : public TControl {
     TPoint ClientOrigin() const override;
     bool Showing() const override { return FShowing; }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void ChangeScale(int M, int D) override;
     void SetEnabled(bool Value) override;
     void Invalidate() override;
     void Update() override;
