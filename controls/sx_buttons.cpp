@@ -489,7 +489,7 @@ void TSxButton::PaintCaption() {
 }
 
 void TSxButton::PaintText3D(TCanvas *C, TRect Rect, unsigned Flags) {
-    sxcontrols::PaintText3D(C, FLook, Caption(), Rect, Flags, Enabled(), Font()->Color(), false);
+    sxcontrols::PaintText3D(C, FLook, Caption(), Rect, Flags, Enabled(), Font()->Color(), UseRightToLeftReading());
 }
 
 // --- TSxBitBtn --------------------------------------------------------------------------------------

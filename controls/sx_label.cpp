@@ -295,9 +295,17 @@ TRect TSxLabel::AdjustRectForBorders(TRect Rect, bool IncludeBorderWidth) const 
     return ::AdjustRectForBorders(Rect, FBorder, IncludeBorderWidth);
 }
 
+TAlignment TSxLabel::ShownAlignment() const {
+    if (!UseRightToLeftAlignment())
+        return Alignment();
+    return Alignment() == taLeftJustify ? taRightJustify : Alignment() == taRightJustify ? taLeftJustify : taCenter;
+}
+
 unsigned TSxLabel::TextFlags(bool ForDrawing) const {
-    unsigned f = Alignment() == taRightJustify ? DT_RIGHT : Alignment() == taCenter ? DT_CENTER : DT_LEFT;
+    unsigned f = ShownAlignment() == taRightJustify ? DT_RIGHT : ShownAlignment() == taCenter ? DT_CENTER : DT_LEFT;
     f |= DT_EXPANDTABS;
+    if (UseRightToLeftReading())
+        f |= DT_RTLREADING;
     if (WordWrap())
         f |= DT_WORDBREAK;
     if (!ShowAccelChar())
@@ -348,7 +356,7 @@ void TSxLabel::AutoSizeToText() {
     probe.DrawText(text, r, DT_CALCRECT | (TextFlags(false) & ~unsigned(DT_CENTER | DT_RIGHT)));
     r = ExtentForText(r);
     int left = Left();
-    if (Alignment() == taRightJustify)
+    if (ShownAlignment() == taRightJustify)
         left = Left() + Width() - r.Width();
     SetBounds(left, Top(), r.Width(), r.Height());
 }
@@ -410,7 +418,7 @@ void TSxLabel::PaintCaption(TCanvas *C, const TRect &Text) {
             OffsetRect(r, 0, dy);
         }
         if (FTextStyle == tsShadow) {
-            if (Alignment() == taRightJustify)
+            if (ShownAlignment() == taRightJustify)
                 r.Right -= FShadowDepth;
             if (Layout() == tlBottom)
                 OffsetRect(r, 0, -FShadowDepth);
@@ -442,22 +450,22 @@ void TSxLabel::PaintFlat(TCanvas *C, const TRect &Text) {
     bool fromTop = false;
     if (FAngle == 0) {
         fromTop = true;
-        x = Alignment() == taCenter         ? centre.x
-            : Alignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
+        x = ShownAlignment() == taCenter         ? centre.x
+            : ShownAlignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
                                             : Text.Left + dd + w / 2.0;
         y = centre.y - H / 2;
     } else if (FAngle == 90) {
-        y = Alignment() == taCenter ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
-                                    : (Alignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
+        y = ShownAlignment() == taCenter ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
+                                    : (ShownAlignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
     } else if (FAngle == 180) {
-        x = (Alignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
-             : Alignment() == taRightJustify ? Text.Left + W
+        x = (ShownAlignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
+             : ShownAlignment() == taRightJustify ? Text.Left + W
                                              : Text.Right - dd) -
             w / 2.0;
         y = centre.y - H / 4;
     } else if (FAngle == 270) {
-        y = (Alignment() == taCenter         ? (Text.Bottom - W) / 2
-             : Alignment() == taRightJustify ? Text.Bottom - W - dd
+        y = (ShownAlignment() == taCenter         ? (Text.Bottom - W) / 2
+             : ShownAlignment() == taRightJustify ? Text.Bottom - W - dd
                                              : Text.Top + dd) +
             w / 2.0;
     }

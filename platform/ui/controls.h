@@ -25,6 +25,8 @@ class TCustomForm;
 class TEnumInfo;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// Reading order and alignment for right-to-left languages.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -235,6 +237,14 @@ class TControl : public TComponent {
     virtual void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // The parent's mode while ParentBiDiMode; setting a mode clears ParentBiDiMode.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    bool UseRightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
+    // Right-to-left alignment mirrors left and right alignment.
+    bool UseRightToLeftAlignment() const { return BiDiMode() == bdRightToLeft; }
     AnsiString Caption() const { return GetText(); }
     void SetCaption(const AnsiString &Value) { SetText(Value); }
     AnsiString Text() const { return GetText(); }
@@ -317,6 +327,8 @@ class TControl : public TComponent {
     bool FEnabled = true;
     bool FParentFont = true;
     bool FParentColor = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     bool FShowHint = false;
     bool FParentShowHint = true;
     TColor FColor = clWindow;
@@ -509,4 +521,5 @@ void DeallocateHWnd(HWND Wnd);
 
 // Enumeration names for form files.
 extern const TEnumInfo AlignInfo;
+extern const TEnumInfo BiDiModeInfo;
 extern const TEnumInfo AnchorKindInfo;
