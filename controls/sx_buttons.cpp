@@ -28,26 +28,28 @@ template <class T> void PublishLook(TPublisher<T> &p) {
                               });
     };
     auto color = [&](const char *Name, TColor TSxButtonLook::*Member, TColor Default) {
-        auto [get, set] = look(Member);
-        p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        auto [get, set_] = look(Member);
+        p.Integer(Name, get, [set = set_](T *Self, TColor V) { set(Self, V); })
+            .Default(Default)
+            .Idents(ColorIdentMap());
     };
     color("HighlightColor", &TSxButtonLook::HighlightColor, clHighlight);
     color("HotTrackColor", &TSxButtonLook::HotTrackColor, clHighlight);
     color("TextHighlightColor", &TSxButtonLook::TextHighlightColor, clBtnHighlight);
     color("TextShadowColor", &TSxButtonLook::TextShadowColor, clBtnShadow);
     {
-        auto [get, set] = look(&TSxButtonLook::HotTrackColorType);
-        p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, get, [set](T *Self, TSxHotTrackColorType V) {
+        auto [get, set_] = look(&TSxButtonLook::HotTrackColorType);
+        p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, get, [set = set_](T *Self, TSxHotTrackColorType V) {
              set(Self, V);
          }).Default(htctComplement);
     }
     {
-        auto [get, set] = look(&TSxButtonLook::LightTextStyle);
-        p.Boolean("LightTextStyle", get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+        auto [get, set_] = look(&TSxButtonLook::LightTextStyle);
+        p.Boolean("LightTextStyle", get, [set = set_](T *Self, bool V) { set(Self, V); }).Default(false);
     }
     {
-        auto [get, set] = look(&TSxButtonLook::TextShadowDepth);
-        p.Integer("TextShadowDepth", get, [set](T *Self, int V) { set(Self, V); }).Default(2);
+        auto [get, set_] = look(&TSxButtonLook::TextShadowDepth);
+        p.Integer("TextShadowDepth", get, [set = set_](T *Self, int V) { set(Self, V); }).Default(2);
     }
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);

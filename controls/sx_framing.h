@@ -108,16 +108,16 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
         auto [get, set_] = field(Member);
-        guarded(
-            p.Integer(Name, get, [set = set_](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
+        guarded(p.Integer(Name, get, [set = set_](T *Self, TColor V) { set(Self, V); })
+                    .Default(Default)
+                    .Idents(ColorIdentMap()));
     };
     // Color is redeclared: the controller supplies it at load, and a disabled control shows its
     // disabled colour in Color, which must not be written over the user's colour.
     if constexpr (requires(T * Self) { Self->FrameController(); })
-        p.Integer("Color", &T::Color, &T::SetColor)
-            .Idents(ColorIdentMap())
-            .Default(clWindow)
-            .Stored([](T *Self) { return !Self->ParentColor() && !Self->FrameController() && Self->Enabled(); });
+        p.Integer("Color", &T::Color, &T::SetColor).Idents(ColorIdentMap()).Default(clWindow).Stored([](T *Self) {
+            return !Self->ParentColor() && !Self->FrameController() && Self->Enabled();
+        });
     color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
     {
         auto [get, set_] = field(&TSxFraming::FocusColor);
@@ -142,8 +142,9 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     flag("TabOnEnter", &TSxFraming::TabOnEnter);
     auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
         auto [get, set_] = field(Member);
-        guarded(
-            p.Enumeration(Name, FrameStyleInfo, get, [set = set_](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default));
+        guarded(p.Enumeration(Name, FrameStyleInfo, get, [set = set_](T *Self, TFrameStyle V) {
+                     set(Self, V);
+                 }).Default(Default));
     };
     style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
     style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);

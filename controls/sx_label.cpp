@@ -90,32 +90,36 @@ void TSxLabel::Publish(TPropertyTable &Table) {
                               });
     };
     {
-        auto [g, s] = border(&TSxBorderLook::Outer);
-        p.Enumeration("BorderOuter", FrameStyleInfo, g, [s](T *Self, TFrameStyleEx V) { s(Self, V); }).Default(fsNone);
+        auto [g, s_] = border(&TSxBorderLook::Outer);
+        p.Enumeration("BorderOuter", FrameStyleInfo, g, [s = s_](T *Self, TFrameStyleEx V) {
+             s(Self, V);
+         }).Default(fsNone);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::Inner);
-        p.Enumeration("BorderInner", FrameStyleInfo, g, [s](T *Self, TFrameStyleEx V) { s(Self, V); }).Default(fsNone);
+        auto [g, s_] = border(&TSxBorderLook::Inner);
+        p.Enumeration("BorderInner", FrameStyleInfo, g, [s = s_](T *Self, TFrameStyleEx V) {
+             s(Self, V);
+         }).Default(fsNone);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::Sides);
-        p.Set("BorderSides", SideInfo, g, [s](T *Self, TSides V) { s(Self, V); }).Default(AllSides);
+        auto [g, s_] = border(&TSxBorderLook::Sides);
+        p.Set("BorderSides", SideInfo, g, [s = s_](T *Self, TSides V) { s(Self, V); }).Default(AllSides);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::BorderWidth);
-        p.Integer("BorderWidth", g, [s](T *Self, int V) { s(Self, V); }).Default(0);
+        auto [g, s_] = border(&TSxBorderLook::BorderWidth);
+        p.Integer("BorderWidth", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(0);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::BevelWidth);
-        p.Integer("BevelWidth", g, [s](T *Self, int V) { s(Self, V); }).Default(1);
+        auto [g, s_] = border(&TSxBorderLook::BevelWidth);
+        p.Integer("BevelWidth", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(1);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::FlatColorAdjustment);
-        p.Integer("FlatColorAdjustment", g, [s](T *Self, int V) { s(Self, V); }).Default(30);
+        auto [g, s_] = border(&TSxBorderLook::FlatColorAdjustment);
+        p.Integer("FlatColorAdjustment", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(30);
     }
     auto borderColor = [&](const char *Name, TColor TSxBorderLook::*Member, TColor Default) {
-        auto [g, s] = border(Member);
-        p.Integer(Name, g, [s](T *Self, TColor V) { s(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        auto [g, s_] = border(Member);
+        p.Integer(Name, g, [s = s_](T *Self, TColor V) { s(Self, V); }).Default(Default).Idents(ColorIdentMap());
     };
     borderColor("BorderColor", &TSxBorderLook::BorderColor, clBtnFace);
     borderColor("BorderHighlight", &TSxBorderLook::BorderHighlight, clBtnHighlight);
@@ -452,21 +456,22 @@ void TSxLabel::PaintFlat(TCanvas *C, const TRect &Text) {
         fromTop = true;
         x = ShownAlignment() == taCenter         ? centre.x
             : ShownAlignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
-                                            : Text.Left + dd + w / 2.0;
+                                                 : Text.Left + dd + w / 2.0;
         y = centre.y - H / 2;
     } else if (FAngle == 90) {
-        y = ShownAlignment() == taCenter ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
-                                    : (ShownAlignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
+        y = ShownAlignment() == taCenter
+                ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
+                : (ShownAlignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
     } else if (FAngle == 180) {
         x = (ShownAlignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
              : ShownAlignment() == taRightJustify ? Text.Left + W
-                                             : Text.Right - dd) -
+                                                  : Text.Right - dd) -
             w / 2.0;
         y = centre.y - H / 4;
     } else if (FAngle == 270) {
         y = (ShownAlignment() == taCenter         ? (Text.Bottom - W) / 2
              : ShownAlignment() == taRightJustify ? Text.Bottom - W - dd
-                                             : Text.Top + dd) +
+                                                  : Text.Top + dd) +
             w / 2.0;
     }
     auto rotated = CreateRotatedFont(C->Font(), FAngle);

@@ -190,8 +190,10 @@ TEST_F(LabelTest, RightToLeftMirrorsTheAlignment) {
         TAlignment Alignment;
         bool AtRight;
     } cases[] = {
-        {bdLeftToRight, taLeftJustify, false},     {bdRightToLeft, taLeftJustify, true},
-        {bdRightToLeft, taRightJustify, false},    {bdRightToLeftNoAlign, taLeftJustify, false},
+        {bdLeftToRight, taLeftJustify, false},
+        {bdRightToLeft, taLeftJustify, true},
+        {bdRightToLeft, taRightJustify, false},
+        {bdRightToLeftNoAlign, taLeftJustify, false},
         {bdRightToLeftReadingOnly, taRightJustify, true},
     };
     auto *l = Label("Abc");
