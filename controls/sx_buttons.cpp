@@ -28,26 +28,28 @@ template <class T> void PublishLook(TPublisher<T> &p) {
                               });
     };
     auto color = [&](const char *Name, TColor TSxButtonLook::*Member, TColor Default) {
-        auto [get, set] = look(Member);
-        p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        auto [get, set_] = look(Member);
+        p.Integer(Name, get, [set = set_](T *Self, TColor V) { set(Self, V); })
+            .Default(Default)
+            .Idents(ColorIdentMap());
     };
     color("HighlightColor", &TSxButtonLook::HighlightColor, clHighlight);
     color("HotTrackColor", &TSxButtonLook::HotTrackColor, clHighlight);
     color("TextHighlightColor", &TSxButtonLook::TextHighlightColor, clBtnHighlight);
     color("TextShadowColor", &TSxButtonLook::TextShadowColor, clBtnShadow);
     {
-        auto [get, set] = look(&TSxButtonLook::HotTrackColorType);
-        p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, get, [set](T *Self, TSxHotTrackColorType V) {
+        auto [get, set_] = look(&TSxButtonLook::HotTrackColorType);
+        p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, get, [set = set_](T *Self, TSxHotTrackColorType V) {
              set(Self, V);
          }).Default(htctComplement);
     }
     {
-        auto [get, set] = look(&TSxButtonLook::LightTextStyle);
-        p.Boolean("LightTextStyle", get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+        auto [get, set_] = look(&TSxButtonLook::LightTextStyle);
+        p.Boolean("LightTextStyle", get, [set = set_](T *Self, bool V) { set(Self, V); }).Default(false);
     }
     {
-        auto [get, set] = look(&TSxButtonLook::TextShadowDepth);
-        p.Integer("TextShadowDepth", get, [set](T *Self, int V) { set(Self, V); }).Default(2);
+        auto [get, set_] = look(&TSxButtonLook::TextShadowDepth);
+        p.Integer("TextShadowDepth", get, [set = set_](T *Self, int V) { set(Self, V); }).Default(2);
     }
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
@@ -489,7 +491,7 @@ void TSxButton::PaintCaption() {
 }
 
 void TSxButton::PaintText3D(TCanvas *C, TRect Rect, unsigned Flags) {
-    sxcontrols::PaintText3D(C, FLook, Caption(), Rect, Flags, Enabled(), Font()->Color(), false);
+    sxcontrols::PaintText3D(C, FLook, Caption(), Rect, Flags, Enabled(), Font()->Color(), UseRightToLeftReading());
 }
 
 // --- TSxBitBtn --------------------------------------------------------------------------------------
@@ -620,7 +622,9 @@ void TSxBitBtn::Publish(TPropertyTable &Table) {
     p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
 }
 
-TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TSxButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {}
+TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TSxButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    FImageChangeLink.OnChange = [this](TObject *) { Invalidate(); };
+}
 
 TSxBitBtn::~TSxBitBtn() = default;
 
@@ -692,9 +696,20 @@ void TSxBitBtn::SetSpacing(int Value) {
     Invalidate();
 }
 
+void TSxBitBtn::ChangeScale(int M, int D) {
+    if (M != D && D != 0) {
+        // -1 (centred) stays -1: -M / D truncates towards zero for any factor below 2.
+        SetMargin(int(int64_t(FMargin) * M / D));
+        SetSpacing(int(int64_t(FSpacing) * M / D));
+    }
+    TSxButton::ChangeScale(M, D);
+}
+
 void TSxBitBtn::SetImages(TCustomImageList *Value) {
-    if (sxcontrols::SetWatchedReference(this, FImages, Value))
-        Invalidate();
+    if (!sxcontrols::SetWatchedReference(this, FImages, Value))
+        return;
+    FImageChangeLink.SetSender(FImages);
+    Invalidate();
 }
 
 void TSxBitBtn::SetImageIndex(int Value) {

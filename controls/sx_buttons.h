@@ -9,6 +9,7 @@
 #include "controls/sx_framing.h"
 #include "controls/sx_panels.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/image_list.h"
 
 #include <map>
 
@@ -127,6 +128,7 @@ class TSxBitBtn : public TSxButton {
     void SetMargin(int Value);
     int Spacing() const { return FSpacing; }
     void SetSpacing(int Value);
+    void ChangeScale(int M, int D) override;
     TCustomImageList *Images() const { return FImages; }
     void SetImages(TCustomImageList *Value);
     int ImageIndex() const { return FImageIndex; }
@@ -150,6 +152,7 @@ class TSxBitBtn : public TSxButton {
     TButtonLayout FLayout = blGlyphLeft;
     int FMargin = 2, FSpacing = 4;
     TCustomImageList *FImages = nullptr;
+    TChangeLink FImageChangeLink;
     int FImageIndex = -1, FDisabledIndex = -1;
     bool FGlyphModified = false;
 };

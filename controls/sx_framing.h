@@ -107,14 +107,21 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
             Builder.Stored([](T *Self) { return Self->FrameController() == nullptr; });
     };
     auto color = [&](const char *Name, TColor TSxFraming::*Member, TColor Default) {
-        auto [get, set] = field(Member);
-        guarded(
-            p.Integer(Name, get, [set](T *Self, TColor V) { set(Self, V); }).Default(Default).Idents(ColorIdentMap()));
+        auto [get, set_] = field(Member);
+        guarded(p.Integer(Name, get, [set = set_](T *Self, TColor V) { set(Self, V); })
+                    .Default(Default)
+                    .Idents(ColorIdentMap()));
     };
+    // Color is redeclared: the controller supplies it at load, and a disabled control shows its
+    // disabled colour in Color, which must not be written over the user's colour.
+    if constexpr (requires(T * Self) { Self->FrameController(); })
+        p.Integer("Color", &T::Color, &T::SetColor).Idents(ColorIdentMap()).Default(clWindow).Stored([](T *Self) {
+            return !Self->ParentColor() && !Self->FrameController() && Self->Enabled();
+        });
     color("DisabledColor", &TSxFraming::DisabledColor, clBtnFace);
     {
-        auto [get, set] = field(&TSxFraming::FocusColor);
-        auto builder = p.Integer("FocusColor", get, [set](T *Self, TColor V) { set(Self, V); })
+        auto [get, set_] = field(&TSxFraming::FocusColor);
+        auto builder = p.Integer("FocusColor", get, [set = set_](T *Self, TColor V) { set(Self, V); })
                            .Default(clWindow)
                            .Idents(ColorIdentMap());
         // Stored only when it was set apart from Color (and no controller supplies it).
@@ -127,28 +134,29 @@ template <class T> void PublishFraming(TPublisher<T> &p) {
     color("FrameColor", &TSxFraming::FrameColor, clBtnShadow);
     color("FrameHotColor", &TSxFraming::FrameHotColor, clBtnShadow);
     auto flag = [&](const char *Name, bool TSxFraming::*Member) {
-        auto [get, set] = field(Member);
-        return p.Boolean(Name, get, [set](T *Self, bool V) { set(Self, V); }).Default(false);
+        auto [get, set_] = field(Member);
+        return p.Boolean(Name, get, [set = set_](T *Self, bool V) { set(Self, V); }).Default(false);
     };
     guarded(flag("FrameHotTrack", &TSxFraming::FrameHotTrack));
     guarded(flag("FrameVisible", &TSxFraming::FrameVisible));
     flag("TabOnEnter", &TSxFraming::TabOnEnter);
     auto style = [&](const char *Name, TFrameStyle TSxFraming::*Member, TFrameStyle Default) {
-        auto [get, set] = field(Member);
-        guarded(
-            p.Enumeration(Name, FrameStyleInfo, get, [set](T *Self, TFrameStyle V) { set(Self, V); }).Default(Default));
+        auto [get, set_] = field(Member);
+        guarded(p.Enumeration(Name, FrameStyleInfo, get, [set = set_](T *Self, TFrameStyle V) {
+                     set(Self, V);
+                 }).Default(Default));
     };
     style("FrameHotStyle", &TSxFraming::FrameHotStyle, fsFlatBold);
     style("FrameStyle", &TSxFraming::FrameStyle, fsFlat);
     {
-        auto [get, set] = field(&TSxFraming::FrameSides);
-        guarded(p.Set("FrameSides", SideInfo, get, [set](T *Self, TSides V) {
+        auto [get, set_] = field(&TSxFraming::FrameSides);
+        guarded(p.Set("FrameSides", SideInfo, get, [set = set_](T *Self, TSides V) {
                      set(Self, V);
                  }).Default(TSides{sdLeft, sdTop, sdRight, sdBottom}));
     }
     {
-        auto [get, set] = field(&TSxFraming::FramingPreference);
-        p.Enumeration("FramingPreference", FramingPreferenceInfo, get, [set](T *Self, TFramingPreference V) {
+        auto [get, set_] = field(&TSxFraming::FramingPreference);
+        p.Enumeration("FramingPreference", FramingPreferenceInfo, get, [set = set_](T *Self, TFramingPreference V) {
              set(Self, V);
          }).Default(fpXPThemes);
     }

@@ -90,32 +90,36 @@ void TSxLabel::Publish(TPropertyTable &Table) {
                               });
     };
     {
-        auto [g, s] = border(&TSxBorderLook::Outer);
-        p.Enumeration("BorderOuter", FrameStyleInfo, g, [s](T *Self, TFrameStyleEx V) { s(Self, V); }).Default(fsNone);
+        auto [g, s_] = border(&TSxBorderLook::Outer);
+        p.Enumeration("BorderOuter", FrameStyleInfo, g, [s = s_](T *Self, TFrameStyleEx V) {
+             s(Self, V);
+         }).Default(fsNone);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::Inner);
-        p.Enumeration("BorderInner", FrameStyleInfo, g, [s](T *Self, TFrameStyleEx V) { s(Self, V); }).Default(fsNone);
+        auto [g, s_] = border(&TSxBorderLook::Inner);
+        p.Enumeration("BorderInner", FrameStyleInfo, g, [s = s_](T *Self, TFrameStyleEx V) {
+             s(Self, V);
+         }).Default(fsNone);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::Sides);
-        p.Set("BorderSides", SideInfo, g, [s](T *Self, TSides V) { s(Self, V); }).Default(AllSides);
+        auto [g, s_] = border(&TSxBorderLook::Sides);
+        p.Set("BorderSides", SideInfo, g, [s = s_](T *Self, TSides V) { s(Self, V); }).Default(AllSides);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::BorderWidth);
-        p.Integer("BorderWidth", g, [s](T *Self, int V) { s(Self, V); }).Default(0);
+        auto [g, s_] = border(&TSxBorderLook::BorderWidth);
+        p.Integer("BorderWidth", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(0);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::BevelWidth);
-        p.Integer("BevelWidth", g, [s](T *Self, int V) { s(Self, V); }).Default(1);
+        auto [g, s_] = border(&TSxBorderLook::BevelWidth);
+        p.Integer("BevelWidth", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(1);
     }
     {
-        auto [g, s] = border(&TSxBorderLook::FlatColorAdjustment);
-        p.Integer("FlatColorAdjustment", g, [s](T *Self, int V) { s(Self, V); }).Default(30);
+        auto [g, s_] = border(&TSxBorderLook::FlatColorAdjustment);
+        p.Integer("FlatColorAdjustment", g, [s = s_](T *Self, int V) { s(Self, V); }).Default(30);
     }
     auto borderColor = [&](const char *Name, TColor TSxBorderLook::*Member, TColor Default) {
-        auto [g, s] = border(Member);
-        p.Integer(Name, g, [s](T *Self, TColor V) { s(Self, V); }).Default(Default).Idents(ColorIdentMap());
+        auto [g, s_] = border(Member);
+        p.Integer(Name, g, [s = s_](T *Self, TColor V) { s(Self, V); }).Default(Default).Idents(ColorIdentMap());
     };
     borderColor("BorderColor", &TSxBorderLook::BorderColor, clBtnFace);
     borderColor("BorderHighlight", &TSxBorderLook::BorderHighlight, clBtnHighlight);
@@ -295,9 +299,17 @@ TRect TSxLabel::AdjustRectForBorders(TRect Rect, bool IncludeBorderWidth) const 
     return ::AdjustRectForBorders(Rect, FBorder, IncludeBorderWidth);
 }
 
+TAlignment TSxLabel::ShownAlignment() const {
+    if (!UseRightToLeftAlignment())
+        return Alignment();
+    return Alignment() == taLeftJustify ? taRightJustify : Alignment() == taRightJustify ? taLeftJustify : taCenter;
+}
+
 unsigned TSxLabel::TextFlags(bool ForDrawing) const {
-    unsigned f = Alignment() == taRightJustify ? DT_RIGHT : Alignment() == taCenter ? DT_CENTER : DT_LEFT;
+    unsigned f = ShownAlignment() == taRightJustify ? DT_RIGHT : ShownAlignment() == taCenter ? DT_CENTER : DT_LEFT;
     f |= DT_EXPANDTABS;
+    if (UseRightToLeftReading())
+        f |= DT_RTLREADING;
     if (WordWrap())
         f |= DT_WORDBREAK;
     if (!ShowAccelChar())
@@ -348,7 +360,7 @@ void TSxLabel::AutoSizeToText() {
     probe.DrawText(text, r, DT_CALCRECT | (TextFlags(false) & ~unsigned(DT_CENTER | DT_RIGHT)));
     r = ExtentForText(r);
     int left = Left();
-    if (Alignment() == taRightJustify)
+    if (ShownAlignment() == taRightJustify)
         left = Left() + Width() - r.Width();
     SetBounds(left, Top(), r.Width(), r.Height());
 }
@@ -410,7 +422,7 @@ void TSxLabel::PaintCaption(TCanvas *C, const TRect &Text) {
             OffsetRect(r, 0, dy);
         }
         if (FTextStyle == tsShadow) {
-            if (Alignment() == taRightJustify)
+            if (ShownAlignment() == taRightJustify)
                 r.Right -= FShadowDepth;
             if (Layout() == tlBottom)
                 OffsetRect(r, 0, -FShadowDepth);
@@ -442,23 +454,24 @@ void TSxLabel::PaintFlat(TCanvas *C, const TRect &Text) {
     bool fromTop = false;
     if (FAngle == 0) {
         fromTop = true;
-        x = Alignment() == taCenter         ? centre.x
-            : Alignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
-                                            : Text.Left + dd + w / 2.0;
+        x = ShownAlignment() == taCenter         ? centre.x
+            : ShownAlignment() == taRightJustify ? Text.Right - w - 2 * dd + w / 2.0
+                                                 : Text.Left + dd + w / 2.0;
         y = centre.y - H / 2;
     } else if (FAngle == 90) {
-        y = Alignment() == taCenter ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
-                                    : (Alignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
+        y = ShownAlignment() == taCenter
+                ? Text.Bottom - (Text.Bottom - W) / 2 - W / 2.0
+                : (ShownAlignment() == taRightJustify ? Text.Top + W + dd : Text.Bottom - dd) - w / 2.0;
     } else if (FAngle == 180) {
-        x = (Alignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
-             : Alignment() == taRightJustify ? Text.Left + W
-                                             : Text.Right - dd) -
+        x = (ShownAlignment() == taCenter         ? Text.Right - (Text.Right - W) / 2
+             : ShownAlignment() == taRightJustify ? Text.Left + W
+                                                  : Text.Right - dd) -
             w / 2.0;
         y = centre.y - H / 4;
     } else if (FAngle == 270) {
-        y = (Alignment() == taCenter         ? (Text.Bottom - W) / 2
-             : Alignment() == taRightJustify ? Text.Bottom - W - dd
-                                             : Text.Top + dd) +
+        y = (ShownAlignment() == taCenter         ? (Text.Bottom - W) / 2
+             : ShownAlignment() == taRightJustify ? Text.Bottom - W - dd
+                                                  : Text.Top + dd) +
             w / 2.0;
     }
     auto rotated = CreateRotatedFont(C->Font(), FAngle);

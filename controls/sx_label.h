@@ -103,6 +103,8 @@ class TSxLabel : public TLabel, public IFrameControllerClient {
 
   private:
     unsigned TextFlags(bool ForDrawing) const;
+    // Alignment as shown: left and right swap under right-to-left alignment.
+    TAlignment ShownAlignment() const;
     void PaintCaption(TCanvas *C, const TRect &Text);
     void PaintFlat(TCanvas *C, const TRect &Text);
     void PaintCurve(TCanvas *C);

@@ -87,6 +87,10 @@ TSxToolButton::TSxToolButton(TComponent *AOwner)
     // Clicks come from the button's own mouse-up rules.
     FControlStyle = TControlStyle{csCaptureMouse};
     FColor = clBtnFace;
+    FImageChangeLink.OnChange = [this](TObject *) {
+        FitToImages();
+        Invalidate();
+    };
     TGraphicControl::SetBounds(Left(), Top(), 25, 25);
 }
 
@@ -130,9 +134,15 @@ TSize TSxToolButton::GetImageSize() const {
 void TSxToolButton::SetImages(TCustomImageList *Value) {
     if (!sxcontrols::SetWatchedReference(this, FImages, Value))
         return;
-    if (Value)
-        SetBounds(Left(), Top(), std::max(Width(), Value->Width()), std::max(Height(), Value->Height()));
+    FImageChangeLink.SetSender(FImages);
+    FitToImages();
     Invalidate();
+}
+
+// The button is at least as large as an image of its own list.
+void TSxToolButton::FitToImages() {
+    if (FImages)
+        SetBounds(Left(), Top(), std::max(Width(), FImages->Width()), std::max(Height(), FImages->Height()));
 }
 
 void TSxToolButton::SetLayout(TButtonLayout Value) {

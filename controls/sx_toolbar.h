@@ -7,6 +7,7 @@
 #include "controls/sx_panels.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/image_list.h"
 
 #include <optional>
 #include <vector>
@@ -121,6 +122,8 @@ class TSxToolButton : public TGraphicControl {
     void ButtonUp(int X, int Y);
     std::unique_ptr<stdctrls::TActionLink> FActionLink;
     TCustomImageList *FImages = nullptr;
+    TChangeLink FImageChangeLink;
+    void FitToImages();
     int FImageIndex = -1, FHotIndex = -1, FDownIndex = -1, FDisabledIndex = -1;
     TButtonLayout FLayout = blGlyphLeft;
     bool FShowCaption = false;

@@ -194,7 +194,7 @@ TEST_F(ScanWindowTest, RescanOfTheChangedSiteOffersUnreachedPagesAndKeepsHandMad
           {"Elsewhere", "http://elsewhere.example/page.html", ""}}) {
         InScanWindow([this](TwinSpider *w) { Display.ClickControl(w->SpeedButton2); });
         When([] { return Active<TaddPagewin>(); },
-             [this, title, url, text] {
+             [this, title = title, url = url, text = text] {
                  addPagewin->SxEdit1->SetText(title);
                  addPagewin->SxEdit2->SetText(url);
                  addPagewin->SxEdit3->SetText(text);

@@ -3,8 +3,11 @@
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_panels.h"
+#include "controls/sx_toolbar.h"
 #include "form_fixture.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/stdctrls/image_list.h"
 
 namespace {
 
@@ -289,6 +292,61 @@ TEST_F(ButtonsTest, BitButtonKindsAndGlyphs) {
     b->SetGlyph(&glyph);
     EXPECT_EQ(b->GetCaptionRect().Left, 5 + 2 + 16 + 4);
     EXPECT_EQ(b->GetGlyphRect(), (TRect{7, 7, 23, 23}));
+}
+
+TEST_F(ButtonsTest, ButtonsSharingAnImageListFollowItsChanges) {
+    auto *images = new TImageList(Form);
+    TSxBitBtn *buttons[2];
+    for (int i = 0; i < 2; ++i) {
+        buttons[i] = Make<TSxBitBtn>();
+        buttons[i]->SetBounds(10, 10 + 40 * i, 100, 30);
+        buttons[i]->SetImages(images);
+        buttons[i]->SetImageIndex(0);
+    }
+    auto *tool = Make<TSxToolButton>();
+    tool->SetBounds(200, 10, 10, 10);
+    tool->SetImages(images);
+    EXPECT_EQ(tool->Width(), 16) << "a tool button is at least as large as its list's images";
+    auto shows = [&](TSxBitBtn *b, TColor Colour) {
+        const TRect g = b->GetGlyphRect();
+        return PixelOf(b, (g.Left + g.Right) / 2, (g.Top + g.Bottom) / 2) == ColorToRGB(Colour);
+    };
+    for (TSxBitBtn *b : buttons)
+        EXPECT_FALSE(shows(b, clRed));
+    TBitmap red(16, 16, pfDevice);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->AddMasked(&red, clNone);
+    for (TSxBitBtn *b : buttons)
+        EXPECT_TRUE(shows(b, clRed)) << "every button repaints when the shared list changes";
+    images->SetWidth(24);
+    EXPECT_EQ(tool->Width(), 24) << "and the tool button grows with it";
+    // A button that leaves the list no longer follows it; a destroyed list leaves no dangling link.
+    buttons[0]->SetImages(nullptr);
+    images->AddMasked(&red, clNone);
+    delete images;
+    EXPECT_EQ(buttons[1]->Images(), nullptr);
+    EXPECT_EQ(tool->Images(), nullptr);
+}
+
+TEST_F(ButtonsTest, ScalingMultipliesMarginAndSpacing) {
+    struct Case {
+        int Margin, Spacing, M, D, ExpectMargin, ExpectSpacing;
+    } cases[] = {
+        {2, 4, 3, 2, 3, 6},
+        {-1, 4, 3, 2, -1, 6},
+        {5, 5, 1, 2, 2, 2},
+    };
+    for (const Case &c : cases) {
+        auto *b = Make<TSxBitBtn>();
+        b->SetBounds(10, 10, 80, 20);
+        b->SetMargin(c.Margin);
+        b->SetSpacing(c.Spacing);
+        b->ChangeScale(c.M, c.D);
+        EXPECT_EQ(b->Margin(), c.ExpectMargin) << c.Margin << " * " << c.M << " / " << c.D;
+        EXPECT_EQ(b->Spacing(), c.ExpectSpacing);
+        EXPECT_EQ(b->Width(), 80 * c.M / c.D);
+    }
 }
 
 } // namespace

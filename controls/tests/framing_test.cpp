@@ -4,6 +4,7 @@
 #include "controls/sx_edits.h"
 #include "controls/sx_frame_controller.h"
 #include "controls/sx_label.h"
+#include "controls/sx_list_box.h"
 #include "controls/sx_panels.h"
 #include "form_fixture.h"
 #include "platform/core/text_form.h"
@@ -124,6 +125,38 @@ TEST_F(FramingTest, ControllerColourAndParentColour) {
     controller->LockUpdates();
     controller->UnlockUpdates();
     EXPECT_EQ(edit->Color(), Form->Color()) << "with ParentColor the full push writes ParentColor, not Color";
+}
+
+TEST_F(FramingTest, ColorIsStoredOnlyWithoutControllerAndWhileEnabled) {
+    auto *controller = new TSxFrameController(Form);
+    struct Case {
+        const char *Name;
+        bool Controller, Enabled, ParentColor, Stored;
+    } cases[] = {
+        {"own colour", false, true, false, true},
+        {"controller supplies it", true, true, false, false},
+        {"disabled shows its disabled colour", false, false, false, false},
+        {"parent colour", false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        auto *edit = Make<TSxEdit>();
+        edit->SetColor(clYellow);
+        if (c.Controller)
+            edit->SetFrameController(controller);
+        edit->SetColor(clYellow);
+        edit->SetEnabled(c.Enabled);
+        if (c.ParentColor)
+            edit->SetParentColor(true);
+        const TPropInfo *info = GetPropInfo(edit, "Color");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->IsStoredValue(edit), c.Stored) << c.Name;
+    }
+    // The list box publishes the block too and follows the same rule.
+    auto *list = Make<TSxListBox>();
+    list->SetColor(clYellow);
+    EXPECT_TRUE(GetPropInfo(list, "Color")->IsStoredValue(list));
+    list->SetFrameController(controller);
+    EXPECT_FALSE(GetPropInfo(list, "Color")->IsStoredValue(list));
 }
 
 TEST_F(FramingTest, ClientsTakeWhatTheyUseAndForgetARemovedController) {

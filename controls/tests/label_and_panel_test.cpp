@@ -167,6 +167,65 @@ TEST_F(LabelTest, TextStylesDrawTheirCopies) {
     EXPECT_FALSE(blue) << "no shadow copy with the light style";
 }
 
+TEST_F(LabelTest, RightToLeftMirrorsTheAlignment) {
+    // The columns where the caption's ink lies, from one snapshot of the form.
+    auto ink = [&](TSxLabel *L) {
+        Display.ProcessMessages();
+        TSurface s = Display.Snapshot(Form->Handle());
+        TRect window;
+        GetWindowRect(Form->Handle(), window);
+        const TPoint client = Form->ClientToScreen({0, 0});
+        const int ox = client.x - window.Left + L->Left(), oy = client.y - window.Top + L->Top();
+        int first = -1, last = -1;
+        for (int y = 0; y < L->Height(); ++y)
+            for (int x = 0; x < L->Width(); ++x)
+                if (PixelToRGB(s.Pixel(ox + x, oy + y)) == ColorToRGB(clBlack)) {
+                    first = first < 0 ? x : std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::make_pair(first, last);
+    };
+    struct Case {
+        TBiDiMode Mode;
+        TAlignment Alignment;
+        bool AtRight;
+    } cases[] = {
+        {bdLeftToRight, taLeftJustify, false},
+        {bdRightToLeft, taLeftJustify, true},
+        {bdRightToLeft, taRightJustify, false},
+        {bdRightToLeftNoAlign, taLeftJustify, false},
+        {bdRightToLeftReadingOnly, taRightJustify, true},
+    };
+    auto *l = Label("Abc");
+    l->SetAutoSize(false);
+    l->SetBounds(10, 10, 200, 24);
+    for (const Case &c : cases) {
+        l->SetBiDiMode(c.Mode);
+        l->SetAlignment(c.Alignment);
+        const auto [first, last] = ink(l);
+        ASSERT_GE(first, 0) << "the caption is drawn";
+        if (c.AtRight)
+            EXPECT_GT(first, 150) << c.Mode << " " << c.Alignment;
+        else
+            EXPECT_LT(last, 50) << c.Mode << " " << c.Alignment;
+    }
+    // A label follows its parent's mode until given its own.
+    l->SetAlignment(taLeftJustify);
+    l->SetParentBiDiMode(true);
+    EXPECT_LT(ink(l).second, 50);
+    Form->SetBiDiMode(bdRightToLeft);
+    l->Invalidate();
+    EXPECT_GT(ink(l).first, 150);
+    // Auto size keeps the right edge of a label shown right-aligned.
+    auto *sized = Label("Ab");
+    sized->SetBounds(100, 60, 40, 20);
+    sized->SetBiDiMode(bdRightToLeft);
+    const int right = sized->Left() + sized->Width();
+    sized->SetCaption("A much longer caption");
+    EXPECT_EQ(sized->Left() + sized->Width(), right);
+    EXPECT_LT(sized->Left(), 100);
+}
+
 class PanelTest : public StyledFormTest {};
 
 TEST_F(PanelTest, BordersAlignChildrenInside) {

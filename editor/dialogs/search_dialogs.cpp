@@ -298,7 +298,7 @@ void TFrmSearRepl::FormCreate(TObject *) {
     FGlyphs = std::make_unique<TBitmap>(22, 11);
     TCanvas *C = FGlyphs->Canvas();
     C->Brush()->SetColor(clBtnFace);
-    C->FillRect(TRect(0, 0, 22, 11));
+    C->FillRect(TRect{0, 0, 22, 11});
     C->Brush()->SetColor(clBlack);
     C->Pen()->SetColor(clBlack);
     const std::array<TPoint, 3> Down{TPoint{1, 3}, TPoint{9, 3}, TPoint{5, 7}};
@@ -334,7 +334,7 @@ void TFrmSearRepl::ExBtnClick(TObject *) {
     const bool Show = !ExPanel->Visible();
     ExPanel->SetVisible(Show);
     TBitmap Half(11, 11);
-    Half.Canvas()->CopyRect(TRect(0, 0, 11, 11), FGlyphs->Canvas(), Show ? TRect(11, 0, 22, 11) : TRect(0, 0, 11, 11));
+    Half.Canvas()->CopyRect(TRect{0, 0, 11, 11}, FGlyphs->Canvas(), Show ? TRect{11, 0, 22, 11} : TRect{0, 0, 11, 11});
     ExBtn->SetGlyph(&Half);
     ExBtn->SetCaption(Show ? edres::Less : edres::More);
     SetClientHeight(ClientHeight() + (Show ? FPanelHeight : -FPanelHeight));
@@ -444,7 +444,7 @@ void TFrmSearRepl::ShowPage(int Page) {
 }
 
 void TFrmSearRepl::AvoidRect(const TRect &R) {
-    const TRect Mine(Left(), Top(), Left() + Width(), Top() + Height());
+    const TRect Mine{Left(), Top(), Left() + Width(), Top() + Height()};
     TRect Common;
     if (!IntersectRect(Common, Mine, R))
         return;

@@ -84,7 +84,7 @@ TEST_F(ValueEditors, ColorEditDrawsItsColourAndRefusesOtherText) {
     // Painted through the host's message onto a canvas at an offset.
     TBitmap Target(200, 40);
     Target.Canvas()->Brush()->SetColor(clFuchsia);
-    Target.Canvas()->FillRect(TRect(0, 0, 200, 40));
+    Target.Canvas()->FillRect(TRect{0, 0, 200, 40});
     EXPECT_EQ(E->Perform(CM_PAINTVALUE, reinterpret_cast<WPARAM>(Target.Canvas()), (10 << 16) | 30), 1);
     EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 10, 10 + 10)), ColorToRGB(clRed)); // inside the box
     EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 2, 10 + 2)), ColorToRGB(clBlack)); // its outline

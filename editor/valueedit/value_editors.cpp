@@ -39,7 +39,7 @@ void DrawColorBox(TCanvas *C, const TRect &Box, TColor Color) {
     C->Brush()->SetColor(clBlack);
     C->FrameRect(Box);
     C->Brush()->SetColor(Color);
-    C->FillRect(TRect(Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1));
+    C->FillRect(TRect{Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1});
 }
 
 // Brush sample: Clear as a solid box in the info-background colour, others black hatching on it.
@@ -47,7 +47,7 @@ void DrawBrushBox(TCanvas *C, const TRect &Box, TBrushStyle Style) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clBlack);
     C->FrameRect(Box);
-    const TRect Inner(Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1);
+    const TRect Inner{Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1};
     C->Brush()->SetColor(clInfoBk);
     C->FillRect(Inner);
     if (Style != bsClear) {
@@ -157,7 +157,7 @@ void TPopupValueBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
     TCanvas *C = Canvas();
     C->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
     C->FillRect(Rect);
-    const TRect Box(Rect.Left + 2, Rect.Top + 2, FDisplayNames ? Rect.Left + 24 : Rect.Right - 3, Rect.Bottom - 2);
+    const TRect Box{Rect.Left + 2, Rect.Top + 2, FDisplayNames ? Rect.Left + 24 : Rect.Right - 3, Rect.Bottom - 2};
     DrawSample(C, Index, Box);
     if (FDisplayNames) {
         C->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : Font()->Color());
@@ -287,7 +287,7 @@ void TColorEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     TCanvas *C = Bmp.Canvas();
     C->Brush()->SetColor(Color());
     C->FillRect(R);
-    DrawColorBox(C, TRect(R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2), StringToColor(FValue));
+    DrawColorBox(C, TRect{R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2}, StringToColor(FValue));
     C->Font()->Assign(Font());
     C->Font()->SetColor(Enabled() ? Canvas->Font()->Color() : clGrayText);
     DrawName(C, R, R.Left + 28, FValue.size() > 2 ? FValue.substr(2) : AnsiString());
@@ -324,7 +324,7 @@ void TBrushStyleEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     const AnsiString Name = FValue.size() > 2 ? FValue.substr(2) : AnsiString();
     const auto It = std::find(std::begin(BrushStyleNames), std::end(BrushStyleNames), Name);
     const TBrushStyle Style = It == std::end(BrushStyleNames) ? bsSolid : static_cast<TBrushStyle>(It - BrushStyleNames);
-    DrawBrushBox(Canvas, TRect(R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2), Style);
+    DrawBrushBox(Canvas, TRect{R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2}, Style);
     Canvas->Font()->Assign(Font());
     if (!Enabled())
         Canvas->Font()->SetColor(clGrayText);
@@ -388,7 +388,7 @@ void TCheckEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     C->FillRect(R);
     const int Size = std::min(R.Height(), SystemCheckBoxSize);
     const int Left = Host ? Host->LeftMargin() : 2;
-    TRect Box(Left, (R.Height() - Size) / 2, Left + Size, (R.Height() - Size) / 2 + Size);
+    TRect Box{Left, (R.Height() - Size) / 2, Left + Size, (R.Height() - Size) / 2 + Size};
     unsigned State = DFCS_BUTTONCHECK | GetFrameState();
     if (FChecked)
         State |= DFCS_CHECKED;
@@ -408,7 +408,7 @@ void TCheckEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
         C->TextOut(TX, TY, Cap);
         C->Brush()->SetStyle(bsSolid);
         if (Host->Active() && Focused())
-            C->DrawFocusRect(TRect(TX - 2, TY, TX + C->TextWidth(Cap) + 2, TY + C->TextHeight(Cap)));
+            C->DrawFocusRect(TRect{TX - 2, TY, TX + C->TextWidth(Cap) + 2, TY + C->TextHeight(Cap)});
     }
     Canvas->Draw(X, Y, &Bmp);
 }

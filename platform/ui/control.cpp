@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+const TEnumInfo BiDiModeInfo("TBiDiMode",
+                             {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
 const TEnumInfo AlignInfo("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
 const TEnumInfo AnchorKindInfo("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"});
 
@@ -140,6 +142,10 @@ void PublishControl(TPropertyTable &Table) {
         .Default(clWindow)
         .Stored([](TControl *c) { return !c->ParentColor(); });
     p.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    p.Enumeration("BiDiMode", BiDiModeInfo, &TControl::BiDiMode, &TControl::SetBiDiMode)
+        .Default(bdLeftToRight)
+        .Stored([](TControl *c) { return !c->ParentBiDiMode(); });
+    p.Boolean("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     p.Object("Font", &TControl::Font, &TControl::SetFont);
     p.Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     p.Boolean("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
@@ -198,6 +204,36 @@ void TControl::SetParentComponent(TComponent *Value) {
 }
 
 bool TControl::CanResize(int &, int &) { return true; }
+
+TBiDiMode TControl::BiDiMode() const {
+    if (FParentBiDiMode && Parent())
+        return Parent()->BiDiMode();
+    return FBiDiMode;
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+    const TBiDiMode old = BiDiMode();
+    FBiDiMode = Value;
+    FParentBiDiMode = false;
+    if (old != Value)
+        Invalidate();
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+    if (FParentBiDiMode == Value)
+        return;
+    const TBiDiMode old = BiDiMode();
+    FParentBiDiMode = Value;
+    if (old != BiDiMode())
+        Invalidate();
+}
+
+void TControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0)
+        return;
+    auto scale = [M, D](int V) { return int(int64_t(V) * M / D); };
+    SetBounds(scale(FLeft), scale(FTop), scale(FWidth), scale(FHeight));
+}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (FConstraints) {

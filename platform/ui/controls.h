@@ -25,6 +25,8 @@ class TCustomForm;
 class TEnumInfo;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// Reading order and alignment for right-to-left languages.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -194,6 +196,9 @@ class TControl : public TComponent {
     void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // Scales position and size by M / D (multiply, then divide), as for a form shown at another
+    // resolution than it was designed at; windowed controls scale their children too.
+    virtual void ChangeScale(int M, int D);
     TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
     void SetBoundsRect(const TRect &R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
     virtual TRect ClientRect() const;
@@ -232,6 +237,14 @@ class TControl : public TComponent {
     virtual void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // The parent's mode while ParentBiDiMode; setting a mode clears ParentBiDiMode.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    bool UseRightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
+    // Right-to-left alignment mirrors left and right alignment.
+    bool UseRightToLeftAlignment() const { return BiDiMode() == bdRightToLeft; }
     AnsiString Caption() const { return GetText(); }
     void SetCaption(const AnsiString &Value) { SetText(Value); }
     AnsiString Text() const { return GetText(); }
@@ -314,6 +327,8 @@ class TControl : public TComponent {
     bool FEnabled = true;
     bool FParentFont = true;
     bool FParentColor = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     bool FShowHint = false;
     bool FParentShowHint = true;
     TColor FColor = clWindow;
@@ -354,6 +369,7 @@ class TWinControl : public TControl {
     TPoint ClientOrigin() const override;
     bool Showing() const override { return FShowing; }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void ChangeScale(int M, int D) override;
     void SetEnabled(bool Value) override;
     void Invalidate() override;
     void Update() override;
@@ -505,4 +521,5 @@ void DeallocateHWnd(HWND Wnd);
 
 // Enumeration names for form files.
 extern const TEnumInfo AlignInfo;
+extern const TEnumInfo BiDiModeInfo;
 extern const TEnumInfo AnchorKindInfo;

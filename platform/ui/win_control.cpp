@@ -248,6 +248,15 @@ TPoint TWinControl::ClientOrigin() const {
     return {o.x - r.Left, o.y - r.Top};
 }
 
+void TWinControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0)
+        return;
+    TControl::ChangeScale(M, D);
+    const std::vector<TControl *> children = FControls;
+    for (TControl *c : children)
+        c->ChangeScale(M, D);
+}
+
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (FConstraints) {
         const TSizeConstraints &c = *FConstraints;

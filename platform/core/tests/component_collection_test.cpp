@@ -95,7 +95,7 @@ TEST(CollectionTest, AssignCopiesTheItems) {
 }
 
 TEST(CollectionTest, ItemClassMustBeACollectionItem) {
-    EXPECT_THROW(TCollection(&TTestFont::StaticClass), EInvalidOperation);
+    EXPECT_THROW((void)TCollection(&TTestFont::StaticClass), EInvalidOperation);
     EXPECT_THROW(TCollection(nullptr), EInvalidOperation);
 }
 

@@ -18,14 +18,51 @@ void TImageList::Publish(TPropertyTable &Table) {
 }
 
 TCustomImageList::TCustomImageList(TComponent *AOwner) : TComponent(AOwner) {}
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList() {
+    for (TChangeLink *link : FLinks)
+        link->FSender = nullptr;
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink *Link) {
+    if (!Link || std::find(FLinks.begin(), FLinks.end(), Link) != FLinks.end())
+        return;
+    if (Link->FSender && Link->FSender != this)
+        Link->FSender->UnRegisterChanges(Link);
+    Link->FSender = this;
+    FLinks.push_back(Link);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink *Link) {
+    auto it = std::find(FLinks.begin(), FLinks.end(), Link);
+    if (it == FLinks.end())
+        return;
+    FLinks.erase(it);
+    Link->FSender = nullptr;
+}
+
+TChangeLink::~TChangeLink() { SetSender(nullptr); }
+
+void TChangeLink::SetSender(TCustomImageList *Value) {
+    if (FSender == Value)
+        return;
+    if (FSender)
+        FSender->UnRegisterChanges(this);
+    if (Value)
+        Value->RegisterChanges(this);
+}
+
+void TChangeLink::Change() {
+    if (OnChange)
+        OnChange(FSender);
+}
 
 void TCustomImageList::SetWidth(int Value) {
     Value = std::max(1, Value);
     if (FWidth == Value)
         return;
     FWidth = Value;
-    Clear(); // changing the size empties the list, as the classic one does
+    FImages.clear(); // changing the size empties the list, as the classic one does
+    Changed();
 }
 
 void TCustomImageList::SetHeight(int Value) {
@@ -33,10 +70,16 @@ void TCustomImageList::SetHeight(int Value) {
     if (FHeight == Value)
         return;
     FHeight = Value;
-    Clear();
+    FImages.clear();
+    Changed();
 }
 
 void TCustomImageList::Changed() {
+    // A copy: a follower may leave the list while it is told.
+    const std::vector<TChangeLink *> links = FLinks;
+    for (TChangeLink *link : links)
+        if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+            link->Change();
     if (OnChange)
         OnChange(this);
 }

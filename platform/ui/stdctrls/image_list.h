@@ -10,6 +10,28 @@
 
 class TBitmap;
 class TCanvas;
+class TCustomImageList;
+
+// One follower of an image list: several controls can show the same list, each with its own
+// link. The link leaves its list when destroyed; the list detaches its links when it goes first.
+class TChangeLink {
+  public:
+    TChangeLink() = default;
+    TChangeLink(const TChangeLink &) = delete;
+    TChangeLink &operator=(const TChangeLink &) = delete;
+    ~TChangeLink();
+    TCustomImageList *Sender() const { return FSender; }
+    // Leaves the old list (if any) and follows Value (nullptr: none).
+    void SetSender(TCustomImageList *Value);
+    void Change();
+    TNotifyEvent OnChange;
+    void RegisterChanges(TChangeLink *Link);
+    void UnRegisterChanges(TChangeLink *Link);
+
+  private:
+    friend class TCustomImageList;
+    TCustomImageList *FSender = nullptr;
+};
 
 class TCustomImageList : public TComponent {
   public:
@@ -34,6 +56,8 @@ class TCustomImageList : public TComponent {
     // Copies an image into Image (sized to the list's width and height).
     bool GetBitmap(int Index, TBitmap *Image) const;
     TNotifyEvent OnChange;
+    void RegisterChanges(TChangeLink *Link);
+    void UnRegisterChanges(TChangeLink *Link);
 
   private:
     struct TEntry {
@@ -42,6 +66,7 @@ class TCustomImageList : public TComponent {
     };
     void Changed();
     std::vector<TEntry> FImages;
+    std::vector<TChangeLink *> FLinks;
     int FWidth = 16;
     int FHeight = 16;
 };

@@ -90,7 +90,9 @@ void TCustomLabel::AdjustBounds() {
     AnsiString text = Caption().empty() ? AnsiString(" ") : Caption();
     measure.DrawText(text, r, TextFormat() | DT_CALCRECT);
     int left = FLeft;
-    if (FAlignment == taRightJustify && !FWordWrap)
+    // Under right-to-left alignment a left-aligned label grows from its right edge.
+    const bool right = (FAlignment == taRightJustify) != (FAlignment != taCenter && UseRightToLeftAlignment());
+    if (right && !FWordWrap)
         left = FLeft + FWidth - r.Width();
     else if (FAlignment == taCenter && !FWordWrap)
         left = FLeft + (FWidth - r.Width()) / 2;

@@ -19,16 +19,26 @@ struct Value {
     double number = 0;
     std::u16string string;
     std::vector<Value> array;
-    std::vector<std::pair<std::string, Value>> object; // document order kept
+    struct Member;
+    std::vector<Member> object; // document order kept
 
-    const Value *Find(const std::string &key) const {
-        for (const auto &[k, v] : object)
-            if (k == key)
-                return &v;
-        return nullptr;
-    }
+    const Value *Find(const std::string &key) const;
     bool IsString() const { return kind == String; }
 };
+
+// A named member; a struct of its own because a pair of an incomplete Value does not compile everywhere.
+struct Value::Member {
+    Member(std::string k, Value v) : first(std::move(k)), second(std::move(v)) {}
+    std::string first;
+    Value second;
+};
+
+inline const Value *Value::Find(const std::string &key) const {
+    for (const auto &[k, v] : object)
+        if (k == key)
+            return &v;
+    return nullptr;
+}
 
 class Reader {
   public:
