@@ -449,6 +449,47 @@ void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
 // --- JPEG ---
 
+namespace {
+void MakeSaveable(TPxBitmap &b) {
+    if (b.PixelFormat() != px24RGB && b.PixelFormat() != px1g)
+        b.ConvertTo(px24RGB);
+}
+} // namespace
+
+void TPxImageIO::LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read) {
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+            Aborting = false;
+            Read(file);
+            FParams->FileName = FileName;
+        },
+        [&] { DoFinishWork(); });
+}
+
+// Saves go to a temporary file beside the target, renamed over it only when the codec wrote everything.
+void TPxImageIO::SaveFileWith(const AnsiString &FileName, bool Saveable24,
+                              const std::function<void(TStream &)> &Write) {
+    Aborting = true;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            if (Saveable24)
+                MakeSaveable(*FPxBitmap);
+            TSafeSaveFile file(FileName);
+            Aborting = false;
+            Write(file.Stream());
+            if (Aborting)
+                throw EWriteError("Cannot write file \"" + FileName + "\"");
+            file.Commit();
+        },
+        [&] { DoFinishWork(); });
+}
+
 void TPxImageIO::LoadJPEG(TStream &Stream) {
     FParams->ResetInfo();
     FPxBitmap->RemoveAlphaChannel();
@@ -460,17 +501,7 @@ void TPxImageIO::LoadJPEG(TStream &Stream) {
 void TPxImageIO::LoadFromFileJPEG(const AnsiString &FileName) {
     if (Gate([this, FileName] { LoadFromFileJPEG(FileName); }))
         return;
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-            Aborting = false;
-            LoadJPEG(file);
-            FParams->FileName = FileName;
-        },
-        [&] { DoFinishWork(); });
+    LoadFileWith(FileName, [this](TStream &File) { LoadJPEG(File); });
 }
 
 void TPxImageIO::LoadFromStreamJPEG(TStream &Stream) {
@@ -521,30 +552,10 @@ void TPxImageIO::SaveJPEG(TStream &Stream) {
     WriteJPEGStream(Stream, *FPxBitmap, *FParams, progress);
 }
 
-namespace {
-void MakeSaveable(TPxBitmap &b) {
-    if (b.PixelFormat() != px24RGB && b.PixelFormat() != px1g)
-        b.ConvertTo(px24RGB);
-}
-} // namespace
-
 void TPxImageIO::SaveToFileJPEG(const AnsiString &FileName) {
     if (Gate([this, FileName] { SaveToFileJPEG(FileName); }))
         return;
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            MakeSaveable(*FPxBitmap);
-            TSafeSaveFile file(FileName);
-            Aborting = false;
-            SaveJPEG(file.Stream());
-            if (Aborting)
-                throw EWriteError("Cannot write file \"" + FileName + "\"");
-            file.Commit();
-        },
-        [&] { DoFinishWork(); });
+    SaveFileWith(FileName, true, [this](TStream &File) { SaveJPEG(File); });
 }
 
 void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
@@ -600,19 +611,11 @@ void TPxImageIO::LoadPNG(TStream &Stream) {
 void TPxImageIO::LoadFromFilePNG(const AnsiString &FileName) {
     if (Gate([this, FileName] { LoadFromFilePNG(FileName); }))
         return;
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-            Aborting = false;
-            const TColor c = Background();
-            FParams->PNGBackground = MakeRGB(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
-            LoadPNG(file);
-            FParams->FileName = FileName;
-        },
-        [&] { DoFinishWork(); });
+    LoadFileWith(FileName, [this](TStream &File) {
+        const TColor c = Background();
+        FParams->PNGBackground = MakeRGB(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+        LoadPNG(File);
+    });
 }
 
 void TPxImageIO::LoadFromStreamPNG(TStream &Stream) {
@@ -635,19 +638,7 @@ void TPxImageIO::SavePNG(TStream &Stream) {
 void TPxImageIO::SaveToFilePNG(const AnsiString &FileName) {
     if (Gate([this, FileName] { SaveToFilePNG(FileName); }))
         return;
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TSafeSaveFile file(FileName);
-            Aborting = false;
-            SavePNG(file.Stream());
-            if (Aborting)
-                throw EWriteError("Cannot write file \"" + FileName + "\"");
-            file.Commit();
-        },
-        [&] { DoFinishWork(); });
+    SaveFileWith(FileName, false, [this](TStream &File) { SavePNG(File); });
 }
 
 void TPxImageIO::SaveToStreamPNG(TStream &Stream) {

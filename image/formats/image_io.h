@@ -164,6 +164,9 @@ class TPxImageIO : public TComponent {
     bool FBusy = false, FStopping = false;
 
     bool Gate(std::function<void()> Call);
+    // The file roads of the codecs: open or save-to-temporary, run the codec, finish (the caller has gated).
+    void LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read);
+    void SaveFileWith(const AnsiString &FileName, bool Saveable24, const std::function<void(TStream &)> &Write);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
