@@ -41,23 +41,24 @@ TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
     model.DeleteForward();
     const std::string expected = EdToUtf8(model.GetText());
 
+    // The Default and Visual Studio maps share the common desktop keys.
+    const auto windowsKeys = [](THeadlessDisplay &d) {
+        d.Type("hello world");
+        d.PressKey(VK_HOME);
+        d.PressKey(VK_RIGHT, CtrlShift);
+        d.PressKey('C', Ctrl);
+        d.PressKey(VK_END, Ctrl);
+        d.PressKey(VK_END);
+        d.PressKey(VK_RETURN);
+        d.PressKey('V', Ctrl);
+        d.PressKey(VK_LEFT, Ctrl);
+        d.PressKey(VK_BACK);
+        d.PressKey('Z', Ctrl);
+        d.PressKey(VK_LEFT);
+        d.PressKey(VK_DELETE);
+    };
     const MapScript scripts[] = {
-        {"Default",
-         [](THeadlessDisplay &d) {
-             d.Type("hello world");
-             d.PressKey(VK_HOME);
-             d.PressKey(VK_RIGHT, CtrlShift);
-             d.PressKey('C', Ctrl);
-             d.PressKey(VK_END, Ctrl);
-             d.PressKey(VK_END);
-             d.PressKey(VK_RETURN);
-             d.PressKey('V', Ctrl);
-             d.PressKey(VK_LEFT, Ctrl);
-             d.PressKey(VK_BACK);
-             d.PressKey('Z', Ctrl);
-             d.PressKey(VK_LEFT);
-             d.PressKey(VK_DELETE);
-         }},
+        {"Default", windowsKeys},
         {"Classic",
          [](THeadlessDisplay &d) {
              d.Type("hello world");
@@ -111,22 +112,7 @@ TEST_F(MemoTest, EachKeyMapEditsAsTheModelDoes) {
              d.PressKey('B', Ctrl);
              d.PressKey('D', Ctrl);
          }},
-        {"Visual Studio",
-         [](THeadlessDisplay &d) {
-             d.Type("hello world");
-             d.PressKey(VK_HOME);
-             d.PressKey(VK_RIGHT, CtrlShift);
-             d.PressKey('C', Ctrl);
-             d.PressKey(VK_END, Ctrl);
-             d.PressKey(VK_END);
-             d.PressKey(VK_RETURN);
-             d.PressKey('V', Ctrl);
-             d.PressKey(VK_LEFT, Ctrl);
-             d.PressKey(VK_BACK);
-             d.PressKey('Z', Ctrl);
-             d.PressKey(VK_LEFT);
-             d.PressKey(VK_DELETE);
-         }},
+        {"Visual Studio", windowsKeys},
     };
     for (const MapScript &s : scripts) {
         SCOPED_TRACE(s.Map);
