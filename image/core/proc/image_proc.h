@@ -13,6 +13,8 @@
 #include <vector>
 
 class TPxMask;
+class TImage;
+class TBitmap;
 
 class TPxImageProc : public TComponent {
   public:
@@ -24,6 +26,9 @@ class TPxImageProc : public TComponent {
 
     IPxView *AttachedPxImage() const { return FView; }
     void SetAttachedPxImage(IPxView *View);
+    TImage *AttachedTImage() const { return FAttachedTImage; }
+    // Works on the picture bitmap of a class-library image control (nil: lets it go).
+    void SetAttachedTImage(TImage *Image);
     TPxBitmap *Bitmap() const { return FBitmap; }
     TColor Background() const;
     void SetBackground(TColor Value);
@@ -50,7 +55,8 @@ class TPxImageProc : public TComponent {
     std::string UndoCaption(int Index) const { return FUndo.at(size_t(Index)).Caption; }
     std::string RedoCaption(int Index) const { return FRedo.at(size_t(Index)).Caption; }
 
-    // After an operation: the view recomputes and hears of the change.
+    // After an operation: the view recomputes and hears of the change, or the class-library bitmap
+    // reports itself modified.
     void Update();
     bool GetViewSelection(int &X1, int &Y1, int &X2, int &Y2, TPxMask *&Mask);
     // The work bitmap is the image, or a copy of the selection's bounding box; the rectangle is
@@ -68,6 +74,9 @@ class TPxImageProc : public TComponent {
     // for Height); nothing when both are negative.
     void ResampleTo(TPxBitmap &Target, int Width, int Height, TResampleFilter Filter);
 
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
   private:
     struct TEntry {
         std::unique_ptr<TPxBitmap> Image;
@@ -76,6 +85,9 @@ class TPxImageProc : public TComponent {
     };
     IPxView *FView = nullptr;
     TPxLinkHandle FLink = -1;
+    TImage *FAttachedTImage = nullptr;
+    // The class-library bitmap the image lives in, when it comes from a TImage or a view without a TPxBitmap.
+    TBitmap *FAttachedBitmap = nullptr;
     TPxBitmap *FBitmap = nullptr;
     std::unique_ptr<TPxBitmap> FOwnBitmap;
     TColor FBackground = 0;
@@ -87,4 +99,8 @@ class TPxImageProc : public TComponent {
     void ViewChanged(IPxView *View, bool Destroying);
     IPxImageView *ImageView() const { return dynamic_cast<IPxImageView *>(FView); }
     void BlackAndWhite(uint8_t Method);
+    void DetachView();
+    void ForgetTImage();
+    // The attached class-library bitmap may have changed size or format since the last operation.
+    void RereadAttachedBitmap();
 };
