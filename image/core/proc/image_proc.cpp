@@ -6,13 +6,20 @@
 #include "platform/core/streams.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
+#include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/panels.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-TPxImageProc::TPxImageProc(TComponent *AOwner) : TComponent(AOwner), FOwnBitmap(std::make_unique<TPxBitmap>()) {
+TPxImageProc::TPxImageProc(TComponent *AOwner)
+    : TComponent(AOwner), FOwnBitmap(std::make_unique<TPxBitmap>()), FPreviewFont(std::make_unique<TFont>()) {
     FBitmap = FOwnBitmap.get();
+}
+
+void TPxImageProc::SetPreviewFont(const TFont *Value) {
+    if (Value != nullptr)
+        FPreviewFont->Assign(Value);
 }
 
 TPxImageProc::~TPxImageProc() {

@@ -6,13 +6,19 @@
 #include "image/core/proc/geometry.h"
 #include "image/core/proc/resample.h"
 #include "image/core/view_services.h"
+#include "image/core/words/dialog_words.h"
 #include "platform/core/component.h"
+#include "platform/core/set.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class TPxMask;
+class TFont;
+
+enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
+using TPRPreviewsParams = TSet<TPRPreviewsParamsItems>;
 class TImage;
 class TBitmap;
 
@@ -23,6 +29,13 @@ class TPxImageProc : public TComponent {
 
     bool AutoUndo = true;
     TPxProgressEvent OnProgress;
+    // Settings kept for the preview dialogs of the views.
+    TMsgLanguage MsgLanguage = msSystem;
+    TPRPreviewsParams PreviewsParams;
+    std::function<void(TObject *Sender)> OnPreview;
+    TFont *PreviewFont() const { return FPreviewFont.get(); }
+    // Copies the font; the caller keeps its own.
+    void SetPreviewFont(const TFont *Value);
 
     IPxView *AttachedPxImage() const { return FView; }
     void SetAttachedPxImage(IPxView *View);
@@ -91,6 +104,7 @@ class TPxImageProc : public TComponent {
     TPxBitmap *FBitmap = nullptr;
     std::unique_ptr<TPxBitmap> FOwnBitmap;
     TColor FBackground = 0;
+    std::unique_ptr<TFont> FPreviewFont;
     int FUndoLimit = 1;
     std::vector<TEntry> FUndo, FRedo;
 

@@ -7,6 +7,7 @@
 #include "platform/core/streams.h"
 #include "platform/display/headless_display.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "test_support.h"
 
@@ -231,4 +232,17 @@ TEST(PxImageProc, WorksOnAnImageControlsBitmap) {
     EXPECT_EQ(nullptr, proc.AttachedTImage());
     EXPECT_TRUE(proc.Bitmap()->IsEmpty());
     proc.ConvertToGray();
+}
+
+TEST(PxImageProc, PreviewSettingsKeepACopyOfTheFont) {
+    TPxImageProc proc(nullptr);
+    EXPECT_EQ(msSystem, proc.MsgLanguage);
+    EXPECT_TRUE(proc.PreviewsParams.Empty());
+    auto font = std::make_unique<TFont>();
+    font->SetName("DejaVu Sans");
+    font->SetHeight(-17);
+    proc.SetPreviewFont(font.get());
+    font.reset(); // the caller's font may go; the processor keeps its own copy
+    EXPECT_EQ("DejaVu Sans", proc.PreviewFont()->Name());
+    EXPECT_EQ(-17, proc.PreviewFont()->Height());
 }
