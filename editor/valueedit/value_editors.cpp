@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <mutex>
 
-const char *const PenStyleNames[7] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                      "psInsideFrame"};
-const char *const BrushStyleNames[8] = {"Solid", "Clear", "Horizontal", "Vertical",
-                                        "FDiagonal", "BDiagonal", "Cross", "DiagCross"};
+const char *const PenStyleNames[7] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                      "psDashDotDot", "psClear", "psInsideFrame"};
+const char *const BrushStyleNames[8] = {"Solid",     "Clear",     "Horizontal", "Vertical",
+                                        "FDiagonal", "BDiagonal", "Cross",      "DiagCross"};
 
 namespace {
 
 // The 42 colours of the colour list: 16 standard, the 25 system colours, clNone.
 std::vector<TColor> ListColors() {
-    std::vector<TColor> C = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal,   clGray,
-                             clSilver, clRed,   clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    std::vector<TColor> C = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                             clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
     for (int I = 0; I <= 24; ++I)
         C.push_back(clSystemColor | I);
     C.push_back(clNone);
@@ -93,11 +93,36 @@ void TEdSimpleEdit::Publish(TPropertyTable &) {}
 
 TEdSimpleEdit::TEdSimpleEdit(TComponent *AOwner) : TCustomEdit(AOwner) { SetBorderStyle(bsNoBorder); }
 
+namespace {
+
 // Focus by keyboard selects the whole text; a click places the caret instead.
+void SelectAllUnlessClicked(TCustomEdit &Edit) {
+    if (GetKeyState(VK_LBUTTON) >= 0)
+        Edit.SelectAll();
+}
+
+} // namespace
+
 void TEdSimpleEdit::DoEnter() {
     TCustomEdit::DoEnter();
-    if (GetKeyState(VK_LBUTTON) >= 0)
-        SelectAll();
+    SelectAllUnlessClicked(*this);
+}
+
+// ---- TEdMaskEdit
+
+const TMetaClass TEdMaskEdit::StaticClass("TEdMaskEdit", &TCustomMaskEdit::StaticClass, &TEdMaskEdit::Publish,
+                                          &ComponentFactory<TEdMaskEdit>);
+
+void TEdMaskEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TCustomMaskEdit> p(Table);
+    p.String("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
+}
+
+TEdMaskEdit::TEdMaskEdit(TComponent *AOwner) : TCustomMaskEdit(AOwner) { SetBorderStyle(bsNoBorder); }
+
+void TEdMaskEdit::DoEnter() {
+    TCustomMaskEdit::DoEnter();
+    SelectAllUnlessClicked(*this);
 }
 
 // ---- Popup lists
@@ -323,7 +348,8 @@ void TBrushStyleEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     Canvas->FillRect(R);
     const AnsiString Name = FValue.size() > 2 ? FValue.substr(2) : AnsiString();
     const auto It = std::find(std::begin(BrushStyleNames), std::end(BrushStyleNames), Name);
-    const TBrushStyle Style = It == std::end(BrushStyleNames) ? bsSolid : static_cast<TBrushStyle>(It - BrushStyleNames);
+    const TBrushStyle Style =
+        It == std::end(BrushStyleNames) ? bsSolid : static_cast<TBrushStyle>(It - BrushStyleNames);
     DrawBrushBox(Canvas, TRect{R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2}, Style);
     Canvas->Font()->Assign(Font());
     if (!Enabled())
@@ -433,6 +459,7 @@ void RegisterValueEditors() {
     std::call_once(Once, [] {
         RegisterPopupClass("String", 0, AnsiString(), &TCustomListBox::StaticClass);
         RegisterEditClass("String", 0, AnsiString(), &TEdSimpleEdit::StaticClass, true);
+        RegisterEditClass("String", 0, " ", &TEdMaskEdit::StaticClass, true);
         RegisterPopupClass("TColor", 0, AnsiString(), &TPopupColorBox::StaticClass);
         RegisterEditClass("TColor", 0, AnsiString(), &TColorEdit::StaticClass);
         RegisterPopupClass("TPenStyle", 0, AnsiString(), &TPopupPenBox::StaticClass);

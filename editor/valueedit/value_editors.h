@@ -10,6 +10,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/mask_edit.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <memory>
@@ -38,6 +39,18 @@ class TEdSimpleEdit : public TCustomEdit {
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TEdSimpleEdit(TComponent *AOwner);
+
+  protected:
+    void DoEnter() override;
+};
+
+// The border-less edit for string values that follow an edit mask (the registration's name).
+class TEdMaskEdit : public TCustomMaskEdit {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TEdMaskEdit(TComponent *AOwner);
 
   protected:
     void DoEnter() override;
