@@ -35,6 +35,7 @@ class ValueEditors : public DialogTest {
         auto *C = new T(Form);
         C->SetParent(Form);
         C->SetBounds(X, 10, W, H);
+        C->SetVisible(true); // the popup lists start hidden
         return C;
     }
     TForm *Form = nullptr;
@@ -144,7 +145,7 @@ TEST_F(ValueEditors, EditorsAreRegisteredPerPropertyType) {
                  {"TBrushStyle", &TBrushStyleEdit::StaticClass, &TPopupBrushBox::StaticClass},
                  {"Boolean", &TCheckEdit::StaticClass, nullptr},
                  // the masked string editor, with the mask " ", is the latest for strings
-                 {"String", &TEdMaskEdit::StaticClass, &TCustomListBox::StaticClass}};
+                 {"String", &TEdMaskEdit::StaticClass, &TPopupListBox::StaticClass}};
     for (const auto &C : Cases) {
         TEditClassInfo *E = FindEditClass(EditClasses(), C.Type);
         ASSERT_NE(E, nullptr) << C.Type;
@@ -175,4 +176,45 @@ TEST_F(ValueEditors, MaskEditIsBorderlessAndSelectsItsTextOnKeyboardFocus) {
     auto *Other = Make<TEdMaskEdit>();
     SetStrProp(Other, "EditMask", "LL;1;_");
     EXPECT_EQ(Other->EditText(), "__");
+}
+
+TEST_F(ValueEditors, PopupListPicksAndClosesUp) {
+    auto *P = Make<TPopupListBox>(120, 40);
+    FakeHost Host;
+    P->Host = &Host;
+    P->SetItemHeight(13);
+    P->AdjustHeight();
+    EXPECT_EQ(P->ClientHeight(), 13); // no items: one row
+    for (const char *S : {"alpha", "beta", "betamax", "gamma", "delta", "eta", "theta", "iota"})
+        P->Items()->Add(S);
+    P->SetText("bet");
+    EXPECT_EQ(P->GetText(), "beta");
+    EXPECT_EQ(P->ClientHeight(), 7 * 13); // at most seven rows
+
+    // Escape closes without a pick; Enter accepts.
+    P->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_EQ(Host.Applied, 0);
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(Host.Applied, 1);
+
+    // A press selects under the mouse, a drag below the list moves on by one, a release outside the
+    // list closes without accepting, a release inside accepts.
+    const int changed = Host.ChangedCount;
+    P->SetTopIndex(0);
+    const TPoint row3 = P->ClientToScreen({5, P->ItemRect(3).Top + 4});
+    Display.MouseDown(row3);
+    EXPECT_EQ(P->GetText(), "gamma");
+    const TPoint below = P->ClientToScreen({5, P->ClientHeight() + 5});
+    Display.MouseMove(below);
+    EXPECT_EQ(P->GetText(), "delta");
+    Display.MouseUp(below); // the release moves on once more before it lands outside
+    EXPECT_EQ(P->GetText(), "eta");
+    EXPECT_EQ(Host.Applied, 1);
+    EXPECT_EQ(Host.ChangedCount, changed + 3);
+    Display.MouseDown(row3);
+    Display.MouseUp(row3); // the release on the picked item is no second pick
+    EXPECT_EQ(Host.Applied, 2);
+    EXPECT_EQ(Host.ChangedCount, changed + 4);
 }

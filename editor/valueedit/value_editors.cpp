@@ -127,7 +127,7 @@ void TEdMaskEdit::DoEnter() {
 
 // ---- Popup lists
 
-TPopupValueBox::TPopupValueBox(TComponent *AOwner) : TCustomListBox(AOwner) {
+TPopupValueBox::TPopupValueBox(TComponent *AOwner) : TPopupListBox(AOwner) {
     SetStyle(lbOwnerDrawFixed);
     SetItemHeight(16);
 }
@@ -137,16 +137,6 @@ void TPopupValueBox::SetDisplayNames(bool Value) {
         return;
     FDisplayNames = Value;
     Invalidate();
-}
-
-void TPopupValueBox::CreateWnd() {
-    TCustomListBox::CreateWnd();
-    if (Items()->Count() == 0)
-        FillItems();
-}
-
-AnsiString TPopupValueBox::GetText() const {
-    return ItemIndex() >= 0 && ItemIndex() < Items()->Count() ? Items()->Get(ItemIndex()) : AnsiString();
 }
 
 void TPopupValueBox::Select(const AnsiString &HostText) {
@@ -171,11 +161,9 @@ void TPopupValueBox::SetText(const AnsiString &) {
         Select(Host->ValueText());
 }
 
-void TPopupValueBox::Click() {
+void TPopupValueBox::Picked() {
     TakeSelection();
-    if (Host)
-        Host->Changed();
-    TCustomListBox::Click();
+    TPopupListBox::Picked();
 }
 
 void TPopupValueBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
@@ -190,7 +178,7 @@ void TPopupValueBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
     }
 }
 
-const TMetaClass TPopupColorBox::StaticClass("TPopupColorBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupColorBox::StaticClass("TPopupColorBox", &TPopupListBox::StaticClass, nullptr,
                                              &ComponentFactory<TPopupColorBox>);
 
 TPopupColorBox::TPopupColorBox(TComponent *AOwner) : TPopupValueBox(AOwner) {}
@@ -228,7 +216,7 @@ void TPopupColorBox::TakeSelection() {
         FValue = ListColors()[static_cast<std::size_t>(ItemIndex())];
 }
 
-const TMetaClass TPopupPenBox::StaticClass("TPopupPenBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupPenBox::StaticClass("TPopupPenBox", &TPopupListBox::StaticClass, nullptr,
                                            &ComponentFactory<TPopupPenBox>);
 
 TPopupPenBox::TPopupPenBox(TComponent *AOwner) : TPopupValueBox(AOwner) { FDisplayNames = false; }
@@ -248,7 +236,7 @@ void TPopupPenBox::TakeSelection() {
         FValue = static_cast<TPenStyle>(ItemIndex());
 }
 
-const TMetaClass TPopupBrushBox::StaticClass("TPopupBrushBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupBrushBox::StaticClass("TPopupBrushBox", &TPopupListBox::StaticClass, nullptr,
                                              &ComponentFactory<TPopupBrushBox>);
 
 TPopupBrushBox::TPopupBrushBox(TComponent *AOwner) : TPopupValueBox(AOwner) {}
@@ -457,7 +445,7 @@ void TCheckEdit::WndProc(TMessage &Message) {
 void RegisterValueEditors() {
     static std::once_flag Once;
     std::call_once(Once, [] {
-        RegisterPopupClass("String", 0, AnsiString(), &TCustomListBox::StaticClass);
+        RegisterPopupClass("String", 0, AnsiString(), &TPopupListBox::StaticClass);
         RegisterEditClass("String", 0, AnsiString(), &TEdSimpleEdit::StaticClass, true);
         RegisterEditClass("String", 0, " ", &TEdMaskEdit::StaticClass, true);
         RegisterPopupClass("TColor", 0, AnsiString(), &TPopupColorBox::StaticClass);
