@@ -1,12 +1,13 @@
 #include "editor/dialogs/dialog_setup.h"
 
 #include "editor/dialogs/history_edit.h"
+#include "editor/valueedit/popup_list_box.h"
 #include "platform/core/text_form.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 
-#include <mutex>
 #include "platform/ui/stdctrls/buttons.h"
+#include <mutex>
 
 bool EdShowHelpButtons = false;
 bool EdUseApplicationFont = true;
@@ -32,6 +33,6 @@ void RegisterEditorDialogClasses() {
     static std::once_flag Once;
     std::call_once(Once, [] {
         RegisterStandardControls();
-        RegisterClasses({&TEdHistoryEditor::StaticClass});
+        RegisterClasses({&TEdHistoryEditor::StaticClass, &TPopupListBox::StaticClass});
     });
 }

@@ -489,8 +489,34 @@ TInputLineForm *CreateInputLineForm(const AnsiString &Caption, const AnsiString 
 
 // ---- The text model's use of the dialogs
 
+namespace {
+
+template <typename F> F *Announced(F *Dialog, TCustomMemoSource *Source) {
+    if (Source != nullptr && Source->OnCreateDialog)
+        Source->OnCreateDialog(Source, Dialog);
+    return Dialog;
+}
+
+} // namespace
+
+TSrchDialog *CreateFindDialog(TCustomMemoSource &Source) {
+    return Announced(CreateForm<TSrchDialog>(Application), &Source);
+}
+
+TReplDialog *CreateReplaceDialog(TCustomMemoSource &Source) {
+    if (Source.GetReadOnly())
+        return nullptr;
+    return Announced(CreateForm<TReplDialog>(Application), &Source);
+}
+
+TFrmSearRepl *CreateSearchReplaceDialog(TCustomMemoSource *Source) {
+    return Announced(CreateForm<TFrmSearRepl>(Application), Source);
+}
+
 TModalResult ExecuteReplaceDialog(TCustomMemoSource &Source) {
-    std::unique_ptr<TReplDialog> D(CreateForm<TReplDialog>(Application));
+    std::unique_ptr<TReplDialog> D(CreateReplaceDialog(Source));
+    if (!D)
+        return mrNone;
     const TModalResult R = D->ShowModal();
     D.reset();
     if (R == mrOk || R == mrReplaceAll)
@@ -499,7 +525,7 @@ TModalResult ExecuteReplaceDialog(TCustomMemoSource &Source) {
 }
 
 TModalResult ExecuteFindDialog(TCustomMemoSource &Source) {
-    std::unique_ptr<TSrchDialog> D(CreateForm<TSrchDialog>(Application));
+    std::unique_ptr<TSrchDialog> D(CreateFindDialog(Source));
     const TModalResult R = D->ShowModal();
     D.reset();
     if (R == mrOk)
@@ -513,7 +539,7 @@ TFrmSearRepl *SearchReplaceForm() { return GSearchForm; }
 
 TFrmSearRepl *ShowSearchReplaceForm(int Page) {
     if (!GSearchForm)
-        GSearchForm = CreateForm<TFrmSearRepl>(Application);
+        GSearchForm = CreateSearchReplaceDialog(GActiveSource);
     if (GActiveSource)
         GSearchForm->LineEd->SetText(IntToStr(GActiveSource->CaretLine() + 1));
     GSearchForm->Show();

@@ -134,7 +134,13 @@ TInputLineForm *CreateInputLineForm(const AnsiString &Caption, const AnsiString 
 
 // ---- What the text model does with the dialogs
 
-// Shows the replace dialog; replaces on OK, and on Replace All.
+// The dialogs of a model, owned by the application; the model's OnCreateDialog sees each one first.
+TSrchDialog *CreateFindDialog(TCustomMemoSource &Source);
+// Nil for a read-only model: there is nothing to replace in it.
+TReplDialog *CreateReplaceDialog(TCustomMemoSource &Source);
+TFrmSearRepl *CreateSearchReplaceDialog(TCustomMemoSource *Source);
+
+// Shows the replace dialog; replaces on OK, and on Replace All. mrNone for a read-only model.
 TModalResult ExecuteReplaceDialog(TCustomMemoSource &Source);
 // Shows the find dialog; finds on OK.
 TModalResult ExecuteFindDialog(TCustomMemoSource &Source);

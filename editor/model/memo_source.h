@@ -29,6 +29,7 @@
 #include <vector>
 
 class TCustomMemoSource;
+class TCustomForm;
 class TSimpleParser;
 class TMemoCodeTemplates;
 
@@ -436,6 +437,9 @@ class TCustomMemoSource : public TComponent {
     // Returns True when handled; unhandled messages raise (block errors) or are shown.
     virtual bool DoSearchException(const AnsiString &Message);
     std::function<void(TObject *Sender, const AnsiString &Error, bool &Handled)> OnSearchException;
+    // Receives each search dialog the model creates, before it is shown, so that an application can
+    // adjust it.
+    std::function<void(TObject *Sender, TCustomForm *Dialog)> OnCreateDialog;
     // Answers a replace prompt: 'y'es, 'n'o, 'c'ancel or 'a'll. Default: a message box.
     std::function<char(const AnsiString &Question)> OnReplacePrompt;
     std::function<void(TObject *Sender, bool Replace)> OnBeforeFindReplace;

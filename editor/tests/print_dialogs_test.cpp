@@ -1,8 +1,10 @@
 #include "editor/dialogs/print_dialogs.h"
 #include "editor/tests/dialog_fixture.h"
+#include "editor/valueedit/popup_list_box.h"
 
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 
 namespace {
@@ -36,13 +38,13 @@ TEST_F(PrintDialogs, OptionsShowAndComeBackAsASet) {
     EXPECT_TRUE(Run(Options, true, [](TMemoPrintForm *F) {
         EXPECT_TRUE(F->PrintSelCheck->Checked());
         F->ShowPrintProgress->SetChecked(false);
-        for (TCheckBox *B : {F->HeaderCheck, F->LineNumbersCheck, F->SyntaxPrintCheck, F->UseColorCheck,
-                             F->WrapLinesCheck})
+        for (TCheckBox *B :
+             {F->HeaderCheck, F->LineNumbersCheck, F->SyntaxPrintCheck, F->UseColorCheck, F->WrapLinesCheck})
             B->SetChecked(true);
         F->OkBut->Click();
     }));
-    EXPECT_EQ(Options, TEdPrintOptions() << poPrintSel << poPrintHeader << poLineNumbers << poPrintSyntax
-                                         << poInColor << poWrapLines);
+    EXPECT_EQ(Options, TEdPrintOptions() << poPrintSel << poPrintHeader << poLineNumbers << poPrintSyntax << poInColor
+                                         << poWrapLines);
 
     const TEdPrintOptions Before = Options;
     EXPECT_FALSE(Run(Options, false, [](TMemoPrintForm *F) {
@@ -77,4 +79,24 @@ TEST_F(PrintDialogs, ProgressFormStacksItsLabels) {
     EXPECT_LT(F->lblFileName->Top(), F->lblProgress->Top());
     EXPECT_EQ(F->ProgressBar->Max(), 100);
     Display.SaveSnapshot(F->Handle(), TEST_BINARY_DIR "/print_progress.png");
+}
+
+TEST_F(PrintDialogs, EveryCheckBoxAndTheMarginEditCarryAHiddenPopupList) {
+    std::unique_ptr<TMemoPrintForm> F(CreateForm<TMemoPrintForm>(Application));
+    int lists = 0;
+    for (TWinControl *C : std::initializer_list<TWinControl *>{F->PrintSelCheck, F->HeaderCheck, F->LineNumbersCheck,
+                                                               F->SyntaxPrintCheck, F->UseColorCheck, F->WrapLinesCheck,
+                                                               F->ShowPrintProgress, F->LeftMarginEdit}) {
+        SCOPED_TRACE(C->Name());
+        ASSERT_EQ(C->ControlCount(), 1);
+        auto *P = dynamic_cast<TPopupListBox *>(C->Controls(0));
+        ASSERT_NE(P, nullptr);
+        EXPECT_FALSE(P->Visible());
+        EXPECT_FALSE(P->TabStop());
+        EXPECT_EQ(P->Width(), 121);
+        EXPECT_EQ(P->Height(), 80);
+        EXPECT_EQ(P->ItemHeight(), 13);
+        ++lists;
+    }
+    EXPECT_EQ(lists, 8);
 }

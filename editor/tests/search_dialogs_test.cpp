@@ -173,3 +173,42 @@ TEST_F(SearchDialogs, InputNumberReadsTheNumberOnOk) {
     EXPECT_TRUE(InputNumber("Go to line", "&Line:", Value));
     EXPECT_EQ(Value, 42);
 }
+
+TEST_F(SearchDialogs, TheModelShowsEachDialogToItsCreateEventFirst) {
+    TMemoSource Source(nullptr);
+    Load(Source, {"needle"});
+    std::vector<AnsiString> created;
+    Source.OnCreateDialog = [&](TObject *Sender, TCustomForm *Dialog) {
+        EXPECT_EQ(Sender, &Source);
+        created.push_back(Dialog->ClassName());
+        Dialog->SetCaption("Adjusted");
+    };
+    AnsiString shownCaption;
+    auto cancelShown = [&] {
+        TCustomForm *F = Screen->ActiveForm();
+        ASSERT_NE(F, nullptr);
+        shownCaption = F->Caption();
+        F->SetModalResult(mrCancel);
+    };
+    Display.Enqueue(cancelShown);
+    EXPECT_EQ(ExecuteFindDialog(Source), mrCancel);
+    EXPECT_EQ(shownCaption, "Adjusted");
+    Display.Enqueue(cancelShown);
+    EXPECT_EQ(ExecuteReplaceDialog(Source), mrCancel);
+    EXPECT_EQ(created, (std::vector<AnsiString>{"TSrchDialog", "TReplDialog"}));
+
+    // A read-only model has nothing to replace: no dialog is made.
+    Source.SetReadOnly(true);
+    EXPECT_EQ(CreateReplaceDialog(Source), nullptr);
+    EXPECT_EQ(ExecuteReplaceDialog(Source), mrNone);
+    EXPECT_EQ(created.size(), 2u);
+
+    // The modeless window is announced to the active model when it is first made.
+    SetActiveMemoSource(&Source);
+    TFrmSearRepl *F = ShowSearchReplaceForm(0);
+    EXPECT_EQ(created.back(), "TFrmSearRepl");
+    EXPECT_EQ(F->Caption(), "Adjusted");
+    SetActiveMemoSource(nullptr);
+    Display.ClickControl(F->CloseBtn);
+    Display.ProcessMessages();
+}

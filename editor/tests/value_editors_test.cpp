@@ -3,6 +3,7 @@
 #include "editor/valueedit/value_editors.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/properties.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
@@ -34,6 +35,7 @@ class ValueEditors : public DialogTest {
         auto *C = new T(Form);
         C->SetParent(Form);
         C->SetBounds(X, 10, W, H);
+        C->SetVisible(true); // the popup lists start hidden
         return C;
     }
     TForm *Form = nullptr;
@@ -88,7 +90,7 @@ TEST_F(ValueEditors, ColorEditDrawsItsColourAndRefusesOtherText) {
     EXPECT_EQ(E->Perform(CM_PAINTVALUE, reinterpret_cast<WPARAM>(Target.Canvas()), (10 << 16) | 30), 1);
     EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 10, 10 + 10)), ColorToRGB(clRed)); // inside the box
     EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(30 + 2, 10 + 2)), ColorToRGB(clBlack)); // its outline
-    EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(5, 5)), ColorToRGB(clFuchsia));          // outside untouched
+    EXPECT_EQ(ColorToRGB(Target.Canvas()->Pixels(5, 5)), ColorToRGB(clFuchsia));         // outside untouched
     // The name without its prefix is drawn right of the box: some dark text pixels there.
     int Dark = 0;
     for (int x = 30 + 28; x < 30 + 60; ++x)
@@ -142,7 +144,8 @@ TEST_F(ValueEditors, EditorsAreRegisteredPerPropertyType) {
                  {"TPenStyle", &TPenStyleEdit::StaticClass, &TPopupPenBox::StaticClass},
                  {"TBrushStyle", &TBrushStyleEdit::StaticClass, &TPopupBrushBox::StaticClass},
                  {"Boolean", &TCheckEdit::StaticClass, nullptr},
-                 {"String", &TEdSimpleEdit::StaticClass, &TCustomListBox::StaticClass}};
+                 // the masked string editor, with the mask " ", is the latest for strings
+                 {"String", &TEdMaskEdit::StaticClass, &TPopupListBox::StaticClass}};
     for (const auto &C : Cases) {
         TEditClassInfo *E = FindEditClass(EditClasses(), C.Type);
         ASSERT_NE(E, nullptr) << C.Type;
@@ -150,4 +153,68 @@ TEST_F(ValueEditors, EditorsAreRegisteredPerPropertyType) {
         TEditClassInfo *P = FindEditClass(PopupClasses(), C.Type);
         EXPECT_EQ(P ? P->ControlClass : nullptr, C.Popup) << C.Type;
     }
+    std::vector<std::pair<AnsiString, TClass>> strings;
+    for (int i = 0; i < EditClasses().Count(); ++i)
+        if (auto *E = static_cast<TEditClassInfo *>(EditClasses().Items(i)); E->PropertyType == "String")
+            strings.emplace_back(E->Name, E->ControlClass);
+    EXPECT_EQ(strings, (std::vector<std::pair<AnsiString, TClass>>{{"", &TEdSimpleEdit::StaticClass},
+                                                                   {" ", &TEdMaskEdit::StaticClass}}));
+}
+
+TEST_F(ValueEditors, MaskEditIsBorderlessAndSelectsItsTextOnKeyboardFocus) {
+    auto *M = Make<TEdMaskEdit>();
+    EXPECT_EQ(M->BorderStyle(), bsNoBorder);
+    M->SetEditMask("00:00;1;_");
+    M->SetText("12:30");
+    EXPECT_EQ(M->EditText(), "12:30");
+    M->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(M->SelLength(), 5);
+    Display.Type("0945");
+    EXPECT_EQ(M->GetText(), "09:45");
+    // The mask is a published property, so a host can set it by name.
+    auto *Other = Make<TEdMaskEdit>();
+    SetStrProp(Other, "EditMask", "LL;1;_");
+    EXPECT_EQ(Other->EditText(), "__");
+}
+
+TEST_F(ValueEditors, PopupListPicksAndClosesUp) {
+    auto *P = Make<TPopupListBox>(120, 40);
+    FakeHost Host;
+    P->Host = &Host;
+    P->SetItemHeight(13);
+    P->AdjustHeight();
+    EXPECT_EQ(P->ClientHeight(), 13); // no items: one row
+    for (const char *S : {"alpha", "beta", "betamax", "gamma", "delta", "eta", "theta", "iota"})
+        P->Items()->Add(S);
+    P->SetText("bet");
+    EXPECT_EQ(P->GetText(), "beta");
+    EXPECT_EQ(P->ClientHeight(), 7 * 13); // at most seven rows
+
+    // Escape closes without a pick; Enter accepts.
+    P->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_EQ(Host.Applied, 0);
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(Host.Applied, 1);
+
+    // A press selects under the mouse, a drag below the list moves on by one, a release outside the
+    // list closes without accepting, a release inside accepts.
+    const int changed = Host.ChangedCount;
+    P->SetTopIndex(0);
+    const TPoint row3 = P->ClientToScreen({5, P->ItemRect(3).Top + 4});
+    Display.MouseDown(row3);
+    EXPECT_EQ(P->GetText(), "gamma");
+    const TPoint below = P->ClientToScreen({5, P->ClientHeight() + 5});
+    Display.MouseMove(below);
+    EXPECT_EQ(P->GetText(), "delta");
+    Display.MouseUp(below); // the release moves on once more before it lands outside
+    EXPECT_EQ(P->GetText(), "eta");
+    EXPECT_EQ(Host.Applied, 1);
+    EXPECT_EQ(Host.ChangedCount, changed + 3);
+    Display.MouseDown(row3);
+    Display.MouseUp(row3); // the release on the picked item is no second pick
+    EXPECT_EQ(Host.Applied, 2);
+    EXPECT_EQ(Host.ChangedCount, changed + 4);
 }

@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <mutex>
 
-const char *const PenStyleNames[7] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                      "psInsideFrame"};
-const char *const BrushStyleNames[8] = {"Solid", "Clear", "Horizontal", "Vertical",
-                                        "FDiagonal", "BDiagonal", "Cross", "DiagCross"};
+const char *const PenStyleNames[7] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                      "psDashDotDot", "psClear", "psInsideFrame"};
+const char *const BrushStyleNames[8] = {"Solid",     "Clear",     "Horizontal", "Vertical",
+                                        "FDiagonal", "BDiagonal", "Cross",      "DiagCross"};
 
 namespace {
 
 // The 42 colours of the colour list: 16 standard, the 25 system colours, clNone.
 std::vector<TColor> ListColors() {
-    std::vector<TColor> C = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal,   clGray,
-                             clSilver, clRed,   clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    std::vector<TColor> C = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                             clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
     for (int I = 0; I <= 24; ++I)
         C.push_back(clSystemColor | I);
     C.push_back(clNone);
@@ -93,16 +93,41 @@ void TEdSimpleEdit::Publish(TPropertyTable &) {}
 
 TEdSimpleEdit::TEdSimpleEdit(TComponent *AOwner) : TCustomEdit(AOwner) { SetBorderStyle(bsNoBorder); }
 
+namespace {
+
 // Focus by keyboard selects the whole text; a click places the caret instead.
+void SelectAllUnlessClicked(TCustomEdit &Edit) {
+    if (GetKeyState(VK_LBUTTON) >= 0)
+        Edit.SelectAll();
+}
+
+} // namespace
+
 void TEdSimpleEdit::DoEnter() {
     TCustomEdit::DoEnter();
-    if (GetKeyState(VK_LBUTTON) >= 0)
-        SelectAll();
+    SelectAllUnlessClicked(*this);
+}
+
+// ---- TEdMaskEdit
+
+const TMetaClass TEdMaskEdit::StaticClass("TEdMaskEdit", &TCustomMaskEdit::StaticClass, &TEdMaskEdit::Publish,
+                                          &ComponentFactory<TEdMaskEdit>);
+
+void TEdMaskEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TCustomMaskEdit> p(Table);
+    p.String("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
+}
+
+TEdMaskEdit::TEdMaskEdit(TComponent *AOwner) : TCustomMaskEdit(AOwner) { SetBorderStyle(bsNoBorder); }
+
+void TEdMaskEdit::DoEnter() {
+    TCustomMaskEdit::DoEnter();
+    SelectAllUnlessClicked(*this);
 }
 
 // ---- Popup lists
 
-TPopupValueBox::TPopupValueBox(TComponent *AOwner) : TCustomListBox(AOwner) {
+TPopupValueBox::TPopupValueBox(TComponent *AOwner) : TPopupListBox(AOwner) {
     SetStyle(lbOwnerDrawFixed);
     SetItemHeight(16);
 }
@@ -112,16 +137,6 @@ void TPopupValueBox::SetDisplayNames(bool Value) {
         return;
     FDisplayNames = Value;
     Invalidate();
-}
-
-void TPopupValueBox::CreateWnd() {
-    TCustomListBox::CreateWnd();
-    if (Items()->Count() == 0)
-        FillItems();
-}
-
-AnsiString TPopupValueBox::GetText() const {
-    return ItemIndex() >= 0 && ItemIndex() < Items()->Count() ? Items()->Get(ItemIndex()) : AnsiString();
 }
 
 void TPopupValueBox::Select(const AnsiString &HostText) {
@@ -146,11 +161,9 @@ void TPopupValueBox::SetText(const AnsiString &) {
         Select(Host->ValueText());
 }
 
-void TPopupValueBox::Click() {
+void TPopupValueBox::Picked() {
     TakeSelection();
-    if (Host)
-        Host->Changed();
-    TCustomListBox::Click();
+    TPopupListBox::Picked();
 }
 
 void TPopupValueBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
@@ -165,7 +178,7 @@ void TPopupValueBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
     }
 }
 
-const TMetaClass TPopupColorBox::StaticClass("TPopupColorBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupColorBox::StaticClass("TPopupColorBox", &TPopupListBox::StaticClass, nullptr,
                                              &ComponentFactory<TPopupColorBox>);
 
 TPopupColorBox::TPopupColorBox(TComponent *AOwner) : TPopupValueBox(AOwner) {}
@@ -203,7 +216,7 @@ void TPopupColorBox::TakeSelection() {
         FValue = ListColors()[static_cast<std::size_t>(ItemIndex())];
 }
 
-const TMetaClass TPopupPenBox::StaticClass("TPopupPenBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupPenBox::StaticClass("TPopupPenBox", &TPopupListBox::StaticClass, nullptr,
                                            &ComponentFactory<TPopupPenBox>);
 
 TPopupPenBox::TPopupPenBox(TComponent *AOwner) : TPopupValueBox(AOwner) { FDisplayNames = false; }
@@ -223,7 +236,7 @@ void TPopupPenBox::TakeSelection() {
         FValue = static_cast<TPenStyle>(ItemIndex());
 }
 
-const TMetaClass TPopupBrushBox::StaticClass("TPopupBrushBox", &TCustomListBox::StaticClass, nullptr,
+const TMetaClass TPopupBrushBox::StaticClass("TPopupBrushBox", &TPopupListBox::StaticClass, nullptr,
                                              &ComponentFactory<TPopupBrushBox>);
 
 TPopupBrushBox::TPopupBrushBox(TComponent *AOwner) : TPopupValueBox(AOwner) {}
@@ -323,7 +336,8 @@ void TBrushStyleEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     Canvas->FillRect(R);
     const AnsiString Name = FValue.size() > 2 ? FValue.substr(2) : AnsiString();
     const auto It = std::find(std::begin(BrushStyleNames), std::end(BrushStyleNames), Name);
-    const TBrushStyle Style = It == std::end(BrushStyleNames) ? bsSolid : static_cast<TBrushStyle>(It - BrushStyleNames);
+    const TBrushStyle Style =
+        It == std::end(BrushStyleNames) ? bsSolid : static_cast<TBrushStyle>(It - BrushStyleNames);
     DrawBrushBox(Canvas, TRect{R.Left + 2, R.Top + 2, R.Left + 24, R.Bottom - 2}, Style);
     Canvas->Font()->Assign(Font());
     if (!Enabled())
@@ -431,8 +445,9 @@ void TCheckEdit::WndProc(TMessage &Message) {
 void RegisterValueEditors() {
     static std::once_flag Once;
     std::call_once(Once, [] {
-        RegisterPopupClass("String", 0, AnsiString(), &TCustomListBox::StaticClass);
+        RegisterPopupClass("String", 0, AnsiString(), &TPopupListBox::StaticClass);
         RegisterEditClass("String", 0, AnsiString(), &TEdSimpleEdit::StaticClass, true);
+        RegisterEditClass("String", 0, " ", &TEdMaskEdit::StaticClass, true);
         RegisterPopupClass("TColor", 0, AnsiString(), &TPopupColorBox::StaticClass);
         RegisterEditClass("TColor", 0, AnsiString(), &TColorEdit::StaticClass);
         RegisterPopupClass("TPenStyle", 0, AnsiString(), &TPopupPenBox::StaticClass);

@@ -7,9 +7,11 @@
 // The host is optional: an editor tells it of changes only when one is set.
 #pragma once
 
+#include "editor/valueedit/popup_list_box.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/mask_edit.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <memory>
@@ -43,24 +45,32 @@ class TEdSimpleEdit : public TCustomEdit {
     void DoEnter() override;
 };
 
-// ---- Drop-down lists
-
-class TPopupValueBox : public TCustomListBox {
+// The border-less edit for string values that follow an edit mask (the registration's name).
+class TEdMaskEdit : public TCustomMaskEdit {
   public:
-    explicit TPopupValueBox(TComponent *AOwner);
-    TEdValueHost *Host = nullptr;
-    bool DisplayNames() const { return FDisplayNames; }
-    void SetDisplayNames(bool Value);
-    // The selected item's text, or empty with no selection.
-    AnsiString GetText() const override;
-    // Re-reads the host's value.
-    void SetText(const AnsiString &Value) override;
-    virtual void FillItems() = 0;
-    // The user picked an item: it becomes the value and the host hears of it.
-    void Click() override;
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TEdMaskEdit(TComponent *AOwner);
 
   protected:
-    void CreateWnd() override;
+    void DoEnter() override;
+};
+
+// ---- Drop-down lists
+
+class TPopupValueBox : public TPopupListBox {
+  public:
+    explicit TPopupValueBox(TComponent *AOwner);
+    bool DisplayNames() const { return FDisplayNames; }
+    void SetDisplayNames(bool Value);
+    // Re-reads the host's value.
+    void SetText(const AnsiString &Value) override;
+    void FillItems() override = 0;
+
+  protected:
+    // The user picked an item: it becomes the value and the host hears of it.
+    void Picked() override;
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
     // Draws the sample of item Index in Box.
     virtual void DrawSample(TCanvas *C, int Index, const TRect &Box) = 0;

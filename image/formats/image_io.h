@@ -9,6 +9,7 @@
 #pragma once
 
 #include "image/formats/io_params.h"
+#include "image/formats/print_preview_params.h"
 #include "image/formats/progress.h"
 #include "platform/core/component.h"
 #include "platform/graphics/colors.h"
@@ -37,6 +38,7 @@ class TPxImageIO : public TComponent {
     TPxBitmap *PxBitmap() const { return FPxBitmap; }
     bool OwnsBitmap() const { return FOwnsBitmap; }
     TIOParamsVals &Params() { return *FParams; }
+    TIOPrintPreviewParams &PrintPreviewParams() { return FPrintPreviewParams; }
     IPxView *AttachedPxImage() const { return FAttachedPxImage; }
     // Shares the view's image (freeing the component's own) and follows the view's changes.
     void SetAttachedPxImage(IPxView *View);
@@ -156,6 +158,7 @@ class TPxImageIO : public TComponent {
     intptr_t FViewLink = -1;
     TColor FBackground = 0;
     std::unique_ptr<TIOParamsVals> FParams;
+    TIOPrintPreviewParams FPrintPreviewParams;
     std::mutex FThreadLock; // guards the queue, the worker's state and its id
     std::condition_variable FQueueChanged, FIdle;
     std::deque<std::function<void()>> FQueue;

@@ -1,9 +1,9 @@
 #include "image/formats/jpeg_codec.h"
 
-#include "image/core/bitmap/pixel_rows.h"
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "image/formats/color_row_converter.h"
 #include "image/formats/exif_block.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
@@ -575,11 +575,8 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
             failed = true;
             break;
         }
-        if (!work.empty()) {
-            auto *out = static_cast<TRGB *>(Bitmap.ScanLine(y));
-            for (int x = 0; x < width; ++x)
-                out[x] = pxrows::CMYKToRGB(work.data() + 4 * x);
-        }
+        if (!work.empty())
+            ColorRowConverter(work.data(), crkCMYK, static_cast<uint8_t *>(Bitmap.ScanLine(y)), crkBGR, width, &Params);
         Progress.Step(got);
         if (Progress.Aborted())
             break;
@@ -674,7 +671,7 @@ void WriteJPEGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, 
         const int y = int(c.cinfo.next_scanline);
         auto *row = static_cast<uint8_t *>(source->ScanLine(y));
         if (cmykIn) {
-            pxrows::CMYKRow24(row, work.data(), width);
+            ColorRowConverter(row, crkBGR, work.data(), crkCMYK, width, &Params);
             row = work.data();
         }
         if (!CallWriteRow(&c.cinfo, row))

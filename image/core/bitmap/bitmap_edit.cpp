@@ -5,6 +5,7 @@
 #include "image/core/bitmap/dib_bitmap.h"
 #include "image/core/bitmap/pixel_rows.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/bitmap/tbitmap_copy.h"
 #include "image/core/mask/px_mask.h"
 #include "image/core/util/image_limits.h"
 #include "platform/graphics/bitmap.h"
@@ -364,7 +365,7 @@ void TPxBitmap::LoadFromTBitmap(TBitmap *Bitmap) {
         FAlpha.reset();
         if (FTBitmap == nullptr)
             FTBitmap = new TBitmap();
-        FTBitmap->Assign(Bitmap);
+        CopyTBitmap(*Bitmap, *FTBitmap);
         FWidth = FTBitmap->Width();
         FHeight = FTBitmap->Height();
         if (pf == pf1bit)

@@ -1,5 +1,6 @@
 #include "image/core/bitmap/dib_io.h"
 
+#include "image/core/bitmap/dib_bitmap.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/core/util/utility.h"
@@ -33,9 +34,140 @@ uint8_t Channel16(uint32_t p, uint32_t mask) {
     return uint8_t(width >= 8 ? v >> (width - 8) : v << (8 - width));
 }
 
+constexpr uint32_t FourCC(const char (&c)[5]) {
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8 | uint32_t(uint8_t(c[2])) << 16 |
+           uint32_t(uint8_t(c[3])) << 24;
+}
+
+// A packed YUV layout: each group of Bytes bytes gives Pixels pixels. Y[i], Cb[i] and Cr[i] are the
+// byte offsets of pixel i's samples inside the group.
+struct TPackedYUV {
+    uint32_t Code;
+    int Bytes, Pixels;
+    int Y[8], Cb[8], Cr[8];
+    bool WholeRow;    // every pixel converted (otherwise groups start below width - 1)
+    bool BottomFirst; // with a positive height the first stored row is the bottom one
+};
+
+constexpr TPackedYUV PackedYUV[] = {
+    {FourCC("IYU1"), 6, 4, {1, 2, 4, 5}, {0, 0, 0, 0}, {3, 3, 3, 3}, false, false},
+    {FourCC("IYU2"), 3, 1, {1}, {0}, {2}, true, false},
+    {FourCC("UYVY"), 4, 2, {1, 3}, {0, 0}, {2, 2}, false, false},
+    {FourCC("UYNV"), 4, 2, {1, 3}, {0, 0}, {2, 2}, false, false},
+    {FourCC("cyuv"), 4, 2, {1, 3}, {0, 0}, {2, 2}, false, true},
+    {FourCC("YUY2"), 4, 2, {0, 2}, {1, 1}, {3, 3}, false, false},
+    {FourCC("YUNV"), 4, 2, {0, 2}, {1, 1}, {3, 3}, false, false},
+    {FourCC("YVYU"), 4, 2, {0, 2}, {3, 3}, {1, 1}, false, false},
+    {FourCC("Y211"), 4, 4, {0, 0, 2, 2}, {1, 1, 1, 1}, {3, 3, 3, 3}, false, false},
+    {FourCC("Y41P"),
+     12,
+     8,
+     {1, 3, 5, 7, 8, 9, 10, 11},
+     {0, 0, 0, 0, 4, 4, 4, 4},
+     {2, 2, 2, 2, 6, 6, 6, 6},
+     false,
+     true},
+};
+
+// Planar layouts: the Y plane, then two chroma planes of (height div Ratio) x (width div Ratio).
+struct TPlanarYUV {
+    uint32_t Code;
+    int Ratio;
+    bool CbFirst;
+};
+
+constexpr TPlanarYUV PlanarYUV[] = {
+    {FourCC("YVU9"), 4, false},
+    {FourCC("YV12"), 2, false},
+    {FourCC("I420"), 2, true},
+    {FourCC("IYUV"), 2, true},
+};
+
+const TPackedYUV *FindPacked(uint32_t Code) {
+    for (const auto &p : PackedYUV)
+        if (p.Code == Code)
+            return &p;
+    return nullptr;
+}
+const TPlanarYUV *FindPlanar(uint32_t Code) {
+    for (const auto &p : PlanarYUV)
+        if (p.Code == Code)
+            return &p;
+    return nullptr;
+}
+bool IsYUV(uint32_t Code) {
+    return FindPacked(Code) != nullptr || FindPlanar(Code) != nullptr || Code == FourCC("CLJR");
+}
+
+// Groups of a packed row: every pixel for a whole-row layout, else groups starting below width - 1.
+int64_t PackedGroups(const TPackedYUV *Packed, int Width) {
+    const int pixels = Packed != nullptr ? Packed->Pixels : 4;
+    if (Packed != nullptr && Packed->WholeRow)
+        return Width;
+    return (int64_t(Width) - 1 + pixels - 1) / pixels;
+}
+
+// Bytes a YUV picture of Width x Height takes.
+int64_t YUVBytes(uint32_t Code, int Width, int Height) {
+    if (const TPlanarYUV *planar = FindPlanar(Code))
+        return int64_t(Width) * Height + 2 * int64_t(Width / planar->Ratio) * (Height / planar->Ratio);
+    const TPackedYUV *packed = FindPacked(Code);
+    return PackedGroups(packed, Width) * (packed != nullptr ? packed->Bytes : 4) * Height;
+}
+
+// The caller has checked the length (YUVBytes). Video YUV pictures carry no row padding; rows run top-down for a
+// positive height (bottom-up for the two formats marked so) and the other way for a negative one.
+void ReadYUV(uint32_t Code, const uint8_t *Pixels, int Width, int32_t RawHeight, TPxBitmap &Bitmap) {
+    const int height = int(RawHeight < 0 ? -int64_t(RawHeight) : RawHeight);
+    const TPackedYUV *packed = FindPacked(Code);
+    const TPlanarYUV *planar = FindPlanar(Code);
+    const bool bottomFirst = (packed != nullptr && packed->BottomFirst) ? RawHeight > 0 : RawHeight < 0;
+    auto targetRow = [&](int r) { return static_cast<TRGB *>(Bitmap.ScanLine(bottomFirst ? height - 1 - r : r)); };
+    if (planar != nullptr) {
+        const int64_t lumaBytes = int64_t(Width) * height;
+        const int cw = Width / planar->Ratio, ch = height / planar->Ratio;
+        const int64_t chromaBytes = int64_t(cw) * ch;
+        const uint8_t *first = Pixels + lumaBytes, *second = first + chromaBytes;
+        const uint8_t *cbPlane = planar->CbFirst ? first : second, *crPlane = planar->CbFirst ? second : first;
+        for (int r = 0; r < height; ++r) {
+            const uint8_t *y = Pixels + int64_t(r) * Width;
+            // Pictures whose sides are not multiples of the ratio share the last chroma row and column.
+            const int cy = std::min(r / planar->Ratio, ch - 1);
+            TRGB *d = targetRow(r);
+            for (int x = 0; x < Width; ++x) {
+                const int cx = std::min(x / planar->Ratio, cw - 1);
+                const bool chroma = cx >= 0 && cy >= 0;
+                const int64_t at = int64_t(cy) * cw + cx;
+                d[x] = YCbCrToRGB(y[x], chroma ? cbPlane[at] : 128, chroma ? crPlane[at] : 128);
+            }
+        }
+        return;
+    }
+    const int groupBytes = packed != nullptr ? packed->Bytes : 4, groupPixels = packed != nullptr ? packed->Pixels : 4;
+    const int64_t groups = PackedGroups(packed, Width);
+    const uint8_t *s = Pixels;
+    for (int r = 0; r < height; ++r) {
+        TRGB *d = targetRow(r);
+        for (int64_t g = 0; g < groups; ++g, s += groupBytes) {
+            const int x0 = int(g * groupPixels);
+            for (int i = 0; i < groupPixels && x0 + i < Width; ++i) {
+                if (packed != nullptr) {
+                    d[x0 + i] = YCbCrToRGB(s[packed->Y[i]], s[packed->Cb[i]], s[packed->Cr[i]]);
+                    continue;
+                }
+                // CLJR: one little-endian word per four pixels, 5-bit luma and 6-bit chroma samples,
+                // widened to 8 bits.
+                const uint32_t w = U32(s);
+                const uint32_t y5 = (w >> (12 + 5 * i)) & 31, cb6 = (w >> 6) & 63, cr6 = w & 63;
+                d[x0 + i] = YCbCrToRGB(int(y5 << 3 | y5 >> 2), int(cb6 << 2 | cb6 >> 4), int(cr6 << 2 | cr6 >> 4));
+            }
+        }
+    }
+}
+
 } // namespace
 
-int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
+int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap, const uint8_t *Pixels, size_t PixelLength) {
     if (Data == nullptr || Length < 40)
         throw EPxDIB("DIB too short for its header");
     const uint32_t headerSize = U32(Data);
@@ -44,6 +176,22 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
     const uint32_t compression = U32(Data + 16), clrUsed = U32(Data + 32);
     if (headerSize < 40 || headerSize > Length)
         throw EPxDIB("DIB header size " + std::to_string(headerSize) + " does not fit the block");
+    if (IsYUV(compression)) {
+        if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN)
+            throw EPxDIB("Invalid DIB size");
+        const int height = int(rawHeight < 0 ? -int64_t(rawHeight) : rawHeight);
+        pximage::CheckImageSize(width, height, 24);
+        // Without a pixel pointer the picture follows the header.
+        const uint8_t *pixels = Pixels != nullptr ? Pixels : Data + headerSize;
+        const size_t available = Pixels != nullptr ? PixelLength : Length - headerSize;
+        if (YUVBytes(compression, width, height) > int64_t(available))
+            throw EPxDIB("YUV data shorter than its picture");
+        Bitmap.Allocate(width, height, px24RGB);
+        TPxRowAccessScope access(Bitmap, pxaWrite);
+        ReadYUV(compression, pixels, width, rawHeight, Bitmap);
+        Bitmap.UnmapAllRows();
+        return bits;
+    }
     if (compression == BiRLE8 || compression == BiRLE4)
         throw EPxDIB("Run-length compressed DIBs are not supported");
     if (compression != BiRGB && compression != BiBitfields)
@@ -69,8 +217,13 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
     const int64_t tableBytes = compression == BiBitfields ? (masksInHeader ? 0 : 12) : tableEntries * 4;
     const int64_t stride = ((int64_t(bits) * width + 31) / 32) * 4;
     const int64_t pixelsAt = int64_t(headerSize) + tableBytes;
-    if (pixelsAt + stride * height > int64_t(Length))
+    if (Pixels == nullptr && pixelsAt + stride * height > int64_t(Length))
         throw EPxDIB("DIB block shorter than its rows");
+    if (Pixels != nullptr && stride * height > int64_t(PixelLength))
+        throw EPxDIB("DIB pixels shorter than their rows");
+    if (pixelsAt > int64_t(Length))
+        throw EPxDIB("DIB block shorter than its colour table");
+    const uint8_t *rows = Pixels != nullptr ? Pixels : Data + pixelsAt;
     TRGB table[256] = {};
     for (int64_t i = 0; i < tableEntries; ++i) {
         const uint8_t *e = Data + headerSize + 4 * i;
@@ -85,7 +238,7 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
     const bool invert = bits == 1 && tableEntries >= 2 && GrayOf(table[0]) > GrayOf(table[1]);
     TPxRowAccessScope access(Bitmap, pxaWrite);
     for (int64_t r = 0; r < height; ++r) {
-        const uint8_t *s = Data + pixelsAt + stride * r;
+        const uint8_t *s = rows + stride * r;
         auto *d = static_cast<uint8_t *>(Bitmap.ScanLine(int(topDown ? r : height - 1 - r)));
         std::memset(d, 0, size_t(Bitmap.RowLength()));
         auto *px = reinterpret_cast<TRGB *>(d);
@@ -118,6 +271,23 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap) {
         }
     }
     Bitmap.UnmapAllRows();
+    return bits;
+}
+
+int DIBToDibbitmap(const uint8_t *Data, size_t Length, TPxDibbitmap &Target, const uint8_t *Pixels,
+                   size_t PixelLength) {
+    if (Data == nullptr || Length < 40)
+        throw EPxDIB("DIB too short for its header");
+    const int bits = U16(Data + 14);
+    if (!IsYUV(U32(Data + 16)) && bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return bits;
+    TPxBitmap decoded;
+    DIBToTPxBitmap(Data, Length, decoded, Pixels, PixelLength);
+    Target.CreateSection(decoded.Width(), decoded.Height(), decoded.PixelFormat() == px1g ? 1 : 24);
+    TPxRowAccessScope access(decoded, pxaRead);
+    for (int y = 0; y < decoded.Height(); ++y)
+        std::memcpy(Target.ScanLine(y), decoded.ScanLine(y), size_t(std::min(decoded.RowLength(), Target.RowLength())));
+    decoded.UnmapAllRows();
     return bits;
 }
 

@@ -4,6 +4,7 @@
 // in use at a time, and they belong to two bitmaps, so file-held pictures of any size convert.
 #include "image/core/bitmap/pixel_rows.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/bitmap/tbitmap_copy.h"
 #include "image/core/proc/black_white.h"
 #include "image/core/proc/quantizer.h"
 #include "platform/graphics/bitmap.h"
@@ -320,13 +321,8 @@ void TPxBitmap::ConvertTBitmap(TPxPixelFormat Format) {
     const TPixelFormat pf = FTBitmap->PixelFormat();
     if (pf == pf1bit && Format == px24RGB) {
         // Each bit becomes 0 or 255 in all three bytes.
-        TBitmap *wide = new TBitmap(FTBitmap->Width(), FTBitmap->Height(), pf24bit);
-        for (int y = 0; y < wide->Height(); ++y) {
-            const auto *s = static_cast<const uint8_t *>(FTBitmap->ScanLine(y));
-            auto *d = static_cast<uint8_t *>(wide->ScanLine(y));
-            for (int x = 0; x < wide->Width(); ++x)
-                std::memset(d + 3 * x, GetBit(s, x) ? 255 : 0, 3);
-        }
+        TBitmap *wide = new TBitmap();
+        Expand1bitTBitmapTo24(*FTBitmap, *wide);
         if (FTBitmapNotOwned) {
             FTBitmap->Assign(wide);
             delete wide;

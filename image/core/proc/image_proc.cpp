@@ -4,38 +4,98 @@
 #include "image/core/proc/black_white.h"
 #include "image/core/proc/colour_reduce.h"
 #include "platform/core/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphic.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/panels.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-TPxImageProc::TPxImageProc(TComponent *AOwner) : TComponent(AOwner), FOwnBitmap(std::make_unique<TPxBitmap>()) {
+TPxImageProc::TPxImageProc(TComponent *AOwner)
+    : TComponent(AOwner), FOwnBitmap(std::make_unique<TPxBitmap>()), FPreviewFont(std::make_unique<TFont>()) {
     FBitmap = FOwnBitmap.get();
 }
 
-TPxImageProc::~TPxImageProc() {
-    if (FView != nullptr)
-        FView->DetachComponent(FLink);
+void TPxImageProc::SetPreviewFont(const TFont *Value) {
+    if (Value != nullptr)
+        FPreviewFont->Assign(Value);
 }
 
-void TPxImageProc::SetAttachedPxImage(IPxView *View) {
+TPxImageProc::~TPxImageProc() {
+    DetachView();
+    if (FAttachedTImage != nullptr)
+        FAttachedTImage->RemoveFreeNotification(this);
+}
+
+void TPxImageProc::DetachView() {
     if (FView != nullptr)
         FView->DetachComponent(FLink);
     FLink = -1;
+    FView = nullptr;
+}
+
+void TPxImageProc::ForgetTImage() {
+    if (FAttachedTImage != nullptr)
+        FAttachedTImage->RemoveFreeNotification(this);
+    FAttachedTImage = nullptr;
+}
+
+void TPxImageProc::SetAttachedPxImage(IPxView *View) {
+    DetachView();
+    FAttachedBitmap = nullptr;
     FView = View;
     if (View == nullptr) {
         FOwnBitmap = std::make_unique<TPxBitmap>();
         FBitmap = FOwnBitmap.get();
         return;
     }
+    ForgetTImage();
     FOwnBitmap.reset();
     FBitmap = View->GetImageBitmap();
     if (FBitmap == nullptr) {
         // A view holding only a class-library bitmap: work on a wrapper of it.
+        FAttachedBitmap = View->GetLegacyBitmap();
         FOwnBitmap = std::make_unique<TPxBitmap>();
-        FOwnBitmap->WrapTBitmap(View->GetLegacyBitmap(), true);
+        FOwnBitmap->WrapTBitmap(FAttachedBitmap, true);
         FBitmap = FOwnBitmap.get();
     }
     FLink = View->AttachComponent([this](TObject *, IPxView *v, bool destroying) { ViewChanged(v, destroying); }, this);
+}
+
+void TPxImageProc::SetAttachedTImage(TImage *Image) {
+    if (Image == FAttachedTImage)
+        return;
+    ForgetTImage();
+    if (FView != nullptr) {
+        // Wrap the control's bitmap in a bitmap of our own, never in the view's.
+        DetachView();
+        FOwnBitmap = std::make_unique<TPxBitmap>();
+        FBitmap = FOwnBitmap.get();
+    }
+    FAttachedTImage = Image;
+    if (Image == nullptr) {
+        FAttachedBitmap = nullptr;
+        FBitmap->ReleaseImage(true);
+        return;
+    }
+    FAttachedBitmap = Image->Picture()->Bitmap();
+    FBitmap->WrapTBitmap(FAttachedBitmap, true);
+    Image->FreeNotification(this);
+}
+
+void TPxImageProc::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent == nullptr)
+        return;
+    if (AComponent == FAttachedTImage) {
+        // The control and its bitmap are going: the wrapper must not keep pointing at them.
+        FAttachedTImage = nullptr;
+        FAttachedBitmap = nullptr;
+        FBitmap->ReleaseImage(true);
+    } else if (FView != nullptr && dynamic_cast<TComponent *>(FView) == AComponent) {
+        SetAttachedPxImage(nullptr);
+    }
 }
 
 void TPxImageProc::ViewChanged(IPxView *View, bool Destroying) {
@@ -43,14 +103,23 @@ void TPxImageProc::ViewChanged(IPxView *View, bool Destroying) {
         // The view and its bitmap are going: work on an empty bitmap of our own from now on.
         FLink = -1;
         FView = nullptr;
+        FAttachedBitmap = nullptr;
         FOwnBitmap = std::make_unique<TPxBitmap>();
         FBitmap = FOwnBitmap.get();
         return;
     }
-    if (FOwnBitmap)
-        FOwnBitmap->WrapTBitmap(View->GetLegacyBitmap(), true);
-    else if (TPxBitmap *b = View->GetImageBitmap())
+    FAttachedBitmap = View->GetLegacyBitmap();
+    if (FOwnBitmap) {
+        FOwnBitmap->WrapTBitmap(FAttachedBitmap, true);
+    } else if (TPxBitmap *b = View->GetImageBitmap()) {
         FBitmap = b;
+        FAttachedBitmap = nullptr;
+    }
+}
+
+void TPxImageProc::RereadAttachedBitmap() {
+    if (FAttachedBitmap != nullptr && FBitmap != nullptr)
+        FBitmap->WrapTBitmap(FAttachedBitmap, false);
 }
 
 TColor TPxImageProc::Background() const { return FView != nullptr ? FView->Background() : FBackground; }
@@ -65,6 +134,7 @@ void TPxImageProc::SetBackground(TColor Value) {
 bool TPxImageProc::CanProcess(std::initializer_list<TPxPixelFormat> Allowed) {
     if (FBitmap == nullptr)
         return false;
+    RereadAttachedBitmap();
     if (Allowed.size() == 0)
         return true;
     return std::find(Allowed.begin(), Allowed.end(), FBitmap->PixelFormat()) != Allowed.end();
@@ -125,13 +195,18 @@ void TPxImageProc::DropLastRedo() {
 }
 
 void TPxImageProc::Update() {
+    if (FAttachedBitmap != nullptr)
+        FBitmap->RemoveAlphaChannel();
     if (FView != nullptr) {
         FView->Update();
         FView->ImageChange();
+    } else if (FAttachedBitmap != nullptr) {
+        FAttachedBitmap->SetModified(true);
     }
 }
 
 bool TPxImageProc::GetViewSelection(int &X1, int &Y1, int &X2, int &Y2, TPxMask *&Mask) {
+    RereadAttachedBitmap();
     X1 = Y1 = 0;
     X2 = FBitmap != nullptr ? FBitmap->Width() : 0;
     Y2 = FBitmap != nullptr ? FBitmap->Height() : 0;

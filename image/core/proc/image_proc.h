@@ -6,13 +6,21 @@
 #include "image/core/proc/geometry.h"
 #include "image/core/proc/resample.h"
 #include "image/core/view_services.h"
+#include "image/core/words/dialog_words.h"
 #include "platform/core/component.h"
+#include "platform/core/set.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class TPxMask;
+class TFont;
+
+enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
+using TPRPreviewsParams = TSet<TPRPreviewsParamsItems>;
+class TImage;
+class TBitmap;
 
 class TPxImageProc : public TComponent {
   public:
@@ -21,9 +29,19 @@ class TPxImageProc : public TComponent {
 
     bool AutoUndo = true;
     TPxProgressEvent OnProgress;
+    // Settings kept for the preview dialogs of the views.
+    TMsgLanguage MsgLanguage = msSystem;
+    TPRPreviewsParams PreviewsParams;
+    std::function<void(TObject *Sender)> OnPreview;
+    TFont *PreviewFont() const { return FPreviewFont.get(); }
+    // Copies the font; the caller keeps its own.
+    void SetPreviewFont(const TFont *Value);
 
     IPxView *AttachedPxImage() const { return FView; }
     void SetAttachedPxImage(IPxView *View);
+    TImage *AttachedTImage() const { return FAttachedTImage; }
+    // Works on the picture bitmap of a class-library image control (nil: lets it go).
+    void SetAttachedTImage(TImage *Image);
     TPxBitmap *Bitmap() const { return FBitmap; }
     TColor Background() const;
     void SetBackground(TColor Value);
@@ -50,7 +68,8 @@ class TPxImageProc : public TComponent {
     std::string UndoCaption(int Index) const { return FUndo.at(size_t(Index)).Caption; }
     std::string RedoCaption(int Index) const { return FRedo.at(size_t(Index)).Caption; }
 
-    // After an operation: the view recomputes and hears of the change.
+    // After an operation: the view recomputes and hears of the change, or the class-library bitmap
+    // reports itself modified.
     void Update();
     bool GetViewSelection(int &X1, int &Y1, int &X2, int &Y2, TPxMask *&Mask);
     // The work bitmap is the image, or a copy of the selection's bounding box; the rectangle is
@@ -68,6 +87,9 @@ class TPxImageProc : public TComponent {
     // for Height); nothing when both are negative.
     void ResampleTo(TPxBitmap &Target, int Width, int Height, TResampleFilter Filter);
 
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
   private:
     struct TEntry {
         std::unique_ptr<TPxBitmap> Image;
@@ -76,9 +98,13 @@ class TPxImageProc : public TComponent {
     };
     IPxView *FView = nullptr;
     TPxLinkHandle FLink = -1;
+    TImage *FAttachedTImage = nullptr;
+    // The class-library bitmap the image lives in, when it comes from a TImage or a view without a TPxBitmap.
+    TBitmap *FAttachedBitmap = nullptr;
     TPxBitmap *FBitmap = nullptr;
     std::unique_ptr<TPxBitmap> FOwnBitmap;
     TColor FBackground = 0;
+    std::unique_ptr<TFont> FPreviewFont;
     int FUndoLimit = 1;
     std::vector<TEntry> FUndo, FRedo;
 
@@ -87,4 +113,8 @@ class TPxImageProc : public TComponent {
     void ViewChanged(IPxView *View, bool Destroying);
     IPxImageView *ImageView() const { return dynamic_cast<IPxImageView *>(FView); }
     void BlackAndWhite(uint8_t Method);
+    void DetachView();
+    void ForgetTImage();
+    // The attached class-library bitmap may have changed size or format since the last operation.
+    void RereadAttachedBitmap();
 };

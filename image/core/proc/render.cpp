@@ -2,6 +2,7 @@
 
 #include "image/core/bitmap/pixel_rows.h"
 #include "image/core/util/utility.h"
+#include "platform/graphics/bitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +157,24 @@ struct TRowColours {
     bool Combines() const { return (S.PixelFormat() == px24RGB || S.PixelFormat() == pxRGB48) && Adjust; }
 };
 
+// Narrows the drawn range [First, Last] to the destination positions a caller's map covers, then
+// drops trailing positions whose source lies past the source's edge.
+void TrimToMap(const std::vector<int> &Map, int Origin, int SourceSize, int &First, int &Last) {
+    First = std::max(First, Origin);
+    Last = int(std::min<int64_t>(Last, int64_t(Origin) + int64_t(Map.size()) - 1));
+    while (Last >= First && Map[size_t(Last - Origin)] >= SourceSize)
+        --Last;
+}
+
+// The part of a caller's map for [First, Last], each entry limited to the source, so that a map with
+// stray entries never makes the drawing read outside the source.
+std::vector<int> MapPart(const std::vector<int> &Map, int Origin, int SourceSize, int First, int Last) {
+    std::vector<int> part(size_t(Last - First + 1));
+    for (int i = First; i <= Last; ++i)
+        part[size_t(i - First)] = std::clamp(Map[size_t(i - Origin)], 0, SourceSize - 1);
+    return part;
+}
+
 } // namespace
 
 void CombinePixel(TRGB S, TRGB &D, int Op) {
@@ -197,7 +216,7 @@ void CombinePixel(TRGB S, TRGB &D, int Op) {
 
 void DrawToTPxBitmap(TPxBitmap &Source, TPxBitmap &Dest, const TRect *Clip, int DX, int DY, int DW, int DH, int SX,
                      int SY, int SW, int SH, bool UseAlpha, bool RowReuse, int Transparency, TResampleFilter Filter,
-                     uint8_t Operation) {
+                     uint8_t Operation, TPxDrawMaps *Maps) {
     TPxRowAccessScope readSource(Source, pxaRead);
     if (SW == 0 || SH == 0 || DW == 0 || DH == 0 || DY > Dest.Height() - 1 || DX > Dest.Width() - 1 ||
         Dest.PixelFormat() != px24RGB || Dest.Location() == pxFile)
@@ -269,22 +288,40 @@ void DrawToTPxBitmap(TPxBitmap &Source, TPxBitmap &Dest, const TRect *Clip, int 
         return;
     }
     // The drawn area.
-    const int left = std::max(Clip != nullptr ? Clip->Left : DX, DX);
-    const int right = std::min({Clip != nullptr ? Clip->Right : DX + DW - 1, DX + DW - 1, Dest.Width() - 1});
-    const int top = std::max(Clip != nullptr ? Clip->Top : DY, DY);
-    const int bottom = std::min({Clip != nullptr ? Clip->Bottom : DY + DH - 1, DY + DH - 1, Dest.Height() - 1});
+    int left = std::max(Clip != nullptr ? Clip->Left : DX, DX);
+    int right = std::min({Clip != nullptr ? Clip->Right : DX + DW - 1, DX + DW - 1, Dest.Width() - 1});
+    int top = std::max(Clip != nullptr ? Clip->Top : DY, DY);
+    int bottom = std::min({Clip != nullptr ? Clip->Bottom : DY + DH - 1, DY + DH - 1, Dest.Height() - 1});
+    const bool suppliedColumns = Maps != nullptr && !Maps->Columns.empty();
+    const bool suppliedRows = Maps != nullptr && !Maps->Rows.empty();
+    if (suppliedColumns)
+        TrimToMap(Maps->Columns, Maps->ColumnOrigin, Source.Width(), left, right);
+    if (suppliedRows)
+        TrimToMap(Maps->Rows, Maps->RowOrigin, Source.Height(), top, bottom);
     if (left > right || top > bottom)
         return;
     const bool blend = alphaPresent && !Source.AlphaChannel()->Opaque();
     const bool alpha = blend || Transparency < 255;
     TRowColours colours(Source, Operation);
     try {
-        std::vector<int> cols(size_t(right - left + 1)), rows(size_t(bottom - top + 1));
-        for (int c = left; c <= right; ++c)
-            cols[size_t(c - left)] = std::min(int(std::trunc((c - DX) * fx + SX)), Source.Width() - 1);
-        for (int r = top; r <= bottom; ++r)
-            rows[size_t(r - top)] = std::min(int(std::trunc((r - DY) * fy + SY)), Source.Height() - 1);
-        const bool oneToOne = SW == DW && SH == DH && sf == px24RGB && !alpha && !colours.Adjust;
+        // Entry 0 of each belongs to the first drawn column or row.
+        std::vector<int> cols, rows;
+        if (suppliedColumns) {
+            cols = MapPart(Maps->Columns, Maps->ColumnOrigin, Source.Width(), left, right);
+        } else {
+            cols.resize(size_t(right - left + 1));
+            for (int c = left; c <= right; ++c)
+                cols[size_t(c - left)] = std::min(int(std::trunc((c - DX) * fx + SX)), Source.Width() - 1);
+        }
+        if (suppliedRows) {
+            rows = MapPart(Maps->Rows, Maps->RowOrigin, Source.Height(), top, bottom);
+        } else {
+            rows.resize(size_t(bottom - top + 1));
+            for (int r = top; r <= bottom; ++r)
+                rows[size_t(r - top)] = std::min(int(std::trunc((r - DY) * fy + SY)), Source.Height() - 1);
+        }
+        const bool oneToOne =
+            SW == DW && SH == DH && sf == px24RGB && !alpha && !colours.Adjust && !suppliedColumns && !suppliedRows;
         int previous = -1;
         for (int r = top; r <= bottom; ++r) {
             const int sy = rows[size_t(r - top)];
@@ -328,8 +365,31 @@ void DrawToTPxBitmap(TPxBitmap &Source, TPxBitmap &Dest, const TRect *Clip, int 
                 d[c] = {mix(d[c].b, v.b), mix(d[c].g, v.g), mix(d[c].r, v.r)};
             }
         }
+        // Maps made here go back to a caller who asked for them.
+        if (Maps != nullptr && !suppliedColumns) {
+            Maps->Columns = std::move(cols);
+            Maps->ColumnOrigin = left;
+        }
+        if (Maps != nullptr && !suppliedRows) {
+            Maps->Rows = std::move(rows);
+            Maps->RowOrigin = top;
+        }
     } catch (const Exception &) {
         // A row that cannot be read (a file-held source) leaves the rest of the destination as it was.
     }
     Dest.UnmapAllRows();
+}
+
+void DrawToTBitmap(TPxBitmap &Source, TBitmap &Dest, const TRect *Clip, int DX, int DY, int DW, int DH, int SX, int SY,
+                   int SW, int SH, bool UseAlpha, bool RowReuse, int Transparency, TResampleFilter Filter,
+                   uint8_t Operation, TPxDrawMaps *Maps) {
+    TPxBitmap wrapper;
+    wrapper.WrapTBitmap(&Dest, false);
+    DrawToTPxBitmap(Source, wrapper, Clip, DX, DY, DW, DH, SX, SY, SW, SH, UseAlpha, RowReuse, Transparency, Filter,
+                    Operation, Maps);
+}
+
+void DrawToTBitmapEx(TPxBitmap &Source, TBitmap &Dest, int DX, int DY, int DW, int DH, int SX, int SY, int SW, int SH,
+                     int Transparency, TResampleFilter Filter, uint8_t Operation) {
+    DrawToTBitmap(Source, Dest, nullptr, DX, DY, DW, DH, SX, SY, SW, SH, true, false, Transparency, Filter, Operation);
 }

@@ -316,11 +316,38 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
     // is computed once per source row, when the row enters the window.
     const bool cached = Bicubic && horiz && vert;
     std::vector<std::vector<int>> hcache(4, std::vector<int>(cached ? pieces.size() * 3 : 0));
+    // Bilinear: a sample is linear in the vertical position, so each piece's contribution splits into
+    // (1 - G) x the current row's part plus G x the next row's. The horizontal part of a row, summed
+    // per target column and weighted by the piece widths, is made once when the row enters the window;
+    // each vertical piece then costs one pass over the target row.
+    // A shrink in both directions takes the source pixels themselves whatever the filter: the same sums.
+    const bool sums = !Bicubic || (!horiz && !vert);
+    std::vector<std::vector<double>> hsum(4, std::vector<double>(sums ? size_t(dw) * 3 : 0));
     auto load = [&](int y, size_t into) {
         std::memcpy(buf[into].data(), Source.ScanLine(y), buf[into].size());
+        const uint8_t *row = buf[into].data();
+        if (sums) {
+            double *h = hsum[into].data();
+            std::fill(hsum[into].begin(), hsum[into].end(), 0.0);
+            for (const TPiece &p : pieces) {
+                const uint8_t *a = row + p.C * 3;
+                double *o = h + size_t(p.T) * 3;
+                if (horiz) {
+                    const uint8_t *b = row + p.Right * 3;
+                    const double wa = p.Width * (1 - p.L), wb = p.Width * p.L;
+                    o[0] += wa * a[0] + wb * b[0];
+                    o[1] += wa * a[1] + wb * b[1];
+                    o[2] += wa * a[2] + wb * b[2];
+                } else {
+                    o[0] += p.Width * a[0];
+                    o[1] += p.Width * a[1];
+                    o[2] += p.Width * a[2];
+                }
+            }
+            return;
+        }
         if (!cached)
             return;
-        const uint8_t *row = buf[into].data();
         int *h = hcache[into].data();
         for (size_t k = 0; k < pieces.size(); ++k) {
             const TPiece &p = pieces[k];
@@ -361,7 +388,18 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
         const int *hNext = j < sh - 1 ? hcache[size_t(iNext)].data() : hCur;
         const int *hNext2 = j + 1 < sh - 1 ? hcache[size_t(iNext2)].data() : hNext;
         const TCubic vCubic(G);
-        if (cached) {
+        if (sums) {
+            const double *sCur = hsum[size_t(iCur)].data();
+            const double *sNext = j < sh - 1 ? hsum[size_t(iNext)].data() : sCur;
+            if (vert) {
+                const double wc = I * (1 - G), wn = I * G;
+                for (size_t x = 0; x < acc.size(); ++x)
+                    acc[x] += wc * sCur[x] + wn * sNext[x];
+            } else {
+                for (size_t x = 0; x < acc.size(); ++x)
+                    acc[x] += I * sCur[x];
+            }
+        } else if (cached) {
             for (size_t k = 0; k < pieces.size(); ++k) {
                 const double M = pieces[k].Width * I;
                 double *a = &acc[size_t(pieces[k].T) * 3];
@@ -370,23 +408,13 @@ void ResampleBilinearBicubic24(TPxBitmap &Source, TPxBitmap &Target, bool Bicubi
             }
         } else
             for (const TPiece &p : pieces) {
-                const double M = p.Width * I, L = p.L;
+                const double M = p.Width * I;
                 const int cc = p.C, left = p.Left, right = p.Right, right2 = p.Right2;
                 double *a = &acc[size_t(p.T) * 3];
                 for (int ch = 0; ch < 3; ++ch) {
                     auto at = [&](const uint8_t *row, int x) { return int(row[x * 3 + ch]); };
                     double value;
-                    if (!Bicubic) {
-                        if (horiz && vert)
-                            value = (1 - G) * ((1 - L) * at(cur, cc) + L * at(cur, right)) +
-                                    G * ((1 - L) * at(next, cc) + L * at(next, right));
-                        else if (horiz)
-                            value = (1 - L) * at(cur, cc) + L * at(cur, right);
-                        else if (vert)
-                            value = (1 - G) * at(cur, cc) + G * at(next, cc);
-                        else
-                            value = at(cur, cc);
-                    } else if (horiz && vert) {
+                    if (horiz && vert) {
                         auto h = [&](const uint8_t *row) {
                             return int(
                                 std::trunc(p.Cubic(at(row, left), at(row, cc), at(row, right), at(row, right2))));

@@ -1,13 +1,18 @@
 // Packed DIBs: ImageMagick's BMP files (tests/data/small24.bmp, small4.bmp from small16c.ppm, and
 // small565.bmp with its masks in a 124-byte header) read as the pictures ImageMagick reads from
 // them (5- and 6-bit channels here take the low bits 0, there a copy of the high bits: within 7), hand-
-// made DIBs of every bit count, export and import round trips, and malformed blocks refused.
+// made DIBs of every bit count and of the video YUV layouts, export and import round trips, malformed
+// blocks refused, and the copies between class-library bitmaps.
+#include "image/core/bitmap/dib_bitmap.h"
 #include "image/core/bitmap/dib_io.h"
+#include "image/core/bitmap/tbitmap_copy.h"
 #include "image/core/util/image_limits.h"
+#include "platform/graphics/bitmap.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -157,6 +162,7 @@ TEST(PxDIB, MalformedBlocksAreRefusedAndLeaveTheBitmap) {
         {"huge size", withField(4, 100000), good.size()},
         {"colour table of 300", MakeDIB(1, 1, 8, 0, std::vector<uint8_t>(1200), {0, 0, 0, 0}, 300), 1244},
         {"table past the block", MakeDIB(1, 1, 8, 0, {}, {0, 0, 0, 0}), 44},
+        {"YUY2 picture cut off", MakeDIB(4, 2, 16, 0x32595559, {}, std::vector<uint8_t>(15)), 55},
     };
     for (const Case &c : cases) {
         TPxBitmap b;
@@ -173,4 +179,162 @@ TEST(PxDIB, MalformedBlocksAreRefusedAndLeaveTheBitmap) {
     } catch (const EPxDIB &e) {
         EXPECT_NE(std::string(e.Message().c_str()).find("short"), std::string::npos);
     }
+}
+
+namespace {
+
+constexpr uint32_t Code(const char (&c)[5]) {
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8 | uint32_t(uint8_t(c[2])) << 16 |
+           uint32_t(uint8_t(c[3])) << 24;
+}
+
+struct YCC {
+    int Y, Cb, Cr;
+};
+
+} // namespace
+
+TEST(PxDIB, VideoYUVLayouts) {
+    // Y 50, 60, 70, 80 ... with Cb 100 / Cr 150 for the first chroma sample and 110 / 160 for the next.
+    const std::vector<YCC> pair = {{50, 100, 150}, {60, 100, 150}};
+    const std::vector<YCC> twoPairs = {{50, 100, 150}, {60, 100, 150}, {70, 110, 160}, {80, 110, 160}};
+    const std::vector<YCC> pairsUpsideDown = {{70, 110, 160}, {80, 110, 160}, {50, 100, 150}, {60, 100, 150}};
+    const std::vector<YCC> planar420 = {{50, 100, 150}, {60, 100, 150}, {70, 110, 160}, {80, 110, 160},
+                                        {90, 100, 150}, {95, 100, 150}, {105, 110, 160}, {115, 110, 160}};
+    const uint32_t cljr = 40u | 25u << 6 | 6u << 12 | 8u << 17 | 10u << 22 | 12u << 27;
+    struct Case {
+        const char *Name;
+        int W, H;
+        std::vector<uint8_t> Pixels;
+        std::vector<YCC> Want; // top row first
+    } cases[] = {
+        // clang-format off
+        {"YUY2", 4, 1, {50, 100, 60, 150, 70, 110, 80, 160}, twoPairs},
+        {"YUNV", 2, 1, {50, 100, 60, 150}, pair},
+        {"UYVY", 4, 1, {100, 50, 150, 60, 110, 70, 160, 80}, twoPairs},
+        {"UYNV", 2, 1, {100, 50, 150, 60}, pair},
+        {"YVYU", 2, 1, {50, 150, 60, 100}, pair},
+        {"IYU1", 4, 1, {100, 50, 60, 150, 70, 80}, {{50, 100, 150}, {60, 100, 150}, {70, 100, 150}, {80, 100, 150}}},
+        {"IYU2", 2, 1, {100, 50, 150, 110, 60, 160}, {{50, 100, 150}, {60, 110, 160}}},
+        {"Y211", 4, 1, {50, 100, 70, 150}, {{50, 100, 150}, {50, 100, 150}, {70, 100, 150}, {70, 100, 150}}},
+        {"Y41P", 8, 1, {100, 50, 150, 60, 110, 70, 160, 80, 90, 95, 105, 115},
+         {{50, 100, 150}, {60, 100, 150}, {70, 100, 150}, {80, 100, 150},
+          {90, 110, 160}, {95, 110, 160}, {105, 110, 160}, {115, 110, 160}}},
+        // Rows: top-down for a positive height, bottom-up for a negative one; cyuv the other way round.
+        {"YUY2", 2, 2, {50, 100, 60, 150, 70, 110, 80, 160}, twoPairs},
+        {"YUY2", 2, -2, {50, 100, 60, 150, 70, 110, 80, 160}, pairsUpsideDown},
+        {"cyuv", 2, 2, {100, 50, 150, 60, 110, 70, 160, 80}, pairsUpsideDown},
+        // 5-bit luma and 6-bit chroma widened to 8 bits: Cr 40 -> 162, Cb 25 -> 101, Y 6, 8, 10, 12 -> 49, 66, 82, 99.
+        {"CLJR", 4, 1, {uint8_t(cljr), uint8_t(cljr >> 8), uint8_t(cljr >> 16), uint8_t(cljr >> 24)},
+         {{49, 101, 162}, {66, 101, 162}, {82, 101, 162}, {99, 101, 162}}},
+        // Planar: the Y plane, then Cb and Cr (I420, IYUV) or Cr and Cb (YV12, YVU9), one sample for
+        // 2 x 2 (4 x 4 for YVU9) pixels; a picture too small for a chroma sample is grey.
+        {"I420", 4, 2, {50, 60, 70, 80, 90, 95, 105, 115, 100, 110, 150, 160}, planar420},
+        {"IYUV", 2, 2, {50, 60, 70, 80, 100, 150}, {{50, 100, 150}, {60, 100, 150}, {70, 100, 150}, {80, 100, 150}}},
+        {"YV12", 4, 2, {50, 60, 70, 80, 90, 95, 105, 115, 150, 160, 100, 110}, planar420},
+        {"YVU9", 4, 1, {50, 60, 70, 80}, {{50, 128, 128}, {60, 128, 128}, {70, 128, 128}, {80, 128, 128}}},
+        // clang-format on
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.W) + "x" + std::to_string(c.H));
+        const char name[5] = {c.Name[0], c.Name[1], c.Name[2], c.Name[3], 0};
+        const auto header = MakeDIB(c.W, c.H, 16, Code(name), {}, {});
+        TPxBitmap b;
+        DIBToTPxBitmap(header.data(), header.size(), b, c.Pixels.data(), c.Pixels.size());
+        ASSERT_EQ(px24RGB, b.PixelFormat());
+        ASSERT_EQ(c.W, b.Width());
+        ASSERT_EQ(std::abs(c.H), b.Height());
+        for (size_t i = 0; i < c.Want.size(); ++i) {
+            const YCC &w = c.Want[i];
+            EXPECT_EQ(YCbCrToRGB(w.Y, w.Cb, w.Cr), b.GetPixelRGB(int(i) % c.W, int(i) / c.W)) << "pixel " << i;
+        }
+        // Without a pixel pointer the picture follows the header; one byte short is refused.
+        const auto whole = MakeDIB(c.W, c.H, 16, Code(name), {}, c.Pixels);
+        TPxBitmap behind;
+        DIBToTPxBitmap(whole.data(), whole.size(), behind);
+        EXPECT_EQ(Rows(b), Rows(behind));
+        EXPECT_THROW(DIBToTPxBitmap(header.data(), header.size(), b, c.Pixels.data(), c.Pixels.size() - 1), EPxDIB);
+    }
+}
+
+TEST(PxDIB, IntoADibSection) {
+    std::vector<uint8_t> table(1024, 0);
+    for (int i = 0; i < 256; ++i)
+        table[size_t(4 * i + 1)] = uint8_t(i); // green ramp
+    const auto d8 = MakeDIB(3, 2, 8, 0, table, {0, 100, 255, 0, 7, 8, 9, 0});
+    TPxBitmap reference;
+    DIBToTPxBitmap(d8.data(), d8.size(), reference);
+    TPxDibbitmap section;
+    EXPECT_EQ(8, DIBToDibbitmap(d8.data(), d8.size(), section));
+    ASSERT_EQ(24, section.BitCount());
+    ASSERT_EQ(3, section.Width());
+    for (int y = 0; y < 2; ++y)
+        EXPECT_EQ(0, std::memcmp(reference.ScanLine(y), section.ScanLine(y), 9)) << y;
+
+    const auto d1 = MakeDIB(9, 1, 1, 0, {0, 0, 0, 0, 255, 255, 255, 0}, {0xA5, 0x80, 0, 0});
+    EXPECT_EQ(1, DIBToDibbitmap(d1.data(), d1.size(), section));
+    ASSERT_EQ(1, section.BitCount());
+    EXPECT_EQ(0xA5, static_cast<uint8_t *>(section.ScanLine(0))[0]);
+
+    // A bit count nothing draws leaves the target without a section.
+    TPxDibbitmap untouched;
+    const auto d12 = MakeDIB(2, 2, 12, 0, {}, std::vector<uint8_t>(8));
+    EXPECT_EQ(12, DIBToDibbitmap(d12.data(), d12.size(), untouched));
+    EXPECT_EQ(nullptr, untouched.Section());
+}
+
+TEST(PxTBitmapCopy, CopiesPixelsAndPalette) {
+    TBitmap source(5, 3, pf8bit);
+    std::vector<TPaletteEntry> palette(256);
+    palette[7] = {10, 20, 30, 0};
+    source.SetPalette(palette);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            static_cast<uint8_t *>(source.ScanLine(y))[x] = uint8_t(y * 5 + x);
+    TBitmap target(2, 9, pf24bit);
+    CopyTBitmap(source, target);
+    ASSERT_EQ(pf8bit, target.PixelFormat());
+    ASSERT_EQ(5, target.Width());
+    ASSERT_EQ(3, target.Height());
+    EXPECT_EQ(palette[7], target.Palette()[7]);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(0, std::memcmp(source.ScanLine(y), target.ScanLine(y), 5)) << y;
+    const auto clone = CloneTBitmap(source);
+    EXPECT_EQ(11, static_cast<uint8_t *>(clone->ScanLine(2))[1]);
+
+    // An empty source leaves a 1 x 1 target in its format.
+    TBitmap empty(0, 0, pf1bit);
+    CopyTBitmap(empty, target);
+    EXPECT_EQ(1, target.Width());
+    EXPECT_EQ(1, target.Height());
+    EXPECT_EQ(pf1bit, target.PixelFormat());
+}
+
+TEST(PxTBitmapCopy, OneBitExpandsToBlackAndWhite) {
+    TBitmap bits(11, 2, pf1bit); // one whole byte and three pixels of the next per row
+    static_cast<uint8_t *>(bits.ScanLine(0))[0] = 0xA5;
+    static_cast<uint8_t *>(bits.ScanLine(0))[1] = 0x5F; // 010 of the last three pixels, the rest padding
+    static_cast<uint8_t *>(bits.ScanLine(1))[0] = 0xFF;
+    static_cast<uint8_t *>(bits.ScanLine(1))[1] = 0x00;
+    TBitmap wide;
+    std::vector<int> percents;
+    Expand1bitTBitmapTo24(bits, wide, nullptr, [&](TObject *, int p) { percents.push_back(p); });
+    ASSERT_EQ(pf24bit, wide.PixelFormat());
+    ASSERT_EQ(11, wide.Width());
+    const char *rows[2] = {"10100101010", "11111111000"};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const uint8_t *p = static_cast<uint8_t *>(wide.ScanLine(y)) + 3 * x;
+            const uint8_t want = rows[y][x] == '1' ? 255 : 0;
+            EXPECT_TRUE(p[0] == want && p[1] == want && p[2] == want) << x << "," << y;
+        }
+    EXPECT_EQ((std::vector<int>{40, 80}), percents); // trunc(row x 100 / (height + 0.5))
+    // The image buffer's 1-bit class-library bitmaps widen the same way.
+    TPxBitmap buffer;
+    buffer.SetLocation(pxTBitmap);
+    buffer.LoadFromTBitmap(&bits);
+    buffer.ConvertTo(px24RGB);
+    ASSERT_EQ(px24RGB, buffer.PixelFormat());
+    for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(rows[0][x] == '1' ? MakeRGB(255, 255, 255) : MakeRGB(0, 0, 0), buffer.GetPixelRGB(x, 0)) << x;
 }

@@ -1,9 +1,14 @@
 // The processing component: undo restores the exact pixels (from temporary files), the stacks'
-// limit and captions, resize sizes, operations on a view's image limited to its selection.
+// limit and captions, resize sizes, operations on a view's image limited to its selection, and on an
+// image control's bitmap.
 #include "image/core/mask/px_mask.h"
 #include "image/core/proc/colour_reduce.h"
 #include "image/core/proc/image_proc.h"
 #include "platform/core/streams.h"
+#include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +187,62 @@ TEST(PxImageProc, ViewImageChangesOnlyInsideTheSelection) {
         EXPECT_EQ(clRed, view.Background());
     }
     EXPECT_EQ(0, view.Links()); // the processor detached itself
+}
+
+TEST(PxImageProc, WorksOnAnImageControlsBitmap) {
+    THeadlessDisplay display;
+    auto image = std::make_unique<TImage>(nullptr);
+    TBitmap *shown = image->Picture()->Bitmap();
+    shown->SetPixelFormat(pf24bit);
+    shown->SetSize(4, 3);
+    shown->Canvas()->Brush()->SetColor(TColor(0x0064C8)); // red 200, green 100, blue 0
+    shown->Canvas()->FillRect(TRect{0, 0, 4, 3});
+    int changes = 0;
+    image->Picture()->OnChange = [&](TObject *) { ++changes; };
+
+    TFakeImageView view;
+    view.Image.Allocate(2, 2, px24RGB);
+    TPxImageProc proc(nullptr);
+    proc.SetAttachedPxImage(&view);
+    proc.SetAttachedTImage(image.get());
+    EXPECT_EQ(nullptr, proc.AttachedPxImage());
+    EXPECT_EQ(0, view.Links());
+    EXPECT_EQ(2, view.Image.Width()); // the view's own image is not taken over
+
+    proc.ConvertToGray();
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(TColor(0x717171), shown->Canvas()->Pixels(1, 1));
+    proc.Undo();
+    EXPECT_EQ(TColor(0x0064C8), shown->Canvas()->Pixels(3, 2));
+
+    // Resized by its owner, the control's bitmap is what the next operation works on.
+    shown->SetSize(6, 5);
+    ASSERT_TRUE(proc.CanProcess());
+    EXPECT_EQ(6, proc.Bitmap()->Width());
+    EXPECT_EQ(5, proc.Bitmap()->Height());
+
+    // Attaching a view lets the control go.
+    proc.SetAttachedPxImage(&view);
+    EXPECT_EQ(nullptr, proc.AttachedTImage());
+    EXPECT_EQ(&view.Image, proc.Bitmap());
+    proc.SetAttachedTImage(image.get());
+
+    // The control goes away first: the processor forgets it and keeps working on nothing.
+    image.reset();
+    EXPECT_EQ(nullptr, proc.AttachedTImage());
+    EXPECT_TRUE(proc.Bitmap()->IsEmpty());
+    proc.ConvertToGray();
+}
+
+TEST(PxImageProc, PreviewSettingsKeepACopyOfTheFont) {
+    TPxImageProc proc(nullptr);
+    EXPECT_EQ(msSystem, proc.MsgLanguage);
+    EXPECT_TRUE(proc.PreviewsParams.Empty());
+    auto font = std::make_unique<TFont>();
+    font->SetName("DejaVu Sans");
+    font->SetHeight(-17);
+    proc.SetPreviewFont(font.get());
+    font.reset(); // the caller's font may go; the processor keeps its own copy
+    EXPECT_EQ("DejaVu Sans", proc.PreviewFont()->Name());
+    EXPECT_EQ(-17, proc.PreviewFont()->Height());
 }

@@ -1,6 +1,8 @@
 // Rendering into a 24-bit destination: clipping and the maps, 1:1 copies, transparency and the
 // alpha channel, display ranges, grey and 1-bit sources, the pixel operations and the filtered path.
 #include "image/core/proc/render.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +133,69 @@ TEST(PxRender, FilteredAndOneBitShrinks) {
     want.Allocate(64, 48, px24RGB);
     Resample24bit(photo, want, rfLanczos3, nullptr, nullptr);
     EXPECT_EQ(Rows(want), Rows(dst));
+}
+
+TEST(PxRender, CallerMapsAreUsedAndHandedBack) {
+    TPxBitmap src, dst, again;
+    src.Allocate(10, 10, px8g);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            static_cast<uint8_t *>(src.ScanLine(y))[x] = uint8_t(10 * x + y);
+
+    // A drawing that made its maps hands them back; drawing again with them gives the same picture.
+    TPxDrawMaps maps;
+    Solid(dst, 16, 12, MakeRGB(1, 1, 1));
+    DrawToTPxBitmap(src, dst, nullptr, 3, 2, 13, 10, 1, 0, 7, 9, false, false, 255, rfNone, 0, &maps);
+    EXPECT_EQ(3, maps.ColumnOrigin);
+    EXPECT_EQ(2, maps.RowOrigin);
+    ASSERT_EQ(13u, maps.Columns.size());
+    EXPECT_EQ(1 + 12 * 7 / 13, maps.Columns.back());
+    Solid(again, 16, 12, MakeRGB(1, 1, 1));
+    DrawToTPxBitmap(src, again, nullptr, 3, 2, 13, 10, 1, 0, 7, 9, false, false, 255, rfNone, 0, &maps);
+    EXPECT_EQ(Rows(dst), Rows(again));
+
+    // A supplied column map: its entries pick the columns, trailing entries past the source's width
+    // and columns it does not reach are not drawn.
+    TPxDrawMaps given;
+    given.Columns = {9, 0, 4, 10, 12};
+    given.ColumnOrigin = 2;
+    Solid(dst, 8, 10, MakeRGB(1, 1, 1));
+    DrawToTPxBitmap(src, dst, nullptr, 0, 0, 8, 10, 0, 0, 10, 10, false, false, 255, rfNone, 0, &given);
+    const int expected[8] = {1, 1, 90, 0, 40, 1, 1, 1};
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(expected[c], dst.GetPixelRGB(c, 0).g) << c;
+    EXPECT_EQ(10 * 4 + 7, dst.GetPixelRGB(4, 7).g);                // rows made by the drawing
+    EXPECT_EQ((std::vector<int>{9, 0, 4, 10, 12}), given.Columns); // the caller's map is left as it was
+
+    // A stray entry inside the map is kept to the source.
+    given.Columns = {-7, 3};
+    given.ColumnOrigin = 0;
+    DrawToTPxBitmap(src, dst, nullptr, 0, 0, 8, 10, 0, 0, 10, 10, false, false, 255, rfNone, 0, &given);
+    EXPECT_EQ(0, dst.GetPixelRGB(0, 0).g);
+    EXPECT_EQ(30, dst.GetPixelRGB(1, 0).g);
+}
+
+TEST(PxRender, IntoAClassLibraryBitmap) {
+    TPxBitmap src, reference;
+    LoadPPM("small.ppm", src);
+    Solid(reference, 30, 20, MakeRGB(9, 9, 9));
+    DrawToTPxBitmap(src, reference, nullptr, 2, 1, 25, 17, 0, 0, 40, 30, true, false, 200, rfNone, 0);
+
+    TBitmap shown(30, 20, pf24bit);
+    shown.Canvas()->Brush()->SetColor(TColor(0x090909));
+    shown.Canvas()->FillRect(TRect{0, 0, 30, 20});
+    DrawToTBitmapEx(src, shown, 2, 1, 25, 17, 0, 0, 40, 30, 200, rfNone, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const TRGB c = reference.GetPixelRGB(x, y);
+            ASSERT_EQ(TColor(c.r | c.g << 8 | c.b << 16), shown.Canvas()->Pixels(x, y)) << x << "," << y;
+        }
+
+    // Only 24-bit bitmaps are drawn into.
+    TBitmap grey(4, 4, pf8bit);
+    const std::vector<uint8_t> before(static_cast<uint8_t *>(grey.ScanLine(0)),
+                                      static_cast<uint8_t *>(grey.ScanLine(0)) + 4);
+    DrawToTBitmapEx(src, grey, 0, 0, 4, 4, 0, 0, 4, 4, 255, rfNone, 0);
+    EXPECT_EQ(before, std::vector<uint8_t>(static_cast<uint8_t *>(grey.ScanLine(0)),
+                                           static_cast<uint8_t *>(grey.ScanLine(0)) + 4));
 }

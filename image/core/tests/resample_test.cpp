@@ -40,7 +40,83 @@ std::vector<int> GreyValues(TPxBitmap &b) {
     return v;
 }
 
+// The area-weighted bilinear sweep written the plain way: every overlap rectangle of a source and a
+// target pixel adds its area times the bilinear sample at its far corner.
+std::vector<uint8_t> NaiveAreaBilinear(TPxBitmap &S, int dw, int dh) {
+    const int sw = S.Width(), sh = S.Height();
+    const double sx = double(sw) / dw, sy = double(sh) / dh, tol = 0.0001;
+    auto at = [&](int x, int y, int ch) { return double(static_cast<const uint8_t *>(S.ScanLine(y))[3 * x + ch]); };
+    // Pieces of one axis: (source index, target index, width, far-end position within the source pixel).
+    struct Piece {
+        int s, t;
+        double w, far;
+    };
+    auto walk = [tol](int src, int dst, double step) {
+        std::vector<Piece> out;
+        double cur = 0, T = 0;
+        int s = 0, t = 0;
+        while (t < dst) {
+            if (s + 1 + tol >= T + step) {
+                T += step;
+                out.push_back({std::min(s, src - 1), t++, T - cur, T - s});
+                cur = T;
+            } else {
+                out.push_back({std::min(s, src - 1), t, s + 1 - cur, 1});
+                cur = ++s;
+            }
+        }
+        return out;
+    };
+    const auto cols = walk(sw, dw, sx), rows = walk(sh, dh, sy);
+    std::vector<double> acc(size_t(dw) * dh * 3, 0);
+    for (const Piece &r : rows)
+        for (const Piece &c : cols)
+            for (int ch = 0; ch < 3; ++ch) {
+                const double L = sx < 1 ? c.far : 0, G = sy < 1 ? r.far : 0;
+                const int x1 = std::min(c.s + 1, sw - 1), y1 = std::min(r.s + 1, sh - 1);
+                const double v = (1 - G) * ((1 - L) * at(c.s, r.s, ch) + L * at(x1, r.s, ch)) +
+                                 G * ((1 - L) * at(c.s, y1, ch) + L * at(x1, y1, ch));
+                acc[(size_t(r.t) * dw + size_t(c.t)) * 3 + size_t(ch)] += c.w * r.w * v;
+            }
+    std::vector<uint8_t> out(acc.size());
+    for (size_t i = 0; i < acc.size(); ++i)
+        out[i] = uint8_t(std::clamp(int(std::trunc(acc[i] / (sx * sy))), 0, 255));
+    return out;
+}
+
 } // namespace
+
+TEST(PxResample, AreaWeightedBilinearMatchesThePlainSweep) {
+    // Shrinking, enlarging and each direction alone, at sizes whose grids rarely meet.
+    const int sizes[][4] = {{37, 23, 10, 7}, {9, 7, 31, 22}, {13, 29, 40, 11}, {41, 6, 17, 19}, {5, 5, 5, 5}};
+    for (const auto &z : sizes) {
+        SCOPED_TRACE(std::to_string(z[0]) + "x" + std::to_string(z[1]) + " to " + std::to_string(z[2]) + "x" +
+                     std::to_string(z[3]));
+        TPxBitmap s, t;
+        s.Allocate(z[0], z[1], px24RGB);
+        FillPattern(s, z[0]);
+        t.Allocate(z[2], z[3], px24RGB);
+        ResampleBilinearBicubic24(s, t, false, nullptr, nullptr);
+        const std::vector<uint8_t> want = NaiveAreaBilinear(s, z[2], z[3]);
+        int off = 0;
+        for (int y = 0; y < z[3]; ++y)
+            for (int x = 0; x < 3 * z[2]; ++x) {
+                const int d =
+                    std::abs(int(static_cast<const uint8_t *>(t.ScanLine(y))[x]) - want[size_t(y * 3 * z[2] + x)]);
+                // Summing in another order may move a value that sits on an integer by one step.
+                ASSERT_LE(d, 1) << x / 3 << "," << y;
+                off += d;
+            }
+        EXPECT_LE(off, z[2] * z[3] * 3 / 50);
+        if (z[2] <= z[0] && z[3] <= z[1]) {
+            // Shrinking both ways interpolates nothing, so the cubic filter gives the same box means.
+            TPxBitmap cubic;
+            cubic.Allocate(z[2], z[3], px24RGB);
+            ResampleBilinearBicubic24(s, cubic, true, nullptr, nullptr);
+            EXPECT_EQ(Rows(t), Rows(cubic));
+        }
+    }
+}
 
 // The kernel path places target pixel i at source position i x (sw - 1) / (dw - 1) (corners on
 // corners), ImageMagick at pixel centres, so photos differ by a fraction of a pixel of shift; the
