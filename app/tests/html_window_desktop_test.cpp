@@ -41,7 +41,8 @@ int RunChild() {
         "(xclip -o -selection clipboard > '" + out + ".part' && mv '" + out + ".part' '" + out + "') >/dev/null 2>&1 &";
     if (std::system(command.c_str()) != 0)
         return 3;
-    for (int i = 0; i < 200 && access(out.c_str(), F_OK) != 0; ++i) {
+    // Bounded generously: on a loaded machine xclip can take seconds to start and ask.
+    for (int i = 0; i < 1200 && access(out.c_str(), F_OK) != 0; ++i) {
         Application->ProcessMessages();
         display->WaitForEvents(25);
     }
