@@ -36,8 +36,9 @@ class TUpdatingUIGuard {
     bool FOld;
 };
 
-// What the main window does for the document: its editor panels, the scan window and the
-// files-to-upload window. The document calls it only while UpdatingUI is raised for the loaders.
+// What the main window does for the document: its editor panels, the scan window, the
+// files-to-upload window and the preview. The document calls the loaders only while UpdatingUI is
+// raised.
 class FflashEditorHost {
   public:
     enum TWidgetPanel { wpTextField, wpButton };
@@ -55,6 +56,8 @@ class FflashEditorHost {
     virtual void ShowFilesToUpload() = 0;
     // Each document gets a fresh scan window.
     virtual void RenewScanWindow() = 0;
+    // The preview window showing PageFile, sized for a widget of Width x Height.
+    virtual void ShowPreview(const AnsiString &PageFile, int Width, int Height) = 0;
 };
 extern FflashEditorHost *EditorHost;
 

@@ -17,7 +17,6 @@
 #include "app/common/helpers.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
-#include "app/windows/preview_window.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/dialogs.h"
@@ -37,11 +36,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-AnsiString TempFolder;
-AnsiString SwfFolder;
-AnsiString PhpFolder;
-AnsiString TemplatesFolder;
 
 namespace document {
 namespace {
@@ -642,8 +636,8 @@ bool FflashMovie::SaveFiles() {
 bool FflashMovie::WritePreviewFiles() { return WriteFileSet(TempFolder, "temp", true); }
 
 void FflashMovie::Preview() {
-    if (WritePreviewFiles())
-        ShowPreviewWindow(MakeFilePath(TempFolder, "temp", ".html"), Width() + 20, Height() + 250);
+    if (WritePreviewFiles() && EditorHost)
+        EditorHost->ShowPreview(MakeFilePath(TempFolder, "temp", ".html"), Width() + 20, Height() + 250);
 }
 
 bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {

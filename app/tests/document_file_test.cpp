@@ -316,20 +316,13 @@ TEST_F(DocumentFileTest, SnippetAndStyleSheetEscapeWhatTheyCarry) {
     EXPECT_NE(Doc->BuildSnippetPage("m.swf").find("content=\"text/html; charset=utf-8\""), AnsiString::npos);
 }
 
-TEST_F(DocumentFileTest, PreviewWritesTheTempSetAndOpensTheWindow) {
-    const AnsiString log = Root + "opened.txt";
-    WriteFile(Root + "opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
-    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
-    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
+TEST_F(DocumentFileTest, PreviewWritesTheTempSetLeavingTheDocumentUnmodified) {
     Doc->Preview();
-    Doc->Preview();
-    unsetenv("FARROWDEX_OPENER");
     const AnsiString page = TempFolder + "temp.html";
     EXPECT_NE(ReadFile(page).find("Sample Results"), AnsiString::npos);
     EXPECT_NE(ReadFile(page).find("value=\"temp.swf\""), AnsiString::npos);
     EXPECT_TRUE(FileExists(TempFolder + "temp.xml"));
     EXPECT_TRUE(FileExists(TempFolder + "temp.swf"));
-    EXPECT_EQ(ReadFile(log), page + "\n" + page + "\n");
     EXPECT_FALSE(Doc->AnyModified());
 }
 
