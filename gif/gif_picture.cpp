@@ -7,7 +7,7 @@
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/clipboard_formats.h"
-#include "platform/ui/thread_dispatcher.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include <algorithm>
 

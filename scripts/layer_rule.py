@@ -26,13 +26,13 @@ LAYERS = {
     "platform/ui/stdctrls": ["platform/ui"],
     "platform/display": ["platform/ui/stdctrls"],
     "platform/display/testing": ["platform/display"],
-    "platform/net": ["platform/system", "platform/ui"],
+    "platform/net": ["platform/system"],
     "platform/web": ["platform/ui", "platform/system"],
     "webread/unicode": ["platform/core"],
     "webread/containers": ["webread/unicode"],
     "webread/uri": ["webread/unicode"],
     "webread/html": ["webread/containers", "webread/uri"],
-    "webread/http": PLATFORM + ["webread/uri"],
+    "webread/http": ["platform/net", "webread/uri"],
     "support": PLATFORM,
     "controls": PLATFORM,
     "gif": PLATFORM,
@@ -51,7 +51,7 @@ LAYERS = {
     "app": ["app/windows"],
 }
 
-# Test code of any unit may drive the test displays.
+# Test code of any unit may drive the test displays (and the window layer under them).
 TEST_EXTRAS = ["platform/display", "platform/display/testing"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -126,7 +126,8 @@ def violations(root, layers=LAYERS):
             allowed = {own, rule} | full[rule]
             parts = path.split("/")
             if "tests" in parts or "fuzz" in parts:
-                allowed |= set(TEST_EXTRAS)
+                for extra in TEST_EXTRAS:
+                    allowed |= {extra} | full[extra]
             with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)

@@ -19,11 +19,11 @@
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
-#include "platform/ui/thread_dispatcher.h"
 #include "support/form_settings.h"
 #include "support/single_instance.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/core/sysutils.h"
 #include "platform/system/text_checks.h"
-#include "platform/ui/thread_dispatcher.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
