@@ -48,18 +48,6 @@ const char *const PlayerPage = "https://www.macromedia.com/go/getflashplayer";
 const char *const SampleSite = "https://www.example.com/";
 const char *const CopyComment = "<!-- Here is the HTML that you need to copy and paste into your page -->";
 
-bool ReadWholeFile(const AnsiString &Path, std::string &Bytes) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    Bytes = s.str();
-    return true;
-}
-
 // A text made piece by piece: the producer hands each piece to the sink it is given.
 using TSink = std::function<void(std::string_view Bytes)>;
 using TProducer = std::function<void(const TSink &Write)>;
@@ -543,7 +531,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                 return fail(f, "Its source \"" + f.Source + "\" cannot be read.");
             }
         } else if (f.IsCopy) {
-            if (!FileExists(f.Source) || !document::ReadWholeFile(f.Source, f.Bytes)) {
+            if (!FileExists(f.Source) || ReadWholeFile(f.Source, f.Bytes) != TFileRead::Read) {
                 f.Missing = true;
                 f.Write = false;
                 if (f.ErrorNumber == 24 || f.ErrorNumber == 25) {
@@ -564,7 +552,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
             std::string existing;
             if (f.Produce)
                 same = document::FileHolds(f.Target, f.Produce);
-            else if (document::ReadWholeFile(f.Target, existing))
+            else if (ReadWholeFile(f.Target, existing) == TFileRead::Read)
                 same = existing == f.Bytes;
             if (same == true)
                 f.Write = false;

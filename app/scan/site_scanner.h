@@ -26,7 +26,6 @@ class TWrHtmlLinksPlugin;
 class TWrHtmlTitlePlugin;
 class TWrTagFilters;
 class TWrUri;
-struct TWrDecoder;
 
 // What the scan needs from the window that drives it. Every call comes on the UI thread.
 class TSiteScanHost {
@@ -63,29 +62,11 @@ struct TFetchedPage {
 enum class TScanStart { Started, NoAddress, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
-// What a page's bytes are decoded with: the decoder and how many leading bytes (a byte-order mark)
-// to skip.
-struct TPageEncoding {
-    const TWrDecoder *Decoder;
-    int SkipBytes;
-};
-
 namespace app::scan {
 
 // Pages larger than this are skipped: a site page is far smaller, and the whole page is held in
 // memory while it is read.
 inline constexpr std::int64_t MaxPageBytes = 32 * 1024 * 1024;
-// A META charset counts only within this many leading bytes, as browsers look for it.
-inline constexpr std::size_t MetaCharsetWindow = 1024;
-
-// Byte-order mark, else the Content-Type charset, else a META charset near the top, through the
-// charset registry; an unknown name falls through to the next source; Windows-1252 is the
-// fallback and also reads pages labelled ISO-8859-1.
-TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
-// The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").
-AnsiString ContentTypeCharset(std::string_view ContentType);
-// The charset a META tag within the first MetaCharsetWindow bytes declares, or "".
-AnsiString MetaCharset(std::string_view Bytes);
 // A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
 // trimmed at both ends.
 WideString PageTextPiece(std::u16string_view Text);

@@ -132,17 +132,6 @@ TEST_P(CharsetTest, DecodesAsABrowserWould) {
 INSTANTIATE_TEST_SUITE_P(Charsets, CharsetTest, ::testing::ValuesIn(CharsetCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(ScanCharset, LabelsAreReadFromHeadersAndMeta) {
-    using namespace app::scan;
-    EXPECT_EQ(ContentTypeCharset("text/html; charset=UTF-8"), "UTF-8");
-    EXPECT_EQ(ContentTypeCharset("text/html; foo=bar;  charset = 'koi8-r' ; x=y"), "koi8-r");
-    EXPECT_EQ(ContentTypeCharset("text/html"), "");
-    EXPECT_EQ(ContentTypeCharset("text/html; xcharset=utf-8"), "");
-    EXPECT_EQ(MetaCharset("<meta name=x content=y><meta charset=\"utf-8\">"), "utf-8");
-    EXPECT_EQ(MetaCharset("<meta http-equiv=refresh content=\"0; charset=utf-8\">"), "");
-    EXPECT_EQ(MetaCharset("<metadata charset=utf-8>"), "");
-}
-
 // ---- What of a page is kept ----------------------------------------------------------------------
 
 TEST(ScanPage, TitleMetaAndText) {

@@ -6,6 +6,7 @@
 #include "platform/net/ftp_control.h"
 #include "platform/net/net_global.h"
 
+#include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/text_checks.h"
 #include "platform/system/thread_dispatcher.h"
@@ -63,16 +64,6 @@ bool CurlSpeaks(const char *Protocol) {
         if (std::string_view(*p) == Protocol)
             return true;
     return false;
-}
-
-bool ReadWholeFile(const std::string &Path, std::string &Out) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    Out = s.str();
-    return !in.bad();
 }
 
 // A name inside a folder: no separators, no control characters, not "." or "..".
@@ -742,7 +733,7 @@ std::shared_ptr<TFtpControl::TConnectOutcome> TFtpControl::StartConnect() {
             Fail(feHostKey, "no known-hosts file " + s.KnownHosts + " to check the host key against");
     } else if (IsTls(FProtocol) && !FExtraCertificateFile.empty()) {
         std::string extra, system;
-        if (!ReadWholeFile(FExtraCertificateFile, extra))
+        if (ReadWholeFile(FExtraCertificateFile, extra) != TFileRead::Read)
             Fail(feCertificate, "the certificate file " + FExtraCertificateFile + " could not be read");
         CURL *probe = curl_easy_init();
         char *bundle = nullptr;
