@@ -9,9 +9,9 @@
 
 #include "app/document/page_database.h"
 #include "platform/core/datetime.h"
+#include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
-#include "platform/core/files.h"
 #include "webread/html/charset_tables.h"
 #include "webread/html/html_parser.h"
 #include "webread/html/html_plugins.h"
@@ -103,8 +103,7 @@ TSiteScanner::TSiteScanner(TSiteScanHost &Host, AnsiString ScratchFile)
 }
 
 TSiteScanner::~TSiteScanner() {
-    if (FDownloading)
-        FHost.AbortDownload();
+    AbortDownload();
     // The plugins leave the parser before it goes; the filter set tells the parser it goes.
     FLinks.reset();
     FTitle.reset();
@@ -154,20 +153,16 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
             database->DeletePage(i);
     }
 
-    if (FDownloading) {
-        FDownloading = false;
-        FHost.AbortDownload();
-    }
-    FStopRequested = false;
-    FHeldReport = false;
+    AbortDownload();
+    FProgress.Download = TDownload::None;
     FHeldPage.reset();
     FToDo.clear();
     FToDoKeys.clear();
     FDone.clear();
     FDoneKeys.clear();
     FCurrentUrl.clear();
-    FStartReached = true;
-    FState = TScanState::Scanning;
+    FProgress.StartReached = true;
+    FProgress.State = TScanState::Scanning;
 
     FHost.SetSiteUrl(Address);
     FBaseUrl = Address;
@@ -179,13 +174,30 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
 }
 
 void TSiteScanner::Stop() {
-    FStopRequested = true;
-    if (FDownloading) {
-        FDownloading = false;
-        FHost.AbortDownload();
+    AbortDownload();
+    if (FProgress.State == TScanState::Scanning)
+        FProgress.State = TScanState::Stopped;
+}
+
+bool TSiteScanner::AwaitingReport() const {
+    return FProgress.Download == TDownload::Running || FProgress.Download == TDownload::StartingAhead;
+}
+
+void TSiteScanner::AbortDownload() {
+    if (!AwaitingReport())
+        return;
+    FProgress.Download = TDownload::None;
+    FHost.AbortDownload();
+}
+
+bool TSiteScanner::HoldReport(std::optional<TTakenPage> &Page) {
+    if (FProgress.Download == TDownload::StartingAhead) {
+        FProgress.Download = TDownload::Held;
+        FHeldPage = std::move(Page);
+        return true;
     }
-    if (FState == TScanState::Scanning)
-        FState = TScanState::Stopped;
+    FProgress.Download = TDownload::None;
+    return false;
 }
 
 void TSiteScanner::RequeueKnownPages() {
@@ -204,29 +216,28 @@ void TSiteScanner::RequeueKnownPages() {
 }
 
 void TSiteScanner::FetchNext() {
-    if (FInFetchNext) {
-        FFetchAgain = true;
+    if (FProgress.Loop != TFetchLoop::Outside) {
+        FProgress.Loop = TFetchLoop::AgainAsked;
         return;
     }
     struct TGuard {
-        bool &Flag;
-        ~TGuard() { Flag = false; }
-    } guard{FInFetchNext};
-    FInFetchNext = true;
+        TFetchLoop &Loop;
+        ~TGuard() { Loop = TFetchLoop::Outside; }
+    } guard{FProgress.Loop};
     do {
-        FFetchAgain = false;
+        FProgress.Loop = TFetchLoop::Running;
         FetchNextStep();
-    } while (FFetchAgain);
+    } while (FProgress.Loop == TFetchLoop::AgainAsked);
 }
 
 void TSiteScanner::FetchNextStep() {
-    if (FStopRequested) {
+    if (Stopping()) {
         ::unlink(FScratchFile.c_str());
         Finish();
         return;
     }
     if (!FToDo.empty()) {
-        DownloadNextQueued();
+        DownloadNextQueued(TDownload::Running);
         return;
     }
     ::unlink(FScratchFile.c_str());
@@ -234,7 +245,7 @@ void TSiteScanner::FetchNextStep() {
     Finish();
 }
 
-void TSiteScanner::DownloadNextQueued() {
+void TSiteScanner::DownloadNextQueued(TDownload As) {
     ::unlink(FScratchFile.c_str());
     FCurrentUrl = FToDo.front();
     FToDo.pop_front();
@@ -243,7 +254,7 @@ void TSiteScanner::DownloadNextQueued() {
     FDoneKeys.insert(LookupKey(FCurrentUrl));
     FHost.ShowCurrentUrl(FCurrentUrl);
     FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
-    FDownloading = true;
+    FProgress.Download = As;
     FHost.StartDownload(FCurrentUrl, FScratchFile);
 }
 
@@ -265,35 +276,27 @@ void TSiteScanner::AskRemoveUnreached() {
 }
 
 void TSiteScanner::Finish() {
-    FState = FStopRequested ? TScanState::Stopped : TScanState::Finished;
+    if (!Stopping())
+        FProgress.State = TScanState::Finished;
     FHost.ScanFinished();
 }
 
 void TSiteScanner::PageFetched(const TFetchedPage &Page) {
-    if (!FDownloading)
+    if (!AwaitingReport())
         return; // a report of a download that was stopped
-    FDownloading = false;
     std::optional<TTakenPage> page = TakePage(Page);
-    if (FStartingAhead) {
-        FHeldReport = true;
-        FHeldPage = std::move(page);
-        return;
-    }
-    ReadPagesAndGoOn(std::move(page));
+    if (!HoldReport(page))
+        ReadPagesAndGoOn(std::move(page));
 }
 
 void TSiteScanner::FetchFailed() {
-    if (!FDownloading)
+    if (!AwaitingReport())
         return;
-    FDownloading = false;
     if (FCurrentUrl == FBaseUrl)
-        FStartReached = false;
-    if (FStartingAhead) {
-        FHeldReport = true;
-        FHeldPage.reset();
-        return;
-    }
-    FetchNext();
+        FProgress.StartReached = false;
+    std::optional<TTakenPage> none;
+    if (!HoldReport(none))
+        FetchNext();
 }
 
 std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(const TFetchedPage &Page) {
@@ -312,21 +315,21 @@ void TSiteScanner::ReadPagesAndGoOn(std::optional<TTakenPage> Page) {
         // The page is in memory, so the next queued address can be on its way while the page is
         // read. Links found on the page join the queue behind it, so the order of the scan stays as
         // it would be. Not when the report came from inside StartDownload: FetchNext's loop goes on.
-        if (!FInFetchNext && !FStopRequested && !FToDo.empty()) {
-            FStartingAhead = true;
-            DownloadNextQueued();
-            FStartingAhead = false;
+        if (FProgress.Loop == TFetchLoop::Outside && !Stopping() && !FToDo.empty()) {
+            DownloadNextQueued(TDownload::StartingAhead);
+            if (FProgress.Download == TDownload::StartingAhead)
+                FProgress.Download = TDownload::Running;
         }
         if (Page)
             ReadPage(*Page);
-        if (FDownloading)
+        if (FProgress.Download == TDownload::Running)
             return;
-        if (!FHeldReport) {
+        if (FProgress.Download != TDownload::Held) {
             FetchNext();
             return;
         }
         // The download started ahead was reported at once: that page is next.
-        FHeldReport = false;
+        FProgress.Download = TDownload::None;
         Page = std::move(FHeldPage);
         FHeldPage.reset();
     }
@@ -355,7 +358,7 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     } keep{text, FPageText};
     try {
         webread::html::AttachPageSource(*FParser, bytes, Page.ContentType);
-        while (!FStopRequested && FParser->AdvanceToNextPiece()) {
+        while (!Stopping() && FParser->AdvanceToNextPiece()) {
             if (FParser->PieceType() == ptText) {
                 if (AppendPageTextPiece(text, FParser->CollectedText()))
                     text += u' ';
