@@ -13,6 +13,7 @@
 #include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/text_checks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/xml/xml_document.h"
 
@@ -33,13 +34,8 @@ void AddBoolAttr(AnsiString &Out, const char *Name, bool Value) { AddAttr(Out, N
 void AddColorAttr(AnsiString &Out, const char *Name, TColor Value) { AddAttr(Out, Name, ColorToHex(Value)); }
 
 bool IsBareFileName(const AnsiString &Name) {
-    if (Name.empty() || Name == "." || Name == ".." || Name.size() > 255)
-        return false;
-    for (unsigned char c : Name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
     // A drive-style prefix ("C:") names another place as well.
-    return Name.find(':') == AnsiString::npos;
+    return sys::IsBareName(Name) && Name.find(':') == AnsiString::npos;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/document/page_database.h"
 #include "platform/core/datetime.h"
 #include "platform/core/files.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "webread/html/charset_tables.h"
@@ -220,10 +221,7 @@ void TSiteScanner::FetchNext() {
         FProgress.Loop = TFetchLoop::AgainAsked;
         return;
     }
-    struct TGuard {
-        TFetchLoop &Loop;
-        ~TGuard() { Loop = TFetchLoop::Outside; }
-    } guard{FProgress.Loop};
+    TScopeExit outside([this] { FProgress.Loop = TFetchLoop::Outside; });
     do {
         FProgress.Loop = TFetchLoop::Running;
         FetchNextStep();
@@ -349,13 +347,10 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     WideString text, metaKeywords, metaDescription;
     text.swap(FPageText);
     text.clear();
-    struct TKeepBuffer {
-        WideString &Text, &Kept;
-        ~TKeepBuffer() {
-            if (Text.capacity() <= KeptPageTextUnits)
-                Kept.swap(Text);
-        }
-    } keep{text, FPageText};
+    TScopeExit keep([&] {
+        if (text.capacity() <= KeptPageTextUnits)
+            FPageText.swap(text);
+    });
     try {
         webread::html::AttachPageSource(*FParser, bytes, Page.ContentType);
         while (!Stopping() && FParser->AdvanceToNextPiece()) {

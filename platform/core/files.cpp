@@ -1,4 +1,5 @@
 #include "platform/core/files.h"
+#include "platform/core/scope_guard.h"
 
 #include <cerrno>
 #include <climits>
@@ -346,10 +347,7 @@ TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int
     int fd = ::open(FileName.c_str(), flags);
     if (fd < 0)
         return fail(errno);
-    struct TCloser {
-        int Fd;
-        ~TCloser() { ::close(Fd); }
-    } closer{fd};
+    TScopeExit closer([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return fail(errno);

@@ -66,12 +66,6 @@ bool CurlSpeaks(const char *Protocol) {
     return false;
 }
 
-// A name inside a folder: no separators, no control characters, not "." or "..".
-bool IsBareName(std::string_view Name) {
-    return !Name.empty() && Name != "." && Name != ".." && Name.find_first_of("/\\") == std::string_view::npos &&
-           Name.find('\0') == std::string_view::npos && !sys::HasControlCharacters(Name);
-}
-
 std::string Escape(CURL *Curl, std::string_view Text) {
     char *e = curl_easy_escape(Curl, Text.data(), static_cast<int>(Text.size()));
     std::string out = e ? e : "";
@@ -841,7 +835,7 @@ void TFtpControl::PutFile(const WideString &LocalFile, const WideString &RemoteF
         throw EFtpError(feNotConnected, WideToUtf8(ErrorText(feNotConnected)));
     if (state == fstBusy)
         throw EFtpError(feBusy, WideToUtf8(ErrorText(feBusy)));
-    if (!IsBareName(remote))
+    if (!sys::IsBareName(remote))
         throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)) + " (" + remote + ")");
     FImpl->Cancel = false;
     auto impl = FImpl;
