@@ -26,6 +26,7 @@ LAYERS = {
     "platform/ui/stdctrls": ["platform/ui"],
     "platform/display": ["platform/ui/stdctrls"],
     "platform/display/testing": ["platform/display"],
+    "platform/testing": ["platform/core"],
     "platform/net": ["platform/system"],
     "platform/web": ["platform/ui", "platform/system"],
     "webread/unicode": ["platform/core"],
@@ -51,8 +52,9 @@ LAYERS = {
     "app": ["app/windows"],
 }
 
-# Test code of any unit may drive the test displays (and the window layer under them).
-TEST_EXTRAS = ["platform/display", "platform/display/testing"]
+# Test code of any unit may drive the test displays (and the window layer under them) and use the
+# test-support library.
+TEST_EXTRAS = ["platform/display", "platform/display/testing", "platform/testing"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SKIPPED_DIRS = {".git", "bench", "scripts", "cmake"}

@@ -6,7 +6,7 @@
 #include "scan_fixture_server.h"
 #include "scan_test_site.h"
 
-#include "platform/net/tests/loopback_server.h"
+#include "platform/testing/loopback_server.h"
 #include "webread/http/tests/ui_pump.h"
 #include "webread/http/win_http.h"
 
@@ -16,9 +16,9 @@
 #include <sstream>
 
 using namespace scantest;
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/core/files.h"
 
-#include "scratch_dir.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-class Files : public core_test::ScratchDir {
+class Files : public testsupport::ScratchDir {
   protected:
     void Write(const AnsiString &name, const AnsiString &bytes) {
         TFileStream f(Dir + name, fmCreate);

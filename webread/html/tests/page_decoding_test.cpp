@@ -3,6 +3,7 @@
 #include "webread/html/page_decoding.h"
 
 #include "html_test_util.h"
+#include "platform/testing/damaged_copies.h"
 #include "webread/html/charset_tables.h"
 #include "webread/unicode/single_byte_codecs.h"
 
@@ -59,6 +60,30 @@ TEST(PageDecoding, TheParserReadsThePageWithoutItsByteOrderMark) {
     parser.SetFilterText(fiShow);
     AttachPageSource(parser, page, "text/html; charset=windows-1251");
     EXPECT_EQ(DumpAll(parser), "Text'café'");
+}
+
+} // namespace
+
+namespace {
+
+// A page as it comes from outside, damaged every way: the charset choice and the tokenizer meet each
+// copy with a result or our Exception.
+TEST(PageDecoding, DamagedPagesAreReadOrRefusedCleanly) {
+    EnsureHtmlTables();
+    BuildCharsetNameTable();
+    const std::string page = "\xEF\xBB\xBF<!DOCTYPE html><html><head>"
+                             "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1251'>"
+                             "<meta charset=\"utf-8\"><title>T&amp;t &#x263A;</title>"
+                             "<script>var s = \"</p>\";</script><!-- c --></head>"
+                             "<body><a href=\"x.html?a=1&b\">caf\xC3\xA9</a><pre>\r\n x</pre></body></html>";
+    testsupport::ReplayDamagedCopies(page, [](const std::string &Bytes) {
+        MetaCharset(Bytes);
+        ContentTypeCharset(Bytes);
+        TWrHtmlParser parser;
+        ShowEverything(parser);
+        AttachPageSource(parser, Bytes, "text/html; charset=" + std::string(Bytes.substr(0, 12)));
+        DumpAll(parser);
+    });
 }
 
 } // namespace

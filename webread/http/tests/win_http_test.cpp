@@ -7,7 +7,7 @@
 #include "platform/core/properties.h"
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
-#include "platform/net/tests/loopback_server.h"
+#include "platform/testing/loopback_server.h"
 #include "webread/http/tests/ui_pump.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <fstream>
 #include <sstream>
 
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 namespace {
 
