@@ -7,7 +7,7 @@
 #include "scan_test_site.h"
 
 #include "platform/testing/loopback_server.h"
-#include "webread/http/tests/ui_pump.h"
+#include "platform/display/testing/ui_pump.h"
 #include "webread/http/win_http.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
 #include "platform/testing/loopback_server.h"
-#include "webread/http/tests/ui_pump.h"
+#include "platform/display/testing/ui_pump.h"
 
 #include <gtest/gtest.h>
 

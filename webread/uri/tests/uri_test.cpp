@@ -1,7 +1,7 @@
 #include "webread/uri/uri.h"
 
 #include "platform/testing/damaged_copies.h"
-#include "webread/uri/tests/json_reader.h"
+#include "platform/testing/json_reader.h"
 
 #include <gtest/gtest.h>
 
