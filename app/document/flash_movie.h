@@ -195,7 +195,7 @@ class FflashMovie : public FflashObjectBaseClass {
     void ClearModified();
 
     // --- project file (project_file.cpp) ----------------------------------------------------------
-    WideString BuildXml() override;
+    AnsiString BuildXml() override;
     // Reads a project and the page database beside it. A file that cannot be read is reported and
     // leaves a fresh untitled document; false then. A missing file changes nothing (true).
     bool LoadFromFile(const AnsiString &Path);

@@ -17,6 +17,7 @@
 #include "app/common/helpers.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
+#include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/dialogs.h"
@@ -464,14 +465,15 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     using document::TSetFile;
     const AnsiString movie = Name + ".swf";
     std::vector<TSetFile> set;
-    auto text = [&](const AnsiString &Ext, int Number, const WideString &Text) {
-        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, WideToUtf8(Text), {}});
+    // Built as UTF-8 and written as it stands; a stray bad sequence becomes U+FFFD on the way.
+    auto text = [&](const AnsiString &Ext, int Number, AnsiString Utf8) {
+        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, app::xml::WellFormedUtf8(std::move(Utf8)), {}});
     };
     auto copy = [&](const AnsiString &Target, int Number, const AnsiString &Source) {
         set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source});
     };
     text(".xml", 21, BuildXml());
-    text(".html", 22, Utf8ToWide(Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie)));
+    text(".html", 22, Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie));
     // The page database is the bulk of the set: made piece by piece as it is compared and written.
     set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, {}, {}, [this](const document::TSink &Write) {
                        FPageDatabase->WriteXml(Write, FSiteUrl);
