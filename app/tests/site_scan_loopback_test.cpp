@@ -6,8 +6,8 @@
 #include "scan_fixture_server.h"
 #include "scan_test_site.h"
 
-#include "platform/testing/loopback_server.h"
 #include "platform/display/testing/ui_pump.h"
+#include "platform/testing/loopback_server.h"
 #include "webread/http/win_http.h"
 
 #include <atomic>

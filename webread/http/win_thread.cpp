@@ -428,7 +428,8 @@ int TEventWinThread::WaitForExit() {
     for (;;) {
         {
             std::unique_lock lock(F->Lock);
-            F->Signal.wait(lock, [&] { return F->Finished || (F->PendingCalls > 0 && TThreadDispatcher::OnUIThread()); });
+            F->Signal.wait(lock,
+                           [&] { return F->Finished || (F->PendingCalls > 0 && TThreadDispatcher::OnUIThread()); });
             if (F->Finished)
                 break;
         }

@@ -172,12 +172,10 @@ namespace {
 
 // Dates come from answer headers: each damaged copy gives a date or none, never worse.
 TEST(HttpDatesDamaged, DamagedDatesParseOrGiveNone) {
-    testsupport::ReplayDamagedCopies("Sun, 06 Nov 1994 08:49:37 GMT", [](const std::string &Bytes) {
-        ParseHttpDate(Bytes);
-    });
-    testsupport::ReplayDamagedCopies("Sunday, 06-Nov-94 08:49:37 GMT", [](const std::string &Bytes) {
-        ParseHttpDate(Bytes);
-    });
+    testsupport::ReplayDamagedCopies("Sun, 06 Nov 1994 08:49:37 GMT",
+                                     [](const std::string &Bytes) { ParseHttpDate(Bytes); });
+    testsupport::ReplayDamagedCopies("Sunday, 06-Nov-94 08:49:37 GMT",
+                                     [](const std::string &Bytes) { ParseHttpDate(Bytes); });
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "platform/core/properties.h"
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
-#include "platform/testing/loopback_server.h"
 #include "platform/display/testing/ui_pump.h"
+#include "platform/testing/loopback_server.h"
 
 #include <gtest/gtest.h>
 
