@@ -12,9 +12,9 @@
 #include "platform/net/net_global.h"
 #include "support/register_support.h"
 
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/thread_dispatcher.h"
 
 #include <algorithm>
 #include <cmath>

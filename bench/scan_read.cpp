@@ -52,6 +52,7 @@ class TMemoryHost : public TSiteScanHost {
     }
     void AbortDownload() override {}
     void ShowCurrentUrl(const AnsiString &) override {}
+    bool AskDiscardPages(const AnsiString &, const AnsiString &) override { return true; }
     bool AskRemoveUnreachedPage(const AnsiString &) override { return false; }
     void ScanFinished() override { Finished = true; }
 

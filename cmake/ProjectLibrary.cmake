@@ -31,7 +31,9 @@ function(add_project_library name)
         file(GLOB test_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
         if(test_srcs)
             add_executable(${name}_tests ${test_srcs})
-            target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+            # Every folder's tests share the test-support library (scratch folders, damaged copies, loopback servers).
+            target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} platform_testing GTest::gmock
+                                  GTest::gtest_main Threads::Threads)
             target_compile_definitions(${name}_tests PRIVATE
                 SHARED_DIR="${SHARED_DIR}"
                 TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

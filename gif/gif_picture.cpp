@@ -4,10 +4,11 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_painter.h"
 #include "gif/gif_quantize.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/clipboard_formats.h"
-#include "platform/ui/thread_dispatcher.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include <algorithm>
 
@@ -157,10 +158,7 @@ TGIFPalette TGIFPicture::GetPalette() {
     if (FGettingPalette)
         RaiseGIFError("No global or local color table defined");
     FGettingPalette = true;
-    struct TReset {
-        bool &Flag;
-        ~TReset() { Flag = false; }
-    } reset{FGettingPalette};
+    TScopeExit reset([this] { FGettingPalette = false; });
     if (FBitmap && !FBitmap->Palette().empty())
         return FBitmap->Palette();
     if (!FPalette.empty())
@@ -323,10 +321,7 @@ void TGIFPicture::Draw(TCanvas *ACanvas, const TRect &R) {
     if (FDrawing || Empty() || !ACanvas)
         return;
     FDrawing = true;
-    struct TReset {
-        bool &Flag;
-        ~TReset() { Flag = false; }
-    } reset{FDrawing};
+    TScopeExit reset([this] { FDrawing = false; });
     const bool tile = FPaintOptions.Contains(poTile);
     if (FImages.Count() == 1 || !FPaintOptions.Contains(poAnimate)) {
         FImages[0]->DrawFrame(ACanvas, R, tile, FPaintOptions.Contains(poTransparent));

@@ -105,7 +105,7 @@ bool TRegexEngine::CompileProgram(const AnsiString &pattern) {
     FProgram.clear();
     FCompiled = false;
     if (pattern.empty())
-        Fail(100);
+        Fail(reeCompNullArgument);
     FCompiling = true;
     FPattern = pattern.data();
     FPatternLen = static_cast<int>(pattern.size());
@@ -145,7 +145,7 @@ int TRegexEngine::ParseReg(bool paren, int &flags) {
     const int parentModifiers = FCompileModifiers;
     if (paren) {
         if (FGroupCount >= SubExpMax)
-            Fail(102);
+            Fail(reeCompParseRegTooManyBrackets);
         group = FGroupCount++;
         ret = EmitNode(static_cast<uint8_t>(opOpen1 + group - 1));
     }
@@ -169,11 +169,11 @@ int TRegexEngine::ParseReg(bool paren, int &flags) {
         LinkOperandTail(br, ender);
     if (paren) {
         if (AtEnd() || Peek() != ')')
-            Fail(103);
+            Fail(reeCompParseRegUnmatchedBrackets);
         ++FParsePos;
         FCompileModifiers = parentModifiers;
     } else if (!AtEnd()) {
-        Fail(Peek() == ')' ? 104 : 105);
+        Fail(Peek() == ')' ? reeCompParseRegUnmatchedBrackets2 : reeCompParseRegJunkOnEnd);
     }
     return ret;
 }
@@ -239,7 +239,7 @@ int TRegexEngine::ParseQuantifiedAtom(int &flags) {
         // Eight digits keep every count below the loop limit.
         if (minDigits > 8 || maxDigits > 8) {
             FParsePos = endPos - 1;
-            Fail(122);
+            Fail(reeBracesArgTooBig);
         }
         const char *p = FPattern + FParsePos + 1;
         for (int k = 0; k < minDigits; ++k)
@@ -255,14 +255,14 @@ int TRegexEngine::ParseQuantifiedAtom(int &flags) {
         }
         FParsePos = endPos;
         if (maxV < minV)
-            Fail(124);
+            Fail(reeBracesMinParamGreaterMax);
     } else if (op == '*' || op == '+' || op == '?') {
         ++FParsePos;
     } else {
         return ret;
     }
     if (!(atomFlags & kHasWidth) && op != '?')
-        Fail(106);
+        Fail(reePlusStarOperandCouldBeEmpty);
 
     bool greedy = true;
     if (!AtEnd() && Peek() == '?') {
@@ -342,7 +342,7 @@ int TRegexEngine::ParseQuantifiedAtom(int &flags) {
         bool d;
         char n = Peek();
         if (n == '*' || n == '+' || n == '?' || BraceQuantifierAt(FParsePos, a, b, d, c))
-            Fail(107);
+            Fail(reeNestedSQP);
     }
     return ret;
 }
@@ -370,36 +370,36 @@ uint8_t TRegexEngine::UnquoteChar() {
         return static_cast<uint8_t>(c);
     }
     if (AtEnd())
-        Fail(111);
+        Fail(reeNoHexCodeAfterBSlashX);
     int value = 0;
     if (Peek() == '{') {
         ++FParsePos;
         int digits = 0;
         for (;;) {
             if (AtEnd())
-                Fail(111);
+                Fail(reeNoHexCodeAfterBSlashX);
             char h = Peek();
             if (h == '}')
                 break;
             if (HexDigitValue(h) < 0)
-                Fail(108);
+                Fail(reeBadHexDigit);
             if (value >= 16)
-                Fail(112);
+                Fail(reeHexCodeAfterBSlashXTooBig);
             value = value * 16 + HexDigitValue(h);
             ++digits;
             ++FParsePos;
         }
         if (digits == 0)
-            Fail(111);
+            Fail(reeNoHexCodeAfterBSlashX);
         ++FParsePos;
         return static_cast<uint8_t>(value);
     }
     for (int k = 0; k < 2; ++k) {
         if (AtEnd())
-            Fail(111);
+            Fail(reeNoHexCodeAfterBSlashX);
         int h = HexDigitValue(Peek());
         if (h < 0)
-            Fail(108);
+            Fail(reeBadHexDigit);
         value = value * 16 + h;
         ++FParsePos;
     }
@@ -478,7 +478,7 @@ int TRegexEngine::ParseClass(int &flags) {
                 }
                 ++FParsePos;
                 if (AtEnd())
-                    Fail(110);
+                    Fail(reeParseAtomTrailingBackSlash);
                 end = UnquoteChar();
             } else {
                 end = static_cast<uint8_t>(Peek());
@@ -489,7 +489,7 @@ int TRegexEngine::ParseClass(int &flags) {
                 add(0xA8);
                 add(0xB8);
             } else if (end < rangeStart) {
-                Fail(109);
+                Fail(reeInvalidRange);
             } else {
                 addRange(rangeStart, end);
                 if (cyrillic && rangeStart == 0xE0 && end == 0xFF)
@@ -503,7 +503,7 @@ int TRegexEngine::ParseClass(int &flags) {
         if (c == '\\') {
             ++FParsePos;
             if (AtEnd())
-                Fail(110);
+                Fail(reeParseAtomTrailingBackSlash);
             char e = Peek();
             if (e == 'd') {
                 addRange('0', '9');
@@ -526,7 +526,7 @@ int TRegexEngine::ParseClass(int &flags) {
         ++FParsePos;
     }
     if (AtEnd())
-        Fail(113);
+        Fail(reeUnmatchedSqBrackets);
     ++FParsePos; // "]"
     flags = kHasWidth | kSimple;
     return EmitClass(set, negated);
@@ -535,7 +535,7 @@ int TRegexEngine::ParseClass(int &flags) {
 int TRegexEngine::ParseAtom(int &flags) {
     flags = kWorst;
     if (AtEnd())
-        Fail(114);
+        Fail(reeInternalUrp);
     const int mods = FCompileModifiers;
     const bool extended = (mods & rmExtended) != 0;
     const char c = Peek();
@@ -576,7 +576,7 @@ int TRegexEngine::ParseAtom(int &flags) {
                 ++close;
             if (close >= FPatternLen) {
                 FParsePos = close;
-                Fail(125);
+                Fail(reeUnclosedComment);
             }
             FParsePos = close + 1;
             return EmitNode(opComment);
@@ -587,7 +587,7 @@ int TRegexEngine::ParseAtom(int &flags) {
             bool on = true;
             for (;;) {
                 if (AtEnd())
-                    Fail(127);
+                    Fail(reeUnrecognizedModifier);
                 char m = Peek();
                 if (m == ')')
                     break;
@@ -596,7 +596,7 @@ int TRegexEngine::ParseAtom(int &flags) {
                 } else {
                     int bit = ModifierBit(m);
                     if (bit == 0)
-                        Fail(127);
+                        Fail(reeUnrecognizedModifier);
                     newMods = on ? (newMods | bit) : (newMods & ~bit);
                 }
                 ++FParsePos;
@@ -613,18 +613,18 @@ int TRegexEngine::ParseAtom(int &flags) {
     }
     case '|':
     case ')':
-        Fail(114);
+        Fail(reeInternalUrp);
     case '?':
     case '+':
     case '*':
         ++FParsePos;
-        Fail(115);
+        Fail(reeQPSBFollowsNothing);
     case '[':
         return ParseClass(flags);
     case '\\': {
         ++FParsePos;
         if (AtEnd())
-            Fail(116);
+            Fail(reeTrailingBackSlash);
         const char e = Peek();
         if (e >= '1' && e <= '9') {
             ++FParsePos;

@@ -58,7 +58,7 @@ AnsiString TRegexEngine::LinePairedSeparator() const {
 void TRegexEngine::SetLinePairedSeparator(const AnsiString &value) {
     if (value.size() == 2) {
         if (value[0] == value[1])
-            Fail(128);
+            Fail(reeBadLinePairedSeparator);
         if (FPairedAssigned && FPairedHead == value[0] && FPairedTail == value[1])
             return;
         FPairedHead = value[0];
@@ -71,7 +71,7 @@ void TRegexEngine::SetLinePairedSeparator(const AnsiString &value) {
             FProgram.clear();
         }
     } else {
-        Fail(128);
+        Fail(reeBadLinePairedSeparator);
     }
 }
 
@@ -198,7 +198,7 @@ AnsiString TRegexEngine::ReplaceAll(const AnsiString &input, const AnsiString &r
 void TRegexEngine::RaiseError(int code) {
     FLastError = code;
     AnsiString message = ErrorText(code);
-    if (code < 1000)
+    if (code < reeRegRepeatCalledInappropriately)
         message += " (pos " + std::to_string(CompilerErrorPos()) + ")";
     throw ERegexEngine(std::move(message), code, CompilerErrorPos());
 }
@@ -207,79 +207,79 @@ AnsiString TRegexEngine::ErrorText(int code) const {
     switch (code) {
     case 0:
         return "No errors";
-    case 100:
+    case reeCompNullArgument:
         return "TRegexEngine(comp): Null Argument";
-    case 101:
+    case reeCompRegexpTooBig:
         return "TRegexEngine(comp): Regexp Too Big";
-    case 102:
+    case reeCompParseRegTooManyBrackets:
         return "TRegexEngine(comp): ParseReg Too Many ()";
-    case 103:
+    case reeCompParseRegUnmatchedBrackets:
         return "TRegexEngine(comp): ParseReg Unmatched ()";
-    case 104:
+    case reeCompParseRegUnmatchedBrackets2:
         return "TRegexEngine(comp): ParseReg Unmatched ()";
-    case 105:
+    case reeCompParseRegJunkOnEnd:
         return "TRegexEngine(comp): ParseReg Junk On End";
-    case 106:
+    case reePlusStarOperandCouldBeEmpty:
         return "TRegexEngine(comp): *+ Operand Could Be Empty";
-    case 107:
+    case reeNestedSQP:
         return "TRegexEngine(comp): Nested *?+";
-    case 108:
+    case reeBadHexDigit:
         return "TRegexEngine(comp): Bad Hex Digit";
-    case 109:
+    case reeInvalidRange:
         return "TRegexEngine(comp): Invalid [] Range";
-    case 110:
+    case reeParseAtomTrailingBackSlash:
         return "TRegexEngine(comp): Parse Atom Trailing \\";
-    case 111:
+    case reeNoHexCodeAfterBSlashX:
         return "TRegexEngine(comp): No Hex Code After \\x";
-    case 112:
+    case reeHexCodeAfterBSlashXTooBig:
         return "TRegexEngine(comp): Hex Code After \\x Is Too Big";
-    case 113:
+    case reeUnmatchedSqBrackets:
         return "TRegexEngine(comp): Unmatched []";
-    case 114:
+    case reeInternalUrp:
         return "TRegexEngine(comp): Internal Urp";
-    case 115:
+    case reeQPSBFollowsNothing:
         return "TRegexEngine(comp): ?+*{ Follows Nothing";
-    case 116:
+    case reeTrailingBackSlash:
         return "TRegexEngine(comp): Trailing \\";
-    case 119:
+    case reeRarseAtomInternalDisaster:
         return "TRegexEngine(comp): RarseAtom Internal Disaster";
-    case 122:
+    case reeBracesArgTooBig:
         return "TRegexEngine(comp): BRACES Argument Too Big";
-    case 124:
+    case reeBracesMinParamGreaterMax:
         return "TRegexEngine(comp): BRACE Min Param Greater then Max";
-    case 125:
+    case reeUnclosedComment:
         return "TRegexEngine(comp): Unclosed (?#Comment)";
-    case 126:
+    case reeComplexBracesNotImplemented:
         return "TRegexEngine(comp): If you want take part in beta-testing BRACES '{min,max}' and non-greedy ops "
                "'*?', '+?', '?"
                "?' for complex cases - remove '.' from {.$DEFINE ComplexBraces}";
-    case 127:
+    case reeUnrecognizedModifier:
         return "TRegexEngine(comp): Urecognized Modifier";
-    case 128:
+    case reeBadLinePairedSeparator:
         return "TRegexEngine(comp): LinePairedSeparator must countain two different chars or no chars at all";
-    case 1000:
+    case reeRegRepeatCalledInappropriately:
         return "TRegexEngine(exec): RegRepeat Called Inappropriately";
-    case 1001:
+    case reeMatchPrimMemoryCorruption:
         return "TRegexEngine(exec): MatchPrim Memory Corruption";
-    case 1002:
+    case reeMatchPrimCorruptedPointers:
         return "TRegexEngine(exec): MatchPrim Corrupted Pointers";
-    case 1003:
+    case reeNoExpression:
         return "TRegexEngine(exec): Not Assigned Expression Property";
-    case 1004:
+    case reeCorruptedProgram:
         return "TRegexEngine(exec): Corrupted Program";
-    case 1005:
+    case reeNoInputStringSpecified:
         return "TRegexEngine(exec): No Inpit String Specified";
-    case 1006:
+    case reeOffsetMustBeGreaterThen0:
         return "TRegexEngine(exec): Offset Must Be Greater Then 0";
-    case 1007:
+    case reeExecNextWithoutExec:
         return "TRegexEngine(exec): ExecNext Without Exec[Pos]";
-    case 1008:
+    case reeGetInputStringWithoutInputString:
         return "TRegexEngine(exec): GetInputString Without InputString";
-    case 1011:
+    case reeDumpCorruptedOpcode:
         return "TRegexEngine(dump): Corrupted Opcode";
-    case 1014:
+    case reeLoopStackExceeded:
         return "TRegexEngine(exec): Loop Stack Exceeded";
-    case 1015:
+    case reeLoopWithoutEntry:
         return "TRegexEngine(exec): Loop Without LoopEntry !";
     case reeRecursionTooDeep:
         return "TRegexEngine(exec): Recursion Too Deep";

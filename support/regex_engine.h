@@ -36,7 +36,35 @@ enum TRegexModifier : int {
     rmExtended = 32,       // x: blanks and "#" comments in the pattern are ignored
 };
 
-// Error codes past the compile range.
+// Compile errors (below 1000; their messages carry the position in the pattern).
+enum : int {
+    reeCompNullArgument = 100,
+    reeCompRegexpTooBig = 101,
+    reeCompParseRegTooManyBrackets = 102,
+    reeCompParseRegUnmatchedBrackets = 103,
+    reeCompParseRegUnmatchedBrackets2 = 104,
+    reeCompParseRegJunkOnEnd = 105,
+    reePlusStarOperandCouldBeEmpty = 106,
+    reeNestedSQP = 107,
+    reeBadHexDigit = 108,
+    reeInvalidRange = 109,
+    reeParseAtomTrailingBackSlash = 110,
+    reeNoHexCodeAfterBSlashX = 111,
+    reeHexCodeAfterBSlashXTooBig = 112,
+    reeUnmatchedSqBrackets = 113,
+    reeInternalUrp = 114,
+    reeQPSBFollowsNothing = 115,
+    reeTrailingBackSlash = 116,
+    reeRarseAtomInternalDisaster = 119,
+    reeBracesArgTooBig = 122,
+    reeBracesMinParamGreaterMax = 124,
+    reeUnclosedComment = 125,
+    reeComplexBracesNotImplemented = 126,
+    reeUnrecognizedModifier = 127,
+    reeBadLinePairedSeparator = 128,
+};
+
+// Errors of a search and of the engine's use, from 1000.
 enum : int {
     reeRegRepeatCalledInappropriately = 1000,
     reeMatchPrimMemoryCorruption = 1001,
@@ -46,6 +74,8 @@ enum : int {
     reeNoInputStringSpecified = 1005,
     reeOffsetMustBeGreaterThen0 = 1006,
     reeExecNextWithoutExec = 1007,
+    reeGetInputStringWithoutInputString = 1008,
+    reeDumpCorruptedOpcode = 1011,
     reeModifierIndexOutOfRange = 1013,
     reeLoopStackExceeded = 1014,
     reeLoopWithoutEntry = 1015,
@@ -71,7 +101,8 @@ class TRegexEngine : public TObject {
 
     int Modifiers() const { return FModifiers; }
     void SetModifiers(int value) { FModifiers = value; }
-    // Index 1 to 6 selects the modifier bits i, r, s, g, m, x; any other index raises error 1013.
+    // Index 1 to 6 selects the modifier bits i, r, s, g, m, x; any other index raises
+    // reeModifierIndexOutOfRange.
     bool Modifier(int index) const;
     void SetModifier(int index, bool on);
 
@@ -81,7 +112,8 @@ class TRegexEngine : public TObject {
     void SetWordChars(const AnsiString &value) { FWordChars = value; }
     const AnsiString &LineSeparators() const { return FLineSeparators; }
     void SetLineSeparators(const AnsiString &value) { FLineSeparators = value; }
-    // Two different characters (head, tail) or empty to unassign; anything else raises error 128.
+    // Two different characters (head, tail) or empty to unassign; anything else raises
+    // reeBadLinePairedSeparator.
     AnsiString LinePairedSeparator() const;
     void SetLinePairedSeparator(const AnsiString &value);
 

@@ -14,6 +14,8 @@
 //   character a back-reference compares.
 // All raise ERegexEngine with codes of their own.
 #include "support/regex_engine.h"
+
+#include "platform/core/scope_guard.h"
 #include "support/regex_program.h"
 
 #include <pthread.h>
@@ -267,10 +269,8 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
 }
 
 bool TRegexEngine::MatchPrim(int scan) {
-    struct DepthGuard {
-        int &depth;
-        ~DepthGuard() { --depth; }
-    } guard{++FDepth};
+    ++FDepth;
+    TScopeExit depth([this] { --FDepth; });
     if (FDepth > kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor)
         Fail(reeRecursionTooDeep);
     Spend(1);

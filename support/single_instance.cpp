@@ -5,8 +5,8 @@
 
 #include "platform/core/properties.h"
 #include "platform/system/shell.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/thread_dispatcher.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,7 +2,6 @@
 
 #include "app/common/folders.h"
 #include "app/common/helpers.h"
-#include "app/document/output_files.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/shell.h"
@@ -17,6 +16,10 @@ AnsiString SpiderFolder;
 AnsiString ButtonsFolder;
 AnsiString BackgroundsFolder;
 AnsiString SoundsFolder;
+AnsiString TempFolder;
+AnsiString SwfFolder;
+AnsiString PhpFolder;
+AnsiString TemplatesFolder;
 
 namespace {
 

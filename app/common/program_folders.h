@@ -1,8 +1,7 @@
 // The program's folders, each with a trailing "/", set once at start-up before any window exists.
 // What ships with the program is read from its installed data folder; what the program and its
 // user write lives per user: the working folders under $XDG_DATA_HOME, the preview's temp folder
-// under the runtime folder (the cache folder when there is none). TempFolder, SwfFolder, PhpFolder
-// and TemplatesFolder are declared with the file set that uses them (output_files.h).
+// under the runtime folder (the cache folder when there is none).
 #pragma once
 
 #include "platform/core/strings.h"
@@ -13,6 +12,12 @@ extern AnsiString SpiderFolder;
 extern AnsiString ButtonsFolder;
 extern AnsiString BackgroundsFolder;
 extern AnsiString SoundsFolder;
+// The file set's folders: the preview set is written into TempFolder; the movie and script
+// templates come from the user's SwfFolder and PhpFolder, else from the installed TemplatesFolder.
+extern AnsiString TempFolder;
+extern AnsiString SwfFolder;
+extern AnsiString PhpFolder;
+extern AnsiString TemplatesFolder;
 
 // The name of the program's own folder in each of the per-user places.
 inline constexpr const char *ProgramFolderName = "farrowdex";

@@ -36,8 +36,9 @@ class TUpdatingUIGuard {
     bool FOld;
 };
 
-// What the main window does for the document: its editor panels, the scan window and the
-// files-to-upload window. The document calls it only while UpdatingUI is raised for the loaders.
+// What the main window does for the document: its editor panels, the scan window, the
+// files-to-upload window and the preview. The document calls the loaders only while UpdatingUI is
+// raised.
 class FflashEditorHost {
   public:
     enum TWidgetPanel { wpTextField, wpButton };
@@ -55,6 +56,8 @@ class FflashEditorHost {
     virtual void ShowFilesToUpload() = 0;
     // Each document gets a fresh scan window.
     virtual void RenewScanWindow() = 0;
+    // The preview window showing PageFile, sized for a widget of Width x Height.
+    virtual void ShowPreview(const AnsiString &PageFile, int Width, int Height) = 0;
 };
 extern FflashEditorHost *EditorHost;
 
@@ -192,7 +195,7 @@ class FflashMovie : public FflashObjectBaseClass {
     void ClearModified();
 
     // --- project file (project_file.cpp) ----------------------------------------------------------
-    WideString BuildXml() override;
+    AnsiString BuildXml() override;
     // Reads a project and the page database beside it. A file that cannot be read is reported and
     // leaves a fresh untitled document; false then. A missing file changes nothing (true).
     bool LoadFromFile(const AnsiString &Path);

@@ -46,7 +46,7 @@ void FflashObjectBaseClass::SetSelected(bool Value) {
     Invalidate();
 }
 
-WideString FflashObjectBaseClass::BuildXml() { return WideString(); }
+AnsiString FflashObjectBaseClass::BuildXml() { return AnsiString(); }
 
 std::unique_ptr<TStringList> FflashObjectBaseClass::GetUploadFiles() { return nullptr; }
 
@@ -214,10 +214,10 @@ void FflashComponentBaseClass::SelectSelf() {
         CurrentDocument->SelectWidget(this, true);
 }
 
-WideString FflashComponentBaseClass::BuildXml() {
+AnsiString FflashComponentBaseClass::BuildXml() {
     if (Modified() || FXmlCache.empty())
         FXmlCache = BuildBlock();
-    return Utf8ToWide(FXmlCache);
+    return FXmlCache;
 }
 
 void FflashComponentBaseClass::Changed(bool Repaint) {

@@ -31,8 +31,8 @@ class FflashObjectBaseClass : public TCustomControl {
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
 
-    // The object's part of the project file (empty for the base).
-    virtual WideString BuildXml();
+    // The object's part of the project file as UTF-8 (empty for the base).
+    virtual AnsiString BuildXml();
     // The project's files for upload; nullptr for none. The caller owns the list.
     virtual std::unique_ptr<TStringList> GetUploadFiles();
     // Takes the control's place into the object's own fields.
@@ -77,7 +77,7 @@ class FflashComponentBaseClass : public FflashObjectBaseClass {
 
     void SelectSelf() override;
     // The widget's block, rebuilt only when the widget changed or nothing is cached.
-    WideString BuildXml() override;
+    AnsiString BuildXml() override;
     // The widget's last built block of project-file attributes.
     const AnsiString &XmlCache() const { return FXmlCache; }
 

@@ -17,7 +17,7 @@
 #include "app/common/helpers.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
-#include "app/windows/preview_window.h"
+#include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/dialogs.h"
@@ -38,11 +38,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-AnsiString TempFolder;
-AnsiString SwfFolder;
-AnsiString PhpFolder;
-AnsiString TemplatesFolder;
-
 namespace document {
 namespace {
 
@@ -53,18 +48,6 @@ const char *const PlayerInstaller =
 const char *const PlayerPage = "https://www.macromedia.com/go/getflashplayer";
 const char *const SampleSite = "https://www.example.com/";
 const char *const CopyComment = "<!-- Here is the HTML that you need to copy and paste into your page -->";
-
-bool ReadWholeFile(const AnsiString &Path, std::string &Bytes) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    Bytes = s.str();
-    return true;
-}
 
 // A text made piece by piece: the producer hands each piece to the sink it is given.
 using TSink = std::function<void(std::string_view Bytes)>;
@@ -482,14 +465,15 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     using document::TSetFile;
     const AnsiString movie = Name + ".swf";
     std::vector<TSetFile> set;
-    auto text = [&](const AnsiString &Ext, int Number, const WideString &Text) {
-        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, WideToUtf8(Text), {}});
+    // Built as UTF-8 and written as it stands; a stray bad sequence becomes U+FFFD on the way.
+    auto text = [&](const AnsiString &Ext, int Number, AnsiString Utf8) {
+        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, app::xml::WellFormedUtf8(std::move(Utf8)), {}});
     };
     auto copy = [&](const AnsiString &Target, int Number, const AnsiString &Source) {
         set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source});
     };
     text(".xml", 21, BuildXml());
-    text(".html", 22, Utf8ToWide(Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie)));
+    text(".html", 22, Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie));
     // The page database is the bulk of the set: made piece by piece as it is compared and written.
     set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, {}, {}, [this](const document::TSink &Write) {
                        FPageDatabase->WriteXml(Write, FSiteUrl);
@@ -549,7 +533,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                 return fail(f, "Its source \"" + f.Source + "\" cannot be read.");
             }
         } else if (f.IsCopy) {
-            if (!FileExists(f.Source) || !document::ReadWholeFile(f.Source, f.Bytes)) {
+            if (!FileExists(f.Source) || ReadWholeFile(f.Source, f.Bytes) != TFileRead::Read) {
                 f.Missing = true;
                 f.Write = false;
                 if (f.ErrorNumber == 24 || f.ErrorNumber == 25) {
@@ -570,7 +554,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
             std::string existing;
             if (f.Produce)
                 same = document::FileHolds(f.Target, f.Produce);
-            else if (document::ReadWholeFile(f.Target, existing))
+            else if (ReadWholeFile(f.Target, existing) == TFileRead::Read)
                 same = existing == f.Bytes;
             if (same == true)
                 f.Write = false;
@@ -642,8 +626,8 @@ bool FflashMovie::SaveFiles() {
 bool FflashMovie::WritePreviewFiles() { return WriteFileSet(TempFolder, "temp", true); }
 
 void FflashMovie::Preview() {
-    if (WritePreviewFiles())
-        ShowPreviewWindow(MakeFilePath(TempFolder, "temp", ".html"), Width() + 20, Height() + 250);
+    if (WritePreviewFiles() && EditorHost)
+        EditorHost->ShowPreview(MakeFilePath(TempFolder, "temp", ".html"), Width() + 20, Height() + 250);
 }
 
 bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {

@@ -2,15 +2,8 @@
 // output_files.cpp; this header holds what start-up and the windows share with them.
 #pragma once
 
+#include "app/common/program_folders.h"
 #include "platform/core/strings.h"
-
-// The program's folders, each with a trailing "/", set once at start-up: the preview set is
-// written into TempFolder; the movie and script templates come from the user's SwfFolder and
-// PhpFolder, else from the program's installed TemplatesFolder.
-extern AnsiString TempFolder;
-extern AnsiString SwfFolder;
-extern AnsiString PhpFolder;
-extern AnsiString TemplatesFolder;
 
 // The template files the program copies into every set. The program does not ship them: the owner
 // puts them into SwfFolder and PhpFolder (or an installer into TemplatesFolder).

@@ -13,6 +13,7 @@
 #include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/text_checks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/xml/xml_document.h"
 
@@ -24,7 +25,7 @@ void AddAttr(AnsiString &Out, const char *Name, const AnsiString &Value) {
     Out += "  ";
     Out += Name;
     Out += "=\"";
-    Out += WideToUtf8(EncodeXmlAttrText(Utf8ToWide(Value)));
+    Out += app::xml::EscapeUtf8(Value, app::xml::TXmlValue::Attribute);
     Out += "\"\r\n";
 }
 
@@ -33,13 +34,8 @@ void AddBoolAttr(AnsiString &Out, const char *Name, bool Value) { AddAttr(Out, N
 void AddColorAttr(AnsiString &Out, const char *Name, TColor Value) { AddAttr(Out, Name, ColorToHex(Value)); }
 
 bool IsBareFileName(const AnsiString &Name) {
-    if (Name.empty() || Name == "." || Name == ".." || Name.size() > 255)
-        return false;
-    for (unsigned char c : Name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
     // A drive-style prefix ("C:") names another place as well.
-    return Name.find(':') == AnsiString::npos;
+    return sys::IsBareName(Name) && Name.find(':') == AnsiString::npos;
 }
 
 namespace {
@@ -75,7 +71,7 @@ class TProjectReader {
 } // namespace
 } // namespace document
 
-WideString FflashMovie::BuildXml() {
+AnsiString FflashMovie::BuildXml() {
     using namespace document;
     AnsiString out = "<?xml version=\"1.0\"?>\r\n\r\n<quillvanesearch\r\n";
     AddAttr(out, "version", "4.0");
@@ -96,12 +92,10 @@ WideString FflashMovie::BuildXml() {
     AddBoolAttr(out, "bkbdrsolid", FBorderSolid);
     AddColorAttr(out, "bkbdrcolor", FBorderColor);
     out += "\r\n";
-    WideString text = Utf8ToWide(out);
     for (FflashComponentBaseClass *w : FWidgets) {
-        text += w->BuildXml();
-        text += u"\r\n";
+        out += w->BuildXml();
+        out += "\r\n";
     }
-    out.clear();
     AddAttr(out, "htmlheader", FPageHeader);
     AddAttr(out, "htmlfooter", FPageFooter);
     AddAttr(out, "htmlfontname", FPageFontName);
@@ -136,8 +130,7 @@ WideString FflashMovie::BuildXml() {
     }
     AddAttr(out, "htmlswf", Snippet(FProjectName + ".swf"));
     out += ">\r\n</quillvanesearch>";
-    text += Utf8ToWide(out);
-    return text;
+    return out;
 }
 
 // Reads the settings in the order the setters expect (the fill flags last-wins: gradient over image

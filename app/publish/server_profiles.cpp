@@ -14,9 +14,6 @@ const char *const DuplicateProfileMessage = "A site with that name already exist
 namespace app {
 namespace {
 
-// Registry key names are limited to this many bytes; longer names are refused, never cut.
-constexpr size_t MaxKeyNameBytes = 255;
-
 AnsiString Flag(bool Value) { return Value ? "1" : "0"; }
 
 AnsiString BookmarkName(int Index) { return "Bookmark " + IntToStr(Index); }
@@ -75,9 +72,9 @@ AnsiString ExtraCertificateFileSetting() {
 }
 
 AnsiString ProfileNameProblem(const AnsiString &Name) {
-    const bool bad = Name == "." || Name == ".." || Name.size() > app::MaxKeyNameBytes ||
-                     Name.find_first_of(std::string_view("/\\\0", 3)) != AnsiString::npos ||
-                     sys::HasControlCharacters(Name);
+    // Registry key names are bare names as well: longer ones are refused, never cut. An empty name
+    // is stored as "Untitled N".
+    const bool bad = !Name.empty() && !sys::IsBareName(Name);
     if (!bad)
         return {};
     return "A site name may not be \".\" or \"..\", hold \"/\", \"\\\" or control characters, or be longer than 255 "

@@ -4,182 +4,28 @@
 //
 // A page is read from the scratch file with the tokenizer: its title through the title plugin, its
 // links through the links plugin, META keywords and description from META start tags, its text from
-// the text pieces. The bytes are decoded as a browser would choose (byte-order mark, HTTP header,
-// META charset, Windows-1252).
+// the text pieces. The bytes are decoded as a browser would choose (see page_decoding.h).
 #include "app/scan/site_scanner.h"
 
 #include "app/document/page_database.h"
 #include "platform/core/datetime.h"
+#include "platform/core/files.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "webread/html/charset_tables.h"
 #include "webread/html/html_parser.h"
 #include "webread/html/html_plugins.h"
 #include "webread/html/html_tables.h"
-#include "webread/unicode/single_byte_codecs.h"
+#include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
 #include "webread/uri/uri.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 
 namespace app::scan {
-
-namespace {
-
-bool SameDecoder(const TWrDecoder &A, const TWrDecoder &B) { return A.ReadChar == B.ReadChar && A.Init == B.Init; }
-
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f'; }
-
-char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool StartsTextAt(std::string_view S, std::size_t At, std::string_view Prefix) {
-    if (At + Prefix.size() > S.size())
-        return false;
-    for (std::size_t i = 0; i < Prefix.size(); ++i)
-        if (AsciiLower(S[At + i]) != Prefix[i])
-            return false;
-    return true;
-}
-
-// The attributes of one tag, from just after its name to its ">" (or the end of the text).
-std::vector<std::pair<AnsiString, AnsiString>> TagAttributes(std::string_view S, std::size_t &Pos) {
-    std::vector<std::pair<AnsiString, AnsiString>> result;
-    while (Pos < S.size()) {
-        while (Pos < S.size() && (IsBlank(S[Pos]) || S[Pos] == '/'))
-            ++Pos;
-        if (Pos >= S.size() || S[Pos] == '>')
-            break;
-        AnsiString name;
-        while (Pos < S.size() && !IsBlank(S[Pos]) && S[Pos] != '=' && S[Pos] != '>' && S[Pos] != '/')
-            name += AsciiLower(S[Pos++]);
-        while (Pos < S.size() && IsBlank(S[Pos]))
-            ++Pos;
-        AnsiString value;
-        if (Pos < S.size() && S[Pos] == '=') {
-            ++Pos;
-            while (Pos < S.size() && IsBlank(S[Pos]))
-                ++Pos;
-            if (Pos < S.size() && (S[Pos] == '"' || S[Pos] == '\'')) {
-                char quote = S[Pos++];
-                while (Pos < S.size() && S[Pos] != quote)
-                    value += S[Pos++];
-                if (Pos < S.size())
-                    ++Pos;
-            } else {
-                while (Pos < S.size() && !IsBlank(S[Pos]) && S[Pos] != '>')
-                    value += S[Pos++];
-            }
-        }
-        if (!name.empty())
-            result.emplace_back(std::move(name), std::move(value));
-    }
-    return result;
-}
-
-// The registry's decoder for a charset name, as a browser takes the label; nullptr when unknown.
-const TWrDecoder *DecoderForLabel(const AnsiString &Label) {
-    AnsiString name = Trim(Label);
-    if (name.empty())
-        return nullptr;
-    const TWrDecoder *found = FindCharsetDecoder(AnsiToWide(name));
-    if (found && SameDecoder(*found, DecodeLatin1))
-        return &DecodeWindows1252;
-    return found;
-}
-
-bool IsWideDecoder(const TWrDecoder &D) {
-    for (const TWrDecoder *wide : {&DecodeUtf16BE, &DecodeUtf16LE, &DecodeUcs2BE, &DecodeUcs2LE, &DecodeUtf32BE,
-                                   &DecodeUtf32LE, &DecodeUcs4BE, &DecodeUcs4LE})
-        if (SameDecoder(D, *wide))
-            return true;
-    return false;
-}
-
-} // namespace
-
-AnsiString ContentTypeCharset(std::string_view ContentType) {
-    std::size_t pos = ContentType.find(';');
-    while (pos != std::string_view::npos) {
-        ++pos;
-        while (pos < ContentType.size() && IsBlank(ContentType[pos]))
-            ++pos;
-        if (StartsTextAt(ContentType, pos, "charset")) {
-            std::size_t at = pos + 7;
-            while (at < ContentType.size() && IsBlank(ContentType[at]))
-                ++at;
-            if (at < ContentType.size() && ContentType[at] == '=') {
-                ++at;
-                while (at < ContentType.size() && IsBlank(ContentType[at]))
-                    ++at;
-                AnsiString value;
-                char quote = 0;
-                if (at < ContentType.size() && (ContentType[at] == '"' || ContentType[at] == '\''))
-                    quote = ContentType[at++];
-                while (at < ContentType.size() && ContentType[at] != ';' && ContentType[at] != quote &&
-                       (quote || !IsBlank(ContentType[at])))
-                    value += ContentType[at++];
-                return Trim(value);
-            }
-        }
-        pos = ContentType.find(';', pos);
-    }
-    return {};
-}
-
-AnsiString MetaCharset(std::string_view Bytes) {
-    std::string_view window = Bytes.substr(0, std::min(Bytes.size(), MetaCharsetWindow));
-    std::size_t pos = 0;
-    while ((pos = window.find('<', pos)) != std::string_view::npos) {
-        ++pos;
-        if (!StartsTextAt(window, pos, "meta") || pos + 4 >= window.size() ||
-            !(IsBlank(window[pos + 4]) || window[pos + 4] == '/'))
-            continue;
-        pos += 4;
-        AnsiString httpEquiv, content, charset;
-        bool hasCharset = false;
-        for (auto &[name, value] : TagAttributes(window, pos)) {
-            if (name == "charset" && !hasCharset) {
-                charset = value;
-                hasCharset = true;
-            } else if (name == "http-equiv" && httpEquiv.empty()) {
-                httpEquiv = value;
-            } else if (name == "content" && content.empty()) {
-                content = value;
-            }
-        }
-        if (hasCharset && !Trim(charset).empty())
-            return Trim(charset);
-        if (SameText(Trim(httpEquiv), "content-type")) {
-            AnsiString fromContent = ContentTypeCharset(content);
-            if (!fromContent.empty())
-                return fromContent;
-        }
-    }
-    return {};
-}
-
-TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType) {
-    if (Bytes.starts_with("\xEF\xBB\xBF"))
-        return {&DecodeUtf8, 3};
-    if (Bytes.starts_with("\xFE\xFF"))
-        return {&DecodeUtf16BE, 2};
-    if (Bytes.starts_with("\xFF\xFE"))
-        return {&DecodeUtf16LE, 2};
-    if (const TWrDecoder *fromHeader = DecoderForLabel(ContentTypeCharset(ContentType)))
-        return {fromHeader, 0};
-    AnsiString metaLabel = MetaCharset(Bytes);
-    // The META tag was readable as ASCII, so the page cannot be in a two- or four-byte form.
-    if (StartsTextAt(metaLabel, 0, "utf-16") || StartsTextAt(metaLabel, 0, "utf-32"))
-        return {&DecodeUtf8, 0};
-    if (const TWrDecoder *fromMeta = DecoderForLabel(metaLabel))
-        return {IsWideDecoder(*fromMeta) ? &DecodeUtf8 : fromMeta, 0};
-    return {&DecodeWindows1252, 0};
-}
 
 WideString PageTextPiece(std::u16string_view Text) {
     WideString piece;
@@ -210,7 +56,10 @@ bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
     }
 }
 
-bool IsWebAddress(std::string_view Url) { return StartsTextAt(Url, 0, "http://") || StartsTextAt(Url, 0, "https://"); }
+bool IsWebAddress(std::string_view Url) {
+    auto startsWith = [Url](std::string_view Prefix) { return SameText(Url.substr(0, Prefix.size()), Prefix); };
+    return startsWith("http://") || startsWith("https://");
+}
 
 } // namespace app::scan
 
@@ -237,36 +86,6 @@ constexpr std::size_t KeptPageTextUnits = 1 << 20;
 // memory follows what the database keeps rather than the largest page ever read.
 constexpr std::size_t KeptParserBytes = 1 << 20;
 
-// Why ReadScratchFile gave no bytes.
-enum class TScratchRead { Read, Missing, Unusable };
-
-// The downloaded page, opened without following a link planted at the scratch file's name.
-TScratchRead ReadScratchFile(const AnsiString &Path, std::string &Bytes) {
-    Bytes.clear();
-    int fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? TScratchRead::Missing : TScratchRead::Unusable;
-    struct stat st {};
-    TScratchRead result = TScratchRead::Read;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxPageBytes) {
-        result = TScratchRead::Unusable;
-    } else {
-        Bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < Bytes.size()) {
-            ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        Bytes.resize(done);
-    }
-    ::close(fd);
-    return result;
-}
-
 } // namespace
 
 TSiteScanner::TSiteScanner(TSiteScanHost &Host, AnsiString ScratchFile)
@@ -285,8 +104,7 @@ TSiteScanner::TSiteScanner(TSiteScanHost &Host, AnsiString ScratchFile)
 }
 
 TSiteScanner::~TSiteScanner() {
-    if (FDownloading)
-        FHost.AbortDownload();
+    AbortDownload();
     // The plugins leave the parser before it goes; the filter set tells the parser it goes.
     FLinks.reset();
     FTitle.reset();
@@ -336,20 +154,16 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
             database->DeletePage(i);
     }
 
-    if (FDownloading) {
-        FDownloading = false;
-        FHost.AbortDownload();
-    }
-    FStopRequested = false;
-    FHeldReport = false;
+    AbortDownload();
+    FProgress.Download = TDownload::None;
     FHeldPage.reset();
     FToDo.clear();
     FToDoKeys.clear();
     FDone.clear();
     FDoneKeys.clear();
     FCurrentUrl.clear();
-    FStartReached = true;
-    FState = TScanState::Scanning;
+    FProgress.StartReached = true;
+    FProgress.State = TScanState::Scanning;
 
     FHost.SetSiteUrl(Address);
     FBaseUrl = Address;
@@ -361,13 +175,30 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
 }
 
 void TSiteScanner::Stop() {
-    FStopRequested = true;
-    if (FDownloading) {
-        FDownloading = false;
-        FHost.AbortDownload();
+    AbortDownload();
+    if (FProgress.State == TScanState::Scanning)
+        FProgress.State = TScanState::Stopped;
+}
+
+bool TSiteScanner::AwaitingReport() const {
+    return FProgress.Download == TDownload::Running || FProgress.Download == TDownload::StartingAhead;
+}
+
+void TSiteScanner::AbortDownload() {
+    if (!AwaitingReport())
+        return;
+    FProgress.Download = TDownload::None;
+    FHost.AbortDownload();
+}
+
+bool TSiteScanner::HoldReport(std::optional<TTakenPage> &Page) {
+    if (FProgress.Download == TDownload::StartingAhead) {
+        FProgress.Download = TDownload::Held;
+        FHeldPage = std::move(Page);
+        return true;
     }
-    if (FState == TScanState::Scanning)
-        FState = TScanState::Stopped;
+    FProgress.Download = TDownload::None;
+    return false;
 }
 
 void TSiteScanner::RequeueKnownPages() {
@@ -386,29 +217,25 @@ void TSiteScanner::RequeueKnownPages() {
 }
 
 void TSiteScanner::FetchNext() {
-    if (FInFetchNext) {
-        FFetchAgain = true;
+    if (FProgress.Loop != TFetchLoop::Outside) {
+        FProgress.Loop = TFetchLoop::AgainAsked;
         return;
     }
-    struct TGuard {
-        bool &Flag;
-        ~TGuard() { Flag = false; }
-    } guard{FInFetchNext};
-    FInFetchNext = true;
+    TScopeExit outside([this] { FProgress.Loop = TFetchLoop::Outside; });
     do {
-        FFetchAgain = false;
+        FProgress.Loop = TFetchLoop::Running;
         FetchNextStep();
-    } while (FFetchAgain);
+    } while (FProgress.Loop == TFetchLoop::AgainAsked);
 }
 
 void TSiteScanner::FetchNextStep() {
-    if (FStopRequested) {
+    if (Stopping()) {
         ::unlink(FScratchFile.c_str());
         Finish();
         return;
     }
     if (!FToDo.empty()) {
-        DownloadNextQueued();
+        DownloadNextQueued(TDownload::Running);
         return;
     }
     ::unlink(FScratchFile.c_str());
@@ -416,7 +243,7 @@ void TSiteScanner::FetchNextStep() {
     Finish();
 }
 
-void TSiteScanner::DownloadNextQueued() {
+void TSiteScanner::DownloadNextQueued(TDownload As) {
     ::unlink(FScratchFile.c_str());
     FCurrentUrl = FToDo.front();
     FToDo.pop_front();
@@ -425,7 +252,7 @@ void TSiteScanner::DownloadNextQueued() {
     FDoneKeys.insert(LookupKey(FCurrentUrl));
     FHost.ShowCurrentUrl(FCurrentUrl);
     FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
-    FDownloading = true;
+    FProgress.Download = As;
     FHost.StartDownload(FCurrentUrl, FScratchFile);
 }
 
@@ -447,35 +274,27 @@ void TSiteScanner::AskRemoveUnreached() {
 }
 
 void TSiteScanner::Finish() {
-    FState = FStopRequested ? TScanState::Stopped : TScanState::Finished;
+    if (!Stopping())
+        FProgress.State = TScanState::Finished;
     FHost.ScanFinished();
 }
 
 void TSiteScanner::PageFetched(const TFetchedPage &Page) {
-    if (!FDownloading)
+    if (!AwaitingReport())
         return; // a report of a download that was stopped
-    FDownloading = false;
     std::optional<TTakenPage> page = TakePage(Page);
-    if (FStartingAhead) {
-        FHeldReport = true;
-        FHeldPage = std::move(page);
-        return;
-    }
-    ReadPagesAndGoOn(std::move(page));
+    if (!HoldReport(page))
+        ReadPagesAndGoOn(std::move(page));
 }
 
 void TSiteScanner::FetchFailed() {
-    if (!FDownloading)
+    if (!AwaitingReport())
         return;
-    FDownloading = false;
     if (FCurrentUrl == FBaseUrl)
-        FStartReached = false;
-    if (FStartingAhead) {
-        FHeldReport = true;
-        FHeldPage.reset();
-        return;
-    }
-    FetchNext();
+        FProgress.StartReached = false;
+    std::optional<TTakenPage> none;
+    if (!HoldReport(none))
+        FetchNext();
 }
 
 std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(const TFetchedPage &Page) {
@@ -483,7 +302,8 @@ std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(const TFetchedPag
     if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
         return std::nullopt;
     TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}};
-    if (ReadScratchFile(FScratchFile, taken.Bytes) == TScratchRead::Unusable)
+    // Opened without following a link planted at the scratch file's name.
+    if (ReadWholeFile(FScratchFile, taken.Bytes, MaxPageBytes, TLinks::Refuse) == TFileRead::Unusable)
         return std::nullopt;
     return taken;
 }
@@ -493,21 +313,21 @@ void TSiteScanner::ReadPagesAndGoOn(std::optional<TTakenPage> Page) {
         // The page is in memory, so the next queued address can be on its way while the page is
         // read. Links found on the page join the queue behind it, so the order of the scan stays as
         // it would be. Not when the report came from inside StartDownload: FetchNext's loop goes on.
-        if (!FInFetchNext && !FStopRequested && !FToDo.empty()) {
-            FStartingAhead = true;
-            DownloadNextQueued();
-            FStartingAhead = false;
+        if (FProgress.Loop == TFetchLoop::Outside && !Stopping() && !FToDo.empty()) {
+            DownloadNextQueued(TDownload::StartingAhead);
+            if (FProgress.Download == TDownload::StartingAhead)
+                FProgress.Download = TDownload::Running;
         }
         if (Page)
             ReadPage(*Page);
-        if (FDownloading)
+        if (FProgress.Download == TDownload::Running)
             return;
-        if (!FHeldReport) {
+        if (FProgress.Download != TDownload::Held) {
             FetchNext();
             return;
         }
         // The download started ahead was reported at once: that page is next.
-        FHeldReport = false;
+        FProgress.Download = TDownload::None;
         Page = std::move(FHeldPage);
         FHeldPage.reset();
     }
@@ -527,18 +347,13 @@ void TSiteScanner::ReadPage(const TTakenPage &Page) {
     WideString text, metaKeywords, metaDescription;
     text.swap(FPageText);
     text.clear();
-    struct TKeepBuffer {
-        WideString &Text, &Kept;
-        ~TKeepBuffer() {
-            if (Text.capacity() <= KeptPageTextUnits)
-                Kept.swap(Text);
-        }
-    } keep{text, FPageText};
+    TScopeExit keep([&] {
+        if (text.capacity() <= KeptPageTextUnits)
+            FPageText.swap(text);
+    });
     try {
-        TPageEncoding encoding = ChoosePageEncoding(bytes, Page.ContentType);
-        FParser->SetDecoder(*encoding.Decoder);
-        FParser->AttachSourceBuffer(bytes.data() + encoding.SkipBytes, bytes.data() + bytes.size());
-        while (!FStopRequested && FParser->AdvanceToNextPiece()) {
+        webread::html::AttachPageSource(*FParser, bytes, Page.ContentType);
+        while (!Stopping() && FParser->AdvanceToNextPiece()) {
             if (FParser->PieceType() == ptText) {
                 if (AppendPageTextPiece(text, FParser->CollectedText()))
                     text += u' ';

@@ -26,7 +26,6 @@ class TWrHtmlLinksPlugin;
 class TWrHtmlTitlePlugin;
 class TWrTagFilters;
 class TWrUri;
-struct TWrDecoder;
 
 // What the scan needs from the window that drives it. Every call comes on the UI thread.
 class TSiteScanHost {
@@ -63,29 +62,11 @@ struct TFetchedPage {
 enum class TScanStart { Started, NoAddress, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
-// What a page's bytes are decoded with: the decoder and how many leading bytes (a byte-order mark)
-// to skip.
-struct TPageEncoding {
-    const TWrDecoder *Decoder;
-    int SkipBytes;
-};
-
 namespace app::scan {
 
 // Pages larger than this are skipped: a site page is far smaller, and the whole page is held in
 // memory while it is read.
 inline constexpr std::int64_t MaxPageBytes = 32 * 1024 * 1024;
-// A META charset counts only within this many leading bytes, as browsers look for it.
-inline constexpr std::size_t MetaCharsetWindow = 1024;
-
-// Byte-order mark, else the Content-Type charset, else a META charset near the top, through the
-// charset registry; an unknown name falls through to the next source; Windows-1252 is the
-// fallback and also reads pages labelled ISO-8859-1.
-TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
-// The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").
-AnsiString ContentTypeCharset(std::string_view ContentType);
-// The charset a META tag within the first MetaCharsetWindow bytes declares, or "".
-AnsiString MetaCharset(std::string_view Bytes);
 // A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
 // trimmed at both ends.
 WideString PageTextPiece(std::u16string_view Text);
@@ -115,10 +96,9 @@ class TSiteScanner {
     void PageFetched(const TFetchedPage &Page);
     void FetchFailed();
 
-    TScanState State() const { return FState; }
-    bool StopRequested() const { return FStopRequested; }
+    TScanState State() const { return FProgress.State; }
     // False when the scan's start address could not be fetched (the scan then found nothing there).
-    bool StartReached() const { return FStartReached; }
+    bool StartReached() const { return FProgress.StartReached; }
     const AnsiString &CurrentUrl() const { return FCurrentUrl; }
     const AnsiString &BaseUrl() const { return FBaseUrl; }
     const AnsiString &PageTitle() const { return FPageTitle; }
@@ -148,10 +128,31 @@ class TSiteScanner {
         std::string Bytes;
     };
 
+    // The download the scan waits for.
+    enum class TDownload {
+        None,
+        Running,
+        // Being started while the page before it is still to be read: a report the host gives from
+        // inside StartDownload is held until that page has been read.
+        StartingAhead,
+        // Reported while it was starting ahead; its page waits in FHeldPage.
+        Held,
+    };
+    // FetchNext's loop: a report that arrives while it runs asks for one more turn rather than
+    // running the loop again inside itself.
+    enum class TFetchLoop { Outside, Running, AgainAsked };
+    // Where the scan stands, in one place.
+    struct TProgress {
+        TScanState State = TScanState::Idle;
+        TDownload Download = TDownload::None;
+        TFetchLoop Loop = TFetchLoop::Outside;
+        bool StartReached = true;
+    };
+
     void RequeueKnownPages();
     void FetchNext();
     void FetchNextStep();
-    void DownloadNextQueued();
+    void DownloadNextQueued(TDownload As);
     std::optional<TTakenPage> TakePage(const TFetchedPage &Page);
     void ReadPagesAndGoOn(std::optional<TTakenPage> Page);
     void AskRemoveUnreached();
@@ -165,12 +166,17 @@ class TSiteScanner {
     bool Queued(const AnsiString &Url) const;
     bool Done(const AnsiString &Url) const;
 
+    bool Stopping() const { return FProgress.State == TScanState::Stopped; }
+    bool AwaitingReport() const;
+    // Stops the download in flight, if any; it then reports nothing.
+    void AbortDownload();
+    // Takes a report: true when it is held for later (it came while its download was starting
+    // ahead), Page then waiting in FHeldPage.
+    bool HoldReport(std::optional<TTakenPage> &Page);
+
     TSiteScanHost &FHost;
     AnsiString FScratchFile;
-    TScanState FState = TScanState::Idle;
-    bool FStopRequested = false;
-    bool FDownloading = false;
-    bool FStartReached = true;
+    TProgress FProgress;
     AnsiString FCurrentUrl;
     AnsiString FBaseUrl;
     AnsiString FPageTitle;
@@ -182,13 +188,6 @@ class TSiteScanner {
     std::vector<AnsiString> FDone;
     std::unordered_set<AnsiString> FDoneKeys;
 
-    // Re-entry guard of FetchNext: a report that arrives while it runs asks for one more turn.
-    bool FInFetchNext = false;
-    bool FFetchAgain = false;
-    // While a download is started ahead of reading the page before it, a report that the host
-    // gives from inside StartDownload is held here until that page has been read.
-    bool FStartingAhead = false;
-    bool FHeldReport = false;
     std::optional<TTakenPage> FHeldPage;
 
     std::unique_ptr<TWrHtmlParser> FParser;

@@ -3,6 +3,8 @@
 // from outside, the overwrite question, missing templates and failed writes.
 #include "document_fixture.h"
 
+#include "platform/testing/damaged_copies.h"
+
 namespace {
 
 // Every setting away from its default, and pages whose texts need escaping.
@@ -316,21 +318,53 @@ TEST_F(DocumentFileTest, SnippetAndStyleSheetEscapeWhatTheyCarry) {
     EXPECT_NE(Doc->BuildSnippetPage("m.swf").find("content=\"text/html; charset=utf-8\""), AnsiString::npos);
 }
 
-TEST_F(DocumentFileTest, PreviewWritesTheTempSetAndOpensTheWindow) {
-    const AnsiString log = Root + "opened.txt";
-    WriteFile(Root + "opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
-    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
-    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
+TEST_F(DocumentFileTest, PreviewWritesTheTempSetLeavingTheDocumentUnmodified) {
     Doc->Preview();
-    Doc->Preview();
-    unsetenv("FARROWDEX_OPENER");
     const AnsiString page = TempFolder + "temp.html";
     EXPECT_NE(ReadFile(page).find("Sample Results"), AnsiString::npos);
     EXPECT_NE(ReadFile(page).find("value=\"temp.swf\""), AnsiString::npos);
     EXPECT_TRUE(FileExists(TempFolder + "temp.xml"));
     EXPECT_TRUE(FileExists(TempFolder + "temp.swf"));
-    EXPECT_EQ(ReadFile(log), page + "\n" + page + "\n");
     EXPECT_FALSE(Doc->AnyModified());
+}
+
+} // namespace
+
+namespace {
+
+// Project files come from outside: every damaged copy of one opens, or leaves a fresh untitled
+// document after its message, never anything worse.
+TEST_F(DocumentFileTest, DamagedCopiesOfAProjectFileOpenOrLeaveAFreshDocument) {
+    const std::string good = "<?xml version=\"1.0\"?>\r\n<quillvanesearch siteurl=\"https://a.example/?q=1&amp;r\"\r\n"
+                             "  mainwidth=\"300\" bkdogradient=\"true\" bkfillclr=\"0x123456\" bkgradangle=\"45\"\r\n"
+                             "  tfinittext=\"Suche &#10;\" tffntname=\"Tahoma\" btnx=\"160\" sound=\"ding.mp3\"\r\n"
+                             "  htmlheader=\"&lt;b&gt;\" htmlfontsize=\"12\" addhtml=\"x\">\r\n</quillvanesearch>";
+    const AnsiString path = Root + "project/damaged.xml";
+    auto *d = new FflashMovie(Form);
+    d->SetParent(Form);
+    // Every message box the loads show is closed; a step left over when no box came waits for the next.
+    auto closeBox = [this] {
+        if (TCustomForm *box = Screen->ActiveForm(); box && box->FindComponent("OK"))
+            Display.ClickControl(box, "OK");
+    };
+    int opened = 0, refused = 0;
+    testsupport::ReplayDamagedCopies(good, [&](const std::string &Bytes) {
+        WriteFile(path, Bytes);
+        if (Display.PendingSteps() == 0)
+            Display.Enqueue(closeBox);
+        if (d->LoadFromFile(path)) {
+            ++opened;
+        } else {
+            ++refused;
+            EXPECT_EQ(d->SiteUrl(), "");
+            EXPECT_EQ(d->Width(), 235);
+        }
+        EXPECT_FALSE(d->AnyModified());
+        EXPECT_FALSE(UpdatingUI);
+    });
+    delete d;
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

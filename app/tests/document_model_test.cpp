@@ -23,6 +23,9 @@ class TRecordingHost : public FflashEditorHost {
     void RunSiteScan() override { Calls.push_back("scan"); }
     void ShowFilesToUpload() override { Calls.push_back("files"); }
     void RenewScanWindow() override { Calls.push_back("renew scan"); }
+    void ShowPreview(const AnsiString &PageFile, int Width, int Height) override {
+        Calls.push_back("preview " + PageFile + " " + std::to_string(Width) + "x" + std::to_string(Height));
+    }
 };
 
 TEST_F(DocumentTest, NewDocumentHasTheDefaultsAndIsNotModified) {
@@ -108,6 +111,17 @@ TEST_F(DocumentTest, ResizeRaisesTheFlagOnlyForANewSizeAndReloadsTheEditors) {
     EXPECT_EQ(host.Calls, std::vector<std::string>{"document 300"});
     EXPECT_TRUE(host.AllUnderUpdatingUI);
     EXPECT_FALSE(UpdatingUI);
+}
+
+TEST_F(DocumentTest, PreviewHandsItsPageToTheHost) {
+    TRecordingHost host;
+    EditorHost = &host;
+    Doc->SetBounds(Doc->Left(), Doc->Top(), 300, 60);
+    host.Calls.clear();
+    Doc->Preview();
+    EditorHost = nullptr;
+    // The page shows the widget with room around it.
+    EXPECT_EQ(host.Calls, std::vector<std::string>{"preview " + TempFolder + "temp.html 320x310"});
 }
 
 TEST_F(DocumentTest, SelectingAWidgetShowsItsPanelAndLoadsItsEditors) {

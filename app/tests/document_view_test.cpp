@@ -3,7 +3,6 @@
 // widgets with the mouse, and the preview window with its browser stand-in.
 #include "document_fixture.h"
 
-#include "app/windows/preview_window.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_picture.h"
 #include "platform/core/streams.h"
@@ -138,35 +137,6 @@ TEST_F(DocumentViewTest, BorderZonesResizeAWidget) {
     EXPECT_EQ(tf->FieldWidth(), 160);
     EXPECT_EQ(tf->Left(), 10);
     EXPECT_TRUE(Doc->Modified());
-}
-
-TEST_F(DocumentViewTest, PreviewWindowIsSizedToTheWidgetAndReused) {
-    WriteFile(Root + "opener.sh", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
-    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
-    // Wide enough that the window's least width (400) does not step in.
-    Doc->SetBounds(Doc->Left(), Doc->Top(), 400, 40);
-    Doc->Preview();
-    TpreviewWindow *first = previewWindow;
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Caption(), "Preview");
-    EXPECT_EQ(first->ClientWidth(), 500);
-    EXPECT_EQ(first->ClientHeight(), 345);
-    EXPECT_EQ(first->WebBrowser1->LocationURL(), Utf8ToWide(TempFolder + "temp.html"));
-    EXPECT_EQ(first->WebBrowser1->LastResult(), sorOpened);
-    Display.ProcessMessages();
-    Display.SaveSnapshot(first->Handle(), AnsiString(TEST_BINARY_DIR) + "/document_preview.png");
-
-    // "Open Again" hands the page over once more.
-    TRect b = first->WebBrowser1->OpenAgainRect();
-    Display.Click(first->WebBrowser1->ClientToScreen({b.Left + 5, b.Top + 5}));
-    Display.ProcessMessages();
-    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 2);
-
-    Doc->Preview();
-    unsetenv("FARROWDEX_OPENER");
-    EXPECT_EQ(previewWindow, first);
-    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 3);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app/document/flash_widgets.h"
+#include "app/windows/preview_window.h"
 #include "app/windows/scan_window.h"
 #include "app/windows/sites_window.h"
 #include "app/windows/tool_icons.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
+#include "platform/web/web_browser.h"
 
 TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
     EXPECT_EQ(Main->Width(), 722);
@@ -277,6 +279,36 @@ TEST_F(MainWindowTest, BuildSearchOpensTheScanWindowWithTheSiteAddress) {
     Display.ProcessMessages();
     EXPECT_EQ(shown, "TwinSpider");
     EXPECT_EQ(address, "http://") << "a new document has no site address yet";
+}
+
+TEST_F(MainWindowTest, PreviewWindowIsSizedToTheWidgetAndReused) {
+    CloseInformationWindow();
+    WriteFile(Root + "opener.sh", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
+    setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
+    // Wide enough that the window's least width (400) does not step in.
+    CurrentDocument->SetBounds(CurrentDocument->Left(), CurrentDocument->Top(), 400, 40);
+    Main->actionPreview->Execute();
+    TpreviewWindow *first = previewWindow;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Caption(), "Preview");
+    EXPECT_EQ(first->ClientWidth(), 500);
+    EXPECT_EQ(first->ClientHeight(), 345);
+    EXPECT_EQ(first->WebBrowser1->LocationURL(), Utf8ToWide(TempFolder + "temp.html"));
+    EXPECT_EQ(first->WebBrowser1->LastResult(), sorOpened);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(first->Handle(), AnsiString(TEST_BINARY_DIR) + "/document_preview.png");
+
+    // "Open Again" hands the page over once more.
+    TRect b = first->WebBrowser1->OpenAgainRect();
+    Display.Click(first->WebBrowser1->ClientToScreen({b.Left + 5, b.Top + 5}));
+    Display.ProcessMessages();
+    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 2);
+
+    Main->actionPreview->Execute();
+    unsetenv("FARROWDEX_OPENER");
+    EXPECT_EQ(previewWindow, first);
+    EXPECT_EQ(first->WebBrowser1->NavigateCount(), 3);
 }
 
 TEST_F(MainWindowTest, EachDocumentGetsAScanWindowOfItsOwn) {

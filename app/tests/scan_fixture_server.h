@@ -3,7 +3,7 @@
 
 #include "app/document/page_database.h"
 #include "platform/core/sysutils.h"
-#include "platform/net/tests/loopback_server.h"
+#include "platform/testing/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 namespace scantest {
 
 namespace fs = std::filesystem;
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 inline const fs::path DataDir = TEST_DATA_DIR;
 

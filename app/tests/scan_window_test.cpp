@@ -224,7 +224,7 @@ TEST_F(ScanWindowTest, AnotherSiteAsksFirstAndAnUnreachableAddressIsReported) {
     ScanFixtureSite();
     int closedPort = 0;
     {
-        nettest::TLoopbackServer gone;
+        testsupport::TLoopbackServer gone;
         closedPort = gone.Port();
     }
     const AnsiString nowhere = "http://127.0.0.1:" + std::to_string(closedPort) + "/";

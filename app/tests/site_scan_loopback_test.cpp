@@ -6,8 +6,8 @@
 #include "scan_fixture_server.h"
 #include "scan_test_site.h"
 
-#include "platform/net/tests/loopback_server.h"
-#include "webread/http/tests/ui_pump.h"
+#include "platform/display/testing/ui_pump.h"
+#include "platform/testing/loopback_server.h"
 #include "webread/http/win_http.h"
 
 #include <atomic>
@@ -16,9 +16,9 @@
 #include <sstream>
 
 using namespace scantest;
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 namespace {
 

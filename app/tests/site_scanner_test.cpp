@@ -132,17 +132,6 @@ TEST_P(CharsetTest, DecodesAsABrowserWould) {
 INSTANTIATE_TEST_SUITE_P(Charsets, CharsetTest, ::testing::ValuesIn(CharsetCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(ScanCharset, LabelsAreReadFromHeadersAndMeta) {
-    using namespace app::scan;
-    EXPECT_EQ(ContentTypeCharset("text/html; charset=UTF-8"), "UTF-8");
-    EXPECT_EQ(ContentTypeCharset("text/html; foo=bar;  charset = 'koi8-r' ; x=y"), "koi8-r");
-    EXPECT_EQ(ContentTypeCharset("text/html"), "");
-    EXPECT_EQ(ContentTypeCharset("text/html; xcharset=utf-8"), "");
-    EXPECT_EQ(MetaCharset("<meta name=x content=y><meta charset=\"utf-8\">"), "utf-8");
-    EXPECT_EQ(MetaCharset("<meta http-equiv=refresh content=\"0; charset=utf-8\">"), "");
-    EXPECT_EQ(MetaCharset("<metadata charset=utf-8>"), "");
-}
-
 // ---- What of a page is kept ----------------------------------------------------------------------
 
 TEST(ScanPage, TitleMetaAndText) {
@@ -434,18 +423,6 @@ TEST(ScanRun, NewScanStopsTheRunningDownloadFirst) {
     EXPECT_EQ(site.Finished, 1);
 }
 
-TEST(ScanRun, RedirectLeavingTheSiteSkipsThePage) {
-    TMemorySite site;
-    site.Pages[Base] = {"<a href=out.html>o</a><a href=in.html>i</a>"};
-    site.Pages[Base + "out.html"] = {"<p>elsewhere", "text/html", "http://other.test/landing.html"};
-    site.Pages[Base + "in.html"] = {"<a href=sub.html>s</a>", "text/html", Base + "moved/in.html"};
-    site.Pages[Base + "moved/sub.html"] = {"<p>sub"};
-    site.Scan(Base);
-    // The page that stayed inside is kept under the address asked for; its links are relative
-    // to where it came from.
-    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "in.html", Base + "moved/sub.html"}));
-}
-
 // A large page leaves behind what the database keeps of it, not its bytes or decoded copies.
 TEST(ScanRun, ALargePageIsLetGoOnceRead) {
     TMemorySite site;
@@ -465,7 +442,32 @@ TEST(ScanRun, ALargePageIsLetGoOnceRead) {
     EXPECT_LT(inUse(), before + (1u << 20));
 }
 
-TEST(ScanRun, ScratchFileIsReadSafely) {
+// ---- Former faults: each of these once went wrong ----------------------------------------------
+
+TEST(ScanFormerFaults, ALongChainOfImmediateAnswersNestedUntilTheStackRanOut) {
+    TMemorySite site;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        site.Pages[Base + "p" + std::to_string(i) + ".html"] = {"<a href=p" + std::to_string(i + 1) + ".html>n</a>"};
+    site.Pages[Base] = {"<a href=p0.html>start</a>"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Db.PageCount(), count + 1);
+    EXPECT_EQ(site.Finished, 1);
+}
+
+TEST(ScanFormerFaults, ARedirectLeavingTheSiteStoredAnotherSitesPage) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=out.html>o</a><a href=in.html>i</a>"};
+    site.Pages[Base + "out.html"] = {"<p>elsewhere", "text/html", "http://other.test/landing.html"};
+    site.Pages[Base + "in.html"] = {"<a href=sub.html>s</a>", "text/html", Base + "moved/in.html"};
+    site.Pages[Base + "moved/sub.html"] = {"<p>sub"};
+    site.Scan(Base);
+    // The page that stayed inside is kept under the address asked for; its links are relative
+    // to where it came from.
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "in.html", Base + "moved/sub.html"}));
+}
+
+TEST(ScanFormerFaults, TheScratchFileWasReadThroughALinkPlantedAtItsName) {
     TMemorySite site;
     site.Deferred = true;
     site.Pages[Base] = {"<a href=link.html>l</a><a href=huge.html>h</a><a href=gone.html>g</a>"};
@@ -489,17 +491,6 @@ TEST(ScanRun, ScratchFileIsReadSafely) {
     ASSERT_NE(site.Page(Base + "gone.html"), nullptr);
     EXPECT_EQ(site.Page(Base + "gone.html")->Content(), "");
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
-}
-
-TEST(ScanRun, LongChainOfImmediateAnswersDoesNotNest) {
-    TMemorySite site;
-    const int count = 3000;
-    for (int i = 0; i < count; ++i)
-        site.Pages[Base + "p" + std::to_string(i) + ".html"] = {"<a href=p" + std::to_string(i + 1) + ".html>n</a>"};
-    site.Pages[Base] = {"<a href=p0.html>start</a>"};
-    site.Scan(Base);
-    EXPECT_EQ(site.Db.PageCount(), count + 1);
-    EXPECT_EQ(site.Finished, 1);
 }
 
 } // namespace

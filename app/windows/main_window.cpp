@@ -1,5 +1,6 @@
 #include "app/windows/main_window.h"
 #include "app/windows/html_window.h"
+#include "app/windows/preview_window.h"
 
 #include "app/windows/tool_icons.h"
 
@@ -18,11 +19,11 @@
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
-#include "platform/ui/thread_dispatcher.h"
 #include "support/form_settings.h"
 #include "support/single_instance.h"
 
@@ -220,7 +221,7 @@ void TwMain::FormShow(TObject *) {
         if (!alive)
             return;
         ShowTips(ShowTipsOnStartup);
-        ShowInformationWindow();
+        ShowInformationWindow(PAppSettings1);
     });
 }
 
@@ -382,6 +383,10 @@ void TwMain::ShowFilesToUpload() { NotBuiltYet("The \"Files to Upload\" window")
 // taking the old one for the same document (a new document may sit where the old one was). The
 // old window, hidden and owned by the application, goes when the program ends.
 void TwMain::RenewScanWindow() { winSpider = nullptr; }
+
+void TwMain::ShowPreview(const AnsiString &PageFile, int Width, int Height) {
+    ShowPreviewWindow(PageFile, Width, Height);
+}
 
 void TwMain::CloseCurrentDocument() {
     if (!CurrentDocument)

@@ -128,6 +128,7 @@ class TwMain : public TForm, public FflashEditorHost {
     void RunSiteScan() override;
     void ShowFilesToUpload() override;
     void RenewScanWindow() override;
+    void ShowPreview(const AnsiString &PageFile, int Width, int Height) override;
 
     // --- published handlers ------------------------------------------------------------------------
     void FormCreate(TObject *Sender);

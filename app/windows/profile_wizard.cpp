@@ -134,7 +134,7 @@ void TwinServerWizard::Button4Click(TObject *) {
     const AnsiString name = eNickname->Text();
     if (name.empty())
         return;
-    if (winServers && winServers->ProfileExists(name)) {
+    if (Sites && Sites->ProfileExists(name)) {
         ShowMessage(DuplicateProfileMessage);
         return;
     }
@@ -199,9 +199,9 @@ void TwinServerWizard::Button9Click(TObject *) { ShowProxyWindow(); }
 void TwinServerWizard::Button10Click(TObject *) { ShowPage(4); }
 
 void TwinServerWizard::Button11Click(TObject *) {
-    if (winServers)
-        winServers->SetWizardProfile(eNickname->Text(), eHost->Text(), eUser->Text(), ePass->Text(),
-                                     eRemotePath->Text(), cAnon->Checked(), cSavePass->Checked());
+    if (Sites)
+        Sites->SetWizardProfile(eNickname->Text(), eHost->Text(), eUser->Text(), ePass->Text(), eRemotePath->Text(),
+                                cAnon->Checked(), cSavePass->Checked());
     SetModalResult(mrOk);
 }
 

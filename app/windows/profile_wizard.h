@@ -9,6 +9,7 @@ class TCheckBox;
 class TEdit;
 class TImage;
 class TPanel;
+class TwinServers;
 
 class TwinServerWizard : public TForm {
   public:
@@ -33,6 +34,9 @@ class TwinServerWizard : public TForm {
     TButton *Button5 = nullptr;
     // The picture on the last page: our own drawing; a click opens the help on site profiles.
     TImage *Image11 = nullptr;
+
+    // The sites window that opened the wizard: it checks the name and takes the new profile.
+    TwinServers *Sites = nullptr;
 
     // 1 to 5.
     int PageNumber() const { return FPage; }

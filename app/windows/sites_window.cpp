@@ -291,6 +291,7 @@ void TwinServers::Timer1Timer(TObject *) {
 
 void TwinServers::btnAddClick(TObject *) {
     std::unique_ptr<TwinServerWizard> wizard(CreateForm<TwinServerWizard>(Application));
+    wizard->Sites = this;
     wizard->ShowModal();
 }
 

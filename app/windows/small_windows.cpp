@@ -161,10 +161,10 @@ void TwinStupid::CloseClick(TObject *) { Close(); }
 
 void TwinStupid::FormClose(TObject *, TCloseAction &Action) { Action = caFree; }
 
-void ShowInformationWindow() {
+void ShowInformationWindow(TPAppSettings *AppSettings) {
     auto *window = CreateForm<TwinStupid>(Application);
-    if (wMain && window->PFormSettings1)
-        window->PFormSettings1->SetAppSettingsCtrl(wMain->PAppSettings1);
+    if (AppSettings && window->PFormSettings1)
+        window->PFormSettings1->SetAppSettingsCtrl(AppSettings);
     // The settings component restored the box while the form was read.
     if (window->CheckBox1->Checked()) {
         window->Release();

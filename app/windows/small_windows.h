@@ -11,6 +11,7 @@ class TButton;
 class TCheckBox;
 class TLabel;
 class TMenuItem;
+class TPAppSettings;
 class TPFormSettings;
 class TStringList;
 class TSxButton;
@@ -112,8 +113,9 @@ void ShowTips(TMenuItem *MenuItem);
 // The menu command: flips the check and renames the tips file between "tips.txt" and
 // "tips2.txt"; a rename that fails is ignored.
 void ToggleTipsOnStartup(TMenuItem *MenuItem);
-// The information window, unless its "Don't show this again" box was checked before.
-void ShowInformationWindow();
+// The information window, unless its "Don't show this again" box was checked before. Its box is
+// kept through AppSettings, the main window's settings store (nullptr: not kept).
+void ShowInformationWindow(TPAppSettings *AppSettings);
 void ShowAbout();
 // The prompt window with Question; the typed text when "Ok" closed it, else empty text.
 AnsiString PromptForText(const AnsiString &Question);

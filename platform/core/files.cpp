@@ -1,4 +1,5 @@
 #include "platform/core/files.h"
+#include "platform/core/scope_guard.h"
 
 #include <cerrno>
 #include <climits>
@@ -331,6 +332,48 @@ void TAtomicFileStream::Commit() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int64_t MaxBytes, TLinks Links,
+                        int *Error) {
+    Bytes.clear();
+    auto fail = [&](int Code) {
+        Bytes.clear();
+        if (Error)
+            *Error = Code;
+        return Code == ENOENT ? TFileRead::Missing : TFileRead::Unusable;
+    };
+    const int flags = O_RDONLY | O_CLOEXEC | (Links == TLinks::Refuse ? O_NOFOLLOW : 0);
+    int fd = ::open(FileName.c_str(), flags);
+    if (fd < 0)
+        return fail(errno);
+    TScopeExit closer([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (MaxBytes >= 0 && st.st_size > MaxBytes)
+        return fail(EFBIG);
+    Bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    // Read to the end, not to the size seen at the start: the file may still be growing.
+    for (;;) {
+        if (done == Bytes.size())
+            Bytes.resize(done + 65536);
+        ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+        if (MaxBytes >= 0 && done > static_cast<std::uint64_t>(MaxBytes))
+            return fail(EFBIG);
+    }
+    Bytes.resize(done);
+    return TFileRead::Read;
 }
 
 void WriteFileAtomic(const AnsiString &FileName, std::string_view Bytes, int Mode) {

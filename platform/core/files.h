@@ -84,6 +84,17 @@ AnsiString GetTempDir();
 AnsiString CreateTempFile(const AnsiString &Folder = AnsiString(), const AnsiString &Prefix = "tmp",
                           int *Handle = nullptr);
 
+// How ReadWholeFile went: Missing when there is no such file; Unusable when it is no regular file, a
+// symbolic link that was refused, larger than allowed, or could not be read.
+enum class TFileRead { Read, Missing, Unusable };
+enum class TLinks { Follow, Refuse };
+constexpr std::int64_t NoSizeLimit = -1;
+
+// Reads the whole of FileName into Bytes (emptied first, and left empty unless Read). A file past
+// MaxBytes is not read at all. With Error, the errno-style cause of a failure is stored there.
+TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int64_t MaxBytes = NoSizeLimit,
+                        TLinks Links = TLinks::Follow, int *Error = nullptr);
+
 // Mode -1 means: that of the file being replaced, or 0666 less the umask for a new file.
 constexpr int KeepFileMode = -1;
 

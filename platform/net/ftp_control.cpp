@@ -6,9 +6,10 @@
 #include "platform/net/ftp_control.h"
 #include "platform/net/net_global.h"
 
+#include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/text_checks.h"
-#include "platform/ui/thread_dispatcher.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -63,22 +64,6 @@ bool CurlSpeaks(const char *Protocol) {
         if (std::string_view(*p) == Protocol)
             return true;
     return false;
-}
-
-bool ReadWholeFile(const std::string &Path, std::string &Out) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    Out = s.str();
-    return !in.bad();
-}
-
-// A name inside a folder: no separators, no control characters, not "." or "..".
-bool IsBareName(std::string_view Name) {
-    return !Name.empty() && Name != "." && Name != ".." && Name.find_first_of("/\\") == std::string_view::npos &&
-           Name.find('\0') == std::string_view::npos && !sys::HasControlCharacters(Name);
 }
 
 std::string Escape(CURL *Curl, std::string_view Text) {
@@ -742,7 +727,7 @@ std::shared_ptr<TFtpControl::TConnectOutcome> TFtpControl::StartConnect() {
             Fail(feHostKey, "no known-hosts file " + s.KnownHosts + " to check the host key against");
     } else if (IsTls(FProtocol) && !FExtraCertificateFile.empty()) {
         std::string extra, system;
-        if (!ReadWholeFile(FExtraCertificateFile, extra))
+        if (ReadWholeFile(FExtraCertificateFile, extra) != TFileRead::Read)
             Fail(feCertificate, "the certificate file " + FExtraCertificateFile + " could not be read");
         CURL *probe = curl_easy_init();
         char *bundle = nullptr;
@@ -850,7 +835,7 @@ void TFtpControl::PutFile(const WideString &LocalFile, const WideString &RemoteF
         throw EFtpError(feNotConnected, WideToUtf8(ErrorText(feNotConnected)));
     if (state == fstBusy)
         throw EFtpError(feBusy, WideToUtf8(ErrorText(feBusy)));
-    if (!IsBareName(remote))
+    if (!sys::IsBareName(remote))
         throw EFtpError(feBadName, WideToUtf8(ErrorText(feBadName)) + " (" + remote + ")");
     FImpl->Cancel = false;
     auto impl = FImpl;

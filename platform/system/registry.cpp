@@ -1,5 +1,6 @@
 #include "platform/system/registry.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/registry_store.h"
@@ -467,11 +468,7 @@ TRegIniFile::TRegIniFile(const AnsiString &FileName, REGSAM AAccess) : TRegistry
 
 bool TRegIniFile::InSection(const AnsiString &Section, bool Create, const std::function<void()> &Body) {
     // The open key comes back however Body ends.
-    struct Restore {
-        TRegIniFile *Self;
-        KeyState Saved;
-        ~Restore() { Self->RestoreKeyState(std::move(Saved)); }
-    } restore{this, SaveKeyState()};
+    TScopeExit restore([this, saved = SaveKeyState()]() mutable { RestoreKeyState(std::move(saved)); });
     if (!Section.empty() && !OpenKey(Section, Create))
         return false;
     Body();

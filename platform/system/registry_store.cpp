@@ -1,5 +1,6 @@
 #include "platform/system/registry_store.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/system/shell.h"
 #include "platform/system/text_checks.h"
 
@@ -596,10 +597,7 @@ bool RegStore::Modify(const std::function<Change(RegTree &)> &edit) {
     const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
         return false;
-    struct LockGuard {
-        int fd;
-        ~LockGuard() { ::close(fd); } // closing releases the flock
-    } guard{lockFd};
+    TScopeExit unlock([lockFd] { ::close(lockFd); }); // closing releases the flock
     while (::flock(lockFd, LOCK_EX) != 0)
         if (errno != EINTR)
             return false;

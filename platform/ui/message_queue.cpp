@@ -78,6 +78,8 @@ namespace {
 TMessagePump GPump = nullptr;
 TThreadMessageHandler GThreadHandler = nullptr;
 TThreadMessageDiscarder GThreadDiscarder = nullptr;
+// Whatever links the queue gets the thread hand-off with it.
+[[maybe_unused]] const bool GThreadRouteLaid = (LayThreadRoute(), true);
 } // namespace
 
 void SetThreadMessageHandler(TThreadMessageHandler Handler) { GThreadHandler = Handler; }

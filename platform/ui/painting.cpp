@@ -3,6 +3,7 @@
 // frame, and handing painted areas to the display.
 #include "platform/ui/wm_internal.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/window_dc.h"
 
@@ -164,9 +165,7 @@ void PaintOne(HWND Wnd) {
 void PaintTree(TWindow *W) {
     HWND h = W->Handle;
     ++GPaintDepth;
-    struct TDepthGuard {
-        ~TDepthGuard() { --GPaintDepth; }
-    } guard;
+    TScopeExit depth([] { --GPaintDepth; });
     PaintOne(h);
     TWindow *w = Find(h);
     if (!w || !(w->Style & WS_VISIBLE))

@@ -230,6 +230,8 @@ void SetThreadMessageHandler(TThreadMessageHandler Handler);
 using TThreadMessageDiscarder = void (*)(const MSG &Msg);
 void SetThreadMessageDiscarder(TThreadMessageDiscarder Discarder);
 void DiscardThreadMessage(const MSG &Msg);
+// Lays the thread dispatcher's route through this queue (done once when the queue is linked in).
+void LayThreadRoute();
 
 // Every top-level window, front first.
 std::vector<HWND> TopLevelWindows();

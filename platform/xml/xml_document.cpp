@@ -473,14 +473,11 @@ TXMLDocument::~TXMLDocument() = default;
 void TXMLDocument::LoadFromXML(const std::string &Text) { FImpl->Parse(Text, AnsiString()); }
 
 void TXMLDocument::LoadFromFile(const AnsiString &FileName) {
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in)
-        throw core::FileOpenError(FileName, errno != 0 ? errno : ENOENT);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw core::FileOpenError(FileName, EIO);
-    FImpl->Parse(bytes.str(), FileName);
+    std::string bytes;
+    int error = 0;
+    if (ReadWholeFile(FileName, bytes, NoSizeLimit, TLinks::Follow, &error) != TFileRead::Read)
+        throw core::FileOpenError(FileName, error);
+    FImpl->Parse(bytes, FileName);
 }
 
 AnsiString TXMLDocument::SaveToXML() const {

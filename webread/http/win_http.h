@@ -103,6 +103,7 @@ using TWinHTTPStatusChangeEvent = std::function<void(TObject *Sender, int Status
 namespace webread::http {
 struct TTransfer;
 struct TSessionPool;
+class TTransferRun;
 } // namespace webread::http
 
 class TCustomWinHTTP : public TWinLoginComponent {
@@ -190,6 +191,7 @@ class TCustomWinHTTP : public TWinLoginComponent {
     TWinHTTPStatusChangeEvent OnStatusChange;
 
   private:
+    friend class webread::http::TTransferRun;
     using TTransferPtr = std::shared_ptr<webread::http::TTransfer>;
     void Execute(const TTransferPtr &T);
     void TransferFinished(const TTransferPtr &T);

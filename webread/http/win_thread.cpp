@@ -1,12 +1,12 @@
-// The worker-thread component. A worker hands a call to the UI thread by posting WM_WINTHREAD_CALL to
-// the hidden window with the call's number and waiting on its own condition variable, rather than
-// through a blocking send: a stop can then release the waiting worker at once, and the UI thread never
+// The worker-thread component. A worker hands a call to the UI thread by posting the call's number
+// through the thread dispatcher and waiting on its own condition variable, rather than through a
+// blocking send: a stop can then release the waiting worker at once, and the UI thread never
 // needs to pump messages to let a stopped worker go. A call moves Pending -> Running -> Done on the UI
 // thread, or Pending -> Dropped when its thread was stopped first; the state changes under the
 // thread's lock, so a call of a stopped run never starts.
 #include "webread/http/win_thread.h"
 
-#include "platform/ui/window_manager.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,17 +58,12 @@ struct TThreadState {
     TSyncCall *Current = nullptr;
     std::shared_ptr<TSyncCall> FinalCall;
     int PendingCalls = 0;
-    HWND Window = nullptr;
     bool HandleExceptions = true;
 };
 
 namespace {
 
-// --- the hidden window ---------------------------------------------------------------------------
-
-std::mutex GWindowLock;
-HWND GWindow = nullptr;
-int GWindowUsers = 0;
+// --- calls on their way to the UI thread --------------------------------------------------------
 
 // Calls posted and not yet taken by the UI thread, by number.
 std::mutex GCallsLock;
@@ -124,36 +119,19 @@ void RunPostedCall(std::uint64_t Id) {
     s->Signal.notify_all();
 }
 
-LRESULT WinThreadWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (Msg != WM_WINTHREAD_CALL)
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    RunPostedCall(static_cast<std::uint64_t>(LParam));
-    return 0;
-}
-
-HWND AcquireThreadWindow() {
-    std::lock_guard lock(GWindowLock);
-    // The window manager may have been reset under us (tests start afresh): make a new window then.
-    if (!GWindow || !IsWindow(GWindow)) {
-        WNDCLASS cls;
-        if (!GetClassInfo("TWinThreadWindow", cls)) {
-            cls.lpfnWndProc = &WinThreadWndProc;
-            cls.lpszClassName = "TWinThreadWindow";
-            RegisterClass(cls);
-        }
-        GWindow = CreateWindowEx(0, "TWinThreadWindow", "", 0, 0, 0, 0, 0, nullptr);
+// Runs, on the UI thread, the calls of one worker that are still waiting (a wait for that worker
+// runs them rather than letting it hang); the dispatcher's own hand-over then finds them gone.
+void RunPendingCalls(const TThreadState &S) {
+    std::vector<std::uint64_t> ids;
+    {
+        std::lock_guard lock(GCallsLock);
+        for (const auto &[id, entry] : GCalls)
+            if (entry.first.get() == &S)
+                ids.push_back(id);
     }
-    ++GWindowUsers;
-    return GWindow;
-}
-
-void ReleaseThreadWindow() {
-    std::lock_guard lock(GWindowLock);
-    if (--GWindowUsers == 0 && GWindow) {
-        if (IsWindow(GWindow))
-            DestroyWindow(GWindow);
-        GWindow = nullptr;
-    }
+    std::sort(ids.begin(), ids.end());
+    for (std::uint64_t id : ids)
+        RunPostedCall(id);
 }
 
 // --- the worker pool -----------------------------------------------------------------------------
@@ -262,9 +240,8 @@ void SynchronizeState(const std::shared_ptr<TThreadState> &State, const std::fun
     }
     ++S.PendingCalls;
     S.Current = &call;
-    HWND window = S.Window;
     lock.unlock();
-    PostMessage(window, WM_WINTHREAD_CALL, 0, static_cast<LPARAM>(id));
+    TThreadDispatcher::Post([id] { RunPostedCall(id); });
     lock.lock();
     S.Signal.notify_all(); // a UI thread waiting for this worker pumps the call now
     S.Signal.wait(lock, [&] {
@@ -304,11 +281,10 @@ bool PostFinalCall(const std::shared_ptr<TThreadState> &State, std::function<voi
     ++S.PendingCalls;
     S.Current = call.get();
     S.FinalCall = call;
-    HWND window = S.Window;
     const std::uint64_t id = call->Id;
     S.Signal.notify_all(); // a UI thread waiting for this worker pumps the call now
     lock.unlock();
-    PostMessage(window, WM_WINTHREAD_CALL, 0, static_cast<LPARAM>(id));
+    TThreadDispatcher::Post([id] { RunPostedCall(id); });
     return true;
 }
 
@@ -375,7 +351,7 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
 // that very worker (the worker waits for the call to return).
 bool CanWaitFor(TThreadState &S) {
     std::lock_guard lock(S.Lock);
-    return !(S.Current && S.Current->State == TCallState::Running && IsUIThread());
+    return !(S.Current && S.Current->State == TCallState::Running && TThreadDispatcher::OnUIThread());
 }
 
 } // namespace
@@ -386,9 +362,7 @@ using namespace webread::http;
 // ---------------------------------------------------------------------------------------------------
 // TEventWinThread
 
-TEventWinThread::TEventWinThread(TCustomWinThread *AOwner) : FOwner(AOwner), F(std::make_shared<TThreadState>()) {
-    F->Window = AcquireThreadWindow();
-}
+TEventWinThread::TEventWinThread(TCustomWinThread *AOwner) : FOwner(AOwner), F(std::make_shared<TThreadState>()) {}
 
 TEventWinThread::~TEventWinThread() {
     Cancel();
@@ -396,7 +370,6 @@ TEventWinThread::~TEventWinThread() {
         std::unique_lock lock(F->Lock);
         F->Signal.wait(lock, [&] { return F->Finished; });
     }
-    ReleaseThreadWindow();
 }
 
 void TEventWinThread::Cancel() {
@@ -455,14 +428,13 @@ int TEventWinThread::WaitForExit() {
     for (;;) {
         {
             std::unique_lock lock(F->Lock);
-            F->Signal.wait(lock, [&] { return F->Finished || (F->PendingCalls > 0 && IsUIThread()); });
+            F->Signal.wait(lock,
+                           [&] { return F->Finished || (F->PendingCalls > 0 && TThreadDispatcher::OnUIThread()); });
             if (F->Finished)
                 break;
         }
         // The worker waits for a call: run it, as a wait that lets sent messages through would.
-        MSG m;
-        while (PeekMessage(m, F->Window, WM_WINTHREAD_CALL, WM_WINTHREAD_CALL, PM_REMOVE))
-            DispatchMessage(m);
+        RunPendingCalls(*F);
     }
     return ReturnValue();
 }
@@ -581,11 +553,8 @@ bool TCustomWinThread::Start() {
     std::shared_ptr<bool> alive = FAlive;
     TEventWinThread *waited = FThread.get();
     for (;;) {
-        ui::PumpMessages();
-        if (!*alive || waited != FThread.get() || waited->Finished())
-            return true;
-        MSG quit;
-        if (PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+        const bool quitting = !TThreadDispatcher::ProcessMessages();
+        if (!*alive || waited != FThread.get() || waited->Finished() || quitting)
             return true;
         int wait = 20;
         if (FWaitTimeout > 0) {

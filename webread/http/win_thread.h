@@ -1,6 +1,6 @@
 // TCustomWinThread: a component that runs an execute handler on a worker thread per start and
 // hands calls back to the UI thread (the terminate and exception handlers, and whatever the execute
-// handler synchronizes) through one hidden window of the class "TWinThreadWindow".
+// handler synchronizes) through the thread dispatcher.
 //
 // No thread is ever killed. A "hard" stop cancels: it raises the stop flags, calls the wake-up hook the
 // execute handler registered (so a blocked transfer returns at once), refuses every call the worker
@@ -23,9 +23,6 @@ class TCustomWinThread;
 
 using TWinThreadExceptionEvent = std::function<void(TObject *Sender, std::exception_ptr Error)>;
 using TWinThreadWaitTimeoutExpired = std::function<void(TObject *Sender, bool &TerminateThread)>;
-
-// The window message that carries a worker's call to the hidden window.
-inline constexpr unsigned WM_WINTHREAD_CALL = 0x8FFF;
 
 namespace webread::http {
 struct TThreadState;

@@ -1,6 +1,6 @@
 #include "platform/core/files.h"
 
-#include "scratch_dir.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-class Files : public core_test::ScratchDir {
+class Files : public testsupport::ScratchDir {
   protected:
     void Write(const AnsiString &name, const AnsiString &bytes) {
         TFileStream f(Dir + name, fmCreate);
@@ -208,6 +208,37 @@ TEST_F(Files, TemporaryFilesArePrivateAndUnique) {
     const AnsiString system = CreateTempFile();
     EXPECT_EQ(ExtractFilePath(system), GetTempDir());
     DeleteFile(system);
+}
+
+TEST_F(Files, WholeFileReadsRegularFilesWithinTheirLimits) {
+    WriteFileAtomic(Dir + "page.html", "<p>hello</p>");
+    WriteFileAtomic(Dir + "empty", "");
+    ASSERT_EQ(::symlink("page.html", (Dir + "link").c_str()), 0);
+    ::mkdir((Dir + "folder").c_str(), 0700);
+    struct Case {
+        const char *Name;
+        std::int64_t MaxBytes;
+        TLinks Links;
+        TFileRead Result;
+        int Error;
+        const char *Bytes;
+    } cases[] = {
+        {"page.html", NoSizeLimit, TLinks::Follow, TFileRead::Read, 0, "<p>hello</p>"},
+        {"page.html", 12, TLinks::Refuse, TFileRead::Read, 0, "<p>hello</p>"},
+        {"page.html", 11, TLinks::Follow, TFileRead::Unusable, EFBIG, ""},
+        {"empty", 0, TLinks::Follow, TFileRead::Read, 0, ""},
+        {"link", NoSizeLimit, TLinks::Follow, TFileRead::Read, 0, "<p>hello</p>"},
+        {"link", NoSizeLimit, TLinks::Refuse, TFileRead::Unusable, ELOOP, ""},
+        {"folder", NoSizeLimit, TLinks::Follow, TFileRead::Unusable, EISDIR, ""},
+        {"missing", NoSizeLimit, TLinks::Follow, TFileRead::Missing, ENOENT, ""},
+    };
+    for (const Case &c : cases) {
+        std::string bytes = "left over";
+        int error = 0;
+        EXPECT_EQ(ReadWholeFile(Dir + c.Name, bytes, c.MaxBytes, c.Links, &error), c.Result) << c.Name;
+        EXPECT_EQ(error, c.Error) << c.Name;
+        EXPECT_EQ(bytes, c.Bytes) << c.Name;
+    }
 }
 
 TEST_F(Files, AtomicWriteReplacesWholeFiles) {

@@ -1,7 +1,7 @@
 #include "platform/core/files.h"
 #include "platform/core/streams.h"
 
-#include "scratch_dir.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using StreamFiles = core_test::ScratchDir;
+using StreamFiles = testsupport::ScratchDir;
 
 AnsiString ReadAll(TStream &s) {
     s.SetPosition(0);

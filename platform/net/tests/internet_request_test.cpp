@@ -1,7 +1,7 @@
 // The pull-style client against a scripted server on loopback: answers good and broken, what goes on
 // the wire, redirect rules, stall and cancel, certificate checks.
 #include "platform/net/internet_request.h"
-#include "platform/net/tests/loopback_server.h"
+#include "platform/testing/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 
 using namespace net;
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 namespace {
 

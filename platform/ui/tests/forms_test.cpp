@@ -5,9 +5,9 @@
 #include "platform/core/properties.h"
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/thread_dispatcher.h"
 #include "platform/ui/timer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bars, focus, capture, double clicks, timers on the virtual clock and messages sent from a worker.
 #include "platform/display/headless_display.h"
 #include "platform/graphics/canvas.h"
-#include "platform/ui/thread_dispatcher.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // position), walking and reading, building, and saving so that values come back unchanged.
 #include "platform/xml/xml_document.h"
 
+#include "platform/testing/damaged_copies.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -343,19 +345,16 @@ TEST(XmlParse, DamagedDocumentsFailCleanlyOrRoundTrip) {
             doc.LoadFromXML(text);
         } catch (const EXMLDocError &) {
             return;
+        } catch (const Exception &e) {
+            ADD_FAILURE() << "not the parser's own error: " << e.Message();
+            return;
         }
         const AnsiString once = doc.SaveToXML();
         TXMLDocument again;
         ASSERT_NO_THROW(again.LoadFromXML(once)) << once;
         EXPECT_EQ(again.SaveToXML(), once);
     };
-    for (std::size_t n = 0; n <= good.size(); ++n)
-        check(good.substr(0, n));
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        std::string flipped = good;
-        flipped[i] = static_cast<char>(flipped[i] ^ (1 << (i % 8)));
-        check(flipped);
-    }
+    testsupport::ReplayDamagedCopies(good, check);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // numeric references - the character data are compared with the expected tokens. The two rule
 // sets differ on purpose in places; each difference is named below as a rule with a test of the
 // input that brings it into play, and a case may only disagree when one of those rules applies.
+#include "platform/testing/json_reader.h"
 #include "webread/html/tests/html_test_util.h"
-#include "webread/uri/tests/json_reader.h"
 
 #include <gtest/gtest.h>
 

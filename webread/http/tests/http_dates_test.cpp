@@ -5,6 +5,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
+#include "platform/testing/damaged_copies.h"
 
 #include <gtest/gtest.h>
 
@@ -166,3 +167,15 @@ TEST(LoginInfo, FormsReadButNeverWriteCredentials) {
     EXPECT_EQ(read.Username(), "ab");
     EXPECT_EQ(read.Password(), "c");
 }
+
+namespace {
+
+// Dates come from answer headers: each damaged copy gives a date or none, never worse.
+TEST(HttpDatesDamaged, DamagedDatesParseOrGiveNone) {
+    testsupport::ReplayDamagedCopies("Sun, 06 Nov 1994 08:49:37 GMT",
+                                     [](const std::string &Bytes) { ParseHttpDate(Bytes); });
+    testsupport::ReplayDamagedCopies("Sunday, 06-Nov-94 08:49:37 GMT",
+                                     [](const std::string &Bytes) { ParseHttpDate(Bytes); });
+}
+
+} // namespace

@@ -7,8 +7,8 @@
 #include "platform/core/properties.h"
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
-#include "platform/net/tests/loopback_server.h"
-#include "webread/http/tests/ui_pump.h"
+#include "platform/display/testing/ui_pump.h"
+#include "platform/testing/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <fstream>
 #include <sstream>
 
-using nettest::TConnection;
-using nettest::TLoopbackServer;
-using nettest::TSeenRequest;
+using testsupport::TConnection;
+using testsupport::TLoopbackServer;
+using testsupport::TSeenRequest;
 
 namespace {
 
@@ -387,78 +387,8 @@ TEST_F(WinHttpTest, DestroyingTheComponentMidTransferReportsNothing) {
     EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(WinHttpTest, ResumeChecksTheBytesItAlreadyHas) {
-    const std::string whole = "0123456789ABCDEF";
-    Server.Default([&](const TSeenRequest &R, TConnection &c) {
-        if (R.Header("Range") == "bytes=5-")
-            return c.Respond(206, whole.substr(5), "Accept-Ranges: bytes\r\n");
-        return c.Respond(200, whole, "Accept-Ranges: bytes\r\n");
-    });
-    const AnsiString out = Dir + "/resume.bin";
-    struct Case {
-        std::string OnDisk;
-        V Expected;
-        std::vector<std::string> Ranges; // of the requests made
-    } cases[] = {
-        {whole, {"Done 16 (no stream)"}, {"bytes=5-"}},
-        // A file that differs from the server's bytes is fetched again from the start, once.
-        {"01234xxxxxxxxxxx", {"Done 16 (no stream)"}, {"bytes=5-", ""}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.OnDisk);
-        {
-            std::ofstream f(out, std::ios::binary | std::ios::trunc);
-            f << c.OnDisk;
-        }
-        std::size_t before = Server.Requests().size();
-        Events.clear();
-        Http.SetURL(Server.Url("/file"));
-        Http.SetOutputFileName(out);
-        ASSERT_TRUE(Http.StartRequestFrom(5, 0, false));
-        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
-        EXPECT_EQ(Events, c.Expected);
-        EXPECT_EQ(FileText(out), whole);
-        std::vector<std::string> ranges;
-        for (std::size_t i = before; i < Server.Requests().size(); ++i)
-            ranges.push_back(Server.Requests()[i].Header("Range"));
-        EXPECT_EQ(ranges, c.Ranges);
-    }
-}
-
 // A download started from the error events of a failed one writes the same output file: the failed
 // run's tidying must not remove the new run's file.
-TEST_F(WinHttpTest, DownloadStartedFromTheErrorEventKeepsItsFile) {
-    Server.On("/next", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "next page"); });
-    Server.On("/missing", [](const TSeenRequest &, TConnection &c) { return c.Respond(404, "error page"); });
-    Server.On("/short", [](const TSeenRequest &, TConnection &c) {
-        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf");
-        return false;
-    });
-    const AnsiString out = Dir + "/restart.html";
-    for (const char *failing : {"/missing", "/short"}) {
-        SCOPED_TRACE(failing);
-        DeleteFile(out);
-        bool restarted = false;
-        Http.OnAnyError = [&](TObject *) {
-            Events.push_back("AnyError");
-            if (restarted)
-                return;
-            restarted = true;
-            Http.SetURL(Server.Url("/next"));
-            EXPECT_TRUE(Http.StartRequest());
-        };
-        Events.clear();
-        Http.SetURL(Server.Url(failing));
-        Http.SetOutputFileName(out);
-        ASSERT_TRUE(Http.StartRequest());
-        ASSERT_TRUE(PumpUntil([&] { return restarted && !Http.Busy(); }));
-        PumpFor(20);
-        ASSERT_FALSE(Events.empty());
-        EXPECT_EQ(Events.back(), "Done 9 (no stream)");
-        EXPECT_EQ(FileText(out), "next page");
-    }
-}
-
 TEST_F(WinHttpTest, PublishedSettingsReadFromAFormAndWriteWithoutSecrets) {
     ReadComponentText(&Http,
                       "object WinHTTP1: TWinHTTP\n"
@@ -556,7 +486,110 @@ TEST_F(WinHttpTest, SendTimeoutEndsABodyTheServerDoesNotTake) {
     EXPECT_EQ(uploadEvents, 0); // the component has no upload operation
 }
 
-TEST_F(WinHttpTest, LoginGoesOnlyToTheHostItWasGivenFor) {
+TEST_F(WinHttpTest, ProxySettingsDecideWhereTheRequestGoes) {
+    TLoopbackServer proxy;
+    proxy.Default([](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Proxy-Authorization").empty())
+            return c.Respond(407, "", "Proxy-Authenticate: Basic realm=\"proxy\"\r\n");
+        return c.Respond(200, "via proxy");
+    });
+    Server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "direct"); });
+    Http.Proxy()->AccessType = atUseProxy;
+    Http.Proxy()->ProxyServer = "127.0.0.1";
+    Http.Proxy()->ProxyPort = proxy.Port();
+    Http.Proxy()->ProxyBypass = "";
+    Http.Proxy()->ProxyUsername = "walker";
+    Http.Proxy()->ProxyPassword = "pw";
+    EXPECT_EQ(Run("http://site.invalid/page"), (V{"Done 9 via proxy"}));
+    TSeenRequest seen = proxy.Requests().back();
+    EXPECT_EQ(seen.Target, "http://site.invalid/page");
+    EXPECT_EQ(seen.Header("Proxy-Authorization"), "Basic d2Fsa2VyOnB3"); // walker:pw
+
+    // A host on the bypass list, or direct access, skips the proxy.
+    const std::size_t viaProxy = proxy.Requests().size();
+    Http.Proxy()->ProxyBypass = "127.0.0.1;";
+    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
+    Http.Proxy()->ProxyBypass = "";
+    Http.Proxy()->AccessType = atDirect;
+    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
+    EXPECT_EQ(proxy.Requests().size(), viaProxy);
+}
+
+// ---- Former faults: each of these once went wrong ----------------------------------------------
+
+using WinHttpFormerFaults = WinHttpTest;
+
+TEST_F(WinHttpFormerFaults, AResumeTrustedTheBytesOnDiskUnchecked) {
+    const std::string whole = "0123456789ABCDEF";
+    Server.Default([&](const TSeenRequest &R, TConnection &c) {
+        if (R.Header("Range") == "bytes=5-")
+            return c.Respond(206, whole.substr(5), "Accept-Ranges: bytes\r\n");
+        return c.Respond(200, whole, "Accept-Ranges: bytes\r\n");
+    });
+    const AnsiString out = Dir + "/resume.bin";
+    struct Case {
+        std::string OnDisk;
+        V Expected;
+        std::vector<std::string> Ranges; // of the requests made
+    } cases[] = {
+        {whole, {"Done 16 (no stream)"}, {"bytes=5-"}},
+        // A file that differs from the server's bytes is fetched again from the start, once.
+        {"01234xxxxxxxxxxx", {"Done 16 (no stream)"}, {"bytes=5-", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.OnDisk);
+        {
+            std::ofstream f(out, std::ios::binary | std::ios::trunc);
+            f << c.OnDisk;
+        }
+        std::size_t before = Server.Requests().size();
+        Events.clear();
+        Http.SetURL(Server.Url("/file"));
+        Http.SetOutputFileName(out);
+        ASSERT_TRUE(Http.StartRequestFrom(5, 0, false));
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+        EXPECT_EQ(Events, c.Expected);
+        EXPECT_EQ(FileText(out), whole);
+        std::vector<std::string> ranges;
+        for (std::size_t i = before; i < Server.Requests().size(); ++i)
+            ranges.push_back(Server.Requests()[i].Header("Range"));
+        EXPECT_EQ(ranges, c.Ranges);
+    }
+}
+
+TEST_F(WinHttpFormerFaults, ADownloadStartedFromTheErrorEventLostItsFile) {
+    Server.On("/next", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "next page"); });
+    Server.On("/missing", [](const TSeenRequest &, TConnection &c) { return c.Respond(404, "error page"); });
+    Server.On("/short", [](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf");
+        return false;
+    });
+    const AnsiString out = Dir + "/restart.html";
+    for (const char *failing : {"/missing", "/short"}) {
+        SCOPED_TRACE(failing);
+        DeleteFile(out);
+        bool restarted = false;
+        Http.OnAnyError = [&](TObject *) {
+            Events.push_back("AnyError");
+            if (restarted)
+                return;
+            restarted = true;
+            Http.SetURL(Server.Url("/next"));
+            EXPECT_TRUE(Http.StartRequest());
+        };
+        Events.clear();
+        Http.SetURL(Server.Url(failing));
+        Http.SetOutputFileName(out);
+        ASSERT_TRUE(Http.StartRequest());
+        ASSERT_TRUE(PumpUntil([&] { return restarted && !Http.Busy(); }));
+        PumpFor(20);
+        ASSERT_FALSE(Events.empty());
+        EXPECT_EQ(Events.back(), "Done 9 (no stream)");
+        EXPECT_EQ(FileText(out), "next page");
+    }
+}
+
+TEST_F(WinHttpFormerFaults, TheLoginFollowedARedirectToAnotherHost) {
     TLoopbackServer other;
     auto guarded = [](const std::string &Next) {
         return [Next](const TSeenRequest &R, TConnection &c) {
@@ -585,33 +618,4 @@ TEST_F(WinHttpTest, LoginGoesOnlyToTheHostItWasGivenFor) {
     ASSERT_FALSE(other.Requests().empty());
     for (const TSeenRequest &r : other.Requests())
         EXPECT_EQ(r.Header("Authorization"), "");
-}
-
-TEST_F(WinHttpTest, ProxySettingsDecideWhereTheRequestGoes) {
-    TLoopbackServer proxy;
-    proxy.Default([](const TSeenRequest &R, TConnection &c) {
-        if (R.Header("Proxy-Authorization").empty())
-            return c.Respond(407, "", "Proxy-Authenticate: Basic realm=\"proxy\"\r\n");
-        return c.Respond(200, "via proxy");
-    });
-    Server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "direct"); });
-    Http.Proxy()->AccessType = atUseProxy;
-    Http.Proxy()->ProxyServer = "127.0.0.1";
-    Http.Proxy()->ProxyPort = proxy.Port();
-    Http.Proxy()->ProxyBypass = "";
-    Http.Proxy()->ProxyUsername = "walker";
-    Http.Proxy()->ProxyPassword = "pw";
-    EXPECT_EQ(Run("http://site.invalid/page"), (V{"Done 9 via proxy"}));
-    TSeenRequest seen = proxy.Requests().back();
-    EXPECT_EQ(seen.Target, "http://site.invalid/page");
-    EXPECT_EQ(seen.Header("Proxy-Authorization"), "Basic d2Fsa2VyOnB3"); // walker:pw
-
-    // A host on the bypass list, or direct access, skips the proxy.
-    const std::size_t viaProxy = proxy.Requests().size();
-    Http.Proxy()->ProxyBypass = "127.0.0.1;";
-    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
-    Http.Proxy()->ProxyBypass = "";
-    Http.Proxy()->AccessType = atDirect;
-    EXPECT_EQ(Run(Server.Url("/page")), (V{"Done 6 direct"}));
-    EXPECT_EQ(proxy.Requests().size(), viaProxy);
 }

@@ -1,6 +1,6 @@
 // The worker-thread component: a worker per start, calls handed to the UI thread, stops that
 // never kill and never let a stopped run's call through.
-#include "webread/http/tests/ui_pump.h"
+#include "platform/display/testing/ui_pump.h"
 #include "webread/http/win_thread.h"
 
 #include <gtest/gtest.h>

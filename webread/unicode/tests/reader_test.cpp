@@ -1,4 +1,5 @@
 #include "decode_helpers.h"
+#include "platform/testing/damaged_copies.h"
 #include "webread/unicode/single_byte_codecs.h"
 #include "webread/unicode/wide_string.h"
 
@@ -266,6 +267,31 @@ TEST(WrReaderDecoder, MissingReadRoutineMeansLatin1AndUtf7StateIsPerDecoder) {
     while (Reader.AdvanceChar())
         Out += Reader.CurrentChar();
     EXPECT_EQ(Out, u"AGE");
+}
+
+} // namespace
+
+namespace {
+
+// Pages and files arrive in any state: each decoder reads damaged copies of good text to the end.
+TEST(ReaderDamaged, DecodersReadDamagedTextToTheEnd) {
+    const struct {
+        const char *Name;
+        std::string Good;
+        const TWrDecoder &Decoder;
+    } cases[] = {
+        {"Utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end", DecodeUtf8},
+        {"Utf16LE", std::string("h\0\xE9\0=\xD8\x00\xDE!\0", 10), DecodeUtf16LE},
+        {"Utf16BE", std::string("\0h\0\xE9\xD8=\xDE\x00\0!", 10), DecodeUtf16BE},
+        {"Windows1252", "caf\xE9 \x80 \x93q\x94", DecodeWindows1252},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::ReplayDamagedCopies(c.Good, [&](const std::string &Bytes) {
+            const WideString text = DecodeAll(Bytes, c.Decoder);
+            EXPECT_LE(text.size(), Bytes.size()) << "no more units than bytes";
+        });
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "webread/uri/uri.h"
 
-#include "webread/uri/tests/json_reader.h"
+#include "platform/testing/damaged_copies.h"
+#include "platform/testing/json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,25 @@ TEST(UriResolve, WhatwgDataIsHandled) {
     }
     EXPECT_GT(entries, 500);
     EXPECT_GT(agreed, 10);
+}
+
+} // namespace
+
+namespace {
+
+// Links come from outside: damaged addresses split and resolve, or are refused, never worse.
+TEST(UriDamaged, DamagedAddressesSplitAndResolveOrAreRefused) {
+    const std::string address = "https://us:pw@[::1]:8080/a/./b/../c%20d;p?q=1&r#frag";
+    TWrUri base;
+    ASSERT_TRUE(SplitUri(base, u"http://site.test/dir/page.html"));
+    testsupport::ReplayDamagedCopies(address, [&](const std::string &Bytes) {
+        const WideString text = Utf8ToWide(Bytes);
+        TWrUri uri;
+        SplitUri(uri, text);
+        WideString resolved;
+        ResolveUriReference(base, text, resolved);
+        ResolveUriReference(text, u"../x?y", resolved);
+    });
 }
 
 } // namespace

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace nettest {
+namespace testsupport {
 
 struct TSeenRequest {
     std::string Method;
@@ -237,4 +237,4 @@ class TLoopbackServer {
 
 inline void TConnection::WaitForStop(int Ms) { FServer.WaitForStop(Ms); }
 
-} // namespace nettest
+} // namespace testsupport

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace core_test {
+namespace testsupport {
 
 class ScratchDir : public ::testing::Test {
   protected:
@@ -25,4 +25,4 @@ class ScratchDir : public ::testing::Test {
     void Remove() const { std::system(("chmod -R u+w '" + Dir + "' 2>/dev/null; rm -rf '" + Dir + "'").c_str()); }
 };
 
-} // namespace core_test
+} // namespace testsupport

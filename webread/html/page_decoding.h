@@ -1,0 +1,36 @@
+// Choosing how a web page's bytes become text, as a browser chooses: a byte-order mark, else the
+// charset of the HTTP Content-Type header, else a META charset near the top of the page, each name
+// through the charset registry; an unknown name falls through to the next source, and
+// Windows-1252 is the fallback (it also reads pages labelled ISO-8859-1).
+#pragma once
+
+#include "platform/core/strings.h"
+
+#include <cstddef>
+#include <string_view>
+
+class TWrHtmlParser;
+struct TWrDecoder;
+
+namespace webread::html {
+
+// A META charset counts only within this many leading bytes, as browsers look for it.
+inline constexpr std::size_t MetaCharsetWindow = 1024;
+
+// What a page's bytes are decoded with, and how many leading bytes (a byte-order mark) to skip.
+struct TPageEncoding {
+    const TWrDecoder *Decoder;
+    int SkipBytes;
+};
+
+// Needs the charset name table (BuildCharsetNameTable) built.
+TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
+// The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").
+AnsiString ContentTypeCharset(std::string_view ContentType);
+// The charset a META tag within the first MetaCharsetWindow bytes declares, or "".
+AnsiString MetaCharset(std::string_view Bytes);
+// Hands Bytes to Parser as the page's source, with the decoder ChoosePageEncoding picks. The bytes
+// must outlive the parser's use of them.
+void AttachPageSource(TWrHtmlParser &Parser, std::string_view Bytes, std::string_view ContentType);
+
+} // namespace webread::html

@@ -1,0 +1,89 @@
+// How a page's bytes are decoded: the labels read from the header and from META tags, and which
+// source wins.
+#include "webread/html/page_decoding.h"
+
+#include "html_test_util.h"
+#include "platform/testing/damaged_copies.h"
+#include "webread/html/charset_tables.h"
+#include "webread/unicode/single_byte_codecs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace webread::html;
+
+TEST(PageDecoding, LabelsAreReadFromHeadersAndMeta) {
+    EXPECT_EQ(ContentTypeCharset("text/html; charset=UTF-8"), "UTF-8");
+    EXPECT_EQ(ContentTypeCharset("text/html; foo=bar;  charset = 'koi8-r' ; x=y"), "koi8-r");
+    EXPECT_EQ(ContentTypeCharset("text/html"), "");
+    EXPECT_EQ(ContentTypeCharset("text/html; xcharset=utf-8"), "");
+    EXPECT_EQ(MetaCharset("<meta name=x content=y><meta charset=\"utf-8\">"), "utf-8");
+    EXPECT_EQ(MetaCharset("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=koi8-r'>"), "koi8-r");
+    EXPECT_EQ(MetaCharset("<meta http-equiv=refresh content=\"0; charset=utf-8\">"), "");
+    EXPECT_EQ(MetaCharset("<metadata charset=utf-8>"), "");
+    EXPECT_EQ(MetaCharset("<meta charset=\"utf-8"), "utf-8") << "a tag cut off at the end of the page";
+    EXPECT_EQ(MetaCharset(std::string(MetaCharsetWindow - 10, ' ') + "<meta charset=utf-8>"), "")
+        << "a tag that ends past the window";
+}
+
+TEST(PageDecoding, TheSourceThatWinsGivesTheDecoder) {
+    BuildCharsetNameTable();
+    struct Case {
+        const char *Name;
+        std::string Bytes;
+        const char *ContentType;
+        const TWrDecoder *Decoder;
+        int Skip;
+    } cases[] = {
+        {"Utf8Bom", "\xEF\xBB\xBF<p>", "text/html; charset=windows-1251", &DecodeUtf8, 3},
+        {"Utf16BigEndianBom", "\xFE\xFF", "", &DecodeUtf16BE, 2},
+        {"Utf16LittleEndianBom", "\xFF\xFE", "", &DecodeUtf16LE, 2},
+        {"HeaderBeatsMeta", "<meta charset=windows-1251>", "text/html; charset=utf-8", &DecodeUtf8, 0},
+        {"UnknownHeaderFallsToMeta", "<meta charset=utf-8>", "text/html; charset=bogus", &DecodeUtf8, 0},
+        {"Latin1ReadsAs1252", "", "text/html; charset=ISO-8859-1", &DecodeWindows1252, 0},
+        {"MetaUtf16MeansUtf8", "<meta charset=utf-16>", "", &DecodeUtf8, 0},
+        {"NothingDeclared", "<p>caf\xE9", "", &DecodeWindows1252, 0},
+    };
+    for (const Case &c : cases) {
+        TPageEncoding e = ChoosePageEncoding(c.Bytes, c.ContentType);
+        EXPECT_EQ(e.Decoder->ReadChar, c.Decoder->ReadChar) << c.Name;
+        EXPECT_EQ(e.SkipBytes, c.Skip) << c.Name;
+    }
+}
+
+TEST(PageDecoding, TheParserReadsThePageWithoutItsByteOrderMark) {
+    EnsureHtmlTables();
+    BuildCharsetNameTable();
+    const std::string page = "\xEF\xBB\xBF<p>caf\xC3\xA9";
+    TWrHtmlParser parser;
+    parser.SetFilterText(fiShow);
+    AttachPageSource(parser, page, "text/html; charset=windows-1251");
+    EXPECT_EQ(DumpAll(parser), "Text'café'");
+}
+
+} // namespace
+
+namespace {
+
+// A page as it comes from outside, damaged every way: the charset choice and the tokenizer meet each
+// copy with a result or our Exception.
+TEST(PageDecoding, DamagedPagesAreReadOrRefusedCleanly) {
+    EnsureHtmlTables();
+    BuildCharsetNameTable();
+    const std::string page = "\xEF\xBB\xBF<!DOCTYPE html><html><head>"
+                             "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1251'>"
+                             "<meta charset=\"utf-8\"><title>T&amp;t &#x263A;</title>"
+                             "<script>var s = \"</p>\";</script><!-- c --></head>"
+                             "<body><a href=\"x.html?a=1&b\">caf\xC3\xA9</a><pre>\r\n x</pre></body></html>";
+    testsupport::ReplayDamagedCopies(page, [](const std::string &Bytes) {
+        MetaCharset(Bytes);
+        ContentTypeCharset(Bytes);
+        TWrHtmlParser parser;
+        ShowEverything(parser);
+        AttachPageSource(parser, Bytes, "text/html; charset=" + std::string(Bytes.substr(0, 12)));
+        DumpAll(parser);
+    });
+}
+
+} // namespace

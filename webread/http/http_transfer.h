@@ -1,0 +1,147 @@
+// One transfer of the HTTP client component, and its run on the worker thread stage by stage: the
+// source (a local file, or a request sent with its login and proxy retries), the answer's headers,
+// the sink the body goes to, the body itself and the progress reports. The stages that need no
+// network are free functions, so that each can be tried on its own.
+#pragma once
+
+#include "platform/core/streams.h"
+#include "platform/core/strings.h"
+#include "platform/net/internet_request.h"
+#include "webread/http/win_http.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace webread::http {
+
+// Sessions kept between transfers, so that connections are reused; a worker takes one for its run
+// and gives it back at the end (a cancelled one is dropped).
+struct TSessionPool {
+    std::mutex Lock;
+    std::unique_ptr<net::TInternetSession> Idle;
+    AnsiString IdleKey;
+
+    std::unique_ptr<net::TInternetSession> Take(const net::TSessionOptions &O, const AnsiString &Key);
+    void Give(std::unique_ptr<net::TInternetSession> S, const AnsiString &Key);
+};
+
+// One transfer: the settings it started with, and what it found.
+struct TTransfer {
+    // Settings.
+    AnsiString Url;
+    AnsiString OutputFileName;
+    AnsiString AcceptTypes;
+    std::vector<AnsiString> AddHeaders;
+    AnsiString Referer;
+    AnsiString PostData;
+    bool Post = false;
+    TCacheOptions CacheOptions;
+    TInternetOptions InternetOptions;
+    uint32_t StartRange = 0, EndRange = 0;
+    int ConnectTimeout = 0, StallTimeout = 0, SendTimeout = 0;
+    net::TSessionOptions Session;
+    int BufferSize = 4096;
+    AnsiString Username, Password;
+    int64_t MaxBodySize = 0;
+    uint32_t ResumeOffset = 0, RangeEnd = 0;
+    TWinHTTPRedirected OnRedirected;
+    std::function<bool(const AnsiString &)> AcceptRedirect;
+    TWinHTTPStatusChangeEvent OnStatusChange;
+    std::shared_ptr<TSessionPool> Sessions;
+
+    // Results.
+    int Status = -1;
+    AnsiString ContentType;
+    int64_t Announced = 0;
+    int64_t BytesRead = 0;
+    std::chrono::steady_clock::time_point StartTick;
+    std::unique_ptr<TStream> Stream;
+    bool FileStream = false;
+    bool OutputFileFailed = false;
+    bool ReadFailed = false;
+    bool TooLarge = false;
+    bool ContinueDownload = true;
+    bool Ok = false;
+    std::atomic<bool> DeleteOnAbort{false};
+};
+
+// A memory stream is never pre-sized past this from a length the server announced.
+inline constexpr int64_t MaxPresize = 1 << 20;
+// Header values longer than this count as absent, as with a fixed header buffer.
+inline constexpr std::size_t MaxHeaderValue = 4095;
+
+struct TCrackedUrl {
+    AnsiString Scheme; // lower case
+    AnsiString Url;    // without user information
+    AnsiString Path;   // for "file": the local path
+    AnsiString Username, Password;
+};
+// An address without a scheme is taken as http; user information is taken out (and decoded).
+TCrackedUrl CrackUrl(AnsiString Url);
+
+// What a stage leaves the run to do.
+enum class TStep { Go, Retry, End };
+
+// The source "file:": opens the local file at the resume offset (else the start of the range);
+// status 404 when it cannot be opened, 200 otherwise. Returns the descriptor or -1.
+int OpenFileSource(TTransfer &T, const AnsiString &Path, uint32_t Offset);
+// The request for the transfer from Offset (0: the configured range).
+net::TRequestOptions RequestOptionsFor(const TTransfer &T, const TCrackedUrl &Url, uint32_t Offset);
+// Where the body goes: the output file for a success with a file name (created, or opened at
+// Offset to resume), else memory. A resume that cannot seek is dropped once (Retry), then fails.
+TStep OpenSink(TTransfer &T, uint32_t Offset, bool &ResumeDropped);
+
+// The figures a progress report gives, from the bytes read so far.
+struct TProgressFigures {
+    int Total = 0;   // bytes, resume offset included
+    int Done = 0;    // bytes, resume offset included
+    int Elapsed = 0; // whole seconds
+    int Left = 0;    // estimated seconds
+    uint8_t Percent = 0;
+    float Rate = 0; // KB per second
+};
+TProgressFigures ProgressFigures(int64_t Announced, uint32_t Offset, int64_t BytesRead, int64_t ElapsedMs);
+
+// The run of one transfer on the worker thread. The component's events are handed to the UI thread
+// through the thread component; a stop ends the run with EThreadStopped.
+class TTransferRun {
+  public:
+    TTransferRun(TCustomWinHTTP &Owner, const std::shared_ptr<TTransfer> &Transfer);
+    // Gives the session back and closes what the run opened.
+    ~TTransferRun();
+    TTransferRun(const TTransferRun &) = delete;
+    TTransferRun &operator=(const TTransferRun &) = delete;
+
+    void Run();
+
+  private:
+    void CheckStop();
+    void OpenSession();
+    void StartAttempt();
+    // The request with its login and proxy-login retries; End when no answer came.
+    TStep Send(uint32_t Offset);
+    // Content type and length, OnHeaderInfo, the size cap; Offset drops to 0 without range support.
+    TStep ReadHeaders(uint32_t &Offset);
+    // Reads until the end of the body; Retry when a resumed body does not match what is on disk.
+    TStep ReadBody(uint32_t Offset);
+    void ReportProgress(uint32_t Offset);
+    void Wake(net::TInternetSession *Session);
+
+    TCustomWinHTTP &FOwner;
+    std::shared_ptr<TTransfer> FTransfer;
+    TTransfer &T;
+    TCrackedUrl FUrl;
+    AnsiString FSessionKey;
+    std::unique_ptr<net::TInternetSession> FSession;
+    std::unique_ptr<net::THttpRequest> FRequest;
+    int FFileFd = -1;
+    bool FResumeDropped = false;
+    std::vector<char> FBuffer;
+};
+
+} // namespace webread::http
