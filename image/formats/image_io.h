@@ -109,11 +109,40 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamPNG(TStream &Stream);
     void SaveToFilePNG(const AnsiString &FileName);
     void SaveToStreamPNG(TStream &Stream);
+    // The library's own codecs; each per-format method takes the format's road of the codec table.
+    void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMPCode); }
+    void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMPCode); }
+    void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMPCode); }
+    void SaveToStreamBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioBMPCode); }
+    void LoadFromFilePXM(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPXMCode); }
+    void LoadFromStreamPXM(TStream &Stream) { LoadStreamOfCodec(Stream, ioPXMCode); }
+    void SaveToFilePXM(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPXMCode); }
+    void SaveToStreamPXM(TStream &Stream) { SaveStreamOfCodec(Stream, ioPXMCode); }
+    void LoadFromFileWBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioWBMPCode); }
+    void LoadFromStreamWBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioWBMPCode); }
+    void SaveToFileWBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioWBMPCode); }
+    void SaveToStreamWBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioWBMPCode); }
+    void LoadFromFileTGA(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioTGACode); }
+    void LoadFromStreamTGA(TStream &Stream) { LoadStreamOfCodec(Stream, ioTGACode); }
+    void SaveToFileTGA(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTGACode); }
+    void SaveToStreamTGA(TStream &Stream) { SaveStreamOfCodec(Stream, ioTGACode); }
+    void LoadFromFileGIF(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioGIFCode); }
+    void LoadFromStreamGIF(TStream &Stream) { LoadStreamOfCodec(Stream, ioGIFCode); }
+    void SaveToFileGIF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioGIFCode); }
+    void SaveToStreamGIF(TStream &Stream) { SaveStreamOfCodec(Stream, ioGIFCode); }
+    void LoadFromFileICO(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioICOCode); }
+    void LoadFromStreamICO(TStream &Stream) { LoadStreamOfCodec(Stream, ioICOCode); }
+    void SaveToFileICO(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioICOCode); }
+    void SaveToStreamICO(TStream &Stream) { SaveStreamOfCodec(Stream, ioICOCode); }
+    void LoadFromFileCUR(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioCURCode); }
+    void LoadFromStreamCUR(TStream &Stream) { LoadStreamOfCodec(Stream, ioCURCode); }
+    void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCXCode); }
+    void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCXCode); }
+    void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCXCode); }
+    void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCXCode); }
+    void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCXCode); }
+    void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCXCode); }
     // Formats whose codecs the library does not carry: they set Aborting and finish.
-    void LoadFromFilePXM(const AnsiString &FileName);
-    void LoadFromStreamPXM(TStream &Stream);
-    void SaveToFilePXM(const AnsiString &FileName);
-    void SaveToStreamPXM(TStream &Stream);
     void LoadFromFileJP2(const AnsiString &FileName);
     void LoadFromStreamJP2(TStream &Stream);
     void LoadFromFileJ2K(const AnsiString &FileName);
@@ -122,12 +151,6 @@ class TPxImageIO : public TComponent {
     void SaveToStreamJP2(TStream &Stream);
     void SaveToFileJ2K(const AnsiString &FileName);
     void SaveToStreamJ2K(TStream &Stream);
-    void SaveToFileICO(const AnsiString &FileName);
-    void SaveToStreamICO(TStream &Stream);
-    void LoadFromFileWBMP(const AnsiString &FileName);
-    void LoadFromStreamWBMP(TStream &Stream);
-    void SaveToFileWBMP(const AnsiString &FileName);
-    void SaveToStreamWBMP(TStream &Stream);
     void SaveToFilePS(const AnsiString &FileName);
     void SaveToStreamPS(TStream &Stream);
     void SaveToFilePDF(const AnsiString &FileName);
@@ -182,9 +205,31 @@ class TPxImageIO : public TComponent {
     void SaveJPEG(TStream &Stream);
     void SavePNG(TStream &Stream);
     void PrepareJPEGMarkers();
+    // The roads of the library's own codecs (format codes as in format_registry.h).
+    static constexpr int ioGIFCode = 2, ioPCXCode = 4, ioBMPCode = 5, ioICOCode = 6, ioCURCode = 7, ioTGACode = 11,
+                         ioPXMCode = 12, ioWBMPCode = 16, ioDCXCode = 19;
+
+  public:
+    // The codes above agree with the format table (checked where both are visible).
+    static constexpr bool OwnCodeCheck();
+
+  private:
+    void LoadOwnCodec(TStream &Stream, int Code);
+    void LoadFileOfCodec(const AnsiString &FileName, int Code);
+    void LoadStreamOfCodec(TStream &Stream, int Code);
+    void SaveFileOfCodec(const AnsiString &FileName, int Code);
+    void SaveStreamOfCodec(TStream &Stream, int Code);
     void ViewChanged(IPxView *View, bool Destroying);
 };
 
 // Square-pixel adjustment of any bitmap: Bitmap itself when nothing is to be done, else a new bitmap
 // (the caller's) of the adjusted size; Params takes the new size and resolution.
 TPxBitmap *AdjustBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered);
+
+#include "image/formats/format_registry.h"
+
+constexpr bool TPxImageIO::OwnCodeCheck() {
+    return ioGIFCode == ioGIF && ioPCXCode == ioPCX && ioBMPCode == ioBMP && ioICOCode == ioICO &&
+           ioCURCode == ioCUR && ioTGACode == ioTGA && ioPXMCode == ioPXM && ioWBMPCode == ioWBMP &&
+           ioDCXCode == ioDCX;
+}

@@ -1,0 +1,40 @@
+#include "image/formats/own_codecs.h"
+
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/formats/bmp_codec.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/io_params.h"
+#include "image/formats/progress.h"
+#include "platform/core/streams.h"
+
+bool IsOwnCodecFormat(int Code) {
+    switch (Code) {
+    case ioBMP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress,
+                  bool ParamsOnly) {
+    switch (Code) {
+    case ioBMP:
+        ReadBMPStream(Stream, Bitmap, ParamsOnly ? Stream.Size() - Stream.Position() : 0, Params, Progress,
+                      ParamsOnly, false, ParamsOnly);
+        break;
+    default:
+        Progress.Abort();
+        break;
+    }
+}
+
+bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {
+    switch (Code) {
+    case ioBMP:
+        WriteBMPStream(Stream, Bitmap, Params, Progress);
+        return true;
+    default:
+        return false;
+    }
+}
