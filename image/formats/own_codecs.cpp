@@ -5,11 +5,14 @@
 #include "image/formats/format_registry.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
+#include "image/formats/pxm_codec.h"
 #include "platform/core/streams.h"
 
 bool IsOwnCodecFormat(int Code) {
     switch (Code) {
     case ioBMP:
+    case ioPXM:
+    case ioWBMP:
         return true;
     default:
         return false;
@@ -23,6 +26,12 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
         ReadBMPStream(Stream, Bitmap, ParamsOnly ? Stream.Size() - Stream.Position() : 0, Params, Progress,
                       ParamsOnly, false, ParamsOnly);
         break;
+    case ioPXM:
+        ReadPXMStream(Stream, Bitmap, Params, ParamsOnly, Progress);
+        break;
+    case ioWBMP:
+        ReadWBMPStream(Stream, Bitmap, Params, ParamsOnly, Progress);
+        break;
     default:
         Progress.Abort();
         break;
@@ -33,6 +42,12 @@ bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &
     switch (Code) {
     case ioBMP:
         WriteBMPStream(Stream, Bitmap, Params, Progress);
+        return true;
+    case ioPXM:
+        WritePXMStream(Stream, Bitmap, Params, Progress);
+        return true;
+    case ioWBMP:
+        WriteWBMPStream(Stream, Bitmap, Progress);
         return true;
     default:
         return false;
