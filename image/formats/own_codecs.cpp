@@ -6,6 +6,7 @@
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "image/formats/pxm_codec.h"
+#include "image/formats/tga_codec.h"
 #include "platform/core/streams.h"
 
 bool IsOwnCodecFormat(int Code) {
@@ -13,6 +14,7 @@ bool IsOwnCodecFormat(int Code) {
     case ioBMP:
     case ioPXM:
     case ioWBMP:
+    case ioTGA:
         return true;
     default:
         return false;
@@ -32,6 +34,9 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
     case ioWBMP:
         ReadWBMPStream(Stream, Bitmap, Params, ParamsOnly, Progress);
         break;
+    case ioTGA:
+        ReadTGAStream(Stream, Bitmap, Params, ParamsOnly, ParamsOnly, Progress);
+        break;
     default:
         Progress.Abort();
         break;
@@ -48,6 +53,9 @@ bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &
         return true;
     case ioWBMP:
         WriteWBMPStream(Stream, Bitmap, Progress);
+        return true;
+    case ioTGA:
+        WriteTGAStream(Stream, Bitmap, Params, Progress);
         return true;
     default:
         return false;

@@ -33,9 +33,10 @@ inline void WriteSourcePPM(const std::string &Path, int W = 23, int H = 13) {
 
 inline int Shell(const std::string &Command) { return std::system((Command + " >/dev/null 2>&1").c_str()); }
 
-// The tool's reading of File as 8-bit RGB (Alpha: its alpha plane as grey).
+// The tool's reading of File as 8-bit RGB (Alpha: its alpha plane as grey), turned to the orientation
+// the file states (the tool keeps a bottom-up TGA as stored unless asked).
 inline Pnm ToolPixels(const std::string &File, bool Alpha = false) {
-    return ParsePnm(RunTool(IM + " '" + File + "'" + (Alpha ? " -alpha extract" : " -alpha off") + " -depth 8 " +
+    return ParsePnm(RunTool(IM + " '" + File + "'" + (Alpha ? " -auto-orient -alpha extract" : " -auto-orient -alpha off") + " -depth 8 " +
                             (Alpha ? "pgm:-" : "ppm:-")));
 }
 
