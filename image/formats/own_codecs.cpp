@@ -3,6 +3,7 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/bmp_codec.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/gif_codec.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "image/formats/pxm_codec.h"
@@ -15,6 +16,7 @@ bool IsOwnCodecFormat(int Code) {
     case ioPXM:
     case ioWBMP:
     case ioTGA:
+    case ioGIF:
         return true;
     default:
         return false;
@@ -37,6 +39,11 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
     case ioTGA:
         ReadTGAStream(Stream, Bitmap, Params, ParamsOnly, ParamsOnly, Progress);
         break;
+    case ioGIF: {
+        int frames = 0;
+        ReadGIFStream(Stream, Bitmap, frames, ParamsOnly, ParamsOnly, Progress, Params);
+        break;
+    }
     default:
         Progress.Abort();
         break;
@@ -56,6 +63,9 @@ bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &
         return true;
     case ioTGA:
         WriteTGAStream(Stream, Bitmap, Params, Progress);
+        return true;
+    case ioGIF:
+        WriteGIFStream(Stream, Bitmap, Params, Progress);
         return true;
     default:
         return false;
