@@ -4,6 +4,7 @@
 #include "image/formats/bmp_codec.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
+#include "image/formats/ico_codec.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "image/formats/pxm_codec.h"
@@ -17,6 +18,8 @@ bool IsOwnCodecFormat(int Code) {
     case ioWBMP:
     case ioTGA:
     case ioGIF:
+    case ioICO:
+    case ioCUR:
         return true;
     default:
         return false;
@@ -38,6 +41,12 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
         break;
     case ioTGA:
         ReadTGAStream(Stream, Bitmap, Params, ParamsOnly, ParamsOnly, Progress);
+        break;
+    case ioICO:
+        ReadICOStream(Stream, Bitmap, Params, ParamsOnly, Progress, ParamsOnly);
+        break;
+    case ioCUR:
+        ReadCURStream(Stream, Bitmap, Params, ParamsOnly, Progress, ParamsOnly);
         break;
     case ioGIF: {
         int frames = 0;
@@ -67,6 +76,19 @@ bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &
     case ioGIF:
         WriteGIFStream(Stream, Bitmap, Params, Progress);
         return true;
+    case ioICO: {
+        // The leading sizes with a width, at most 16, each with its depth.
+        std::vector<TIconSize> sizes;
+        std::vector<int> depths;
+        for (size_t i = 0; i < Params.ICOSizes.size() && Params.ICOSizes[i].Width > 0; ++i) {
+            sizes.push_back(Params.ICOSizes[i]);
+            depths.push_back(Params.ICOBitCount[i]);
+        }
+        if (Bitmap.PixelFormat() != px24RGB && Bitmap.PixelFormat() != px1g)
+            Bitmap.ConvertTo(px24RGB);
+        WriteICOStream(Stream, Bitmap, Params, depths, sizes, Progress);
+        return true;
+    }
     default:
         return false;
     }
