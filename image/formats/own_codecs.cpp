@@ -1,11 +1,13 @@
 #include "image/formats/own_codecs.h"
 
+#include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/bmp_codec.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
 #include "image/formats/ico_codec.h"
 #include "image/formats/io_params.h"
+#include "image/formats/pcx_codec.h"
 #include "image/formats/progress.h"
 #include "image/formats/pxm_codec.h"
 #include "image/formats/tga_codec.h"
@@ -20,6 +22,8 @@ bool IsOwnCodecFormat(int Code) {
     case ioGIF:
     case ioICO:
     case ioCUR:
+    case ioPCX:
+    case ioDCX:
         return true;
     default:
         return false;
@@ -47,6 +51,12 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
         break;
     case ioCUR:
         ReadCURStream(Stream, Bitmap, Params, ParamsOnly, Progress, ParamsOnly);
+        break;
+    case ioPCX:
+        ReadPCXStream(Stream, Bitmap, Params, ParamsOnly, Progress, 0);
+        break;
+    case ioDCX:
+        ReadDCXStream(Stream, Bitmap, Params, ParamsOnly, Progress);
         break;
     case ioGIF: {
         int frames = 0;
@@ -76,6 +86,23 @@ bool WriteOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &
     case ioGIF:
         WriteGIFStream(Stream, Bitmap, Params, Progress);
         return true;
+    case ioPCX:
+        WritePCXStream(Stream, Bitmap, Params, Progress);
+        return true;
+    case ioDCX: {
+        // A container of this one page.
+        TMemoryStream container;
+        const int index = Params.DCXImageIndex;
+        Params.DCXImageIndex = 0;
+        InsertDCXPage(container, Bitmap, Params, Progress);
+        Params.DCXImageIndex = index;
+        bool error = false;
+        if (!Progress.Aborted())
+            SafeStreamWrite(&Stream, error, container.Memory(), container.Size());
+        if (error)
+            Progress.Abort();
+        return true;
+    }
     case ioICO: {
         // The leading sizes with a width, at most 16, each with its depth.
         std::vector<TIconSize> sizes;
