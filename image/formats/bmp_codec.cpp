@@ -205,6 +205,9 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     if (ParamsOnly || width == 0 || height == 0)
         return;
     const bool rle = (compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4);
+    // 4 and 5 wrap a JPEG or PNG stream, which no row loop below can read.
+    if (compression == 4 || compression == 5)
+        throw EBadBMP("Unsupported compression");
     if (compression != 0 && compression != 3 && !rle && bitCount != 24 && bitCount != 32)
         throw EBadBMP("Unsupported compression");
     if (compression == 3 && bitCount != 16 && bitCount != 32)

@@ -646,8 +646,6 @@ void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
 
 // --- the library's own codecs ---
 
-static_assert(TPxImageIO::OwnCodeCheck());
-
 void TPxImageIO::LoadOwnCodec(TStream &Stream, int Code) {
     FParams->ResetInfo();
     FPxBitmap->RemoveAlphaChannel();

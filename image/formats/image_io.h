@@ -8,6 +8,7 @@
 // waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
+#include "image/formats/format_registry.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "platform/core/component.h"
@@ -110,38 +111,38 @@ class TPxImageIO : public TComponent {
     void SaveToFilePNG(const AnsiString &FileName);
     void SaveToStreamPNG(TStream &Stream);
     // The library's own codecs; each per-format method takes the format's road of the codec table.
-    void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMPCode); }
-    void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMPCode); }
-    void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMPCode); }
-    void SaveToStreamBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioBMPCode); }
-    void LoadFromFilePXM(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPXMCode); }
-    void LoadFromStreamPXM(TStream &Stream) { LoadStreamOfCodec(Stream, ioPXMCode); }
-    void SaveToFilePXM(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPXMCode); }
-    void SaveToStreamPXM(TStream &Stream) { SaveStreamOfCodec(Stream, ioPXMCode); }
-    void LoadFromFileWBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioWBMPCode); }
-    void LoadFromStreamWBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioWBMPCode); }
-    void SaveToFileWBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioWBMPCode); }
-    void SaveToStreamWBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioWBMPCode); }
-    void LoadFromFileTGA(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioTGACode); }
-    void LoadFromStreamTGA(TStream &Stream) { LoadStreamOfCodec(Stream, ioTGACode); }
-    void SaveToFileTGA(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTGACode); }
-    void SaveToStreamTGA(TStream &Stream) { SaveStreamOfCodec(Stream, ioTGACode); }
-    void LoadFromFileGIF(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioGIFCode); }
-    void LoadFromStreamGIF(TStream &Stream) { LoadStreamOfCodec(Stream, ioGIFCode); }
-    void SaveToFileGIF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioGIFCode); }
-    void SaveToStreamGIF(TStream &Stream) { SaveStreamOfCodec(Stream, ioGIFCode); }
-    void LoadFromFileICO(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioICOCode); }
-    void LoadFromStreamICO(TStream &Stream) { LoadStreamOfCodec(Stream, ioICOCode); }
-    void SaveToFileICO(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioICOCode); }
-    void SaveToStreamICO(TStream &Stream) { SaveStreamOfCodec(Stream, ioICOCode); }
-    void LoadFromFileCUR(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioCURCode); }
-    void LoadFromStreamCUR(TStream &Stream) { LoadStreamOfCodec(Stream, ioCURCode); }
-    void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCXCode); }
-    void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCXCode); }
-    void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCXCode); }
-    void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCXCode); }
-    void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCXCode); }
-    void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCXCode); }
+    void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMP); }
+    void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMP); }
+    void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMP); }
+    void SaveToStreamBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioBMP); }
+    void LoadFromFilePXM(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPXM); }
+    void LoadFromStreamPXM(TStream &Stream) { LoadStreamOfCodec(Stream, ioPXM); }
+    void SaveToFilePXM(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPXM); }
+    void SaveToStreamPXM(TStream &Stream) { SaveStreamOfCodec(Stream, ioPXM); }
+    void LoadFromFileWBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioWBMP); }
+    void LoadFromStreamWBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioWBMP); }
+    void SaveToFileWBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioWBMP); }
+    void SaveToStreamWBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioWBMP); }
+    void LoadFromFileTGA(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioTGA); }
+    void LoadFromStreamTGA(TStream &Stream) { LoadStreamOfCodec(Stream, ioTGA); }
+    void SaveToFileTGA(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTGA); }
+    void SaveToStreamTGA(TStream &Stream) { SaveStreamOfCodec(Stream, ioTGA); }
+    void LoadFromFileGIF(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioGIF); }
+    void LoadFromStreamGIF(TStream &Stream) { LoadStreamOfCodec(Stream, ioGIF); }
+    void SaveToFileGIF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioGIF); }
+    void SaveToStreamGIF(TStream &Stream) { SaveStreamOfCodec(Stream, ioGIF); }
+    void LoadFromFileICO(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioICO); }
+    void LoadFromStreamICO(TStream &Stream) { LoadStreamOfCodec(Stream, ioICO); }
+    void SaveToFileICO(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioICO); }
+    void SaveToStreamICO(TStream &Stream) { SaveStreamOfCodec(Stream, ioICO); }
+    void LoadFromFileCUR(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioCUR); }
+    void LoadFromStreamCUR(TStream &Stream) { LoadStreamOfCodec(Stream, ioCUR); }
+    void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCX); }
+    void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCX); }
+    void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCX); }
+    void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
+    void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
+    void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
     // Formats whose codecs the library does not carry: they set Aborting and finish.
     void LoadFromFileJP2(const AnsiString &FileName);
     void LoadFromStreamJP2(TStream &Stream);
@@ -205,15 +206,7 @@ class TPxImageIO : public TComponent {
     void SaveJPEG(TStream &Stream);
     void SavePNG(TStream &Stream);
     void PrepareJPEGMarkers();
-    // The roads of the library's own codecs (format codes as in format_registry.h).
-    static constexpr int ioGIFCode = 2, ioPCXCode = 4, ioBMPCode = 5, ioICOCode = 6, ioCURCode = 7, ioTGACode = 11,
-                         ioPXMCode = 12, ioWBMPCode = 16, ioDCXCode = 19;
-
-  public:
-    // The codes above agree with the format table (checked where both are visible).
-    static constexpr bool OwnCodeCheck();
-
-  private:
+    // The roads of the library's own codecs.
     void LoadOwnCodec(TStream &Stream, int Code);
     void LoadFileOfCodec(const AnsiString &FileName, int Code);
     void LoadStreamOfCodec(TStream &Stream, int Code);
@@ -225,11 +218,3 @@ class TPxImageIO : public TComponent {
 // Square-pixel adjustment of any bitmap: Bitmap itself when nothing is to be done, else a new bitmap
 // (the caller's) of the adjusted size; Params takes the new size and resolution.
 TPxBitmap *AdjustBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered);
-
-#include "image/formats/format_registry.h"
-
-constexpr bool TPxImageIO::OwnCodeCheck() {
-    return ioGIFCode == ioGIF && ioPCXCode == ioPCX && ioBMPCode == ioBMP && ioICOCode == ioICO &&
-           ioCURCode == ioCUR && ioTGACode == ioTGA && ioPXMCode == ioPXM && ioWBMPCode == ioWBMP &&
-           ioDCXCode == ioDCX;
-}
