@@ -202,8 +202,11 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     Params.Height = int(std::min<int64_t>(height, INT32_MAX));
     if (pixelOffset != 0)
         r.Seek(pixelOffset);
-    if (ParamsOnly || width == 0 || height == 0)
+    if (ParamsOnly)
         return;
+    // An empty picture is nothing to load: a failure, not an empty success.
+    if (width == 0 || height == 0)
+        throw EBadBMP("The bitmap is empty");
     const bool rle = (compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4);
     // 4 and 5 wrap a JPEG or PNG stream, which no row loop below can read.
     if (compression == 4 || compression == 5)

@@ -170,8 +170,10 @@ void ReadTGA(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals 
     Params.SetDPIY(DefaultDPIY);
     Params.BitsPerSample = depth == 16 || depth == 15 ? 5 : depth < 8 ? depth : 8;
     Params.SamplesPerPixel = depth == 32 ? 4 : depth >= 15 ? 3 : 1;
-    if (ParamsOnly || w == 0 || h == 0)
+    if (ParamsOnly)
         return;
+    if (w == 0 || h == 0)
+        throw EBadTGA("The picture is empty");
     CheckDeclaredSize(w, h, int64_t(r.Left()), rle ? 128 : 8);
     AllocatePicture(Bitmap, w, h, depth == 1 ? px1g : px24RGB);
     const bool alpha = !NoMask && ((depth == 32 && (descriptor & 15) >= 8) || (mapAlpha && base == 1));

@@ -201,6 +201,7 @@ TEST(BMPCodec, MalformedFilesFailCleanly) {
         {"negative width", MakeBMP(-5, 2, 24, 0, {}, std::vector<uint8_t>(64, 0))},
         {"minimum height", MakeBMP(2, INT32_MIN, 24, 0, {}, std::vector<uint8_t>(64, 0))},
         {"bit count 7", MakeBMP(2, 2, 7, 0, {}, std::vector<uint8_t>(64, 0))},
+        {"width 0", MakeBMP(0, 2, 24, 0, {}, std::vector<uint8_t>(64, 0))},
         {"RLE8 at 4 bits", MakeBMP(2, 2, 4, 1, grey2, {2, 1, 0, 1})},
         {"empty", {}},
     };

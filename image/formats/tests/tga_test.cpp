@@ -196,6 +196,7 @@ TEST(TGACodec, MalformedFilesFailCleanly) {
         {"header cut", {0, 0, 2, 0, 0}},
         {"type 4", MakeTGA(0, 4, 0, 0, 0, 2, 2, 24, 0, std::vector<uint8_t>(12, 1))},
         {"depth 12", MakeTGA(0, 2, 0, 0, 0, 2, 2, 12, 0, std::vector<uint8_t>(12, 1))},
+        {"height 0", MakeTGA(0, 2, 0, 0, 0, 2, 0, 24, 0, std::vector<uint8_t>(12, 1))},
         {"map type 2", MakeTGA(2, 1, 0, 0, 0, 2, 2, 8, 0, std::vector<uint8_t>(12, 1))},
         {"map entry 8 bits", MakeTGA(1, 1, 0, 2, 8, 2, 2, 8, 0, std::vector<uint8_t>(12, 1))},
         {"huge", MakeTGA(0, 10, 0, 0, 0, 65535, 65535, 24, 0, {0x80, 1, 2, 3})},
