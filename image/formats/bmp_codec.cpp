@@ -89,8 +89,8 @@ void CheckComplete(const TByteReader &r, int64_t RowLen, int64_t Width, int Bits
         throw EBadBMP("The bitmap data is truncated");
 }
 
-void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress,
-              bool ParamsOnly, bool Headerless, bool IgnoreAlpha) {
+void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress, bool ParamsOnly,
+              bool Headerless, bool IgnoreAlpha) {
     uint32_t pixelOffset = 0;
     if (!Headerless) {
         uint8_t type[2];
@@ -304,8 +304,8 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
 
 } // namespace
 
-void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVals &Params,
-                   TProgressRecord &Progress, bool ParamsOnly, bool Headerless, bool IgnoreAlpha) {
+void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVals &Params, TProgressRecord &Progress,
+                   bool ParamsOnly, bool Headerless, bool IgnoreAlpha) {
     try {
         const int64_t start = Stream.Position();
         std::vector<uint8_t> data = ReadRest(Stream, Size);

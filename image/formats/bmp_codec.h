@@ -12,8 +12,8 @@ struct TProgressRecord;
 // Reads a bitmap file (or, Headerless, a bare info header and its pixels) from the stream's position.
 // Size is the byte count of the bitmap in the stream (<= 0: up to the end). Bad data raises the abort
 // flag; nothing is thrown.
-void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVals &Params,
-                   TProgressRecord &Progress, bool ParamsOnly, bool Headerless, bool IgnoreAlpha);
+void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVals &Params, TProgressRecord &Progress,
+                   bool ParamsOnly, bool Headerless, bool IgnoreAlpha);
 
 // Writes Bitmap at the depth Params.BitsPerSample / SamplesPerPixel ask for (1, 4, 8, 24; 32 when the
 // bitmap has an alpha channel), header by Params.BMPVersion, RLE by Params.BMPCompressed.

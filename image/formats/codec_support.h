@@ -6,8 +6,8 @@
 
 #include "image/core/util/pixel_helpers.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>

@@ -36,8 +36,7 @@ bool GIFLZWDecompress(TStream &Stream, int Height, int Width, bool Interlaced, u
     return true;
 }
 
-void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, const uint8_t *Pixels,
-                    int BitsPerPixel) {
+void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, const uint8_t *Pixels, int BitsPerPixel) {
     TLZWEncoder encoder;
     encoder.EncodeImage(&Stream, BitsPerPixel, Width, Height, Interlaced, Pixels, 1 << BitsPerPixel);
 }
@@ -325,16 +324,19 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     version.resize(6, ' ');
     SafeStreamWrite(&m, error, version.data(), 6);
     const int background = NearestPaletteIndex(table, colours, PackRGB(Params.GIFBackground));
-    Put(m, error, {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)),
-                   uint8_t(background), 0});
+    Put(m, error,
+        {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)),
+         uint8_t(background), 0});
     for (int i = 0; i < (1 << bits); ++i)
         Put(m, error, {table[i].r, table[i].g, table[i].b});
     const int transparent = alpha ? colours : NearestPaletteIndex(table, colours, PackRGB(Params.GIFTranspColor));
-    Put(m, error, {0x21, 0xF9, 4, uint8_t((Params.GIFTransparent ? 1 : 0) | 0x08), uint8_t(Params.GIFDelayTime),
-                   uint8_t(Params.GIFDelayTime >> 8), uint8_t(transparent), 0});
-    Put(m, error, {0x2C, uint8_t(Params.GIFXPosition), uint8_t(Params.GIFXPosition >> 8), uint8_t(Params.GIFYPosition),
-                   uint8_t(Params.GIFYPosition >> 8), uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                   uint8_t(Params.GIFInterlaced ? 0x40 : 0)});
+    Put(m, error,
+        {0x21, 0xF9, 4, uint8_t((Params.GIFTransparent ? 1 : 0) | 0x08), uint8_t(Params.GIFDelayTime),
+         uint8_t(Params.GIFDelayTime >> 8), uint8_t(transparent), 0});
+    Put(m, error,
+        {0x2C, uint8_t(Params.GIFXPosition), uint8_t(Params.GIFXPosition >> 8), uint8_t(Params.GIFYPosition),
+         uint8_t(Params.GIFYPosition >> 8), uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+         uint8_t(Params.GIFInterlaced ? 0x40 : 0)});
     Progress.Step(40);
     if (Progress.Aborted())
         return;

@@ -24,5 +24,4 @@ int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack);
 
 // The coders installed at start-up into GIFDecodeProc and GIFEncodeProc.
 bool GIFLZWDecompress(TStream &Stream, int Height, int Width, bool Interlaced, uint8_t *Pixels);
-void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, const uint8_t *Pixels,
-                    int BitsPerPixel);
+void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, const uint8_t *Pixels, int BitsPerPixel);

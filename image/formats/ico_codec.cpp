@@ -131,8 +131,7 @@ void ReadIcon(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals
     const int64_t rowLen = pximage::RowBytes64(w, depth), maskLen = pximage::RowBytes64(w, 1);
     CheckDeclaredSize(w, ht, int64_t(h.Left()), 8);
     const TRGB background = Cursor ? Params.CURBackground : Params.ICOBackground;
-    const TIndexedLayout layout =
-        depth == 1 ? ChooseIndexedLayout(palette, 1, false) : TIndexedLayout{px24RGB, false};
+    const TIndexedLayout layout = depth == 1 ? ChooseIndexedLayout(palette, 1, false) : TIndexedLayout{px24RGB, false};
     AllocatePicture(Bitmap, w, ht, layout.Format);
     TPxBitmap *alpha = IgnoreAlpha ? nullptr : Bitmap.AlphaChannel();
     if (alpha)

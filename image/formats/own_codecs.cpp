@@ -34,8 +34,8 @@ void ReadOwnCodec(int Code, TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &P
                   bool ParamsOnly) {
     switch (Code) {
     case ioBMP:
-        ReadBMPStream(Stream, Bitmap, ParamsOnly ? Stream.Size() - Stream.Position() : 0, Params, Progress,
-                      ParamsOnly, false, ParamsOnly);
+        ReadBMPStream(Stream, Bitmap, ParamsOnly ? Stream.Size() - Stream.Position() : 0, Params, Progress, ParamsOnly,
+                      false, ParamsOnly);
         break;
     case ioPXM:
         ReadPXMStream(Stream, Bitmap, Params, ParamsOnly, Progress);

@@ -107,8 +107,8 @@ void ReadPCX(const uint8_t *Data, size_t Size, TPxBitmap &Bitmap, TIOParamsVals 
     }
     Params.ColorMapCount = int(Params.ColorMap.size());
     const bool mono = bits == 1 && planes == 1;
-    const bool ok = mono || (planes == 1 && (bits == 4 || bits == 8)) || (planes == 3 && bits == 8) ||
-                    (planes == 4 && bits == 1);
+    const bool ok =
+        mono || (planes == 1 && (bits == 4 || bits == 8)) || (planes == 3 && bits == 8) || (planes == 4 && bits == 1);
     if (!ok)
         throw EBadPCX("Unsupported PCX layout");
     if (ParamsOnly)

@@ -51,8 +51,7 @@ void ReadExtension(const std::vector<uint8_t> &data, TIOParamsVals &Params) {
     TByteReader r(e, ExtensionSize);
     Params.TGAAuthor = FixedText(e + 2, 41);
     r.Seek(367);
-    const int month = r.Le16(), day = r.Le16(), year = r.Le16(), hour = r.Le16(), minute = r.Le16(),
-              second = r.Le16();
+    const int month = r.Le16(), day = r.Le16(), year = r.Le16(), hour = r.Le16(), minute = r.Le16(), second = r.Le16();
     TDateTime d, t;
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1 && year <= 2499 && hour < 24 && minute < 60 &&
         second < 60 && TryEncodeDate(year, month, day, d) && TryEncodeTime(hour, minute, second, 0, t))
@@ -102,8 +101,8 @@ TRGB From555(uint32_t v) {
     return MakeRGB(uint8_t(((v >> 10) & 31) << 3), uint8_t(((v >> 5) & 31) << 3), uint8_t((v & 31) << 3));
 }
 
-void ReadTGA(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask,
-             bool ParamsOnly, TProgressRecord &Progress) {
+void ReadTGA(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask, bool ParamsOnly,
+             TProgressRecord &Progress) {
     ReadExtension(data, Params);
     TByteReader r(data);
     const uint8_t idLength = r.U8(), mapType = r.U8(), type = r.U8();
@@ -302,8 +301,8 @@ void WriteTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     if (alpha)
         alpha->UpdateOpaqueFlag();
     int depth = 24;
-    if (Params.SamplesPerPixel == 1 && (Params.BitsPerSample == 1 || Params.BitsPerSample == 4 ||
-                                        Params.BitsPerSample == 8))
+    if (Params.SamplesPerPixel == 1 &&
+        (Params.BitsPerSample == 1 || Params.BitsPerSample == 4 || Params.BitsPerSample == 8))
         depth = Params.BitsPerSample;
     else if (alpha && !alpha->Opaque())
         depth = 32;

@@ -34,15 +34,15 @@ TEST_P(BMPFromTool, DecodesAsTheToolReadsIt) {
 }
 
 // 5-bit channels: the tool scales 31 to 255, the file format keeps the bits at the top (248).
-INSTANTIATE_TEST_SUITE_P(Depths, BMPFromTool,
-                         ::testing::Values(ToolCase{"rgb24", "BMP3:", px24RGB, 0},
-                                           ToolCase{"os2", "BMP2:", px24RGB, 0},
-                                           ToolCase{"pal8", "-colors 200 -type Palette -compress None BMP3:", px24RGB, 0},
-                                           ToolCase{"rle8", "-colors 200 -type Palette -compress RLE BMP3:", px24RGB, 0},
-                                           ToolCase{"pal4", "-colors 16 -type Palette -compress None BMP3:", px24RGB, 0},
-                                           ToolCase{"mono", "-monochrome BMP3:", px1g, 0},
-                                           ToolCase{"rgb565", "-define bmp:subtype=RGB565 BMP:", px24RGB, 7}),
-                         [](const auto &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Depths, BMPFromTool,
+    ::testing::Values(ToolCase{"rgb24", "BMP3:", px24RGB, 0}, ToolCase{"os2", "BMP2:", px24RGB, 0},
+                      ToolCase{"pal8", "-colors 200 -type Palette -compress None BMP3:", px24RGB, 0},
+                      ToolCase{"rle8", "-colors 200 -type Palette -compress RLE BMP3:", px24RGB, 0},
+                      ToolCase{"pal4", "-colors 16 -type Palette -compress None BMP3:", px24RGB, 0},
+                      ToolCase{"mono", "-monochrome BMP3:", px1g, 0},
+                      ToolCase{"rgb565", "-define bmp:subtype=RGB565 BMP:", px24RGB, 7}),
+    [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(BMPCodec, AlphaOf32BitFilesBecomesTheAlphaChannel) {
     ScratchDir dir;
@@ -120,8 +120,7 @@ TEST_P(BMPWrite, ToolReadsBackTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, BMPWrite,
-    ::testing::Values(WriteCase{"rgb24", "", 8, 3, 1, false, 24, 0},
-                      WriteCase{"rgb24os2", "", 8, 3, 2, true, 24, 0},
+    ::testing::Values(WriteCase{"rgb24", "", 8, 3, 1, false, 24, 0}, WriteCase{"rgb24os2", "", 8, 3, 2, true, 24, 0},
                       WriteCase{"pal8", "-colors 100", 8, 1, 1, false, 8, 0},
                       WriteCase{"rle8", "-colors 100", 8, 1, 1, true, 8, 1},
                       WriteCase{"pal4", "-colors 16", 4, 1, 1, false, 4, 0},

@@ -36,7 +36,8 @@ inline int Shell(const std::string &Command) { return std::system((Command + " >
 // The tool's reading of File as 8-bit RGB (Alpha: its alpha plane as grey), turned to the orientation
 // the file states (the tool keeps a bottom-up TGA as stored unless asked).
 inline Pnm ToolPixels(const std::string &File, bool Alpha = false) {
-    return ParsePnm(RunTool(IM + " '" + File + "'" + (Alpha ? " -auto-orient -alpha extract" : " -auto-orient -alpha off") + " -depth 8 " +
+    return ParsePnm(RunTool(IM + " '" + File + "'" +
+                            (Alpha ? " -auto-orient -alpha extract" : " -auto-orient -alpha off") + " -depth 8 " +
                             (Alpha ? "pgm:-" : "ppm:-")));
 }
 
@@ -54,15 +55,14 @@ inline std::vector<uint8_t> OurRGB(TPxBitmap &B) {
 // Every channel of every pixel within Tolerance of the tool's; reports the first difference.
 inline ::testing::AssertionResult SamePixels(TPxBitmap &B, const Pnm &Tool, int Tolerance = 0) {
     if (B.Width() != Tool.Width || B.Height() != Tool.Height)
-        return ::testing::AssertionFailure() << "size " << B.Width() << "x" << B.Height() << " vs " << Tool.Width
-                                             << "x" << Tool.Height;
+        return ::testing::AssertionFailure()
+               << "size " << B.Width() << "x" << B.Height() << " vs " << Tool.Width << "x" << Tool.Height;
     const std::vector<uint8_t> ours = OurRGB(B);
     for (size_t i = 0; i < ours.size(); ++i) {
         const int theirs = Tool.Channels == 3 ? Tool.Samples[i] : Tool.Samples[i / 3];
         if (std::abs(ours[i] - theirs) > Tolerance)
-            return ::testing::AssertionFailure()
-                   << "pixel " << i / 3 % B.Width() << "," << i / 3 / B.Width() << " channel " << i % 3 << ": "
-                   << int(ours[i]) << " vs " << theirs;
+            return ::testing::AssertionFailure() << "pixel " << i / 3 % B.Width() << "," << i / 3 / B.Width()
+                                                 << " channel " << i % 3 << ": " << int(ours[i]) << " vs " << theirs;
     }
     return ::testing::AssertionSuccess();
 }

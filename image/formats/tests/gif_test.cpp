@@ -129,8 +129,7 @@ TEST_P(GIFFromTool, DecodesAsTheToolReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GIFFromTool,
                          ::testing::Values(ToolCase{"colours256", ""}, ToolCase{"colours7", "-colors 7"},
-                                           ToolCase{"mono", "-monochrome"},
-                                           ToolCase{"interlaced", "-interlace GIF"}),
+                                           ToolCase{"mono", "-monochrome"}, ToolCase{"interlaced", "-interlace GIF"}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(GIFCodec, WrittenFilesReadBackInTheTools) {
@@ -166,6 +165,8 @@ TEST(GIFCodec, WrittenFilesReadBackInTheTools) {
         back.LoadFromFile(out);
         ASSERT_FALSE(back.Aborting);
         EXPECT_EQ(back.Params().GIFInterlaced, c.Interlaced);
+        EXPECT_EQ(back.Params().GetFormatDescription(),
+                  c.Interlaced ? "CompuServe Bitmap (GIF) Interlaced" : "CompuServe Bitmap (GIF)");
         EXPECT_EQ(back.Params().GIFAction, 2);
         EXPECT_EQ(back.Params().GIFTransparent, true);
         EXPECT_EQ(back.Params().BitsPerSample, c.Bits);

@@ -25,8 +25,8 @@ namespace {
             if (transparent != (ourAlpha < 128))
                 return ::testing::AssertionFailure() << "transparency at " << x << "," << y;
             const TRGB c = Ours.GetPixelRGB(x, y);
-            if (!transparent && (c.r != rgb.Samples[3 * i] || c.g != rgb.Samples[3 * i + 1] ||
-                                 c.b != rgb.Samples[3 * i + 2]))
+            if (!transparent &&
+                (c.r != rgb.Samples[3 * i] || c.g != rgb.Samples[3 * i + 1] || c.b != rgb.Samples[3 * i + 2]))
                 return ::testing::AssertionFailure() << "colour at " << x << "," << y;
         }
     return ::testing::AssertionSuccess();
@@ -129,8 +129,8 @@ TEST(ICOCodec, WrittenIconsListAndExtractInIcotool) {
 // An icon file of one entry whose image is the given info header fields and body.
 std::vector<uint8_t> MakeICO(int EntryWidth, int EntryBits, int32_t W, int32_t H2, int Bits, size_t Body,
                              uint32_t Offset = 22) {
-    std::vector<uint8_t> b = {0, 0, 1, 0, 1, 0, uint8_t(EntryWidth), uint8_t(EntryWidth), 0, 0, 1, 0,
-                              uint8_t(EntryBits), 0};
+    std::vector<uint8_t> b = {
+        0, 0, 1, 0, 1, 0, uint8_t(EntryWidth), uint8_t(EntryWidth), 0, 0, 1, 0, uint8_t(EntryBits), 0};
     const uint32_t size = uint32_t(40 + Body);
     for (uint32_t v : {size, Offset})
         for (int i = 0; i < 4; ++i)

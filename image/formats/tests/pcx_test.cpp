@@ -46,8 +46,9 @@ TEST(PCXCodec, WrittenPicturesReadBackInTheTools) {
         int Bits, Samples;
         bool Compressed;
         int HeaderBits, Planes;
-    } cases[] = {{"", 8, 3, true, 8, 3},        {"", 8, 3, false, 8, 3},         {"-colors 100", 8, 1, true, 8, 1},
-                 {"-colors 16", 4, 1, true, 4, 1}, {"-colors 16", 4, 1, false, 4, 1}, {"-monochrome", 1, 1, true, 1, 1}};
+    } cases[] = {
+        {"", 8, 3, true, 8, 3},           {"", 8, 3, false, 8, 3},           {"-colors 100", 8, 1, true, 8, 1},
+        {"-colors 16", 4, 1, true, 4, 1}, {"-colors 16", 4, 1, false, 4, 1}, {"-monochrome", 1, 1, true, 1, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Prepare) + " " + std::to_string(c.Bits * c.Samples));
         ASSERT_EQ(Shell(IM + " " + dir / "src.ppm " + c.Prepare + " " + dir / "in.png"), 0);
@@ -65,7 +66,8 @@ TEST(PCXCodec, WrittenPicturesReadBackInTheTools) {
         EXPECT_EQ(b[65], c.Planes);
         EXPECT_EQ((b[66] | b[67] << 8) % 2, 0);
         // netpbm reads only run-length coded files.
-        EXPECT_TRUE(SamePixels(*io.PxBitmap(), c.Compressed ? ParsePnm(RunTool("pcxtoppm '" + out + "'")) : ToolPixels(out)));
+        EXPECT_TRUE(
+            SamePixels(*io.PxBitmap(), c.Compressed ? ParsePnm(RunTool("pcxtoppm '" + out + "'")) : ToolPixels(out)));
         TPxImageIO back;
         back.LoadFromFile(out);
         ASSERT_FALSE(back.Aborting);
@@ -122,7 +124,8 @@ TEST(PCXCodec, MalformedFilesFailCleanly) {
         const char *What;
         std::vector<uint8_t> Bytes;
     } cases[] = {
-        {"manufacturer", [] {
+        {"manufacturer",
+         [] {
              auto b = MakePCX(2, 2, 8, 1, 2, 0, std::vector<uint8_t>(800, 0));
              b[0] = 11;
              return b;
@@ -147,8 +150,8 @@ TEST(DCXCodec, PagesOfToolFilesAndInsertedPages) {
     ScratchDir dir;
     WriteSourcePPM(dir / "src.ppm");
     const std::string file = dir / "t.dcx";
-    ASSERT_EQ(Shell(IM + " " + dir / "src.ppm \\( " + dir / "src.ppm -negate \\) \\( " + dir / "src.ppm -flip \\) DCX:" +
-                    file),
+    ASSERT_EQ(Shell(IM + " " + dir / "src.ppm \\( " + dir / "src.ppm -negate \\) \\( " +
+                    dir / "src.ppm -flip \\) DCX:" + file),
               0);
     TFileStream f(file, fmOpenRead);
     EXPECT_EQ(CountDCXPages(f), 3);

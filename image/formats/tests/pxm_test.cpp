@@ -133,18 +133,18 @@ TEST(PXMCodec, MalformedFilesFailCleanly) {
         int Code;
         std::string Bytes;
     } cases[] = {
-        {ioPXM, "P6 2 2 0\n012345678901"},       // maxval 0
-        {ioPXM, "P6 2 2 70000\n012345678901"},   // maxval too large
-        {ioPXM, "P6 0 2 255\n"},                 // width 0
-        {ioPXM, "P6 2"},                         // header cut
-        {ioPXM, "P7 2 2 255\n012345678901"},     // unknown kind
-        {ioPXM, "P5 99999 99999 255\nxx"},       // huge size, two bytes
-        {ioPXM, "P6 4 4 255\n0123"},             // pixels cut
-        {ioPXM, "P6 -3 4 255\n0123"},            // not a number
-        {ioWBMP, std::string("\1\0\2\2\0\0", 6)}, // type 1
+        {ioPXM, "P6 2 2 0\n012345678901"},                      // maxval 0
+        {ioPXM, "P6 2 2 70000\n012345678901"},                  // maxval too large
+        {ioPXM, "P6 0 2 255\n"},                                // width 0
+        {ioPXM, "P6 2"},                                        // header cut
+        {ioPXM, "P7 2 2 255\n012345678901"},                    // unknown kind
+        {ioPXM, "P5 99999 99999 255\nxx"},                      // huge size, two bytes
+        {ioPXM, "P6 4 4 255\n0123"},                            // pixels cut
+        {ioPXM, "P6 -3 4 255\n0123"},                           // not a number
+        {ioWBMP, std::string("\1\0\2\2\0\0", 6)},               // type 1
         {ioWBMP, std::string("\0\0\xFF\xFF\xFF\xFF\x7F\1", 8)}, // integer too long
-        {ioWBMP, std::string("\0\0\x83\x80\x83\x80\0", 7)},    // huge, no pixels
-        {ioWBMP, std::string("\0\0\x10\x10\0", 5)},            // pixels cut
+        {ioWBMP, std::string("\0\0\x83\x80\x83\x80\0", 7)},     // huge, no pixels
+        {ioWBMP, std::string("\0\0\x10\x10\0", 5)},             // pixels cut
     };
     for (const auto &c : cases) {
         TPxImageIO io;

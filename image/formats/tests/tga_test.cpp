@@ -94,6 +94,8 @@ TEST_P(TGAWrite, ToolReadsBackTheSamePixels) {
     ASSERT_FALSE(back.Aborting);
     EXPECT_EQ(OurRGB(*back.PxBitmap()), OurRGB(*io.PxBitmap()));
     EXPECT_EQ(back.Params().TGAImageID, "id");
+    EXPECT_EQ(back.Params().GetFormatDescription(),
+              std::string("Targa Bitmap (TGA) ") + (c.Compressed ? "Compressed" : "Uncompressed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TGAWrite,
