@@ -106,6 +106,36 @@ INSTANTIATE_TEST_SUITE_P(Depths, TGAWrite,
                                            WriteCase{"grey", "-colorspace gray", 8, 1, true, true, 11, 8}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+TEST(TGACodec, LowDepthsThatTheToolsDoNotWriteReadBackHere) {
+    // Four colours: exact at 4 bits; black and white: exact at 1 bit.
+    const struct {
+        int Bits, Type, Depth;
+        uint32_t Colours[2];
+    } cases[] = {{4, 1, 4, {0x102030, 0xC0B0A0}}, {1, 3, 1, {0x000000, 0xFFFFFF}}};
+    for (const auto &c : cases) {
+        TPxImageIO io;
+        io.PxBitmap()->Allocate(7, 3, px24RGB);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const TRGB colour = UnpackRGB(c.Colours[(x + y) % 2]);
+                std::memcpy(static_cast<uint8_t *>(io.PxBitmap()->ScanLine(y)) + 3 * x, &colour, 3);
+            }
+        io.Params().BitsPerSample = c.Bits;
+        io.Params().SamplesPerPixel = 1;
+        TMemoryStream s;
+        io.SaveToStreamOfType(s, ioTGA);
+        ASSERT_FALSE(io.Aborting);
+        const auto *b = static_cast<const uint8_t *>(s.Memory());
+        EXPECT_EQ(b[2], c.Type);
+        EXPECT_EQ(b[16], c.Depth);
+        TPxImageIO back;
+        s.SetPosition(0);
+        back.LoadFromStreamOfType(s, ioTGA);
+        ASSERT_FALSE(back.Aborting) << c.Bits;
+        EXPECT_EQ(OurRGB(*back.PxBitmap()), OurRGB(*io.PxBitmap())) << c.Bits;
+    }
+}
+
 TEST(TGACodec, ExtensionAreaRoundTripsAndDefaultsWithoutFooter) {
     TPxImageIO io;
     io.PxBitmap()->Allocate(3, 2, px24RGB);
