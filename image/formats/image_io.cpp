@@ -8,6 +8,7 @@
 #include "image/core/view_services.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/jpeg_codec.h"
+#include "image/formats/own_codecs.h"
 #include "image/formats/png_codec.h"
 #include "image/formats/safe_save.h"
 #include "platform/core/exceptions.h"
@@ -422,10 +423,6 @@ void TPxImageIO::UnsupportedSave() {
     DoFinishWork();
 }
 
-void TPxImageIO::LoadFromFilePXM(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamPXM(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::SaveToFilePXM(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamPXM(TStream &) { UnsupportedSave(); }
 void TPxImageIO::LoadFromFileJP2(const AnsiString &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromStreamJP2(TStream &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromFileJ2K(const AnsiString &) { UnsupportedLoad(); }
@@ -434,12 +431,6 @@ void TPxImageIO::SaveToFileJP2(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamJP2(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFileJ2K(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamJ2K(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFileICO(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamICO(TStream &) { UnsupportedSave(); }
-void TPxImageIO::LoadFromFileWBMP(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamWBMP(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::SaveToFileWBMP(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamWBMP(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFilePS(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamPS(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFilePDF(const AnsiString &) { UnsupportedSave(); }
@@ -653,6 +644,59 @@ void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
         [&] { DoFinishWork(); });
 }
 
+// --- the library's own codecs ---
+
+void TPxImageIO::LoadOwnCodec(TStream &Stream, int Code) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    ReadOwnCodec(Code, Stream, *FPxBitmap, *FParams, progress, false);
+    FinishLoad(Code);
+}
+
+void TPxImageIO::LoadFileOfCodec(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { LoadFileOfCodec(FileName, Code); }))
+        return;
+    LoadFileWith(FileName, [this, Code](TStream &File) { LoadOwnCodec(File, Code); });
+}
+
+void TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { LoadStreamOfCodec(Stream, Code); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (PrepareBitmap())
+                LoadOwnCodec(Stream, Code);
+        },
+        [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { SaveFileOfCodec(FileName, Code); }))
+        return;
+    SaveFileWith(FileName, false, [this, Code](TStream &File) {
+        TProgressRecord progress = MakeProgress();
+        if (!WriteOwnCodec(Code, File, *FPxBitmap, *FParams, progress))
+            Aborting = true;
+    });
+}
+
+void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { SaveStreamOfCodec(Stream, Code); }))
+        return;
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            TProgressRecord progress = MakeProgress();
+            if (!WriteOwnCodec(Code, Stream, *FPxBitmap, *FParams, progress))
+                Aborting = true;
+        },
+        [&] { DoFinishWork(); });
+}
+
 // --- dispatch ---
 
 void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
@@ -663,6 +707,9 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromFileJPEG(FileName);
     else if (ext == ".png")
         LoadFromFilePNG(FileName);
+    else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
+             r && IsOwnCodecFormat(r->Code))
+        LoadFileOfCodec(FileName, r->Code);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
 }
@@ -684,7 +731,10 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         LoadFromFilePNG(FileName);
         break;
     default:
-        UnsupportedLoad();
+        if (IsOwnCodecFormat(Code))
+            LoadFileOfCodec(FileName, Code);
+        else
+            UnsupportedLoad();
         break;
     }
 }
@@ -705,7 +755,10 @@ void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
         LoadFromStreamPNG(Stream);
         break;
     default:
-        UnsupportedLoad();
+        if (IsOwnCodecFormat(Code))
+            LoadStreamOfCodec(Stream, Code);
+        else
+            UnsupportedLoad();
         break;
     }
 }
@@ -733,6 +786,9 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
         SaveToFileJPEG(FileName);
     else if (ext == ".png")
         SaveToFilePNG(FileName);
+    else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
+             r && r->WriteProc && IsOwnCodecFormat(r->Code))
+        SaveFileOfCodec(FileName, r->Code);
     else
         Aborting = true;
 }
@@ -746,7 +802,10 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
         SaveToStreamPNG(Stream);
         break;
     default:
-        Aborting = true;
+        if (const FormatRecord *r = FindFormatByType(Code); r && r->WriteProc && IsOwnCodecFormat(Code))
+            SaveStreamOfCodec(Stream, Code);
+        else
+            Aborting = true;
         break;
     }
 }
@@ -851,7 +910,10 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
         ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
         return true;
     default:
-        return false;
+        if (!IsOwnCodecFormat(Code))
+            return false;
+        ReadOwnCodec(Code, Stream, Bitmap, Params, Progress, true);
+        return true;
     }
 }
 } // namespace

@@ -8,6 +8,7 @@
 // waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
+#include "image/formats/format_registry.h"
 #include "image/formats/io_params.h"
 #include "image/formats/print_preview_params.h"
 #include "image/formats/progress.h"
@@ -111,11 +112,40 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamPNG(TStream &Stream);
     void SaveToFilePNG(const AnsiString &FileName);
     void SaveToStreamPNG(TStream &Stream);
+    // The library's own codecs; each per-format method takes the format's road of the codec table.
+    void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMP); }
+    void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMP); }
+    void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMP); }
+    void SaveToStreamBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioBMP); }
+    void LoadFromFilePXM(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPXM); }
+    void LoadFromStreamPXM(TStream &Stream) { LoadStreamOfCodec(Stream, ioPXM); }
+    void SaveToFilePXM(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPXM); }
+    void SaveToStreamPXM(TStream &Stream) { SaveStreamOfCodec(Stream, ioPXM); }
+    void LoadFromFileWBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioWBMP); }
+    void LoadFromStreamWBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioWBMP); }
+    void SaveToFileWBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioWBMP); }
+    void SaveToStreamWBMP(TStream &Stream) { SaveStreamOfCodec(Stream, ioWBMP); }
+    void LoadFromFileTGA(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioTGA); }
+    void LoadFromStreamTGA(TStream &Stream) { LoadStreamOfCodec(Stream, ioTGA); }
+    void SaveToFileTGA(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTGA); }
+    void SaveToStreamTGA(TStream &Stream) { SaveStreamOfCodec(Stream, ioTGA); }
+    void LoadFromFileGIF(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioGIF); }
+    void LoadFromStreamGIF(TStream &Stream) { LoadStreamOfCodec(Stream, ioGIF); }
+    void SaveToFileGIF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioGIF); }
+    void SaveToStreamGIF(TStream &Stream) { SaveStreamOfCodec(Stream, ioGIF); }
+    void LoadFromFileICO(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioICO); }
+    void LoadFromStreamICO(TStream &Stream) { LoadStreamOfCodec(Stream, ioICO); }
+    void SaveToFileICO(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioICO); }
+    void SaveToStreamICO(TStream &Stream) { SaveStreamOfCodec(Stream, ioICO); }
+    void LoadFromFileCUR(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioCUR); }
+    void LoadFromStreamCUR(TStream &Stream) { LoadStreamOfCodec(Stream, ioCUR); }
+    void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCX); }
+    void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCX); }
+    void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCX); }
+    void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
+    void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
+    void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
     // Formats whose codecs the library does not carry: they set Aborting and finish.
-    void LoadFromFilePXM(const AnsiString &FileName);
-    void LoadFromStreamPXM(TStream &Stream);
-    void SaveToFilePXM(const AnsiString &FileName);
-    void SaveToStreamPXM(TStream &Stream);
     void LoadFromFileJP2(const AnsiString &FileName);
     void LoadFromStreamJP2(TStream &Stream);
     void LoadFromFileJ2K(const AnsiString &FileName);
@@ -124,12 +154,6 @@ class TPxImageIO : public TComponent {
     void SaveToStreamJP2(TStream &Stream);
     void SaveToFileJ2K(const AnsiString &FileName);
     void SaveToStreamJ2K(TStream &Stream);
-    void SaveToFileICO(const AnsiString &FileName);
-    void SaveToStreamICO(TStream &Stream);
-    void LoadFromFileWBMP(const AnsiString &FileName);
-    void LoadFromStreamWBMP(TStream &Stream);
-    void SaveToFileWBMP(const AnsiString &FileName);
-    void SaveToStreamWBMP(TStream &Stream);
     void SaveToFilePS(const AnsiString &FileName);
     void SaveToStreamPS(TStream &Stream);
     void SaveToFilePDF(const AnsiString &FileName);
@@ -185,6 +209,12 @@ class TPxImageIO : public TComponent {
     void SaveJPEG(TStream &Stream);
     void SavePNG(TStream &Stream);
     void PrepareJPEGMarkers();
+    // The roads of the library's own codecs.
+    void LoadOwnCodec(TStream &Stream, int Code);
+    void LoadFileOfCodec(const AnsiString &FileName, int Code);
+    void LoadStreamOfCodec(TStream &Stream, int Code);
+    void SaveFileOfCodec(const AnsiString &FileName, int Code);
+    void SaveStreamOfCodec(TStream &Stream, int Code);
     void ViewChanged(IPxView *View, bool Destroying);
 };
 

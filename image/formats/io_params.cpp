@@ -88,12 +88,14 @@ void TIOParamsVals::SetDefaults() {
     PNGFilter = 0;
     PNGCompression = 5;
     SetTIFFOrientation(1);
+    SetCodecDefaults();
     ResetEXIF();
 }
 
 void TIOParamsVals::ResetInfo() {
     IPTCInfo.Clear();
     JPEGMarkers.Clear();
+    ResetCodecInfo();
     ResetEXIF();
 }
 
@@ -149,6 +151,7 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     PNGBackground = Source.PNGBackground;
     PNGFilter = Source.PNGFilter;
     PNGCompression = Source.PNGCompression;
+    static_cast<TCommonCodecParams &>(*this) = Source;
     EXIFXResolution = Source.EXIFXResolution;
     EXIFYResolution = Source.EXIFYResolution;
     EXIFPresent = Source.EXIFPresent;
@@ -175,6 +178,15 @@ AnsiString TIOParamsVals::GetFormatDescription() const {
             text += spaces[JPEGColorSpace];
     } else if (FileType == ioPNG && PNGInterlaced) {
         text += " Interlaced";
+    } else if (FileType == ioGIF && GIFInterlaced) {
+        text += " Interlaced";
+    } else if (FileType == ioPCX && !PCXCompressed) {
+        text += " Uncompressed";
+    } else if (FileType == ioBMP && BMPVersion >= 0 && BMPVersion <= 3) {
+        static const char *const versions[] = {" ver.1", " ver.3", " OS/2 v.1", " OS/2 v.2"};
+        text += versions[BMPVersion];
+    } else if (FileType == ioTGA) {
+        text += TGACompressed ? " Compressed" : " Uncompressed";
     }
     return text;
 }
@@ -191,4 +203,5 @@ void TIOParamsVals::AssignFormatSettings(const TIOParamsVals &Source) {
     PNGInterlaced = Source.PNGInterlaced;
     PNGFilter = Source.PNGFilter;
     PNGCompression = Source.PNGCompression;
+    AssignCodecSettings(Source);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/core/util/pixel_helpers.h"
+#include "image/formats/codec_params.h"
 #include "image/formats/marker_list.h"
 #include "platform/core/strings.h"
 
@@ -14,7 +15,7 @@ class TPxImageIO;
 class TPxBitmap;
 class TPxTagsHandler;
 
-struct TIOParamsVals {
+struct TIOParamsVals : public TCommonCodecParams {
   public:
     explicit TIOParamsVals(TPxImageIO *Owner = nullptr);
 

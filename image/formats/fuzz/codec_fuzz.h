@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-inline int FuzzCodec(const uint8_t *data, size_t size, int Code) {
+// RoundTrip off for formats whose writer does not write the picture at its own size (icons take the
+// record's size list) or that have no writer.
+inline int FuzzCodec(const uint8_t *data, size_t size, int Code, bool RoundTrip = true) {
     TPxImageIO io;
     TPxMemStream s(data, int64_t(size));
     io.ReadParamsFromStreamOfType(s, Code);
@@ -21,7 +23,7 @@ inline int FuzzCodec(const uint8_t *data, size_t size, int Code) {
     TPxBitmap &b = *io.PxBitmap();
     if (b.Width() != io.Params().Width || b.Height() != io.Params().Height)
         std::abort();
-    if (b.Width() > 0 && b.Height() > 0 && int64_t(b.Width()) * b.Height() <= 1 << 16) {
+    if (RoundTrip && b.Width() > 0 && b.Height() > 0 && int64_t(b.Width()) * b.Height() <= 1 << 16) {
         TMemoryStream out;
         io.SaveToStreamOfType(out, Code);
         out.SetPosition(0);

@@ -142,6 +142,7 @@ TEST(FormatRegistry, LookUps) {
 }
 
 TEST(FormatRegistry, GIFRowFollowsTheInstalledCoders) {
+    void *const decoder = GIFDecodeProc, *const encoder = GIFEncodeProc;
     GIFDecodeProc = nullptr;
     GIFEncodeProc = reinterpret_cast<void *>(&GIFEncodeProc);
     UpdateGIFFormatAvailability();
@@ -150,4 +151,7 @@ TEST(FormatRegistry, GIFRowFollowsTheInstalledCoders) {
     GIFEncodeProc = nullptr;
     UpdateGIFFormatAvailability();
     EXPECT_EQ(FindFormatByType(ioGIF)->WriteProc, nullptr);
+    GIFDecodeProc = decoder;
+    GIFEncodeProc = encoder;
+    UpdateGIFFormatAvailability();
 }

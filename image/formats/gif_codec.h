@@ -1,0 +1,27 @@
+// One frame of a GIF file into a bitmap, a bitmap as a single-frame GIF, and the walk that counts (and
+// can drop) frames. The LZW coding is the GIF picture library's, reached through the coders the
+// parameter record or the global variables hold.
+#pragma once
+
+#include "platform/core/strings.h"
+
+#include <cstdint>
+
+class TStream;
+class TPxBitmap;
+struct TIOParamsVals;
+struct TProgressRecord;
+
+// Reads frame Params.GIFImageIndex; FrameCount receives the frames seen. Transparent pixels get alpha 0
+// in the bitmap's alpha channel unless NoMask.
+void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoMask, bool ParamsOnly,
+                   TProgressRecord &Progress, TIOParamsVals &Params);
+void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress);
+
+// Copies the file block by block without frame Drop (-1: none) and returns the frames copied; with
+// WriteBack the copy replaces the file (through a temporary file). 0 for a file that is not a GIF.
+int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack);
+
+// The coders installed at start-up into GIFDecodeProc and GIFEncodeProc.
+bool GIFLZWDecompress(TStream &Stream, int Height, int Width, bool Interlaced, uint8_t *Pixels);
+void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, const uint8_t *Pixels, int BitsPerPixel);
