@@ -105,6 +105,11 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamJPEG(TStream &Stream);
     void SaveToFileJPEG(const AnsiString &FileName);
     void SaveToStreamJPEG(TStream &Stream);
+    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count.
+    int LoadFromFileTIFF(const AnsiString &FileName);
+    int LoadFromStreamTIFF(TStream &Stream);
+    void SaveToFileTIFF(const AnsiString &FileName);
+    void SaveToStreamTIFF(TStream &Stream);
     void LoadFromFilePNG(const AnsiString &FileName);
     void LoadFromStreamPNG(TStream &Stream);
     void SaveToFilePNG(const AnsiString &FileName);
@@ -167,6 +172,10 @@ class TPxImageIO : public TComponent {
     // The file roads of the codecs: open or save-to-temporary, run the codec, finish (the caller has gated).
     void LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read);
     void SaveFileWith(const AnsiString &FileName, bool Saveable24, const std::function<void(TStream &)> &Write);
+    // The stream road of a save: finish event, bitmap check, and with StreamHeaders and a HeaderTag the
+    // 12-byte stream header in front.
+    void SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
+                        const std::function<void(TStream &)> &Write);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
@@ -181,6 +190,8 @@ class TPxImageIO : public TComponent {
     void LoadPNG(TStream &Stream);
     void SaveJPEG(TStream &Stream);
     void SavePNG(TStream &Stream);
+    void LoadTIFF(TStream &Stream, bool HeaderAtPosition);
+    void SaveTIFF(TStream &Stream);
     void PrepareJPEGMarkers();
     void ViewChanged(IPxView *View, bool Destroying);
 };
