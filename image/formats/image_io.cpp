@@ -79,6 +79,8 @@ TPxImageIO::TPxImageIO(TComponent *AOwner)
 
 TPxImageIO::~TPxImageIO() {
     WaitThreads(false);
+    ClosePSFile();
+    ClosePDFFile();
     {
         std::lock_guard lock(FThreadLock);
         FStopping = true;
@@ -471,10 +473,6 @@ void TPxImageIO::LoadFromFileWBMP(const AnsiString &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromStreamWBMP(TStream &) { UnsupportedLoad(); }
 void TPxImageIO::SaveToFileWBMP(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamWBMP(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFilePS(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamPS(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFilePDF(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamPDF(TStream &) { UnsupportedSave(); }
 void TPxImageIO::LoadFromFileRAW(const AnsiString &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
@@ -661,6 +659,58 @@ void TPxImageIO::SaveToStreamTIFF(TStream &Stream) {
     SaveStreamWith(Stream, false, TIFFStreamTag, [this](TStream &S) { SaveTIFF(S); });
 }
 
+// --- PostScript and PDF ---
+
+void TPxImageIO::SaveToFilePS(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFilePS(FileName); }))
+        return;
+    SaveFileWith(FileName, true, [this](TStream &File) {
+        TProgressRecord progress = MakeProgress();
+        WritePSStream(File, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToStreamPS(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamPS(Stream); }))
+        return;
+    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
+        TProgressRecord progress = MakeProgress();
+        WritePSStream(S, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToFilePDF(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFilePDF(FileName); }))
+        return;
+    SaveFileWith(FileName, true, [this](TStream &File) {
+        TProgressRecord progress = MakeProgress();
+        WritePDFStream(File, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToStreamPDF(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamPDF(Stream); }))
+        return;
+    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
+        TProgressRecord progress = MakeProgress();
+        WritePDFStream(S, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::ClosePSFile() {
+    if (PSDocument && PSStream)
+        EndPSDocument(PSDocument, *PSStream);
+    PSDocument.reset();
+    PSStream.reset();
+}
+
+void TPxImageIO::ClosePDFFile() {
+    if (PDFDocument && PDFStream)
+        EndPDFDocument(PDFDocument, *PDFStream, *FParams);
+    PDFDocument.reset();
+    PDFStream.reset();
+}
+
 // --- PNG ---
 
 void TPxImageIO::LoadPNG(TStream &Stream) {
@@ -802,6 +852,10 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
         SaveToFilePNG(FileName);
     else if (IsTIFFExt(ext))
         SaveToFileTIFF(FileName);
+    else if (ext == ".ps" || ext == ".eps")
+        SaveToFilePS(FileName);
+    else if (ext == ".pdf")
+        SaveToFilePDF(FileName);
     else
         Aborting = true;
 }
@@ -816,6 +870,12 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
         break;
     case ioTIFF:
         SaveToStreamTIFF(Stream);
+        break;
+    case ioPS:
+        SaveToStreamPS(Stream);
+        break;
+    case ioPDF:
+        SaveToStreamPDF(Stream);
         break;
     default:
         Aborting = true;

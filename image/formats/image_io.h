@@ -8,6 +8,7 @@
 // waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
+#include "image/formats/document_writers.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "platform/core/component.h"
@@ -133,6 +134,14 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamWBMP(TStream &Stream);
     void SaveToFileWBMP(const AnsiString &FileName);
     void SaveToStreamWBMP(TStream &Stream);
+    // An open multi-page PostScript or PDF document and its stream: a caller may begin one, add pages to
+    // it, and end it with the Close call; the destructor ends what is still open.
+    std::unique_ptr<TPSDocument> PSDocument;
+    std::unique_ptr<TStream> PSStream;
+    TPDFDocumentPtr PDFDocument;
+    std::unique_ptr<TStream> PDFStream;
+    void ClosePSFile();
+    void ClosePDFFile();
     void SaveToFilePS(const AnsiString &FileName);
     void SaveToStreamPS(TStream &Stream);
     void SaveToFilePDF(const AnsiString &FileName);

@@ -299,13 +299,13 @@ TEST(ImageIOServices, FormatsWithoutACodecAbortCleanly) {
         &TPxImageIO::LoadFromFilePXM, &TPxImageIO::SaveToFilePXM,    &TPxImageIO::LoadFromFileJP2,
         &TPxImageIO::LoadFromFileJ2K, &TPxImageIO::SaveToFileJP2,    &TPxImageIO::SaveToFileJ2K,
         &TPxImageIO::SaveToFileICO,   &TPxImageIO::LoadFromFileWBMP, &TPxImageIO::SaveToFileWBMP,
-        &TPxImageIO::SaveToFilePS,    &TPxImageIO::SaveToFilePDF,    &TPxImageIO::LoadFromFileRAW,
+        &TPxImageIO::LoadFromFileRAW,
     };
     const StreamCall streamCalls[] = {
         &TPxImageIO::LoadFromStreamPXM, &TPxImageIO::SaveToStreamPXM,    &TPxImageIO::LoadFromStreamJP2,
         &TPxImageIO::LoadFromStreamJ2K, &TPxImageIO::SaveToStreamJP2,    &TPxImageIO::SaveToStreamJ2K,
         &TPxImageIO::SaveToStreamICO,   &TPxImageIO::LoadFromStreamWBMP, &TPxImageIO::SaveToStreamWBMP,
-        &TPxImageIO::SaveToStreamPS,    &TPxImageIO::SaveToStreamPDF,    &TPxImageIO::LoadFromStreamRAW,
+        &TPxImageIO::LoadFromStreamRAW,
     };
     ScratchDir dir;
     TPxImageIO io;
