@@ -115,6 +115,8 @@ void TIOParamsVals::SetDefaults() {
 
 void TIOParamsVals::ResetInfo() {
     IPTCInfo.Clear();
+    ImagingAnnotations.Clear();
+    InputICCProfile.Clear();
     JPEGMarkers.Clear();
     ResetEXIF();
 }
@@ -195,6 +197,8 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     TIFFEnableAdjustOrientation = Source.TIFFEnableAdjustOrientation;
     TIFFJPEGQuality = Source.TIFFJPEGQuality;
     TIFFJPEGColorSpace = Source.TIFFJPEGColorSpace;
+    ImagingAnnotations.Assign(Source.ImagingAnnotations);
+    InputICCProfile.Assign(Source.InputICCProfile);
     TIFFLZWDecoder = Source.TIFFLZWDecoder;
     TIFFLZWEncoder = Source.TIFFLZWEncoder;
     PSPaperWidth = Source.PSPaperWidth, PSPaperHeight = Source.PSPaperHeight;

@@ -3,6 +3,7 @@
 // codecs are not in the library yet are added together with those codecs.
 #pragma once
 
+#include "image/core/meta/imaging_annot.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/formats/marker_list.h"
 #include "image/formats/tiff_lzw.h"
@@ -65,6 +66,9 @@ struct TIOParamsVals {
     bool TIFFEnableAdjustOrientation = false;
     int TIFFJPEGQuality = 80;
     uint8_t TIFFJPEGColorSpace = 2; // as JPEGColorSpace
+    // Document-imaging marks (tag 32932) and the ICC profile (tag 34675) of the last TIFF read.
+    TPxImagingAnnot ImagingAnnotations;
+    TIEICC InputICCProfile;
     // This record's LZW coders; null: the global ones.
     TTIFFDecodeProc TIFFLZWDecoder = nullptr;
     TTIFFEncodeProc TIFFLZWEncoder = nullptr;

@@ -103,6 +103,18 @@ class TRowConverter {
         switch (FFormat) {
         case px1g: {
             const bool invert = (phot == 0 && !ccitt) || (phot == 1 && ccitt);
+            if (X0 % 8 == 0) { // whole bytes (tiles are 16-pixel multiples, strips start at 0)
+                const int64_t full = n / 8;
+                uint8_t *o = out + X0 / 8;
+                const uint8_t flip = invert ? 0xFF : 0;
+                for (int64_t i = 0; i < full; ++i)
+                    o[i] = Row[i] ^ flip;
+                if (const int rest = int(n % 8)) {
+                    const auto keep = uint8_t(0xFF >> rest);
+                    o[full] = uint8_t((o[full] & keep) | ((Row[full] ^ flip) & ~keep));
+                }
+                return;
+            }
             for (int64_t x = 0; x < n; ++x) {
                 bool v = (Row[x >> 3] >> (7 - (x & 7))) & 1;
                 v ^= invert;
@@ -151,7 +163,10 @@ class TRowConverter {
             return;
         }
         uint8_t *o = out + X0 * 3;
-        if (phot == 2 && bits == 8 && (s == 3 || s == 4)) {
+        if (phot == 2 && bits == 8 && s == 3) {
+            for (int64_t x = 0; x < n; ++x, Row += 3, o += 3)
+                o[0] = Row[2], o[1] = Row[1], o[2] = Row[0];
+        } else if (phot == 2 && bits == 8 && s == 4) {
             for (int64_t x = 0; x < n; ++x) {
                 o[3 * x] = Row[x * s + 2], o[3 * x + 1] = Row[x * s + 1], o[3 * x + 2] = Row[x * s];
                 if (alpha && s == 4)
@@ -396,7 +411,13 @@ class TTIFFReader {
             progress.Sender = FProgress.Sender;
         }
         TPxBitmap strip;
-        ReadJPEGStream(data, tables ? &*tables : nullptr, strip, false, raw, false, progress, scratch);
+        try {
+            ReadJPEGStream(data, tables ? &*tables : nullptr, strip, false, raw, false, progress, scratch);
+        } catch (const EPxJpegException &) {
+            // Damaged tables or strip data: a failed page, like any other bad data.
+            FProgress.Abort();
+            return;
+        }
         if (FProgress.Aborted() || strip.IsEmpty())
             return;
         if (strip.PixelFormat() != px24RGB)
@@ -424,7 +445,35 @@ void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TPr
     }
     TPxMemStream jpeg(data.data(), int64_t(data.size()));
     TIOParamsVals scratch;
-    ReadJPEGStream(jpeg, nullptr, Bitmap, false, false, false, Progress, scratch);
+    try {
+        ReadJPEGStream(jpeg, nullptr, Bitmap, false, false, false, Progress, scratch);
+    } catch (const EPxJpegException &) {
+        Progress.Abort();
+    }
+}
+
+// Whether the file can hold the page: no coding expands its data beyond a known ratio, so a page
+// declared far larger than the bytes there is forged and is refused before anything is allocated.
+bool WithinData(const TPage &P, int64_t DataBytes) {
+    const int64_t rowBits = P.Width * P.Samples * P.Bits;
+    if (P.Compression >= 2 && P.Compression <= 4) // every fax row takes at least one bit
+        return P.Height <= DataBytes * 8 + 64;
+    int64_t ratio;
+    switch (P.Compression) {
+    case 1:
+        ratio = 8; // generous: truncated files still show what they hold
+        break;
+    case 32773:
+        ratio = 64;
+        break;
+    case 5:
+        ratio = 4096;
+        break;
+    default:
+        ratio = 2048; // JPEG and anything else
+        break;
+    }
+    return (rowBits + 7) / 8 * P.Height <= DataBytes * ratio + 65536;
 }
 
 TPxPixelFormat ChooseFormat(const TPage &P, bool Native) {
@@ -501,6 +550,14 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     p.IPTCInfo.Clear();
     if (!iptc.empty())
         p.IPTCInfo.LoadFromBuffer(iptc.data(), int64_t(iptc.size()));
+    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, 32932);
+    p.ImagingAnnotations.Clear();
+    if (!annotations.empty())
+        p.ImagingAnnotations.LoadFromTIFFData(annotations.data(), int64_t(annotations.size()));
+    const std::vector<uint8_t> icc = GetTIFFTagData(Env, 34675);
+    p.InputICCProfile.Clear();
+    if (!icc.empty())
+        p.InputICCProfile.LoadFromBuffer(icc.data(), int64_t(icc.size()));
     p.BitsPerSample = P.Bits;
     p.SamplesPerPixel = P.Samples;
     p.Width = int(std::min<int64_t>(P.Width, INT32_MAX));
@@ -587,6 +644,9 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     TPxRowAccessScope access(bitmap, pxaWrite);
     if (page.Compression == 6 && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
         ReadOldJPEG(page, bitmap, Stream, base, Progress);
+        // The interchange stream knows the picture's size better than the page's tags.
+        params.Width = bitmap.Width();
+        params.Height = bitmap.Height();
     } else {
         if (page.Width <= 0 || page.Height <= 0 ||
             (ThumbnailMode && (page.Width > ThumbnailSide || page.Height > ThumbnailSide)) || page.Samples < 1 ||
@@ -599,6 +659,10 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
             pximage::CheckImageSize(page.Width, 1, int64_t(page.Samples) * page.Bits);
             if (page.TileWidth > 0 && page.TileLength > 0)
                 pximage::CheckImageSize(page.TileWidth, page.TileLength, int64_t(page.Samples) * page.Bits);
+            if (!WithinData(page, Stream.Size() - base)) {
+                Progress.Abort();
+                return;
+            }
             bitmap.RemoveAlphaChannel();
             const TPxPixelFormat format = ChooseFormat(page, params.NativePixelFormat);
             bitmap.Allocate(int(page.Width), int(page.Height), format);

@@ -427,6 +427,11 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     };
     int &bits = Params.BitsPerSample, &spp = Params.SamplesPerPixel, &phot = Params.TIFFPhotometric;
     if (bmp && !bmp->IsEmpty()) {
+        // Depths no layout here has: one sample goes to 8 bits, anything else to 8-bit colour.
+        if (spp < 1 || bits < 1)
+            spp = 3, bits = 8;
+        if (spp == 1 && bits > 8 && bits != 16)
+            bits = 8;
         if (!(bits == 1 && spp == 1)) {
             if (bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != pxRGB48)
                 copyAs(px24RGB);
@@ -471,12 +476,16 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
         if (phot == 2 && spp != 3)
             spp = 3;
     }
+    if (bmp && bmp->PixelFormat() == px24RGB && !w.Quantizer && (phot == 0 || phot == 1 || phot == 3))
+        phot = 2, spp = 3, bits = 8; // grey and palette rows come from the quantizer only
     w.Kind = phot == 0 || phot == 1 ? TKind::BlackIsZero
              : phot == 3            ? TKind::Palette
              : phot == 5            ? TKind::CMYK
                                     : TKind::RGB;
     if (w.Kind == TKind::CMYK)
         spp = 4;
+    if (w.Kind == TKind::Palette && !w.Quantizer)
+        w.Kind = TKind::BlackIsZero; // a bilevel picture has no palette to write
     w.Bits = bits;
     switch (Params.TIFFCompression) {
     case 1:
@@ -533,6 +542,12 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
         spp = w.Kind == TKind::BlackIsZero ? 1 : w.Kind == TKind::CMYK ? 4 : 3;
         bits = 8;
         w.Bits = 8;
+    }
+    // Grey and palette rows of a colour picture come from the quantizer; without one they are RGB.
+    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != 7 && !w.Quantizer &&
+        (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette || w.Kind == TKind::WhiteIsZero)) {
+        w.Kind = TKind::RGB;
+        phot = 2, spp = 3, bits = w.Bits = 8;
     }
     w.Predictor = w.Predictor && bits == 8 && spp == 3 && w.Kind == TKind::RGB && bmp &&
                   bmp->PixelFormat() == px24RGB && w.Compression == 5;
@@ -619,6 +634,12 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
             dir.Shorts(320, map);
         }
         dir.Shorts(297, {uint32_t(Params.TIFFPageNumber), uint32_t(Params.TIFFPageCount)});
+        const std::vector<uint8_t> annotations = Params.ImagingAnnotations.SaveToTIFFData();
+        dir.Bytes(32932, 1, annotations, uint32_t(annotations.size()));
+        if (const int icc = Params.InputICCProfile.Length(); icc > 0)
+            dir.Bytes(34675, 7,
+                      std::vector<uint8_t>(Params.InputICCProfile.Profile(), Params.InputICCProfile.Profile() + icc),
+                      uint32_t(icc));
         std::vector<uint8_t> iptc = Params.IPTCInfo.SaveToBuffer(false);
         if (!iptc.empty()) {
             const auto longs = uint32_t((iptc.size() + 3) / 4);

@@ -48,6 +48,8 @@ void WriteSources(const ScratchDir &Dir) {
     WriteBytes(Dir / "src.pam", pam);
 }
 
+std::string Text(const std::vector<uint8_t> &Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+
 bool Shell(const std::string &Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The picture as red, green, blue bytes (px1g: 0 or 255).
@@ -351,6 +353,13 @@ TEST(TIFFReader, DamagedStructuresEndCleanly) {
     {
         HandMade f;
         f.Set32(4, 8);
+        f.Directory(GreyPage(200, 30000, 30000)); // 900 MB of pixels declared, 20 bytes there
+        f.Bytes.resize(220, 7);
+        cases.push_back({"page far larger than its data", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
         f.Directory(GreyPage(0x7FFFFFF0));
         cases.push_back({"strip beyond the file", f.Bytes, false, 1});
     }
@@ -567,7 +576,14 @@ TEST(TIFFWriter, TextsPagesAndEXIFSurviveTheRoundTrip) {
     settings.EXIFUserCommentCode = AnsiString("ASCII\0\0\0", 8);
     settings.SetDPIX(300);
     settings.SetDPIY(300);
+    settings.IPTCInfo.AddRecord(2, 120, "A caption", 9);
+    std::vector<uint8_t> profile(300);
+    for (size_t i = 0; i < profile.size(); ++i)
+        profile[i] = uint8_t(i * 7);
+    settings.InputICCProfile.LoadFromBuffer(profile.data(), int64_t(profile.size()));
     const std::string file = Save(dir, b, settings, "exif.tif");
+    EXPECT_NE(Text(RunTool("exiv2 -q -pi " + file)).find("Iptc.Application2.Caption"), std::string::npos);
+    EXPECT_EQ(RunTool("exiv2 -q -pC " + file), profile);
 
     const std::vector<uint8_t> dump = RunTool("exiv2 -q -Pkv " + file);
     const std::string text(dump.begin(), dump.end());
@@ -587,6 +603,14 @@ TEST(TIFFWriter, TextsPagesAndEXIFSurviveTheRoundTrip) {
     EXPECT_NEAR(p.EXIFExposureTime, 0.008, 1e-9);
     EXPECT_EQ(p.EXIFUserComment, "Hello there");
     EXPECT_EQ(p.DpiX, 300);
+    bool caption = false;
+    for (int i = 0; i < p.IPTCInfo.Count(); ++i)
+        caption |=
+            p.IPTCInfo.DatasetNumberAt(i) == 120 && std::string(reinterpret_cast<const char *>(p.IPTCInfo.DataAt(i)),
+                                                                size_t(p.IPTCInfo.DataLengthAt(i))) == "A caption";
+    EXPECT_TRUE(caption);
+    ASSERT_EQ(p.InputICCProfile.Length(), 300);
+    EXPECT_TRUE(std::equal(profile.begin(), profile.end(), p.InputICCProfile.Profile()));
 }
 
 TEST(TIFFWriter, TagsOnlyWritesNoPicture) {
