@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace fmt_test;
 
@@ -102,7 +103,7 @@ void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Nati
 struct MadeFile {
     const char *Name;
     const char *Command; // {src} {pam} {out} replaced
-    int Tolerance;
+    int Tolerance; // largest channel difference; negative: the largest mean difference
 };
 
 std::string Expand(std::string Command, const ScratchDir &Dir, const std::string &Out) {
@@ -146,6 +147,7 @@ TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
         {"palette", "{im} {src} -colors 50 -type Palette -compress LZW {out}", 1}, // 16-bit map: high byte vs rounding
         {"palette 4 bits", "{im} {src} -colors 12 -type Palette -depth 4 -compress None {out}", 1},
         {"cmyk", "{im} {src} -colorspace CMYK -depth 8 -compress LZW {out}", 2},
+        {"cie lab", "{im} {src} -colorspace Lab -depth 8 -compress None {out}", -3}, // gamut edges differ
         {"cmyk 16", "{im} {src} -colorspace CMYK -depth 16 -compress None {out}", 2},
         {"rgba", "{im} {pam} -compress LZW {out}", 0},
         {"bilevel none", "{im} {src} -monochrome -depth 1 -compress None {out}", 0},
@@ -170,7 +172,10 @@ TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
         ASSERT_FALSE(got.Aborted);
         ASSERT_EQ(got.Bitmap.Width(), W);
         ASSERT_EQ(got.Bitmap.Height(), H);
-        EXPECT_LE(MaxDifference(RGBOf(got.Bitmap), expected), c.Tolerance);
+        if (c.Tolerance < 0) // held to a mean difference
+            EXPECT_LE(MeanDifference(RGBOf(got.Bitmap), expected), -c.Tolerance);
+        else
+            EXPECT_LE(MaxDifference(RGBOf(got.Bitmap), expected), c.Tolerance);
     }
 }
 
@@ -639,5 +644,35 @@ TEST(TIFFWriter, RationalsKeepTheirPrecision) {
         DoubleToTIFFRational(c.Value, n, d);
         EXPECT_EQ(n, c.Numerator) << c.Value;
         EXPECT_EQ(d, c.Denominator) << c.Value;
+    }
+}
+
+// The ITU fax test page as files: written by us in Group 3 and Group 4, decoded by the tools; made by
+// the tools in both codings, decoded by us.
+TEST(TIFFWriter, FaxTestPageRoundTrips) {
+    const std::string page = "/usr/share/jbigkit-testdata/test-t82.pbm";
+    if (!std::filesystem::exists(page))
+        GTEST_SKIP() << page << " is missing";
+    ScratchDir dir;
+    const std::string plain = dir / "page.tif";
+    ASSERT_TRUE(Shell(IM + " " + page + " -compress None " + plain));
+    Loaded original;
+    Load(ReadBytes(plain), original);
+    ASSERT_EQ(original.Bitmap.PixelFormat(), px1g);
+    const std::vector<uint8_t> pixels = RGBOf(original.Bitmap);
+    for (int compression : {3, 4}) {
+        SCOPED_TRACE(compression);
+        TIOParamsVals settings;
+        settings.BitsPerSample = settings.SamplesPerPixel = 1;
+        settings.TIFFCompression = compression;
+        const std::string ours = Save(dir, original.Bitmap, settings, "ours.tif");
+        const std::string decoded = dir / "decoded.tif";
+        ASSERT_TRUE(Shell("tiffcp -c none " + ours + " " + decoded));
+        EXPECT_EQ(LoadedRGB(decoded), pixels);
+
+        const std::string theirs = dir / "theirs.tif";
+        ASSERT_TRUE(
+            Shell(std::string("tiffcp -c ") + (compression == 3 ? "g3:2d" : "g4") + " " + plain + " " + theirs));
+        EXPECT_EQ(LoadedRGB(theirs), pixels);
     }
 }
