@@ -21,7 +21,7 @@ namespace {
 
 constexpr int64_t StripBytes = 524288;
 
-enum class TKind { WhiteIsZero, BlackIsZero, Palette, RGB, CMYK, YCbCr };
+enum class TKind { WhiteIsZero, BlackIsZero, Palette, RGB, CMYK, YCbCr, Lab };
 
 struct TEntry {
     uint16_t Type = 0;
@@ -249,6 +249,23 @@ void BGRToCMYK(const uint8_t *BGR, uint8_t *CMYK) {
     CMYK[3] = uint8_t(255 - m);
 }
 
+// Blue, green, red (sRGB, D65 white) to 8-bit CIE L*a*b*: L scaled to 0..255, a and b signed bytes.
+void BGRToLab(const uint8_t *BGR, uint8_t *Lab) {
+    double lin[3];
+    for (int i = 0; i < 3; ++i) {
+        const double c = BGR[2 - i] / 255.0;
+        lin[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    const double X = (0.4124 * lin[0] + 0.3576 * lin[1] + 0.1805 * lin[2]) / 0.95047;
+    const double Y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+    const double Z = (0.0193 * lin[0] + 0.1192 * lin[1] + 0.9505 * lin[2]) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const double L = 116 * f(Y) - 16, a = 500 * (f(X) - f(Y)), b = 200 * (f(Y) - f(Z));
+    Lab[0] = uint8_t(std::clamp(std::lround(L * 255 / 100), 0L, 255L));
+    Lab[1] = uint8_t(int8_t(std::clamp(std::lround(a), -128L, 127L)));
+    Lab[2] = uint8_t(int8_t(std::clamp(std::lround(b), -128L, 127L)));
+}
+
 // Row Y of the image as the file stores it (before compression).
 void StoredRow(TWriter &W, TPxBitmap &B, int Y, std::vector<uint8_t> &Out) {
     const int w = B.Width();
@@ -270,6 +287,12 @@ void StoredRow(TWriter &W, TPxBitmap &B, int Y, std::vector<uint8_t> &Out) {
         Out.resize(size_t(w) * 4);
         for (int x = 0; x < w; ++x)
             BGRToCMYK(row + 3 * x, &Out[size_t(x) * 4]);
+        return;
+    }
+    if (W.Kind == TKind::Lab) {
+        Out.resize(size_t(w) * 3);
+        for (int x = 0; x < w; ++x)
+            BGRToLab(row + 3 * x, &Out[size_t(x) * 3]);
         return;
     }
     if (W.Kind == TKind::BlackIsZero || W.Kind == TKind::Palette) {
@@ -481,6 +504,7 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     w.Kind = phot == 0 || phot == 1 ? TKind::BlackIsZero
              : phot == 3            ? TKind::Palette
              : phot == 5            ? TKind::CMYK
+             : phot == 7            ? TKind::Lab
                                     : TKind::RGB;
     if (w.Kind == TKind::CMYK)
         spp = 4;
@@ -594,6 +618,7 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
                            : w.Kind == TKind::Palette   ? 3
                            : w.Kind == TKind::CMYK      ? 5
                            : w.Kind == TKind::YCbCr     ? 6
+                           : w.Kind == TKind::Lab       ? 8
                                                         : 2);
         dir.ASCII(269, Params.TIFFDocumentName);
         if (w.Compression >= 2 && w.Compression <= 4) {

@@ -103,7 +103,7 @@ void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Nati
 struct MadeFile {
     const char *Name;
     const char *Command; // {src} {pam} {out} replaced
-    int Tolerance; // largest channel difference; negative: the largest mean difference
+    int Tolerance;       // largest channel difference; negative: the largest mean difference
 };
 
 std::string Expand(std::string Command, const ScratchDir &Dir, const std::string &Out) {
@@ -470,6 +470,7 @@ TEST(TIFFWriter, WrittenFilesAreReadByTheToolsAndByUs) {
         {"rgb packbits", 8, 3, 8, 2, 0, "PackBits"},
         {"rgb jpeg", 8, 3, 7, 2, -1, "Compression Scheme: JPEG"},
         {"cmyk lzw", 8, 4, 5, 5, 3, "Photometric Interpretation: separated"},
+        {"cie lab", 8, 3, 0, 7, -1, "CIE L*a*b*"}, // 8-bit a* and b* steps: close, not exact
         {"palette lzw", 8, 1, 5, 3, 255, "palette color"},
         {"bilevel g4", 1, 1, 4, 0, 255, "CCITT Group 4"},
         {"bilevel g3 2-d", 1, 1, 3, 0, 255, "CCITT Group 3"},
@@ -495,8 +496,11 @@ TEST(TIFFWriter, WrittenFilesAreReadByTheToolsAndByUs) {
         ASSERT_EQ(rc, 0);
         const std::vector<uint8_t> ours = LoadedRGB(file);
         // The tool and our reader see the same picture; lossless colour codings give the original back.
-        EXPECT_LE(MaxDifference(ours, theirs), c.Compression == 7 ? 3 : c.Samples == 4 ? 1 : 0);
-        if (c.Tolerance < 0) // lossy: the blue channel's sharp steps blur, the picture stays close
+        if (c.Photometric == 7) // the tools convert L*a*b* their own way
+            EXPECT_LE(MeanDifference(ours, theirs), 2);
+        else
+            EXPECT_LE(MaxDifference(ours, theirs), c.Compression == 7 ? 3 : c.Samples == 4 ? 1 : 0);
+        if (c.Tolerance < 0) // lossy: sharp steps blur or colours round, the picture stays close
             EXPECT_LE(MeanDifference(ours, original), 4);
         else
             EXPECT_LE(MaxDifference(ours, original), c.Tolerance);
