@@ -427,7 +427,7 @@ void WriteTIFFImage(TStream &S, TPxBitmap &B, TDirectory &Dir, TWriter &W) {
 
 void DoubleToTIFFRational(double Value, int32_t &Numerator, int32_t &Denominator) {
     double d = 1000000;
-    while (d >= 1 && d * Value > 2147483640.0)
+    while (d >= 1 && d * std::fabs(Value) > 2147483640.0)
         d /= 10;
     if (d < 1 || !std::isfinite(Value)) {
         Numerator = 0, Denominator = 0;

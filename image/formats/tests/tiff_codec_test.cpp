@@ -642,7 +642,9 @@ TEST(TIFFWriter, RationalsKeepTheirPrecision) {
     const struct {
         double Value;
         int32_t Numerator, Denominator;
-    } cases[] = {{300, 300000000, 1000000}, {0.008, 8000, 1000000}, {5000, 500000000, 100000}, {3e9, 0, 0}};
+    } cases[] = {
+        {300, 300000000, 1000000}, {0.008, 8000, 1000000}, {5000, 500000000, 100000}, {3e9, 0, 0}, {-3e9, 0, 0},
+        {-0.5, -500000, 1000000}};
     for (const auto &c : cases) {
         int32_t n, d;
         DoubleToTIFFRational(c.Value, n, d);
