@@ -1,4 +1,5 @@
-# TIFF strip decoding: our LZW and Group 4 decoders against libtiff's on the same strips in one run.
+# TIFF decoding: our LZW and Group 4 strip decoders, and whole pages through our reader, against
+# libtiff on the same strips and files in one run.
 add_executable(bench_tiff_codings "${CMAKE_CURRENT_LIST_DIR}/tiff_codings.cpp")
 target_link_libraries(bench_tiff_codings PRIVATE image_formats benchmark::benchmark)
 find_package(TIFF)

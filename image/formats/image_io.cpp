@@ -11,6 +11,7 @@
 #include "image/formats/own_codecs.h"
 #include "image/formats/png_codec.h"
 #include "image/formats/safe_save.h"
+#include "image/formats/tiff_codec.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -41,6 +42,36 @@ AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileEx
 bool IsJPEGExt(const AnsiString &e) { return e == ".jpg" || e == ".jpeg" || e == ".jpe"; }
 
 constexpr char JPEGStreamTag[4] = {'J', 'F', 'I', 'F'};
+constexpr char TIFFStreamTag[4] = {'T', 'I', 'F', 'F'};
+
+bool IsTIFFExt(const AnsiString &e) { return e == ".tif" || e == ".tiff" || e == ".fax" || e == ".g3n" || e == ".g3f"; }
+
+// Reads the 12-byte stream header (tag, 4 zero bytes, data length) when the stream has one there;
+// otherwise the position is kept. Returns the data length, or -1 without a header.
+int64_t ReadStreamHeader(TStream &Stream, const char *Tag) {
+    const int64_t start = Stream.Position();
+    uint8_t header[12] = {};
+    if (Stream.Read(header, 12) == 12 && std::memcmp(header, Tag, 4) == 0)
+        return header[8] | (header[9] << 8) | (header[10] << 16) | (int64_t(header[11]) << 24);
+    Stream.SetPosition(start);
+    return -1;
+}
+
+// Writes Body behind a 12-byte stream header that receives the length afterwards.
+template <class B> void WithStreamHeader(TStream &Stream, const char *Tag, B &&Body) {
+    const int64_t start = Stream.Position();
+    const uint8_t placeholder[12] = {};
+    Stream.WriteBuffer(placeholder, 12);
+    Body();
+    const int64_t end = Stream.Position();
+    const auto length = uint32_t(end - start - 12);
+    const uint8_t header[12] = {
+        uint8_t(Tag[0]), uint8_t(Tag[1]),      uint8_t(Tag[2]),       uint8_t(Tag[3]),      0, 0, 0, 0,
+        uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    Stream.SetPosition(start);
+    Stream.WriteBuffer(header, 12);
+    Stream.SetPosition(end);
+}
 
 } // namespace
 
@@ -49,6 +80,8 @@ TPxImageIO::TPxImageIO(TComponent *AOwner)
 
 TPxImageIO::~TPxImageIO() {
     WaitThreads(false);
+    ClosePSFile();
+    ClosePDFFile();
     {
         std::lock_guard lock(FThreadLock);
         FStopping = true;
@@ -431,10 +464,6 @@ void TPxImageIO::SaveToFileJP2(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamJP2(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFileJ2K(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamJ2K(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFilePS(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamPS(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFilePDF(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamPDF(TStream &) { UnsupportedSave(); }
 void TPxImageIO::LoadFromFileRAW(const AnsiString &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
@@ -481,6 +510,23 @@ void TPxImageIO::SaveFileWith(const AnsiString &FileName, bool Saveable24,
         [&] { DoFinishWork(); });
 }
 
+void TPxImageIO::SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
+                                const std::function<void(TStream &)> &Write) {
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (!PrepareBitmap())
+                return;
+            if (Saveable24)
+                MakeSaveable(*FPxBitmap);
+            if (StreamHeaders && HeaderTag)
+                WithStreamHeader(Stream, HeaderTag, [&] { Write(Stream); });
+            else
+                Write(Stream);
+        },
+        [&] { DoFinishWork(); });
+}
+
 void TPxImageIO::LoadJPEG(TStream &Stream) {
     FParams->ResetInfo();
     FPxBitmap->RemoveAlphaChannel();
@@ -504,17 +550,11 @@ void TPxImageIO::LoadFromStreamJPEG(TStream &Stream) {
             if (!PrepareBitmap())
                 return;
             // A 12-byte "JFIF" stream header may precede the data whatever StreamHeaders says.
+            const int64_t length = ReadStreamHeader(Stream, JPEGStreamTag);
             const int64_t start = Stream.Position();
-            uint8_t header[12] = {};
-            const bool tagged = Stream.Read(header, 12) == 12 && std::memcmp(header, JPEGStreamTag, 4) == 0;
-            if (!tagged)
-                Stream.SetPosition(start);
             LoadJPEG(Stream);
-            if (tagged) {
-                const uint32_t length =
-                    header[8] | (header[9] << 8) | (header[10] << 16) | (uint32_t(header[11]) << 24);
-                Stream.SetPosition(start + 12 + length);
-            }
+            if (length >= 0)
+                Stream.SetPosition(start + length);
         },
         [&] { DoFinishWork(); });
 }
@@ -552,39 +592,114 @@ void TPxImageIO::SaveToFileJPEG(const AnsiString &FileName) {
 void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
     if (Gate([this, &Stream] { SaveToStreamJPEG(Stream); }))
         return;
+    SaveStreamWith(Stream, true, JPEGStreamTag, [this](TStream &S) { SaveJPEG(S); });
+}
+
+// --- TIFF ---
+
+void TPxImageIO::LoadTIFF(TStream &Stream, bool HeaderAtPosition) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    int pages = 0;
+    ReadTIFFStream(FPxBitmap, Stream, pages, false, false, HeaderAtPosition, false, progress, FParams.get());
+    FParams->TIFFImageCount = pages;
+    FinishLoad(ioTIFF);
+}
+
+int TPxImageIO::LoadFromFileTIFF(const AnsiString &FileName) {
+    if (Gate([this, FileName] { LoadFromFileTIFF(FileName); }))
+        return 0;
+    LoadFileWith(FileName, [this](TStream &File) { LoadTIFF(File, true); });
+    return FParams->TIFFImageCount;
+}
+
+int TPxImageIO::LoadFromStreamTIFF(TStream &Stream) {
+    if (Gate([this, &Stream] { LoadFromStreamTIFF(Stream); }))
+        return 0;
     Aborting = false;
     WithFinish(
         [&] {
             if (!PrepareBitmap())
                 return;
-            MakeSaveable(*FPxBitmap);
+            // Behind a "TIFF" stream header the offsets count from the stream's start, as written.
+            const int64_t length = ReadStreamHeader(Stream, TIFFStreamTag);
             const int64_t start = Stream.Position();
-            if (StreamHeaders) {
-                const uint8_t placeholder[12] = {};
-                Stream.WriteBuffer(placeholder, 12);
-            }
-            SaveJPEG(Stream);
-            if (StreamHeaders) {
-                const int64_t end = Stream.Position();
-                const auto length = uint32_t(end - start - 12);
-                uint8_t header[12] = {'J',
-                                      'F',
-                                      'I',
-                                      'F',
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      uint8_t(length),
-                                      uint8_t(length >> 8),
-                                      uint8_t(length >> 16),
-                                      uint8_t(length >> 24)};
-                Stream.SetPosition(start);
-                Stream.WriteBuffer(header, 12);
-                Stream.SetPosition(end);
-            }
+            LoadTIFF(Stream, length < 0);
+            if (length >= 0)
+                Stream.SetPosition(start + length);
         },
         [&] { DoFinishWork(); });
+    return FParams->TIFFImageCount;
+}
+
+void TPxImageIO::SaveTIFF(TStream &Stream) {
+    TProgressRecord progress = MakeProgress();
+    WriteTIFFStream(Stream, FPxBitmap, progress, *FParams);
+}
+
+void TPxImageIO::SaveToFileTIFF(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFileTIFF(FileName); }))
+        return;
+    SaveFileWith(FileName, false, [this](TStream &File) { SaveTIFF(File); });
+}
+
+void TPxImageIO::SaveToStreamTIFF(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamTIFF(Stream); }))
+        return;
+    SaveStreamWith(Stream, false, TIFFStreamTag, [this](TStream &S) { SaveTIFF(S); });
+}
+
+// --- PostScript and PDF ---
+
+void TPxImageIO::SaveToFilePS(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFilePS(FileName); }))
+        return;
+    SaveFileWith(FileName, true, [this](TStream &File) {
+        TProgressRecord progress = MakeProgress();
+        WritePSStream(File, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToStreamPS(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamPS(Stream); }))
+        return;
+    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
+        TProgressRecord progress = MakeProgress();
+        WritePSStream(S, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToFilePDF(const AnsiString &FileName) {
+    if (Gate([this, FileName] { SaveToFilePDF(FileName); }))
+        return;
+    SaveFileWith(FileName, true, [this](TStream &File) {
+        TProgressRecord progress = MakeProgress();
+        WritePDFStream(File, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::SaveToStreamPDF(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamPDF(Stream); }))
+        return;
+    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
+        TProgressRecord progress = MakeProgress();
+        WritePDFStream(S, *FPxBitmap, *FParams, progress);
+    });
+}
+
+void TPxImageIO::ClosePSFile() {
+    if (PSDocument && PSStream)
+        EndPSDocument(PSDocument, *PSStream);
+    PSDocument.reset();
+    PSStream.reset();
+}
+
+void TPxImageIO::ClosePDFFile() {
+    if (PDFDocument && PDFStream)
+        EndPDFDocument(PDFDocument, *PDFStream, *FParams);
+    PDFDocument.reset();
+    PDFStream.reset();
 }
 
 // --- PNG ---
@@ -635,13 +750,7 @@ void TPxImageIO::SaveToFilePNG(const AnsiString &FileName) {
 void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
     if (Gate([this, &Stream] { SaveToStreamPNG(Stream); }))
         return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (PrepareBitmap())
-                SavePNG(Stream);
-        },
-        [&] { DoFinishWork(); });
+    SaveStreamWith(Stream, false, nullptr, [this](TStream &S) { SavePNG(S); });
 }
 
 // --- the library's own codecs ---
@@ -707,6 +816,8 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromFileJPEG(FileName);
     else if (ext == ".png")
         LoadFromFilePNG(FileName);
+    else if (IsTIFFExt(ext))
+        LoadFromFileTIFF(FileName);
     else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
              r && IsOwnCodecFormat(r->Code))
         LoadFileOfCodec(FileName, r->Code);
@@ -729,6 +840,9 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioPNG:
         LoadFromFilePNG(FileName);
+        break;
+    case ioTIFF:
+        LoadFromFileTIFF(FileName);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -753,6 +867,9 @@ void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
         break;
     case ioPNG:
         LoadFromStreamPNG(Stream);
+        break;
+    case ioTIFF:
+        LoadFromStreamTIFF(Stream);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -786,6 +903,12 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
         SaveToFileJPEG(FileName);
     else if (ext == ".png")
         SaveToFilePNG(FileName);
+    else if (IsTIFFExt(ext))
+        SaveToFileTIFF(FileName);
+    else if (ext == ".ps" || ext == ".eps")
+        SaveToFilePS(FileName);
+    else if (ext == ".pdf")
+        SaveToFilePDF(FileName);
     else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
              r && r->WriteProc && IsOwnCodecFormat(r->Code))
         SaveFileOfCodec(FileName, r->Code);
@@ -800,6 +923,15 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
         break;
     case ioPNG:
         SaveToStreamPNG(Stream);
+        break;
+    case ioTIFF:
+        SaveToStreamTIFF(Stream);
+        break;
+    case ioPS:
+        SaveToStreamPS(Stream);
+        break;
+    case ioPDF:
+        SaveToStreamPDF(Stream);
         break;
     default:
         if (const FormatRecord *r = FindFormatByType(Code); r && r->WriteProc && IsOwnCodecFormat(Code))
@@ -909,6 +1041,13 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
     case ioPNG:
         ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
         return true;
+    case ioTIFF: {
+        const bool tagged = ReadStreamHeader(Stream, TIFFStreamTag) >= 0;
+        int pages = 0;
+        ReadTIFFStream(&Bitmap, Stream, pages, false, false, !tagged, true, Progress, &Params);
+        Params.TIFFImageCount = pages;
+        return true;
+    }
     default:
         if (!IsOwnCodecFormat(Code))
             return false;

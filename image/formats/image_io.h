@@ -8,6 +8,7 @@
 // waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
+#include "image/formats/document_writers.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/io_params.h"
 #include "image/formats/print_preview_params.h"
@@ -108,6 +109,11 @@ class TPxImageIO : public TComponent {
     void LoadFromStreamJPEG(TStream &Stream);
     void SaveToFileJPEG(const AnsiString &FileName);
     void SaveToStreamJPEG(TStream &Stream);
+    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count.
+    int LoadFromFileTIFF(const AnsiString &FileName);
+    int LoadFromStreamTIFF(TStream &Stream);
+    void SaveToFileTIFF(const AnsiString &FileName);
+    void SaveToStreamTIFF(TStream &Stream);
     void LoadFromFilePNG(const AnsiString &FileName);
     void LoadFromStreamPNG(TStream &Stream);
     void SaveToFilePNG(const AnsiString &FileName);
@@ -154,6 +160,14 @@ class TPxImageIO : public TComponent {
     void SaveToStreamJP2(TStream &Stream);
     void SaveToFileJ2K(const AnsiString &FileName);
     void SaveToStreamJ2K(TStream &Stream);
+    // An open multi-page PostScript or PDF document and its stream: a caller may begin one, add pages to
+    // it, and end it with the Close call; the destructor ends what is still open.
+    std::unique_ptr<TPSDocument> PSDocument;
+    std::unique_ptr<TStream> PSStream;
+    TPDFDocumentPtr PDFDocument;
+    std::unique_ptr<TStream> PDFStream;
+    void ClosePSFile();
+    void ClosePDFFile();
     void SaveToFilePS(const AnsiString &FileName);
     void SaveToStreamPS(TStream &Stream);
     void SaveToFilePDF(const AnsiString &FileName);
@@ -194,6 +208,10 @@ class TPxImageIO : public TComponent {
     // The file roads of the codecs: open or save-to-temporary, run the codec, finish (the caller has gated).
     void LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read);
     void SaveFileWith(const AnsiString &FileName, bool Saveable24, const std::function<void(TStream &)> &Write);
+    // The stream road of a save: finish event, bitmap check, and with StreamHeaders and a HeaderTag the
+    // 12-byte stream header in front.
+    void SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
+                        const std::function<void(TStream &)> &Write);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
@@ -208,6 +226,8 @@ class TPxImageIO : public TComponent {
     void LoadPNG(TStream &Stream);
     void SaveJPEG(TStream &Stream);
     void SavePNG(TStream &Stream);
+    void LoadTIFF(TStream &Stream, bool HeaderAtPosition);
+    void SaveTIFF(TStream &Stream);
     void PrepareJPEGMarkers();
     // The roads of the library's own codecs.
     void LoadOwnCodec(TStream &Stream, int Code);

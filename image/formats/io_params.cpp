@@ -87,6 +87,28 @@ void TIOParamsVals::SetDefaults() {
     PNGBackground = TRGB{};
     PNGFilter = 0;
     PNGCompression = 5;
+    TIFFCompression = 0;
+    TIFFImageIndex = 0;
+    TIFFImageCount = 0;
+    TIFFPhotometric = 2;
+    TIFFPlanarConfig = 1;
+    TIFFXPosition = TIFFYPosition = 0;
+    TIFFDocumentName.clear();
+    TIFFImageDescription.clear();
+    TIFFPageName.clear();
+    TIFFPageNumber = TIFFPageCount = 0;
+    TIFFEnableAdjustOrientation = false;
+    TIFFJPEGQuality = 80;
+    TIFFJPEGColorSpace = 2;
+    TIFFLZWDecoder = TIFFDecodeProc;
+    TIFFLZWEncoder = TIFFEncodeProc;
+    PSPaperWidth = 595, PSPaperHeight = 842;
+    PSCompression = 1;
+    PSTitle = "No Title";
+    PDFPaperWidth = 595, PDFPaperHeight = 842;
+    PDFCompression = 2;
+    PDFTitle.clear(), PDFAuthor.clear(), PDFSubject.clear(), PDFKeywords.clear(), PDFCreator.clear();
+    PDFProducer.clear();
     SetTIFFOrientation(1);
     SetCodecDefaults();
     ResetEXIF();
@@ -94,6 +116,8 @@ void TIOParamsVals::SetDefaults() {
 
 void TIOParamsVals::ResetInfo() {
     IPTCInfo.Clear();
+    ImagingAnnotations.Clear();
+    InputICCProfile.Clear();
     JPEGMarkers.Clear();
     ResetCodecInfo();
     ResetEXIF();
@@ -163,6 +187,30 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     // Raw copy: the resolutions are the source's doubles and the DPI set above stays.
     CopyEXIFFields(Source, *this, false);
     TIFFOrientation = Source.TIFFOrientation;
+    TIFFCompression = Source.TIFFCompression;
+    TIFFImageIndex = Source.TIFFImageIndex;
+    TIFFImageCount = Source.TIFFImageCount;
+    TIFFPhotometric = Source.TIFFPhotometric;
+    TIFFPlanarConfig = Source.TIFFPlanarConfig;
+    TIFFXPosition = Source.TIFFXPosition, TIFFYPosition = Source.TIFFYPosition;
+    TIFFDocumentName = Source.TIFFDocumentName;
+    TIFFImageDescription = Source.TIFFImageDescription;
+    TIFFPageName = Source.TIFFPageName;
+    TIFFPageNumber = Source.TIFFPageNumber, TIFFPageCount = Source.TIFFPageCount;
+    TIFFEnableAdjustOrientation = Source.TIFFEnableAdjustOrientation;
+    TIFFJPEGQuality = Source.TIFFJPEGQuality;
+    TIFFJPEGColorSpace = Source.TIFFJPEGColorSpace;
+    ImagingAnnotations.Assign(Source.ImagingAnnotations);
+    InputICCProfile.Assign(Source.InputICCProfile);
+    TIFFLZWDecoder = Source.TIFFLZWDecoder;
+    TIFFLZWEncoder = Source.TIFFLZWEncoder;
+    PSPaperWidth = Source.PSPaperWidth, PSPaperHeight = Source.PSPaperHeight;
+    PSCompression = Source.PSCompression;
+    PSTitle = Source.PSTitle;
+    PDFPaperWidth = Source.PDFPaperWidth, PDFPaperHeight = Source.PDFPaperHeight;
+    PDFCompression = Source.PDFCompression;
+    PDFTitle = Source.PDFTitle, PDFAuthor = Source.PDFAuthor, PDFSubject = Source.PDFSubject;
+    PDFKeywords = Source.PDFKeywords, PDFCreator = Source.PDFCreator, PDFProducer = Source.PDFProducer;
     NativePixelFormat = native;
     OwnerIO = owner;
 }
@@ -203,5 +251,11 @@ void TIOParamsVals::AssignFormatSettings(const TIOParamsVals &Source) {
     PNGInterlaced = Source.PNGInterlaced;
     PNGFilter = Source.PNGFilter;
     PNGCompression = Source.PNGCompression;
+    TIFFCompression = Source.TIFFCompression;
+    TIFFPhotometric = Source.TIFFPhotometric;
+    TIFFJPEGQuality = Source.TIFFJPEGQuality;
+    TIFFJPEGColorSpace = Source.TIFFJPEGColorSpace;
+    PSCompression = Source.PSCompression;
+    PDFCompression = Source.PDFCompression;
     AssignCodecSettings(Source);
 }

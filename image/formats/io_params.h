@@ -3,9 +3,11 @@
 // codecs are not in the library yet are added together with those codecs.
 #pragma once
 
+#include "image/core/meta/imaging_annot.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/formats/codec_params.h"
 #include "image/formats/marker_list.h"
+#include "image/formats/tiff_lzw.h"
 #include "platform/core/strings.h"
 
 #include <memory>
@@ -52,6 +54,33 @@ struct TIOParamsVals : public TCommonCodecParams {
     TRGB PNGBackground{0, 0, 0};
     uint8_t PNGFilter = 0; // 0 none, 1 sub, 2 Paeth, other: the library's choice
     int PNGCompression = 5;
+
+    // TIFF
+    int TIFFCompression = 0; // 0 none, 1 MH, 2 G3 1-D, 3 G3 2-D, 4 G4, 5 LZW, 6 old JPEG, 7 JPEG, 8 PackBits, 9 other
+    int TIFFImageIndex = 0;
+    int TIFFImageCount = 0;
+    int TIFFPhotometric = 2; // 0 white is zero, 1 black is zero, 2 RGB, 3 palette, 5 CMYK, 6 YCbCr, 7 CIE L*a*b*
+    int TIFFPlanarConfig = 1;
+    int TIFFXPosition = 0, TIFFYPosition = 0;
+    AnsiString TIFFDocumentName, TIFFImageDescription, TIFFPageName;
+    int TIFFPageNumber = 0, TIFFPageCount = 0;
+    bool TIFFEnableAdjustOrientation = false;
+    int TIFFJPEGQuality = 80;
+    uint8_t TIFFJPEGColorSpace = 2; // as JPEGColorSpace
+    // Document-imaging marks (tag 32932) and the ICC profile (tag 34675) of the last TIFF read.
+    TPxImagingAnnot ImagingAnnotations;
+    TIEICC InputICCProfile;
+    // This record's LZW coders; null: the global ones.
+    TTIFFDecodeProc TIFFLZWDecoder = nullptr;
+    TTIFFEncodeProc TIFFLZWEncoder = nullptr;
+
+    // PostScript and PDF (paper sizes in points)
+    int PSPaperWidth = 595, PSPaperHeight = 842;
+    int PSCompression = 1; // 0 run-length, 1 G4, 2 and 3 G3 2-D (bilevel); 3 JPEG (colour)
+    AnsiString PSTitle = "No Title";
+    int PDFPaperWidth = 595, PDFPaperHeight = 842;
+    int PDFCompression = 2; // 0 none, 1 run-length, 2 G4, 3 G3 2-D (bilevel); 4 JPEG (colour)
+    AnsiString PDFTitle, PDFAuthor, PDFSubject, PDFKeywords, PDFCreator, PDFProducer;
 
     // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
     double EXIFXResolution = 0, EXIFYResolution = 0;

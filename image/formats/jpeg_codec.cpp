@@ -487,7 +487,8 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
         break;
     }
     if (RawYCbCr) {
-        d.cinfo.out_color_space = JCS_YCbCr;
+        // The samples as stored: an RGB datastream cannot be turned into YCbCr by the library.
+        d.cinfo.out_color_space = d.cinfo.jpeg_color_space == JCS_RGB ? JCS_RGB : JCS_YCbCr;
         cmykOut = false;
     }
     J_DCT_METHOD dct;

@@ -321,3 +321,6 @@ void TIFFLZWCompress(const uint8_t *Data, int64_t Count, TStream *Stream, TTIFFL
     }
     State->Compress(Data, Count);
 }
+
+TTIFFDecodeProc TIFFDecodeProc = TIFFLZWDecompress;
+TTIFFEncodeProc TIFFEncodeProc = TIFFLZWCompress;

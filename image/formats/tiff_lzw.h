@@ -37,3 +37,7 @@ void TIFFLZWCompress(const uint8_t *Data, int64_t Count, TStream *Stream, TTIFFL
 using TTIFFDecodeProc = const uint8_t *(*)(const uint8_t *Data, int64_t Length, int RowLength,
                                            TTIFFLZWDecoderState &State);
 using TTIFFEncodeProc = void (*)(const uint8_t *Data, int64_t Count, TStream *Stream, TTIFFLZWEncoderState &State);
+
+// The coders every parameter record starts with: TIFFLZWDecompress and TIFFLZWCompress.
+extern TTIFFDecodeProc TIFFDecodeProc;
+extern TTIFFEncodeProc TIFFEncodeProc;

@@ -88,7 +88,15 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
     }
     if (FVars.Predictor == 2 && FVars.Compression == 5) {
         const int spp = FVars.SamplesPerPixel;
-        if (bits == 8 && spp >= 1 && spp <= 4) {
+        if (bits == 8 && spp == 3) {
+            // The three running sums stay in registers: the common RGB case at full speed.
+            uint8_t r = row[0], g = row[1], b = row[2];
+            for (int64_t i = 3; i + 2 < samples; i += 3) {
+                row[i] = r = uint8_t(r + row[i]);
+                row[i + 1] = g = uint8_t(g + row[i + 1]);
+                row[i + 2] = b = uint8_t(b + row[i + 2]);
+            }
+        } else if (bits == 8 && spp >= 1 && spp <= 4) {
             for (int64_t i = spp; i < samples; ++i)
                 row[i] = uint8_t(row[i] + row[i - spp]);
         } else if (bits == 16 && spp == 3) {

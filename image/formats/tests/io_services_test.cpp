@@ -297,12 +297,11 @@ TEST(ImageIOServices, FormatsWithoutACodecAbortCleanly) {
     using StreamCall = void (TPxImageIO::*)(TStream &);
     const FileCall fileCalls[] = {
         &TPxImageIO::LoadFromFileJP2, &TPxImageIO::LoadFromFileJ2K, &TPxImageIO::SaveToFileJP2,
-        &TPxImageIO::SaveToFileJ2K,   &TPxImageIO::SaveToFilePS,    &TPxImageIO::SaveToFilePDF,
-        &TPxImageIO::LoadFromFileRAW,
+        &TPxImageIO::SaveToFileJ2K,   &TPxImageIO::LoadFromFileRAW,
     };
     const StreamCall streamCalls[] = {
         &TPxImageIO::LoadFromStreamJP2, &TPxImageIO::LoadFromStreamJ2K, &TPxImageIO::SaveToStreamJP2,
-        &TPxImageIO::SaveToStreamJ2K,   &TPxImageIO::SaveToStreamPS,    &TPxImageIO::SaveToStreamPDF,
+        &TPxImageIO::SaveToStreamJ2K,
         &TPxImageIO::LoadFromStreamRAW,
     };
     ScratchDir dir;

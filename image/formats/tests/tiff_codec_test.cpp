@@ -1,0 +1,684 @@
+// TIFF files through the reader and the writer. Files made by the installed TIFF tools and ImageMagick in
+// every layout and coding the reader takes must decode to the pixels ImageMagick gives; what the writer
+// writes must be accepted by tiffinfo and decode in ImageMagick to the picture saved; damaged structures
+// end cleanly.
+#include "format_test_support.h"
+
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/formats/exif_block.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+#include "image/formats/io_params.h"
+#include "image/formats/progress.h"
+#include "image/formats/tiff_codec.h"
+#include "platform/core/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace fmt_test;
+
+namespace {
+
+const std::string IM = "convert-im6.q16";
+constexpr int W = 67, H = 45; // odd sizes: partial bytes, strips and tiles at the edges
+
+// A PPM gradient with saturated corners and a PAM of it with a varying alpha.
+void WriteSources(const ScratchDir &Dir) {
+    std::vector<uint8_t> rgb, rgba;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t r = uint8_t(x * 255 / (W - 1)), g = uint8_t(y * 255 / (H - 1)), b = uint8_t((x * 7 + y * 3) % 256);
+            if (x < 9 && y < 6)
+                r = 255, g = 0, b = 0;
+            rgb.insert(rgb.end(), {r, g, b});
+            rgba.insert(rgba.end(), {r, g, b, uint8_t((x + y) * 4 % 256)});
+        }
+    const std::string head = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+    std::vector<uint8_t> ppm(head.begin(), head.end());
+    ppm.insert(ppm.end(), rgb.begin(), rgb.end());
+    WriteBytes(Dir / "src.ppm", ppm);
+    const std::string pamHead = "P7\nWIDTH " + std::to_string(W) + "\nHEIGHT " + std::to_string(H) +
+                                "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::vector<uint8_t> pam(pamHead.begin(), pamHead.end());
+    pam.insert(pam.end(), rgba.begin(), rgba.end());
+    WriteBytes(Dir / "src.pam", pam);
+}
+
+std::string Text(const std::vector<uint8_t> &Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+
+bool Shell(const std::string &Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The picture as red, green, blue bytes (px1g: 0 or 255).
+std::vector<uint8_t> RGBOf(TPxBitmap &B) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < B.Height(); ++y)
+        for (int x = 0; x < B.Width(); ++x) {
+            const TRGB c = B.GetPixelRGB(x, y);
+            out.insert(out.end(), {c.r, c.g, c.b});
+        }
+    return out;
+}
+
+double MeanDifference(const std::vector<uint8_t> &A, const std::vector<uint8_t> &B) {
+    if (A.size() != B.size() || A.empty())
+        return 1000;
+    double sum = 0;
+    for (size_t i = 0; i < A.size(); ++i)
+        sum += std::abs(int(A[i]) - int(B[i]));
+    return sum / double(A.size());
+}
+
+int MaxDifference(const std::vector<uint8_t> &A, const std::vector<uint8_t> &B) {
+    if (A.size() != B.size())
+        return 1000;
+    int worst = 0;
+    for (size_t i = 0; i < A.size(); ++i)
+        worst = std::max(worst, std::abs(int(A[i]) - int(B[i])));
+    return worst;
+}
+
+struct Loaded {
+    TPxBitmap Bitmap;
+    TIOParamsVals Params;
+    int Pages = 0;
+    bool Aborted = false;
+};
+
+void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Native = false) {
+    TPxMemStream stream(File.data(), int64_t(File.size()));
+    std::atomic<bool> aborting{false};
+    TProgressRecord progress;
+    progress.Aborting = &aborting;
+    Out.Params.TIFFImageIndex = Page;
+    Out.Params.NativePixelFormat = Native;
+    ReadTIFFStream(&Out.Bitmap, stream, Out.Pages, false, false, true, false, progress, &Out.Params);
+    Out.Aborted = aborting;
+}
+
+struct MadeFile {
+    const char *Name;
+    const char *Command; // {src} {pam} {out} replaced
+    int Tolerance;       // largest channel difference; negative: the largest mean difference
+};
+
+std::string Expand(std::string Command, const ScratchDir &Dir, const std::string &Out) {
+    auto put = [&](const std::string &Key, const std::string &Value) {
+        for (size_t at; (at = Command.find(Key)) != std::string::npos;)
+            Command.replace(at, Key.size(), Value);
+    };
+    put("{im}", IM);
+    put("{src}", Dir / "src.ppm");
+    put("{pam}", Dir / "src.pam");
+    put("{tif}", Dir / "base.tif");
+    put("{out}", Out);
+    return Command;
+}
+
+} // namespace
+
+TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
+    ScratchDir dir;
+    WriteSources(dir);
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.ppm") + " -depth 8 -compress None " + (dir / "base.tif")));
+    const MadeFile cases[] = {
+        {"none", "tiffcp -c none {tif} {out}", 0},
+        {"lzw", "tiffcp -c lzw {tif} {out}", 0},
+        {"lzw predictor", "tiffcp -c lzw:2 {tif} {out}", 0},
+        {"packbits", "tiffcp -c packbits {tif} {out}", 0},
+        {"short strips", "tiffcp -c lzw -r 7 {tif} {out}", 0},
+        {"tiles", "tiffcp -c lzw:2 -t -w 16 -l 32 {tif} {out}", 0},
+        {"motorola", "tiffcp -B -c lzw {tif} {out}", 0},
+        {"planar", "tiffcp -p separate -c packbits {tif} {out}", 0},
+        {"jpeg ycbcr", "tiffcp -c jpeg:90 -r 16 {tif} {out}", 3},
+        {"jpeg tiles", "tiffcp -c jpeg:90 -t -w 32 -l 32 {tif} {out}", 3},
+        {"jpeg rgb", "tiffcp -c jpeg:r:90 -r 16 {tif} {out}", 3},
+        {"grey 8", "{im} {src} -colorspace Gray -depth 8 -compress LZW {out}", 0},
+        {"grey 4", "{im} {src} -colorspace Gray -depth 4 -compress None {out}", 0},
+        {"grey 2", "{im} {src} -colorspace Gray -depth 2 -compress None {out}", 0},
+        {"grey 16 motorola", "{im} {src} -colorspace Gray -depth 16 -endian MSB -compress None {out}", 1},
+        {"white is zero", "{im} {src} -colorspace Gray -depth 8 -define tiff:photometric=min-is-white {out}", 0},
+        {"rgb 16 predictor", "{im} {src} -depth 16 -compress LZW -define tiff:predictor=2 {out}", 1},
+        {"rgb 16 motorola", "{im} {src} -depth 16 -endian MSB -compress LZW -define tiff:predictor=2 {out}", 1},
+        {"palette", "{im} {src} -colors 50 -type Palette -compress LZW {out}", 1}, // 16-bit map: high byte vs rounding
+        {"palette 4 bits", "{im} {src} -colors 12 -type Palette -depth 4 -compress None {out}", 1},
+        {"cmyk", "{im} {src} -colorspace CMYK -depth 8 -compress LZW {out}", 2},
+        {"cie lab", "{im} {src} -colorspace Lab -depth 8 -compress None {out}", -3}, // gamut edges differ
+        {"cmyk 16", "{im} {src} -colorspace CMYK -depth 16 -compress None {out}", 2},
+        {"rgba", "{im} {pam} -compress LZW {out}", 0},
+        {"bilevel none", "{im} {src} -monochrome -depth 1 -compress None {out}", 0},
+        {"bilevel packbits", "{im} {src} -monochrome -depth 1 -compress RLE {out}", 0},
+        {"fax g3", "{im} {src} -monochrome -compress Fax {out}", 0},
+        {"fax g4", "{im} {src} -monochrome -compress Group4 {out}", 0},
+        {"fax g3 2-d", "{im} {src} -monochrome -depth 1 -compress None TIFF:{tif}.bw && tiffcp -c g3:2d {tif}.bw {out}",
+         0},
+        {"fax g4 lsb first",
+         "{im} {src} -monochrome -depth 1 -compress None TIFF:{tif}.bw && tiffcp -f lsb2msb -c g4 {tif}.bw {out}", 0},
+    };
+    for (const MadeFile &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir / "case.tif";
+        std::remove(file.c_str());
+        ASSERT_TRUE(Shell(Expand(c.Command, dir, file))) << Expand(c.Command, dir, file);
+        int rc = -1;
+        const std::vector<uint8_t> expected = RunTool(IM + " '" + file + "[0]' -depth 8 rgb:-", &rc);
+        ASSERT_EQ(rc, 0);
+        Loaded got;
+        Load(ReadBytes(file), got);
+        ASSERT_FALSE(got.Aborted);
+        ASSERT_EQ(got.Bitmap.Width(), W);
+        ASSERT_EQ(got.Bitmap.Height(), H);
+        if (c.Tolerance < 0) // held to a mean difference
+            EXPECT_LE(MeanDifference(RGBOf(got.Bitmap), expected), -c.Tolerance);
+        else
+            EXPECT_LE(MaxDifference(RGBOf(got.Bitmap), expected), c.Tolerance);
+    }
+}
+
+TEST(TIFFReader, AlphaSamplesGoToTheAlphaChannelUnlessRefused) {
+    ScratchDir dir;
+    WriteSources(dir);
+    const std::string file = dir / "rgba.tif";
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " -compress LZW " + file));
+    const std::vector<uint8_t> alpha = RunTool(IM + " " + file + " -alpha extract -depth 8 gray:-");
+    ASSERT_EQ(alpha.size(), size_t(W * H));
+    Loaded got;
+    Load(ReadBytes(file), got);
+    ASSERT_TRUE(got.Bitmap.HasAlphaChannel());
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(got.Bitmap.GetAlpha(x, y), alpha[size_t(y * W + x)]) << x << "," << y;
+
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    TPxMemStream stream(bytes.data(), int64_t(bytes.size()));
+    std::atomic<bool> aborting{false};
+    TProgressRecord progress;
+    progress.Aborting = &aborting;
+    TPxBitmap plain;
+    TIOParamsVals params;
+    int pages = 0;
+    ReadTIFFStream(&plain, stream, pages, false, true, true, false, progress, &params);
+    EXPECT_FALSE(plain.HasAlphaChannel());
+    EXPECT_EQ(RGBOf(plain), RGBOf(got.Bitmap));
+}
+
+TEST(TIFFReader, NativeFormatsKeepTheSamples) {
+    ScratchDir dir;
+    WriteSources(dir);
+    struct {
+        const char *Command;
+        TPxPixelFormat Format;
+    } cases[] = {
+        {"{im} {src} -colorspace Gray -depth 8 {out}", px8g},
+        {"{im} {src} -colorspace Gray -depth 16 {out}", px16g},
+        {"{im} {src} -colors 20 -type Palette {out}", px8p},
+        {"{im} {src} -colorspace CMYK -depth 8 {out}", pxCMYK},
+        {"{im} {src} -depth 16 {out}", pxRGB48},
+    };
+    for (const auto &c : cases) {
+        const std::string file = dir / "native.tif";
+        ASSERT_TRUE(Shell(Expand(c.Command, dir, file)));
+        Loaded native, plain;
+        Load(ReadBytes(file), native, 0, true);
+        Load(ReadBytes(file), plain, 0, false);
+        SCOPED_TRACE(PxFormatName(c.Format));
+        ASSERT_EQ(native.Bitmap.PixelFormat(), c.Format);
+        ASSERT_EQ(plain.Bitmap.PixelFormat(), px24RGB);
+        if (c.Format == pxCMYK) {
+            // 255 = no ink: pure red has no cyan, full magenta.
+            const auto *row = static_cast<const uint8_t *>(native.Bitmap.ScanLine(0));
+            EXPECT_EQ(row[0], 255);
+            EXPECT_EQ(row[1], 0);
+        } else {
+            native.Bitmap.ConvertTo(px24RGB);
+            EXPECT_LE(MaxDifference(RGBOf(native.Bitmap), RGBOf(plain.Bitmap)), 1);
+        }
+    }
+}
+
+TEST(TIFFReader, PagesOfAMultiPageFile) {
+    ScratchDir dir;
+    WriteSources(dir);
+    const std::string file = dir / "multi.tif";
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.ppm") + " -compress LZW " + (dir / "src.ppm") + " -negate -compress LZW " +
+                      (dir / "src.ppm") + " -flip " + file));
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    TPxMemStream stream(bytes.data(), int64_t(bytes.size()));
+    EXPECT_EQ(CountTIFFPages(stream), 3);
+    EXPECT_EQ(stream.Position(), 0);
+    for (int page = 0; page < 3; ++page) {
+        Loaded got;
+        Load(bytes, got, page);
+        EXPECT_EQ(got.Pages, 3);
+        EXPECT_EQ(got.Params.TIFFImageCount, 3);
+        EXPECT_EQ(RGBOf(got.Bitmap), RunTool(IM + " '" + file + "[" + std::to_string(page) + "]' -depth 8 rgb:-"));
+    }
+    // A page beyond the last: the count, no failure, the bitmap untouched.
+    Loaded beyond;
+    beyond.Bitmap.Allocate(3, 2, px24RGB);
+    Load(bytes, beyond, 5);
+    EXPECT_EQ(beyond.Pages, 3);
+    EXPECT_FALSE(beyond.Aborted);
+    EXPECT_EQ(beyond.Bitmap.Width(), 3);
+}
+
+namespace {
+
+// A little-endian TIFF put together by hand: one directory per page, each a list of SHORT/LONG entries
+// (values in the entry), then whatever bytes the test appends.
+struct HandMade {
+    struct Tag {
+        uint16_t Id, Type;
+        uint32_t Count, Value;
+    };
+    std::vector<uint8_t> Bytes = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    void U16(uint32_t v) { Bytes.insert(Bytes.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+    void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+    void Set32(size_t At, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            Bytes[At + i] = uint8_t(v >> (8 * i));
+    }
+    // Appends a directory; returns the position of its next-offset field.
+    size_t Directory(const std::vector<Tag> &Tags) {
+        U16(uint32_t(Tags.size()));
+        for (const Tag &t : Tags) {
+            U16(t.Id), U16(t.Type), U32(t.Count);
+            if (t.Type == 3 && t.Count == 1)
+                U16(t.Value), U16(0);
+            else
+                U32(t.Value);
+        }
+        U32(0);
+        return Bytes.size() - 4;
+    }
+};
+
+// An 8 x 2 grey page whose one strip (16 bytes) follows the directory.
+std::vector<HandMade::Tag> GreyPage(uint32_t StripAt, uint32_t Width = 8, uint32_t Height = 2) {
+    return {{256, 4, 1, Width}, {257, 4, 1, Height},  {258, 3, 1, 8}, {259, 3, 1, 1},
+            {262, 3, 1, 1},     {273, 4, 1, StripAt}, {277, 3, 1, 1}, {279, 4, 1, 16}};
+}
+
+} // namespace
+
+TEST(TIFFReader, DamagedStructuresEndCleanly) {
+    struct Case {
+        const char *Name;
+        std::vector<uint8_t> File;
+        bool Aborts;
+        int Pages;
+    };
+    std::vector<Case> cases;
+    {
+        HandMade f; // A -> B -> A
+        f.Set32(4, 8);
+        const size_t a = f.Directory(GreyPage(200));
+        const auto b = uint32_t(f.Bytes.size());
+        f.Set32(a, b);
+        const size_t bn = f.Directory(GreyPage(200));
+        f.Set32(bn, 8);
+        f.Bytes.resize(220, 7);
+        cases.push_back({"loop of two directories", f.Bytes, false, 2});
+    }
+    {
+        HandMade f; // points at itself
+        f.Set32(4, 8);
+        f.Set32(f.Directory(GreyPage(200)), 8);
+        f.Bytes.resize(220, 7);
+        cases.push_back({"directory pointing at itself", f.Bytes, false, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        auto tags = GreyPage(200);
+        tags[2] = {258, 3, 2, 8 | 16 << 16};
+        tags[6] = {277, 3, 1, 2};
+        f.Directory(tags);
+        f.Bytes.resize(220, 7);
+        cases.push_back({"samples of different bits", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        f.Directory(GreyPage(200, 0, 2));
+        f.Bytes.resize(220, 7);
+        cases.push_back({"zero width", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        f.Directory(GreyPage(200, 100000, 100000));
+        f.Bytes.resize(220, 7);
+        cases.push_back({"absurd size", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        f.Directory(GreyPage(200, 30000, 30000)); // 900 MB of pixels declared, 20 bytes there
+        f.Bytes.resize(220, 7);
+        cases.push_back({"page far larger than its data", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        f.Directory(GreyPage(0x7FFFFFF0));
+        cases.push_back({"strip beyond the file", f.Bytes, false, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        f.Directory(GreyPage(200));
+        f.Bytes.resize(203, 7);
+        cases.push_back({"strip cut short", f.Bytes, false, 1});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        auto tags = GreyPage(200);
+        tags[3] = {259, 3, 1, 5};
+        f.Directory(tags);
+        f.Bytes.resize(220, 0xFF); // codes beyond the table
+        cases.push_back({"broken LZW data", f.Bytes, true, 1});
+    }
+    {
+        HandMade f;
+        f.Bytes[0] = f.Bytes[1] = 'X';
+        cases.push_back({"unknown byte order", f.Bytes, true, 0});
+    }
+    {
+        HandMade f;
+        f.Set32(4, 8);
+        auto tags = GreyPage(200);
+        tags.push_back({322, 3, 1, 16});
+        tags.push_back({323, 3, 1, 16});
+        tags.push_back({324, 4, 1, 0x7FFFFFF0});
+        f.Directory(tags);
+        cases.push_back({"tile beyond the file", f.Bytes, false, 1});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Loaded got;
+        Load(c.File, got);
+        EXPECT_EQ(got.Aborted, c.Aborts);
+        EXPECT_EQ(got.Pages, c.Pages);
+    }
+}
+
+TEST(TIFFReader, ResolutionOrientationAndTexts) {
+    ScratchDir dir;
+    WriteSources(dir);
+    const std::string file = dir / "res.tif";
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.ppm") + " -units PixelsPerCentimeter -density 118.11 -orient RightTop " +
+                      "-set comment 'A picture' " + file));
+    Loaded got;
+    got.Params.TIFFEnableAdjustOrientation = true;
+    Load(ReadBytes(file), got);
+    EXPECT_EQ(got.Params.DpiX, 299);
+    EXPECT_EQ(got.Params.TIFFOrientation, 6);
+    EXPECT_EQ(got.Params.TIFFImageDescription, "A picture");
+    // Turned upright: the stored rows become columns.
+    EXPECT_EQ(got.Bitmap.Width(), H);
+    EXPECT_EQ(got.Bitmap.Height(), W);
+}
+
+namespace {
+
+// Saves Bitmap with Params through the component and returns the file.
+std::string Save(const ScratchDir &Dir, TPxBitmap &Bitmap, const TIOParamsVals &Settings, const std::string &Name) {
+    TPxImageIO io;
+    io.PxBitmap()->Assign(&Bitmap);
+    io.Params().Assign(Settings);
+    const std::string file = Dir / Name;
+    io.SaveToFileTIFF(file);
+    EXPECT_FALSE(io.Aborting);
+    return file;
+}
+
+std::vector<uint8_t> LoadedRGB(const std::string &File) {
+    TPxImageIO io;
+    io.LoadFromFileTIFF(File);
+    EXPECT_FALSE(io.Aborting);
+    return RGBOf(*io.PxBitmap());
+}
+
+} // namespace
+
+TEST(TIFFWriter, WrittenFilesAreReadByTheToolsAndByUs) {
+    ScratchDir dir;
+    WriteSources(dir);
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.ppm") + " -depth 8 -compress None " + (dir / "src.tif")));
+    TPxBitmap picture;
+    {
+        Loaded l;
+        Load(ReadBytes(dir / "src.tif"), l);
+        picture.Assign(&l.Bitmap);
+    }
+    const std::vector<uint8_t> original = RGBOf(picture);
+    struct Case {
+        const char *Name;
+        int Bits, Samples, Compression, Photometric;
+        int Tolerance;
+        const char *TiffinfoSays;
+    };
+    const Case cases[] = {
+        {"rgb none", 8, 3, 0, 2, 0, "Compression Scheme: None"},
+        {"rgb lzw predictor", 8, 3, 5, 2, 0, "horizontal differencing"},
+        {"rgb packbits", 8, 3, 8, 2, 0, "PackBits"},
+        {"rgb jpeg", 8, 3, 7, 2, -1, "Compression Scheme: JPEG"},
+        {"cmyk lzw", 8, 4, 5, 5, 3, "Photometric Interpretation: separated"},
+        {"cie lab", 8, 3, 0, 7, -1, "CIE L*a*b*"}, // 8-bit a* and b* steps: close, not exact
+        {"palette lzw", 8, 1, 5, 3, 255, "palette color"},
+        {"bilevel g4", 1, 1, 4, 0, 255, "CCITT Group 4"},
+        {"bilevel g3 2-d", 1, 1, 3, 0, 255, "CCITT Group 3"},
+        {"bilevel g3", 1, 1, 2, 0, 255, "CCITT Group 3"},
+        {"bilevel mh", 1, 1, 1, 0, 255, "CCITT RLE"},
+        {"bilevel lzw", 1, 1, 5, 1, 255, "Compression Scheme: LZW"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIOParamsVals settings;
+        settings.BitsPerSample = c.Bits;
+        settings.SamplesPerPixel = c.Samples;
+        settings.TIFFCompression = c.Compression;
+        settings.TIFFPhotometric = c.Photometric;
+        settings.TIFFJPEGQuality = 95;
+        const std::string file = Save(dir, picture, settings, "out.tif");
+        int rc = -1;
+        const std::vector<uint8_t> info = RunTool("tiffinfo -D " + file, &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(std::string(info.begin(), info.end()).find(c.TiffinfoSays), std::string::npos)
+            << std::string(info.begin(), info.end());
+        const std::vector<uint8_t> theirs = RunTool(IM + " " + file + " -depth 8 rgb:-", &rc);
+        ASSERT_EQ(rc, 0);
+        const std::vector<uint8_t> ours = LoadedRGB(file);
+        // The tool and our reader see the same picture; lossless colour codings give the original back.
+        if (c.Photometric == 7) // the tools convert L*a*b* their own way
+            EXPECT_LE(MeanDifference(ours, theirs), 2);
+        else
+            EXPECT_LE(MaxDifference(ours, theirs), c.Compression == 7 ? 3 : c.Samples == 4 ? 1 : 0);
+        if (c.Tolerance < 0) // lossy: sharp steps blur or colours round, the picture stays close
+            EXPECT_LE(MeanDifference(ours, original), 4);
+        else
+            EXPECT_LE(MaxDifference(ours, original), c.Tolerance);
+    }
+}
+
+TEST(TIFFWriter, TwoColoursBecomeAFaxPageOfBlackAndWhite) {
+    ScratchDir dir;
+    TPxBitmap b;
+    b.Allocate(40, 20, px24RGB);
+    for (int y = 0; y < 20; ++y) {
+        auto *row = static_cast<TRGB *>(b.ScanLine(y));
+        for (int x = 0; x < 40; ++x)
+            row[x] = (x / 5 + y / 4) % 2 ? TRGB{200, 30, 10} : TRGB{240, 250, 255};
+    }
+    TIOParamsVals settings;
+    settings.BitsPerSample = settings.SamplesPerPixel = 1;
+    settings.TIFFCompression = 4;
+    const std::string file = Save(dir, b, settings, "fax.tif");
+    TPxImageIO io;
+    io.LoadFromFileTIFF(file);
+    ASSERT_EQ(io.PxBitmap()->PixelFormat(), px1g);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const TRGB c = io.PxBitmap()->GetPixelRGB(x, y);
+            ASSERT_EQ(c.r, (x / 5 + y / 4) % 2 ? 0 : 255) << x << "," << y;
+        }
+    EXPECT_EQ(io.Params().TIFFCompression, 4);
+    EXPECT_EQ(io.Params().TIFFPhotometric, 0);
+}
+
+TEST(TIFFWriter, LargePicturesSplitIntoStripsAndSettingsAreNormalised) {
+    ScratchDir dir;
+    TPxBitmap b;
+    b.Allocate(1000, 1000, px24RGB);
+    b.Fill(0);
+    TIOParamsVals settings;
+    const std::string file = Save(dir, b, settings, "big.tif");
+    const std::vector<uint8_t> info = RunTool("tiffinfo " + file);
+    EXPECT_NE(std::string(info.begin(), info.end()).find("Rows/Strip: 200"), std::string::npos);
+
+    // One 8-bit sample asked for with JPEG: a grey or palette page, uncompressed.
+    TPxImageIO io;
+    io.PxBitmap()->Assign(&b);
+    io.Params().SamplesPerPixel = 1;
+    io.Params().BitsPerSample = 8;
+    io.Params().TIFFCompression = 7;
+    TMemoryStream stream;
+    io.SaveToStreamTIFF(stream);
+    EXPECT_EQ(io.Params().TIFFCompression, 0);
+    EXPECT_EQ(io.Params().TIFFPhotometric, 1);
+
+    // LZW without any encoder: uncompressed and no predictor.
+    TIOParamsVals noCoder;
+    noCoder.TIFFCompression = 5;
+    noCoder.TIFFLZWEncoder = nullptr;
+    const TTIFFEncodeProc global = TIFFEncodeProc;
+    TIFFEncodeProc = nullptr;
+    const std::string plain = Save(dir, b, noCoder, "plain.tif");
+    TIFFEncodeProc = global;
+    const std::vector<uint8_t> plainInfo = RunTool("tiffinfo " + plain);
+    const std::string text(plainInfo.begin(), plainInfo.end());
+    EXPECT_NE(text.find("Compression Scheme: None"), std::string::npos);
+    EXPECT_EQ(text.find("Predictor"), std::string::npos);
+}
+
+TEST(TIFFWriter, TextsPagesAndEXIFSurviveTheRoundTrip) {
+    ScratchDir dir;
+    TPxBitmap b;
+    b.Allocate(30, 20, px24RGB);
+    b.Fill(0x336699);
+    TIOParamsVals settings;
+    settings.TIFFDocumentName = "Doc";
+    settings.TIFFPageName = "Front";
+    settings.TIFFPageNumber = 2;
+    settings.TIFFPageCount = 5;
+    settings.EXIFPresent = true;
+    settings.EXIFMake = "TestCam";
+    settings.EXIFModel = "Model X";
+    settings.EXIFExposureTime = 0.008;
+    settings.EXIFUserComment = "Hello there";
+    settings.EXIFUserCommentCode = AnsiString("ASCII\0\0\0", 8);
+    settings.SetDPIX(300);
+    settings.SetDPIY(300);
+    settings.IPTCInfo.AddRecord(2, 120, "A caption", 9);
+    std::vector<uint8_t> profile(300);
+    for (size_t i = 0; i < profile.size(); ++i)
+        profile[i] = uint8_t(i * 7);
+    settings.InputICCProfile.LoadFromBuffer(profile.data(), int64_t(profile.size()));
+    const std::string file = Save(dir, b, settings, "exif.tif");
+    EXPECT_NE(Text(RunTool("exiv2 -q -pi " + file)).find("Iptc.Application2.Caption"), std::string::npos);
+    EXPECT_EQ(RunTool("exiv2 -q -pC " + file), profile);
+
+    const std::vector<uint8_t> dump = RunTool("exiv2 -q -Pkv " + file);
+    const std::string text(dump.begin(), dump.end());
+    EXPECT_NE(text.find("Exif.Image.Make                               TestCam"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exif.Photo.ExposureTime"), std::string::npos);
+    EXPECT_NE(text.find("Exif.Image.PageNumber                         2 5"), std::string::npos) << text;
+
+    TPxImageIO io;
+    io.LoadFromFileTIFF(file);
+    const TIOParamsVals &p = io.Params();
+    EXPECT_EQ(p.TIFFDocumentName, "Doc");
+    EXPECT_EQ(p.TIFFPageName, "Front");
+    EXPECT_EQ(p.TIFFPageNumber, 2);
+    EXPECT_EQ(p.TIFFPageCount, 5);
+    EXPECT_TRUE(p.EXIFPresent);
+    EXPECT_EQ(p.EXIFModel, "Model X");
+    EXPECT_NEAR(p.EXIFExposureTime, 0.008, 1e-9);
+    EXPECT_EQ(p.EXIFUserComment, "Hello there");
+    EXPECT_EQ(p.DpiX, 300);
+    bool caption = false;
+    for (int i = 0; i < p.IPTCInfo.Count(); ++i)
+        caption |=
+            p.IPTCInfo.DatasetNumberAt(i) == 120 && std::string(reinterpret_cast<const char *>(p.IPTCInfo.DataAt(i)),
+                                                                size_t(p.IPTCInfo.DataLengthAt(i))) == "A caption";
+    EXPECT_TRUE(caption);
+    ASSERT_EQ(p.InputICCProfile.Length(), 300);
+    EXPECT_TRUE(std::equal(profile.begin(), profile.end(), p.InputICCProfile.Profile()));
+}
+
+TEST(TIFFWriter, TagsOnlyWritesNoPicture) {
+    TIOParamsVals settings;
+    settings.EXIFPresent = true;
+    settings.EXIFMake = "Maker";
+    std::atomic<bool> aborting{false};
+    TProgressRecord progress;
+    progress.Aborting = &aborting;
+    TMemoryStream stream;
+    EXPECT_EQ(WriteTIFFStream(stream, nullptr, progress, settings), 1);
+    EXPECT_FALSE(aborting);
+    stream.SetPosition(0);
+    TIOParamsVals back;
+    ASSERT_TRUE(LoadEXIFFromTIFFStream(stream, back));
+    EXPECT_EQ(back.EXIFMake, "Maker");
+}
+
+TEST(TIFFWriter, RationalsKeepTheirPrecision) {
+    const struct {
+        double Value;
+        int32_t Numerator, Denominator;
+    } cases[] = {
+        {300, 300000000, 1000000}, {0.008, 8000, 1000000}, {5000, 500000000, 100000}, {3e9, 0, 0}, {-3e9, 0, 0},
+        {-0.5, -500000, 1000000}};
+    for (const auto &c : cases) {
+        int32_t n, d;
+        DoubleToTIFFRational(c.Value, n, d);
+        EXPECT_EQ(n, c.Numerator) << c.Value;
+        EXPECT_EQ(d, c.Denominator) << c.Value;
+    }
+}
+
+// The ITU fax test page as files: written by us in Group 3 and Group 4, decoded by the tools; made by
+// the tools in both codings, decoded by us.
+TEST(TIFFWriter, FaxTestPageRoundTrips) {
+    const std::string page = "/usr/share/jbigkit-testdata/test-t82.pbm";
+    if (!std::filesystem::exists(page))
+        GTEST_SKIP() << page << " is missing";
+    ScratchDir dir;
+    const std::string plain = dir / "page.tif";
+    ASSERT_TRUE(Shell(IM + " " + page + " -compress None " + plain));
+    Loaded original;
+    Load(ReadBytes(plain), original);
+    ASSERT_EQ(original.Bitmap.PixelFormat(), px1g);
+    const std::vector<uint8_t> pixels = RGBOf(original.Bitmap);
+    for (int compression : {3, 4}) {
+        SCOPED_TRACE(compression);
+        TIOParamsVals settings;
+        settings.BitsPerSample = settings.SamplesPerPixel = 1;
+        settings.TIFFCompression = compression;
+        const std::string ours = Save(dir, original.Bitmap, settings, "ours.tif");
+        const std::string decoded = dir / "decoded.tif";
+        ASSERT_TRUE(Shell("tiffcp -c none " + ours + " " + decoded));
+        EXPECT_EQ(LoadedRGB(decoded), pixels);
+
+        const std::string theirs = dir / "theirs.tif";
+        ASSERT_TRUE(
+            Shell(std::string("tiffcp -c ") + (compression == 3 ? "g3:2d" : "g4") + " " + plain + " " + theirs));
+        EXPECT_EQ(LoadedRGB(theirs), pixels);
+    }
+}

@@ -1,0 +1,696 @@
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/meta/tiff_tags.h"
+#include "image/core/util/image_limits.h"
+#include "image/core/util/utility.h"
+#include "image/formats/exif_block.h"
+#include "image/formats/io_params.h"
+#include "image/formats/jpeg_codec.h"
+#include "image/formats/progress.h"
+#include "image/formats/tiff_codec.h"
+#include "image/formats/color_row_converter.h"
+#include "image/formats/tiff_rows.h"
+#include "platform/core/streams.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr int ThumbnailSide = 300;
+
+// Everything the decoding needs of one page.
+struct TPage {
+    int64_t Width = 0, Height = 0;
+    int Samples = 1, Bits = 1;
+    int64_t RowsPerStrip = 0, TileWidth = -1, TileLength = -1;
+    int Photometric = 2, Planar = 1, Orientation = 1, Compression = 1;
+    std::vector<int64_t> StripOffsets, StripCounts, TileOffsets, TileCounts;
+    std::vector<TRGB> ColorMap; // 2^bits entries (at most 256)
+    int Predictor = 1, T4Options = 0, FillOrder = 1, ExtraSamples = 0;
+    std::vector<uint8_t> JPEGTables;
+    int JPEGProcess = 0;
+    int64_t JPEGInterchange = 0, JPEGInterchangeLength = 0;
+    AnsiString Software;
+    bool Intel = true;
+    TTIFFDecodeProc LZW = nullptr;
+};
+
+int CompressionCode(int Tag, int T4Options) {
+    switch (Tag) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return T4Options & 1 ? 3 : 2;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return Tag;
+    case 32773:
+        return 8;
+    default:
+        return 9;
+    }
+}
+
+uint16_t Sample16(const uint8_t *P, bool Intel) {
+    return Intel ? uint16_t(P[0] | P[1] << 8) : uint16_t(P[0] << 8 | P[1]);
+}
+
+// Gathers the first Channels samples of each pixel (Stride bytes apart) and hands the row to the
+// colour-row converter; TIFF CMYK counts ink up from 0, the converter's CMYK counts it down.
+void ConvertInkOrLab(const uint8_t *Row, int64_t Stride, int64_t Count, bool CMYK, bool Wide, bool Intel,
+                     uint8_t *Out) {
+    const int channels = CMYK ? 4 : 3;
+    std::vector<uint8_t> packed(size_t(Count) * channels);
+    for (int64_t x = 0; x < Count; ++x)
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t v = Wide ? uint8_t(Sample16(Row + 2 * (x * Stride + c), Intel) >> 8) : Row[x * Stride + c];
+            packed[size_t(x) * channels + c] = CMYK ? uint8_t(255 - v) : v;
+        }
+    ColorRowConverter(packed.data(), CMYK ? crkCMYK : crkCIELab, Out, crkBGR, int(Count), nullptr);
+}
+
+// Turns decoded rows into bitmap rows.
+class TRowConverter {
+  public:
+    TRowConverter(const TPage &Page, TPxBitmap &Bitmap, TPxBitmap *Alpha)
+        : P(Page), B(Bitmap), FAlpha(Alpha), FFormat(Bitmap.PixelFormat()) {}
+
+    // Converts Count pixels of Row into bitmap row Y from pixel X0 on (pixels past the width are dropped).
+    void Put(const uint8_t *Row, int64_t X0, int64_t Y, int64_t Count) {
+        if (Y < 0 || Y >= B.Height() || X0 >= B.Width())
+            return;
+        const int64_t n = std::min<int64_t>(Count, B.Width() - X0);
+        auto *out = static_cast<uint8_t *>(B.ScanLine(int(Y)));
+        uint8_t *alpha = FAlpha ? static_cast<uint8_t *>(FAlpha->ScanLine(int(Y))) + X0 : nullptr;
+        const int s = P.Samples, bits = P.Bits, phot = P.Photometric;
+        const bool ccitt = P.Compression >= 2 && P.Compression <= 4;
+        switch (FFormat) {
+        case px1g: {
+            const bool invert = (phot == 0 && !ccitt) || (phot == 1 && ccitt);
+            if (X0 % 8 == 0) { // whole bytes (tiles are 16-pixel multiples, strips start at 0)
+                const int64_t full = n / 8;
+                uint8_t *o = out + X0 / 8;
+                const uint8_t flip = invert ? 0xFF : 0;
+                for (int64_t i = 0; i < full; ++i)
+                    o[i] = Row[i] ^ flip;
+                if (const int rest = int(n % 8)) {
+                    const auto keep = uint8_t(0xFF >> rest);
+                    o[full] = uint8_t((o[full] & keep) | ((Row[full] ^ flip) & ~keep));
+                }
+                return;
+            }
+            for (int64_t x = 0; x < n; ++x) {
+                bool v = (Row[x >> 3] >> (7 - (x & 7))) & 1;
+                v ^= invert;
+                const int64_t t = X0 + x;
+                if (v)
+                    out[t >> 3] |= uint8_t(0x80 >> (t & 7));
+                else
+                    out[t >> 3] &= uint8_t(~(0x80 >> (t & 7)));
+            }
+            return;
+        }
+        case px8p:
+            for (int64_t x = 0; x < n; ++x)
+                out[X0 + x] = Index(Row, x);
+            return;
+        case px8g:
+            for (int64_t x = 0; x < n; ++x)
+                out[X0 + x] = Grey8(Row, x * s);
+            if (alpha && s == 2)
+                for (int64_t x = 0; x < n; ++x)
+                    alpha[x] = Row[x * 2 + 1];
+            return;
+        case px16g: {
+            auto *o = reinterpret_cast<uint16_t *>(out) + X0;
+            for (int64_t x = 0; x < n; ++x) {
+                const uint16_t v = Sample16(Row + 2 * x, P.Intel);
+                o[x] = phot == 0 ? uint16_t(~v) : v;
+            }
+            return;
+        }
+        case pxCMYK:
+            for (int64_t x = 0; x < n; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out[(X0 + x) * 4 + c] = uint8_t(~Row[x * s + c]);
+            return;
+        case pxRGB48: {
+            auto *o = reinterpret_cast<uint16_t *>(out) + X0 * 3;
+            for (int64_t x = 0; x < n; ++x)
+                for (int c = 0; c < 3; ++c)
+                    o[x * 3 + c] = Sample16(Row + 2 * (x * s + c), P.Intel);
+            return;
+        }
+        case px24RGB:
+            break;
+        default:
+            return;
+        }
+        uint8_t *o = out + X0 * 3;
+        if (phot == 2 && bits == 8 && s == 3) {
+            for (int64_t x = 0; x < n; ++x, Row += 3, o += 3)
+                o[0] = Row[2], o[1] = Row[1], o[2] = Row[0];
+        } else if (phot == 2 && bits == 8 && s == 4) {
+            for (int64_t x = 0; x < n; ++x) {
+                o[3 * x] = Row[x * s + 2], o[3 * x + 1] = Row[x * s + 1], o[3 * x + 2] = Row[x * s];
+                if (alpha && s == 4)
+                    alpha[x] = Row[x * s + 3];
+            }
+        } else if (phot == 2 && bits == 16 && s >= 3) {
+            for (int64_t x = 0; x < n; ++x)
+                for (int c = 0; c < 3; ++c)
+                    o[3 * x + 2 - c] = uint8_t(Sample16(Row + 2 * (x * s + c), P.Intel) >> 8);
+        } else if (phot == 2 && bits == 16 && s == 1) {
+            for (int64_t x = 0; x < n; ++x) {
+                const uint16_t v = Sample16(Row + 2 * x, P.Intel);
+                o[3 * x + 2] = uint8_t((v >> 10 & 31) << 3), o[3 * x + 1] = uint8_t((v >> 5 & 31) << 3);
+                o[3 * x] = uint8_t((v & 31) << 3);
+            }
+        } else if (phot == 3 && bits <= 8 && (s == 1 || s == 2)) {
+            for (int64_t x = 0; x < n; ++x) {
+                const TRGB &c = P.ColorMap[Index(Row, x)];
+                o[3 * x] = c.b, o[3 * x + 1] = c.g, o[3 * x + 2] = c.r;
+                if (alpha && s == 2)
+                    alpha[x] = Row[x * 2 + 1];
+            }
+        } else if ((phot == 0 || phot == 1) && (s == 1 || s == 2) && bits <= 16) {
+            for (int64_t x = 0; x < n; ++x) {
+                const uint8_t v = bits == 16 ? Grey16(Row, x) : Grey8(Row, x * s);
+                o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = v;
+                if (alpha && s == 2 && bits == 8)
+                    alpha[x] = Row[x * 2 + 1];
+            }
+        } else if (phot == 5 && (bits == 8 || bits == 16) && s >= 4) {
+            ConvertInkOrLab(Row, s, n, true, bits == 16, P.Intel, o);
+        } else if (phot == 8 && bits == 8 && s >= 3) {
+            ConvertInkOrLab(Row, s, n, false, false, P.Intel, o);
+        }
+        // Any other layout leaves the row as it is.
+    }
+
+  private:
+    const TPage &P;
+    TPxBitmap &B;
+    TPxBitmap *FAlpha;
+    TPxPixelFormat FFormat;
+
+    // The palette index of pixel X: packed bits for 1-bit pages, one byte per sample otherwise.
+    uint8_t Index(const uint8_t *Row, int64_t X) const {
+        if (P.Bits == 1)
+            return (Row[X >> 3] >> (7 - (X & 7))) & 1;
+        return Row[X * P.Samples];
+    }
+    // 8-bit grey from an unpacked sample of up to 8 bits, white-is-zero turned over.
+    uint8_t Grey8(const uint8_t *Row, int64_t At) const {
+        uint8_t v;
+        if (P.Bits == 1)
+            v = (Row[At >> 3] >> (7 - (At & 7))) & 1 ? 255 : 0;
+        else if (P.Bits == 4)
+            v = uint8_t(Row[At] | Row[At] >> 4); // the row decoder gave 0..240
+        else if (P.Bits < 8)
+            v = uint8_t(Row[At] * 255 / ((1 << P.Bits) - 1));
+        else
+            v = Row[At];
+        return P.Photometric == 0 ? uint8_t(255 - v) : v;
+    }
+    uint8_t Grey16(const uint8_t *Row, int64_t X) const {
+        uint16_t v = Sample16(Row + 2 * X * P.Samples, P.Intel);
+        if (P.Photometric == 0)
+            v = uint16_t(~v);
+        // This camera software writes 12-bit data in 16-bit samples.
+        const bool twelve = P.Software.rfind("Look@Molli v1.1", 0) == 0;
+        return uint8_t(twelve ? std::min(v >> 4, 255) : v >> 8);
+    }
+};
+
+// Bytes of a strip or tile, clipped to the stream (a count of 0 runs to the stream's end).
+bool ReadBlock(TStream &Stream, int64_t Base, int64_t Offset, int64_t Count, std::vector<uint8_t> &Out) {
+    const int64_t size = Stream.Size();
+    if (Offset < 0 || Base + Offset >= size)
+        return false;
+    const int64_t left = size - (Base + Offset);
+    Count = Count <= 0 ? left : std::min(Count, left);
+    pximage::CheckBlockSize(Count);
+    Out.resize(size_t(Count));
+    Stream.Seek(Base + Offset, soBeginning);
+    return Stream.Read(Out.data(), Count) == Count;
+}
+
+class TTIFFReader {
+  public:
+    TTIFFReader(TPage &Page, TPxBitmap &Bitmap, TPxBitmap *Alpha, TStream &Stream, int64_t Base,
+                TProgressRecord &Progress)
+        : P(Page), B(Bitmap), S(Stream), FBase(Base), FProgress(Progress), FConverter(Page, Bitmap, Alpha) {}
+
+    void ReadStrips() {
+        FProgress.PerRow = 100.0 / double(P.Height);
+        const int64_t rowsPerStrip = std::clamp<int64_t>(P.RowsPerStrip, 1, P.Height);
+        if (P.Planar == 2) {
+            ReadPlanarStrips(rowsPerStrip);
+            return;
+        }
+        const size_t strips = P.StripOffsets.size();
+        int64_t row = 0;
+        for (size_t i = 0; i < strips && row < P.Height && !FProgress.Aborted(); ++i) {
+            const int64_t rows = std::min(rowsPerStrip, P.Height - row);
+            const int64_t count = i < P.StripCounts.size() ? P.StripCounts[i] : 0;
+            if (ReadBlock(S, FBase, P.StripOffsets[i], count, FData))
+                Decode(0, row, P.Width, rows, strips == 1);
+            row += rowsPerStrip;
+        }
+    }
+
+    void ReadTiles(const std::vector<int64_t> &Offsets, const std::vector<int64_t> &Counts) {
+        if (P.Planar == 2 || P.TileWidth <= 0 || P.TileLength <= 0) {
+            FProgress.Abort();
+            return;
+        }
+        FProgress.PerRow = 100.0 / double(P.Height);
+        int64_t c = 0, r = 0;
+        for (size_t i = 0; i < Offsets.size() && r < P.Height && !FProgress.Aborted(); ++i) {
+            const int64_t count = i < Counts.size() ? Counts[i] : 0;
+            if (ReadBlock(S, FBase, Offsets[i], count, FData))
+                Decode(c, r, P.TileWidth, P.TileLength, Offsets.size() == 1);
+            c += P.TileWidth;
+            if (c >= P.Width)
+                c = 0, r += P.TileLength;
+        }
+    }
+
+  private:
+    TPage &P;
+    TPxBitmap &B;
+    TStream &S;
+    int64_t FBase;
+    TProgressRecord &FProgress;
+    TRowConverter FConverter;
+    std::vector<uint8_t> FData;
+
+    TTIFFVars RowVars(int Samples) const {
+        TTIFFVars v;
+        v.Width = 0;
+        v.BitsPerSample = P.Bits;
+        v.SamplesPerPixel = Samples;
+        v.Compression = P.Compression;
+        v.Photometric = P.Photometric;
+        v.FillOrder = P.FillOrder;
+        v.T4Options = P.T4Options;
+        // 16-bit differences are undone here, after the samples are in the machine's order.
+        v.Predictor = P.Bits == 16 ? 1 : P.Predictor;
+        v.LZWDecoder = P.LZW;
+        return v;
+    }
+
+    void UndoPredictor16(uint8_t *Row, int64_t Width, int Samples) const {
+        if (P.Predictor != 2 || P.Bits != 16 || P.Compression != 5)
+            return;
+        for (int64_t i = Samples; i < Width * Samples; ++i) {
+            const uint16_t v = uint16_t(Sample16(Row + 2 * i, P.Intel) + Sample16(Row + 2 * (i - Samples), P.Intel));
+            Row[2 * i] = uint8_t(P.Intel ? v : v >> 8), Row[2 * i + 1] = uint8_t(P.Intel ? v >> 8 : v);
+        }
+    }
+
+    // Rows Row0.. of a strip or tile of Width pixels placed at column X0.
+    void Decode(int64_t X0, int64_t Row0, int64_t Width, int64_t Rows, bool Single) {
+        if (P.Compression == 7) {
+            DecodeJPEG(X0, Row0, Single);
+            return;
+        }
+        TTIFFVars v = RowVars(P.Samples);
+        v.Width = int(Width);
+        TTIFFStripDecoder decoder(v, FData.data(), int64_t(FData.size()));
+        for (int64_t y = 0; y < Rows && Row0 + y < P.Height; ++y) {
+            auto *row = const_cast<uint8_t *>(decoder.DecompressTIFFRow());
+            if (!row) {
+                FProgress.Abort();
+                return;
+            }
+            UndoPredictor16(row, Width, P.Samples);
+            FConverter.Put(row, X0, Row0 + y, Width);
+            FProgress.Step();
+            if (FProgress.Aborted())
+                return;
+        }
+    }
+
+    // Planar RGB: strip i of each of the three planes, decoded together.
+    void ReadPlanarStrips(int64_t RowsPerStrip) {
+        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == 7) {
+            return;
+        }
+        const size_t n = P.StripOffsets.size() / 3;
+        std::vector<uint8_t> planes[3];
+        std::vector<uint8_t> pixel(size_t(P.Width) * 3);
+        int64_t row = 0;
+        for (size_t i = 0; i < n && row < P.Height && !FProgress.Aborted(); ++i) {
+            std::optional<TTIFFStripDecoder> decoders[3];
+            TTIFFVars v = RowVars(1);
+            v.Width = int(P.Width);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t at = k * n + i;
+                const int64_t count = at < P.StripCounts.size() ? P.StripCounts[at] : 0;
+                if (!ReadBlock(S, FBase, P.StripOffsets[at], count, planes[k]))
+                    planes[k].clear();
+                decoders[k].emplace(v, planes[k].data(), int64_t(planes[k].size()));
+            }
+            const int64_t rows = std::min(RowsPerStrip, P.Height - row);
+            for (int64_t y = 0; y < rows; ++y) {
+                for (int k = 0; k < 3; ++k) {
+                    const uint8_t *r = decoders[k]->DecompressTIFFRow();
+                    if (!r) {
+                        FProgress.Abort();
+                        return;
+                    }
+                    for (int64_t x = 0; x < P.Width; ++x)
+                        pixel[size_t(x * 3 + k)] = r[x];
+                }
+                FConverter.Put(pixel.data(), 0, row + y, P.Width);
+                FProgress.Step();
+            }
+            row += RowsPerStrip;
+        }
+    }
+
+    void DecodeJPEG(int64_t X0, int64_t Row0, bool Single) {
+        TPxMemStream data(FData.data(), int64_t(FData.size()));
+        std::optional<TPxMemStream> tables;
+        if (!P.JPEGTables.empty())
+            tables.emplace(P.JPEGTables.data(), int64_t(P.JPEGTables.size()));
+        const bool raw = tables && P.Photometric == 2;
+        // The JPEG reader leaves its findings in a record of its own: the page's stay as read.
+        TIOParamsVals scratch;
+        TProgressRecord progress;
+        progress.Aborting = FProgress.Aborting;
+        if (Single) {
+            progress.OnProgress = FProgress.OnProgress;
+            progress.Sender = FProgress.Sender;
+        }
+        TPxBitmap strip;
+        try {
+            ReadJPEGStream(data, tables ? &*tables : nullptr, strip, false, raw, false, progress, scratch);
+        } catch (const EPxJpegException &) {
+            // Damaged tables or strip data: a failed page, like any other bad data.
+            FProgress.Abort();
+            return;
+        }
+        if (FProgress.Aborted() || strip.IsEmpty())
+            return;
+        if (strip.PixelFormat() != px24RGB)
+            strip.ConvertTo(px24RGB);
+        if (raw)
+            for (int y = 0; y < strip.Height(); ++y) {
+                auto *r = static_cast<uint8_t *>(strip.ScanLine(y));
+                for (int x = 0; x < strip.Width(); ++x)
+                    std::swap(r[3 * x], r[3 * x + 2]);
+            }
+        const int64_t w = std::min<int64_t>(strip.Width(), B.Width() - X0);
+        const int64_t h = std::min<int64_t>(strip.Height(), B.Height() - Row0);
+        if (w > 0 && h > 0 && B.PixelFormat() == px24RGB)
+            strip.CopyRectInto(B, 0, 0, int(X0), int(Row0), int(w), int(h));
+        if (!Single)
+            FProgress.Step(int(h));
+    }
+};
+
+void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TProgressRecord &Progress) {
+    std::vector<uint8_t> data;
+    if (!ReadBlock(Stream, Base, P.JPEGInterchange, P.JPEGInterchangeLength, data)) {
+        Progress.Abort();
+        return;
+    }
+    TPxMemStream jpeg(data.data(), int64_t(data.size()));
+    TIOParamsVals scratch;
+    try {
+        ReadJPEGStream(jpeg, nullptr, Bitmap, false, false, false, Progress, scratch);
+    } catch (const EPxJpegException &) {
+        Progress.Abort();
+    }
+}
+
+// Whether the file can hold the page: no coding expands its data beyond a known ratio, so a page
+// declared far larger than the bytes there is forged and is refused before anything is allocated.
+bool WithinData(const TPage &P, int64_t DataBytes) {
+    const int64_t rowBits = P.Width * P.Samples * P.Bits;
+    if (P.Compression >= 2 && P.Compression <= 4) // every fax row takes at least one bit
+        return P.Height <= DataBytes * 8 + 64;
+    int64_t ratio;
+    switch (P.Compression) {
+    case 1:
+        ratio = 8; // generous: truncated files still show what they hold
+        break;
+    case 32773:
+        ratio = 64;
+        break;
+    case 5:
+        ratio = 4096;
+        break;
+    default:
+        ratio = 2048; // JPEG and anything else
+        break;
+    }
+    return (rowBits + 7) / 8 * P.Height <= DataBytes * ratio + 65536;
+}
+
+TPxPixelFormat ChooseFormat(const TPage &P, bool Native) {
+    if (P.Samples == 1 && P.Bits == 1 && P.Photometric != 3)
+        return px1g;
+    if (!Native)
+        return px24RGB;
+    if (P.Samples == 1 && P.Bits <= 8 && P.Bits > 1 && P.Photometric == 3)
+        return px8p;
+    if (P.Samples == 1 && P.Bits == 8 && P.Photometric == 1)
+        return px8g;
+    if (P.Samples == 1 && P.Bits == 16 && P.Photometric == 1)
+        return px16g;
+    if (P.Samples == 4 && P.Bits == 8 && P.Photometric == 5)
+        return pxCMYK;
+    if (P.Samples == 3 && P.Bits == 16 && P.Photometric == 2)
+        return pxRGB48;
+    return px24RGB;
+}
+
+void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int PageCount, bool &BadBits) {
+    P.Intel = Env.Intel;
+    P.Width = GetTIFFTagInt(Env, 256, 0);
+    P.Height = GetTIFFTagInt(Env, 257, 0);
+    P.Samples = int(std::clamp<int64_t>(GetTIFFTagInt(Env, 277, 1), 0, 65535));
+    const std::vector<int64_t> bits = GetTIFFTagArray(Env, 258);
+    P.Bits = bits.empty() ? 1 : int(bits[0]);
+    BadBits = std::any_of(bits.begin(), bits.end(), [&](int64_t b) { return b != bits[0]; });
+    const int64_t rps = GetTIFFTagInt(Env, 278, P.Height);
+    P.RowsPerStrip = rps <= 0 || rps == 4294967295LL ? P.Height : rps;
+    P.TileWidth = GetTIFFTagInt(Env, 322, -1);
+    P.TileLength = GetTIFFTagInt(Env, 323, -1);
+    P.Photometric = int(GetTIFFTagInt(Env, 262, 2));
+    P.Planar = int(GetTIFFTagInt(Env, 284, 1));
+    P.Orientation = int(GetTIFFTagInt(Env, 274, 1));
+    P.Compression = int(GetTIFFTagInt(Env, 259, 1));
+    P.StripOffsets = GetTIFFTagArray(Env, 273);
+    P.StripCounts = GetTIFFTagArray(Env, 279);
+    P.TileOffsets = GetTIFFTagArray(Env, 324);
+    P.TileCounts = GetTIFFTagArray(Env, 325);
+    P.Predictor = int(GetTIFFTagInt(Env, 317, 1));
+    P.T4Options = int(GetTIFFTagInt(Env, 292, 0));
+    P.FillOrder = int(GetTIFFTagInt(Env, 266, 1));
+    P.ExtraSamples = int(GetTIFFTagInt(Env, 338, 0));
+    P.JPEGProcess = int(GetTIFFTagInt(Env, 512, 0));
+    P.JPEGInterchange = GetTIFFTagInt(Env, 513, 0);
+    P.JPEGInterchangeLength = GetTIFFTagInt(Env, 514, 0);
+    GetTIFFTagString(Env, 305, P.Software);
+    // A bilevel page that claims RGB is a fax page without its photometric tag: white is zero.
+    if (P.Samples == 1 && P.Bits == 1 && P.Compression >= 1 && P.Compression <= 4 && P.Photometric == 2)
+        P.Photometric = 0;
+    P.JPEGTables = GetTIFFTagData(Env, 347);
+    if (P.Photometric == 3 || FindTIFFTag(Env, 320) >= 0) {
+        const int entries = P.Bits >= 1 && P.Bits <= 8 ? 1 << P.Bits : 256;
+        const std::vector<int64_t> map = GetTIFFTagArray(Env, 320);
+        P.ColorMap.assign(256, TRGB{});
+        if (map.size() >= size_t(entries) * 3) {
+            for (int i = 0; i < entries; ++i)
+                P.ColorMap[size_t(i)] = TRGB{uint8_t(map[size_t(2 * entries + i)] >> 8),
+                                             uint8_t(map[size_t(entries + i)] >> 8), uint8_t(map[size_t(i)] >> 8)};
+        } else {
+            // No usable map: a grey ramp, so that the indexes still show.
+            for (int i = 0; i < entries; ++i) {
+                const auto g = uint8_t(entries > 1 ? i * 255 / (entries - 1) : 0);
+                P.ColorMap[size_t(i)] = TRGB{g, g, g};
+            }
+        }
+        P.ColorMap.resize(size_t(entries));
+    }
+    if (!Params)
+        return;
+    TIOParamsVals &p = *Params;
+    const std::vector<uint8_t> iptc = GetTIFFTagData(Env, 33723);
+    p.IPTCInfo.Clear();
+    if (!iptc.empty())
+        p.IPTCInfo.LoadFromBuffer(iptc.data(), int64_t(iptc.size()));
+    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, 32932);
+    p.ImagingAnnotations.Clear();
+    if (!annotations.empty())
+        p.ImagingAnnotations.LoadFromTIFFData(annotations.data(), int64_t(annotations.size()));
+    const std::vector<uint8_t> icc = GetTIFFTagData(Env, 34675);
+    p.InputICCProfile.Clear();
+    if (!icc.empty())
+        p.InputICCProfile.LoadFromBuffer(icc.data(), int64_t(icc.size()));
+    p.BitsPerSample = P.Bits;
+    p.SamplesPerPixel = P.Samples;
+    p.Width = int(std::min<int64_t>(P.Width, INT32_MAX));
+    p.Height = int(std::min<int64_t>(P.Height, INT32_MAX));
+    p.TIFFImageCount = PageCount;
+    p.SetTIFFOrientation(P.Orientation);
+    p.TIFFCompression = CompressionCode(P.Compression, P.T4Options);
+    if (P.Photometric >= 0 && P.Photometric <= 6)
+        p.TIFFPhotometric = P.Photometric;
+    else if (P.Photometric == 8)
+        p.TIFFPhotometric = 7;
+    p.TIFFPlanarConfig = P.Planar;
+    GetTIFFTagString(Env, 269, p.TIFFDocumentName);
+    GetTIFFTagString(Env, 270, p.TIFFImageDescription);
+    GetTIFFTagString(Env, 285, p.TIFFPageName);
+    p.TIFFPageNumber = int(GetTIFFTagElement(Env, 297, 0));
+    p.TIFFPageCount = int(GetTIFFTagElement(Env, 297, 1));
+    p.ColorMap = P.ColorMap;
+    p.ColorMapCount = int(P.ColorMap.size());
+    const double unit = GetTIFFTagInt(Env, 296, 2) == 3 ? 2.54 : 1;
+    const double xres = GetTIFFTagRational(Env, 282), yres = GetTIFFTagRational(Env, 283);
+    const int dpiX = int(std::clamp(xres * unit, 0.0, 1e6)), dpiY = int(std::clamp(yres * unit, 0.0, 1e6));
+    p.SetDPIX(dpiX ? dpiX : DefaultDPIX);
+    p.SetDPIY(dpiY ? dpiY : DefaultDPIY);
+    p.TIFFXPosition = int(std::clamp(GetTIFFTagRational(Env, 286) * unit, -1e9, 1e9));
+    p.TIFFYPosition = int(std::clamp(GetTIFFTagRational(Env, 287) * unit, -1e9, 1e9));
+}
+
+} // namespace
+
+void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool ThumbnailMode, bool NoAlpha,
+                    bool HeaderAtPosition, bool ParamsOnly, TProgressRecord &Progress, TIOParamsVals *Params) {
+    PageCount = 0;
+    const int64_t base = HeaderAtPosition ? Stream.Position() : 0;
+    uint8_t head[8];
+    if (Stream.Read(head, 8) != 8 || !((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) {
+        Progress.Abort();
+        return;
+    }
+    TIFFTagEnvironment env;
+    env.Intel = head[0] == 'I';
+    env.Stream = &Stream;
+    env.Base = base;
+    const int64_t first = env.Intel ? head[4] | head[5] << 8 | head[6] << 16 | int64_t(head[7]) << 24
+                                    : head[7] | head[6] << 8 | head[5] << 16 | int64_t(head[4]) << 24;
+    if (first == 0)
+        return;
+    if (!ReadIFDChain(Params ? Params->TIFFImageIndex : -1, first, env, PageCount))
+        return;
+
+    if (Params) {
+        // The EXIF data of the structure (its reader walks from the same header); the page's own tags
+        // read next take precedence.
+        Params->ResetEXIF();
+        if (GetTIFFTagInt(env, 34665, 0) > 0) {
+            const int64_t at = Stream.Position();
+            Stream.SetPosition(base);
+            LoadEXIFFromTIFFStream(Stream, *Params);
+            Stream.SetPosition(at);
+        }
+    }
+    TPage page;
+    bool badBits = false;
+    ReadTags(env, page, Params, PageCount, badBits);
+    if (badBits) {
+        Progress.Abort();
+        return;
+    }
+    if ((page.Width == 0 || page.Height == 0) && !ThumbnailMode) {
+        Progress.Abort();
+        return;
+    }
+    if (page.Compression == 5) {
+        page.LZW = Params && Params->TIFFLZWDecoder ? Params->TIFFLZWDecoder : TIFFDecodeProc;
+        if (!page.LZW) {
+            Progress.Abort();
+            return;
+        }
+    }
+    if (ParamsOnly || !Bitmap || !Params)
+        return;
+    TIOParamsVals &params = *Params;
+    TPxBitmap &bitmap = *Bitmap;
+    TPxRowAccessScope access(bitmap, pxaWrite);
+    if (page.Compression == 6 && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
+        ReadOldJPEG(page, bitmap, Stream, base, Progress);
+        // The interchange stream knows the picture's size better than the page's tags.
+        params.Width = bitmap.Width();
+        params.Height = bitmap.Height();
+    } else {
+        if (page.Width <= 0 || page.Height <= 0 ||
+            (ThumbnailMode && (page.Width > ThumbnailSide || page.Height > ThumbnailSide)) || page.Samples < 1 ||
+            page.Bits < 1 || page.Bits > 16) {
+            Progress.Abort();
+            return;
+        }
+        try {
+            pximage::CheckImageSize(page.Width, page.Height, 8);
+            pximage::CheckImageSize(page.Width, 1, int64_t(page.Samples) * page.Bits);
+            if (page.TileWidth > 0 && page.TileLength > 0)
+                pximage::CheckImageSize(page.TileWidth, page.TileLength, int64_t(page.Samples) * page.Bits);
+            if (!WithinData(page, Stream.Size() - base)) {
+                Progress.Abort();
+                return;
+            }
+            bitmap.RemoveAlphaChannel();
+            const TPxPixelFormat format = ChooseFormat(page, params.NativePixelFormat);
+            bitmap.Allocate(int(page.Width), int(page.Height), format);
+            if (format == px8p) {
+                for (size_t i = 0; i < page.ColorMap.size(); ++i)
+                    bitmap.SetPaletteColor(int(i), PackRGB(page.ColorMap[i]));
+            }
+            // An unsupported layout leaves the rows as allocated: start from black, not from garbage.
+            for (int y = 0; y < bitmap.Height(); ++y)
+                std::memset(bitmap.ScanLine(y), 0, size_t(bitmap.RowLength()));
+            TPxBitmap *alpha = nullptr;
+            const bool hasAlpha = (page.Samples == 4 && (page.ExtraSamples == 2 || page.Photometric == 2)) ||
+                                  (page.Samples == 2 && page.Bits == 8);
+            if (!NoAlpha && hasAlpha && format != pxCMYK) {
+                alpha = bitmap.AlphaChannel();
+                alpha->Fill(255);
+            }
+            TTIFFReader reader(page, bitmap, alpha, Stream, base, Progress);
+            Progress.Counter = 0;
+            if (page.TileWidth > 0 || page.TileLength > 0) {
+                if (!page.TileOffsets.empty())
+                    reader.ReadTiles(page.TileOffsets, page.TileCounts);
+                else if (!page.StripOffsets.empty())
+                    reader.ReadTiles(page.StripOffsets, page.StripCounts);
+            } else if (!page.StripOffsets.empty()) {
+                reader.ReadStrips();
+            }
+            if (alpha)
+                alpha->UpdateOpaqueFlag();
+        } catch (const EPxImageLimit &) {
+            Progress.Abort();
+            return;
+        }
+    }
+    if (params.TIFFEnableAdjustOrientation && !Progress.Aborted())
+        ApplyEXIFOrientation(bitmap, page.Orientation);
+}
+
+int CountTIFFPages(TStream &Stream) {
+    std::atomic<bool> aborting{false};
+    TProgressRecord progress;
+    progress.Aborting = &aborting;
+    int pages = 0;
+    const int64_t start = Stream.Position();
+    ReadTIFFStream(nullptr, Stream, pages, false, true, true, true, progress, nullptr);
+    Stream.SetPosition(start);
+    return pages;
+}

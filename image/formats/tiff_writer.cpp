@@ -1,0 +1,654 @@
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/meta/tiff_tags.h"
+#include "image/core/proc/colour_reduce.h"
+#include "image/core/proc/quantizer.h"
+#include "image/core/util/utility.h"
+#include "image/formats/exif_block.h"
+#include "image/formats/fax_coding.h"
+#include "image/formats/io_params.h"
+#include "image/formats/jpeg_codec.h"
+#include "image/formats/progress.h"
+#include "image/formats/tiff_codec.h"
+#include "image/formats/color_row_converter.h"
+#include "image/formats/tiff_packbits.h"
+#include "platform/core/streams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int64_t StripBytes = 524288;
+
+enum class TKind { WhiteIsZero, BlackIsZero, Palette, RGB, CMYK, YCbCr, Lab };
+
+struct TEntry {
+    uint16_t Type = 0;
+    uint32_t Count = 0;
+    uint32_t Value = 0; // the value field, little-endian, or the position of the values
+};
+
+// The pending directory. Values that do not fit the entry go to the stream as they are added.
+class TDirectory {
+  public:
+    TDirectory(TStream &Stream, bool &Abort) : S(Stream), FAbort(Abort) {}
+
+    void Long(uint16_t Tag, uint32_t V) { FEntries[Tag] = {4, 1, V}; }
+    void Short(uint16_t Tag, uint32_t V) { FEntries[Tag] = {3, 1, V & 0xFFFF}; }
+    void Shorts(uint16_t Tag, const std::vector<uint32_t> &V) {
+        if (V.size() <= 2) {
+            FEntries[Tag] = {3, uint32_t(V.size()), (V.empty() ? 0 : V[0] & 0xFFFF) | (V.size() > 1 ? V[1] << 16 : 0)};
+            return;
+        }
+        std::vector<uint8_t> b;
+        for (uint32_t v : V)
+            b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8));
+        FEntries[Tag] = {3, uint32_t(V.size()), Put(b)};
+    }
+    void Longs(uint16_t Tag, const std::vector<uint32_t> &V) {
+        if (V.size() == 1) {
+            Long(Tag, V[0]);
+            return;
+        }
+        std::vector<uint8_t> b;
+        for (uint32_t v : V)
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        FEntries[Tag] = {4, uint32_t(V.size()), Put(b)};
+    }
+    void Rationals(uint16_t Tag, const double *V, int N) {
+        std::vector<uint8_t> b;
+        for (int k = 0; k < N; ++k) {
+            int32_t num, den;
+            DoubleToTIFFRational(V[k], num, den);
+            for (uint32_t v : {uint32_t(num), uint32_t(den)})
+                for (int i = 0; i < 4; ++i)
+                    b.push_back(uint8_t(v >> (8 * i)));
+        }
+        FEntries[Tag] = {5, uint32_t(N), Put(b)};
+    }
+    void Rational(uint16_t Tag, double V) { Rationals(Tag, &V, 1); }
+    void ASCII(uint16_t Tag, const AnsiString &Text) {
+        if (Text.empty())
+            return;
+        std::vector<uint8_t> b(Text.begin(), Text.end());
+        b.push_back(0);
+        Bytes(Tag, 2, b, uint32_t(b.size()));
+    }
+    void Bytes(uint16_t Tag, uint16_t Type, const std::vector<uint8_t> &B, uint32_t Count) {
+        if (B.empty())
+            return;
+        if (B.size() <= 4) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < B.size(); ++i)
+                v |= uint32_t(B[i]) << (8 * i);
+            FEntries[Tag] = {Type, Count, v};
+            return;
+        }
+        FEntries[Tag] = {Type, Count, Put(B)};
+    }
+    void Set(uint16_t Tag, const TEntry &E) { FEntries[Tag] = E; }
+
+    // Writes the directory at the current position (made even); returns its position.
+    uint32_t Write() {
+        if (S.Position() % 2)
+            Raw({0});
+        const auto at = uint32_t(S.Position());
+        std::vector<uint8_t> b;
+        b.push_back(uint8_t(FEntries.size())), b.push_back(uint8_t(FEntries.size() >> 8));
+        for (const auto &[tag, e] : FEntries) {
+            b.push_back(uint8_t(tag)), b.push_back(uint8_t(tag >> 8));
+            b.push_back(uint8_t(e.Type)), b.push_back(uint8_t(e.Type >> 8));
+            for (uint32_t v : {e.Count, e.Value})
+                for (int i = 0; i < 4; ++i)
+                    b.push_back(uint8_t(v >> (8 * i)));
+        }
+        for (int i = 0; i < 4; ++i)
+            b.push_back(0);
+        Raw(b);
+        return at;
+    }
+
+    void Raw(const std::vector<uint8_t> &B) {
+        if (!B.empty() && S.Write(B.data(), int64_t(B.size())) != int64_t(B.size()))
+            FAbort = true;
+    }
+
+  private:
+    TStream &S;
+    bool &FAbort;
+    std::map<uint16_t, TEntry> FEntries;
+
+    uint32_t Put(const std::vector<uint8_t> &B) {
+        if (S.Position() % 2)
+            Raw({0});
+        const auto at = uint32_t(S.Position());
+        Raw(B);
+        return at;
+    }
+};
+
+// The EXIF tags of the main directory and the EXIF directory (its position in tag 34665).
+void WriteTIFFTags(TDirectory &Main, TStream &Stream, const TIOParamsVals &P, bool &Abort) {
+    Main.ASCII(270, P.EXIFImageDescription);
+    if (std::trunc(P.EXIFXResolution) != 0)
+        Main.Rational(282, std::trunc(P.EXIFXResolution));
+    if (std::trunc(P.EXIFYResolution) != 0)
+        Main.Rational(283, std::trunc(P.EXIFYResolution));
+    Main.Short(274, uint32_t(P.TIFFOrientation));
+    Main.Short(296, 2);
+    Main.ASCII(305, P.EXIFSoftware);
+    Main.ASCII(271, P.EXIFMake);
+    Main.ASCII(272, P.EXIFModel);
+    Main.ASCII(306, P.EXIFDateTime);
+    Main.Rationals(318, P.EXIFWhitePoint, 2);
+    Main.Short(531, uint32_t(P.EXIFYCbCrPositioning));
+    Main.Rationals(319, P.EXIFPrimaryChromaticities, 6);
+    Main.Rationals(529, P.EXIFYCbCrCoefficients, 3);
+    Main.Rationals(532, P.EXIFReferenceBlackWhite, 6);
+    Main.ASCII(33432, P.EXIFCopyright);
+
+    TDirectory ex(Stream, Abort);
+    ex.Rational(33434, P.EXIFExposureTime);
+    ex.Rational(33437, P.EXIFFNumber);
+    ex.Short(34850, uint32_t(P.EXIFExposureProgram));
+    ex.Shorts(34855, {uint32_t(P.EXIFISOSpeedRatings[0]), uint32_t(P.EXIFISOSpeedRatings[1])});
+    auto version = [&](uint16_t Tag, const AnsiString &Text) {
+        const AnsiString v = Text.substr(0, 4);
+        ex.Bytes(Tag, 7, std::vector<uint8_t>(v.begin(), v.end()), uint32_t(v.size()));
+    };
+    version(36864, P.EXIFExifVersion);
+    ex.ASCII(36867, P.EXIFDateTimeOriginal);
+    ex.ASCII(36868, P.EXIFDateTimeDigitized);
+    const double rationals[] = {P.EXIFCompressedBitsPerPixel, P.EXIFShutterSpeedValue, P.EXIFApertureValue,
+                                P.EXIFBrightnessValue,        P.EXIFExposureBiasValue, P.EXIFMaxApertureValue,
+                                P.EXIFSubjectDistance};
+    const uint16_t rationalTags[] = {37122, 37377, 37378, 37379, 37380, 37381, 37382};
+    for (int i = 0; i < 7; ++i)
+        ex.Rational(rationalTags[i], rationals[i]);
+    ex.Short(37383, uint32_t(P.EXIFMeteringMode));
+    ex.Short(37384, uint32_t(P.EXIFLightSource));
+    ex.Short(37385, uint32_t(P.EXIFFlash));
+    ex.Rational(37386, P.EXIFFocalLength);
+    ex.ASCII(37520, P.EXIFSubsecTime);
+    ex.ASCII(37521, P.EXIFSubsecTimeOriginal);
+    ex.ASCII(37522, P.EXIFSubsecTimeDigitized);
+    version(40960, P.EXIFFlashPixVersion);
+    ex.Short(40961, uint32_t(P.EXIFColorSpace));
+    ex.Short(40962, uint32_t(P.EXIFExifImageWidth));
+    ex.Short(40963, uint32_t(P.EXIFExifImageHeight));
+    ex.ASCII(40964, P.EXIFRelatedSoundFile);
+    ex.Rational(41486, P.EXIFFocalPlaneXResolution);
+    ex.Rational(41487, P.EXIFFocalPlaneYResolution);
+    ex.Short(41488, uint32_t(P.EXIFFocalPlaneResolutionUnit));
+    ex.Rational(41493, P.EXIFExposureIndex);
+    ex.Short(41495, uint32_t(P.EXIFSensingMethod));
+    ex.Short(41728, uint32_t(P.EXIFFileSource));
+    ex.Short(41729, uint32_t(P.EXIFSceneType));
+    if (!P.EXIFUserComment.empty()) {
+        AnsiString code = P.EXIFUserCommentCode;
+        code.resize(8, '\0');
+        ex.ASCII(37510, code + P.EXIFUserComment);
+    }
+    // The maker note block: its offsets count from its own start, so they move by its position.
+    TMemoryStream &note = *P.EXIFMakerNote->Data();
+    if (note.Size() >= 12) {
+        std::vector<uint8_t> b(static_cast<const uint8_t *>(note.Memory()),
+                               static_cast<const uint8_t *>(note.Memory()) + note.Size());
+        if (Stream.Position() % 2)
+            ex.Raw({0});
+        const auto at = uint32_t(Stream.Position());
+        const size_t n = b[0] | b[1] << 8;
+        for (size_t i = 0; i < n && 2 + 12 * i + 12 <= b.size(); ++i) {
+            uint8_t *e = &b[2 + 12 * i];
+            const int64_t size =
+                int64_t(e[4] | e[5] << 8 | e[6] << 16 | uint32_t(e[7]) << 24) * TIFFTypeSize(e[2] | e[3] << 8);
+            if (size > 4) {
+                const uint32_t v = (e[8] | e[9] << 8 | e[10] << 16 | uint32_t(e[11]) << 24) + at;
+                for (int k = 0; k < 4; ++k)
+                    e[8 + k] = uint8_t(v >> (8 * k));
+            }
+        }
+        ex.Raw(b);
+        ex.Set(37500, TEntry{7, uint32_t(b.size()), at});
+    }
+    Main.Long(34665, ex.Write());
+}
+
+struct TWriter {
+    TWriter(TIOParamsVals &P, TProgressRecord &R) : Params(P), Progress(R) {}
+    TIOParamsVals &Params;
+    TProgressRecord &Progress;
+    bool Abort = false;
+    int Compression = 1;
+    bool Predictor = false;
+    bool T4TwoD = false;
+    TKind Kind = TKind::RGB;
+    int Bits = 8;
+    std::vector<TRGB> Palette;
+    std::unique_ptr<TPxQuantizer> Quantizer;
+    TTIFFEncodeProc LZW = nullptr;
+};
+
+} // namespace
+
+namespace {
+
+// Row Y of the image as the file stores it (before compression).
+void StoredRow(TWriter &W, TPxBitmap &B, int Y, std::vector<uint8_t> &Out) {
+    const int w = B.Width();
+    const auto *row = static_cast<const uint8_t *>(B.ScanLine(Y));
+    switch (B.PixelFormat()) {
+    case px1g:
+        Out.assign(row, row + (w + 7) / 8);
+        if (W.Kind == TKind::WhiteIsZero)
+            for (uint8_t &b : Out)
+                b = uint8_t(~b);
+        return;
+    case pxRGB48:
+        Out.assign(row, row + size_t(w) * 6);
+        return;
+    default:
+        break;
+    }
+    if (W.Kind == TKind::CMYK) {
+        // The converter counts ink down from 255; TIFF counts it up from 0.
+        Out.resize(size_t(w) * 4);
+        ColorRowConverter(const_cast<uint8_t *>(row), crkBGR, Out.data(), crkCMYK, w, nullptr);
+        for (uint8_t &v : Out)
+            v = uint8_t(255 - v);
+        return;
+    }
+    if (W.Kind == TKind::Lab) {
+        Out.resize(size_t(w) * 3);
+        ColorRowConverter(const_cast<uint8_t *>(row), crkBGR, Out.data(), crkCIELab, w, nullptr);
+        return;
+    }
+    if (W.Kind == TKind::BlackIsZero || W.Kind == TKind::Palette) {
+        const int bits = W.Bits;
+        Out.assign(size_t((int64_t(w) * bits + 7) / 8), 0);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *p = row + 3 * x;
+            const int i = std::max(0, W.Quantizer->RGBToIndex(uint32_t(p[2]) << 16 | p[1] << 8 | p[0]));
+            if (bits == 8)
+                Out[size_t(x)] = uint8_t(i);
+            else if (bits == 16)
+                Out[size_t(2 * x)] = 0, Out[size_t(2 * x + 1)] = uint8_t(i); // i x 256, little-endian
+            else
+                for (int k = 0; k < bits; ++k)
+                    if (i >> (bits - 1 - k) & 1) {
+                        const int64_t bit = int64_t(x) * bits + k;
+                        Out[size_t(bit >> 3)] |= uint8_t(0x80 >> (bit & 7));
+                    }
+        }
+        return;
+    }
+    Out.resize(size_t(w) * 3);
+    for (int x = 0; x < w; ++x)
+        Out[size_t(3 * x)] = row[3 * x + 2], Out[size_t(3 * x + 1)] = row[3 * x + 1],
+                       Out[size_t(3 * x + 2)] = row[3 * x];
+    if (W.Predictor)
+        for (size_t i = Out.size(); i-- > 3;)
+            Out[i] = uint8_t(Out[i] - Out[i - 3]);
+}
+
+// The coders of one strip.
+struct TStripCoder {
+    TWriter &W;
+    TStream &S;
+    TTIFFLZWEncoderState LZW;
+    std::vector<uint8_t> Reference;
+    int PendingBits = 0;
+    uint8_t PendingByte = 0;
+
+    void Row(const std::vector<uint8_t> &R, int Width) {
+        switch (W.Compression) {
+        case 2:
+            CCITTEncodeRowMH(R.data(), Width, &S, W.Abort);
+            break;
+        case 3:
+            if (W.T4TwoD)
+                CCITTEncodeRowG3_2D(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
+            else
+                CCITTEncodeRowG3(R.data(), Width, &S, W.Abort, PendingBits, PendingByte);
+            break;
+        case 4:
+            CCITTEncodeRowG4(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
+            break;
+        case 5:
+            W.LZW(R.data(), int64_t(R.size()), &S, LZW);
+            break;
+        case 32773:
+            PackBitsEncode(R.data(), int64_t(R.size()), &S, W.Abort);
+            break;
+        default:
+            if (S.Write(R.data(), int64_t(R.size())) != int64_t(R.size()))
+                W.Abort = true;
+            break;
+        }
+    }
+
+    void FinishTIFFStrip(int Width) {
+        switch (W.Compression) {
+        case 3:
+            if (W.T4TwoD)
+                CCITTEncodeRowG3_2D(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
+            else
+                CCITTEncodeRowG3(nullptr, Width, &S, W.Abort, PendingBits, PendingByte);
+            break;
+        case 4:
+            CCITTEncodeRowG4(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
+            break;
+        case 5:
+            if (LZW)
+                W.LZW(nullptr, 0, &S, LZW);
+            break;
+        default:
+            break;
+        }
+        Reference.clear();
+        PendingBits = 0, PendingByte = 0;
+    }
+};
+
+void WriteTIFFImage(TStream &S, TPxBitmap &B, TDirectory &Dir, TWriter &W) {
+    const int h = B.Height(), w = B.Width();
+    if (W.Compression == 7) {
+        TIOParamsVals jpeg;
+        jpeg.JPEGQuality = W.Params.TIFFJPEGQuality;
+        jpeg.JPEGColorSpace = W.Params.TIFFJPEGColorSpace;
+        const auto at = uint32_t(S.Position());
+        WriteJPEGStream(S, B, jpeg, W.Progress);
+        Dir.Long(278, uint32_t(h));
+        Dir.Long(273, at);
+        Dir.Long(279, uint32_t(S.Position() - at));
+        return;
+    }
+    const int64_t rowLength = B.RowLength();
+    const int strips = int(std::clamp<int64_t>(int64_t(h) * rowLength / StripBytes, 1, std::max(h, 1)));
+    const int rowsPerStrip = std::max(1, h / strips);
+    std::vector<uint32_t> offsets, counts;
+    std::vector<uint8_t> row;
+    TStripCoder coder{W, S, {}, {}, 0, 0};
+    int64_t start = S.Position();
+    for (int y = 0; y < h; ++y) {
+        if (W.Progress.OnProgress)
+            W.Progress.OnProgress(W.Progress.Sender, int(int64_t(y) * 100 / h));
+        StoredRow(W, B, y, row);
+        coder.Row(row, w);
+        if (W.Abort || W.Progress.Aborted()) {
+            W.Abort = true;
+            return;
+        }
+        if ((y + 1) % rowsPerStrip == 0 || y + 1 == h) {
+            coder.FinishTIFFStrip(w);
+            offsets.push_back(uint32_t(start));
+            counts.push_back(uint32_t(S.Position() - start));
+            start = S.Position();
+        }
+    }
+    Dir.Long(278, uint32_t(rowsPerStrip));
+    Dir.Longs(273, offsets);
+    Dir.Longs(279, counts);
+}
+
+} // namespace
+
+void DoubleToTIFFRational(double Value, int32_t &Numerator, int32_t &Denominator) {
+    double d = 1000000;
+    while (d >= 1 && d * std::fabs(Value) > 2147483640.0)
+        d /= 10;
+    if (d < 1 || !std::isfinite(Value)) {
+        Numerator = 0, Denominator = 0;
+        return;
+    }
+    Numerator = int32_t(std::nearbyint(d * Value));
+    Denominator = int32_t(d);
+}
+
+int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progress, TIOParamsVals &Params) {
+    TWriter w(Params, Progress);
+    std::unique_ptr<TPxBitmap> temp;
+    TPxBitmap *bmp = Bitmap;
+    auto copyAs = [&](TPxPixelFormat Format) {
+        auto copy = std::make_unique<TPxBitmap>();
+        copy->Assign(bmp);
+        copy->ConvertTo(Format);
+        temp = std::move(copy);
+        bmp = temp.get();
+    };
+    int &bits = Params.BitsPerSample, &spp = Params.SamplesPerPixel, &phot = Params.TIFFPhotometric;
+    if (bmp && !bmp->IsEmpty()) {
+        // Depths no layout here has: one sample goes to 8 bits, anything else to 8-bit colour.
+        if (spp < 1 || bits < 1)
+            spp = 3, bits = 8;
+        if (spp == 1 && bits > 8 && bits != 16)
+            bits = 8;
+        if (!(bits == 1 && spp == 1)) {
+            if (bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != pxRGB48)
+                copyAs(px24RGB);
+        } else if (bmp->PixelFormat() != px1g) {
+            if (bmp->PixelFormat() != px24RGB)
+                copyAs(px24RGB);
+            TRGB c0, c1;
+            if (auto two = TwoColorsTo1Bit(*bmp, c0, c1)) {
+                temp = std::move(two);
+                bmp = temp.get();
+            } else {
+                copyAs(px1g);
+            }
+        }
+        if (spp == 1 && ((bits >= 2 && bits <= 8) || bits == 16)) {
+            if (bmp->PixelFormat() != px24RGB)
+                copyAs(px24RGB);
+            w.Palette.assign(256, TRGB{});
+            w.Quantizer = std::make_unique<TPxQuantizer>(*bmp, w.Palette.data(), std::min(1 << bits, 256));
+            if (Params.TIFFCompression != 5 && Params.TIFFCompression != 8)
+                Params.TIFFCompression = 0;
+            if (bmp->AllGray()) {
+                phot = 1;
+            } else {
+                phot = 3;
+                if (bits == 16)
+                    bits = 8;
+            }
+        }
+        if (phot == 3 && spp > 1)
+            phot = 2;
+        if (bmp->PixelFormat() == pxRGB48)
+            spp = 3, bits = 16, phot = 2;
+        else if (spp > 1 && bits != 8)
+            spp = 3, bits = 8, phot = 2; // only 8-bit samples are written from 24-bit pictures
+        if ((phot == 0 || phot == 1) && spp == 3 && bits == 8)
+            phot = 2;
+        if (phot == 2 && spp == 1 && bits == 1)
+            phot = 1;
+        if (phot == 6 && Params.TIFFCompression != 7)
+            phot = 2;
+        if (phot == 2 && spp != 3)
+            spp = 3;
+    }
+    if (bmp && bmp->PixelFormat() == px24RGB && !w.Quantizer && (phot == 0 || phot == 1 || phot == 3))
+        phot = 2, spp = 3, bits = 8; // grey and palette rows come from the quantizer only
+    w.Kind = phot == 0 || phot == 1 ? TKind::BlackIsZero
+             : phot == 3            ? TKind::Palette
+             : phot == 5            ? TKind::CMYK
+             : phot == 7            ? TKind::Lab
+                                    : TKind::RGB;
+    if (w.Kind == TKind::CMYK)
+        spp = 4;
+    if (w.Kind == TKind::Palette && !w.Quantizer)
+        w.Kind = TKind::BlackIsZero; // a bilevel picture has no palette to write
+    w.Bits = bits;
+    switch (Params.TIFFCompression) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        w.Compression = Params.TIFFCompression == 1 ? 2 : Params.TIFFCompression == 4 ? 4 : 3;
+        w.T4TwoD = Params.TIFFCompression == 3;
+        w.Kind = TKind::WhiteIsZero;
+        break;
+    case 5:
+        w.LZW = Params.TIFFLZWEncoder ? Params.TIFFLZWEncoder : TIFFEncodeProc;
+        w.Compression = w.LZW ? 5 : 1;
+        w.Predictor = w.LZW != nullptr;
+        break;
+    case 7:
+        w.Compression = 7;
+        switch (Params.TIFFJPEGColorSpace) {
+        case 1:
+            w.Kind = TKind::BlackIsZero;
+            break;
+        case 2:
+            w.Kind = TKind::YCbCr;
+            break;
+        case 3:
+            w.Kind = TKind::CMYK;
+            break;
+        default:
+            w.Kind = TKind::RGB;
+            break;
+        }
+        break;
+    case 8:
+        w.Compression = 32773;
+        break;
+    default:
+        w.Compression = 1;
+        break;
+    }
+    const bool ccitt = w.Compression >= 2 && w.Compression <= 4;
+    // Bilevel pictures are not JPEG coded: they go uncompressed.
+    if (bmp && w.Compression == 7 && bmp->PixelFormat() == px1g) {
+        w.Compression = 1;
+        w.Kind = TKind::BlackIsZero;
+    }
+    if (bmp && ccitt && bmp->PixelFormat() != px1g) {
+        w.Compression = 1;
+        w.Kind = TKind::BlackIsZero;
+    }
+    if (w.Compression == 7 && bmp && bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != px1g)
+        copyAs(px24RGB);
+    if (w.Compression == 7 && bmp && bmp->PixelFormat() == px24RGB) {
+        // The JPEG strip carries its own samples: grey, YCbCr, RGB or CMYK.
+        spp = w.Kind == TKind::BlackIsZero ? 1 : w.Kind == TKind::CMYK ? 4 : 3;
+        bits = 8;
+        w.Bits = 8;
+    }
+    // Grey and palette rows of a colour picture come from the quantizer; without one they are RGB.
+    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != 7 && !w.Quantizer &&
+        (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette || w.Kind == TKind::WhiteIsZero)) {
+        w.Kind = TKind::RGB;
+        phot = 2, spp = 3, bits = w.Bits = 8;
+    }
+    w.Predictor = w.Predictor && bits == 8 && spp == 3 && w.Kind == TKind::RGB && bmp &&
+                  bmp->PixelFormat() == px24RGB && w.Compression == 5;
+
+    const int64_t start = Stream.Position();
+    TDirectory dir(Stream, w.Abort);
+    dir.Raw(std::vector<uint8_t>(8, 0));
+    if (Params.EXIFPresent) {
+        WriteTIFFTags(dir, Stream, Params, w.Abort);
+    } else {
+        dir.ASCII(270, Params.TIFFImageDescription);
+        // A resolution of 0 is not valid TIFF: the library's default stands in for a record without one.
+        dir.Rational(282, Params.DpiX > 0 ? Params.DpiX : DefaultDPIX);
+        dir.Rational(283, Params.DpiY > 0 ? Params.DpiY : DefaultDPIY);
+        dir.Short(296, 2);
+    }
+    if (bmp && !bmp->IsEmpty()) {
+        TPxBitmap &b = *bmp;
+        const TPxPixelFormat f = b.PixelFormat();
+        dir.Long(256, uint32_t(b.Width()));
+        dir.Long(257, uint32_t(b.Height()));
+        int samples;
+        if (f == px1g) {
+            dir.Short(258, 1);
+            samples = 1;
+        } else if (f == pxRGB48) {
+            dir.Shorts(258, {16, 16, 16});
+            samples = 3;
+        } else if (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette) {
+            dir.Short(258, uint32_t(bits));
+            samples = 1;
+        } else if (w.Kind == TKind::CMYK) {
+            dir.Shorts(258, {8, 8, 8, 8});
+            samples = 4;
+        } else {
+            dir.Shorts(258, {8, 8, 8});
+            samples = 3;
+        }
+        dir.Short(259, uint32_t(w.Compression));
+        if (f == px1g)
+            dir.Short(262, w.Kind == TKind::WhiteIsZero ? 0 : 1);
+        else
+            dir.Short(262, w.Kind == TKind::BlackIsZero ? 1
+                           : w.Kind == TKind::Palette   ? 3
+                           : w.Kind == TKind::CMYK      ? 5
+                           : w.Kind == TKind::YCbCr     ? 6
+                           : w.Kind == TKind::Lab       ? 8
+                                                        : 2);
+        dir.ASCII(269, Params.TIFFDocumentName);
+        if (w.Compression >= 2 && w.Compression <= 4) {
+            dir.Short(266, 1);
+            dir.Short(284, 1);
+            dir.Short(327, 0);
+        }
+        {
+            TPxRowAccessScope access(b, pxaRead);
+            WriteTIFFImage(Stream, b, dir, w);
+        }
+        if (w.Abort || Progress.Aborted()) {
+            Progress.Abort();
+            return 1;
+        }
+        dir.Short(277, uint32_t(samples));
+        if (w.Predictor)
+            dir.Short(317, 2);
+        dir.ASCII(285, Params.TIFFPageName);
+        if (Params.TIFFXPosition)
+            dir.Rational(286, std::nearbyint(Params.TIFFXPosition * 10000.0) / 10000);
+        if (Params.TIFFYPosition)
+            dir.Rational(287, std::nearbyint(Params.TIFFYPosition * 10000.0) / 10000);
+        if (w.Compression == 3)
+            dir.Long(292, w.T4TwoD ? 1 : 0);
+        if (w.Compression == 3 || w.Compression == 4)
+            dir.Long(293, 0);
+        dir.Long(254, 0);
+        if (w.Kind == TKind::Palette) {
+            const int n = 1 << bits;
+            std::vector<uint32_t> map(size_t(n) * 3, 0);
+            for (int i = 0; i < n && i < 256; ++i) {
+                // 255 becomes 65535, so that readers that scale the values see full intensity
+                map[size_t(i)] = uint32_t(w.Palette[size_t(i)].r) * 257;
+                map[size_t(n + i)] = uint32_t(w.Palette[size_t(i)].g) * 257;
+                map[size_t(2 * n + i)] = uint32_t(w.Palette[size_t(i)].b) * 257;
+            }
+            dir.Shorts(320, map);
+        }
+        dir.Shorts(297, {uint32_t(Params.TIFFPageNumber), uint32_t(Params.TIFFPageCount)});
+        const std::vector<uint8_t> annotations = Params.ImagingAnnotations.SaveToTIFFData();
+        dir.Bytes(32932, 1, annotations, uint32_t(annotations.size()));
+        if (const int icc = Params.InputICCProfile.Length(); icc > 0)
+            dir.Bytes(34675, 7,
+                      std::vector<uint8_t>(Params.InputICCProfile.Profile(), Params.InputICCProfile.Profile() + icc),
+                      uint32_t(icc));
+        std::vector<uint8_t> iptc = Params.IPTCInfo.SaveToBuffer(false);
+        if (!iptc.empty()) {
+            const auto longs = uint32_t((iptc.size() + 3) / 4);
+            iptc.resize(size_t(longs) * 4, 0);
+            dir.Bytes(33723, 4, iptc, longs);
+        }
+    }
+    const uint32_t at = dir.Write();
+    const int64_t end = Stream.Position();
+    Stream.SetPosition(start);
+    dir.Raw({'I', 'I', 42, 0, uint8_t(at), uint8_t(at >> 8), uint8_t(at >> 16), uint8_t(at >> 24)});
+    Stream.SetPosition(end);
+    if (w.Abort)
+        Progress.Abort();
+    return 1;
+}
