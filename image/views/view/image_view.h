@@ -1,0 +1,323 @@
+// TPxImageView: the control that shows one picture, zoomed and scrolled.
+//
+// Three coordinate spaces meet here: client pixels of the control, zoomed pixels (the picture
+// scaled by the zoom, origin at its top-left corner) and bitmap pixels (columns and rows of the
+// picture). The view keeps an origin in zoomed pixels (ViewX, ViewY), a centring offset, and four
+// lookup tables that map zoomed x/y to bitmap columns/rows and back, rebuilt only when the zoom or
+// the visible size changes; scrolling only moves windows into them. Painting renders into a back
+// buffer of the client size only when something changed, then presents it with one copy.
+//
+// The geometry works without a window (GetViewWidth is then 50 x 50, no scroll bars), which the
+// tests and the off-screen users rely on. Zoom is bounded: a zoom that would make a side of the
+// zoomed picture longer than MaxZoomedSide pixels is ignored, so the tables stay small.
+#pragma once
+
+#include "image/core/proc/resample.h"
+#include "image/core/view_drawing.h"
+#include "image/views/view/px_view.h"
+#include "platform/ui/stdctrls/std_common.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TPxBitmap;
+class TPxImageIO;
+class TBitmap;
+class TTimer;
+
+enum TPxMouseInteractItem : uint8_t {
+    miZoom,
+    miScroll,
+    miSelect,
+    miSelectPolygon,
+    miSelectCircle,
+    miSelectZoom,
+    miSelectMagicWand,
+    miSelectLasso,
+    miMoveLayers,
+    miResizeLayers
+};
+using TPxMouseInteract = TSet<TPxMouseInteractItem>;
+
+enum TPxBackgroundStyle : uint8_t {
+    pxbsSolid,
+    pxbsHorizontal,
+    pxbsVertical,
+    pxbsFDiagonal,
+    pxbsBDiagonal,
+    pxbsCross,
+    pxbsDiagCross,
+    pxbsChessboard,
+    pxbsDiagonals,
+    pxbsCropped,
+    pxbsCropShadow,
+    pxbsGradient
+};
+
+enum TPxLayerEvent : uint8_t { pxlSelected, pxlMoved, pxlResized, pxlMoving, pxlResizing };
+
+using TViewChangeEvent = std::function<void(TObject *Sender, int Change)>;
+using TPxZoomEvent = std::function<void(TObject *Sender, double &NewZoom)>;
+using TPxSpecialKeyEvent = std::function<void(TObject *Sender, uint16_t CharCode, bool &Handled)>;
+using TPxLayerNotify = std::function<void(TObject *Sender, int Layer, TPxLayerEvent Event)>;
+
+// Paints a background style into (Left, Top, Left + Width, Top + Height) of Canvas; the image
+// rectangle is used by the cropped styles. Shared with the thumbnail view.
+void PxDrawBackground(TCanvas *Canvas, TPxBackgroundStyle Style, TColor Colour, int Left, int Top, int Width,
+                      int Height, int ImageLeft, int ImageTop, int ImageRight, int ImageBottom, int SquareSize,
+                      TBrushStyle SquareStyle, TColor GradientEnd);
+// A vertical (or horizontal) linear gradient from Colour1 to Colour2 over R.
+bool DrawGradientRect(const TRect &R, TCanvas *Canvas, TColor Colour1, bool Vertical, TColor Colour2);
+
+// The view cursors: numbers 1778 .. 1810 map to the display's shapes (see RegisterViewCursors).
+enum : int {
+    pxcZoomOut = 1778,
+    pxcZoomIn = 1779,
+    pxcHand = 1782,
+    pxcDefault = 1785,
+    pxcGripDiagonal1 = 1786,
+    pxcGripVertical = 1787,
+    pxcGripDiagonal2 = 1788,
+    pxcGripHorizontal = 1789,
+    pxcMove = 1790,
+    pxcDefaultAdd = 1791,
+    pxcCross2 = 1793,
+    pxcCross2Add = 1794
+};
+// The display shape that stands for a view cursor number (the number itself outside the table).
+TCursor ViewCursorShape(int Number);
+
+// One layer of the view: the picture and how it is drawn. Layer 0 holds the view's image.
+class TPxLayer : public TObject {
+  public:
+    explicit TPxLayer(TPxBitmap *Bitmap, bool Owns);
+    ~TPxLayer() override;
+    TPxBitmap *Bitmap = nullptr;
+    bool OwnsBitmap = true;
+    bool Visible = true;
+    bool VisibleBox = false;
+    int Transparency = 255;
+    int PosX = 0, PosY = 0;
+    bool Locked = true;
+};
+
+class TPxImageView : public TPxView {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TPxImageView(TComponent *AOwner);
+    ~TPxImageView() override;
+
+    // A zoomed side above this is refused (2^24 pixels).
+    static constexpr int64_t MaxZoomedSide = int64_t(1) << 24;
+
+    // --- image ---
+    TBitmap *GetLegacyBitmap() override { return FLegacyBitmap; }
+    TPxBitmap *GetImageBitmap() override { return FImage; }
+    TPxBitmap *GetAlphaChannel();
+    bool HasAlphaChannel();
+    void MergeAlphaWithBackground(bool Merge);
+    bool LegacyBitmap() const { return FLegacyBitmapOn; }
+    void SetLegacyBitmap(bool Value);
+    void ImageChange() override;
+    void Clear();
+    void Blank();
+    bool IsEmpty();
+    // A view's picture, background and resolution; a TBitmap's picture (8-bit and others become 24-bit,
+    // 1-bit stays); nil clears.
+    void Assign(const TPersistent *Source) override;
+    TPxImageIO *GetIO();
+    int LayerCount() const { return int(FLayers.size()); }
+    TPxLayer *GetLayer(int Index) const { return FLayers.at(size_t(Index)).get(); }
+    int CurrentLayerIndex() const { return FCurrentLayer; }
+    void SetCurrentLayer(int Index);
+    static const char *PxImageVersion() { return "2.1.8"; }
+
+    void SetBackground(TColor Value) override;
+
+    // --- geometry ---
+    double Zoom() const { return FZoom; }
+    void SetZoom(double Value);
+    void ZoomAt(int X, int Y, bool Centre, double Value);
+    double ZoomFactor() const { return FZoomFactor; }
+    int ViewX() const { return FViewX; }
+    int ViewY() const { return FViewY; }
+    void SetViewXY(int X, int Y);
+    void SetViewX(int X);
+    void SetViewY(int Y);
+    void GetMaxViewXY(int &MaxX, int &MaxY);
+    int OffsetX() const { return FOffsetX; }
+    int OffsetY() const { return FOffsetY; }
+    int ExtentX() const { return FExtentX; }
+    int ExtentY() const { return FExtentY; }
+    int ZoomedWidth() const { return FZoomedWidth; }
+    int ZoomedHeight() const { return FZoomedHeight; }
+    int BitmapWidth() const { return FBitmapWidth; }
+    int BitmapHeight() const { return FBitmapHeight; }
+    int FirstCol() const { return FFirstCol; }
+    int FirstRow() const { return FFirstRow; }
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    int VisibleWidth() const { return FVisibleWidth; }
+    int VisibleHeight() const { return FVisibleHeight; }
+    int ScreenToBitmapX(int X) const;
+    int ScreenToBitmapY(int Y) const;
+    int BitmapToScreenX(int Col) const;
+    int BitmapToScreenY(int Row) const;
+    int SnapX(int V) const;
+    int SnapY(int V) const;
+    double GetOptimalZoom();
+    double FitZoom(int W, int H, bool Shrink, bool Stretch, int AvailHeight, int AvailWidth);
+    void Fit();
+    // Times the zoom tables were rebuilt (they are kept across scrolling).
+    int TableBuilds() const { return FTableBuilds; }
+    double HorzScrollDivisor() const { return FHorzDivisor; }
+    double VertScrollDivisor() const { return FVertDivisor; }
+
+    void Update() override;
+    void LockUpdate() { ++FUpdateLock; }
+    int UnlockUpdate();
+    int UnlockUpdateNoRefresh();
+    int GetViewWidth() const;
+    int GetViewHeight() const;
+    bool HasParentWindow() const;
+
+    bool Center() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool AutoFit = false;
+    bool AutoStretch = false;
+    bool AutoShrink = false;
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    bool ScrollBarsAlwaysVisible = false;
+    TPxScrollBarParams HorzScrollBarParams, VertScrollBarParams;
+    TPxMouseWheelParams MouseWheelParams;
+    // Commands 0 absolute .. 6 page back on one axis.
+    void ScrollCommand(bool Horizontal, int Command, int Value = 0);
+
+    // --- painting ---
+    TResampleFilter ZoomFilter() const { return FZoomFilter; }
+    void SetZoomFilter(TResampleFilter Value);
+    bool DelayZoomFilter = false;
+    TPxBackgroundStyle BackgroundStyle() const { return FBackgroundStyle; }
+    void SetBackgroundStyle(TPxBackgroundStyle Value);
+    bool EnableAlphaChannel() const { return FEnableAlpha; }
+    void SetEnableAlphaChannel(bool Value);
+    bool DrawVersion() const { return FDrawVersion; }
+    void SetDrawVersion(bool Value);
+    void SetChessboardStyle(int Size, TBrushStyle Style);
+    TColor GradientEndColor = TColor(0xFF0000);
+    bool ShowPixelGrid = false;
+    int MinLayerSize = 2;
+    // Renders the view into Target (resized to the client size, 32 bits per pixel) without a window.
+    void DrawTo(TBitmap *Target);
+    // The back buffer as last presented (nil before the first paint).
+    TBitmap *BackBuffer() const { return FBackBuffer.get(); }
+    bool Dirty() const { return FDirty; }
+    int FilterDelay() const { return FFilterDelay; }
+    // One pass of the delayed-filter countdown (what the 210 ms timer does).
+    void DelayTick();
+
+    // --- mouse and keys ---
+    TPxMouseInteract MouseInteract() const { return FMouseInteract; }
+    void SetMouseInteract(TPxMouseInteract Value);
+    int ViewCursor() const { return FCursorNumber; }
+    void SetViewCursor(int Number);
+    int CurrentCursor() const { return FTempCursor; }
+    void MouseWheelAction(int Delta, int X, int Y, bool Horizontal);
+    bool AutoScrollToMouse();
+
+    TViewChangeEvent OnViewChange;
+    TNotifyEvent OnImageChange;
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnDrawBackBuffer;
+    TPxZoomEvent OnZoomIn, OnZoomOut;
+    TPxSpecialKeyEvent OnSpecialKey;
+    TPxLayerNotify OnLayerNotify;
+
+  protected:
+    void Paint() override;
+    void WndProc(TMessage &Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyUp(unsigned short &Key, TShiftState Shift) override;
+    void Resize() override;
+
+    virtual void ViewChange(int Kind);
+    void ApplyZoom(double Value);
+    void ComputeExtents();
+    void ComputeVisibleArea();
+    void BuildZoomTables();
+    void SyncLayers();
+    void LayerNotify(int Layer, TPxLayerEvent Event);
+    void PresentBackBuffer(const TRect &Area);
+    void RenderTo(TBitmap &Target);
+
+  private:
+    // Layers and image.
+    std::vector<std::unique_ptr<TPxLayer>> FLayers;
+    int FCurrentLayer = 0;
+    TPxBitmap *FImage = nullptr;
+    std::unique_ptr<TBitmap> FCreationBitmap;
+    TBitmap *FLegacyBitmap = nullptr;
+    bool FLegacyBitmapOn = true;
+    TPxImageIO *FIO = nullptr;
+
+    // Geometry.
+    double FZoom = 100, FZoomFactor = 1, FInverseZoom = 1;
+    int FViewX = 0, FViewY = 0, FOffsetX = 0, FOffsetY = 0, FExtentX = 0, FExtentY = 0;
+    int FZoomedWidth = 0, FZoomedHeight = 0, FBitmapWidth = 0, FBitmapHeight = 0;
+    int FFirstCol = 0, FFirstRow = 0, FColCount = 0, FRowCount = 0, FVisibleWidth = 0, FVisibleHeight = 0;
+    double FMaxOriginMargin = 0.5;
+    double FHorzDivisor = 1, FVertDivisor = 1;
+    bool FHorzBarShown = false, FVertBarShown = false;
+    int FUpdateLock = 0, FCreationLock = 0;
+    int FLastImageWidth = 0, FLastImageHeight = 0;
+    int FUpdateDepth = 0;
+    bool FCenter = true;
+    TScrollStyle FScrollBars;
+
+    // The zoom tables and their windows (offsets into them).
+    std::vector<int> FScreenToBitmapCols, FScreenToBitmapRows, FBitmapToScreenCols, FBitmapToScreenRows;
+    int FS2BColWindow = 0, FS2BRowWindow = 0, FB2SColWindow = 0, FB2SRowWindow = 0;
+    int FScreenColCount = 0, FScreenRowCount = 0, FBitmapColCount = 0, FBitmapRowCount = 0;
+    struct TTableKey {
+        double Zoom = -1;
+        int VisibleWidth = -1, VisibleHeight = -1, BitmapWidth = -1, BitmapHeight = -1;
+        bool operator==(const TTableKey &) const = default;
+    } FTableKey;
+    int FTableBuilds = 0;
+
+    // Painting.
+    std::unique_ptr<TBitmap> FBackBuffer;
+    bool FDirty = true, FFullRepaint = true;
+    TResampleFilter FZoomFilter = rfNone, FRestoreFilter = rfNone;
+    TPxBackgroundStyle FBackgroundStyle = pxbsSolid;
+    bool FEnableAlpha = false, FDrawVersion = false;
+    int FChessSize = 16;
+    TBrushStyle FChessStyle;
+    int FFilterDelay = 0, FOutlineDelay = 0;
+    std::unique_ptr<TTimer> FDelayTimer;
+
+    // Mouse.
+    TPxMouseInteract FMouseInteract;
+    int FCursorNumber = pxcDefault, FTempCursor = pxcDefault;
+    bool FHadOwner = false;
+    TPoint FRawDown, FDown, FDragStart, FLastPoint, FStartOrigin;
+
+    void DrawBackgroundArea(TBitmap &Target, bool Forced);
+    void DrawLayerMapped(TPxLayer &Layer, TBitmap &Target, bool FirstLayer);
+    void DrawPixelGrid(TBitmap &Target);
+    void DrawVersionText();
+    void SetDelayCounters(double ZoomForTest);
+    void UpdateScrollBars(int MaxX, int MaxY);
+    void SetTempCursor(int Number);
+    void RestoreCursor() { SetTempCursor(FCursorNumber); }
+    TPoint ClampToImage(int X, int Y) const;
+    bool CanScroll();
+    double ClickZoom(bool In) const;
+    bool ZoomAllowed(double Value) const;
+};
