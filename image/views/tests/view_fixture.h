@@ -25,12 +25,16 @@ class ViewTest : public ::testing::Test {
     }
     void TearDown() override { delete Form; }
 
+    // The fill value of a 24-bit picture for a colour written 0xRRGGBB.
+    static double Fill(uint32_t RRGGBB) {
+        return double(RGB(uint8_t(RRGGBB >> 16), uint8_t(RRGGBB >> 8), uint8_t(RRGGBB)));
+    }
     // Client size W x H and a picture of PW x PH filled with Fill (0xRRGGBB).
-    void Setup(int W, int H, int PW, int PH, uint32_t Fill = 0x808080) {
+    void Setup(int W, int H, int PW, int PH, uint32_t Colour = 0x808080) {
         View->SetBounds(0, 0, W, H);
         TPxBitmap *b = View->GetImageBitmap();
         b->Allocate(PW, PH, px24RGB);
-        b->Fill(Fill);
+        b->Fill(ViewTest::Fill(Colour));
         View->Update();
     }
     // The colour (0xRRGGBB) that the view renders at a client point.

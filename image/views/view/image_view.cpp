@@ -113,7 +113,7 @@ void TPxImageView::ImageChange() {
 }
 
 void TPxImageView::Clear() {
-    FImage->Fill(PackRGB(TColorToRGB(FBackground)));
+    FImage->Fill(double(ColorToRGB(FBackground)));
     MergeAlphaWithBackground(false);
     Update();
 }
@@ -173,7 +173,7 @@ void TPxImageView::SyncLayers() {
         FBitmapWidth = std::max(FBitmapWidth, layer->Bitmap->Width());
         FBitmapHeight = std::max(FBitmapHeight, layer->Bitmap->Height());
     }
-    double fill = PackRGB(TColorToRGB(FBackground));
+    double fill = double(ColorToRGB(FBackground));
     for (auto &layer : FLayers) {
         TPxBitmap *b = layer->Bitmap;
         if (b->Width() != FBitmapWidth || b->Height() != FBitmapHeight)
