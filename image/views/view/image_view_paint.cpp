@@ -183,6 +183,24 @@ void TPxImageView::DrawLayerMapped(TPxLayer &Layer, TBitmap &Target, bool FirstL
     TResampleFilter filter = FFilterDelay < 1 && FZoom != 100 ? FZoomFilter : rfNone;
     const bool smooth = filter != rfNone && src.PixelFormat() == px24RGB && !blend;
 
+    // Bilinear sampling at the centre of each client pixel: the column pairs and weights are the
+    // same for every row, so they are worked out once.
+    std::vector<int> sx0, sx1;
+    std::vector<unsigned> swx;
+    std::vector<TRGB> upper;
+    if (smooth) {
+        sx0.resize(size_t(w));
+        sx1.resize(size_t(w));
+        swx.resize(size_t(w));
+        const int originX = SnapX(FViewX);
+        for (int x = 0; x < w; ++x) {
+            double fx = std::clamp((x + originX + 0.5) * FInverseZoom - 0.5, 0.0, double(sw - 1));
+            sx0[size_t(x)] = int(fx);
+            sx1[size_t(x)] = std::min(sx0[size_t(x)] + 1, sw - 1);
+            swx[size_t(x)] = unsigned((fx - sx0[size_t(x)]) * 256);
+        }
+    }
+    const int originY = SnapY(FViewY);
     int lastRow = -1;
     uint32_t *lastOut = nullptr;
     std::vector<uint8_t> alphaRow;
@@ -195,26 +213,29 @@ void TPxImageView::DrawLayerMapped(TPxLayer &Layer, TBitmap &Target, bool FirstL
             continue;
         }
         if (smooth) {
-            // Bilinear sampling at the centre of each client pixel.
-            double fy =
-                std::clamp((FOffsetY + y - FOffsetY + SnapY(FViewY) + 0.5) * FInverseZoom - 0.5, 0.0, double(sh - 1));
+            double fy = std::clamp((y + originY + 0.5) * FInverseZoom - 0.5, 0.0, double(sh - 1));
             int y0 = int(fy), y1 = std::min(y0 + 1, sh - 1);
             unsigned wy = unsigned((fy - y0) * 256);
-            std::vector<TRGB> r0(static_cast<const TRGB *>(src.ScanLine(y0)),
-                                 static_cast<const TRGB *>(src.ScanLine(y0)) + sw);
-            const auto *r1 = static_cast<const TRGB *>(src.ScanLine(y1));
+            const TRGB *r0, *r1;
+            if (src.Location() == pxFile) {
+                // A picture kept in a file lends one row at a time: the upper row is copied.
+                const auto *p0 = static_cast<const TRGB *>(src.ScanLine(y0));
+                upper.assign(p0, p0 + sw);
+                r0 = upper.data();
+            } else {
+                r0 = static_cast<const TRGB *>(src.ScanLine(y0));
+            }
+            r1 = static_cast<const TRGB *>(src.ScanLine(y1));
             for (int x = 0; x < w; ++x) {
-                double fx = std::clamp((x + SnapX(FViewX) + 0.5) * FInverseZoom - 0.5, 0.0, double(sw - 1));
-                int x0 = int(fx), x1 = std::min(x0 + 1, sw - 1);
-                unsigned wx = unsigned((fx - x0) * 256);
-                auto lerp = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-                    unsigned top = a * (256 - wx) + b * wx, bottom = c * (256 - wx) + d * wx;
-                    return uint8_t((top * (256 - wy) + bottom * wy) >> 16);
+                const unsigned wx = swx[size_t(x)];
+                const TRGB a = r0[sx0[size_t(x)]], b = r0[sx1[size_t(x)]], c = r1[sx0[size_t(x)]],
+                           d = r1[sx1[size_t(x)]];
+                auto lerp = [wx, wy](unsigned A, unsigned B, unsigned C, unsigned D) {
+                    unsigned top = A * (256 - wx) + B * wx, bottom = C * (256 - wx) + D * wx;
+                    return (top * (256 - wy) + bottom * wy) >> 16;
                 };
-                TRGB p{lerp(r0[size_t(x0)].b, r0[size_t(x1)].b, r1[x0].b, r1[x1].b),
-                       lerp(r0[size_t(x0)].g, r0[size_t(x1)].g, r1[x0].g, r1[x1].g),
-                       lerp(r0[size_t(x0)].r, r0[size_t(x1)].r, r1[x0].r, r1[x1].r)};
-                out[x] = Pixel(p);
+                out[x] = 0xFF000000u | (lerp(a.r, b.r, c.r, d.r) << 16) | (lerp(a.g, b.g, c.g, d.g) << 8) |
+                         lerp(a.b, b.b, c.b, d.b);
             }
             continue;
         }
