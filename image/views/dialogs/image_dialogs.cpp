@@ -5,6 +5,7 @@
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
 #include "image/views/dialogs/dialog_texts.h"
+#include "image/views/dialogs/save_params_dialog.h"
 #include "image/views/view/image_view.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/buttons.h"
@@ -157,6 +158,8 @@ const TMetaClass TSavePxImageDialog::StaticClass("TSavePxImageDialog", &TOpenPxI
 
 TSavePxImageDialog::TSavePxImageDialog(TComponent *AOwner) : TOpenPxImageDialog(AOwner) {
     SetFilter(FixedSaveFilter());
+    if (!PreviewsDialogFactory)
+        PreviewsDialogFactory = MakeIOPreviews;
     FPanels->AdvancedButton->OnClick = [this](TObject *) { AdvancedClick(); };
 }
 
