@@ -178,3 +178,31 @@ TEST_F(ViewTest, WindowShowsTheBackBufferVersionTextAndLockedPaints) {
     EXPECT_GT(dark, 20);
     EXPECT_EQ(PixelToRGB(s.Pixel(5, 5)), RGB(0, 255, 0));
 }
+
+TEST_F(ViewTest, SmoothedZoomBlendsNeighboursAfterTheFilterDelay) {
+    Setup(40, 10, 2, 1, 0);
+    static_cast<TRGB *>(View->GetImageBitmap()->ScanLine(0))[1] = MakeRGB(200, 200, 200);
+    View->SetZoom(1000);
+    const int x0 = View->OffsetX(), y = View->OffsetY() + 5;
+    // Nearest: a hard edge between the two source pixels.
+    EXPECT_EQ(Rendered(x0 + 9, y), 0u);
+    EXPECT_EQ(Rendered(x0 + 10, y), 0xC8C8C8u);
+    // Smoothed: the pixels about the edge take values in between, rising from left to right.
+    View->SetZoomFilter(rfFastLinear);
+    uint32_t a = Rendered(x0 + 8, y) & 0xFF, b = Rendered(x0 + 11, y) & 0xFF;
+    EXPECT_GT(a, 0u);
+    EXPECT_LT(b, 200u);
+    EXPECT_LT(a, b);
+    EXPECT_EQ(Rendered(x0, y), 0u);
+    EXPECT_EQ(Rendered(x0 + 19, y), 0xC8C8C8u);
+    // While the filter is delayed after a zoom (or a scroll), nearest pixels are drawn.
+    View->DelayZoomFilter = true;
+    View->SetZoom(900);
+    View->SetZoom(1000);
+    EXPECT_GT(View->FilterDelay(), 0);
+    EXPECT_EQ(Rendered(x0 + 9, y), 0u);
+    for (int i = 0; i < 4; ++i)
+        View->DelayTick();
+    EXPECT_EQ(View->FilterDelay(), 0);
+    EXPECT_GT(Rendered(x0 + 9, y) & 0xFF, 0u);
+}
