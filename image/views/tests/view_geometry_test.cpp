@@ -2,6 +2,7 @@
 // tables and the scroll commands.
 #include "view_fixture.h"
 
+#include "image/core/proc/image_proc.h"
 #include "image/formats/image_io.h"
 #include "platform/ui/window_manager.h"
 
@@ -190,4 +191,7 @@ TEST_F(ViewTest, TheIOComponentLoadsIntoTheView) {
     EXPECT_EQ(View->BitmapWidth(), 64);
     View->Blank();
     EXPECT_TRUE(View->IsEmpty());
+    // The processing component works on the view's picture and sees its selection.
+    TPxImageProc *proc = View->GetProc();
+    EXPECT_EQ(proc->AttachedPxImage(), static_cast<IPxView *>(View));
 }

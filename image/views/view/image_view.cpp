@@ -34,7 +34,9 @@ const TMetaClass TPxImageView::StaticClass("TPxImageView", &TPxView::StaticClass
 
 TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ssBoth), FChessStyle(bsSolid) {
     ++FCreationLock;
+    SetSelf(this);
     FHadOwner = AOwner != nullptr;
+    FMask.AllocateMask(0, 0, 1);
     auto *image = new TPxBitmap();
     image->SetLocation(pxMemory);
     image->Allocate(0, 0, px24RGB);
@@ -53,10 +55,12 @@ TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ss
 }
 
 TPxImageView::~TPxImageView() {
-    NotifyDestroying();
+    NotifyDestroying(this);
     FDelayTimer.reset();
     delete FIO;
     FIO = nullptr;
+    delete FProc;
+    FProc = nullptr;
 }
 
 // --- image ------------------------------------------------------------------------------------------
@@ -231,11 +235,15 @@ void TPxImageView::SetDelayCounters(double ZoomForTest) {
 }
 
 void TPxImageView::DelayTick() {
+    if (FSelectionPresent && FSelections[0].Animated && !FDrawingRect) {
+        FAntsPhase = (FAntsPhase + 1) % 10;
+        Invalidate();
+    }
     if (FOutlineDelay > 0)
         --FOutlineDelay;
     if (FFilterDelay > 0 && --FFilterDelay == 0)
         Update();
-    if (FFilterDelay <= 0 && FOutlineDelay <= 0)
+    if (FFilterDelay <= 0 && FOutlineDelay <= 0 && !(FSelectionPresent && FSelections[0].Animated))
         FDelayTimer->SetEnabled(false);
 }
 
@@ -680,6 +688,10 @@ void TPxImageView::Update() {
         if (FImage->Width() != FLastImageWidth || FImage->Height() != FLastImageHeight) {
             FLastImageWidth = FImage->Width();
             FLastImageHeight = FImage->Height();
+            // A selection belongs to one picture size.
+            FSelectionPresent = false;
+            FSelections[0].ClearPoints();
+            FMask.AllocateMask(FImage->Width(), FImage->Height(), 1);
             if (FImage->HasAlphaChannel()) {
                 TPxBitmap *alpha = FImage->AlphaChannel();
                 if (alpha->Width() != FImage->Width() || alpha->Height() != FImage->Height()) {

@@ -15,6 +15,7 @@
 #include "image/core/proc/resample.h"
 #include "image/core/view_drawing.h"
 #include "image/views/view/px_view.h"
+#include "image/views/view/selection.h"
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ class TPxBitmap;
 class TPxImageIO;
 class TBitmap;
 class TTimer;
+class TMemoryStream;
+class TPxImageProc;
 
 enum TPxMouseInteractItem : uint8_t {
     miZoom,
@@ -55,6 +58,17 @@ enum TPxBackgroundStyle : uint8_t {
     pxbsGradient
 };
 
+enum TPxSelectionBase : uint8_t { pxsbClientArea, pxsbBitmap };
+enum TPxSelectionOption : uint8_t {
+    pxsoAnimated,
+    pxsoSizeable,
+    pxsoMoveable,
+    pxsoFilled,
+    pxsoCutBorders,
+    pxsoMarkOuter,
+    pxsoCanScroll
+};
+using TPxSelectionOptions = TSet<TPxSelectionOption>;
 enum TPxLayerEvent : uint8_t { pxlSelected, pxlMoved, pxlResized, pxlMoving, pxlResizing };
 
 using TViewChangeEvent = std::function<void(TObject *Sender, int Change)>;
@@ -102,7 +116,7 @@ class TPxLayer : public TObject {
     bool Locked = true;
 };
 
-class TPxImageView : public TPxView {
+class TPxImageView : public TPxView, public IPxImageView {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -111,6 +125,20 @@ class TPxImageView : public TPxView {
 
     // A zoomed side above this is refused (2^24 pixels).
     static constexpr int64_t MaxZoomedSide = int64_t(1) << 24;
+
+    // --- what the components attached to the view see ---
+    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override {
+        return TPxView::AttachComponent(std::move(Callback), Component);
+    }
+    void DetachComponent(TPxLinkHandle Handle) override { TPxView::DetachComponent(Handle); }
+    void NotifyAttached() override { TPxView::NotifyAttached(); }
+    void SetDpiX(int Value) override { TPxView::SetDpiX(Value); }
+    void SetDpiY(int Value) override { TPxView::SetDpiY(Value); }
+    using TPxView::SetDpi;
+    int DpiX() const override { return TPxView::DpiX(); }
+    int DpiY() const override { return TPxView::DpiY(); }
+    void PostUpdate() override { TPxView::PostUpdate(); }
+    TColor Background() const override { return TPxView::Background(); }
 
     // --- image ---
     TBitmap *GetLegacyBitmap() override { return FLegacyBitmap; }
@@ -122,12 +150,13 @@ class TPxImageView : public TPxView {
     void SetLegacyBitmap(bool Value);
     void ImageChange() override;
     void Clear();
-    void Blank();
+    void Blank() override;
     bool IsEmpty();
     // A view's picture, background and resolution; a TBitmap's picture (8-bit and others become 24-bit,
     // 1-bit stays); nil clears.
     void Assign(const TPersistent *Source) override;
     TPxImageIO *GetIO();
+    TPxImageProc *GetProc() override;
     int LayerCount() const { return int(FLayers.size()); }
     TPxLayer *GetLayer(int Index) const { return FLayers.at(size_t(Index)).get(); }
     int CurrentLayerIndex() const { return FCurrentLayer; }
@@ -219,6 +248,41 @@ class TPxImageView : public TPxView {
     // One pass of the delayed-filter countdown (what the 210 ms timer does).
     void DelayTick();
 
+    // --- selections ---
+    // Whether the coordinates given to the selection operations are client or bitmap pixels.
+    TPxSelectionBase SelectionBase = pxsbClientArea;
+    TPxSelectionOptions SelectionOptions() const { return FSelectionOptions; }
+    void SetSelectionOptions(TPxSelectionOptions Value);
+    double SelectionAspect() const { return FSelectionAspect; }
+    // -1 free, 0 the fixed size, above 0 height = width x aspect.
+    void SetSelectionAspect(double Value);
+    bool SelectionPresent() const { return FSelectionPresent; }
+    bool SelectionActive() const override { return FSelectionPresent; }
+    void SelectRect(int X1, int Y1, int X2, int Y2, bool Add);
+    void SelectPolygon(int X, int Y);
+    // Rasterises the main record's polygons into the mask.
+    void SelectionChanged();
+    void Deselect();
+    void MoveSelection(int Dx, int Dy);
+    int GetSelectionLeft() const;
+    int GetSelectionTop() const;
+    int GetSelectionRight() const;
+    int GetSelectionBottom() const;
+    TPxMask *SelectionMask() override { return &FMask; }
+    const TPoint *GetSelectionPoints() const override { return FSelections[0].Points.data(); }
+    int GetSelectionPointCount() const override { return FSelections[0].PointCount(); }
+    const TPxSelectionRecord &MainSelection() const { return FSelections[0]; }
+    void SaveSelectionToStream(TMemoryStream *Stream) override;
+    void LoadSelectionFromStream(TStream *Stream) override {
+        if (Stream)
+            LoadSelectionFrom(*Stream);
+    }
+    // False, and the selection unchanged, for a stream that is cut short or does not add up.
+    bool LoadSelectionFrom(TStream &Stream);
+    void PushSelection();
+    bool PopSelection();
+    TNotifyEvent OnSelectionChange, OnSelectionChanging, OnBeforeSelectionChange;
+
     // --- mouse and keys ---
     TPxMouseInteract MouseInteract() const { return FMouseInteract; }
     void SetMouseInteract(TPxMouseInteract Value);
@@ -301,6 +365,21 @@ class TPxImageView : public TPxView {
     TBrushStyle FChessStyle;
     int FFilterDelay = 0, FOutlineDelay = 0;
     std::unique_ptr<TTimer> FDelayTimer;
+
+    // Selections: the main record first.
+    std::vector<TPxSelectionRecord> FSelections{1};
+    TPxMask FMask;
+    bool FSelectionPresent = false;
+    TPxSelectionOptions FSelectionOptions{pxsoAnimated, pxsoSizeable, pxsoMoveable, pxsoCanScroll};
+    double FSelectionAspect = -1;
+    int FFixedSelectionWidth = 100, FFixedSelectionHeight = 100;
+    std::vector<std::unique_ptr<TMemoryStream>> FSelectionStack;
+    TPxImageProc *FProc = nullptr;
+    bool FDrawingRect = false;
+    int FAntsPhase = 0;
+    // False when the rectangle has no width or height (nothing changes then).
+    bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain);
+    void DrawSelectionOverlays(TBitmap &Target);
 
     // Mouse.
     TPxMouseInteract FMouseInteract;

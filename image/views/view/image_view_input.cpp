@@ -131,13 +131,32 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     FStartOrigin = {FViewX, FViewY};
     if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll())
         SetTempCursor(pxcHand);
+    if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
+        if (OnBeforeSelectionChange)
+            OnBeforeSelectionChange(this);
+        FDrawingRect = true;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    }
 }
 
 void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     TPxView::MouseMove(Shift, X, Y);
     TPoint p = ClampToImage(X, Y);
-    if ((GetCaptureControl() == this) && FMouseInteract.Contains(miScroll) && Shift.Contains(ssLeft))
+    const bool captured = GetCaptureControl() == this;
+    if (captured && FMouseInteract.Contains(miScroll) && Shift.Contains(ssLeft)) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
+    } else if (captured && FDrawingRect) {
+        // The rectangle follows the mouse in client coordinates, whatever the application's base.
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        SelectRectCore(FDragStart.x, FDragStart.y, p.x, p.y, false, Shift.Contains(ssAlt));
+        SelectionBase = base;
+        FDirty = true;
+        Invalidate();
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    }
     FLastPoint = p;
     FRawDown = {X, Y};
 }
@@ -164,7 +183,19 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     } else if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll()) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
         RestoreCursor();
+    } else if (Button == mbLeft && FDrawingRect) {
+        FDrawingRect = false;
+        if (ClampToImage(X, Y) == FDragStart) {
+            Deselect();
+        } else {
+            FMask.Clear();
+            SelectionChanged();
+            Update();
+        }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
     }
+    FDrawingRect = false;
     FZoomFilter = FRestoreFilter;
 }
 

@@ -10,6 +10,7 @@
 #include "image/core/view_drawing.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/timer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -314,6 +315,7 @@ void TPxImageView::RenderTo(TBitmap &Target) {
     }
     if (!drawn)
         DrawBackgroundArea(Target, true);
+    DrawSelectionOverlays(Target);
     DrawPixelGrid(Target);
 }
 
@@ -375,6 +377,14 @@ void TPxImageView::Paint() {
                 PresentBackBuffer(area);
             }
             FFullRepaint = false;
+            // The marching ants around the selected pixels, drawn over the presented picture.
+            if (FSelectionPresent && !FMask.IsEmpty() && FOutlineDelay <= 0 && FMask.Width == FBitmapWidth &&
+                FMask.Height == FBitmapHeight) {
+                FMask.DrawOutline(Canvas(), FOffsetX, FOffsetY, FVisibleWidth, FVisibleHeight, FFirstCol, FFirstRow,
+                                  FColCount, FRowCount, FAntsPhase, FSelections[0].Color1, FSelections[0].Color2);
+                if (HandleAllocated() && FSelections[0].Animated)
+                    FDelayTimer->SetEnabled(true);
+            }
             if (OnPaint)
                 OnPaint(this);
         }

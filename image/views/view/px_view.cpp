@@ -8,13 +8,13 @@ TPxView::TPxView(TComponent *AOwner) : TCustomControl(AOwner), FBackground(clBtn
     SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls, csOpaque, csReplicatable});
 }
 
-TPxView::~TPxView() { NotifyDestroying(); }
+TPxView::~TPxView() { NotifyDestroying(FSelf); }
 
-void TPxView::NotifyDestroying() {
+void TPxView::NotifyDestroying(IPxView *Self) {
     if (FDestroyNotified)
         return;
     FDestroyNotified = true;
-    FLinks.Notify(this, true);
+    FLinks.Notify(Self, true);
 }
 
 TPxLinkHandle TPxView::AttachComponent(TPxViewCallback Callback, TObject *Component) {
@@ -23,7 +23,7 @@ TPxLinkHandle TPxView::AttachComponent(TPxViewCallback Callback, TObject *Compon
 
 void TPxView::DetachComponent(TPxLinkHandle Handle) { FLinks.Detach(Handle); }
 
-void TPxView::NotifyAttached() { FLinks.Notify(this, false); }
+void TPxView::NotifyAttached() { FLinks.Notify(FSelf, false); }
 
 void TPxView::SetDpiX(int Value) {
     if (Value != 0)

@@ -7,7 +7,7 @@
 #include "image/core/view_services.h"
 #include "platform/ui/controls.h"
 
-class TPxView : public TCustomControl, public IPxView {
+class TPxView : public TCustomControl {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -15,24 +15,28 @@ class TPxView : public TCustomControl, public IPxView {
     ~TPxView() override;
 
     // --- attached components ---
-    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override;
-    void DetachComponent(TPxLinkHandle Handle) override;
-    void NotifyAttached() override;
+    virtual TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component);
+    virtual void DetachComponent(TPxLinkHandle Handle);
+    virtual void NotifyAttached();
     int AttachedCount() const { return FLinks.Count(); }
 
-    TBitmap *GetLegacyBitmap() override { return nullptr; }
-    TPxBitmap *GetImageBitmap() override { return nullptr; }
+    virtual TBitmap *GetLegacyBitmap() { return nullptr; }
+    virtual TPxBitmap *GetImageBitmap() { return nullptr; }
 
-    void SetDpiX(int Value) override;
-    void SetDpiY(int Value) override;
-    int DpiX() const override { return FDpiX; }
-    int DpiY() const override { return FDpiY; }
-    void ImageChange() override {}
+    virtual void SetDpiX(int Value);
+    virtual void SetDpiY(int Value);
+    void SetDpi(int X, int Y) {
+        SetDpiX(X);
+        SetDpiY(Y);
+    }
+    virtual int DpiX() const { return FDpiX; }
+    virtual int DpiY() const { return FDpiY; }
+    virtual void ImageChange() {}
     void Update() override { TCustomControl::Update(); }
-    void PostUpdate() override;
+    virtual void PostUpdate();
 
-    TColor Background() const override { return FBackground; }
-    void SetBackground(TColor Value) override { FBackground = Value; }
+    virtual TColor Background() const { return FBackground; }
+    virtual void SetBackground(TColor Value) { FBackground = Value; }
 
     // bsSingle draws a client edge (2 px) with Ctl3D, a 1 px line without; bsNone nothing.
     bool SingleBorder() const { return FSingleBorder; }
@@ -51,14 +55,17 @@ class TPxView : public TCustomControl, public IPxView {
   protected:
     void CreateParams(TCreateParams &Params) override;
     void WndProc(TMessage &Message) override;
-    // Called first thing in the destructor of the most derived view, while the view is whole.
-    void NotifyDestroying();
+    // Called first thing in the destructor of the most derived view, while the view is whole; the
+    // components are told with the view's interface.
+    void NotifyDestroying(IPxView *Self);
+    void SetSelf(IPxView *Self) { FSelf = Self; }
 
     TColor FBackground;
     int FDpiX = 0, FDpiY = 0;
 
   private:
     TPxViewLinks FLinks;
+    IPxView *FSelf = nullptr;
     bool FSingleBorder = true;
     bool FCtl3D = true;
     bool FDestroyNotified = false;

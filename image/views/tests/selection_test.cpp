@@ -1,0 +1,159 @@
+// Selections: point records, the rectangle selection, and the selection stream with its round trip
+// and the streams it refuses.
+#include "view_fixture.h"
+
+#include "image/views/view/selection.h"
+#include "platform/core/streams.h"
+
+#include <cstring>
+
+TEST(SelectionRecords, SeparatorsBoxesAndShapes) {
+    TPxSelectionRecord r;
+    r.AddPoint(10, 20);
+    r.AddPoint(4, 30);
+    EXPECT_EQ((std::array{r.BoxLeft, r.BoxTop, r.BoxRight, r.BoxBottom}), (std::array{4, 20, 10, 30}));
+    r.AddSeparator();
+    r.AddSeparator();
+    EXPECT_EQ(r.PointCount(), 3) << "a separator is stored once";
+    r.AddPoint(50, 1);
+    EXPECT_EQ(r.BoxRight, 50);
+    EXPECT_EQ(r.BoxTop, 1);
+    r.TrimLastShape();
+    EXPECT_EQ(r.PointCount(), 2) << "the last polygon and its separator go";
+    r.AddSeparator();
+    r.AddPoint(7, 7);
+    r.RemoveLastPoint();
+    EXPECT_EQ(r.PointCount(), 2) << "the point, then the separators that end the list";
+    r.TrimLastShape();
+    EXPECT_EQ(r.PointCount(), 0);
+
+    EXPECT_TRUE(IsRectangle({{10, 5}, {20, 5}, {20, 10}, {10, 10}}));
+    EXPECT_TRUE(IsRectangle({{10, 5}, {10, 10}, {20, 10}, {20, 5}}));
+    EXPECT_FALSE(IsRectangle({{10, 5}, {20, 5}, {21, 10}, {10, 10}}));
+    EXPECT_FALSE(IsRectangle({{10, 5}, {20, 5}, {20, 10}}));
+}
+
+TEST_F(ViewTest, RectangleSelectionsInBitmapCoordinates) {
+    Setup(200, 200, 100, 80);
+    View->SelectionBase = pxsbBitmap;
+    View->SelectRect(10, 10, 10, 50, false);
+    EXPECT_FALSE(View->SelectionPresent()) << "no width, no selection";
+    View->SelectRect(10, 5, 19, 9, false);
+    ASSERT_TRUE(View->SelectionPresent());
+    const TPoint *p = View->GetSelectionPoints();
+    ASSERT_EQ(View->GetSelectionPointCount(), 4);
+    EXPECT_EQ((std::vector<TPoint>(p, p + 4)), (std::vector<TPoint>{{10, 5}, {20, 5}, {20, 10}, {10, 10}}));
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(10, 5));
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(19, 9));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(20, 9));
+    EXPECT_EQ(View->GetSelectionLeft(), 10);
+    EXPECT_EQ(View->GetSelectionRight(), 19);
+    // Dragged 100 pixels wide at aspect 0.5: 50 high (right and bottom are stored exclusive).
+    View->SetSelectionAspect(0.5);
+    View->SelectRect(0, 0, 100 - 1, 1, false);
+    View->SelectRect(0, 0, 60, 1, false);
+    p = View->GetSelectionPoints();
+    EXPECT_EQ(p[2].x - p[0].x - 1, 60);
+    EXPECT_EQ(p[2].y - p[0].y - 1, 30);
+    View->Deselect();
+    EXPECT_FALSE(View->SelectionPresent());
+    EXPECT_TRUE(View->SelectionMask()->IsEmpty());
+}
+
+TEST_F(ViewTest, SelectionStreamRoundTripAndNarrowerPictures) {
+    Setup(200, 200, 100, 80);
+    View->SelectionBase = pxsbBitmap;
+    View->SelectRect(60, 5, 89, 9, false);
+    TMemoryStream saved;
+    View->SaveSelectionToStream(&saved);
+    View->Deselect();
+    saved.SetPosition(0);
+    ASSERT_TRUE(View->LoadSelectionFrom(saved));
+    TMemoryStream again;
+    View->SaveSelectionToStream(&again);
+    ASSERT_EQ(again.Size(), saved.Size());
+    EXPECT_EQ(std::memcmp(again.Memory(), saved.Memory(), size_t(saved.Size())), 0) << "byte for byte";
+
+    // Into a narrower picture: moved so that its mask ends at the last column, then cut.
+    View->GetImageBitmap()->Allocate(50, 80, px24RGB);
+    View->Update();
+    saved.SetPosition(0);
+    ASSERT_TRUE(View->LoadSelectionFrom(saved));
+    EXPECT_EQ(View->SelectionMask()->Width, 50);
+    EXPECT_EQ(View->GetSelectionRight(), 49);
+    EXPECT_EQ(View->GetSelectionLeft(), 20);
+
+    EXPECT_TRUE(View->PopSelection() == false) << "an empty stack";
+    View->PushSelection();
+    View->Deselect();
+    EXPECT_TRUE(View->PopSelection());
+    EXPECT_TRUE(View->SelectionPresent());
+}
+
+TEST_F(ViewTest, BrokenSelectionStreamsLeaveTheSelectionAsItWas) {
+    Setup(200, 200, 100, 80);
+    View->SelectionBase = pxsbBitmap;
+    View->SelectRect(10, 10, 29, 19, false);
+    TMemoryStream good;
+    View->SaveSelectionToStream(&good);
+    const auto *bytes = static_cast<const uint8_t *>(good.Memory());
+    const std::vector<uint8_t> original(bytes, bytes + good.Size());
+    auto patched = [&](size_t At, int32_t V) {
+        std::vector<uint8_t> b = original;
+        std::memcpy(b.data() + At, &V, 4);
+        return b;
+    };
+    const size_t bpp = 12 + 4 * 8 + 16 + 1;
+    struct {
+        const char *What;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"cut in the points", std::vector<uint8_t>(original.begin(), original.begin() + 20)},
+        {"cut in the rows", std::vector<uint8_t>(original.begin(), original.end() - 1)},
+        {"negative point count", patched(8, -1)},
+        {"lying point count", patched(8, 100000000)},
+        {"negative width", patched(0, -5)},
+        {"huge size", patched(4, 1 << 30)},
+        {"depth 3", patched(bpp, 3)},
+        {"box outside the mask", patched(bpp + 4 + 8, 5000)},
+    };
+    View->SelectRect(40, 40, 49, 49, false);
+    for (auto &c : cases) {
+        TMemoryStream s;
+        s.WriteBuffer(c.Bytes.data(), int64_t(c.Bytes.size()));
+        s.SetPosition(0);
+        EXPECT_FALSE(View->LoadSelectionFrom(s)) << c.What;
+        EXPECT_EQ(View->GetSelectionLeft(), 40) << c.What;
+        EXPECT_EQ(View->GetSelectionPointCount(), 4) << c.What;
+        EXPECT_TRUE(View->SelectionMask()->IsPointInside(45, 45)) << c.What;
+    }
+}
+
+TEST_F(ViewTest, DraggingARectangleSelectsAndAClickDeselects) {
+    Setup(200, 200, 100, 80);
+    View->SetMouseInteract(TPxMouseInteract{miSelect});
+    int changes = 0;
+    View->OnSelectionChange = [&](TObject *) { ++changes; };
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    // The picture sits at (50, 60): client (60, 70) is bitmap (10, 10).
+    Display.Drag(at(60, 70), at(80, 90));
+    Display.ProcessMessages();
+    ASSERT_TRUE(View->SelectionPresent());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(View->GetSelectionLeft(), 10);
+    EXPECT_EQ(View->GetSelectionTop(), 10);
+    EXPECT_EQ(View->GetSelectionRight(), 30);
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(20, 20));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(35, 35));
+    // Marked outside: every other unselected pixel turns grey 97.
+    View->SetSelectionOptions(View->SelectionOptions() + TPxSelectionOptions{pxsoMarkOuter});
+    int grey = 0;
+    for (int x = 50; x < 58; ++x)
+        grey += Rendered(x, 60) == 0x616161u;
+    EXPECT_EQ(grey, 4);
+    EXPECT_EQ(Rendered(70, 80), 0x808080u) << "selected pixels stay";
+    Display.Click(at(70, 80));
+    Display.ProcessMessages();
+    EXPECT_FALSE(View->SelectionPresent());
+    EXPECT_EQ(changes, 2);
+}

@@ -1,0 +1,253 @@
+// Selections of the image view: rectangles and polygons in bitmap points, kept as records and
+// rasterised into the 1-bit mask that processing works on; moving them; the selection stack and
+// the stream the processing component saves them in.
+#include "image/views/view/image_view.h"
+
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/image_proc.h"
+#include "platform/core/streams.h"
+#include "platform/graphics/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+TPxImageProc *TPxImageView::GetProc() {
+    if (!FProc) {
+        FProc = new TPxImageProc(nullptr);
+        FProc->SetAttachedPxImage(this);
+    }
+    return FProc;
+}
+
+void TPxImageView::SetSelectionOptions(TPxSelectionOptions Value) {
+    FSelectionOptions = Value;
+    FSelections[0].Animated = Value.Contains(pxsoAnimated);
+    FSelections[0].ShowGrips = Value.Contains(pxsoSizeable);
+    Update();
+}
+
+void TPxImageView::SetSelectionAspect(double Value) {
+    if (Value == FSelectionAspect)
+        return;
+    FSelectionAspect = Value;
+    TPxSelectionOptions o = FSelectionOptions;
+    if (Value != 0)
+        o.Include(pxsoSizeable);
+    else
+        o.Exclude(pxsoSizeable);
+    SetSelectionOptions(o);
+}
+
+bool TPxImageView::SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain) {
+    if (X1 == X2 || Y1 == Y2)
+        return false;
+    if (SelectionBase == pxsbClientArea) {
+        X1 = ScreenToBitmapX(X1);
+        Y1 = ScreenToBitmapY(Y1);
+        X2 = ScreenToBitmapX(X2);
+        Y2 = ScreenToBitmapY(Y2);
+    }
+    const int w = FImage->Width(), h = FImage->Height();
+    if (w < 1 || h < 1)
+        return false;
+    FSelectionPresent = true;
+    TPxSelectionRecord &rec = FSelections[0];
+    if (Add && rec.PointCount() > 0)
+        rec.AddSeparator();
+    else
+        rec.ClearPoints();
+    if (!Add)
+        FMask.Clear();
+    if (Constrain && FSelectionAspect == -1) {
+        Y2 = X2 + Y1 - X1;
+    } else if (FSelectionAspect > 0) {
+        const double a = FSelectionAspect;
+        Y2 = int(std::nearbyint(a * (X2 - X1))) + Y1;
+        if (Y2 >= h)
+            X2 = int(std::nearbyint((h - Y1 - 1 + X1 * a) / a));
+        if (Y2 < 0)
+            X2 = int(std::nearbyint((X1 * a - Y1) / a));
+    }
+    X1 = std::clamp(X1, 0, w - 1);
+    X2 = std::clamp(X2, 0, w - 1);
+    Y1 = std::clamp(Y1, 0, h - 1);
+    Y2 = std::clamp(Y2, 0, h - 1);
+    OrderRect(X1, Y1, X2, Y2);
+    ++X2;
+    ++Y2;
+    rec.AddPoint(X1, Y1);
+    rec.AddPoint(X2, Y1);
+    rec.AddPoint(X2, Y2);
+    rec.AddPoint(X1, Y2);
+    rec.Visible = true;
+    return true;
+}
+
+void TPxImageView::SelectRect(int X1, int Y1, int X2, int Y2, bool Add) {
+    if (!SelectRectCore(X1, Y1, X2, Y2, Add, false))
+        return;
+    SelectionChanged();
+    FDirty = true;
+    Invalidate();
+}
+
+void TPxImageView::SelectPolygon(int X, int Y) {
+    if (SelectionBase == pxsbClientArea) {
+        X = ScreenToBitmapX(X);
+        Y = ScreenToBitmapY(Y);
+    }
+    // Points may lie on the far edges (the polygon's right and bottom are exclusive).
+    X = std::clamp(X, 0, FImage->Width());
+    Y = std::clamp(Y, 0, FImage->Height());
+    FSelections[0].AddPoint(X, Y);
+    FSelections[0].Visible = true;
+    FSelectionPresent = true;
+    if (GetSelectionPointCount() >= 3) {
+        FMask.Clear();
+        SelectionChanged();
+    }
+    FDirty = true;
+    Invalidate();
+}
+
+void TPxImageView::SelectionChanged() {
+    const TPxSelectionRecord &rec = FSelections[0];
+    if (rec.PointCount() > 0)
+        FMask.DrawPolygons(1, rec.Points.data(), rec.PointCount());
+    if (FMask.IsEmpty()) {
+        FSelectionPresent = false;
+        FSelections[0].ClearPoints();
+    }
+}
+
+void TPxImageView::Deselect() {
+    if (FSelectionPresent) {
+        FSelectionPresent = false;
+        FSelections[0].Visible = false;
+    }
+    FSelections[0].ClearPoints();
+    FMask.Clear();
+    FDrawingRect = false;
+    RestoreCursor();
+    Update();
+}
+
+void TPxImageView::MoveSelection(int Dx, int Dy) {
+    const int w = FImage->Width(), h = FImage->Height();
+    FMask.Translate(Dx, Dy, FSelectionOptions.Contains(pxsoCutBorders));
+    TPxSelectionRecord &rec = FSelections[0];
+    if ((Dx == 0 && Dy == 0) || rec.Points.empty())
+        return;
+    // Never past the picture's edges: the move is shortened, and a box that would leave the
+    // picture completely does not move at all.
+    auto limit = [](int &D, int Low, int High, int Size) {
+        if (Low + D < 0)
+            D = -Low;
+        if (High + D > Size)
+            D = Size - High;
+    };
+    const bool cut = FSelectionOptions.Contains(pxsoCutBorders);
+    const bool leaves =
+        rec.BoxLeft + Dx >= w || rec.BoxTop + Dy >= h || rec.BoxRight + Dx <= 0 || rec.BoxBottom + Dy <= 0;
+    if (!cut || leaves) {
+        limit(Dx, rec.BoxLeft, rec.BoxRight, w);
+        limit(Dy, rec.BoxTop, rec.BoxBottom, h);
+    }
+    rec.BoxLeft = std::clamp(rec.BoxLeft + Dx, 0, w);
+    rec.BoxRight = std::clamp(rec.BoxRight + Dx, 0, w);
+    rec.BoxTop = std::clamp(rec.BoxTop + Dy, 0, h);
+    rec.BoxBottom = std::clamp(rec.BoxBottom + Dy, 0, h);
+    for (TPoint &p : rec.Points)
+        if (!IsSeparator(p))
+            p = {std::clamp(p.x + Dx, 0, w), std::clamp(p.y + Dy, 0, h)};
+    FDirty = true;
+    Invalidate();
+}
+
+int TPxImageView::GetSelectionLeft() const { return FDrawingRect ? FSelections[0].BoxLeft : FMask.X1; }
+int TPxImageView::GetSelectionTop() const { return FDrawingRect ? FSelections[0].BoxTop : FMask.Y1; }
+int TPxImageView::GetSelectionRight() const { return FDrawingRect ? FSelections[0].BoxRight - 1 : FMask.X2; }
+int TPxImageView::GetSelectionBottom() const { return FDrawingRect ? FSelections[0].BoxBottom - 1 : FMask.Y2; }
+
+void TPxImageView::SaveSelectionToStream(TMemoryStream *Stream) {
+    if (!Stream)
+        return;
+    const TPxSelectionRecord &rec = FSelections[0];
+    TPxSelectionState s;
+    s.Width = FMask.Width;
+    s.Height = FMask.Height;
+    s.Points = rec.Points;
+    s.BoxLeft = rec.BoxLeft;
+    s.BoxTop = rec.BoxTop;
+    s.BoxRight = rec.BoxRight;
+    s.BoxBottom = rec.BoxBottom;
+    s.Present = FSelectionPresent;
+    s.BitsPerPixel = FMask.BitsPerPixel == 8 ? 8 : 1;
+    s.MaskX1 = FMask.X1;
+    s.MaskY1 = FMask.Y1;
+    s.MaskX2 = FMask.X2;
+    s.MaskY2 = FMask.Y2;
+    s.Full = FMask.Full;
+    if (FMask.Bits())
+        s.Rows.assign(FMask.Bits(), FMask.Bits() + size_t(FMask.RowLength) * size_t(FMask.Height));
+    WriteSelectionState(*Stream, s);
+}
+
+bool TPxImageView::LoadSelectionFrom(TStream &Stream) {
+    TPxSelectionState s;
+    if (!ReadSelectionState(Stream, s))
+        return false;
+    TPxSelectionRecord &rec = FSelections[0];
+    rec.Points = std::move(s.Points);
+    rec.BoxLeft = s.BoxLeft;
+    rec.BoxTop = s.BoxTop;
+    rec.BoxRight = s.BoxRight;
+    rec.BoxBottom = s.BoxBottom;
+    FSelectionPresent = s.Present;
+    FMask.AllocateMask(s.Width, s.Height, s.BitsPerPixel);
+    if (!s.Rows.empty())
+        std::memcpy(FMask.Bits(), s.Rows.data(), s.Rows.size());
+    FMask.X1 = s.MaskX1;
+    FMask.Y1 = s.MaskY1;
+    FMask.X2 = s.MaskX2;
+    FMask.Y2 = s.MaskY2;
+    FMask.Full = s.Full;
+    rec.Visible = true;
+    Update();
+    const int w = FImage->Width(), h = FImage->Height();
+    if (w != s.Width || h != s.Height) {
+        if (w < s.Width && !FMask.IsEmpty())
+            MoveSelection(w - 1 - FMask.X2, 0);
+        if (h < s.Height && !FMask.IsEmpty())
+            MoveSelection(0, h - 1 - FMask.Y2);
+        FMask.Resize(w, h);
+    }
+    return true;
+}
+
+void TPxImageView::PushSelection() {
+    auto s = std::make_unique<TMemoryStream>();
+    SaveSelectionToStream(s.get());
+    FSelectionStack.push_back(std::move(s));
+}
+
+bool TPxImageView::PopSelection() {
+    if (FSelectionStack.empty())
+        return false;
+    std::unique_ptr<TMemoryStream> s = std::move(FSelectionStack.back());
+    FSelectionStack.pop_back();
+    s->SetPosition(0);
+    return LoadSelectionFrom(*s);
+}
+
+void TPxImageView::DrawSelectionOverlays(TBitmap &Target) {
+    if (!FSelectionPresent || FMask.IsEmpty() || FMask.Width != FBitmapWidth || FMask.Height != FBitmapHeight)
+        return;
+    if (FSelectionOptions.Contains(pxsoFilled))
+        FMask.StretchDraw(Target.Canvas(), FOffsetX, FOffsetY, FVisibleWidth, FVisibleHeight, FFirstCol, FFirstRow,
+                          FColCount, FRowCount);
+    if (FSelectionOptions.Contains(pxsoMarkOuter))
+        FMask.DrawToBitmap(&Target, FOffsetX, FOffsetY, FVisibleWidth, FVisibleHeight, FFirstCol, FFirstRow, FColCount,
+                           FRowCount);
+}
