@@ -152,8 +152,68 @@ TEST_F(ViewTest, DraggingARectangleSelectsAndAClickDeselects) {
         grey += Rendered(x, 60) == 0x616161u;
     EXPECT_EQ(grey, 4);
     EXPECT_EQ(Rendered(70, 80), 0x808080u) << "selected pixels stay";
-    Display.Click(at(70, 80));
+    // A click outside the selection drops it (one inside would start moving it).
+    Display.Click(at(120, 120));
     Display.ProcessMessages();
     EXPECT_FALSE(View->SelectionPresent());
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ViewTest, NavigatorShowsTheVisiblePartAndDraggingItScrolls) {
+    Setup(100, 100, 400, 400);
+    auto *nav = new TPxImageView(Form);
+    nav->SetSingleBorder(false);
+    nav->SetScrollBars(ssNone);
+    nav->SetParent(Form);
+    nav->SetBounds(300, 0, 100, 100);
+    View->SetNavigator(nav);
+    EXPECT_EQ(nav->GetImageBitmap(), View->GetImageBitmap()) << "the navigator shows the same picture";
+    EXPECT_EQ(nav->Zoom(), 25);
+    EXPECT_EQ(nav->GetSelectionLeft(), 0);
+    EXPECT_EQ(nav->GetSelectionRight(), 100) << "up to the first column past the visible part";
+
+    // Scrolling the view moves the navigator's rectangle.
+    View->SetViewXY(200, 120);
+    EXPECT_EQ(nav->GetSelectionLeft(), 200);
+    EXPECT_EQ(nav->GetSelectionTop(), 120);
+
+    // Dragging the rectangle in the navigator (4 bitmap pixels per client pixel) scrolls the view.
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(nav->Handle(), {X, Y}); };
+    Display.Drag(at(60, 40), at(40, 30));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 120);
+    EXPECT_EQ(View->ViewY(), 80);
+
+    delete nav;
+    EXPECT_EQ(View->Navigator(), nullptr);
+    View->SetViewXY(0, 0);
+}
+
+TEST_F(ViewTest, SnapshotOfAZoomedSelection) {
+    View->SetBackground(clWhite);
+    View->SetBackgroundStyle(pxbsChessboard);
+    Setup(240, 180, 48, 36, 0x3070C0);
+    TPxBitmap *b = View->GetImageBitmap();
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 48; ++x)
+            static_cast<TRGB *>(b->ScanLine(y))[x] = MakeRGB(uint8_t(x * 5), uint8_t(y * 7), 160);
+    View->SetZoom(400);
+    View->SelectionBase = pxsbBitmap;
+    View->SelectRect(10, 8, 30, 20, false);
+    View->SetViewXY(0, 0);
+    // The outline waits two ticks of the ants timer after a zoom or a scroll.
+    Display.AdvanceTime(700);
+    Display.ProcessMessages();
+    TSurface s = Display.Snapshot(View->Handle());
+    // The outline runs along the selection's left edge (column 10 at 400 %): black and white dashes.
+    int dark = 0, light = 0;
+    const int x = View->BitmapToScreenX(10);
+    for (int y = View->BitmapToScreenY(9); y < View->BitmapToScreenY(19); ++y) {
+        TColorRef c = PixelToRGB(s.Pixel(x, y));
+        dark += c == RGB(0, 0, 0);
+        light += c == RGB(255, 255, 255);
+    }
+    EXPECT_GT(dark, 4);
+    EXPECT_GT(light, 4);
+    Display.SaveSnapshot(View->Handle(), TEST_BINARY_DIR "/image_view_400_selection.png");
 }

@@ -56,6 +56,7 @@ TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ss
 
 TPxImageView::~TPxImageView() {
     NotifyDestroying(this);
+    SetNavigator(nullptr);
     FDelayTimer.reset();
     delete FIO;
     FIO = nullptr;
@@ -203,6 +204,7 @@ int TPxImageView::GetViewHeight() const { return HasParentWindow() ? ClientHeigh
 void TPxImageView::ViewChange(int Kind) {
     if (OnViewChange)
         OnViewChange(this, Kind);
+    RefreshNavigator();
 }
 
 void TPxImageView::GetMaxViewXY(int &MaxX, int &MaxY) {
@@ -239,8 +241,8 @@ void TPxImageView::DelayTick() {
         FAntsPhase = (FAntsPhase + 1) % 10;
         Invalidate();
     }
-    if (FOutlineDelay > 0)
-        --FOutlineDelay;
+    if (FOutlineDelay > 0 && --FOutlineDelay == 0 && FSelectionPresent)
+        Invalidate();
     if (FFilterDelay > 0 && --FFilterDelay == 0)
         Update();
     if (FFilterDelay <= 0 && FOutlineDelay <= 0 && !(FSelectionPresent && FSelections[0].Animated))
@@ -731,6 +733,7 @@ void TPxImageView::Update() {
     FDirty = FFullRepaint = true;
     if (HasParentWindow())
         Invalidate();
+    RefreshNavigator();
 }
 
 void TPxImageView::Resize() {

@@ -282,6 +282,14 @@ class TPxImageView : public TPxView, public IPxImageView {
     void PushSelection();
     bool PopSelection();
     TNotifyEvent OnSelectionChange, OnSelectionChanging, OnBeforeSelectionChange;
+    // 0 when (X, Y) lies on a selected pixel of a moveable selection (a drag there moves it), else -1.
+    int HitSelection(int X, int Y, TShiftState Shift) const;
+
+    // --- navigator: a second view that shows this view's picture with the visible part as a
+    // rectangle the user can drag ---
+    TPxImageView *Navigator() const { return FNavigator; }
+    void SetNavigator(TPxImageView *Value);
+    void RefreshNavigator();
 
     // --- mouse and keys ---
     TPxMouseInteract MouseInteract() const { return FMouseInteract; }
@@ -309,6 +317,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyUp(unsigned short &Key, TShiftState Shift) override;
     void Resize() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
     virtual void ViewChange(int Kind);
     void ApplyZoom(double Value);
@@ -376,6 +385,11 @@ class TPxImageView : public TPxView, public IPxImageView {
     std::vector<std::unique_ptr<TMemoryStream>> FSelectionStack;
     TPxImageProc *FProc = nullptr;
     bool FDrawingRect = false;
+    bool FMovingSelection = false;
+    TPxImageView *FNavigator = nullptr;
+    bool FNavigatorGuard = false;
+    // Shows Image (nil: a picture of its own again) in Navigator.
+    static void ShareImage(TPxImageView *Navigator, TPxBitmap *Image);
     int FAntsPhase = 0;
     // False when the rectangle has no width or height (nothing changes then).
     bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain);

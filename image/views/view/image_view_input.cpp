@@ -134,6 +134,11 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
         if (OnBeforeSelectionChange)
             OnBeforeSelectionChange(this);
+        if (HitSelection(X, Y, Shift) == 0) {
+            // A press on the selection moves it.
+            FMovingSelection = true;
+            return;
+        }
         FDrawingRect = true;
         if (OnSelectionChanging)
             OnSelectionChanging(this);
@@ -146,6 +151,13 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     const bool captured = GetCaptureControl() == this;
     if (captured && FMouseInteract.Contains(miScroll) && Shift.Contains(ssLeft)) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
+    } else if (captured && FMovingSelection) {
+        if (FSelectionOptions.Contains(pxsoCanScroll))
+            AutoScrollToMouse();
+        MoveSelection(ScreenToBitmapX(p.x) - ScreenToBitmapX(FLastPoint.x),
+                      ScreenToBitmapY(p.y) - ScreenToBitmapY(FLastPoint.y));
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
     } else if (captured && FDrawingRect) {
         // The rectangle follows the mouse in client coordinates, whatever the application's base.
         const TPxSelectionBase base = SelectionBase;
@@ -195,6 +207,16 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         if (OnSelectionChange)
             OnSelectionChange(this);
     }
+    if (Button == mbLeft && FMovingSelection) {
+        // A moved rectangle is rasterised again where it now lies.
+        if (IsRectangle(FSelections[0].Points)) {
+            FMask.Clear();
+            SelectionChanged();
+        }
+        FDirty = true;
+        Invalidate();
+    }
+    FMovingSelection = false;
     FDrawingRect = false;
     FZoomFilter = FRestoreFilter;
 }

@@ -251,3 +251,84 @@ void TPxImageView::DrawSelectionOverlays(TBitmap &Target) {
         FMask.DrawToBitmap(&Target, FOffsetX, FOffsetY, FVisibleWidth, FVisibleHeight, FFirstCol, FFirstRow, FColCount,
                            FRowCount);
 }
+
+int TPxImageView::HitSelection(int X, int Y, TShiftState Shift) const {
+    if (Shift.Contains(ssShift) || FMask.IsEmpty() || FDrawingRect)
+        return -1;
+    const int bx = ScreenToBitmapX(X), by = ScreenToBitmapY(Y);
+    if (bx < 0 || by < 0 || bx >= FMask.Width || by >= FMask.Height || !FMask.IsPointInside(bx, by))
+        return -1;
+    return FSelectionOptions.Contains(pxsoMoveable) ? 0 : -1;
+}
+
+// --- navigator ------------------------------------------------------------------------------------------
+
+void TPxImageView::ShareImage(TPxImageView *Navigator, TPxBitmap *Image) {
+    TPxLayer &layer = *Navigator->FLayers[size_t(Navigator->FCurrentLayer)];
+    if (!Image) {
+        auto *own = new TPxBitmap();
+        own->SetLocation(pxMemory);
+        own->Allocate(1, 1, px24RGB);
+        if (layer.OwnsBitmap)
+            delete layer.Bitmap;
+        layer.Bitmap = own;
+        layer.OwnsBitmap = true;
+    } else {
+        if (layer.OwnsBitmap && layer.Bitmap != Image)
+            delete layer.Bitmap;
+        layer.Bitmap = Image;
+        layer.OwnsBitmap = false;
+    }
+    Navigator->FImage = layer.Bitmap;
+    Navigator->FLegacyBitmap = nullptr;
+    Navigator->NotifyAttached();
+    Navigator->Update();
+}
+
+void TPxImageView::SetNavigator(TPxImageView *Value) {
+    if (Value == FNavigator || Value == this)
+        return;
+    if (FNavigator) {
+        FNavigator->OnSelectionChanging = nullptr;
+        FNavigator->RemoveFreeNotification(this);
+        ShareImage(FNavigator, nullptr);
+    }
+    FNavigator = Value;
+    if (!Value)
+        return;
+    Value->AutoFit = true;
+    Value->SetMouseInteract(TPxMouseInteract{miSelect});
+    Value->SelectionBase = pxsbBitmap;
+    Value->SetSelectionOptions(TPxSelectionOptions{pxsoMoveable, pxsoCanScroll});
+    ShareImage(Value, FImage);
+    Value->OnSelectionChanging = [this](TObject *) {
+        // The navigator's rectangle was dragged: this view follows.
+        if (FNavigatorGuard || !FNavigator)
+            return;
+        FNavigatorGuard = true;
+        SetViewXY(int(std::nearbyint(FNavigator->GetSelectionLeft() * FZoom / 100)),
+                  int(std::nearbyint(FNavigator->GetSelectionTop() * FZoom / 100)));
+        FNavigatorGuard = false;
+    };
+    Value->FreeNotification(this);
+    RefreshNavigator();
+}
+
+void TPxImageView::RefreshNavigator() {
+    if (!FNavigator || FNavigatorGuard)
+        return;
+    FNavigatorGuard = true;
+    const int l = ScreenToBitmapX(FOffsetX), t = ScreenToBitmapY(FOffsetY);
+    const int r = ScreenToBitmapX(FOffsetX + FExtentX), b = ScreenToBitmapY(FOffsetY + FExtentY);
+    FNavigator->FFixedSelectionWidth = r - l;
+    FNavigator->FFixedSelectionHeight = b - t;
+    FNavigator->SetSelectionAspect(0);
+    FNavigator->SelectRect(l, t, r, b, false);
+    FNavigatorGuard = false;
+}
+
+void TPxImageView::Notification(TComponent *AComponent, TOperation Operation) {
+    TPxView::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FNavigator)
+        FNavigator = nullptr;
+}
