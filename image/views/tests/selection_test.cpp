@@ -217,3 +217,37 @@ TEST_F(ViewTest, SnapshotOfAZoomedSelection) {
     EXPECT_GT(light, 4);
     Display.SaveSnapshot(View->Handle(), TEST_BINARY_DIR "/image_view_400_selection.png");
 }
+
+TEST_F(ViewTest, GripsAndHoverCursors) {
+    Setup(200, 200, 100, 80);
+    View->SelectionBase = pxsbBitmap;
+    View->SetMouseInteract(TPxMouseInteract{miSelect});
+    View->SelectRect(10, 10, 29, 39, false);
+    // The picture sits at (50, 60): the rectangle's client corners are (60, 70) and (80, 100).
+    struct {
+        int X, Y;
+        TPxGrip Grip;
+        int Cursor;
+    } cases[] = {
+        {60, 70, pxTopLeft, pxcGripDiagonal1},
+        {84, 66, pxTopRight, pxcGripDiagonal2},
+        {80, 100, pxBottomRight, pxcGripDiagonal1},
+        {56, 104, pxBottomLeft, pxcGripDiagonal2},
+        {61, 85, pxLeftSide, pxcGripHorizontal},
+        {79, 85, pxRightSide, pxcGripHorizontal},
+        {70, 71, pxTopSide, pxcGripVertical},
+        {70, 101, pxBottomSide, pxcGripVertical},
+        {70, 86, pxNoGrip, pxcMove},
+        {120, 120, pxNoGrip, pxcDefault},
+    };
+    std::vector<TPxGrip> reported;
+    View->OnMouseInResizingGrip = [&](TObject *, TPxGrip G) { reported.push_back(G); };
+    for (auto c : cases) {
+        EXPECT_EQ(View->GripHitTest(c.X, c.Y, {}), c.Grip) << c.X << "," << c.Y;
+        Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {c.X, c.Y}));
+        Display.ProcessMessages();
+        EXPECT_EQ(View->CurrentCursor(), c.Cursor) << c.X << "," << c.Y;
+    }
+    EXPECT_EQ(reported.size(), std::size(cases));
+    EXPECT_EQ(View->GripHitTest(60, 70, TShiftState{ssShift}), pxNoGrip) << "Shift adds a selection instead";
+}

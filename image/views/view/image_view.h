@@ -69,6 +69,18 @@ enum TPxSelectionOption : uint8_t {
     pxsoCanScroll
 };
 using TPxSelectionOptions = TSet<TPxSelectionOption>;
+enum TPxGrip : uint8_t {
+    // pxNone names the empty pixel format: the grip enumeration says pxNoGrip.
+    pxNoGrip,
+    pxTopLeft,
+    pxTopRight,
+    pxBottomRight,
+    pxBottomLeft,
+    pxLeftSide,
+    pxRightSide,
+    pxTopSide,
+    pxBottomSide
+};
 enum TPxLayerEvent : uint8_t { pxlSelected, pxlMoved, pxlResized, pxlMoving, pxlResizing };
 
 using TViewChangeEvent = std::function<void(TObject *Sender, int Change)>;
@@ -282,6 +294,9 @@ class TPxImageView : public TPxView, public IPxImageView {
     void PushSelection();
     bool PopSelection();
     TNotifyEvent OnSelectionChange, OnSelectionChanging, OnBeforeSelectionChange;
+    // The grip of a rectangular selection under client point (X, Y): corners within the grip size,
+    // then the sides within 3 pixels; pxNoGrip with Shift held or without a sizeable rectangle.
+    TPxGrip GripHitTest(int X, int Y, TShiftState Shift) const;
     // 0 when (X, Y) lies on a selected pixel of a moveable selection (a drag there moves it), else -1.
     int HitSelection(int X, int Y, TShiftState Shift) const;
 
@@ -306,6 +321,8 @@ class TPxImageView : public TPxView, public IPxImageView {
     TNotifyEvent OnDrawBackBuffer;
     TPxZoomEvent OnZoomIn, OnZoomOut;
     TPxSpecialKeyEvent OnSpecialKey;
+    std::function<void(TObject *Sender, TPxGrip Grip)> OnMouseInResizingGrip;
+    TNotifyEvent OnMouseInSel;
     TPxLayerNotify OnLayerNotify;
 
   protected:
@@ -394,6 +411,9 @@ class TPxImageView : public TPxView, public IPxImageView {
     // False when the rectangle has no width or height (nothing changes then).
     bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain);
     void DrawSelectionOverlays(TBitmap &Target);
+    // The grip squares of a sizeable rectangle, on the control's canvas.
+    void DrawGrips();
+    static constexpr int GripSize = 5;
 
     // Mouse.
     TPxMouseInteract FMouseInteract;

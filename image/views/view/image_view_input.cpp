@@ -169,6 +169,34 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     }
+    if (!captured && (FMouseInteract.Contains(miSelect) || FMouseInteract.Contains(miSelectPolygon) ||
+                      FMouseInteract.Contains(miSelectCircle) || FMouseInteract.Contains(miSelectMagicWand) ||
+                      FMouseInteract.Contains(miSelectLasso))) {
+        // Hover feedback: grip cursors on a sizeable rectangle, the move cursor over a selection.
+        const TPxGrip g = GripHitTest(X, Y, Shift);
+        if (OnMouseInResizingGrip)
+            OnMouseInResizingGrip(this, g);
+        static constexpr int gripCursor[] = {0,
+                                             pxcGripDiagonal1,
+                                             pxcGripDiagonal2,
+                                             pxcGripDiagonal1,
+                                             pxcGripDiagonal2,
+                                             pxcGripHorizontal,
+                                             pxcGripHorizontal,
+                                             pxcGripVertical,
+                                             pxcGripVertical};
+        if (g != pxNoGrip)
+            SetTempCursor(gripCursor[g]);
+        else if (HitSelection(X, Y, Shift) == 0)
+            SetTempCursor(pxcMove);
+        else
+            RestoreCursor();
+    }
+    if (OnMouseInSel && !FMask.IsEmpty()) {
+        const int bx = ScreenToBitmapX(X), by = ScreenToBitmapY(Y);
+        if (bx >= 0 && by >= 0 && bx < FMask.Width && by < FMask.Height && FMask.IsPointInside(bx, by))
+            OnMouseInSel(this);
+    }
     FLastPoint = p;
     FRawDown = {X, Y};
 }

@@ -385,6 +385,7 @@ void TPxImageView::Paint() {
                 if (HandleAllocated() && FSelections[0].Animated)
                     FDelayTimer->SetEnabled(true);
             }
+            DrawGrips();
             if (OnPaint)
                 OnPaint(this);
         }

@@ -5,8 +5,10 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/proc/image_proc.h"
+#include "image/core/util/utility.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,4 +333,43 @@ void TPxImageView::Notification(TComponent *AComponent, TOperation Operation) {
     TPxView::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FNavigator)
         FNavigator = nullptr;
+}
+
+TPxGrip TPxImageView::GripHitTest(int X, int Y, TShiftState Shift) const {
+    const TPxSelectionRecord &rec = FSelections[0];
+    if (Shift.Contains(ssShift) || !rec.Visible || !rec.ShowGrips || !IsRectangle(rec.Points) || FDrawingRect)
+        return pxNoGrip;
+    TPoint corner[4];
+    for (int i = 0; i < 4; ++i) {
+        corner[i] = {BitmapToScreenX(rec.Points[size_t(i)].x), BitmapToScreenY(rec.Points[size_t(i)].y)};
+        if (std::abs(corner[i].x - X) <= GripSize && std::abs(corner[i].y - Y) <= GripSize)
+            return TPxGrip(i + 1);
+    }
+    // Left, right, top, bottom: the stored corners run top-left, top-right, bottom-right, bottom-left.
+    const std::pair<int, int> sides[] = {{0, 3}, {1, 2}, {0, 1}, {3, 2}};
+    for (int i = 0; i < 4; ++i) {
+        const TPoint a = corner[sides[i].first], b = corner[sides[i].second];
+        if (PointSegmentDistance(X, Y, a.x, a.y, b.x, b.y) < 3)
+            return TPxGrip(pxLeftSide + i);
+    }
+    return pxNoGrip;
+}
+
+void TPxImageView::DrawGrips() {
+    const TPxSelectionRecord &rec = FSelections[0];
+    if (!FSelectionPresent || !rec.Visible || !rec.ShowGrips || !IsRectangle(rec.Points) || FDrawingRect ||
+        FMovingSelection)
+        return;
+    TCanvas *c = Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetMode(pmCopy);
+    c->Brush()->SetColor(clWhite);
+    c->Brush()->SetStyle(bsSolid);
+    const int l = BitmapToScreenX(rec.Points[0].x), t = BitmapToScreenY(rec.Points[0].y);
+    const int r = BitmapToScreenX(rec.Points[2].x), b = BitmapToScreenY(rec.Points[2].y);
+    const TPoint at[] = {{l, t},           {r, t},           {r, b},           {l, b},
+                         {l, (t + b) / 2}, {r, (t + b) / 2}, {(l + r) / 2, t}, {(l + r) / 2, b}};
+    for (TPoint p : at)
+        c->Rectangle(p.x - GripSize, p.y - GripSize, p.x + GripSize, p.y + GripSize);
 }
