@@ -251,3 +251,25 @@ TEST_F(ViewTest, GripsAndHoverCursors) {
     EXPECT_EQ(reported.size(), std::size(cases));
     EXPECT_EQ(View->GripHitTest(60, 70, TShiftState{ssShift}), pxNoGrip) << "Shift adds a selection instead";
 }
+
+TEST_F(ViewTest, DraggingGripsResizesAndFlipsTheRectangle) {
+    Setup(200, 200, 100, 80);
+    View->SelectionBase = pxsbBitmap;
+    View->SetMouseInteract(TPxMouseInteract{miSelect});
+    View->SelectRect(10, 10, 29, 39, false);
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    // Bottom-right corner (80, 100) dragged to (90, 110): the last column and row are 40 and 50.
+    Display.Drag(at(80, 100), at(90, 110));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionLeft(), 10);
+    EXPECT_EQ(View->GetSelectionRight(), 40);
+    EXPECT_EQ(View->GetSelectionBottom(), 50);
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(40, 50));
+    // The left side dragged past the right one: the old right edge becomes the left one and the
+    // grip, now the right side, takes the column under the mouse.
+    Display.Drag(at(60, 85), at(100, 85));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionLeft(), 41);
+    EXPECT_EQ(View->GetSelectionRight(), 50);
+    EXPECT_TRUE(IsRectangle(View->MainSelection().Points));
+}

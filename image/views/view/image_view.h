@@ -403,6 +403,10 @@ class TPxImageView : public TPxView, public IPxImageView {
     TPxImageProc *FProc = nullptr;
     bool FDrawingRect = false;
     bool FMovingSelection = false;
+    TPxGrip FDraggedGrip = pxNoGrip;
+    // Drags a grip of the rectangle to client point (X, Y); the grip may flip when an edge passes
+    // the opposite one.
+    void ResizeByGrip(int X, int Y);
     TPxImageView *FNavigator = nullptr;
     bool FNavigatorGuard = false;
     // Shows Image (nil: a picture of its own again) in Navigator.

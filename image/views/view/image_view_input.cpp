@@ -134,6 +134,8 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
         if (OnBeforeSelectionChange)
             OnBeforeSelectionChange(this);
+        if (!Shift.Contains(ssShift) && (FDraggedGrip = GripHitTest(X, Y, Shift)) != pxNoGrip)
+            return;
         if (HitSelection(X, Y, Shift) == 0) {
             // A press on the selection moves it.
             FMovingSelection = true;
@@ -151,6 +153,11 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     const bool captured = GetCaptureControl() == this;
     if (captured && FMouseInteract.Contains(miScroll) && Shift.Contains(ssLeft)) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
+    } else if (captured && FDraggedGrip != pxNoGrip) {
+        AutoScrollToMouse();
+        ResizeByGrip(X, Y);
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
     } else if (captured && FMovingSelection) {
         if (FSelectionOptions.Contains(pxsoCanScroll))
             AutoScrollToMouse();
@@ -232,6 +239,14 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             SelectionChanged();
             Update();
         }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
+    if (Button == mbLeft && FDraggedGrip != pxNoGrip) {
+        FDraggedGrip = pxNoGrip;
+        FMask.Clear();
+        SelectionChanged();
+        Update();
         if (OnSelectionChange)
             OnSelectionChange(this);
     }

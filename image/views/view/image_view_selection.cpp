@@ -373,3 +373,52 @@ void TPxImageView::DrawGrips() {
     for (TPoint p : at)
         c->Rectangle(p.x - GripSize, p.y - GripSize, p.x + GripSize, p.y + GripSize);
 }
+
+void TPxImageView::ResizeByGrip(int X, int Y) {
+    TPxSelectionRecord &rec = FSelections[0];
+    if (FDraggedGrip == pxNoGrip || rec.Points.size() != 4)
+        return;
+    int x = ScreenToBitmapX(X), y = ScreenToBitmapY(Y);
+    const TPxGrip g = FDraggedGrip;
+    const bool right = g == pxTopRight || g == pxBottomRight || g == pxRightSide;
+    const bool left = g == pxTopLeft || g == pxBottomLeft || g == pxLeftSide;
+    const bool top = g == pxTopLeft || g == pxTopRight || g == pxTopSide;
+    const bool bottom = g == pxBottomRight || g == pxBottomLeft || g == pxBottomSide;
+    // Right and bottom are exclusive.
+    if (right)
+        ++x;
+    if (bottom)
+        ++y;
+    int l = rec.BoxLeft, t = rec.BoxTop, r = rec.BoxRight, b = rec.BoxBottom;
+    if (right)
+        r = x == l ? x + 1 : x;
+    if (left)
+        l = x == r ? x - 1 : x;
+    if (top)
+        t = y == b ? y - 1 : y;
+    if (bottom)
+        b = y == t ? y + 1 : y;
+    // An edge dragged past the opposite one turns the grip into its mirror image.
+    static constexpr TPxGrip mirrorX[] = {pxNoGrip,    pxTopRight, pxTopLeft, pxBottomLeft, pxBottomRight,
+                                          pxRightSide, pxLeftSide, pxTopSide, pxBottomSide};
+    static constexpr TPxGrip mirrorY[] = {pxNoGrip,   pxBottomLeft, pxBottomRight, pxTopRight, pxTopLeft,
+                                          pxLeftSide, pxRightSide,  pxBottomSide,  pxTopSide};
+    if (r < l)
+        FDraggedGrip = mirrorX[FDraggedGrip];
+    if (b < t)
+        FDraggedGrip = mirrorY[FDraggedGrip];
+    OrderRect(l, t, r, b);
+    const int w = FImage->Width(), h = FImage->Height();
+    l = std::clamp(l, 0, w);
+    r = std::clamp(r, 0, w);
+    t = std::clamp(t, 0, h);
+    b = std::clamp(b, 0, h);
+    rec.ClearPoints();
+    rec.AddPoint(l, t);
+    rec.AddPoint(r, t);
+    rec.AddPoint(r, b);
+    rec.AddPoint(l, b);
+    rec.Visible = true;
+    FDirty = true;
+    Invalidate();
+}
