@@ -273,3 +273,61 @@ TEST_F(ViewTest, DraggingGripsResizesAndFlipsTheRectangle) {
     EXPECT_EQ(View->GetSelectionRight(), 50);
     EXPECT_TRUE(IsRectangle(View->MainSelection().Points));
 }
+
+TEST_F(ViewTest, PolygonLassoEllipseAndMagicWandGestures) {
+    Setup(300, 300, 200, 200);
+    // The 200 x 200 picture sits at (50, 50): client = bitmap + 50.
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X + 50, Y + 50}); };
+    int changes = 0;
+    View->OnSelectionChange = [&](TObject *) { ++changes; };
+
+    // Polygon: three clicks and a double click on the fourth corner.
+    View->SetMouseInteract(TPxMouseInteract{miSelectPolygon});
+    for (TPoint p : {TPoint{10, 10}, TPoint{60, 10}, TPoint{60, 40}})
+        Display.Click(at(p.x, p.y));
+    Display.DoubleClick(at(10, 40));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionPointCount(), 4);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(30, 25));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(70, 25));
+
+    // Lasso: every point of the drag.
+    View->SetMouseInteract(TPxMouseInteract{miSelectLasso});
+    Display.MouseDown(at(100, 100));
+    for (TPoint p : {TPoint{150, 100}, TPoint{150, 150}, TPoint{100, 150}})
+        Display.MouseMove(at(p.x, p.y));
+    Display.MouseUp(at(100, 150));
+    Display.ProcessMessages();
+    EXPECT_GE(View->GetSelectionPointCount(), 4);
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(120, 120));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(30, 25)) << "a new lasso replaces the polygon";
+
+    // Ellipses: at least 50 points, else Trunc(min radius x 2 pi). A press inside a selection would
+    // move it, so each starts from none.
+    View->SetMouseInteract(TPxMouseInteract{miSelectCircle});
+    for (auto [dx, dy, points] : {std::tuple{3, 5, 50}, {90, 40, 251}}) {
+        View->Deselect();
+        Display.Drag(at(100, 100), at(100 + dx, 100 + dy));
+        Display.ProcessMessages();
+        EXPECT_EQ(View->GetSelectionPointCount(), points) << dx << " x " << dy;
+    }
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(180, 100));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(195, 140));
+
+    // Magic wand on a block of another colour; a seed on the picture's far edge does nothing.
+    TPxBitmap *b = View->GetImageBitmap();
+    b->FillRect(20, 30, 59, 49, Fill(0xFF0000));
+    View->SelectionBase = pxsbBitmap;
+    View->Deselect();
+    View->MagicWand(200, 10, false);
+    EXPECT_FALSE(View->SelectionPresent());
+    for (int mode : {0, 1, 2}) {
+        View->MagicWandMode = mode;
+        View->MagicWand(25, 35, false);
+        ASSERT_TRUE(View->SelectionPresent()) << mode;
+        EXPECT_EQ(View->GetSelectionLeft(), 20) << mode;
+        EXPECT_EQ(View->GetSelectionRight(), 59) << mode;
+        EXPECT_EQ(View->GetSelectionBottom(), 49) << mode;
+    }
+}

@@ -294,6 +294,17 @@ class TPxImageView : public TPxView, public IPxImageView {
     void PushSelection();
     bool PopSelection();
     TNotifyEvent OnSelectionChange, OnSelectionChanging, OnBeforeSelectionChange;
+    // The polygon being drawn is closed and rasterised (added to the selection with Add).
+    void EndPolygon(bool Add);
+    // The region around (X, Y): 0 its traced outline, 1 flood fill into the mask, 2 every pixel of
+    // similar colour. A point outside the picture does nothing.
+    void MagicWand(int X, int Y, bool Add);
+    int MagicWandMode = 0;
+    int MagicWandTolerance = 15;
+    bool MagicWandOption = false;
+    // Shift adds to the selection; every drag acts as if Alt were held.
+    bool MultiSelect = true;
+    bool ConstrainShapes = false;
     // The grip of a rectangular selection under client point (X, Y): corners within the grip size,
     // then the sides within 3 pixels; pxNoGrip with Shift held or without a sizeable rectangle.
     TPxGrip GripHitTest(int X, int Y, TShiftState Shift) const;
@@ -404,6 +415,10 @@ class TPxImageView : public TPxView, public IPxImageView {
     bool FDrawingRect = false;
     bool FMovingSelection = false;
     TPxGrip FDraggedGrip = pxNoGrip;
+    bool FDrawingPolygon = false, FDrawingLasso = false, FDrawingCircle = false;
+    int FPointsAtDown = 0;
+    // The ellipse from the drag start to client point (X, Y).
+    void DrawEllipseTo(int X, int Y, TShiftState Shift);
     // Drags a grip of the rectangle to client point (X, Y); the grip may flip when an edge passes
     // the opposite one.
     void ResizeByGrip(int X, int Y);

@@ -57,6 +57,13 @@ void TPxImageView::SetTempCursor(int Number) {
 void TPxImageView::SetMouseInteract(TPxMouseInteract Value) {
     if (Value == FMouseInteract)
         return;
+    if (FDrawingPolygon && FMouseInteract.Contains(miSelectPolygon)) {
+        // Changing the mode closes the polygon being drawn.
+        FMask.Clear();
+        SelectionChanged();
+        FDrawingPolygon = FDrawingLasso = false;
+        Invalidate();
+    }
     // The first newly added item decides what may stay beside it.
     struct TRule {
         TPxMouseInteractItem Added;
@@ -131,6 +138,39 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     FStartOrigin = {FViewX, FViewY};
     if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll())
         SetTempCursor(pxcHand);
+    FPointsAtDown = GetSelectionPointCount();
+    const bool polygonMode = FMouseInteract.Contains(miSelectPolygon) || FMouseInteract.Contains(miSelectLasso);
+    if (Button == mbLeft &&
+        (polygonMode || FMouseInteract.Contains(miSelectCircle) || FMouseInteract.Contains(miSelectMagicWand))) {
+        if (OnBeforeSelectionChange)
+            OnBeforeSelectionChange(this);
+        if (!FDrawingPolygon && HitSelection(X, Y, Shift) == 0) {
+            FMovingSelection = true;
+            return;
+        }
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        if (polygonMode) {
+            if (!FDrawingPolygon) {
+                if (Shift.Contains(ssShift) && MultiSelect) {
+                    FSelections[0].AddSeparator();
+                } else {
+                    FSelections[0].ClearPoints();
+                    FMask.Clear();
+                    FSelectionPresent = false;
+                }
+            }
+            SelectPolygon(FDown.x, FDown.y);
+            FDrawingPolygon = true;
+            FDrawingLasso = FMouseInteract.Contains(miSelectLasso);
+        } else if (FMouseInteract.Contains(miSelectCircle)) {
+            FDrawingCircle = true;
+        }
+        SelectionBase = base;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+        return;
+    }
     if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
         if (OnBeforeSelectionChange)
             OnBeforeSelectionChange(this);
@@ -156,6 +196,18 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     } else if (captured && FDraggedGrip != pxNoGrip) {
         AutoScrollToMouse();
         ResizeByGrip(X, Y);
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FDrawingLasso) {
+        // A lasso collects every point the mouse passes.
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        SelectPolygon(p.x, p.y);
+        SelectionBase = base;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FDrawingCircle) {
+        DrawEllipseTo(X, Y, Shift);
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FMovingSelection) {
@@ -239,6 +291,43 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             SelectionChanged();
             Update();
         }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
+    const bool clicked = ClampToImage(X, Y) == FDragStart;
+    const bool add = Shift.Contains(ssShift) && MultiSelect;
+    if (Button == mbLeft && !FMovingSelection && (FDrawingCircle || FDrawingLasso)) {
+        // A click without a drag drops the selection; a drawn shape is rasterised.
+        const bool circle = FDrawingCircle;
+        FDrawingCircle = false;
+        if (clicked && (!circle || FSelectionAspect != 0)) {
+            FDrawingPolygon = FDrawingLasso = false;
+            Deselect();
+        } else if (!FDrawingLasso) {
+            if (!add)
+                FMask.Clear();
+            SelectionChanged();
+            Update();
+        } else {
+            FDrawingPolygon = FDrawingLasso = false;
+            if (!add)
+                FMask.Clear();
+            SelectionChanged();
+            Update();
+        }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    } else if (Button == mbLeft && !FMovingSelection && FMouseInteract.Contains(miSelectMagicWand)) {
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        TCursor old = Screen ? Screen->Cursor() : crDefault;
+        if (Screen)
+            Screen->SetCursor(crHourGlass);
+        MagicWand(X, Y, add);
+        if (Screen)
+            Screen->SetCursor(old);
+        SelectionBase = base;
+        Update();
         if (OnSelectionChange)
             OnSelectionChange(this);
     }
@@ -338,6 +427,12 @@ void TPxImageView::KeyUp(unsigned short &Key, TShiftState Shift) {
 
 void TPxImageView::WndProc(TMessage &Message) {
     switch (Message.Msg) {
+    case WM_LBUTTONDBLCLK:
+        // The press of the double click added a point where the polygon ends: it goes again.
+        TPxView::WndProc(Message);
+        if (FDrawingPolygon && !FDrawingLasso)
+            EndPolygon((Message.WParam & MK_SHIFT) != 0);
+        return;
     case WM_ERASEBKGND:
         Message.Result = 0;
         return;

@@ -5,6 +5,7 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/proc/image_proc.h"
+#include "image/core/proc/region_select.h"
 #include "image/core/util/utility.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/bitmap.h"
@@ -418,6 +419,92 @@ void TPxImageView::ResizeByGrip(int X, int Y) {
     rec.AddPoint(r, t);
     rec.AddPoint(r, b);
     rec.AddPoint(l, b);
+    rec.Visible = true;
+    FDirty = true;
+    Invalidate();
+}
+
+void TPxImageView::EndPolygon(bool Add) {
+    if (!FDrawingPolygon)
+        return;
+    FSelections[0].RemoveLastPoint();
+    if (!(Add && MultiSelect))
+        FMask.Clear();
+    SelectionChanged();
+    FDrawingPolygon = FDrawingLasso = false;
+    Update();
+    if (OnSelectionChange)
+        OnSelectionChange(this);
+}
+
+void TPxImageView::MagicWand(int X, int Y, bool Add) {
+    if (SelectionBase == pxsbClientArea) {
+        X = ScreenToBitmapX(X);
+        Y = ScreenToBitmapY(Y);
+    }
+    const int w = FImage->Width(), h = FImage->Height();
+    // Only seeds on a pixel of the picture (its width and height themselves are outside).
+    if (X < 0 || Y < 0 || X >= w || Y >= h)
+        return;
+    TPxSelectionRecord &rec = FSelections[0];
+    if (MagicWandMode == 1 || MagicWandMode == 2) {
+        if (!Add) {
+            rec.ClearPoints();
+            FMask.Clear();
+        }
+        if (MagicWandMode == 1)
+            FloodFillToMask(*FImage, X, Y, 1, FMask, MagicWandTolerance, MagicWandOption);
+        else
+            SelectSimilarColors(*FImage, X, Y, 1, FMask, MagicWandTolerance);
+        FSelectionPresent = !FMask.IsEmpty();
+    } else {
+        std::vector<TPoint> contour = TraceContour(*FImage, X, Y, MagicWandOption, MagicWandTolerance);
+        if (!contour.empty()) {
+            FSelectionPresent = true;
+            if (Add && rec.PointCount() > 0) {
+                rec.AddSeparator();
+            } else {
+                rec.ClearPoints();
+                FMask.Clear();
+            }
+            for (const TPoint &p : contour)
+                rec.AddPoint(std::clamp(p.x, 0, w), std::clamp(p.y, 0, h));
+            if (!Add)
+                FMask.Clear();
+            SelectionChanged();
+        }
+    }
+    rec.Visible = true;
+    FDirty = true;
+    Invalidate();
+}
+
+void TPxImageView::DrawEllipseTo(int X, int Y, TShiftState Shift) {
+    TPxSelectionRecord &rec = FSelections[0];
+    if (Shift.Contains(ssShift) && MultiSelect) {
+        if (rec.PointCount() != FPointsAtDown)
+            rec.TrimLastShape();
+        rec.AddSeparator();
+    } else {
+        rec.ClearPoints();
+    }
+    int horizontal = std::abs(FDragStart.x - X), vertical = std::abs(FDragStart.y - Y);
+    if ((Shift.Contains(ssAlt) || ConstrainShapes) && FSelectionAspect == -1) {
+        horizontal = vertical = std::max(horizontal, vertical);
+    } else if (FSelectionAspect > 0) {
+        horizontal = std::max(horizontal, vertical);
+        vertical = int(std::nearbyint(horizontal * FSelectionAspect));
+    }
+    const int rx = int(std::trunc(horizontal * FInverseZoom)), ry = int(std::trunc(vertical * FInverseZoom));
+    const int n = std::max(50, int(std::trunc(std::min(rx, ry) * 2 * M_PI)));
+    const int cx = ScreenToBitmapX(FDragStart.x), cy = ScreenToBitmapY(FDragStart.y);
+    const int w = FImage->Width(), h = FImage->Height();
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2 * M_PI / n * i;
+        rec.AddPoint(std::clamp(cx + int(std::nearbyint(std::cos(angle) * rx)), 0, w),
+                     std::clamp(cy + int(std::nearbyint(std::sin(angle) * ry)), 0, h));
+    }
+    FSelectionPresent = true;
     rec.Visible = true;
     FDirty = true;
     Invalidate();
