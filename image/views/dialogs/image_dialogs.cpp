@@ -160,7 +160,7 @@ TSavePxImageDialog::TSavePxImageDialog(TComponent *AOwner) : TOpenPxImageDialog(
     SetFilter(FixedSaveFilter());
     if (!PreviewsDialogFactory)
         PreviewsDialogFactory = MakeIOPreviews;
-    FPanels->AdvancedButton->OnClick = [this](TObject *) { AdvancedClick(); };
+    FPanels->OnAdvanced = [this](TObject *) { AdvancedClick(); };
 }
 
 TSavePxImageDialog::~TSavePxImageDialog() {

@@ -81,7 +81,39 @@ constexpr std::array<std::pair<const char *, int>, 11> ZoomChoices = {{{"Fit", 0
 
 } // namespace
 
-TPxPreviewPanels::TPxPreviewPanels(TComponent *AOwner) : TComponent(AOwner) {
+TPxPreviewPanels::TPxPreviewPanels(TComponent *AOwner) : TComponent(AOwner) { Build(); }
+
+void TPxPreviewPanels::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || ComponentState().Contains(csDestroying))
+        return;
+    TComponent *parts[] = {PicturePanel,   InfoPanel,    InfoLabel1,  InfoLabel2,    PicLabel1,
+                           PicLabel2,      PicLabel3,    ZoomCombo,   PreviewButton, PlayButton,
+                           AdvancedButton, PreviewCheck, ProgressBar, View};
+    if (std::find(std::begin(parts), std::end(parts), AComponent) == std::end(parts))
+        return;
+    FLost = true;
+    auto drop = [AComponent](auto *&Field) {
+        if (Field == AComponent)
+            Field = nullptr;
+    };
+    drop(PicturePanel);
+    drop(InfoPanel);
+    drop(InfoLabel1);
+    drop(InfoLabel2);
+    drop(PicLabel1);
+    drop(PicLabel2);
+    drop(PicLabel3);
+    drop(ZoomCombo);
+    drop(PreviewButton);
+    drop(PlayButton);
+    drop(AdvancedButton);
+    drop(PreviewCheck);
+    drop(ProgressBar);
+    drop(View);
+}
+
+void TPxPreviewPanels::Build() {
     InfoPanel = Make<TPanel>(this, "InfoPanel", 204, 5, 169, 200);
     InfoPanel->SetCaption("");
     InfoPanel->SetBevelOuter(bvNone);
@@ -90,6 +122,10 @@ TPxPreviewPanels::TPxPreviewPanels(TComponent *AOwner) : TComponent(AOwner) {
     InfoLabel2 = Make<TLabel>(this, "InfoLabel2", 6, 29, 157, 23);
     AdvancedButton = Make<TButton>(this, "AdvancedButton", 474, 0, 75, 23);
     AdvancedButton->SetVisible(false);
+    AdvancedButton->OnClick = [this](TObject *) {
+        if (OnAdvanced)
+            OnAdvanced(this);
+    };
     PreviewCheck = Make<TCheckBox>(this, "PreviewCheck", 195, 24, 130, 23);
     PreviewCheck->SetChecked(true);
     PreviewCheck->SetVisible(false);
@@ -168,6 +204,16 @@ void TPxPreviewPanels::SetPreviewBorderStyle(TPxDBorderStyle Value) {
 
 void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRect &Client, bool ShowPicture,
                              bool Extended) {
+    if (FLost) {
+        // Whatever survived goes too, and the panels start over.
+        for (TControl *c : std::initializer_list<TControl *>{View, ProgressBar, PicturePanel, InfoPanel})
+            delete c;
+        View = nullptr;
+        ProgressBar = nullptr;
+        PicturePanel = InfoPanel = nullptr;
+        FLost = false;
+        Build();
+    }
     if (ShowPicture) {
         PicturePanel->SetBounds(Standard.Right, Standard.Top, Client.Right - Standard.Right, Standard.Height());
         PicturePanel->SetParent(Host);

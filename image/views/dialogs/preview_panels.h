@@ -10,6 +10,7 @@
 
 #include "image/core/words/dialog_words.h"
 #include "platform/core/component.h"
+#include "platform/core/string_list.h"
 #include "platform/graphics/types.h"
 
 #include <cstdint>
@@ -51,6 +52,8 @@ class TPxPreviewPanels : public TComponent {
     void SetPreviewBorderStyle(TPxDBorderStyle Value);
 
     TMsgLanguage Language = msSystem;
+    // The "Advanced..." button's click.
+    TNotifyEvent OnAdvanced;
     bool AutoAdjustDPI = false;
     bool FilteredAdjustDPI = false;
     // The preview never decodes more than this many pixels (declared sizes above are refused).
@@ -72,8 +75,15 @@ class TPxPreviewPanels : public TComponent {
     int64_t FileSize() const { return FFileSize; }
     int FrameCount() const { return FFrameCount; }
 
+  protected:
+    // A host window that went away without taking the panels off first (an error inside the modal
+    // run) took the controls with it: the pointers are dropped and Place builds them anew.
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
   private:
     bool FBusy = false;
+    bool FLost = false;
+    void Build();
     AnsiString FFileName;
     int64_t FFileSize = 0;
     int FFrameCount = 1;

@@ -265,3 +265,17 @@ TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) 
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(fs::path(dialog.FileName()).filename().string(), "plain.png");
 }
+
+TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {
+    // A host window freed with the panels still on it (what an error inside the modal run does).
+    auto *host = new TForm(nullptr);
+    host->Show();
+    Panels->Place(host, TRect(0, 0, 400, 300), TRect(0, 0, 600, 360), true, true);
+    delete host;
+    EXPECT_EQ(Panels->View, nullptr);
+    Panels->Place(Form, TRect(0, 0, 400, 300), TRect(0, 0, 600, 360), true, true);
+    ASSERT_NE(Panels->View, nullptr);
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "64 x 48 pixel");
+}
