@@ -2,6 +2,7 @@
 #include "image/views/view/image_view.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/image_proc.h"
 #include "image/formats/image_io.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/timer.h"
