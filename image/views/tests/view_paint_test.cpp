@@ -206,3 +206,31 @@ TEST_F(ViewTest, SmoothedZoomBlendsNeighboursAfterTheFilterDelay) {
     EXPECT_EQ(View->FilterDelay(), 0);
     EXPECT_GT(Rendered(x0 + 9, y) & 0xFF, 0u);
 }
+
+TEST_F(ViewTest, LayersShareTheLargestSizeAndOnlyARealChangeOfLayerIsReported) {
+    View->SetBackground(clRed);
+    Setup(200, 200, 100, 80, 0x00FF00);
+    TPxBitmap second;
+    second.Allocate(120, 60, px24RGB);
+    second.Fill(Fill(0x0000FF));
+    EXPECT_EQ(View->AddLayer(second), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(View->GetLayer(i)->Bitmap->Width(), 120) << i;
+        EXPECT_EQ(View->GetLayer(i)->Bitmap->Height(), 80) << i;
+    }
+    // The new parts take the background colour.
+    EXPECT_EQ(PackRGB(View->GetLayer(0)->Bitmap->GetPixelRGB(110, 10)), 0xFF0000u);
+    EXPECT_EQ(PackRGB(View->GetLayer(1)->Bitmap->GetPixelRGB(10, 70)), 0xFF0000u);
+    std::vector<std::pair<int, TPxLayerEvent>> events;
+    View->OnLayerNotify = [&](TObject *, int L, TPxLayerEvent E) { events.push_back({L, E}); };
+    View->SetCurrentLayer(0);
+    View->SetCurrentLayer(2);
+    View->SetCurrentLayer(-1);
+    EXPECT_TRUE(events.empty());
+    View->SetCurrentLayer(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (std::pair<int, TPxLayerEvent>{1, pxlSelected}));
+    EXPECT_EQ(View->GetImageBitmap(), View->GetLayer(1)->Bitmap);
+    // The upper layer covers the lower one.
+    EXPECT_EQ(Rendered(View->OffsetX() + 5, View->OffsetY() + 5), 0x0000FFu);
+}

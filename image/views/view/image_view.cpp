@@ -164,6 +164,18 @@ void TPxImageView::SetCurrentLayer(int Index) {
     Update();
 }
 
+int TPxImageView::AddLayer(TPxBitmap &Picture) {
+    auto *copy = new TPxBitmap();
+    copy->SetLocation(pxMemory);
+    copy->Assign(&Picture);
+    auto layer = std::make_unique<TPxLayer>(copy, true);
+    layer->Locked = false;
+    layer->VisibleBox = true;
+    FLayers.push_back(std::move(layer));
+    Update();
+    return LayerCount() - 1;
+}
+
 void TPxImageView::LayerNotify(int Layer, TPxLayerEvent Event) {
     if (OnLayerNotify)
         OnLayerNotify(this, Layer, Event);

@@ -172,6 +172,8 @@ class TPxImageView : public TPxView, public IPxImageView {
     int LayerCount() const { return int(FLayers.size()); }
     TPxLayer *GetLayer(int Index) const { return FLayers.at(size_t(Index)).get(); }
     int CurrentLayerIndex() const { return FCurrentLayer; }
+    // Appends a layer holding a copy of Picture; its index. Layers share one size: the largest.
+    int AddLayer(TPxBitmap &Picture);
     void SetCurrentLayer(int Index);
     static const char *PxImageVersion() { return "2.1.8"; }
 
