@@ -7,6 +7,7 @@
 #include "app/common/folders.h"
 #include "app/common/helpers.h"
 #include "app/common/program_folders.h"
+#include "app/document/picked_image.h"
 #include "app/windows/scan_window.h"
 #include "app/windows/search_page_windows.h"
 #include "app/windows/sites_window.h"
@@ -17,6 +18,8 @@
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_toolbar.h"
+#include "image/formats/image_io.h"
+#include "image/views/dialogs/image_dialogs.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/system/thread_dispatcher.h"
@@ -206,6 +209,52 @@ void TwMain::FormCreate(TObject *) {
     for (TSxPanel *panel : {mainPanel, tfPanel, buttonPanel})
         panel->SetBorderOuter(fsNone);
     MakeToolImages();
+    MakePickers();
+}
+
+void TwMain::MakePickers() {
+    OpenImage2 = new TOpenPxImageDialog(this);
+    OpenImage2->SetName("OpenImage2");
+    OpenImage2->SetInitialDir(BackgroundsFolder);
+    openimage = new TOpenPxImageDialog(this);
+    openimage->SetName("openimage");
+    openimage->SetInitialDir(ButtonsFolder);
+    SaveImageDialog = new TSavePxImageDialog(this);
+    SaveImageDialog->SetName("SaveImageDialog");
+    SaveImageDialog->SetFilter("JPEG Bitmap (JPG,JPEG)|*.jpg;*.jpeg");
+    SaveImageDialog->AutoSetFilter = false;
+    SaveImageDialog->ExOptions = {sdShowPreview, sdShowAdvanced};
+    PxImageIO1 = new TPxImageIO(this);
+    PxImageIO1->SetName("PxImageIO1");
+    snddialog = new TSxOpenDialog(this);
+    snddialog->SetName("snddialog");
+    snddialog->SetFilter("MP3|*.mp3");
+    snddialog->SetInitialDir(SoundsFolder);
+}
+
+bool TwMain::PickImage(TOpenPxImageDialog *Dialog, AnsiString &Result) {
+    if (!Dialog->Execute())
+        return false;
+    const AnsiString picked = Dialog->FileName();
+    PxImageIO1->ReadParamsFromFile(picked);
+    if (PickedImageServesAsItIs(PxImageIO1->Params())) {
+        Result = picked;
+        return true;
+    }
+    MessageDlg("This image must be converted to work in Quillvane Flash Farrowdex\r\n"
+               "Please choose where you want to save the converted version.",
+               mtInformation, {mbOK});
+    Result.clear();
+    if (!SaveImageDialog->Execute())
+        return true;
+    AnsiString error;
+    if (!ConvertPickedImage(*PxImageIO1, picked, SaveImageDialog->FileName(), error)) {
+        // Nothing was written: the document keeps what it had.
+        MessageDlg(error, mtError, {mbOK});
+        return false;
+    }
+    Result = SaveImageDialog->FileName();
+    return true;
 }
 
 void TwMain::FormShow(TObject *) {
@@ -528,8 +577,13 @@ void TwMain::BorderColorChange(TObject *) {
 }
 
 void TwMain::BackgroundImageClick(TObject *) {
-    if (EditableDocument())
-        NotBuiltYet("Picking a background image");
+    if (!CurrentDocument)
+        return;
+    AnsiString file;
+    if (!PickImage(OpenImage2, file) || !CurrentDocument)
+        return;
+    CurrentDocument->SetImageFill(true);
+    CurrentDocument->SetBackgroundImage(file);
 }
 
 void TwMain::TextFieldFontChange(TObject *) {
@@ -586,23 +640,43 @@ void TwMain::ButtonStyleChange(TObject *) {
 }
 
 void TwMain::ButtonImageClick(TObject *) {
-    if (SelectedAs<FflashButton>())
-        NotBuiltYet("Picking a button image");
+    if (!CurrentDocument)
+        return;
+    AnsiString file;
+    if (PickImage(openimage, file) && CurrentDocument)
+        CurrentDocument->Button()->SetImageFile(file);
 }
 
 void TwMain::ButtonSoundClick(TObject *) {
-    if (SelectedAs<FflashButton>())
-        NotBuiltYet("Picking a button sound");
+    if (CurrentDocument && snddialog->Execute() && CurrentDocument)
+        CurrentDocument->Button()->SetSoundFile(snddialog->FileName());
 }
 
+namespace {
+
+// The question before something is taken off the button: true for Yes.
+bool ConfirmRemoval(HWND Owner, const char *Question, const char *Caption) {
+    return MessageBox(Owner, Question, Caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace
+
 void TwMain::ClearImageClick(TObject *) {
-    if (SelectedAs<FflashButton>())
-        NotBuiltYet("Clearing the button image");
+    FflashButton *button = CurrentDocument ? CurrentDocument->Button() : nullptr;
+    if (!button || button->ImageName().empty() ||
+        !ConfirmRemoval(Handle(), "Are you sure you want to remove the image from your button?", "Image"))
+        return;
+    button->SetImageFile("");
+    button->SetImageName("");
 }
 
 void TwMain::ClearSoundClick(TObject *) {
-    if (SelectedAs<FflashButton>())
-        NotBuiltYet("Clearing the button sound");
+    FflashButton *button = CurrentDocument ? CurrentDocument->Button() : nullptr;
+    if (!button || button->SoundName().empty() ||
+        !ConfirmRemoval(Handle(), "Are you sure you want to remove this sound from your search?", "Sound"))
+        return;
+    button->SetSoundFile("");
+    button->SetSoundName("");
 }
 
 // --- tool bar pictures -------------------------------------------------------------------------------

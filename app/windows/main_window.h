@@ -35,6 +35,9 @@ class TSxToolButton;
 class TSxOpenDialog;
 class TSxSaveDialog;
 class TSpeedButton;
+class TOpenPxImageDialog;
+class TSavePxImageDialog;
+class TPxImageIO;
 
 class TwMain : public TForm, public FflashEditorHost {
   public:
@@ -103,6 +106,12 @@ class TwMain : public TForm, public FflashEditorHost {
     TSxOpenDialog *openXMLdialog = nullptr;
     TSxSaveDialog *saveXMLdialog = nullptr;
     TImageList *ToolImages = nullptr;
+    // The image and sound pickers (made when the window is created).
+    TOpenPxImageDialog *OpenImage2 = nullptr;
+    TOpenPxImageDialog *openimage = nullptr;
+    TSavePxImageDialog *SaveImageDialog = nullptr;
+    TPxImageIO *PxImageIO1 = nullptr;
+    TSxOpenDialog *snddialog = nullptr;
     TPAppSettings *PAppSettings1 = nullptr;
     TSingleInstance *SingleInstance1 = nullptr;
 
@@ -183,6 +192,10 @@ class TwMain : public TForm, public FflashEditorHost {
     bool ChooseSaveFile(const AnsiString &InitialFolder, const AnsiString &FileName, AnsiString &Chosen);
     void ShowFillPanel(const FflashMovie &Document);
     void MakeToolImages();
+    void MakePickers();
+    // Runs Dialog and gives the picture to use: the picked file when it serves as it is, else the
+    // converted copy the user names ("" when that is cancelled). False when nothing was picked.
+    bool PickImage(TOpenPxImageDialog *Dialog, AnsiString &Result);
     void NotBuiltYet(const AnsiString &Feature);
     void CloseCurrentDocument();
     bool FStartWindowsShown = false;

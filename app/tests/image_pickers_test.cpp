@@ -1,0 +1,260 @@
+// The background, button-image and sound pickers, scripted on the headless display: the image
+// dialogs, the conversion question, the save dialog, and the project saved and opened again.
+#include "main_window_fixture.h"
+
+#include "app/document/flash_widgets.h"
+#include "image/formats/image_io.h"
+#include "image/views/dialogs/image_dialogs.h"
+#include "platform/graphics/graphic.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const AnsiString Pictures = AnsiString(TEST_DATA_DIR) + "/pictures/";
+const AnsiString ConvertQuestion = "This image must be converted to work in Quillvane Flash Farrowdex\r\n"
+                                   "Please choose where you want to save the converted version.";
+
+std::vector<uint8_t> Bytes(const AnsiString &Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the JPEG's frame header is a baseline one (SOF0) and no progressive one (SOF2) occurs.
+bool IsBaselineJpeg(const std::vector<uint8_t> &B) {
+    bool sof0 = false;
+    for (size_t i = 2; i + 3 < B.size() && B[i] == 0xFF;) {
+        uint8_t marker = B[i + 1];
+        if (marker == 0xC2)
+            return false;
+        if (marker == 0xC0)
+            sof0 = true;
+        if (marker == 0xDA)
+            break;
+        i += 2 + ((size_t(B[i + 2]) << 8) | B[i + 3]);
+    }
+    return sof0;
+}
+
+// djpeg's decoding of the file as a binary PPM ("" when djpeg refuses it).
+std::string Djpeg(const AnsiString &Path) {
+    std::string out;
+    FILE *p = ::popen(("djpeg -pnm '" + Path + "' 2>/dev/null").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    return ::pclose(p) == 0 ? out : std::string();
+}
+
+// The RGB of pixel (X, Y) of a binary PPM with a three-line header.
+std::array<int, 3> PpmPixel(const std::string &Ppm, int X, int Y) {
+    size_t pos = 0;
+    for (int lines = 0; lines < 3; ++pos)
+        lines += Ppm[pos] == '\n';
+    int w = std::stoi(Ppm.substr(3));
+    size_t at = pos + (size_t(Y) * w + X) * 3;
+    return {uint8_t(Ppm[at]), uint8_t(Ppm[at + 1]), uint8_t(Ppm[at + 2])};
+}
+
+} // namespace
+
+class ImagePickersTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        CloseInformationWindow();
+        std::filesystem::create_directories(Root + "converted");
+    }
+    // Answers the file window that opens next with a full path, as a user typing it.
+    void Choose(const AnsiString &Path) {
+        Display.Enqueue([this, Path] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            auto *edit = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"));
+            ASSERT_NE(edit, nullptr) << "waited for a file window, found " << f->ClassName();
+            edit->SetText(Path);
+            Display.ClickControl(f, "OKButton");
+        });
+    }
+    void Cancel() {
+        Display.Enqueue([this] { Display.ClickControl(Screen->ActiveForm(), "CancelButton"); });
+    }
+    void Run(void (TwMain::*Handler)(TObject *)) {
+        (Main->*Handler)(nullptr);
+        Display.ProcessMessages();
+        EXPECT_EQ(Display.PendingSteps(), 0u);
+    }
+};
+
+TEST_F(ImagePickersTest, ABaselineJpegIsTakenAsItIs) {
+    Choose(Pictures + "photo.jpg");
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_TRUE(CurrentDocument->ImageFill());
+    EXPECT_EQ(CurrentDocument->BackgroundImageFile(), Pictures + "photo.jpg");
+    ASSERT_NE(CurrentDocument->BackgroundPicture(), nullptr);
+    EXPECT_EQ(CurrentDocument->BackgroundPicture()->Width(), 64);
+
+    Choose(Pictures + "photo.jpg");
+    Run(&TwMain::ButtonImageClick);
+    EXPECT_EQ(CurrentDocument->Button()->ImageName(), "photo.jpg");
+    EXPECT_EQ(CurrentDocument->Button()->Width(), 64) << "the button takes the picture's size";
+}
+
+TEST_F(ImagePickersTest, OtherPicturesAreConvertedToBaselineJpegsThatDjpegReads) {
+    struct {
+        const char *Picked;
+        void (TwMain::*Handler)(TObject *);
+        const char *Target;
+    } cases[] = {
+        {"progressive.jpg", &TwMain::BackgroundImageClick, "bg_from_progressive.jpg"},
+        {"alpha.png", &TwMain::BackgroundImageClick, "bg_from_png.jpg"},
+        {"progressive.jpg", &TwMain::ButtonImageClick, "button_from_progressive.jpg"},
+        {"alpha.png", &TwMain::ButtonImageClick, "button_from_png.jpg"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Picked + std::string(" -> ") + c.Target);
+        const AnsiString target = Root + "converted/" + c.Target;
+        AnsiString question;
+        Choose(Pictures + c.Picked);
+        Answer("OK", &question);
+        Choose(target);
+        Run(c.Handler);
+        EXPECT_EQ(question, ConvertQuestion);
+        ASSERT_TRUE(FileExists(target));
+        EXPECT_TRUE(IsBaselineJpeg(Bytes(target)));
+        const std::string ppm = Djpeg(target);
+        ASSERT_FALSE(ppm.empty()) << "djpeg cannot read " << target;
+        if (c.Handler == &TwMain::BackgroundImageClick)
+            EXPECT_EQ(CurrentDocument->BackgroundImageFile(), target);
+        else
+            EXPECT_EQ(CurrentDocument->Button()->ImageFile(), target);
+        if (std::string(c.Picked) == "alpha.png") {
+            // The transparent right half lies over white, the opaque left half stays blue.
+            auto right = PpmPixel(ppm, 35, 15), left = PpmPixel(ppm, 5, 15);
+            EXPECT_GT(right[0], 240);
+            EXPECT_GT(right[2], 240);
+            EXPECT_LT(left[0], 40);
+            EXPECT_GT(left[2], 200);
+        }
+    }
+}
+
+TEST_F(ImagePickersTest, AGifIsConvertedToo) {
+    TPxImageIO probe(nullptr);
+    probe.LoadFromFileByContent(Pictures + "photo.gif");
+    if (probe.Aborting)
+        GTEST_SKIP() << "this build reads no GIF through the image I/O component";
+    const AnsiString target = Root + "converted/from_gif.jpg";
+    Choose(Pictures + "photo.gif");
+    Answer("OK");
+    Choose(target);
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_TRUE(IsBaselineJpeg(Bytes(target)));
+    EXPECT_FALSE(Djpeg(target).empty());
+}
+
+TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
+    // The open dialog cancelled: nothing changes.
+    Cancel();
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_FALSE(CurrentDocument->ImageFill());
+    // The conversion cancelled: image mode without a picture.
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Cancel();
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_TRUE(CurrentDocument->ImageFill());
+    EXPECT_EQ(CurrentDocument->BackgroundImageName(), "");
+    // A file that is no picture at all: the conversion is refused with a message, nothing is written.
+    const AnsiString notAPicture = Root + "converted/notes.png";
+    WriteFile(notAPicture, "plain text, not a picture");
+    const AnsiString target = Root + "converted/never.jpg";
+    AnsiString error;
+    Choose(notAPicture);
+    Answer("OK");
+    Choose(target);
+    Answer("OK", &error);
+    Run(&TwMain::ButtonImageClick);
+    EXPECT_FALSE(FileExists(target));
+    EXPECT_NE(error.find("could not be read"), AnsiString::npos) << error;
+    EXPECT_EQ(CurrentDocument->Button()->ImageName(), "");
+}
+
+TEST_F(ImagePickersTest, SoundAndImageAreClearedAfterTheQuestion) {
+    FflashButton *button = CurrentDocument->Button();
+    Choose(Pictures + "chime.mp3");
+    Run(&TwMain::ButtonSoundClick);
+    EXPECT_EQ(button->SoundName(), "chime.mp3");
+    Choose(Pictures + "photo.jpg");
+    Run(&TwMain::ButtonImageClick);
+    ASSERT_EQ(button->ImageName(), "photo.jpg");
+
+    struct {
+        void (TwMain::*Handler)(TObject *);
+        const char *Question;
+    } clears[] = {
+        {&TwMain::ClearSoundClick, "Are you sure you want to remove this sound from your search?"},
+        {&TwMain::ClearImageClick, "Are you sure you want to remove the image from your button?"},
+    };
+    for (auto c : clears) {
+        AnsiString question;
+        Answer("No", &question);
+        Run(c.Handler);
+        EXPECT_EQ(question, c.Question);
+        Answer("Yes");
+        Run(c.Handler);
+    }
+    EXPECT_EQ(button->SoundName(), "");
+    EXPECT_EQ(button->SoundFile(), "");
+    EXPECT_EQ(button->ImageName(), "");
+    EXPECT_EQ(button->Width(), 64) << "the button keeps the size the picture gave it";
+    // Nothing left to clear: no question.
+    Run(&TwMain::ClearSoundClick);
+    Run(&TwMain::ClearImageClick);
+}
+
+TEST_F(ImagePickersTest, ConvertedPicturesSurviveSavingAndOpeningTheProject) {
+    const AnsiString bg = Root + "converted/background.jpg", btn = Root + "converted/button.jpg";
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Choose(bg);
+    Run(&TwMain::BackgroundImageClick);
+    Choose(Pictures + "progressive.jpg");
+    Answer("OK");
+    Choose(btn);
+    Run(&TwMain::ButtonImageClick);
+    Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/design_with_picked_background.png");
+
+    SavePath = Root + "project/pictures.xml";
+    Answer("No"); // no scan now
+    Answer("OK"); // the files-to-upload window is not there yet
+    Main->actionSaveAs->Execute();
+    Display.ProcessMessages();
+    EXPECT_TRUE(FileExists(Root + "project/background.jpg"));
+    EXPECT_TRUE(FileExists(Root + "project/button.jpg"));
+
+    Main->NewDocument(nullptr);
+    Display.ProcessMessages();
+    ASSERT_EQ(CurrentDocument->BackgroundPicture(), nullptr);
+    OpenPath = SavePath;
+    Main->actionOpen->Execute();
+    Display.ProcessMessages();
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_TRUE(CurrentDocument->ImageFill());
+    EXPECT_EQ(CurrentDocument->BackgroundImageName(), "background.jpg");
+    ASSERT_NE(CurrentDocument->BackgroundPicture(), nullptr);
+    EXPECT_EQ(CurrentDocument->BackgroundPicture()->Width(), 40);
+    EXPECT_EQ(CurrentDocument->Button()->ImageName(), "button.jpg");
+    ASSERT_NE(CurrentDocument->Button()->Image(), nullptr);
+    EXPECT_EQ(CurrentDocument->Button()->Image()->Width(), 64);
+    Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/design_with_picked_background_reopened.png");
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}

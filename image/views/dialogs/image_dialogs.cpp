@@ -1,0 +1,274 @@
+#include "image/views/dialogs/image_dialogs.h"
+
+#include "image/core/view_services.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+#include "image/formats/io_params.h"
+#include "image/views/dialogs/dialog_texts.h"
+#include "image/views/dialogs/save_params_dialog.h"
+#include "image/views/view/image_view.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host window is our own: its controls have fixed names.
+TControl *HostControl(const TCommonDialog *Dialog, const char *Name) {
+    TForm *form = Dialog->Form();
+    return form ? dynamic_cast<TControl *>(form->FindComponent(Name)) : nullptr;
+}
+
+// Width of the picture panel and height of the information panel beside the host's controls.
+constexpr int PicturePanelWidth = 200;
+constexpr int InfoPanelHeight = 60;
+
+} // namespace
+
+// --- the open dialog -------------------------------------------------------------------------------------
+
+const TMetaClass TOpenPxImageDialog::StaticClass("TOpenPxImageDialog", &TSxOpenDialog::StaticClass, nullptr,
+                                                 &ComponentFactory<TOpenPxImageDialog>);
+
+TOpenPxImageDialog::TOpenPxImageDialog(TComponent *AOwner)
+    : TSxOpenDialog(AOwner), FPanels(new TPxPreviewPanels(this)) {
+    SetFilter(BuildImageFilter(false, FLanguage));
+}
+
+TOpenPxImageDialog::~TOpenPxImageDialog() = default;
+
+void TOpenPxImageDialog::SetMsgLanguage(TMsgLanguage Value) {
+    FLanguage = Value;
+    FPanels->SetCaptions(Value);
+}
+
+void TOpenPxImageDialog::SetAlwaysAnimate(bool Value) {
+    FAlwaysAnimate = Value;
+    if (Value)
+        ShowAllFrames = true;
+}
+
+TResampleFilter TOpenPxImageDialog::ZoomFilter() const { return FPanels->View->ZoomFilter(); }
+void TOpenPxImageDialog::SetZoomFilter(TResampleFilter Value) { FPanels->View->SetZoomFilter(Value); }
+
+void TOpenPxImageDialog::SetInitialDir(const AnsiString &Value) { TSxOpenDialog::SetInitialDir(TrimInitialDir(Value)); }
+
+AnsiString TOpenPxImageDialog::GetFileSpec() const {
+    if (auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit")))
+        return edit->Text();
+    return FileName();
+}
+
+AnsiString TOpenPxImageDialog::LiveFileName() const {
+    auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit"));
+    auto *folder = dynamic_cast<TEdit *>(HostControl(this, "FolderEdit"));
+    if (!edit || !folder)
+        return FileName();
+    AnsiString name = Trim(edit->Text());
+    if (name.empty())
+        return AnsiString();
+    fs::path p(name);
+    if (p.is_relative())
+        p = fs::path(folder->Text()) / p;
+    return p.lexically_normal().string();
+}
+
+bool TOpenPxImageDialog::Execute() {
+    FPanels->SetCaptions(FLanguage);
+    FPanels->PreviewCheck->SetVisible(true);
+    if (AutoSetFilter)
+        SetFilter(BuildImageFilter(false, FLanguage));
+    FShowPreview = true;
+    return RunDialog();
+}
+
+bool TOpenPxImageDialog::RunDialog() {
+    FPanels->PlayButton->SetVisible(!FAlwaysAnimate);
+    if (FilterIndex() == 0)
+        SetFilterIndex(FilterIndexFromFileName(Filter(), FileName()));
+    // The caller's handlers run after ours; the dialog's own stay in place only while it runs.
+    FUserShow = OnShow;
+    FUserClose = OnClose;
+    FUserSelection = OnSelectionChange;
+    FUserTypeChange = OnTypeChange;
+    const AnsiString defaultExt = DefaultExt();
+    if (defaultExt.empty()) {
+        AnsiString pattern = FilterPattern(Filter(), FilterIndex());
+        SetDefaultExt(FirstPatternExtension(pattern));
+    }
+    OnShow = [this](TObject *) { DoShow(); };
+    OnClose = [this](TObject *) { DoClose(); };
+    OnSelectionChange = [this](TObject *) { SelectionChange(); };
+    OnTypeChange = [this](TObject *) { TypeChange(); };
+    struct TRestore {
+        TOpenPxImageDialog &D;
+        AnsiString Ext;
+        ~TRestore() {
+            D.OnShow = D.FUserShow;
+            D.OnClose = D.FUserClose;
+            D.OnSelectionChange = D.FUserSelection;
+            D.OnTypeChange = D.FUserTypeChange;
+            D.SetDefaultExt(Ext);
+        }
+    } restore{*this, defaultExt};
+    return TSxOpenDialog::Execute();
+}
+
+void TOpenPxImageDialog::DoShow() {
+    FCurrentPattern = FilterPattern(Filter(), FilterIndex());
+    if (TForm *form = Form()) {
+        const TRect standard(0, 0, form->ClientWidth(), form->ClientHeight());
+        form->SetClientWidth(standard.Right + (FShowPreview ? PicturePanelWidth : 0));
+        form->SetClientHeight(standard.Bottom + (ExtendedDialog ? InfoPanelHeight : 0));
+        const TRect client(0, 0, form->ClientWidth(), form->ClientHeight());
+        FPanels->AdvancedButton->SetLeft(ShowPlacesBar ? 474 : 333);
+        FPanels->Place(form, standard, client, FShowPreview, ExtendedDialog);
+    }
+    if (FUserShow)
+        FUserShow(this);
+}
+
+void TOpenPxImageDialog::DoClose() {
+    if (FUserClose)
+        FUserClose(this);
+    FPanels->Unplace();
+}
+
+void TOpenPxImageDialog::SelectionChange() {
+    if (FShowPreview)
+        FPanels->SelectionChange(LiveFileName());
+    if (FUserSelection)
+        FUserSelection(this);
+}
+
+void TOpenPxImageDialog::TypeChange() {
+    FCurrentPattern = FilterPattern(Filter(), FilterIndex());
+    if (FUserTypeChange)
+        FUserTypeChange(this);
+}
+
+// --- the save dialog ---------------------------------------------------------------------------------------
+
+const TMetaClass TSavePxImageDialog::StaticClass("TSavePxImageDialog", &TOpenPxImageDialog::StaticClass, nullptr,
+                                                 &ComponentFactory<TSavePxImageDialog>);
+
+TSavePxImageDialog::TSavePxImageDialog(TComponent *AOwner) : TOpenPxImageDialog(AOwner) {
+    SetFilter(FixedSaveFilter());
+    if (!PreviewsDialogFactory)
+        PreviewsDialogFactory = MakeIOPreviews;
+    FPanels->OnAdvanced = [this](TObject *) { AdvancedClick(); };
+}
+
+TSavePxImageDialog::~TSavePxImageDialog() {
+    if (FAttached)
+        FAttached->RemoveFreeNotification(this);
+}
+
+void TSavePxImageDialog::SetAttachedPxImageIO(TPxImageIO *Value) {
+    if (!Value || Value == FAttached)
+        return;
+    if (FAttached)
+        FAttached->RemoveFreeNotification(this);
+    FAttached = Value;
+    FAttached->FreeNotification(this);
+}
+
+void TSavePxImageDialog::Notification(TComponent *AComponent, TOperation Operation) {
+    TOpenPxImageDialog::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAttached)
+        FAttached = nullptr;
+}
+
+void TSavePxImageDialog::GetChosenFormat(unsigned &Pages, int &Code) const {
+    auto lookup = [](AnsiString Ext, unsigned &P, int &C) {
+        Ext = LowerCase(Ext);
+        if (!Ext.empty() && Ext[0] == '.')
+            Ext.erase(0, 1);
+        const FormatRecord *r = Ext.empty() ? nullptr : FindFormatByExtension(Ext);
+        P = r ? r->DialogPages : 0;
+        C = r ? r->Code : 0;
+    };
+    AnsiString ext = ExtractFileExt(GetFileSpec());
+    if (ext.empty())
+        ext = DefaultExt();
+    lookup(ext, Pages, Code);
+    if (Pages == 0 && !FCurrentPattern.empty()) {
+        size_t dot = FCurrentPattern.rfind('.');
+        if (dot != AnsiString::npos)
+            lookup(FCurrentPattern.substr(dot), Pages, Code);
+    }
+}
+
+void TSavePxImageDialog::UpdateAdvancedButton() {
+    unsigned pages;
+    int code;
+    GetChosenFormat(pages, code);
+    if (FAttached)
+        FAttached->Params().FileType = code;
+    // With nothing attached there are no parameters to edit.
+    FPanels->AdvancedButton->SetEnabled(pages != 0 && FAttached != nullptr);
+}
+
+void TSavePxImageDialog::AdvancedClick() {
+    unsigned pages;
+    int code;
+    GetChosenFormat(pages, code);
+    if (pages == 0 || !FAttached || !PreviewsDialogFactory)
+        return;
+    FAttached->Params().FileType = code;
+    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(this);
+    if (!dialog)
+        return;
+    dialog->SetLanguage(MsgLanguage());
+    dialog->SetParams(&FAttached->Params());
+    dialog->SetPreviewImage(FAttached->PxBitmap());
+    if (dialog->SetPages(pages))
+        dialog->ShowModal();
+}
+
+void TSavePxImageDialog::FilterTypeChanged() {
+    auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit"));
+    if (!edit)
+        return;
+    AnsiString name = edit->Text();
+    size_t dot = name.find('.');
+    if (dot != AnsiString::npos)
+        name.erase(dot);
+    edit->SetText(name + FirstPatternExtension(FCurrentPattern));
+}
+
+void TSavePxImageDialog::TypeChange() {
+    FCurrentPattern = FilterPattern(Filter(), FilterIndex());
+    SetDefaultExt(FirstPatternExtension(FCurrentPattern));
+    FilterTypeChanged();
+    UpdateAdvancedButton();
+    if (FUserTypeChange)
+        FUserTypeChange(this);
+}
+
+bool TSavePxImageDialog::Execute() {
+    FShowPreview = ExOptions.Contains(sdShowPreview);
+    if (AutoSetFilter)
+        SetFilter(BuildImageFilter(true, MsgLanguage()));
+    FPanels->SetCaptions(MsgLanguage());
+    FPanels->AdvancedButton->SetVisible(ExOptions.Contains(sdShowAdvanced));
+    FPanels->AdvancedButton->SetBounds(ShowPlacesBar ? 474 : 333, 0, 75, 23);
+    FPanels->PreviewCheck->SetVisible(FShowPreview);
+    if (FAttached) {
+        FSavedParams = std::make_unique<TIOParamsVals>();
+        FSavedParams->Assign(FAttached->Params());
+    }
+    FCurrentPattern = FilterPattern(Filter(), FilterIndex() == 0 ? 1 : FilterIndex());
+    UpdateAdvancedButton();
+    bool ok = RunDialog();
+    if (!ok && FAttached && FSavedParams)
+        FAttached->Params().Assign(*FSavedParams);
+    FSavedParams.reset();
+    if (!FileName().empty() && ExtractFileExt(FileName()).empty())
+        SetFileName(FileName() + FirstPatternExtension(FCurrentPattern));
+    return ok;
+}

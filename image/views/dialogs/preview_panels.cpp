@@ -1,0 +1,413 @@
+#include "image/views/dialogs/preview_panels.h"
+
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/utility.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+#include "image/formats/io_params.h"
+#include "image/views/dialogs/dialog_texts.h"
+#include "image/views/view/image_view.h"
+#include "platform/core/files.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+template <class T> T *Make(TComponent *Owner, const char *Name, int Left, int Top, int Width, int Height) {
+    auto *c = new T(Owner);
+    c->SetName(Name);
+    c->SetBounds(Left, Top, Width, Height);
+    return c;
+}
+
+// The 16 x 16 glyphs of the preview and play buttons: a small picture frame and a play triangle.
+std::unique_ptr<TBitmap> MakeGlyph(bool Play) {
+    auto b = std::make_unique<TBitmap>(16, 16, pf24bit);
+    TCanvas *c = b->Canvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(TRect(0, 0, 16, 16));
+    c->Pen()->SetColor(clBlack);
+    if (Play) {
+        c->Brush()->SetColor(clGreen);
+        const TPoint tri[] = {{5, 3}, {12, 8}, {5, 13}};
+        c->Polygon(tri);
+    } else {
+        c->Brush()->SetColor(clWhite);
+        c->Rectangle(2, 3, 14, 13);
+        c->Brush()->SetColor(clNavy);
+        c->FillRect(TRect(4, 8, 12, 11));
+    }
+    return b;
+}
+
+// Restores the screen cursor when the scope ends, also through an exception.
+class TBusyCursor {
+  public:
+    TBusyCursor() : FOld(Screen ? Screen->Cursor() : crDefault) {
+        if (Screen)
+            Screen->SetCursor(crHourGlass);
+    }
+    ~TBusyCursor() {
+        if (Screen)
+            Screen->SetCursor(FOld);
+    }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+
+  private:
+    TCursor FOld;
+};
+
+constexpr std::array<std::pair<const char *, int>, 11> ZoomChoices = {{{"Fit", 0},
+                                                                       {"25%", 25},
+                                                                       {"50%", 50},
+                                                                       {"75%", 75},
+                                                                       {"100%", 100},
+                                                                       {"125%", 125},
+                                                                       {"150%", 150},
+                                                                       {"175%", 175},
+                                                                       {"200%", 200},
+                                                                       {"300%", 300},
+                                                                       {"400%", 400}}};
+
+} // namespace
+
+TPxPreviewPanels::TPxPreviewPanels(TComponent *AOwner) : TComponent(AOwner) { Build(); }
+
+void TPxPreviewPanels::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || ComponentState().Contains(csDestroying))
+        return;
+    TComponent *parts[] = {PicturePanel,   InfoPanel,    InfoLabel1,  InfoLabel2,    PicLabel1,
+                           PicLabel2,      PicLabel3,    ZoomCombo,   PreviewButton, PlayButton,
+                           AdvancedButton, PreviewCheck, ProgressBar, View};
+    if (std::find(std::begin(parts), std::end(parts), AComponent) == std::end(parts))
+        return;
+    FLost = true;
+    auto drop = [AComponent](auto *&Field) {
+        if (Field == AComponent)
+            Field = nullptr;
+    };
+    drop(PicturePanel);
+    drop(InfoPanel);
+    drop(InfoLabel1);
+    drop(InfoLabel2);
+    drop(PicLabel1);
+    drop(PicLabel2);
+    drop(PicLabel3);
+    drop(ZoomCombo);
+    drop(PreviewButton);
+    drop(PlayButton);
+    drop(AdvancedButton);
+    drop(PreviewCheck);
+    drop(ProgressBar);
+    drop(View);
+}
+
+void TPxPreviewPanels::Build() {
+    InfoPanel = Make<TPanel>(this, "InfoPanel", 204, 5, 169, 200);
+    InfoPanel->SetCaption("");
+    InfoPanel->SetBevelOuter(bvNone);
+    InfoPanel->SetBorderWidth(6);
+    InfoLabel1 = Make<TLabel>(this, "InfoLabel1", 6, 6, 157, 23);
+    InfoLabel2 = Make<TLabel>(this, "InfoLabel2", 6, 29, 157, 23);
+    AdvancedButton = Make<TButton>(this, "AdvancedButton", 474, 0, 75, 23);
+    AdvancedButton->SetVisible(false);
+    AdvancedButton->OnClick = [this](TObject *) {
+        if (OnAdvanced)
+            OnAdvanced(this);
+    };
+    PreviewCheck = Make<TCheckBox>(this, "PreviewCheck", 195, 24, 130, 23);
+    PreviewCheck->SetChecked(true);
+    PreviewCheck->SetVisible(false);
+    PreviewCheck->OnClick = [this](TObject *) { PreviewCheckClick(); };
+    for (TControl *c : std::initializer_list<TControl *>{InfoLabel1, InfoLabel2, AdvancedButton, PreviewCheck})
+        c->SetParent(InfoPanel);
+    InfoLabel1->SetAutoSize(true);
+    InfoLabel2->SetAutoSize(true);
+
+    PicturePanel = Make<TPanel>(this, "PicturePanel", 204, 5, 169, 200);
+    PicturePanel->SetCaption("");
+    PicturePanel->SetBevelOuter(bvNone);
+    PicturePanel->SetBorderWidth(6);
+    PicLabel1 = Make<TLabel>(this, "PicLabel1", 6, 180, 157, 23);
+    PicLabel2 = Make<TLabel>(this, "PicLabel2", 6, 203, 157, 23);
+    PicLabel3 = Make<TLabel>(this, "PicLabel3", 6, 226, 157, 23);
+    ZoomCombo = Make<TComboBox>(this, "ZoomCombo", 6, 5, 60, 21);
+    ZoomCombo->SetStyle(csDropDownList);
+    ZoomCombo->SetHint("Zoom");
+    ZoomCombo->SetShowHint(true);
+    for (auto [text, value] : ZoomChoices)
+        ZoomCombo->Items()->Add(text);
+    ZoomCombo->SetItemIndex(0);
+    ZoomCombo->OnChange = [this](TObject *) { ApplyZoomChoice(); };
+    PreviewButton = Make<TSpeedButton>(this, "PreviewButton", 70, 5, 23, 22);
+    PreviewButton->SetFlat(true);
+    PreviewButton->SetEnabled(false);
+    PreviewButton->SetGlyph(MakeGlyph(false).get());
+    PreviewButton->SetShowHint(true);
+    PreviewButton->OnClick = [this](TObject *) { OpenPreviewWindow(); };
+    PlayButton = Make<TSpeedButton>(this, "PlayButton", 95, 5, 23, 22);
+    PlayButton->SetFlat(true);
+    PlayButton->SetEnabled(false);
+    PlayButton->SetGroupIndex(1);
+    PlayButton->SetAllowAllUp(true);
+    PlayButton->SetGlyph(MakeGlyph(true).get());
+    PlayButton->SetShowHint(true);
+    View = Make<TPxImageView>(this, "PxImageView", 6, 36, 133, 139);
+    View->SetMouseInteract(TPxMouseInteract{miScroll});
+    View->SetBackground(clWhite);
+    View->SetBackgroundStyle(pxbsChessboard);
+    View->SetChessboardStyle(12, bsSolid);
+    View->SetCenter(true);
+    View->SetZoomFilter(rfFastLinear);
+    View->DelayZoomFilter = false;
+    View->SetEnableAlphaChannel(true);
+    View->OnDblClick = [this](TObject *) { OpenPreviewWindow(); };
+    ProgressBar = Make<TProgressBar>(this, "ProgressBar", 0, 55, 127, 19);
+    ProgressBar->SetMin(0);
+    ProgressBar->SetMax(100);
+    ProgressBar->SetVisible(false);
+    for (TControl *c : std::initializer_list<TControl *>{PicLabel1, PicLabel2, PicLabel3, ZoomCombo, PreviewButton,
+                                                         PlayButton, View, ProgressBar})
+        c->SetParent(PicturePanel);
+    for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
+        l->SetAutoSize(true);
+    View->GetIO()->OnProgress = [this](TObject *, int Percent) { ProgressBar->SetPosition(Percent); };
+    SetCaptions(Language);
+}
+
+TPxPreviewPanels::~TPxPreviewPanels() = default;
+
+void TPxPreviewPanels::SetCaptions(TMsgLanguage Lang) {
+    Language = Lang;
+    PreviewButton->SetHint(GetDialogWord(0, Lang));
+    PreviewCheck->SetCaption(GetDialogWord(0, Lang));
+    AdvancedButton->SetCaption(GetDialogWord(45, Lang) + "...");
+    PlayButton->SetHint(GetDialogWord(87, Lang));
+}
+
+void TPxPreviewPanels::SetPreviewBorderStyle(TPxDBorderStyle Value) {
+    static constexpr TPxBackgroundStyle styles[] = {pxbsSolid, pxbsCropped, pxbsCropShadow};
+    View->SetBackgroundStyle(styles[Value]);
+    View->SetSingleBorder(Value == pxpsDefault);
+}
+
+void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRect &Client, bool ShowPicture,
+                             bool Extended) {
+    if (FLost) {
+        // Whatever survived goes too, and the panels start over.
+        for (TControl *c : std::initializer_list<TControl *>{View, ProgressBar, PicturePanel, InfoPanel})
+            delete c;
+        View = nullptr;
+        ProgressBar = nullptr;
+        PicturePanel = InfoPanel = nullptr;
+        FLost = false;
+        Build();
+    }
+    if (ShowPicture) {
+        PicturePanel->SetBounds(Standard.Right, Standard.Top, Client.Right - Standard.Right, Standard.Height());
+        PicturePanel->SetParent(Host);
+        // The view fills the panel between the buttons and the three labels.
+        const int w = PicturePanel->Width(), h = PicturePanel->Height();
+        View->SetBounds(6, 36, std::max(w - 12, 20), std::max(h - 36 - 3 * 20 - 6, 20));
+        const int labels = View->Top() + View->Height() + 4;
+        PicLabel1->SetTop(labels);
+        PicLabel2->SetTop(labels + 20);
+        PicLabel3->SetTop(labels + 40);
+        ZoomCombo->SetItemIndex(0);
+        View->SetBackground(clWhite);
+        View->SetCenter(true);
+        // An empty view shows its chessboard.
+        if (View->GetImageBitmap()->Width() == 0)
+            View->Blank();
+        PlayButton->SetDown(false);
+        PlayButton->SetEnabled(false);
+    }
+    if (Extended) {
+        InfoPanel->SetBounds(Standard.Left, Standard.Bottom, Client.Right, Client.Bottom - Standard.Bottom);
+        InfoPanel->SetParent(Host);
+    } else {
+        for (TControl *c : std::initializer_list<TControl *>{PicLabel1, PicLabel2, PicLabel3, ZoomCombo})
+            c->SetVisible(false);
+    }
+}
+
+void TPxPreviewPanels::Unplace() {
+    ClearPreview();
+    PicturePanel->SetParent(nullptr);
+    InfoPanel->SetParent(nullptr);
+}
+
+void TPxPreviewPanels::ShowInfo(const TIOParamsVals *Params) {
+    if (!Params) {
+        for (TLabel *l : {PicLabel1, PicLabel3, PicLabel2, InfoLabel2, InfoLabel1})
+            l->SetCaption("");
+        return;
+    }
+    const bool jpeg = Params->FileType == ioJPEG && Params->JPEGOriginalWidth > 0;
+    const int w = jpeg ? Params->JPEGOriginalWidth : Params->Width;
+    const int h = jpeg ? Params->JPEGOriginalHeight : Params->Height;
+    PicLabel1->SetCaption(PictureSizeText(w, h, FFrameCount));
+    PicLabel3->SetCaption(ResolutionText(Params->DpiX, Params->DpiY));
+    PicLabel2->SetCaption(ColourCountText(Params->SamplesPerPixel, Params->BitsPerSample, Language));
+    InfoLabel2->SetCaption(
+        FileMemoryText(FFileSize, w, h, Params->SamplesPerPixel, Params->BitsPerSample, FFrameCount, Language));
+    InfoLabel1->SetCaption(Params->GetFormatDescription());
+}
+
+void TPxPreviewPanels::ApplyZoomChoice() {
+    int i = ZoomCombo->ItemIndex();
+    if (i < 0 || size_t(i) >= ZoomChoices.size())
+        return;
+    if (int z = ZoomChoices[size_t(i)].second) {
+        View->AutoFit = false;
+        View->SetZoom(z);
+    } else {
+        View->AutoFit = true;
+        View->Update();
+    }
+}
+
+void TPxPreviewPanels::ClearPreview() {
+    FFileName.clear();
+    FFileSize = 0;
+    FFrameCount = 1;
+    InfoLabel1->SetCaption("");
+    InfoLabel2->SetCaption("");
+    PreviewButton->SetEnabled(false);
+    ZoomCombo->SetEnabled(false);
+    View->Blank();
+    for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
+        l->SetCaption("");
+    PlayButton->SetEnabled(false);
+}
+
+void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
+    TPxImageIO *io = View->GetIO();
+    FFileSize = PxFileSize(Name);
+    FFrameCount = 1;
+    if (!PreviewCheck->Checked()) {
+        io->ReadParamsFromFile(Name);
+        ShowInfo(io->Params().FileType != 0 ? &io->Params() : nullptr);
+        FFileName = Name;
+        return;
+    }
+    TBusyCursor busy;
+    View->SetBackground(clWhite);
+    View->Blank();
+    View->Repaint();
+    PlayButton->SetDown(false);
+    PlayButton->SetEnabled(false);
+    ZoomCombo->SetEnabled(true);
+    // A declared size past the preview's cap is refused before anything is decoded.
+    io->ReadParamsFromFile(Name);
+    if (io->Aborting || int64_t(io->Params().Width) * io->Params().Height > MaxPreviewPixels)
+        throw EInvalidOperation("The picture is too large to preview");
+    ProgressBar->SetParent(View);
+    ProgressBar->SetPosition(0);
+    ProgressBar->SetVisible(true);
+    struct THideProgress {
+        TProgressBar *Bar;
+        ~THideProgress() { Bar->SetVisible(false); }
+    } hide{ProgressBar};
+    io->Params().Width = View->Width();
+    io->Params().Height = View->Height();
+    io->Params().JPEGScale = 0;
+    io->Params().JPEGOriginalWidth = io->Params().JPEGOriginalHeight = 0;
+    io->LoadFromFileByContent(Name);
+    if (io->Aborting || View->GetImageBitmap()->Width() < 1)
+        throw EInvalidOperation("The picture cannot be read");
+    View->Update();
+    ShowInfo(&io->Params());
+    PreviewButton->SetEnabled(true);
+    ZoomCombo->SetEnabled(true);
+    FFileName = Name;
+    ApplyZoomChoice();
+}
+
+void TPxPreviewPanels::SelectionChange(const AnsiString &Name) {
+    if (FBusy)
+        return;
+    FBusy = true;
+    struct TClearBusy {
+        bool &Flag;
+        ~TClearBusy() { Flag = false; }
+    } clearBusy{FBusy};
+    if (Name.empty() || !FileExists(Name) || DirectoryExists(Name)) {
+        ClearPreview();
+        return;
+    }
+    try {
+        LoadPreview(Name);
+    } catch (const std::exception &) {
+        // Whatever went wrong with a merely selected file, the preview is just cleared.
+        ClearPreview();
+    }
+}
+
+void TPxPreviewPanels::PreviewCheckClick() {
+    if (PreviewCheck->Checked()) {
+        AnsiString name = FFileName;
+        FFileName.clear();
+        SelectionChange(name);
+        return;
+    }
+    ShowInfo(nullptr);
+    View->Blank();
+    View->SetBackground(clWhite);
+    View->SetZoom(100);
+    PreviewButton->SetEnabled(false);
+    ZoomCombo->SetEnabled(false);
+}
+
+void TPxPreviewPanels::OpenPreviewWindow() {
+    if (!View->Visible() || View->IsEmpty())
+        return;
+    std::unique_ptr<TForm> form(new TForm(Application));
+    form->SetName("PreviewForm");
+    form->SetCaption(FFileName);
+    form->SetBorderStyle(bsSizeToolWin);
+    form->SetKeyPreview(true);
+    form->SetPosition(poScreenCenter);
+    auto *view = new TPxImageView(form.get());
+    view->SetName("PxImageView");
+    view->SetParent(form.get());
+    view->SetAlign(alClient);
+    view->SetMouseInteract(TPxMouseInteract{miZoom, miScroll});
+    view->Assign(View);
+    view->SetBackground(clWhite);
+    view->SetBackgroundStyle(pxbsChessboard);
+    view->SetEnableAlphaChannel(true);
+    view->SetCenter(true);
+    view->SetScrollBars(ssBoth);
+    const int iw = View->GetImageBitmap()->Width(), ih = View->GetImageBitmap()->Height();
+    const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
+    if (iw <= 100)
+        form->SetWidth(100);
+    else if (iw < sw)
+        form->SetClientWidth(iw);
+    else
+        form->SetWidth(sw);
+    if (ih <= 100)
+        form->SetHeight(100);
+    else if (ih < sh)
+        form->SetClientHeight(ih);
+    else
+        form->SetHeight(sh);
+    TForm *f = form.get();
+    form->OnKeyPress = [f](TObject *, char32_t &Key) {
+        if (Key == 27)
+            f->Close();
+    };
+    form->ShowModal();
+}

@@ -1,0 +1,281 @@
+// The image dialogs: the filter from the format registry, the information texts, the preview of a
+// selected file (and of a broken one), and the dialogs scripted on the headless display.
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+#include "image/formats/io_params.h"
+#include "image/views/dialogs/dialog_texts.h"
+#include "image/views/dialogs/image_dialogs.h"
+#include "image/views/view/image_view.h"
+#include "platform/core/files.h"
+#include "platform/display/headless_display.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/list_view.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+const AnsiString Data = TEST_DATA_DIR;
+
+int Count(const AnsiString &Text, const AnsiString &Part) {
+    int n = 0;
+    for (size_t at = Text.find(Part); at != AnsiString::npos; at = Text.find(Part, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST(ImageDialogTexts, OpenFilterFollowsTheRegistry) {
+    AnsiString f = BuildImageFilter(false, msEnglish);
+    ASSERT_EQ(f.rfind("All graphics|*.tif;*.tiff;", 0), 0u) << f;
+    AnsiString all = f.substr(0, f.find('|', 13));
+    EXPECT_TRUE(all.ends_with(";*.mrw;*.avi")) << all;
+    EXPECT_EQ(Count(all, "*.mrw"), 2) << "the registry lists MRW twice";
+    EXPECT_EQ(Count(f, "*.ps"), 0) << "no reader, no entry";
+    EXPECT_EQ(Count(f, "*.pdf"), 0);
+    EXPECT_NE(f.find("|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"), AnsiString::npos);
+    EXPECT_LT(f.find("|TIFF Bitmap"), f.find("|CompuServe Bitmap"));
+    EXPECT_LT(f.find("|Wireless Bitmap"), f.find("|JPEG2000 ("));
+    EXPECT_TRUE(f.ends_with("|Video for Windows (AVI)|*.avi"));
+}
+
+TEST(ImageDialogTexts, SaveFilterHasTheWritableRowsOnly) {
+    AnsiString f = BuildImageFilter(true, msEnglish);
+    EXPECT_EQ(f.rfind("TIFF Bitmap (TIF;TIFF;FAX;G3N;G3F)|", 0), 0u) << f;
+    EXPECT_EQ(Count(f, "All graphics"), 0);
+    EXPECT_EQ(Count(f, "*.cur"), 0);
+    EXPECT_EQ(Count(f, "*.wmf"), 0);
+    EXPECT_EQ(Count(f, "*.nef"), 0);
+    EXPECT_NE(f.find("|PostScript Level 2 (PS;EPS)|*.ps;*.eps"), AnsiString::npos);
+}
+
+TEST(ImageDialogTexts, FilterEntriesAndNames) {
+    const AnsiString open = BuildImageFilter(false, msEnglish);
+    const AnsiString save = BuildImageFilter(true, msEnglish);
+    struct {
+        const AnsiString &Filter;
+        const char *Name;
+        int Index;
+    } indexes[] = {
+        {open, "photo.jpg", 1}, {open, "x.unknown", 1}, {open, "noext", 1}, {save, "a.tif", 1}, {save, ".tiff", 1},
+    };
+    for (auto c : indexes)
+        EXPECT_EQ(FilterIndexFromFileName(c.Filter, c.Name), c.Index) << c.Name;
+    // In the save filter an extension finds the entry whose patterns hold it.
+    EXPECT_EQ(FilterPattern(save, FilterIndexFromFileName(save, "picture.PNG")), "*.png");
+    EXPECT_EQ(FilterPattern(save, FilterIndexFromFileName(save, "a.jpeg")), "*.jpg;*.jpeg;*.jpe");
+    EXPECT_EQ(FilterPattern(save, 999), "");
+    EXPECT_EQ(FirstPatternExtension("*.jpg;*.jpeg"), ".jpg");
+    EXPECT_EQ(FirstPatternExtension("*.png"), ".png");
+    EXPECT_EQ(FirstPatternExtension("*"), "");
+    for (auto [in, out] : {std::pair{"/home/me/pics/", "/home/me/pics"}, {"/", "/"}, {"/home", "/home"}, {"", ""}})
+        EXPECT_EQ(TrimInitialDir(in), out);
+}
+
+TEST(ImageDialogTexts, InformationLinesUse64BitSums) {
+    EXPECT_EQ(PictureSizeText(640, 480, 1), "640 x 480 pixel");
+    EXPECT_EQ(PictureSizeText(64, 48, 3), "64 x 48 pixel , 3 frames");
+    EXPECT_EQ(ResolutionText(72, 96), "72 x 96 dpi");
+    struct {
+        int S, B;
+        const char *Text;
+    } colours[] = {{3, 8, "16777216 Colors (24 bit)"}, {1, 8, "256 Colors (8 bit)"},
+                   {1, 1, "2 Colors (1 bit)"},         {4, 8, "16777216 Colors (32 bit)"},
+                   {3, 16, "2^48 Colors (48 bit)"},    {4, 16, "2^64 Colors (64 bit)"}};
+    for (auto c : colours)
+        EXPECT_EQ(ColourCountText(c.S, c.B, msEnglish), c.Text);
+    struct {
+        int64_t File;
+        int W, H, S, B, Frames;
+        const char *Text;
+    } sizes[] = {
+        {35000, 640, 480, 3, 8, 1, "File: 34 Kb   Mem: 900 Kb"},
+        // 1-bit rows of 16 bytes: 1600 bytes, shown in Kb from 1024 on.
+        {1023, 100, 100, 1, 1, 1, "File: 1023 bytes   Mem: 1 Kb"},
+        {100, 10, 10, 1, 1, 1, "File: 100 bytes   Mem: 40 bytes"},
+        {1024, 10, 1, 3, 8, 1, "File: 1 Kb   Mem: 32 bytes"},
+        // 1000 frames of 10000 x 10000 at 24 bits: 300 GB, far past 32 bits.
+        {int64_t(5) << 32, 10000, 10000, 3, 8, 1000, "File: 20971520 Kb   Mem: 292968750 Kb"},
+    };
+    for (auto c : sizes)
+        EXPECT_EQ(FileMemoryText(c.File, c.W, c.H, c.S, c.B, c.Frames, msEnglish), c.Text);
+}
+
+class PreviewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Application->Initialize();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 640, 400);
+        Form->Show();
+        Panels = new TPxPreviewPanels(Form);
+        Panels->Language = msEnglish;
+        Panels->Place(Form, TRect(0, 0, 400, 300), TRect(0, 0, 600, 360), true, true);
+        Display.ProcessMessages();
+    }
+    void TearDown() override {
+        Panels->Unplace();
+        delete Form;
+    }
+    THeadlessDisplay Display;
+    TForm *Form = nullptr;
+    TPxPreviewPanels *Panels = nullptr;
+};
+
+TEST_F(PreviewTest, SelectedFilesShowTheirPictureAndInformation) {
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "64 x 48 pixel");
+    EXPECT_EQ(Panels->PicLabel2->Caption(), "16777216 Colors (24 bit)");
+    EXPECT_EQ(Panels->InfoLabel1->Caption(), "JPEG Bitmap (JPG) YCbCr");
+    EXPECT_EQ(Panels->InfoLabel2->Caption(), "File: 833 bytes   Mem: 9 Kb");
+    EXPECT_TRUE(Panels->PreviewButton->Enabled());
+    EXPECT_TRUE(Panels->View->AutoFit) << "\"Fit\" is the first choice";
+
+    // The chosen zoom applies to the single view.
+    Panels->ZoomCombo->SetItemIndex(8); // 200%
+    Panels->ApplyZoomChoice();
+    EXPECT_EQ(Panels->View->Zoom(), 200);
+    EXPECT_FALSE(Panels->View->AutoFit);
+
+    Panels->SelectionChange(Data + "/alpha.png");
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "40 x 30 pixel");
+    EXPECT_TRUE(Panels->View->HasAlphaChannel());
+}
+
+TEST_F(PreviewTest, BrokenMissingAndFolderSelectionsClearThePreviewSilently) {
+    const int forms = Screen->FormCount();
+    for (AnsiString name : {Data + "/broken.jpg", Data + "/missing.png", Data, AnsiString()}) {
+        Panels->SelectionChange(Data + "/photo.jpg");
+        ASSERT_FALSE(Panels->View->IsEmpty());
+        Panels->SelectionChange(name);
+        EXPECT_TRUE(Panels->View->IsEmpty()) << name;
+        EXPECT_EQ(Panels->InfoLabel1->Caption(), "") << name;
+        EXPECT_EQ(Panels->PicLabel1->Caption(), "") << name;
+        EXPECT_FALSE(Panels->PreviewButton->Enabled()) << name;
+        EXPECT_FALSE(Panels->ZoomCombo->Enabled()) << name;
+        EXPECT_EQ(Screen->FormCount(), forms) << "no error box for " << name;
+    }
+}
+
+TEST_F(PreviewTest, WithThePreviewOffOnlyTheParametersAreRead) {
+    Panels->PreviewCheck->SetChecked(false);
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_TRUE(Panels->View->IsEmpty());
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "64 x 48 pixel");
+    EXPECT_EQ(Panels->InfoLabel1->Caption(), "JPEG Bitmap (JPG) YCbCr");
+    Panels->PreviewCheck->SetChecked(true);
+    EXPECT_FALSE(Panels->View->IsEmpty()) << "ticking it again loads the picture";
+}
+
+class DialogTest : public PreviewTest {};
+
+TEST_F(DialogTest, OpenDialogPreviewsTheSelectionAndReturnsTheFile) {
+    TOpenPxImageDialog dialog(Form);
+    dialog.SetMsgLanguage(msEnglish);
+    dialog.SetInitialDir(Data + "/");
+    EXPECT_EQ(dialog.InitialDir(), Data);
+    int selections = 0;
+    dialog.OnSelectionChange = [&](TObject *) { ++selections; };
+    AnsiString shot = AnsiString(TEST_BINARY_DIR) + "/open_image_dialog.png";
+    Display.Enqueue([&] {
+        TForm *f = dialog.Form();
+        ASSERT_NE(f, nullptr);
+        auto *list = dynamic_cast<TListView *>(f->FindComponent("FileList"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            if (list->Items()->Item(i)->Caption() == "photo.jpg")
+                list->SetSelected(list->Items()->Item(i));
+    });
+    Display.Enqueue([&] {
+        TPxPreviewPanels *p = dialog.Panels();
+        EXPECT_EQ(p->PicturePanel->Parent(), dialog.Form());
+        EXPECT_EQ(p->InfoLabel1->Caption(), "JPEG Bitmap (JPG) YCbCr");
+        EXPECT_EQ(p->View->GetImageBitmap()->Width(), 64);
+        Display.SaveSnapshot(dialog.Form()->Handle(), shot);
+        Display.ClickControl(dialog.Form(), "OKButton");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), Data + "/photo.jpg");
+    EXPECT_GT(selections, 0) << "the caller's handler still fires";
+    EXPECT_EQ(dialog.Panels()->PicturePanel->Parent(), nullptr);
+    EXPECT_TRUE(FileExists(shot));
+}
+
+TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) {
+    TSavePxImageDialog dialog(Form);
+    dialog.SetMsgLanguage(msEnglish);
+    dialog.AutoSetFilter = true;
+    TPxImageIO io(nullptr);
+    dialog.SetAttachedPxImageIO(nullptr);
+    EXPECT_EQ(dialog.AttachedPxImageIO(), nullptr);
+    dialog.SetAttachedPxImageIO(&io);
+    io.Params().JPEGQuality = 33;
+    dialog.SetInitialDir(AnsiString(TEST_BINARY_DIR));
+    dialog.SetFileName("x.jpg");
+    AnsiString shot = AnsiString(TEST_BINARY_DIR) + "/save_image_dialog.png";
+    Display.Enqueue([&] {
+        TForm *f = dialog.Form();
+        auto *edit = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"));
+        auto *types = dynamic_cast<TComboBox *>(f->FindComponent("FilterCombo"));
+        // Windows Bitmap: the typed ending follows, and BMP has a parameters page.
+        int bmp = -1;
+        for (int i = 0; i < types->Items()->Count(); ++i)
+            if (types->Items()->Strings(i).rfind("Windows Bitmap", 0) == 0)
+                bmp = i;
+        ASSERT_GE(bmp, 0);
+        types->SetItemIndex(bmp);
+        types->OnChange(types);
+        EXPECT_EQ(edit->Text(), "x.bmp");
+        EXPECT_TRUE(dialog.Panels()->AdvancedButton->Enabled());
+        EXPECT_EQ(io.Params().FileType, ioBMP);
+        // Icons have no parameters page, and neither has a typed ".wmf".
+        for (int i = 0; i < types->Items()->Count(); ++i)
+            if (types->Items()->Strings(i).rfind("Windows Icon", 0) == 0)
+                types->SetItemIndex(i);
+        types->OnChange(types);
+        edit->SetText("x.wmf");
+        dialog.UpdateAdvancedButton();
+        EXPECT_FALSE(dialog.Panels()->AdvancedButton->Enabled());
+        io.Params().JPEGQuality = 90;
+        Display.SaveSnapshot(f->Handle(), shot);
+        Display.ClickControl(f, "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(io.Params().JPEGQuality, 33) << "cancel puts the parameters back";
+    EXPECT_TRUE(FileExists(shot));
+
+    // A name without extension gets the chosen entry's.
+    Display.Enqueue([&] {
+        TForm *f = dialog.Form();
+        dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"))->SetText("plain");
+        Display.ClickControl(f, "OKButton");
+    });
+    dialog.SetFileName("");
+    dialog.SetFilterIndex(FilterIndexFromFileName(dialog.Filter(), "a.png"));
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(fs::path(dialog.FileName()).filename().string(), "plain.png");
+}
+
+TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {
+    // A host window freed with the panels still on it (what an error inside the modal run does).
+    auto *host = new TForm(nullptr);
+    host->Show();
+    Panels->Place(host, TRect(0, 0, 400, 300), TRect(0, 0, 600, 360), true, true);
+    delete host;
+    EXPECT_EQ(Panels->View, nullptr);
+    Panels->Place(Form, TRect(0, 0, 400, 300), TRect(0, 0, 600, 360), true, true);
+    ASSERT_NE(Panels->View, nullptr);
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "64 x 48 pixel");
+}

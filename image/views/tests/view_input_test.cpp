@@ -1,0 +1,126 @@
+// Mouse, wheel and keys of the image view, scripted on the headless display.
+#include "view_fixture.h"
+
+#include "platform/ui/window_manager.h"
+
+namespace {
+TPxMouseInteract Set(std::initializer_list<TPxMouseInteractItem> Items) {
+    TPxMouseInteract s;
+    for (auto i : Items)
+        s.Include(i);
+    return s;
+}
+} // namespace
+
+TEST_F(ViewTest, InteractionModesExcludeEachOther) {
+    struct {
+        TPxMouseInteract Before, Set, After;
+    } cases[] = {
+        {Set({miZoom, miScroll}), Set({miZoom, miScroll, miSelectPolygon}), Set({miSelectPolygon})},
+        {Set({miSelectPolygon}), Set({miSelectPolygon, miZoom}), Set({miZoom})},
+        {Set({}), Set({miMoveLayers, miScroll}), Set({miScroll})},
+        {Set({}), Set({miSelect, miSelectCircle, miZoom}), Set({miZoom, miSelect})},
+        {Set({miZoom}), Set({miZoom, miMoveLayers}), Set({miMoveLayers})},
+        {Set({miMoveLayers}), Set({miMoveLayers, miResizeLayers, miZoom}), Set({miZoom})},
+        {Set({}), Set({miMoveLayers, miResizeLayers}), Set({miMoveLayers, miResizeLayers})},
+    };
+    for (auto &c : cases) {
+        View->SetMouseInteract(c.Before);
+        ASSERT_EQ(View->MouseInteract(), c.Before);
+        View->SetMouseInteract(c.Set);
+        EXPECT_EQ(View->MouseInteract(), c.After) << c.Set.ToInt();
+        View->SetMouseInteract({});
+    }
+}
+
+TEST_F(ViewTest, ClickZoomStepsAndMarginClicks) {
+    Setup(200, 200, 1000, 1000);
+    View->SetMouseInteract(Set({miZoom}));
+    auto click = [&](int Button, TPoint At) {
+        Display.Click(THeadlessDisplay::ClientToScreenPoint(View->Handle(), At), Button);
+        Display.ProcessMessages();
+    };
+    struct {
+        double From;
+        int Button;
+        double To;
+    } cases[] = {
+        {33, 0, 50}, {100, 0, 200}, {250, 0, 350}, {33, 1, 25}, {2, 1, 2}, {250, 1, 150}, {150, 1, 100},
+    };
+    for (auto c : cases) {
+        View->SetZoom(c.From);
+        click(c.Button, {100, 100});
+        EXPECT_EQ(View->Zoom(), c.To) << c.From << (c.Button ? " right" : " left");
+    }
+    // A handler may change the zoom about to be set.
+    View->SetZoom(100);
+    View->OnZoomIn = [](TObject *, double &Z) { Z = 400; };
+    click(0, {100, 100});
+    EXPECT_EQ(View->Zoom(), 400);
+    View->OnZoomIn = nullptr;
+
+    // In the margin around a small picture nothing zooms.
+    Setup(200, 200, 20, 20);
+    View->SetZoom(100);
+    click(0, {5, 5});
+    EXPECT_EQ(View->Zoom(), 100);
+    click(0, {100, 100});
+    EXPECT_EQ(View->Zoom(), 200);
+}
+
+TEST_F(ViewTest, WheelZoomsOrScrollsByTheParameters) {
+    Setup(200, 100, 1000, 1000);
+    struct {
+        double From;
+        int Delta;
+        double To;
+    } zoom[] = {{100, -120, 108}, {100, 120, 92}, {5, -120, 6}, {5, 120, 4}};
+    // The wheel goes to the focused control.
+    View->SetFocus();
+    for (auto c : zoom) {
+        View->SetZoom(c.From);
+        Display.Wheel(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {50, 50}), c.Delta);
+        Display.ProcessMessages();
+        EXPECT_EQ(View->Zoom(), c.To) << c.From << " by " << c.Delta;
+    }
+    // Scrolling by percent: 8 % of the client height per notch.
+    View->SetZoom(100);
+    View->MouseWheelParams.Action = 1;
+    View->SetViewXY(0, 0);
+    Display.Wheel(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {50, 50}), -120);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewY(), 8);
+    View->MouseWheelAction(-120, 0, 0, true);
+    EXPECT_EQ(View->ViewX(), 16) << "Ctrl scrolls the other axis by 8 % of the width";
+    View->MouseWheelParams.Action = 0;
+    View->MouseWheelAction(-120, 0, 0, false);
+    EXPECT_EQ(View->ViewY(), 8);
+}
+
+TEST_F(ViewTest, DragScrollsTheViewWithTheHandCursor) {
+    Setup(100, 100, 400, 400);
+    View->SetMouseInteract(Set({miScroll}));
+    View->SetViewXY(100, 100);
+    TPoint from = THeadlessDisplay::ClientToScreenPoint(View->Handle(), {60, 60});
+    Display.MouseDown(from);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->CurrentCursor(), pxcHand);
+    Display.MouseMove({from.x - 30, from.y - 10});
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 130);
+    EXPECT_EQ(View->ViewY(), 110);
+    Display.MouseUp({from.x - 30, from.y - 10});
+    Display.ProcessMessages();
+    EXPECT_EQ(View->CurrentCursor(), pxcDefault);
+}
+
+TEST_F(ViewTest, ArrowAndPageKeysAreClaimed) {
+    int keyUps = 0;
+    View->OnKeyUp = [&](TObject *, unsigned short &, TShiftState) { ++keyUps; };
+    EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, VK_NEXT), 1);
+    EXPECT_EQ(keyUps, 1) << "without a handler the key-up runs at once";
+    EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, VK_TAB), 0);
+    View->OnSpecialKey = [](TObject *, uint16_t, bool &Handled) { Handled = true; };
+    EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, VK_NEXT), 1);
+    EXPECT_EQ(keyUps, 1);
+}

@@ -1,0 +1,512 @@
+// Mouse, wheel, keys and cursors of the image view: the interaction modes and the rules that keep
+// incompatible ones apart, drag scrolling, click zoom with its step table, the wheel, scrolling
+// while a drag leaves the picture, and the keys the view claims from dialog navigation.
+#include "image/views/view/image_view.h"
+
+#include "platform/ui/forms.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The view cursors stand for these display shapes.
+struct TCursorShape {
+    int Number;
+    TCursor Shape;
+};
+constexpr TCursorShape CursorShapes[] = {
+    {1778, crSizeAll}, {1779, crSizeAll}, {1780, crCross},    {1781, crCross},  {1782, crHandPoint}, {1783, crCross},
+    {1784, crCross},   {1785, crCross},   {1786, crSizeNWSE}, {1787, crSizeNS}, {1788, crSizeNESW},  {1789, crSizeWE},
+    {1790, crSizeAll}, {1791, crCross},   {1792, crCross},    {1793, crCross},  {1794, crCross},
+};
+
+constexpr double ZoomSteps[] = {2, 5, 10, 25, 33, 50, 75, 100};
+
+TPxMouseInteract Only(std::initializer_list<TPxMouseInteractItem> Items) {
+    TPxMouseInteract s;
+    for (auto i : Items)
+        s.Include(i);
+    return s;
+}
+
+} // namespace
+
+TCursor ViewCursorShape(int Number) {
+    for (const TCursorShape &c : CursorShapes)
+        if (c.Number == Number)
+            return c.Shape;
+    return Number >= 1778 && Number <= 1810 ? crCross : TCursor(Number);
+}
+
+void TPxImageView::SetViewCursor(int Number) {
+    FCursorNumber = Number;
+    SetTempCursor(Number);
+}
+
+void TPxImageView::SetTempCursor(int Number) {
+    if (!FHadOwner)
+        return;
+    FTempCursor = Number;
+    SetCursor(ViewCursorShape(Number));
+    if (Screen && Screen->Cursor() == crDefault && HandleAllocated() && (GetCaptureControl() == this))
+        ::SetCursor(HCURSOR(ViewCursorShape(Number)));
+}
+
+void TPxImageView::SetMouseInteract(TPxMouseInteract Value) {
+    if (Value == FMouseInteract)
+        return;
+    if (FDrawingPolygon && FMouseInteract.Contains(miSelectPolygon)) {
+        // Changing the mode closes the polygon being drawn.
+        FMask.Clear();
+        SelectionChanged();
+        FDrawingPolygon = FDrawingLasso = false;
+        Invalidate();
+    }
+    // The first newly added item decides what may stay beside it.
+    struct TRule {
+        TPxMouseInteractItem Added;
+        TPxMouseInteract Keep;
+        bool RemoveListed;
+    };
+    const TRule rules[] = {
+        {miScroll, Only({miZoom, miScroll}), false},
+        {miSelect, Only({miZoom, miSelect}), false},
+        {miSelectPolygon, Only({miSelectPolygon}), false},
+        {miSelectCircle, Only({miZoom, miSelectCircle}), false},
+        {miSelectLasso, Only({miZoom, miSelectLasso}), false},
+        {miSelectZoom, Only({miZoom, miSelectZoom}), false},
+        {miZoom, Only({miSelectPolygon, miSelectMagicWand, miMoveLayers, miResizeLayers}), true},
+        {miSelectMagicWand, Only({miSelectMagicWand}), false},
+    };
+    bool matched = false;
+    for (const TRule &r : rules) {
+        if (!Value.Contains(r.Added) || FMouseInteract.Contains(r.Added))
+            continue;
+        if (r.RemoveListed)
+            Value = Value - r.Keep;
+        else
+            Value = Value * r.Keep;
+        matched = true;
+        break;
+    }
+    if (!matched && (Value.Contains(miMoveLayers) || Value.Contains(miResizeLayers)))
+        Value = Value * Only({miMoveLayers, miResizeLayers});
+    FMouseInteract = Value;
+}
+
+TPoint TPxImageView::ClampToImage(int X, int Y) const {
+    return {std::clamp(X, FOffsetX, FOffsetX + FExtentX), std::clamp(Y, FOffsetY, FOffsetY + FExtentY)};
+}
+
+bool TPxImageView::CanScroll() {
+    int mx, my;
+    GetMaxViewXY(mx, my);
+    return mx > 0 || my > 0;
+}
+
+double TPxImageView::ClickZoom(bool In) const {
+    if (In) {
+        if (FZoom >= 100)
+            return FZoom + 100;
+        for (double s : ZoomSteps)
+            if (s > FZoom)
+                return s;
+        return 100;
+    }
+    if (FZoom >= 200)
+        return FZoom - 100;
+    double result = 2;
+    for (double s : ZoomSteps)
+        if (s < FZoom)
+            result = s;
+    return result;
+}
+
+void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TPxView::MouseDown(Button, Shift, X, Y);
+    if (CanFocus() && HandleAllocated())
+        SetFocus();
+    FRestoreFilter = FZoomFilter;
+    if ((Button == mbRight && Shift.Contains(ssLeft)) || (Button != mbLeft && !FMouseInteract.Contains(miZoom)))
+        return;
+    if (!FMouseInteract.Contains(miScroll) && DelayZoomFilter)
+        FZoomFilter = rfNone;
+    FRawDown = {X, Y};
+    FDown = FDragStart = FLastPoint = ClampToImage(X, Y);
+    FStartOrigin = {FViewX, FViewY};
+    if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll())
+        SetTempCursor(pxcHand);
+    FPointsAtDown = GetSelectionPointCount();
+    const bool polygonMode = FMouseInteract.Contains(miSelectPolygon) || FMouseInteract.Contains(miSelectLasso);
+    if (Button == mbLeft &&
+        (polygonMode || FMouseInteract.Contains(miSelectCircle) || FMouseInteract.Contains(miSelectMagicWand))) {
+        if (OnBeforeSelectionChange)
+            OnBeforeSelectionChange(this);
+        if (!FDrawingPolygon && HitSelection(X, Y, Shift) == 0) {
+            FMovingSelection = true;
+            return;
+        }
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        if (polygonMode) {
+            if (!FDrawingPolygon) {
+                if (Shift.Contains(ssShift) && MultiSelect) {
+                    FSelections[0].AddSeparator();
+                } else {
+                    FSelections[0].ClearPoints();
+                    FMask.Clear();
+                    FSelectionPresent = false;
+                }
+            }
+            SelectPolygon(FDown.x, FDown.y);
+            FDrawingPolygon = true;
+            FDrawingLasso = FMouseInteract.Contains(miSelectLasso);
+        } else if (FMouseInteract.Contains(miSelectCircle)) {
+            FDrawingCircle = true;
+        }
+        SelectionBase = base;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+        return;
+    }
+    if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
+        if (OnBeforeSelectionChange)
+            OnBeforeSelectionChange(this);
+        if (!Shift.Contains(ssShift) && (FDraggedGrip = GripHitTest(X, Y, Shift)) != pxNoGrip)
+            return;
+        if (HitSelection(X, Y, Shift) == 0) {
+            // A press on the selection moves it.
+            FMovingSelection = true;
+            return;
+        }
+        FDrawingRect = true;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    }
+}
+
+void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
+    TPxView::MouseMove(Shift, X, Y);
+    TPoint p = ClampToImage(X, Y);
+    const bool captured = GetCaptureControl() == this;
+    if (captured && FMouseInteract.Contains(miScroll) && Shift.Contains(ssLeft)) {
+        SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
+    } else if (captured && FDraggedGrip != pxNoGrip) {
+        AutoScrollToMouse();
+        ResizeByGrip(X, Y);
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FDrawingLasso) {
+        // A lasso collects every point the mouse passes.
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        SelectPolygon(p.x, p.y);
+        SelectionBase = base;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FDrawingCircle) {
+        DrawEllipseTo(X, Y, Shift);
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FMovingSelection) {
+        if (FSelectionOptions.Contains(pxsoCanScroll))
+            AutoScrollToMouse();
+        MoveSelection(ScreenToBitmapX(p.x) - ScreenToBitmapX(FLastPoint.x),
+                      ScreenToBitmapY(p.y) - ScreenToBitmapY(FLastPoint.y));
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    } else if (captured && FDrawingRect) {
+        // The rectangle follows the mouse in client coordinates, whatever the application's base.
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        SelectRectCore(FDragStart.x, FDragStart.y, p.x, p.y, false, Shift.Contains(ssAlt));
+        SelectionBase = base;
+        FDirty = true;
+        Invalidate();
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+    }
+    if (!captured && (FMouseInteract.Contains(miSelect) || FMouseInteract.Contains(miSelectPolygon) ||
+                      FMouseInteract.Contains(miSelectCircle) || FMouseInteract.Contains(miSelectMagicWand) ||
+                      FMouseInteract.Contains(miSelectLasso))) {
+        // Hover feedback: grip cursors on a sizeable rectangle, the move cursor over a selection.
+        const TPxGrip g = GripHitTest(X, Y, Shift);
+        if (OnMouseInResizingGrip)
+            OnMouseInResizingGrip(this, g);
+        static constexpr int gripCursor[] = {0,
+                                             pxcGripDiagonal1,
+                                             pxcGripDiagonal2,
+                                             pxcGripDiagonal1,
+                                             pxcGripDiagonal2,
+                                             pxcGripHorizontal,
+                                             pxcGripHorizontal,
+                                             pxcGripVertical,
+                                             pxcGripVertical};
+        if (g != pxNoGrip)
+            SetTempCursor(gripCursor[g]);
+        else if (HitSelection(X, Y, Shift) == 0)
+            SetTempCursor(pxcMove);
+        else
+            RestoreCursor();
+    }
+    if (OnMouseInSel && !FMask.IsEmpty()) {
+        const int bx = ScreenToBitmapX(X), by = ScreenToBitmapY(Y);
+        if (bx >= 0 && by >= 0 && bx < FMask.Width && by < FMask.Height && FMask.IsPointInside(bx, by))
+            OnMouseInSel(this);
+    }
+    FLastPoint = p;
+    FRawDown = {X, Y};
+}
+
+void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TPxView::MouseUp(Button, Shift, X, Y);
+    TPoint up{X, Y};
+    if (FMouseInteract.Contains(miZoom) && up == FDragStart && !IsEmpty()) {
+        if (Button == mbLeft) {
+            if (FMouseInteract.Contains(miScroll))
+                RestoreCursor();
+            double z = ClickZoom(true);
+            if (OnZoomIn)
+                OnZoomIn(this, z);
+            if (z != FZoom)
+                ZoomAt(X, Y, false, z);
+        } else if (Button == mbRight) {
+            double z = ClickZoom(false);
+            if (OnZoomOut)
+                OnZoomOut(this, z);
+            if (z != FZoom)
+                ZoomAt(X, Y, false, z);
+        }
+    } else if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll()) {
+        SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
+        RestoreCursor();
+    } else if (Button == mbLeft && FDrawingRect) {
+        FDrawingRect = false;
+        if (ClampToImage(X, Y) == FDragStart) {
+            Deselect();
+        } else {
+            FMask.Clear();
+            SelectionChanged();
+            Update();
+        }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
+    const bool clicked = ClampToImage(X, Y) == FDragStart;
+    const bool add = Shift.Contains(ssShift) && MultiSelect;
+    if (Button == mbLeft && !FMovingSelection && (FDrawingCircle || FDrawingLasso)) {
+        // A click without a drag drops the selection; a drawn shape is rasterised.
+        const bool circle = FDrawingCircle;
+        FDrawingCircle = false;
+        if (clicked && (!circle || FSelectionAspect != 0)) {
+            FDrawingPolygon = FDrawingLasso = false;
+            Deselect();
+        } else if (!FDrawingLasso) {
+            if (!add)
+                FMask.Clear();
+            SelectionChanged();
+            Update();
+        } else {
+            FDrawingPolygon = FDrawingLasso = false;
+            if (!add)
+                FMask.Clear();
+            SelectionChanged();
+            Update();
+        }
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    } else if (Button == mbLeft && !FMovingSelection && FMouseInteract.Contains(miSelectMagicWand)) {
+        const TPxSelectionBase base = SelectionBase;
+        SelectionBase = pxsbClientArea;
+        TCursor old = Screen ? Screen->Cursor() : crDefault;
+        if (Screen)
+            Screen->SetCursor(crHourGlass);
+        MagicWand(X, Y, add);
+        if (Screen)
+            Screen->SetCursor(old);
+        SelectionBase = base;
+        Update();
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
+    if (Button == mbLeft && FDraggedGrip != pxNoGrip) {
+        FDraggedGrip = pxNoGrip;
+        FMask.Clear();
+        SelectionChanged();
+        Update();
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
+    if (Button == mbLeft && FMovingSelection) {
+        // A moved rectangle is rasterised again where it now lies.
+        if (IsRectangle(FSelections[0].Points)) {
+            FMask.Clear();
+            SelectionChanged();
+        }
+        FDirty = true;
+        Invalidate();
+    }
+    FMovingSelection = false;
+    FDrawingRect = false;
+    FZoomFilter = FRestoreFilter;
+}
+
+void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
+    const TPxMouseWheelParams &p = MouseWheelParams;
+    if (p.Action == 0 || AutoFit)
+        return;
+    int d = Delta > 0 ? -1 : 1;
+    if (p.Invert)
+        d = -d;
+    if (p.Action == 1) {
+        int mx, my;
+        GetMaxViewXY(mx, my);
+        bool horizontal = Horizontal || (mx > 0 && my == 0);
+        int client = horizontal ? GetViewWidth() : GetViewHeight();
+        int step = p.Variation == 0 ? d * p.Value * std::max(int(std::trunc(FZoomFactor)), 1)
+                                    : d * std::max(int(std::nearbyint(client * p.Value / 100.0)), 1);
+        if (horizontal)
+            SetViewX(FViewX + step);
+        else
+            SetViewY(FViewY + step);
+        return;
+    }
+    if (p.Action != 2)
+        return;
+    double z =
+        p.Variation == 0 ? FZoom + d * p.Value : FZoom + d * std::max(int(std::nearbyint(p.Value * FZoom / 100)), 1);
+    if (z > FZoom && OnZoomIn)
+        OnZoomIn(this, z);
+    if (z < FZoom && OnZoomOut)
+        OnZoomOut(this, z);
+    if (p.ZoomAtPointer == 0)
+        SetZoom(z);
+    else
+        ZoomAt(X, Y, false, z);
+}
+
+bool TPxImageView::AutoScrollToMouse() {
+    bool result = false;
+    TPoint p;
+    for (int guard = 0; guard < 100000 && GetCursorPos(p) && HandleAllocated(); ++guard) {
+        ::ScreenToClient(Handle(), p);
+        int dx =
+            p.x < FOffsetX ? p.x - FOffsetX : (p.x > FOffsetX + FExtentX - 1 ? p.x - (FOffsetX + FExtentX - 1) : 0);
+        int dy =
+            p.y < FOffsetY ? p.y - FOffsetY : (p.y > FOffsetY + FExtentY - 1 ? p.y - (FOffsetY + FExtentY - 1) : 0);
+        if (dx == 0 && dy == 0)
+            break;
+        int ox = FViewX, oy = FViewY;
+        SetViewXY(FViewX + dx, FViewY + dy);
+        if (ox == FViewX && oy == FViewY)
+            break;
+        result = true;
+        FDragStart.x += ox - FViewX;
+        FDragStart.y += oy - FViewY;
+    }
+    return result;
+}
+
+void TPxImageView::KeyDown(unsigned short &Key, TShiftState Shift) {
+    TPxView::KeyDown(Key, Shift);
+    if (Shift.Contains(ssShift)) {
+        if (FTempCursor == pxcDefault)
+            SetTempCursor(pxcDefaultAdd);
+        else if (FTempCursor == pxcCross2)
+            SetTempCursor(pxcCross2Add);
+    }
+}
+
+void TPxImageView::KeyUp(unsigned short &Key, TShiftState Shift) {
+    TPxView::KeyUp(Key, Shift);
+    if (!Shift.Contains(ssShift))
+        RestoreCursor();
+}
+
+void TPxImageView::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_LBUTTONDBLCLK:
+        // The press of the double click added a point where the polygon ends: it goes again.
+        TPxView::WndProc(Message);
+        if (FDrawingPolygon && !FDrawingLasso)
+            EndPolygon((Message.WParam & MK_SHIFT) != 0);
+        return;
+    case WM_ERASEBKGND:
+        Message.Result = 0;
+        return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        TPxView::WndProc(Message);
+        Invalidate();
+        return;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        TPxView::WndProc(Message);
+        bool horizontal = Message.Msg == WM_HSCROLL;
+        const TPxScrollBarParams &p = horizontal ? HorzScrollBarParams : VertScrollBarParams;
+        int code = LOWORD(LPARAM(Message.WParam));
+        unsigned pos = HIWORD(LPARAM(Message.WParam));
+        double divisor = horizontal ? FHorzDivisor : FVertDivisor;
+        switch (code) {
+        case SB_LINEUP:
+            ScrollCommand(horizontal, 4);
+            break;
+        case SB_LINEDOWN:
+            ScrollCommand(horizontal, 3);
+            break;
+        case SB_PAGEUP:
+            ScrollCommand(horizontal, 6);
+            break;
+        case SB_PAGEDOWN:
+            ScrollCommand(horizontal, 5);
+            break;
+        case SB_TOP:
+            ScrollCommand(horizontal, 2);
+            break;
+        case SB_BOTTOM:
+            ScrollCommand(horizontal, 1);
+            break;
+        case SB_THUMBTRACK:
+            if (!p.Tracking)
+                break;
+            [[fallthrough]];
+        case SB_THUMBPOSITION:
+            ScrollCommand(horizontal, 0, int(std::trunc(pos * divisor)));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    case WM_MOUSEWHEEL: {
+        TPxView::WndProc(Message);
+        TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+        if (HandleAllocated())
+            ::ScreenToClient(Handle(), p);
+        bool ctrl = (LOWORD(LPARAM(Message.WParam)) & MK_CONTROL) != 0;
+        MouseWheelAction(GET_WHEEL_DELTA_WPARAM(Message.WParam), p.x, p.y, ctrl);
+        Message.Result = 1;
+        return;
+    }
+    case CM_WANTSPECIALKEY: {
+        TPxView::WndProc(Message);
+        bool handled = false;
+        uint16_t code = uint16_t(Message.WParam);
+        if (OnSpecialKey)
+            OnSpecialKey(this, code, handled);
+        if (handled) {
+            Message.Result = 1;
+        } else if (code >= 33 && code <= 40) {
+            Message.Result = 1;
+            unsigned short key = code;
+            TShiftState shift = KeyDataToShiftState(Message.LParam);
+            KeyUp(key, shift);
+        }
+        return;
+    }
+    default:
+        TPxView::WndProc(Message);
+    }
+}
