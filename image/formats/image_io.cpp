@@ -236,6 +236,31 @@ bool TPxImageIO::DoProgress(int Percent) {
     return !Aborting;
 }
 
+bool TPxImageIO::DoPreviews(unsigned Pages) {
+    if (OnDoPreviews) {
+        bool handled = false, result = false;
+        OnDoPreviews(this, Pages, handled, result);
+        if (handled)
+            return result;
+    }
+    if (!PreviewsDialogFactory || !FPxBitmap)
+        return false;
+    // The dialog previews 24-bit colour; one-bit pictures keep their depth.
+    if (FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g && !FPxBitmap->IsEmpty())
+        FPxBitmap->ConvertTo(px24RGB);
+    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(this);
+    if (!dialog)
+        return false;
+    dialog->SetLanguage(FMsgLanguage);
+    dialog->SetParams(FParams.get());
+    dialog->SetPreviewImage(FPxBitmap);
+    if (!dialog->SetPages(Pages))
+        return false;
+    if (OnIOPreview)
+        OnIOPreview(this, dialog.get());
+    return dialog->ShowModal() == 1;
+}
+
 void TPxImageIO::DoAcquireBitmap(TPxBitmap *Bitmap, bool &Handled) {
     if (OnAcquireBitmap)
         OnAcquireBitmap(this, Bitmap, Handled);

@@ -10,6 +10,7 @@
 
 #include "image/formats/document_writers.h"
 #include "image/formats/format_registry.h"
+#include "image/core/words/dialog_words.h"
 #include "image/formats/io_params.h"
 #include "image/formats/print_preview_params.h"
 #include "image/formats/progress.h"
@@ -28,6 +29,7 @@
 class TStream;
 class TPxBitmap;
 class IPxView;
+class IPxPreviewsDialog;
 class TBitmap;
 class TImage;
 enum TPxPixelFormat : uint8_t;
@@ -85,6 +87,18 @@ class TPxImageIO : public TComponent {
     bool StreamHeaders = false;
     TPxProgressEvent OnProgress;
     std::function<void(TObject *Sender)> OnFinishWork;
+
+    // --- the save-parameters dialog ---
+    // Language of the dialog's texts.
+    TMsgLanguage MsgLanguage() const { return FMsgLanguage; }
+    void SetMsgLanguage(TMsgLanguage Value) { FMsgLanguage = Value; }
+    // Shows the save-parameters dialog over the image and its record for the pages in Pages (bit 0 all
+    // pages, bit 1 the page of Params().FileType, other bits single pages). True when it closes with OK;
+    // false when no page is left to show or no dialog is registered. OnDoPreviews may answer instead.
+    bool DoPreviews(unsigned Pages);
+    std::function<void(TObject *Sender, unsigned Pages, bool &Handled, bool &Result)> OnDoPreviews;
+    // Fired with the set-up dialog right before it is shown.
+    std::function<void(TObject *Sender, IPxPreviewsDialog *Dialog)> OnIOPreview;
 
     // --- dispatch by extension, content or code ---
     void LoadFromFile(const AnsiString &FileName);
@@ -190,6 +204,7 @@ class TPxImageIO : public TComponent {
     TBitmap *FAttachedBitmap = nullptr;
     TImage *FAttachedTImage = nullptr;
     uint8_t FMonoConversion = 1;
+    TMsgLanguage FMsgLanguage = msEnglish;
     TPxBitmap *FPxBitmap;
     bool FOwnsBitmap = true;
     IPxView *FAttachedPxImage = nullptr;

@@ -217,17 +217,11 @@ void TSavePxImageDialog::AdvancedClick() {
     unsigned pages;
     int code;
     GetChosenFormat(pages, code);
-    if (pages == 0 || !FAttached || !PreviewsDialogFactory)
+    if (pages == 0 || !FAttached)
         return;
     FAttached->Params().FileType = code;
-    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(this);
-    if (!dialog)
-        return;
-    dialog->SetLanguage(MsgLanguage());
-    dialog->SetParams(&FAttached->Params());
-    dialog->SetPreviewImage(FAttached->PxBitmap());
-    if (dialog->SetPages(pages))
-        dialog->ShowModal();
+    FAttached->SetMsgLanguage(MsgLanguage());
+    FAttached->DoPreviews(pages);
 }
 
 void TSavePxImageDialog::FilterTypeChanged() {

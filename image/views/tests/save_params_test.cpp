@@ -159,3 +159,42 @@ TEST_F(SaveParamsWindow, TheSaveDialogsAdvancedButtonOpensIt) {
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(io.Params().JPEGQuality, 35) << "confirmed: the parameters stay";
 }
+
+TEST_F(SaveParamsWindow, TheComponentShowsItForItsPages) {
+    Application->Initialize();
+    TPxImageIO io(nullptr);
+    io.PxBitmap()->Assign(&Picture);
+    io.PxBitmap()->ConvertTo(px8g);
+    io.Params().FileType = ioJPEG;
+
+    // A handler may answer for the dialog.
+    io.OnDoPreviews = [](TObject *, unsigned Pages, bool &Handled, bool &Result) {
+        Handled = Pages == ppPNG;
+        Result = true;
+    };
+    EXPECT_TRUE(io.DoPreviews(ppPNG));
+    EXPECT_EQ(io.PxBitmap()->PixelFormat(), px8g) << "a handled call leaves the picture alone";
+
+    // A format without a page: nothing is shown.
+    io.Params().FileType = ioWMF;
+    int shown = 0;
+    io.OnIOPreview = [&](TObject *, IPxPreviewsDialog *) { ++shown; };
+    EXPECT_FALSE(io.DoPreviews(ppCurrent));
+    EXPECT_EQ(shown, 0);
+
+    // OK keeps what was typed; Cancel gives false.
+    io.Params().FileType = ioJPEG;
+    io.Params().JPEGQuality = 70;
+    for (const bool ok : {true, false}) {
+        Display.Enqueue([&] {
+            auto *w = dynamic_cast<TfIOPreviews *>(Screen->ActiveForm());
+            ASSERT_NE(w, nullptr);
+            w->Edit22->SetText(ok ? "40" : "20");
+            Display.ClickControl(ok ? static_cast<TControl *>(w->Button1) : static_cast<TControl *>(w->Button2));
+        });
+        EXPECT_EQ(io.DoPreviews(ppCurrent), ok);
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(io.Params().JPEGQuality, 40);
+    EXPECT_EQ(io.PxBitmap()->PixelFormat(), px24RGB) << "the dialog works on 24-bit colour";
+}
