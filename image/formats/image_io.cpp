@@ -6,9 +6,12 @@
 #include "image/core/proc/resample.h"
 #include "image/core/util/utility.h"
 #include "image/core/view_services.h"
+#include "image/formats/avi_reader.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/jp2_codec.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/png_codec.h"
+#include "image/formats/raw_codec.h"
 #include "image/formats/safe_save.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
@@ -38,6 +41,11 @@ template <class B, class F> void WithFinish(B &&Body, F &&Finish) {
 AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileExt(FileName)); }
 
 bool IsJPEGExt(const AnsiString &e) { return e == ".jpg" || e == ".jpeg" || e == ".jpe"; }
+
+bool IsRAWExt(const AnsiString &e) {
+    const FormatRecord *r = e.size() > 1 ? FindFormatByExtension(e.substr(1)) : nullptr;
+    return r && r->Code == ioRAW;
+}
 
 constexpr char JPEGStreamTag[4] = {'J', 'F', 'I', 'F'};
 
@@ -426,14 +434,6 @@ void TPxImageIO::LoadFromFilePXM(const AnsiString &) { UnsupportedLoad(); }
 void TPxImageIO::LoadFromStreamPXM(TStream &) { UnsupportedLoad(); }
 void TPxImageIO::SaveToFilePXM(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamPXM(TStream &) { UnsupportedSave(); }
-void TPxImageIO::LoadFromFileJP2(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamJP2(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromFileJ2K(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamJ2K(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::SaveToFileJP2(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamJP2(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFileJ2K(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamJ2K(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFileICO(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamICO(TStream &) { UnsupportedSave(); }
 void TPxImageIO::LoadFromFileWBMP(const AnsiString &) { UnsupportedLoad(); }
@@ -444,8 +444,6 @@ void TPxImageIO::SaveToFilePS(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamPS(TStream &) { UnsupportedSave(); }
 void TPxImageIO::SaveToFilePDF(const AnsiString &) { UnsupportedSave(); }
 void TPxImageIO::SaveToStreamPDF(TStream &) { UnsupportedSave(); }
-void TPxImageIO::LoadFromFileRAW(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
 // --- JPEG ---
 
@@ -561,39 +559,33 @@ void TPxImageIO::SaveToFileJPEG(const AnsiString &FileName) {
 void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
     if (Gate([this, &Stream] { SaveToStreamJPEG(Stream); }))
         return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            MakeSaveable(*FPxBitmap);
-            const int64_t start = Stream.Position();
-            if (StreamHeaders) {
-                const uint8_t placeholder[12] = {};
-                Stream.WriteBuffer(placeholder, 12);
-            }
-            SaveJPEG(Stream);
-            if (StreamHeaders) {
-                const int64_t end = Stream.Position();
-                const auto length = uint32_t(end - start - 12);
-                uint8_t header[12] = {'J',
-                                      'F',
-                                      'I',
-                                      'F',
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      uint8_t(length),
-                                      uint8_t(length >> 8),
-                                      uint8_t(length >> 16),
-                                      uint8_t(length >> 24)};
-                Stream.SetPosition(start);
-                Stream.WriteBuffer(header, 12);
-                Stream.SetPosition(end);
-            }
-        },
-        [&] { DoFinishWork(); });
+    SaveStreamWith(Stream, [this](TStream &Out) {
+        const int64_t start = Out.Position();
+        if (StreamHeaders) {
+            const uint8_t placeholder[12] = {};
+            Out.WriteBuffer(placeholder, 12);
+        }
+        SaveJPEG(Out);
+        if (StreamHeaders) {
+            const int64_t end = Out.Position();
+            const auto length = uint32_t(end - start - 12);
+            uint8_t header[12] = {'J',
+                                  'F',
+                                  'I',
+                                  'F',
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  uint8_t(length),
+                                  uint8_t(length >> 8),
+                                  uint8_t(length >> 16),
+                                  uint8_t(length >> 24)};
+            Out.SetPosition(start);
+            Out.WriteBuffer(header, 12);
+            Out.SetPosition(end);
+        }
+    });
 }
 
 // --- PNG ---
@@ -653,16 +645,97 @@ void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
         [&] { DoFinishWork(); });
 }
 
+// --- JPEG 2000 ---
+
+void TPxImageIO::LoadJP2(TStream &Stream, int Code) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    ReadJPEG2000Stream(Stream, *FPxBitmap, *FParams, false, progress);
+    FinishLoad(Code);
+}
+
+void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
+    WithFinish(Body, [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
+    Aborting = false;
+    FinishAfter([&] {
+        if (PrepareBitmap())
+            Read(Stream);
+    });
+}
+
+void TPxImageIO::SaveStreamWith(TStream &Stream, const std::function<void(TStream &)> &Write) {
+    Aborting = false;
+    FinishAfter([&] {
+        if (!PrepareBitmap())
+            return;
+        MakeSaveable(*FPxBitmap);
+        Write(Stream);
+    });
+}
+
+void TPxImageIO::SaveJP2(TStream &Stream, int Format) {
+    TProgressRecord progress = MakeProgress();
+    WriteJPEG2000Stream(Stream, *FPxBitmap, *FParams, Format, progress);
+}
+
+// The JP2 file and the bare code stream share every road; Code tells them apart.
+void TPxImageIO::LoadJP2File(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { LoadJP2File(FileName, Code); }))
+        return;
+    LoadFileWith(FileName, [this, Code](TStream &File) { LoadJP2(File, Code); });
+}
+
+void TPxImageIO::LoadJP2Stream(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { LoadJP2Stream(Stream, Code); }))
+        return;
+    LoadStreamWith(Stream, [this, Code](TStream &S) { LoadJP2(S, Code); });
+}
+
+void TPxImageIO::SaveJP2File(const AnsiString &FileName, int Format) {
+    if (Gate([this, FileName, Format] { SaveJP2File(FileName, Format); }))
+        return;
+    SaveFileWith(FileName, true, [this, Format](TStream &File) { SaveJP2(File, Format); });
+}
+
+void TPxImageIO::SaveJP2Stream(TStream &Stream, int Format) {
+    if (Gate([this, &Stream, Format] { SaveJP2Stream(Stream, Format); }))
+        return;
+    SaveStreamWith(Stream, [this, Format](TStream &S) { SaveJP2(S, Format); });
+}
+
+void TPxImageIO::LoadFromFileJP2(const AnsiString &FileName) { LoadJP2File(FileName, ioJP2); }
+void TPxImageIO::LoadFromStreamJP2(TStream &Stream) { LoadJP2Stream(Stream, ioJP2); }
+void TPxImageIO::LoadFromFileJ2K(const AnsiString &FileName) { LoadJP2File(FileName, ioJ2K); }
+void TPxImageIO::LoadFromStreamJ2K(TStream &Stream) { LoadJP2Stream(Stream, ioJ2K); }
+void TPxImageIO::SaveToFileJP2(const AnsiString &FileName) { SaveJP2File(FileName, 0); }
+void TPxImageIO::SaveToStreamJP2(TStream &Stream) { SaveJP2Stream(Stream, 0); }
+void TPxImageIO::SaveToFileJ2K(const AnsiString &FileName) { SaveJP2File(FileName, 1); }
+void TPxImageIO::SaveToStreamJ2K(TStream &Stream) { SaveJP2Stream(Stream, 1); }
+
 // --- dispatch ---
 
 void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
     if (!FPxBitmap)
         return;
+    if (IsURLFileName(FileName)) {
+        LoadFromURL(FileName);
+        return;
+    }
     const AnsiString ext = LowerExt(FileName);
     if (IsJPEGExt(ext))
         LoadFromFileJPEG(FileName);
     else if (ext == ".png")
         LoadFromFilePNG(FileName);
+    else if (ext == ".jp2")
+        LoadFromFileJP2(FileName);
+    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
+        LoadFromFileJ2K(FileName);
+    else if (IsRAWExt(ext))
+        LoadFromFileRAW(FileName);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
 }
@@ -682,6 +755,15 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioPNG:
         LoadFromFilePNG(FileName);
+        break;
+    case ioJP2:
+        LoadFromFileJP2(FileName);
+        break;
+    case ioJ2K:
+        LoadFromFileJ2K(FileName);
+        break;
+    case ioRAW:
+        LoadFromFileRAW(FileName);
         break;
     default:
         UnsupportedLoad();
@@ -703,6 +785,15 @@ void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
         break;
     case ioPNG:
         LoadFromStreamPNG(Stream);
+        break;
+    case ioJP2:
+        LoadFromStreamJP2(Stream);
+        break;
+    case ioJ2K:
+        LoadFromStreamJ2K(Stream);
+        break;
+    case ioRAW:
+        LoadFromStreamRAW(Stream);
         break;
     default:
         UnsupportedLoad();
@@ -733,6 +824,10 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
         SaveToFileJPEG(FileName);
     else if (ext == ".png")
         SaveToFilePNG(FileName);
+    else if (ext == ".jp2")
+        SaveToFileJP2(FileName);
+    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
+        SaveToFileJ2K(FileName);
     else
         Aborting = true;
 }
@@ -744,6 +839,12 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
         break;
     case ioPNG:
         SaveToStreamPNG(Stream);
+        break;
+    case ioJP2:
+        SaveToStreamJP2(Stream);
+        break;
+    case ioJ2K:
+        SaveToStreamJ2K(Stream);
         break;
     default:
         Aborting = true;
@@ -849,6 +950,13 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
         return true;
     case ioPNG:
         ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
+        return true;
+    case ioJP2:
+    case ioJ2K:
+        ReadJPEG2000Stream(Stream, Bitmap, Params, true, Progress);
+        return true;
+    case ioRAW:
+        ReadRAWStream(Stream, Bitmap, Params, true, Progress);
         return true;
     default:
         return false;

@@ -296,16 +296,14 @@ TEST(ImageIOServices, FormatsWithoutACodecAbortCleanly) {
     using FileCall = void (TPxImageIO::*)(const AnsiString &);
     using StreamCall = void (TPxImageIO::*)(TStream &);
     const FileCall fileCalls[] = {
-        &TPxImageIO::LoadFromFilePXM, &TPxImageIO::SaveToFilePXM,    &TPxImageIO::LoadFromFileJP2,
-        &TPxImageIO::LoadFromFileJ2K, &TPxImageIO::SaveToFileJP2,    &TPxImageIO::SaveToFileJ2K,
-        &TPxImageIO::SaveToFileICO,   &TPxImageIO::LoadFromFileWBMP, &TPxImageIO::SaveToFileWBMP,
-        &TPxImageIO::SaveToFilePS,    &TPxImageIO::SaveToFilePDF,    &TPxImageIO::LoadFromFileRAW,
+        &TPxImageIO::LoadFromFilePXM,  &TPxImageIO::SaveToFilePXM,  &TPxImageIO::SaveToFileICO,
+        &TPxImageIO::LoadFromFileWBMP, &TPxImageIO::SaveToFileWBMP, &TPxImageIO::SaveToFilePS,
+        &TPxImageIO::SaveToFilePDF,
     };
     const StreamCall streamCalls[] = {
-        &TPxImageIO::LoadFromStreamPXM, &TPxImageIO::SaveToStreamPXM,    &TPxImageIO::LoadFromStreamJP2,
-        &TPxImageIO::LoadFromStreamJ2K, &TPxImageIO::SaveToStreamJP2,    &TPxImageIO::SaveToStreamJ2K,
-        &TPxImageIO::SaveToStreamICO,   &TPxImageIO::LoadFromStreamWBMP, &TPxImageIO::SaveToStreamWBMP,
-        &TPxImageIO::SaveToStreamPS,    &TPxImageIO::SaveToStreamPDF,    &TPxImageIO::LoadFromStreamRAW,
+        &TPxImageIO::LoadFromStreamPXM,  &TPxImageIO::SaveToStreamPXM,  &TPxImageIO::SaveToStreamICO,
+        &TPxImageIO::LoadFromStreamWBMP, &TPxImageIO::SaveToStreamWBMP, &TPxImageIO::SaveToStreamPS,
+        &TPxImageIO::SaveToStreamPDF,
     };
     ScratchDir dir;
     TPxImageIO io;
