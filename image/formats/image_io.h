@@ -28,6 +28,8 @@ class IPxView;
 class TBitmap;
 class TImage;
 class TPxAVIReader;
+class TPxWia;
+class TPxDirectShow;
 enum TPxPixelFormat : uint8_t;
 
 class TPxImageIO : public TComponent {
@@ -145,6 +147,11 @@ class TPxImageIO : public TComponent {
     int URLConnectTimeoutMs = 30 * 1000;
     int URLStallTimeoutMs = 60 * 1000;
 
+    // --- acquisition (no device is ever present here) ---
+    // Created on first use and owned; its progress callback is DoProgress.
+    TPxWia *GetWia();
+    TPxDirectShow *GetDirectShow();
+
     // --- AVI frames ---
     // Opens the first video stream of an AVI file: the number of frames, 0 (and Aborting) on failure.
     int OpenAVIFile(const AnsiString &FileName);
@@ -207,6 +214,8 @@ class TPxImageIO : public TComponent {
     void LoadRAW(TStream &Stream);
     void FetchURL(const AnsiString &URL);
     std::unique_ptr<TPxAVIReader> AVIFile;
+    std::unique_ptr<TPxWia> FWia;
+    std::unique_ptr<TPxDirectShow> FDirectShow;
     void LoadJPEG(TStream &Stream);
     void LoadPNG(TStream &Stream);
     void SaveJPEG(TStream &Stream);

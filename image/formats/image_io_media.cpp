@@ -1,7 +1,9 @@
 // The I/O component's roads to camera RAW files, to images on the web and to the frames of AVI files.
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/utility.h"
+#include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
+#include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
 #include "image/formats/raw_codec.h"
@@ -182,4 +184,20 @@ void TPxImageIO::LoadAVIFrame(uint32_t Index) {
         p.ColorMapCount = 0;
         UpdateView();
     });
+}
+
+// --- acquisition ---
+
+TPxWia *TPxImageIO::GetWia() {
+    if (!FWia) {
+        FWia = std::make_unique<TPxWia>(this);
+        FWia->ProgressCallback = [this](int Percent) { return DoProgress(Percent); };
+    }
+    return FWia.get();
+}
+
+TPxDirectShow *TPxImageIO::GetDirectShow() {
+    if (!FDirectShow)
+        FDirectShow = std::make_unique<TPxDirectShow>();
+    return FDirectShow.get();
 }
