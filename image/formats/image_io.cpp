@@ -15,6 +15,7 @@
 #include "image/formats/png_codec.h"
 #include "image/formats/raw_codec.h"
 #include "image/formats/safe_save.h"
+#include "image/formats/with_finish.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -28,17 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Runs Body, then Finish whatever happened; an exception from Body still reaches the caller, after Finish.
-template <class B, class F> void WithFinish(B &&Body, F &&Finish) {
-    try {
-        Body();
-    } catch (...) {
-        Finish();
-        throw;
-    }
-    Finish();
-}
 
 AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileExt(FileName)); }
 

@@ -97,6 +97,7 @@ void TIOParamsVals::SetDefaults() {
     RAWUseAutoWB = RAWUseCameraWB = RAWFourColorRGB = RAWGetEXIFThumbnail = false;
     RAWCameraText.clear();
     AVIFrameCount = AVIFrameDelay = 0;
+    TIFFImageIndex = GIFImageIndex = DCXImageIndex = ICOImageIndex = GIFDelayTime = 0;
     SetTIFFOrientation(1);
     ResetEXIF();
 }
@@ -175,6 +176,11 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     RAWCameraText = Source.RAWCameraText;
     AVIFrameCount = Source.AVIFrameCount;
     AVIFrameDelay = Source.AVIFrameDelay;
+    TIFFImageIndex = Source.TIFFImageIndex;
+    GIFImageIndex = Source.GIFImageIndex;
+    DCXImageIndex = Source.DCXImageIndex;
+    ICOImageIndex = Source.ICOImageIndex;
+    GIFDelayTime = Source.GIFDelayTime;
     EXIFXResolution = Source.EXIFXResolution;
     EXIFYResolution = Source.EXIFYResolution;
     EXIFPresent = Source.EXIFPresent;

@@ -71,6 +71,11 @@ struct TIOParamsVals {
     int AVIFrameCount = 0;
     int AVIFrameDelay = 0;
 
+    // Position of the image in its file (multi-image loads keep them equal to the item's index) and the
+    // frame delay (hundredths of a second for GIF; the AVI loader stores milliseconds).
+    int TIFFImageIndex = 0, GIFImageIndex = 0, DCXImageIndex = 0, ICOImageIndex = 0;
+    int GIFDelayTime = 0;
+
     // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
     double EXIFXResolution = 0, EXIFYResolution = 0;
 

@@ -27,27 +27,10 @@ struct TCheckedIO : TPxImageIO {
 };
 
 // A view that keeps its picture only as a class-library bitmap.
-class LegacyView : public IPxView {
+class LegacyView : public StubView<IPxView> {
   public:
     TBitmap Picture;
-    TPxViewLinks Links;
-    int Updates = 0;
-    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override {
-        return Links.Attach(std::move(Callback), Component);
-    }
-    void DetachComponent(TPxLinkHandle Handle) override { Links.Detach(Handle); }
-    void NotifyAttached() override { Links.Notify(this, false); }
     TBitmap *GetLegacyBitmap() override { return &Picture; }
-    TPxBitmap *GetImageBitmap() override { return nullptr; }
-    void SetDpiX(int) override {}
-    void SetDpiY(int) override {}
-    int DpiX() const override { return 96; }
-    int DpiY() const override { return 96; }
-    void ImageChange() override {}
-    void Update() override { ++Updates; }
-    void PostUpdate() override {}
-    TColor Background() const override { return 0; }
-    void SetBackground(TColor) override {}
 };
 
 // A px24RGB picture whose pixel (x, y) is (x*10, y*10, 7) in red, green, blue.
