@@ -75,9 +75,11 @@ void TPxImageIO::FetchURL(const AnsiString &URL) {
         net::TRequestOptions ro;
         // An address with nothing after the host names the site's root.
         ro.Url = URL;
-        const size_t hostStart = URL.find("//") + 2;
-        if (URL.find('/', hostStart) == AnsiString::npos)
+        const size_t hostEnd = URL.find_first_of("/?#", URL.find("//") + 2);
+        if (hostEnd == AnsiString::npos)
             ro.Url += "/";
+        else if (URL[hostEnd] != '/')
+            ro.Url.insert(hostEnd, "/");
         ro.ConnectTimeoutMs = URLConnectTimeoutMs;
         ro.StallTimeoutMs = URLStallTimeoutMs;
         ro.SendTimeoutMs = URLStallTimeoutMs;

@@ -175,6 +175,26 @@ uint8_t To8(int32_t s, const opj_image_comp_t &c) {
     return uint8_t((v << (32 - c.prec)) >> 24);
 }
 
+// The picture's size and the decoder's 32-bit samples of every component, against the image limits.
+bool ComponentsWithinLimits(const opj_image_t &Image) {
+    try {
+        pximage::CheckImageSize(int64_t(Image.x1) - Image.x0, int64_t(Image.y1) - Image.y0, 24);
+        int64_t total = 0;
+        for (OPJ_UINT32 i = 0; i < Image.numcomps; ++i) {
+            const opj_image_comp_t &c = Image.comps[i];
+            if (c.dx == 0 || c.dy == 0)
+                return false;
+            const int64_t w = (int64_t(Image.x1) - Image.x0 + c.dx - 1) / c.dx;
+            const int64_t h = (int64_t(Image.y1) - Image.y0 + c.dy - 1) / c.dy;
+            total += pximage::CheckImageSize(w, h, 32);
+            pximage::CheckBlockSize(total, pximage::MaxImageBytes);
+        }
+        return true;
+    } catch (const EPxImageLimit &) {
+        return false;
+    }
+}
+
 // Maps reference-grid coordinates to a component's samples: the nearest lower sample, -1 outside.
 std::vector<int> CoordinateMap(int64_t Origin, int Length, uint32_t Step, uint32_t CompOrigin, uint32_t CompLength) {
     std::vector<int> map(static_cast<size_t>(Length));
@@ -212,6 +232,11 @@ void ReadJPEG2000Stream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Param
         return;
     }
     ImagePtr image(raw);
+    // The decoder allocates every component at once: bound them all before it does.
+    if (!ComponentsWithinLimits(*image)) {
+        Progress.Abort();
+        return;
+    }
     // The JP2 colour specification is applied only by the decode: read the header's picture for the
     // parameters, the decoded one for the pixels.
     if (!ParamsOnly &&

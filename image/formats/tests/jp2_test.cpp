@@ -363,6 +363,29 @@ TEST(JPEG2000Codec, BadInputAbortsAndLeavesTheBitmap) {
         EXPECT_TRUE(io.Aborting);
         EXPECT_EQ(io.PxBitmap()->Width(), 3);
     }
+    // A code stream whose size marker declares 100000 x 100000 pixels in one tile: refused before the
+    // decoder allocates anything, parameters-only reads included.
+    TPxImageIO small;
+    small.PxBitmap()->Allocate(8, 8, px24RGB);
+    TMemoryStream stream;
+    small.SaveToStreamJ2K(stream);
+    auto *siz = static_cast<uint8_t *>(stream.Memory());
+    for (int at : {8, 12, 24, 28}) {
+        const uint32_t v = 100000;
+        siz[at] = uint8_t(v >> 24);
+        siz[at + 1] = uint8_t(v >> 16);
+        siz[at + 2] = uint8_t(v >> 8);
+        siz[at + 3] = uint8_t(v);
+    }
+    TPxImageIO huge;
+    stream.SetPosition(0);
+    huge.ReadParamsFromStreamOfType(stream, ioJ2K);
+    EXPECT_EQ(huge.Params().FileType, 0);
+    EXPECT_EQ(huge.Params().Width, 0);
+    stream.SetPosition(0);
+    huge.LoadFromStreamJ2K(stream);
+    EXPECT_TRUE(huge.Aborting);
+
     const uint8_t j2k[] = {0xFF, 0x4F, 0xFF, 0x51, 0, 0};
     TPxMemStream s(j2k, sizeof j2k);
     EXPECT_EQ(DetectStreamFormat(s), ioJ2K);

@@ -43,6 +43,7 @@ TEST(LoadFromURL, AGoodAnswerLoadsByContent) {
         {"lower-case scheme", server.Url("/pics/a.png?s=1"), "/pics/a.png?s=1"},
         {"scheme in capitals", "HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/b", "/b"},
         {"no path names the root", server.Origin(), "/"},
+        {"a query right after the host", server.Origin() + "?id=7", "/?id=7"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
