@@ -378,3 +378,47 @@ TEST(CameraRAW, CIFFHeapThatContainsItselfEnds) {
     EXPECT_EQ(q.EXIFMake, "kept");
     EXPECT_FALSE(q.EXIFThumbnail);
 }
+
+TEST(CameraRAW, FortyFiveDegreeLayoutIsStraightened) {
+    // 12 x 12 with the first 4 pixels of row 0 black: L = 4, N = 11, so 2N = 22 columns of D = 2W - 2L - 4 = 12
+    // rows. Output pixel (x, k - 1) with k + x even is the source pixel where y + x = k + N - 5 and
+    // (x + N - y - 1) div 2 = x div 2: for k = 2, x = 4 that is source (1, 7).
+    auto colour = [](int x, int y) { return TRGB{uint8_t(200), uint8_t(7), uint8_t(x * 16 + y)}; };
+    for (const bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen);
+        TPxBitmap b;
+        b.Allocate(12, 12, sixteen ? pxRGB48 : px24RGB);
+        for (int y = 0; y < 12; ++y) {
+            auto *row = static_cast<uint8_t *>(b.ScanLine(y));
+            for (int x = 0; x < 12; ++x) {
+                const TRGB c = y == 0 && x < 4 ? TRGB{} : colour(x, y);
+                if (sixteen) {
+                    const uint8_t rgb[3] = {c.r, c.g, c.b};
+                    for (int j = 0; j < 3; ++j) {
+                        row[6 * x + 2 * j] = 0;
+                        row[6 * x + 2 * j + 1] = rgb[j];
+                    }
+                } else {
+                    std::memcpy(row + 3 * x, &c, 3);
+                }
+            }
+        }
+        if (sixteen)
+            UnrotateFujiImage16(b);
+        else
+            UnrotateFujiImage8(b);
+        ASSERT_EQ(b.Width(), 22);
+        ASSERT_EQ(b.Height(), 12);
+        const auto *row = static_cast<const uint8_t *>(b.ScanLine(1));
+        const TRGB want = colour(1, 7);
+        if (sixteen) {
+            EXPECT_EQ(row[6 * 4 + 1], want.r);
+            EXPECT_EQ(row[6 * 4 + 5], want.b);
+        } else {
+            EXPECT_EQ(row[3 * 4 + 2], want.r);
+            EXPECT_EQ(row[3 * 4], want.b);
+        }
+        // Column 0 is black.
+        EXPECT_EQ(row[0] | row[1] | row[2], 0);
+    }
+}
