@@ -20,6 +20,8 @@ uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 bool Is(const uint8_t *p, const char *FourCC) { return std::memcmp(p, FourCC, 4) == 0; }
 
 constexpr uint32_t BI_RGB = 0;
+// Pixels one byte of a Motion-JPEG frame can stand for at most: far above what real encoders reach.
+constexpr int64_t MaxJPEGPixelsPerByte = 1024;
 // Lists nest only a few levels in real files (movi, rec); deeper ones are not followed.
 constexpr int MaxListDepth = 4;
 
@@ -236,11 +238,19 @@ bool TPxAVIReader::ReadFrame(uint32_t Index, TPxBitmap &Bitmap) {
         return false;
     TPxBitmap decoded;
     if (FMJPEG) {
+        // A frame is a picture of the stream's size; its bytes bound how large a picture they can hold
+        // (even an all-flat JPEG needs a few bits per 8 x 8 block).
+        if (int64_t(FWidth) * FHeight > MaxJPEGPixelsPerByte * int64_t(f.Size))
+            return false;
         TPxMemStream s(data.data(), int64_t(data.size()));
         TIOParamsVals params;
         std::atomic<bool> abort{false};
         TProgressRecord progress;
         progress.Aborting = &abort;
+        ReadJPEGStream(s, nullptr, decoded, false, false, true, progress, params);
+        if (abort || params.Width != FWidth || params.Height != FHeight)
+            return false;
+        s.SetPosition(0);
         ReadJPEGStream(s, nullptr, decoded, false, false, false, progress, params);
         if (abort || decoded.Width() <= 0)
             return false;
