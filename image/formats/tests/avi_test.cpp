@@ -179,3 +179,21 @@ TEST(AVIFrames, CutAndForeignFilesAreRefused) {
     EXPECT_EQ(io.OpenAVIFile(MakeAVI(dir, "mpeg4.avi", "-c:v mpeg4", 2)), 0);
     EXPECT_TRUE(io.Aborting);
 }
+
+TEST(AVIFrames, AFrameOfAnotherSizeThanTheStreamIsNotDelivered) {
+    ScratchDir dir;
+    std::vector<uint8_t> bytes = ReadBytes(MakeAVI(dir, "m.avi", "-c:v mjpeg", 2));
+    // The stream format says 20 pixels wide; its JPEG frames are 40.
+    const auto strf = std::search(bytes.begin(), bytes.end(), "strf", "strf" + 4) - bytes.begin();
+    ASSERT_LT(size_t(strf), bytes.size());
+    bytes[size_t(strf) + 8 + 4] = 20;
+    WriteBytes(dir / "lying.avi", bytes);
+    TPxImageIO io;
+    io.PxBitmap()->Allocate(5, 5, px24RGB);
+    ASSERT_EQ(io.OpenAVIFile(dir / "lying.avi"), 2);
+    io.LoadAVIFrame(0);
+    EXPECT_FALSE(io.Aborting);
+    EXPECT_EQ(io.PxBitmap()->Width(), 5);
+    EXPECT_EQ(io.Params().AVIFrameCount, 2);
+    EXPECT_EQ(io.Params().AVIFrameDelay, 40);
+}
