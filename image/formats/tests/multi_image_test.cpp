@@ -258,3 +258,45 @@ TEST(MultiImage, LoadingTimeGrowsLinearlyWithTheFrames) {
     // Linear is a factor of 4 from 50 to 200 frames, quadratic 16; leave room for a busy machine.
     EXPECT_LT(seconds[2], 10 * seconds[0] + 0.01);
 }
+
+namespace {
+// A parameters dialog that changes the record it edits and answers OK.
+class FakePreviews : public IPxPreviewsDialog {
+  public:
+    TIOParamsVals *Edited = nullptr;
+    void SetLanguage(TMsgLanguage) override {}
+    bool SetPages(unsigned Pages) override { return Pages != 0; }
+    void SetParams(TIOParamsVals *Params) override { Edited = Params; }
+    void SetPreviewImage(TPxBitmap *) override {}
+    int ShowModal() override {
+        Edited->JPEGQuality = 42;
+        return 1;
+    }
+};
+} // namespace
+
+TEST(MultiImage, ParametersDialogEditsOneRecordOrAll) {
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    TPxBitmap picture;
+    picture.Allocate(4, 4, px24RGB);
+    for (int i = 0; i < 3; ++i) {
+        view.InsertImage(i);
+        view.SetImageBitmap(i, &picture);
+    }
+    const auto saved = PreviewsDialogFactory;
+    PreviewsDialogFactory = [](TObject *) { return std::make_unique<FakePreviews>(); };
+    EXPECT_TRUE(mio.DoPreviews(1, 4));
+    EXPECT_EQ(view.Selected, 0); // nothing was selected: the first image is
+    EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 42);
+    EXPECT_NE(mio.GetParams(2)->JPEGQuality, 42);
+    EXPECT_TRUE(mio.DoPreviews(-1, 4));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mio.GetParams(i)->JPEGQuality, 42) << i;
+    // No page left to show: no dialog, no OK.
+    mio.GetParams(1)->JPEGQuality = 5;
+    EXPECT_FALSE(mio.DoPreviews(1, 0));
+    EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 5);
+    PreviewsDialogFactory = saved;
+}
