@@ -1,4 +1,5 @@
 #include "image/formats/exif_block.h"
+#include "image/formats/le_bytes.h"
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/meta/tiff_tags.h"
@@ -186,14 +187,6 @@ struct Entry {
 };
 using Directory = std::map<uint16_t, Entry>;
 
-void Put16(std::vector<uint8_t> &Out, uint32_t V) {
-    Out.push_back(uint8_t(V));
-    Out.push_back(uint8_t(V >> 8));
-}
-void Put32(std::vector<uint8_t> &Out, uint32_t V) {
-    Put16(Out, V & 0xFFFF);
-    Put16(Out, V >> 16);
-}
 void Set32(std::vector<uint8_t> &Out, size_t At, uint32_t V) {
     for (int i = 0; i < 4; ++i)
         Out[At + i] = uint8_t(V >> (8 * i));

@@ -2,6 +2,7 @@
 
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/png_codec.h"
+#include "image/formats/raw_codec.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -296,7 +297,9 @@ int DetectStreamFormat(TStream &Stream) {
             result = ioAVI;
         else if (IsDCXStream(Stream))
             result = ioDCX;
-        // FIXME: camera RAW files are recognised once the RAW decoder is in the library.
+        // The RAW decoder reads the whole stream: ask it only when the first bytes look like RAW.
+        else if (HasRAWSignature(Stream) && IsRAWStream(Stream))
+            result = ioRAW;
         Stream.SetPosition(start);
     } catch (...) {
         try {
@@ -321,6 +324,15 @@ int DetectFileFormat(const AnsiString &FileName, bool Verify) {
     const FormatRecord *byExt = FindFormatByExtension(ext);
     if (byExt && byExt->Code == ioRAW && result == ioTIFF)
         result = ioRAW;
+    // A name that says RAW is worth asking the decoder about, whatever the first bytes are.
+    if (byExt && byExt->Code == ioRAW && result == 0) {
+        try {
+            TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+            if (IsRAWStream(f))
+                result = ioRAW;
+        } catch (...) {
+        }
+    }
     if (Verify && result != 0) {
         if (!byExt)
             result = 0;

@@ -6,12 +6,18 @@
 #include "image/core/proc/resample.h"
 #include "image/core/util/utility.h"
 #include "image/core/view_services.h"
+#include "image/formats/acquisition.h"
+#include "image/formats/avi_reader.h"
+#include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/jp2_codec.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/own_codecs.h"
 #include "image/formats/png_codec.h"
+#include "image/formats/raw_codec.h"
 #include "image/formats/safe_save.h"
 #include "image/formats/tiff_codec.h"
+#include "image/formats/with_finish.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -26,20 +32,14 @@
 
 namespace {
 
-// Runs Body, then Finish whatever happened; an exception from Body still reaches the caller, after Finish.
-template <class B, class F> void WithFinish(B &&Body, F &&Finish) {
-    try {
-        Body();
-    } catch (...) {
-        Finish();
-        throw;
-    }
-    Finish();
-}
-
 AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileExt(FileName)); }
 
 bool IsJPEGExt(const AnsiString &e) { return e == ".jpg" || e == ".jpeg" || e == ".jpe"; }
+
+bool IsRAWExt(const AnsiString &e) {
+    const FormatRecord *r = e.size() > 1 ? FindFormatByExtension(e.substr(1)) : nullptr;
+    return r && r->Code == ioRAW;
+}
 
 constexpr char JPEGStreamTag[4] = {'J', 'F', 'I', 'F'};
 constexpr char TIFFStreamTag[4] = {'T', 'I', 'F', 'F'};
@@ -481,16 +481,6 @@ void TPxImageIO::UnsupportedSave() {
     DoFinishWork();
 }
 
-void TPxImageIO::LoadFromFileJP2(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamJP2(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromFileJ2K(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamJ2K(TStream &) { UnsupportedLoad(); }
-void TPxImageIO::SaveToFileJP2(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamJP2(TStream &) { UnsupportedSave(); }
-void TPxImageIO::SaveToFileJ2K(const AnsiString &) { UnsupportedSave(); }
-void TPxImageIO::SaveToStreamJ2K(TStream &) { UnsupportedSave(); }
-void TPxImageIO::LoadFromFileRAW(const AnsiString &) { UnsupportedLoad(); }
-void TPxImageIO::LoadFromStreamRAW(TStream &) { UnsupportedLoad(); }
 
 // --- JPEG ---
 
@@ -831,11 +821,76 @@ void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
         [&] { DoFinishWork(); });
 }
 
+// --- JPEG 2000 ---
+
+void TPxImageIO::LoadJP2(TStream &Stream, int Code) {
+    FParams->ResetInfo();
+    FPxBitmap->RemoveAlphaChannel();
+    TProgressRecord progress = MakeProgress();
+    ReadJPEG2000Stream(Stream, *FPxBitmap, *FParams, false, progress);
+    FinishLoad(Code);
+}
+
+void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
+    WithFinish(Body, [&] { DoFinishWork(); });
+}
+
+void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
+    Aborting = false;
+    FinishAfter([&] {
+        if (PrepareBitmap())
+            Read(Stream);
+    });
+}
+
+void TPxImageIO::SaveJP2(TStream &Stream, int Format) {
+    TProgressRecord progress = MakeProgress();
+    WriteJPEG2000Stream(Stream, *FPxBitmap, *FParams, Format, progress);
+}
+
+// The JP2 file and the bare code stream share every road; Code tells them apart.
+void TPxImageIO::LoadJP2File(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { LoadJP2File(FileName, Code); }))
+        return;
+    LoadFileWith(FileName, [this, Code](TStream &File) { LoadJP2(File, Code); });
+}
+
+void TPxImageIO::LoadJP2Stream(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { LoadJP2Stream(Stream, Code); }))
+        return;
+    LoadStreamWith(Stream, [this, Code](TStream &S) { LoadJP2(S, Code); });
+}
+
+void TPxImageIO::SaveJP2File(const AnsiString &FileName, int Format) {
+    if (Gate([this, FileName, Format] { SaveJP2File(FileName, Format); }))
+        return;
+    SaveFileWith(FileName, true, [this, Format](TStream &File) { SaveJP2(File, Format); });
+}
+
+void TPxImageIO::SaveJP2Stream(TStream &Stream, int Format) {
+    if (Gate([this, &Stream, Format] { SaveJP2Stream(Stream, Format); }))
+        return;
+    SaveStreamWith(Stream, true, nullptr, [this, Format](TStream &S) { SaveJP2(S, Format); });
+}
+
+void TPxImageIO::LoadFromFileJP2(const AnsiString &FileName) { LoadJP2File(FileName, ioJP2); }
+void TPxImageIO::LoadFromStreamJP2(TStream &Stream) { LoadJP2Stream(Stream, ioJP2); }
+void TPxImageIO::LoadFromFileJ2K(const AnsiString &FileName) { LoadJP2File(FileName, ioJ2K); }
+void TPxImageIO::LoadFromStreamJ2K(TStream &Stream) { LoadJP2Stream(Stream, ioJ2K); }
+void TPxImageIO::SaveToFileJP2(const AnsiString &FileName) { SaveJP2File(FileName, 0); }
+void TPxImageIO::SaveToStreamJP2(TStream &Stream) { SaveJP2Stream(Stream, 0); }
+void TPxImageIO::SaveToFileJ2K(const AnsiString &FileName) { SaveJP2File(FileName, 1); }
+void TPxImageIO::SaveToStreamJ2K(TStream &Stream) { SaveJP2Stream(Stream, 1); }
+
 // --- dispatch ---
 
 void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
     if (!FPxBitmap)
         return;
+    if (IsURLFileName(FileName)) {
+        LoadFromURL(FileName);
+        return;
+    }
     const AnsiString ext = LowerExt(FileName);
     if (IsJPEGExt(ext))
         LoadFromFileJPEG(FileName);
@@ -846,6 +901,12 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
     else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
              r && IsOwnCodecFormat(r->Code))
         LoadFileOfCodec(FileName, r->Code);
+    else if (ext == ".jp2")
+        LoadFromFileJP2(FileName);
+    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
+        LoadFromFileJ2K(FileName);
+    else if (IsRAWExt(ext))
+        LoadFromFileRAW(FileName);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
 }
@@ -868,6 +929,15 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioTIFF:
         LoadFromFileTIFF(FileName);
+        break;
+    case ioJP2:
+        LoadFromFileJP2(FileName);
+        break;
+    case ioJ2K:
+        LoadFromFileJ2K(FileName);
+        break;
+    case ioRAW:
+        LoadFromFileRAW(FileName);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -895,6 +965,15 @@ void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
         break;
     case ioTIFF:
         LoadFromStreamTIFF(Stream);
+        break;
+    case ioJP2:
+        LoadFromStreamJP2(Stream);
+        break;
+    case ioJ2K:
+        LoadFromStreamJ2K(Stream);
+        break;
+    case ioRAW:
+        LoadFromStreamRAW(Stream);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -937,6 +1016,10 @@ void TPxImageIO::SaveToFile(const AnsiString &FileName) {
     else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
              r && r->WriteProc && IsOwnCodecFormat(r->Code))
         SaveFileOfCodec(FileName, r->Code);
+    else if (ext == ".jp2")
+        SaveToFileJP2(FileName);
+    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
+        SaveToFileJ2K(FileName);
     else
         Aborting = true;
 }
@@ -957,6 +1040,12 @@ void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
         break;
     case ioPDF:
         SaveToStreamPDF(Stream);
+        break;
+    case ioJP2:
+        SaveToStreamJP2(Stream);
+        break;
+    case ioJ2K:
+        SaveToStreamJ2K(Stream);
         break;
     default:
         if (const FormatRecord *r = FindFormatByType(Code); r && r->WriteProc && IsOwnCodecFormat(Code))
@@ -1073,6 +1162,13 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
         Params.TIFFImageCount = pages;
         return true;
     }
+    case ioJP2:
+    case ioJ2K:
+        ReadJPEG2000Stream(Stream, Bitmap, Params, true, Progress);
+        return true;
+    case ioRAW:
+        ReadRAWStream(Stream, Bitmap, Params, true, Progress);
+        return true;
     default:
         if (!IsOwnCodecFormat(Code))
             return false;

@@ -32,6 +32,9 @@ class IPxView;
 class IPxPreviewsDialog;
 class TBitmap;
 class TImage;
+class TPxAVIReader;
+class TPxWia;
+class TPxDirectShow;
 enum TPxPixelFormat : uint8_t;
 
 class TPxImageIO : public TComponent {
@@ -189,6 +192,27 @@ class TPxImageIO : public TComponent {
     void LoadFromFileRAW(const AnsiString &FileName);
     void LoadFromStreamRAW(TStream &Stream);
 
+    // --- loading from a URL ---
+    // Fetches an http or https address (status 200 only, the body capped at URLMaxBodyBytes) and loads
+    // the body by content. Any failure sets Aborting and fires OnFinishWork.
+    void LoadFromURL(const AnsiString &URL);
+    AnsiString ProxyAddress, ProxyUser, ProxyPassword;
+    int64_t URLMaxBodyBytes = 64 << 20;
+    int URLConnectTimeoutMs = 30 * 1000;
+    int URLStallTimeoutMs = 60 * 1000;
+
+    // --- acquisition (no device is ever present here) ---
+    // Created on first use and owned; its progress callback is DoProgress.
+    TPxWia *GetWia();
+    TPxDirectShow *GetDirectShow();
+
+    // --- AVI frames ---
+    // Opens the first video stream of an AVI file: the number of frames, 0 (and Aborting) on failure.
+    int OpenAVIFile(const AnsiString &FileName);
+    // Decodes frame Index into the bitmap; an index past the end or no open file does nothing.
+    void LoadAVIFrame(uint32_t Index);
+    void CloseAVIFile();
+
     // True on this component's worker thread.
     bool InIOThread();
     // Waits until every call handed to the worker has run; with Abort the running one is asked to stop
@@ -237,6 +261,20 @@ class TPxImageIO : public TComponent {
     void ApplyDefaultDPI();
     void FinishLoad(int Code);
     void UnsupportedLoad();
+    // Runs Body, then fires the finish event whatever happened.
+    void FinishAfter(const std::function<void()> &Body);
+    void LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read);
+    void LoadJP2(TStream &Stream, int Code);
+    void SaveJP2(TStream &Stream, int Format);
+    void LoadJP2File(const AnsiString &FileName, int Code);
+    void LoadJP2Stream(TStream &Stream, int Code);
+    void SaveJP2File(const AnsiString &FileName, int Format);
+    void SaveJP2Stream(TStream &Stream, int Format);
+    void LoadRAW(TStream &Stream);
+    void FetchURL(const AnsiString &URL);
+    std::unique_ptr<TPxAVIReader> AVIFile;
+    std::unique_ptr<TPxWia> FWia;
+    std::unique_ptr<TPxDirectShow> FDirectShow;
     void LoadJPEG(TStream &Stream);
     void LoadPNG(TStream &Stream);
     void SaveJPEG(TStream &Stream);
@@ -252,6 +290,9 @@ class TPxImageIO : public TComponent {
     void SaveStreamOfCodec(TStream &Stream, int Code);
     void ViewChanged(IPxView *View, bool Destroying);
 };
+
+// Whether a file name is a web address ("http://" or "https://", any letter case).
+bool IsURLFileName(const AnsiString &FileName);
 
 // Square-pixel adjustment of any bitmap: Bitmap itself when nothing is to be done, else a new bitmap
 // (the caller's) of the adjusted size; Params takes the new size and resolution.

@@ -109,6 +109,16 @@ void TIOParamsVals::SetDefaults() {
     PDFCompression = 2;
     PDFTitle.clear(), PDFAuthor.clear(), PDFSubject.clear(), PDFKeywords.clear(), PDFCreator.clear();
     PDFProducer.clear();
+    J2000ColorSpace = 1;
+    J2000Rate = 1.0;
+    J2000Progression = 0;
+    RAWHalfSize = false;
+    RAWGamma = 0.6;
+    RAWBrightness = RAWRedScale = RAWBlueScale = 1.0;
+    RAWQuickInterpolate = true;
+    RAWUseAutoWB = RAWUseCameraWB = RAWFourColorRGB = RAWGetEXIFThumbnail = false;
+    RAWCameraText.clear();
+    AVIFrameCount = AVIFrameDelay = 0;
     SetTIFFOrientation(1);
     SetCodecDefaults();
     ResetEXIF();
@@ -176,6 +186,22 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     PNGFilter = Source.PNGFilter;
     PNGCompression = Source.PNGCompression;
     static_cast<TCommonCodecParams &>(*this) = Source;
+    J2000ColorSpace = Source.J2000ColorSpace;
+    J2000Rate = Source.J2000Rate;
+    J2000Progression = Source.J2000Progression;
+    RAWHalfSize = Source.RAWHalfSize;
+    RAWGamma = Source.RAWGamma;
+    RAWBrightness = Source.RAWBrightness;
+    RAWRedScale = Source.RAWRedScale;
+    RAWBlueScale = Source.RAWBlueScale;
+    RAWQuickInterpolate = Source.RAWQuickInterpolate;
+    RAWUseAutoWB = Source.RAWUseAutoWB;
+    RAWUseCameraWB = Source.RAWUseCameraWB;
+    RAWFourColorRGB = Source.RAWFourColorRGB;
+    RAWGetEXIFThumbnail = Source.RAWGetEXIFThumbnail;
+    RAWCameraText = Source.RAWCameraText;
+    AVIFrameCount = Source.AVIFrameCount;
+    AVIFrameDelay = Source.AVIFrameDelay;
     EXIFXResolution = Source.EXIFXResolution;
     EXIFYResolution = Source.EXIFYResolution;
     EXIFPresent = Source.EXIFPresent;
@@ -258,4 +284,7 @@ void TIOParamsVals::AssignFormatSettings(const TIOParamsVals &Source) {
     PSCompression = Source.PSCompression;
     PDFCompression = Source.PDFCompression;
     AssignCodecSettings(Source);
+    J2000ColorSpace = Source.J2000ColorSpace;
+    J2000Rate = Source.J2000Rate;
+    J2000Progression = Source.J2000Progression;
 }

@@ -82,6 +82,26 @@ struct TIOParamsVals : public TCommonCodecParams {
     int PDFCompression = 2; // 0 none, 1 run-length, 2 G4, 3 G3 2-D (bilevel); 4 JPEG (colour)
     AnsiString PDFTitle, PDFAuthor, PDFSubject, PDFKeywords, PDFCreator, PDFProducer;
 
+    // JPEG 2000 (writer settings; the reader fills only the common fields)
+    uint8_t J2000ColorSpace = 1;  // 0 grey, 1 RGB, 2 YCbCr
+    double J2000Rate = 1.0;       // part of the uncompressed size to keep; 1.0 and above: lossless
+    uint8_t J2000Progression = 0; // 0 layer-resolution-component-position, 1 resolution-layer-...
+
+    // Camera RAW: decoder settings, output curve and the camera's name
+    bool RAWHalfSize = false;
+    double RAWGamma = 0.6, RAWBrightness = 1.0;
+    double RAWRedScale = 1.0, RAWBlueScale = 1.0;
+    bool RAWQuickInterpolate = true;
+    bool RAWUseAutoWB = false, RAWUseCameraWB = false;
+    bool RAWFourColorRGB = false;
+    bool RAWGetEXIFThumbnail = false;
+    AnsiString RAWCameraText;
+
+    // AVI frames of the open video (delay in milliseconds)
+    int AVIFrameCount = 0;
+    int AVIFrameDelay = 0;
+
+
     // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
     double EXIFXResolution = 0, EXIFYResolution = 0;
 

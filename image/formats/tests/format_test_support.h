@@ -2,6 +2,8 @@
 // reading the PNM pictures such tools write.
 #pragma once
 
+#include "image/core/view_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -111,5 +113,28 @@ inline Pnm ParsePnm(const std::vector<uint8_t> &b) {
     }
     return p;
 }
+
+// A view with no picture of its own, as the component tests need one: links, DPI 96, update count.
+template <class View> class StubView : public View {
+  public:
+    TPxViewLinks Links;
+    int Updates = 0;
+    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override {
+        return Links.Attach(std::move(Callback), Component);
+    }
+    void DetachComponent(TPxLinkHandle Handle) override { Links.Detach(Handle); }
+    void NotifyAttached() override { Links.Notify(this, false); }
+    TBitmap *GetLegacyBitmap() override { return nullptr; }
+    TPxBitmap *GetImageBitmap() override { return nullptr; }
+    void SetDpiX(int) override {}
+    void SetDpiY(int) override {}
+    int DpiX() const override { return 96; }
+    int DpiY() const override { return 96; }
+    void ImageChange() override {}
+    void Update() override { ++Updates; }
+    void PostUpdate() override {}
+    TColor Background() const override { return 0; }
+    void SetBackground(TColor) override {}
+};
 
 } // namespace fmt_test

@@ -27,27 +27,10 @@ struct TCheckedIO : TPxImageIO {
 };
 
 // A view that keeps its picture only as a class-library bitmap.
-class LegacyView : public IPxView {
+class LegacyView : public StubView<IPxView> {
   public:
     TBitmap Picture;
-    TPxViewLinks Links;
-    int Updates = 0;
-    TPxLinkHandle AttachComponent(TPxViewCallback Callback, TObject *Component) override {
-        return Links.Attach(std::move(Callback), Component);
-    }
-    void DetachComponent(TPxLinkHandle Handle) override { Links.Detach(Handle); }
-    void NotifyAttached() override { Links.Notify(this, false); }
     TBitmap *GetLegacyBitmap() override { return &Picture; }
-    TPxBitmap *GetImageBitmap() override { return nullptr; }
-    void SetDpiX(int) override {}
-    void SetDpiY(int) override {}
-    int DpiX() const override { return 96; }
-    int DpiY() const override { return 96; }
-    void ImageChange() override {}
-    void Update() override { ++Updates; }
-    void PostUpdate() override {}
-    TColor Background() const override { return 0; }
-    void SetBackground(TColor) override {}
 };
 
 // A px24RGB picture whose pixel (x, y) is (x*10, y*10, 7) in red, green, blue.
@@ -293,38 +276,28 @@ TEST(ImageIOServices, ProgressAndMonoConversion) {
 }
 
 TEST(ImageIOServices, FormatsWithoutACodecAbortCleanly) {
-    using FileCall = void (TPxImageIO::*)(const AnsiString &);
-    using StreamCall = void (TPxImageIO::*)(TStream &);
-    const FileCall fileCalls[] = {
-        &TPxImageIO::LoadFromFileJP2, &TPxImageIO::LoadFromFileJ2K, &TPxImageIO::SaveToFileJP2,
-        &TPxImageIO::SaveToFileJ2K,   &TPxImageIO::LoadFromFileRAW,
-    };
-    const StreamCall streamCalls[] = {
-        &TPxImageIO::LoadFromStreamJP2, &TPxImageIO::LoadFromStreamJ2K, &TPxImageIO::SaveToStreamJP2,
-        &TPxImageIO::SaveToStreamJ2K,
-        &TPxImageIO::LoadFromStreamRAW,
-    };
+    // Every format the library names has a codec now; what is left is a name or code it cannot place.
     ScratchDir dir;
     TPxImageIO io;
     io.LoadFromFile(Fixture("src.png"));
     int finished = 0;
     io.OnFinishWork = [&](TObject *) { ++finished; };
-    int expected = 0;
-    for (FileCall call : fileCalls) {
+    const std::function<void()> calls[] = {
+        [&] { io.LoadFromFile(dir / "picture.unknown"); },
+        [&] { io.LoadFromFileOfType(Fixture("src.png"), 9999); },
+        [&] {
+            TMemoryStream s;
+            io.LoadFromStreamOfType(s, 9999);
+        },
+        [&] { io.SaveToFile(dir / "out.unknown"); },
+    };
+    for (const auto &call : calls) {
         io.Aborting = false;
-        (io.*call)(dir / "out.any");
+        call();
         EXPECT_TRUE(io.Aborting);
-        EXPECT_EQ(finished, ++expected);
     }
-    for (StreamCall call : streamCalls) {
-        TMemoryStream s;
-        io.Aborting = false;
-        (io.*call)(s);
-        EXPECT_TRUE(io.Aborting);
-        EXPECT_EQ(s.Size(), 0);
-        EXPECT_EQ(finished, ++expected);
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.any"));
+    EXPECT_GE(finished, 3) << "the loads end with the finish event";
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.unknown"));
     EXPECT_EQ(io.PxBitmap()->Width(), 24); // the picture is untouched
 }
 

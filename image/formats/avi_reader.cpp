@@ -1,0 +1,264 @@
+#include "image/formats/avi_reader.h"
+
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/image_limits.h"
+#include "image/core/util/pixel_helpers.h"
+#include "image/formats/io_params.h"
+#include "image/formats/jpeg_codec.h"
+#include "image/formats/progress.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+uint32_t Le32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+bool Is(const uint8_t *p, const char *FourCC) { return std::memcmp(p, FourCC, 4) == 0; }
+
+constexpr uint32_t BI_RGB = 0;
+// Pixels one byte of a Motion-JPEG frame can stand for at most: far above what real encoders reach.
+constexpr int64_t MaxJPEGPixelsPerByte = 1024;
+// Lists nest only a few levels in real files (movi, rec); deeper ones are not followed.
+constexpr int MaxListDepth = 4;
+
+bool IsMJPEGCompression(uint32_t c) {
+    static const char *const tags[] = {"MJPG", "mjpg", "AVRn", "dmb1"};
+    for (const char *t : tags)
+        if (c == Le32(reinterpret_cast<const uint8_t *>(t)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TPxAVIReader::TPxAVIReader(const AnsiString &FileName)
+    : FOwned(std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite)), FStream(FOwned.get()) {
+    Parse();
+}
+
+TPxAVIReader::TPxAVIReader(TStream &Stream) : FStream(&Stream) { Parse(); }
+
+TPxAVIReader::~TPxAVIReader() = default;
+
+int TPxAVIReader::FrameDelay() const {
+    if (FRate == 0 || FScale == 0)
+        return 0;
+    return int(1.0 / (double(FRate) / double(FScale)) * 1000);
+}
+
+void TPxAVIReader::Parse() {
+    FFileSize = FStream->Size();
+    auto readAt = [&](int64_t Pos, void *Buf, int64_t N) {
+        if (Pos < 0 || N < 0 || Pos + N > FFileSize)
+            throw EPxAVIError("The AVI file is cut short");
+        FStream->SetPosition(Pos);
+        if (FStream->Read(Buf, N) != N)
+            throw EPxAVIError("The AVI file is cut short");
+    };
+    // Calls Fn(id, data position, data size, list type) for every chunk in [Pos, End); the list type
+    // is the 4 bytes after a "LIST" id (zeros otherwise). A chunk that runs past End is a cut file.
+    using TChunkFn = std::function<void(const uint8_t *, int64_t, uint32_t, const uint8_t *)>;
+    auto walk = [&](int64_t Pos, int64_t End, const TChunkFn &Fn) {
+        for (int64_t p = Pos; p + 8 <= End;) {
+            uint8_t ck[12] = {};
+            readAt(p, ck, 8);
+            const uint32_t size = Le32(ck + 4);
+            const int64_t data = p + 8;
+            if (data + size > End)
+                throw EPxAVIError("The AVI file is cut short");
+            if (Is(ck, "LIST") && size >= 4)
+                readAt(data, ck + 8, 4);
+            Fn(ck, data, size, ck + 8);
+            p = data + size + (size & 1);
+        }
+    };
+    uint8_t head[12];
+    if (FFileSize < 12)
+        throw EPxAVIError("Not an AVI file");
+    readAt(0, head, 12);
+    if (!Is(head, "RIFF") || !Is(head + 8, "AVI "))
+        throw EPxAVIError("Not an AVI file");
+
+    int streamCounter = 0;
+    uint8_t videoTag[2] = {0, 0};
+    bool haveFormat = false;
+
+    // Stream headers: the first video stream's rate, scale and bitmap format.
+    auto streamList = [&](int64_t Pos, int64_t End) {
+        const int index = streamCounter++;
+        bool video = false;
+        walk(Pos, End, [&](const uint8_t *id, int64_t data, uint32_t size, const uint8_t *) {
+            if (Is(id, "strh") && size >= 36 && FVideoIndex < 0) {
+                uint8_t h[36];
+                readAt(data, h, 36);
+                if (Is(h, "vids")) {
+                    video = true;
+                    FVideoIndex = index;
+                    FScale = Le32(h + 20);
+                    FRate = Le32(h + 24);
+                }
+            } else if (Is(id, "strf") && video && !haveFormat && size >= 40) {
+                uint8_t b[40];
+                readAt(data, b, 40);
+                const uint32_t headerSize = Le32(b);
+                const auto w = int32_t(Le32(b + 4)), h = int32_t(Le32(b + 8));
+                FBitCount = Le16(b + 14);
+                FCompression = Le32(b + 16);
+                uint32_t colours = Le32(b + 32);
+                FTopDown = h < 0;
+                FWidth = w;
+                FHeight = h == INT32_MIN ? 0 : std::abs(h);
+                FMJPEG = IsMJPEGCompression(FCompression);
+                FPalette.assign(1024, 0);
+                if (FBitCount <= 8 && !FMJPEG) {
+                    if (colours == 0 || colours > (1u << FBitCount))
+                        colours = 1u << FBitCount;
+                    const int64_t at = data + std::max<uint32_t>(headerSize, 40);
+                    const int64_t bytes = std::min<int64_t>(int64_t(colours) * 4, data + size - at);
+                    if (bytes > 0)
+                        readAt(at, FPalette.data(), bytes);
+                }
+                haveFormat = true;
+            }
+        });
+    };
+
+    // Frames: chunks "NNdb" / "NNdc" of the video stream inside a movi list (and its "rec " lists).
+    std::function<void(int64_t, int64_t, int)> moviList = [&](int64_t Pos, int64_t End, int Depth) {
+        walk(Pos, End, [&](const uint8_t *id, int64_t data, uint32_t size, const uint8_t *) {
+            if (Is(id, "LIST") && Depth < MaxListDepth && size >= 4) {
+                moviList(data + 4, data + size, Depth + 1);
+            } else if (id[0] == videoTag[0] && id[1] == videoTag[1] && id[2] == 'd' && (id[3] == 'b' || id[3] == 'c')) {
+                if (int64_t(FFrames.size()) >= MaxAVIFrames)
+                    throw EPxAVIError("The AVI file has too many frames");
+                FFrames.push_back({data, size});
+            }
+        });
+    };
+
+    // Top level: the "RIFF AVI " segment and any "RIFF AVIX" segments after it.
+    for (int64_t seg = 0; seg + 12 <= FFileSize;) {
+        uint8_t rh[12];
+        readAt(seg, rh, 12);
+        if (!Is(rh, "RIFF"))
+            break;
+        const int64_t end = seg + 8 + int64_t(Le32(rh + 4));
+        if (end > FFileSize)
+            throw EPxAVIError("The AVI file is cut short");
+        walk(seg + 12, end, [&](const uint8_t *id, int64_t data, uint32_t size, const uint8_t *list) {
+            if (!Is(id, "LIST") || size < 4)
+                return;
+            if (Is(list, "hdrl")) {
+                walk(data + 4, data + size,
+                     [&](const uint8_t *sid, int64_t sdata, uint32_t ssize, const uint8_t *slist) {
+                         if (Is(sid, "LIST") && Is(slist, "strl"))
+                             streamList(sdata + 4, sdata + ssize);
+                     });
+                if (FVideoIndex < 0 || !haveFormat)
+                    throw EPxAVIError("The AVI file has no video stream");
+                videoTag[0] = uint8_t('0' + FVideoIndex / 10 % 10);
+                videoTag[1] = uint8_t('0' + FVideoIndex % 10);
+            } else if (Is(list, "movi") && FVideoIndex >= 0) {
+                moviList(data + 4, data + size, 0);
+            }
+        });
+        seg = end + ((end - seg) & 1);
+    }
+    if (FVideoIndex < 0 || !haveFormat)
+        throw EPxAVIError("The AVI file has no video stream");
+    if (FWidth <= 0 || FHeight <= 0)
+        throw EPxAVIError("The AVI video has no picture size");
+    pximage::CheckImageSize(FWidth, FHeight, 24);
+    const bool rawKnown = FCompression == BI_RGB && (FBitCount == 1 || FBitCount == 4 || FBitCount == 8 ||
+                                                     FBitCount == 16 || FBitCount == 24 || FBitCount == 32);
+    if (!FMJPEG && !rawKnown)
+        throw EPxAVIError("The AVI video uses a compression that cannot be decoded");
+    if (FMJPEG)
+        FBitCount = 24;
+}
+
+bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, TPxBitmap &Bitmap) {
+    const int64_t stride = pximage::RowBytes64(FWidth, FBitCount);
+    if (stride * FHeight > int64_t(Data.size()))
+        return false;
+    const bool mono = FBitCount == 1;
+    Bitmap.Allocate(FWidth, FHeight, mono ? px1g : px24RGB);
+    for (int y = 0; y < FHeight; ++y) {
+        const uint8_t *src = Data.data() + stride * (FTopDown ? y : FHeight - 1 - y);
+        auto *dst = static_cast<uint8_t *>(Bitmap.ScanLine(y));
+        if (mono) {
+            std::memcpy(dst, src, size_t((FWidth + 7) / 8));
+            continue;
+        }
+        for (int x = 0; x < FWidth; ++x) {
+            uint8_t *o = dst + 3 * x;
+            switch (FBitCount) {
+            case 4:
+            case 8: {
+                const unsigned i = FBitCount == 8 ? src[x] : (x & 1 ? src[x / 2] & 15 : src[x / 2] >> 4);
+                std::memcpy(o, &FPalette[4 * i], 3);
+                break;
+            }
+            case 16: {
+                const unsigned v = Le16(src + 2 * x);
+                o[0] = uint8_t((v & 31) << 3 | (v & 31) >> 2);
+                o[1] = uint8_t((v >> 5 & 31) << 3 | (v >> 5 & 31) >> 2);
+                o[2] = uint8_t((v >> 10 & 31) << 3 | (v >> 10 & 31) >> 2);
+                break;
+            }
+            case 24:
+                std::memcpy(o, src + 3 * x, 3);
+                break;
+            default: // 32
+                std::memcpy(o, src + 4 * x, 3);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TPxAVIReader::ReadFrame(uint32_t Index, TPxBitmap &Bitmap) {
+    if (Index >= FFrames.size())
+        return false;
+    // An empty chunk repeats the frame before it.
+    int64_t i = Index;
+    while (i > 0 && FFrames[size_t(i)].Size == 0)
+        --i;
+    const Frame &f = FFrames[size_t(i)];
+    if (f.Size == 0 || f.Offset + f.Size > FFileSize)
+        return false;
+    std::vector<uint8_t> data(f.Size);
+    FStream->SetPosition(f.Offset);
+    if (FStream->Read(data.data(), f.Size) != int64_t(f.Size))
+        return false;
+    TPxBitmap decoded;
+    if (FMJPEG) {
+        // A frame is a picture of the stream's size; its bytes bound how large a picture they can hold
+        // (even an all-flat JPEG needs a few bits per 8 x 8 block).
+        if (int64_t(FWidth) * FHeight > MaxJPEGPixelsPerByte * int64_t(f.Size))
+            return false;
+        TPxMemStream s(data.data(), int64_t(data.size()));
+        TIOParamsVals params;
+        std::atomic<bool> abort{false};
+        TProgressRecord progress;
+        progress.Aborting = &abort;
+        ReadJPEGStream(s, nullptr, decoded, false, false, true, progress, params);
+        if (abort || params.Width != FWidth || params.Height != FHeight)
+            return false;
+        s.SetPosition(0);
+        ReadJPEGStream(s, nullptr, decoded, false, false, false, progress, params);
+        if (abort || decoded.Width() <= 0)
+            return false;
+        if (decoded.PixelFormat() != px24RGB)
+            decoded.ConvertTo(px24RGB);
+    } else if (!DecodeRaw(data, decoded)) {
+        return false;
+    }
+    Bitmap.Assign(&decoded);
+    return true;
+}

@@ -1,0 +1,199 @@
+// AVI frames: files written by ffmpeg (Motion-JPEG, 24-bit and 8-bit uncompressed) give the frames ffmpeg
+// itself extracts; delays from rate and scale; cut and foreign files are refused.
+#include "format_test_support.h"
+
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/formats/avi_reader.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/image_io.h"
+#include "platform/core/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace fmt_test;
+
+namespace {
+
+const char *const Ffmpeg = "ffmpeg -nostdin -loglevel error -y ";
+
+// An AVI of Frames frames of ffmpeg's moving test pattern.
+std::string MakeAVI(const ScratchDir &Dir, const std::string &Name, const std::string &Codec, int Frames,
+                    const std::string &Rate = "25") {
+    const std::string file = Dir / Name;
+    int rc = -1;
+    RunTool(std::string(Ffmpeg) + "-f lavfi -i testsrc=size=40x30:rate=" + Rate + " -frames:v " +
+                std::to_string(Frames) + " " + Codec + " " + file,
+            &rc);
+    EXPECT_EQ(rc, 0) << Codec;
+    return file;
+}
+
+// Frame Index as ffmpeg decodes it, in 24-bit RGB.
+Pnm FfmpegFrame(const std::string &File, int Index) {
+    return ParsePnm(RunTool(std::string(Ffmpeg) + "-i " + File + " -vf 'select=eq(n\\," + std::to_string(Index) +
+                            ")' -frames:v 1 -f image2pipe -c:v ppm -"));
+}
+
+// Largest and mean channel difference between our frame and ffmpeg's.
+void Compare(TPxBitmap &B, const Pnm &Ref, int &MaxDiff, double &MeanDiff) {
+    ASSERT_EQ(B.Width(), Ref.Width);
+    ASSERT_EQ(B.Height(), Ref.Height);
+    ASSERT_EQ(B.PixelFormat(), px24RGB);
+    int64_t sum = 0;
+    MaxDiff = 0;
+    for (int y = 0; y < Ref.Height; ++y) {
+        const auto *row = static_cast<const uint8_t *>(B.ScanLine(y));
+        for (int x = 0; x < Ref.Width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(int(row[3 * x + 2 - c]) - Ref.Samples[(size_t(y) * Ref.Width + x) * 3 + c]);
+                MaxDiff = std::max(MaxDiff, d);
+                sum += d;
+            }
+    }
+    MeanDiff = double(sum) / (3.0 * Ref.Width * Ref.Height);
+}
+
+} // namespace
+
+TEST(AVIFrames, FramesMatchWhatFfmpegExtracts) {
+    const struct {
+        const char *Name, *Codec;
+        bool Exact;
+        int Bits, Samples;
+    } cases[] = {
+        {"mjpeg.avi", "-c:v mjpeg -q:v 2", false, 8, 3},
+        {"bgr24.avi", "-c:v rawvideo -pix_fmt bgr24", true, 8, 3},
+        {"pal8.avi", "-c:v rawvideo -pix_fmt pal8", true, 8, 1},
+    };
+    ScratchDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = MakeAVI(dir, c.Name, c.Codec, 4);
+        TPxImageIO io;
+        ASSERT_EQ(io.OpenAVIFile(file), 4);
+        EXPECT_EQ(io.Params().AVIFrameCount, 4);
+        EXPECT_EQ(io.Params().FileType, 0);
+        EXPECT_EQ(io.Params().FileName, file);
+        int finished = 0;
+        io.OnFinishWork = [&](TObject *) { ++finished; };
+        for (int i : {0, 3, 1}) {
+            SCOPED_TRACE(i);
+            io.LoadAVIFrame(uint32_t(i));
+            ASSERT_FALSE(io.Aborting);
+            EXPECT_EQ(io.Params().AVIFrameDelay, 40);
+            EXPECT_EQ(io.Params().BitsPerSample, c.Bits);
+            EXPECT_EQ(io.Params().SamplesPerPixel, c.Samples);
+            EXPECT_EQ(io.Params().Width, 40);
+            int maxDiff = 0;
+            double mean = 0;
+            Compare(*io.PxBitmap(), FfmpegFrame(file, i), maxDiff, mean);
+            if (c.Exact) {
+                EXPECT_EQ(maxDiff, 0);
+            } else {
+                // Two JPEG decoders differ in their IDCT and chroma upsampling, never in the picture.
+                EXPECT_LT(mean, 2.0);
+                EXPECT_LT(maxDiff, 48);
+            }
+        }
+        EXPECT_EQ(finished, 3);
+    }
+}
+
+TEST(AVIFrames, DelayComesFromRateAndScale) {
+    ScratchDir dir;
+    const struct {
+        const char *Rate;
+        int Delay;
+    } cases[] = {{"25", 40}, {"30000/1001", 33}, {"7", 142}};
+    for (const auto &c : cases) {
+        TPxAVIReader avi(MakeAVI(dir, "r.avi", "-c:v mjpeg", 1, c.Rate));
+        EXPECT_EQ(avi.FrameDelay(), c.Delay) << c.Rate;
+    }
+}
+
+TEST(AVIFrames, IndexesPastTheEndAndClosedFilesDoNothing) {
+    ScratchDir dir;
+    const std::string two = MakeAVI(dir, "two.avi", "-c:v rawvideo -pix_fmt bgr24", 2);
+    const std::string three = MakeAVI(dir, "three.avi", "-c:v mjpeg", 3);
+    TPxImageIO io;
+    io.PxBitmap()->Allocate(5, 5, px24RGB);
+    int finished = 0;
+    io.OnFinishWork = [&](TObject *) { ++finished; };
+    ASSERT_EQ(io.OpenAVIFile(two), 2);
+    for (uint32_t index : {2u, uint32_t(-1)}) {
+        io.LoadAVIFrame(index);
+        EXPECT_FALSE(io.Aborting);
+        EXPECT_EQ(io.PxBitmap()->Width(), 5);
+    }
+    EXPECT_EQ(finished, 2);
+    // Opening another file closes the first.
+    ASSERT_EQ(io.OpenAVIFile(three), 3);
+    io.LoadAVIFrame(2);
+    EXPECT_EQ(io.PxBitmap()->Width(), 40);
+    io.CloseAVIFile();
+    io.PxBitmap()->Allocate(5, 5, px24RGB);
+    io.LoadAVIFrame(0);
+    EXPECT_EQ(io.PxBitmap()->Width(), 5);
+    EXPECT_EQ(finished, 4);
+}
+
+TEST(AVIFrames, CutAndForeignFilesAreRefused) {
+    ScratchDir dir;
+    const std::vector<uint8_t> good = ReadBytes(MakeAVI(dir, "good.avi", "-c:v rawvideo -pix_fmt bgr24", 3));
+    std::vector<uint8_t> lyingFrameSize = good;
+    // The first video chunk of the movi list claims more bytes than the list holds.
+    const auto movi = std::search(good.begin(), good.end(), "movi", "movi" + 4) - good.begin();
+    for (size_t i = size_t(movi); i + 8 < lyingFrameSize.size(); ++i)
+        if (std::memcmp(&lyingFrameSize[i], "00db", 4) == 0 || std::memcmp(&lyingFrameSize[i], "00dc", 4) == 0) {
+            lyingFrameSize[i + 7] = 0x7F;
+            break;
+        }
+    const struct {
+        const char *Name;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
+        {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
+        {"a frame chunk that runs past its list", lyingFrameSize},
+        {"not RIFF", std::vector<uint8_t>(64, 'x')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir / "bad.avi", c.Bytes);
+        TPxImageIO io;
+        EXPECT_EQ(io.OpenAVIFile(dir / "bad.avi"), 0);
+        EXPECT_TRUE(io.Aborting);
+        EXPECT_EQ(io.Params().AVIFrameCount, 0);
+        io.Aborting = false;
+        io.LoadAVIFrame(0);
+        EXPECT_FALSE(io.Aborting);
+        EXPECT_EQ(io.PxBitmap()->Width(), 0);
+    }
+    // A video stream whose coding we do not read is refused at open too.
+    TPxImageIO io;
+    EXPECT_EQ(io.OpenAVIFile(MakeAVI(dir, "mpeg4.avi", "-c:v mpeg4", 2)), 0);
+    EXPECT_TRUE(io.Aborting);
+}
+
+TEST(AVIFrames, AFrameOfAnotherSizeThanTheStreamIsNotDelivered) {
+    ScratchDir dir;
+    std::vector<uint8_t> bytes = ReadBytes(MakeAVI(dir, "m.avi", "-c:v mjpeg", 2));
+    // The stream format says 20 pixels wide; its JPEG frames are 40.
+    const auto strf = std::search(bytes.begin(), bytes.end(), "strf", "strf" + 4) - bytes.begin();
+    ASSERT_LT(size_t(strf), bytes.size());
+    bytes[size_t(strf) + 8 + 4] = 20;
+    WriteBytes(dir / "lying.avi", bytes);
+    TPxImageIO io;
+    io.PxBitmap()->Allocate(5, 5, px24RGB);
+    ASSERT_EQ(io.OpenAVIFile(dir / "lying.avi"), 2);
+    io.LoadAVIFrame(0);
+    EXPECT_FALSE(io.Aborting);
+    EXPECT_EQ(io.PxBitmap()->Width(), 5);
+    EXPECT_EQ(io.Params().AVIFrameCount, 2);
+    EXPECT_EQ(io.Params().AVIFrameDelay, 40);
+}

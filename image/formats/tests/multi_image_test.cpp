@@ -1,0 +1,302 @@
+// Multi-image loading into a thumbnail view: animated GIF frames composed as the animation shows them,
+// AVI frames with their delay, records kept aligned with the view's items, loading time linear in the
+// number of frames.
+#include "format_test_support.h"
+
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/view_services.h"
+#include "image/formats/format_registry.h"
+#include "image/formats/io_params.h"
+#include "image/formats/multi_image.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace fmt_test;
+
+namespace {
+
+// A thumbnail view that only keeps its items and announces each change as a real view does.
+class FakeMView : public StubView<IPxImageMView> {
+  public:
+    struct Item {
+        std::unique_ptr<TPxBitmap> Bitmap;
+        int Delay = 0;
+        TColor Background = 0;
+        std::string File;
+    };
+    std::vector<Item> Items;
+    int Selected = -1;
+    int Reserved = -1;
+
+    TPxBitmap *GetImageBitmap() override {
+        return Selected >= 0 && Selected < int(Items.size()) ? Items[size_t(Selected)].Bitmap.get() : nullptr;
+    }
+    int GetImageCount() const override { return int(Items.size()); }
+    int SelectedImage() const override { return Selected; }
+    void InsertImage(int Index) override {
+        Items.insert(Items.begin() + std::min(Index, int(Items.size())), Item{});
+        Announce(icInsert, Index, 0);
+    }
+    void DeleteImage(int Index) override {
+        Items.erase(Items.begin() + Index);
+        Announce(icDelete, Index, 0);
+    }
+    void Move(int Index, int Target) {
+        Item it = std::move(Items[size_t(Index)]);
+        Items.erase(Items.begin() + Index);
+        Items.insert(Items.begin() + std::min(Target, int(Items.size())), std::move(it));
+        Announce(icMove, Index, Target);
+    }
+    TPxItemChange GetLastChangeKind() const override { return FKind; }
+    int GetLastChangeIndex() const override { return FIndex; }
+    int GetLastChangeTarget() const override { return FTarget; }
+    void SetImageBitmap(int Index, TPxBitmap *Bitmap) override {
+        if (!Bitmap)
+            return;
+        auto copy = std::make_unique<TPxBitmap>();
+        copy->Assign(Bitmap);
+        Items[size_t(Index)].Bitmap = std::move(copy);
+    }
+    void SetImageDelay(int Index, int Ms) override { Items[size_t(Index)].Delay = Ms; }
+    void SetImageBackground(int Index, TColor C) override { Items[size_t(Index)].Background = C; }
+    void SetImageFromFile(int Index, const std::string &File) override { Items[size_t(Index)].File = File; }
+    void ReserveImageSpace(int, int, int, int Count) override { Reserved = Count; }
+    void SetSelectedImage(int Index) override { Selected = Index; }
+    TPxImageMIO *GetMIO() override { return nullptr; }
+    int ImageCacheSize() const override { return 0; }
+    void SetImageCacheSize(int) override {}
+
+  private:
+    TPxItemChange FKind = icNone;
+    int FIndex = 0, FTarget = 0;
+    void Announce(TPxItemChange Kind, int Index, int Target) {
+        FKind = Kind;
+        FIndex = Index;
+        FTarget = Target;
+        Links.Notify(this, false);
+    }
+};
+
+struct Rgba {
+    int R, G, B, A;
+};
+Rgba PixelOf(TPxBitmap &B, int X, int Y) {
+    const auto *row = static_cast<const uint8_t *>(B.ScanLine(Y));
+    const int a = B.HasAlphaChannel() ? static_cast<const uint8_t *>(B.AlphaChannel()->ScanLine(Y))[X] : 255;
+    return {row[3 * X + 2], row[3 * X + 1], row[3 * X], a};
+}
+
+std::string Tool(const std::string &Command) {
+    int rc = -1;
+    RunTool(Command, &rc);
+    EXPECT_EQ(rc, 0) << Command;
+    return {};
+}
+
+// Every record's positions equal its index.
+void ExpectAligned(TPxImageMIO &Mio, FakeMView &View) {
+    ASSERT_EQ(Mio.GetParamsCount(), View.GetImageCount());
+    for (int i = 0; i < Mio.GetParamsCount(); ++i) {
+        EXPECT_EQ(Mio.GetParams(i)->GIFImageIndex, i);
+        EXPECT_EQ(Mio.GetParams(i)->TIFFImageIndex, i);
+    }
+}
+
+} // namespace
+
+TEST(MultiImage, AnimatedGIFFramesAreComposedAndInsertedAtTheSelection) {
+    ScratchDir dir;
+    const std::string gif = dir / "anim.gif";
+    // Red 10x10 background frame; a blue 4x4 frame at (2,2) restored to background; a green 2x2 at (0,0).
+    Tool("convert -dispose None -delay 0 -size 10x10 xc:red -dispose Background -delay 7 -page +2+2 -size 4x4 "
+         "xc:blue -dispose None -delay 0 -page +0+0 -size 2x2 xc:lime -loop 0 " +
+         gif);
+    FakeMView view;
+    view.InsertImage(0);
+    view.InsertImage(1);
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    ASSERT_EQ(mio.GetParamsCount(), 2);
+    view.Selected = 1;
+    int finished = 0;
+    mio.OnFinishWork = [&](TObject *) { ++finished; };
+    mio.LoadFromFile(gif);
+    ASSERT_FALSE(mio.Aborting);
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(view.GetImageCount(), 5);
+    ExpectAligned(mio, view);
+    // Frames at 1, 2, 3; the item that was selected moves behind them.
+    for (int i : {1, 2, 3})
+        ASSERT_TRUE(view.Items[size_t(i)].Bitmap) << i;
+    EXPECT_FALSE(view.Items[4].Bitmap);
+    TPxBitmap &second = *view.Items[2].Bitmap, &third = *view.Items[3].Bitmap;
+    const Rgba blue = PixelOf(second, 3, 3), redUnder = PixelOf(second, 8, 8);
+    EXPECT_EQ(blue.B, 255);
+    EXPECT_EQ(blue.A, 255);
+    EXPECT_EQ(redUnder.R, 255);
+    // Before the third frame the second frame's rectangle was cleared to transparent background.
+    EXPECT_EQ(PixelOf(third, 3, 3).A, 0);
+    EXPECT_EQ(PixelOf(third, 5, 5).A, 0);
+    EXPECT_EQ(PixelOf(third, 8, 8).R, 255);
+    EXPECT_EQ(PixelOf(third, 8, 8).A, 255);
+    EXPECT_EQ(PixelOf(third, 0, 0).G, 255);
+    EXPECT_EQ(PixelOf(third, 6, 6).R, 255); // outside the cleared rectangle
+    // Delays: the first frame's 0 becomes 100 ms, a later 0 repeats the previous frame's.
+    EXPECT_EQ(view.Items[1].Delay, 100);
+    EXPECT_EQ(view.Items[2].Delay, 70);
+    EXPECT_EQ(view.Items[3].Delay, 70);
+    EXPECT_EQ(mio.GetParams(2)->FileType, ioGIF);
+    EXPECT_EQ(mio.GetParams(2)->GIFDelayTime, 7);
+}
+
+TEST(MultiImage, AVIFramesBecomeItemsWithTheirDelay) {
+    ScratchDir dir;
+    const std::string avi = dir / "clip.avi";
+    Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=24x16:rate=25 -frames:v 5 -c:v mjpeg " + avi);
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(avi);
+    ASSERT_FALSE(mio.Aborting);
+    ASSERT_EQ(view.GetImageCount(), 5);
+    ExpectAligned(mio, view);
+    EXPECT_EQ(view.Reserved, 4);
+    for (const auto &item : view.Items) {
+        EXPECT_EQ(item.Delay, 40);
+        ASSERT_TRUE(item.Bitmap);
+        EXPECT_EQ(item.Bitmap->Width(), 24);
+    }
+    EXPECT_EQ(mio.GetParams(4)->FileName, avi);
+    EXPECT_EQ(mio.GetParams(4)->GIFDelayTime, 40);
+    EXPECT_EQ(mio.GetParams(4)->Width, 24);
+
+    // A stop asked for by the first progress report keeps the frame already loaded.
+    FakeMView other;
+    TPxImageMIO stopping;
+    stopping.SetAttachedMView(&other);
+    stopping.OnProgress = [&](TObject *, int) { stopping.Aborting = true; };
+    stopping.LoadFromFile(avi);
+    EXPECT_EQ(other.GetImageCount(), 1);
+}
+
+TEST(MultiImage, RecordsFollowTheViewAndOtherFilesGoToTheView) {
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    for (int i = 0; i < 4; ++i)
+        view.InsertImage(i);
+    mio.GetParams(0)->JPEGQuality = 11;
+    mio.GetParams(3)->JPEGQuality = 33;
+    view.Move(0, 2);
+    EXPECT_EQ(mio.GetParams(2)->JPEGQuality, 11);
+    mio.MoveParams(2, 99); // past the end: to the end
+    EXPECT_EQ(mio.GetParams(3)->JPEGQuality, 11);
+    mio.MoveParams(1, 1); // equal: nothing
+    view.DeleteImage(3);
+    EXPECT_EQ(mio.GetParamsCount(), 3);
+    EXPECT_EQ(mio.GetParams(2)->JPEGQuality, 33);
+    EXPECT_EQ(mio.GetParams(3), nullptr);
+    // A new record takes the format settings of the one it is inserted before.
+    view.InsertImage(2);
+    EXPECT_EQ(mio.GetParams(2)->JPEGQuality, 33);
+    ExpectAligned(mio, view);
+
+    // A file of a single-image format: one item the view loads itself.
+    mio.LoadFromFile("/pictures/photo.png");
+    EXPECT_EQ(view.Items.back().File, "/pictures/photo.png");
+    // An empty name does nothing but abort.
+    const int before = view.GetImageCount();
+    mio.LoadFromFile("   ");
+    EXPECT_TRUE(mio.Aborting);
+    EXPECT_EQ(view.GetImageCount(), before);
+    // Pages of a format without a codec here abort, with the finish event.
+    int finished = 0;
+    mio.OnFinishWork = [&](TObject *) { ++finished; };
+    mio.LoadFromFile("/pictures/pages.tif");
+    EXPECT_TRUE(mio.Aborting);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(view.GetImageCount(), before);
+
+    // Acquired images go in at AcquireIndex, one after the other.
+    TPxBitmap scan;
+    scan.Allocate(5, 4, px24RGB);
+    mio.AcquireIndex = 1;
+    TIOParamsVals *params = nullptr;
+    mio.ReceiveBitmap(&scan, params);
+    mio.ReceiveBitmap(&scan, params);
+    EXPECT_EQ(params, mio.GetParams(2));
+    EXPECT_EQ(view.Items[1].Bitmap->Width(), 5);
+    EXPECT_EQ(view.Items[2].Delay, 100);
+    EXPECT_EQ(mio.AcquireIndex, 3);
+}
+
+TEST(MultiImage, LoadingTimeGrowsLinearlyWithTheFrames) {
+    ScratchDir dir;
+    double seconds[3] = {};
+    const int counts[3] = {50, 100, 200};
+    for (int k = 0; k < 3; ++k) {
+        const std::string gif = dir / ("f" + std::to_string(counts[k]) + ".gif");
+        Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -frames:v " +
+             std::to_string(counts[k]) + " " + gif);
+        // The best of three runs: the other tests of a parallel run only ever slow a run down.
+        seconds[k] = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            FakeMView view;
+            TPxImageMIO mio;
+            mio.SetAttachedMView(&view);
+            const auto start = std::chrono::steady_clock::now();
+            mio.LoadFromFile(gif);
+            seconds[k] =
+                std::min(seconds[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ASSERT_FALSE(mio.Aborting);
+            EXPECT_EQ(view.GetImageCount(), counts[k]);
+        }
+    }
+    std::printf("50, 100, 200 frames: %.4f s, %.4f s, %.4f s\n", seconds[0], seconds[1], seconds[2]);
+    // Linear is a factor of 4 from 50 to 200 frames, quadratic 16; leave room for a busy machine.
+    EXPECT_LT(seconds[2], 10 * seconds[0] + 0.01);
+}
+
+namespace {
+// A parameters dialog that changes the record it edits and answers OK.
+class FakePreviews : public IPxPreviewsDialog {
+  public:
+    TIOParamsVals *Edited = nullptr;
+    void SetLanguage(TMsgLanguage) override {}
+    bool SetPages(unsigned Pages) override { return Pages != 0; }
+    void SetParams(TIOParamsVals *Params) override { Edited = Params; }
+    void SetPreviewImage(TPxBitmap *) override {}
+    int ShowModal() override {
+        Edited->JPEGQuality = 42;
+        return 1;
+    }
+};
+} // namespace
+
+TEST(MultiImage, ParametersDialogEditsOneRecordOrAll) {
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    TPxBitmap picture;
+    picture.Allocate(4, 4, px24RGB);
+    for (int i = 0; i < 3; ++i) {
+        view.InsertImage(i);
+        view.SetImageBitmap(i, &picture);
+    }
+    const auto saved = PreviewsDialogFactory;
+    PreviewsDialogFactory = [](TObject *) { return std::make_unique<FakePreviews>(); };
+    EXPECT_TRUE(mio.DoPreviews(1, 4));
+    EXPECT_EQ(view.Selected, 0); // nothing was selected: the first image is
+    EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 42);
+    EXPECT_NE(mio.GetParams(2)->JPEGQuality, 42);
+    EXPECT_TRUE(mio.DoPreviews(-1, 4));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mio.GetParams(i)->JPEGQuality, 42) << i;
+    // No page left to show: no dialog, no OK.
+    mio.GetParams(1)->JPEGQuality = 5;
+    EXPECT_FALSE(mio.DoPreviews(1, 0));
+    EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 5);
+    PreviewsDialogFactory = saved;
+}
