@@ -162,6 +162,7 @@ TEST_F(SaveParamsWindow, TheSaveDialogsAdvancedButtonOpensIt) {
 
 TEST_F(SaveParamsWindow, TheComponentShowsItForItsPages) {
     Application->Initialize();
+    PreviewsDialogFactory = MakeIOPreviews; // as the views register it
     TPxImageIO io(nullptr);
     io.PxBitmap()->Assign(&Picture);
     io.PxBitmap()->ConvertTo(px8g);
