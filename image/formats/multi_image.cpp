@@ -10,8 +10,11 @@
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/ico_codec.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
+#include "image/formats/pcx_codec.h"
+#include "image/formats/tiff_codec.h"
 #include "image/formats/with_finish.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
@@ -210,15 +213,78 @@ void TPxImageMIO::LoadFromFile(const AnsiString &FileName) {
     }
 }
 
-// Pages of formats whose codecs the library does not carry.
-void TPxImageMIO::Unsupported() {
-    Aborting = true;
-    DoFinishWork();
+void TPxImageMIO::LoadPagesOf(
+    const AnsiString &FileName, int FileType, const std::function<int(TStream &)> &Count,
+    const std::function<void(TStream &, TPxBitmap &, TIOParamsVals &, TProgressRecord &)> &Read) {
+    Aborting = false;
+    WithFinish(
+        [&] {
+            if (!FView)
+                return;
+            std::unique_ptr<TFileStream> file;
+            try {
+                file = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+            } catch (const Exception &) {
+                Aborting = true;
+                return;
+            }
+            const int count = Count(*file);
+            if (count <= 0) {
+                Aborting = true;
+                return;
+            }
+            int index = InsertionIndex();
+            for (int page = 0; page < count; ++page, ++index) {
+                TIOParamsVals read;
+                read.TIFFImageIndex = read.ICOImageIndex = read.DCXImageIndex = page;
+                TPxBitmap bitmap;
+                std::atomic<bool> failed{false};
+                TProgressRecord progress;
+                progress.Aborting = &failed;
+                file->SetPosition(0);
+                Read(*file, bitmap, read, progress);
+                if (failed || bitmap.Width() == 0 || bitmap.Height() == 0) {
+                    Aborting = true;
+                    break;
+                }
+                FView->InsertImage(index);
+                TIOParamsVals &p = *GetParams(index);
+                p.Assign(read);
+                p.TIFFImageIndex = p.GIFImageIndex = p.DCXImageIndex = p.ICOImageIndex = index;
+                p.FileName = FileName;
+                p.FileType = FileType;
+                ApplyDefaultDPI(p);
+                PutFrame(index, bitmap, p, 0, true);
+                if (OnProgress)
+                    OnProgress(this, int(int64_t(page + 1) * 100 / count));
+                if (Aborting)
+                    break;
+            }
+            UpdateView();
+        },
+        [&] { DoFinishWork(); });
 }
 
-void TPxImageMIO::LoadFromFileTIFF(const AnsiString &) { Unsupported(); }
-void TPxImageMIO::LoadFromFileICO(const AnsiString &) { Unsupported(); }
-void TPxImageMIO::LoadFromFileDCX(const AnsiString &) { Unsupported(); }
+void TPxImageMIO::LoadFromFileTIFF(const AnsiString &FileName) {
+    LoadPagesOf(
+        FileName, ioTIFF, [](TStream &S) { return CountTIFFPages(S); },
+        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) {
+            int pages = 0;
+            ReadTIFFStream(&B, S, pages, false, false, true, false, R, &P);
+        });
+}
+
+void TPxImageMIO::LoadFromFileICO(const AnsiString &FileName) {
+    LoadPagesOf(
+        FileName, ioICO, [](TStream &S) { return CountICOImages(S); },
+        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) { ReadICOStream(S, B, P, false, R, false); });
+}
+
+void TPxImageMIO::LoadFromFileDCX(const AnsiString &FileName) {
+    LoadPagesOf(
+        FileName, ioDCX, [](TStream &S) { return CountDCXPages(S); },
+        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) { ReadDCXStream(S, B, P, false, R); });
+}
 
 void TPxImageMIO::LoadFromFileGIF(const AnsiString &FileName) {
     Aborting = false;

@@ -1,8 +1,8 @@
 // TPxImageMIO: loads every frame or page of a multi-image file into a thumbnail view, one item per
 // image, and keeps one parameter record per item in the view's order (the view's change notifications
 // keep both lists aligned). Animated GIF frames are composed as the animation shows them; AVI frames
-// come from our RIFF reader. TIFF, ICO and DCX pages need their codecs, which this library does not
-// carry: those loads abort. Any other file becomes one item that the view loads itself.
+// come from our RIFF reader; TIFF, ICO and DCX pages from their codecs, one item per page. Any other
+// file becomes one item that the view loads itself.
 #pragma once
 
 #include "image/formats/progress.h"
@@ -87,7 +87,10 @@ class TPxImageMIO : public TComponent {
     void Renumber();
     // The view's selected item, or its item count when none is selected.
     int InsertionIndex() const;
-    void Unsupported();
+    // Loads every page of a file whose codec reads one page per call: Count gives the pages, Read the
+    // page named by the record's page fields.
+    void LoadPagesOf(const AnsiString &FileName, int FileType, const std::function<int(TStream &)> &Count,
+                     const std::function<void(TStream &, TPxBitmap &, TIOParamsVals &, TProgressRecord &)> &Read);
     // Takes Frame (adjusted when asked) into the item at Index with its delay.
     void PutFrame(int Index, TPxBitmap &Frame, TIOParamsVals &Params, int Delay, bool Adjust);
 };

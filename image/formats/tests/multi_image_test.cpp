@@ -300,3 +300,53 @@ TEST(MultiImage, ParametersDialogEditsOneRecordOrAll) {
     EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 5);
     PreviewsDialogFactory = saved;
 }
+
+TEST(MultiImage, PagesOfTIFFIconAndDCXFilesBecomeItems) {
+    ScratchDir dir;
+    const std::string red = dir / "red.png", blue = dir / "blue.png", green = dir / "green.png";
+    Tool("convert-im6.q16 -size 20x10 xc:red " + red);
+    Tool("convert-im6.q16 -size 16x16 xc:blue " + blue);
+    Tool("convert-im6.q16 -size 32x32 xc:lime " + green);
+    struct Case {
+        std::string File;
+        int Type;
+    };
+    const Case cases[] = {
+        {dir / "pages.tif", ioTIFF},
+        {dir / "icons.ico", ioICO},
+        {dir / "pages.dcx", ioDCX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        // LZW: the TIFF reader takes the codings of its format, not the tool's default deflate.
+        Tool("convert-im6.q16 " + red + " " + blue + " " + green + (c.Type == ioTIFF ? " -compress lzw " : " ") +
+             c.File);
+        FakeMView view;
+        TPxImageMIO mio;
+        mio.SetAttachedMView(&view);
+        mio.LoadFromFile(c.File);
+        ASSERT_FALSE(mio.Aborting);
+        ASSERT_EQ(view.GetImageCount(), 3);
+        ExpectAligned(mio, view);
+        // The icon writer may order its images by size; every colour arrives once whatever the order.
+        std::vector<int> seen;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(view.Items[size_t(i)].Bitmap);
+            const Rgba px = PixelOf(*view.Items[size_t(i)].Bitmap, 1, 1);
+            seen.push_back(px.R > 200 ? 0 : px.B > 200 ? 1 : px.G > 200 ? 2 : -1);
+            EXPECT_EQ(mio.GetParams(i)->FileType, c.Type);
+            EXPECT_EQ(mio.GetParams(i)->FileName, c.File);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    }
+    // A file that is not what its name says adds nothing.
+    const std::string fake = dir / "fake.tif";
+    Tool("cp " + red + " " + fake);
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(fake);
+    EXPECT_TRUE(mio.Aborting);
+    EXPECT_EQ(view.GetImageCount(), 0);
+}
