@@ -6,6 +6,25 @@
 
 std::function<std::unique_ptr<IPxPreviewsDialog>(TObject *Owner)> PreviewsDialogFactory;
 
+bool RunPreviewsDialog(TObject *Owner, const TPxPreviewsSetup &Setup, unsigned Pages,
+                       const std::function<void(IPxPreviewsDialog *)> &BeforeShow) {
+    if (!PreviewsDialogFactory)
+        return false;
+    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(Owner);
+    if (!dialog)
+        return false;
+    dialog->SetOptions(Setup.PreviewsParams & (1u << ioppDefaultLockPreview),
+                       Setup.PreviewsParams & (1u << ioppApplyButton), Setup.Simplified, Setup.Font);
+    dialog->SetLanguage(Setup.Language);
+    dialog->SetParams(Setup.Params);
+    dialog->SetPreviewImage(Setup.Image);
+    if (!dialog->SetPages(Pages))
+        return false;
+    if (BeforeShow)
+        BeforeShow(dialog.get());
+    return dialog->ShowModal() == 1;
+}
+
 TPxLinkHandle TPxViewLinks::Attach(TPxViewCallback Callback, TObject *Component) {
     const TPxLinkHandle h = FNext++;
     FLinks.push_back({h, std::move(Callback), Component});

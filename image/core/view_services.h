@@ -21,6 +21,7 @@ class TPxMask;
 class TPxImageProc;
 class TPxImageMIO;
 class IPxView;
+class TFont;
 struct TIOParamsVals;
 enum TMsgLanguage : uint8_t;
 
@@ -126,9 +127,27 @@ class IPxPreviewsDialog {
     virtual bool SetPages(unsigned Pages) = 0;
     virtual void SetParams(TIOParamsVals *Params) = 0;
     virtual void SetPreviewImage(TPxBitmap *Image) = 0;
+    // The components' dialog settings: preview locked at the start, Apply shown, the reduced layout,
+    // and the font (nil keeps the dialog's own).
+    virtual void SetOptions(bool LockPreview, bool ApplyButton, bool Simplified, TFont *Font) = 0;
     // 1 when closed with OK.
     virtual int ShowModal() = 0;
 };
+
+// What the I/O components ask of their parameters dialog.
+enum TIOPreviewsParamsItem { ioppDefaultLockPreview, ioppApplyButton };
+struct TPxPreviewsSetup {
+    TMsgLanguage Language;
+    unsigned PreviewsParams = 0; // bits 1 << TIOPreviewsParamsItem
+    bool Simplified = true;
+    TFont *Font = nullptr;
+    TIOParamsVals *Params = nullptr;
+    TPxBitmap *Image = nullptr;
+};
+// Makes the registered dialog with Owner, sets it up for Pages and shows it (BeforeShow runs with the
+// set-up dialog first). True when it closes with OK; false when no page is left or no dialog exists.
+bool RunPreviewsDialog(TObject *Owner, const TPxPreviewsSetup &Setup, unsigned Pages,
+                       const std::function<void(IPxPreviewsDialog *)> &BeforeShow);
 
 // Registered by the views; without one there is no preview dialog.
 extern std::function<std::unique_ptr<IPxPreviewsDialog>(TObject *Owner)> PreviewsDialogFactory;

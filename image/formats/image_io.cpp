@@ -23,6 +23,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
+#include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/panels.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ template <class B> void WithStreamHeader(TStream &Stream, const char *Tag, B &&B
 } // namespace
 
 TPxImageIO::TPxImageIO(TComponent *AOwner)
-    : TComponent(AOwner), FPxBitmap(new TPxBitmap()), FParams(std::make_unique<TIOParamsVals>(this)) {}
+    : TComponent(AOwner), FPxBitmap(new TPxBitmap()), FParams(std::make_unique<TIOParamsVals>(this)),
+      FPreviewFont(std::make_unique<TFont>()) {}
 
 TPxImageIO::~TPxImageIO() {
     WaitThreads(false);
@@ -243,22 +245,22 @@ bool TPxImageIO::DoPreviews(unsigned Pages) {
         if (handled)
             return result;
     }
-    if (!PreviewsDialogFactory || !FPxBitmap)
+    if (!FPxBitmap)
         return false;
     // The dialog previews 24-bit colour; one-bit pictures keep their depth.
     if (FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g && !FPxBitmap->IsEmpty())
         FPxBitmap->ConvertTo(px24RGB);
-    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(this);
-    if (!dialog)
-        return false;
-    dialog->SetLanguage(FMsgLanguage);
-    dialog->SetParams(FParams.get());
-    dialog->SetPreviewImage(FPxBitmap);
-    if (!dialog->SetPages(Pages))
-        return false;
-    if (OnIOPreview)
-        OnIOPreview(this, dialog.get());
-    return dialog->ShowModal() == 1;
+    TPxPreviewsSetup setup{FMsgLanguage, PreviewsParams, SimplifiedParamsDialogs, FPreviewFont.get(), FParams.get(),
+                           FPxBitmap};
+    return RunPreviewsDialog(this, setup, Pages, [this](IPxPreviewsDialog *Dialog) {
+        if (OnIOPreview)
+            OnIOPreview(this, Dialog);
+    });
+}
+
+void TPxImageIO::SetPreviewFont(TFont *Value) {
+    if (Value)
+        FPreviewFont->Assign(Value);
 }
 
 void TPxImageIO::DoAcquireBitmap(TPxBitmap *Bitmap, bool &Handled) {

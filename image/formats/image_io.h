@@ -8,9 +8,9 @@
 // waits for them and joins the worker before it frees anything the worker uses.
 #pragma once
 
+#include "image/core/words/dialog_words.h"
 #include "image/formats/document_writers.h"
 #include "image/formats/format_registry.h"
-#include "image/core/words/dialog_words.h"
 #include "image/formats/io_params.h"
 #include "image/formats/print_preview_params.h"
 #include "image/formats/progress.h"
@@ -30,6 +30,7 @@ class TStream;
 class TPxBitmap;
 class IPxView;
 class IPxPreviewsDialog;
+class TFont;
 class TBitmap;
 class TImage;
 class TPxAVIReader;
@@ -95,6 +96,11 @@ class TPxImageIO : public TComponent {
     // Language of the dialog's texts.
     TMsgLanguage MsgLanguage() const { return FMsgLanguage; }
     void SetMsgLanguage(TMsgLanguage Value) { FMsgLanguage = Value; }
+    // Bits 1 << ioppDefaultLockPreview and 1 << ioppApplyButton.
+    unsigned PreviewsParams = 0;
+    bool SimplifiedParamsDialogs = true;
+    TFont *PreviewFont() const { return FPreviewFont.get(); }
+    void SetPreviewFont(TFont *Value);
     // Shows the save-parameters dialog over the image and its record for the pages in Pages (bit 0 all
     // pages, bit 1 the page of Params().FileType, other bits single pages). True when it closes with OK;
     // false when no page is left to show or no dialog is registered. OnDoPreviews may answer instead.
@@ -228,7 +234,8 @@ class TPxImageIO : public TComponent {
     TBitmap *FAttachedBitmap = nullptr;
     TImage *FAttachedTImage = nullptr;
     uint8_t FMonoConversion = 1;
-    TMsgLanguage FMsgLanguage = msEnglish;
+    TMsgLanguage FMsgLanguage = msSystem;
+    std::unique_ptr<TFont> FPreviewFont;
     TPxBitmap *FPxBitmap;
     bool FOwnsBitmap = true;
     IPxView *FAttachedPxImage = nullptr;

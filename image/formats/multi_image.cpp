@@ -19,6 +19,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/graphics/graphics_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,13 @@ void FillArea(TPxBitmap &B, int X0, int Y0, int X1, int Y1, TColor Colour, uint8
 } // namespace
 
 TPxImageMIO::TPxImageMIO(TComponent *AOwner)
-    : TComponent(AOwner), MsgLanguage(msSystem), FTWainParams(std::make_unique<TPxTWainParams>()) {}
+    : TComponent(AOwner), MsgLanguage(msSystem), FTWainParams(std::make_unique<TPxTWainParams>()),
+      FPreviewFont(std::make_unique<TFont>()) {}
+
+void TPxImageMIO::SetPreviewFont(TFont *Value) {
+    if (Value)
+        FPreviewFont->Assign(Value);
+}
 
 TPxImageMIO::~TPxImageMIO() {
     DetachView();
@@ -466,7 +473,7 @@ void TPxImageMIO::ReceiveBitmap(TPxBitmap *Bitmap, TIOParamsVals *&Params) {
 }
 
 bool TPxImageMIO::DoPreviews(int Index, unsigned Pages) {
-    if (!FView || !PreviewsDialogFactory)
+    if (!FView)
         return false;
     if (FView->GetImageCount() > 0 && FView->SelectedImage() < 0)
         FView->SetSelectedImage(0);
@@ -474,16 +481,8 @@ bool TPxImageMIO::DoPreviews(int Index, unsigned Pages) {
     TIOParamsVals *record = GetParams(Index < 0 ? 0 : Index);
     if (!image || !record)
         return false;
-    std::unique_ptr<IPxPreviewsDialog> dialog = PreviewsDialogFactory(this);
-    if (!dialog)
-        return false;
-    dialog->SetLanguage(MsgLanguage);
-    dialog->SetParams(record);
-    dialog->SetPreviewImage(image);
-    bool ok = false;
-    if (dialog->SetPages(Pages))
-        ok = dialog->ShowModal() == 1;
-    dialog.reset();
+    TPxPreviewsSetup setup{MsgLanguage, PreviewsParams, SimplifiedParamsDialogs, FPreviewFont.get(), record, image};
+    const bool ok = RunPreviewsDialog(this, setup, Pages, nullptr);
     if (Index < 0)
         DuplicateParams();
     Renumber();

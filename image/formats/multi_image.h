@@ -19,6 +19,7 @@ class TPxBitmap;
 class TPxWia;
 class TPxTWainParams;
 class TStream;
+class TFont;
 struct TIOParamsVals;
 enum TMsgLanguage : uint8_t;
 
@@ -37,6 +38,10 @@ class TPxImageMIO : public TComponent {
     bool AutoAdjustDPI = false;
     bool FilteredAdjustDPI = false;
     bool SimplifiedParamsDialogs = true;
+    // Bits 1 << ioppDefaultLockPreview and 1 << ioppApplyButton.
+    unsigned PreviewsParams = 0;
+    TFont *PreviewFont() const { return FPreviewFont.get(); }
+    void SetPreviewFont(TFont *Value);
     uint8_t MonoConversion = 1;
     TMsgLanguage MsgLanguage;
     // Set to stop a load; tested after each frame.
@@ -80,6 +85,7 @@ class TPxImageMIO : public TComponent {
     intptr_t FViewLink = -1;
     std::vector<std::unique_ptr<TIOParamsVals>> FParams;
     std::unique_ptr<TPxTWainParams> FTWainParams;
+    std::unique_ptr<TFont> FPreviewFont;
     std::unique_ptr<TPxWia> FWia;
 
     void ViewChanged(IPxView *View, bool Destroying);

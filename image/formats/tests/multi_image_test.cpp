@@ -268,6 +268,10 @@ class FakePreviews : public IPxPreviewsDialog {
     bool SetPages(unsigned Pages) override { return Pages != 0; }
     void SetParams(TIOParamsVals *Params) override { Edited = Params; }
     void SetPreviewImage(TPxBitmap *) override {}
+    bool Lock = false, Apply = false, Reduced = false;
+    void SetOptions(bool LockPreview, bool ApplyButton, bool Simplified, TFont *) override {
+        Lock = LockPreview, Apply = ApplyButton, Reduced = Simplified;
+    }
     int ShowModal() override {
         Edited->JPEGQuality = 42;
         return 1;
@@ -286,8 +290,19 @@ TEST(MultiImage, ParametersDialogEditsOneRecordOrAll) {
         view.SetImageBitmap(i, &picture);
     }
     const auto saved = PreviewsDialogFactory;
-    PreviewsDialogFactory = [](TObject *) { return std::make_unique<FakePreviews>(); };
+    FakePreviews *last = nullptr;
+    PreviewsDialogFactory = [&](TObject *) {
+        auto d = std::make_unique<FakePreviews>();
+        last = d.get();
+        return d;
+    };
+    mio.PreviewsParams = 1u << ioppApplyButton;
+    mio.SimplifiedParamsDialogs = false;
     EXPECT_TRUE(mio.DoPreviews(1, 4));
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->Apply);
+    EXPECT_FALSE(last->Lock);
+    EXPECT_FALSE(last->Reduced);
     EXPECT_EQ(view.Selected, 0); // nothing was selected: the first image is
     EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 42);
     EXPECT_NE(mio.GetParams(2)->JPEGQuality, 42);

@@ -363,6 +363,14 @@ void TfIOPreviews::Activate() {
     Button4->SetEnabled(false);
 }
 
+void TfIOPreviews::SetOptions(bool LockPreview, bool ApplyButton, bool Reduced, TFont *UseFont) {
+    LockPreviewDefault = LockPreview;
+    Button4->SetVisible(ApplyButton);
+    Simplified = Reduced;
+    if (UseFont)
+        Font()->Assign(UseFont);
+}
+
 int TfIOPreviews::ShowModal() {
     Activate();
     return TForm::ShowModal();

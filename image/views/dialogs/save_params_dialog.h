@@ -67,6 +67,7 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
     bool SetPages(unsigned Pages) override;
     void SetParams(TIOParamsVals *Params) override { FParams = Params; }
     void SetPreviewImage(TPxBitmap *Image) override;
+    void SetOptions(bool LockPreview, bool ApplyButton, bool Simplified, TFont *Font) override;
     int ShowModal() override;
 
     bool Simplified = false;

@@ -138,6 +138,7 @@ TEST_F(SaveParamsWindow, TheSaveDialogsAdvancedButtonOpensIt) {
     TPxImageIO io(nullptr);
     io.PxBitmap()->Assign(&Picture);
     io.Params().JPEGQuality = 70;
+    io.SimplifiedParamsDialogs = false; // the full JPEG page
     dialog.SetAttachedPxImageIO(&io);
     dialog.SetFileName("shot.jpg");
     dialog.SetInitialDir(TEST_BINARY_DIR);
@@ -183,14 +184,21 @@ TEST_F(SaveParamsWindow, TheComponentShowsItForItsPages) {
     EXPECT_FALSE(io.DoPreviews(ppCurrent));
     EXPECT_EQ(shown, 0);
 
-    // OK keeps what was typed; Cancel gives false.
+    // OK keeps what was typed; Cancel gives false. The component's settings reach the dialog: the
+    // reduced layout by default, Apply and the locked preview only when asked for.
     io.Params().FileType = ioJPEG;
     io.Params().JPEGQuality = 70;
+    io.PreviewsParams = 1u << ioppApplyButton;
+    io.PreviewFont()->SetSize(13);
     for (const bool ok : {true, false}) {
         Display.Enqueue([&] {
             auto *w = dynamic_cast<TfIOPreviews *>(Screen->ActiveForm());
             ASSERT_NE(w, nullptr);
-            w->Edit22->SetText(ok ? "40" : "20");
+            EXPECT_EQ(w->ActivePage(), w->TabSheetJPEG2);
+            EXPECT_TRUE(w->Button4->Visible());
+            EXPECT_FALSE(w->chkLockPreview->Checked());
+            EXPECT_EQ(w->Font()->Size(), 13);
+            w->Edit16->SetText(ok ? "40" : "20");
             Display.ClickControl(ok ? static_cast<TControl *>(w->Button1) : static_cast<TControl *>(w->Button2));
         });
         EXPECT_EQ(io.DoPreviews(ppCurrent), ok);
