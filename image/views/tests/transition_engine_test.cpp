@@ -155,14 +155,26 @@ TEST_F(TransitionTest, RandomBoxesCopyAlignedBoxesOfTheTarget) {
 }
 
 // Every effect at the first, middle and last steps on an odd size and on a single pixel: nothing
-// may read or write outside the pictures, and the last step of a wipe shows the target.
+// may read or write outside the pictures, and the engine's own effects end on the target (fade out
+// on the background).
 TEST_F(TransitionTest, EveryEffectDrawsEveryStepWithinThePicture) {
     for (int e = 1; e < pxttCount; ++e)
         for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{3, 200}}) {
             StartCoded(TPxTransitionType(e), w, h);
             for (int s : {1, 100, 511, 512, 1023, 1024})
                 Engine->DrawStep(s);
-            EXPECT_EQ(Engine->Result()->Width(), w) << TransitionEffect(TPxTransitionType(e)).Name;
+            ASSERT_EQ(Engine->Result()->Width(), w);
+            if (e > pxttLastEngineEffect || e == pxttRandomPoints || e == pxttRandomBoxes)
+                continue;
+            // The right-to-left and bottom-to-top lines end on the first column or row.
+            const bool lineAtLeft = e == pxttRightLeft2, lineAtTop = e == pxttDownUp2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(ResultAt(x, y), e == pxttFadeOut                                  ? Background
+                                              : (lineAtLeft && x == 0) || (lineAtTop && y == 0) ? Red
+                                                                                                : TargetAt(x, y))
+                        << TransitionEffect(TPxTransitionType(e)).Name << " at " << x << ", " << y << " of " << w
+                        << " x " << h;
         }
 }
 
