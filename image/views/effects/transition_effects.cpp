@@ -102,11 +102,13 @@ void TPxTransitionEffects::Step(TObject *) {
     if (view)
         BitBlt(view, 0, 0, FFrameWidth, FFrameHeight, FResult->Canvas(), 0, 0, SRCCOPY);
     const uint32_t elapsed = TransitionTickCount() - FStartTick;
-    if (elapsed >= FDuration) {
-        if (FFinishWithTarget && view)
-            BitBlt(view, 0, 0, FFrameWidth, FFrameHeight, FTarget->Canvas(), 0, 0, SRCCOPY);
+    const bool last = elapsed >= FDuration;
+    if (last && FFinishWithTarget && view)
+        BitBlt(view, 0, 0, FFrameWidth, FFrameHeight, FTarget->Canvas(), 0, 0, SRCCOPY);
+    if (view && FLink.Shown)
+        FLink.Shown();
+    if (last)
         Stop();
-    }
     // A zero duration ends at once; it must not divide.
     FStepValue = FDuration == 0 ? 1024 : int(std::min<uint64_t>(uint64_t(elapsed) * 1024 / FDuration, 1024));
 }

@@ -32,6 +32,7 @@ class TPxTransitionEffects : public TObject {
         std::function<void()> LockUpdate;   // hold the view's own painting back
         std::function<void()> UnlockUpdateNoRefresh;
         std::function<void()> Update; // repaint the view (after FinishWithTarget)
+        std::function<void()> Shown;  // a step was drawn on Canvas: put it on the screen
     };
 
     // View owns the timer (it may be null in a test without a view component).

@@ -1,6 +1,8 @@
 // The image view's state, its picture (layer 0) and the zoom/scroll geometry.
 #include "image/views/view/image_view.h"
 
+#include "image/views/effects/transition_effects.h"
+
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/proc/image_proc.h"
 #include "image/formats/image_io.h"
@@ -51,11 +53,24 @@ TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ss
     FDelayTimer->SetEnabled(false);
     FDelayTimer->SetInterval(210);
     FDelayTimer->OnTimer = [this](TObject *) { DelayTick(); };
+    // Steps are drawn straight onto the window between paints, through a device context of the
+    // window's own that is let go after each step so the step reaches the screen.
+    auto *canvas = static_cast<TControlCanvas *>(Canvas());
+    FTransition = std::make_unique<TPxTransitionEffects>(
+        this, TPxTransitionEffects::TViewLink{[canvas] {
+                                                  canvas->HandleNeeded();
+                                                  return canvas;
+                                              },
+                                              [this] { return Background(); }, [this] { LockUpdate(); },
+                                              [this] { UnlockUpdateNoRefresh(); }, [this] { Update(); },
+                                              [canvas] { canvas->FreeHandle(); }});
     --FCreationLock;
     Update();
 }
 
 TPxImageView::~TPxImageView() {
+    // The engine's timer and callbacks reach into the view: it goes first.
+    FTransition.reset();
     NotifyDestroying(this);
     SetNavigator(nullptr);
     FDelayTimer.reset();
@@ -124,7 +139,13 @@ void TPxImageView::Clear() {
     Update();
 }
 
+void TPxImageView::StopTransitionAndUpdate() {
+    FTransition->Stop();
+    Update();
+}
+
 void TPxImageView::Blank() {
+    FTransition->Stop();
     FImage->SetWidth(1);
     FImage->SetHeight(1);
     Clear();
@@ -751,5 +772,7 @@ void TPxImageView::Update() {
 
 void TPxImageView::Resize() {
     TPxView::Resize();
+    if (FTransition && FTransition->Running())
+        FTransition->Stop();
     Update();
 }

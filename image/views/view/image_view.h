@@ -28,6 +28,7 @@ class TBitmap;
 class TTimer;
 class TMemoryStream;
 class TPxImageProc;
+class TPxTransitionEffects;
 
 enum TPxMouseInteractItem : uint8_t {
     miZoom,
@@ -219,6 +220,10 @@ class TPxImageView : public TPxView, public IPxImageView {
     double VertScrollDivisor() const { return FVertDivisor; }
 
     void Update() override;
+    // The transition engine that plays picture changes on this view.
+    TPxTransitionEffects *TransitionEffects() const { return FTransition.get(); }
+    // Ends a running transition and repaints (after a resize).
+    void StopTransitionAndUpdate();
     void LockUpdate() { ++FUpdateLock; }
     int UnlockUpdate();
     int UnlockUpdateNoRefresh();
@@ -404,6 +409,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     TBrushStyle FChessStyle;
     int FFilterDelay = 0, FOutlineDelay = 0;
     std::unique_ptr<TTimer> FDelayTimer;
+    std::unique_ptr<TPxTransitionEffects> FTransition;
 
     // Selections: the main record first.
     std::vector<TPxSelectionRecord> FSelections{1};
