@@ -31,6 +31,9 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("GutterWidth", &T::GutterWidth, &T::SetGutterWidth).Default(32);
     p.Integer("MarginPos", &T::MarginPos, &T::SetMarginPos).Default(80);
     p.Integer("LeftIndent", &T::LeftIndent, &T::SetLeftIndent).Default(0);
+    static const TEnumInfo ClipboardTypeInfo("TClipboardType", {"cbNormal", "cbRtf"});
+    p.Enumeration("ClipboardType", ClipboardTypeInfo, &T::ClipboardType, &T::SetClipboardType).Default(cbNormal);
+    p.Boolean("PlainText", &T::PlainText, &T::SetPlainText).Default(true);
 }
 
 TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
@@ -45,6 +48,7 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     SetBounds(Left(), Top(), 185, 89);
     Font()->SetName("Courier New");
     Font()->SetSize(10);
+    FSelAttributes = std::make_unique<TMemoAttributes>(this);
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
     FBackground = std::make_unique<TControlBackground>(this);
@@ -67,6 +71,11 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
 }
 
 TCustomEdMemo::~TCustomEdMemo() {
+    // The attribute parser is ours: it leaves the source while both still exist.
+    if (TAttributeParser *ap = FSource ? AttributeParser() : nullptr; ap && ap->Owner() == this) {
+        FSource->SetSyntaxParser(nullptr);
+        delete ap;
+    }
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
         FSource->CaretMoveHook = nullptr;
@@ -173,8 +182,11 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
     PlaceCaret();
     if (OnStateChange && !st.Empty())
         OnStateChange(this, st);
-    if ((st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) && OnSelectionChange)
-        OnSelectionChange(this);
+    if (st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) {
+        FSelAttributes->UseStored = false;
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
     if (st.Contains(msEdited) && OnChange)
         OnChange(this);
 }
@@ -302,6 +314,7 @@ void TCustomEdMemo::FontChanged() {
     }
     RewrapLines(0, INT_MAX);
     Invalidate();
+    SyncAttributeParser();
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -1297,7 +1310,7 @@ void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
             FSource->BeginUpdate(23);
             FSource->SetCaretPoint(p);
             FSource->SetSelection(type, r.Left, r.Top, r.Right, r.Bottom);
-            FSource->TransferSelection(!Shift.Contains(ssCtrl));
+            DropSelection(!Shift.Contains(ssCtrl));
             FSource->EndUpdate();
         }
     }
@@ -1389,25 +1402,6 @@ bool TCustomEdMemo::HandleEditMessage(TMessage &Message) {
     }
 }
 
-void TCustomEdMemo::CutToClipboard() {
-    FSource->BeginUpdate(20);
-    try {
-        // A read-only text is copied but keeps the selection.
-        FSource->CopyToClipboard();
-        if (!FSource->ReadOnly())
-            FSource->DeleteSelection();
-    } catch (...) {
-        FSource->EndUpdate();
-        throw;
-    }
-    FSource->EndUpdate();
-}
-
-void TCustomEdMemo::PasteFromClipboard() {
-    if (!FSource->ReadOnly())
-        FSource->PasteFromClipboard();
-}
-
 TComponent *TCustomEdMemo::GetDefaultMenu() {
     if (FDefaultMenu)
         return FDefaultMenu;
@@ -1441,7 +1435,10 @@ TComponent *TCustomEdMemo::GetDefaultMenu() {
 }
 
 bool TCustomEdMemo::CanPaste() const {
-    return !FSource->ReadOnly() && CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty();
+    if (FSource->ReadOnly())
+        return false;
+    return (CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty()) ||
+           (FClipboardType == cbRtf && HasRtfOnClipboard());
 }
 
 bool TCustomEdMemo::PrepareDefaultMenu() {
@@ -1626,6 +1623,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int visible = (Right - left) / FCharWidth + 2;
     EdString text = FSource->DisplayLine(line);
     std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
+    TSimpleParser *parser = FOptions.Contains(moColorSyntax) && !UseTextStyle ? FSource->SyntaxParser() : nullptr;
     if (!FOptions.Contains(moColorSyntax) || !FSource->SyntaxParser())
         for (char &b : styles)
             if (static_cast<unsigned char>(b) != 12)
@@ -1670,8 +1668,10 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             ++end;
         const int x = left + (col - first) * FCharWidth;
         const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
+        // A parser that gives its own look (the attribute parser) takes the text style's place.
+        const TFont *parserFont = kind >= 0 && !styles.empty() && parser ? parser->GetStyleFont(kind) : nullptr;
         const TEdTextStyle *style =
-            kind >= 0 && !styles.empty() && kind < FStyles->Count() ? FStyles->Items(kind) : nullptr;
+            kind >= 0 && !styles.empty() && kind < FStyles->Count() && !parserFont ? FStyles->Items(kind) : nullptr;
         TColor ink = Font()->Color(), paper = clNone;
         if (kind == -2) {
             ink = FSelTextColor;
@@ -1679,6 +1679,11 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
         } else if (kind == -1) {
             ink = FMatchColor;
             paper = FMatchBackColor;
+        } else if (parserFont) {
+            ink = parserFont->Color();
+            const TColor back = StyleBackColor(kind);
+            if (back != TextBackColor())
+                paper = back;
         } else if (style) {
             ink = style->Font()->Color();
             if (!style->UseMemoColor())
@@ -1696,7 +1701,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             if (style && style->UpperCase())
                 piece = EdUpperCase(piece);
             dx.assign(piece.size(), FCharWidth);
-            C.SetFont(Font());
+            C.SetFont(parserFont ? parserFont : Font());
             if (style)
                 C.Font()->SetStyle(style->Font()->Style());
             C.Font()->SetColor(ink);

@@ -9,6 +9,7 @@
 #include "editor/control/background.h"
 #include "editor/control/decorations.h"
 #include "editor/control/ed_hint.h"
+#include "editor/control/memo_attributes.h"
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
@@ -19,6 +20,8 @@
 
 #include <map>
 #include <memory>
+
+class TStream;
 
 enum TMemoOption {
     moDrawMargin,
@@ -61,6 +64,9 @@ enum : UINT {
 
 enum TPopupType { ptHint, ptListBox };
 
+// cbRtf also exchanges styled text ("Rich Text Format") with the clipboard.
+enum TClipboardType { cbNormal, cbRtf };
+
 // The mouse state machine.
 enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
 
@@ -94,9 +100,23 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetReadOnly(bool Value) { FSource->SetReadOnly(Value); }
     TStringsOptions StringsOptions() const { return FSource->Options(); }
     void SetStringsOptions(TStringsOptions Value) { FSource->SetOptions(Value); }
-    void CopyToClipboard() { FSource->CopyToClipboard(); }
-    void CutToClipboard();
-    void PasteFromClipboard();
+    // With cbRtf and a selection the clipboard gets the selection's RTF besides its text.
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    // With cbRtf RTF on the clipboard is inserted with its styles, else the text.
+    virtual void PasteFromClipboard();
+    TClipboardType ClipboardType() const { return FClipboardType; }
+    // Outside design time cbRtf brings the attribute parser into use.
+    void SetClipboardType(TClipboardType Value);
+    bool PlainText() const { return FClipboardType == cbNormal; }
+    void SetPlainText(bool Value) { SetClipboardType(Value ? cbNormal : cbRtf); }
+    static bool HasRtfOnClipboard();
+    // Moves or copies the selection to the caret after a drag; False when the caret is inside it.
+    bool DropSelection(bool Move);
+    // Styled text as RTF: the whole text or the selection.
+    void ExportToStream(TStream *Stream, bool SelectionOnly);
+    // Inserts RTF (or plain lines) at the caret; RTF pieces in other fonts become attributes.
+    void ImportFromStream(TStream *Stream);
     // The character index of a line's first character in GetText.
     int LineIndex(int Line) const;
 
@@ -147,6 +167,18 @@ class TCustomEdMemo : public TEdCustomControl {
     // The focused control's caret row while the line highlight is visible.
     bool IsHighlightedRow(int Row) const;
     void FontChanged();
+    // The attributes of the selection (or of the text typed next); setting one applies it.
+    TMemoAttributes *SelAttributes() const { return FSelAttributes.get(); }
+    // Installs an attribute parser when there is no parser, else refills the selection
+    // attributes from the character after the selection's start (or at the caret).
+    void UpdateSelAttributes();
+    // The attribute parser's default entry follows the memo font and Color.
+    void SyncAttributeParser();
+    // While set, style looks come from TextStyles even with a parser attached.
+    bool UseTextStyle = false;
+    // The look of a style byte: the parser's, else the text style's, else the memo's.
+    const TFont *StyleFont(int Index) const;
+    TColor StyleBackColor(int Index) const;
 
     // ---- Metrics and view geometry
     int CharWidth() const { return FCharWidth; }
@@ -250,6 +282,8 @@ class TCustomEdMemo : public TEdCustomControl {
     // mailto only; "www." gets "http://").
     virtual void JumpToUrl(const AnsiString &Url);
     std::function<void(TObject *Sender, const AnsiString &Url, bool &Handled)> OnJumpToUrl;
+    // Fired for every piece of an RTF export with the writer as Sender; may change the piece.
+    std::function<void(TObject *Sender, AnsiString &S)> OnExportString;
     // Fired once per change of the text model with what changed.
     std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
     TNotifyEvent OnSelectionChange;
@@ -392,6 +426,9 @@ class TCustomEdMemo : public TEdCustomControl {
     TComponent *FDefaultMenu = nullptr; // owned as a component of the control
     TStringList FCompletion;
     std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
+    std::unique_ptr<TMemoAttributes> FSelAttributes;
+    TClipboardType FClipboardType = cbNormal;
+    TAttributeParser *AttributeParser() const;
     // The key just pressed ran a binding: the character it would type is dropped.
     bool FSuppressChar = false;
 };
