@@ -34,6 +34,9 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     static const TEnumInfo ClipboardTypeInfo("TClipboardType", {"cbNormal", "cbRtf"});
     p.Enumeration("ClipboardType", ClipboardTypeInfo, &T::ClipboardType, &T::SetClipboardType).Default(cbNormal);
     p.Boolean("PlainText", &T::PlainText, &T::SetPlainText).Default(true);
+    p.Enumeration("ScrollBars", ScrollStyleInfo, &T::ScrollBars, &T::SetScrollBars).Default(ssNone);
+    p.Boolean("HideScrollBars", &T::HideScrollBars, &T::SetHideScrollBars).Default(false);
+    p.Integer("HorzMaxPos", &T::HorzMaxPos, &T::SetHorzMaxPos).Default(512);
 }
 
 TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
@@ -97,6 +100,9 @@ void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
     FTopRow = FLeftColumn = 0;
     FKnownLines = FSource->GetLineCount();
     RewrapLines(0, INT_MAX);
+    if (FHideScrollBars)
+        FSource->TrackLongestLine(true);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -180,6 +186,10 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
     if (!FInVerticalMove)
         FKeepCaretX = -1;
     PlaceCaret();
+    if (st.Contains(msCountChanged) || (FHideScrollBars && st.Contains(msEdited)))
+        UpdateScrollRanges();
+    if (st.Contains(msCountChanged) || st.Contains(msPositionChanged))
+        UpdateScrollPositions();
     if (OnStateChange && !st.Empty())
         OnStateChange(this, st);
     if (st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) {
@@ -206,15 +216,21 @@ void TCustomEdMemo::CreateParams(TCreateParams &Params) {
     TEdCustomControl::CreateParams(Params);
     if (FBorderStyle == bsSingleBorder)
         Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
+        Params.Style |= WS_VSCROLL;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+        Params.Style |= WS_HSCROLL;
 }
 
 void TCustomEdMemo::SetOptions(TMemoOptions Value) {
     if (Value == FOptions)
         return;
     const int oldLeft = TextLeft();
+    const bool oldBreak = FOptions.Contains(moBreakWordAtMargin);
     FOptions = Value;
-    if (oldLeft != TextLeft() || Value.Contains(moBreakWordAtMargin) != FOptions.Contains(moBreakWordAtMargin))
+    if (oldLeft != TextLeft() || Value.Contains(moBreakWordAtMargin) != oldBreak)
         RewrapLines(0, INT_MAX);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -252,6 +268,7 @@ void TCustomEdMemo::SetWordWrap(bool Value) {
         FLeftColumn = 0;
     RewrapLines(0, INT_MAX);
     MakeCaretVisible();
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -313,6 +330,7 @@ void TCustomEdMemo::FontChanged() {
             DoEnter();
     }
     RewrapLines(0, INT_MAX);
+    UpdateScrollBars();
     Invalidate();
     SyncAttributeParser();
 }
@@ -489,6 +507,7 @@ void TCustomEdMemo::SetTopRow(int Value) {
     FTopRow = Value;
     Invalidate();
     PlaceCaret();
+    UpdateScrollPositions();
 }
 
 void TCustomEdMemo::SetLeftColumn(int Value) {
@@ -498,6 +517,7 @@ void TCustomEdMemo::SetLeftColumn(int Value) {
     FLeftColumn = Value;
     Invalidate();
     PlaceCaret();
+    UpdateScrollPositions();
 }
 
 void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
@@ -520,6 +540,7 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
         FTopRow = std::max(0, top);
         FLeftColumn = std::max(0, left);
         Invalidate();
+        UpdateScrollPositions();
     }
     PlaceCaret();
 }
@@ -562,6 +583,7 @@ void TCustomEdMemo::Resize() {
         if (old != FWrapCount)
             RewrapLines(0, INT_MAX);
     }
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -1464,6 +1486,11 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
         KillTimer(Handle(), 2);
         HideHint();
         ShowHintPopupAt(FPopupHint ? FPopupHint->AutoHide : true);
+        return;
+    }
+    if ((Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) && HandleAllocated()) {
+        ScrollMessage(Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(Message.WParam));
+        Message.Result = 0;
         return;
     }
     if (Message.Msg == WM_CONTEXTMENU) {

@@ -216,6 +216,24 @@ class TCustomEdMemo : public TEdCustomControl {
     const TWordWrapList &WrapList() const { return FWrap; }
     void RewrapLines(int First, int Last);
 
+    // ---- Scroll bars (the window's standard bars)
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    // A bar whose range is not needed is hidden rather than disabled.
+    bool HideScrollBars() const { return FHideScrollBars; }
+    void SetHideScrollBars(bool Value);
+    // The horizontal range in columns (40..9999) unless HideScrollBars sizes it to the longest line.
+    int HorzMaxPos() const { return FHorzMaxPos; }
+    void SetHorzMaxPos(int Value);
+    // The last row the view can scroll to (one more for a drawn end-of-text mark).
+    int ScrollRowCount() const;
+    void UpdateScrollRanges();
+    void UpdateScrollPositions();
+    void UpdateScrollBars() {
+        UpdateScrollRanges();
+        UpdateScrollPositions();
+    }
+
     // ---- Caret and view commands
     void MakePosVisible(TMemoPoint P);
     void MakeCaretVisible() { MakePosVisible(FSource->CaretPoint()); }
@@ -361,6 +379,11 @@ class TCustomEdMemo : public TEdCustomControl {
     void PageDownKeepingBlock();
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
+    void ScrollMessage(int Bar, int Code);
+    TScrollStyle FScrollBars = ssNone;
+    bool FHideScrollBars = false;
+    int FHorzMaxPos = 512;
+    bool FInScrollUpdate = false;
     void PaintRow(TCanvas &C, int Row, int Y, int Right);
     void PaintLineHighlight(TCanvas &C, const TRect &R);
     void PaintGutter(TCanvas &C, const TRect &Clip);

@@ -1,0 +1,108 @@
+// The control's scroll bars: ranges and positions follow the view, requests scroll it, and hidden
+// bars give their room back to the text.
+#include "memo_fixture.h"
+
+#include "platform/graphics/surface.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_manager.h"
+
+namespace {
+
+std::string Lines(int N, int Width = 10) {
+    std::string s;
+    for (int i = 0; i < N; ++i)
+        s += std::string(static_cast<size_t>(Width), static_cast<char>('a' + i % 26)) + "\n";
+    return s;
+}
+
+SCROLLINFO Info(TEdMemo *M, int Bar) {
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(M->Handle(), Bar, si);
+    return si;
+}
+
+bool HasBar(TEdMemo *M, DWORD Flag) { return (GetWindowLongPtr(M->Handle(), GWL_STYLE) & Flag) != 0; }
+
+TEST_F(MemoTest, ScrollBarsFollowTheViewAndScrollIt) {
+    Memo->SetScrollBars(ssBoth);
+    Display.ProcessMessages();
+    Memo->SetText(Lines(100));
+    Display.ProcessMessages();
+    ASSERT_TRUE(HasBar(Memo, WS_VSCROLL));
+    ASSERT_TRUE(HasBar(Memo, WS_HSCROLL));
+    EXPECT_LT(Memo->ClientWidth(), 400) << "the bar takes room from the client area";
+    SCROLLINFO v = Info(Memo, SB_VERT);
+    EXPECT_EQ(v.nMax, 99);
+    EXPECT_EQ(static_cast<int>(v.nPage), Memo->LastVisibleRow() + 1);
+    EXPECT_EQ(Info(Memo, SB_HORZ).nMax, 512);
+
+    Memo->SetTopRow(10);
+    EXPECT_EQ(Info(Memo, SB_VERT).nPos, 10);
+    const int page = Memo->ClientHeight() / Memo->LineHeight();
+    struct Step {
+        int Bar, Code, TopRow, LeftColumn;
+    };
+    const Step steps[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 11, 0},
+        {WM_VSCROLL, SB_LINEUP, 10, 0},
+        {WM_VSCROLL, SB_PAGEDOWN, 10 + page, 0},
+        {WM_VSCROLL, SB_PAGEUP, 10, 0},
+        {WM_HSCROLL, SB_LINERIGHT, 10, 1},
+        {WM_HSCROLL, SB_PAGERIGHT, 10, 1 + Memo->VisibleColumns()},
+        {WM_HSCROLL, SB_LEFT, 10, 0},
+    };
+    for (const Step &s : steps) {
+        Memo->Perform(s.Bar, static_cast<WPARAM>(s.Code), 0);
+        EXPECT_EQ(Memo->TopRow(), s.TopRow) << s.Bar << "/" << s.Code;
+        EXPECT_EQ(Memo->LeftColumn(), s.LeftColumn) << s.Bar << "/" << s.Code;
+        EXPECT_EQ(Info(Memo, SB_VERT).nPos, Memo->TopRow());
+    }
+    // A thumb dropped on the track scrolls there.
+    SetScrollPos(Memo->Handle(), SB_VERT, 40, false);
+    Memo->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
+    EXPECT_EQ(Memo->TopRow(), 40);
+    // Bottom takes the caret to the end of the text and the view with it.
+    Memo->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(Caret().Line, Memo->Source()->GetLineCount() - 1);
+    EXPECT_LE(Memo->TopRow(), Caret().Line);
+    EXPECT_GE(Memo->TopRow() + Memo->LastVisibleRow(), Caret().Line);
+
+    // Keyboard scrolling moves the bar as well.
+    Memo->Source()->FileStart();
+    EXPECT_EQ(Info(Memo, SB_VERT).nPos, 0);
+
+    Display.ProcessMessages();
+    TSurface shot = Display.Snapshot(Form->Handle());
+    SaveSurfaceToPng(TEST_BINARY_DIR "/memo_scroll_bars.png", shot.View());
+}
+
+TEST_F(MemoTest, HiddenBarsAppearOnlyWhenTheTextNeedsThem) {
+    Memo->SetScrollBars(ssBoth);
+    Memo->SetHideScrollBars(true);
+    Memo->SetText("short");
+    Display.ProcessMessages();
+    EXPECT_FALSE(HasBar(Memo, WS_VSCROLL));
+    EXPECT_FALSE(HasBar(Memo, WS_HSCROLL));
+    EXPECT_EQ(Memo->ClientWidth(), 400);
+
+    Memo->SetText(Lines(100));
+    Display.ProcessMessages();
+    EXPECT_TRUE(HasBar(Memo, WS_VSCROLL));
+    EXPECT_FALSE(HasBar(Memo, WS_HSCROLL)) << "every line fits";
+
+    // Typing a line wider than the window brings the horizontal bar, sized to the longest line.
+    Memo->Source()->SetCaretPos(0, 0);
+    Memo->Source()->InsertText(EdString(200, U'w'));
+    Display.ProcessMessages();
+    EXPECT_TRUE(HasBar(Memo, WS_HSCROLL));
+    EXPECT_EQ(Info(Memo, SB_HORZ).nMax, 210);
+
+    // Without bars the window keeps its whole client area.
+    Memo->SetScrollBars(ssNone);
+    Display.ProcessMessages();
+    EXPECT_FALSE(HasBar(Memo, WS_VSCROLL));
+    EXPECT_EQ(Memo->ClientWidth(), 400);
+}
+
+} // namespace
