@@ -22,6 +22,16 @@ const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::
                                             nullptr);
 const TMetaClass TEdMemo::StaticClass("TEdMemo", &TCustomEdMemo::StaticClass, nullptr, &ComponentFactory<TEdMemo>);
 
+const TEnumInfo
+    MemoOptionInfo("TMemoOption",
+                   {"moDrawMargin",         "moDrawGutter",         "moThumbTracking",         "moDblClickLine",
+                    "moColorSyntax",        "moLineNumbers",        "moOverwriteCaret",        "moLeftIndent",
+                    "moDisableDrag",        "moSelectOnlyText",     "moLineNumbersOnGutter",   "moNotePadCursorStyle",
+                    "moBreakWordAtMargin",  "moDrawSpecialSymbols", "moDisableRightClickMove", "moColoredLineStyle",
+                    "moDisableInvertedSel", "moHideInvisibleLines", "moDrawLineBookmarks",     "moShowScrollHint",
+                    "moUseReadOnlyColor",   "moExtendedSel",        "moCenterOnBookmark",      "moTripleClick",
+                    "moLimitLineNumbers"});
+
 void TCustomEdMemo::Publish(TPropertyTable &Table) {
     TPublisher<TCustomEdMemo> p(Table);
     using T = TCustomEdMemo;
@@ -37,6 +47,14 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Enumeration("ScrollBars", ScrollStyleInfo, &T::ScrollBars, &T::SetScrollBars).Default(ssNone);
     p.Boolean("HideScrollBars", &T::HideScrollBars, &T::SetHideScrollBars).Default(false);
     p.Integer("HorzMaxPos", &T::HorzMaxPos, &T::SetHorzMaxPos).Default(512);
+    p.Set("Options", MemoOptionInfo, &T::Options, &T::SetOptions);
+    p.String("KeyMapping", &T::KeyMapping, &T::SetKeyMapping);
+    p.Object("LineSeparator", &T::LineSeparator, &T::SetLineSeparator);
+    p.Object("LineHighlight", &T::LineHighlight, &T::SetLineHighlight);
+    p.Object("SpecialSymbols", &T::SpecialSymbols, &T::SetSpecialSymbols);
+    p.Object("TextStyles", &T::TextStyles, &T::SetTextStyles);
+    p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Default(clWindow);
+    p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
 }
 
 TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
@@ -71,9 +89,11 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     BindSource(FInternal.get());
     FontChanged();
     InitKeyMapping();
+    GlobalOptionsList().push_back(this);
 }
 
 TCustomEdMemo::~TCustomEdMemo() {
+    std::erase(GlobalOptionsList(), this);
     // The attribute parser is ours: it leaves the source while both still exist.
     if (TAttributeParser *ap = FSource ? AttributeParser() : nullptr; ap && ap->Owner() == this) {
         FSource->SetSyntaxParser(nullptr);

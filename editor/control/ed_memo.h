@@ -51,6 +51,7 @@ enum TMemoOption {
     moLimitLineNumbers
 };
 using TMemoOptions = TSet<TMemoOption>;
+extern const TEnumInfo MemoOptionInfo;
 
 // Edit-control messages the control answers (beyond WM_CUT ... WM_UNDO and WM_GETTEXTLENGTH).
 enum : UINT {
@@ -162,8 +163,20 @@ class TCustomEdMemo : public TEdCustomControl {
     // A picture or gradient behind the text.
     TControlBackground *MemoBackground() const { return FBackground.get(); }
     TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
+    void SetLineHighlight(const TLineHighlight *Value) { FLineHighlight->Assign(*Value); }
     TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
+    void SetLineSeparator(const TLineSeparator *Value) { FLineSeparator->Assign(*Value); }
     TSpecialSymbols *SpecialSymbols() const { return FSpecialSymbols.get(); }
+    void SetSpecialSymbols(const TSpecialSymbols *Value) { FSpecialSymbols->Assign(*Value); }
+    void SetTextStyles(const TTextStyles *Value);
+
+    // ---- Global options: with UseGlobalOptions the control copies the process-wide look
+    // (GetMemoEnvOptions) and follows its changes.
+    bool UseGlobalOptions() const { return FUseGlobalOptions; }
+    virtual void SetUseGlobalOptions(bool Value);
+    virtual void ApplyGlobalOptions();
+    // Every live control with UseGlobalOptions applies the options again.
+    static void GlobalOptionsChanged();
     // The focused control's caret row while the line highlight is visible.
     bool IsHighlightedRow(int Row) const;
     void FontChanged();
@@ -450,7 +463,10 @@ class TCustomEdMemo : public TEdCustomControl {
     TStringList FCompletion;
     std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
     std::unique_ptr<TMemoAttributes> FSelAttributes;
+    // The live controls that global option changes reach.
+    static std::vector<TCustomEdMemo *> &GlobalOptionsList();
     TClipboardType FClipboardType = cbNormal;
+    bool FUseGlobalOptions = false;
     TAttributeParser *AttributeParser() const;
     // The key just pressed ran a binding: the character it would type is dropped.
     bool FSuppressChar = false;
