@@ -55,6 +55,9 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Object("TextStyles", &T::TextStyles, &T::SetTextStyles);
     p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Default(clWindow);
     p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
+    p.Object("GutterImgs", &T::GutterImgs, &T::SetGutterImgs);
+    static const TEnumInfo GutterImgsAlignInfo("TGutterImgsAlign", {"iaLeft", "iaRight"});
+    p.Enumeration("GutterImgsAlign", GutterImgsAlignInfo, &T::GutterImgsAlign, &T::SetGutterImgsAlign).Default(iaLeft);
 }
 
 TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
@@ -86,6 +89,10 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FStyles = std::make_unique<TTextStyles>(this);
     FStyles->SetDefaults();
     FStyles->OnChange = [this](TCustomEdNamedItems *) { Invalidate(); };
+    FGutterImgs = std::make_unique<TEdGutterImages>(this);
+    FGutterImgs->SetDefaults();
+    FGutterImgs->OnChange = [this](TCustomEdNamedItems *) { GutterImagesChanged(); };
+    GutterImagesChanged();
     BindSource(FInternal.get());
     FontChanged();
     InitKeyMapping();
@@ -389,7 +396,7 @@ int TCustomEdMemo::TextLeft() const {
         left += LineNumbersWidth();
     if (FOptions.Contains(moLeftIndent))
         left += FLeftIndent;
-    return left;
+    return left + OutlineWidth();
 }
 
 int TCustomEdMemo::RowsInHeight(int Height) const { return std::max(0, Height / FLineHeight - 1); }
@@ -1203,7 +1210,9 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     CloseCompletionList();
     if (CanFocus() && !Focused())
         SetFocus();
-    if (Button != mbLeft)
+    FMouseOnGutter = X >= 0 && X < EffectiveGutterWidth();
+    FMouseOnButton = Button == mbLeft ? FoldButtonAt(X, Y) : -1;
+    if (Button != mbLeft || FMouseOnButton >= 0)
         return;
     if (X < EffectiveGutterWidth())
         return; // the gutter: no text position
@@ -1322,6 +1331,8 @@ void TCustomEdMemo::StopMouseSelection() {
 
 void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseUp(Button, Shift, X, Y);
+    if (GutterMouseUp(Button, Shift, X, Y))
+        return;
     if (GetCaptureControl() == this)
         SetCaptureControl(nullptr);
     if (FAutoScrolling && HandleAllocated())
@@ -1775,6 +1786,8 @@ void TCustomEdMemo::Paint() {
         clip = ClientRect();
     C.SetFont(Font());
     PaintGutter(C, clip);
+    PaintGutterGlyphs(C, clip);
+    PaintFoldButtons(C, clip);
     const int left = TextLeft();
     const int firstRow = std::max(0, clip.Top / FLineHeight);
     const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;

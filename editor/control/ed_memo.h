@@ -9,6 +9,7 @@
 #include "editor/control/background.h"
 #include "editor/control/decorations.h"
 #include "editor/control/ed_hint.h"
+#include "editor/control/gutter_images.h"
 #include "editor/control/memo_attributes.h"
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
@@ -192,6 +193,23 @@ class TCustomEdMemo : public TEdCustomControl {
     // The look of a style byte: the parser's, else the text style's, else the memo's.
     const TFont *StyleFont(int Index) const;
     TColor StyleBackColor(int Index) const;
+
+    // ---- Gutter glyphs and fold buttons
+    TEdGutterImages *GutterImgs() const { return FGutterImgs.get(); }
+    void SetGutterImgs(const TEdGutterImages *Value);
+    TGutterImgsAlign GutterImgsAlign() const { return FGutterImgsAlign; }
+    void SetGutterImgsAlign(TGutterImgsAlign Value);
+    // The glyph shown for bookmark N (1..10; 10 is the digit 0 bookmark), -1 for none.
+    int BookmarkGlyph(int N) const { return FBookmarkGlyphs[N % 10] - 1; }
+    // The marker glyph of the line under gutter pixel X, -1 for none.
+    int GutterImageAt(int Line, int X) const;
+    // The strip of fold buttons left of the text while collapsing is active.
+    int OutlineWidth() const { return CollapsingActive() ? FLineHeight : 0; }
+    // The line whose fold button is under the pixel, -1 for none.
+    int FoldButtonAt(int X, int Y) const;
+    std::function<void(TObject *Sender, int LinePos, int ImageIndex, TShiftState Shift)> OnClickGutter;
+    std::function<void(TObject *Sender, int LinePos, bool ACollapsed, bool &Handled)> OnCollapseStateChanging;
+    std::function<void(TObject *Sender, int LinePos, bool ACollapsed)> OnCollapseStateChanged;
 
     // ---- Metrics and view geometry
     int CharWidth() const { return FCharWidth; }
@@ -400,6 +418,15 @@ class TCustomEdMemo : public TEdCustomControl {
     void PaintRow(TCanvas &C, int Row, int Y, int Right);
     void PaintLineHighlight(TCanvas &C, const TRect &R);
     void PaintGutter(TCanvas &C, const TRect &Clip);
+    void PaintGutterGlyphs(TCanvas &C, const TRect &Clip);
+    void PaintFoldButtons(TCanvas &C, const TRect &Clip);
+    void GutterImagesChanged();
+    bool GutterMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    std::unique_ptr<TEdGutterImages> FGutterImgs;
+    TGutterImgsAlign FGutterImgsAlign = iaLeft;
+    int FBookmarkGlyphs[10] = {};
+    bool FMouseOnGutter = false;
+    int FMouseOnButton = -1; // the line whose fold button the press went down on
     void InvalidateRows(int FirstLine, int LastLine);
     int VisibleToRow(int Line) const;
 
