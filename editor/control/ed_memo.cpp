@@ -76,6 +76,7 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
     FBackground = std::make_unique<TControlBackground>(this);
+    FGutterBackground = std::make_unique<TGutterBackground>(this);
     auto repaint = [this] { Invalidate(); };
     FLineHighlight = std::make_unique<TLineHighlight>(repaint);
     FLineHighlight->Pen()->SetColor(clGrayText);
@@ -604,6 +605,8 @@ void TCustomEdMemo::Resize() {
     TEdCustomControl::Resize();
     if (FBackground && FBackground->CanDraw())
         FBackground->Render();
+    if (FGutterBackground && FGutterBackground->CanDraw())
+        FGutterBackground->Render();
     if (FWordWrap && !FOptions.Contains(moBreakWordAtMargin)) {
         const int old = FWrapCount;
         UpdateWrapCount();
@@ -1574,7 +1577,13 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     const int numbersW = LineNumbersWidth();
     const bool onGutter = FOptions.Contains(moLineNumbersOnGutter) && gw > 0;
     const int indent = FOptions.Contains(moLeftIndent) ? FLeftIndent : 0;
-    if (gw > 0) {
+    const bool picture = gw > 0 && FGutterBackground->CanDraw();
+    if (picture && FGutterBackground->Stale())
+        FGutterBackground->Render();
+    if (picture && !FGutterBackground->Rendered()->Empty()) {
+        const TRect r{0, Clip.Top, gw, Clip.Bottom};
+        C.CopyRect(r, FGutterBackground->Rendered()->Canvas(), r);
+    } else if (gw > 0) {
         C.Brush()->SetColor(FGutterBackColor);
         C.FillRect({0, Clip.Top, std::max(0, gw - 2), Clip.Bottom});
         // The gutter's two edge lines.

@@ -163,6 +163,8 @@ class TCustomEdMemo : public TEdCustomControl {
     bool ColoringOn() const;
     // A picture or gradient behind the text.
     TControlBackground *MemoBackground() const { return FBackground.get(); }
+    // A picture or gradient behind the gutter.
+    TGutterBackground *GutterBackground() const { return FGutterBackground.get(); }
     TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
     void SetLineHighlight(const TLineHighlight *Value) { FLineHighlight->Assign(*Value); }
     TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
@@ -448,6 +450,7 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
     std::unique_ptr<TControlBackground> FBackground;
+    std::unique_ptr<TGutterBackground> FGutterBackground;
     std::unique_ptr<TLineHighlight> FLineHighlight;
     std::unique_ptr<TLineSeparator> FLineSeparator;
     std::unique_ptr<TSpecialSymbols> FSpecialSymbols;

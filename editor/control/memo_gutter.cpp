@@ -4,6 +4,38 @@
 
 #include <algorithm>
 
+TGutterBackground::TGutterBackground(TCustomEdMemo *Owner) : TControlBackground(Owner), FMemo(Owner) {}
+
+TRect TGutterBackground::GetArea() const {
+    if (!FMemo->HandleAllocated())
+        return {};
+    return {0, 0, FMemo->EffectiveGutterWidth(), FMemo->ClientHeight() + 1};
+}
+
+void TGutterBackground::Render() {
+    TControlBackground::Render();
+    if (!CanDraw() || Rendered()->Empty())
+        return;
+    TCanvas &c = *Rendered()->Canvas();
+    const int w = Rendered()->Width(), h = Rendered()->Height();
+    c.Pen()->SetStyle(psSolid);
+    c.Pen()->SetWidth(1);
+    FEdgeBack = FMemo->GutterBackColor();
+    FEdgeLine = FMemo->GutterLineColor();
+    c.Pen()->SetColor(FEdgeBack);
+    c.MoveTo(w - 2, 0);
+    c.LineTo(w - 2, h + 1);
+    c.Pen()->SetColor(FEdgeLine);
+    c.MoveTo(w - 1, 0);
+    c.LineTo(w - 1, h + 1);
+}
+
+bool TGutterBackground::Stale() const {
+    const TRect a = GetArea();
+    return Rendered()->Width() != a.Width() || Rendered()->Height() != a.Height() ||
+           FEdgeBack != FMemo->GutterBackColor() || FEdgeLine != FMemo->GutterLineColor();
+}
+
 void TCustomEdMemo::SetGutterImgs(const TEdGutterImages *Value) {
     FGutterImgs->Assign(Value);
     GutterImagesChanged();

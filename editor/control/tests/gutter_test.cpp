@@ -112,3 +112,34 @@ TEST_F(GutterTest, FoldButtonCollapsesAndExpandsItsBlock) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GutterTest, GradientBehindTheGutterKeepsItsEdgeLinesAndFollowsTheWidth) {
+    Memo->SetOptions({moDrawGutter});
+    Memo->SetGutterLineColor(clGreen);
+    TGutterBackground &bg = *Memo->GutterBackground();
+    bg.SetGradientBeginColor(clRed);
+    bg.SetGradientEndColor(clBlue);
+    bg.SetBkgndOption(boVertGradient);
+    auto shot = [&] {
+        Memo->Invalidate();
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    };
+    TSurface s = shot();
+    const int gw = Memo->EffectiveGutterWidth(), h = Memo->ClientHeight();
+    const TColorRef top = PixelToRGB(s.Pixel(4, 1)), bottom = PixelToRGB(s.Pixel(4, h * 3 / 4));
+    EXPECT_GT(GetRValue(top), GetBValue(top)) << "red at the top";
+    EXPECT_GT(GetBValue(bottom), GetRValue(bottom)) << "blue at the bottom";
+    EXPECT_EQ(s.Pixel(gw - 1, h / 2), ColorToPixel(clGreen));
+    EXPECT_EQ(s.Pixel(gw + 4, h / 2), ColorToPixel(clWindow)) << "the text area keeps its colour";
+
+    Memo->SetGutterWidth(60);
+    Memo->SetGutterLineColor(clMaroon);
+    s = shot();
+    EXPECT_EQ(s.Pixel(59, h / 2), ColorToPixel(clMaroon));
+    EXPECT_NE(s.Pixel(40, h / 2), ColorToPixel(clWindow)) << "the picture grew with the gutter";
+}
+
+} // namespace
