@@ -55,6 +55,33 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Object("TextStyles", &T::TextStyles, &T::SetTextStyles);
     p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Default(clWindow);
     p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
+    p.Boolean("UseDefaultMenu", &T::UseDefaultMenu, &T::SetUseDefaultMenu).Default(true);
+    p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
+    // The settings of the source in use.
+    using S = TCustomMemoSource;
+    auto source = [](auto Get) { return [Get](T *M) { return (M->Source()->*Get)(); }; };
+    auto toSource = [](auto Set) { return [Set](T *M, auto V) { (M->Source()->*Set)(V); }; };
+    p.Set("StringsOptions", StringsOptionInfo, &T::StringsOptions, &T::SetStringsOptions).NoDefault();
+    // A parser is written by name; the control's own attribute parser is made again when needed.
+    p.Object("SyntaxParser", source(&S::SyntaxParser), toSource(&S::SetSyntaxParser)).Stored([](T *M) {
+        const TSimpleParser *sp = M->Source()->SyntaxParser();
+        return sp && !sp->Name().empty() && sp->Owner() != M;
+    });
+    p.String("TabStops", source(&S::TabStops), [](T *M, const AnsiString &V) {
+         M->Source()->SetTabStops(V);
+     }).NoDefault();
+    p.String("Delimeters", source(&S::Delimeters), [](T *M, const AnsiString &V) {
+         M->Source()->SetDelimeters(V);
+     }).NoDefault();
+    p.Boolean("AllowUndo", source(&S::AllowUndo), toSource(&S::SetAllowUndo)).Default(true);
+    p.Integer("UndoLimit", source(&S::UndoLimit), toSource(&S::SetUndoLimit)).Default(0);
+    p.Enumeration("BlockOption", BlockOptionInfo, &T::BlockOption, &T::SetBlockOption).Default(bkBoth);
+    p.Enumeration("OutFormat", OutFormatInfo, source(&S::OutFormat), toSource(&S::SetOutFormat)).Default(ofWindows);
+    p.Integer("BlockIndent", source(&S::BlockIndent), toSource(&S::SetBlockIndent)).NoDefault();
+    p.Integer("SpacesInTab", source(&S::SpacesInTab), toSource(&S::SetSpacesInTab)).NoDefault();
+    p.String("TemplatesType", &T::TemplatesType, &T::SetTemplatesType).NoDefault();
+    p.Boolean("HighlightUrls", source(&S::HighlightUrls), toSource(&S::SetHighlightUrls)).Default(false);
+    p.Strings("Lines", &T::Lines, [](T *M, const TStrings *V) { M->Lines()->Assign(V); });
     p.Object("GutterImgs", &T::GutterImgs, &T::SetGutterImgs);
     static const TEnumInfo GutterImgsAlignInfo("TGutterImgsAlign", {"iaLeft", "iaRight"});
     p.Enumeration("GutterImgsAlign", GutterImgsAlignInfo, &T::GutterImgsAlign, &T::SetGutterImgsAlign).Default(iaLeft);

@@ -59,6 +59,9 @@ enum TStringsOption {
 };
 using TStringsOptions = TSet<TStringsOption>;
 extern const TStringsOptions DefaultStringsOptions;
+// Names of the options, selection modes and line-break formats in forms and settings.
+class TEnumInfo;
+extern const TEnumInfo StringsOptionInfo, BlockOptionInfo, OutFormatInfo;
 
 enum TMemoStateItem {
     msPositionChanged,

@@ -125,3 +125,46 @@ TEST_F(GlobalOptionsTest, PensAreCappedAndLookObjectsStreamWithTheControl) {
 }
 
 } // namespace
+
+namespace {
+
+// A control read from a form gets the source settings, bars, clipboard type and text the form holds,
+// and writes them back out the same.
+TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
+    const AnsiString form = "object EdMemo1: TEdMemo\n"
+                            "  TabStops = '5,9'\n"
+                            "  AllowUndo = False\n"
+                            "  BlockOption = bkStreamSel\n"
+                            "  StringsOptions = [soForceCutCopy, soUseTabCharacter]\n"
+                            "  ScrollBars = ssVertical\n"
+                            "  ClipboardType = cbRtf\n"
+                            "  HorzMaxPos = 100\n"
+                            "  GutterImgsAlign = iaRight\n"
+                            "  Lines.Strings = (\n"
+                            "    'one'\n"
+                            "    'two')\n"
+                            "end\n";
+    auto *m = new TEdMemo(Form);
+    ReadComponentText(m, form, "form");
+    TCustomMemoSource &src = *m->Source();
+    EXPECT_EQ(src.TabStops(), "5,9");
+    EXPECT_FALSE(src.AllowUndo());
+    EXPECT_EQ(src.BlockOption(), bkStreamSel);
+    EXPECT_EQ(src.Options(), (TStringsOptions{soForceCutCopy, soUseTabCharacter}));
+    EXPECT_EQ(m->ScrollBars(), ssVertical);
+    EXPECT_EQ(m->ClipboardType(), cbRtf);
+    EXPECT_FALSE(m->PlainText());
+    EXPECT_EQ(m->HorzMaxPos(), 100);
+    EXPECT_EQ(m->GutterImgsAlign(), iaRight);
+    EXPECT_EQ(m->GetText(), "one\r\ntwo");
+
+    auto *copy = new TEdMemo(Form);
+    const AnsiString written = WriteComponentText(m);
+    ReadComponentText(copy, written, "copy");
+    EXPECT_EQ(copy->Source()->TabStops(), "5,9");
+    EXPECT_EQ(copy->Source()->Options(), src.Options());
+    EXPECT_EQ(copy->ScrollBars(), ssVertical);
+    EXPECT_EQ(copy->GetText(), "one\r\ntwo");
+}
+
+} // namespace
