@@ -97,7 +97,7 @@ void ExportMemoToRtf(TCustomMemoSource &Source, TEdExporter &Writer, bool Select
         // Text of a line in the chosen form, its style bytes, and a display column as an index.
         auto LineText = [&](int L, std::string &Style) {
             if (Stored) {
-                Style = Source.GetLineItem(L)->Style;
+                Style = Source.GetLineStyle(L); // parsed first: a line not painted yet has no styles
                 return Source.Strings().GetRawLine(L);
             }
             Style.clear();

@@ -4,6 +4,7 @@
 #include "memo_fixture.h"
 
 #include "editor/rtf/memo_rtf.h"
+#include "editor/tests/rtf_helpers.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/surface.h"
@@ -216,6 +217,39 @@ TEST_F(AttributesTest, ImportStylesOnlyForeignFontsAndInsertsPlainTextAsLines) {
     Memo->Source()->SetCaretPos(0, 0);
     Memo->ImportFromStream(&plain);
     EXPECT_EQ(Text(), "not rtf\r\nseconda\r\nbc");
+}
+
+// Export from the control: attribute runs carry their look; with URL marking alone plain text keeps
+// the memo look and the URL its text style; a tab stays a tab.
+TEST_F(AttributesTest, ExportWritesEachRunInItsLook) {
+    Memo->SetStringsOptions(Memo->StringsOptions() << soUseTabCharacter);
+    Memo->SetText("plain\tbold");
+    const int end = Memo->Source()->DisplayLength(0); // the tab is wider than one column
+    Select(end - 4, 0, end, 0);
+    Memo->SelAttributes()->SetStyle({fsBold});
+    Memo->Source()->ClearSelection();
+    TStringStream out;
+    Memo->ExportToStream(&out, false);
+    const std::string rtf = out.DataString();
+    EXPECT_NE(rtf.find("\\tab "), std::string::npos) << rtf;
+    EXPECT_EQ(ImportPlain(rtf), "plain\tbold");
+    for (const ImportedPiece &p : ImportPieces(rtf))
+        EXPECT_EQ(p.Bold, p.Text == "bold") << p.Text;
+
+    auto *urls = new TEdMemo(Form);
+    urls->SetParent(Form);
+    urls->Source()->SetHighlightUrls(true);
+    urls->SetText("see http://example.org now");
+    TStringStream linked;
+    urls->ExportToStream(&linked, false);
+    const auto parts = ImportPieces(linked.DataString());
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1].Text, "http://example.org");
+    EXPECT_TRUE(parts[1].Underline);
+    EXPECT_EQ(parts[1].Color, clBlue);
+    EXPECT_FALSE(parts[0].Underline);
+    EXPECT_EQ(parts[0].Font, urls->Font()->Name());
+    EXPECT_EQ(ImportPlain(linked.DataString()), "see http://example.org now");
 }
 
 } // namespace
