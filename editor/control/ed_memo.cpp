@@ -56,6 +56,10 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Default(clWindow);
     p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
     p.Boolean("UseDefaultMenu", &T::UseDefaultMenu, &T::SetUseDefaultMenu).Default(true);
+    p.Integer("LineNumColor", &T::LineNumColor, &T::SetLineNumColor).Default(clWindowText);
+    p.Integer("LineNumBackColor", &T::LineNumBackColor, &T::SetLineNumBackColor).Default(clWindow);
+    p.Enumeration("LineNumAlign", AlignmentInfo, &T::LineNumAlign, &T::SetLineNumAlign).Default(taRightJustify);
+    p.Integer("GutterLineIndent", &T::GutterLineIndent, &T::SetGutterLineIndent).Default(0);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.
     using S = TCustomMemoSource;
@@ -100,6 +104,8 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     Font()->SetName("Courier New");
     Font()->SetSize(10);
     FSelAttributes = std::make_unique<TMemoAttributes>(this);
+    FLineNumColor = Font()->Color();
+    FLineNumBackColor = Color();
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
     FBackground = std::make_unique<TControlBackground>(this);
@@ -367,7 +373,23 @@ COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
 COLOR_SETTER(MatchColor, FMatchColor)
 COLOR_SETTER(MatchBackColor, FMatchBackColor)
+COLOR_SETTER(LineNumColor, FLineNumColor)
+COLOR_SETTER(LineNumBackColor, FLineNumBackColor)
 #undef COLOR_SETTER
+
+void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
+    if (Value == FLineNumAlign)
+        return;
+    FLineNumAlign = Value;
+    Invalidate();
+}
+
+void TCustomEdMemo::SetGutterLineIndent(int Value) {
+    if (Value == FGutterLineIndent)
+        return;
+    FGutterLineIndent = Value;
+    Invalidate();
+}
 
 void TCustomEdMemo::FontChanged() {
     // From the shared width cache, so that a control without a window has its metrics too.
@@ -1627,13 +1649,14 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     }
     if (numbersW == 0)
         return;
-    const int x = onGutter ? gw - numbersW - 2 : gw + indent;
+    const bool right = FLineNumAlign != taLeftJustify;
+    const int x = !onGutter ? gw + indent : right ? gw - numbersW - FGutterLineIndent : FGutterLineIndent;
     if (!onGutter) {
-        C.Brush()->SetColor(Color());
+        C.Brush()->SetColor(FLineNumBackColor);
         C.FillRect({x, Clip.Top, x + numbersW, Clip.Bottom});
     }
     C.SetFont(Font());
-    C.Font()->SetColor(clGray);
+    C.Font()->SetColor(FLineNumColor);
     C.Brush()->SetStyle(bsClear);
     const int digits = LineNumberDigits();
     const int rows = ClientHeight() / FLineHeight + 1;
@@ -1645,7 +1668,7 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
         if (FOptions.Contains(moLimitLineNumbers) && line >= FSource->GetLineCount())
             break;
         AnsiString n = std::to_string(line + 1);
-        n.insert(0, static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
+        n.insert(right ? 0 : n.size(), static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
         std::vector<int> dx(n.size(), FCharWidth);
         C.ExtTextOut(x, r * FLineHeight, 0, nullptr, n, dx.data());
     }

@@ -148,6 +148,15 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetGutterBackColor(TColor Value);
     TColor GutterLineColor() const { return FGutterLineColor; }
     void SetGutterLineColor(TColor Value);
+    // The line numbers: text and column colours, alignment, and the room after them on the gutter.
+    TColor LineNumColor() const { return FLineNumColor; }
+    void SetLineNumColor(TColor Value);
+    TColor LineNumBackColor() const { return FLineNumBackColor; }
+    void SetLineNumBackColor(TColor Value);
+    TAlignment LineNumAlign() const { return FLineNumAlign; }
+    void SetLineNumAlign(TAlignment Value);
+    int GutterLineIndent() const { return FGutterLineIndent; }
+    void SetGutterLineIndent(int Value);
     TColor MarginColor() const { return FMarginColor; }
     void SetMarginColor(TColor Value);
     TColor SelBackColor() const { return FSelBackColor; }
@@ -447,6 +456,10 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FGutterBackColor = clWindow;
     TColor FGutterLineColor = clGray;
     TColor FMarginColor = clSilver;
+    TColor FLineNumColor = clWindowText;
+    TColor FLineNumBackColor = clWindow;
+    TAlignment FLineNumAlign = taRightJustify;
+    int FGutterLineIndent = 0;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
     std::unique_ptr<TControlBackground> FBackground;

@@ -143,3 +143,40 @@ TEST_F(GutterTest, GradientBehindTheGutterKeepsItsEdgeLinesAndFollowsTheWidth) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GutterTest, LineNumbersTakeTheirColoursAndPlace) {
+    Memo->SetLineNumColor(clRed);
+    Memo->SetLineNumBackColor(clYellow);
+    auto shot = [&] {
+        Memo->Invalidate();
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    };
+    auto inkIn = [&](const TSurface &S, int X0, int X1, TColor C) {
+        for (int y = 0; y < Memo->LineHeight(); ++y)
+            for (int x = X0; x < X1; ++x)
+                if (S.Pixel(x, y) == ColorToPixel(C))
+                    return true;
+        return false;
+    };
+    const int gw = Memo->EffectiveGutterWidth(), nw = Memo->LineNumbersWidth(), cw = Memo->CharWidth();
+    TSurface s = shot();
+    // Beside the gutter: the column in its own colour, the number in red at its right end.
+    EXPECT_EQ(s.Pixel(gw + 1, 1), ColorToPixel(clYellow));
+    EXPECT_TRUE(inkIn(s, gw, gw + nw, clRed));
+    EXPECT_FALSE(inkIn(s, gw, gw + cw, clRed)) << "right-justified: the first digit cell is blank";
+
+    // On the gutter, left-justified after the indent.
+    Memo->SetOptions(Memo->Options() << moLineNumbersOnGutter);
+    Memo->SetGutterWidth(60);
+    Memo->SetLineNumAlign(taLeftJustify);
+    Memo->SetGutterLineIndent(20);
+    s = shot();
+    EXPECT_FALSE(inkIn(s, 0, 20, clRed));
+    EXPECT_TRUE(inkIn(s, 20, 20 + cw, clRed));
+    EXPECT_FALSE(inkIn(s, 0, 60, clYellow)) << "the gutter keeps its own fill";
+}
+
+} // namespace

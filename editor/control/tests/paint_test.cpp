@@ -78,6 +78,7 @@ TEST_F(PaintTest, ScrolledViewDrawsFromTheTopRowAndLineNumbersFollow) {
         text += (i == 20 ? "target" : "") + std::string("\n");
     Memo->SetText(text);
     Memo->SetOptions({moDrawGutter, moLineNumbers});
+    Memo->SetLineNumColor(clGray);
     Memo->SetTopRow(20);
     const TSurface s = Shot();
     const int lh = Memo->LineHeight();
