@@ -60,6 +60,8 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("LineNumBackColor", &T::LineNumBackColor, &T::SetLineNumBackColor).Default(clWindow);
     p.Enumeration("LineNumAlign", AlignmentInfo, &T::LineNumAlign, &T::SetLineNumAlign).Default(taRightJustify);
     p.Integer("GutterLineIndent", &T::GutterLineIndent, &T::SetGutterLineIndent).Default(0);
+    p.Boolean("HideSelection", &T::HideSelection, &T::SetHideSelection).Default(false);
+    p.Boolean("HideCaret", &T::HideCaret, &T::SetHideCaret).Default(false);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.
     using S = TCustomMemoSource;
@@ -384,6 +386,27 @@ void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
     Invalidate();
 }
 
+void TCustomEdMemo::SetHideSelection(bool Value) {
+    if (Value == FHideSelection)
+        return;
+    FHideSelection = Value;
+    if (!Focused())
+        Invalidate();
+}
+
+void TCustomEdMemo::SetHideCaret(bool Value) {
+    if (Value == FHideCaret)
+        return;
+    FHideCaret = Value;
+    if (!Focused())
+        return;
+    if (FCaretCreated) {
+        DestroyCaret();
+        FCaretCreated = false;
+    }
+    MakeCaret();
+}
+
 void TCustomEdMemo::SetGutterLineIndent(int Value) {
     if (Value == FGutterLineIndent)
         return;
@@ -633,7 +656,13 @@ void TCustomEdMemo::PlaceCaret() {
 
 void TCustomEdMemo::DoEnter() {
     TEdCustomControl::DoEnter();
-    if (!HandleAllocated())
+    MakeCaret();
+    if (FHideSelection && FSource->HasSelection())
+        Invalidate(); // the selection shows again
+}
+
+void TCustomEdMemo::MakeCaret() {
+    if (!HandleAllocated() || FHideCaret)
         return;
     const bool overwrite = TCustomMemoSource::IsOverwriteMode() && FOptions.Contains(moOverwriteCaret);
     FCaretCreated = CreateCaret(Handle(), overwrite ? FCharWidth : 2, FLineHeight);
@@ -642,6 +671,8 @@ void TCustomEdMemo::DoEnter() {
 }
 
 void TCustomEdMemo::DoExit() {
+    if (FHideSelection && FSource->HasSelection())
+        Invalidate();
     CloseCompletionList();
     if (FCaretCreated) {
         DestroyCaret();
@@ -1759,7 +1790,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
         }
     }
     int selFrom = 0, selTo = 0;
-    if (FSource->HasSelection())
+    if (FSource->HasSelection() && (!FHideSelection || Focused()))
         FSource->SelectionRangeOnLine(line, selFrom, selTo);
     const TMemoRect found = FSource->FoundRect();
     const bool foundHere = !found.IsEmpty() && found.Top == line && found.Bottom == line;

@@ -157,6 +157,12 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetLineNumAlign(TAlignment Value);
     int GutterLineIndent() const { return FGutterLineIndent; }
     void SetGutterLineIndent(int Value);
+    // The selection is drawn only while the control has the focus.
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    // No caret is shown.
+    bool HideCaret() const { return FHideCaret; }
+    void SetHideCaret(bool Value);
     TColor MarginColor() const { return FMarginColor; }
     void SetMarginColor(TColor Value);
     TColor SelBackColor() const { return FSelBackColor; }
@@ -422,6 +428,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void ScrollMessage(int Bar, int Code);
+    // Creates and shows the caret of the focused control, unless HideCaret.
+    void MakeCaret();
     TScrollStyle FScrollBars = ssNone;
     bool FHideScrollBars = false;
     int FHorzMaxPos = 512;
@@ -460,6 +468,8 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FLineNumBackColor = clWindow;
     TAlignment FLineNumAlign = taRightJustify;
     int FGutterLineIndent = 0;
+    bool FHideSelection = false;
+    bool FHideCaret = false;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
     std::unique_ptr<TControlBackground> FBackground;
