@@ -61,6 +61,7 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Enumeration("LineNumAlign", AlignmentInfo, &T::LineNumAlign, &T::SetLineNumAlign).Default(taRightJustify);
     p.Integer("GutterLineIndent", &T::GutterLineIndent, &T::SetGutterLineIndent).Default(0);
     p.Boolean("HideSelection", &T::HideSelection, &T::SetHideSelection).Default(false);
+    p.Integer("LineBookmarkColor", &T::LineBookmarkColor, &T::SetLineBookmarkColor).Default(clRed);
     p.Boolean("HideCaret", &T::HideCaret, &T::SetHideCaret).Default(false);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.
@@ -377,6 +378,7 @@ COLOR_SETTER(MatchColor, FMatchColor)
 COLOR_SETTER(MatchBackColor, FMatchBackColor)
 COLOR_SETTER(LineNumColor, FLineNumColor)
 COLOR_SETTER(LineNumBackColor, FLineNumBackColor)
+COLOR_SETTER(LineBookmarkColor, FLineBookmarkColor)
 #undef COLOR_SETTER
 
 void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
@@ -1858,6 +1860,20 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             C.Brush()->SetStyle(bsSolid);
         }
         col = end;
+    }
+    // A small triangle under each bookmarked character of the row.
+    if (FOptions.Contains(moDrawLineBookmarks)) {
+        const int to = lastRowOfLine ? INT_MAX : start + RowLength(Row);
+        const int h = FLineHeight;
+        for (const TMemoBookmark &b : FSource->Bookmarks().BookmarksInRange(line, start, to)) {
+            const int x = left + (b.Char - start - FLeftColumn) * FCharWidth;
+            C.Brush()->SetColor(FLineBookmarkColor);
+            C.Pen()->SetColor(FLineBookmarkColor);
+            C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetWidth(1);
+            const TPoint corners[] = {{x - h / 4, Y + h - 1}, {x + h / 4, Y + h - 1}, {x, Y + h - h / 4 - 1}};
+            C.Polygon(corners);
+        }
     }
     // The separator under the line, or under every row with the wrapped variant.
     const TSeparatorOptions so = FLineSeparator->Options();

@@ -157,6 +157,9 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetLineNumAlign(TAlignment Value);
     int GutterLineIndent() const { return FGutterLineIndent; }
     void SetGutterLineIndent(int Value);
+    // The marks under bookmarked characters with moDrawLineBookmarks.
+    TColor LineBookmarkColor() const { return FLineBookmarkColor; }
+    void SetLineBookmarkColor(TColor Value);
     // The selection is drawn only while the control has the focus.
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
@@ -469,6 +472,7 @@ class TCustomEdMemo : public TEdCustomControl {
     TAlignment FLineNumAlign = taRightJustify;
     int FGutterLineIndent = 0;
     bool FHideSelection = false;
+    TColor FLineBookmarkColor = clRed;
     bool FHideCaret = false;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;

@@ -180,3 +180,24 @@ TEST_F(GutterTest, LineNumbersTakeTheirColoursAndPlace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GutterTest, LineBookmarksMarkTheirCharacter) {
+    Memo->SetOptions(Memo->Options() << moDrawLineBookmarks);
+    Memo->SetLineBookmarkColor(clLime);
+    Memo->Source()->SetCaretPos(3, 1);
+    Memo->Source()->SetBookmark(4);
+    Memo->Source()->SetCaretPos(0, 4); // the caret would cover the mark
+    Memo->Invalidate();
+    Display.ProcessMessages();
+    TSurface s = Display.Snapshot(Memo->Handle());
+    const TPoint p = Memo->TextPosToPixel({3, 1});
+    const int h = Memo->LineHeight();
+    EXPECT_EQ(s.Pixel(p.x, p.y + h - 2), ColorToPixel(clLime)) << "the triangle under the character";
+    EXPECT_NE(s.Pixel(p.x, p.y + 1), ColorToPixel(clLime));
+    const TPoint other = Memo->TextPosToPixel({3, 2});
+    EXPECT_NE(s.Pixel(other.x, other.y + h - 2), ColorToPixel(clLime)) << "no mark on other lines";
+}
+
+} // namespace
