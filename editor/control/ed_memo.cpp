@@ -869,7 +869,19 @@ void TCustomEdMemo::BlockSelectPageDown() { ExtendBy(stBlockSel, &TCustomEdMemo:
 void TCustomEdMemo::BlockSelectToWindowTop() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowTop); }
 void TCustomEdMemo::BlockSelectToWindowBottom() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowBottom); }
 
-void TCustomEdMemo::ScrollRows(int Delta) { SetTopRow(FTopRow + Delta); }
+void TCustomEdMemo::ScrollRows(int Delta) {
+    const int old = FTopRow;
+    SetTopRow(FTopRow + Delta);
+    if (FTopRow != old && OnMemoScroll)
+        OnMemoScroll(this, ssVertical, FTopRow - old);
+}
+
+void TCustomEdMemo::ScrollColumns(int Delta) {
+    const int old = FLeftColumn;
+    SetLeftColumn(FLeftColumn + Delta);
+    if (FLeftColumn != old && OnMemoScroll)
+        OnMemoScroll(this, ssHorizontal, FLeftColumn - old);
+}
 
 void TCustomEdMemo::CenterCaretLine() {
     const TScreenPos s = TextToScreenPos(FSource->CaretPoint());

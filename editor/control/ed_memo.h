@@ -311,7 +311,15 @@ class TCustomEdMemo : public TEdCustomControl {
     void SelectPageDown();
     void ScrollLineUp() { ScrollRows(-1); }
     void ScrollLineDown() { ScrollRows(1); }
+    // Scroll by rows or columns (limited to the text) and tell OnMemoScroll by how much.
     void ScrollRows(int Delta);
+    void ScrollColumns(int Delta);
+    std::function<void(TObject *Sender, TScrollStyle ScrollStyle, int Delta)> OnMemoScroll;
+    // While the vertical thumb moves with moShowScrollHint: may change the hint or switch it off.
+    std::function<void(TObject *Sender, int TopLine, bool EndScroll, bool &ShowScrollHint, AnsiString &ScrollHint)>
+        OnVerticalScroll;
+    // The "Line n" hint shown beside the vertical bar; null until first shown.
+    TEdHintWindow *ScrollHint() const { return FScrollHint.get(); }
     void BlockSelectPageUp();
     void BlockSelectPageDown();
     void BlockSelectToWindowTop();
@@ -431,6 +439,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void ScrollMessage(int Bar, int Code);
+    void DoVerticalScroll(int Code);
+    std::unique_ptr<TEdHintWindow> FScrollHint;
     // Creates and shows the caret of the focused control, unless HideCaret.
     void MakeCaret();
     TScrollStyle FScrollBars = ssNone;

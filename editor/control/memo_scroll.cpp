@@ -5,6 +5,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
+#include <string>
 
 void TCustomEdMemo::SetScrollBars(TScrollStyle Value) {
     if (Value == FScrollBars)
@@ -117,33 +118,68 @@ void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
             break;
         default:
             if (track)
-                SetTopRow(static_cast<int>(si.nTrackPos));
+                ScrollRows(static_cast<int>(si.nTrackPos) - FTopRow);
         }
+        DoVerticalScroll(Code);
     } else {
         const int page = std::max(1, (ClientWidth() - TextLeft()) / std::max(1, FCharWidth));
         switch (Code) {
         case SB_LINELEFT:
-            SetLeftColumn(FLeftColumn - 1);
+            ScrollColumns(-1);
             break;
         case SB_LINERIGHT:
-            SetLeftColumn(FLeftColumn + 1);
+            ScrollColumns(1);
             break;
         case SB_PAGELEFT:
-            SetLeftColumn(FLeftColumn - page);
+            ScrollColumns(-page);
             break;
         case SB_PAGERIGHT:
-            SetLeftColumn(FLeftColumn + page);
+            ScrollColumns(page);
             break;
         case SB_LEFT:
-            SetLeftColumn(0);
+            ScrollColumns(-FLeftColumn);
             break;
         case SB_RIGHT:
-            SetLeftColumn(FHorzMaxPos);
+            ScrollColumns(FHorzMaxPos - FLeftColumn);
             break;
         default:
             if (track)
-                SetLeftColumn(static_cast<int>(si.nTrackPos));
+                ScrollColumns(static_cast<int>(si.nTrackPos) - FLeftColumn);
         }
     }
     UpdateScrollPositions();
+}
+
+void TCustomEdMemo::DoVerticalScroll(int Code) {
+    if (!FOptions.Contains(moShowScrollHint) || (Code != SB_THUMBTRACK && Code != SB_ENDSCROLL))
+        return;
+    int row = FTopRow;
+    if (!FOptions.Contains(moThumbTracking)) {
+        SCROLLINFO si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(Handle(), SB_VERT, si);
+        row = static_cast<int>(si.nTrackPos);
+    }
+    int start = 0;
+    const int line = std::max(0, RowToLine(row, start));
+    AnsiString hint = "Line " + std::to_string(line + 1);
+    bool show = true;
+    const bool end = Code == SB_ENDSCROLL;
+    if (OnVerticalScroll)
+        OnVerticalScroll(this, line, end, show, hint);
+    if (end || !show || hint.empty()) {
+        if (FScrollHint)
+            FScrollHint->Hide();
+        return;
+    }
+    if (!FScrollHint)
+        FScrollHint = std::make_unique<TEdHintWindow>();
+    // Right-aligned with the client area, at the mouse's height within it.
+    const TSize size = FScrollHint->CalcHintSize(hint);
+    const TPoint origin = ClientOrigin();
+    TPoint mouse;
+    GetCursorPos(mouse);
+    const int y = std::clamp(mouse.y, origin.y, origin.y + std::max(0, ClientHeight() - size.cy));
+    const int right = origin.x + ClientWidth();
+    FScrollHint->ActivateHint({right - size.cx, y, right, y + size.cy}, hint);
 }

@@ -106,3 +106,40 @@ TEST_F(MemoTest, HiddenBarsAppearOnlyWhenTheTextNeedsThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoTest, ScrollingReportsItsDeltaAndTheThumbShowsTheLine) {
+    Memo->SetScrollBars(ssVertical);
+    Memo->SetText(Lines(100));
+    Display.ProcessMessages();
+    std::vector<std::pair<TScrollStyle, int>> scrolls;
+    Memo->OnMemoScroll = [&](TObject *, TScrollStyle S, int D) { scrolls.emplace_back(S, D); };
+    Memo->SetTopRow(2);
+    Memo->ScrollRows(-5); // limited to the text
+    Memo->ScrollRows(-1); // nothing left to scroll: no report
+    Memo->ScrollColumns(3);
+    EXPECT_EQ(scrolls, (std::vector<std::pair<TScrollStyle, int>>{{ssVertical, -2}, {ssHorizontal, 3}}));
+
+    Memo->SetOptions(Memo->Options() << moShowScrollHint);
+    SetScrollPos(Memo->Handle(), SB_VERT, 30, false);
+    Memo->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
+    EXPECT_EQ(Memo->TopRow(), 30) << "thumb tracking follows at once";
+    ASSERT_NE(Memo->ScrollHint(), nullptr);
+    EXPECT_TRUE(Memo->ScrollHint()->Visible());
+    EXPECT_EQ(Memo->ScrollHint()->Caption(), "Line 31");
+    // The hint stands at the client area's right edge.
+    const TPoint origin = Memo->ClientOrigin();
+    EXPECT_EQ(Memo->ScrollHint()->BoundsRect().Right, origin.x + Memo->ClientWidth());
+
+    Memo->OnVerticalScroll = [](TObject *, int Line, bool, bool &, AnsiString &Hint) {
+        Hint = "Row " + std::to_string(Line);
+    };
+    SetScrollPos(Memo->Handle(), SB_VERT, 40, false);
+    Memo->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
+    EXPECT_EQ(Memo->ScrollHint()->Caption(), "Row 40");
+    Memo->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_FALSE(Memo->ScrollHint()->Visible());
+}
+
+} // namespace
