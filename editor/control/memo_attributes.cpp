@@ -284,8 +284,12 @@ void TAttributeParser::GetAttributesAt(TMemoPoint P, TMemoAttributes &Attributes
 }
 
 const TMemoAttributes &TAttributeParser::EntryFor(int Index) const {
-    if (FEntries.empty())
-        return *Memo()->SelAttributes();
+    if (FEntries.empty()) {
+        if (TCustomEdMemo *m = Memo())
+            return *m->SelAttributes();
+        static const TMemoAttributes Default(nullptr); // a parser without a control
+        return Default;
+    }
     if (Index < 0 || Index >= EntryCount())
         Index = 0;
     return *FEntries[static_cast<size_t>(Index)];

@@ -252,4 +252,29 @@ TEST_F(AttributesTest, ExportWritesEachRunInItsLook) {
     EXPECT_EQ(ImportPlain(linked.DataString()), "see http://example.org now");
 }
 
+// Without a control the table has no text to protect: a full table reuses its entries in turn.
+TEST(AttributeParser, WithoutControlAFullTableReusesEntries) {
+    TAttributeParser parser(nullptr);
+    EXPECT_EQ(parser.EntryFor(0).Memo(), nullptr);
+    EXPECT_EQ(parser.GetStyleFont(5), nullptr);
+    TFont font;
+    TMemoAttributes a(nullptr);
+    std::vector<int> got;
+    for (int i = 0; i < 258; ++i) {
+        a.LoadFont(font, static_cast<TColor>(0x100 + i));
+        got.push_back(parser.AddEntry(a));
+    }
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(got[12], 13) << "12 stays the URL placeholder";
+    EXPECT_EQ(got[254], 255) << "the table is full";
+    EXPECT_EQ(got[255], 1) << "the first index no text uses";
+    EXPECT_EQ(got[256], 2);
+    EXPECT_EQ(parser.EntryFor(1).BkColor(), static_cast<TColor>(0x100 + 255));
+    // The reused entry is found by its new look, not its old one.
+    a.LoadFont(font, static_cast<TColor>(0x100 + 255));
+    EXPECT_EQ(parser.AddEntry(a), 1);
+    a.LoadFont(font, static_cast<TColor>(0x100 + 1));
+    EXPECT_EQ(parser.AddEntry(a), 3) << "the old look of entry 1 is gone with it";
+}
+
 } // namespace
