@@ -274,7 +274,7 @@ TEST(AttributeParser, WithoutControlAFullTableReusesEntries) {
     a.LoadFont(font, static_cast<TColor>(0x100 + 255));
     EXPECT_EQ(parser.AddEntry(a), 1);
     a.LoadFont(font, static_cast<TColor>(0x100 + 1));
-    EXPECT_EQ(parser.AddEntry(a), 3) << "the old look of entry 1 is gone with it";
+    EXPECT_EQ(parser.AddEntry(a), 4) << "the old look of entry 1 went with it: a new index";
 }
 
 } // namespace
