@@ -8,6 +8,7 @@
 #include "platform/ui/stdctrls/menus.h"
 
 #include "platform/core/properties.h"
+#include "platform/graphics/colors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
@@ -53,15 +54,39 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Object("LineHighlight", &T::LineHighlight, &T::SetLineHighlight);
     p.Object("SpecialSymbols", &T::SpecialSymbols, &T::SetSpecialSymbols);
     p.Object("TextStyles", &T::TextStyles, &T::SetTextStyles);
-    p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Default(clWindow);
+    p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Idents(ColorIdentMap()).Default(clWindow);
     p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
     p.Boolean("UseDefaultMenu", &T::UseDefaultMenu, &T::SetUseDefaultMenu).Default(true);
-    p.Integer("LineNumColor", &T::LineNumColor, &T::SetLineNumColor).Default(clWindowText);
-    p.Integer("LineNumBackColor", &T::LineNumBackColor, &T::SetLineNumBackColor).Default(clWindow);
+    p.Integer("LineNumColor", &T::LineNumColor, &T::SetLineNumColor).Idents(ColorIdentMap()).Default(clWindowText);
+    p.Integer("LineNumBackColor", &T::LineNumBackColor, &T::SetLineNumBackColor)
+        .Idents(ColorIdentMap())
+        .Default(clWindow);
     p.Enumeration("LineNumAlign", AlignmentInfo, &T::LineNumAlign, &T::SetLineNumAlign).Default(taRightJustify);
     p.Integer("GutterLineIndent", &T::GutterLineIndent, &T::SetGutterLineIndent).Default(0);
     p.Boolean("HideSelection", &T::HideSelection, &T::SetHideSelection).Default(false);
-    p.Integer("LineBookmarkColor", &T::LineBookmarkColor, &T::SetLineBookmarkColor).Default(clRed);
+    p.Integer("SelColor", &T::SelTextColor, &T::SetSelTextColor).Idents(ColorIdentMap()).Default(clHighlightText);
+    p.Integer("SelBackColor", &T::SelBackColor, &T::SetSelBackColor).Idents(ColorIdentMap()).Default(clHighlight);
+    p.Integer("MatchColor", &T::MatchColor, &T::SetMatchColor).Idents(ColorIdentMap()).Default(clLime);
+    p.Integer("MatchBackColor", &T::MatchBackColor, &T::SetMatchBackColor)
+        .Idents(ColorIdentMap())
+        .Default(clWindowText);
+    p.Integer("GutterBackColor", &T::GutterBackColor, &T::SetGutterBackColor).Idents(ColorIdentMap());
+    p.Integer("GutterLineColor", &T::GutterLineColor, &T::SetGutterLineColor).Idents(ColorIdentMap()).Default(clGray);
+    p.Integer("MarginColor", &T::MarginColor, &T::SetMarginColor).Idents(ColorIdentMap()).Default(clSilver);
+    p.Object("TemplateFont", &T::TemplateFont, [](T *M, const TFont *F) { M->TemplateFont()->Assign(F); });
+    // The picture behind the text and how it is laid out.
+    static const TEnumInfo BkgndOptionInfo(
+        "TBkgndOption", {"boNone", "boStretch", "boCenter", "boTile", "boHorzGradient", "boVertGradient"});
+    p.Object(
+        "Background", [](T *M) { return M->MemoBackground()->Background(); },
+        [](T *M, const TBitmap *B) { M->MemoBackground()->SetBackground(B); });
+    p.Enumeration(
+         "BkgndOption", BkgndOptionInfo, [](T *M) { return M->MemoBackground()->BkgndOption(); },
+         [](T *M, TBkgndOption V) { M->MemoBackground()->SetBkgndOption(V); })
+        .Default(boNone);
+    p.Integer("LineBookmarkColor", &T::LineBookmarkColor, &T::SetLineBookmarkColor)
+        .Idents(ColorIdentMap())
+        .Default(clRed);
     p.Boolean("HideCaret", &T::HideCaret, &T::SetHideCaret).Default(false);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.

@@ -140,6 +140,9 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
                             "  ClipboardType = cbRtf\n"
                             "  HorzMaxPos = 100\n"
                             "  GutterImgsAlign = iaRight\n"
+                            "  SelColor = clYellow\n"
+                            "  GutterBackColor = clSilver\n"
+                            "  BkgndOption = boVertGradient\n"
                             "  Lines.Strings = (\n"
                             "    'one'\n"
                             "    'two')\n"
@@ -156,6 +159,9 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
     EXPECT_FALSE(m->PlainText());
     EXPECT_EQ(m->HorzMaxPos(), 100);
     EXPECT_EQ(m->GutterImgsAlign(), iaRight);
+    EXPECT_EQ(m->SelTextColor(), clYellow);
+    EXPECT_EQ(m->GutterBackColor(), clSilver);
+    EXPECT_EQ(m->MemoBackground()->BkgndOption(), boVertGradient);
     EXPECT_EQ(m->GetText(), "one\r\ntwo");
 
     auto *copy = new TEdMemo(Form);
@@ -164,6 +170,8 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
     EXPECT_EQ(copy->Source()->TabStops(), "5,9");
     EXPECT_EQ(copy->Source()->Options(), src.Options());
     EXPECT_EQ(copy->ScrollBars(), ssVertical);
+    EXPECT_EQ(copy->SelTextColor(), clYellow);
+    EXPECT_EQ(copy->MemoBackground()->BkgndOption(), boVertGradient);
     EXPECT_EQ(copy->GetText(), "one\r\ntwo");
 }
 
