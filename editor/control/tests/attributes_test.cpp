@@ -117,12 +117,21 @@ TEST_F(AttributesTest, EntryTableKeepsIndexTwelveForUrlsAndStopsAtItsSize) {
 }
 
 TEST_F(AttributesTest, PaintsEachCharacterInItsOwnLook) {
-    Memo->SetText("plain red");
+    Memo->SetText("plain red\nbold italic serif big");
     Select(6, 0, 9, 0);
     Memo->SelAttributes()->BeginUpdate();
     Memo->SelAttributes()->SetColor(clRed);
     Memo->SelAttributes()->SetBkColor(clYellow);
     Memo->SelAttributes()->EndUpdate();
+    // Second line: each word in another look, for the snapshot.
+    Select(0, 1, 4, 1);
+    Memo->SelAttributes()->SetStyle({fsBold});
+    Select(5, 1, 11, 1);
+    Memo->SelAttributes()->SetStyle({fsItalic});
+    Select(12, 1, 17, 1);
+    Memo->SelAttributes()->SetName("DejaVu Serif");
+    Select(18, 1, 21, 1);
+    Memo->SelAttributes()->SetSize(14);
     Memo->Source()->ClearSelection();
     Display.ProcessMessages();
     TSurface s = Display.Snapshot(Memo->Handle());
