@@ -281,6 +281,14 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
         UpdateScrollPositions();
     if (OnStateChange && !st.Empty())
         OnStateChange(this, st);
+    // The look chosen for the text typed next lasts until the caret moves or the text changes;
+    // the one a line break passes to the new line survives that break itself.
+    if (st.Contains(msPositionChanged) || st.Contains(msEdited)) {
+        if (FSource->DefaultAttributeFromBreak)
+            FSource->DefaultAttributeFromBreak = false;
+        else
+            FSource->DefaultAttribute = -1;
+    }
     if (st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) {
         FSelAttributes->UseStored = false;
         if (OnSelectionChange)

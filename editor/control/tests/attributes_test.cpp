@@ -68,6 +68,19 @@ TEST_F(AttributesTest, WithoutSelectionOnlyTheTextTypedNextChanges) {
     EXPECT_EQ(At(3, 0).Color(), clRed);
     EXPECT_EQ(At(4, 0).Color(), clRed);
     EXPECT_EQ(At(2, 0).Color(), Memo->Font()->Color());
+    // Typing on continues the look; elsewhere the text takes the look before it.
+    Memo->Source()->SetCaretPos(5, 0);
+    Memo->Source()->InsertText(U"f");
+    EXPECT_EQ(At(5, 0).Color(), clRed);
+    Memo->Source()->SetCaretPos(1, 0);
+    Memo->Source()->InsertText(U"x");
+    EXPECT_EQ(Text(), "axbcdef");
+    EXPECT_EQ(At(1, 0).Color(), Memo->Font()->Color());
+    // A line break carries the look of the line's end onto the new line.
+    Memo->Source()->SetCaretPos(7, 0);
+    Memo->Source()->NewLine();
+    Memo->Source()->InsertText(U"g");
+    EXPECT_EQ(At(0, 1).Color(), clRed);
 }
 
 TEST_F(AttributesTest, ConsistentMaskTellsWhatIsUniformOverTheSelection) {
