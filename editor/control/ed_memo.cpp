@@ -1673,8 +1673,10 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
     TEdCustomControl::WndProc(Message);
     if (Message.Msg == CM_FONTCHANGED)
         FontChanged();
-    else if (Message.Msg == CM_COLORCHANGED && FStyles)
+    else if (Message.Msg == CM_COLORCHANGED && FStyles) {
         FStyles->RefreshFromMemo();
+        SyncAttributeParser();
+    }
 }
 
 // ---- painting ---------------------------------------------------------------------------------

@@ -83,6 +83,16 @@ TEST_F(AttributesTest, WithoutSelectionOnlyTheTextTypedNextChanges) {
     EXPECT_EQ(At(0, 1).Color(), clRed);
 }
 
+// Entry 0 is the memo's own look: it follows the memo font and Color.
+TEST_F(AttributesTest, DefaultEntryFollowsTheMemoLook) {
+    Memo->SetColor(clCream);
+    EXPECT_EQ(Parser->EntryFor(0).BkColor(), clCream);
+    Memo->Font()->SetName("DejaVu Sans Mono");
+    Memo->Font()->SetSize(12);
+    EXPECT_EQ(Parser->EntryFor(0).Name(), "DejaVu Sans Mono");
+    EXPECT_EQ(Parser->EntryFor(0).Size(), 12);
+}
+
 TEST_F(AttributesTest, ConsistentMaskTellsWhatIsUniformOverTheSelection) {
     Memo->SetText("bold plain");
     Select(0, 0, 4, 0);
