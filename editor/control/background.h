@@ -39,6 +39,23 @@ class TControlBackground {
     TColor FBegin = 0xFF0000, FEnd = 0;
 };
 
+class TCustomEdMemo;
+
+// The picture or gradient behind an editor control's gutter; its two edge lines are drawn on it.
+class TGutterBackground : public TControlBackground {
+  public:
+    explicit TGutterBackground(TCustomEdMemo *Owner);
+    // The gutter strip while the window exists.
+    TRect GetArea() const override;
+    void Render() override;
+    // The gutter's size or edge colours changed since the picture was made.
+    bool Stale() const;
+
+  private:
+    TCustomEdMemo *FMemo;
+    TColor FEdgeBack = clNone, FEdgeLine = clNone;
+};
+
 // Bands of colour from Start (left or top) to End; one band per step of the largest channel change.
 void GradientFill(TCanvas &C, int Width, int Height, bool Vertical, TColor Start, TColor End);
 // The plus/minus button of a collapsible block.

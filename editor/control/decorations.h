@@ -2,6 +2,8 @@
 // special symbols shown for line ends, the text end, spaces and tabs.
 #pragma once
 
+#include "platform/core/object.h"
+#include "platform/core/properties.h"
 #include "platform/core/set.h"
 #include "platform/graphics/graphics_objects.h"
 
@@ -12,15 +14,22 @@ enum TSeparatorOption { moDrawLineSeparator, moWrappedLineSeparator };
 using TSeparatorOptions = TSet<TSeparatorOption>;
 enum TShapeHighlightType { shDoubleLine, shSingleLine };
 
+extern const TEnumInfo SeparatorOptionInfo;
+extern const TEnumInfo ShapeHighlightTypeInfo;
+
 // Pens of these objects are at most 2 pixels wide.
-class TLineSeparator {
+class TLineSeparator : public TPersistent {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TLineSeparator(std::function<void()> OnChanged = nullptr);
     TPen *Pen() const { return FPen.get(); }
     void SetPen(const TPen *Value);
     TSeparatorOptions Options() const { return FOptions; }
     void SetOptions(TSeparatorOptions Value);
     void Assign(const TLineSeparator &Source);
+    void Assign(const TPersistent *Source) override;
 
   private:
     std::unique_ptr<TPen> FPen;
@@ -28,8 +37,11 @@ class TLineSeparator {
     std::function<void()> FOnChanged;
 };
 
-class TLineHighlight {
+class TLineHighlight : public TPersistent {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TLineHighlight(std::function<void()> OnChanged = nullptr);
     TPen *Pen() const { return FPen.get(); }
     void SetPen(const TPen *Value);
@@ -41,6 +53,7 @@ class TLineHighlight {
     void SetShape(TShapeHighlightType Value);
     // Visible, pen and brush; the shape stays.
     void Assign(const TLineHighlight &Source);
+    void Assign(const TPersistent *Source) override;
 
   private:
     std::unique_ptr<TPen> FPen;
@@ -50,8 +63,11 @@ class TLineHighlight {
     std::function<void()> FOnChanged;
 };
 
-class TSpecialSymbols {
+class TSpecialSymbols : public TPersistent {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSpecialSymbols(std::function<void()> OnChanged = nullptr);
     const AnsiString &EOLString() const { return FEol; }
     void SetEOLString(const AnsiString &Value);
@@ -62,6 +78,11 @@ class TSpecialSymbols {
     char32_t TabChar() const { return FTab; }
     void SetTabChar(char32_t Value);
     void Assign(const TSpecialSymbols &Source);
+    // Only from special symbols; anything else is ignored.
+    void Assign(const TPersistent *Source) override;
+    // The two strings are streamed as "EOLStringBinary" and "EOFStringBinary" (length + bytes),
+    // so that any byte survives.
+    void DefineProperties(TFiler *Filer) override;
     // The streamed form of a string: a 32-bit little-endian length and the bytes.
     static std::string WriteBinary(const AnsiString &Value);
     // False (and Value untouched) for a block shorter than its length says.

@@ -8,6 +8,7 @@
 #include "platform/ui/stdctrls/menus.h"
 
 #include "platform/core/properties.h"
+#include "platform/graphics/colors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
@@ -22,6 +23,16 @@ const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::
                                             nullptr);
 const TMetaClass TEdMemo::StaticClass("TEdMemo", &TCustomEdMemo::StaticClass, nullptr, &ComponentFactory<TEdMemo>);
 
+const TEnumInfo
+    MemoOptionInfo("TMemoOption",
+                   {"moDrawMargin",         "moDrawGutter",         "moThumbTracking",         "moDblClickLine",
+                    "moColorSyntax",        "moLineNumbers",        "moOverwriteCaret",        "moLeftIndent",
+                    "moDisableDrag",        "moSelectOnlyText",     "moLineNumbersOnGutter",   "moNotePadCursorStyle",
+                    "moBreakWordAtMargin",  "moDrawSpecialSymbols", "moDisableRightClickMove", "moColoredLineStyle",
+                    "moDisableInvertedSel", "moHideInvisibleLines", "moDrawLineBookmarks",     "moShowScrollHint",
+                    "moUseReadOnlyColor",   "moExtendedSel",        "moCenterOnBookmark",      "moTripleClick",
+                    "moLimitLineNumbers"});
+
 void TCustomEdMemo::Publish(TPropertyTable &Table) {
     TPublisher<TCustomEdMemo> p(Table);
     using T = TCustomEdMemo;
@@ -31,6 +42,81 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("GutterWidth", &T::GutterWidth, &T::SetGutterWidth).Default(32);
     p.Integer("MarginPos", &T::MarginPos, &T::SetMarginPos).Default(80);
     p.Integer("LeftIndent", &T::LeftIndent, &T::SetLeftIndent).Default(0);
+    static const TEnumInfo ClipboardTypeInfo("TClipboardType", {"cbNormal", "cbRtf"});
+    p.Enumeration("ClipboardType", ClipboardTypeInfo, &T::ClipboardType, &T::SetClipboardType).Default(cbNormal);
+    p.Boolean("PlainText", &T::PlainText, &T::SetPlainText).Default(true);
+    p.Enumeration("ScrollBars", ScrollStyleInfo, &T::ScrollBars, &T::SetScrollBars).Default(ssNone);
+    p.Boolean("HideScrollBars", &T::HideScrollBars, &T::SetHideScrollBars).Default(false);
+    p.Integer("HorzMaxPos", &T::HorzMaxPos, &T::SetHorzMaxPos).Default(512);
+    p.Set("Options", MemoOptionInfo, &T::Options, &T::SetOptions);
+    p.String("KeyMapping", &T::KeyMapping, &T::SetKeyMapping);
+    p.Object("LineSeparator", &T::LineSeparator, &T::SetLineSeparator);
+    p.Object("LineHighlight", &T::LineHighlight, &T::SetLineHighlight);
+    p.Object("SpecialSymbols", &T::SpecialSymbols, &T::SetSpecialSymbols);
+    p.Object("TextStyles", &T::TextStyles, &T::SetTextStyles);
+    p.Integer("ReadOnlyColor", &T::ReadOnlyColor, &T::SetReadOnlyColor).Idents(ColorIdentMap()).Default(clWindow);
+    p.Boolean("UseGlobalOptions", &T::UseGlobalOptions, &T::SetUseGlobalOptions).Default(false);
+    p.Boolean("UseDefaultMenu", &T::UseDefaultMenu, &T::SetUseDefaultMenu).Default(true);
+    p.Integer("LineNumColor", &T::LineNumColor, &T::SetLineNumColor).Idents(ColorIdentMap()).Default(clWindowText);
+    p.Integer("LineNumBackColor", &T::LineNumBackColor, &T::SetLineNumBackColor)
+        .Idents(ColorIdentMap())
+        .Default(clWindow);
+    p.Enumeration("LineNumAlign", AlignmentInfo, &T::LineNumAlign, &T::SetLineNumAlign).Default(taRightJustify);
+    p.Integer("GutterLineIndent", &T::GutterLineIndent, &T::SetGutterLineIndent).Default(0);
+    p.Boolean("HideSelection", &T::HideSelection, &T::SetHideSelection).Default(false);
+    p.Integer("SelColor", &T::SelTextColor, &T::SetSelTextColor).Idents(ColorIdentMap()).Default(clHighlightText);
+    p.Integer("SelBackColor", &T::SelBackColor, &T::SetSelBackColor).Idents(ColorIdentMap()).Default(clHighlight);
+    p.Integer("MatchColor", &T::MatchColor, &T::SetMatchColor).Idents(ColorIdentMap()).Default(clLime);
+    p.Integer("MatchBackColor", &T::MatchBackColor, &T::SetMatchBackColor)
+        .Idents(ColorIdentMap())
+        .Default(clWindowText);
+    p.Integer("GutterBackColor", &T::GutterBackColor, &T::SetGutterBackColor).Idents(ColorIdentMap());
+    p.Integer("GutterLineColor", &T::GutterLineColor, &T::SetGutterLineColor).Idents(ColorIdentMap()).Default(clGray);
+    p.Integer("MarginColor", &T::MarginColor, &T::SetMarginColor).Idents(ColorIdentMap()).Default(clSilver);
+    p.Object("TemplateFont", &T::TemplateFont, [](T *M, const TFont *F) { M->TemplateFont()->Assign(F); });
+    // The picture behind the text and how it is laid out.
+    static const TEnumInfo BkgndOptionInfo(
+        "TBkgndOption", {"boNone", "boStretch", "boCenter", "boTile", "boHorzGradient", "boVertGradient"});
+    p.Object(
+        "Background", [](T *M) { return M->MemoBackground()->Background(); },
+        [](T *M, const TBitmap *B) { M->MemoBackground()->SetBackground(B); });
+    p.Enumeration(
+         "BkgndOption", BkgndOptionInfo, [](T *M) { return M->MemoBackground()->BkgndOption(); },
+         [](T *M, TBkgndOption V) { M->MemoBackground()->SetBkgndOption(V); })
+        .Default(boNone);
+    p.Integer("LineBookmarkColor", &T::LineBookmarkColor, &T::SetLineBookmarkColor)
+        .Idents(ColorIdentMap())
+        .Default(clRed);
+    p.Boolean("HideCaret", &T::HideCaret, &T::SetHideCaret).Default(false);
+    p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
+    // The settings of the source in use.
+    using S = TCustomMemoSource;
+    auto source = [](auto Get) { return [Get](T *M) { return (M->Source()->*Get)(); }; };
+    auto toSource = [](auto Set) { return [Set](T *M, auto V) { (M->Source()->*Set)(V); }; };
+    p.Set("StringsOptions", StringsOptionInfo, &T::StringsOptions, &T::SetStringsOptions).NoDefault();
+    // A parser is written by name; the control's own attribute parser is made again when needed.
+    p.Object("SyntaxParser", source(&S::SyntaxParser), toSource(&S::SetSyntaxParser)).Stored([](T *M) {
+        const TSimpleParser *sp = M->Source()->SyntaxParser();
+        return sp && !sp->Name().empty() && sp->Owner() != M;
+    });
+    p.String("TabStops", source(&S::TabStops), [](T *M, const AnsiString &V) {
+         M->Source()->SetTabStops(V);
+     }).NoDefault();
+    p.String("Delimeters", source(&S::Delimeters), [](T *M, const AnsiString &V) {
+         M->Source()->SetDelimeters(V);
+     }).NoDefault();
+    p.Boolean("AllowUndo", source(&S::AllowUndo), toSource(&S::SetAllowUndo)).Default(true);
+    p.Integer("UndoLimit", source(&S::UndoLimit), toSource(&S::SetUndoLimit)).Default(0);
+    p.Enumeration("BlockOption", BlockOptionInfo, &T::BlockOption, &T::SetBlockOption).Default(bkBoth);
+    p.Enumeration("OutFormat", OutFormatInfo, source(&S::OutFormat), toSource(&S::SetOutFormat)).Default(ofWindows);
+    p.Integer("BlockIndent", source(&S::BlockIndent), toSource(&S::SetBlockIndent)).NoDefault();
+    p.Integer("SpacesInTab", source(&S::SpacesInTab), toSource(&S::SetSpacesInTab)).NoDefault();
+    p.String("TemplatesType", &T::TemplatesType, &T::SetTemplatesType).NoDefault();
+    p.Boolean("HighlightUrls", source(&S::HighlightUrls), toSource(&S::SetHighlightUrls)).Default(false);
+    p.Strings("Lines", &T::Lines, [](T *M, const TStrings *V) { M->Lines()->Assign(V); });
+    p.Object("GutterImgs", &T::GutterImgs, &T::SetGutterImgs);
+    static const TEnumInfo GutterImgsAlignInfo("TGutterImgsAlign", {"iaLeft", "iaRight"});
+    p.Enumeration("GutterImgsAlign", GutterImgsAlignInfo, &T::GutterImgsAlign, &T::SetGutterImgsAlign).Default(iaLeft);
 }
 
 TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
@@ -45,9 +131,13 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     SetBounds(Left(), Top(), 185, 89);
     Font()->SetName("Courier New");
     Font()->SetSize(10);
+    FSelAttributes = std::make_unique<TMemoAttributes>(this);
+    FLineNumColor = Font()->Color();
+    FLineNumBackColor = Color();
     FTemplateFont->SetName("DejaVu Sans");
     FTemplateFont->SetSize(8);
     FBackground = std::make_unique<TControlBackground>(this);
+    FGutterBackground = std::make_unique<TGutterBackground>(this);
     auto repaint = [this] { Invalidate(); };
     FLineHighlight = std::make_unique<TLineHighlight>(repaint);
     FLineHighlight->Pen()->SetColor(clGrayText);
@@ -61,12 +151,23 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FStyles = std::make_unique<TTextStyles>(this);
     FStyles->SetDefaults();
     FStyles->OnChange = [this](TCustomEdNamedItems *) { Invalidate(); };
+    FGutterImgs = std::make_unique<TEdGutterImages>(this);
+    FGutterImgs->SetDefaults();
+    FGutterImgs->OnChange = [this](TCustomEdNamedItems *) { GutterImagesChanged(); };
+    GutterImagesChanged();
     BindSource(FInternal.get());
     FontChanged();
     InitKeyMapping();
+    GlobalOptionsList().push_back(this);
 }
 
 TCustomEdMemo::~TCustomEdMemo() {
+    std::erase(GlobalOptionsList(), this);
+    // The attribute parser is ours: it leaves the source while both still exist.
+    if (TAttributeParser *ap = FSource ? AttributeParser() : nullptr; ap && ap->Owner() == this) {
+        FSource->SetSyntaxParser(nullptr);
+        delete ap;
+    }
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
         FSource->CaretMoveHook = nullptr;
@@ -88,6 +189,9 @@ void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
     FTopRow = FLeftColumn = 0;
     FKnownLines = FSource->GetLineCount();
     RewrapLines(0, INT_MAX);
+    if (FHideScrollBars)
+        FSource->TrackLongestLine(true);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -171,10 +275,25 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
     if (!FInVerticalMove)
         FKeepCaretX = -1;
     PlaceCaret();
+    if (st.Contains(msCountChanged) || (FHideScrollBars && st.Contains(msEdited)))
+        UpdateScrollRanges();
+    if (st.Contains(msCountChanged) || st.Contains(msPositionChanged))
+        UpdateScrollPositions();
     if (OnStateChange && !st.Empty())
         OnStateChange(this, st);
-    if ((st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) && OnSelectionChange)
-        OnSelectionChange(this);
+    // The look chosen for the text typed next lasts until the caret moves or the text changes;
+    // the one a line break passes to the new line survives that break itself.
+    if (st.Contains(msPositionChanged) || st.Contains(msEdited)) {
+        if (FSource->DefaultAttributeFromBreak)
+            FSource->DefaultAttributeFromBreak = false;
+        else
+            FSource->DefaultAttribute = -1;
+    }
+    if (st.Contains(msPositionChanged) || st.Contains(msBlockChanged)) {
+        FSelAttributes->UseStored = false;
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+    }
     if (st.Contains(msEdited) && OnChange)
         OnChange(this);
 }
@@ -194,15 +313,21 @@ void TCustomEdMemo::CreateParams(TCreateParams &Params) {
     TEdCustomControl::CreateParams(Params);
     if (FBorderStyle == bsSingleBorder)
         Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
+        Params.Style |= WS_VSCROLL;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+        Params.Style |= WS_HSCROLL;
 }
 
 void TCustomEdMemo::SetOptions(TMemoOptions Value) {
     if (Value == FOptions)
         return;
     const int oldLeft = TextLeft();
+    const bool oldBreak = FOptions.Contains(moBreakWordAtMargin);
     FOptions = Value;
-    if (oldLeft != TextLeft() || Value.Contains(moBreakWordAtMargin) != FOptions.Contains(moBreakWordAtMargin))
+    if (oldLeft != TextLeft() || Value.Contains(moBreakWordAtMargin) != oldBreak)
         RewrapLines(0, INT_MAX);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -240,6 +365,7 @@ void TCustomEdMemo::SetWordWrap(bool Value) {
         FLeftColumn = 0;
     RewrapLines(0, INT_MAX);
     MakeCaretVisible();
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -283,7 +409,45 @@ COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
 COLOR_SETTER(MatchColor, FMatchColor)
 COLOR_SETTER(MatchBackColor, FMatchBackColor)
+COLOR_SETTER(LineNumColor, FLineNumColor)
+COLOR_SETTER(LineNumBackColor, FLineNumBackColor)
+COLOR_SETTER(LineBookmarkColor, FLineBookmarkColor)
 #undef COLOR_SETTER
+
+void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
+    if (Value == FLineNumAlign)
+        return;
+    FLineNumAlign = Value;
+    Invalidate();
+}
+
+void TCustomEdMemo::SetHideSelection(bool Value) {
+    if (Value == FHideSelection)
+        return;
+    FHideSelection = Value;
+    if (!Focused())
+        Invalidate();
+}
+
+void TCustomEdMemo::SetHideCaret(bool Value) {
+    if (Value == FHideCaret)
+        return;
+    FHideCaret = Value;
+    if (!Focused())
+        return;
+    if (FCaretCreated) {
+        DestroyCaret();
+        FCaretCreated = false;
+    }
+    MakeCaret();
+}
+
+void TCustomEdMemo::SetGutterLineIndent(int Value) {
+    if (Value == FGutterLineIndent)
+        return;
+    FGutterLineIndent = Value;
+    Invalidate();
+}
 
 void TCustomEdMemo::FontChanged() {
     // From the shared width cache, so that a control without a window has its metrics too.
@@ -301,7 +465,9 @@ void TCustomEdMemo::FontChanged() {
             DoEnter();
     }
     RewrapLines(0, INT_MAX);
+    UpdateScrollBars();
     Invalidate();
+    SyncAttributeParser();
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -338,7 +504,7 @@ int TCustomEdMemo::TextLeft() const {
         left += LineNumbersWidth();
     if (FOptions.Contains(moLeftIndent))
         left += FLeftIndent;
-    return left;
+    return left + OutlineWidth();
 }
 
 int TCustomEdMemo::RowsInHeight(int Height) const { return std::max(0, Height / FLineHeight - 1); }
@@ -476,6 +642,7 @@ void TCustomEdMemo::SetTopRow(int Value) {
     FTopRow = Value;
     Invalidate();
     PlaceCaret();
+    UpdateScrollPositions();
 }
 
 void TCustomEdMemo::SetLeftColumn(int Value) {
@@ -485,6 +652,7 @@ void TCustomEdMemo::SetLeftColumn(int Value) {
     FLeftColumn = Value;
     Invalidate();
     PlaceCaret();
+    UpdateScrollPositions();
 }
 
 void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
@@ -507,6 +675,7 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
         FTopRow = std::max(0, top);
         FLeftColumn = std::max(0, left);
         Invalidate();
+        UpdateScrollPositions();
     }
     PlaceCaret();
 }
@@ -522,7 +691,13 @@ void TCustomEdMemo::PlaceCaret() {
 
 void TCustomEdMemo::DoEnter() {
     TEdCustomControl::DoEnter();
-    if (!HandleAllocated())
+    MakeCaret();
+    if (FHideSelection && FSource->HasSelection())
+        Invalidate(); // the selection shows again
+}
+
+void TCustomEdMemo::MakeCaret() {
+    if (!HandleAllocated() || FHideCaret)
         return;
     const bool overwrite = TCustomMemoSource::IsOverwriteMode() && FOptions.Contains(moOverwriteCaret);
     FCaretCreated = CreateCaret(Handle(), overwrite ? FCharWidth : 2, FLineHeight);
@@ -531,6 +706,8 @@ void TCustomEdMemo::DoEnter() {
 }
 
 void TCustomEdMemo::DoExit() {
+    if (FHideSelection && FSource->HasSelection())
+        Invalidate();
     CloseCompletionList();
     if (FCaretCreated) {
         DestroyCaret();
@@ -543,12 +720,15 @@ void TCustomEdMemo::Resize() {
     TEdCustomControl::Resize();
     if (FBackground && FBackground->CanDraw())
         FBackground->Render();
+    if (FGutterBackground && FGutterBackground->CanDraw())
+        FGutterBackground->Render();
     if (FWordWrap && !FOptions.Contains(moBreakWordAtMargin)) {
         const int old = FWrapCount;
         UpdateWrapCount();
         if (old != FWrapCount)
             RewrapLines(0, INT_MAX);
     }
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -722,7 +902,19 @@ void TCustomEdMemo::BlockSelectPageDown() { ExtendBy(stBlockSel, &TCustomEdMemo:
 void TCustomEdMemo::BlockSelectToWindowTop() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowTop); }
 void TCustomEdMemo::BlockSelectToWindowBottom() { ExtendBy(stBlockSel, &TCustomEdMemo::CaretToWindowBottom); }
 
-void TCustomEdMemo::ScrollRows(int Delta) { SetTopRow(FTopRow + Delta); }
+void TCustomEdMemo::ScrollRows(int Delta) {
+    const int old = FTopRow;
+    SetTopRow(FTopRow + Delta);
+    if (FTopRow != old && OnMemoScroll)
+        OnMemoScroll(this, ssVertical, FTopRow - old);
+}
+
+void TCustomEdMemo::ScrollColumns(int Delta) {
+    const int old = FLeftColumn;
+    SetLeftColumn(FLeftColumn + Delta);
+    if (FLeftColumn != old && OnMemoScroll)
+        OnMemoScroll(this, ssHorizontal, FLeftColumn - old);
+}
 
 void TCustomEdMemo::CenterCaretLine() {
     const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
@@ -1148,7 +1340,9 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     CloseCompletionList();
     if (CanFocus() && !Focused())
         SetFocus();
-    if (Button != mbLeft)
+    FMouseOnGutter = X >= 0 && X < EffectiveGutterWidth();
+    FMouseOnButton = Button == mbLeft ? FoldButtonAt(X, Y) : -1;
+    if (Button != mbLeft || FMouseOnButton >= 0)
         return;
     if (X < EffectiveGutterWidth())
         return; // the gutter: no text position
@@ -1267,6 +1461,8 @@ void TCustomEdMemo::StopMouseSelection() {
 
 void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TEdCustomControl::MouseUp(Button, Shift, X, Y);
+    if (GutterMouseUp(Button, Shift, X, Y))
+        return;
     if (GetCaptureControl() == this)
         SetCaptureControl(nullptr);
     if (FAutoScrolling && HandleAllocated())
@@ -1297,7 +1493,7 @@ void TCustomEdMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
             FSource->BeginUpdate(23);
             FSource->SetCaretPoint(p);
             FSource->SetSelection(type, r.Left, r.Top, r.Right, r.Bottom);
-            FSource->TransferSelection(!Shift.Contains(ssCtrl));
+            DropSelection(!Shift.Contains(ssCtrl));
             FSource->EndUpdate();
         }
     }
@@ -1389,25 +1585,6 @@ bool TCustomEdMemo::HandleEditMessage(TMessage &Message) {
     }
 }
 
-void TCustomEdMemo::CutToClipboard() {
-    FSource->BeginUpdate(20);
-    try {
-        // A read-only text is copied but keeps the selection.
-        FSource->CopyToClipboard();
-        if (!FSource->ReadOnly())
-            FSource->DeleteSelection();
-    } catch (...) {
-        FSource->EndUpdate();
-        throw;
-    }
-    FSource->EndUpdate();
-}
-
-void TCustomEdMemo::PasteFromClipboard() {
-    if (!FSource->ReadOnly())
-        FSource->PasteFromClipboard();
-}
-
 TComponent *TCustomEdMemo::GetDefaultMenu() {
     if (FDefaultMenu)
         return FDefaultMenu;
@@ -1441,7 +1618,10 @@ TComponent *TCustomEdMemo::GetDefaultMenu() {
 }
 
 bool TCustomEdMemo::CanPaste() const {
-    return !FSource->ReadOnly() && CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty();
+    if (FSource->ReadOnly())
+        return false;
+    return (CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty()) ||
+           (FClipboardType == cbRtf && HasRtfOnClipboard());
 }
 
 bool TCustomEdMemo::PrepareDefaultMenu() {
@@ -1469,6 +1649,11 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
         ShowHintPopupAt(FPopupHint ? FPopupHint->AutoHide : true);
         return;
     }
+    if ((Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) && HandleAllocated()) {
+        ScrollMessage(Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(Message.WParam));
+        Message.Result = 0;
+        return;
+    }
     if (Message.Msg == WM_CONTEXTMENU) {
         StopMouseSelection();
         if (GetCaptureControl() == this)
@@ -1488,8 +1673,10 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
     TEdCustomControl::WndProc(Message);
     if (Message.Msg == CM_FONTCHANGED)
         FontChanged();
-    else if (Message.Msg == CM_COLORCHANGED && FStyles)
+    else if (Message.Msg == CM_COLORCHANGED && FStyles) {
         FStyles->RefreshFromMemo();
+        SyncAttributeParser();
+    }
 }
 
 // ---- painting ---------------------------------------------------------------------------------
@@ -1519,7 +1706,13 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     const int numbersW = LineNumbersWidth();
     const bool onGutter = FOptions.Contains(moLineNumbersOnGutter) && gw > 0;
     const int indent = FOptions.Contains(moLeftIndent) ? FLeftIndent : 0;
-    if (gw > 0) {
+    const bool picture = gw > 0 && FGutterBackground->CanDraw();
+    if (picture && FGutterBackground->Stale())
+        FGutterBackground->Render();
+    if (picture && !FGutterBackground->Rendered()->Empty()) {
+        const TRect r{0, Clip.Top, gw, Clip.Bottom};
+        C.CopyRect(r, FGutterBackground->Rendered()->Canvas(), r);
+    } else if (gw > 0) {
         C.Brush()->SetColor(FGutterBackColor);
         C.FillRect({0, Clip.Top, std::max(0, gw - 2), Clip.Bottom});
         // The gutter's two edge lines.
@@ -1536,13 +1729,14 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     }
     if (numbersW == 0)
         return;
-    const int x = onGutter ? gw - numbersW - 2 : gw + indent;
+    const bool right = FLineNumAlign != taLeftJustify;
+    const int x = !onGutter ? gw + indent : right ? gw - numbersW - FGutterLineIndent : FGutterLineIndent;
     if (!onGutter) {
-        C.Brush()->SetColor(Color());
+        C.Brush()->SetColor(FLineNumBackColor);
         C.FillRect({x, Clip.Top, x + numbersW, Clip.Bottom});
     }
     C.SetFont(Font());
-    C.Font()->SetColor(clGray);
+    C.Font()->SetColor(FLineNumColor);
     C.Brush()->SetStyle(bsClear);
     const int digits = LineNumberDigits();
     const int rows = ClientHeight() / FLineHeight + 1;
@@ -1554,7 +1748,7 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
         if (FOptions.Contains(moLimitLineNumbers) && line >= FSource->GetLineCount())
             break;
         AnsiString n = std::to_string(line + 1);
-        n.insert(0, static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
+        n.insert(right ? 0 : n.size(), static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
         std::vector<int> dx(n.size(), FCharWidth);
         C.ExtTextOut(x, r * FLineHeight, 0, nullptr, n, dx.data());
     }
@@ -1626,6 +1820,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int visible = (Right - left) / FCharWidth + 2;
     EdString text = FSource->DisplayLine(line);
     std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
+    TSimpleParser *parser = FOptions.Contains(moColorSyntax) && !UseTextStyle ? FSource->SyntaxParser() : nullptr;
     if (!FOptions.Contains(moColorSyntax) || !FSource->SyntaxParser())
         for (char &b : styles)
             if (static_cast<unsigned char>(b) != 12)
@@ -1644,7 +1839,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
         }
     }
     int selFrom = 0, selTo = 0;
-    if (FSource->HasSelection())
+    if (FSource->HasSelection() && (!FHideSelection || Focused()))
         FSource->SelectionRangeOnLine(line, selFrom, selTo);
     const TMemoRect found = FSource->FoundRect();
     const bool foundHere = !found.IsEmpty() && found.Top == line && found.Bottom == line;
@@ -1670,8 +1865,10 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             ++end;
         const int x = left + (col - first) * FCharWidth;
         const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
+        // A parser that gives its own look (the attribute parser) takes the text style's place.
+        const TFont *parserFont = kind >= 0 && !styles.empty() && parser ? parser->GetStyleFont(kind) : nullptr;
         const TEdTextStyle *style =
-            kind >= 0 && !styles.empty() && kind < FStyles->Count() ? FStyles->Items(kind) : nullptr;
+            kind >= 0 && !styles.empty() && kind < FStyles->Count() && !parserFont ? FStyles->Items(kind) : nullptr;
         TColor ink = Font()->Color(), paper = clNone;
         if (kind == -2) {
             ink = FSelTextColor;
@@ -1679,6 +1876,11 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
         } else if (kind == -1) {
             ink = FMatchColor;
             paper = FMatchBackColor;
+        } else if (parserFont) {
+            ink = parserFont->Color();
+            const TColor back = StyleBackColor(kind);
+            if (back != TextBackColor())
+                paper = back;
         } else if (style) {
             ink = style->Font()->Color();
             if (!style->UseMemoColor())
@@ -1696,7 +1898,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             if (style && style->UpperCase())
                 piece = EdUpperCase(piece);
             dx.assign(piece.size(), FCharWidth);
-            C.SetFont(Font());
+            C.SetFont(parserFont ? parserFont : Font());
             if (style)
                 C.Font()->SetStyle(style->Font()->Style());
             C.Font()->SetColor(ink);
@@ -1705,6 +1907,20 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             C.Brush()->SetStyle(bsSolid);
         }
         col = end;
+    }
+    // A small triangle under each bookmarked character of the row.
+    if (FOptions.Contains(moDrawLineBookmarks)) {
+        const int to = lastRowOfLine ? INT_MAX : start + RowLength(Row);
+        const int h = FLineHeight;
+        for (const TMemoBookmark &b : FSource->Bookmarks().BookmarksInRange(line, start, to)) {
+            const int x = left + (b.Char - start - FLeftColumn) * FCharWidth;
+            C.Brush()->SetColor(FLineBookmarkColor);
+            C.Pen()->SetColor(FLineBookmarkColor);
+            C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetWidth(1);
+            const TPoint corners[] = {{x - h / 4, Y + h - 1}, {x + h / 4, Y + h - 1}, {x, Y + h - h / 4 - 1}};
+            C.Polygon(corners);
+        }
     }
     // The separator under the line, or under every row with the wrapped variant.
     const TSeparatorOptions so = FLineSeparator->Options();
@@ -1723,6 +1939,8 @@ void TCustomEdMemo::Paint() {
         clip = ClientRect();
     C.SetFont(Font());
     PaintGutter(C, clip);
+    PaintGutterGlyphs(C, clip);
+    PaintFoldButtons(C, clip);
     const int left = TextLeft();
     const int firstRow = std::max(0, clip.Top / FLineHeight);
     const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;

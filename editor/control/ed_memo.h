@@ -9,6 +9,8 @@
 #include "editor/control/background.h"
 #include "editor/control/decorations.h"
 #include "editor/control/ed_hint.h"
+#include "editor/control/gutter_images.h"
+#include "editor/control/memo_attributes.h"
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
@@ -19,6 +21,8 @@
 
 #include <map>
 #include <memory>
+
+class TStream;
 
 enum TMemoOption {
     moDrawMargin,
@@ -48,6 +52,7 @@ enum TMemoOption {
     moLimitLineNumbers
 };
 using TMemoOptions = TSet<TMemoOption>;
+extern const TEnumInfo MemoOptionInfo;
 
 // Edit-control messages the control answers (beyond WM_CUT ... WM_UNDO and WM_GETTEXTLENGTH).
 enum : UINT {
@@ -60,6 +65,9 @@ enum : UINT {
 };
 
 enum TPopupType { ptHint, ptListBox };
+
+// cbRtf also exchanges styled text ("Rich Text Format") with the clipboard.
+enum TClipboardType { cbNormal, cbRtf };
 
 // The mouse state machine.
 enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
@@ -94,9 +102,23 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetReadOnly(bool Value) { FSource->SetReadOnly(Value); }
     TStringsOptions StringsOptions() const { return FSource->Options(); }
     void SetStringsOptions(TStringsOptions Value) { FSource->SetOptions(Value); }
-    void CopyToClipboard() { FSource->CopyToClipboard(); }
-    void CutToClipboard();
-    void PasteFromClipboard();
+    // With cbRtf and a selection the clipboard gets the selection's RTF besides its text.
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    // With cbRtf RTF on the clipboard is inserted with its styles, else the text.
+    virtual void PasteFromClipboard();
+    TClipboardType ClipboardType() const { return FClipboardType; }
+    // Outside design time cbRtf brings the attribute parser into use.
+    void SetClipboardType(TClipboardType Value);
+    bool PlainText() const { return FClipboardType == cbNormal; }
+    void SetPlainText(bool Value) { SetClipboardType(Value ? cbNormal : cbRtf); }
+    static bool HasRtfOnClipboard();
+    // Moves or copies the selection to the caret after a drag; False when the caret is inside it.
+    bool DropSelection(bool Move);
+    // Styled text as RTF: the whole text or the selection.
+    void ExportToStream(TStream *Stream, bool SelectionOnly);
+    // Inserts RTF (or plain lines) at the caret; RTF pieces in other fonts become attributes.
+    void ImportFromStream(TStream *Stream);
     // The character index of a line's first character in GetText.
     int LineIndex(int Line) const;
 
@@ -126,6 +148,24 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetGutterBackColor(TColor Value);
     TColor GutterLineColor() const { return FGutterLineColor; }
     void SetGutterLineColor(TColor Value);
+    // The line numbers: text and column colours, alignment, and the room after them on the gutter.
+    TColor LineNumColor() const { return FLineNumColor; }
+    void SetLineNumColor(TColor Value);
+    TColor LineNumBackColor() const { return FLineNumBackColor; }
+    void SetLineNumBackColor(TColor Value);
+    TAlignment LineNumAlign() const { return FLineNumAlign; }
+    void SetLineNumAlign(TAlignment Value);
+    int GutterLineIndent() const { return FGutterLineIndent; }
+    void SetGutterLineIndent(int Value);
+    // The marks under bookmarked characters with moDrawLineBookmarks.
+    TColor LineBookmarkColor() const { return FLineBookmarkColor; }
+    void SetLineBookmarkColor(TColor Value);
+    // The selection is drawn only while the control has the focus.
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    // No caret is shown.
+    bool HideCaret() const { return FHideCaret; }
+    void SetHideCaret(bool Value);
     TColor MarginColor() const { return FMarginColor; }
     void SetMarginColor(TColor Value);
     TColor SelBackColor() const { return FSelBackColor; }
@@ -141,12 +181,55 @@ class TCustomEdMemo : public TEdCustomControl {
     bool ColoringOn() const;
     // A picture or gradient behind the text.
     TControlBackground *MemoBackground() const { return FBackground.get(); }
+    // A picture or gradient behind the gutter.
+    TGutterBackground *GutterBackground() const { return FGutterBackground.get(); }
     TLineHighlight *LineHighlight() const { return FLineHighlight.get(); }
+    void SetLineHighlight(const TLineHighlight *Value) { FLineHighlight->Assign(*Value); }
     TLineSeparator *LineSeparator() const { return FLineSeparator.get(); }
+    void SetLineSeparator(const TLineSeparator *Value) { FLineSeparator->Assign(*Value); }
     TSpecialSymbols *SpecialSymbols() const { return FSpecialSymbols.get(); }
+    void SetSpecialSymbols(const TSpecialSymbols *Value) { FSpecialSymbols->Assign(*Value); }
+    void SetTextStyles(const TTextStyles *Value);
+
+    // ---- Global options: with UseGlobalOptions the control copies the process-wide look
+    // (GetMemoEnvOptions) and follows its changes.
+    bool UseGlobalOptions() const { return FUseGlobalOptions; }
+    virtual void SetUseGlobalOptions(bool Value);
+    virtual void ApplyGlobalOptions();
+    // Every live control with UseGlobalOptions applies the options again.
+    static void GlobalOptionsChanged();
     // The focused control's caret row while the line highlight is visible.
     bool IsHighlightedRow(int Row) const;
     void FontChanged();
+    // The attributes of the selection (or of the text typed next); setting one applies it.
+    TMemoAttributes *SelAttributes() const { return FSelAttributes.get(); }
+    // Installs an attribute parser when there is no parser, else refills the selection
+    // attributes from the character after the selection's start (or at the caret).
+    void UpdateSelAttributes();
+    // The attribute parser's default entry follows the memo font and Color.
+    void SyncAttributeParser();
+    // While set, style looks come from TextStyles even with a parser attached.
+    bool UseTextStyle = false;
+    // The look of a style byte: the parser's, else the text style's, else the memo's.
+    const TFont *StyleFont(int Index) const;
+    TColor StyleBackColor(int Index) const;
+
+    // ---- Gutter glyphs and fold buttons
+    TEdGutterImages *GutterImgs() const { return FGutterImgs.get(); }
+    void SetGutterImgs(const TEdGutterImages *Value);
+    TGutterImgsAlign GutterImgsAlign() const { return FGutterImgsAlign; }
+    void SetGutterImgsAlign(TGutterImgsAlign Value);
+    // The glyph shown for bookmark N (1..10; 10 is the digit 0 bookmark), -1 for none.
+    int BookmarkGlyph(int N) const { return FBookmarkGlyphs[N % 10] - 1; }
+    // The marker glyph of the line under gutter pixel X, -1 for none.
+    int GutterImageAt(int Line, int X) const;
+    // The strip of fold buttons left of the text while collapsing is active.
+    int OutlineWidth() const { return CollapsingActive() ? FLineHeight : 0; }
+    // The line whose fold button is under the pixel, -1 for none.
+    int FoldButtonAt(int X, int Y) const;
+    std::function<void(TObject *Sender, int LinePos, int ImageIndex, TShiftState Shift)> OnClickGutter;
+    std::function<void(TObject *Sender, int LinePos, bool ACollapsed, bool &Handled)> OnCollapseStateChanging;
+    std::function<void(TObject *Sender, int LinePos, bool ACollapsed)> OnCollapseStateChanged;
 
     // ---- Metrics and view geometry
     int CharWidth() const { return FCharWidth; }
@@ -184,6 +267,24 @@ class TCustomEdMemo : public TEdCustomControl {
     const TWordWrapList &WrapList() const { return FWrap; }
     void RewrapLines(int First, int Last);
 
+    // ---- Scroll bars (the window's standard bars)
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    // A bar whose range is not needed is hidden rather than disabled.
+    bool HideScrollBars() const { return FHideScrollBars; }
+    void SetHideScrollBars(bool Value);
+    // The horizontal range in columns (40..9999) unless HideScrollBars sizes it to the longest line.
+    int HorzMaxPos() const { return FHorzMaxPos; }
+    void SetHorzMaxPos(int Value);
+    // The last row the view can scroll to (one more for a drawn end-of-text mark).
+    int ScrollRowCount() const;
+    void UpdateScrollRanges();
+    void UpdateScrollPositions();
+    void UpdateScrollBars() {
+        UpdateScrollRanges();
+        UpdateScrollPositions();
+    }
+
     // ---- Caret and view commands
     void MakePosVisible(TMemoPoint P);
     void MakeCaretVisible() { MakePosVisible(FSource->CaretPoint()); }
@@ -210,7 +311,15 @@ class TCustomEdMemo : public TEdCustomControl {
     void SelectPageDown();
     void ScrollLineUp() { ScrollRows(-1); }
     void ScrollLineDown() { ScrollRows(1); }
+    // Scroll by rows or columns (limited to the text) and tell OnMemoScroll by how much.
     void ScrollRows(int Delta);
+    void ScrollColumns(int Delta);
+    std::function<void(TObject *Sender, TScrollStyle ScrollStyle, int Delta)> OnMemoScroll;
+    // While the vertical thumb moves with moShowScrollHint: may change the hint or switch it off.
+    std::function<void(TObject *Sender, int TopLine, bool EndScroll, bool &ShowScrollHint, AnsiString &ScrollHint)>
+        OnVerticalScroll;
+    // The "Line n" hint shown beside the vertical bar; null until first shown.
+    TEdHintWindow *ScrollHint() const { return FScrollHint.get(); }
     void BlockSelectPageUp();
     void BlockSelectPageDown();
     void BlockSelectToWindowTop();
@@ -250,6 +359,8 @@ class TCustomEdMemo : public TEdCustomControl {
     // mailto only; "www." gets "http://").
     virtual void JumpToUrl(const AnsiString &Url);
     std::function<void(TObject *Sender, const AnsiString &Url, bool &Handled)> OnJumpToUrl;
+    // Fired for every piece of an RTF export with the writer as Sender; may change the piece.
+    std::function<void(TObject *Sender, AnsiString &S)> OnExportString;
     // Fired once per change of the text model with what changed.
     std::function<void(TObject *Sender, TMemoState State)> OnStateChange;
     TNotifyEvent OnSelectionChange;
@@ -327,9 +438,27 @@ class TCustomEdMemo : public TEdCustomControl {
     void PageDownKeepingBlock();
     void UpdateWrapCount();
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
+    void ScrollMessage(int Bar, int Code);
+    void DoVerticalScroll(int Code);
+    std::unique_ptr<TEdHintWindow> FScrollHint;
+    // Creates and shows the caret of the focused control, unless HideCaret.
+    void MakeCaret();
+    TScrollStyle FScrollBars = ssNone;
+    bool FHideScrollBars = false;
+    int FHorzMaxPos = 512;
+    bool FInScrollUpdate = false;
     void PaintRow(TCanvas &C, int Row, int Y, int Right);
     void PaintLineHighlight(TCanvas &C, const TRect &R);
     void PaintGutter(TCanvas &C, const TRect &Clip);
+    void PaintGutterGlyphs(TCanvas &C, const TRect &Clip);
+    void PaintFoldButtons(TCanvas &C, const TRect &Clip);
+    void GutterImagesChanged();
+    bool GutterMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    std::unique_ptr<TEdGutterImages> FGutterImgs;
+    TGutterImgsAlign FGutterImgsAlign = iaLeft;
+    int FBookmarkGlyphs[10] = {};
+    bool FMouseOnGutter = false;
+    int FMouseOnButton = -1; // the line whose fold button the press went down on
     void InvalidateRows(int FirstLine, int LastLine);
     int VisibleToRow(int Line) const;
 
@@ -348,9 +477,17 @@ class TCustomEdMemo : public TEdCustomControl {
     TColor FGutterBackColor = clWindow;
     TColor FGutterLineColor = clGray;
     TColor FMarginColor = clSilver;
+    TColor FLineNumColor = clWindowText;
+    TColor FLineNumBackColor = clWindow;
+    TAlignment FLineNumAlign = taRightJustify;
+    int FGutterLineIndent = 0;
+    bool FHideSelection = false;
+    TColor FLineBookmarkColor = clRed;
+    bool FHideCaret = false;
     TColor FSelBackColor = clHighlight;
     TColor FSelTextColor = clHighlightText;
     std::unique_ptr<TControlBackground> FBackground;
+    std::unique_ptr<TGutterBackground> FGutterBackground;
     std::unique_ptr<TLineHighlight> FLineHighlight;
     std::unique_ptr<TLineSeparator> FLineSeparator;
     std::unique_ptr<TSpecialSymbols> FSpecialSymbols;
@@ -392,6 +529,12 @@ class TCustomEdMemo : public TEdCustomControl {
     TComponent *FDefaultMenu = nullptr; // owned as a component of the control
     TStringList FCompletion;
     std::unique_ptr<TFont> FTemplateFont = std::make_unique<TFont>();
+    std::unique_ptr<TMemoAttributes> FSelAttributes;
+    // The live controls that global option changes reach.
+    static std::vector<TCustomEdMemo *> &GlobalOptionsList();
+    TClipboardType FClipboardType = cbNormal;
+    bool FUseGlobalOptions = false;
+    TAttributeParser *AttributeParser() const;
     // The key just pressed ran a binding: the character it would type is dropped.
     bool FSuppressChar = false;
 };

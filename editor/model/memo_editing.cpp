@@ -557,10 +557,16 @@ std::uint8_t TCustomMemoSource::StyleAtCaret() const {
         return 0;
     if (DefaultAttribute >= 0)
         return static_cast<std::uint8_t>(DefaultAttribute);
-    const std::string &st = FStore.Item(CaretLine())->Style;
+    return StyleTypedAt(CaretChar(), CaretLine());
+}
+
+std::uint8_t TCustomMemoSource::StyleTypedAt(int Char, int Line) const {
+    if (Line < 0 || Line >= GetLineCount())
+        return 0;
+    const std::string &st = FStore.Item(Line)->Style;
     if (st.empty())
         return 0;
-    int i = RawIndex(FStore.GetRawLine(CaretLine()), CaretChar());
+    int i = RawIndex(FStore.GetRawLine(Line), Char);
     int k = i == 0 ? 0 : std::min(i - 1, static_cast<int>(st.size()) - 1);
     while (k >= 0 && static_cast<std::uint8_t>(st[static_cast<size_t>(k)]) == 12)
         --k;

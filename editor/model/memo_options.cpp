@@ -4,14 +4,14 @@
 #include "editor/parser/simple_parser.h"
 #include "platform/core/properties.h"
 
-static const TEnumInfo
-    StringsOptionInfo("TStringsOption",
-                      {"soBackUnindents", "soGroupUndo", "soBeyondFileEnd", "soForceCutCopy", "soAutoIndent",
-                       "soSmartTab", "soFindTextAtCursor", "soCreateBackups", "soPersistentBlocks", "soOverwriteBlocks",
-                       "soLimitEOL", "soUseTabCharacter", "soCursorOnTabs", "soOptimalFill", "soSelectFoundText",
-                       "soExcludeReadOnlyLines", "soCursorAlwaysOnTabs", "soUsePrevIndent", "soRetainColumn"});
-static const TEnumInfo BlockOptionInfo("TBlockOption", {"bkStreamSel", "bkBlockSel", "bkNone", "bkBoth"});
-static const TEnumInfo OutFormatInfo("TOutFormatType", {"ofWindows", "ofMac", "ofUnix"});
+const TEnumInfo StringsOptionInfo("TStringsOption",
+                                  {"soBackUnindents", "soGroupUndo", "soBeyondFileEnd", "soForceCutCopy",
+                                   "soAutoIndent", "soSmartTab", "soFindTextAtCursor", "soCreateBackups",
+                                   "soPersistentBlocks", "soOverwriteBlocks", "soLimitEOL", "soUseTabCharacter",
+                                   "soCursorOnTabs", "soOptimalFill", "soSelectFoundText", "soExcludeReadOnlyLines",
+                                   "soCursorAlwaysOnTabs", "soUsePrevIndent", "soRetainColumn"});
+const TEnumInfo BlockOptionInfo("TBlockOption", {"bkStreamSel", "bkBlockSel", "bkNone", "bkBoth"});
+const TEnumInfo OutFormatInfo("TOutFormatType", {"ofWindows", "ofMac", "ofUnix"});
 
 const TMetaClass TMemoSource::StaticClass{"TMemoSource", &TCustomMemoSource::StaticClass, &TMemoSource::Publish,
                                           &ComponentFactory<TMemoSource>};

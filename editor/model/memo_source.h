@@ -60,6 +60,9 @@ enum TStringsOption {
 };
 using TStringsOptions = TSet<TStringsOption>;
 extern const TStringsOptions DefaultStringsOptions;
+// Names of the options, selection modes and line-break formats in forms and settings.
+class TEnumInfo;
+extern const TEnumInfo StringsOptionInfo, BlockOptionInfo, OutFormatInfo;
 
 enum TMemoStateItem {
     msPositionChanged,
@@ -329,6 +332,8 @@ class TCustomMemoSource : public TComponent {
     void TrimCaretLine(bool ByDeletion);
     bool OverwriteSelection();
     std::uint8_t StyleAtCaret() const;
+    // The style a character typed at the position takes from the text before it (URLs skipped).
+    std::uint8_t StyleTypedAt(int Char, int Line) const;
     // Tab columns.
     void ExpandLineTabs(EdString &Text) const;
     int RawIndex(EdStringView Stored, int Column) const;

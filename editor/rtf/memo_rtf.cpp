@@ -2,6 +2,7 @@
 
 #include "editor/model/memo_source.h"
 #include "platform/core/streams.h"
+#include "platform/graphics/colors.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/system/clipboard_formats.h"
 
@@ -96,7 +97,7 @@ void ExportMemoToRtf(TCustomMemoSource &Source, TEdExporter &Writer, bool Select
         // Text of a line in the chosen form, its style bytes, and a display column as an index.
         auto LineText = [&](int L, std::string &Style) {
             if (Stored) {
-                Style = Source.GetLineItem(L)->Style;
+                Style = Source.GetLineStyle(L); // parsed first: a line not painted yet has no styles
                 return Source.Strings().GetRawLine(L);
             }
             Style.clear();
@@ -193,7 +194,9 @@ struct TImportScope {
 };
 
 bool SameFont(const TFont &A, const TFont &B) {
-    return A.Name() == B.Name() && A.Size() == B.Size() && A.Style() == B.Style() && A.Color() == B.Color();
+    // RTF holds plain RGB: a system colour of the memo font compares by its value.
+    return A.Name() == B.Name() && A.Size() == B.Size() && A.Style() == B.Style() &&
+           ColorToRGB(A.Color()) == ColorToRGB(B.Color());
 }
 
 } // namespace
@@ -233,14 +236,15 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
             return;
         }
         const int C0 = Source.CaretChar(), L0 = Source.CaretLine();
+        // Text typed after styled text takes its style: a piece in the memo look must be reset.
+        const bool inherits = Source.ParserStoresStyles() && Source.StyleAtCaret() != 0;
         if (!Source.InsertText(Utf8ToEd(Text)))
             return;
         const int C1 = C0 + Source.InsertedLen();
         Source.SetSelection(stStreamSel, C0, L0, C1, L0);
         Source.SetCaretPos(C1, L0);
-        if (Options.ApplyAttributes &&
-            (Source.DefaultAttribute > 0 || !SameFont(*Font, *Options.MemoFont) ||
-             (Back != -1 && Back != Options.Color)))
+        if (Options.ApplyAttributes && (inherits || Source.DefaultAttribute > 0 ||
+                                        !SameFont(*Font, *Options.MemoFont) || (Back != -1 && Back != Options.Color)))
             Options.ApplyAttributes(*Font, Back == -1 ? Options.Color : Back);
         Source.ClearSelection();
     };
@@ -266,5 +270,6 @@ bool ReadClipboardFormat(unsigned Format, TStream *Stream) {
 
 void WriteClipboardFormat(unsigned Format, const void *Buffer, std::size_t Size) {
     const auto *Bytes = static_cast<const std::uint8_t *>(Buffer);
-    SetClipboardData(Format, std::vector<std::uint8_t>(Bytes, Bytes + Size));
+    // Beside the plain text of the same copy: the clipboard is not emptied.
+    AddClipboardData(Format, std::vector<std::uint8_t>(Bytes, Bytes + Size));
 }

@@ -47,5 +47,5 @@ unsigned RtfClipboardFormat();
 // Writes the clipboard's block of the format into the stream and rewinds it; false when the
 // clipboard holds none. Blocks of RTF larger than MaxClipboardRtfSize are refused (false).
 bool ReadClipboardFormat(unsigned Format, TStream *Stream);
-// Puts Size bytes under the format, replacing what the clipboard held.
+// Puts Size bytes under the format beside what the clipboard holds in other formats.
 void WriteClipboardFormat(unsigned Format, const void *Buffer, std::size_t Size);

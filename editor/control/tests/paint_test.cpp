@@ -4,6 +4,7 @@
 
 #include "platform/graphics/colors.h"
 #include "platform/graphics/surface.h"
+#include "platform/ui/window_manager.h"
 
 namespace {
 
@@ -72,12 +73,38 @@ TEST_F(PaintTest, SelectionCaretLineMarginAndGutter) {
     EXPECT_TRUE(HasColor(s, {x.x, x.y, x.x + cw, x.y + lh}, clWindowText));
 }
 
+TEST_F(PaintTest, HiddenSelectionShowsOnlyWithTheFocusAndHiddenCaretNever) {
+    auto *other = new TEdMemo(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 302, 50, 16);
+    Memo->Source()->SetSelection(stStreamSel, 0, 0, 5, 0);
+    other->SetFocus();
+    const int top = -Memo->LineHeight() / 2 + 1; // above the ink
+    EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(SelBack)) << "shown without the focus by default";
+    Memo->SetHideSelection(true);
+    EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(clWindow));
+    Memo->SetFocus();
+    EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(SelBack));
+
+    HWND window = nullptr;
+    TRect caret;
+    ASSERT_TRUE(GetCaretOverlay(window, caret));
+    Memo->SetHideCaret(true);
+    EXPECT_FALSE(GetCaretOverlay(window, caret));
+    other->SetFocus();
+    Memo->SetFocus();
+    EXPECT_FALSE(GetCaretOverlay(window, caret)) << "not made again on entering";
+    Memo->SetHideCaret(false);
+    EXPECT_TRUE(GetCaretOverlay(window, caret));
+}
+
 TEST_F(PaintTest, ScrolledViewDrawsFromTheTopRowAndLineNumbersFollow) {
     std::string text;
     for (int i = 0; i < 50; ++i)
         text += (i == 20 ? "target" : "") + std::string("\n");
     Memo->SetText(text);
     Memo->SetOptions({moDrawGutter, moLineNumbers});
+    Memo->SetLineNumColor(clGray);
     Memo->SetTopRow(20);
     const TSurface s = Shot();
     const int lh = Memo->LineHeight();
