@@ -1,5 +1,7 @@
 #include "controls/sx_combos.h"
 
+#include "controls/sx_common.h"
+
 #include "platform/graphics/fonts.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -21,6 +23,9 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Boolean("AutoComplete", &T::AutoComplete, &T::SetAutoComplete).Default(true);
     p.Boolean("BeepOnInvalidKey", &T::BeepOnInvalidKey, &T::SetBeepOnInvalidKey).Default(true);
     p.Boolean("KeepSearchCase", &T::KeepSearchCase, &T::SetKeepSearchCase).Default(false);
+    p.Boolean("AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown).Default(false);
+    p.Integer("DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth).Default(0);
+    p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
     p.Event("OnMatch", &T::OnMatch);
@@ -44,6 +49,49 @@ TSxComboBox::~TSxComboBox() = default;
 void TSxComboBox::SetStyle(TComboBoxStyle Value) {
     TComboBox::SetStyle(Value);
     HookEditPart();
+}
+
+void TSxComboBox::SetReadOnly(bool Value) {
+    if (FReadOnly == Value)
+        return;
+    FReadOnly = Value;
+    if (EditControl())
+        EditControl()->SetReadOnly(Value);
+    Invalidate();
+}
+
+void TSxComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FReadOnly && Button == mbLeft) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        return;
+    }
+    TComboBox::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxComboBox::Paint() {
+    TComboBox::Paint();
+    // A read-only box offers no list: its button goes.
+    if (FReadOnly) {
+        Canvas()->Brush()->SetStyle(bsSolid);
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(ButtonRect());
+    }
+}
+
+void TSxComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas *c = ItemCanvas();
+    const bool valid = Index >= 0 && Index < Items()->Count();
+    if (!valid) {
+        if (State.Contains(odSelected))
+            PaintDottedFocusFrame(c, Rect);
+        else
+            c->FillRect(Rect);
+        return;
+    }
+    TComboBox::DrawItem(Index, Rect, State);
+    if (State.Contains(odSelected) && FShowFocus)
+        PaintDottedFocusFrame(c, Rect);
 }
 
 void TSxComboBox::Loaded() {
@@ -115,6 +163,11 @@ bool TSxComboBox::AutoCompleteText(const AnsiString &Text) {
 }
 
 void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FReadOnly && (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN || Key == VK_F4 ||
+                      Key == VK_HOME || Key == VK_END)) {
+        Key = 0;
+        return;
+    }
     if (TSxIncrementalSearch::ResetsSearch(Key)) {
         FSearch.Clear();
         FSearchText.clear();
@@ -125,14 +178,29 @@ void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
 // The fixed list's search: the letters typed within 1500 ms of each other select the first item
 // they start.
 void TSxComboBox::KeyPress(char32_t &Key) {
-    if (EditControl()) {
-        TComboBox::KeyPress(Key);
+    if (FReadOnly && Key != 3) { // Ctrl+C still copies
+        Key = 0;
         return;
     }
-    if (FSearch.HandleChar(Key))
+    if (EditControl())
+        TComboBox::KeyPress(Key);
+    else if (FSearch.HandleChar(Key))
         Key = 0;
     else
         TComboBox::KeyPress(Key);
+    AutoDropDownAfter(Key);
+}
+
+// Typing opens the list; Tab closes it again.
+void TSxComboBox::AutoDropDownAfter(char32_t Key) {
+    if (!FAutoDropDown || Key == 8 || Key == 27)
+        return;
+    if (Key == 9) {
+        if (DroppedDown())
+            SetDroppedDown(false);
+    } else if (!DroppedDown()) {
+        SetDroppedDown(true);
+    }
 }
 
 // The edit part's completion: a typed letter extends the typed prefix, which takes the first
@@ -140,6 +208,12 @@ void TSxComboBox::KeyPress(char32_t &Key) {
 void TSxComboBox::EditKeyPress(char32_t &Key) {
     if (OnKeyPress)
         OnKeyPress(this, Key);
+    if (FReadOnly && Key != 3) {
+        Key = 0;
+        return;
+    }
+    if (Key >= 32)
+        AutoDropDownAfter(Key);
     if (!FAutoComplete || Key == 0)
         return;
     TEdit *edit = EditControl();

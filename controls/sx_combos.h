@@ -31,6 +31,18 @@ class TSxComboBox : public TComboBox {
     const AnsiString &SearchText() const { return FEditPart ? FSearchText : FSearch.Text(); }
     // The first item starting with Text, case ignored (-1 when none).
     int FindItemPrefix(const AnsiString &Text) const;
+    // Width of the dropped list, 0 for the control's width.
+    int DropDownWidth() const { return DroppedWidth(); }
+    void SetDropDownWidth(int Value) { SetDroppedWidth(Value); }
+    // No change by keyboard or mouse; the drop-down button is not shown.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    // Typing opens the list.
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+    // A dotted frame around the selected owner-drawn item.
+    bool ShowFocus() const { return FShowFocus; }
+    void SetShowFocus(bool Value) { FShowFocus = Value; }
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
@@ -40,6 +52,9 @@ class TSxComboBox : public TComboBox {
     void Loaded() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Paint() override;
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
     virtual void InvalidKeyBeep();
     virtual bool SelectMatch(const AnsiString &Text);
     virtual bool AutoCompleteText(const AnsiString &Text);
@@ -48,12 +63,14 @@ class TSxComboBox : public TComboBox {
   private:
     void HookEditPart();
     void EditKeyPress(char32_t &Key);
+    void AutoDropDownAfter(char32_t Key);
     void SelectIndex(int Index);
     TSxIncrementalSearch FSearch; // the fixed list's
     AnsiString FSearchText;       // the edit part's typed prefix
     TEdit *FHookedEdit = nullptr;
     bool FEditPart = false;
     bool FAllowEdit = true, FAutoComplete = true, FBeepOnInvalidKey = true, FKeepSearchCase = false;
+    bool FReadOnly = false, FAutoDropDown = false, FShowFocus = true;
 };
 
 enum TSxFontDevice { fdScreen, fdPrinter };

@@ -57,6 +57,12 @@ class TComboDropList : public TCustomListBox {
     }
 
   protected:
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override {
+        if (FCombo->IsOwnerDrawn())
+            FCombo->DrawItemOn(Canvas(), Index, Rect, State);
+        else
+            TCustomListBox::DrawItem(Index, Rect, State);
+    }
     void CreateParams(TCreateParams &Params) override {
         TCustomListBox::CreateParams(Params);
         Params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;
@@ -76,6 +82,8 @@ void TComboBox::Publish(TPropertyTable &Table) {
     TPublisher<TCustomComboBox> p(Table);
     p.Enumeration("Style", ComboBoxStyleInfo, &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
     p.Integer("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+    p.Integer("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(0);
+    p.Event("OnDrawItem", &TCustomComboBox::OnDrawItem);
     p.Integer("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
     p.Boolean("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false);
     p.Strings("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
@@ -120,16 +128,18 @@ void TCustomComboBox::HookEdit() {
 void TCustomComboBox::SetItems(const TStrings *Value) { FItems->Assign(Value); }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
-    if (FStyle == Value && (FEdit != nullptr) == (Value != csDropDownList))
+    // Only the drop-down and simple styles have an edit part.
+    const bool editPart = Value == csDropDown || Value == csSimple;
+    if (FStyle == Value && (FEdit != nullptr) == editPart)
         return;
     FStyle = Value;
-    if (Value == csDropDownList && FEdit) {
+    if (!editPart && FEdit) {
         FText = FEdit->Text();
         // Leave the parent first: a windowed child freed while still parented stays in its tab list.
         FEdit->SetParent(nullptr);
         delete FEdit;
         FEdit = nullptr;
-    } else if (Value != csDropDownList && !FEdit) {
+    } else if (editPart && !FEdit) {
         FEdit = new TEdit(nullptr);
         FEdit->SetText(FText);
         HookEdit();
@@ -196,6 +206,51 @@ void TCustomComboBox::Choose(int Index) {
 
 TCustomListBox *TCustomComboBox::DropList() const { return FDrop; }
 
+int TCustomComboBox::ItemHeight() const {
+    if (FItemHeight > 0)
+        return FItemHeight;
+    TCanvas m;
+    m.SetFont(Font());
+    return m.TextHeight("Wg") + 1;
+}
+
+void TCustomComboBox::SetItemHeight(int Value) {
+    FItemHeight = std::max(0, Value);
+    Invalidate();
+}
+
+void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    TCanvas *c = FItemCanvas;
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= FItems->Count())
+        return;
+    if (State.Contains(odDisabled))
+        c->Font()->SetColor(clGrayText);
+    TRect t = Rect;
+    t.Left += 2;
+    c->Brush()->SetStyle(bsClear);
+    ::DrawText(c, FItems->Strings(Index), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    c->Brush()->SetStyle(bsSolid);
+}
+
+void TCustomComboBox::DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas *previous = FItemCanvas;
+    FItemCanvas = Canvas;
+    Canvas->SetFont(Font());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
+    if (State.Contains(odSelected))
+        Canvas->Font()->SetColor(clHighlightText);
+    TControlGuard alive(this);
+    DrawItem(Index, Rect, State);
+    if (alive)
+        FItemCanvas = previous;
+}
+
 bool TCustomComboBox::DroppedDown() const { return FDrop != nullptr; }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
@@ -220,10 +275,15 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     FDrop = new TComboDropList(this);
     FDrop->SetFont(Font());
     FDrop->Items()->Assign(FItems.get());
+    if (IsOwnerDrawn()) {
+        FDrop->SetStyle(lbOwnerDrawFixed);
+        FDrop->SetItemHeight(ItemHeight());
+    }
     int rows = std::clamp(FItems->Count(), 1, FDropDownCount);
     TPoint below = ClientToScreen({0, Height()});
     FDrop->HandleNeeded();
-    SetWindowPos(FDrop->Handle(), HWND_TOP, below.x, below.y, Width(), rows * FDrop->ItemHeight() + 2,
+    const int width = FDroppedWidth > 0 ? FDroppedWidth : Width();
+    SetWindowPos(FDrop->Handle(), HWND_TOP, below.x, below.y, width, rows * FDrop->ItemHeight() + 2,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FDrop->SetItemIndex(FItemIndex);
     SetCapture(FDrop->Handle());
@@ -259,6 +319,15 @@ void TCustomComboBox::Paint() {
     if (FEdit)
         return;
     TRect t{3, 3, ButtonRect().Left - 1, r.Bottom - 3};
+    if (IsOwnerDrawn()) {
+        TOwnerDrawState state{odComboBoxEdit};
+        if (Focused() && !DroppedDown())
+            state.Include(odSelected);
+        if (!Enabled())
+            state.Include(odDisabled);
+        DrawItemOn(c, FItemIndex, t, state);
+        return;
+    }
     c->SetFont(Font());
     if (Focused() && !DroppedDown()) {
         stdctrls::FillBackground(c, t, clHighlight);
