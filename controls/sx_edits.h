@@ -10,12 +10,52 @@
 
 #include <algorithm>
 
+enum TSxDropButtonState { dbsUp, dbsDown };
+
+// The framed edit. It may right-align its text and show a drop-down button at its right side
+// (Alt+Down or a click on it drops down what a descendant or OnDropDown offers).
 class TSxEdit : public TSxFramed<TEdit> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxEdit(TComponent *AOwner);
+
+    // taLeftJustify or taRightJustify.
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool DropButtonVisible() const { return FDropButtonVisible; }
+    void SetDropButtonVisible(bool Value);
+    TSxDropButtonState DropButtonState() const { return FDropButtonState; }
+    void SetDropButtonState(TSxDropButtonState Value);
+    bool FlatButtons() const { return FFlatButtons; }
+    void SetFlatButtons(bool Value);
+    TColor FlatButtonColor() const { return FFlatButtonColor; }
+    void SetFlatButtonColor(TColor Value);
+    bool DroppedDown() const { return FDroppedDown; }
+    // Drops down (only with the button shown): the button stays pressed meanwhile.
+    void DropDown();
+    // The button's rectangle in client coordinates (empty while hidden).
+    TRect DropButtonRect() const;
+
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+  protected:
+    void Paint() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Resize() override;
+    // What the drop-down shows; the default fires OnDropDown.
+    virtual void DoDropDown();
+    virtual void PaintDropButton(TCanvas *Canvas, const TRect &Rect);
+
+  private:
+    TSxDropButtonState FDropButtonState = dbsUp;
+    bool FDropButtonVisible = false;
+    bool FDroppedDown = false;
+    bool FFlatButtons = false;
+    TColor FFlatButtonColor = clBtnFace;
 };
 
 using TLineColChangeEvent = std::function<void(TObject *Sender, int Line, int Column)>;
@@ -237,16 +277,7 @@ class TSxColorEdit : public TSxEdit {
     void SetCustomColorCaption(const AnsiString &Value) { FCustomColorCaption = Value; }
     const AnsiString &DefaultColorCaption() const { return FDefaultColorCaption; }
     void SetDefaultColorCaption(const AnsiString &Value) { FDefaultColorCaption = Value; }
-    bool FlatButtons() const { return FFlatButtons; }
-    void SetFlatButtons(bool Value) { FFlatButtons = Value; }
-    TColor FlatButtonColor() const { return FFlatButtonColor; }
-    void SetFlatButtonColor(TColor Value) { FFlatButtonColor = Value; }
-
-    TNotifyEvent OnDropDown;
-    TNotifyEvent OnCloseUp;
     void WndProc(TMessage &Message) override;
-    // Drops down the colour picker; a colour chosen there becomes the selected one.
-    void DropDown();
     // The picker while it is dropped down, for scripts.
     TSxColorPicker *Picker() const { return FPicker; }
 
@@ -254,12 +285,12 @@ class TSxColorEdit : public TSxEdit {
     void Paint() override;
     void KeyPress(char32_t &Key) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoExit() override;
     void Change() override;
+    // Drops down the colour picker; a colour chosen there becomes the selected one.
+    void DoDropDown() override;
 
   private:
-    TRect DropButtonRect() const;
     void TakeTypedColor();
     void ShowColorText();
     TColor FSelectedColor = clNone;
@@ -268,8 +299,6 @@ class TSxColorEdit : public TSxEdit {
     bool FShowNoColor = false, FShowCustomColor = false, FShowDefaultColor = false, FShowSystemColors = false;
     bool FShowColorHints = true;
     AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
-    bool FFlatButtons = false;
-    TColor FFlatButtonColor = clBtnFace;
     TSxColorPicker *FPicker = nullptr;
     bool FShowing = false; // the text is being set from the colour, not typed
     bool FTyped = false;   // the user typed since the colour was last shown
