@@ -507,6 +507,7 @@ void TSxColorEdit::Publish(TPropertyTable &Table) {
     p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
         .Default(clBtnFace)
         .Idents(ColorIdentMap());
+    p.Object("CustomColors", &T::CustomColors, &T::SetCustomColors);
     p.Event("OnDropDown", &T::OnDropDown);
     p.Event("OnCloseUp", &T::OnCloseUp);
 }
@@ -524,6 +525,22 @@ namespace {
 constexpr int SwatchWidth = 22;
 } // namespace
 } // namespace sxcontrols
+
+void TSxColorEdit::SetCustomColors(TSxCustomColors *Value) {
+    if (FCustomColors == Value)
+        return;
+    if (FCustomColors)
+        FCustomColors->RemoveFreeNotification(this);
+    FCustomColors = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxColorEdit::Notification(TComponent *AComponent, TOperation Operation) {
+    TSxEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FCustomColors)
+        FCustomColors = nullptr;
+}
 
 void TSxColorEdit::SetSelectedColor(TColor Value) {
     if (Value == FSelectedColor)
@@ -625,6 +642,14 @@ void TSxColorEdit::DoDropDown() {
     picker->SetCustomColor(FCustomColor);
     picker->SetDefaultColor(FDefaultColor);
     picker->SetSelectedColor(FSelectedColor);
+    picker->SetCustomColors(FCustomColors);
+    picker->SetColorDlgOptions(FColorDlgOptions);
+    // A flat-framed edit gets a flat-bordered picker in its frame colour.
+    if ((Framing().FrameVisible && !UsesThemedFrame() && Framing().FrameStyle == fsFlat) ||
+        Framing().FrameStyle == fsFlatBold) {
+        picker->Look().Outer = fsFlat;
+        picker->Look().FlatColor = Framing().FrameColor;
+    }
     picker->SetParent(panel.get());
     TSxPopupPanel *host = panel.get();
     picker->OnClick = [host](TObject *) { host->ClosePopup(); };

@@ -5,6 +5,7 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/std_common.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
@@ -243,6 +244,7 @@ class TSxSpinEdit : public TSxEdit {
 };
 
 class TSxColorPicker;
+class TSxCustomColors;
 
 // A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
 // Alt+Down, F4) drops down the colour picker; the text may also be typed as a colour name or
@@ -271,6 +273,11 @@ class TSxColorEdit : public TSxEdit {
     void SetShowSystemColors(bool Value) { FShowSystemColors = Value; }
     bool ShowColorHints() const { return FShowColorHints; }
     void SetShowColorHints(bool Value) { FShowColorHints = Value; }
+    // Shared with the picker and its colour dialog, which may change them.
+    TSxCustomColors *CustomColors() const { return FCustomColors; }
+    void SetCustomColors(TSxCustomColors *Value);
+    TColorDialogOptions ColorDlgOptions() const { return FColorDlgOptions; }
+    void SetColorDlgOptions(TColorDialogOptions Value) { FColorDlgOptions = Value; }
     const AnsiString &NoColorCaption() const { return FNoColorCaption; }
     void SetNoColorCaption(const AnsiString &Value) { FNoColorCaption = Value; }
     const AnsiString &CustomColorCaption() const { return FCustomColorCaption; }
@@ -289,6 +296,7 @@ class TSxColorEdit : public TSxEdit {
     void Change() override;
     // Drops down the colour picker; a colour chosen there becomes the selected one.
     void DoDropDown() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
     void TakeTypedColor();
@@ -300,6 +308,8 @@ class TSxColorEdit : public TSxEdit {
     bool FShowColorHints = true;
     AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
     TSxColorPicker *FPicker = nullptr;
+    TSxCustomColors *FCustomColors = nullptr;
+    TColorDialogOptions FColorDlgOptions{cdFullOpen};
     bool FShowing = false; // the text is being set from the colour, not typed
     bool FTyped = false;   // the user typed since the colour was last shown
 };
