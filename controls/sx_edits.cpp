@@ -222,9 +222,37 @@ TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
     SetBounds(0, 0, 17, 21);
 }
 
+const TEnumInfo SpinDirectionInfo("TSpinDirection", {"sdUpDown", "sdLeftRight"});
+
 void TSxSpinButtons::AdjustButtons(int AWidth, int AHeight) {
-    FUp->SetBounds(0, 0, AWidth, AHeight / 2);
-    FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+    if (FOrientation == orVertical) {
+        FUp->SetBounds(0, 0, AWidth, AHeight / 2);
+        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+    } else {
+        FDown->SetBounds(0, 0, AWidth / 2, AHeight);
+        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight);
+    }
+}
+
+void TSxSpinButtons::SetOrientation(TOrientation Value) {
+    if (FOrientation == Value)
+        return;
+    FOrientation = Value;
+    if (ComponentState().Contains(csLoading)) {
+        AdjustButtons(Width(), Height());
+        return;
+    }
+    SetBounds(Left(), Top(), Value == orVertical ? Width() / 2 : Width() * 2, Height());
+    Invalidate();
+}
+
+void TSxSpinButtons::SetDirection(TSpinDirection Value) {
+    if (FDirection == Value)
+        return;
+    FDirection = Value;
+    FUp->SetStyle(Value == sdUpDown ? cbsUp : cbsRight);
+    FDown->SetStyle(Value == sdUpDown ? cbsDown : cbsLeft);
+    Invalidate();
 }
 
 void TSxSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -265,6 +293,8 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
     p.Float("BlankValue", &T::BlankValue, &T::SetBlankValue).Default(0.0);
     p.Boolean("AllowKeyEdit", &T::AllowKeyEdit, &T::SetAllowKeyEdit).Default(false);
     p.Integer("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(17);
+    p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orVertical);
+    p.Enumeration("Direction", SpinDirectionInfo, &T::Direction, &T::SetDirection).Default(sdUpDown);
     p.Event("OnChanging", &T::OnChanging);
     p.Event("OnButtonClick", &T::OnButtonClick);
 }
@@ -462,6 +492,11 @@ void TSxSpinEdit::Loaded() {
     PlaceButtons();
 }
 
+void TSxSpinEdit::SetOrientation(TOrientation Value) {
+    FButtons->SetOrientation(Value);
+    PlaceButtons();
+}
+
 void TSxSpinEdit::SetButtonWidth(int Value) {
     FButtonWidth = std::max(0, Value);
     PlaceButtons();
@@ -471,7 +506,7 @@ void TSxSpinEdit::SetButtonWidth(int Value) {
 void TSxSpinEdit::PlaceButtons() {
     if (!FButtons || ComponentState().Contains(csLoading))
         return;
-    const int w = FButtonWidth;
+    const int w = FButtons->Orientation() == orVertical ? FButtonWidth : 2 * FButtonWidth;
     const TRect c = ClientRect();
     FButtons->SetBounds(c.Right - w, c.Top, w, c.Height());
     SetTextMargins(0, w); // with the edit's own 2 pixels: a 2-pixel gap before the buttons

@@ -151,7 +151,11 @@ enum TSpinButtonState { sbNotDown, sbUp, sbDown };
 
 class TSxControlButton;
 
-// Two auto-repeating buttons stacked top and bottom: up and down.
+enum TSpinDirection { sdUpDown, sdLeftRight };
+extern const TEnumInfo SpinDirectionInfo;
+
+// Two auto-repeating buttons, stacked (orVertical) or side by side (orHorizontal, the down-or-left
+// button first), with up/down or left/right arrows.
 class TSxSpinButtons : public TCustomControl {
   public:
     explicit TSxSpinButtons(TComponent *AOwner);
@@ -160,6 +164,11 @@ class TSxSpinButtons : public TCustomControl {
     TSxControlButton *DownButton() const { return FDown; }
     void SetFlat(bool Value);
     void SetEnabled(bool Value) override;
+    TOrientation Orientation() const { return FOrientation; }
+    // Side by side the buttons take twice the width, stacked half of it.
+    void SetOrientation(TOrientation Value);
+    TSpinDirection Direction() const { return FDirection; }
+    void SetDirection(TSpinDirection Value);
 
     TNotifyEvent OnUpRightClick;
     TNotifyEvent OnDownLeftClick;
@@ -168,6 +177,8 @@ class TSxSpinButtons : public TCustomControl {
     void AdjustButtons(int AWidth, int AHeight);
     TSxControlButton *FUp;
     TSxControlButton *FDown;
+    TOrientation FOrientation = orVertical;
+    TSpinDirection FDirection = sdUpDown;
 };
 using TSxSpinChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
 using TSxSpinButtonClickEvent = std::function<void(TObject *Sender, TSpinButtonState Button)>;
@@ -208,6 +219,10 @@ class TSxSpinEdit : public TSxEdit {
     void SetAllowKeyEdit(bool Value) { FAllowKeyEdit = Value; }
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int Value);
+    TOrientation Orientation() const { return FButtons->Orientation(); }
+    void SetOrientation(TOrientation Value);
+    TSpinDirection Direction() const { return FButtons->Direction(); }
+    void SetDirection(TSpinDirection Value) { FButtons->SetDirection(Value); }
 
     // Steps by Amount up or down unless read-only or OnChanging refuses.
     void UpClick(double Amount);
