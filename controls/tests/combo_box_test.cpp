@@ -135,6 +135,128 @@ TEST_F(ComboBoxTest, ChoosingAFontFromTheOpenList) {
     EXPECT_EQ(chosen, "Liberation Serif");
 }
 
+class FontComboTest : public ComboBoxTest {
+  protected:
+    void SetUp() override {
+        ComboBoxTest::SetUp();
+        Combo = Make<TSxFontComboBox>();
+        Combo->SetBounds(10, 10, 220, 21);
+        Combo->SetFontName("DejaVu Sans");
+        Display.ProcessMessages();
+    }
+    // Opens the list and clicks the item of a family (its first entry from Skip on).
+    void ChooseFromList(const AnsiString &Family, int Skip = 0) {
+        Display.ClickControl(Combo);
+        TCustomListBox *list = Combo->DropList();
+        ASSERT_NE(list, nullptr);
+        int target = -1;
+        for (int i = Skip; i < Combo->Items()->Count() && target < 0; ++i)
+            if (Combo->Items()->Strings(i) == Family)
+                target = i;
+        ASSERT_GE(target, 0);
+        list->SetTopIndex(std::max(0, target - 3));
+        Display.ProcessMessages();
+        TRect r = list->ItemRect(target);
+        Display.Click(list->ClientToScreen({r.Left + 40, (r.Top + r.Bottom) / 2}));
+        ASSERT_FALSE(Combo->DroppedDown());
+    }
+    TSxFontComboBox *Combo = nullptr;
+};
+
+TEST_F(FontComboTest, ChosenFontsGatherAtTheTop) {
+    const int count = Combo->Items()->Count();
+    ChooseFromList("Liberation Serif");
+    EXPECT_EQ(Combo->Items()->Count(), count + 1) << "a copy on top";
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Serif");
+    EXPECT_EQ(Combo->RecentCount(), 0);
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    ChooseFromList("Liberation Mono");
+    EXPECT_EQ(Combo->RecentCount(), 1);
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Mono");
+    EXPECT_EQ(Combo->Items()->Strings(1), "Liberation Serif");
+    // Chosen again from the main list: the copy moves up, no second copy.
+    ChooseFromList("Liberation Serif", 2);
+    EXPECT_EQ(Combo->Items()->Count(), count + 2);
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Serif");
+    EXPECT_EQ(Combo->Items()->Strings(1), "Liberation Mono");
+    EXPECT_EQ(Combo->FontName(), "Liberation Serif");
+
+    // A line under the recent fonts, and a fixed-pitch glyph beside the monospaced family.
+    Display.ClickControl(Combo);
+    TCustomListBox *list = Combo->DropList();
+    list->SetTopIndex(0);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(list->Handle(), TEST_BINARY_DIR "/font_combo_recent.png");
+    TSurface shot = Display.Snapshot(list->Handle());
+    auto inRow = [&](int Row, TColor Colour, int From, int To, int Y) {
+        const TRect r = list->ItemRect(Row);
+        for (int x = From; x < To; ++x)
+            if (PixelToRGB(shot.Pixel(1 + r.Left + x, 1 + r.Top + Y)) == ColorToRGB(Colour))
+                return true;
+        return false;
+    };
+    const int h = list->ItemRect(1).Height();
+    EXPECT_TRUE(inRow(1, clBlack, 30, 100, h - 1)) << "separator under the last recent font";
+    EXPECT_FALSE(inRow(2, clBlack, 30, 100, h - 1)) << "none under the main list's fonts";
+    EXPECT_TRUE(inRow(1, clNavy, 0, 24, h / 2 + 4)) << "fixed-pitch glyph";
+    EXPECT_FALSE(inRow(2, clNavy, 0, 24, h / 2 + 4));
+    Display.PressKey(VK_ESCAPE);
+}
+
+TEST_F(FontComboTest, SelectedFontCarriesSizeAndStyle) {
+    Combo->SetFontSize(14);
+    Combo->SetFontStyle({fsBold});
+    TFont *f = Combo->GetSelectedFont();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Name(), "DejaVu Sans");
+    EXPECT_EQ(f->Size(), 14);
+    EXPECT_TRUE(f->Style().Contains(fsBold));
+    Combo->SetFontName("");
+    EXPECT_EQ(Combo->GetSelectedFont(), nullptr);
+}
+
+TEST_F(FontComboTest, PreviewBesideTheOpenList) {
+    Combo->SetShowStyle(ssFontPreview);
+    Combo->SetDropDownWidth(250);
+    Display.ClickControl(Combo);
+    ASSERT_TRUE(Combo->DroppedDown());
+    TSxPreviewFontPanel *panel = Combo->PreviewPanel();
+    ASSERT_TRUE(panel->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(panel->Handle()));
+    TRect w;
+    GetWindowRect(panel->Handle(), w);
+    EXPECT_EQ(TPoint(w.Left, w.Top), Combo->ClientToScreen({249, 0}));
+    EXPECT_EQ(panel->Text(), "AaBbYyZz");
+    EXPECT_EQ(panel->Font()->Name(), "DejaVu Sans") << "the highlighted font";
+    Display.ProcessMessages();
+    Display.SaveSnapshot(panel->Handle(), TEST_BINARY_DIR "/font_combo_preview.png");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(panel->Handle()));
+
+    const struct {
+        const char *PreviewText;
+        bool WithEdit;
+        const char *Shown;
+    } cases[] = {
+        {"Search", false, "Search"},
+        {"A sample far too wide for the panel", false, "AaBbYy"},
+        {"", true, "Results pa"}, // the edit's first ten characters
+    };
+    auto *edit = Make<TEdit>();
+    edit->SetText("Results page title");
+    for (const auto &c : cases) {
+        Combo->SetPreviewText(c.PreviewText);
+        Combo->SetPreviewEdit(c.WithEdit ? edit : nullptr);
+        Combo->UpdatePreviewText();
+        EXPECT_EQ(panel->Text(), c.Shown);
+    }
+    edit->SetSelStart(8);
+    edit->SetSelLength(4);
+    Combo->UpdatePreviewText();
+    EXPECT_EQ(panel->Text(), "page") << "the edit's selection";
+    EXPECT_TRUE(panel->LeftAligned());
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnItemsAreDrawnInTheListAndTheClosedBox) {
     auto *c = Fruit(csOwnerDrawFixed);
     EXPECT_EQ(c->EditControl(), nullptr) << "an owner-drawn combo box has no edit part";

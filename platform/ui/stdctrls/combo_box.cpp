@@ -40,9 +40,7 @@ class TComboDropList : public TCustomListBox {
             TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
             int i = ItemAtPos(p, true);
             if (i >= 0) {
-                TCustomComboBox *combo = FCombo;
-                combo->SetDroppedDown(false); // frees this list
-                combo->Choose(i);
+                FCombo->CloseList(i); // frees this list
             }
             return;
         }
@@ -206,6 +204,16 @@ void TCustomComboBox::Choose(int Index) {
 
 TCustomListBox *TCustomComboBox::DropList() const { return FDrop; }
 
+void TCustomComboBox::DropDown() {
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp() {
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
 int TCustomComboBox::ItemHeight() const {
     if (FItemHeight > 0)
         return FItemHeight;
@@ -253,24 +261,33 @@ void TCustomComboBox::DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerD
 
 bool TCustomComboBox::DroppedDown() const { return FDrop != nullptr; }
 
+void TCustomComboBox::CloseList(int Choice) {
+    if (!FDrop)
+        return;
+    TComboDropList *drop = FDrop;
+    FDrop = nullptr;
+    if (GetCapture() == drop->Handle())
+        ReleaseCapture();
+    // The list may be inside its own message: it is kept hidden and freed on the next drop-down.
+    ShowWindow(drop->Handle(), SW_HIDE);
+    FClosedDrop.reset(drop);
+    Invalidate();
+    // As with the system's combo box, the choice is announced before the close-up.
+    TControlGuard alive(this);
+    if (Choice >= 0)
+        Choose(Choice);
+    if (alive)
+        CloseUp();
+}
+
 void TCustomComboBox::SetDroppedDown(bool Value) {
     if (DroppedDown() == Value)
         return;
     if (!Value) {
-        TComboDropList *drop = FDrop;
-        FDrop = nullptr;
-        if (GetCapture() == drop->Handle())
-            ReleaseCapture();
-        // The list may be inside its own message: it is kept hidden and freed on the next drop-down.
-        ShowWindow(drop->Handle(), SW_HIDE);
-        FClosedDrop.reset(drop);
-        Invalidate();
-        if (OnCloseUp)
-            OnCloseUp(this);
+        CloseList(-1);
         return;
     }
-    if (OnDropDown)
-        OnDropDown(this);
+    DropDown();
     FClosedDrop.reset();
     FDrop = new TComboDropList(this);
     FDrop->SetFont(Font());
@@ -356,9 +373,8 @@ void TCustomComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
         int i = FDrop->ItemIndex();
         switch (Key) {
         case VK_RETURN:
-            SetDroppedDown(false);
-            Choose(i);
             Key = 0;
+            CloseList(i);
             return;
         case VK_ESCAPE:
             SetDroppedDown(false);

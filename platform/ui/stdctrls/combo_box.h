@@ -66,12 +66,17 @@ class TCustomComboBox : public TCustomControl {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // The user picked an item (list click, arrow key): the text follows, OnChange and OnSelect fire.
     void Choose(int Index);
+    // Closes the open list, choosing an item first unless Choice is -1.
+    void CloseList(int Choice);
     void LayoutEdit();
     void HookEdit();
     TRect ButtonRect() const;
     // Draws one item on ItemCanvas() (brush and font already set for its state): OnDrawItem, or
     // the text on the brush colour.
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // The list opens (fires OnDropDown) and has closed (fires OnCloseUp).
+    virtual void DropDown();
+    virtual void CloseUp();
     // Sets up a canvas for an item and draws it.
     void DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State);
 
