@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/core/exceptions.h"
+#include "platform/core/string_list.h"
 #include "platform/core/strings.h"
 
 #include <cstdint>
@@ -112,8 +113,6 @@ class TSxIdListArray {
     const TItemIdList *FList;
     std::optional<TItemIdList> FCopy;
 };
-
-enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // An owning list of id lists with a data pointer each (a tree node, a list item), optionally kept
 // sorted; equal lists are ignored, accepted or refused as Duplicates says.
