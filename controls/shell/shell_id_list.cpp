@@ -198,8 +198,11 @@ int CompareIdLists(const TItemIdList *A, const TItemIdList *B) {
 AnsiString IdListToPath(const TItemIdList *List) {
     if (!List)
         return AnsiString();
-    AnsiString path = GetDesktopFolder();
-    for (const TShellItem &item : IdListItems(*List)) {
+    const std::vector<TShellItem> items = IdListItems(*List);
+    // The desktop's own entries live in the desktop folder; every other list starts at a root.
+    AnsiString path = items.empty() || items[0].Kind == sikFolder || items[0].Kind == sikFile ? GetDesktopFolder()
+                                                                                             : AnsiString();
+    for (const TShellItem &item : items) {
         switch (item.Kind) {
         case sikRoot:
             if (item.Name == HomeRoot)
