@@ -1,6 +1,6 @@
 // Program entry: the desktop display first (there is nothing to show without one), then the
 // program's start.
-#include "app/folders.h"
+#include "app/common/folders.h"
 #include "app/startup.h"
 #include "platform/display/sdl_display.h"
 

@@ -3,9 +3,9 @@
 // repaint is timed at its default size and larger, and a hot-state change repaints one tool button.
 // The peer is the standard controls: one form of 60 buttons, check boxes, panels and labels, built
 // once from the styled classes and once from the standard classes they extend.
-#include "app/main_window.h"
-#include "app/program_folders.h"
+#include "app/common/program_folders.h"
 #include "app/startup.h"
+#include "app/windows/main_window.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"

@@ -4,7 +4,7 @@
 // plus the UTF-8 write under a temporary name; read is LoadFromFile into a fresh database. Both should stay under a
 // second. The text mixes plain words with the characters that need escaping, line breaks and non-Latin letters, as real
 // pages do.
-#include "app/page_database.h"
+#include "app/document/page_database.h"
 #include "webread/unicode/unicode_reader.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Saving and reopening a project whose page database holds 10,000 pages of 5 KB text each: the
 // whole file set written into a folder, then read back into a new document. Both must stay under
 // a second; the page database is the bulk of the work.
-#include "app/flash_movie.h"
-#include "app/output_files.h"
-#include "app/page_database.h"
+#include "app/document/flash_movie.h"
+#include "app/document/output_files.h"
+#include "app/document/page_database.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"

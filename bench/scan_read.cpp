@@ -5,8 +5,8 @@
 //
 // With SCAN_READ_SAVE set to a file name, the database of the last scan is written there, so that
 // two builds can be checked for identical results.
-#include "app/page_database.h"
-#include "app/site_scanner.h"
+#include "app/document/page_database.h"
+#include "app/scan/site_scanner.h"
 #include "bench/generated_site.h"
 
 #include <benchmark/benchmark.h>

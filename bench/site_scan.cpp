@@ -7,12 +7,12 @@
 // window did not take its messages. With DISPLAY set the window is on the desktop display (run
 // under Xvfb), else on the headless one. Every process this starts listens or connects on
 // 127.0.0.1 only and is stopped by its process id; every wait is bounded.
-#include "app/flash_movie.h"
-#include "app/main_window.h"
-#include "app/page_database.h"
-#include "app/program_folders.h"
-#include "app/scan_window.h"
+#include "app/common/program_folders.h"
+#include "app/document/flash_movie.h"
+#include "app/document/page_database.h"
 #include "app/startup.h"
+#include "app/windows/main_window.h"
+#include "app/windows/scan_window.h"
 #include "bench/generated_site.h"
 #include "controls/sx_edits.h"
 #include "platform/display/headless_display.h"

@@ -1,5 +1,5 @@
 // The Add Page window on the headless display: what "Ok" stores and what "Cancel" leaves alone.
-#include "app/add_page_window.h"
+#include "app/windows/add_page_window.h"
 #include "controls/register_styled_controls.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"

@@ -1,6 +1,6 @@
 // The stored form of passwords: round trips, fresh nonces, and stored values that must not
 // decrypt (damaged, cut off, another key, not ours) failing loudly instead of yielding garbage.
-#include "app/crypto_fix.h"
+#include "app/publish/crypto_fix.h"
 
 #include "platform/system/registry.h"
 

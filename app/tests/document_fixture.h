@@ -2,9 +2,9 @@
 // template folders, shared by the document tests.
 #pragma once
 
-#include "app/flash_movie.h"
-#include "app/output_files.h"
-#include "app/page_database.h"
+#include "app/document/flash_movie.h"
+#include "app/document/output_files.h"
+#include "app/document/page_database.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/dialogs.h"

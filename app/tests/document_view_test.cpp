@@ -3,7 +3,7 @@
 // widgets with the mouse, and the preview window with its browser stand-in.
 #include "document_fixture.h"
 
-#include "app/preview_window.h"
+#include "app/windows/preview_window.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_picture.h"
 #include "platform/core/streams.h"

@@ -1,6 +1,6 @@
 // The program's folder routines: creating and emptying working folders, the executable's folder
 // and the documents folder.
-#include "app/folders.h"
+#include "app/common/folders.h"
 
 #include "platform/core/exceptions.h"
 

@@ -1,6 +1,6 @@
 // The shared helper routines: colour text forms, attribute readers, name cleaning and opening
 // with the desktop.
-#include "app/helpers.h"
+#include "app/common/helpers.h"
 
 #include "platform/xml/xml_document.h"
 

@@ -1,6 +1,6 @@
 // The code window's copy on a real X server: the test starts itself again under xvfb-run; that run
 // copies through the desktop display, and another X client (xclip) reads the clipboard back.
-#include "app/html_window.h"
+#include "app/windows/html_window.h"
 #include "editor/control/ed_memo.h"
 #include "platform/display/sdl_display.h"
 #include "platform/ui/forms.h"

@@ -1,7 +1,7 @@
 // The code window: "Get Code" on a saved project shows the snippet in a read-only editor and
 // "Copy HTML to Clipboard" puts exactly that text on the clipboard.
-#include "app/flash_movie.h"
-#include "app/html_window.h"
+#include "app/document/flash_movie.h"
+#include "app/windows/html_window.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_toolbar.h"
 #include "editor/control/ed_memo.h"

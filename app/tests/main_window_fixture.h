@@ -2,9 +2,9 @@
 // folder, a private registry file, the window created through the application object and shown.
 #pragma once
 
-#include "app/main_window.h"
-#include "app/program_folders.h"
+#include "app/common/program_folders.h"
 #include "app/startup.h"
+#include "app/windows/main_window.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/dialogs.h"

@@ -2,10 +2,10 @@
 // save question on New, Open, close and Exit.
 #include "main_window_fixture.h"
 
-#include "app/flash_widgets.h"
-#include "app/scan_window.h"
-#include "app/sites_window.h"
-#include "app/tool_icons.h"
+#include "app/document/flash_widgets.h"
+#include "app/windows/scan_window.h"
+#include "app/windows/sites_window.h"
+#include "app/windows/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"

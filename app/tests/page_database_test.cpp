@@ -1,6 +1,6 @@
 // The page database: adding and updating pages, the ignore lists, what the scan window's view is
 // told, and the file: its exact text (golden file), reading it back, hand-written and damaged files.
-#include "app/page_database.h"
+#include "app/document/page_database.h"
 
 #include "platform/core/string_list.h"
 #include "platform/xml/xml_document.h"

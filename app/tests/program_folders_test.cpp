@@ -1,7 +1,7 @@
 // Start-up's working folders: temp emptied of its files only, the others kept, missing ones made
 // private to the user, and the globals set with one trailing separator.
-#include "app/output_files.h"
-#include "app/program_folders.h"
+#include "app/common/program_folders.h"
+#include "app/document/output_files.h"
 #include "platform/core/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // loop idles inside an upload or a modal window, each step once its condition holds.
 #pragma once
 
-#include "app/server_profiles.h"
-#include "app/sites_window.h"
-#include "app/upload_window.h"
+#include "app/publish/server_profiles.h"
+#include "app/windows/sites_window.h"
+#include "app/windows/upload_window.h"
 #include "controls/register_styled_controls.h"
 #include "document_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"

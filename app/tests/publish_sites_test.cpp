@@ -3,9 +3,9 @@
 // across a restart, and passwords that reach the store only in their stored form.
 #include "publish_fixture.h"
 
-#include "app/profile_wizard.h"
-#include "app/proxy_settings.h"
-#include "app/proxy_window.h"
+#include "app/publish/proxy_settings.h"
+#include "app/windows/profile_wizard.h"
+#include "app/windows/proxy_window.h"
 #include "controls/sx_edits.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/registry.h"

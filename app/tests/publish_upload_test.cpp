@@ -3,7 +3,7 @@
 // file went up; a server that goes away, a Close in the middle, wrong logins, and the size texts.
 #include "publish_fixture.h"
 
-#include "app/crypto_fix.h"
+#include "app/publish/crypto_fix.h"
 #include "platform/net/ftp_control.h"
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/buttons.h"

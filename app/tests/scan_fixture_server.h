@@ -1,7 +1,7 @@
 // The fixture site in tests/data/site served over HTTP on loopback, for the scan's tests.
 #pragma once
 
-#include "app/page_database.h"
+#include "app/document/page_database.h"
 #include "platform/core/sysutils.h"
 #include "platform/net/tests/loopback_server.h"
 

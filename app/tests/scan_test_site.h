@@ -3,8 +3,8 @@
 // real download would, and records what the scan asked of it.
 #pragma once
 
-#include "app/page_database.h"
-#include "app/site_scanner.h"
+#include "app/document/page_database.h"
+#include "app/scan/site_scanner.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 

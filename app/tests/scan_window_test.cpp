@@ -2,11 +2,11 @@
 // it, the Files tab's buttons fill the ignore lists, "Scan" fetches the fixture site from a server
 // on loopback, and the page database must end exactly as the golden dumps say. The steps run on
 // the UI thread while the window's modal loop waits, each once its condition holds.
-#include "app/add_page_window.h"
-#include "app/flash_movie.h"
-#include "app/page_database.h"
-#include "app/scan_window.h"
-#include "app/small_windows.h"
+#include "app/document/flash_movie.h"
+#include "app/document/page_database.h"
+#include "app/windows/add_page_window.h"
+#include "app/windows/scan_window.h"
+#include "app/windows/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_list_box.h"

@@ -2,7 +2,7 @@
 // what their confirming buttons write back, and the results-page window's save.
 #include "main_window_fixture.h"
 
-#include "app/search_page_windows.h"
+#include "app/windows/search_page_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"

@@ -1,9 +1,9 @@
 // Site profiles and proxy settings against a temporary registry store: the stored layout, what
 // survives a reload, renames that never lose a profile, names refused before they become key
 // names, and passwords that reach the store only encrypted.
-#include "app/crypto_fix.h"
-#include "app/proxy_settings.h"
-#include "app/server_profiles.h"
+#include "app/publish/crypto_fix.h"
+#include "app/publish/proxy_settings.h"
+#include "app/publish/server_profiles.h"
 
 #include "platform/core/string_list.h"
 #include "platform/system/registry.h"

@@ -2,7 +2,7 @@
 // HTTP client component on its worker thread while the test pumps the UI queue. The page database
 // must end exactly as the golden dumps say; a second scan of the changed site updates pages and
 // offers the unreached ones for removal; Stop ends a scan at once.
-#include "app/scan_download.h"
+#include "app/scan/scan_download.h"
 #include "scan_fixture_server.h"
 #include "scan_test_site.h"
 

@@ -3,7 +3,7 @@
 // and a second start of the program handing over to the first.
 #include "main_window_fixture.h"
 
-#include "app/small_windows.h"
+#include "app/windows/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "platform/system/registry.h"

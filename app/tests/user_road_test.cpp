@@ -3,8 +3,8 @@
 // one, open the saved one again and find every editor showing what was saved.
 #include "main_window_fixture.h"
 
-#include "app/flash_widgets.h"
-#include "app/search_page_windows.h"
+#include "app/document/flash_widgets.h"
+#include "app/windows/search_page_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_color_picker.h"
 #include "controls/sx_combos.h"

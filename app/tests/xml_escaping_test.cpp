@@ -1,6 +1,6 @@
 // Escaping and unescaping of XML texts, and what the XML parser makes of the escaped text: one
 // decoding by the parser must give back exactly the text that was escaped.
-#include "app/xml_escaping.h"
+#include "app/document/xml_escaping.h"
 
 #include "platform/xml/xml_document.h"
 

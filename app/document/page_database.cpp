@@ -1,0 +1,383 @@
+// The page database and its file.
+//
+// The file text is built with every value escaped at the point of insertion (attribute values
+// with their own escaping, since the parser turns literal line breaks in an attribute into blanks).
+// It is built as UTF-8, the form it is written in, and handed out a few pages at a time, so that a
+// save never holds the whole text; BuildXml widens it for callers that want wide text. It is read back through the XML
+// document, whose parser resolves the escapes once; values are taken from it as they are, so a text survives any number
+// of save/load cycles unchanged.
+//
+// Pages are found by address through a hash index beside the list: a scan or a file read adds
+// thousands of pages, each of which would otherwise walk the whole list.
+#include "app/document/page_database.h"
+
+#include "app/common/helpers.h"
+#include "app/document/xml_escaping.h"
+#include "platform/core/files.h"
+#include "platform/core/string_list.h"
+#include "platform/core/sysutils.h"
+#include "platform/xml/xml_document.h"
+
+namespace app::pagedb {
+namespace {
+
+using app::xml::EscapeToUtf8;
+using app::xml::EscapeUtf8;
+using app::xml::TXmlValue;
+
+constexpr char LineEnd[] = "\r\n";
+// A weight the file does not give, or not as an integer.
+constexpr int DefaultFileWeight = 5;
+
+void AppendElement(AnsiString &Out, std::string_view Name, const AnsiString &EscapedValue) {
+    Out += '<';
+    Out += Name;
+    Out += '>';
+    Out += EscapedValue;
+    Out += "</";
+    Out += Name;
+    Out += '>';
+    Out += LineEnd;
+}
+
+// "<name url="value"></name>" and a line end.
+void AppendUrlElement(AnsiString &Out, std::string_view Name, const AnsiString &Url) {
+    Out += '<';
+    Out += Name;
+    Out += " url=\"";
+    Out += EscapeToUtf8(Utf8ToWide(Url), TXmlValue::Attribute);
+    Out += "\"></";
+    Out += Name;
+    Out += '>';
+    Out += LineEnd;
+}
+
+WideString ChildText(const TXMLNode &Element, const char *Name) {
+    return Utf8ToWide(Element.ChildElement(Name).Text());
+}
+
+int ChildWeight(const TXMLNode &Element) {
+    const TXMLNode weight = Element.ChildElement("user_weight");
+    int value = DefaultFileWeight;
+    if (weight && !TryStrToInt(weight.Text(), value))
+        value = DefaultFileWeight;
+    return value;
+}
+
+} // namespace
+} // namespace app::pagedb
+
+using namespace app::pagedb;
+
+// ---- SpideredPage ---------------------------------------------------------------------------
+
+SpideredPage::SpideredPage(SpiderDocument &Owner, PageData Data) : FOwner(Owner), FData(std::move(Data)) {}
+
+WideString SpideredPage::BuildXml() const {
+    AnsiString out;
+    AppendXml(out);
+    return Utf8ToWide(out);
+}
+
+void SpideredPage::AppendXml(AnsiString &Out) const {
+    Out += "<page url=\"";
+    Out += EscapeToUtf8(FData.Url, TXmlValue::Attribute);
+    Out += "\">";
+    Out += LineEnd;
+    const auto text = [](const WideString &Value) { return EscapeToUtf8(Value, TXmlValue::Text); };
+    AppendElement(Out, "indexed", text(FData.Indexed));
+    AppendElement(Out, "title", text(FData.Title));
+    AppendElement(Out, "meta_keys", text(FData.MetaKeywords));
+    AppendElement(Out, "meta_desc", text(FData.MetaDescription));
+    AppendElement(Out, "user_keys", text(FData.UserKeywords));
+    Out += "<user_weight>" + IntToStr(FData.Weight) + "</user_weight>";
+    Out += LineEnd;
+    AppendElement(Out, "content", EscapeUtf8(FData.Content, TXmlValue::Text));
+    Out += "</page>";
+    Out += LineEnd;
+}
+
+std::vector<AnsiString> SpideredPage::TreeLines() const {
+    std::vector<AnsiString> lines;
+    const auto add = [&lines](const char *prefix, const WideString &value) {
+        if (!value.empty())
+            lines.push_back(prefix + WideToUtf8(value));
+    };
+    add(TitlePrefix, FData.Title);
+    add(IndexedPrefix, FData.Indexed);
+    add(MetaKeywordsPrefix, FData.MetaKeywords);
+    add(MetaDescriptionPrefix, FData.MetaDescription);
+    add(CustomKeywordsPrefix, FData.UserKeywords);
+    if (FData.Weight != -1)
+        lines.push_back(WeightPrefix + IntToStr(FData.Weight));
+    if (!FData.Content.empty())
+        lines.push_back(ContentPrefix + FData.Content);
+    return lines;
+}
+
+void SpideredPage::SetCustomKeywords(const AnsiString &Value) {
+    FData.UserKeywords = Utf8ToWide(Value);
+    SetLine(CustomKeywordsPrefix, Value);
+}
+
+void SpideredPage::SetWeight(int Value) {
+    FData.Weight = Value;
+    SetLine(WeightPrefix, IntToStr(Value));
+}
+
+// The value is stored already; a failing view skips only the tree step.
+void SpideredPage::SetLine(const char *Prefix, const AnsiString &Value) {
+    std::exception_ptr error;
+    if (SpiderDocumentView *view = FOwner.View()) {
+        try {
+            view->SetPageLine(*this, Prefix, Prefix + Value);
+        } catch (const Exception &) {
+            error = std::current_exception();
+        }
+    }
+    FOwner.Modified();
+    if (error)
+        FOwner.ReportViewError(error);
+}
+
+void SpideredPage::RebuildNodes() {
+    if (SpiderDocumentView *view = FOwner.View())
+        view->RebuildPageNode(*this);
+}
+
+// ---- SpiderDocument -------------------------------------------------------------------------
+
+const TMetaClass SpiderDocument::StaticClass{"SpiderDocument", &TComponent::StaticClass};
+
+SpiderDocument::SpiderDocument(TComponent *AOwner)
+    : TComponent(AOwner), FIgnoreFiles(std::make_unique<TStringList>()),
+      FIgnoreFolders(std::make_unique<TStringList>()), FExtensions(std::make_unique<TStringList>()) {}
+
+SpiderDocument::~SpiderDocument() = default;
+
+SpideredPage &SpiderDocument::Pages(int Index) const {
+    if (Index < 0 || Index >= PageCount())
+        throw core::ListIndexError(Index);
+    return *FPages[static_cast<std::size_t>(Index)];
+}
+
+void SpiderDocument::Modified() {
+    if (OnModified)
+        OnModified(this);
+}
+
+void SpiderDocument::ReportViewError(std::exception_ptr Error) {
+    if (!OnViewError)
+        std::rethrow_exception(Error);
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception &E) {
+        OnViewError(E);
+    }
+}
+
+void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
+                                     const WideString &MetaKeywords, const WideString &MetaDescription,
+                                     const WideString &Indexed, const WideString &UserKeywords,
+                                     std::uint8_t ManuallyAdded, int Weight) {
+    PageData data;
+    data.ManuallyAdded = ManuallyAdded;
+    data.Weight = Weight;
+    data.Title = Title;
+    data.UserKeywords = UserKeywords;
+    data.Indexed = Indexed;
+    data.Url = Url;
+    data.Content = app::xml::WellFormedUtf8(std::move(Content));
+    data.MetaDescription = MetaDescription;
+    data.MetaKeywords = MetaKeywords;
+    const auto found = FByUrl.find(Url);
+    if (found != FByUrl.end()) {
+        // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's
+        // weight and custom keywords.
+        PageData &stored = found->second->FData;
+        data.Weight = stored.Weight;
+        data.UserKeywords = std::move(stored.UserKeywords);
+        stored = std::move(data);
+        found->second->RebuildNodes();
+    } else {
+        auto page = std::make_unique<SpideredPage>(*this, std::move(data));
+        SpideredPage *added = page.get();
+        FPages.push_back(std::move(page));
+        FByUrl.emplace(Url, added);
+        if (FView)
+            added->FTreeNode = FView->AddPageNode(*added);
+    }
+    Modified();
+}
+
+void SpiderDocument::GetPageInfo(int Position, PageData &Info) const { Pages(Position).GetInfo(Info); }
+
+// From the last page to the first, as the tree's Delete and edit buttons expect.
+void SpiderDocument::ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action) {
+    if (!Node)
+        return;
+    for (auto it = FPages.rbegin(); it != FPages.rend(); ++it)
+        if ((*it)->FTreeNode == Node)
+            Action(**it);
+}
+
+void SpiderDocument::SetCustomKeywordsByNode(TTreeNode *Node, const AnsiString &Value) {
+    ForPagesOfNode(Node, [&Value](SpideredPage &page) { page.SetCustomKeywords(Value); });
+}
+
+void SpiderDocument::SetWeightByNode(TTreeNode *Node, int Value) {
+    ForPagesOfNode(Node, [Value](SpideredPage &page) { page.SetWeight(Value); });
+}
+
+void SpiderDocument::RemovePageAt(int Index) {
+    const auto at = FPages.begin() + Index;
+    SpideredPage &page = **at;
+    if (FView)
+        FView->DeletePageNode(page);
+    FByUrl.erase(page.Url());
+    FPages.erase(at);
+}
+
+void SpiderDocument::DeletePageByNode(TTreeNode *Node) {
+    if (!Node)
+        return;
+    bool removed = false;
+    for (int i = PageCount() - 1; i >= 0; --i)
+        if (FPages[static_cast<std::size_t>(i)]->FTreeNode == Node) {
+            RemovePageAt(i);
+            removed = true;
+        }
+    if (removed)
+        Modified();
+}
+
+void SpiderDocument::DeletePage(int Position) {
+    Pages(Position); // raises for a bad position
+    RemovePageAt(Position);
+    Modified();
+}
+
+void SpiderDocument::AddToList(TStringList &List, TSpiderList Kind, const AnsiString &Text) {
+    if (List.IndexOf(Text) >= 0)
+        return;
+    List.Add(Text);
+    Modified();
+    if (FView)
+        FView->ListItemAdded(Kind, Text);
+}
+
+void SpiderDocument::RemoveFromList(TStringList &List, TSpiderList Kind, const AnsiString &Text) {
+    const int index = List.IndexOf(Text);
+    if (index < 0)
+        return;
+    List.Delete(index);
+    Modified();
+    if (FView)
+        FView->ListItemRemoved(Kind, Text);
+}
+
+void SpiderDocument::AddIgnoredFile(const AnsiString &Text) { AddToList(*FIgnoreFiles, slIgnoredFiles, Text); }
+void SpiderDocument::AddIgnoredFolder(const AnsiString &Text) { AddToList(*FIgnoreFolders, slIgnoredFolders, Text); }
+void SpiderDocument::AddExtension(const AnsiString &Text) { AddToList(*FExtensions, slExtensions, Text); }
+void SpiderDocument::RemoveIgnoredFile(const AnsiString &Text) { RemoveFromList(*FIgnoreFiles, slIgnoredFiles, Text); }
+void SpiderDocument::RemoveIgnoredFolder(const AnsiString &Text) {
+    RemoveFromList(*FIgnoreFolders, slIgnoredFolders, Text);
+}
+
+void SpiderDocument::WriteXml(const std::function<void(std::string_view Bytes)> &Write,
+                              const AnsiString &SiteUrl) const {
+    // Pieces of about this size go to Write; a page larger than that goes as one piece.
+    constexpr std::size_t PieceSize = 64 * 1024;
+    AnsiString out;
+    out.reserve(PieceSize * 2);
+    const auto flush = [&] {
+        if (!out.empty())
+            Write(out);
+        out.clear();
+    };
+    out += "<?xml version=\"1.0\" ?>\r\n\r\n";
+    out += "<quillvanesearchdata version=\"4.0\" siteurl=\"";
+    out += EscapeToUtf8(Utf8ToWide(SiteUrl), TXmlValue::Attribute);
+    out += "\">";
+    out += LineEnd;
+    for (int i = 0; i < FIgnoreFiles->Count(); ++i)
+        AppendUrlElement(out, "ifile", FIgnoreFiles->Strings(i));
+    for (int i = 0; i < FIgnoreFolders->Count(); ++i)
+        AppendUrlElement(out, "ifolders", FIgnoreFolders->Strings(i));
+    for (const auto &page : FPages) {
+        out += LineEnd;
+        page->AppendXml(out);
+        if (out.size() >= PieceSize)
+            flush();
+    }
+    out += LineEnd;
+    out += "</quillvanesearchdata>";
+    flush();
+}
+
+AnsiString SpiderDocument::BuildXmlUtf8(const AnsiString &SiteUrl) const {
+    AnsiString out;
+    WriteXml([&out](std::string_view Bytes) { out += Bytes; }, SiteUrl);
+    return out;
+}
+
+WideString SpiderDocument::BuildXml(const AnsiString &SiteUrl) const { return Utf8ToWide(BuildXmlUtf8(SiteUrl)); }
+
+void SpiderDocument::SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const {
+    TAtomicFileStream file(FileName);
+    WriteXml(
+        [&file](std::string_view Bytes) { file.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); },
+        SiteUrl);
+    file.Commit();
+}
+
+void SpiderDocument::LoadFromFile(const AnsiString &FileName) {
+    if (!FileExists(FileName))
+        return;
+    // The reader runs on a new document, whose tree is empty; nodes of pages that are there
+    // anyway go with their pages rather than being left behind.
+    for (int i = PageCount() - 1; i >= 0; --i)
+        RemovePageAt(i);
+    FIgnoreFiles->Clear();
+    FIgnoreFolders->Clear();
+    FExtensions->Clear();
+    if (FView)
+        FView->IgnoreListsCleared();
+
+    TXMLDocument xml;
+    xml.LoadFromFile(FileName);
+    for (const TXMLNode &root : xml.ChildNodes()) {
+        if (root.NodeType() != ntElement || root.NodeName() != "quillvanesearchdata")
+            continue;
+        for (const TXMLNode &element : root.ChildElements()) {
+            const AnsiString name = element.NodeName();
+            if (name == "page") {
+                // A missing child element reads as an empty value.
+                AddOrUpdatePage(ChildText(element, "title"), Utf8ToWide(XmlAttrText(element, "url")),
+                                element.ChildElement("content").Text(), ChildText(element, "meta_keys"),
+                                ChildText(element, "meta_desc"), ChildText(element, "indexed"),
+                                ChildText(element, "user_keys"), 0, ChildWeight(element));
+            } else if (name == "ifile") {
+                AddIgnoredFile(XmlAttrText(element, "url"));
+            } else if (name == "ifolders") {
+                AddIgnoredFolder(XmlAttrText(element, "url"));
+            }
+        }
+    }
+}
+
+void SpiderDocument::SetView(SpiderDocumentView *Value) {
+    if (FView == Value)
+        return;
+    FView = Value;
+    for (const auto &page : FPages)
+        page->FTreeNode = FView ? FView->AddPageNode(*page) : nullptr;
+    if (!FView)
+        return;
+    for (int i = 0; i < FIgnoreFiles->Count(); ++i)
+        FView->ListItemAdded(slIgnoredFiles, FIgnoreFiles->Strings(i));
+    for (int i = 0; i < FIgnoreFolders->Count(); ++i)
+        FView->ListItemAdded(slIgnoredFolders, FIgnoreFolders->Strings(i));
+    for (int i = 0; i < FExtensions->Count(); ++i)
+        FView->ListItemAdded(slExtensions, FExtensions->Strings(i));
+}

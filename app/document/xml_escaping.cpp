@@ -1,0 +1,183 @@
+// The replacements run as literal replace-all passes of the regular-expression engine over the
+// text's 8-bit form. Our 8-bit form is UTF-8, so after the characters XML cannot carry are taken
+// out the round trip through it loses nothing. A pass is skipped when its character does not occur:
+// it would return the text unchanged, and the page database runs these over megabytes of text.
+#include "app/document/xml_escaping.h"
+
+#include "support/regex_engine.h"
+
+#include <algorithm>
+
+namespace app::xml {
+namespace {
+
+struct Replacement {
+    const char *from;
+    const char *to;
+};
+
+// Order matters: "&" first when escaping, "&amp;" last when unescaping.
+constexpr Replacement TextEscapes[] = {
+    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"'", "&apos;"}, {"\"", "&quot;"}, {"\r", "&#13;"},
+};
+constexpr Replacement AttrEscapes[] = {{"\n", "&#10;"}, {"\t", "&#9;"}};
+constexpr Replacement Unescapes[] = {
+    {"&lt;", "<"},   {"&gt;", ">"},   {"&apos;", "'"}, {"&quot;", "\""},
+    {"&#13;", "\r"}, {"&#10;", "\n"}, {"&#9;", "\t"},  {"&amp;", "&"},
+};
+
+bool IsXmlChar(char16_t C) {
+    if (C < 0x20)
+        return C == u'\t' || C == u'\n' || C == u'\r';
+    return C != 0xFFFE && C != 0xFFFF;
+}
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+bool IsEscaped(char16_t C, TXmlValue Kind) {
+    switch (C) {
+    case u'&':
+    case u'<':
+    case u'>':
+    case u'\'':
+    case u'"':
+    case u'\r':
+        return true;
+    case u'\n':
+    case u'\t':
+        return Kind == TXmlValue::Attribute;
+    default:
+        return false;
+    }
+}
+
+bool NeedsFilter(char16_t C) { return !IsXmlChar(C) || (C >= 0xD800 && C <= 0xDFFF); }
+
+// The text without the characters XML 1.0 forbids; surrogate pairs kept, lone halves U+FFFD.
+WideString XmlCharsOnly(const WideString &Text) {
+    WideString out;
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i];
+        if (IsHighSurrogate(c) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+            out += c;
+            out += Text[++i];
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            out += u'\xFFFD';
+        } else if (IsXmlChar(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void ReplaceEach(AnsiString &Text, const Replacement *Begin, const Replacement *End) {
+    for (const Replacement *r = Begin; r != End; ++r)
+        if (Text.find(r->from) != AnsiString::npos)
+            Text = RegexReplaceAll(r->from, Text, r->to);
+}
+
+template <std::size_t N> void ReplaceEach(AnsiString &Text, const Replacement (&Table)[N]) {
+    ReplaceEach(Text, Table, Table + N);
+}
+
+} // namespace
+
+AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind) {
+    const bool filter = std::any_of(Text.begin(), Text.end(), NeedsFilter);
+    AnsiString text = WideToUtf8(filter ? XmlCharsOnly(Text) : Text);
+    ReplaceEach(text, TextEscapes);
+    if (Kind == TXmlValue::Attribute)
+        ReplaceEach(text, AttrEscapes);
+    return text;
+}
+
+bool IsWellFormedUtf8(std::string_view Text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
+    const auto *end = p + Text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        char32_t c = 0, min = 0;
+        if ((b & 0xE0) == 0xC0)
+            extra = 1, c = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2, c = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            extra = 3, c = b & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+AnsiString WellFormedUtf8(AnsiString Text) {
+    return IsWellFormedUtf8(Text) ? std::move(Text) : WideToUtf8(Utf8ToWide(Text));
+}
+
+AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
+    if (!IsWellFormedUtf8(Text))
+        return EscapeToUtf8(Utf8ToWide(Text), Kind);
+    // Forbidden are the controls but TAB, LF and CR, and U+FFFE and U+FFFF (EF BF BE, EF BF BF).
+    const auto forbidden = [&Text](std::size_t i) {
+        const auto b = static_cast<unsigned char>(Text[i]);
+        if (b < 0x20)
+            return b != '\t' && b != '\n' && b != '\r';
+        return b == 0xEF && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE;
+    };
+    AnsiString text;
+    text.reserve(Text.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (!forbidden(i))
+            continue;
+        text.append(Text, from, i - from);
+        if (static_cast<unsigned char>(Text[i]) == 0xEF)
+            i += 2;
+        from = i + 1;
+    }
+    text.append(Text, from, AnsiString::npos);
+    ReplaceEach(text, TextEscapes);
+    if (Kind == TXmlValue::Attribute)
+        ReplaceEach(text, AttrEscapes);
+    return text;
+}
+
+namespace {
+// Most values hold nothing to escape; they are handed back without the trip through 8 bits.
+WideString Encode(const WideString &Text, TXmlValue Kind) {
+    const bool untouched =
+        std::none_of(Text.begin(), Text.end(), [Kind](char16_t c) { return IsEscaped(c, Kind) || NeedsFilter(c); });
+    return untouched ? Text : Utf8ToWide(EscapeToUtf8(Text, Kind));
+}
+} // namespace
+
+} // namespace app::xml
+
+using namespace app::xml;
+
+WideString EncodeXmlText(const WideString &Text) { return Encode(Text, TXmlValue::Text); }
+
+WideString EncodeXmlAttrText(const WideString &Text) { return Encode(Text, TXmlValue::Attribute); }
+
+WideString DecodeXmlText(const WideString &Text) {
+    AnsiString text = WideToUtf8(Text);
+    ReplaceEach(text, Unescapes);
+    return Utf8ToWide(text);
+}

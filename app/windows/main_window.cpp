@@ -1,0 +1,615 @@
+#include "app/windows/main_window.h"
+#include "app/windows/html_window.h"
+
+#include "app/windows/tool_icons.h"
+
+#include "app/common/folders.h"
+#include "app/common/helpers.h"
+#include "app/common/program_folders.h"
+#include "app/windows/scan_window.h"
+#include "app/windows/search_page_windows.h"
+#include "app/windows/sites_window.h"
+#include "app/windows/small_windows.h"
+#include "controls/sx_buttons.h"
+#include "controls/sx_combos.h"
+#include "controls/sx_dialogs.h"
+#include "controls/sx_edits.h"
+#include "controls/sx_pages.h"
+#include "controls/sx_toolbar.h"
+#include "platform/core/sysutils.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/thread_dispatcher.h"
+#include "support/form_settings.h"
+#include "support/single_instance.h"
+
+#include <algorithm>
+
+TwMain *wMain = nullptr;
+
+const TMetaClass TwMain::StaticClass("TwMain", &TForm::StaticClass, &TwMain::Publish, &ComponentFactory<TwMain>);
+
+void TwMain::Publish(TPropertyTable &Table) {
+    TPublisher<TwMain> p(Table);
+#define MAIN_FIELD(Name) p.Field(#Name, &TwMain::Name)
+    MAIN_FIELD(SxToolbar3);
+    MAIN_FIELD(btnAdBrite);
+    MAIN_FIELD(btnAdvanced);
+    MAIN_FIELD(moviePanel);
+    MAIN_FIELD(SxPageControl2);
+    MAIN_FIELD(TabSheet2);
+    MAIN_FIELD(mainPanel);
+    MAIN_FIELD(tfPanel);
+    MAIN_FIELD(buttonPanel);
+    MAIN_FIELD(SxSpinEdit4);
+    MAIN_FIELD(SxSpinEdit5);
+    MAIN_FIELD(ComboBox2);
+    MAIN_FIELD(Panel5);
+    MAIN_FIELD(Panel6);
+    MAIN_FIELD(imgPanel);
+    MAIN_FIELD(SxColorEdit10);
+    MAIN_FIELD(SxColorEdit11);
+    MAIN_FIELD(SxColorEdit12);
+    MAIN_FIELD(SxCheckBox2);
+    MAIN_FIELD(SxCheckBox3);
+    MAIN_FIELD(SxColorEdit8);
+    MAIN_FIELD(BitBtn1);
+    MAIN_FIELD(SxFontComboBox2);
+    MAIN_FIELD(SxColorEdit4);
+    MAIN_FIELD(SxComboBox4j);
+    MAIN_FIELD(SxColorEdit5);
+    MAIN_FIELD(SxEdit1);
+    MAIN_FIELD(SxFontComboBox3);
+    MAIN_FIELD(SxColorEdit6);
+    MAIN_FIELD(SxComboBox5);
+    MAIN_FIELD(SxComboBox6);
+    MAIN_FIELD(BitBtn2);
+    MAIN_FIELD(BitBtn3);
+    MAIN_FIELD(SpeedButton2);
+    MAIN_FIELD(SpeedButton3);
+    MAIN_FIELD(Image2);
+    MAIN_FIELD(Image3);
+    MAIN_FIELD(Image4);
+    MAIN_FIELD(Image5);
+    MAIN_FIELD(ActionList1);
+    MAIN_FIELD(actionNew);
+    MAIN_FIELD(actionOpen);
+    MAIN_FIELD(actionSaveAs);
+    MAIN_FIELD(actionPublish);
+    MAIN_FIELD(actionPreview);
+    MAIN_FIELD(actionSpider);
+    MAIN_FIELD(actionHTMLSettings);
+    MAIN_FIELD(actionHelp);
+    MAIN_FIELD(actionOnlineHelp);
+    MAIN_FIELD(actionContactUs);
+    MAIN_FIELD(actionAbout);
+    MAIN_FIELD(actionExit);
+    MAIN_FIELD(MainMenu1);
+    MAIN_FIELD(ShowTipsOnStartup);
+    MAIN_FIELD(AdvancedMenu);
+    MAIN_FIELD(openXMLdialog);
+    MAIN_FIELD(saveXMLdialog);
+    MAIN_FIELD(ToolImages);
+    MAIN_FIELD(PAppSettings1);
+    MAIN_FIELD(SingleInstance1);
+#undef MAIN_FIELD
+#define MAIN_METHOD(Name) p.Method(#Name, &TwMain::Name)
+    MAIN_METHOD(FormCreate);
+    MAIN_METHOD(FormShow);
+    MAIN_METHOD(FormCloseQuery);
+    MAIN_METHOD(FormClose);
+    MAIN_METHOD(FormResize);
+    MAIN_METHOD(actionNewExecute);
+    MAIN_METHOD(actionOpenExecute);
+    MAIN_METHOD(actionSaveAsExecute);
+    MAIN_METHOD(actionPublishExecute);
+    MAIN_METHOD(actionPreviewExecute);
+    MAIN_METHOD(actionSpiderExecute);
+    MAIN_METHOD(actionHTMLSettingsExecute);
+    MAIN_METHOD(actionHelpExecute);
+    MAIN_METHOD(actionOnlineHelpExecute);
+    MAIN_METHOD(actionContactUsExecute);
+    MAIN_METHOD(actionAboutExecute);
+    MAIN_METHOD(actionExitExecute);
+    MAIN_METHOD(AdBriteClick);
+    MAIN_METHOD(GetCodeClick);
+    MAIN_METHOD(ShowTipsOnStartupClick);
+    MAIN_METHOD(WidthChange);
+    MAIN_METHOD(HeightChange);
+    MAIN_METHOD(StyleChange);
+    MAIN_METHOD(SolidColorChange);
+    MAIN_METHOD(GradientColor1Change);
+    MAIN_METHOD(GradientColor2Change);
+    MAIN_METHOD(ShowBorderClick);
+    MAIN_METHOD(DashedClick);
+    MAIN_METHOD(BorderColorChange);
+    MAIN_METHOD(BackgroundImageClick);
+    MAIN_METHOD(TextFieldFontChange);
+    MAIN_METHOD(TextFieldFontColorChange);
+    MAIN_METHOD(TextFieldStyleChange);
+    MAIN_METHOD(TextFieldBackColorChange);
+    MAIN_METHOD(ButtonLabelChange);
+    MAIN_METHOD(ButtonFontChange);
+    MAIN_METHOD(ButtonFontColorChange);
+    MAIN_METHOD(ButtonFontSizeChange);
+    MAIN_METHOD(ButtonStyleChange);
+    MAIN_METHOD(ButtonImageClick);
+    MAIN_METHOD(ButtonSoundClick);
+    MAIN_METHOD(ClearImageClick);
+    MAIN_METHOD(ClearSoundClick);
+#undef MAIN_METHOD
+}
+
+namespace mainwin {
+namespace {
+const char *const OnlineHelpAddress = "https://www.quillvane.com/farrowdex/help/";
+const char *const ContactAddress = "https://www.quillvane.com/contact/";
+// Gap between the panels of the Settings tab.
+constexpr int PanelLeft = 4;
+constexpr int PanelTop = 5;
+constexpr int PanelGap = 4;
+} // namespace
+} // namespace mainwin
+
+TwMain::TwMain(TComponent *AOwner) : TForm(AOwner) {
+    if (!wMain)
+        wMain = this;
+}
+
+TwMain::~TwMain() {
+    if (EditorHost == this)
+        EditorHost = nullptr;
+    if (wMain == this)
+        wMain = nullptr;
+}
+
+void ApplyStyleIndex(FflashLabelBase &Widget, int Index) {
+    static const char *const weights[] = {"normal", "bold", "normal", "bold"};
+    static const char *const styles[] = {"normal", "normal", "italic", "italic"};
+    if (Index < 0 || Index > 3)
+        return;
+    Widget.SetFontWeight(weights[Index]);
+    Widget.SetFontStyle(styles[Index]);
+}
+
+// --- window events ---------------------------------------------------------------------------------
+
+void TwMain::FormCreate(TObject *) {
+    SetCaption(ProgramTitle);
+    Application->SetTitle(ProgramTitle);
+    // Dates of scanned pages read the same whatever the system's language.
+    FormatSettings.ShortDateFormat = "mmm dd, yyyy";
+    FormatSettings.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    FormatSettings.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+    openXMLdialog->SetInitialDir(DocumentsFolder());
+    UpdatingUI = false;
+    EditorHost = this;
+    // The menu bar takes its height from the window's area: start at the designed size, which is
+    // also the smallest the window may get.
+    SetBounds(Left(), Top(), Constraints()->MinWidth(), Constraints()->MinHeight());
+
+    mainPanel->SetParent(TabSheet2);
+    mainPanel->SetBounds(mainwin::PanelLeft, mainwin::PanelTop, mainPanel->Width(), mainPanel->Height());
+    mainPanel->Show();
+    const int widgetTop = mainwin::PanelTop + mainPanel->Height() + mainwin::PanelGap;
+    for (TSxPanel *panel : {tfPanel, buttonPanel}) {
+        panel->SetParent(TabSheet2);
+        panel->SetBounds(mainwin::PanelLeft, widgetTop, panel->Width(), panel->Height());
+        panel->Hide();
+    }
+    for (TSxPanel *panel : {mainPanel, tfPanel, buttonPanel})
+        panel->SetBorderOuter(fsNone);
+    MakeToolImages();
+}
+
+void TwMain::FormShow(TObject *) {
+    if (!CurrentDocument)
+        NewDocument(nullptr);
+    // OnShow runs before this window appears; the tips and the information window wait until
+    // it has, so that they come up in front of it rather than behind.
+    if (FStartWindowsShown)
+        return;
+    FStartWindowsShown = true;
+    TControlGuard alive(this);
+    TThreadDispatcher::Post([this, alive] {
+        if (!alive)
+            return;
+        ShowTips(ShowTipsOnStartup);
+        ShowInformationWindow();
+    });
+}
+
+void TwMain::FormCloseQuery(TObject *, bool &CanClose) {
+    if (CurrentDocument && CurrentDocument->AnyModified())
+        CanClose = AskSaveChanges();
+}
+
+void TwMain::FormClose(TObject *, TCloseAction &) {
+    CloseCurrentDocument();
+    Hide();
+}
+
+void TwMain::FormResize(TObject *) {
+    FflashMovie *doc = CurrentDocument;
+    if (!doc || !moviePanel)
+        return;
+    moviePanel->DisableAlign();
+    const int left = std::max(0, (moviePanel->ClientWidth() - doc->Width()) / 2);
+    const int top = std::max(0, (moviePanel->ClientHeight() - doc->Height()) / 2);
+    doc->SetBounds(left, top, doc->Width(), doc->Height());
+    doc->SendToBack();
+    moviePanel->EnableAlign();
+    moviePanel->Realign();
+}
+
+// --- documents -------------------------------------------------------------------------------------
+
+void TwMain::NewDocument(TObject *Sender) {
+    if (CurrentDocument && CurrentDocument->AnyModified() && !AskSaveChanges())
+        return;
+    CloseCurrentDocument();
+    {
+        TUpdatingUIGuard updating;
+        auto *doc = new FflashMovie(this);
+        CurrentDocument = doc;
+        doc->OnChooseSaveFile = [this](const AnsiString &Folder, const AnsiString &Name, AnsiString &Chosen) {
+            return ChooseSaveFile(Folder, Name, Chosen);
+        };
+        // Out of sight while it settles.
+        doc->SetTop(-1000);
+        doc->SetParent(moviePanel);
+        FormResize(this);
+        Application->ProcessMessages();
+        if (CurrentDocument != doc)
+            return;
+        doc->LoadEditors();
+        doc->ShowEditorPanel();
+        doc->ClearModified();
+    }
+    if (Sender)
+        RunSiteScan();
+}
+
+bool TwMain::AskSaveChanges() {
+    if (!CurrentDocument)
+        return true;
+    int answer = MessageBox(Handle(), "Save changes to your file?", "Save", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        // A save that did not happen (dialog cancelled, a write failed) keeps the changes: the
+        // caller must not go on and drop them.
+        return CurrentDocument->SaveAs();
+    return true;
+}
+
+void TwMain::OpenProject() {
+    if (CurrentDocument && CurrentDocument->AnyModified() && !AskSaveChanges())
+        return;
+    AnsiString path;
+    if (!ChooseProjectFile(path))
+        return;
+    OpenProjectFile(path);
+}
+
+void TwMain::OpenProjectFile(const AnsiString &Path) {
+    CloseCurrentDocument();
+    NewDocument(nullptr);
+    if (!CurrentDocument)
+        return;
+    CurrentDocument->LoadFromFile(Path);
+    FormResize(this);
+}
+
+bool TwMain::ChooseProjectFile(AnsiString &Path) {
+    if (OnChooseProjectFile)
+        return OnChooseProjectFile(Path);
+    if (!openXMLdialog->Execute())
+        return false;
+    Path = openXMLdialog->FileName();
+    return !Path.empty();
+}
+
+bool TwMain::ChooseSaveFile(const AnsiString &InitialFolder, const AnsiString &FileName, AnsiString &Chosen) {
+    if (OnChooseSaveFile)
+        return OnChooseSaveFile(InitialFolder, FileName, Chosen);
+    saveXMLdialog->SetInitialDir(InitialFolder);
+    saveXMLdialog->SetFileName(FileName);
+    if (!saveXMLdialog->Execute())
+        return false;
+    Chosen = saveXMLdialog->FileName();
+    return !Chosen.empty();
+}
+
+void TwMain::NotBuiltYet(const AnsiString &Feature) {
+    MessageDlg(Feature + " is not built yet in this version of the program.", mtInformation, {mbOK});
+}
+
+// --- FflashEditorHost -------------------------------------------------------------------------------
+
+void TwMain::ShowFillPanel(const FflashMovie &Document) {
+    Panel5->SetVisible(Document.SolidFill());
+    Panel6->SetVisible(Document.GradientFill());
+    imgPanel->SetVisible(Document.ImageFill());
+}
+
+void TwMain::LoadDocumentEditors(FflashMovie &Document) {
+    TUpdatingUIGuard updating;
+    SxSpinEdit4->SetValue(Document.Width());
+    SxSpinEdit5->SetValue(Document.Height());
+    ComboBox2->SetItemIndex(Document.SolidFill() ? 0 : Document.GradientFill() ? 1 : Document.ImageFill() ? 2 : -1);
+    SxColorEdit10->SetSelectedColor(Document.FillColor());
+    SxColorEdit11->SetSelectedColor(Document.FillColor());
+    SxColorEdit12->SetSelectedColor(Document.GradientColor());
+    SxCheckBox2->SetChecked(Document.ShowBorder());
+    SxCheckBox3->SetChecked(!Document.BorderSolid());
+    SxColorEdit8->SetSelectedColor(Document.BorderColor());
+    ShowFillPanel(Document);
+}
+
+void TwMain::LoadTextFieldEditors(FflashTextField &Field) {
+    TUpdatingUIGuard updating;
+    SxColorEdit5->SetSelectedColor(Field.BackColor());
+    SxFontComboBox2->SetFontName(Field.FontName());
+    SxColorEdit4->SetSelectedColor(Field.FontColor());
+    SxComboBox4j->SetItemIndex(Field.FontStyleIndex());
+}
+
+void TwMain::LoadButtonEditors(FflashButton &Button) {
+    TUpdatingUIGuard updating;
+    SxEdit1->SetText(Button.Text());
+    SxFontComboBox3->SetFontName(Button.FontName());
+    SxColorEdit6->SetSelectedColor(Button.FontColor());
+    SxComboBox6->SetItemIndex(Button.FontStyleIndex());
+    SxComboBox5->SetItemIndex(SxComboBox5->Items()->IndexOf(IntToStr(Button.FontSize())));
+}
+
+void TwMain::ShowWidgetPanel(TWidgetPanel Panel) {
+    tfPanel->SetVisible(Panel == wpTextField);
+    buttonPanel->SetVisible(Panel == wpButton);
+}
+
+void TwMain::RunSiteScan() { ShowSiteScan(); }
+
+void TwMain::ShowFilesToUpload() { NotBuiltYet("The \"Files to Upload\" window"); }
+
+// Each document gets a scan window of its own: the next Build Search makes a new one rather than
+// taking the old one for the same document (a new document may sit where the old one was). The
+// old window, hidden and owned by the application, goes when the program ends.
+void TwMain::RenewScanWindow() { winSpider = nullptr; }
+
+void TwMain::CloseCurrentDocument() {
+    if (!CurrentDocument)
+        return;
+    CurrentDocument->CloseDocument();
+    CurrentDocument = nullptr;
+}
+
+// --- actions ---------------------------------------------------------------------------------------
+
+void TwMain::actionNewExecute(TObject *Sender) { NewDocument(Sender); }
+
+void TwMain::actionOpenExecute(TObject *) { OpenProject(); }
+
+void TwMain::actionSaveAsExecute(TObject *) {
+    if (!CurrentDocument)
+        return;
+    CurrentDocument->SaveAs();
+    if (CurrentDocument && !CurrentDocument->AnyModified() && !CurrentDocument->ProjectName().empty())
+        ShowFilesToUpload();
+}
+
+void TwMain::actionPublishExecute(TObject *) {
+    if (!CurrentDocument)
+        return;
+    // An unsaved project is saved first; the sites window takes the files of a saved one.
+    if (std::unique_ptr<TStringList> files = CurrentDocument->GetUploadFiles())
+        UploadEntry(std::move(files));
+}
+
+void TwMain::actionPreviewExecute(TObject *) {
+    if (CurrentDocument)
+        CurrentDocument->Preview();
+}
+
+void TwMain::actionSpiderExecute(TObject *) {
+    if (CurrentDocument)
+        RunSiteScan();
+}
+
+void TwMain::actionHTMLSettingsExecute(TObject *) { ShowSearchPageSettings(); }
+
+namespace mainwin {
+namespace {
+void OpenAndReport(const AnsiString &Target) {
+    TShellOpenResult result = OpenWithShell(Target);
+    if (result != sorOpened)
+        MessageDlg(ShellOpenResultText(result) + "\r\n" + Target, mtWarning, {mbOK});
+}
+} // namespace
+} // namespace mainwin
+
+void TwMain::actionHelpExecute(TObject *) { mainwin::OpenAndReport(ProgramFolder + "Farrowdex.chm"); }
+void TwMain::actionOnlineHelpExecute(TObject *) { mainwin::OpenAndReport(mainwin::OnlineHelpAddress); }
+void TwMain::actionContactUsExecute(TObject *) { mainwin::OpenAndReport(mainwin::ContactAddress); }
+void TwMain::actionAboutExecute(TObject *) { ShowAbout(); }
+
+// Exit asks the same question as closing the window: leaving by the menu must not lose changes.
+void TwMain::actionExitExecute(TObject *) { Close(); }
+
+void TwMain::AdBriteClick(TObject *) { ShowAdvertising(); }
+
+void TwMain::GetCodeClick(TObject *) { ShowHtmlWindow(CurrentDocument); }
+
+void TwMain::ShowTipsOnStartupClick(TObject *) { ToggleTipsOnStartup(ShowTipsOnStartup); }
+
+// --- editors -----------------------------------------------------------------------------------------
+
+FflashMovie *TwMain::EditableDocument() const { return UpdatingUI ? nullptr : CurrentDocument; }
+
+template <class W> W *TwMain::SelectedAs() const {
+    FflashMovie *doc = EditableDocument();
+    return doc ? dynamic_cast<W *>(doc->SelectedWidget()) : nullptr;
+}
+
+void TwMain::WidthChange(TObject *) {
+    if (FflashMovie *doc = EditableDocument()) {
+        doc->SetWidth(SxSpinEdit4->IntValue());
+        FormResize(this);
+    }
+}
+
+void TwMain::HeightChange(TObject *) {
+    if (FflashMovie *doc = EditableDocument()) {
+        doc->SetHeight(SxSpinEdit5->IntValue());
+        FormResize(this);
+    }
+}
+
+void TwMain::StyleChange(TObject *) {
+    FflashMovie *doc = EditableDocument();
+    if (!doc)
+        return;
+    switch (ComboBox2->ItemIndex()) {
+    case 0:
+        doc->SetSolidFill(true);
+        break;
+    case 1:
+        doc->SetGradientFill(true);
+        break;
+    case 2:
+        doc->SetImageFill(true);
+        break;
+    default:
+        return;
+    }
+    doc->LoadEditors();
+    Repaint();
+}
+
+void TwMain::SolidColorChange(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetFillColor(SxColorEdit10->SelectedColor());
+}
+
+void TwMain::GradientColor1Change(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetFillColor(SxColorEdit11->SelectedColor());
+}
+
+void TwMain::GradientColor2Change(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetGradientColor(SxColorEdit12->SelectedColor());
+}
+
+void TwMain::ShowBorderClick(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetShowBorder(SxCheckBox2->Checked());
+}
+
+void TwMain::DashedClick(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetBorderSolid(!SxCheckBox3->Checked());
+}
+
+void TwMain::BorderColorChange(TObject *) {
+    if (FflashMovie *doc = EditableDocument())
+        doc->SetBorderColor(SxColorEdit8->SelectedColor());
+}
+
+void TwMain::BackgroundImageClick(TObject *) {
+    if (EditableDocument())
+        NotBuiltYet("Picking a background image");
+}
+
+void TwMain::TextFieldFontChange(TObject *) {
+    // The button is a text field too: these editors act on the search box alone.
+    auto *field = SelectedAs<FflashTextField>();
+    if (field && !dynamic_cast<FflashButton *>(field))
+        field->SetFontName(SxFontComboBox2->FontName());
+}
+
+void TwMain::TextFieldFontColorChange(TObject *) {
+    auto *field = SelectedAs<FflashTextField>();
+    if (field && !dynamic_cast<FflashButton *>(field))
+        field->SetFontColor(SxColorEdit4->SelectedColor());
+}
+
+void TwMain::TextFieldStyleChange(TObject *) {
+    auto *field = SelectedAs<FflashTextField>();
+    if (field && !dynamic_cast<FflashButton *>(field))
+        ApplyStyleIndex(*field, SxComboBox4j->ItemIndex());
+}
+
+void TwMain::TextFieldBackColorChange(TObject *) {
+    auto *field = SelectedAs<FflashTextField>();
+    if (field && !dynamic_cast<FflashButton *>(field))
+        field->SetBackColor(SxColorEdit5->SelectedColor());
+}
+
+void TwMain::ButtonLabelChange(TObject *) {
+    if (auto *button = SelectedAs<FflashButton>())
+        button->SetText(SxEdit1->Text());
+}
+
+void TwMain::ButtonFontChange(TObject *) {
+    if (auto *button = SelectedAs<FflashButton>())
+        button->SetFontName(SxFontComboBox3->FontName());
+}
+
+void TwMain::ButtonFontColorChange(TObject *) {
+    if (auto *button = SelectedAs<FflashButton>())
+        button->SetFontColor(SxColorEdit6->SelectedColor());
+}
+
+void TwMain::ButtonFontSizeChange(TObject *) {
+    auto *button = SelectedAs<FflashButton>();
+    int size = 0;
+    // The list holds sizes only; anything else leaves the button as it is.
+    if (button && TryStrToInt(SxComboBox5->Text(), size))
+        button->SetFontSize(size);
+}
+
+void TwMain::ButtonStyleChange(TObject *) {
+    if (auto *button = SelectedAs<FflashButton>())
+        ApplyStyleIndex(*button, SxComboBox6->ItemIndex());
+}
+
+void TwMain::ButtonImageClick(TObject *) {
+    if (SelectedAs<FflashButton>())
+        NotBuiltYet("Picking a button image");
+}
+
+void TwMain::ButtonSoundClick(TObject *) {
+    if (SelectedAs<FflashButton>())
+        NotBuiltYet("Picking a button sound");
+}
+
+void TwMain::ClearImageClick(TObject *) {
+    if (SelectedAs<FflashButton>())
+        NotBuiltYet("Clearing the button image");
+}
+
+void TwMain::ClearSoundClick(TObject *) {
+    if (SelectedAs<FflashButton>())
+        NotBuiltYet("Clearing the button sound");
+}
+
+// --- tool bar pictures -------------------------------------------------------------------------------
+
+void TwMain::MakeToolImages() {
+    if (!ToolImages)
+        return;
+    ToolImages->Clear();
+    for (int i = 0; i < ToolIconCount; ++i) {
+        TBitmap bmp;
+        bmp.SetSize(ToolImages->Width(), ToolImages->Height());
+        DrawToolIcon(bmp.Canvas(), TToolIcon(i), ToolImages->Width());
+        ToolImages->AddMasked(&bmp, ToolIconMask);
+    }
+}

@@ -1,0 +1,33 @@
+#include "app/windows/preview_window.h"
+
+#include "platform/web/web_browser.h"
+
+const TMetaClass TpreviewWindow::StaticClass{"TpreviewWindow", &TForm::StaticClass, nullptr,
+                                             &ComponentFactory<TpreviewWindow>};
+
+TpreviewWindow *previewWindow = nullptr;
+
+TpreviewWindow::TpreviewWindow(TComponent *AOwner) : TForm(AOwner) {
+    SetCaption("Preview");
+    SetPosition(poOwnerFormCenter);
+    Constraints()->SetMinWidth(400);
+    Constraints()->SetMinHeight(200);
+    WebBrowser1 = new TWebBrowser(this);
+    WebBrowser1->SetName("WebBrowser1");
+    WebBrowser1->SetParent(this);
+    WebBrowser1->SetAlign(alClient);
+}
+
+TpreviewWindow::~TpreviewWindow() {
+    if (previewWindow == this)
+        previewWindow = nullptr;
+}
+
+void ShowPreviewWindow(const AnsiString &Path, int Width, int Height) {
+    if (!previewWindow)
+        previewWindow = new TpreviewWindow(Application);
+    previewWindow->WebBrowser1->Navigate(Utf8ToWide(Path));
+    previewWindow->SetClientWidth(Width + 80);
+    previewWindow->SetClientHeight(Height + 55);
+    previewWindow->Show();
+}

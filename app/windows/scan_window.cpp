@@ -1,0 +1,516 @@
+// The scan window. Everything here runs on the UI thread: the downloads run on WinHTTP1's worker
+// and come back through its events, which TScanDownloads turns into the scanner's reports. The
+// window stays usable while a scan runs, so the link test reads the extension list box afresh for
+// every link.
+#include "app/windows/scan_window.h"
+
+#include "app/common/program_folders.h"
+#include "app/document/flash_movie.h"
+#include "app/scan/scan_download.h"
+#include "app/windows/add_page_window.h"
+#include "app/windows/search_page_windows.h"
+#include "app/windows/small_windows.h"
+#include "controls/sx_buttons.h"
+#include "controls/sx_edits.h"
+#include "controls/sx_pages.h"
+#include "platform/core/properties.h"
+#include "platform/core/string_list.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/display.h"
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tree_view.h"
+#include "platform/ui/timer.h"
+#include "support/form_settings.h"
+#include "webread/http/win_http.h"
+
+#include <algorithm>
+#include <vector>
+
+TwinSpider *winSpider = nullptr;
+
+namespace {
+// How long the pages of a running scan gather before the tree shows them (milliseconds).
+constexpr unsigned BatchInterval = 100;
+} // namespace
+
+const TMetaClass TwinSpider::StaticClass("TwinSpider", &TForm::StaticClass, &TwinSpider::Publish,
+                                         &ComponentFactory<TwinSpider>);
+
+void TwinSpider::Publish(TPropertyTable &Table) {
+    TPublisher<TwinSpider> p(Table);
+    p.Field("SxPageControl1", &TwinSpider::SxPageControl1);
+    p.Field("TabGeneral", &TwinSpider::TabGeneral);
+    p.Field("TabFiles", &TwinSpider::TabFiles);
+    p.Field("SxEdit1", &TwinSpider::SxEdit1);
+    p.Field("BitBtn1", &TwinSpider::BitBtn1);
+    p.Field("Button1", &TwinSpider::Button1);
+    p.Field("Label3", &TwinSpider::Label3);
+    p.Field("tview", &TwinSpider::tview);
+    p.Field("SpeedButton1", &TwinSpider::SpeedButton1);
+    p.Field("SpeedButton2", &TwinSpider::SpeedButton2);
+    p.Field("Label8", &TwinSpider::Label8);
+    p.Field("SxEdit2", &TwinSpider::SxEdit2);
+    p.Field("TrackBar1", &TwinSpider::TrackBar1);
+    p.Field("SxListBox1", &TwinSpider::SxListBox1);
+    p.Field("SxListBox2", &TwinSpider::SxListBox2);
+    p.Field("SxListBox3", &TwinSpider::SxListBox3);
+    p.Field("SxBitBtn1", &TwinSpider::SxBitBtn1);
+    p.Field("SxBitBtn2", &TwinSpider::SxBitBtn2);
+    p.Field("SxBitBtn3", &TwinSpider::SxBitBtn3);
+    p.Field("SxBitBtn4", &TwinSpider::SxBitBtn4);
+    p.Field("SxBitBtn5", &TwinSpider::SxBitBtn5);
+    p.Field("SxBitBtn6", &TwinSpider::SxBitBtn6);
+    p.Field("SxButton1", &TwinSpider::SxButton1);
+    p.Field("PFormSettings1", &TwinSpider::PFormSettings1);
+    p.Method("BitBtn1Click", &TwinSpider::BitBtn1Click);
+    p.Method("Button1Click", &TwinSpider::Button1Click);
+    p.Method("tviewChange", &TwinSpider::tviewChange);
+    p.Method("tviewCompare", &TwinSpider::tviewCompare);
+    p.Method("SxEdit2Change", &TwinSpider::SxEdit2Change);
+    p.Method("TrackBar1Change", &TwinSpider::TrackBar1Change);
+    p.Method("SpeedButton1Click", &TwinSpider::SpeedButton1Click);
+    p.Method("SpeedButton2Click", &TwinSpider::SpeedButton2Click);
+    p.Method("SxBitBtn1Click", &TwinSpider::SxBitBtn1Click);
+    p.Method("SxBitBtn2Click", &TwinSpider::SxBitBtn2Click);
+    p.Method("SxBitBtn3Click", &TwinSpider::SxBitBtn3Click);
+    p.Method("SxBitBtn4Click", &TwinSpider::SxBitBtn4Click);
+    p.Method("SxBitBtn5Click", &TwinSpider::SxBitBtn5Click);
+    p.Method("SxBitBtn6Click", &TwinSpider::SxBitBtn6Click);
+    p.Method("SxButton1Click", &TwinSpider::SxButton1Click);
+    p.Method("SxButton2Click", &TwinSpider::SxButton2Click);
+    p.Method("Label3DblClick", &TwinSpider::Label3DblClick);
+    p.Method("FormCreate", &TwinSpider::FormCreate);
+    p.Method("FormShow", &TwinSpider::FormShow);
+    p.Method("FormCloseQuery", &TwinSpider::FormCloseQuery);
+    p.Method("FormDestroy", &TwinSpider::FormDestroy);
+}
+
+TwinSpider::TwinSpider(TComponent *AOwner) : TForm(AOwner) {
+    WinHTTP1 = new TWinHTTP(this);
+    FDownloads = std::make_unique<TScanDownloads>(*WinHTTP1);
+    FScanner = std::make_unique<TSiteScanner>(*this, SpiderFolder + "temp.html");
+    FDownloads->SetScanner(FScanner.get());
+    FBatchTimer = new TTimer(this);
+    FBatchTimer->SetEnabled(false);
+    FBatchTimer->SetInterval(BatchInterval);
+    FBatchTimer->SetOnTimer([this](TObject *) { FollowScan(); });
+}
+
+TwinSpider::~TwinSpider() {
+    // No report of a download may reach a scanner that is gone.
+    FDownloads->SetScanner(nullptr);
+    FScanner->Stop();
+    EndFollowing();
+    if (FDatabase && FDatabase->View() == this)
+        FDatabase->SetView(nullptr);
+    if (winSpider == this)
+        winSpider = nullptr;
+}
+
+void TwinSpider::Notification(TComponent *AComponent, TOperation Operation) {
+    TForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDatabase) {
+        FDatabase = nullptr;
+        FDocument = nullptr;
+        // The window belongs to its document: it goes with it (after the message in hand), so
+        // that no stale window keeps or later saves settings.
+        if (!ComponentState().Contains(csDestroying))
+            Release();
+    }
+}
+
+void TwinSpider::SetDocument(FflashMovie *Document) {
+    if (FDatabase && FDatabase->View() == this)
+        FDatabase->SetView(nullptr);
+    tview->Items()->Clear();
+    SxListBox2->Items()->Clear();
+    SxListBox3->Items()->Clear();
+    FDocument = Document;
+    FDatabase = Document ? Document->PageDatabase() : nullptr;
+    if (FDatabase) {
+        FDatabase->FreeNotification(this);
+        FDatabase->SetView(this);
+    }
+    DisablePageEditor();
+}
+
+// --- the scan ---------------------------------------------------------------------------------------
+
+void TwinSpider::BitBtn1Click(TObject *) {
+    AnsiString address = SxEdit1->Text();
+    switch (FScanner->Start(address)) {
+    case TScanStart::NoAddress:
+        ShowMessage("You must enter the URL for your site.");
+        return;
+    case TScanStart::Declined:
+        return;
+    case TScanStart::Started:
+        break;
+    }
+    SxEdit1->SetText(address);
+}
+
+void TwinSpider::Button1Click(TObject *) {
+    FScanner->Stop();
+    EndFollowing();
+    Label3->SetCaption("Canceled");
+}
+
+void TwinSpider::FormCloseQuery(TObject *, bool &CanClose) {
+    FScanner->Stop();
+    EndFollowing();
+    CanClose = true;
+}
+
+SpiderDocument *TwinSpider::Database() { return FDatabase; }
+
+AnsiString TwinSpider::SiteUrl() { return FDocument ? FDocument->SiteUrl() : AnsiString(); }
+
+void TwinSpider::SetSiteUrl(const AnsiString &Url) {
+    if (FDocument)
+        FDocument->SetSiteUrl(Url);
+}
+
+bool TwinSpider::ExtensionListed(const AnsiString &Extension) {
+    TStrings *items = SxListBox1->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (SameText(items->Strings(i), Extension))
+            return true;
+    return false;
+}
+
+void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &OutputFile) {
+    FDownloads->Start(Url, OutputFile, FScanner->BaseUrl());
+}
+
+void TwinSpider::AbortDownload() { FDownloads->Abort(); }
+
+void TwinSpider::ShowCurrentUrl(const AnsiString &Url) {
+    FFetching = Url;
+    FFetchingShown = false;
+    if (FScanner->State() != TScanState::Scanning || !FBatchTimer->Enabled()) {
+        FollowScan();
+        if (FScanner->State() == TScanState::Scanning)
+            FBatchTimer->SetEnabled(true);
+    }
+}
+
+bool TwinSpider::AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) {
+    return Ask("The page list holds the pages of " + OldSite + ". Scanning " + NewSite +
+                   " removes them. Do you want to scan the new address?",
+               "Confirm");
+}
+
+bool TwinSpider::AskRemoveUnreachedPage(const AnsiString &) {
+    return Ask("Do you want to remove pages that the search could not find?", "Remove Pages");
+}
+
+void TwinSpider::ScanFinished() {
+    EndFollowing();
+    tview->AlphaSort(true); // through tviewCompare
+    if (Visible()) {
+        if (FScanner->StartReached())
+            ShowMessage("Finished Scanning.");
+        else
+            ShowMessage("The site could not be reached at " + FScanner->BaseUrl() +
+                        ". Check the address and the connection.");
+        RenewFocus();
+    }
+    Label3->SetCaption("");
+}
+
+void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int, int &Compare) {
+    if (Node1->Parent() || Node2->Parent()) {
+        Compare = 0;
+        return;
+    }
+    int c = CompareText(Node1->Text(), Node2->Text());
+    Compare = c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// --- the page tree ----------------------------------------------------------------------------------
+
+void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
+    for (const AnsiString &line : Page.TreeLines())
+        tview->Items()->AddChild(Node, line);
+}
+
+void TwinSpider::OpenBatch() {
+    if (FBatchOpen || FScanner->State() != TScanState::Scanning)
+        return;
+    FBatchOpen = true;
+    tview->Items()->BeginUpdate();
+    FBatchTimer->SetEnabled(true);
+}
+
+void TwinSpider::CloseBatch() {
+    if (!FBatchOpen)
+        return;
+    FBatchOpen = false;
+    tview->Items()->EndUpdate();
+}
+
+void TwinSpider::FollowScan() {
+    CloseBatch();
+    if (!FFetchingShown) {
+        FFetchingShown = true;
+        Label3->SetCaption(FFetching);
+    }
+}
+
+void TwinSpider::EndFollowing() {
+    FBatchTimer->SetEnabled(false);
+    FollowScan();
+}
+
+TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
+    OpenBatch();
+    TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
+    AddLines(node, Page);
+    return node;
+}
+
+void TwinSpider::RebuildPageNode(const SpideredPage &Page) {
+    TTreeNode *node = Page.TreeNode();
+    if (!node)
+        return;
+    node->SetText(WideToUtf8(Page.Url()));
+    node->DeleteChildren();
+    AddLines(node, Page);
+}
+
+void TwinSpider::SetPageLine(const SpideredPage &Page, const AnsiString &Prefix, const AnsiString &Line) {
+    TTreeNode *node = Page.TreeNode();
+    if (!node)
+        return;
+    for (int i = 0; i < node->Count(); ++i)
+        if (node->Item(i)->Text().starts_with(Prefix)) {
+            node->Item(i)->SetText(Line);
+            return;
+        }
+    tview->Items()->AddChild(node, Line);
+}
+
+void TwinSpider::DeletePageNode(const SpideredPage &Page) {
+    if (TTreeNode *node = Page.TreeNode())
+        tview->Items()->Delete(node);
+}
+
+TListBox *TwinSpider::MirrorOf(TSpiderList List) const {
+    switch (List) {
+    case slIgnoredFiles:
+        return SxListBox3;
+    case slIgnoredFolders:
+        return SxListBox2;
+    case slExtensions:
+        return SxListBox1;
+    }
+    return nullptr;
+}
+
+void TwinSpider::ListItemAdded(TSpiderList List, const AnsiString &Text) {
+    TListBox *box = MirrorOf(List);
+    // The extension box also holds the designed and the remembered items: no second copy.
+    if (box && box->Items()->IndexOf(Text) < 0)
+        box->Items()->Add(Text);
+}
+
+void TwinSpider::ListItemRemoved(TSpiderList List, const AnsiString &Text) {
+    TListBox *box = MirrorOf(List);
+    if (!box)
+        return;
+    TStrings *items = box->Items();
+    for (int i = items->Count() - 1; i >= 0; --i)
+        if (SameText(items->Strings(i), Text))
+            items->Delete(i);
+}
+
+void TwinSpider::IgnoreListsCleared() {
+    SxListBox2->Items()->Clear();
+    SxListBox3->Items()->Clear();
+}
+
+// --- the page editor --------------------------------------------------------------------------------
+
+void TwinSpider::EnablePageEditor() {
+    SxEdit2->SetEnabled(true);
+    TrackBar1->SetEnabled(true);
+}
+
+void TwinSpider::DisablePageEditor() {
+    SxEdit2->SetEnabled(false);
+    TrackBar1->SetEnabled(false);
+}
+
+void TwinSpider::tviewChange(TObject *, TTreeNode *Node) {
+    if (!Node) {
+        DisablePageEditor();
+        return;
+    }
+    if (Node->Parent())
+        return;
+    auto *page = static_cast<SpideredPage *>(Node->Data());
+    if (!page)
+        return;
+    TUpdatingUIGuard guard;
+    Label8->SetCaption(Node->Text());
+    SxEdit2->SetText(WideToUtf8(page->UserKeywords()));
+    TrackBar1->SetPosition(std::clamp(page->Weight(), 0, 10));
+    EnablePageEditor();
+}
+
+namespace scanwin {
+namespace {
+// The page node that owns the selected line.
+TTreeNode *SelectedPageNode(TTreeView *Tree) {
+    TTreeNode *node = Tree->Selected();
+    if (node && node->Parent())
+        node = node->Parent();
+    return node;
+}
+} // namespace
+} // namespace scanwin
+
+void TwinSpider::SxEdit2Change(TObject *) {
+    if (UpdatingUI || !FDatabase)
+        return;
+    if (TTreeNode *node = scanwin::SelectedPageNode(tview))
+        FDatabase->SetCustomKeywordsByNode(node, SxEdit2->Text());
+}
+
+void TwinSpider::TrackBar1Change(TObject *) {
+    if (UpdatingUI || !FDatabase)
+        return;
+    if (TTreeNode *node = scanwin::SelectedPageNode(tview))
+        FDatabase->SetWeightByNode(node, TrackBar1->Position());
+}
+
+bool TwinSpider::Ask(const AnsiString &Question, const AnsiString &Title) {
+    const bool yes = MessageBox(Handle(), Question, Title, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    RenewFocus();
+    return yes;
+}
+
+bool TwinSpider::Confirm(const AnsiString &Question) { return Ask(Question, "Confirm"); }
+
+void TwinSpider::RenewFocus() {
+    // FIXME: when a message box closes and the focus comes back to the control that had it, the
+    // screen goes on naming the freed box's button as its active control. Handing the focus to the
+    // form and back names a live one again; drop this once the hand-back itself renews it.
+    if (!Visible())
+        return;
+    TWinControl *was = ActiveControl();
+    SetFocusedControl(this);
+    if (was)
+        SetFocusedControl(was);
+}
+
+void TwinSpider::SpeedButton1Click(TObject *) {
+    if (!tview->Selected() || !FDatabase)
+        return;
+    if (!Confirm("Are you sure you want to delete the selected file(s)?"))
+        return;
+    // Collect first: each deletion takes nodes out of the selection.
+    std::vector<TTreeNode *> pages;
+    for (int i = 0; i < tview->SelectionCount(); ++i)
+        if (TTreeNode *node = tview->Selections(i); !node->Parent())
+            pages.push_back(node);
+    for (TTreeNode *node : pages)
+        FDatabase->DeletePageByNode(node);
+}
+
+void TwinSpider::SpeedButton2Click(TObject *) {
+    if (addPagewin)
+        addPagewin->ShowAddPage();
+}
+
+// --- the lists on the "Files" tab -------------------------------------------------------------------
+
+void TwinSpider::SxBitBtn5Click(TObject *) {
+    AnsiString text = PromptForText("Add the full path to the file below.");
+    if (!text.empty() && FDatabase)
+        FDatabase->AddIgnoredFile(text);
+}
+
+void TwinSpider::SxBitBtn3Click(TObject *) {
+    AnsiString text = PromptForText("Add the full path to the folder below.");
+    if (text.empty() || !FDatabase)
+        return;
+    if (!text.ends_with('/'))
+        text += '/';
+    FDatabase->AddIgnoredFolder(text);
+}
+
+void TwinSpider::SxBitBtn1Click(TObject *) {
+    AnsiString text = PromptForText("Add the extension below.");
+    if (text.empty())
+        return;
+    // The list box is the list the link test reads and the settings keep.
+    if (SxListBox1->Items()->IndexOf(text) < 0)
+        SxListBox1->Items()->Add(text);
+    if (FDatabase)
+        FDatabase->AddExtension(text);
+}
+
+void TwinSpider::SxBitBtn6Click(TObject *) {
+    int index = SxListBox3->ItemIndex();
+    if (index < 0 || !FDatabase || !Confirm("Are you sure you want to delete the selected file?"))
+        return;
+    FDatabase->RemoveIgnoredFile(SxListBox3->Items()->Strings(index));
+}
+
+void TwinSpider::SxBitBtn4Click(TObject *) {
+    int index = SxListBox2->ItemIndex();
+    if (index < 0 || !FDatabase || !Confirm("Are you sure you want to delete the selected folder?"))
+        return;
+    FDatabase->RemoveIgnoredFolder(SxListBox2->Items()->Strings(index));
+}
+
+void TwinSpider::SxBitBtn2Click(TObject *) {
+    if (SxListBox1->SelCount() == 0 || !Confirm("Are you sure you want to delete the selected extension?"))
+        return;
+    for (int i = SxListBox1->Items()->Count() - 1; i >= 0; --i)
+        if (SxListBox1->Selected(i))
+            SxListBox1->Items()->Delete(i);
+}
+
+// --- the rest ---------------------------------------------------------------------------------------
+
+void TwinSpider::SxButton1Click(TObject *) {
+    Hide();
+    ShowSearchPageSettings();
+    Close();
+}
+
+void TwinSpider::SxButton2Click(TObject *) { Close(); }
+
+void TwinSpider::Label3DblClick(TObject *) {
+    if (TDisplay *display = CurrentDisplay())
+        display->SetClipboardText(Label3->Caption());
+}
+
+void TwinSpider::FormCreate(TObject *) {
+    SxPageControl1->SetActivePage(TabGeneral);
+    DisablePageEditor();
+}
+
+void TwinSpider::FormShow(TObject *) {}
+
+void TwinSpider::FormDestroy(TObject *) {}
+
+void ShowSiteScan() {
+    if (!CurrentDocument)
+        return;
+    // A window whose document closed has released itself.
+    if (!winSpider || winSpider->Document() != CurrentDocument) {
+        winSpider = CreateForm<TwinSpider>(Application);
+        winSpider->SetDocument(CurrentDocument);
+    }
+    const AnsiString &site = CurrentDocument->SiteUrl();
+    winSpider->SxEdit1->SetText(site.empty() ? AnsiString("http://") : site);
+    winSpider->ShowModal();
+}
