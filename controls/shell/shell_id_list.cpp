@@ -200,8 +200,8 @@ AnsiString IdListToPath(const TItemIdList *List) {
         return AnsiString();
     const std::vector<TShellItem> items = IdListItems(*List);
     // The desktop's own entries live in the desktop folder; every other list starts at a root.
-    AnsiString path = items.empty() || items[0].Kind == sikFolder || items[0].Kind == sikFile ? GetDesktopFolder()
-                                                                                             : AnsiString();
+    AnsiString path =
+        items.empty() || items[0].Kind == sikFolder || items[0].Kind == sikFile ? GetDesktopFolder() : AnsiString();
     for (const TShellItem &item : items) {
         switch (item.Kind) {
         case sikRoot:
