@@ -88,6 +88,15 @@ class MainWindowTest : public ::testing::Test {
             Display.ClickControl(box, Button);
         });
     }
+    // Cancels the modal window that is active at the next idle moment, keeping its class name.
+    void CancelActiveWindow(AnsiString *ClassName) {
+        Display.Enqueue([ClassName] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            *ClassName = f->ClassName();
+            f->SetModalResult(mrCancel);
+        });
+    }
     // Closes the files-to-upload window that follows a save, keeping the names it listed.
     void CloseFilesToUpload(std::vector<AnsiString> *Listed = nullptr) {
         Display.Enqueue([this, Listed] {

@@ -320,12 +320,7 @@ TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {
     CloseFilesToUpload();
     // With no site profile yet, the sites window starts the profile wizard: not now.
     AnsiString wizard;
-    Display.Enqueue([&wizard] {
-        TCustomForm *f = Screen->ActiveForm();
-        ASSERT_NE(f, nullptr);
-        wizard = f->ClassName();
-        f->SetModalResult(mrCancel);
-    });
+    CancelActiveWindow(&wizard);
     Main->actionPublish->Execute();
     Display.ProcessMessages();
     EXPECT_EQ(wizard, "TwinServerWizard");

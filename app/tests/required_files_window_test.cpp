@@ -37,12 +37,7 @@ TEST_F(RequiredFilesWindowTest, ListsTheSavedFilesCopiesTheSnippetAndUploads) {
     });
     // With no site profile yet, the sites window starts the profile wizard: not now.
     AnsiString wizard;
-    Display.Enqueue([&wizard] {
-        TCustomForm *f = Screen->ActiveForm();
-        ASSERT_NE(f, nullptr);
-        wizard = f->ClassName();
-        f->SetModalResult(mrCancel);
-    });
+    CancelActiveWindow(&wizard);
     Main->actionSaveAs->Execute();
     Display.ProcessMessages();
     std::sort(listed.begin(), listed.end());

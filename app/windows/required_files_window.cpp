@@ -1,6 +1,7 @@
 #include "app/windows/required_files_window.h"
 
 #include "app/document/flash_movie.h"
+#include "app/windows/control_placing.h"
 #include "app/windows/sites_window.h"
 #include "controls/shell/shell_list.h"
 #include "controls/sx_buttons.h"
@@ -13,16 +14,6 @@
 const TMetaClass TwinReqFiles::StaticClass{"TwinReqFiles", &TForm::StaticClass, nullptr,
                                            &ComponentFactory<TwinReqFiles>};
 
-namespace {
-template <class T> T *Add(TWinControl *Parent, TComponent *Owner, const char *Name, TRect Bounds) {
-    auto *c = new T(Owner);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top);
-    return c;
-}
-} // namespace
-
 TwinReqFiles::TwinReqFiles(TComponent *AOwner) : TForm(AOwner) {
     SetCaption("Files to Upload");
     SetPosition(poScreenCenter);
@@ -30,32 +21,32 @@ TwinReqFiles::TwinReqFiles(TComponent *AOwner) : TForm(AOwner) {
     SetClientHeight(520);
     const int w = ClientWidth(), h = ClientHeight();
 
-    Panel1 = Add<TPanel>(this, this, "Panel1", {0, 0, w, 64});
+    Panel1 = AddControl<TPanel>(this, this, "Panel1", {0, 0, w, 64});
     Panel1->SetAlign(alTop);
     Panel1->SetColor(clWhite);
     Panel1->SetCaption("");
-    Label1 = Add<TLabel>(Panel1, this, "Label1", {16, 10, w - 16, 30});
+    Label1 = AddControl<TLabel>(Panel1, this, "Label1", {16, 10, w - 16, 30});
     Label1->SetCaption("Files to Upload");
     Label1->Font()->SetStyle({fsBold});
-    Label3 = Add<TLabel>(Panel1, this, "Label3", {16, 34, w - 16, 58});
+    Label3 = AddControl<TLabel>(Panel1, this, "Label3", {16, 34, w - 16, 58});
     Label3->SetCaption("When you put your form online you need to upload all of the files listed below.");
 
-    GroupBox1 = Add<TGroupBox>(this, this, "GroupBox1", {8, 72, w - 8, 212});
+    GroupBox1 = AddControl<TGroupBox>(this, this, "GroupBox1", {8, 72, w - 8, 212});
     GroupBox1->SetCaption("HTML");
-    Label2 = Add<TLabel>(GroupBox1, this, "Label2", {12, 20, w - 28, 36});
+    Label2 = AddControl<TLabel>(GroupBox1, this, "Label2", {12, 20, w - 28, 36});
     Label2->SetCaption("You must copy and paste this code on every page you want your search box to appear.");
-    Memo1 = Add<TMemo>(GroupBox1, this, "Memo1", {12, 40, w - 28, 106});
+    Memo1 = AddControl<TMemo>(GroupBox1, this, "Memo1", {12, 40, w - 28, 106});
     Memo1->SetWordWrap(false);
     Memo1->SetReadOnly(true);
-    SxBitBtn2 = Add<TSxBitBtn>(GroupBox1, this, "SxBitBtn2", {12, 110, 172, 134});
+    SxBitBtn2 = AddControl<TSxBitBtn>(GroupBox1, this, "SxBitBtn2", {12, 110, 172, 134});
     SxBitBtn2->SetCaption("Copy to Clipboard");
     SxBitBtn2->OnClick = [this](TObject *S) { SxBitBtn2Click(S); };
 
-    GroupBox2 = Add<TGroupBox>(this, this, "GroupBox2", {8, 220, w - 8, 472});
+    GroupBox2 = AddControl<TGroupBox>(this, this, "GroupBox2", {8, 220, w - 8, 472});
     GroupBox2->SetCaption("Required Files");
-    Label4 = Add<TLabel>(GroupBox2, this, "Label4", {12, 20, w - 28, 36});
+    Label4 = AddControl<TLabel>(GroupBox2, this, "Label4", {12, 20, w - 28, 36});
     Label4->SetCaption("For search to work properly on your website, upload all of these files Now.");
-    SxShellList1 = Add<TSxShellList>(GroupBox2, this, "SxShellList1", {12, 40, w - 28, 244});
+    SxShellList1 = AddControl<TSxShellList>(GroupBox2, this, "SxShellList1", {12, 40, w - 28, 244});
     SxShellList1->SetViewStyle(vsReport);
     SxShellList1->SetMultiSelect(true);
     SxShellList1->SetOptions({sloAutoFill, sloDefaultKeyHandling, sloContextMenus, sloDynamicRefresh,
@@ -65,7 +56,7 @@ TwinReqFiles::TwinReqFiles(TComponent *AOwner) : TForm(AOwner) {
         Allow = Allow && !Data.IsFolder();
     };
 
-    SxButton3 = Add<TSxButton>(this, this, "SxButton3", {w - 128, h - 36, w - 8, h - 10});
+    SxButton3 = AddControl<TSxButton>(this, this, "SxButton3", {w - 128, h - 36, w - 8, h - 10});
     SxButton3->SetCaption("Upload Now");
     SxButton3->SetDefault(true);
     SxButton3->OnClick = [this](TObject *S) { SxButton3Click(S); };
