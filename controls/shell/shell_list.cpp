@@ -1,10 +1,12 @@
 #include "controls/shell/shell_list.h"
 
+#include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "platform/core/datetime.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/clipboard_formats.h"
 #include "platform/system/shell.h"
 #include "platform/ui/dialogs.h"
 
@@ -585,6 +587,52 @@ void TSxCustomShellList::DeleteSelection(bool Permanent) {
     RefreshList();
 }
 
+void TSxCustomShellList::CopySelectionToClipboard() {
+    std::vector<TItemIdList> items;
+    std::vector<AnsiString> paths;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            if (TSxShellListData *data = ItemData(i); data && data->CanRename()) {
+                items.push_back(data->RelIdList());
+                paths.push_back(data->PathName());
+            }
+    if (items.empty())
+        return;
+    SetClipboardData(RegisterClipboardFormat(ShellIdListArrayFormat), BuildIdListArray(&FFolder.IdList(), items));
+    AddClipboardData(CF_HDROP, BuildFileDropBlock(paths));
+}
+
+void TSxCustomShellList::PasteFromClipboard() {
+    namespace fs = std::filesystem;
+    const AnsiString folder = FFolder.PathName();
+    const std::optional<std::vector<std::uint8_t>> block = GetClipboardData(CF_HDROP);
+    if (folder.empty() || !block)
+        return;
+    const std::optional<std::vector<AnsiString>> names = ReadFileDropBlock(*block);
+    if (!names)
+        return;
+    for (const AnsiString &source : *names) {
+        const AnsiString name = source.substr(source.rfind('/') + 1);
+        const AnsiString target = IncludeTrailingChar(folder, '/') + name;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(fs::path(target), ec))) {
+            Warn(FormatStrPos("'%1' is already in this folder and was not replaced.", {name}));
+            continue;
+        }
+        // A folder pasted into itself would copy without end.
+        if (IncludeTrailingChar(folder, '/').rfind(IncludeTrailingChar(source, '/'), 0) == 0) {
+            Warn(FormatStrPos("'%1' cannot be copied into itself.", {name}));
+            continue;
+        }
+        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
+            break;
+        }
+    }
+    RefreshList();
+}
+
 // --- keys, mouse and messages ---------------------------------------------------------------------
 
 void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
@@ -598,6 +646,15 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
         if (Key == VK_DELETE && !ctrl) {
             Key = 0;
             DeleteSelection(shift);
+            return;
+        }
+        if (ctrl && !shift && (Key == 'C' || Key == 'V')) {
+            const bool copy = Key == 'C';
+            Key = 0;
+            if (copy)
+                CopySelectionToClipboard();
+            else
+                PasteFromClipboard();
             return;
         }
     }

@@ -97,6 +97,12 @@ class TSxCustomShellList : public TSxCustomListView {
     // Asks, then moves the selected items to the trash (Permanent: removes them for good).
     void DeleteSelection(bool Permanent);
 
+    // The selected items as a "Shell IDList Array" and a file-drop block on the clipboard.
+    void CopySelectionToClipboard();
+    // Copies the files of a file-drop block on the clipboard into the folder; an entry of the same
+    // name is never replaced.
+    void PasteFromClipboard();
+
     TSxShellListData *ItemData(int Index) const;
     TSxShellListData *SelectedData() const;
     TListItem *FindItem(const AnsiString &DisplayName) const;

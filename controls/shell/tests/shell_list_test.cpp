@@ -291,6 +291,32 @@ TEST_F(ShellListTest, NewFolderAppearsSelected) {
     EXPECT_NE(l->FindItem("New Folder (2)"), nullptr);
 }
 
+TEST_F(ShellListTest, CopyAndPasteNeverReplaceAnEntry) {
+    fs::create_directories(Dir / "home" / "backup");
+    Write(Dir / "home" / "backup" / "notes.TXT", 5);
+    TSxShellList *from = List(Site);
+    auto *to = Make<TSxShellList>();
+    to->SetBounds(0, 270, 400, 20);
+    ASSERT_TRUE(to->Folder().SetPathName((Dir / "home" / "backup").string()));
+    Display.ProcessMessages();
+    from->SetMultiSelect(true);
+    from->FindItem("index.html")->SetSelected(true);
+    from->FindItem("notes.TXT")->SetSelected(true);
+    from->FindItem("images")->SetSelected(true);
+    from->SetFocus();
+    Display.PressKey('C', TShiftState{ssCtrl});
+    to->SetFocus();
+    Answer("OK"); // notes.TXT is there already
+    Display.PressKey('V', TShiftState{ssCtrl});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "'notes.TXT' is already in this folder and was not replaced.");
+    EXPECT_EQ(fs::file_size(Dir / "home" / "backup" / "notes.TXT"), 5u) << "the old file stays";
+    EXPECT_EQ(fs::file_size(Dir / "home" / "backup" / "index.html"), 1u);
+    EXPECT_TRUE(fs::is_directory(Dir / "home" / "backup" / "images"));
+    EXPECT_NE(to->FindItem("index.html"), nullptr);
+    EXPECT_TRUE(fs::exists(Site / "index.html")) << "copied, not moved";
+}
+
 TEST(ShellLocator, PidlStreamRoundTripAndCorruptFallback) {
     TSxShellLocator locator;
     ASSERT_TRUE(locator.SetPathName("/usr/share"));

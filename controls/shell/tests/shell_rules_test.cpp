@@ -1,4 +1,5 @@
 #include "controls/shell/open_save_rules.h"
+#include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/shell/shell_text.h"
 
@@ -384,6 +385,57 @@ TEST_F(ShellNamespaceTest, AcceptChecksAskAndRefuseWithTheirMessages) {
     EXPECT_FALSE(IsValidFileName("/p/" + std::string(256, 'n')));
     EXPECT_TRUE(IsValidFileName("/p/" + std::string(255, 'n')));
     EXPECT_FALSE(IsValidFileName(""));
+}
+
+TEST(ClipboardBlocks, IdListArrayLayoutAndChecks) {
+    const TItemIdList parent = [] {
+        const TItemIdList home = MakeIdItem(sikRoot, "Home"), site = MakeIdItem(sikFolder, "site");
+        return ConcatIdLists(&home, &site);
+    }();
+    const std::vector<TItemIdList> children{MakeIdItem(sikFile, "a.xml"), MakeIdItem(sikFolder, "images")};
+    const auto block = BuildIdListArray(&parent, children);
+    // Count, three offsets, the parent, the children: nothing more.
+    const size_t expected = 4 + 4 * 3 + parent.Bytes.size() + children[0].Bytes.size() + children[1].Bytes.size();
+    ASSERT_EQ(block.size(), expected);
+    EXPECT_EQ(block[0], 2);
+    EXPECT_EQ(block[4], 16) << "the parent follows the table";
+    const auto read = ReadIdListArray(block);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Parent, parent);
+    EXPECT_EQ(read->Children, children);
+    // A desktop parent is an empty list.
+    const auto desktop = BuildIdListArray(nullptr, children);
+    EXPECT_EQ(ReadIdListArray(desktop)->Parent, TItemIdList{});
+
+    auto pastEnd = block;
+    pastEnd[8] = 0xF0; // the first child's offset points past the block
+    auto bigCount = block;
+    bigCount[3] = 0x7F;
+    auto cut = block;
+    cut.resize(cut.size() - 1);
+    for (const auto &bad : {pastEnd, bigCount, cut, std::vector<std::uint8_t>{1, 0}})
+        EXPECT_FALSE(ReadIdListArray(bad).has_value());
+}
+
+TEST(ClipboardBlocks, FileDropBlockIsSizedExactly) {
+    const std::vector<AnsiString> names{"/p/a.xml", "/p/" + std::string(4000, 'n')};
+    const auto block = BuildFileDropBlock(names);
+    // Header, each name and its zero, the closing zero: a long name fits exactly.
+    EXPECT_EQ(block.size(), 20 + (8 + 1) + (4003 + 1) + 1);
+    EXPECT_EQ(block[0], 20);
+    const auto read = ReadFileDropBlock(block);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, names);
+    EXPECT_EQ(ReadFileDropBlock(BuildFileDropBlock({})), std::vector<AnsiString>{});
+
+    auto unterminated = block;
+    unterminated.pop_back();
+    auto wide = block;
+    wide[16] = 1;
+    auto outside = block;
+    outside[1] = 0x7F;
+    for (const auto &bad : {unterminated, wide, outside, std::vector<std::uint8_t>(10, 0)})
+        EXPECT_FALSE(ReadFileDropBlock(bad).has_value());
 }
 
 } // namespace
