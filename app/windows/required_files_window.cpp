@@ -4,6 +4,7 @@
 #include "app/windows/control_placing.h"
 #include "app/windows/sites_window.h"
 #include "controls/shell/shell_list.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/sx_buttons.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -51,10 +52,9 @@ TwinReqFiles::TwinReqFiles(TComponent *AOwner) : TForm(AOwner) {
     SxShellList1->SetMultiSelect(true);
     SxShellList1->SetOptions({sloAutoFill, sloDefaultKeyHandling, sloContextMenus, sloDynamicRefresh,
                               sloHideFoldersWhenLinkedToTree, sloOleDrag, sloOleDrop, sloShowHidden});
-    // Only the files to upload: the project folder's sub-folders are not theirs.
-    SxShellList1->OnAddItem = [](TObject *, const TSxShellListData &Data, bool &Allow) {
-        Allow = Allow && !Data.IsFolder();
-    };
+    SxShellTree1 = AddControl<TSxShellTree>(GroupBox2, this, "SxShellTree1", {12, 40, 100, 100});
+    SxShellTree1->SetVisible(false);
+    SxShellTree1->SetShellList(SxShellList1);
 
     SxButton3 = AddControl<TSxButton>(this, this, "SxButton3", {w - 128, h - 36, w - 8, h - 10});
     SxButton3->SetCaption("Upload Now");

@@ -13,6 +13,7 @@ class TPanel;
 class TSxBitBtn;
 class TSxButton;
 class TSxShellList;
+class TSxShellTree;
 
 class TwinReqFiles : public TForm {
   public:
@@ -29,6 +30,7 @@ class TwinReqFiles : public TForm {
     TGroupBox *GroupBox2 = nullptr;
     TLabel *Label4 = nullptr;
     TSxShellList *SxShellList1 = nullptr;
+    TSxShellTree *SxShellTree1 = nullptr; // hidden: linked, it keeps folders out of the list
     TSxButton *SxButton3 = nullptr;
     TSxBitBtn *SxBitBtn2 = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "controls/register_styled_controls.h"
 #include "controls/shell/shell_open_save_form.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/sx_dialogs.h"
 #include "platform/core/text_form.h"
 
@@ -88,6 +89,6 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
 
 void RegisterShellControls() {
     RegisterStyledControls();
-    RegisterClasses({&TSxShellList::StaticClass});
+    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass});
     SetSxFileDialogWindow(&RunShellFileDialog);
 }

@@ -311,7 +311,9 @@ std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden) 
         return children;
     }
     const AnsiString path = IdListToPath(&Folder);
-    if (path.empty())
+    // Without a desktop folder of its own the desktop stands on the home folder, whose entries
+    // are listed below "Home" already.
+    if (path.empty() || (items.empty() && path == GetHomeFolder()))
         return children;
     DIR *dir = ::opendir(path.c_str());
     if (!dir)

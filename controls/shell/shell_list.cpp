@@ -3,6 +3,7 @@
 #include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
+#include "controls/shell/shell_tree.h"
 #include "platform/core/datetime.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
@@ -141,6 +142,8 @@ TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(A
 }
 
 TSxCustomShellList::~TSxCustomShellList() {
+    if (FLinkedTree)
+        FLinkedTree->SetShellList(nullptr);
     StopWatching();
     FThread.reset();
     ClearShellItems();
@@ -171,8 +174,9 @@ void TSxCustomShellList::SetOptions(TSxShellListOptions Value) {
         else
             StopWatching();
     }
-    if (old.Contains(sloShowHidden) != Value.Contains(sloShowHidden))
-        RefreshList();
+    if (old.Contains(sloShowHidden) != Value.Contains(sloShowHidden) ||
+        old.Contains(sloHideFoldersWhenLinkedToTree) != Value.Contains(sloHideFoldersWhenLinkedToTree))
+        FillList();
 }
 
 void TSxCustomShellList::SetFileFilter(const AnsiString &Value) {
@@ -221,7 +225,18 @@ bool TSxCustomShellList::MatchesFilter(const TSxShellListData &Data) const {
     return std::binary_search(FMatchSet->begin(), FMatchSet->end(), Data.FileName());
 }
 
+void TSxCustomShellList::SetLinkedTree(TSxShellTree *Value) {
+    if (FLinkedTree == Value)
+        return;
+    FLinkedTree = Value;
+    if (FOptions.Contains(sloHideFoldersWhenLinkedToTree) && HandleAllocated() &&
+        !ComponentState().Contains(csDestroying))
+        FillList();
+}
+
 bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
+    if (Data.IsFolder() && FLinkedTree && FOptions.Contains(sloHideFoldersWhenLinkedToTree))
+        return false;
     bool allow = Data.IsFolder() || !FMatchSet || MatchesFilter(Data);
     if (allow && OnAddItem)
         OnAddItem(this, Data, allow);
@@ -416,8 +431,17 @@ void TSxCustomShellList::StopWatching() {
 // --- navigation and opening -----------------------------------------------------------------------
 
 void TSxCustomShellList::FolderChanged() {
-    if (HandleAllocated())
-        FillList();
+    if (FFolderChangeSuspended == 0) {
+        ++FFolderChangeSuspended;
+        struct TResume {
+            int &Count;
+            ~TResume() { --Count; }
+        } resume{FFolderChangeSuspended};
+        if (FLinkedTree)
+            FLinkedTree->SetSelectedFolder(FFolder.IdList());
+        if (HandleAllocated())
+            FillList();
+    }
     DoFolderChanged();
 }
 

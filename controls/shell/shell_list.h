@@ -29,6 +29,7 @@ using TSxShellListOptions = TSet<TSxShellListOption>;
 extern const TSxShellListOptions DefaultShellListOptions;
 
 class TSxCustomShellList;
+class TSxShellTree;
 
 // What the list knows of one item, held in the item's data pointer.
 class TSxShellListData {
@@ -108,6 +109,10 @@ class TSxCustomShellList : public TSxCustomListView {
     TListItem *FindItem(const AnsiString &DisplayName) const;
     // Whether a folder watch is in place.
     bool Watching() const { return FThread && FThread->WatchCount() > 0; }
+    // The tree that drives the list (set by the tree's SetShellList): folder changes move its
+    // selection, and with sloHideFoldersWhenLinkedToTree the list shows no folders.
+    TSxShellTree *LinkedTree() const { return FLinkedTree; }
+    void SetLinkedTree(TSxShellTree *Value);
     // A change was reported and the refresh waits for the burst to end.
     bool RefreshPending() const { return FRefresh.Pending(); }
 
@@ -157,6 +162,8 @@ class TSxCustomShellList : public TSxCustomListView {
     int FSortColumn = 1;
     std::unique_ptr<TChangeHandlerThread> FThread;
     TShellRefreshTimer FRefresh;
+    TSxShellTree *FLinkedTree = nullptr;
+    int FFolderChangeSuspended = 0;
 };
 
 // The published shell list.
