@@ -1,6 +1,7 @@
 #include "controls/shell/register_shell_controls.h"
 
 #include "controls/register_styled_controls.h"
+#include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_open_save_form.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_dialogs.h"
@@ -89,6 +90,6 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
 
 void RegisterShellControls() {
     RegisterStyledControls();
-    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass});
+    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxSelectFolderDialog::StaticClass});
     SetSxFileDialogWindow(&RunShellFileDialog);
 }

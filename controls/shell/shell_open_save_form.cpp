@@ -1,5 +1,6 @@
 #include "controls/shell/shell_open_save_form.h"
 
+#include "controls/shell/named_control.h"
 #include "controls/shell/shell_text.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_image_combo.h"
@@ -16,13 +17,6 @@ namespace openform {
 namespace {
 constexpr int Margin = 8;
 constexpr int ButtonWidth = 75, ButtonHeight = 22;
-
-template <class T> T *Make(TSxShellOpenSaveForm *Form, const char *Name) {
-    auto *c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    return c;
-}
 
 bool HasWildcard(const AnsiString &Name) { return Name.find_first_of("*?") != AnsiString::npos; }
 
@@ -50,31 +44,31 @@ TSxShellOpenSaveForm::TSxShellOpenSaveForm(TComponent *AOwner) : TForm(AOwner) {
 TSxShellOpenSaveForm::~TSxShellOpenSaveForm() = default;
 
 void TSxShellOpenSaveForm::BuildControls() {
-    FLookInTxt = Make<TLabel>(this, "LookInTxt");
+    FLookInTxt = MakeNamedControl<TLabel>(this, "LookInTxt");
     FLookInTxt->SetCaption("Look &in:");
-    FShellCombo = Make<TSxCustomImageComboBox>(this, "ShellCombo");
+    FShellCombo = MakeNamedControl<TSxCustomImageComboBox>(this, "ShellCombo");
     FShellCombo->SetDropDownCount(16);
     FShellCombo->OnChange = [this](TObject *) {
         const int i = FShellCombo->ItemIndex();
         if (i >= 0 && size_t(i) < FComboFolders.size())
             FShellList->Folder().SetIdList(FComboFolders[size_t(i)]);
     };
-    FUpOneLevelBtn = Make<TButton>(this, "UpOneLevelBtn");
+    FUpOneLevelBtn = MakeNamedControl<TButton>(this, "UpOneLevelBtn");
     FUpOneLevelBtn->SetCaption("Up");
     FUpOneLevelBtn->SetHint("Up One Level");
     FUpOneLevelBtn->OnClick = [this](TObject *) { FShellList->UpOneLevel(1); };
-    FCreateNewFolderBtn = Make<TButton>(this, "CreateNewFolderBtn");
+    FCreateNewFolderBtn = MakeNamedControl<TButton>(this, "CreateNewFolderBtn");
     FCreateNewFolderBtn->SetCaption("New");
     FCreateNewFolderBtn->SetHint("Create New Folder");
     FCreateNewFolderBtn->OnClick = [this](TObject *) { FShellList->CreateFolderHere(); };
-    FListBtn = Make<TButton>(this, "ListBtn");
+    FListBtn = MakeNamedControl<TButton>(this, "ListBtn");
     FListBtn->SetCaption("List");
     FListBtn->OnClick = [this](TObject *) { FShellList->SetViewStyle(vsList); };
-    FDetailsBtn = Make<TButton>(this, "DetailsBtn");
+    FDetailsBtn = MakeNamedControl<TButton>(this, "DetailsBtn");
     FDetailsBtn->SetCaption("Details");
     FDetailsBtn->OnClick = [this](TObject *) { FShellList->SetViewStyle(vsReport); };
 
-    FShellList = Make<TSxShellList>(this, "ShellList");
+    FShellList = MakeNamedControl<TSxShellList>(this, "ShellList");
     FShellList->SetViewStyle(vsReport);
     FShellList->SetOptions({sloAutoFill, sloDefaultKeyHandling, sloContextMenus, sloDynamicRefresh});
     FShellList->SetHideSelection(false);
@@ -90,29 +84,29 @@ void TSxShellOpenSaveForm::BuildControls() {
         SetModalResult(mrOk);
     };
 
-    FFileNameTxt = Make<TLabel>(this, "FileNameTxt");
+    FFileNameTxt = MakeNamedControl<TLabel>(this, "FileNameTxt");
     FFileNameTxt->SetCaption("File &name:");
-    FFilesOfTypeTxt = Make<TLabel>(this, "FilesOfTypeTxt");
+    FFilesOfTypeTxt = MakeNamedControl<TLabel>(this, "FilesOfTypeTxt");
     FFilesOfTypeTxt->SetCaption("Files of &type:");
-    FFileNameEdt = Make<TEdit>(this, "FileNameEdt");
+    FFileNameEdt = MakeNamedControl<TEdit>(this, "FileNameEdt");
     FFileNameEdt->OnChange = [this](TObject *) {
         if (FShown && !FSettingName)
             FNameFromList = false;
     };
     FFileNameTxt->SetFocusControl(FFileNameEdt);
-    FFileTypesCbx = Make<TSxComboBox>(this, "FileTypesCbx");
+    FFileTypesCbx = MakeNamedControl<TSxComboBox>(this, "FileTypesCbx");
     FFileTypesCbx->SetStyle(csDropDownList);
     FFileTypesCbx->OnSelect = [this](TObject *) { TypeChanged(); };
     FFilesOfTypeTxt->SetFocusControl(FFileTypesCbx);
-    FOpenBtn = Make<TButton>(this, "OpenBtn");
+    FOpenBtn = MakeNamedControl<TButton>(this, "OpenBtn");
     FOpenBtn->SetCaption("&Open");
     FOpenBtn->SetDefault(true);
     FOpenBtn->SetModalResult(mrOk);
-    FCancelBtn = Make<TButton>(this, "CancelBtn");
+    FCancelBtn = MakeNamedControl<TButton>(this, "CancelBtn");
     FCancelBtn->SetCaption("Cancel");
     FCancelBtn->SetCancel(true);
     FCancelBtn->SetModalResult(mrCancel);
-    FReadOnlyChk = Make<TCheckBox>(this, "ReadOnlyChk");
+    FReadOnlyChk = MakeNamedControl<TCheckBox>(this, "ReadOnlyChk");
     FReadOnlyChk->SetCaption("Open as &read-only");
     FReadOnlyChk->OnClick = [this](TObject *) {
         if (FReadOnlyChk->Checked())
