@@ -6,6 +6,7 @@
 #include "app/windows/search_page_windows.h"
 #include "app/windows/small_windows.h"
 #include "controls/register_styled_controls.h"
+#include "controls/shell/register_shell_controls.h"
 #include "gif/gif_picture.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text_form.h"
@@ -85,7 +86,8 @@ void TEndSignals::Watch() {
 }
 
 void RegisterProgramClasses() {
-    RegisterStyledControls();
+    // The styled controls and the shell layer; the suite's file dialogs show the suite's window.
+    RegisterShellControls();
     RegisterSupportComponents();
     RegisterGIFPicture();
     RegisterClasses({&TwMain::StaticClass, &TwinTips::StaticClass, &TwinStupid::StaticClass, &TwinAbout::StaticClass,

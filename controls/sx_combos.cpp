@@ -1,5 +1,9 @@
 #include "controls/sx_combos.h"
 
+#include "controls/sx_common.h"
+#include "platform/core/sysutils.h"
+#include "platform/graphics/canvas.h"
+
 #include "platform/graphics/fonts.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -21,6 +25,9 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Boolean("AutoComplete", &T::AutoComplete, &T::SetAutoComplete).Default(true);
     p.Boolean("BeepOnInvalidKey", &T::BeepOnInvalidKey, &T::SetBeepOnInvalidKey).Default(true);
     p.Boolean("KeepSearchCase", &T::KeepSearchCase, &T::SetKeepSearchCase).Default(false);
+    p.Boolean("AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown).Default(false);
+    p.Integer("DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth).Default(0);
+    p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
     p.Event("OnMatch", &T::OnMatch);
@@ -44,6 +51,49 @@ TSxComboBox::~TSxComboBox() = default;
 void TSxComboBox::SetStyle(TComboBoxStyle Value) {
     TComboBox::SetStyle(Value);
     HookEditPart();
+}
+
+void TSxComboBox::SetReadOnly(bool Value) {
+    if (FReadOnly == Value)
+        return;
+    FReadOnly = Value;
+    if (EditControl())
+        EditControl()->SetReadOnly(Value);
+    Invalidate();
+}
+
+void TSxComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FReadOnly && Button == mbLeft) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        return;
+    }
+    TComboBox::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxComboBox::Paint() {
+    TComboBox::Paint();
+    // A read-only box offers no list: its button goes.
+    if (FReadOnly) {
+        Canvas()->Brush()->SetStyle(bsSolid);
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(ButtonRect());
+    }
+}
+
+void TSxComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas *c = ItemCanvas();
+    const bool valid = Index >= 0 && Index < Items()->Count();
+    if (!valid) {
+        if (State.Contains(odSelected))
+            PaintDottedFocusFrame(c, Rect);
+        else
+            c->FillRect(Rect);
+        return;
+    }
+    TComboBox::DrawItem(Index, Rect, State);
+    if (State.Contains(odSelected) && FShowFocus)
+        PaintDottedFocusFrame(c, Rect);
 }
 
 void TSxComboBox::Loaded() {
@@ -115,6 +165,11 @@ bool TSxComboBox::AutoCompleteText(const AnsiString &Text) {
 }
 
 void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FReadOnly && (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN || Key == VK_F4 ||
+                      Key == VK_HOME || Key == VK_END)) {
+        Key = 0;
+        return;
+    }
     if (TSxIncrementalSearch::ResetsSearch(Key)) {
         FSearch.Clear();
         FSearchText.clear();
@@ -125,14 +180,29 @@ void TSxComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
 // The fixed list's search: the letters typed within 1500 ms of each other select the first item
 // they start.
 void TSxComboBox::KeyPress(char32_t &Key) {
-    if (EditControl()) {
-        TComboBox::KeyPress(Key);
+    if (FReadOnly && Key != 3) { // Ctrl+C still copies
+        Key = 0;
         return;
     }
-    if (FSearch.HandleChar(Key))
+    if (EditControl())
+        TComboBox::KeyPress(Key);
+    else if (FSearch.HandleChar(Key))
         Key = 0;
     else
         TComboBox::KeyPress(Key);
+    AutoDropDownAfter(Key);
+}
+
+// Typing opens the list; Tab closes it again.
+void TSxComboBox::AutoDropDownAfter(char32_t Key) {
+    if (!FAutoDropDown || Key == 8 || Key == 27)
+        return;
+    if (Key == 9) {
+        if (DroppedDown())
+            SetDroppedDown(false);
+    } else if (!DroppedDown()) {
+        SetDroppedDown(true);
+    }
 }
 
 // The edit part's completion: a typed letter extends the typed prefix, which takes the first
@@ -140,6 +210,12 @@ void TSxComboBox::KeyPress(char32_t &Key) {
 void TSxComboBox::EditKeyPress(char32_t &Key) {
     if (OnKeyPress)
         OnKeyPress(this, Key);
+    if (FReadOnly && Key != 3) {
+        Key = 0;
+        return;
+    }
+    if (Key >= 32)
+        AutoDropDownAfter(Key);
     if (!FAutoComplete || Key == 0)
         return;
     TEdit *edit = EditControl();
@@ -194,6 +270,67 @@ const TEnumInfo ShowStyleInfo("TSxShowStyle", {"ssFontName", "ssFontSample", "ss
 } // namespace
 } // namespace sxcontrols
 
+// --- TSxPreviewFontPanel ---------------------------------------------------------------------------
+
+namespace sxcontrols {
+namespace {
+constexpr int GlyphSize = 12;   // the type glyphs
+constexpr int GlyphColumn = 24; // room at the left of a font item for its glyph
+constexpr int PreviewWidthDefault = 260, PreviewHeightDefault = 65, PreviewFontSizeDefault = 36;
+const char *const SampleText = "AaBbYyZz";
+const char *const ShortSampleText = "AaBbYy";
+} // namespace
+} // namespace sxcontrols
+
+TSxPreviewFontPanel::TSxPreviewFontPanel(TSxFontComboBox *Combo) : TCustomControl(nullptr), FCombo(Combo) {
+    FColor = clWindow;
+    FTabStop = false;
+    FVisible = false;
+    SetBounds(0, 0, sxcontrols::PreviewWidthDefault, sxcontrols::PreviewHeightDefault);
+    Font()->SetSize(sxcontrols::PreviewFontSizeDefault);
+    SetText(sxcontrols::SampleText);
+}
+
+void TSxPreviewFontPanel::SetLeftAligned(bool Value) {
+    if (FLeftAligned == Value)
+        return;
+    FLeftAligned = Value;
+    Invalidate();
+}
+
+void TSxPreviewFontPanel::CreateParams(TCreateParams &Params) {
+    TCustomControl::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    Params.WndParent = nullptr;
+}
+
+void TSxPreviewFontPanel::WndProc(TMessage &Message) {
+    if (Message.Msg == WM_MOUSEACTIVATE) {
+        Message.Result = MA_NOACTIVATE;
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TSxPreviewFontPanel::Paint() {
+    TCanvas *c = Canvas();
+    TRect r = ClientRect();
+    c->Brush()->SetColor(Color());
+    c->FillRect(r);
+    c->SetFont(Font());
+    c->Brush()->SetStyle(bsClear);
+    TRect t = r;
+    InflateRect(t, -4, 0);
+    c->DrawText(Text(), t,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (FLeftAligned ? DT_LEFT : DT_CENTER));
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWindowText);
+    c->FrameRect(r);
+}
+
+// --- TSxFontComboBox --------------------------------------------------------------------------------
+
 const TMetaClass TSxFontComboBox::StaticClass("TSxFontComboBox", &TSxComboBox::StaticClass, &TSxFontComboBox::Publish,
                                               &ComponentFactory<TSxFontComboBox>);
 
@@ -207,29 +344,45 @@ void TSxFontComboBox::Publish(TPropertyTable &Table) {
     p.Boolean("ShowSymbolFonts", &T::ShowSymbolFonts, &T::SetShowSymbolFonts).Default(true);
     p.Enumeration("ShowStyle", sxcontrols::ShowStyleInfo, &T::ShowStyle, &T::SetShowStyle).Default(ssFontName);
     p.Boolean("MaintainMRUFonts", &T::MaintainMRUFonts, &T::SetMaintainMRUFonts).Default(true);
+    p.String("PreviewText", &T::PreviewText, &T::SetPreviewText);
+    p.Integer("PreviewFontSize", &T::PreviewFontSize, &T::SetPreviewFontSize)
+        .Default(sxcontrols::PreviewFontSizeDefault);
+    p.Integer("PreviewWidth", &T::PreviewWidth, &T::SetPreviewWidth).Default(sxcontrols::PreviewWidthDefault);
+    p.Integer("PreviewHeight", &T::PreviewHeight, &T::SetPreviewHeight).Default(sxcontrols::PreviewHeightDefault);
 }
 
-TSxFontComboBox::TSxFontComboBox(TComponent *AOwner) : TSxComboBox(AOwner) {
-    SetStyle(csDropDownList);
-    SetSorted(true);
+TSxFontComboBox::TSxFontComboBox(TComponent *AOwner)
+    : TSxComboBox(AOwner), FPreview(std::make_unique<TSxPreviewFontPanel>(this)) {
+    SetStyle(csOwnerDrawFixed);
+    SetDropDownCount(14);
     FillFonts();
 }
 
-// The screen's families whose kind the font type asks for; symbol fonts only when shown. Names
-// are kept whole. The printer lists nothing here.
+TSxFontComboBox::~TSxFontComboBox() = default;
+
+// The screen's families whose kind the font type asks for, in name order; symbol fonts only when
+// shown. Names are kept whole. The printer lists nothing here.
 void TSxFontComboBox::FillFonts() {
     const AnsiString keep = FontName();
-    Items()->BeginUpdate();
-    Items()->Clear();
+    FFamilies.clear();
     if (FFontDevice == fdScreen && FFontType != ftPrinter)
         for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
             if (f.Symbol && !FShowSymbolFonts)
                 continue;
             if ((FFontType == ftTrueType && !f.TrueType) || (FFontType == ftFixedPitch && !f.FixedPitch))
                 continue;
-            Items()->Add(f.Name);
+            FFamilies.push_back(f);
         }
+    std::stable_sort(FFamilies.begin(), FFamilies.end(), [](const TFontFamilyInfo &A, const TFontFamilyInfo &B) {
+        return AnsiCompareText(A.Name, B.Name) < 0;
+    });
+    // The list is kept in order here rather than by the strings: recent fonts go on top.
+    Items()->BeginUpdate();
+    Items()->Clear();
+    for (const TFontFamilyInfo &f : FFamilies)
+        Items()->Add(f.Name);
     Items()->EndUpdate();
+    FRecentCount = -1;
     if (!keep.empty() && !ComponentState().Contains(csLoading))
         SetFontName(keep);
 }
@@ -246,14 +399,226 @@ void TSxFontComboBox::SetFontName(const AnsiString &Value) {
         SetItemIndex(-1);
         return;
     }
-    int index = Items()->IndexOf(Value);
+    int index = -1;
+    for (int i = 0; i < Items()->Count() && index < 0; ++i)
+        if (AnsiCompareText(Items()->Strings(i), Value) == 0)
+            index = i;
     if (index < 0)
         index = Items()->Add(Value);
     SetItemIndex(index);
+}
+
+TFont *TSxFontComboBox::GetSelectedFont() {
+    if (ItemIndex() < 0)
+        return nullptr;
+    if (!FSelectedFont)
+        FSelectedFont = std::make_unique<TFont>();
+    FSelectedFont->SetName(FontName());
+    FSelectedFont->SetSize(FFontSize);
+    FSelectedFont->SetStyle(FFontStyle);
+    return FSelectedFont.get();
 }
 
 void TSxFontComboBox::Loaded() {
     TSxComboBox::Loaded();
     if (!FPendingName.empty())
         SetFontName(AnsiString(FPendingName));
+}
+
+void TSxFontComboBox::SetShowStyle(TSxShowStyle Value) {
+    if (FShowStyle == Value)
+        return;
+    FShowStyle = Value;
+    Invalidate();
+}
+
+void TSxFontComboBox::SetPreviewEdit(TCustomEdit *Value) {
+    if (FPreviewEdit == Value)
+        return;
+    if (FPreviewEdit)
+        FPreviewEdit->RemoveFreeNotification(this);
+    FPreviewEdit = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxFontComboBox::Notification(TComponent *AComponent, TOperation Operation) {
+    TSxComboBox::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPreviewEdit)
+        FPreviewEdit = nullptr;
+}
+
+int TSxFontComboBox::PreviewFontSize() const { return FPreview->Font()->Size(); }
+void TSxFontComboBox::SetPreviewFontSize(int Value) { FPreview->Font()->SetSize(Value); }
+int TSxFontComboBox::PreviewWidth() const { return FPreview->Width(); }
+void TSxFontComboBox::SetPreviewWidth(int Value) { FPreview->SetWidth(Value); }
+int TSxFontComboBox::PreviewHeight() const { return FPreview->Height(); }
+void TSxFontComboBox::SetPreviewHeight(int Value) { FPreview->SetHeight(Value); }
+
+void TSxFontComboBox::UpdatePreviewText() {
+    AnsiString text = FPreviewText.empty() ? AnsiString(sxcontrols::SampleText) : FPreviewText;
+    FPreview->SetLeftAligned(FPreviewEdit != nullptr);
+    if (FPreviewEdit) {
+        text = FPreviewEdit->SelLength() > 0
+                   ? FPreviewEdit->SelText()
+                   : stdctrls::ToUtf8(stdctrls::ToCodePoints(FPreviewEdit->Text()).substr(0, 10));
+    } else if (!FPreviewText.empty()) {
+        TCanvas m;
+        m.SetFont(FPreview->Font());
+        if (m.TextWidth(text) >= FPreview->Width())
+            text = sxcontrols::ShortSampleText;
+    }
+    FPreview->SetText(text);
+    FPreview->Invalidate();
+}
+
+void TSxFontComboBox::ShowPreview() {
+    if (Items()->Count() == 0)
+        return;
+    const int across = DropDownWidth() > 0 ? DropDownWidth() : Width();
+    const TPoint at = ClientToScreen({across - 1, 0});
+    FPreview->HandleNeeded();
+    SetWindowPos(FPreview->Handle(), HWND_TOP, at.x, at.y, FPreview->Width(), FPreview->Height(),
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TSxFontComboBox::HidePreview() {
+    if (FPreview->HandleAllocated() && IsWindowVisible(FPreview->Handle()))
+        ShowWindow(FPreview->Handle(), SW_HIDE);
+}
+
+void TSxFontComboBox::DropDown() {
+    UpdatePreviewText();
+    TSxComboBox::DropDown();
+    if (FShowStyle == ssFontPreview)
+        ShowPreview();
+}
+
+void TSxFontComboBox::CloseUp() {
+    TSxComboBox::CloseUp();
+    if (FShowStyle == ssFontPreview)
+        HidePreview();
+    RememberRecentFont();
+}
+
+// A font chosen from the main list gets a copy at the top (or its copy moves there).
+void TSxFontComboBox::RememberRecentFont() {
+    const int chosen = ItemIndex();
+    if (!FMaintainMRUFonts || chosen <= 0)
+        return;
+    const AnsiString name = Items()->Strings(chosen);
+    int found = -1;
+    for (int i = 0; i <= FRecentCount && found < 0; ++i)
+        if (Items()->Strings(i) == name)
+            found = i;
+    if (found >= 0) {
+        Items()->Move(found, 0);
+    } else {
+        Items()->InsertObject(0, name, Items()->Objects(chosen));
+        ++FRecentCount;
+    }
+    SetItemIndex(0);
+}
+
+// Small pictures of a family's kind, drawn on a face of the control's colour.
+void TSxFontComboBox::DrawTypeGlyph(TCanvas *C, const AnsiString &Family, int X, int Y) {
+    const auto it =
+        std::find_if(FFamilies.begin(), FFamilies.end(), [&](const TFontFamilyInfo &F) { return F.Name == Family; });
+    const bool trueType = it != FFamilies.end() && it->TrueType;
+    const bool fixed = it != FFamilies.end() && it->FixedPitch;
+    const TRect box = Bounds(X, Y, sxcontrols::GlyphSize, sxcontrols::GlyphSize);
+    C->Brush()->SetColor(Color());
+    C->FillRect(box);
+    auto letterT = [&](int Left, int Top, TColor Colour) {
+        C->Brush()->SetColor(Colour);
+        C->FillRect({Left, Top, Left + 7, Top + 2});
+        C->FillRect({Left + 2, Top, Left + 5, Top + 8});
+    };
+    auto bars = [&](TColor Colour) {
+        C->Brush()->SetColor(Colour);
+        for (int i = 0; i < 3; ++i)
+            C->FillRect({X + 1 + 4 * i, Y + 9, X + 3 + 4 * i, Y + 12});
+    };
+    if (trueType) {
+        letterT(X, Y, clGray);
+        letterT(X + 4, Y + 2, clBlack);
+        if (fixed)
+            bars(clNavy);
+    } else if (fixed) {
+        bars(clNavy);
+        letterT(X + 2, Y, clNavy);
+    } else {
+        // A screen's device font: a small monitor.
+        C->Brush()->SetColor(clBlack);
+        C->FrameRect({X + 1, Y + 1, X + 11, Y + 8});
+        C->FillRect({X + 4, Y + 9, X + 8, Y + 11});
+    }
+}
+
+void TSxFontComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    if (Index < 0 || Index >= Items()->Count()) {
+        TSxComboBox::DrawItem(Index, Rect, State);
+        return;
+    }
+    TCanvas *c = ItemCanvas();
+    const TColor highlight = c->Brush()->Color();
+    const TColor ink = c->Font()->Color();
+    const AnsiString name = Items()->Strings(Index);
+    const bool editPart = State.Contains(odComboBoxEdit);
+    c->Brush()->SetColor(Color());
+    c->FillRect({Rect.Left, Rect.Top, Rect.Left + sxcontrols::GlyphColumn, Rect.Bottom});
+    DrawTypeGlyph(c, name, Rect.Left + sxcontrols::GlyphColumn - 20,
+                  Rect.Top + (Rect.Height() - sxcontrols::GlyphSize) / 2);
+    TRect r = Rect;
+    r.Left += sxcontrols::GlyphColumn;
+    c->Brush()->SetColor(highlight);
+    c->FillRect(r);
+    c->Font()->SetColor(State.Contains(odDisabled) ? TColor(clBtnShadow) : ink);
+    c->Brush()->SetStyle(bsClear);
+    const int dy = (r.Height() - c->TextHeight("Yy")) / 2;
+    TSxShowStyle style = FShowStyle;
+    if (editPart && style == ssFontNameAndSample)
+        style = ssFontName;
+    auto inFace = [&](TRect Where) {
+        TFont face;
+        face.Assign(Font());
+        face.SetName(name);
+        face.SetColor(c->Font()->Color());
+        c->SetFont(&face);
+        c->DrawText(name, Where, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        face.SetName(Font()->Name());
+        c->Font()->SetName(Font()->Name());
+    };
+    switch (style) {
+    case ssFontName:
+    case ssFontPreview:
+        c->TextOut(r.Left + 2, r.Top + dy, name);
+        break;
+    case ssFontSample:
+        inFace({r.Left + 2, r.Top, r.Right, r.Bottom});
+        break;
+    case ssFontNameAndSample: {
+        const int middle = (r.Left + r.Right) / 2;
+        TRect left{r.Left + 2, r.Top, middle - 4, r.Bottom};
+        c->DrawText(name, left, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        c->Pen()->SetColor(State.Contains(odDisabled) ? clBtnShadow : clWindowText);
+        c->MoveTo(middle - 2, r.Top);
+        c->LineTo(middle - 2, r.Bottom);
+        inFace({middle + 2, r.Top, r.Right, r.Bottom});
+        break;
+    }
+    }
+    c->Brush()->SetStyle(bsSolid);
+    // The highlighted font of the open list shows in the preview.
+    if (FShowStyle == ssFontPreview && !editPart && State.Contains(odSelected) && FPreview->Font()->Name() != name) {
+        FPreview->Font()->SetName(name);
+        UpdatePreviewText();
+    }
+    if (FMaintainMRUFonts && !editPart && Index == FRecentCount) {
+        c->Pen()->SetColor(clWindowText);
+        c->MoveTo(0, Rect.Bottom - 1);
+        c->LineTo(Rect.Right, Rect.Bottom - 1);
+    }
+    if (State.Contains(odSelected) && ShowFocus())
+        PaintDottedFocusFrame(c, r);
 }

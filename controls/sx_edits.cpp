@@ -25,11 +25,148 @@ const TMetaClass TSxEdit::StaticClass("TSxEdit", &TEdit::StaticClass, &TSxEdit::
 void TSxEdit::Publish(TPropertyTable &Table) {
     TPublisher<TSxEdit> p(Table);
     sxcontrols::PublishFraming(p);
+    p.Enumeration("Alignment", AlignmentInfo, &TSxEdit::Alignment, &TSxEdit::SetAlignment).Default(taLeftJustify);
     p.Event("OnMouseEnter", &TSxEdit::OnMouseEnter);
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }
 
 TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TEdit>(AOwner) {}
+
+void TSxEdit::SetAlignment(TAlignment Value) {
+    // A single-line edit aligns left or right only.
+    if (Value == taCenter)
+        Value = taLeftJustify;
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    Invalidate();
+}
+
+TRect TSxEdit::DropButtonRect() const {
+    if (!FDropButtonVisible)
+        return {};
+    return {ClientWidth() - GetSystemMetrics(SM_CXVSCROLL), 0, ClientWidth(), ClientHeight()};
+}
+
+void TSxEdit::SetDropButtonVisible(bool Value) {
+    if (FDropButtonVisible == Value)
+        return;
+    FDropButtonVisible = Value;
+    // The text keeps clear of the button.
+    SetTextMargins(0, Value ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    Invalidate();
+}
+
+void TSxEdit::SetDropButtonState(TSxDropButtonState Value) {
+    if (!FDropButtonVisible || FDropButtonState == Value)
+        return;
+    FDropButtonState = Value;
+    Invalidate();
+}
+
+void TSxEdit::SetFlatButtons(bool Value) {
+    if (FFlatButtons == Value)
+        return;
+    FFlatButtons = Value;
+    Invalidate();
+}
+
+void TSxEdit::SetFlatButtonColor(TColor Value) {
+    if (FFlatButtonColor == Value)
+        return;
+    FFlatButtonColor = Value;
+    Invalidate();
+}
+
+void TSxEdit::Resize() {
+    TSxFramed<TEdit>::Resize();
+    if (FDropButtonVisible)
+        Invalidate();
+}
+
+void TSxEdit::DoDropDown() {
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TSxEdit::DropDown() {
+    if (!FDropButtonVisible || FDroppedDown)
+        return;
+    TControlGuard alive(this);
+    FDroppedDown = true;
+    SetDropButtonState(dbsDown);
+    if (HandleAllocated())
+        UpdateWindow(Handle());
+    DoDropDown();
+    if (!alive)
+        return;
+    if (OnCloseUp)
+        OnCloseUp(this);
+    if (!alive)
+        return;
+    FDroppedDown = false;
+    SetDropButtonState(dbsUp);
+}
+
+void TSxEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
+    TSxFramed<TEdit>::KeyDown(Key, Shift);
+    if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && FDropButtonVisible) {
+        Key = 0;
+        DropDown();
+    }
+}
+
+void TSxEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FDropButtonVisible && PtInRect(DropButtonRect(), {X, Y})) {
+        // The button belongs to the edit but is no place for the caret or a context menu.
+        if (Button != mbLeft)
+            return;
+        if (CanFocus() && !Focused())
+            SetFocus();
+        DropDown();
+        return;
+    }
+    TSxFramed<TEdit>::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxEdit::Paint() {
+    TSxFramed<TEdit>::Paint();
+    if (FDropButtonVisible) {
+        // The text was clipped to its own rectangle, which leaves the button out.
+        Canvas()->SelectClipRgn(nullptr);
+        PaintDropButton(Canvas(), DropButtonRect());
+    }
+}
+
+void TSxEdit::PaintDropButton(TCanvas *C, const TRect &Rect) {
+    const bool pressed = FDropButtonState == dbsDown;
+    const bool hot = Focused() || MouseOverFlag();
+    TRect r = Rect;
+    if (!FFlatButtons) {
+        C->Brush()->SetColor(clBtnFace);
+        unsigned state = DFCS_SCROLLCOMBOBOX;
+        if (pressed)
+            state |= DFCS_PUSHED | DFCS_FLAT;
+        if (!Enabled())
+            state |= DFCS_INACTIVE;
+        DrawFrameControl(C, r, DFC_SCROLL, state);
+        return;
+    }
+    if (!hot) {
+        C->Brush()->SetColor(Focused() ? Framing().FocusColor : NormalColor());
+        C->FillRect(r);
+        PaintDropDownArrow(C, r, false, false, Enabled());
+        return;
+    }
+    if (FFlatButtonColor == clBtnFace)
+        r = pressed ? PaintBevel(C, r, clBtnShadow, clBtnHighlight, AllSides, 1)
+                    : PaintBevel(C, r, clBtnHighlight, clBtnShadow, AllSides, 1);
+    else
+        r = PaintColorFrameStyle(C, r, FFlatButtonColor, pressed ? fsStatus : fsPopup);
+    C->Brush()->SetColor(FFlatButtonColor);
+    C->FillRect(r);
+    PaintDropDownArrow(C, r, false, pressed, Enabled());
+}
 
 // --- TSxMemo ----------------------------------------------------------------------------------------
 
@@ -85,9 +222,37 @@ TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
     SetBounds(0, 0, 17, 21);
 }
 
+const TEnumInfo SpinDirectionInfo("TSpinDirection", {"sdUpDown", "sdLeftRight"});
+
 void TSxSpinButtons::AdjustButtons(int AWidth, int AHeight) {
-    FUp->SetBounds(0, 0, AWidth, AHeight / 2);
-    FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+    if (FOrientation == orVertical) {
+        FUp->SetBounds(0, 0, AWidth, AHeight / 2);
+        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+    } else {
+        FDown->SetBounds(0, 0, AWidth / 2, AHeight);
+        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight);
+    }
+}
+
+void TSxSpinButtons::SetOrientation(TOrientation Value) {
+    if (FOrientation == Value)
+        return;
+    FOrientation = Value;
+    if (ComponentState().Contains(csLoading)) {
+        AdjustButtons(Width(), Height());
+        return;
+    }
+    SetBounds(Left(), Top(), Value == orVertical ? Width() / 2 : Width() * 2, Height());
+    Invalidate();
+}
+
+void TSxSpinButtons::SetDirection(TSpinDirection Value) {
+    if (FDirection == Value)
+        return;
+    FDirection = Value;
+    FUp->SetStyle(Value == sdUpDown ? cbsUp : cbsRight);
+    FDown->SetStyle(Value == sdUpDown ? cbsDown : cbsLeft);
+    Invalidate();
 }
 
 void TSxSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -128,6 +293,8 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
     p.Float("BlankValue", &T::BlankValue, &T::SetBlankValue).Default(0.0);
     p.Boolean("AllowKeyEdit", &T::AllowKeyEdit, &T::SetAllowKeyEdit).Default(false);
     p.Integer("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(17);
+    p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orVertical);
+    p.Enumeration("Direction", SpinDirectionInfo, &T::Direction, &T::SetDirection).Default(sdUpDown);
     p.Event("OnChanging", &T::OnChanging);
     p.Event("OnButtonClick", &T::OnButtonClick);
 }
@@ -325,6 +492,11 @@ void TSxSpinEdit::Loaded() {
     PlaceButtons();
 }
 
+void TSxSpinEdit::SetOrientation(TOrientation Value) {
+    FButtons->SetOrientation(Value);
+    PlaceButtons();
+}
+
 void TSxSpinEdit::SetButtonWidth(int Value) {
     FButtonWidth = std::max(0, Value);
     PlaceButtons();
@@ -334,7 +506,7 @@ void TSxSpinEdit::SetButtonWidth(int Value) {
 void TSxSpinEdit::PlaceButtons() {
     if (!FButtons || ComponentState().Contains(csLoading))
         return;
-    const int w = FButtonWidth;
+    const int w = FButtons->Orientation() == orVertical ? FButtonWidth : 2 * FButtonWidth;
     const TRect c = ClientRect();
     FButtons->SetBounds(c.Right - w, c.Top, w, c.Height());
     SetTextMargins(0, w); // with the edit's own 2 pixels: a 2-pixel gap before the buttons
@@ -370,11 +542,13 @@ void TSxColorEdit::Publish(TPropertyTable &Table) {
     p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
         .Default(clBtnFace)
         .Idents(ColorIdentMap());
+    p.Object("CustomColors", &T::CustomColors, &T::SetCustomColors);
     p.Event("OnDropDown", &T::OnDropDown);
     p.Event("OnCloseUp", &T::OnCloseUp);
 }
 
 TSxColorEdit::TSxColorEdit(TComponent *AOwner) : TSxEdit(AOwner) {
+    SetDropButtonVisible(true);
     FParentColor = false;
     FControlStyle.Exclude(csDoubleClicks);
     ShowColorText();
@@ -382,11 +556,26 @@ TSxColorEdit::TSxColorEdit(TComponent *AOwner) : TSxEdit(AOwner) {
 
 namespace sxcontrols {
 namespace {
-// The width of the swatch at the left of a colour edit, and of its drop button.
+// The width of the swatch at the left of a colour edit.
 constexpr int SwatchWidth = 22;
-constexpr int DropButtonWidth = 15;
 } // namespace
 } // namespace sxcontrols
+
+void TSxColorEdit::SetCustomColors(TSxCustomColors *Value) {
+    if (FCustomColors == Value)
+        return;
+    if (FCustomColors)
+        FCustomColors->RemoveFreeNotification(this);
+    FCustomColors = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxColorEdit::Notification(TComponent *AComponent, TOperation Operation) {
+    TSxEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FCustomColors)
+        FCustomColors = nullptr;
+}
 
 void TSxColorEdit::SetSelectedColor(TColor Value) {
     if (Value == FSelectedColor)
@@ -465,16 +654,11 @@ void TSxColorEdit::DoExit() {
     TakeTypedColor();
 }
 
-TRect TSxColorEdit::DropButtonRect() const {
-    return {ClientWidth() - sxcontrols::DropButtonWidth - 2, 2, ClientWidth() - 2, ClientHeight() - 2};
-}
-
-void TSxColorEdit::DropDown() {
+void TSxColorEdit::DoDropDown() {
     if (ReadOnly() || !Enabled() || !GetParentForm(this))
         return;
-    if (OnDropDown)
-        OnDropDown(this);
     TControlGuard alive(this);
+    TSxEdit::DoDropDown();
     if (!alive)
         return;
     // The panel and its picker live for this drop-down only.
@@ -493,6 +677,14 @@ void TSxColorEdit::DropDown() {
     picker->SetCustomColor(FCustomColor);
     picker->SetDefaultColor(FDefaultColor);
     picker->SetSelectedColor(FSelectedColor);
+    picker->SetCustomColors(FCustomColors);
+    picker->SetColorDlgOptions(FColorDlgOptions);
+    // A flat-framed edit gets a flat-bordered picker in its frame colour.
+    if ((Framing().FrameVisible && !UsesThemedFrame() && Framing().FrameStyle == fsFlat) ||
+        Framing().FrameStyle == fsFlatBold) {
+        picker->Look().Outer = fsFlat;
+        picker->Look().FlatColor = Framing().FrameColor;
+    }
     picker->SetParent(panel.get());
     TSxPopupPanel *host = panel.get();
     picker->OnClick = [host](TObject *) { host->ClosePopup(); };
@@ -508,8 +700,6 @@ void TSxColorEdit::DropDown() {
         FCustomColor = picker->CustomColor();
         SetSelectedColor(picker->SelectedColor());
     }
-    if (OnCloseUp)
-        OnCloseUp(this);
 }
 
 void TSxColorEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
@@ -521,15 +711,6 @@ void TSxColorEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
     TSxEdit::KeyDown(Key, Shift);
 }
 
-void TSxColorEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TRect r = DropButtonRect();
-    if (Button == mbLeft && X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom) {
-        DropDown();
-        return;
-    }
-    TSxEdit::MouseDown(Button, Shift, X, Y);
-}
-
 void TSxColorEdit::Paint() {
     TSxEdit::Paint();
     TCanvas *c = Canvas();
@@ -538,17 +719,5 @@ void TSxColorEdit::Paint() {
         c->Brush()->SetColor(FSelectedColor);
         c->Pen()->SetColor(clBtnShadow);
         c->Rectangle(r);
-    }
-    // The drop button with its arrow.
-    TRect b = DropButtonRect();
-    stdctrls::FillBackground(c, b, FFlatButtons ? FFlatButtonColor : clBtnFace);
-    TRect e = b;
-    if (!FFlatButtons)
-        DrawEdge(c, e, EDGE_RAISED, BF_RECT);
-    c->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
-    const int ax = b.Left + b.Width() / 2, ay = b.Top + b.Height() / 2 - 1;
-    for (int i = 0; i < 3; ++i) {
-        c->MoveTo(ax - 2 + i, ay + i);
-        c->LineTo(ax + 3 - i, ay + i);
     }
 }

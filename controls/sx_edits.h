@@ -5,17 +5,58 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/std_common.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <algorithm>
 
+enum TSxDropButtonState { dbsUp, dbsDown };
+
+// The framed edit. It may right-align its text and show a drop-down button at its right side
+// (Alt+Down or a click on it drops down what a descendant or OnDropDown offers).
 class TSxEdit : public TSxFramed<TEdit> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TSxEdit(TComponent *AOwner);
+
+    // taLeftJustify or taRightJustify.
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool DropButtonVisible() const { return FDropButtonVisible; }
+    void SetDropButtonVisible(bool Value);
+    TSxDropButtonState DropButtonState() const { return FDropButtonState; }
+    void SetDropButtonState(TSxDropButtonState Value);
+    bool FlatButtons() const { return FFlatButtons; }
+    void SetFlatButtons(bool Value);
+    TColor FlatButtonColor() const { return FFlatButtonColor; }
+    void SetFlatButtonColor(TColor Value);
+    bool DroppedDown() const { return FDroppedDown; }
+    // Drops down (only with the button shown): the button stays pressed meanwhile.
+    void DropDown();
+    // The button's rectangle in client coordinates (empty while hidden).
+    TRect DropButtonRect() const;
+
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+  protected:
+    void Paint() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Resize() override;
+    // What the drop-down shows; the default fires OnDropDown.
+    virtual void DoDropDown();
+    virtual void PaintDropButton(TCanvas *Canvas, const TRect &Rect);
+
+  private:
+    TSxDropButtonState FDropButtonState = dbsUp;
+    bool FDropButtonVisible = false;
+    bool FDroppedDown = false;
+    bool FFlatButtons = false;
+    TColor FFlatButtonColor = clBtnFace;
 };
 
 using TLineColChangeEvent = std::function<void(TObject *Sender, int Line, int Column)>;
@@ -110,7 +151,11 @@ enum TSpinButtonState { sbNotDown, sbUp, sbDown };
 
 class TSxControlButton;
 
-// Two auto-repeating buttons stacked top and bottom: up and down.
+enum TSpinDirection { sdUpDown, sdLeftRight };
+extern const TEnumInfo SpinDirectionInfo;
+
+// Two auto-repeating buttons, stacked (orVertical) or side by side (orHorizontal, the down-or-left
+// button first), with up/down or left/right arrows.
 class TSxSpinButtons : public TCustomControl {
   public:
     explicit TSxSpinButtons(TComponent *AOwner);
@@ -119,6 +164,11 @@ class TSxSpinButtons : public TCustomControl {
     TSxControlButton *DownButton() const { return FDown; }
     void SetFlat(bool Value);
     void SetEnabled(bool Value) override;
+    TOrientation Orientation() const { return FOrientation; }
+    // Side by side the buttons take twice the width, stacked half of it.
+    void SetOrientation(TOrientation Value);
+    TSpinDirection Direction() const { return FDirection; }
+    void SetDirection(TSpinDirection Value);
 
     TNotifyEvent OnUpRightClick;
     TNotifyEvent OnDownLeftClick;
@@ -127,6 +177,8 @@ class TSxSpinButtons : public TCustomControl {
     void AdjustButtons(int AWidth, int AHeight);
     TSxControlButton *FUp;
     TSxControlButton *FDown;
+    TOrientation FOrientation = orVertical;
+    TSpinDirection FDirection = sdUpDown;
 };
 using TSxSpinChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
 using TSxSpinButtonClickEvent = std::function<void(TObject *Sender, TSpinButtonState Button)>;
@@ -167,6 +219,10 @@ class TSxSpinEdit : public TSxEdit {
     void SetAllowKeyEdit(bool Value) { FAllowKeyEdit = Value; }
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int Value);
+    TOrientation Orientation() const { return FButtons->Orientation(); }
+    void SetOrientation(TOrientation Value);
+    TSpinDirection Direction() const { return FButtons->Direction(); }
+    void SetDirection(TSpinDirection Value) { FButtons->SetDirection(Value); }
 
     // Steps by Amount up or down unless read-only or OnChanging refuses.
     void UpClick(double Amount);
@@ -203,6 +259,7 @@ class TSxSpinEdit : public TSxEdit {
 };
 
 class TSxColorPicker;
+class TSxCustomColors;
 
 // A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
 // Alt+Down, F4) drops down the colour picker; the text may also be typed as a colour name or
@@ -231,22 +288,18 @@ class TSxColorEdit : public TSxEdit {
     void SetShowSystemColors(bool Value) { FShowSystemColors = Value; }
     bool ShowColorHints() const { return FShowColorHints; }
     void SetShowColorHints(bool Value) { FShowColorHints = Value; }
+    // Shared with the picker and its colour dialog, which may change them.
+    TSxCustomColors *CustomColors() const { return FCustomColors; }
+    void SetCustomColors(TSxCustomColors *Value);
+    TColorDialogOptions ColorDlgOptions() const { return FColorDlgOptions; }
+    void SetColorDlgOptions(TColorDialogOptions Value) { FColorDlgOptions = Value; }
     const AnsiString &NoColorCaption() const { return FNoColorCaption; }
     void SetNoColorCaption(const AnsiString &Value) { FNoColorCaption = Value; }
     const AnsiString &CustomColorCaption() const { return FCustomColorCaption; }
     void SetCustomColorCaption(const AnsiString &Value) { FCustomColorCaption = Value; }
     const AnsiString &DefaultColorCaption() const { return FDefaultColorCaption; }
     void SetDefaultColorCaption(const AnsiString &Value) { FDefaultColorCaption = Value; }
-    bool FlatButtons() const { return FFlatButtons; }
-    void SetFlatButtons(bool Value) { FFlatButtons = Value; }
-    TColor FlatButtonColor() const { return FFlatButtonColor; }
-    void SetFlatButtonColor(TColor Value) { FFlatButtonColor = Value; }
-
-    TNotifyEvent OnDropDown;
-    TNotifyEvent OnCloseUp;
     void WndProc(TMessage &Message) override;
-    // Drops down the colour picker; a colour chosen there becomes the selected one.
-    void DropDown();
     // The picker while it is dropped down, for scripts.
     TSxColorPicker *Picker() const { return FPicker; }
 
@@ -254,12 +307,13 @@ class TSxColorEdit : public TSxEdit {
     void Paint() override;
     void KeyPress(char32_t &Key) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoExit() override;
     void Change() override;
+    // Drops down the colour picker; a colour chosen there becomes the selected one.
+    void DoDropDown() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
-    TRect DropButtonRect() const;
     void TakeTypedColor();
     void ShowColorText();
     TColor FSelectedColor = clNone;
@@ -268,9 +322,9 @@ class TSxColorEdit : public TSxEdit {
     bool FShowNoColor = false, FShowCustomColor = false, FShowDefaultColor = false, FShowSystemColors = false;
     bool FShowColorHints = true;
     AnsiString FNoColorCaption, FCustomColorCaption, FDefaultColorCaption;
-    bool FFlatButtons = false;
-    TColor FFlatButtonColor = clBtnFace;
     TSxColorPicker *FPicker = nullptr;
+    TSxCustomColors *FCustomColors = nullptr;
+    TColorDialogOptions FColorDlgOptions{cdFullOpen};
     bool FShowing = false; // the text is being set from the colour, not typed
     bool FTyped = false;   // the user typed since the colour was last shown
 };

@@ -195,6 +195,36 @@ void TSxSplitter::SetSplitterWidth(int Value) {
     Invalidate();
 }
 
+void TSxSplitter::SetSplitterStyle(TSplitterStyle Value) {
+    if (FSplitterStyle == Value)
+        return;
+    FSplitterStyle = Value;
+    if (Value != ssStandard && FSplitterWidth < 6)
+        SetSplitterWidth(6);
+    Invalidate();
+}
+
+void TSxSplitter::SetUseGradients(bool Value) {
+    if (FUseGradients == Value)
+        return;
+    FUseGradients = Value;
+    Invalidate();
+}
+
+void TSxSplitter::SetGradientColorAdjustment(int Value) {
+    if (FGradientColorAdjustment == Value)
+        return;
+    FGradientColorAdjustment = Value;
+    Invalidate();
+}
+
+void TSxSplitter::SetGradientPath(TSxGroupBarGradientPath Value) {
+    if (FGradientPath == Value)
+        return;
+    FGradientPath = Value;
+    Invalidate();
+}
+
 void TSxSplitter::SetHotSpotVisible(bool Value) {
     FHotSpotVisible = Value;
     if (Value && FSplitterWidth < 7)
@@ -386,9 +416,42 @@ void TSxSplitter::HotSpotClick(TPoint P) {
 
 // --- TSxSplitter: painting ----------------------------------------------------------------------------
 
+void TSxSplitter::PaintBar(TCanvas *C) {
+    if (FBar.IsEmpty())
+        return;
+    switch (FSplitterStyle) {
+    case ssGroove:
+    case ssBump: {
+        C->Brush()->SetColor(Color());
+        C->FillRect(FBar);
+        // Two 3-pixel strips across the bar, the first ending on its centre line.
+        const TFrameStyle style = FSplitterStyle == ssGroove ? fsStatus : fsPopup;
+        for (int strip = 0; strip < 2; ++strip) {
+            TRect r = FBar;
+            if (FOrientation == orHorizontal) {
+                r.Left = (FBar.Left + FBar.Right) / 2 - 3 + 3 * strip;
+                r.Right = r.Left + 3;
+            } else {
+                r.Top = (FBar.Top + FBar.Bottom) / 2 - 3 + 3 * strip;
+                r.Bottom = r.Top + 3;
+            }
+            PaintFrameStyle(C, r, style);
+        }
+        break;
+    }
+    case ssGroupBar:
+        if (FUseGradients)
+            PaintBarBackground(C, FBar, false, FGradientColorAdjustment, Color(), FGradientPath);
+        break;
+    case ssStandard:
+        break;
+    }
+}
+
 void TSxSplitter::Paint() {
     TSxPanel::Paint();
     TCanvas *c = Canvas();
+    PaintBar(c);
     if (FDragging && FDragPos != FPosition) {
         // Where the bar goes when the button is released: a hatched block.
         TRect r = FBar;

@@ -20,6 +20,8 @@ class TSxSplitterPane : public TSxPanel {
 
 enum TFixedPane { fpUpperLeft, fpLowerRight };
 enum THotSpotDirection { hsdMin, hsdMax, hsdBoth };
+// How the bar is drawn: the panel's face, two grooves, two ridges, or a group bar's gradient.
+enum TSplitterStyle { ssStandard, ssGroove, ssBump, ssGroupBar };
 using TPositionChangingEvent = std::function<void(TObject *Sender, int NewPos, bool &AllowChange)>;
 
 class TSxSplitter : public TSxPanel {
@@ -61,6 +63,15 @@ class TSxSplitter : public TSxPanel {
     bool HotSpotIgnoreMargins() const { return FHotSpotIgnoreMargins; }
     void SetHotSpotIgnoreMargins(bool Value) { FHotSpotIgnoreMargins = Value; }
     bool HotSpotClosed() const { return FClosed; }
+    TSplitterStyle SplitterStyle() const { return FSplitterStyle; }
+    // A drawn style needs a bar of at least 6 pixels; the width grows to it.
+    void SetSplitterStyle(TSplitterStyle Value);
+    bool UseGradients() const { return FUseGradients; }
+    void SetUseGradients(bool Value);
+    int GradientColorAdjustment() const { return FGradientColorAdjustment; }
+    void SetGradientColorAdjustment(int Value);
+    TSxGroupBarGradientPath GradientPath() const { return FGradientPath; }
+    void SetGradientPath(TSxGroupBarGradientPath Value);
 
     TSxSplitterPane *UpperLeft() const { return FPanes[0]; }
     TSxSplitterPane *LowerRight() const { return FPanes[1]; }
@@ -97,7 +108,12 @@ class TSxSplitter : public TSxPanel {
     void UpdateHotSpotRect();
     void HotSpotClick(TPoint P);
     bool BothVisible() const;
+    void PaintBar(TCanvas *Canvas);
     TSxSplitterPane *FPanes[2];
+    TSplitterStyle FSplitterStyle = ssStandard;
+    bool FUseGradients = true;
+    int FGradientColorAdjustment = 30;
+    TSxGroupBarGradientPath FGradientPath = gpTopToBottom;
     TOrientation FOrientation = orHorizontal;
     int FPosition = 100, FPercent = 50, FPercentMin = 0, FPercentMax = 100;
     int FMarginMin = 0, FMarginMax = 0, FSplitterWidth = 4, FHotSpotSizePercent = 40;

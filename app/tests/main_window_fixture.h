@@ -5,6 +5,8 @@
 #include "app/common/program_folders.h"
 #include "app/startup.h"
 #include "app/windows/main_window.h"
+#include "app/windows/required_files_window.h"
+#include "controls/shell/shell_list.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/dialogs.h"
@@ -84,6 +86,26 @@ class MainWindowTest : public ::testing::Test {
                 *Text = message->Caption();
             }
             Display.ClickControl(box, Button);
+        });
+    }
+    // Cancels the modal window that is active at the next idle moment, keeping its class name.
+    void CancelActiveWindow(AnsiString *ClassName) {
+        Display.Enqueue([ClassName] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            *ClassName = f->ClassName();
+            f->SetModalResult(mrCancel);
+        });
+    }
+    // Closes the files-to-upload window that follows a save, keeping the names it listed.
+    void CloseFilesToUpload(std::vector<AnsiString> *Listed = nullptr) {
+        Display.Enqueue([this, Listed] {
+            auto *w = dynamic_cast<TwinReqFiles *>(Screen->ActiveForm());
+            ASSERT_NE(w, nullptr) << "the files-to-upload window follows the save";
+            if (Listed)
+                for (int i = 0; i < w->SxShellList1->Items()->Count(); ++i)
+                    Listed->push_back(w->SxShellList1->Items()->Item(i)->Caption());
+            w->SetModalResult(mrCancel);
         });
     }
     // A modal window of class T, when it is the active form.

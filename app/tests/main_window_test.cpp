@@ -349,15 +349,10 @@ TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {
     // Saved, the project's files go to the sites window.
     SavePath = Root + "project/upload.xml";
     Answer("No");
-    Answer("OK"); // the files-to-upload window is not there yet
+    CloseFilesToUpload();
     // With no site profile yet, the sites window starts the profile wizard: not now.
     AnsiString wizard;
-    Display.Enqueue([&wizard] {
-        TCustomForm *f = Screen->ActiveForm();
-        ASSERT_NE(f, nullptr);
-        wizard = f->ClassName();
-        f->SetModalResult(mrCancel);
-    });
+    CancelActiveWindow(&wizard);
     Main->actionPublish->Execute();
     Display.ProcessMessages();
     EXPECT_EQ(wizard, "TwinServerWizard");

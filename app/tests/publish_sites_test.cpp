@@ -6,6 +6,7 @@
 #include "app/publish/proxy_settings.h"
 #include "app/windows/profile_wizard.h"
 #include "app/windows/proxy_window.h"
+#include "controls/shell/shell_folder_dialog.h"
 #include "controls/sx_edits.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/registry.h"
@@ -233,12 +234,13 @@ TEST_F(SitesTest, BrowseFillsTheLocalFolder) {
     SelectSite(0);
     winServers->txtLocalDirName->SetText(Root + "media");
     // The chooser opens at the box's folder; the owner goes up one level and accepts.
-    When([] { return stdctrls::ActiveCommonDialogForm() != nullptr; },
+    When([] { return dynamic_cast<TSxSelectFolderForm *>(Screen->ActiveForm()) != nullptr; },
          [this] {
-             TForm *dialog = stdctrls::ActiveCommonDialogForm();
-             static_cast<TWinControl *>(dialog->FindComponent("FolderTree"))->SetFocus();
+             auto *dialog = dynamic_cast<TSxSelectFolderForm *>(Screen->ActiveForm());
+             EXPECT_EQ(dialog->Caption(), "Initial Local Folder");
+             static_cast<TWinControl *>(dialog->FindComponent("ShellTree"))->SetFocus();
              Display.PressKey(VK_LEFT);
-             Display.ClickControl(dialog, "OKButton");
+             Display.ClickControl(dialog, "OkBtn");
          });
     Display.ClickControl(winServers->SpeedButton1);
     EXPECT_TRUE(Script.empty());

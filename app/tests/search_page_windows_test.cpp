@@ -13,6 +13,8 @@
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
 
+#include <algorithm>
+
 class SearchPageWindowsTest : public MainWindowTest {
   protected:
     void SetUp() override {
@@ -77,7 +79,7 @@ TEST_F(SearchPageWindowsTest, OpensWithTheDocumentsValuesAndItsSample) {
 TEST_F(SearchPageWindowsTest, SaveWritesBackAndSavesTheProject) {
     SavePath = Root + "project/results.xml";
     Doc->SetSiteUrl("http://www.example.com/");
-    AnsiString uploadNote;
+    std::vector<AnsiString> listed; // what the files-to-upload window showed
     WithSettingsWindow([&](TwinSearchPageSettings *w) {
         w->SxPageControl1->SetActivePageIndex(1);
         w->TrackBar2->SetFocus();
@@ -97,7 +99,7 @@ TEST_F(SearchPageWindowsTest, SaveWritesBackAndSavesTheProject) {
         w->cBK->SelectAll();
         Display.Type("Aqua\r");
         EXPECT_EQ(w->bkpanel->Color(), clAqua) << "the sample follows at once";
-        Answer("OK", &uploadNote); // the files-to-upload window is not there yet
+        CloseFilesToUpload(&listed);
         Display.ClickControl(w->SxButton1);
     });
     EXPECT_EQ(Doc->ResultsPerPage(), 25);
@@ -107,7 +109,7 @@ TEST_F(SearchPageWindowsTest, SaveWritesBackAndSavesTheProject) {
     EXPECT_EQ(Doc->PageBackColor(), clAqua);
     EXPECT_TRUE(FileExists(Root + "project/results.xml"));
     EXPECT_FALSE(Doc->AnyModified());
-    EXPECT_NE(uploadNote.find("not built yet"), AnsiString::npos);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "results.xml"), listed.end()) << "the saved project's files";
     // Opening again in the same run shows the same lines.
     WithSettingsWindow([&](TwinSearchPageSettings *w) {
         EXPECT_EQ(w->header->Lines()->Count(), 2);

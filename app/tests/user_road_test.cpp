@@ -124,7 +124,7 @@ TEST_F(UserRoadTest, DesignSaveNewAndOpenAgain) {
         w->SxPageControl1->SetActivePageIndex(2);
         Focus(w->header);
         Display.Type("Search our shop\rAll pages");
-        Answer("OK"); // the files-to-upload window is not there yet
+        CloseFilesToUpload();
         Display.ClickControl(w->SxButton1);
     });
     Click(static_cast<TControl *>(Main->FindComponent("btnHTMLSettings")));
@@ -148,7 +148,7 @@ TEST_F(UserRoadTest, DesignSaveNewAndOpenAgain) {
     AnsiString scanQuestion, overwrite;
     Answer("No", &scanQuestion);
     Answer("Yes", &overwrite);
-    Answer("OK");
+    CloseFilesToUpload();
     Main->actionSaveAs->Execute();
     Display.ProcessMessages();
     EXPECT_EQ(scanQuestion,
@@ -253,22 +253,22 @@ TEST_F(UserRoadTest, ProjectsGoThroughTheFileDialogs) {
     Main->OnChooseSaveFile = nullptr;
     Main->OnChooseProjectFile = nullptr;
     TypeInto(Main->SxSpinEdit4, "333");
-    // A dialog of the platform: type the name, press its OK button.
+    // The suite's open/save window: type the name, press its accept button.
     auto answerFileDialog = [this](const AnsiString &Path, AnsiString *Title) {
         Display.Enqueue([this, Path, Title] {
             TCustomForm *dialog = Screen->ActiveForm();
             ASSERT_NE(dialog, nullptr);
-            auto *name = dynamic_cast<TCustomEdit *>(dialog->FindComponent("FileNameEdit"));
-            ASSERT_NE(name, nullptr) << "a file dialog is showing";
+            auto *name = dynamic_cast<TCustomEdit *>(dialog->FindComponent("FileNameEdt"));
+            ASSERT_NE(name, nullptr) << "the suite's open/save window is showing";
             *Title = dialog->Caption();
             name->SetText(Path);
-            Display.ClickControl(dialog, "OKButton");
+            Display.ClickControl(dialog, "OpenBtn");
         });
     };
     AnsiString saveTitle, openTitle;
     Answer("No"); // no scan now
     answerFileDialog(Root + "project/through-dialog", &saveTitle);
-    Answer("OK"); // the files-to-upload window is not there yet
+    CloseFilesToUpload();
     Main->actionSaveAs->Execute();
     Display.ProcessMessages();
     EXPECT_TRUE(FileExists(Root + "project/through-dialog.xml")) << "the dialog adds the extension";

@@ -1,22 +1,13 @@
 #include "app/windows/html_window.h"
 
 #include "app/document/flash_movie.h"
+#include "app/windows/control_placing.h"
 #include "controls/sx_buttons.h"
 #include "editor/control/ed_memo.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_label.h"
 
 const TMetaClass ThtmlWindow::StaticClass{"ThtmlWindow", &TForm::StaticClass, nullptr, &ComponentFactory<ThtmlWindow>};
-
-namespace {
-template <class T> T *Add(TWinControl *Parent, TComponent *Owner, const char *Name, TRect Bounds) {
-    auto *c = new T(Owner);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top);
-    return c;
-}
-} // namespace
 
 ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
     SetCaption("HTML");
@@ -26,26 +17,26 @@ ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
     Constraints()->SetMinHeight(200);
     const int w = ClientWidth(), h = ClientHeight();
 
-    Panel1 = Add<TPanel>(this, this, "Panel1", {0, 0, w, 48});
+    Panel1 = AddControl<TPanel>(this, this, "Panel1", {0, 0, w, 48});
     Panel1->SetAlign(alTop);
     Panel1->SetColor(clWhite);
     Panel1->SetCaption("");
-    Label1 = Add<TLabel>(Panel1, this, "Label1", {16, 14, 300, 34});
+    Label1 = AddControl<TLabel>(Panel1, this, "Label1", {16, 14, 300, 34});
     Label1->SetCaption("Required HTML");
     Label1->Font()->SetStyle({fsBold});
 
-    GroupBox1 = Add<TGroupBox>(this, this, "GroupBox1", {8, 56, w - 8, h - 44});
+    GroupBox1 = AddControl<TGroupBox>(this, this, "GroupBox1", {8, 56, w - 8, h - 44});
     GroupBox1->SetCaption("HTML");
     GroupBox1->SetAnchors({akLeft, akTop, akRight, akBottom});
     const int gw = GroupBox1->ClientWidth(), gh = GroupBox1->ClientHeight();
-    Label2 = Add<TLabel>(GroupBox1, this, "Label2", {12, 20, gw - 12, 72});
+    Label2 = AddControl<TLabel>(GroupBox1, this, "Label2", {12, 20, gw - 12, 72});
     Label2->SetAutoSize(false);
     Label2->SetWordWrap(true);
     Label2->SetAnchors({akLeft, akTop, akRight});
     Label2->SetCaption("You will need to put this html in the page you want your search to appear. Press the Copy "
                        "button to copy it to the clipboard, then open your web page and paste it where you want the "
                        "search to appear.");
-    EdMemo1 = Add<TEdMemo>(GroupBox1, this, "EdMemo1", {12, 76, gw - 12, gh - 44});
+    EdMemo1 = AddControl<TEdMemo>(GroupBox1, this, "EdMemo1", {12, 76, gw - 12, gh - 44});
     EdMemo1->SetAnchors({akLeft, akTop, akRight, akBottom});
     EdMemo1->Font()->SetName("Courier New");
     EdMemo1->SetOptions(EdMemo1->Options() + TMemoOptions{moColorSyntax});
@@ -53,12 +44,12 @@ ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
     EdMemo1->SetStringsOptions(EdMemo1->StringsOptions() + TStringsOptions{soForceCutCopy, soUseTabCharacter});
     EdMemo1->Source()->SetKeepTrailingBlanks(true);
     EdMemo1->SetReadOnly(true);
-    btnCopy = Add<TSxButton>(GroupBox1, this, "btnCopy", {12, gh - 36, 192, gh - 10});
+    btnCopy = AddControl<TSxButton>(GroupBox1, this, "btnCopy", {12, gh - 36, 192, gh - 10});
     btnCopy->SetCaption("Copy HTML to Clipboard");
     btnCopy->SetAnchors({akLeft, akBottom});
     btnCopy->OnClick = [this](TObject *S) { CopyClick(S); };
 
-    btnClose = Add<TSxButton>(this, this, "btnClose", {w - 88, h - 34, w - 8, h - 8});
+    btnClose = AddControl<TSxButton>(this, this, "btnClose", {w - 88, h - 34, w - 8, h - 8});
     btnClose->SetCaption("Close");
     btnClose->SetDefault(true);
     btnClose->SetAnchors({akRight, akBottom});

@@ -1,6 +1,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/html_window.h"
 #include "app/windows/preview_window.h"
+#include "app/windows/required_files_window.h"
 
 #include "app/windows/tool_icons.h"
 
@@ -426,7 +427,7 @@ void TwMain::ShowWidgetPanel(TWidgetPanel Panel) {
 
 void TwMain::RunSiteScan() { ShowSiteScan(); }
 
-void TwMain::ShowFilesToUpload() { NotBuiltYet("The \"Files to Upload\" window"); }
+void TwMain::ShowFilesToUpload() { ShowRequiredFiles(CurrentDocument); }
 
 // Each document gets a scan window of its own: the next Build Search makes a new one rather than
 // taking the old one for the same document (a new document may sit where the old one was). The

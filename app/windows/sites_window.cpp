@@ -4,6 +4,7 @@
 #include "app/windows/profile_wizard.h"
 #include "app/windows/proxy_window.h"
 #include "app/windows/upload_window.h"
+#include "controls/shell/shell_folder_dialog.h"
 #include "platform/core/properties.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
@@ -227,9 +228,15 @@ void TwinServers::protocolDropChange(TObject *) {
 }
 
 void TwinServers::SpeedButton1Click(TObject *) {
-    AnsiString folder = txtLocalDirName->Text();
-    if (SelectDirectory("Initial Local Folder", "", folder))
-        txtLocalDirName->SetText(folder);
+    TSxSelectFolderDialog dialog(nullptr);
+    dialog.SetTitle("Initial Local Folder");
+    dialog.SetOptions(
+        {sfdoCreateDeleteButtons, sfdoContextMenus, sfdoCreateFolderIcon, sfdoDeleteFolderIcon, sfdoShowHidden});
+    if (!txtLocalDirName->Text().empty())
+        dialog.SelectedFolder().SetPathName(txtLocalDirName->Text());
+    // A folder without a path (the desktop's virtual items) is no local folder.
+    if (dialog.Execute() && !dialog.SelectedPathName().empty())
+        txtLocalDirName->SetText(dialog.SelectedPathName());
 }
 
 void TwinServers::txtHostNameKeyUp(TObject *, unsigned short &Key, TShiftState) {

@@ -233,4 +233,21 @@ TEST_F(ColorEditDropDownTest, MoreColorsTakesTheDialogsColour) {
     EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(ColorEditDropDownTest, PickerSharesTheCustomColoursAndTheFlatFrame) {
+    auto *colors = new TSxCustomColors(Form);
+    Edit->SetCustomColors(colors);
+    Edit->SetColorDlgOptions({cdFullOpen, cdSolidColor});
+    Edit->SetFramingValue(&TSxFraming::FrameStyle, fsFlatBold);
+    Edit->SetFramingValue(&TSxFraming::FrameColor, TColor(clNavy));
+    DropDownAnd([&](TSxColorPicker *P) {
+        EXPECT_EQ(P->CustomColors(), colors);
+        EXPECT_TRUE(P->ColorDlgOptions().Contains(cdSolidColor));
+        EXPECT_EQ(P->Look().Outer, fsFlat) << "flat bold frame: a flat picker, visible frame or not";
+        EXPECT_EQ(P->Look().FlatColor, clNavy);
+        Display.PressKey(VK_ESCAPE);
+    });
+    delete colors;
+    EXPECT_EQ(Edit->CustomColors(), nullptr) << "freed colours are forgotten";
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "controls/sx_combos.h"
+#include "controls/sx_image_combo.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/fonts.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
@@ -130,6 +133,285 @@ TEST_F(ComboBoxTest, ChoosingAFontFromTheOpenList) {
     Display.Click(list->ClientToScreen({r.Left + 10, (r.Top + r.Bottom) / 2}));
     EXPECT_FALSE(c->DroppedDown());
     EXPECT_EQ(chosen, "Liberation Serif");
+}
+
+class FontComboTest : public ComboBoxTest {
+  protected:
+    void SetUp() override {
+        ComboBoxTest::SetUp();
+        Combo = Make<TSxFontComboBox>();
+        Combo->SetBounds(10, 10, 220, 21);
+        Combo->SetFontName("DejaVu Sans");
+        Display.ProcessMessages();
+    }
+    // Opens the list and clicks the item of a family (its first entry from Skip on).
+    void ChooseFromList(const AnsiString &Family, int Skip = 0) {
+        Display.ClickControl(Combo);
+        TCustomListBox *list = Combo->DropList();
+        ASSERT_NE(list, nullptr);
+        int target = -1;
+        for (int i = Skip; i < Combo->Items()->Count() && target < 0; ++i)
+            if (Combo->Items()->Strings(i) == Family)
+                target = i;
+        ASSERT_GE(target, 0);
+        list->SetTopIndex(std::max(0, target - 3));
+        Display.ProcessMessages();
+        TRect r = list->ItemRect(target);
+        Display.Click(list->ClientToScreen({r.Left + 40, (r.Top + r.Bottom) / 2}));
+        ASSERT_FALSE(Combo->DroppedDown());
+    }
+    TSxFontComboBox *Combo = nullptr;
+};
+
+TEST_F(FontComboTest, ChosenFontsGatherAtTheTop) {
+    const int count = Combo->Items()->Count();
+    ChooseFromList("Liberation Serif");
+    EXPECT_EQ(Combo->Items()->Count(), count + 1) << "a copy on top";
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Serif");
+    EXPECT_EQ(Combo->RecentCount(), 0);
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    ChooseFromList("Liberation Mono");
+    EXPECT_EQ(Combo->RecentCount(), 1);
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Mono");
+    EXPECT_EQ(Combo->Items()->Strings(1), "Liberation Serif");
+    // Chosen again from the main list: the copy moves up, no second copy.
+    ChooseFromList("Liberation Serif", 2);
+    EXPECT_EQ(Combo->Items()->Count(), count + 2);
+    EXPECT_EQ(Combo->Items()->Strings(0), "Liberation Serif");
+    EXPECT_EQ(Combo->Items()->Strings(1), "Liberation Mono");
+    EXPECT_EQ(Combo->FontName(), "Liberation Serif");
+
+    // A line under the recent fonts, and a fixed-pitch glyph beside the monospaced family.
+    Display.ClickControl(Combo);
+    TCustomListBox *list = Combo->DropList();
+    list->SetTopIndex(0);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(list->Handle(), TEST_BINARY_DIR "/font_combo_recent.png");
+    TSurface shot = Display.Snapshot(list->Handle());
+    auto inRow = [&](int Row, TColor Colour, int From, int To, int Y) {
+        const TRect r = list->ItemRect(Row);
+        for (int x = From; x < To; ++x)
+            if (PixelToRGB(shot.Pixel(1 + r.Left + x, 1 + r.Top + Y)) == ColorToRGB(Colour))
+                return true;
+        return false;
+    };
+    const int h = list->ItemRect(1).Height();
+    EXPECT_TRUE(inRow(1, clBlack, 30, 100, h - 1)) << "separator under the last recent font";
+    EXPECT_FALSE(inRow(2, clBlack, 30, 100, h - 1)) << "none under the main list's fonts";
+    EXPECT_TRUE(inRow(1, clNavy, 0, 24, h / 2 + 4)) << "fixed-pitch glyph";
+    EXPECT_FALSE(inRow(2, clNavy, 0, 24, h / 2 + 4));
+    Display.PressKey(VK_ESCAPE);
+}
+
+TEST_F(FontComboTest, SelectedFontCarriesSizeAndStyle) {
+    Combo->SetFontSize(14);
+    Combo->SetFontStyle({fsBold});
+    TFont *f = Combo->GetSelectedFont();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Name(), "DejaVu Sans");
+    EXPECT_EQ(f->Size(), 14);
+    EXPECT_TRUE(f->Style().Contains(fsBold));
+    Combo->SetFontName("");
+    EXPECT_EQ(Combo->GetSelectedFont(), nullptr);
+}
+
+TEST_F(FontComboTest, PreviewBesideTheOpenList) {
+    Combo->SetShowStyle(ssFontPreview);
+    Combo->SetDropDownWidth(250);
+    Display.ClickControl(Combo);
+    ASSERT_TRUE(Combo->DroppedDown());
+    TSxPreviewFontPanel *panel = Combo->PreviewPanel();
+    ASSERT_TRUE(panel->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(panel->Handle()));
+    TRect w;
+    GetWindowRect(panel->Handle(), w);
+    EXPECT_EQ(TPoint(w.Left, w.Top), Combo->ClientToScreen({249, 0}));
+    EXPECT_EQ(panel->Text(), "AaBbYyZz");
+    EXPECT_EQ(panel->Font()->Name(), "DejaVu Sans") << "the highlighted font";
+    Display.ProcessMessages();
+    Display.SaveSnapshot(panel->Handle(), TEST_BINARY_DIR "/font_combo_preview.png");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(panel->Handle()));
+
+    const struct {
+        const char *PreviewText;
+        bool WithEdit;
+        const char *Shown;
+    } cases[] = {
+        {"Search", false, "Search"},
+        {"A sample far too wide for the panel", false, "AaBbYy"},
+        {"", true, "Results pa"}, // the edit's first ten characters
+    };
+    auto *edit = Make<TEdit>();
+    edit->SetText("Results page title");
+    for (const auto &c : cases) {
+        Combo->SetPreviewText(c.PreviewText);
+        Combo->SetPreviewEdit(c.WithEdit ? edit : nullptr);
+        Combo->UpdatePreviewText();
+        EXPECT_EQ(panel->Text(), c.Shown);
+    }
+    edit->SetSelStart(8);
+    edit->SetSelLength(4);
+    Combo->UpdatePreviewText();
+    EXPECT_EQ(panel->Text(), "page") << "the edit's selection";
+    EXPECT_TRUE(panel->LeftAligned());
+}
+
+TEST_F(ComboBoxTest, OwnerDrawnItemsAreDrawnInTheListAndTheClosedBox) {
+    auto *c = Fruit(csOwnerDrawFixed);
+    EXPECT_EQ(c->EditControl(), nullptr) << "an owner-drawn combo box has no edit part";
+    c->SetItemHeight(24);
+    c->SetDropDownWidth(260);
+    c->SetItemIndex(1);
+    struct TCall {
+        int Index;
+        bool EditPart;
+        TCanvas *Canvas;
+        int Height;
+    };
+    std::vector<TCall> calls;
+    c->OnDrawItem = [&](TWinControl *Control, int Index, TRect Rect, TOwnerDrawState State) {
+        EXPECT_EQ(Control, c);
+        calls.push_back({Index, State.Contains(odComboBoxEdit), c->ItemCanvas(), Rect.Height()});
+        c->ItemCanvas()->FillRect(Rect);
+    };
+    c->Invalidate();
+    Display.ProcessMessages();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().Index, 1);
+    EXPECT_TRUE(calls.back().EditPart);
+    EXPECT_EQ(calls.back().Canvas, c->Canvas());
+
+    calls.clear();
+    Display.PressKey(VK_F4);
+    Display.ProcessMessages();
+    ASSERT_TRUE(c->DroppedDown());
+    TCustomListBox *list = c->DropList();
+    EXPECT_EQ(list->Width(), 260) << "DropDownWidth sizes the open list";
+    // The closed box repaints as well; the list's rows follow in order.
+    std::erase_if(calls, [](const TCall &Call) { return Call.EditPart; });
+    ASSERT_EQ(calls.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(calls[i].Index, i);
+        EXPECT_FALSE(calls[i].EditPart);
+        EXPECT_EQ(calls[i].Canvas, list->Canvas());
+        EXPECT_EQ(calls[i].Height, 24);
+    }
+    Display.PressKey(VK_ESCAPE);
+}
+
+TEST_F(ComboBoxTest, ReadOnlyRefusesKeysClicksAndHidesTheButton) {
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(ComboBoxStyleInfo.Name(style));
+        auto *c = Fruit(style);
+        c->SetItemIndex(2);
+        c->SetReadOnly(true);
+        int changes = 0;
+        c->OnChange = [&](TObject *) { ++changes; };
+        for (int key : {int(VK_DOWN), int(VK_UP), int(VK_F4), int('C')})
+            Display.PressKey(key);
+        Display.Type("a");
+        Display.ClickControl(c);
+        EXPECT_FALSE(c->DroppedDown());
+        EXPECT_EQ(c->Text(), "Banana");
+        EXPECT_EQ(changes, 0);
+        TRect button{c->Width() - 2 - GetSystemMetrics(SM_CXVSCROLL), 2, c->Width() - 2, c->Height() - 2};
+        EXPECT_EQ(PixelOf(c, (button.Left + button.Right) / 2, c->Height() / 2), ColorToRGB(c->Color()))
+            << "no drop-down button";
+        c->SetReadOnly(false);
+        Display.PressKey(VK_DOWN);
+        EXPECT_EQ(c->Text(), "Blueberry");
+        delete c;
+    }
+}
+
+TEST_F(ComboBoxTest, AutoDropDownOpensOnTypingAndTabClosesIt) {
+    auto *c = Fruit(csDropDownList);
+    c->SetAutoDropDown(true);
+    Display.PressKey('C');
+    EXPECT_TRUE(c->DroppedDown());
+    EXPECT_EQ(c->Text(), "Cherry");
+    char32_t tab = 9;
+    c->Perform(WM_CHAR, tab, 0);
+    EXPECT_FALSE(c->DroppedDown());
+    c->SetAutoDropDown(false);
+    Display.PressKey('A');
+    EXPECT_FALSE(c->DroppedDown());
+}
+
+class ImageComboTest : public ComboBoxTest {
+  protected:
+    void SetUp() override {
+        ComboBoxTest::SetUp();
+        Images = new TImageList(Form);
+        TBitmap strip;
+        strip.SetSize(32, 16);
+        strip.Canvas()->Brush()->SetColor(clRed);
+        strip.Canvas()->FillRect({0, 0, 16, 16});
+        strip.Canvas()->Brush()->SetColor(clBlue);
+        strip.Canvas()->FillRect({16, 0, 32, 16});
+        Images->Add(&strip, nullptr);
+        Combo = Make<TSxCustomImageComboBox>();
+        Combo->SetBounds(10, 10, 200, 24);
+        Combo->SetImages(Images);
+        Combo->AddItem("/", 0, 0);
+        Combo->AddItem("home", 0, 1);
+        Combo->AddItem("Documents", 1, 2);
+        Display.ProcessMessages();
+    }
+    // Left edge of the first red or blue pixel on a row of a window.
+    int ImageLeft(HWND Wnd, int Y, TColor Color) {
+        TSurface s = Display.Snapshot(Wnd);
+        for (int x = 0; x < s.Width(); ++x)
+            if (PixelToRGB(s.Pixel(x, Y)) == ColorToRGB(Color))
+                return x;
+        return -1;
+    }
+    TImageList *Images = nullptr;
+    TSxCustomImageComboBox *Combo = nullptr;
+};
+
+TEST_F(ImageComboTest, ItemsAreIndentedInTheListButNotInTheBox) {
+    EXPECT_GE(Combo->ItemHeight(), 16) << "rows fit the images";
+    Combo->SetItemIndex(2);
+    Combo->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_F4);
+    ASSERT_TRUE(Combo->DroppedDown());
+    TCustomListBox *list = Combo->DropList();
+    Display.ProcessMessages();
+    Display.SaveSnapshot(list->Handle(), TEST_BINARY_DIR "/image_combo_open.png");
+    const int row = 2 * Combo->ItemHeight() + Combo->ItemHeight() / 2 + 1; // the list's border is 1
+    EXPECT_EQ(ImageLeft(list->Handle(), row, clBlue), 1 + 2 + 24) << "indent level 2 of 12 pixels";
+    EXPECT_EQ(ImageLeft(list->Handle(), Combo->ItemHeight() + Combo->ItemHeight() / 2 + 1, clRed), 1 + 2 + 12);
+    Display.PressKey(VK_ESCAPE);
+    Display.ProcessMessages();
+    // The closed box draws the chosen item at the left, 3 pixels in from its frame.
+    EXPECT_EQ(ImageLeft(Combo->Handle(), Combo->Height() / 2, clBlue), 3 + 2);
+}
+
+TEST_F(ImageComboTest, ItemsAreFoundByCaptionAndPassTheDeleteNotice) {
+    EXPECT_EQ(Combo->IndexOfItem("DOCUMENTS"), 2);
+    EXPECT_EQ(Combo->IndexOfItem("Music"), -1);
+    Combo->Item(1)->SetCaption("Home");
+    EXPECT_EQ(Combo->IndexOfItem("home"), 1);
+    Combo->SetStyle(csOwnerDrawFixed);
+    Combo->SetFocus();
+    Display.PressKey('H');
+    EXPECT_EQ(Combo->ItemIndex(), 1) << "typing finds the renamed caption";
+
+    std::vector<AnsiString> deleted;
+    Combo->OnDeleteItem = [&](TObject *, TSxImageComboBoxItem *Item) { deleted.push_back(Item->Caption()); };
+    TSxImageComboBoxItem *kept = Combo->Item(0);
+    Combo->DeleteItem(0); // not freed: FreeObjOnDelete is off
+    EXPECT_EQ(kept->Caption(), "/");
+    delete kept;
+    Combo->SetFreeObjOnDelete(true);
+    Combo->DeleteItem(0);
+    EXPECT_EQ(Combo->ItemCount(), 1);
+    delete Combo; // the last item is freed with the control
+    const std::vector<AnsiString> expected{"/", "Home", "Documents"};
+    EXPECT_EQ(deleted, expected);
 }
 
 } // namespace

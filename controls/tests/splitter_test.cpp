@@ -130,4 +130,30 @@ TEST_F(SplitterTest, ASqueezedPaneGrowsBack) {
     EXPECT_EQ(s->Position(), 300);
 }
 
+TEST_F(SplitterTest, BarStylesDrawGroovesRidgesOrAGradient) {
+    const struct {
+        TSplitterStyle Style;
+        TColor FirstStripEdge; // the first strip's left column: dark for a groove, light for a ridge
+    } cases[] = {{ssStandard, clBtnFace}, {ssGroove, clBtnShadow}, {ssBump, clBtnHighlight}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Style));
+        TSxSplitter *s = Split();
+        s->SetSplitterStyle(c.Style);
+        EXPECT_EQ(s->SplitterWidth(), c.Style == ssStandard ? 4 : 6) << "a drawn bar is at least 6 wide";
+        const TRect b = s->BarRect();
+        const int first = (b.Left + b.Right) / 2 - 3;
+        EXPECT_EQ(PixelOf(s, first, (b.Top + b.Bottom) / 2), ColorToRGB(c.FirstStripEdge));
+        delete s;
+    }
+    TSxSplitter *s = Split();
+    s->SetOrientation(orVertical);
+    s->SetSplitterStyle(ssGroupBar);
+    s->SetSplitterWidth(20);
+    const TRect b = s->BarRect();
+    const int x = (b.Left + b.Right) / 2;
+    EXPECT_NE(PixelOf(s, x, b.Top + 1), PixelOf(s, x, b.Bottom - 2)) << "a gradient runs across the group bar";
+    s->SetUseGradients(false);
+    EXPECT_EQ(PixelOf(s, x, b.Top + 1), PixelOf(s, x, b.Bottom - 2));
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
-#include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
@@ -195,6 +194,30 @@ TEST_F(SxControlsTest, SpinEditButtonsAndWheelStep) {
     Display.ClickControl(b->UpButton());
     EXPECT_EQ(spin->Value(), held) << "read-only: no step";
     EXPECT_GT(BeepCount(), beeps);
+}
+
+TEST_F(SxControlsTest, SpinEditButtonsSideBySide) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetBounds(10, 10, 100, 22);
+    spin->SetOrientation(orHorizontal);
+    spin->SetDirection(sdLeftRight);
+    spin->SetText("Wide enough text to reach the right edge");
+    Display.ProcessMessages();
+    TSxSpinButtons *b = spin->Buttons();
+    EXPECT_EQ(b->Width(), 2 * spin->ButtonWidth()) << "side by side: twice the width";
+    EXPECT_EQ(b->Left() + b->Width(), spin->ClientWidth());
+    EXPECT_LT(b->DownButton()->Left(), b->UpButton()->Left()) << "down-or-left first";
+    EXPECT_EQ(b->DownButton()->Top(), b->UpButton()->Top());
+    spin->SetValue(5);
+    Display.ClickControl(b->DownButton());
+    EXPECT_EQ(spin->Value(), 4);
+    Display.ClickControl(b->UpButton());
+    Display.ClickControl(b->UpButton());
+    EXPECT_EQ(spin->Value(), 6);
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/spin_edit_horizontal.png");
+    spin->SetOrientation(orVertical);
+    EXPECT_EQ(b->Width(), spin->ButtonWidth());
+    EXPECT_LT(b->UpButton()->Top(), b->DownButton()->Top());
 }
 
 TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {

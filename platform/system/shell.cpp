@@ -134,15 +134,24 @@ AnsiString GetDataFolder() {
     return env.empty() ? GetHomeFolder() + "/.local/share" : StripTrailingSlashes(env);
 }
 
-AnsiString GetDocumentsFolder() {
+namespace sys {
+namespace {
+// A user directory of user-dirs.dirs, else the usual folder in the home folder, else home.
+AnsiString UserDir(const char *Key, const char *Usual) {
     AnsiString home = GetHomeFolder();
-    AnsiString configured = UserDirFromFile(GetConfigFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home);
+    AnsiString configured = UserDirFromFile(GetConfigFolder() + "/user-dirs.dirs", Key, home);
     if (IsFolder(configured))
         return configured;
-    if (IsFolder(home + "/Documents"))
-        return home + "/Documents";
+    if (IsFolder(home + "/" + Usual))
+        return home + "/" + Usual;
     return home;
 }
+} // namespace
+} // namespace sys
+
+AnsiString GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }
+
+AnsiString GetDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
 
 AnsiString GetRuntimeFolder() {
     const AnsiString env = EnvFolder("XDG_RUNTIME_DIR");

@@ -10,6 +10,9 @@ AnsiString GetHomeFolder();
 // XDG_DOCUMENTS_DIR from user-dirs.dirs in the config folder when that folder exists, else
 // ~/Documents when it exists, else the home folder.
 AnsiString GetDocumentsFolder();
+// XDG_DESKTOP_DIR from user-dirs.dirs when that folder exists, else ~/Desktop when it exists,
+// else the home folder.
+AnsiString GetDesktopFolder();
 // $XDG_CONFIG_HOME, else ~/.config.
 AnsiString GetConfigFolder();
 // $XDG_CACHE_HOME, else ~/.cache.

@@ -117,6 +117,17 @@ TEST_F(ShellTest, DocumentsFolder) {
     }
 }
 
+TEST_F(ShellTest, DesktopFolderReadsItsOwnKey) {
+    const fs::path userDirs = Home / ".config" / "user-dirs.dirs";
+    fs::create_directories(userDirs.parent_path());
+    std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+    EXPECT_EQ(GetDesktopFolder(), Home.string()) << "configured but missing";
+    fs::create_directories(Home / "Desktop");
+    EXPECT_EQ(GetDesktopFolder(), (Home / "Desktop").string());
+    fs::create_directories(Home / "Schreibtisch");
+    EXPECT_EQ(GetDesktopFolder(), (Home / "Schreibtisch").string());
+}
+
 TEST_F(ShellTest, RuntimeFolder) {
     ::setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
     EXPECT_EQ(GetRuntimeFolder(), Dir.string());

@@ -40,9 +40,7 @@ class TComboDropList : public TCustomListBox {
             TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
             int i = ItemAtPos(p, true);
             if (i >= 0) {
-                TCustomComboBox *combo = FCombo;
-                combo->SetDroppedDown(false); // frees this list
-                combo->Choose(i);
+                FCombo->CloseList(i); // frees this list
             }
             return;
         }
@@ -57,6 +55,12 @@ class TComboDropList : public TCustomListBox {
     }
 
   protected:
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override {
+        if (FCombo->IsOwnerDrawn())
+            FCombo->DrawItemOn(Canvas(), Index, Rect, State);
+        else
+            TCustomListBox::DrawItem(Index, Rect, State);
+    }
     void CreateParams(TCreateParams &Params) override {
         TCustomListBox::CreateParams(Params);
         Params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;
@@ -76,6 +80,8 @@ void TComboBox::Publish(TPropertyTable &Table) {
     TPublisher<TCustomComboBox> p(Table);
     p.Enumeration("Style", ComboBoxStyleInfo, &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
     p.Integer("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+    p.Integer("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(0);
+    p.Event("OnDrawItem", &TCustomComboBox::OnDrawItem);
     p.Integer("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
     p.Boolean("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false);
     p.Strings("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
@@ -120,16 +126,18 @@ void TCustomComboBox::HookEdit() {
 void TCustomComboBox::SetItems(const TStrings *Value) { FItems->Assign(Value); }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
-    if (FStyle == Value && (FEdit != nullptr) == (Value != csDropDownList))
+    // Only the drop-down and simple styles have an edit part.
+    const bool editPart = Value == csDropDown || Value == csSimple;
+    if (FStyle == Value && (FEdit != nullptr) == editPart)
         return;
     FStyle = Value;
-    if (Value == csDropDownList && FEdit) {
+    if (!editPart && FEdit) {
         FText = FEdit->Text();
         // Leave the parent first: a windowed child freed while still parented stays in its tab list.
         FEdit->SetParent(nullptr);
         delete FEdit;
         FEdit = nullptr;
-    } else if (Value != csDropDownList && !FEdit) {
+    } else if (editPart && !FEdit) {
         FEdit = new TEdit(nullptr);
         FEdit->SetText(FText);
         HookEdit();
@@ -196,34 +204,103 @@ void TCustomComboBox::Choose(int Index) {
 
 TCustomListBox *TCustomComboBox::DropList() const { return FDrop; }
 
+void TCustomComboBox::DropDown() {
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp() {
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
+int TCustomComboBox::ItemHeight() const {
+    if (FItemHeight > 0)
+        return FItemHeight;
+    TCanvas m;
+    m.SetFont(Font());
+    return m.TextHeight("Wg") + 1;
+}
+
+void TCustomComboBox::SetItemHeight(int Value) {
+    FItemHeight = std::max(0, Value);
+    Invalidate();
+}
+
+void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    TCanvas *c = FItemCanvas;
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= FItems->Count())
+        return;
+    if (State.Contains(odDisabled))
+        c->Font()->SetColor(clGrayText);
+    TRect t = Rect;
+    t.Left += 2;
+    c->Brush()->SetStyle(bsClear);
+    ::DrawText(c, FItems->Strings(Index), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    c->Brush()->SetStyle(bsSolid);
+}
+
+void TCustomComboBox::DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas *previous = FItemCanvas;
+    FItemCanvas = Canvas;
+    Canvas->SetFont(Font());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
+    if (State.Contains(odSelected))
+        Canvas->Font()->SetColor(clHighlightText);
+    TControlGuard alive(this);
+    DrawItem(Index, Rect, State);
+    if (alive)
+        FItemCanvas = previous;
+}
+
 bool TCustomComboBox::DroppedDown() const { return FDrop != nullptr; }
+
+void TCustomComboBox::CloseList(int Choice) {
+    if (!FDrop)
+        return;
+    TComboDropList *drop = FDrop;
+    FDrop = nullptr;
+    if (GetCapture() == drop->Handle())
+        ReleaseCapture();
+    // The list may be inside its own message: it is kept hidden and freed on the next drop-down.
+    ShowWindow(drop->Handle(), SW_HIDE);
+    FClosedDrop.reset(drop);
+    Invalidate();
+    // As with the system's combo box, the choice is announced before the close-up.
+    TControlGuard alive(this);
+    if (Choice >= 0)
+        Choose(Choice);
+    if (alive)
+        CloseUp();
+}
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
     if (DroppedDown() == Value)
         return;
     if (!Value) {
-        TComboDropList *drop = FDrop;
-        FDrop = nullptr;
-        if (GetCapture() == drop->Handle())
-            ReleaseCapture();
-        // The list may be inside its own message: it is kept hidden and freed on the next drop-down.
-        ShowWindow(drop->Handle(), SW_HIDE);
-        FClosedDrop.reset(drop);
-        Invalidate();
-        if (OnCloseUp)
-            OnCloseUp(this);
+        CloseList(-1);
         return;
     }
-    if (OnDropDown)
-        OnDropDown(this);
+    DropDown();
     FClosedDrop.reset();
     FDrop = new TComboDropList(this);
     FDrop->SetFont(Font());
     FDrop->Items()->Assign(FItems.get());
+    if (IsOwnerDrawn()) {
+        FDrop->SetStyle(lbOwnerDrawFixed);
+        FDrop->SetItemHeight(ItemHeight());
+    }
     int rows = std::clamp(FItems->Count(), 1, FDropDownCount);
     TPoint below = ClientToScreen({0, Height()});
     FDrop->HandleNeeded();
-    SetWindowPos(FDrop->Handle(), HWND_TOP, below.x, below.y, Width(), rows * FDrop->ItemHeight() + 2,
+    const int width = FDroppedWidth > 0 ? FDroppedWidth : Width();
+    SetWindowPos(FDrop->Handle(), HWND_TOP, below.x, below.y, width, rows * FDrop->ItemHeight() + 2,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FDrop->SetItemIndex(FItemIndex);
     SetCapture(FDrop->Handle());
@@ -259,6 +336,15 @@ void TCustomComboBox::Paint() {
     if (FEdit)
         return;
     TRect t{3, 3, ButtonRect().Left - 1, r.Bottom - 3};
+    if (IsOwnerDrawn()) {
+        TOwnerDrawState state{odComboBoxEdit};
+        if (Focused() && !DroppedDown())
+            state.Include(odSelected);
+        if (!Enabled())
+            state.Include(odDisabled);
+        DrawItemOn(c, FItemIndex, t, state);
+        return;
+    }
     c->SetFont(Font());
     if (Focused() && !DroppedDown()) {
         stdctrls::FillBackground(c, t, clHighlight);
@@ -287,9 +373,8 @@ void TCustomComboBox::KeyDown(unsigned short &Key, TShiftState Shift) {
         int i = FDrop->ItemIndex();
         switch (Key) {
         case VK_RETURN:
-            SetDroppedDown(false);
-            Choose(i);
             Key = 0;
+            CloseList(i);
             return;
         case VK_ESCAPE:
             SetDroppedDown(false);

@@ -36,11 +36,23 @@ class TCustomComboBox : public TCustomControl {
     TEdit *EditControl() const { return FEdit; }
     // The open list, while dropped down.
     TCustomListBox *DropList() const;
+    // The owner-draw styles draw items (in the list and in the closed box) through DrawItem.
+    bool IsOwnerDrawn() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
+    // Height of an item in the list; 0 (the default) follows the font.
+    int ItemHeight() const;
+    void SetItemHeight(int Value);
+    // Width of the dropped list; 0 (the default) is the control's width.
+    int DroppedWidth() const { return FDroppedWidth; }
+    void SetDroppedWidth(int Value) { FDroppedWidth = std::max(0, Value); }
+    // The canvas an owner-drawn item is being drawn on (the list's or the box's own).
+    TCanvas *ItemCanvas() const { return FItemCanvas; }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
+    // Draws an item of an owner-drawn combo box on ItemCanvas(); Index -1 is the empty box.
+    TDrawItemEvent OnDrawItem;
 
     void WndProc(TMessage &Message) override;
 
@@ -54,9 +66,19 @@ class TCustomComboBox : public TCustomControl {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // The user picked an item (list click, arrow key): the text follows, OnChange and OnSelect fire.
     void Choose(int Index);
+    // Closes the open list, choosing an item first unless Choice is -1.
+    void CloseList(int Choice);
     void LayoutEdit();
     void HookEdit();
     TRect ButtonRect() const;
+    // Draws one item on ItemCanvas() (brush and font already set for its state): OnDrawItem, or
+    // the text on the brush colour.
+    virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // The list opens (fires OnDropDown) and has closed (fires OnCloseUp).
+    virtual void DropDown();
+    virtual void CloseUp();
+    // Sets up a canvas for an item and draws it.
+    void DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State);
 
   private:
     std::unique_ptr<TStringList> FItems;
@@ -66,6 +88,9 @@ class TCustomComboBox : public TCustomControl {
     TComboBoxStyle FStyle = csDropDown;
     int FItemIndex = -1;
     int FDropDownCount = 8;
+    int FItemHeight = 0;
+    int FDroppedWidth = 0;
+    TCanvas *FItemCanvas = nullptr;
     AnsiString FText; // text of a fixed list
 };
 

@@ -29,6 +29,7 @@ void TListColumn::Publish(TPropertyTable &Table) {
     p.Enumeration("Alignment", AlignmentInfo, &TListColumn::Alignment, &TListColumn::SetAlignment)
         .Default(taLeftJustify);
     p.String("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+    p.Integer("ImageIndex", &TListColumn::ImageIndex, &TListColumn::SetImageIndex).Default(-1);
     p.Integer("MaxWidth", &TListColumn::MaxWidth, &TListColumn::SetMaxWidth).Default(0);
     p.Integer("MinWidth", &TListColumn::MinWidth, &TListColumn::SetMinWidth).Default(0);
     p.Integer("Tag", &TListColumn::Tag, &TListColumn::SetTag).Default(0);
@@ -43,6 +44,7 @@ void TListColumn::Assign(const TPersistent *Source) {
         FMinWidth = c->FMinWidth;
         FMaxWidth = c->FMaxWidth;
         FTag = c->FTag;
+        FImageIndex = c->FImageIndex;
         Changed(false);
         return;
     }
@@ -53,6 +55,13 @@ void TListColumn::SetCaption(const AnsiString &Value) {
     if (FCaption == Value)
         return;
     FCaption = Value;
+    Changed(false);
+}
+
+void TListColumn::SetImageIndex(int Value) {
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
     Changed(false);
 }
 
@@ -135,11 +144,12 @@ void TListItem::SetFocused(bool Value) {
 }
 
 void TListItem::SetChecked(bool Value) {
-    if (FChecked == Value)
+    if (FChecked == Value || !ListView()->ItemCheckChanging(this, Value))
         return;
     FChecked = Value;
     if (ListView()->OnChange)
         ListView()->OnChange(ListView(), this, ctState);
+    ListView()->ItemCheckChanged(this);
     ListView()->Invalidate();
 }
 
@@ -742,6 +752,11 @@ void TCustomListView::Paint() {
 
 // --- input ------------------------------------------------------------------------------------------
 
+void TCustomListView::ColumnResized() {
+    if (OnColumnResize)
+        OnColumnResize(this);
+}
+
 void TCustomListView::ColClick(TListColumn *Column) {
     if (OnColumnClick)
         OnColumnClick(this, Column);
@@ -821,8 +836,7 @@ void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     TControlGuard guard(this);
     if (FResizeColumn >= 0) {
         FResizeColumn = -1;
-        if (OnColumnResize)
-            OnColumnResize(this);
+        ColumnResized();
     } else if (FPressedColumn >= 0) {
         int col = FPressedColumn;
         FPressedColumn = -1;

@@ -38,6 +38,9 @@ class TListColumn : public TCollectionItem {
     void SetMaxWidth(int Value) { FMaxWidth = Value; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
+    // An image of the list's SmallImages drawn in the header section, -1 none.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
     AnsiString DisplayName() const override { return FCaption; }
 
   private:
@@ -47,6 +50,7 @@ class TListColumn : public TCollectionItem {
     int FMinWidth = 0;
     int FMaxWidth = 0;
     int FTag = 0;
+    int FImageIndex = -1;
 };
 
 class TListColumns : public TOwnedCollection {
@@ -237,6 +241,11 @@ class TCustomListView : public TCustomControl {
     // Before the standard drawing of an item; false when it was fully drawn.
     virtual bool CustomDrawItem(TListItem *Item, TOwnerDrawState State);
     virtual void DrawHeaderSection(TCanvas *Canvas, TListColumn *Column, TRect Rect, bool Pressed);
+    // An item's check box is about to change (false keeps it as it is), and has changed.
+    virtual bool ItemCheckChanging(TListItem *, bool) { return true; }
+    virtual void ItemCheckChanged(TListItem *) {}
+    // A header divider was dragged to a new width.
+    virtual void ColumnResized();
     void ItemsChanged();
     void ItemDeleting(TListItem *Item);
     void UserSelect(TListItem *Item, TShiftState Shift);

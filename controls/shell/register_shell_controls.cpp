@@ -1,0 +1,95 @@
+#include "controls/shell/register_shell_controls.h"
+
+#include "controls/register_styled_controls.h"
+#include "controls/shell/shell_folder_dialog.h"
+#include "controls/shell/shell_open_save_form.h"
+#include "controls/shell/shell_tree.h"
+#include "controls/sx_dialogs.h"
+#include "platform/core/text_form.h"
+
+#include <memory>
+
+namespace shellregister {
+namespace {
+// The dialog's options as the window's, and back.
+const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
+    {ofAllowMultiSelect, osoAllowMultiselect},
+    {ofCreatePrompt, osoCreatePrompt},
+    {ofExtensionDifferent, osoExtensionDifferent},
+    {ofFileMustExist, osoFileMustExist},
+    {ofHideReadOnly, osoHideReadOnly},
+    {ofNoChangeDir, osoNoChangeDir},
+    {ofNoDereferenceLinks, osoNoDereferenceLinks},
+    {ofNoReadOnlyReturn, osoNoReadOnlyReturn},
+    {ofNoValidate, osoNoValidate},
+    {ofOverwritePrompt, osoOverwritePrompt},
+    {ofReadOnly, osoReadOnly},
+    {ofPathMustExist, osoPathMustExist},
+    {ofShowHelp, osoShowHelp},
+    {ofForceShowHidden, osoShowHidden},
+};
+} // namespace
+} // namespace shellregister
+
+bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
+    using namespace shellregister;
+    auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
+    form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));
+    form->SetAcceptCaption(Save ? "&Save" : "&Open");
+    TSxOpenSaveOptions options{osoAllowTree, osoShowHints};
+    for (const auto &[from, to] : OptionMap)
+        if (Dialog->Options().Contains(from))
+            options.Include(to);
+    form->SetOptions(options);
+    form->SetInitialDir(Dialog->InitialDir());
+    form->SetFileName(Dialog->FileName());
+    form->SetDefaultExt(Dialog->DefaultExt());
+    form->SetFilter(Dialog->Filter());
+    form->SetFilterIndex(Dialog->FilterIndex());
+    TSxShellOpenSaveForm *window = form.get();
+    form->OnTypeChanged = [Dialog, window](TObject *) {
+        Dialog->SetFilterIndex(window->FilterIndex());
+        if (Dialog->OnTypeChange)
+            Dialog->OnTypeChange(Dialog);
+    };
+    form->OnSelectionChanged = [Dialog, window](TObject *) {
+        // While the window runs, FileName is the selected file, as the handlers read it.
+        if (TSxShellListData *data = window->ShellList()->SelectedData(); data && !data->IsFolder())
+            Dialog->SetFileName(data->PathName());
+        if (Dialog->OnSelectionChange)
+            Dialog->OnSelectionChange(Dialog);
+    };
+    form->OnFolderChanged = [Dialog](TObject *) {
+        if (Dialog->OnFolderChange)
+            Dialog->OnFolderChange(Dialog);
+    };
+    if (Dialog->OnShow)
+        Dialog->OnShow(Dialog);
+    const bool accepted = form->ShowModal() == mrOk;
+    if (Dialog->OnClose)
+        Dialog->OnClose(Dialog);
+    Dialog->SetFilterIndex(form->FilterIndex());
+    if (!accepted)
+        return false;
+    TOpenOptions back = Dialog->Options();
+    for (const TOpenOption o : {ofReadOnly, ofExtensionDifferent}) {
+        const auto it =
+            std::find_if(std::begin(OptionMap), std::end(OptionMap), [o](const auto &Pair) { return Pair.first == o; });
+        if (form->Options().Contains(it->second))
+            back.Include(o);
+        else
+            back.Exclude(o);
+    }
+    Dialog->SetOptions(back);
+    Dialog->Files()->Clear();
+    for (const AnsiString &name : form->FileNames())
+        Dialog->Files()->Add(name);
+    Dialog->SetFileName(form->FileName());
+    return true;
+}
+
+void RegisterShellControls() {
+    RegisterStyledControls();
+    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxSelectFolderDialog::StaticClass});
+    SetSxFileDialogWindow(&RunShellFileDialog);
+}

@@ -1,0 +1,753 @@
+#include "controls/shell/shell_list.h"
+
+#include "controls/shell/shell_clipboard_blocks.h"
+#include "controls/shell/shell_text.h"
+#include "controls/shell/shell_trash.h"
+#include "controls/shell/shell_tree.h"
+#include "platform/core/datetime.h"
+#include "platform/core/files.h"
+#include "platform/core/sysutils.h"
+#include "platform/system/clipboard_formats.h"
+#include "platform/system/shell.h"
+#include "platform/ui/dialogs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+const TSxShellListOptions DefaultShellListOptions{sloAutoFill,     sloNonFilesystemAncestors, sloDefaultKeyHandling,
+                                                  sloContextMenus, sloDynamicRefresh,         sloOleDrag,
+                                                  sloOleDrop,      sloFolderContextMenu,      sloShowHidden};
+
+const TEnumInfo SxShellListOptionInfo("TSxShellListOption",
+                                      {"sloAutoFill", "sloNonFilesystemAncestors", "sloDesignInteractive",
+                                       "sloDefaultKeyHandling", "sloContextMenus", "sloDontChangeFolder",
+                                       "sloDontGoBelowBase", "sloDynamicRefresh", "sloHideFoldersWhenLinkedToTree",
+                                       "sloOleDrag", "sloOleDrop", "sloFolderContextMenu", "sloShowHidden"});
+
+namespace shelllist {
+namespace {
+constexpr size_t MaxNameBytes = 255;
+// Default widths of Name, Size, Type and Modified.
+constexpr int ColumnWidths[4] = {200, 60, 100, 120};
+const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
+
+// "1,234" for 1234.
+AnsiString WithThousands(std::int64_t N) {
+    AnsiString digits = std::to_string(N);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(size_t(at), 1, FormatSettings.ThousandSeparator);
+    return digits;
+}
+
+// Why a new name cannot be taken, or empty.
+AnsiString NameFault(const AnsiString &Name) {
+    if (Name.empty())
+        return "A file name cannot be empty.";
+    if (Name == "." || Name == "..")
+        return "A file name cannot be \".\" or \"..\".";
+    if (Name.find('/') != AnsiString::npos || Name.find('\0') != AnsiString::npos)
+        return "A file name cannot contain a slash (/).";
+    if (Name.size() > MaxNameBytes)
+        return "The file name is too long.";
+    return AnsiString();
+}
+} // namespace
+} // namespace shelllist
+
+using namespace shelllist;
+
+// --- TSxShellListData -----------------------------------------------------------------------------
+
+TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList) : FRel(std::move(RelIdList)) {
+    FAbs = ConcatIdLists(&Owner->Folder().IdList(), &FRel);
+    FName = GetIdListDisplayName(&FAbs);
+    const std::vector<TShellItem> items = IdListItems(FRel);
+    const TShellItemKind kind = items.empty() ? sikRoot : items.back().Kind;
+    FFolder = kind != sikFile;
+    FFileSystemItem = kind == sikFolder || kind == sikFile;
+    const AnsiString path = PathName();
+    struct stat st {};
+    if (FFileSystemItem && !path.empty() && ::stat(path.c_str(), &st) == 0) {
+        FSize = S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size);
+        FModified = std::int64_t(st.st_mtime);
+    }
+}
+
+AnsiString TSxShellListData::FileName() const {
+    const AnsiString path = PathName();
+    return path.substr(path.rfind('/') + 1);
+}
+
+AnsiString TSxShellListData::GetDetailText(int Column) const {
+    switch (Column) {
+    case 1:
+        if (FFolder)
+            return AnsiString();
+        // Kilobytes rounded up: a byte is 1 KB, nothing is 0 KB.
+        return WithThousands(FSize / 1024 + (FSize % 1024 ? 1 : 0)) + "KB";
+    case 2: {
+        if (!FFileSystemItem)
+            return "System Folder";
+        if (FFolder)
+            return "File Folder";
+        const size_t dot = FName.rfind('.');
+        if (dot == AnsiString::npos || dot == 0 || dot + 1 == FName.size())
+            return "File";
+        return UpperCase(FName.substr(dot + 1)) + " File";
+    }
+    case 3:
+        if (FModified <= 0)
+            return AnsiString();
+        return FormatDateTime(FormatSettings.ShortDateFormat + " " + FormatSettings.ShortTimeFormat,
+                              FileDateToDateTime(FModified));
+    default:
+        return AnsiString();
+    }
+}
+
+bool TSxShellListData::SameAs(const TSxShellListData &Other) const {
+    return FRel == Other.FRel && FSize == Other.FSize && FModified == Other.FModified;
+}
+
+// --- TSxCustomShellList ---------------------------------------------------------------------------
+
+const TMetaClass TSxCustomShellList::StaticClass("TSxCustomShellList", &TSxCustomListView::StaticClass);
+const TMetaClass TSxShellList::StaticClass("TSxShellList", &TSxCustomShellList::StaticClass, &TSxShellList::Publish,
+                                           &ComponentFactory<TSxShellList>);
+
+void TSxShellList::Publish(TPropertyTable &Table) {
+    TSxCustomListView::Publish(Table);
+    TPublisher<TSxShellList> p(Table);
+    p.String("FileFilter", &TSxShellList::FileFilter, &TSxShellList::SetFileFilter);
+    p.Set("Options", SxShellListOptionInfo, &TSxShellList::Options, &TSxShellList::SetOptions);
+    p.Event("OnDblClickOpen", &TSxShellList::OnDblClickOpen);
+    p.Event("OnAddItem", &TSxShellList::OnAddItem);
+    p.Event("OnDeleteItem", &TSxShellList::OnDeleteItem);
+    p.Event("OnFillStart", &TSxShellList::OnFillStart);
+    p.Event("OnFillComplete", &TSxShellList::OnFillComplete);
+    p.Event("OnFolderChanged", &TSxShellList::OnFolderChanged);
+}
+
+TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
+    SetFillLastColumn(false);
+    SetupColumns();
+    FFolder.OnChange = [this](TObject *) { FolderChanged(); };
+    FRefresh.OnRefresh = [this] { RefreshList(); };
+}
+
+TSxCustomShellList::~TSxCustomShellList() {
+    if (FLinkedTree)
+        FLinkedTree->SetShellList(nullptr);
+    StopWatching();
+    FThread.reset();
+    ClearShellItems();
+}
+
+void TSxCustomShellList::SetupColumns() {
+    Columns()->Clear();
+    for (int i = 0; i < 4; ++i) {
+        TListColumn *c = Columns()->Add();
+        c->SetCaption(ColumnCaptions[i]);
+        c->SetWidth(ColumnWidths[i]);
+        if (i == 1)
+            c->SetAlignment(taRightJustify);
+    }
+    SetShellSortColumn(FSortColumn > 4 || FSortColumn < -4 ? 1 : FSortColumn);
+}
+
+void TSxCustomShellList::SetOptions(TSxShellListOptions Value) {
+    if (FOptions == Value)
+        return;
+    const TSxShellListOptions old = FOptions;
+    FOptions = Value;
+    if (!HandleAllocated() || ComponentState().Contains(csLoading))
+        return;
+    if (old.Contains(sloDynamicRefresh) != Value.Contains(sloDynamicRefresh)) {
+        if (Value.Contains(sloDynamicRefresh))
+            StartWatching();
+        else
+            StopWatching();
+    }
+    if (old.Contains(sloShowHidden) != Value.Contains(sloShowHidden) ||
+        old.Contains(sloHideFoldersWhenLinkedToTree) != Value.Contains(sloHideFoldersWhenLinkedToTree))
+        FillList();
+}
+
+void TSxCustomShellList::SetFileFilter(const AnsiString &Value) {
+    if (FFileFilter == Value)
+        return;
+    FFileFilter = Value;
+    FPatterns.clear();
+    size_t start = 0;
+    while (start <= Value.size()) {
+        size_t end = Value.find(';', start);
+        if (end == AnsiString::npos)
+            end = Value.size();
+        if (end > start)
+            FPatterns.push_back(Value.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!ComponentState().Contains(csLoading) && FOptions.Contains(sloAutoFill) && HandleAllocated())
+        FillList();
+}
+
+// The folder's own files that one of the patterns matches, case ignored. No set (everything
+// shows) for a virtual folder and for an empty, "*" or "*.*" filter; a pattern naming a folder
+// part ("a/b") matches nothing.
+void TSxCustomShellList::BuildMatchSet() {
+    FMatchSet.reset();
+    const AnsiString path = FFolder.PathName();
+    if (path.empty() || FFileFilter.empty() || FFileFilter == "*" || FFileFilter == "*.*")
+        return;
+    FMatchSet = std::make_unique<std::vector<AnsiString>>();
+    for (const TItemIdList &child : ListFolder(FFolder.IdList(), true)) {
+        const std::vector<TShellItem> items = IdListItems(child);
+        if (items.empty() || items.back().Kind != sikFile)
+            continue;
+        const AnsiString &name = items.back().Name;
+        for (const AnsiString &pattern : FPatterns)
+            if (pattern.find('/') == AnsiString::npos &&
+                ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0) {
+                FMatchSet->push_back(name);
+                break;
+            }
+    }
+    std::sort(FMatchSet->begin(), FMatchSet->end());
+}
+
+bool TSxCustomShellList::MatchesFilter(const TSxShellListData &Data) const {
+    return std::binary_search(FMatchSet->begin(), FMatchSet->end(), Data.FileName());
+}
+
+void TSxCustomShellList::SetLinkedTree(TSxShellTree *Value) {
+    if (FLinkedTree == Value)
+        return;
+    FLinkedTree = Value;
+    if (FOptions.Contains(sloHideFoldersWhenLinkedToTree) && HandleAllocated() &&
+        !ComponentState().Contains(csDestroying))
+        FillList();
+}
+
+bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
+    if (Data.IsFolder() && FLinkedTree && FOptions.Contains(sloHideFoldersWhenLinkedToTree))
+        return false;
+    bool allow = Data.IsFolder() || !FMatchSet || MatchesFilter(Data);
+    if (allow && OnAddItem)
+        OnAddItem(this, Data, allow);
+    return allow;
+}
+
+TListItem *TSxCustomShellList::AddShellItem(std::unique_ptr<TSxShellListData> Data) {
+    TListItem *item = Items()->Add();
+    item->SetCaption(Data->DisplayName());
+    for (int column = 1; column < 4; ++column)
+        item->SubItems()->Add(Data->GetDetailText(column));
+    item->SetData(Data.release());
+    return item;
+}
+
+void TSxCustomShellList::DeleteShellItem(TListItem *Item) {
+    auto *data = static_cast<TSxShellListData *>(Item->Data());
+    if (data && OnDeleteItem)
+        OnDeleteItem(this, Item, data);
+    Item->SetData(nullptr);
+    Item->Delete();
+    delete data;
+}
+
+void TSxCustomShellList::ClearShellItems() {
+    Items()->BeginUpdate();
+    while (Items()->Count() > 0)
+        DeleteShellItem(Items()->Item(Items()->Count() - 1));
+    Items()->EndUpdate();
+}
+
+void TSxCustomShellList::FillList() {
+    if (!HandleAllocated())
+        return;
+    if (OnFillStart)
+        OnFillStart(this);
+    SetSelected(nullptr);
+    Items()->BeginUpdate();
+    ClearShellItems();
+    BuildMatchSet();
+    for (TItemIdList &child : ListFolder(FFolder.IdList(), FOptions.Contains(sloShowHidden))) {
+        TSxIdListArray view(&child);
+        auto data = std::make_unique<TSxShellListData>(this, *view.GetItem(view.Count() - 1));
+        if (DoAddItem(*data))
+            AddShellItem(std::move(data));
+    }
+    FMatchSet.reset();
+    SortItems();
+    Items()->EndUpdate();
+    if (Items()->Count() > 0)
+        SetItemFocused(Items()->Item(0));
+    if (FOptions.Contains(sloDynamicRefresh) && !ComponentState().Contains(csDesigning))
+        StartWatching();
+    if (OnFillComplete)
+        OnFillComplete(this);
+}
+
+void TSxCustomShellList::RefreshList() {
+    if (!HandleAllocated())
+        return;
+    if (Items()->Count() == 0) {
+        FillList();
+        return;
+    }
+    if (OnFillStart)
+        OnFillStart(this);
+    BuildMatchSet();
+    std::vector<std::unique_ptr<TSxShellListData>> fresh;
+    for (TItemIdList &child : ListFolder(FFolder.IdList(), FOptions.Contains(sloShowHidden))) {
+        TSxIdListArray view(&child);
+        fresh.push_back(std::make_unique<TSxShellListData>(this, *view.GetItem(view.Count() - 1)));
+    }
+    Items()->BeginUpdate();
+    // Items that are still there as they were stay (with their selection); the rest go.
+    for (int i = Items()->Count() - 1; i >= 0; --i) {
+        TSxShellListData *old = ItemData(i);
+        auto same =
+            std::find_if(fresh.begin(), fresh.end(), [&](const auto &F) { return F && old && old->SameAs(*F); });
+        if (same != fresh.end())
+            same->reset();
+        else
+            DeleteShellItem(Items()->Item(i));
+    }
+    for (auto &data : fresh)
+        if (data && DoAddItem(*data))
+            AddShellItem(std::move(data));
+    FMatchSet.reset();
+    SortItems();
+    Items()->EndUpdate();
+    if (OnFillComplete)
+        OnFillComplete(this);
+}
+
+TSxShellListData *TSxCustomShellList::ItemData(int Index) const {
+    if (Index < 0 || Index >= Items()->Count())
+        return nullptr;
+    return static_cast<TSxShellListData *>(Items()->Item(Index)->Data());
+}
+
+TSxShellListData *TSxCustomShellList::SelectedData() const {
+    TListItem *item = Selected();
+    return item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
+}
+
+TListItem *TSxCustomShellList::FindItem(const AnsiString &DisplayName) const {
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Caption() == DisplayName)
+            return Items()->Item(i);
+    return nullptr;
+}
+
+// --- sorting --------------------------------------------------------------------------------------
+
+int TSxCustomShellList::CompareItems(TListItem *A, TListItem *B) const {
+    auto *a = static_cast<TSxShellListData *>(A->Data());
+    auto *b = static_cast<TSxShellListData *>(B->Data());
+    if (!a || !b)
+        return 0;
+    // Folders before files whatever the column, as a file manager lists them.
+    if (a->IsFolder() != b->IsFolder())
+        return a->IsFolder() ? -1 : 1;
+    const int column = std::abs(FSortColumn) - 1;
+    int c = 0;
+    switch (column) {
+    case 1:
+        c = a->Size() < b->Size() ? -1 : a->Size() > b->Size() ? 1 : 0;
+        break;
+    case 2:
+        c = AnsiCompareText(a->GetDetailText(2), b->GetDetailText(2));
+        break;
+    case 3:
+        c = a->Modified() < b->Modified() ? -1 : a->Modified() > b->Modified() ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    if (c == 0)
+        c = AnsiCompareText(a->DisplayName(), b->DisplayName());
+    if (c == 0)
+        c = a->DisplayName().compare(b->DisplayName());
+    return FSortColumn < 0 ? -c : c;
+}
+
+int TSxCustomShellList::CompareProc(TListItem *A, TListItem *B, long Data) {
+    return reinterpret_cast<const TSxCustomShellList *>(Data)->CompareItems(A, B);
+}
+
+void TSxCustomShellList::SortItems() {
+    if (FSortColumn == 0)
+        AlphaSort();
+    else
+        CustomSort(&CompareProc, reinterpret_cast<long>(this));
+}
+
+void TSxCustomShellList::SetShellSortColumn(int Value) {
+    SetSortColumn(std::abs(Value) - 1);
+    // The header's arrow points down for an ascending order, up for a descending one.
+    SetSortDescending(Value >= 0);
+    if (Value == FSortColumn)
+        return;
+    FSortColumn = Value;
+    SortItems();
+}
+
+void TSxCustomShellList::ColClick(TListColumn *Column) {
+    const int before = FSortColumn;
+    TSxCustomListView::ColClick(Column);
+    if (FSortColumn != before)
+        return; // the handler chose
+    const int index = Column->Index() + 1;
+    SetShellSortColumn(std::abs(FSortColumn) == index ? -FSortColumn : index);
+}
+
+// --- watching -------------------------------------------------------------------------------------
+
+void TSxCustomShellList::StartWatching() {
+    FRefresh.Stop();
+    if (!FThread)
+        FThread = std::make_unique<TChangeHandlerThread>(Handle(), WM_SHELLCHANGE);
+    FThread->RemoveAllWatches();
+    const AnsiString path = FFolder.PathName();
+    if (!path.empty())
+        FThread->AddWatch(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, false);
+}
+
+void TSxCustomShellList::StopWatching() {
+    FRefresh.Stop();
+    if (FThread)
+        FThread->RemoveAllWatches();
+}
+
+// --- navigation and opening -----------------------------------------------------------------------
+
+void TSxCustomShellList::FolderChanged() {
+    if (FFolderChangeSuspended == 0) {
+        ++FFolderChangeSuspended;
+        struct TResume {
+            int &Count;
+            ~TResume() { --Count; }
+        } resume{FFolderChangeSuspended};
+        if (FLinkedTree)
+            FLinkedTree->SetSelectedFolder(FFolder.IdList());
+        if (HandleAllocated())
+            FillList();
+    }
+    DoFolderChanged();
+}
+
+void TSxCustomShellList::DoFolderChanged() {
+    if (OnFolderChanged)
+        OnFolderChanged(this);
+}
+
+void TSxCustomShellList::NavigateTo(const TItemIdList &List) {
+    if (FOptions.Contains(sloDontChangeFolder))
+        return;
+    SetSelected(nullptr);
+    ClearShellItems();
+    FFolder.SetIdList(List);
+}
+
+void TSxCustomShellList::UpOneLevel(int Levels) {
+    if (FOptions.Contains(sloDontChangeFolder) || IdListCount(&FFolder.IdList()) == 0)
+        return;
+    TSxIdListArray view(&FFolder.IdList());
+    if (const TItemIdList *up = view.GetAncestor(std::min(Levels, view.Count())))
+        NavigateTo(TItemIdList(*up));
+}
+
+bool TSxCustomShellList::DoDblClickOpen() {
+    bool handled = false;
+    if (OnDblClickOpen)
+        OnDblClickOpen(this, handled);
+    return handled;
+}
+
+void TSxCustomShellList::OpenItem(TListItem *Item) {
+    auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+    if (!data) {
+        if (Item)
+            DoDblClickOpen();
+        return;
+    }
+    if (data->IsFolder()) {
+        NavigateTo(TItemIdList(data->AbsIdList()));
+        return;
+    }
+    TControlGuard alive(this);
+    if (DoDblClickOpen() || !alive)
+        return;
+    const AnsiString path = data->PathName();
+    struct stat st {};
+    // Only regular files go to the desktop's opener.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const TShellOpenResult result = ShellOpen(path);
+    if (result != sorOpened)
+        Warn(FormatStrPos("'%1' could not be opened: %2", {data->DisplayName(), ShellOpenResultText(result)}));
+}
+
+void TSxCustomShellList::OpenSelectedItems() {
+    std::vector<TListItem *> selected;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            selected.push_back(Items()->Item(i));
+    if (selected.size() < 2) {
+        OpenItem(Selected());
+        return;
+    }
+    if (DoDblClickOpen())
+        return;
+    for (TListItem *item : selected)
+        if (auto *data = static_cast<TSxShellListData *>(item->Data()); data && !data->IsFolder())
+            OpenItem(item);
+}
+
+// --- changes made by the user ---------------------------------------------------------------------
+
+bool TSxCustomShellList::Ask(const AnsiString &Text) {
+    return MessageDlg(Text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+}
+
+void TSxCustomShellList::Warn(const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
+
+bool TSxCustomShellList::CreateFolderHere() {
+    const AnsiString path = FFolder.PathName();
+    if (path.empty())
+        return false;
+    FRefresh.SkipNextChange();
+    const TNewFolderResult made = CreateNewFolder(path, [this](const AnsiString &Text) { Warn(Text); });
+    if (!made.Created)
+        return false;
+    RefreshList();
+    if (TListItem *item = FindItem(made.Name)) {
+        SetSelected(item);
+        SetItemFocused(item);
+    }
+    return true;
+}
+
+bool TSxCustomShellList::RenameItem(TListItem *Item, const AnsiString &NewName) {
+    auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+    if (!data || !data->CanRename())
+        return false;
+    const AnsiString name = Trim(NewName);
+    if (name == data->FileName())
+        return true;
+    if (const AnsiString fault = NameFault(name); !fault.empty()) {
+        Warn(fault);
+        return false;
+    }
+    const AnsiString from = data->PathName();
+    const AnsiString to = from.substr(0, from.rfind('/') + 1) + name;
+    // Never over another entry: the system refuses when the new name exists.
+    FRefresh.SkipNextChange();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        FRefresh.Stop();
+        if (error == EEXIST)
+            Warn(FormatStrPos("Cannot rename '%1': an item named '%2' already exists.", {data->FileName(), name}));
+        else
+            Warn(FormatStrPos("Cannot rename '%1': %2", {data->FileName(), std::strerror(error)}));
+        return false;
+    }
+    const bool wasSelected = Item->Selected();
+    DeleteShellItem(Item);
+    RefreshList();
+    if (TListItem *renamed = FindItem(name); renamed && wasSelected)
+        SetSelected(renamed);
+    return true;
+}
+
+void TSxCustomShellList::DeleteSelection(bool Permanent) {
+    std::vector<TSxShellListData *> chosen;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            if (TSxShellListData *data = ItemData(i); data && data->CanRename())
+                chosen.push_back(data);
+    if (chosen.empty())
+        return;
+    AnsiString names;
+    for (size_t i = 0; i < chosen.size() && i < 10; ++i)
+        names += "\n" + chosen[i]->DisplayName();
+    if (chosen.size() > 10)
+        names += "\n...";
+    const AnsiString question =
+        Permanent ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
+                                 {std::to_string(chosen.size()), names})
+                  : FormatStrPos("Do you want to move these %1 items to the trash?%2",
+                                 {std::to_string(chosen.size()), names});
+    TControlGuard alive(this);
+    if (!Ask(question) || !alive)
+        return;
+    std::vector<AnsiString> paths;
+    for (TSxShellListData *data : chosen)
+        paths.push_back(data->PathName());
+    for (const AnsiString &path : paths) {
+        AnsiString fault;
+        if (Permanent) {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(path), ec);
+            if (ec)
+                fault = ec.message();
+        } else {
+            fault = MoveToTrash(path);
+        }
+        if (!fault.empty()) {
+            Warn(FormatStrPos("'%1' was not deleted: %2", {path.substr(path.rfind('/') + 1), fault}));
+            break;
+        }
+    }
+    RefreshList();
+}
+
+void TSxCustomShellList::CopySelectionToClipboard() {
+    std::vector<TItemIdList> items;
+    std::vector<AnsiString> paths;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            if (TSxShellListData *data = ItemData(i); data && data->CanRename()) {
+                items.push_back(data->RelIdList());
+                paths.push_back(data->PathName());
+            }
+    if (items.empty())
+        return;
+    SetClipboardData(RegisterClipboardFormat(ShellIdListArrayFormat), BuildIdListArray(&FFolder.IdList(), items));
+    AddClipboardData(CF_HDROP, BuildFileDropBlock(paths));
+}
+
+void TSxCustomShellList::PasteFromClipboard() {
+    namespace fs = std::filesystem;
+    const AnsiString folder = FFolder.PathName();
+    const std::optional<std::vector<std::uint8_t>> block = GetClipboardData(CF_HDROP);
+    if (folder.empty() || !block)
+        return;
+    const std::optional<std::vector<AnsiString>> names = ReadFileDropBlock(*block);
+    if (!names)
+        return;
+    for (const AnsiString &source : *names) {
+        const AnsiString name = source.substr(source.rfind('/') + 1);
+        const AnsiString target = IncludeTrailingChar(folder, '/') + name;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(fs::path(target), ec))) {
+            Warn(FormatStrPos("'%1' is already in this folder and was not replaced.", {name}));
+            continue;
+        }
+        // A folder pasted into itself would copy without end.
+        if (IncludeTrailingChar(folder, '/').rfind(IncludeTrailingChar(source, '/'), 0) == 0) {
+            Warn(FormatStrPos("'%1' cannot be copied into itself.", {name}));
+            continue;
+        }
+        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
+            break;
+        }
+    }
+    RefreshList();
+}
+
+// --- keys, mouse and messages ---------------------------------------------------------------------
+
+void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FOptions.Contains(sloDefaultKeyHandling) && !ComponentState().Contains(csDesigning)) {
+        const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+        if (Key == VK_F5 && !ctrl) {
+            Key = 0;
+            FillList();
+            return;
+        }
+        if (Key == VK_DELETE && !ctrl) {
+            Key = 0;
+            DeleteSelection(shift);
+            return;
+        }
+        if (ctrl && !shift && (Key == 'C' || Key == 'V')) {
+            const bool copy = Key == 'C';
+            Key = 0;
+            if (copy)
+                CopySelectionToClipboard();
+            else
+                PasteFromClipboard();
+            return;
+        }
+    }
+    TSxCustomListView::KeyDown(Key, Shift);
+}
+
+void TSxCustomShellList::KeyPress(char32_t &Key) {
+    if (FOptions.Contains(sloDefaultKeyHandling) && !ComponentState().Contains(csDesigning)) {
+        if (Key == 8) {
+            Key = 0;
+            UpOneLevel(1);
+            return;
+        }
+        if (Key == '\r') {
+            Key = 0;
+            OpenSelectedItems();
+            return;
+        }
+    }
+    TSxCustomListView::KeyPress(Key);
+}
+
+void TSxCustomShellList::DblClick() {
+    TControlGuard alive(this);
+    TSxCustomListView::DblClick();
+    if (alive && Selected())
+        OpenSelectedItems();
+}
+
+void TSxCustomShellList::CreateWnd() {
+    TSxCustomListView::CreateWnd();
+    if (FOptions.Contains(sloAutoFill) && Items()->Count() == 0)
+        PostMessage(Handle(), WM_SHELLFILL, 0, 0);
+}
+
+void TSxCustomShellList::DestroyWnd() {
+    // The worker posts to this window: it goes first.
+    FRefresh.Stop();
+    FThread.reset();
+    TSxCustomListView::DestroyWnd();
+}
+
+void TSxCustomShellList::Loaded() {
+    TSxCustomListView::Loaded();
+    if (HandleAllocated() && FOptions.Contains(sloAutoFill) && Items()->Count() == 0)
+        PostMessage(Handle(), WM_SHELLFILL, 0, 0);
+}
+
+void TSxCustomShellList::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_SHELLCHANGE:
+        FRefresh.Changed(Focused());
+        return;
+    case WM_SHELLFILL:
+        if (Items()->Count() == 0)
+            FillList();
+        return;
+    case WM_DESTROY:
+        FRefresh.Stop();
+        FThread.reset();
+        break;
+    case WM_GETDLGCODE:
+        TSxCustomListView::WndProc(Message);
+        // Enter on a folder opens it, also inside a dialog.
+        if (SelectedData() && SelectedData()->IsFolder())
+            Message.Result |= DLGC_WANTALLKEYS;
+        return;
+    default:
+        break;
+    }
+    TSxCustomListView::WndProc(Message);
+}

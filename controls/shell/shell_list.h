@@ -1,0 +1,177 @@
+// The shell list: the contents of one folder of our namespace as list-view items, with four fixed
+// columns (Name, Size, Type, Modified), sorting by any of them, an optional file-name filter,
+// opening of folders and files, rename and new folder with name checks, deletion to the trash
+// after asking, and a refresh when the folder changes behind its back.
+#pragma once
+
+#include "controls/shell/shell_change_notify.h"
+#include "controls/shell/shell_locator.h"
+#include "controls/sx_list_view.h"
+
+#include <memory>
+
+enum TSxShellListOption {
+    sloAutoFill,
+    sloNonFilesystemAncestors,
+    sloDesignInteractive,
+    sloDefaultKeyHandling,
+    sloContextMenus,
+    sloDontChangeFolder,
+    sloDontGoBelowBase,
+    sloDynamicRefresh,
+    sloHideFoldersWhenLinkedToTree,
+    sloOleDrag,
+    sloOleDrop,
+    sloFolderContextMenu,
+    sloShowHidden,
+};
+using TSxShellListOptions = TSet<TSxShellListOption>;
+extern const TSxShellListOptions DefaultShellListOptions;
+
+class TSxCustomShellList;
+class TSxShellTree;
+
+// What the list knows of one item, held in the item's data pointer.
+class TSxShellListData {
+  public:
+    TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList);
+    const TItemIdList &RelIdList() const { return FRel; }
+    const TItemIdList &AbsIdList() const { return FAbs; }
+    bool IsFolder() const { return FFolder; }
+    // Roots, volumes and the desktop's virtual items cannot be renamed or deleted.
+    bool CanRename() const { return FFileSystemItem; }
+    const AnsiString &DisplayName() const { return FName; }
+    AnsiString PathName() const { return IdListToPath(&FAbs); }
+    AnsiString FileName() const;
+    std::int64_t Size() const { return FSize; }
+    std::int64_t Modified() const { return FModified; } // seconds since 1970, 0 unknown
+    // Column 1 size ("%sKB"), 2 type, 3 modified; others empty.
+    AnsiString GetDetailText(int Column) const;
+    // Same item as on disk: name, kind, size and time.
+    bool SameAs(const TSxShellListData &Other) const;
+
+  private:
+    TItemIdList FRel, FAbs;
+    AnsiString FName;
+    bool FFolder = false;
+    bool FFileSystemItem = false;
+    std::int64_t FSize = 0;
+    std::int64_t FModified = 0;
+};
+
+using TSxShDblClickOpenEvent = std::function<void(TObject *Sender, bool &Handled)>;
+using TSxShListAddItemEvent = std::function<void(TObject *Sender, const TSxShellListData &Data, bool &AllowAdd)>;
+using TSxShListDeleteItemEvent = std::function<void(TObject *Sender, TListItem *Item, TSxShellListData *Data)>;
+
+class TSxCustomShellList : public TSxCustomListView {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    // The change message of the folder watch, and the fill the list posts to itself.
+    static constexpr UINT WM_SHELLCHANGE = WM_USER + 101, WM_SHELLFILL = WM_USER + 103;
+    explicit TSxCustomShellList(TComponent *AOwner);
+    ~TSxCustomShellList() override;
+
+    TSxShellLocator &Folder() { return FFolder; }
+    TSxShellListOptions Options() const { return FOptions; }
+    void SetOptions(TSxShellListOptions Value);
+    const AnsiString &FileFilter() const { return FFileFilter; }
+    // Patterns separated by ";" ("*.xml;index.html"); folders are never filtered out.
+    void SetFileFilter(const AnsiString &Value);
+
+    void FillList();
+    // Brings the items up to date without rebuilding: selection and scrolling survive.
+    void RefreshList();
+    // n > 0: column n - 1 ascending; n < 0: column -n - 1 descending; 0: by caption.
+    int ShellSortColumn() const { return FSortColumn; }
+    void SetShellSortColumn(int Value);
+    void SortItems();
+
+    void OpenItem(TListItem *Item);
+    void OpenSelectedItems();
+    void UpOneLevel(int Levels = 1);
+    // A new folder with the first free name in the listed folder.
+    bool CreateFolderHere();
+    // Renames an item on disk; refuses (with a message) names the file system cannot take or
+    // that another entry has.
+    bool RenameItem(TListItem *Item, const AnsiString &NewName);
+    // Asks, then moves the selected items to the trash (Permanent: removes them for good).
+    void DeleteSelection(bool Permanent);
+
+    // The selected items as a "Shell IDList Array" and a file-drop block on the clipboard.
+    void CopySelectionToClipboard();
+    // Copies the files of a file-drop block on the clipboard into the folder; an entry of the same
+    // name is never replaced.
+    void PasteFromClipboard();
+
+    TSxShellListData *ItemData(int Index) const;
+    TSxShellListData *SelectedData() const;
+    TListItem *FindItem(const AnsiString &DisplayName) const;
+    // Whether a folder watch is in place.
+    bool Watching() const { return FThread && FThread->WatchCount() > 0; }
+    // The tree that drives the list (set by the tree's SetShellList): folder changes move its
+    // selection, and with sloHideFoldersWhenLinkedToTree the list shows no folders.
+    TSxShellTree *LinkedTree() const { return FLinkedTree; }
+    void SetLinkedTree(TSxShellTree *Value);
+    // A change was reported and the refresh waits for the burst to end.
+    bool RefreshPending() const { return FRefresh.Pending(); }
+
+    TSxShDblClickOpenEvent OnDblClickOpen;
+    TSxShListAddItemEvent OnAddItem;
+    TSxShListDeleteItemEvent OnDeleteItem;
+    TNotifyEvent OnFillStart;
+    TNotifyEvent OnFillComplete;
+    TNotifyEvent OnFolderChanged;
+
+  protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Loaded() override;
+    void WndProc(TMessage &Message) override;
+    void ColClick(TListColumn *Column) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
+    void DblClick() override;
+    virtual bool DoDblClickOpen();
+    virtual void DoFolderChanged();
+    // Whether a listed entry is shown: the filter, then OnAddItem.
+    virtual bool DoAddItem(const TSxShellListData &Data);
+
+  private:
+    void SetupColumns();
+    void BuildMatchSet();
+    bool MatchesFilter(const TSxShellListData &Data) const;
+    TListItem *AddShellItem(std::unique_ptr<TSxShellListData> Data);
+    void DeleteShellItem(TListItem *Item);
+    void ClearShellItems();
+    void StartWatching();
+    void StopWatching();
+    void FolderChanged();
+    void NavigateTo(const TItemIdList &List);
+    int CompareItems(TListItem *A, TListItem *B) const;
+    static int CompareProc(TListItem *A, TListItem *B, long Data);
+    bool Ask(const AnsiString &Text);
+    void Warn(const AnsiString &Text);
+
+    TSxShellLocator FFolder;
+    TSxShellListOptions FOptions = DefaultShellListOptions;
+    AnsiString FFileFilter;
+    std::vector<AnsiString> FPatterns;
+    // Names of the files the patterns let through, while a fill or refresh runs.
+    std::unique_ptr<std::vector<AnsiString>> FMatchSet;
+    int FSortColumn = 1;
+    std::unique_ptr<TChangeHandlerThread> FThread;
+    TShellRefreshTimer FRefresh;
+    TSxShellTree *FLinkedTree = nullptr;
+    int FFolderChangeSuspended = 0;
+};
+
+// The published shell list.
+class TSxShellList : public TSxCustomShellList {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    using TSxCustomShellList::TSxCustomShellList;
+};
+extern const TEnumInfo SxShellListOptionInfo;

@@ -1,0 +1,108 @@
+#include "controls/shell/shell_list.h"
+#include "controls/shell/shell_tree.h"
+#include "controls/tests/form_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShellTreeTest : public StyledFormTest {
+  protected:
+    void SetUp() override {
+        if (const char *h = std::getenv("HOME"))
+            SavedHome = h;
+        char tmpl[] = "/tmp/shelltree.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        ::setenv("HOME", (Dir / "home").c_str(), 1);
+        fs::create_directories(Dir / "home" / "site" / "images" / "large");
+        fs::create_directories(Dir / "home" / "site" / "css");
+        fs::create_directories(Dir / "home" / "site" / ".git");
+        std::ofstream(Dir / "home" / "site" / "index.html") << "x";
+        StyledFormTest::SetUp();
+    }
+    void TearDown() override {
+        StyledFormTest::TearDown();
+        ::setenv("HOME", SavedHome.c_str(), 1);
+        fs::remove_all(Dir);
+    }
+    TSxShellTree *Tree() {
+        auto *t = Make<TSxShellTree>();
+        t->SetBounds(0, 0, 180, 280);
+        Display.ProcessMessages();
+        return t;
+    }
+    static TTreeNode *Child(TTreeNode *Node, const AnsiString &Text) {
+        for (int i = 0; i < Node->Count(); ++i)
+            if (Node->Item(i)->Text() == Text)
+                return Node->Item(i);
+        return nullptr;
+    }
+    static std::vector<AnsiString> Children(TTreeNode *Node) {
+        std::vector<AnsiString> out;
+        for (int i = 0; i < Node->Count(); ++i)
+            out.push_back(Node->Item(i)->Text());
+        return out;
+    }
+    fs::path Dir;
+    std::string SavedHome;
+};
+
+TEST_F(ShellTreeTest, FoldersAreReadWhenFirstOpened) {
+    TSxShellTree *t = Tree();
+    TTreeNode *desktop = t->Items()->Item(0);
+    EXPECT_EQ(desktop->Text(), "Desktop");
+    TTreeNode *home = Child(desktop, "Home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(t->NodeFilled(home)) << "nothing read before it is opened";
+    EXPECT_TRUE(home->HasChildren());
+    home->Expand(false);
+    EXPECT_TRUE(t->NodeFilled(home));
+    TTreeNode *site = Child(home, "site");
+    ASSERT_NE(site, nullptr);
+    site->Expand(false);
+    EXPECT_EQ(Children(site), (std::vector<AnsiString>{"css", "images"})) << "folders only, by name";
+    TTreeNode *css = Child(site, "css");
+    css->Expand(false);
+    EXPECT_FALSE(css->HasChildren()) << "an empty folder loses its button";
+    t->SetSelected(site);
+    t->SetShowHidden(true);
+    ASSERT_NE(t->Selected(), nullptr);
+    EXPECT_EQ(t->Selected()->Text(), "site") << "the selection is kept across the rebuild";
+    site = t->Selected();
+    site->Expand(false);
+    EXPECT_EQ(Children(site), (std::vector<AnsiString>{".git", "css", "images"}));
+}
+
+TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
+    TSxShellTree *t = Tree();
+    auto *list = Make<TSxShellList>();
+    list->SetBounds(190, 0, 200, 280);
+    list->SetViewStyle(vsReport);
+    list->SetOptions(list->Options() + TSxShellListOptions{sloHideFoldersWhenLinkedToTree});
+    t->SetShellList(list);
+    Display.ProcessMessages();
+    // Choosing a folder in the tree shows it in the list, without its folders.
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((Dir / "home" / "site").string())));
+    EXPECT_EQ(list->Folder().PathName(), (Dir / "home" / "site").string());
+    ASSERT_EQ(list->Items()->Count(), 1);
+    EXPECT_EQ(list->Items()->Item(0)->Caption(), "index.html");
+    // The list's own way into a folder moves the tree's selection, opening the way.
+    list->Folder().SetPathName((Dir / "home" / "site" / "images" / "large").string());
+    ASSERT_NE(t->Selected(), nullptr);
+    EXPECT_EQ(t->Selected()->Text(), "large");
+    EXPECT_TRUE(t->Selected()->Parent()->Expanded());
+    list->UpOneLevel(2);
+    EXPECT_EQ(t->Selected()->Text(), "site");
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_tree_and_list.png");
+    // Unlinked, folders show again (hidden ones too, as the list's options say).
+    t->SetShellList(nullptr);
+    EXPECT_EQ(list->Items()->Count(), 4);
+}
+
+} // namespace
