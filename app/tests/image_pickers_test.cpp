@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -74,18 +75,31 @@ class ImagePickersTest : public MainWindowTest {
         std::filesystem::create_directories(Root + "converted");
     }
     // Answers the file window that opens next with a full path, as a user typing it.
-    void Choose(const AnsiString &Path) {
-        Display.Enqueue([this, Path] {
+    void Choose(const AnsiString &Path, bool Picture = true) {
+        Display.Enqueue([this, Path, Picture] {
             TCustomForm *f = Screen->ActiveForm();
             ASSERT_NE(f, nullptr);
-            auto *edit = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"));
-            ASSERT_NE(edit, nullptr) << "waited for a file window, found " << f->ClassName();
+            auto *edit = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdt"));
+            ASSERT_NE(edit, nullptr) << "waited for the suite's file window, found " << f->ClassName();
+            // The picture dialogs extend the suite's window with their preview.
+            std::function<bool(TWinControl *)> hasView = [&](TWinControl *Parent) {
+                for (int i = 0; i < Parent->ControlCount(); ++i) {
+                    TControl *c = Parent->Controls(i);
+                    auto *w = dynamic_cast<TWinControl *>(c);
+                    if (c->ClassName() == "TPxImageView" || (w && hasView(w)))
+                        return true;
+                }
+                return false;
+            };
+            EXPECT_EQ(hasView(f), Picture) << "a picture dialog shows its preview on the file window";
+            if (Picture)
+                Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/picture_file_window.png");
             edit->SetText(Path);
-            Display.ClickControl(f, "OKButton");
+            Display.ClickControl(f, "OpenBtn");
         });
     }
     void Cancel() {
-        Display.Enqueue([this] { Display.ClickControl(Screen->ActiveForm(), "CancelButton"); });
+        Display.Enqueue([this] { Display.ClickControl(Screen->ActiveForm(), "CancelBtn"); });
     }
     void Run(void (TwMain::*Handler)(TObject *)) {
         (Main->*Handler)(nullptr);
@@ -190,7 +204,7 @@ TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
 
 TEST_F(ImagePickersTest, SoundAndImageAreClearedAfterTheQuestion) {
     FflashButton *button = CurrentDocument->Button();
-    Choose(Pictures + "chime.mp3");
+    Choose(Pictures + "chime.mp3", false);
     Run(&TwMain::ButtonSoundClick);
     EXPECT_EQ(button->SoundName(), "chime.mp3");
     Choose(Pictures + "photo.jpg");
@@ -235,7 +249,7 @@ TEST_F(ImagePickersTest, ConvertedPicturesSurviveSavingAndOpeningTheProject) {
 
     SavePath = Root + "project/pictures.xml";
     Answer("No"); // no scan now
-    Answer("OK"); // the files-to-upload window is not there yet
+    CloseFilesToUpload();
     Main->actionSaveAs->Execute();
     Display.ProcessMessages();
     EXPECT_TRUE(FileExists(Root + "project/background.jpg"));

@@ -5,6 +5,7 @@
 #include "controls/shell/shell_open_save_form.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_dialogs.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/text_form.h"
 
 #include <memory>
@@ -63,11 +64,17 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         if (Dialog->OnFolderChange)
             Dialog->OnFolderChange(Dialog);
     };
-    if (Dialog->OnShow)
-        Dialog->OnShow(Dialog);
-    const bool accepted = form->ShowModal() == mrOk;
-    if (Dialog->OnClose)
-        Dialog->OnClose(Dialog);
+    // While it runs the window is the dialog's form, for the handlers that extend it.
+    Dialog->SetRunningForm(window);
+    bool accepted = false;
+    {
+        TScopeExit done([Dialog] { Dialog->SetRunningForm(nullptr); });
+        if (Dialog->OnShow)
+            Dialog->OnShow(Dialog);
+        accepted = form->ShowModal() == mrOk;
+        if (Dialog->OnClose)
+            Dialog->OnClose(Dialog);
+    }
     Dialog->SetFilterIndex(form->FilterIndex());
     if (!accepted)
         return false;

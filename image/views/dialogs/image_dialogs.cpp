@@ -18,9 +18,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The host window is our own: its controls have fixed names.
-TControl *HostControl(const TCommonDialog *Dialog, const char *Name) {
+// A control of the window the dialog runs in: the suite's open/save window names its file-name box
+// "FileNameEdt", the platform's file dialog "FileNameEdit".
+TControl *HostControl(const TCommonDialog *Dialog, std::initializer_list<const char *> Names) {
     TForm *form = Dialog->Form();
-    return form ? dynamic_cast<TControl *>(form->FindComponent(Name)) : nullptr;
+    if (!form)
+        return nullptr;
+    for (const char *name : Names)
+        if (auto *c = dynamic_cast<TControl *>(form->FindComponent(name)))
+            return c;
+    return nullptr;
 }
 
 // Width of the picture panel and height of the information panel beside the host's controls.
@@ -58,14 +65,14 @@ void TOpenPxImageDialog::SetZoomFilter(TResampleFilter Value) { FPanels->View->S
 void TOpenPxImageDialog::SetInitialDir(const AnsiString &Value) { TSxOpenDialog::SetInitialDir(TrimInitialDir(Value)); }
 
 AnsiString TOpenPxImageDialog::GetFileSpec() const {
-    if (auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit")))
+    if (auto *edit = dynamic_cast<TEdit *>(HostControl(this, {"FileNameEdt", "FileNameEdit"})))
         return edit->Text();
     return FileName();
 }
 
 AnsiString TOpenPxImageDialog::LiveFileName() const {
-    auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit"));
-    auto *folder = dynamic_cast<TEdit *>(HostControl(this, "FolderEdit"));
+    auto *edit = dynamic_cast<TEdit *>(HostControl(this, {"FileNameEdt", "FileNameEdit"}));
+    auto *folder = dynamic_cast<TEdit *>(HostControl(this, {"FolderEdit"}));
     if (!edit || !folder)
         return FileName();
     AnsiString name = Trim(edit->Text());
@@ -225,7 +232,7 @@ void TSavePxImageDialog::AdvancedClick() {
 }
 
 void TSavePxImageDialog::FilterTypeChanged() {
-    auto *edit = dynamic_cast<TEdit *>(HostControl(this, "FileNameEdit"));
+    auto *edit = dynamic_cast<TEdit *>(HostControl(this, {"FileNameEdt", "FileNameEdit"}));
     if (!edit)
         return;
     AnsiString name = edit->Text();

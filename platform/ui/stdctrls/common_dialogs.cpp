@@ -547,6 +547,17 @@ const TMetaClass TCommonDialog::StaticClass("TCommonDialog", &TComponent::Static
 TCommonDialog::TCommonDialog(TComponent *AOwner) : TComponent(AOwner) {}
 TCommonDialog::~TCommonDialog() = default;
 
+void TCommonDialog::SetRunningForm(TForm *Form) {
+    if (Form) {
+        FOuterActive = stdctrls::GActiveDialogForm;
+        stdctrls::GActiveDialogForm = Form;
+    } else {
+        stdctrls::GActiveDialogForm = FOuterActive;
+        FOuterActive = nullptr;
+    }
+    FForm = Form;
+}
+
 bool TCommonDialog::Run(TForm *Form) {
     TControlGuard guard(Form);
     TForm *outer = stdctrls::GActiveDialogForm;

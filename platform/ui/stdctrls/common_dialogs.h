@@ -29,6 +29,9 @@ class TCommonDialog : public TComponent {
     void SetHelpContext(int Value) { FHelpContext = Value; }
     // The dialog's form while Execute runs, else nullptr.
     TForm *Form() const { return FForm; }
+    // An Execute that shows a window of a higher layer names that window here while it runs (nullptr
+    // when it ends), so Form() and the active-dialog lookup find it as they find the dialog's own.
+    void SetRunningForm(TForm *Form);
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
@@ -41,6 +44,7 @@ class TCommonDialog : public TComponent {
     AnsiString FTitle;
     int FHelpContext = 0;
     TForm *FForm = nullptr;
+    TForm *FOuterActive = nullptr;
 };
 
 enum TOpenOption {
