@@ -97,11 +97,11 @@ void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += LineEnd;
 }
 
-std::vector<AnsiString> SpideredPage::TreeLines() const {
-    std::vector<AnsiString> lines;
+std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
+    std::vector<TTreeLine> lines;
     const auto add = [&lines](const char *prefix, const WideString &value) {
         if (!value.empty())
-            lines.push_back(prefix + WideToUtf8(value));
+            lines.push_back({prefix + WideToUtf8(value)});
     };
     add(TitlePrefix, FData.Title);
     add(IndexedPrefix, FData.Indexed);
@@ -109,9 +109,17 @@ std::vector<AnsiString> SpideredPage::TreeLines() const {
     add(MetaDescriptionPrefix, FData.MetaDescription);
     add(CustomKeywordsPrefix, FData.UserKeywords);
     if (FData.Weight != -1)
-        lines.push_back(WeightPrefix + IntToStr(FData.Weight));
+        lines.push_back({WeightPrefix + IntToStr(FData.Weight)});
+    // The text is the bulk of a page: the tree shows it from here rather than from a copy.
     if (!FData.Content.empty())
-        lines.push_back(ContentPrefix + FData.Content);
+        lines.push_back({ContentPrefix, &FData.Content});
+    return lines;
+}
+
+std::vector<AnsiString> SpideredPage::TreeLines() const {
+    std::vector<AnsiString> lines;
+    for (TTreeLine &line : TreeLineParts())
+        lines.push_back(line.Tail ? line.Head + *line.Tail : std::move(line.Head));
     return lines;
 }
 
