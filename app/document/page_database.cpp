@@ -196,6 +196,9 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     data.Indexed = Indexed;
     data.Url = Url;
     data.Content = app::xml::WellFormedUtf8(std::move(Content));
+    // The text is kept as long as the page: room it grew into while being built goes.
+    if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
+        data.Content.shrink_to_fit();
     data.MetaDescription = MetaDescription;
     data.MetaKeywords = MetaKeywords;
     const auto found = FByUrl.find(Url);
