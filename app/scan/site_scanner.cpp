@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace app::scan {
@@ -167,6 +168,7 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FScratchUsed = true;
 
     FHost.SetSiteUrl(Address);
+    FPagesBefore = database ? database->PageCount() : 0;
     FBaseUrl = Address;
     Enqueue(Address);
     FLinks->SetBaseUri(AnsiToWide(Address));
@@ -268,7 +270,9 @@ void TSiteScanner::AskRemoveUnreached() {
     SpiderDocument *database = FHost.Database();
     if (!database)
         return;
-    for (int i = database->PageCount() - 1; i >= 0; --i) {
+    // A new page is appended, and a deletion only moves pages down: the pages of this scan, which
+    // it reached by their nature, need no look.
+    for (int i = std::min(FPagesBefore, database->PageCount()) - 1; i >= 0; --i) {
         if (i >= database->PageCount())
             continue;
         const SpideredPage &page = database->Pages(i);

@@ -197,6 +197,8 @@ class TSiteScanner {
     std::unordered_set<AnsiString> FDoneKeys;
 
     std::optional<TTakenPage> FHeldPage;
+    // The database's page count as the scan started: the pages after them came from this scan.
+    int FPagesBefore = 0;
 
     std::unique_ptr<TWrHtmlParser> FParser;
     std::unique_ptr<TWrTagFilters> FTagFilters;

@@ -214,7 +214,9 @@ bool TwinSpider::AskRemoveUnreachedPage(const AnsiString &) {
 
 void TwinSpider::ScanFinished() {
     EndFollowing();
-    tview->AlphaSort(true); // through tviewCompare
+    // A tree that sorts what it is given is in order already (through tviewCompare).
+    if (tview->SortType() == stNone)
+        tview->AlphaSort(true);
     if (Visible()) {
         if (FScanner->StartReached())
             ShowMessage("Finished Scanning.");
