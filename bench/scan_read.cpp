@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -40,15 +39,14 @@ class TMemoryHost : public TSiteScanHost {
     AnsiString SiteUrl() override { return Site; }
     void SetSiteUrl(const AnsiString &Url) override { Site = Url; }
     bool ExtensionListed(const AnsiString &Extension) override { return Extension == ".html"; }
-    void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override {
+    void StartDownload(const AnsiString &Url, const AnsiString &) override {
         auto it = FPages.find(Url);
         if (it == FPages.end()) {
             ++Failed;
             Scanner.FetchFailed();
             return;
         }
-        std::ofstream(OutputFile, std::ios::binary) << it->second;
-        Scanner.PageFetched({Url, "text/html"});
+        Scanner.PageFetched({Url, "text/html", it->second});
     }
     void AbortDownload() override {}
     void ShowCurrentUrl(const AnsiString &) override {}

@@ -97,11 +97,11 @@ void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += LineEnd;
 }
 
-std::vector<AnsiString> SpideredPage::TreeLines() const {
-    std::vector<AnsiString> lines;
+std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
+    std::vector<TTreeLine> lines;
     const auto add = [&lines](const char *prefix, const WideString &value) {
         if (!value.empty())
-            lines.push_back(prefix + WideToUtf8(value));
+            lines.push_back({prefix + WideToUtf8(value)});
     };
     add(TitlePrefix, FData.Title);
     add(IndexedPrefix, FData.Indexed);
@@ -109,9 +109,17 @@ std::vector<AnsiString> SpideredPage::TreeLines() const {
     add(MetaDescriptionPrefix, FData.MetaDescription);
     add(CustomKeywordsPrefix, FData.UserKeywords);
     if (FData.Weight != -1)
-        lines.push_back(WeightPrefix + IntToStr(FData.Weight));
+        lines.push_back({WeightPrefix + IntToStr(FData.Weight)});
+    // The text is the bulk of a page: the tree shows it from here rather than from a copy.
     if (!FData.Content.empty())
-        lines.push_back(ContentPrefix + FData.Content);
+        lines.push_back({ContentPrefix, &FData.Content});
+    return lines;
+}
+
+std::vector<AnsiString> SpideredPage::TreeLines() const {
+    std::vector<AnsiString> lines;
+    for (TTreeLine &line : TreeLineParts())
+        lines.push_back(line.Tail ? line.Head + *line.Tail : std::move(line.Head));
     return lines;
 }
 
@@ -188,6 +196,9 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     data.Indexed = Indexed;
     data.Url = Url;
     data.Content = app::xml::WellFormedUtf8(std::move(Content));
+    // The text is kept as long as the page: room it grew into while being built goes.
+    if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
+        data.Content.shrink_to_fit();
     data.MetaDescription = MetaDescription;
     data.MetaKeywords = MetaKeywords;
     const auto found = FByUrl.find(Url);

@@ -88,6 +88,13 @@ class SpideredPage {
     // The lines below the page's node: one per non-empty value (weight: not -1), prefixed, in
     // tree order.
     std::vector<AnsiString> TreeLines() const;
+    // The same lines for the tree: the page's text line is its prefix and a reference to the
+    // stored text, which lives as long as the page and changes only with RebuildNodes.
+    struct TTreeLine {
+        AnsiString Head;
+        const AnsiString *Tail = nullptr;
+    };
+    std::vector<TTreeLine> TreeLineParts() const;
 
     // Store the value, update or add its tree line, mark the document modified.
     void SetCustomKeywords(const AnsiString &Value);

@@ -7,6 +7,8 @@
 #include "support/regex_engine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace app::xml {
 namespace {
@@ -97,6 +99,12 @@ bool IsWellFormedUtf8(std::string_view Text) {
     const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
     const auto *end = p + Text.size();
     while (p < end) {
+        // Most text is ASCII: eight bytes are passed at a time while none has its high bit set.
+        std::uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        if (p == end)
+            break;
         const unsigned char b = *p;
         if (b < 0x80) {
             ++p;

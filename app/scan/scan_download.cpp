@@ -1,15 +1,20 @@
 // A download's end is reported to the scan from inside the component's events: the component has
-// finished with that download by then, so the scan may start the next one into the same file.
+// finished with that download by then, so the scan may start the next one. The body stays in memory
+// (no output file): a page costs no file to create, write, read and remove.
 #include "app/scan/scan_download.h"
 
 #include "app/scan/site_scanner.h"
+#include "platform/core/streams.h"
 #include "webread/http/win_http.h"
 
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");
     FHttp.SetInternetOptions(TInternetOptions{ioIgnoreRedirectToHTTPS, ioKeepConnection});
-    // A typical page then goes to the scratch file in one write rather than in many small ones.
+    // A typical page then arrives in one read rather than in many small ones.
     FHttp.SetTransferBufferSize(64 * 1024);
+    FHttp.SetOutputFileName("");
+    // A larger body is not read at all: the download fails and the scan skips the page.
+    FHttp.SetMaxBodySize(app::scan::MaxPageBytes);
     FHttp.AcceptRedirect = [this](const AnsiString &NewUrl) {
         std::lock_guard lock(FLock);
         return NewUrl.starts_with(FSite);
@@ -18,15 +23,21 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
         std::lock_guard lock(FLock);
         FFinalUrl = NewUrl;
     };
-    FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *) {
+    FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
         TFetchedPage page;
         {
             std::lock_guard lock(FLock);
             page.FinalUrl = FFinalUrl;
         }
         page.ContentType = ContentType;
+        page.Body.emplace();
+        if (Body) {
+            page.Body->resize(static_cast<std::size_t>(Body->Size()));
+            Body->Seek(0, soBeginning);
+            Body->ReadBuffer(page.Body->data(), static_cast<std::int64_t>(page.Body->size()));
+        }
         if (FScanner)
-            FScanner->PageFetched(page);
+            FScanner->PageFetched(std::move(page));
     };
     FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };
 }
@@ -38,14 +49,13 @@ TScanDownloads::~TScanDownloads() {
     FHttp.OnAnyError = nullptr;
 }
 
-void TScanDownloads::Start(const AnsiString &Url, const AnsiString &OutputFile, const AnsiString &Site) {
+void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
     {
         std::lock_guard lock(FLock);
         FFinalUrl = Url;
         FSite = Site;
     }
     FHttp.SetURL(Url);
-    FHttp.SetOutputFileName(OutputFile);
     if (!FHttp.StartRequest(false))
         ReportFailure();
 }

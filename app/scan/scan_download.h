@@ -1,6 +1,6 @@
 // The scan's downloads over the HTTP client component: the component is set up as the scan window
-// wants it (HTML accepted, http-to-https redirects followed, connections kept), each download goes
-// into the scratch file, and its end is reported to the scan.
+// wants it (HTML accepted, http-to-https redirects followed, connections kept), each download is
+// kept in memory up to the scan's page limit, and its end is reported to the scan with the bytes.
 #pragma once
 
 #include "platform/core/strings.h"
@@ -24,8 +24,8 @@ class TScanDownloads {
     // Starts the download; a refusal of the component is reported as a failed page at once. A
     // redirect to an address that does not begin with Site is not followed: the page fails before
     // any request leaves the site.
-    void Start(const AnsiString &Url, const AnsiString &OutputFile, const AnsiString &Site);
-    // Stops the download in progress and deletes its file; it reports nothing more.
+    void Start(const AnsiString &Url, const AnsiString &Site);
+    // Stops the download in progress; it reports nothing more.
     void Abort();
 
   private:

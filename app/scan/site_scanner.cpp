@@ -2,7 +2,7 @@
 // already, and every link of a read page that stays inside the site. Each download's report takes
 // the next address; when the queue runs dry the owner may remove the pages this scan did not reach.
 //
-// A page is read from the scratch file with the tokenizer: its title through the title plugin, its
+// A page is read from memory (or from the scratch file) with the tokenizer: its title through the title plugin, its
 // links through the links plugin, META keywords and description from META start tags, its text from
 // the text pieces. The bytes are decoded as a browser would choose (see page_decoding.h).
 #include "app/scan/site_scanner.h"
@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace app::scan {
@@ -164,8 +165,10 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FCurrentUrl.clear();
     FProgress.StartReached = true;
     FProgress.State = TScanState::Scanning;
+    FScratchUsed = true;
 
     FHost.SetSiteUrl(Address);
+    FPagesBefore = database ? database->PageCount() : 0;
     FBaseUrl = Address;
     Enqueue(Address);
     FLinks->SetBaseUri(AnsiToWide(Address));
@@ -230,7 +233,7 @@ void TSiteScanner::FetchNext() {
 
 void TSiteScanner::FetchNextStep() {
     if (Stopping()) {
-        ::unlink(FScratchFile.c_str());
+        ClearScratchFile();
         Finish();
         return;
     }
@@ -238,13 +241,20 @@ void TSiteScanner::FetchNextStep() {
         DownloadNextQueued(TDownload::Running);
         return;
     }
-    ::unlink(FScratchFile.c_str());
+    ClearScratchFile();
     AskRemoveUnreached();
     Finish();
 }
 
-void TSiteScanner::DownloadNextQueued(TDownload As) {
+void TSiteScanner::ClearScratchFile() {
+    if (!FScratchUsed)
+        return;
     ::unlink(FScratchFile.c_str());
+    FScratchUsed = false;
+}
+
+void TSiteScanner::DownloadNextQueued(TDownload As) {
+    ClearScratchFile();
     FCurrentUrl = FToDo.front();
     FToDo.pop_front();
     FToDoKeys.erase(FToDoKeys.find(LookupKey(FCurrentUrl)));
@@ -260,7 +270,9 @@ void TSiteScanner::AskRemoveUnreached() {
     SpiderDocument *database = FHost.Database();
     if (!database)
         return;
-    for (int i = database->PageCount() - 1; i >= 0; --i) {
+    // A new page is appended, and a deletion only moves pages down: the pages of this scan, which
+    // it reached by their nature, need no look.
+    for (int i = std::min(FPagesBefore, database->PageCount()) - 1; i >= 0; --i) {
         if (i >= database->PageCount())
             continue;
         const SpideredPage &page = database->Pages(i);
@@ -279,7 +291,7 @@ void TSiteScanner::Finish() {
     FHost.ScanFinished();
 }
 
-void TSiteScanner::PageFetched(const TFetchedPage &Page) {
+void TSiteScanner::PageFetched(TFetchedPage Page) {
     if (!AwaitingReport())
         return; // a report of a download that was stopped
     std::optional<TTakenPage> page = TakePage(Page);
@@ -297,11 +309,19 @@ void TSiteScanner::FetchFailed() {
         FetchNext();
 }
 
-std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(const TFetchedPage &Page) {
+std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(TFetchedPage &Page) {
+    if (!Page.Body)
+        FScratchUsed = true;
     // A redirect that left the site brought a page of another site.
     if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
         return std::nullopt;
     TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}};
+    if (Page.Body) {
+        if (static_cast<std::int64_t>(Page.Body->size()) > MaxPageBytes)
+            return std::nullopt;
+        taken.Bytes = std::move(*Page.Body);
+        return taken;
+    }
     // Opened without following a link planted at the scratch file's name.
     if (ReadWholeFile(FScratchFile, taken.Bytes, MaxPageBytes, TLinks::Refuse) == TFileRead::Unusable)
         return std::nullopt;

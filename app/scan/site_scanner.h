@@ -2,10 +2,10 @@
 // it reads in the page database and follows the links that stay inside the site.
 //
 // The scan does not download anything itself. The window that drives it (or a test) implements
-// TSiteScanHost: it starts a download into the scratch file when asked and reports back through
-// PageFetched or FetchFailed. Each report takes the next queued address, so exactly one download
-// runs at a time; the page just fetched is taken into memory first, so the next download may already
-// run into the scratch file while that page is read. A host may also report from inside
+// TSiteScanHost: it starts a download when asked and reports back through PageFetched (with the
+// page's bytes, or with them left in the scratch file) or FetchFailed. Each report takes the next
+// queued address, so exactly one download runs at a time; the page just fetched is taken into memory
+// first, so the next download may already run while that page is read. A host may also report from inside
 // StartDownload: the scan then goes on in a loop rather than by recursion, however long the site.
 #pragma once
 
@@ -37,7 +37,8 @@ class TSiteScanHost {
     virtual void SetSiteUrl(const AnsiString &Url) = 0;
     // True when the allowed-extensions list holds Extension (".html"), ignoring case.
     virtual bool ExtensionListed(const AnsiString &Extension) = 0;
-    // Download Url into OutputFile, then call PageFetched or FetchFailed (not both).
+    // Download Url (its bytes handed in the report, or written into OutputFile), then call
+    // PageFetched or FetchFailed (not both).
     virtual void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) = 0;
     // Stop the download in progress, if any; it then reports nothing.
     virtual void AbortDownload() = 0;
@@ -57,6 +58,9 @@ struct TFetchedPage {
     AnsiString FinalUrl;
     // The answer's Content-Type header; empty when absent.
     AnsiString ContentType;
+    // The page's bytes when the download kept them in memory; without them the scratch file holds
+    // the page.
+    std::optional<std::string> Body;
 };
 
 enum class TScanStart { Started, NoAddress, Declined };
@@ -93,7 +97,7 @@ class TSiteScanner {
     void Stop();
 
     // Reports of the host for the download it was asked for.
-    void PageFetched(const TFetchedPage &Page);
+    void PageFetched(TFetchedPage Page);
     void FetchFailed();
 
     TScanState State() const { return FProgress.State; }
@@ -153,7 +157,9 @@ class TSiteScanner {
     void FetchNext();
     void FetchNextStep();
     void DownloadNextQueued(TDownload As);
-    std::optional<TTakenPage> TakePage(const TFetchedPage &Page);
+    std::optional<TTakenPage> TakePage(TFetchedPage &Page);
+    // Removes the scratch file when a download may have written it since it was last removed.
+    void ClearScratchFile();
     void ReadPagesAndGoOn(std::optional<TTakenPage> Page);
     void AskRemoveUnreached();
     void Finish();
@@ -176,6 +182,8 @@ class TSiteScanner {
 
     TSiteScanHost &FHost;
     AnsiString FScratchFile;
+    // A download may have left the scratch file (or a scan before this one did).
+    bool FScratchUsed = true;
     TProgress FProgress;
     AnsiString FCurrentUrl;
     AnsiString FBaseUrl;
@@ -189,6 +197,8 @@ class TSiteScanner {
     std::unordered_set<AnsiString> FDoneKeys;
 
     std::optional<TTakenPage> FHeldPage;
+    // The database's page count as the scan started: the pages after them came from this scan.
+    int FPagesBefore = 0;
 
     std::unique_ptr<TWrHtmlParser> FParser;
     std::unique_ptr<TWrTagFilters> FTagFilters;

@@ -122,8 +122,8 @@ class TMemorySite : public TSiteScanHost {
             Scanner.FetchFailed();
             return;
         }
-        std::ofstream(Scanner.ScratchFile(), std::ios::binary) << it->second.Body;
-        Scanner.PageFetched({it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType});
+        Scanner.PageFetched(
+            {it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType, it->second.Body});
     }
 
     // Starts a scan of Address and returns what Start said.

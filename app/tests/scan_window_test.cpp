@@ -384,6 +384,27 @@ TEST_F(ScanWindowAloneTest, TheLinkTestReadsTheExtensionListBoxAndTheListIsRemem
     EXPECT_TRUE(again->ExtensionListed(".jpg"));
 }
 
+// The page text line shows the text the database stores, also after a scan stored it anew, and the
+// window lets its lines go with the database they show.
+TEST_F(ScanWindowAloneTest, ThePageTextLineShowsTheStoredText) {
+    const auto textLine = [this] {
+        TTreeNode *page = Window->tview->Items()->Root(0);
+        return page->GetLastChild()->Text();
+    };
+    Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "first words", u"", u"", u"", u"", 0, 1);
+    EXPECT_EQ(textLine(), "Page Text: first words");
+    Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "other words, and more of them", u"", u"", u"", u"", 0, 1);
+    EXPECT_EQ(textLine(), "Page Text: other words, and more of them");
+    Window->tview->Items()->Root(0)->Expand(false);
+    Display.ProcessMessages();
+
+    AnswerBox("No"); // the pages changed the document: not saved
+    Main->NewDocument(nullptr);
+    Display.ProcessMessages();
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        EXPECT_NE(Screen->Forms(i)->ClassName(), "TwinSpider");
+}
+
 TEST_F(ScanWindowAloneTest, DeletingSelectedPagesDeletesExactlyThose) {
     AddPages({"http://s.test/a.html", "http://s.test/b.html", "http://s.test/c.html", "http://s.test/d.html",
               "http://s.test/e.html"});

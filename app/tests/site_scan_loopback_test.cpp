@@ -33,9 +33,9 @@ class TLoopbackSite : public TMemorySite {
         Http.Timeouts()->ReceiveTimeout = 2000;
         Downloads.SetScanner(&Scanner);
     }
-    void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override {
+    void StartDownload(const AnsiString &Url, const AnsiString &) override {
         Fetched.push_back(Url);
-        Downloads.Start(Url, OutputFile, Scanner.BaseUrl());
+        Downloads.Start(Url, Scanner.BaseUrl());
     }
     void AbortDownload() override {
         ++Aborts;
@@ -129,3 +129,23 @@ TEST_F(SiteScanLoopback, StopEndsTheScanAtOnce) {
 }
 
 } // namespace
+
+TEST_F(SiteScanLoopback, ABodyOverThePageLimitIsSkippedAndTheScanGoesOn) {
+    const std::string page = "<title>Home</title><a href=big.html>b</a><a href=after.html>a</a>";
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, page); });
+    Server.Server.On("/big.html", [](const TSeenRequest &, TConnection &C) {
+        std::string body = "<title>Big</title>";
+        body.resize(static_cast<std::size_t>(app::scan::MaxPageBytes) + 1, 'x');
+        return C.Respond(200, body);
+    });
+    Server.Server.On("/after.html", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, "<title>After</title><p>the page after");
+    });
+    ScanToTheEnd();
+    const AnsiString origin = Server.Origin();
+    EXPECT_EQ(Site.Fetched, (std::vector<AnsiString>{origin + "/", origin + "/big.html", origin + "/after.html"}));
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/", origin + "/after.html"}));
+    ASSERT_NE(Site.Page(origin + "/after.html"), nullptr);
+    EXPECT_EQ(Site.Page(origin + "/after.html")->Content(), "the page after ");
+    EXPECT_EQ(Site.Scanner.State(), TScanState::Finished);
+}

@@ -328,6 +328,26 @@ TEST(ScanRun, UnreachedPagesAreOfferedForRemovalLastFirst) {
     EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "b.html", Base + "d.html", Base + "hand.html"}));
 }
 
+// Only pages stored before the scan can be unreached; one deleted while the scan runs moves the
+// others down without hiding any of them from the questions.
+TEST(ScanRun, APageDeletedDuringTheScanLeavesTheOtherUnreachedOnesOffered) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a><a href=c.html>c</a><a href=new.html>n</a>"};
+    for (const char *p : {"a.html", "b.html", "c.html", "new.html"})
+        site.Pages[Base + p] = {"<p>x"};
+    site.Scan(Base);
+    for (const char *p : {"a.html", "b.html", "c.html"})
+        site.Db.AddIgnoredFile(Base + p);
+    site.Db.DeletePage(4); // new.html is found again as a new page
+    site.Deferred = true;
+    site.Scan(Base);
+    site.Db.DeletePage(1); // a.html, by the owner while the scan runs
+    while (site.Pending)
+        site.Release();
+    EXPECT_EQ(site.Asked, (std::vector<AnsiString>{Base + "c.html", Base + "b.html"}));
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "new.html"}));
+}
+
 TEST(ScanRun, NoToARemovalQuestionKeepsEveryPageNotYetAsked) {
     TMemorySite site;
     site.Pages[Base] = {"<a href=a.html>a</a><a href=b.html>b</a><a href=c.html>c</a>"};

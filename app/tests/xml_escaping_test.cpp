@@ -152,10 +152,19 @@ TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
         u"\xD83D\xDE00!",
         u"a\xD83D"
         u"b",
+        u"a run of plain text, then Привет, then plain text again",
     };
     const std::string bytes[] = {
-        "\xC0\xAF", "\xED\xA0\x80x",         "\xF4\x90\x80\x80", "\xE6\x97",
-        "\x80\xBF", "x\xEF\xBF\xBE\xEF\xBF", "\xF0\x9F\x98",
+        "\xC0\xAF",
+        "\xED\xA0\x80x",
+        "\xF4\x90\x80\x80",
+        "\xE6\x97",
+        "\x80\xBF",
+        "x\xEF\xBF\xBE\xEF\xBF",
+        "\xF0\x9F\x98",
+        // Faults after a run of ASCII longer than a machine word, in the middle and at the end.
+        "0123456789abcdef\x80 and more text",
+        "a long run of plain text\xE6\x97",
     };
     std::vector<std::pair<std::string, WideString>> cases;
     for (const WideString &w : wide)

@@ -117,9 +117,12 @@ void TwinSpider::Notification(TComponent *AComponent, TOperation Operation) {
         FDatabase = nullptr;
         FDocument = nullptr;
         // The window belongs to its document: it goes with it (after the message in hand), so
-        // that no stale window keeps or later saves settings.
-        if (!ComponentState().Contains(csDestroying))
+        // that no stale window keeps or later saves settings. Until then its page lines, which
+        // show the pages' texts from the database, must not be painted.
+        if (!ComponentState().Contains(csDestroying)) {
+            tview->Items()->Clear();
             Release();
+        }
     }
 }
 
@@ -183,8 +186,8 @@ bool TwinSpider::ExtensionListed(const AnsiString &Extension) {
     return false;
 }
 
-void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &OutputFile) {
-    FDownloads->Start(Url, OutputFile, FScanner->BaseUrl());
+void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &) {
+    FDownloads->Start(Url, FScanner->BaseUrl());
 }
 
 void TwinSpider::AbortDownload() { FDownloads->Abort(); }
@@ -211,7 +214,9 @@ bool TwinSpider::AskRemoveUnreachedPage(const AnsiString &) {
 
 void TwinSpider::ScanFinished() {
     EndFollowing();
-    tview->AlphaSort(true); // through tviewCompare
+    // A tree that sorts what it is given is in order already (through tviewCompare).
+    if (tview->SortType() == stNone)
+        tview->AlphaSort(true);
     if (Visible()) {
         if (FScanner->StartReached())
             ShowMessage("Finished Scanning.");
@@ -235,8 +240,12 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
 // --- the page tree ----------------------------------------------------------------------------------
 
 void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
-    for (const AnsiString &line : Page.TreeLines())
-        tview->Items()->AddChild(Node, line);
+    for (const SpideredPage::TTreeLine &line : Page.TreeLineParts()) {
+        if (line.Tail)
+            tview->Items()->AddChildReferring(Node, line.Head, *line.Tail);
+        else
+            tview->Items()->AddChild(Node, line.Head);
+    }
 }
 
 void TwinSpider::OpenBatch() {

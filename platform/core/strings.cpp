@@ -75,9 +75,15 @@ WideString Utf8ToWide(std::string_view text) {
 }
 
 AnsiString WideToUtf8(std::u16string_view text) {
-    AnsiString out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Most text is ASCII: its leading run is copied unit for unit without growing the string.
+    AnsiString out(text.size(), '\0');
+    size_t i = 0;
+    for (char *p = out.data(); i < text.size() && text[i] < 0x80; ++i)
+        p[i] = static_cast<char>(text[i]);
+    if (i == text.size())
+        return out;
+    out.resize(i);
+    for (; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

@@ -263,7 +263,18 @@ WideString WideUpperCase(std::u16string_view S) { return MapCaseWide(S, CaseFold
 WideString WideLowerCase(std::u16string_view S) { return MapCaseWide(S, CaseFold::Lower); }
 
 int CompareStr(std::string_view S1, std::string_view S2) { return CompareBytes(S1, S2); }
-int CompareText(std::string_view S1, std::string_view S2) { return CompareBytes(UpperCase(S1), UpperCase(S2)); }
+int CompareText(std::string_view S1, std::string_view S2) {
+    // As UpperCase on both sides, then byte order, without making the copies.
+    const auto upper = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 'a' && b <= 'z' ? b - 32 : b;
+    };
+    const size_t n = std::min(S1.size(), S2.size());
+    for (size_t i = 0; i < n; ++i)
+        if (const int a = upper(S1[i]), b = upper(S2[i]); a != b)
+            return a < b ? -1 : 1;
+    return S1.size() < S2.size() ? -1 : S1.size() > S2.size() ? 1 : 0;
+}
 bool SameText(std::string_view S1, std::string_view S2) { return CompareText(S1, S2) == 0; }
 int AnsiCompareStr(std::string_view S1, std::string_view S2) { return CompareBytes(S1, S2); }
 int AnsiCompareText(std::string_view S1, std::string_view S2) {

@@ -7,6 +7,10 @@ TEST(Utf, RoundTripsEveryPlane) {
     const WideString wide = Utf8ToWide(text);
     EXPECT_EQ(wide, (WideString{u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00, u'z'}));
     EXPECT_EQ(WideToUtf8(wide), text);
+    // Text that is ASCII all through, or only up to its end.
+    EXPECT_EQ(WideToUtf8(u"plain text"), "plain text");
+    EXPECT_EQ(WideToUtf8(u""), "");
+    EXPECT_EQ(WideToUtf8(u"caf\u00E9"), "caf\xC3\xA9");
 }
 
 TEST(Utf, MalformedInputBecomesReplacementCharacter) {

@@ -79,9 +79,10 @@ TTreeNode::~TTreeNode() {
 TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
 
 void TTreeNode::SetText(const AnsiString &Value) {
-    if (FText == Value)
+    if (!FTextTail && FText == Value)
         return;
     FText = Value;
+    FTextTail = nullptr;
     TCustomTreeView *tree = TreeView();
     // A sorted tree keeps the node in its place among its siblings (after an update, for a list
     // that already waits to be sorted).
@@ -261,7 +262,7 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
         x += tree->Images()->Width() + 2;
     TCanvas &m = *tree->Canvas();
     m.SetFont(tree->Font());
-    return {x, r.Top, x + m.TextWidth(FText) + 4, r.Bottom};
+    return {x, r.Top, x + m.TextWidth(Text()) + 4, r.Bottom};
 }
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
@@ -273,7 +274,7 @@ void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> 
 }
 
 bool TTreeNode::AlphaSort(bool Recurse) {
-    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareText(A->FText, B->FText); }, Recurse);
+    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareText(A->Text(), B->Text()); }, Recurse);
     TreeView()->TreeChanged();
     return true;
 }
@@ -347,9 +348,11 @@ TTreeNode *TTreeNodes::Item(int Index) const {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr) {
+TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
+                                  const AnsiString *Tail) {
     auto *node = new TTreeNode(this, Parent);
     node->FText = S;
+    node->FTextTail = Tail;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);
     if (FOwner->SortType() != stNone && FUpdateCount > 0) {
@@ -386,6 +389,10 @@ TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const AnsiString &S) { return
 
 TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr) {
     return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail) {
+    return InsertNode(Parent, int(SiblingsOf(Parent).size()), Head, nullptr, &Tail);
 }
 
 TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *Parent, const AnsiString &S) {

@@ -25,7 +25,8 @@ class TTreeNode {
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
 
-    AnsiString Text() const { return FText; }
+    AnsiString Text() const { return FTextTail ? FText + *FTextTail : FText; }
+    // Gives the node a text of its own again (a referred tail is dropped).
     void SetText(const AnsiString &Value);
     void *Data() const { return FData; }
     void SetData(void *Value) { FData = Value; }
@@ -86,6 +87,8 @@ class TTreeNode {
     TTreeNode *FParent;
     std::vector<TTreeNode *> FItems;
     AnsiString FText;
+    // A long text the node shows after FText without keeping a copy; its owner keeps it alive.
+    const AnsiString *FTextTail = nullptr;
     void *FData = nullptr;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
@@ -118,6 +121,10 @@ class TTreeNodes {
     TTreeNode *AddChild(TTreeNode *Parent, const AnsiString &S);
     TTreeNode *AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr);
     TTreeNode *AddChildFirst(TTreeNode *Parent, const AnsiString &S);
+    // A last child whose text is Head followed by Tail, which the node refers to rather than
+    // copies: Tail must stay alive while the node lives (or until its SetText). Its current value
+    // is what the node shows.
+    TTreeNode *AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail);
     // A node before Sibling.
     TTreeNode *Insert(TTreeNode *Sibling, const AnsiString &S);
     void Delete(TTreeNode *Node);
@@ -128,7 +135,8 @@ class TTreeNodes {
   private:
     friend class TTreeNode;
     friend class TCustomTreeView;
-    TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr);
+    TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
+                          const AnsiString *Tail = nullptr);
     std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
     void Changed();
     // In a sorted tree, nodes added during an update are appended and put in place, all at once,

@@ -447,6 +447,28 @@ TEST_F(CommonControlsTest, TreeKeepsChildrenSortedWithTheirData) {
     EXPECT_THROW(org->MoveTo(org->Item(1), naAddChild), EInvalidOperation);
 }
 
+// A node may show a long text it refers to rather than holds: what it shows (and sorts and measures
+// by) is the referred text as it is now, until the node is given a text of its own.
+TEST_F(CommonControlsTest, TreeNodeShowsAReferredTextUntilGivenItsOwn) {
+    TTreeView *tree = Form->SiteTree;
+    TTreeNode *org = tree->Items()->Item(1); // about.html, docs, index.html
+    const AnsiString head = "d";
+    AnsiString text = "zebra crossing";
+    TTreeNode *line = tree->Items()->AddChildReferring(org, head, text);
+    EXPECT_EQ(line->Text(), "dzebra crossing");
+    EXPECT_EQ(line->Index(), 2) << "sorted by the whole text";
+    tree->FullExpand();
+    const int shortWidth = line->DisplayRect(true).Width();
+    text = "aardvark, and a much longer text than the node was made with";
+    EXPECT_EQ(line->Text(), head + text);
+    EXPECT_GT(line->DisplayRect(true).Width(), shortWidth);
+    org->AlphaSort();
+    EXPECT_EQ(line->Index(), 1);
+    line->SetText("own");
+    text = "changed again";
+    EXPECT_EQ(line->Text(), "own");
+}
+
 TEST_F(CommonControlsTest, TreeExpandsAndSelectsByMouseAndKeys) {
     TTreeView *tree = Form->SiteTree;
     TTreeNode *org = tree->Items()->Item(1);
