@@ -93,9 +93,13 @@ TEST_F(DesktopProgram, StartUpWindowsComeUpAboveTheMainWindowInOrder) {
     ASSERT_TRUE(WaitUntil([&] {
         return Session->Find(TipsCaption).Mapped && Session->Find(InformationCaption).Mapped;
     })) << "the tips and information windows did not both show";
-    // The tips first, then the information window over them; both over the main window.
-    EXPECT_LT(Session->StackIndex(InformationCaption), Session->StackIndex(TipsCaption));
-    EXPECT_LT(Session->StackIndex(TipsCaption), Session->StackIndex(MainCaption));
+    // The tips first, then the information window over them; both over the main window. The window
+    // manager restacks after mapping, so the order is awaited (bounded) rather than read at once.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Session->StackIndex(InformationCaption) < Session->StackIndex(TipsCaption) &&
+               Session->StackIndex(TipsCaption) < Session->StackIndex(MainCaption);
+    })) << "stack: information " << Session->StackIndex(InformationCaption) << ", tips "
+        << Session->StackIndex(TipsCaption) << ", main " << Session->StackIndex(MainCaption);
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
     EXPECT_EQ(Session->TransientFor(Session->Client(Session->Find(InformationCaption).Id)), main);
     // The program's icon: width, height and one item per pixel.
