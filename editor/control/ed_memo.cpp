@@ -1,6 +1,8 @@
 #include "editor/control/ed_memo.h"
 
 #include "editor/control/font_manager.h"
+#include "editor/dialogs/print_dialogs.h"
+#include "editor/dialogs/search_dialogs.h"
 #include "editor/model/code_templates.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/shell.h"
@@ -937,9 +939,26 @@ void TCustomEdMemo::GoToLineDialog() {
     if (OnGoToLineQuery)
         ok = OnGoToLineQuery(line);
     else
-        ok = QueryLineNumber(line, FSource->GetLineCount());
+        ok = InputNumber("Go to line Number", "&Enter new line number:", 0, line, [this](TCustomForm *Form) {
+            if (OnCreateDialog)
+                OnCreateDialog(this, Form);
+        });
     if (ok)
         GoToLine(line - 1);
+}
+
+TMemoPrintForm *TCustomEdMemo::CreatePrintForm() {
+    auto *form = CreateForm<TMemoPrintForm>(Application);
+    if (OnCreateDialog)
+        OnCreateDialog(this, form);
+    return form;
+}
+
+TMemoPrintProgress *TCustomEdMemo::CreatePrintProgress() {
+    auto *form = CreateForm<TMemoPrintProgress>(Application);
+    if (OnCreateDialog)
+        OnCreateDialog(this, form);
+    return form;
 }
 
 void TCustomEdMemo::EscapeKey() {

@@ -23,6 +23,9 @@
 #include <memory>
 
 class TStream;
+class TMemoPrintForm;
+class TMemoPrintProgress;
+class TCustomForm;
 
 enum TMemoOption {
     moDrawMargin,
@@ -332,6 +335,10 @@ class TCustomEdMemo : public TEdCustomControl {
     // dialog when assigned (False: cancelled).
     void GoToLineDialog();
     std::function<bool(int &Line)> OnGoToLineQuery;
+    // The control's forms (owned by the application), each shown to OnCreateDialog when made.
+    virtual TMemoPrintForm *CreatePrintForm();
+    virtual TMemoPrintProgress *CreatePrintProgress();
+    std::function<void(TObject *Sender, TCustomForm *Dialog)> OnCreateDialog;
     // Flip the process-wide search options.
     void ToggleCaseSensitive();
     void ToggleRegularExpr();
@@ -546,8 +553,6 @@ class TEdMemo : public TCustomEdMemo {
     using TCustomEdMemo::TCustomEdMemo;
 };
 
-// The go-to-line question: a small modal window with the line number; False when cancelled.
-bool QueryLineNumber(int &Line, int LineCount);
 
 // Key maps of the control; each appends its bindings to the control's key list.
 void DefaultKeyMap(TEdCustomControl *Control);

@@ -547,9 +547,12 @@ TFrmSearRepl *ShowSearchReplaceForm(int Page) {
     return GSearchForm;
 }
 
-bool InputNumber(const AnsiString &Caption, const AnsiString &LabelText, int &Value) {
-    std::unique_ptr<TInputLineForm> F(CreateInputLineForm(Caption, LabelText, 0));
+bool InputNumber(const AnsiString &Caption, const AnsiString &LabelText, int HelpContext, int &Value,
+                 const std::function<void(TCustomForm *)> &Created) {
+    std::unique_ptr<TInputLineForm> F(CreateInputLineForm(Caption, LabelText, HelpContext));
     F->PropEdit->SetText(IntToStr(Value));
+    if (Created)
+        Created(F.get());
     if (F->ShowModal() != mrOk)
         return false;
     Value = StrToInt(F->PropEdit->Text());

@@ -151,5 +151,7 @@ TCustomMemoSource *ActiveMemoSource();
 // number filled in).
 TFrmSearRepl *ShowSearchReplaceForm(int Page);
 TFrmSearRepl *SearchReplaceForm();
-// Asks for a number: true and Value set on OK; EConvertError when the text is not a number.
-bool InputNumber(const AnsiString &Caption, const AnsiString &LabelText, int &Value);
+// Asks for a number: true and Value set on OK; EConvertError when the text is not a number. Created
+// is shown the form before it opens (an owner's create-dialog event).
+bool InputNumber(const AnsiString &Caption, const AnsiString &LabelText, int HelpContext, int &Value,
+                 const std::function<void(TCustomForm *)> &Created = nullptr);

@@ -170,7 +170,7 @@ TEST_F(SearchDialogs, InputNumberReadsTheNumberOnOk) {
         F->PropEdit->SetText("42");
         F->OkBut->Click();
     });
-    EXPECT_TRUE(InputNumber("Go to line", "&Line:", Value));
+    EXPECT_TRUE(InputNumber("Go to line", "&Line:", 0, Value));
     EXPECT_EQ(Value, 42);
 }
 

@@ -3,8 +3,12 @@
 // model.
 #include "memo_fixture.h"
 
+#include "editor/dialogs/print_dialogs.h"
+#include "editor/dialogs/search_dialogs.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 #include <cstring>
 #include <fstream>
@@ -181,17 +185,29 @@ TEST_F(MemoTest, KeySequencesAndModes) {
 TEST_F(MemoTest, GoToLineAsksForTheNumber) {
     Memo->SetText("a\nb\nc\nd\ne");
     Memo->SetKeyMapping("Visual Studio");
-    Display.Enqueue([this] {
-        TCustomForm *f = Screen->ActiveForm();
+    std::vector<AnsiString> shown;
+    Memo->OnCreateDialog = [&](TObject *Sender, TCustomForm *Dialog) {
+        EXPECT_EQ(Sender, Memo);
+        shown.push_back(Dialog->ClassName() + ": " + Dialog->Caption());
+    };
+    Display.Enqueue([] {
+        auto *f = dynamic_cast<TInputLineForm *>(Screen->ActiveForm());
         ASSERT_NE(f, nullptr);
-        auto *edit = dynamic_cast<TControl *>(f->FindComponent("Edit"));
-        ASSERT_NE(edit, nullptr);
-        edit->SetText("4");
-        Display.ClickControl(f, "OK");
+        EXPECT_EQ(f->PropEdit->Text(), "1") << "the caret's line";
+        f->PropEdit->SetText("4");
+        f->OkBut->Click();
     });
     Display.PressKey('G', TShiftState{ssAlt});
     Display.ProcessMessages();
     EXPECT_EQ(Caret(), (TMemoPoint{0, 3}));
+    EXPECT_EQ(shown, (std::vector<AnsiString>{"TInputLineForm: Go to line Number"}));
+    // The print forms are made for the application and shown to the same event.
+    std::unique_ptr<TMemoPrintForm> print(Memo->CreatePrintForm());
+    std::unique_ptr<TMemoPrintProgress> progress(Memo->CreatePrintProgress());
+    EXPECT_EQ(print->Owner(), Application);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].substr(0, 15), "TMemoPrintForm:");
+    EXPECT_EQ(shown[2].substr(0, 19), "TMemoPrintProgress:");
     // A number past the end goes to the last line; a cancelled question moves nothing.
     Memo->OnGoToLineQuery = [](int &Line) {
         Line = 99;
