@@ -71,10 +71,10 @@ struct TFaxTables {
     }
 };
 
-const TFaxTables &Tables() {
-    static const TFaxTables tables;
-    return tables;
-}
+// Built at start-up, so that the decoders reach the tables at a fixed address without a guard.
+const TFaxTables GTables;
+
+const TFaxTables &Tables() { return GTables; }
 
 int64_t RowBytes(int Width) { return (int64_t(Width) + 7) / 8; }
 
@@ -248,6 +248,14 @@ void RowChanges(const uint8_t *Row, int Width, int *Changes) {
                                                      bool Black, int Width) {
     int64_t total = 0;
     for (;;) {
+        // Terminating codes are the usual case: one lookup, no further tests.
+        if (Pos < Src.EndBit) {
+            const uint16_t v = Tables.Runs[Black][Src.Window(Pos) >> 19];
+            if (v && (v >> 5) < 64) {
+                Pos += v & 31;
+                return std::min<int64_t>(total + (v >> 5), int64_t(Width) + 2560);
+            }
+        }
         TFound c = DecodeRunCode(Tables, Src, Pos, Black);
         if (c.Entry < 0) {
             ++Pos;
@@ -493,13 +501,6 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         int mode = v >> 4;
         const int64_t codeStart = pos;
         pos += v & 15;
-        if (mode == mFill && Mode == fmGroup3) {
-            // Fill bits before an EOL: up to and including the next one bit.
-            while (pos < src.EndBit && !src.Bit(pos))
-                ++pos;
-            ++pos;
-            mode = mEOL;
-        }
         if (unsigned(mode - mVerticalBase) < 7u) { // the most frequent codes, first
             int b1, b2;
             ChangesB1B2(changes, next, a0, black, b1, b2);
@@ -511,6 +512,13 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             black = !black;
             first = false;
             continue;
+        }
+        if (mode == mFill && Mode == fmGroup3) {
+            // Fill bits before an EOL: up to and including the next one bit.
+            while (pos < src.EndBit && !src.Bit(pos))
+                ++pos;
+            ++pos;
+            mode = mEOL;
         }
         switch (mode) {
         case mPass: {
