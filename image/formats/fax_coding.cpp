@@ -475,19 +475,43 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
     if (cache.Row.size() != rowBytes || std::memcmp(cache.Row.data(), ReferenceRow, rowBytes) != 0)
         RowChanges(ReferenceRow, Width, cache.Reference.data());
     const int *changes = cache.Reference.data();
-    // The changes of this row, recorded as colours switch; two at one column cancel. The paths that
-    // write pixels by themselves (1-D rows, uncompressed mode, the end of the data) drop the record
-    // and the row is scanned instead.
+    // The changes of this row, recorded as colours switch (two at one column cancel); the pixels are
+    // written from them once the row is decoded. The paths that write pixels by themselves (1-D rows,
+    // uncompressed mode) first write what is recorded, start the record again from their end column
+    // (Base, of colour BaseBlack), and have the row scanned for its changes at the end.
     int *coding = cache.Coding.data();
-    int count = 0;
-    bool recorded = true;
+    int count = 0, last = -1, base = 0;
+    bool recorded = true, baseBlack = false;
     auto change = [&](int X) {
         if (X >= Width)
             return;
-        if (count > 0 && coding[count - 1] == X)
+        if (X == last) {
             --count;
-        else
+            last = count ? coding[count - 1] : -1;
+        } else {
             coding[count++] = X;
+            last = X;
+        }
+    };
+    // Pixels from Base to a0 as recorded; a black run still open at a0 ends there.
+    auto paint = [&] {
+        int x = base;
+        bool runBlack = baseBlack;
+        for (int i = 0; i < count; ++i) {
+            if (runBlack)
+                ClearPixels(Row, Width, x, coding[i]);
+            x = coding[i];
+            runBlack = !runBlack;
+        }
+        if (runBlack)
+            ClearPixels(Row, Width, x, a0);
+    };
+    auto writtenDirectly = [&] {
+        base = std::max(a0, 0);
+        baseBlack = black;
+        count = 0;
+        last = -1;
+        recorded = false;
     };
 
     while (a0 < Width && pos < src.EndBit) {
@@ -505,8 +529,6 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             int b1, b2;
             ChangesB1B2(changes, next, a0, black, b1, b2);
             int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
-            if (black)
-                ClearPixels(Row, Width, a0, a1);
             change(a1);
             a0 = a1;
             black = !black;
@@ -524,8 +546,6 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         case mPass: {
             int b1, b2;
             ChangesB1B2(changes, next, a0, black, b1, b2);
-            if (black)
-                ClearPixels(Row, Width, a0, b2);
             a0 = std::max(a0, b2);
             break;
         }
@@ -535,7 +555,6 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             int64_t r2 = std::max<int64_t>(DecodeRunChain(tables, src, pos, !black, Width), 0);
             int a1 = int(std::min<int64_t>(start + r1, Width));
             int a2 = int(std::min<int64_t>(a1 + r2, Width));
-            ClearPixels(Row, Width, black ? start : a1, black ? a1 : a2);
             change(a1);
             change(a2);
             a0 = a2;
@@ -543,8 +562,9 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         }
         case mExtension2D: {
             TBitSource rare = src;
+            paint();
             a0 = DecodeUncompressed(Row, rare, pos, a0, Width, black);
-            recorded = false;
+            writtenDirectly();
             break;
         }
         case mEOL:
@@ -555,11 +575,9 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
                     TBitSource rare = src;
                     pos = Decode1D(Row, rare, pos, Width);
                     a0 = Width;
-                    recorded = false;
+                    writtenDirectly();
                 }
             } else {
-                if (black)
-                    ClearPixels(Row, Width, a0, Width);
                 pos = codeStart; // the next row starts with this EOL
                 a0 = Width;
             }
@@ -569,8 +587,10 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         }
         first = false;
     }
+    a0 = std::min(a0, Width);
+    paint();
     if (a0 < Width && black)
-        recorded = false; // the data ended inside a black run, which stays white
+        change(std::max(a0, 0)); // the data ended inside a black run: the rest of the row stays white
     if (!recorded)
         RowChanges(Row, Width, coding);
     else
