@@ -71,10 +71,10 @@ struct TFaxTables {
     }
 };
 
-const TFaxTables &Tables() {
-    static const TFaxTables tables;
-    return tables;
-}
+// Built at start-up, so that the decoders reach the tables at a fixed address without a guard.
+const TFaxTables GTables;
+
+const TFaxTables &Tables() { return GTables; }
 
 int64_t RowBytes(int Width) { return (int64_t(Width) + 7) / 8; }
 
@@ -132,7 +132,8 @@ struct TFound {
     int Length = 0;
 };
 
-TFound DecodeRunCode(const TFaxTables &Tables, const TBitSource &Src, int64_t Pos, bool Black) {
+[[gnu::always_inline]] inline TFound DecodeRunCode(const TFaxTables &Tables, const TBitSource &Src, int64_t Pos,
+                                                   bool Black) {
     if (Pos >= Src.EndBit)
         return {EntryPastEnd, 32};
     uint32_t w = Src.Window(Pos);
@@ -231,7 +232,7 @@ void RowChanges(const uint8_t *Row, int Width, int *Changes) {
 
 // b1 and b2 from a change list. Next is the first change right of the previous a0; a0 never moves
 // back within a row, so the search only goes forward.
-void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int &B2) {
+[[gnu::always_inline]] inline void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int &B2) {
     while (Changes[Next] <= A0) // stops at the Width entries: a0 < Width while a row is decoded
         ++Next;
     int i = Next;
@@ -243,9 +244,18 @@ void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int
 
 // A chain of make-up codes ended by a terminating code, in horizontal mode; -1 on an EOL (left
 // unread so that the row ends on it) or an unknown code (skipped one bit).
-int64_t DecodeRunChain(const TFaxTables &Tables, const TBitSource &Src, int64_t &Pos, bool Black, int Width) {
+[[gnu::always_inline]] inline int64_t DecodeRunChain(const TFaxTables &Tables, const TBitSource &Src, int64_t &Pos,
+                                                     bool Black, int Width) {
     int64_t total = 0;
     for (;;) {
+        // Terminating codes are the usual case: one lookup, no further tests.
+        if (Pos < Src.EndBit) {
+            const uint16_t v = Tables.Runs[Black][Src.Window(Pos) >> 19];
+            if (v && (v >> 5) < 64) {
+                Pos += v & 31;
+                return std::min<int64_t>(total + (v >> 5), int64_t(Width) + 2560);
+            }
+        }
         TFound c = DecodeRunCode(Tables, Src, Pos, Black);
         if (c.Entry < 0) {
             ++Pos;
@@ -412,6 +422,13 @@ void Encode2D(TBitSink &Sink, const uint8_t *Row, const uint8_t *Ref, int Width)
 
 void PutEOL(TBitSink &Sink) { Sink.Put(Tables().ModeCode[mEOL]); }
 
+// The reference row last decoded on a thread, with its changes, and room for the next row's.
+struct TChangeCache {
+    int Width = 0;
+    std::vector<uint8_t> Row;
+    std::vector<int> Reference, Coding;
+};
+
 } // namespace
 
 int64_t CCITTDecodeRow1D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFaxFillOrder FillOrder,
@@ -435,18 +452,68 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
                          int64_t BitPosition, uint8_t *ReferenceRow, int Width) {
     if (Width <= 0)
         return BitPosition;
-    const TBitSource src(Data, Length, FillOrder);
+    // A local copy: nothing outside this function sees its address, so its window stays in registers
+    // while the row is written byte by byte. The rare paths work on copies of it.
+    TBitSource src(Data, Length, FillOrder);
     const TFaxTables &tables = Tables();
     const size_t rowBytes = size_t(RowBytes(Width));
     std::memset(Row, 0xFF, rowBytes);
     int64_t pos = BitPosition;
     int a0 = -1, next = 0;
     bool black = false, first = true;
-    // Per thread and kept between rows: a row's change list costs no allocation.
-    thread_local std::vector<int> changes;
-    if (changes.size() < size_t(Width) + 3)
-        changes.resize(size_t(Width) + 3);
-    RowChanges(ReferenceRow, Width, changes.data());
+
+    // Per thread and kept between rows: the change lists cost no allocation, and when the reference
+    // row is the row decoded last (the usual case) its changes are the ones recorded while decoding
+    // it, so the reference row is not scanned again.
+    thread_local TChangeCache cache;
+    if (cache.Width != Width) {
+        cache.Width = Width;
+        cache.Row.clear();
+        cache.Reference.assign(size_t(Width) + 3, Width);
+        cache.Coding.assign(size_t(Width) + 3, Width);
+    }
+    if (cache.Row.size() != rowBytes || std::memcmp(cache.Row.data(), ReferenceRow, rowBytes) != 0)
+        RowChanges(ReferenceRow, Width, cache.Reference.data());
+    const int *changes = cache.Reference.data();
+    // The changes of this row, recorded as colours switch (two at one column cancel); the pixels are
+    // written from them once the row is decoded. The paths that write pixels by themselves (1-D rows,
+    // uncompressed mode) first write what is recorded, start the record again from their end column
+    // (Base, of colour BaseBlack), and have the row scanned for its changes at the end.
+    int *coding = cache.Coding.data();
+    int count = 0, last = -1, base = 0;
+    bool recorded = true, baseBlack = false;
+    auto change = [&](int X) {
+        if (X >= Width)
+            return;
+        if (X == last) {
+            --count;
+            last = count ? coding[count - 1] : -1;
+        } else {
+            coding[count++] = X;
+            last = X;
+        }
+    };
+    // Pixels from Base to a0 as recorded; a black run still open at a0 ends there.
+    auto paint = [&] {
+        int x = base;
+        bool runBlack = baseBlack;
+        for (int i = 0; i < count; ++i) {
+            if (runBlack)
+                ClearPixels(Row, Width, x, coding[i]);
+            x = coding[i];
+            runBlack = !runBlack;
+        }
+        if (runBlack)
+            ClearPixels(Row, Width, x, a0);
+    };
+    auto writtenDirectly = [&] {
+        base = std::max(a0, 0);
+        baseBlack = black;
+        count = 0;
+        last = -1;
+        recorded = false;
+    };
+
     while (a0 < Width && pos < src.EndBit) {
         const uint32_t w = src.Window(pos);
         // V0, a single one bit, is the most frequent code: no table load on that path.
@@ -458,6 +525,16 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         int mode = v >> 4;
         const int64_t codeStart = pos;
         pos += v & 15;
+        if (unsigned(mode - mVerticalBase) < 7u) { // the most frequent codes, first
+            int b1, b2;
+            ChangesB1B2(changes, next, a0, black, b1, b2);
+            int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
+            change(a1);
+            a0 = a1;
+            black = !black;
+            first = false;
+            continue;
+        }
         if (mode == mFill && Mode == fmGroup3) {
             // Fill bits before an EOL: up to and including the next one bit.
             while (pos < src.EndBit && !src.Bit(pos))
@@ -465,23 +542,10 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             ++pos;
             mode = mEOL;
         }
-        if (unsigned(mode - mVerticalBase) < 7u) { // the most frequent codes, first
-            int b1, b2;
-            ChangesB1B2(changes.data(), next, a0, black, b1, b2);
-            int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
-            if (black)
-                ClearPixels(Row, Width, a0, a1);
-            a0 = a1;
-            black = !black;
-            first = false;
-            continue;
-        }
         switch (mode) {
         case mPass: {
             int b1, b2;
-            ChangesB1B2(changes.data(), next, a0, black, b1, b2);
-            if (black)
-                ClearPixels(Row, Width, a0, b2);
+            ChangesB1B2(changes, next, a0, black, b1, b2);
             a0 = std::max(a0, b2);
             break;
         }
@@ -491,24 +555,29 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
             int64_t r2 = std::max<int64_t>(DecodeRunChain(tables, src, pos, !black, Width), 0);
             int a1 = int(std::min<int64_t>(start + r1, Width));
             int a2 = int(std::min<int64_t>(a1 + r2, Width));
-            ClearPixels(Row, Width, black ? start : a1, black ? a1 : a2);
+            change(a1);
+            change(a2);
             a0 = a2;
             break;
         }
-        case mExtension2D:
-            a0 = DecodeUncompressed(Row, src, pos, a0, Width, black);
+        case mExtension2D: {
+            TBitSource rare = src;
+            paint();
+            a0 = DecodeUncompressed(Row, rare, pos, a0, Width, black);
+            writtenDirectly();
             break;
+        }
         case mEOL:
             if (first) {
                 int tag = src.Bit(pos);
                 ++pos;
                 if (tag) {
-                    pos = Decode1D(Row, src, pos, Width);
+                    TBitSource rare = src;
+                    pos = Decode1D(Row, rare, pos, Width);
                     a0 = Width;
+                    writtenDirectly();
                 }
             } else {
-                if (black)
-                    ClearPixels(Row, Width, a0, Width);
                 pos = codeStart; // the next row starts with this EOL
                 a0 = Width;
             }
@@ -518,7 +587,17 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         }
         first = false;
     }
+    a0 = std::min(a0, Width);
+    paint();
+    if (a0 < Width && black)
+        change(std::max(a0, 0)); // the data ended inside a black run: the rest of the row stays white
+    if (!recorded)
+        RowChanges(Row, Width, coding);
+    else
+        coding[count] = coding[count + 1] = coding[count + 2] = Width;
     std::memcpy(ReferenceRow, Row, rowBytes);
+    cache.Row.assign(Row, Row + rowBytes);
+    cache.Reference.swap(cache.Coding);
     return pos;
 }
 

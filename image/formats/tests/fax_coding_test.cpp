@@ -229,6 +229,51 @@ TEST(FaxCoding, DecoderVariants) {
     }
 }
 
+// Rows decoded one strip after the other (each reference row is the row just decoded) and rows of two
+// strips decoded in turn on one thread (each reference row differs from the row just decoded) must be
+// the same: the decoder may reuse what it learned of the last row only for that very row. Junk input
+// takes it through its rare paths: uncompressed mode, 1-D rows, EOLs and the end of the data.
+TEST(FaxCoding, RowsDoNotDependOnOtherStripsDecodedBetween) {
+    const int width = 300, height = 40;
+    std::mt19937 rng(5);
+    std::vector<std::vector<uint8_t>> strips = {Encode(cG4, Pattern(width, height, 3), width, height),
+                                                Encode(cG3_2D, Pattern(width, height, 4), width, height)};
+    for (int i = 0; i < 6; ++i) {
+        std::vector<uint8_t> junk(200);
+        for (auto &b : junk)
+            b = uint8_t(rng() % 3 ? rng() | 0x88 : rng());
+        strips.push_back(junk);
+    }
+    const int rb = RowBytes(width);
+    struct TStrip {
+        const std::vector<uint8_t> *Data;
+        TFaxMode Mode;
+        int64_t Pos = 0;
+        std::vector<uint8_t> Ref, Rows;
+    };
+    auto decodeRow = [&](TStrip &S, int Y) {
+        S.Pos = CCITTDecodeRow2D(S.Rows.data() + size_t(Y) * size_t(rb), S.Data->data(), int64_t(S.Data->size()),
+                                 S.Mode, foMsbFirst, S.Pos, S.Ref.data(), width);
+    };
+    auto make = [&](size_t I) {
+        return TStrip{&strips[I], I % 2 ? fmGroup3 : fmGroup4, 0, std::vector<uint8_t>(size_t(rb), 0xFF),
+                      std::vector<uint8_t>(size_t(rb) * height)};
+    };
+    for (size_t i = 0; i + 1 < strips.size(); i += 2) {
+        TStrip alone[2] = {make(i), make(i + 1)}, inTurn[2] = {make(i), make(i + 1)};
+        for (TStrip &s : alone)
+            for (int y = 0; y < height; ++y)
+                decodeRow(s, y);
+        for (int y = 0; y < height; ++y)
+            for (TStrip &s : inTurn)
+                decodeRow(s, y);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(inTurn[k].Rows, alone[k].Rows) << "strip " << i + k;
+            EXPECT_EQ(inTurn[k].Pos, alone[k].Pos) << "strip " << i + k;
+        }
+    }
+}
+
 TEST(FaxCoding, MalformedInputEndsRowsWithinTheData) {
     struct Case {
         const char *Name;
@@ -287,11 +332,9 @@ TEST(FaxCoding, TestPageMatchesTheTiffTools) {
         TCoding Coding;
         int Compression, T4Options;
         const char *Tool; // null: the tools only decode ours (they write no modified Huffman)
-    } ways[] = {{cMH, 2, 0, nullptr},
-                {cG3, 3, 0, "g3:1d"},
+    } ways[] = {{cMH, 2, 0, nullptr},      {cG3, 3, 0, "g3:1d"},
                 {cG3, 3, 4, "g3:1d:fill"}, // EOLs byte-aligned by fill bits
-                {cG3_2D, 3, 1, "g3:2d"},
-                {cG3_2D, 3, 5, "g3:2d:fill"},
+                {cG3_2D, 3, 1, "g3:2d"},   {cG3_2D, 3, 5, "g3:2d:fill"},
                 {cG4, 4, 0, "g4"}};
     tifforacle::TStripImage plain;
     plain.Width = width;
