@@ -221,7 +221,7 @@ TfIOPreviews::TfIOPreviews(TComponent *AOwner) : TForm(AOwner) {
     FillCombo(ComboBox12, {"None", "1", "2", "3", "4", "5", "6", "7", "8", "Max"});
     CheckBox6 = Put<TCheckBox>(this, TabSheetPNG1, "CheckBox6", 8, 70, 150, 17);
     FFullOnly.push_back(AddLabel(TabSheetPNG1, 62, ":", 210, 8));
-    Panel1 = Put<TPanel>(this, TabSheetPNG1, "Panel1", 300, 6, 40, 21);
+    Panel1 = AddSwatch(TabSheetPNG1, "Panel1", 300, 6);
     FFullOnly.insert(FFullOnly.end(), {Panel1, ComboBox11, ComboBox12, CheckBox6});
     AddSizes(TabSheetPNG1, 100);
     BuildFormatPages();
@@ -288,6 +288,14 @@ TfIOPreviews::TSizes TfIOPreviews::AddSizes(TTabSheet *Page, int Top) {
     return s;
 }
 
+TPanel *TfIOPreviews::AddSwatch(TTabSheet *Page, const char *Name, int Left, int Top) {
+    auto *p = Put<TPanel>(this, Page, Name, Left, Top, 40, 21);
+    p->SetCaption("");
+    p->SetParentColor(false);
+    p->OnClick = [this, p](TObject *) { SwatchClick(p); };
+    return p;
+}
+
 TTabSheet *TfIOPreviews::NewPage(const char *Name, const char *Caption) {
     auto *sheet = new TTabSheet(this);
     sheet->SetName(Name);
@@ -313,13 +321,7 @@ void TfIOPreviews::BuildFormatPages() {
         u->SetAssociate(Edit);
         return u;
     };
-    auto swatch = [this](TTabSheet *Page, const char *Name, int L, int T) {
-        auto *p = Put<TPanel>(this, Page, Name, L, T, 40, 21);
-        p->SetCaption("");
-        p->SetParentColor(false);
-        p->OnClick = [this, p](TObject *) { SwatchClick(p); };
-        return p;
-    };
+    auto swatch = [this](TTabSheet *Page, const char *Name, int L, int T) { return AddSwatch(Page, Name, L, T); };
     const std::initializer_list<const char *> gifColours = {"B/W", "4", "8", "16", "32", "64", "128", "256"};
 
     TabSheetTIFF1 = NewPage("TabSheetTIFF1", "TIFF");
@@ -1022,6 +1024,11 @@ void TfIOPreviews::DoPreview() {
             PxImage2->GetIO()->LoadFromStreamJ2K(stream);
             break;
         case kTIFF:
+            // The caller's own LZW coders, if any, encode the preview too.
+            if (FParams) {
+                p.TIFFLZWEncoder = FParams->TIFFLZWEncoder;
+                p.TIFFLZWDecoder = FParams->TIFFLZWDecoder;
+            }
             p.TIFFCompression = Work.TIFFCompression;
             p.TIFFPhotometric = Work.TIFFPhotometric;
             depth = {Work.TIFFSamples, Work.TIFFBits};

@@ -196,6 +196,7 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
     void ControlChanged(bool AffectsResult, bool EnablesApply);
     void QualityTyped(TEdit *Edit, TTrackBar *Bar);
     TTabSheet *NewPage(const char *Name, const char *Caption);
+    TPanel *AddSwatch(TTabSheet *Page, const char *Name, int Left, int Top);
     void BuildFormatPages();
     void WireFormatPages();
     void TIFFColoursChosen(int Entry);

@@ -13,6 +13,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -504,4 +505,41 @@ TEST_F(SaveParamsWindow, AllPagesAndTheReducedForm) {
     Window->PageControl1->OnChange(Window->PageControl1);
     EXPECT_NE(Window->CompressedSize()->Caption(), "---");
     EXPECT_FALSE(Window->Button4->Enabled());
+}
+
+TEST_F(SaveParamsWindow, SwatchesChooseFromTheColourDialogOrTheResultsPalette) {
+    Params.FileType = ioPNG;
+    ASSERT_TRUE(Window->SetPages(ppCurrent));
+    Window->Activate();
+    Display.Enqueue([&] {
+        TCustomForm *dialog = Screen->ActiveForm();
+        ASSERT_NE(dialog, nullptr);
+        for (auto [name, value] : {std::pair{"RedEdit", "255"}, {"GreenEdit", "128"}, {"BlueEdit", "0"}})
+            static_cast<TEdit *>(dialog->FindComponent(name))->SetText(value);
+        Display.ClickControl(dialog, "OKButton");
+    });
+    Window->Panel1->OnClick(Window->Panel1);
+    EXPECT_EQ(Window->Work.PNGBackground, MakeRGB(255, 128, 0));
+    EXPECT_EQ(Window->Panel1->Color(), TColor(0x0080FF));
+    Window->WriteBack();
+    EXPECT_EQ(Params.PNGBackground, MakeRGB(255, 128, 0));
+
+    // GIF: a cell of the reduced result's palette.
+    Window->PageControl1->SetActivePage(Window->TabSheetGIF1);
+    Window->PageControl1->OnChange(Window->PageControl1);
+    Pick(Window->ComboBox5, 1); // 4 colours
+    const std::vector<TRGB> palette = Window->PxImage2->GetIO()->Params().ColorMap;
+    ASSERT_EQ(palette.size(), 4u);
+    Display.Enqueue([&] {
+        TCustomForm *dialog = Screen->ActiveForm();
+        ASSERT_NE(dialog, nullptr);
+        Display.ProcessMessages();
+        Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(dialog->Handle(), {16 * 2 + 5, 5}));
+        Display.Click(THeadlessDisplay::ClientToScreenPoint(dialog->Handle(), {16 * 2 + 5, 5}));
+    });
+    Window->Panel4->OnClick(Window->Panel4);
+    EXPECT_EQ(Window->Work.GIFBackground, palette[2]);
+    Window->WriteBack();
+    EXPECT_EQ(Params.GIFBackground, palette[2]);
+    EXPECT_EQ(Params.FileType, ioGIF);
 }
