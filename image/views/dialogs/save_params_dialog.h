@@ -2,16 +2,18 @@
 // source picture beside the result of saving it with them, and the original and compressed sizes.
 // The window edits working values; the parameter record changes only on OK or Apply.
 //
-// Pages are built for the formats whose parameters the I/O component carries here (JPEG, in full
-// and simplified form, and PNG); a page set naming only other formats leaves SetPages false, so the
-// caller shows nothing. The TIFF compression list's code mapping is kept beside, for its page.
+// JPEG, TIFF and GIF have a full and a simplified page; BMP, PCX, PNG, TGA and JPEG 2000 one page
+// each, trimmed in the simplified form. A page set naming no page leaves SetPages false, so the
+// caller shows nothing.
 #pragma once
 
+#include "image/core/util/pixel_helpers.h"
 #include "image/core/view_services.h"
 #include "image/core/words/dialog_words.h"
 #include "platform/ui/forms.h"
 
 #include <cstdint>
+#include <map>
 
 class TButton;
 class TCheckBox;
@@ -72,6 +74,8 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
 
     bool Simplified = false;
     bool LockPreviewDefault = true;
+    // The dithering switch of the result's colour reductions.
+    uint8_t ConvertMethod = 1;
     // Prepares the pages as the window's opening does (ShowModal runs it first).
     void Activate();
     void LoadParams();
@@ -101,10 +105,46 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
     TTabSheet *TabSheetJPEG2;
     TEdit *Edit16;
     TTrackBar *TrackBar2;
+    // TIFF, full.
+    TTabSheet *TabSheetTIFF1;
+    TComboBox *ComboBox2, *ComboBox3, *ComboBox4;
+    TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
+    TUpDown *UpDown1;
+    // TIFF, simplified.
+    TTabSheet *TabSheetTIFF2;
+    TComboBox *ComboBox16, *ComboBox17;
+    // GIF, full.
+    TTabSheet *TabSheetGIF1;
+    TComboBox *ComboBox5;
+    TEdit *Edit9, *Edit10, *Edit11, *Edit12;
+    TUpDown *UpDown2;
+    TCheckBox *CheckBox4, *CheckBox5;
+    TPanel *Panel3, *Panel4;
+    // GIF, simplified.
+    TTabSheet *TabSheetGIF2;
+    TComboBox *ComboBox18;
+    // BMP.
+    TTabSheet *TabSheetBMP1;
+    TComboBox *ComboBox6, *ComboBox7;
+    // PCX.
+    TTabSheet *TabSheetPCX1;
+    TComboBox *ComboBox8, *ComboBox9;
     // PNG.
     TTabSheet *TabSheetPNG1;
     TComboBox *ComboBox10, *ComboBox11, *ComboBox12;
     TCheckBox *CheckBox6;
+    TPanel *Panel1;
+    // TGA.
+    TTabSheet *TabSheetTGA1;
+    TComboBox *ComboBox14;
+    TCheckBox *CheckBox1;
+    TPanel *Panel5;
+    TEdit *Edit13, *Edit14;
+    // JPEG 2000.
+    TTabSheet *TabSheetJ20001;
+    TEdit *Edit15;
+    TTrackBar *TrackBar1;
+    TComboBox *ComboBox15;
     // The size labels of the active page ("---" until known).
     TLabel *OriginalSize() const;
     TLabel *CompressedSize() const;
@@ -115,16 +155,39 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
         bool OptimalHuffman = false, Progressive = false;
         int PNGColors = 2, PNGFilter = 0, PNGCompression = 5;
         bool PNGInterlaced = false;
+        TRGB PNGBackground{0, 0, 0};
+        int TIFFCompression = 0, TIFFImageIndex = 0, TIFFPhotometric = 2, TIFFXPosition = 0, TIFFYPosition = 0;
+        int TIFFPageNumber = 0, TIFFPageCount = 0, TIFFSamples = 3, TIFFBits = 8;
+        AnsiString TIFFDocumentName, TIFFImageDescription, TIFFPageName;
+        int GIFImageIndex = 0, GIFXPosition = 0, GIFYPosition = 0, GIFDelay = 0, GIFBits = 8;
+        bool GIFTransparent = false, GIFInterlaced = false;
+        TRGB GIFTranspColor{0, 0, 0}, GIFBackground{0, 0, 0};
+        int BMPCompression = 0, BMPColors = 4;
+        bool PCXCompressed = true;
+        int PCXColors = 3;
+        int TGAColors = 2;
+        TRGB TGABackground{0, 0, 0};
+        bool TGACompressed = true;
+        AnsiString TGAName, TGADescription;
+        double J2KRate = 1.0;
+        int J2KColorSpace = 1;
     } Work;
+
+    // The colour swatches' clicks: a palette of the result for GIF, the colour dialog otherwise.
+    void SwatchClick(TPanel *Swatch);
 
   private:
     TIOParamsVals *FParams = nullptr;
     unsigned FPages = 0;
     bool FEvents = false, FReady = false;
     struct TSizes {
-        TLabel *Original, *Compressed;
+        TLabel *Original, *Compressed, *OriginalCaption, *CompressedCaption;
     };
-    TSizes FJPEG1Sizes{}, FJPEG2Sizes{}, FPNGSizes{};
+    std::map<const TTabSheet *, TSizes> FSizes;
+    // Controls the simplified form hides.
+    std::vector<TControl *> FFullOnly;
+    enum TKind { kJPEG, kTIFF, kGIF, kBMP, kPCX, kPNG, kTGA, kJ2K };
+    TKind Kind(const TTabSheet *Page) const;
     TMsgLanguage FLanguage = msEnglish;
     std::vector<std::pair<TLabel *, std::pair<int, const char *>>> FCaptions;
 
@@ -132,6 +195,14 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
     TLabel *AddLabel(TWinControl *Parent, int Word, const char *Suffix, int Left, int Top);
     void ControlChanged(bool AffectsResult, bool EnablesApply);
     void QualityTyped(TEdit *Edit, TTrackBar *Bar);
+    TTabSheet *NewPage(const char *Name, const char *Caption);
+    TPanel *AddSwatch(TTabSheet *Page, const char *Name, int Left, int Top);
+    void BuildFormatPages();
+    void WireFormatPages();
+    void TIFFColoursChosen(int Entry);
+    void SimplifiedTIFFChanged(bool CompressionChosen);
+    void ReduceResult(int Samples, int Bits);
+    void ShowSwatches();
 };
 
 // Makes the window for the I/O components' DoPreviews (registered with the views).

@@ -7,6 +7,7 @@
 #include "image/core/proc/image_proc.h"
 #include "image/formats/image_io.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/system/clipboard_formats.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
 
@@ -31,6 +32,9 @@ TPxLayer::~TPxLayer() {
 }
 
 // --- construction ----------------------------------------------------------------------------------
+
+// The vector objects' clipboard format, registered when the program starts.
+const unsigned CF_PXVECT = RegisterClipboardFormat("PXIMAGE VECT");
 
 const TMetaClass TPxImageView::StaticClass("TPxImageView", &TPxView::StaticClass, nullptr,
                                            &ComponentFactory<TPxImageView>);
@@ -206,7 +210,8 @@ void TPxImageView::SyncLayers() {
     FLayers[size_t(FCurrentLayer)]->Bitmap = FImage;
     FBitmapWidth = FLayers[0]->Bitmap->Width();
     FBitmapHeight = FLayers[0]->Bitmap->Height();
-    if (FLayers.size() < 2)
+    // Layers that keep their own place and size leave the first layer's size to the view.
+    if (FLayers.size() < 2 || !LayersSameSize)
         return;
     for (auto &layer : FLayers) {
         FBitmapWidth = std::max(FBitmapWidth, layer->Bitmap->Width());

@@ -18,6 +18,7 @@
 #include "image/views/view/selection.h"
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -115,6 +116,9 @@ enum : int {
 // The display shape that stands for a view cursor number (the number itself outside the table).
 TCursor ViewCursorShape(int Number);
 
+// The clipboard format number of vector objects ("PXIMAGE VECT").
+extern const unsigned CF_PXVECT;
+
 // One layer of the view: the picture and how it is drawn. Layer 0 holds the view's image.
 class TPxLayer : public TObject {
   public:
@@ -127,6 +131,16 @@ class TPxLayer : public TObject {
     int Transparency = 255;
     int PosX = 0, PosY = 0;
     bool Locked = true;
+    // Display size in picture pixels; 0 takes the picture's own size.
+    int Width = 0, Height = 0;
+    // Where the layer was last drawn, in client coordinates.
+    TRect ClientRect{};
+    // Cut at the edges of the view's picture.
+    bool Cropped = false;
+    // Shows what lies beneath it, enlarged MagnifyRate times, as a rectangle (0) or an ellipse (1).
+    bool Magnify = false;
+    double MagnifyRate = 2.0;
+    uint8_t MagnifyStyle = 0;
 };
 
 class TPxImageView : public TPxView, public IPxImageView {
@@ -176,6 +190,13 @@ class TPxImageView : public TPxView, public IPxImageView {
     // Appends a layer holding a copy of Picture; its index. Layers share one size: the largest.
     int AddLayer(TPxBitmap &Picture);
     void SetCurrentLayer(int Index);
+    // Layers are stretched to one size (true) or drawn at their own position and size.
+    bool LayersSameSize = true;
+    bool ShowAllLayerBoxes = false;
+    // The topmost layer whose last drawn rectangle holds the client point, or -1.
+    int LayerAt(int X, int Y) const;
+    // The current layer's grip under the client point.
+    TPxGrip LayerGripAt(int X, int Y) const;
     static const char *PxImageVersion() { return "2.1.8"; }
 
     void SetBackground(TColor Value) override;
@@ -422,6 +443,13 @@ class TPxImageView : public TPxView, public IPxImageView {
     TPxImageProc *FProc = nullptr;
     bool FDrawingRect = false;
     bool FMovingSelection = false;
+    int FMovingLayer = -1;
+    TPxGrip FLayerGrip = pxNoGrip;
+    // The polygon's rubber band runs from its last point to here (client), while it is drawn.
+    bool FRubberBand = false;
+    TPoint FRubberEnd{};
+    // The selection box when a grip drag began: the base of an aspect-keeping resize.
+    TRect FGripBase{};
     TPxGrip FDraggedGrip = pxNoGrip;
     bool FDrawingPolygon = false, FDrawingLasso = false, FDrawingCircle = false;
     int FPointsAtDown = 0;
@@ -429,7 +457,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     void DrawEllipseTo(int X, int Y, TShiftState Shift);
     // Drags a grip of the rectangle to client point (X, Y); the grip may flip when an edge passes
     // the opposite one.
-    void ResizeByGrip(int X, int Y);
+    void ResizeByGrip(int X, int Y, bool KeepAspect);
     TPxImageView *FNavigator = nullptr;
     bool FNavigatorGuard = false;
     // Shows Image (nil: a picture of its own again) in Navigator.
@@ -438,6 +466,15 @@ class TPxImageView : public TPxView, public IPxImageView {
     // False when the rectangle has no width or height (nothing changes then).
     bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain);
     void DrawSelectionOverlays(TBitmap &Target);
+    void DrawLayerPositioned(TPxLayer &Layer, TBitmap &Target, size_t Index);
+    void MagnifyLayer(TPxLayer &Layer, TBitmap &Target);
+    void DrawLayerBox(TPxLayer &Layer, TBitmap &Target, bool Current);
+    void ResizeLayerByGrip(int X, int Y, TShiftState Shift);
+    void DrawRubberBand(TBitmap &Target);
+    // The eight grip centres around a layer: corners clockwise from top-left, then the middles of
+    // the left, right, top and bottom sides (index + 1 is the grip).
+    static std::array<TPoint, 8> LayerGripPoints(const TRect &R);
+    static constexpr int LayerGripSize = 4;
     // The grip squares of a sizeable rectangle, on the control's canvas.
     void DrawGrips();
     static constexpr int GripSize = 5;

@@ -3,6 +3,8 @@
 // while a drag leaves the picture, and the keys the view claims from dialog navigation.
 #include "image/views/view/image_view.h"
 
+#include "image/core/util/utility.h"
+
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
@@ -93,7 +95,15 @@ void TPxImageView::SetMouseInteract(TPxMouseInteract Value) {
     }
     if (!matched && (Value.Contains(miMoveLayers) || Value.Contains(miResizeLayers)))
         Value = Value * Only({miMoveLayers, miResizeLayers});
+    // Layer boxes and grips show only in the layer modes.
+    const auto layerModes = [](TPxMouseInteract M) { return M.Contains(miMoveLayers) || M.Contains(miResizeLayers); };
+    const bool redraw = !LayersSameSize && (layerModes(Value) != layerModes(FMouseInteract) ||
+                                            Value.Contains(miResizeLayers) != FMouseInteract.Contains(miResizeLayers));
     FMouseInteract = Value;
+    if (redraw) {
+        FDirty = true;
+        Invalidate();
+    }
 }
 
 TPoint TPxImageView::ClampToImage(int X, int Y) const {
@@ -174,8 +184,11 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
         if (OnBeforeSelectionChange)
             OnBeforeSelectionChange(this);
-        if (!Shift.Contains(ssShift) && (FDraggedGrip = GripHitTest(X, Y, Shift)) != pxNoGrip)
+        if (!Shift.Contains(ssShift) && (FDraggedGrip = GripHitTest(X, Y, Shift)) != pxNoGrip) {
+            const TPxSelectionRecord &rec = FSelections[0];
+            FGripBase = TRect(rec.BoxLeft, rec.BoxTop, rec.BoxRight, rec.BoxBottom);
             return;
+        }
         if (HitSelection(X, Y, Shift) == 0) {
             // A press on the selection moves it.
             FMovingSelection = true;
@@ -184,7 +197,115 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         FDrawingRect = true;
         if (OnSelectionChanging)
             OnSelectionChanging(this);
+        return;
     }
+    if (Button == mbLeft && FMouseInteract.Contains(miResizeLayers) && (FLayerGrip = LayerGripAt(X, Y)) != pxNoGrip)
+        return;
+    if (Button == mbLeft && FMouseInteract.Contains(miMoveLayers)) {
+        const int i = LayerAt(X, Y);
+        if (i < 0)
+            return;
+        SetCurrentLayer(i);
+        if (!FLayers[size_t(i)]->Locked) {
+            FMovingLayer = i;
+            SetTempCursor(pxcMove);
+        }
+    }
+}
+
+std::array<TPoint, 8> TPxImageView::LayerGripPoints(const TRect &R) {
+    const int mx = (R.Left + R.Right) / 2, my = (R.Top + R.Bottom) / 2;
+    return {{{R.Left, R.Top},
+             {R.Right, R.Top},
+             {R.Right, R.Bottom},
+             {R.Left, R.Bottom},
+             {R.Left, my},
+             {R.Right, my},
+             {mx, R.Top},
+             {mx, R.Bottom}}};
+}
+
+int TPxImageView::LayerAt(int X, int Y) const {
+    for (int i = LayerCount() - 1; i >= 0; --i) {
+        const TRect &r = FLayers[size_t(i)]->ClientRect;
+        if (X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom)
+            return i;
+    }
+    return -1;
+}
+
+TPxGrip TPxImageView::LayerGripAt(int X, int Y) const {
+    const TPxLayer &layer = *FLayers[size_t(FCurrentLayer)];
+    if (layer.Locked)
+        return pxNoGrip;
+    const auto points = LayerGripPoints(layer.ClientRect);
+    for (size_t i = 0; i < points.size(); ++i)
+        if (std::abs(X - points[i].x) <= LayerGripSize && std::abs(Y - points[i].y) <= LayerGripSize)
+            return TPxGrip(i + 1);
+    return pxNoGrip;
+}
+
+void TPxImageView::ResizeLayerByGrip(int X, int Y, TShiftState Shift) {
+    TPxLayer &layer = *FLayers[size_t(FCurrentLayer)];
+    const int iw = layer.Bitmap->Width(), ih = layer.Bitmap->Height();
+    int x = ScreenToBitmapX(X), y = ScreenToBitmapY(Y);
+    const int x0 = ScreenToBitmapX(FRawDown.x), y0 = ScreenToBitmapY(FRawDown.y);
+    const int w = layer.Width > 0 ? layer.Width : iw, h = layer.Height > 0 ? layer.Height : ih;
+    const int dx = x - x0;
+    TPxGrip g = FLayerGrip;
+    if ((Shift.Contains(ssAlt) || ConstrainShapes) && iw > 0 &&
+        (g == pxBottomRight || g == pxRightSide || g == pxBottomSide)) {
+        // The layer keeps its picture's proportions.
+        g = pxBottomRight;
+        y = layer.PosY + int(std::trunc(double(ih) / iw * (x - layer.PosX)));
+    }
+    auto size = [](int V) { return std::max(V, 1); };
+    switch (g) {
+    case pxTopLeft:
+        layer.Width = size(w - dx);
+        layer.Height = size(h + y0 - y);
+        if (layer.Width > 1)
+            layer.PosX += dx;
+        if (layer.Height >= 2)
+            layer.PosY += y - y0;
+        break;
+    case pxTopRight:
+        layer.Width = size(w + dx);
+        layer.Height = size(h + y0 - y);
+        if (layer.Height >= 2)
+            layer.PosY += y - y0;
+        break;
+    case pxBottomRight:
+        layer.Width = size(x - layer.PosX);
+        layer.Height = size(y - layer.PosY);
+        break;
+    case pxBottomLeft:
+        layer.Width = size(w - dx);
+        layer.Height = size(h + y - y0);
+        if (layer.Width >= 2)
+            layer.PosX += dx;
+        break;
+    case pxLeftSide:
+        layer.Width = size(w - dx);
+        if (layer.Width >= 2)
+            layer.PosX += dx;
+        break;
+    case pxRightSide:
+        layer.Width = size(x - layer.PosX);
+        break;
+    case pxTopSide:
+        layer.Height = size(h + y0 - y);
+        if (layer.Height >= 2)
+            layer.PosY += y - y0;
+        break;
+    case pxBottomSide:
+        layer.Height = size(h + y - y0);
+        break;
+    default:
+        return;
+    }
+    Update();
+    LayerNotify(FCurrentLayer, pxlResizing);
 }
 
 void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
@@ -195,7 +316,7 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
     } else if (captured && FDraggedGrip != pxNoGrip) {
         AutoScrollToMouse();
-        ResizeByGrip(X, Y);
+        ResizeByGrip(X, Y, Shift.Contains(ssAlt) || ConstrainShapes || FSelectionAspect > 0);
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FDrawingLasso) {
@@ -217,6 +338,14 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
                       ScreenToBitmapY(p.y) - ScreenToBitmapY(FLastPoint.y));
         if (OnSelectionChanging)
             OnSelectionChanging(this);
+    } else if (captured && FMovingLayer >= 0) {
+        TPxLayer &layer = *FLayers[size_t(FMovingLayer)];
+        layer.PosX += ScreenToBitmapX(X) - ScreenToBitmapX(FRawDown.x);
+        layer.PosY += ScreenToBitmapY(Y) - ScreenToBitmapY(FRawDown.y);
+        Update();
+        LayerNotify(FMovingLayer, pxlMoving);
+    } else if (captured && FLayerGrip != pxNoGrip) {
+        ResizeLayerByGrip(X, Y, Shift);
     } else if (captured && FDrawingRect) {
         // The rectangle follows the mouse in client coordinates, whatever the application's base.
         const TPxSelectionBase base = SelectionBase;
@@ -228,6 +357,35 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     }
+    static constexpr int gripCursor[] = {0,
+                                         pxcGripDiagonal1,
+                                         pxcGripDiagonal2,
+                                         pxcGripDiagonal1,
+                                         pxcGripDiagonal2,
+                                         pxcGripHorizontal,
+                                         pxcGripHorizontal,
+                                         pxcGripVertical,
+                                         pxcGripVertical};
+    if (!captured && FDrawingPolygon && !FDrawingLasso) {
+        // The rubber band follows the mouse from the polygon's last point.
+        FRubberEnd = {X, Y};
+        const std::vector<TPoint> &points = FSelections[0].Points;
+        if ((Shift.Contains(ssAlt) || ConstrainShapes) && !points.empty() && !IsSeparator(points.back()))
+            SnapToAxis(BitmapToScreenX(points.back().x), BitmapToScreenY(points.back().y), FRubberEnd.x, FRubberEnd.y);
+        FRubberBand = true;
+        FDirty = true;
+        Invalidate();
+    }
+    if (!captured && (FMouseInteract.Contains(miMoveLayers) || FMouseInteract.Contains(miResizeLayers))) {
+        const TPxGrip g = FMouseInteract.Contains(miResizeLayers) ? LayerGripAt(X, Y) : pxNoGrip;
+        const int under = LayerAt(X, Y);
+        if (g != pxNoGrip)
+            SetTempCursor(gripCursor[g]);
+        else if (under >= 0 && !FLayers[size_t(under)]->Locked && FMouseInteract.Contains(miMoveLayers))
+            SetTempCursor(pxcMove);
+        else
+            RestoreCursor();
+    }
     if (!captured && (FMouseInteract.Contains(miSelect) || FMouseInteract.Contains(miSelectPolygon) ||
                       FMouseInteract.Contains(miSelectCircle) || FMouseInteract.Contains(miSelectMagicWand) ||
                       FMouseInteract.Contains(miSelectLasso))) {
@@ -235,15 +393,6 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         const TPxGrip g = GripHitTest(X, Y, Shift);
         if (OnMouseInResizingGrip)
             OnMouseInResizingGrip(this, g);
-        static constexpr int gripCursor[] = {0,
-                                             pxcGripDiagonal1,
-                                             pxcGripDiagonal2,
-                                             pxcGripDiagonal1,
-                                             pxcGripDiagonal2,
-                                             pxcGripHorizontal,
-                                             pxcGripHorizontal,
-                                             pxcGripVertical,
-                                             pxcGripVertical};
         if (g != pxNoGrip)
             SetTempCursor(gripCursor[g]);
         else if (HitSelection(X, Y, Shift) == 0)
@@ -330,6 +479,15 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         Update();
         if (OnSelectionChange)
             OnSelectionChange(this);
+    }
+    if (Button == mbLeft && FMovingLayer >= 0) {
+        FMovingLayer = -1;
+        RestoreCursor();
+        LayerNotify(FCurrentLayer, pxlMoved);
+    }
+    if (Button == mbLeft && FLayerGrip != pxNoGrip) {
+        FLayerGrip = pxNoGrip;
+        LayerNotify(FCurrentLayer, pxlResized);
     }
     if (Button == mbLeft && FDraggedGrip != pxNoGrip) {
         FDraggedGrip = pxNoGrip;

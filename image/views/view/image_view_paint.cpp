@@ -267,6 +267,117 @@ void TPxImageView::DrawLayerMapped(TPxLayer &Layer, TBitmap &Target, bool FirstL
     }
 }
 
+void TPxImageView::DrawLayerPositioned(TPxLayer &Layer, TBitmap &Target, size_t Index) {
+    if (Index > 0 && Layer.Magnify && Layer.MagnifyRate >= 1)
+        MagnifyLayer(Layer, Target);
+    TPxBitmap &src = *Layer.Bitmap;
+    const int sw = src.Width(), sh = src.Height();
+    const int lw = Layer.Width > 0 ? Layer.Width : sw, lh = Layer.Height > 0 ? Layer.Height : sh;
+    const int x0 = BitmapToScreenX(Layer.PosX), y0 = BitmapToScreenY(Layer.PosY);
+    const int cw = BitmapToScreenX(Layer.PosX + lw) - x0, ch = BitmapToScreenY(Layer.PosY + lh) - y0;
+    Layer.ClientRect = TRect(x0, y0, x0 + cw, y0 + ch);
+    if (cw <= 0 || ch <= 0 || sw <= 0 || sh <= 0)
+        return;
+    TSurfaceView dst = Target.SurfaceView();
+    int l = x0, t = y0, r = x0 + cw, b = y0 + ch;
+    if (Layer.Cropped) {
+        // Cutting the destination at the picture's edges cuts the source in proportion.
+        l = std::max(l, BitmapToScreenX(0));
+        t = std::max(t, BitmapToScreenY(0));
+        r = std::min(r, BitmapToScreenX(FBitmapWidth));
+        b = std::min(b, BitmapToScreenY(FBitmapHeight));
+    }
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, dst.Width);
+    b = std::min(b, dst.Height);
+    TPxBitmap *alpha = FEnableAlpha && src.HasAlphaChannel() && !src.AlphaChannel()->Opaque() &&
+                               src.AlphaChannel()->Width() == sw && src.AlphaChannel()->Height() == sh
+                           ? src.AlphaChannel()
+                           : nullptr;
+    const unsigned transparency = unsigned(std::clamp(Layer.Transparency, 0, 255));
+    TRowReader reader{src, src.PixelFormat(), src.Palette()};
+    for (int y = t; y < b; ++y) {
+        const int row = int(int64_t(y - y0) * sh / ch);
+        const auto *line = static_cast<const uint8_t *>(src.ScanLine(row));
+        const auto *a = alpha ? static_cast<const uint8_t *>(alpha->ScanLine(row)) : nullptr;
+        uint32_t *out = dst.Row(y);
+        for (int x = l; x < r; ++x) {
+            const int col = int(int64_t(x - x0) * sw / cw);
+            const TRGB p = reader.Get(line, col, row);
+            const unsigned level = (a ? a[col] : 255u) * transparency / 255;
+            out[x] = level == 255 ? Pixel(p) : Blend(out[x], p, level);
+        }
+    }
+}
+
+void TPxImageView::MagnifyLayer(TPxLayer &Layer, TBitmap &Target) {
+    TPxBitmap &image = *Layer.Bitmap;
+    const int w = Layer.Width > 0 ? Layer.Width : image.Width();
+    const int h = Layer.Height > 0 ? Layer.Height : image.Height();
+    if (w < 1 || h < 1)
+        return;
+    if (image.Width() != w || image.Height() != h || image.PixelFormat() != px24RGB)
+        image.Allocate(w, h, px24RGB);
+    // The client area the lens covers, shrunk by the rate, around the lens's centre.
+    const int sw = std::max(1, int(std::trunc(w / (Layer.MagnifyRate / FZoomFactor))));
+    const int sh = std::max(1, int(std::trunc(h / (Layer.MagnifyRate / FZoomFactor))));
+    const int cx = BitmapToScreenX(Layer.PosX) + int(std::trunc(w * FZoomFactor / 2));
+    const int cy = BitmapToScreenY(Layer.PosY) + int(std::trunc(h * FZoomFactor / 2));
+    const int left = cx - sw / 2, top = cy - sh / 2;
+    TSurfaceView src = Target.SurfaceView();
+    for (int y = 0; y < h; ++y) {
+        const int ty = std::clamp(top + int(int64_t(y) * sh / h), 0, src.Height - 1);
+        const uint32_t *from = src.Row(ty);
+        auto *to = static_cast<TRGB *>(image.ScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = from[std::clamp(left + int(int64_t(x) * sw / w), 0, src.Width - 1)];
+            to[x] = MakeRGB(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+        }
+    }
+    TPxBitmap *alpha = image.AlphaChannel();
+    if (Layer.MagnifyStyle == 0) {
+        alpha->Fill(255);
+        alpha->SetOpaque(true);
+        return;
+    }
+    // A round lens: opaque inside the ellipse that fills the layer.
+    alpha->Fill(0);
+    alpha->SetOpaque(false);
+    const double rx = w / 2.0, ry = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        auto *row = static_cast<uint8_t *>(alpha->ScanLine(y));
+        const double dy = (y + 0.5 - ry) / ry;
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - rx) / rx;
+            if (dx * dx + dy * dy <= 1)
+                row[x] = 255;
+        }
+    }
+}
+
+void TPxImageView::DrawLayerBox(TPxLayer &Layer, TBitmap &Target, bool Current) {
+    const bool layerModes = FMouseInteract.Contains(miMoveLayers) || FMouseInteract.Contains(miResizeLayers);
+    if (!Layer.VisibleBox || (Current ? !layerModes : !ShowAllLayerBoxes))
+        return;
+    TCanvas *c = Target.Canvas();
+    const TRect &r = Layer.ClientRect;
+    c->Pen()->SetStyle(psDot);
+    c->Pen()->SetMode(pmNot);
+    c->Pen()->SetWidth(1);
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetStyle(psSolid);
+    if (!Current || !FMouseInteract.Contains(miResizeLayers) || Layer.Locked)
+        return;
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    for (TPoint p : LayerGripPoints(r))
+        c->Rectangle(p.x - LayerGripSize, p.y - LayerGripSize, p.x + LayerGripSize, p.y + LayerGripSize);
+}
+
 void TPxImageView::DrawPixelGrid(TBitmap &Target) {
     if (!ShowPixelGrid || FZoom < 400 || (FBitmapWidth <= 1 && FBitmapHeight <= 1))
         return;
@@ -308,14 +419,25 @@ void TPxImageView::RenderTo(TBitmap &Target) {
                 continue;
             if (pending)
                 DrawBackgroundArea(Target, false);
-            DrawLayerMapped(layer, Target, !drawn);
+            if (LayersSameSize || i == 0) {
+                DrawLayerMapped(layer, Target, !drawn);
+                layer.ClientRect = TRect(BitmapToScreenX(0), BitmapToScreenY(0), BitmapToScreenX(FBitmapWidth),
+                                         BitmapToScreenY(FBitmapHeight));
+            } else {
+                DrawLayerPositioned(layer, Target, i);
+            }
             pending = false;
             drawn = true;
         }
     }
     if (!drawn)
         DrawBackgroundArea(Target, true);
+    if (!LayersSameSize)
+        for (size_t i = 0; i < FLayers.size(); ++i)
+            if (FLayers[i]->Visible)
+                DrawLayerBox(*FLayers[i], Target, int(i) == FCurrentLayer);
     DrawSelectionOverlays(Target);
+    DrawRubberBand(Target);
     DrawPixelGrid(Target);
 }
 

@@ -255,6 +255,19 @@ void TPxImageView::DrawSelectionOverlays(TBitmap &Target) {
                            FRowCount);
 }
 
+void TPxImageView::DrawRubberBand(TBitmap &Target) {
+    const std::vector<TPoint> &points = FSelections[0].Points;
+    if (!FRubberBand || !FDrawingPolygon || FDrawingLasso || points.empty() || IsSeparator(points.back()))
+        return;
+    TCanvas *c = Target.Canvas();
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetMode(pmNot);
+    c->MoveTo(BitmapToScreenX(points.back().x), BitmapToScreenY(points.back().y));
+    c->LineTo(FRubberEnd.x, FRubberEnd.y);
+    c->Pen()->SetMode(pmCopy);
+}
+
 int TPxImageView::HitSelection(int X, int Y, TShiftState Shift) const {
     if (Shift.Contains(ssShift) || FMask.IsEmpty() || FDrawingRect)
         return -1;
@@ -375,12 +388,50 @@ void TPxImageView::DrawGrips() {
         c->Rectangle(p.x - GripSize, p.y - GripSize, p.x + GripSize, p.y + GripSize);
 }
 
-void TPxImageView::ResizeByGrip(int X, int Y) {
+void TPxImageView::ResizeByGrip(int X, int Y, bool KeepAspect) {
     TPxSelectionRecord &rec = FSelections[0];
     if (FDraggedGrip == pxNoGrip || rec.Points.size() != 4)
         return;
     int x = ScreenToBitmapX(X), y = ScreenToBitmapY(Y);
-    const TPxGrip g = FDraggedGrip;
+    TPxGrip g = FDraggedGrip;
+    double ratio = 0;
+    if (KeepAspect) {
+        // One coordinate follows from the other through the proportions of the box at mouse-down;
+        // side grips then act as corners.
+        const int bl = FGripBase.Left, bt = FGripBase.Top, br = FGripBase.Right, bb = FGripBase.Bottom;
+        if (bb - bt + 1 == 0)
+            return;
+        ratio = FSelectionAspect > 0 ? 1 / FSelectionAspect : double(br - bl + 1) / (bb - bt + 1);
+        auto round = [](double V) { return int(std::nearbyint(V)); };
+        switch (g) {
+        case pxTopLeft:
+        case pxLeftSide:
+            y = round(bb + 1 + (x - br - 1) / ratio);
+            g = pxTopLeft;
+            break;
+        case pxTopRight:
+            y = round(bb + (bl - x - 1) / ratio);
+            break;
+        case pxBottomRight:
+        case pxRightSide:
+            y = round(bt - 1 + (x - bl + 1) / ratio);
+            g = pxBottomRight;
+            break;
+        case pxBottomLeft:
+            y = round(bt + 1 + (br - x + 1) / ratio);
+            break;
+        case pxTopSide:
+            x = round(ratio * (y - bb - 1) + br + 1);
+            g = pxTopLeft;
+            break;
+        case pxBottomSide:
+            x = round(ratio * (y - bt + 1) + bl - 1);
+            g = pxBottomRight;
+            break;
+        default:
+            break;
+        }
+    }
     const bool right = g == pxTopRight || g == pxBottomRight || g == pxRightSide;
     const bool left = g == pxTopLeft || g == pxBottomLeft || g == pxLeftSide;
     const bool top = g == pxTopLeft || g == pxTopRight || g == pxTopSide;
@@ -410,6 +461,23 @@ void TPxImageView::ResizeByGrip(int X, int Y) {
         FDraggedGrip = mirrorY[FDraggedGrip];
     OrderRect(l, t, r, b);
     const int w = FImage->Width(), h = FImage->Height();
+    if (KeepAspect && (l < 0 || t < 0 || r > w || b > h) && r > l && b > t) {
+        // Pulled back inside the picture toward the corner that stays, proportions kept.
+        const bool movedRight = x >= r, movedBottom = y >= b;
+        const double room =
+            std::min(double(movedRight ? w - l : r) / (r - l), double(movedBottom ? h - t : b) / (b - t));
+        if (room > 0 && room < 1) {
+            const int nw = int(std::trunc((r - l) * room)), nh = int(std::trunc((b - t) * room));
+            if (movedRight)
+                r = l + nw;
+            else
+                l = r - nw;
+            if (movedBottom)
+                b = t + nh;
+            else
+                t = b - nh;
+        }
+    }
     l = std::clamp(l, 0, w);
     r = std::clamp(r, 0, w);
     t = std::clamp(t, 0, h);
@@ -425,6 +493,7 @@ void TPxImageView::ResizeByGrip(int X, int Y) {
 }
 
 void TPxImageView::EndPolygon(bool Add) {
+    FRubberBand = false;
     if (!FDrawingPolygon)
         return;
     FSelections[0].RemoveLastPoint();
