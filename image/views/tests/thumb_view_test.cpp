@@ -160,10 +160,11 @@ TEST_F(ThumbTest, MultiImageComponentFillsTheView) {
     View->Style = pxmsFlat;
     View->Update();
     EXPECT_EQ(Rendered(4 + 5, 4 + 12 + 5) & 0xF0F0F0, 0xF00000u);
-    // A damaged file leaves its item without a picture; deleting an item drops its record.
+    // A damaged file gets the placeholder; deleting an item drops its record.
     mio->LoadFromFile(TEST_DATA_DIR "/broken.jpg");
     EXPECT_EQ(View->GetImageCount(), 3);
-    EXPECT_EQ(View->GetItemBitmap(2), nullptr);
+    ASSERT_NE(View->GetItemBitmap(2), nullptr);
+    EXPECT_EQ(View->GetItemBitmap(2)->Width(), View->ThumbWidth());
     View->DeleteImage(0);
     EXPECT_EQ(mio->GetParamsCount(), 2);
 }

@@ -26,6 +26,10 @@ TPxImageMView::TPxImageMView(TComponent *AOwner) : TPxView(AOwner) {
 TPxImageMView::~TPxImageMView() {
     NotifyDestroying(this);
     FDestroying = true;
+    // Every worker is joined before the items it was loading for go away.
+    FLoader.reset();
+    if (FTimerSet && HandleAllocated())
+        KillTimer(Handle(), 1);
     // The component follows the view: it goes first, while the items still exist.
     FMIO.reset();
     FItems.clear();
@@ -58,6 +62,7 @@ TPxImageMIO *TPxImageMView::GetMIO() {
 void TPxImageMView::InsertImage(int Index) {
     if (Index < 0)
         return;
+    SetPlaying(false);
     auto item = std::make_unique<TItem>();
     item->Id = FNextId++;
     item->Background = Background();
@@ -81,8 +86,13 @@ void TPxImageMView::DeleteImage(int Index) {
 }
 
 bool TPxImageMView::RemoveImageItem(int Index) {
+    SetPlaying(false);
     if (!Valid(Index))
         return false;
+    if (FLoader) {
+        const uint64_t gone = FItems[size_t(Index)]->Id;
+        FLoader->Retain([gone](uint64_t Id) { return Id != gone; });
+    }
     const int selected = FSelected;
     Deselect();
     FItems.erase(FItems.begin() + Index);
@@ -141,30 +151,29 @@ TColor TPxImageMView::GetImageBackground(int Index) const {
     return Valid(Index) ? FItems[size_t(Index)]->Background : Background();
 }
 
-void TPxImageMView::SetImageFromFile(int Index, const std::string &FileName) { LoadImageFromFile(Index, FileName); }
-
-bool TPxImageMView::LoadImageFromFile(int Index, const std::string &FileName) {
+bool TPxImageMView::LoadImageItem(int Index, const std::string &FileName) {
     if (!Valid(Index))
         return false;
-    FItems[size_t(Index)]->FileName = FileName;
-    TPxBitmap loaded;
-    TPxImageIO io(nullptr);
-    io.ReplaceBitmap(&loaded);
-    try {
-        io.LoadFromFile(FileName);
-    } catch (const std::exception &) {
-        io.Aborting = true;
-    }
-    io.ReplaceBitmap(nullptr);
-    if (io.Aborting || loaded.Width() <= 0 || loaded.Height() <= 0)
-        return false;
-    SetImageBitmap(Index, &loaded);
-    FItems[size_t(Index)]->Background = io.Background();
-    return true;
+    const bool loaded = LoadFileNow(Index, FileName);
+    FItems[size_t(Index)]->Cache.reset();
+    UpdateView();
+    return loaded;
 }
 
-TPxBitmap *TPxImageMView::GetItemBitmap(int Index) const {
-    return Valid(Index) ? FItems[size_t(Index)]->Image.get() : nullptr;
+void TPxImageMView::SetImageLegacyBitmap(int Index, TBitmap *Bitmap) {
+    if (!Bitmap)
+        return;
+    TPxBitmap wrapped;
+    wrapped.WrapTBitmap(Bitmap, false);
+    SetImageBitmap(Index, &wrapped);
+}
+
+TPxBitmap *TPxImageMView::GetItemBitmap(int Index) {
+    if (!Valid(Index))
+        return nullptr;
+    if (!FItems[size_t(Index)]->Image)
+        LoadItemNow(Index);
+    return FItems[size_t(Index)]->Image.get();
 }
 int TPxImageMView::GetImageOriginalWidth(int Index) const {
     return Valid(Index) ? FItems[size_t(Index)]->OriginalWidth : 0;
@@ -201,6 +210,7 @@ void TPxImageMView::SetImageInfoText(int Index, const std::string &Text) {
 
 void TPxImageMView::Clear() {
     Deselect();
+    CancelLoads();
     FItems.clear();
     FMultiSelected.clear();
     UpdateView();
@@ -324,6 +334,11 @@ void TPxImageMView::SetGridWidth(int Value) {
     Update();
 }
 void TPxImageMView::SetDisplayMode(TPxMDisplayMode Value) {
+    // While playing, the mode takes effect when playback stops.
+    if (FPlaying) {
+        FPlayMode = Value;
+        return;
+    }
     FDisplayMode = Value;
     Update();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "image/views/thumbs/thumb_grid.h"
+#include "image/views/thumbs/thumb_loader.h"
 #include "image/views/view/image_view.h"
 #include "image/views/view/px_view.h"
 
@@ -73,9 +74,12 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     int GetImageDelay(int Index) const;
     void SetImageBackground(int Index, TColor Colour) override;
     TColor GetImageBackground(int Index) const;
-    // Loads the file into the item now; false (and the item left without a picture) on failure.
-    void SetImageFromFile(int Index, const std::string &FileName) override;
-    bool LoadImageFromFile(int Index, const std::string &FileName);
+    // Loads the file into the item now (the file name is not recorded); false when it could not be
+    // read, and the item then shows the placeholder of an unreadable picture.
+    void SetImageFromFile(int Index, const std::string &FileName) override { LoadImageItem(Index, FileName); }
+    bool LoadImageItem(int Index, const std::string &FileName);
+    // Wraps the class-library bitmap and stores a copy; nil does nothing.
+    void SetImageLegacyBitmap(int Index, TBitmap *Bitmap);
     // Frames of a video arrive later; nothing is reserved in memory here.
     void ReserveImageSpace(int, int, int, int) override {}
     void SetSelectedImage(int Index) override;
@@ -83,7 +87,7 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     int ImageCacheSize() const override { return FImageCacheSize; }
     void SetImageCacheSize(int Value) override { FImageCacheSize = std::max(Value, 1); }
     // The stored picture (nil when the item has none) and its full-size width and height.
-    TPxBitmap *GetItemBitmap(int Index) const;
+    TPxBitmap *GetItemBitmap(int Index);
     int GetImageOriginalWidth(int Index) const;
     int GetImageOriginalHeight(int Index) const;
     int GetImageRow(int Index) const;
@@ -96,6 +100,35 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void SetImageBottomText(int Index, const std::string &Text);
     void SetImageInfoText(int Index, const std::string &Text);
     void Clear();
+
+    // --- loading on demand: items named by a file or an id get their picture when first shown ---
+    void SetImageFileName(int Index, const std::string &FileName);
+    void SetImageID(int Index, int32_t Id);
+    // Loads an item that has no picture yet; false when its file could not be read.
+    bool LoadItemNow(int Index);
+    // True when the item has a picture or will get one from the background loader.
+    bool RequestLoad(int Index);
+    virtual void CancelLoads();
+    // Fills Bitmap with the placeholder of an unreadable picture.
+    virtual void DrawBrokenImage(TPxBitmap &Bitmap, int Index);
+    int ThreadPoolSize() const { return FThreadPoolSize; }
+    void SetThreadPoolSize(int Value);
+    // Items whose file cannot be read are removed when they come to be drawn.
+    bool RemoveCorrupted = false;
+    // The id request events answer with a bitmap the caller keeps; the view stores a copy.
+    std::function<void(TObject *Sender, int Id, TBitmap *&Bitmap)> OnImageIDRequest;
+    std::function<void(TObject *Sender, int Id, TPxBitmap *&Bitmap)> OnImageIDRequestEx;
+    std::function<void(TObject *Sender, TPxBitmap *OutBitmap, int Index, bool &Handled)> OnWrongImage;
+    // Background loads not yet stored (queued, running or waiting for this thread).
+    int OutstandingLoads() const { return FLoader ? FLoader->Outstanding() : 0; }
+    static constexpr UINT PXM_THUMBLOADED = 8025;
+
+    // --- playback: the items shown one at a time as the frames of an animation ---
+    bool Playing() const { return FPlaying; }
+    void SetPlaying(bool Value);
+    void PlayStep();
+    // The frame the last step showed.
+    int ShownFrame() const { return FShownFrame; }
 
     TPxItemChange GetLastChangeKind() const override { return FLastChange; }
     int GetLastChangeIndex() const override { return FLastChangeIndex; }
@@ -196,6 +229,7 @@ class TPxImageMView : public TPxView, public IPxImageMView {
         TPxThumbCell Cell;
         TColor Background = clBtnFace;
         std::string FileName;
+        int32_t ImageId = -1;
         int Delay = 0;
         TText Captions[3];
         TRect ImageRect;
@@ -208,6 +242,11 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void DropCaches();
     void DrawItem(TBitmap &Target, TItem &Item, bool Selected);
     bool CellFullyVisible(int Index) const;
+    bool ItemVisible(int Index) const;
+    void StoreLoad(int Index, TPxThumbResult &Result);
+    TPxThumbJob MakeJob(int Index, const std::string &FileName) const;
+    bool LoadFileNow(int Index, const std::string &FileName);
+    void TakeLoaded();
     void ScrollRowIntoView(int Index, bool Down);
 
     std::vector<std::unique_ptr<TItem>> FItems;
@@ -234,4 +273,10 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     bool FDragged = false, FButtonDown = false, FClickChanged = false;
     std::unique_ptr<TBitmap> FBackBuffer;
     std::unique_ptr<TPxImageMIO> FMIO;
+    int FThreadPoolSize = 5;
+    std::unique_ptr<TPxThumbLoader> FLoader;
+    // Playback.
+    bool FPlaying = false, FInStep = false, FTimerSet = false;
+    int FCurrentFrame = 0, FShownFrame = -1, FPlaySelected = -1;
+    TPxMDisplayMode FPlayMode = mdGrid;
 };

@@ -15,7 +15,7 @@ bool TPxImageMView::IsSelected(int Index) const {
 
 void TPxImageMView::SelectItem(int Index) {
     FClickChanged = false;
-    if (!Valid(Index))
+    if (FPlaying || !Valid(Index))
         return;
     if (Valid(FSelected))
         FItems[size_t(FSelected)]->Cache.reset();
@@ -50,7 +50,7 @@ void TPxImageMView::Deselect() {
 }
 
 void TPxImageMView::SetSelectedImage(int Index) {
-    if (!Valid(Index) || (Index == FSelected && !FExtend))
+    if (FPlaying || !Valid(Index) || (Index == FSelected && !FExtend))
         return;
     const bool listed = IsSelected(Index);
     SelectItem(Index);
@@ -218,7 +218,7 @@ void TPxImageMView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     if (!FButtonDown)
         return;
     FButtonDown = false;
-    if (Button != mbLeft)
+    if (FPlaying || Button != mbLeft)
         return;
     if (MultiSelectionOptions.Contains(pxmoSelectOnMouseUp)) {
         if (MouseInteract.Contains(mmiSelect) && !FDragged) {
@@ -234,7 +234,7 @@ void TPxImageMView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TPxImageMView::KeyDown(unsigned short &Key, TShiftState Shift) {
     TPxView::KeyDown(Key, Shift);
-    if (!KeyInteract.Contains(mkiMoveSelected))
+    if (FPlaying || !KeyInteract.Contains(mkiMoveSelected))
         return;
     TPxMoveKind kind;
     switch (Key) {
@@ -285,6 +285,16 @@ void TPxImageMView::WndProc(TMessage &Message) {
         Message.Result = 1;
         return;
     }
+    case PXM_THUMBLOADED:
+        TakeLoaded();
+        return;
+    case WM_TIMER:
+        if (Message.WParam == 1) {
+            PlayStep();
+            return;
+        }
+        TPxView::WndProc(Message);
+        return;
     case WM_ERASEBKGND:
         // The back buffer covers the whole client.
         Message.Result = 0;

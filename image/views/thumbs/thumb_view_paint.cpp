@@ -47,23 +47,46 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
         Target->SetSize(cw, ch);
     PxDrawBackground(Target->Canvas(), BackgroundStyle, Background(), 0, 0, cw, ch, 0, 0, cw, ch, 16, bsSolid,
                      TColor(0xFF0000));
-    const int count = GetImageCount();
-    if (count == 0)
-        return;
-    const bool single = FDisplayMode == mdSingle;
-    const int first = single ? std::clamp(FSelected, 0, count - 1) : 0;
-    const int drawn = single ? 1 : count;
-    for (int n = 0; n < drawn; ++n) {
-        const int i = (first + n) % count;
-        TItem &item = *FItems[size_t(i)];
-        const int x = item.Cell.Left - FViewX, y = item.Cell.Top - FViewY;
-        // Room for the frames drawn outside the cell.
-        const int margin = std::max(std::max(SelectionWidth, FBorderWidth), 0);
-        if (x + ThumbWidth() + margin < 0 || y + ThumbHeight() + margin < 0 || x - margin >= cw || y - margin >= ch)
-            continue;
-        const bool selected =
-            (i == FSelected || (FEnableMultiSelect && IsSelected(i))) && VisibleSelection && FDisplayMode == mdGrid;
-        DrawItem(*Target, item, selected);
+    // Loads of items scrolled out of view are dropped.
+    if (FLoader)
+        FLoader->Retain([this](uint64_t Id) {
+            const int i = IndexOfId(Id);
+            return i >= 0 && ItemVisible(i);
+        });
+    for (bool again = true; again;) {
+        again = false;
+        const int count = GetImageCount();
+        if (count == 0)
+            return;
+        const bool single = FDisplayMode == mdSingle;
+        const int first = FPlaying ? std::clamp(FShownFrame, 0, count - 1)
+                          : single ? std::clamp(FCurrentFrame, 0, count - 1)
+                                   : 0;
+        const int drawn = single ? 1 : count;
+        for (int n = 0; n < drawn; ++n) {
+            const int i = (first + n) % count;
+            TItem &item = *FItems[size_t(i)];
+            const int x = item.Cell.Left - FViewX, y = item.Cell.Top - FViewY;
+            // Room for the frames drawn outside the cell.
+            const int margin = std::max(std::max(SelectionWidth, FBorderWidth), 0);
+            if (x + ThumbWidth() + margin < 0 || y + ThumbHeight() + margin < 0 || x - margin >= cw || y - margin >= ch)
+                continue;
+            if (!item.Image) {
+                const bool drawable =
+                    (i != FSelected && FThreadPoolSize > 0 && RequestLoad(i)) || LoadItemNow(i) || !RemoveCorrupted;
+                if (!drawable) {
+                    RemoveImageItem(i);
+                    Layout();
+                    PxDrawBackground(Target->Canvas(), BackgroundStyle, Background(), 0, 0, cw, ch, 0, 0, cw, ch, 16,
+                                     bsSolid, TColor(0xFF0000));
+                    again = true;
+                    break;
+                }
+            }
+            const bool selected =
+                (i == FSelected || (FEnableMultiSelect && IsSelected(i))) && VisibleSelection && FDisplayMode == mdGrid;
+            DrawItem(*Target, item, selected);
+        }
     }
 }
 
