@@ -66,6 +66,8 @@ TEST_F(ThumbLoadTest, UnreadableFileGetsThePlaceholder) {
         for (int x = 4; x < 104; ++x)
             blue += Rendered(x, y) == Blue;
     EXPECT_GT(blue, 100);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(View->Handle(), TEST_BINARY_DIR "/thumbnail_placeholder.png");
     // A handler may draw its own placeholder.
     View->OnWrongImage = [](TObject *, TPxBitmap *Out, int Index, bool &Handled) {
         EXPECT_EQ(Index, 0);

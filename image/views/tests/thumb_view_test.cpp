@@ -143,6 +143,39 @@ TEST_F(ThumbTest, WheelScrollsByOneCell) {
     EXPECT_EQ(View->ViewY(), 524 - 200);
 }
 
+TEST_F(ThumbTest, ScrollBarMessages) {
+    View->SetGridWidth(2);
+    Fill(220, 200, 10); // extent 524 high: the origin runs 0..324
+    struct {
+        int Code, Position, From, To;
+    } cases[] = {
+        {SB_LINEDOWN, 0, 0, 104},
+        {SB_LINEUP, 0, 104, 0},
+        {SB_PAGEDOWN, 0, 10, 210},
+        {SB_PAGEUP, 0, 210, 10},
+        {SB_BOTTOM, 0, 0, 324},
+        {SB_TOP, 0, 300, 0},
+        {SB_PAGEDOWN, 0, 300, 324},
+        {SB_ENDSCROLL, 0, 50, 50},
+        // Thumb positions run 0..65535 over client + maximum - 1 pixels.
+        {SB_THUMBPOSITION, 32768, 0, int((200 + 324 - 1) / 65536.0 * 32768)},
+    };
+    View->SetScrollBars(ssVertical);
+    Display.ProcessMessages();
+    for (auto c : cases) {
+        View->SetViewY(c.From);
+        View->Perform(WM_VSCROLL, WPARAM(c.Code | (c.Position << 16)), 0);
+        EXPECT_EQ(View->ViewY(), c.To) << "code " << c.Code << " from " << c.From;
+    }
+    View->VertScrollBarParams.LineStep = 7;
+    View->VertScrollBarParams.Tracking = false;
+    View->SetViewY(0);
+    View->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(View->ViewY(), 7);
+    View->Perform(WM_VSCROLL, WPARAM(SB_THUMBTRACK | (30000 << 16)), 0);
+    EXPECT_EQ(View->ViewY(), 7) << "tracking off";
+}
+
 TEST_F(ThumbTest, MultiImageComponentFillsTheView) {
     View->SetBounds(0, 0, 400, 200);
     TPxImageMIO *mio = View->GetMIO();

@@ -275,12 +275,12 @@ void TPxImageMView::UpdateScrollBars() {
     if (!HandleAllocated())
         return;
     const TPoint max = MaxOrigin();
-    auto bar = [&](int Bar, bool Wanted, int Client, int Max, int Origin) {
+    auto bar = [&](int Bar, bool Wanted, int Client, int Max, int Origin, double &Divisor) {
         if (!Wanted || Max < 1) {
             ShowScrollBar(Handle(), Bar, false);
             return;
         }
-        const double divisor = (Client + Max - 1) / 65536.0;
+        const double divisor = Divisor = (Client + Max - 1) / 65536.0;
         SCROLLINFO info;
         info.fMask = SIF_ALL;
         info.nMin = 0;
@@ -290,8 +290,51 @@ void TPxImageMView::UpdateScrollBars() {
         SetScrollInfo(Handle(), Bar, info, true);
         ShowScrollBar(Handle(), Bar, true);
     };
-    bar(SB_HORZ, FScrollBars == ssHorizontal || FScrollBars == ssBoth, ClientWidth(), max.x, FViewX);
-    bar(SB_VERT, FScrollBars == ssVertical || FScrollBars == ssBoth, ClientHeight(), max.y, FViewY);
+    bar(SB_HORZ, FScrollBars == ssHorizontal || FScrollBars == ssBoth, ClientWidth(), max.x, FViewX, FHorzDivisor);
+    bar(SB_VERT, FScrollBars == ssVertical || FScrollBars == ssBoth, ClientHeight(), max.y, FViewY, FVertDivisor);
+}
+
+void TPxImageMView::ScrollMessage(bool Horizontal, int Code, unsigned Position) {
+    const TPxScrollBarParams &p = Horizontal ? HorzScrollBarParams : VertScrollBarParams;
+    const int v = Horizontal ? FViewX : FViewY;
+    const int line = p.LineStep >= 0 ? p.LineStep
+                     : Horizontal    ? ThumbWidth() + HorizBorder()
+                                     : ThumbHeight() + VertBorder();
+    const int page = p.PageStep >= 0 ? p.PageStep : Horizontal ? ClientWidth() : ClientHeight();
+    int to = v;
+    switch (Code) {
+    case SB_LINEUP:
+        to = v - line;
+        break;
+    case SB_LINEDOWN:
+        to = v + line;
+        break;
+    case SB_PAGEUP:
+        to = v - page;
+        break;
+    case SB_PAGEDOWN:
+        to = v + page;
+        break;
+    case SB_THUMBTRACK:
+        if (!p.Tracking)
+            break;
+        [[fallthrough]];
+    case SB_THUMBPOSITION:
+        to = int(std::trunc(Position * (Horizontal ? FHorzDivisor : FVertDivisor)));
+        break;
+    case SB_TOP:
+        to = 0;
+        break;
+    case SB_BOTTOM:
+        to = Horizontal ? MaxOrigin().x : MaxOrigin().y;
+        break;
+    default:
+        break;
+    }
+    if (Horizontal)
+        SetViewX(to);
+    else
+        SetViewY(to);
 }
 
 void TPxImageMView::SetViewXY(int X, int Y) {

@@ -5,6 +5,7 @@
 // the item's selection changes.
 #pragma once
 
+#include "image/core/view_drawing.h"
 #include "image/views/thumbs/thumb_grid.h"
 #include "image/views/thumbs/thumb_loader.h"
 #include "image/views/view/image_view.h"
@@ -204,6 +205,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value);
 
+    TPxScrollBarParams HorzScrollBarParams, VertScrollBarParams;
+
     TViewChangeEvent OnViewChange;
     TPxImageSelectEvent OnImageSelect;
 
@@ -239,6 +242,7 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     TSize ClientSizeNow() const;
     TPoint MaxOrigin() const;
     void UpdateScrollBars();
+    void ScrollMessage(bool Horizontal, int Code, unsigned Position);
     void DropCaches();
     void DrawItem(TBitmap &Target, TItem &Item, bool Selected);
     bool CellFullyVisible(int Index) const;
@@ -255,6 +259,7 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     std::vector<TPxThumbCell> FCells;
     TSize FExtent{0, 0};
     int FViewX = 0, FViewY = 0;
+    double FHorzDivisor = 1, FVertDivisor = 1;
     int FSelected = -1;
     std::vector<int> FMultiSelected;
     bool FEnableMultiSelect = false;

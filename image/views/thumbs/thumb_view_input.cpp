@@ -285,6 +285,10 @@ void TPxImageMView::WndProc(TMessage &Message) {
         Message.Result = 1;
         return;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        ScrollMessage(Message.Msg == WM_HSCROLL, LOWORD(LPARAM(Message.WParam)), HIWORD(LPARAM(Message.WParam)));
+        return;
     case PXM_THUMBLOADED:
         TakeLoaded();
         return;
