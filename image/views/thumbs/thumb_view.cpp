@@ -1,0 +1,419 @@
+#include "image/views/thumbs/thumb_view.h"
+
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/render.h"
+#include "image/core/proc/resample.h"
+#include "image/formats/image_io.h"
+#include "image/formats/multi_image.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+const TMetaClass TPxImageMView::StaticClass("TPxImageMView", &TPxView::StaticClass, nullptr,
+                                            &ComponentFactory<TPxImageMView>);
+
+TPxImageMView::TPxImageMView(TComponent *AOwner) : TPxView(AOwner) {
+    SetSelf(this);
+    SetTabStop(true);
+    SetBounds(Left(), Top(), 180, 90);
+}
+
+TPxImageMView::~TPxImageMView() {
+    NotifyDestroying(this);
+    FDestroying = true;
+    // Every worker is joined before the items it was loading for go away.
+    FLoader.reset();
+    if (FTimerSet && HandleAllocated())
+        KillTimer(Handle(), 1);
+    // The component follows the view: it goes first, while the items still exist.
+    FMIO.reset();
+    FItems.clear();
+}
+
+void TPxImageMView::NotifyAttached() {
+    TPxView::NotifyAttached();
+    FLastChange = icNone;
+}
+
+void TPxImageMView::SetBackground(TColor Value) {
+    TPxView::SetBackground(Value);
+    Update();
+}
+
+TPxBitmap *TPxImageMView::GetImageBitmap() {
+    return Valid(FSelected) ? FItems[size_t(FSelected)]->Image.get() : nullptr;
+}
+
+TPxImageMIO *TPxImageMView::GetMIO() {
+    if (!FMIO) {
+        FMIO = std::make_unique<TPxImageMIO>(nullptr);
+        FMIO->SetAttachedMView(this);
+    }
+    return FMIO.get();
+}
+
+// --- list ---------------------------------------------------------------------------------------
+
+void TPxImageMView::InsertImage(int Index) {
+    if (Index < 0)
+        return;
+    SetPlaying(false);
+    auto item = std::make_unique<TItem>();
+    item->Id = FNextId++;
+    item->Background = Background();
+    Index = std::min(Index, GetImageCount());
+    FItems.insert(FItems.begin() + Index, std::move(item));
+    // Indices at or after the insertion move up one.
+    if (FSelected >= Index)
+        ++FSelected;
+    for (int &i : FMultiSelected)
+        if (i >= Index)
+            ++i;
+    FLastChange = icInsert;
+    FLastChangeIndex = Index;
+    NotifyAttached();
+    UpdateView();
+}
+
+void TPxImageMView::DeleteImage(int Index) {
+    if (RemoveImageItem(Index))
+        UpdateView();
+}
+
+bool TPxImageMView::RemoveImageItem(int Index) {
+    SetPlaying(false);
+    if (!Valid(Index))
+        return false;
+    if (FLoader) {
+        const uint64_t gone = FItems[size_t(Index)]->Id;
+        FLoader->Retain([gone](uint64_t Id) { return Id != gone; });
+    }
+    const int selected = FSelected;
+    Deselect();
+    FItems.erase(FItems.begin() + Index);
+    const int next = SelectionAfterDelete(selected, Index, GetImageCount());
+    if (next >= 0)
+        SelectItem(next);
+    FLastChange = icDelete;
+    FLastChangeIndex = Index;
+    NotifyAttached();
+    return true;
+}
+
+void TPxImageMView::SetImageBitmap(int Index, TPxBitmap *Bitmap) {
+    if (!Bitmap || !Valid(Index))
+        return;
+    TItem &item = *FItems[size_t(Index)];
+    auto stored = std::make_unique<TPxBitmap>();
+    const int w = Bitmap->Width(), h = Bitmap->Height();
+    if (StoreType == pxtThumb && w > 0 && h > 0) {
+        int tw = 0, th = 0;
+        FitSizeInBox(w, h, ThumbWidth(), ThumbHeight(), tw, th);
+        if (tw == w && th == h) {
+            stored->Assign(Bitmap);
+        } else {
+            stored->Allocate(tw, th, px24RGB);
+            ResampleWithAlpha(*Bitmap, *stored, rfFastLinear, nullptr, nullptr);
+        }
+    } else {
+        stored->Assign(Bitmap);
+    }
+    item.Image = std::move(stored);
+    item.Cache.reset();
+    item.OriginalWidth = w;
+    item.OriginalHeight = h;
+    if (Index == FSelected)
+        NotifyAttached();
+    Invalidate();
+}
+
+void TPxImageMView::SetImageDelay(int Index, int Milliseconds) {
+    if (Valid(Index))
+        FItems[size_t(Index)]->Delay = Milliseconds;
+}
+
+int TPxImageMView::GetImageDelay(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Delay : 0; }
+
+void TPxImageMView::SetImageBackground(int Index, TColor Colour) {
+    if (!Valid(Index))
+        return;
+    FItems[size_t(Index)]->Background = Colour;
+    FItems[size_t(Index)]->Cache.reset();
+    UpdateView();
+}
+
+TColor TPxImageMView::GetImageBackground(int Index) const {
+    return Valid(Index) ? FItems[size_t(Index)]->Background : Background();
+}
+
+bool TPxImageMView::LoadImageItem(int Index, const std::string &FileName) {
+    if (!Valid(Index))
+        return false;
+    const bool loaded = LoadFileNow(Index, FileName);
+    FItems[size_t(Index)]->Cache.reset();
+    UpdateView();
+    return loaded;
+}
+
+void TPxImageMView::SetImageLegacyBitmap(int Index, TBitmap *Bitmap) {
+    if (!Bitmap)
+        return;
+    TPxBitmap wrapped;
+    wrapped.WrapTBitmap(Bitmap, false);
+    SetImageBitmap(Index, &wrapped);
+}
+
+TPxBitmap *TPxImageMView::GetItemBitmap(int Index) {
+    if (!Valid(Index))
+        return nullptr;
+    if (!FItems[size_t(Index)]->Image)
+        LoadItemNow(Index);
+    return FItems[size_t(Index)]->Image.get();
+}
+int TPxImageMView::GetImageOriginalWidth(int Index) const {
+    return Valid(Index) ? FItems[size_t(Index)]->OriginalWidth : 0;
+}
+int TPxImageMView::GetImageOriginalHeight(int Index) const {
+    return Valid(Index) ? FItems[size_t(Index)]->OriginalHeight : 0;
+}
+int TPxImageMView::GetImageRow(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Row : 0; }
+int TPxImageMView::GetImageColumn(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Column : 0; }
+TPoint TPxImageMView::GetImagePosition(int Index) const {
+    return Valid(Index) ? TPoint{FItems[size_t(Index)]->Cell.Left, FItems[size_t(Index)]->Cell.Top} : TPoint{0, 0};
+}
+uint64_t TPxImageMView::GetImageId(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Id : 0; }
+
+int TPxImageMView::IndexOfId(uint64_t Id) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->Id == Id)
+            return int(i);
+    return -1;
+}
+
+void TPxImageMView::SetImageTopText(int Index, const std::string &Text) {
+    if (Valid(Index))
+        FItems[size_t(Index)]->Captions[0].Text = Text;
+}
+void TPxImageMView::SetImageBottomText(int Index, const std::string &Text) {
+    if (Valid(Index))
+        FItems[size_t(Index)]->Captions[1].Text = Text;
+}
+void TPxImageMView::SetImageInfoText(int Index, const std::string &Text) {
+    if (Valid(Index))
+        FItems[size_t(Index)]->Captions[2].Text = Text;
+}
+
+void TPxImageMView::Clear() {
+    Deselect();
+    CancelLoads();
+    FItems.clear();
+    FMultiSelected.clear();
+    UpdateView();
+}
+
+int TPxImageMView::UnlockUpdate() {
+    FLockCount = std::max(FLockCount - 1, 0);
+    if (FLockCount == 0)
+        Update();
+    return FLockCount;
+}
+
+// --- layout and scrolling ------------------------------------------------------------------------
+
+TSize TPxImageMView::ClientSizeNow() const { return {ClientWidth(), ClientHeight()}; }
+
+void TPxImageMView::Layout() {
+    FGrid.Single = FDisplayMode == mdSingle;
+    FGrid.Layout(GetImageCount(), ClientWidth(), FCells, FExtent);
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->Cell = FCells[i];
+}
+
+TPoint TPxImageMView::MaxOrigin() const {
+    return {std::max(FExtent.cx - ClientWidth(), 0), std::max(FExtent.cy - ClientHeight(), 0)};
+}
+
+void TPxImageMView::DropCaches() {
+    for (auto &item : FItems)
+        item->Cache.reset();
+}
+
+void TPxImageMView::UpdateView(bool Drop) {
+    if (FLockCount > 0 || FUpdating || FDestroying)
+        return;
+    FUpdating = true;
+    if (Drop)
+        DropCaches();
+    Layout();
+    // Showing or hiding a bar changes the client, which can change the columns: settle in a few passes.
+    for (int pass = 0; pass < 9; ++pass) {
+        const TSize before = ClientSizeNow();
+        Layout();
+        const TPoint max = MaxOrigin();
+        const int x = std::clamp(FViewX, 0, max.x), y = std::clamp(FViewY, 0, max.y);
+        if (x != FViewX || y != FViewY) {
+            FViewX = x;
+            FViewY = y;
+            ViewChange(0);
+        }
+        UpdateScrollBars();
+        const TSize after = ClientSizeNow();
+        if (after.cx == before.cx && after.cy == before.cy)
+            break;
+    }
+    NotifyAttached();
+    FUpdating = false;
+    Invalidate();
+}
+
+void TPxImageMView::UpdateScrollBars() {
+    if (!HandleAllocated())
+        return;
+    const TPoint max = MaxOrigin();
+    auto bar = [&](int Bar, bool Wanted, int Client, int Max, int Origin, double &Divisor) {
+        if (!Wanted || Max < 1) {
+            ShowScrollBar(Handle(), Bar, false);
+            return;
+        }
+        const double divisor = Divisor = (Client + Max - 1) / 65536.0;
+        SCROLLINFO info;
+        info.fMask = SIF_ALL;
+        info.nMin = 0;
+        info.nMax = 65535;
+        info.nPage = UINT(std::trunc(Client / divisor));
+        info.nPos = int(std::trunc(Origin / divisor));
+        SetScrollInfo(Handle(), Bar, info, true);
+        ShowScrollBar(Handle(), Bar, true);
+    };
+    bar(SB_HORZ, FScrollBars == ssHorizontal || FScrollBars == ssBoth, ClientWidth(), max.x, FViewX, FHorzDivisor);
+    bar(SB_VERT, FScrollBars == ssVertical || FScrollBars == ssBoth, ClientHeight(), max.y, FViewY, FVertDivisor);
+}
+
+void TPxImageMView::ScrollMessage(bool Horizontal, int Code, unsigned Position) {
+    const TPxScrollBarParams &p = Horizontal ? HorzScrollBarParams : VertScrollBarParams;
+    const int v = Horizontal ? FViewX : FViewY;
+    const int line = p.LineStep >= 0 ? p.LineStep
+                     : Horizontal    ? ThumbWidth() + HorizBorder()
+                                     : ThumbHeight() + VertBorder();
+    const int page = p.PageStep >= 0 ? p.PageStep : Horizontal ? ClientWidth() : ClientHeight();
+    int to = v;
+    switch (Code) {
+    case SB_LINEUP:
+        to = v - line;
+        break;
+    case SB_LINEDOWN:
+        to = v + line;
+        break;
+    case SB_PAGEUP:
+        to = v - page;
+        break;
+    case SB_PAGEDOWN:
+        to = v + page;
+        break;
+    case SB_THUMBTRACK:
+        if (!p.Tracking)
+            break;
+        [[fallthrough]];
+    case SB_THUMBPOSITION:
+        to = int(std::trunc(Position * (Horizontal ? FHorzDivisor : FVertDivisor)));
+        break;
+    case SB_TOP:
+        to = 0;
+        break;
+    case SB_BOTTOM:
+        to = Horizontal ? MaxOrigin().x : MaxOrigin().y;
+        break;
+    default:
+        break;
+    }
+    if (Horizontal)
+        SetViewX(to);
+    else
+        SetViewY(to);
+}
+
+void TPxImageMView::SetViewXY(int X, int Y) {
+    const TPoint max = MaxOrigin();
+    X = std::clamp(X, 0, max.x);
+    Y = std::clamp(Y, 0, max.y);
+    if (X == FViewX && Y == FViewY)
+        return;
+    FViewX = X;
+    FViewY = Y;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TPxImageMView::SetScrollBars(TScrollStyle Value) {
+    FScrollBars = Value;
+    UpdateView();
+}
+
+// --- properties ---------------------------------------------------------------------------------
+
+void TPxImageMView::SetThumbWidth(int Value) {
+    FGrid.SetThumbWidth(Value);
+    Update();
+}
+void TPxImageMView::SetThumbHeight(int Value) {
+    FGrid.SetThumbHeight(Value);
+    Update();
+}
+void TPxImageMView::SetHorizBorder(int Value) {
+    FGrid.SetHorizBorder(Value);
+    Update();
+}
+void TPxImageMView::SetVertBorder(int Value) {
+    FGrid.SetVertBorder(Value);
+    Update();
+}
+void TPxImageMView::SetGridWidth(int Value) {
+    FGrid.SetGridWidth(Value);
+    Update();
+}
+void TPxImageMView::SetDisplayMode(TPxMDisplayMode Value) {
+    // While playing, the mode takes effect when playback stops.
+    if (FPlaying) {
+        FPlayMode = Value;
+        return;
+    }
+    FDisplayMode = Value;
+    Update();
+}
+void TPxImageMView::SetUpperGap(int Value) {
+    FUpperGap = std::max(Value, 0);
+    Update();
+}
+void TPxImageMView::SetBottomGap(int Value) {
+    FBottomGap = std::max(Value, 0);
+    Update();
+}
+void TPxImageMView::SetThumbnailsBorderWidth(int Value) {
+    // A frame wider than a border costs a full rectangle per pixel: keep it to something drawable.
+    Value = std::clamp(Value, 0, 64);
+    if (Value == FBorderWidth)
+        return;
+    FBorderWidth = Value;
+    Update();
+}
+void TPxImageMView::SetEnableMultiSelect(bool Value) {
+    if (Value == FEnableMultiSelect)
+        return;
+    FEnableMultiSelect = Value;
+    Update();
+}
+
+void TPxImageMView::ViewChange(int Change) {
+    if (OnViewChange)
+        OnViewChange(this, Change);
+}
+
+void TPxImageMView::ImageSelected() {
+    if (OnImageSelect)
+        OnImageSelect(this, FSelected);
+}
