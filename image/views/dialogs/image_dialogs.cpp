@@ -127,6 +127,8 @@ bool TOpenPxImageDialog::RunDialog() {
 
 void TOpenPxImageDialog::DoShow() {
     FCurrentPattern = FilterPattern(Filter(), FilterIndex());
+    FPanels->AlwaysAnimate = FAlwaysAnimate;
+    FPanels->ShowAllFrames = ShowAllFrames;
     if (TForm *form = Form()) {
         const TRect standard(0, 0, form->ClientWidth(), form->ClientHeight());
         form->SetClientWidth(standard.Right + (FShowPreview ? PicturePanelWidth : 0));

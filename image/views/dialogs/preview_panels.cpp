@@ -3,11 +3,18 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/utility.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/gif_codec.h"
+#include "image/formats/ico_codec.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
+#include "image/formats/multi_image.h"
+#include "image/formats/pcx_codec.h"
+#include "image/formats/tiff_codec.h"
 #include "image/views/dialogs/dialog_texts.h"
+#include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
 #include "platform/core/files.h"
+#include "platform/core/streams.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/buttons.h"
@@ -21,6 +28,36 @@
 #include <array>
 
 namespace {
+
+// The frames view's cells: 100 x 109 with 4-pixel borders, or while playing one frame filling the view.
+void SetFrameThumbs(TPxImageMView &MView, bool Playing) {
+    if (Playing) {
+        MView.SetThumbWidth(MView.Width() - 2 * GetSystemMetrics(SM_CXEDGE));
+        MView.SetThumbHeight(MView.Height() - 2 * GetSystemMetrics(SM_CYEDGE));
+        MView.SetHorizBorder(0);
+        MView.SetVertBorder(0);
+    } else {
+        MView.SetThumbWidth(100);
+        MView.SetThumbHeight(109);
+        MView.SetHorizBorder(4);
+        MView.SetVertBorder(4);
+    }
+}
+
+// Frames or pages a file holds, for the formats that hold several (1 for the rest or on failure).
+int FramesOf(const AnsiString &Name, int Code) {
+    try {
+        if (Code == ioGIF)
+            return std::max(ScanGIFFrames(Name, 0, false), 1);
+        if (Code != ioTIFF && Code != ioDCX && Code != ioICO)
+            return 1;
+        TFileStream file(Name, fmOpenRead | fmShareDenyWrite);
+        const int n = Code == ioTIFF ? CountTIFFPages(file) : Code == ioDCX ? CountDCXPages(file) : CountICOImages(file);
+        return std::max(n, 1);
+    } catch (const std::exception &) {
+        return 1;
+    }
+}
 
 template <class T> T *Make(TComponent *Owner, const char *Name, int Left, int Top, int Width, int Height) {
     auto *c = new T(Owner);
@@ -89,7 +126,7 @@ void TPxPreviewPanels::Notification(TComponent *AComponent, TOperation Operation
         return;
     TComponent *parts[] = {PicturePanel,   InfoPanel,    InfoLabel1,  InfoLabel2,    PicLabel1,
                            PicLabel2,      PicLabel3,    ZoomCombo,   PreviewButton, PlayButton,
-                           AdvancedButton, PreviewCheck, ProgressBar, View};
+                           AdvancedButton, PreviewCheck, ProgressBar, View,       MView};
     if (std::find(std::begin(parts), std::end(parts), AComponent) == std::end(parts))
         return;
     FLost = true;
@@ -111,6 +148,7 @@ void TPxPreviewPanels::Notification(TComponent *AComponent, TOperation Operation
     drop(PreviewCheck);
     drop(ProgressBar);
     drop(View);
+    drop(MView);
 }
 
 void TPxPreviewPanels::Build() {
@@ -163,6 +201,7 @@ void TPxPreviewPanels::Build() {
     PlayButton->SetAllowAllUp(true);
     PlayButton->SetGlyph(MakeGlyph(true).get());
     PlayButton->SetShowHint(true);
+    PlayButton->OnClick = [this](TObject *) { PlayClick(); };
     View = Make<TPxImageView>(this, "PxImageView", 6, 36, 133, 139);
     View->SetMouseInteract(TPxMouseInteract{miScroll});
     View->SetBackground(clWhite);
@@ -173,12 +212,22 @@ void TPxPreviewPanels::Build() {
     View->DelayZoomFilter = false;
     View->SetEnableAlphaChannel(true);
     View->OnDblClick = [this](TObject *) { OpenPreviewWindow(); };
+    MView = Make<TPxImageMView>(this, "PxImageMView", 6, 36, 133, 139);
+    MView->SetVisible(false);
+    MView->MouseInteract = TPxMMouseInteract{mmiScroll, mmiSelect};
+    MView->KeyInteract = TPxMKeyInteract{mkiMoveSelected};
+    MView->SetScrollBars(ssHorizontal);
+    SetFrameThumbs(*MView, false);
+    MView->SetBackground(clWhite);
+    MView->BackgroundStyle = pxbsChessboard;
+    MView->Style = pxmsFlat;
+    MView->OnImageSelect = [this](TObject *, int Index) { SelectedFrame = std::max(Index, 0); };
     ProgressBar = Make<TProgressBar>(this, "ProgressBar", 0, 55, 127, 19);
     ProgressBar->SetMin(0);
     ProgressBar->SetMax(100);
     ProgressBar->SetVisible(false);
     for (TControl *c : std::initializer_list<TControl *>{PicLabel1, PicLabel2, PicLabel3, ZoomCombo, PreviewButton,
-                                                         PlayButton, View, ProgressBar})
+                                                         PlayButton, View, MView, ProgressBar})
         c->SetParent(PicturePanel);
     for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
         l->SetAutoSize(true);
@@ -231,6 +280,7 @@ void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRe
         if (View->GetImageBitmap()->Width() == 0)
             View->Blank();
         PlayButton->SetDown(false);
+        MView->SetPlaying(false);
         PlayButton->SetEnabled(false);
     }
     if (Extended) {
@@ -289,7 +339,17 @@ void TPxPreviewPanels::ClearPreview() {
     View->Blank();
     for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
         l->SetCaption("");
+    MView->SetPlaying(false);
+    MView->Clear();
+    PlayButton->SetDown(false);
     PlayButton->SetEnabled(false);
+}
+
+void TPxPreviewPanels::PlayClick() {
+    const bool playing = PlayButton->Down();
+    SetFrameThumbs(*MView, playing);
+    MView->SetPlaying(playing);
+    PreviewButton->SetEnabled(!playing);
 }
 
 void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
@@ -313,13 +373,48 @@ void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
     io->ReadParamsFromFile(Name);
     if (io->Aborting || int64_t(io->Params().Width) * io->Params().Height > MaxPreviewPixels)
         throw EInvalidOperation("The picture is too large to preview");
-    ProgressBar->SetParent(View);
     ProgressBar->SetPosition(0);
     ProgressBar->SetVisible(true);
     struct THideProgress {
         TProgressBar *Bar;
         ~THideProgress() { Bar->SetVisible(false); }
     } hide{ProgressBar};
+    MView->SetPlaying(false);
+    MView->Clear();
+    SetFrameThumbs(*MView, false);
+    const int code = DetectFileFormat(Name, false);
+    const int frames = FramesOf(Name, code);
+    if (code == ioAVI || (code == ioGIF && frames > 1) || (code == ioTIFF && frames > 1) ||
+        (code == ioDCX && ShowAllFrames)) {
+        // Every frame in the frames view.
+        ZoomCombo->SetEnabled(false);
+        View->SetVisible(false);
+        MView->SetVisible(true);
+        ProgressBar->SetParent(MView);
+        TPxImageMIO *mio = MView->GetMIO();
+        mio->AutoAdjustDPI = AutoAdjustDPI;
+        mio->FilteredAdjustDPI = FilteredAdjustDPI;
+        mio->OnProgress = [this](TObject *, int Percent) { ProgressBar->SetPosition(Percent); };
+        mio->LoadFromFile(Name);
+        if (mio->Aborting || MView->GetImageCount() < 1 || !mio->GetParams(0))
+            throw EInvalidOperation("The frames cannot be read");
+        FFrameCount = MView->GetImageCount();
+        MView->MoveSelection(pxmFirst);
+        PlayButton->SetEnabled(true);
+        PreviewButton->SetEnabled(true);
+        ShowInfo(mio->GetParams(0));
+        FFileName = Name;
+        const AnsiString ext = LowerCase(ExtractFileExt(Name));
+        if (AlwaysAnimate && (ext == ".avi" || ext == ".gif")) {
+            PlayButton->SetDown(true);
+            PlayClick();
+        }
+        return;
+    }
+    MView->SetVisible(false);
+    View->SetVisible(true);
+    ProgressBar->SetParent(View);
+    FFrameCount = frames;
     io->Params().Width = View->Width();
     io->Params().Height = View->Height();
     io->Params().JPEGScale = 0;
@@ -371,7 +466,11 @@ void TPxPreviewPanels::PreviewCheckClick() {
 }
 
 void TPxPreviewPanels::OpenPreviewWindow() {
-    if (!View->Visible() || View->IsEmpty())
+    // The single view's picture, or the frames view's current frame.
+    TPxBitmap *shown = View->Visible() && !View->IsEmpty() ? View->GetImageBitmap()
+                       : MView->Visible()                   ? MView->GetImageBitmap()
+                                                            : nullptr;
+    if (!shown || shown->Width() < 1)
         return;
     std::unique_ptr<TForm> form(new TForm(Application));
     form->SetName("PreviewForm");
@@ -384,13 +483,14 @@ void TPxPreviewPanels::OpenPreviewWindow() {
     view->SetParent(form.get());
     view->SetAlign(alClient);
     view->SetMouseInteract(TPxMouseInteract{miZoom, miScroll});
-    view->Assign(View);
+    view->GetImageBitmap()->Assign(shown);
     view->SetBackground(clWhite);
     view->SetBackgroundStyle(pxbsChessboard);
     view->SetEnableAlphaChannel(true);
     view->SetCenter(true);
     view->SetScrollBars(ssBoth);
-    const int iw = View->GetImageBitmap()->Width(), ih = View->GetImageBitmap()->Height();
+    view->Update();
+    const int iw = shown->Width(), ih = shown->Height();
     const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
     if (iw <= 100)
         form->SetWidth(100);

@@ -24,6 +24,7 @@ class TCheckBox;
 class TProgressBar;
 class TWinControl;
 class TPxImageView;
+class TPxImageMView;
 struct TIOParamsVals;
 
 enum TPxDBorderStyle : uint8_t { pxpsDefault, pxpsCropped, pxpsCropShadow };
@@ -56,6 +57,11 @@ class TPxPreviewPanels : public TComponent {
     TNotifyEvent OnAdvanced;
     bool AutoAdjustDPI = false;
     bool FilteredAdjustDPI = false;
+    // Animations start playing when previewed; multi-page PCX (DCX) files preview every page.
+    bool AlwaysAnimate = false;
+    bool ShowAllFrames = false;
+    // The play button's click: the frames view plays while the button is down.
+    void PlayClick();
     // The preview never decodes more than this many pixels (declared sizes above are refused).
     static constexpr int64_t MaxPreviewPixels = int64_t(1) << 28;
 
@@ -69,6 +75,9 @@ class TPxPreviewPanels : public TComponent {
     TCheckBox *PreviewCheck = nullptr;
     TProgressBar *ProgressBar = nullptr;
     TPxImageView *View = nullptr;
+    // The frames of a multi-frame file (animations, multi-page files), in place of View.
+    TPxImageMView *MView = nullptr;
+    int SelectedFrame = 0;
 
     // The file shown (empty when cleared), its size in bytes and its frame count.
     AnsiString FileName() const { return FFileName; }

@@ -6,6 +6,7 @@
 #include "image/formats/io_params.h"
 #include "image/views/dialogs/dialog_texts.h"
 #include "image/views/dialogs/image_dialogs.h"
+#include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
@@ -278,4 +279,50 @@ TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {
     Panels->SelectionChange(Data + "/photo.jpg");
     EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
     EXPECT_EQ(Panels->PicLabel1->Caption(), "64 x 48 pixel");
+}
+
+TEST_F(PreviewTest, SeveralFramesShowInTheFramesViewAndPlay) {
+    const AnsiString animation = AnsiString(SHARED_DIR) + "/corpora/images/gif-suite/animation-speed.gif";
+    Panels->SelectionChange(animation);
+    EXPECT_TRUE(Panels->MView->Visible());
+    EXPECT_FALSE(Panels->View->Visible());
+    EXPECT_EQ(Panels->MView->GetImageCount(), 4);
+    EXPECT_EQ(Panels->FrameCount(), 4);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "2 x 2 pixel , 4 frames");
+    EXPECT_TRUE(Panels->PlayButton->Enabled());
+    EXPECT_FALSE(Panels->ZoomCombo->Enabled());
+    EXPECT_EQ(Panels->MView->SelectedImage(), 0);
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/preview_frames.png");
+
+    // Play: one frame fills the view and the frames follow their delays by the clock.
+    Panels->PlayButton->SetDown(true);
+    Panels->PlayClick();
+    EXPECT_TRUE(Panels->MView->Playing());
+    EXPECT_FALSE(Panels->PreviewButton->Enabled());
+    EXPECT_GT(Panels->MView->ThumbWidth(), 100);
+    const int first = Panels->MView->ShownFrame();
+    Display.AdvanceTime(260);
+    EXPECT_NE(Panels->MView->ShownFrame(), first);
+    Panels->PlayButton->SetDown(false);
+    Panels->PlayClick();
+    EXPECT_FALSE(Panels->MView->Playing());
+    EXPECT_EQ(Panels->MView->ThumbWidth(), 100);
+    EXPECT_TRUE(Panels->PreviewButton->Enabled());
+
+    // A one-frame file goes back to the single view; clearing empties the frames.
+    Panels->SelectionChange(Data + "/photo.gif");
+    EXPECT_TRUE(Panels->View->Visible());
+    EXPECT_FALSE(Panels->MView->Visible());
+    EXPECT_EQ(Panels->MView->GetImageCount(), 0);
+    EXPECT_FALSE(Panels->PlayButton->Enabled());
+    EXPECT_TRUE(Panels->ZoomCombo->Enabled());
+
+    // Always animate: a GIF starts playing when previewed.
+    Panels->AlwaysAnimate = true;
+    Panels->SelectionChange(animation);
+    EXPECT_TRUE(Panels->PlayButton->Down());
+    EXPECT_TRUE(Panels->MView->Playing());
+    Panels->SelectionChange("");
+    EXPECT_FALSE(Panels->MView->Playing());
+    EXPECT_EQ(Panels->MView->GetImageCount(), 0);
 }
