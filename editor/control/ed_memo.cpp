@@ -72,7 +72,8 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
         .Default(clWindowText);
     p.Integer("GutterBackColor", &T::GutterBackColor, &T::SetGutterBackColor).Idents(ColorIdentMap());
     p.Integer("GutterLineColor", &T::GutterLineColor, &T::SetGutterLineColor).Idents(ColorIdentMap()).Default(clGray);
-    p.Integer("MarginColor", &T::MarginColor, &T::SetMarginColor).Idents(ColorIdentMap()).Default(clSilver);
+    p.Object("MarginPen", &T::MarginPen, &T::SetMarginPen);
+    p.Object("GutterBrush", &T::GutterBrush, &T::SetGutterBrush);
     p.Object("TemplateFont", &T::TemplateFont, [](T *M, const TFont *F) { M->TemplateFont()->Assign(F); });
     // The picture behind the text and how it is laid out.
     static const TEnumInfo BkgndOptionInfo(
@@ -142,6 +143,10 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FLineHighlight = std::make_unique<TLineHighlight>(repaint);
     FLineHighlight->Pen()->SetColor(clGrayText);
     FLineHighlight->Brush()->SetColor(clBtnFace);
+    FMarginPen->SetColor(clSilver);
+    FMarginPen->OnChange = [this](TObject *) { MarginPenChanged(); };
+    FGutterBrush->SetColor(Color());
+    FGutterBrush->OnChange = [this](TObject *) { Invalidate(); };
     FLineSeparator = std::make_unique<TLineSeparator>(repaint);
     FLineSeparator->Pen()->SetColor(clGrayText);
     FSpecialSymbols = std::make_unique<TSpecialSymbols>([this] {
@@ -404,7 +409,6 @@ void TCustomEdMemo::SetLeftIndent(int Value) {
     }
 COLOR_SETTER(GutterBackColor, FGutterBackColor)
 COLOR_SETTER(GutterLineColor, FGutterLineColor)
-COLOR_SETTER(MarginColor, FMarginColor)
 COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
 COLOR_SETTER(MatchColor, FMatchColor)
@@ -413,6 +417,13 @@ COLOR_SETTER(LineNumColor, FLineNumColor)
 COLOR_SETTER(LineNumBackColor, FLineNumBackColor)
 COLOR_SETTER(LineBookmarkColor, FLineBookmarkColor)
 #undef COLOR_SETTER
+
+void TCustomEdMemo::MarginPenChanged() {
+    if (FMarginPen->Width() > 2)
+        FMarginPen->SetWidth(2); // comes back here once more
+    else
+        Invalidate();
+}
 
 void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
     if (Value == FLineNumAlign)
@@ -1713,8 +1724,10 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
         const TRect r{0, Clip.Top, gw, Clip.Bottom};
         C.CopyRect(r, FGutterBackground->Rendered()->Canvas(), r);
     } else if (gw > 0) {
-        C.Brush()->SetColor(FGutterBackColor);
+        C.Brush()->Assign(FGutterBrush.get());
         C.FillRect({0, Clip.Top, std::max(0, gw - 2), Clip.Bottom});
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetBitmap(nullptr);
         // The gutter's two edge lines.
         C.Pen()->SetColor(FGutterBackColor);
         C.MoveTo(gw - 2, Clip.Top);
@@ -1917,6 +1930,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             C.Brush()->SetColor(FLineBookmarkColor);
             C.Pen()->SetColor(FLineBookmarkColor);
             C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetMode(pmCopy);
             C.Pen()->SetWidth(1);
             const TPoint corners[] = {{x - h / 4, Y + h - 1}, {x + h / 4, Y + h - 1}, {x, Y + h - h / 4 - 1}};
             C.Polygon(corners);
@@ -1949,9 +1963,12 @@ void TCustomEdMemo::Paint() {
     if (FOptions.Contains(moDrawMargin)) {
         const int mx = FCharWidth * (FMarginPos - FLeftColumn) + left;
         if (mx >= std::max(clip.Left, left) && mx <= clip.Right) {
-            C.Pen()->SetColor(FMarginColor);
+            C.Pen()->Assign(FMarginPen.get());
             C.MoveTo(mx, clip.Top);
             C.LineTo(mx, clip.Bottom);
+            C.Pen()->SetWidth(1);
+            C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetMode(pmCopy);
         }
     }
 }

@@ -166,8 +166,12 @@ class TCustomEdMemo : public TEdCustomControl {
     // No caret is shown.
     bool HideCaret() const { return FHideCaret; }
     void SetHideCaret(bool Value);
-    TColor MarginColor() const { return FMarginColor; }
-    void SetMarginColor(TColor Value);
+    // The margin line; its width is held to at most 2 pixels.
+    TPen *MarginPen() const { return FMarginPen.get(); }
+    void SetMarginPen(const TPen *Value) { FMarginPen->Assign(Value); }
+    // Fills the gutter (GutterBackColor is its inner edge line).
+    TBrush *GutterBrush() const { return FGutterBrush.get(); }
+    void SetGutterBrush(const TBrush *Value) { FGutterBrush->Assign(Value); }
     TColor SelBackColor() const { return FSelBackColor; }
     void SetSelBackColor(TColor Value);
     TColor SelTextColor() const { return FSelTextColor; }
@@ -476,7 +480,9 @@ class TCustomEdMemo : public TEdCustomControl {
     int FLeftIndent = 0;
     TColor FGutterBackColor = clWindow;
     TColor FGutterLineColor = clGray;
-    TColor FMarginColor = clSilver;
+    std::unique_ptr<TPen> FMarginPen = std::make_unique<TPen>();
+    std::unique_ptr<TBrush> FGutterBrush = std::make_unique<TBrush>();
+    void MarginPenChanged();
     TColor FLineNumColor = clWindowText;
     TColor FLineNumBackColor = clWindow;
     TAlignment FLineNumAlign = taRightJustify;
