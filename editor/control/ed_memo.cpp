@@ -386,8 +386,10 @@ void TCustomEdMemo::SetMarginPos(int Value) {
     if (Value == FMarginPos)
         return;
     FMarginPos = std::max(0, Value);
-    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin))
+    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin)) {
         RewrapLines(0, INT_MAX);
+        UpdateScrollBars();
+    }
     Invalidate();
 }
 
@@ -532,6 +534,7 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
         return;
     }
     UpdateWrapCount();
+    FLeftColumn = std::min(FLeftColumn, MaxLeftColumn());
     const int count = FSource->GetLineCount();
     Last = std::min(Last, count - 1);
     if (First > Last)
@@ -656,8 +659,12 @@ void TCustomEdMemo::SetTopRow(int Value) {
     UpdateScrollPositions();
 }
 
+int TCustomEdMemo::MaxLeftColumn() const {
+    return FWordWrap ? std::max(0, FWrapCount + 1 - VisibleColumns()) : INT_MAX;
+}
+
 void TCustomEdMemo::SetLeftColumn(int Value) {
-    Value = std::max(0, FWordWrap ? 0 : Value);
+    Value = std::clamp(Value, 0, MaxLeftColumn());
     if (Value == FLeftColumn)
         return;
     FLeftColumn = Value;
@@ -675,13 +682,12 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
     else if (s.Row >= top + rows)
         top = s.Row - rows + 1;
     int left = FLeftColumn;
-    if (!FWordWrap) {
-        const int cols = VisibleColumns();
-        if (s.Column < left)
-            left = s.Column;
-        else if (s.Column >= left + cols)
-            left = s.Column - cols + 1;
-    }
+    const int cols = VisibleColumns();
+    if (s.Column < left)
+        left = s.Column;
+    else if (s.Column >= left + cols)
+        left = s.Column - cols + 1;
+    left = std::min(left, MaxLeftColumn());
     if (top != FTopRow || left != FLeftColumn) {
         FTopRow = std::max(0, top);
         FLeftColumn = std::max(0, left);

@@ -280,6 +280,9 @@ class TCustomEdMemo : public TEdCustomControl {
     // The horizontal range in columns (40..9999) unless HideScrollBars sizes it to the longest line.
     int HorzMaxPos() const { return FHorzMaxPos; }
     void SetHorzMaxPos(int Value);
+    // With HideScrollBars, wrapped rows wider than the window (moBreakWordAtMargin) are scrolled by
+    // a bar that counts pixels: its range is the rows' width, its page the client width.
+    bool HorzBarInPixels() const;
     // The last row the view can scroll to (one more for a drawn end-of-text mark).
     int ScrollRowCount() const;
     void UpdateScrollRanges();
@@ -441,6 +444,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void PageUpKeepingBlock();
     void PageDownKeepingBlock();
     void UpdateWrapCount();
+    // The largest LeftColumn: wrapped rows scroll only as far as their width needs.
+    int MaxLeftColumn() const;
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void ScrollMessage(int Bar, int Code);
     void DoVerticalScroll(int Code);
