@@ -74,7 +74,8 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
         .Default(clWindowText);
     p.Integer("GutterBackColor", &T::GutterBackColor, &T::SetGutterBackColor).Idents(ColorIdentMap());
     p.Integer("GutterLineColor", &T::GutterLineColor, &T::SetGutterLineColor).Idents(ColorIdentMap()).Default(clGray);
-    p.Integer("MarginColor", &T::MarginColor, &T::SetMarginColor).Idents(ColorIdentMap()).Default(clSilver);
+    p.Object("MarginPen", &T::MarginPen, &T::SetMarginPen);
+    p.Object("GutterBrush", &T::GutterBrush, &T::SetGutterBrush);
     p.Object("TemplateFont", &T::TemplateFont, [](T *M, const TFont *F) { M->TemplateFont()->Assign(F); });
     // The picture behind the text and how it is laid out.
     static const TEnumInfo BkgndOptionInfo(
@@ -144,6 +145,10 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FLineHighlight = std::make_unique<TLineHighlight>(repaint);
     FLineHighlight->Pen()->SetColor(clGrayText);
     FLineHighlight->Brush()->SetColor(clBtnFace);
+    FMarginPen->SetColor(clSilver);
+    FMarginPen->OnChange = [this](TObject *) { MarginPenChanged(); };
+    FGutterBrush->SetColor(Color());
+    FGutterBrush->OnChange = [this](TObject *) { Invalidate(); };
     FLineSeparator = std::make_unique<TLineSeparator>(repaint);
     FLineSeparator->Pen()->SetColor(clGrayText);
     FSpecialSymbols = std::make_unique<TSpecialSymbols>([this] {
@@ -383,8 +388,10 @@ void TCustomEdMemo::SetMarginPos(int Value) {
     if (Value == FMarginPos)
         return;
     FMarginPos = std::max(0, Value);
-    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin))
+    if (FWordWrap && FOptions.Contains(moBreakWordAtMargin)) {
         RewrapLines(0, INT_MAX);
+        UpdateScrollBars();
+    }
     Invalidate();
 }
 
@@ -406,7 +413,6 @@ void TCustomEdMemo::SetLeftIndent(int Value) {
     }
 COLOR_SETTER(GutterBackColor, FGutterBackColor)
 COLOR_SETTER(GutterLineColor, FGutterLineColor)
-COLOR_SETTER(MarginColor, FMarginColor)
 COLOR_SETTER(SelBackColor, FSelBackColor)
 COLOR_SETTER(SelTextColor, FSelTextColor)
 COLOR_SETTER(MatchColor, FMatchColor)
@@ -415,6 +421,13 @@ COLOR_SETTER(LineNumColor, FLineNumColor)
 COLOR_SETTER(LineNumBackColor, FLineNumBackColor)
 COLOR_SETTER(LineBookmarkColor, FLineBookmarkColor)
 #undef COLOR_SETTER
+
+void TCustomEdMemo::MarginPenChanged() {
+    if (FMarginPen->Width() > 2)
+        FMarginPen->SetWidth(2); // comes back here once more
+    else
+        Invalidate();
+}
 
 void TCustomEdMemo::SetLineNumAlign(TAlignment Value) {
     if (Value == FLineNumAlign)
@@ -523,6 +536,7 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
         return;
     }
     UpdateWrapCount();
+    FLeftColumn = std::min(FLeftColumn, MaxLeftColumn());
     const int count = FSource->GetLineCount();
     Last = std::min(Last, count - 1);
     if (First > Last)
@@ -647,8 +661,12 @@ void TCustomEdMemo::SetTopRow(int Value) {
     UpdateScrollPositions();
 }
 
+int TCustomEdMemo::MaxLeftColumn() const {
+    return FWordWrap ? std::max(0, FWrapCount + 1 - VisibleColumns()) : INT_MAX;
+}
+
 void TCustomEdMemo::SetLeftColumn(int Value) {
-    Value = std::max(0, FWordWrap ? 0 : Value);
+    Value = std::clamp(Value, 0, MaxLeftColumn());
     if (Value == FLeftColumn)
         return;
     FLeftColumn = Value;
@@ -666,13 +684,12 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
     else if (s.Row >= top + rows)
         top = s.Row - rows + 1;
     int left = FLeftColumn;
-    if (!FWordWrap) {
-        const int cols = VisibleColumns();
-        if (s.Column < left)
-            left = s.Column;
-        else if (s.Column >= left + cols)
-            left = s.Column - cols + 1;
-    }
+    const int cols = VisibleColumns();
+    if (s.Column < left)
+        left = s.Column;
+    else if (s.Column >= left + cols)
+        left = s.Column - cols + 1;
+    left = std::min(left, MaxLeftColumn());
     if (top != FTopRow || left != FLeftColumn) {
         FTopRow = std::max(0, top);
         FLeftColumn = std::max(0, left);
@@ -1732,8 +1749,10 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
         const TRect r{0, Clip.Top, gw, Clip.Bottom};
         C.CopyRect(r, FGutterBackground->Rendered()->Canvas(), r);
     } else if (gw > 0) {
-        C.Brush()->SetColor(FGutterBackColor);
+        C.Brush()->Assign(FGutterBrush.get());
         C.FillRect({0, Clip.Top, std::max(0, gw - 2), Clip.Bottom});
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetBitmap(nullptr);
         // The gutter's two edge lines.
         C.Pen()->SetColor(FGutterBackColor);
         C.MoveTo(gw - 2, Clip.Top);
@@ -1936,6 +1955,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             C.Brush()->SetColor(FLineBookmarkColor);
             C.Pen()->SetColor(FLineBookmarkColor);
             C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetMode(pmCopy);
             C.Pen()->SetWidth(1);
             const TPoint corners[] = {{x - h / 4, Y + h - 1}, {x + h / 4, Y + h - 1}, {x, Y + h - h / 4 - 1}};
             C.Polygon(corners);
@@ -1968,9 +1988,12 @@ void TCustomEdMemo::Paint() {
     if (FOptions.Contains(moDrawMargin)) {
         const int mx = FCharWidth * (FMarginPos - FLeftColumn) + left;
         if (mx >= std::max(clip.Left, left) && mx <= clip.Right) {
-            C.Pen()->SetColor(FMarginColor);
+            C.Pen()->Assign(FMarginPen.get());
             C.MoveTo(mx, clip.Top);
             C.LineTo(mx, clip.Bottom);
+            C.Pen()->SetWidth(1);
+            C.Pen()->SetStyle(psSolid);
+            C.Pen()->SetMode(pmCopy);
         }
     }
 }

@@ -169,8 +169,12 @@ class TCustomEdMemo : public TEdCustomControl {
     // No caret is shown.
     bool HideCaret() const { return FHideCaret; }
     void SetHideCaret(bool Value);
-    TColor MarginColor() const { return FMarginColor; }
-    void SetMarginColor(TColor Value);
+    // The margin line; its width is held to at most 2 pixels.
+    TPen *MarginPen() const { return FMarginPen.get(); }
+    void SetMarginPen(const TPen *Value) { FMarginPen->Assign(Value); }
+    // Fills the gutter (GutterBackColor is its inner edge line).
+    TBrush *GutterBrush() const { return FGutterBrush.get(); }
+    void SetGutterBrush(const TBrush *Value) { FGutterBrush->Assign(Value); }
     TColor SelBackColor() const { return FSelBackColor; }
     void SetSelBackColor(TColor Value);
     TColor SelTextColor() const { return FSelTextColor; }
@@ -279,6 +283,9 @@ class TCustomEdMemo : public TEdCustomControl {
     // The horizontal range in columns (40..9999) unless HideScrollBars sizes it to the longest line.
     int HorzMaxPos() const { return FHorzMaxPos; }
     void SetHorzMaxPos(int Value);
+    // With HideScrollBars, wrapped rows wider than the window (moBreakWordAtMargin) are scrolled by
+    // a bar that counts pixels: its range is the rows' width, its page the client width.
+    bool HorzBarInPixels() const;
     // The last row the view can scroll to (one more for a drawn end-of-text mark).
     int ScrollRowCount() const;
     void UpdateScrollRanges();
@@ -444,6 +451,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void PageUpKeepingBlock();
     void PageDownKeepingBlock();
     void UpdateWrapCount();
+    // The largest LeftColumn: wrapped rows scroll only as far as their width needs.
+    int MaxLeftColumn() const;
     void RowPixelRange(int Row, int &Y0, int &Y1) const;
     void ScrollMessage(int Bar, int Code);
     void DoVerticalScroll(int Code);
@@ -483,7 +492,9 @@ class TCustomEdMemo : public TEdCustomControl {
     int FLeftIndent = 0;
     TColor FGutterBackColor = clWindow;
     TColor FGutterLineColor = clGray;
-    TColor FMarginColor = clSilver;
+    std::unique_ptr<TPen> FMarginPen = std::make_unique<TPen>();
+    std::unique_ptr<TBrush> FGutterBrush = std::make_unique<TBrush>();
+    void MarginPenChanged();
     TColor FLineNumColor = clWindowText;
     TColor FLineNumBackColor = clWindow;
     TAlignment FLineNumAlign = taRightJustify;

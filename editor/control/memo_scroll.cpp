@@ -5,6 +5,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 void TCustomEdMemo::SetScrollBars(TScrollStyle Value) {
@@ -30,6 +31,10 @@ void TCustomEdMemo::SetHorzMaxPos(int Value) {
         return;
     FHorzMaxPos = Value;
     UpdateScrollBars();
+}
+
+bool TCustomEdMemo::HorzBarInPixels() const {
+    return FHideScrollBars && FWordWrap && std::int64_t(FWrapCount) * FCharWidth > ClientWidth() - TextLeft();
 }
 
 int TCustomEdMemo::ScrollRowCount() const {
@@ -60,12 +65,16 @@ void TCustomEdMemo::UpdateScrollRanges() {
         si.fMask = SIF_RANGE | SIF_PAGE | (FHideScrollBars ? 0 : SIF_DISABLENOSCROLL);
         si.nMin = 0;
         si.nPage = static_cast<UINT>(std::max(VisibleColumns() + 1, 1));
-        if (!FHideScrollBars)
+        if (!FHideScrollBars) {
             si.nMax = FHorzMaxPos;
-        else if (FWordWrap)
-            si.nMax = 0; // wrapped rows never need it
-        else
+        } else if (HorzBarInPixels()) {
+            si.nPage = static_cast<UINT>(ClientWidth());
+            si.nMax = TextLeft() + (FWrapCount + 1) * FCharWidth;
+        } else if (FWordWrap) {
+            si.nMax = 0; // the rows fit the window
+        } else {
             si.nMax = FSource->LongestLineLength();
+        }
         SetScrollInfo(Handle(), SB_HORZ, si, true);
     }
     FInScrollUpdate = false;
@@ -84,8 +93,9 @@ void TCustomEdMemo::UpdateScrollPositions() {
     const bool vert = FScrollBars == ssVertical || FScrollBars == ssBoth;
     if (vert && GetScrollPos(Handle(), SB_VERT) != FTopRow)
         SetScrollPos(Handle(), SB_VERT, FTopRow, true);
-    if (horz && GetScrollPos(Handle(), SB_HORZ) != FLeftColumn)
-        SetScrollPos(Handle(), SB_HORZ, FLeftColumn, true);
+    const int x = HorzBarInPixels() ? FLeftColumn * FCharWidth : FLeftColumn;
+    if (horz && GetScrollPos(Handle(), SB_HORZ) != x)
+        SetScrollPos(Handle(), SB_HORZ, x, true);
 }
 
 void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
@@ -140,10 +150,13 @@ void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
             ScrollColumns(-FLeftColumn);
             break;
         case SB_RIGHT:
-            ScrollColumns(FHorzMaxPos - FLeftColumn);
+            ScrollColumns((FWordWrap ? MaxLeftColumn() : FHorzMaxPos) - FLeftColumn);
             break;
         default:
-            if (track)
+            // A pixel thumb lands on the nearest whole column.
+            if (track && HorzBarInPixels())
+                ScrollColumns((static_cast<int>(si.nTrackPos) + FCharWidth / 2) / FCharWidth - FLeftColumn);
+            else if (track)
                 ScrollColumns(static_cast<int>(si.nTrackPos) - FLeftColumn);
         }
     }

@@ -45,6 +45,8 @@ TEST_F(GlobalOptionsTest, FollowingControlTakesTheGlobalLookAndItsChanges) {
     Env.SpecialSymbols()->SetSpaceChar(U'·');
     Env.LineHighlight()->SetVisible(true);
     Env.SetKeyMapping("Classic");
+    Env.GutterBrush()->SetColor(clAqua);
+    Env.MarginPen()->SetColor(clPurple);
     Env.EndUpdate();
     Follower->Applied = 0;
     Follower->SetUseGlobalOptions(true);
@@ -55,6 +57,8 @@ TEST_F(GlobalOptionsTest, FollowingControlTakesTheGlobalLookAndItsChanges) {
     EXPECT_EQ(Follower->SpecialSymbols()->SpaceChar(), U'·');
     EXPECT_TRUE(Follower->LineHighlight()->Visible());
     EXPECT_EQ(Follower->KeyMapping(), "Classic");
+    EXPECT_EQ(Follower->GutterBrush()->Color(), clAqua);
+    EXPECT_EQ(Follower->MarginPen()->Color(), clPurple);
     EXPECT_TRUE(Follower->Source()->UseGlobalOptions()) << "its own text follows the text options";
     EXPECT_EQ(Memo->MarginPos(), 80) << "a control that does not follow keeps its look";
 

@@ -15,13 +15,13 @@ class PaintTest : public MemoTest {
     void SetUp() override {
         MemoTest::SetUp();
         Memo->SetOptions({moDrawGutter, moDrawMargin});
-        Memo->SetGutterBackColor(Gutter);
+        Memo->GutterBrush()->SetColor(Gutter);
         Memo->SetSelBackColor(SelBack);
         Memo->SetSelTextColor(SelText);
         Memo->LineHighlight()->SetVisible(true);
         Memo->LineHighlight()->Brush()->SetColor(CaretLine);
         Memo->LineHighlight()->Pen()->SetColor(Margin);
-        Memo->SetMarginColor(Margin);
+        Memo->MarginPen()->SetColor(Margin);
         Memo->SetMarginPos(30);
         Memo->SetText("hello world\nsecond line\nthird\n\tx");
     }
@@ -71,6 +71,45 @@ TEST_F(PaintTest, SelectionCaretLineMarginAndGutter) {
     const TPoint x = Memo->TextPosToPixel({8, 3});
     EXPECT_FALSE(HasColor(s, {Memo->TextLeft(), x.y, x.x, x.y + lh}, clWindowText));
     EXPECT_TRUE(HasColor(s, {x.x, x.y, x.x + cw, x.y + lh}, clWindowText));
+}
+
+TEST_F(PaintTest, GutterBrushFillsAndMarginPenDrawsTheMargin) {
+    const int gw = Memo->EffectiveGutterWidth(), mx = Memo->TextLeft() + 30 * Memo->CharWidth();
+    Memo->SetGutterBackColor(clYellow);
+    Memo->SetGutterLineColor(clGreen);
+    Memo->GutterBrush()->SetStyle(bsDiagCross);
+    Memo->MarginPen()->SetWidth(5);
+    EXPECT_EQ(Memo->MarginPen()->Width(), 2) << "held to two pixels";
+    TSurface s = Shot();
+    // A hatched gutter shows the brush colour and gaps; the fill stops before the two edge lines.
+    EXPECT_TRUE(HasColor(s, {0, 0, gw - 2, 8}, Gutter));
+    bool gap = false;
+    for (int x = 0; x < 8; ++x)
+        gap = gap || s.Pixel(x, 1) != ColorToPixel(Gutter);
+    EXPECT_TRUE(gap) << "not filled solid";
+    EXPECT_FALSE(HasColor(s, {0, 0, gw - 2, 40}, clYellow));
+    EXPECT_EQ(s.Pixel(gw - 2, 5), ColorToPixel(clYellow));
+    EXPECT_EQ(s.Pixel(gw - 1, 5), ColorToPixel(clGreen));
+    // The margin takes the pen's width and then its style (below the framed caret line).
+    const int top = Memo->LineHeight(), h = 3 * Memo->LineHeight();
+    auto ink = [&](int X) {
+        int n = 0;
+        for (int y = top; y < top + h; ++y)
+            n += s.Pixel(X, y) == ColorToPixel(Margin);
+        return n;
+    };
+    EXPECT_EQ(ink(mx), h);
+    EXPECT_EQ(ink(mx + 1), h) << "two pixels wide";
+    Memo->MarginPen()->SetWidth(1);
+    Memo->MarginPen()->SetStyle(psDot);
+    s = Shot();
+    EXPECT_GT(ink(mx), 0);
+    EXPECT_LT(ink(mx), h) << "dotted";
+    EXPECT_EQ(ink(mx + 1), 0);
+    // The gutter's hatch does not carry over into the rows painted after it.
+    const TPoint end = Memo->TextPosToPixel({12, 3});
+    for (int x = end.x; x < end.x + 16; ++x)
+        EXPECT_EQ(s.Pixel(x, end.y + 1), ColorToPixel(clWindow)) << x;
 }
 
 TEST_F(PaintTest, HiddenSelectionShowsOnlyWithTheFocusAndHiddenCaretNever) {

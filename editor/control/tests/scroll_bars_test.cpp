@@ -105,6 +105,63 @@ TEST_F(MemoTest, HiddenBarsAppearOnlyWhenTheTextNeedsThem) {
     EXPECT_EQ(Memo->ClientWidth(), 400);
 }
 
+TEST_F(MemoTest, RowsWrappedWiderThanTheWindowScrollByAPixelBar) {
+    Memo->SetScrollBars(ssBoth);
+    Memo->SetHideScrollBars(true);
+    Memo->SetOptions(Memo->Options() << moBreakWordAtMargin);
+    Memo->SetMarginPos(101); // rows of up to 100 columns, wider than the window
+    Memo->SetWordWrap(true);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "word ";
+    Memo->SetText(text + "\nshort");
+    Display.ProcessMessages();
+    const int cw = Memo->CharWidth();
+    ASSERT_TRUE(HasBar(Memo, WS_HSCROLL));
+    SCROLLINFO h = Info(Memo, SB_HORZ);
+    EXPECT_EQ(static_cast<int>(h.nPage), Memo->ClientWidth());
+    EXPECT_EQ(h.nMax, Memo->TextLeft() + 101 * cw);
+    const int last = 101 - Memo->VisibleColumns(); // the row's last cell at the right edge
+
+    struct Step {
+        int Code, TrackPos, LeftColumn;
+    };
+    const Step steps[] = {
+        {SB_LINERIGHT, 0, 1},
+        {SB_PAGERIGHT, 0, 1 + Memo->VisibleColumns()},
+        {SB_LEFT, 0, 0},
+        {SB_THUMBPOSITION, 10 * cw + cw / 2 + 1, 11}, // nearest whole column
+        {SB_THUMBPOSITION, 10 * cw + cw / 2 - 1, 10},
+        {SB_RIGHT, 0, last},
+        {SB_LINERIGHT, 0, last}, // no further than the rows need
+        {SB_PAGERIGHT, 0, last},
+    };
+    for (const Step &s : steps) {
+        if (s.Code == SB_THUMBPOSITION)
+            SetScrollPos(Memo->Handle(), SB_HORZ, s.TrackPos, false);
+        Memo->Perform(WM_HSCROLL, static_cast<WPARAM>(s.Code), 0);
+        EXPECT_EQ(Memo->LeftColumn(), s.LeftColumn) << s.Code << "/" << s.TrackPos;
+        EXPECT_EQ(Info(Memo, SB_HORZ).nPos, Memo->LeftColumn() * cw) << "the thumb counts pixels";
+    }
+    // The caret's column is brought into view: the end of the first row lies beyond the window.
+    Memo->Perform(WM_HSCROLL, SB_LEFT, 0);
+    Memo->Source()->SetCaretPos(0, 0);
+    Memo->CaretToLineEnd();
+    const TPoint caret = Memo->CaretPixel();
+    EXPECT_GT(Memo->LeftColumn(), 0);
+    EXPECT_GE(caret.x, Memo->TextLeft());
+    EXPECT_LT(caret.x, Memo->ClientWidth());
+    EXPECT_EQ(Memo->PosAtPixel(caret.x, caret.y), Memo->Source()->CaretPoint()) << "hit test follows the scroll";
+    Display.ProcessMessages();
+    SaveSurfaceToPng(TEST_BINARY_DIR "/memo_wrap_scrolled.png", Display.Snapshot(Form->Handle()).View());
+
+    // Rows that fit the window again need no bar and no sideways scroll.
+    Memo->SetMarginPos(20);
+    Display.ProcessMessages();
+    EXPECT_FALSE(HasBar(Memo, WS_HSCROLL));
+    EXPECT_EQ(Memo->LeftColumn(), 0);
+}
+
 } // namespace
 
 namespace {
