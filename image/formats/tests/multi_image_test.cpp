@@ -268,9 +268,13 @@ class FakePreviews : public IPxPreviewsDialog {
     bool SetPages(unsigned Pages) override { return Pages != 0; }
     void SetParams(TIOParamsVals *Params) override { Edited = Params; }
     void SetPreviewImage(TPxBitmap *) override {}
-    bool Lock = false, Apply = false, Reduced = false;
+    // Where the settings it was given are written (the dialog is freed after its run).
+    struct TSeen {
+        bool Lock = false, Apply = false, Reduced = false;
+    } *Seen = nullptr;
     void SetOptions(bool LockPreview, bool ApplyButton, bool Simplified, TFont *) override {
-        Lock = LockPreview, Apply = ApplyButton, Reduced = Simplified;
+        if (Seen)
+            *Seen = {LockPreview, ApplyButton, Simplified};
     }
     int ShowModal() override {
         Edited->JPEGQuality = 42;
@@ -290,19 +294,18 @@ TEST(MultiImage, ParametersDialogEditsOneRecordOrAll) {
         view.SetImageBitmap(i, &picture);
     }
     const auto saved = PreviewsDialogFactory;
-    FakePreviews *last = nullptr;
+    FakePreviews::TSeen seen{true, false, true};
     PreviewsDialogFactory = [&](TObject *) {
         auto d = std::make_unique<FakePreviews>();
-        last = d.get();
+        d->Seen = &seen;
         return d;
     };
     mio.PreviewsParams = 1u << ioppApplyButton;
     mio.SimplifiedParamsDialogs = false;
     EXPECT_TRUE(mio.DoPreviews(1, 4));
-    ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(last->Apply);
-    EXPECT_FALSE(last->Lock);
-    EXPECT_FALSE(last->Reduced);
+    EXPECT_TRUE(seen.Apply);
+    EXPECT_FALSE(seen.Lock);
+    EXPECT_FALSE(seen.Reduced);
     EXPECT_EQ(view.Selected, 0); // nothing was selected: the first image is
     EXPECT_EQ(mio.GetParams(1)->JPEGQuality, 42);
     EXPECT_NE(mio.GetParams(2)->JPEGQuality, 42);
