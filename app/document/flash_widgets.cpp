@@ -1,8 +1,8 @@
 #include "app/document/flash_widgets.h"
 
 #include "app/common/helpers.h"
+#include "app/document/document_settings.h"
 #include "app/document/flash_movie.h"
-#include "app/document/project_file.h"
 #include "platform/core/files.h"
 #include "platform/graphics/graphic.h"
 
@@ -400,20 +400,7 @@ void FflashTextField::Paint() {
 
 AnsiString FflashTextField::BuildBlock() const {
     AnsiString out;
-    using document::AddAttr;
-    using document::AddColorAttr;
-    AddAttr(out, "tfx", FX);
-    AddAttr(out, "tfy", FY);
-    AddAttr(out, "tfw", FFieldWidth);
-    AddAttr(out, "tfh", FFieldHeight);
-    AddAttr(out, "tfalpha", FAlpha);
-    AddAttr(out, "tfinittext", FLabelText);
-    AddColorAttr(out, "tfbkcolor", FBackColor);
-    AddColorAttr(out, "tffontcolor", FFontColor);
-    AddAttr(out, "tffntweight", FFontWeight);
-    AddAttr(out, "tffntstyle", FFontStyle);
-    AddAttr(out, "tffntname", FFontName);
-    AddAttr(out, "tfmaxchar", FMaxChars);
+    document::WriteSettings(out, document::TextFieldSettings(), *this);
     return out;
 }
 
@@ -522,22 +509,7 @@ void FflashButton::Paint() {
 
 AnsiString FflashButton::BuildBlock() const {
     AnsiString out;
-    using document::AddAttr;
-    using document::AddColorAttr;
-    AddAttr(out, "sound", FSoundName);
-    AddAttr(out, "btnx", FX);
-    AddAttr(out, "btny", FY);
-    AddAttr(out, "btnw", FFieldWidth);
-    AddAttr(out, "btnh", FFieldHeight);
-    AddAttr(out, "btnimage", FImageName);
-    AddAttr(out, "btnalpha", FAlpha);
-    AddAttr(out, "btninittext", FLabelText);
-    AddColorAttr(out, "btnbkcolor", FBackColor);
-    AddColorAttr(out, "btnfontcolor", FFontColor);
-    AddAttr(out, "btnfntweight", FFontWeight);
-    AddAttr(out, "btnfntstyle", FFontStyle);
-    AddAttr(out, "btnfntsize", FFontSize);
-    AddAttr(out, "btnfntname", FFontName);
+    document::WriteSettings(out, document::ButtonSettings(), *this);
     return out;
 }
 

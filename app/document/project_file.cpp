@@ -8,6 +8,7 @@
 #include "app/document/project_file.h"
 
 #include "app/common/helpers.h"
+#include "app/document/document_settings.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
 #include "app/document/xml_escaping.h"
@@ -38,96 +39,19 @@ bool IsBareFileName(const AnsiString &Name) {
     return sys::IsBareName(Name) && Name.find(':') == AnsiString::npos;
 }
 
-namespace {
-
-// The editors' ranges: the width and height spin edits of the main window, and sensible bounds
-// for what has no editor (a widget never lies further out than the largest document).
-constexpr int MaxDocumentWidth = 1000;
-constexpr int MaxDocumentHeight = 5000;
-constexpr int MaxPlace = 5000;
-constexpr int MaxFontSize = 400;
-constexpr int MaxResultsPerPage = 1000;
-constexpr int MaxChars = 32767;
-
-class TProjectReader {
-  public:
-    explicit TProjectReader(const TXMLNode &E) : FElement(E) {}
-    AnsiString Text(const char *Name) const { return XmlAttrText(FElement, Name); }
-    int Int(const char *Name, int Default, int Min, int Max) const {
-        return std::clamp(XmlAttrInt(FElement, Name, Default), Min, Max);
-    }
-    bool Bool(const char *Name) const { return LowerCase(Text(Name)) == "true"; }
-    // Applies the colour only when the attribute holds one.
-    template <class F> void Color(const char *Name, F Apply) const {
-        AnsiString t = Text(Name);
-        if (!t.empty())
-            Apply(HexToColor(t));
-    }
-
-  private:
-    TXMLNode FElement;
-};
-
-} // namespace
 } // namespace document
 
 AnsiString FflashMovie::BuildXml() {
     using namespace document;
     AnsiString out = "<?xml version=\"1.0\"?>\r\n\r\n<quillvanesearch\r\n";
     AddAttr(out, "version", "4.0");
-    AddAttr(out, "siteurl", FSiteUrl);
-    AddAttr(out, "mainwidth", Width());
-    AddAttr(out, "mainheight", Height());
-    AddAttr(out, "resultsperpage", FResultsPerPage);
-    AddBoolAttr(out, "bkdobk", FSolidFill);
-    AddBoolAttr(out, "bkdogradient", FGradientFill);
-    AddColorAttr(out, "bkfillclr", FFillColor);
-    AddAttr(out, "bkfillalpha", FFillAlpha);
-    AddColorAttr(out, "bkgradclr", FGradientColor);
-    AddAttr(out, "bkgradalpha", FGradientAlpha);
-    AddAttr(out, "bkgradangle", FGradientAngle);
-    AddBoolAttr(out, "bkdoimg", FImageFill);
-    AddAttr(out, "bkimg", FBackgroundImageName);
-    AddBoolAttr(out, "bkdobdr", FShowBorder);
-    AddBoolAttr(out, "bkbdrsolid", FBorderSolid);
-    AddColorAttr(out, "bkbdrcolor", FBorderColor);
+    WriteSettings(out, DocumentSettings(), *this);
     out += "\r\n";
     for (FflashComponentBaseClass *w : FWidgets) {
         out += w->BuildXml();
         out += "\r\n";
     }
-    AddAttr(out, "htmlheader", FPageHeader);
-    AddAttr(out, "htmlfooter", FPageFooter);
-    AddAttr(out, "htmlfontname", FPageFontName);
-    AddColorAttr(out, "htmlbkcolor", FPageBackColor);
-    AddColorAttr(out, "htmltextcolor", FPageTextColor);
-    AddColorAttr(out, "htmllinkcolor", FPageLinkColor);
-    AddColorAttr(out, "htmlvlinkcolor", FPageVisitedLinkColor);
-    AddAttr(out, "htmlfontsize", FPageFontSize);
-    AddBoolAttr(out, "htmlfontbold", FPageBold);
-    AddBoolAttr(out, "htmlfontitalic", FPageItalic);
-    AddBoolAttr(out, "htmldate", FShowDateUrl);
-    AddBoolAttr(out, "htmldef", FShowDefinition);
-    AddBoolAttr(out, "htmlrel", FShowRelevance);
-    AddAttr(out, "htmldeflanguage", FLanguage);
-    AddColorAttr(out, "htmlhighlight", FHighlightColor);
-    AddAttr(out, "htmldatefontface", FDateFontName);
-    AddAttr(out, "htmldatefontsize", FDateFontSize);
-    AddColorAttr(out, "htmldatefontcolor", FDateFontColor);
-    AddAttr(out, "htmldatefontstyle", FDateFontStyle);
-    AddAttr(out, "htmlrelevancyfontface", FRelevanceFontName);
-    AddAttr(out, "htmlrelevancyfontsize", FRelevanceFontSize);
-    AddColorAttr(out, "htmlrelevancyfontcolor", FRelevanceFontColor);
-    AddAttr(out, "htmlrelevancyfontstyle", FRelevanceFontStyle);
-    AddAttr(out, "htmldefinitionfontface", FDefinitionFontName);
-    AddAttr(out, "htmldefinitionfontsize", FDefinitionFontSize);
-    AddColorAttr(out, "htmldefinitionfontcolor", FDefinitionFontColor);
-    AddAttr(out, "htmldefinitionfontstyle", FDefinitionFontStyle);
-    AddAttr(out, "scriptpath", "");
-    if (!FAdHtml.empty()) {
-        AddAttr(out, "addpos", FAdPosition);
-        AddAttr(out, "addhtml", FAdHtml);
-    }
+    WriteSettings(out, PageSettings(), *this);
     AddAttr(out, "htmlswf", Snippet(FProjectName + ".swf"));
     out += ">\r\n</quillvanesearch>";
     return out;
@@ -145,99 +69,15 @@ bool FflashMovie::ReadProject(const AnsiString &Path, AnsiString &Warnings) {
     if (!root)
         return false;
 
-    using document::MaxPlace;
     document::TProjectReader r(root);
-    auto media = [&](const char *Attr, const AnsiString &What) -> AnsiString {
-        AnsiString name = r.Text(Attr);
-        if (name.empty() || document::IsBareFileName(name))
-            return name;
-        Warnings += "The " + What + " \"" + name + "\" is not a file of the project folder; it was left out.\r\n";
-        return AnsiString();
-    };
-
-    SetSiteUrl(r.Text("siteurl"));
     SetBounds(Left(), Top(), r.Int("mainwidth", 400, 0, document::MaxDocumentWidth),
               r.Int("mainheight", 300, 0, document::MaxDocumentHeight));
     SizeChanged();
-    SetResultsPerPage(r.Int("resultsperpage", 10, 1, document::MaxResultsPerPage));
-    SetSolidFill(r.Bool("bkdobk"));
-    SetImageFill(r.Bool("bkdoimg"));
-    SetShowBorder(r.Bool("bkdobdr"));
-    SetBorderSolid(r.Bool("bkbdrsolid"));
-    r.Color("bkbdrcolor", [&](TColor c) { SetBorderColor(c); });
-    AnsiString bkimg = media("bkimg", "background image");
-    if (!bkimg.empty())
-        SetBackgroundImage(FProjectFolder + bkimg);
-    SetGradientFill(r.Bool("bkdogradient"));
-    r.Color("bkfillclr", [&](TColor c) { SetFillColor(c); });
-    r.Color("bkgradclr", [&](TColor c) { SetGradientColor(c); });
-    SetFillAlpha(r.Int("bkfillalpha", 100, 0, 100));
-    SetGradientAlpha(r.Int("bkgradalpha", 100, 0, 100));
-    SetGradientAngle(r.Int("bkgradangle", 70, -360, 360));
-    SetAdHtml(r.Text("addhtml"));
-    SetAdPosition(r.Text("addpos"));
-    SetShowRelevance(r.Bool("htmlrel"));
-    SetShowDefinition(r.Bool("htmldef"));
-    SetShowDateUrl(r.Bool("htmldate"));
-    r.Color("htmlhighlight", [&](TColor c) { SetHighlightColor(c); });
-    if (AnsiString lang = r.Text("htmldeflanguage"); !lang.empty())
-        SetLanguage(lang);
-    SetDateFontName(r.Text("htmldatefontface"));
-    SetDateFontSize(r.Int("htmldatefontsize", 12, 1, document::MaxFontSize));
-    SetDateFontStyle(r.Int("htmldatefontstyle", 0, 0, 3));
-    r.Color("htmldatefontcolor", [&](TColor c) { SetDateFontColor(c); });
-    SetRelevanceFontName(r.Text("htmlrelevancyfontface"));
-    SetRelevanceFontSize(r.Int("htmlrelevancyfontsize", 12, 1, document::MaxFontSize));
-    SetRelevanceFontStyle(r.Int("htmlrelevancyfontstyle", 0, 0, 3));
-    r.Color("htmlrelevancyfontcolor", [&](TColor c) { SetRelevanceFontColor(c); });
-    SetDefinitionFontName(r.Text("htmldefinitionfontface"));
-    SetDefinitionFontSize(r.Int("htmldefinitionfontsize", 12, 1, document::MaxFontSize));
-    SetDefinitionFontStyle(r.Int("htmldefinitionfontstyle", 0, 0, 3));
-    r.Color("htmldefinitionfontcolor", [&](TColor c) { SetDefinitionFontColor(c); });
-
-    FflashTextField *tf = FTextField;
-    tf->SetX(r.Int("tfx", 0, -MaxPlace, MaxPlace));
-    tf->SetY(r.Int("tfy", 0, -MaxPlace, MaxPlace));
-    tf->SetWidth(r.Int("tfw", 0, 0, MaxPlace));
-    tf->SetHeight(r.Int("tfh", 0, 0, MaxPlace));
-    tf->SetAlpha(r.Int("tfalpha", 100, 0, 100));
-    tf->SetFontSize(r.Int("lblfntSize", 10, 1, document::MaxFontSize));
-    tf->SetText(r.Text("tfinittext"));
-    tf->SetFontWeight(r.Text("tffntweight"));
-    tf->SetFontStyle(r.Text("tffntstyle"));
-    tf->SetFontName(r.Text("tffntname"));
-    r.Color("tffontcolor", [&](TColor c) { tf->SetFontColor(c); });
-    r.Color("tfbkcolor", [&](TColor c) { tf->SetBackColor(c); });
-    tf->SetMaxChars(r.Int("tfmaxchar", 255, 0, document::MaxChars));
-
-    FflashButton *b = FButton;
-    b->SetFontSize(r.Int("btnfntsize", 10, 1, document::MaxFontSize));
-    b->SetX(r.Int("btnx", 0, -MaxPlace, MaxPlace));
-    b->SetY(r.Int("btny", 0, -MaxPlace, MaxPlace));
-    b->SetWidth(r.Int("btnw", 0, 0, MaxPlace));
-    b->SetHeight(r.Int("btnh", 0, 0, MaxPlace));
-    b->SetAlpha(r.Int("btnalpha", 100, 0, 100));
-    b->SetText(r.Text("btninittext"));
-    b->SetFontWeight(r.Text("btnfntweight"));
-    b->SetFontStyle(r.Text("btnfntstyle"));
-    b->SetFontName(r.Text("btnfntname"));
-    r.Color("btnfontcolor", [&](TColor c) { b->SetFontColor(c); });
-    r.Color("btnbkcolor", [&](TColor c) { b->SetBackColor(c); });
-    if (AnsiString image = media("btnimage", "button image"); !image.empty())
-        b->SetImageFile(FProjectFolder + image);
-    if (AnsiString sound = media("sound", "button sound"); !sound.empty())
-        b->SetSoundFile(FProjectFolder + sound);
-
-    SetPageHeader(r.Text("htmlheader"));
-    SetPageFooter(r.Text("htmlfooter"));
-    SetPageFontName(r.Text("htmlfontname"));
-    r.Color("htmlbkcolor", [&](TColor c) { SetPageBackColor(c); });
-    r.Color("htmltextcolor", [&](TColor c) { SetPageTextColor(c); });
-    r.Color("htmllinkcolor", [&](TColor c) { SetPageLinkColor(c); });
-    r.Color("htmlvlinkcolor", [&](TColor c) { SetPageVisitedLinkColor(c); });
-    SetPageFontSize(r.Int("htmlfontsize", 0, 0, document::MaxFontSize));
-    SetPageBold(r.Bool("htmlfontbold"));
-    SetPageItalic(r.Bool("htmlfontitalic"));
+    const document::TReadContext context{r, FProjectFolder, Warnings};
+    document::ReadSettings(document::DocumentSettings(), *this, context);
+    document::ReadSettings(document::PageSettings(), *this, context);
+    document::ReadSettings(document::TextFieldSettings(), *FTextField, context);
+    document::ReadSettings(document::ButtonSettings(), *FButton, context);
 
     FPageDatabase->LoadFromFile(FProjectFolder + FProjectName + ".txt");
     return true;

@@ -2,6 +2,7 @@
 // save question on New, Open, close and Exit.
 #include "main_window_fixture.h"
 
+#include "app/document/document_settings.h"
 #include "app/document/flash_widgets.h"
 #include "app/windows/preview_window.h"
 #include "app/windows/scan_window.h"
@@ -491,4 +492,43 @@ TEST_F(MainWindowTest, TheDocumentStaysCentredAndNeverAtANegativePlace) {
     Main->SetBounds(Main->Left(), Main->Top(), 300, 200);
     EXPECT_EQ(Main->Width(), 722);
     EXPECT_EQ(Main->Height(), 600);
+}
+
+namespace {
+
+// Each editor a settings table names is on the form, and of the kind the setting needs.
+template <class W> void ExpectEditorsOnForm(TwMain *M, const document::TSettingTable<W> &Table) {
+    for (const document::TSetting<W> &s : Table.Settings)
+        for (const char *name : s.Editors) {
+            TComponent *c = M->FindComponent(name);
+            ASSERT_NE(c, nullptr) << s.XmlName << " -> " << name;
+            bool fits = false;
+            switch (s.Kind) {
+            case document::TSettingKind::Color:
+                fits = dynamic_cast<TSxColorEdit *>(c);
+                break;
+            case document::TSettingKind::Integer:
+                fits = dynamic_cast<TSxSpinEdit *>(c) || dynamic_cast<TSxComboBox *>(c);
+                break;
+            case document::TSettingKind::Bool:
+                fits = dynamic_cast<TSxCheckBox *>(c);
+                break;
+            case document::TSettingKind::Font:
+                fits = dynamic_cast<TSxFontComboBox *>(c);
+                break;
+            default:
+                fits =
+                    dynamic_cast<TSxEdit *>(c) && !dynamic_cast<TSxColorEdit *>(c) && !dynamic_cast<TSxSpinEdit *>(c);
+            }
+            EXPECT_TRUE(fits) << s.XmlName << " -> " << name << " is a " << c->ClassName();
+        }
+}
+
+} // namespace
+
+TEST_F(MainWindowEditorsTest, EverySettingEditorIsOnTheFormAndFitsItsKind) {
+    ExpectEditorsOnForm(Main, document::DocumentSettings());
+    ExpectEditorsOnForm(Main, document::PageSettings());
+    ExpectEditorsOnForm(Main, document::TextFieldSettings());
+    ExpectEditorsOnForm(Main, document::ButtonSettings());
 }

@@ -8,6 +8,7 @@
 #include "app/common/folders.h"
 #include "app/common/helpers.h"
 #include "app/common/program_folders.h"
+#include "app/document/document_settings.h"
 #include "app/document/picked_image.h"
 #include "app/windows/scan_window.h"
 #include "app/windows/search_page_windows.h"
@@ -389,35 +390,80 @@ void TwMain::ShowFillPanel(const FflashMovie &Document) {
     imgPanel->SetVisible(Document.ImageFill());
 }
 
+namespace mainwin {
+namespace {
+
+// Shows a setting in one of its editors, by the kind of editor the form has under its name.
+template <class W> void ShowSetting(TComponent *Editor, const document::TSetting<W> &S, const W &Object) {
+    if (auto *color = dynamic_cast<TSxColorEdit *>(Editor))
+        color->SetSelectedColor(S.GetInt(Object));
+    else if (auto *spin = dynamic_cast<TSxSpinEdit *>(Editor))
+        spin->SetValue(S.GetInt(Object));
+    else if (auto *check = dynamic_cast<TSxCheckBox *>(Editor))
+        check->SetChecked((S.GetInt(Object) != 0) != S.EditorInverted);
+    else if (auto *font = dynamic_cast<TSxFontComboBox *>(Editor))
+        font->SetFontName(S.GetText(Object));
+    else if (auto *list = dynamic_cast<TSxComboBox *>(Editor)) // a list of sizes
+        list->SetItemIndex(list->Items()->IndexOf(IntToStr(S.GetInt(Object))));
+    else if (auto *edit = dynamic_cast<TSxEdit *>(Editor))
+        edit->SetText(S.GetText(Object));
+}
+
+// Takes an editor's value into the setting it shows.
+template <class W> void TakeSetting(const TComponent *Editor, const document::TSetting<W> &S, W &Object) {
+    if (auto *color = dynamic_cast<const TSxColorEdit *>(Editor)) {
+        S.SetInt(Object, color->SelectedColor());
+    } else if (auto *spin = dynamic_cast<const TSxSpinEdit *>(Editor)) {
+        S.SetInt(Object, spin->IntValue());
+    } else if (auto *check = dynamic_cast<const TSxCheckBox *>(Editor)) {
+        S.SetInt(Object, check->Checked() != S.EditorInverted);
+    } else if (auto *font = dynamic_cast<const TSxFontComboBox *>(Editor)) {
+        S.SetText(Object, font->FontName());
+    } else if (auto *list = dynamic_cast<const TSxComboBox *>(Editor)) {
+        // The list holds sizes only; anything else leaves the setting as it is.
+        int size = 0;
+        if (TryStrToInt(list->Text(), size))
+            S.SetInt(Object, size);
+    } else if (auto *edit = dynamic_cast<const TSxEdit *>(Editor)) {
+        S.SetText(Object, edit->Text());
+    }
+}
+
+} // namespace
+} // namespace mainwin
+
+template <class W> void TwMain::LoadSettingEditors(const document::TSettingTable<W> &Table, const W &Object) {
+    for (const document::TSetting<W> &s : Table.Settings)
+        for (const char *name : s.Editors)
+            if (TComponent *editor = FindComponent(name))
+                mainwin::ShowSetting(editor, s, Object);
+}
+
+template <class W>
+void TwMain::TakeSettingEditor(const document::TSettingTable<W> &Table, W &Object, const TComponent *Editor) {
+    if (const document::TSetting<W> *s = Table.FindByEditor(Editor->Name()))
+        mainwin::TakeSetting(Editor, *s, Object);
+}
+
 void TwMain::LoadDocumentEditors(FflashMovie &Document) {
     TUpdatingUIGuard updating;
-    SxSpinEdit4->SetValue(Document.Width());
-    SxSpinEdit5->SetValue(Document.Height());
+    LoadSettingEditors(document::DocumentSettings(), Document);
+    // The fill kind is three flags shown as one choice.
     ComboBox2->SetItemIndex(Document.SolidFill() ? 0 : Document.GradientFill() ? 1 : Document.ImageFill() ? 2 : -1);
-    SxColorEdit10->SetSelectedColor(Document.FillColor());
-    SxColorEdit11->SetSelectedColor(Document.FillColor());
-    SxColorEdit12->SetSelectedColor(Document.GradientColor());
-    SxCheckBox2->SetChecked(Document.ShowBorder());
-    SxCheckBox3->SetChecked(!Document.BorderSolid());
-    SxColorEdit8->SetSelectedColor(Document.BorderColor());
     ShowFillPanel(Document);
 }
 
 void TwMain::LoadTextFieldEditors(FflashTextField &Field) {
     TUpdatingUIGuard updating;
-    SxColorEdit5->SetSelectedColor(Field.BackColor());
-    SxFontComboBox2->SetFontName(Field.FontName());
-    SxColorEdit4->SetSelectedColor(Field.FontColor());
+    LoadSettingEditors(document::TextFieldSettings(), Field);
+    // The style choice is the weight and the style together.
     SxComboBox4j->SetItemIndex(Field.FontStyleIndex());
 }
 
 void TwMain::LoadButtonEditors(FflashButton &Button) {
     TUpdatingUIGuard updating;
-    SxEdit1->SetText(Button.Text());
-    SxFontComboBox3->SetFontName(Button.FontName());
-    SxColorEdit6->SetSelectedColor(Button.FontColor());
+    LoadSettingEditors(document::ButtonSettings(), Button);
     SxComboBox6->SetItemIndex(Button.FontStyleIndex());
-    SxComboBox5->SetItemIndex(SxComboBox5->Items()->IndexOf(IntToStr(Button.FontSize())));
 }
 
 void TwMain::ShowWidgetPanel(TWidgetPanel Panel) {
@@ -514,14 +560,14 @@ template <class W> W *TwMain::SelectedAs() const {
 
 void TwMain::WidthChange(TObject *) {
     if (FflashMovie *doc = EditableDocument()) {
-        doc->SetWidth(SxSpinEdit4->IntValue());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxSpinEdit4);
         FormResize(this);
     }
 }
 
 void TwMain::HeightChange(TObject *) {
     if (FflashMovie *doc = EditableDocument()) {
-        doc->SetHeight(SxSpinEdit5->IntValue());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxSpinEdit5);
         FormResize(this);
     }
 }
@@ -549,32 +595,32 @@ void TwMain::StyleChange(TObject *) {
 
 void TwMain::SolidColorChange(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetFillColor(SxColorEdit10->SelectedColor());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxColorEdit10);
 }
 
 void TwMain::GradientColor1Change(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetFillColor(SxColorEdit11->SelectedColor());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxColorEdit11);
 }
 
 void TwMain::GradientColor2Change(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetGradientColor(SxColorEdit12->SelectedColor());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxColorEdit12);
 }
 
 void TwMain::ShowBorderClick(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetShowBorder(SxCheckBox2->Checked());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxCheckBox2);
 }
 
 void TwMain::DashedClick(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetBorderSolid(!SxCheckBox3->Checked());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxCheckBox3);
 }
 
 void TwMain::BorderColorChange(TObject *) {
     if (FflashMovie *doc = EditableDocument())
-        doc->SetBorderColor(SxColorEdit8->SelectedColor());
+        TakeSettingEditor(document::DocumentSettings(), *doc, SxColorEdit8);
 }
 
 void TwMain::BackgroundImageClick(TObject *) {
@@ -591,13 +637,13 @@ void TwMain::TextFieldFontChange(TObject *) {
     // The button is a text field too: these editors act on the search box alone.
     auto *field = SelectedAs<FflashTextField>();
     if (field && !dynamic_cast<FflashButton *>(field))
-        field->SetFontName(SxFontComboBox2->FontName());
+        TakeSettingEditor(document::TextFieldSettings(), *field, SxFontComboBox2);
 }
 
 void TwMain::TextFieldFontColorChange(TObject *) {
     auto *field = SelectedAs<FflashTextField>();
     if (field && !dynamic_cast<FflashButton *>(field))
-        field->SetFontColor(SxColorEdit4->SelectedColor());
+        TakeSettingEditor(document::TextFieldSettings(), *field, SxColorEdit4);
 }
 
 void TwMain::TextFieldStyleChange(TObject *) {
@@ -609,30 +655,27 @@ void TwMain::TextFieldStyleChange(TObject *) {
 void TwMain::TextFieldBackColorChange(TObject *) {
     auto *field = SelectedAs<FflashTextField>();
     if (field && !dynamic_cast<FflashButton *>(field))
-        field->SetBackColor(SxColorEdit5->SelectedColor());
+        TakeSettingEditor(document::TextFieldSettings(), *field, SxColorEdit5);
 }
 
 void TwMain::ButtonLabelChange(TObject *) {
     if (auto *button = SelectedAs<FflashButton>())
-        button->SetText(SxEdit1->Text());
+        TakeSettingEditor(document::ButtonSettings(), *button, SxEdit1);
 }
 
 void TwMain::ButtonFontChange(TObject *) {
     if (auto *button = SelectedAs<FflashButton>())
-        button->SetFontName(SxFontComboBox3->FontName());
+        TakeSettingEditor(document::ButtonSettings(), *button, SxFontComboBox3);
 }
 
 void TwMain::ButtonFontColorChange(TObject *) {
     if (auto *button = SelectedAs<FflashButton>())
-        button->SetFontColor(SxColorEdit6->SelectedColor());
+        TakeSettingEditor(document::ButtonSettings(), *button, SxColorEdit6);
 }
 
 void TwMain::ButtonFontSizeChange(TObject *) {
-    auto *button = SelectedAs<FflashButton>();
-    int size = 0;
-    // The list holds sizes only; anything else leaves the button as it is.
-    if (button && TryStrToInt(SxComboBox5->Text(), size))
-        button->SetFontSize(size);
+    if (auto *button = SelectedAs<FflashButton>())
+        TakeSettingEditor(document::ButtonSettings(), *button, SxComboBox5);
 }
 
 void TwMain::ButtonStyleChange(TObject *) {

@@ -36,6 +36,9 @@ class TSxOpenDialog;
 class TSxSaveDialog;
 class TSpeedButton;
 class TOpenPxImageDialog;
+namespace document {
+template <class W> struct TSettingTable;
+}
 class TSavePxImageDialog;
 class TPxImageIO;
 
@@ -191,6 +194,10 @@ class TwMain : public TForm, public FflashEditorHost {
     bool ChooseProjectFile(AnsiString &Path);
     bool ChooseSaveFile(const AnsiString &InitialFolder, const AnsiString &FileName, AnsiString &Chosen);
     void ShowFillPanel(const FflashMovie &Document);
+    // Fills the editors of a settings table from Object; takes one editor's value into Object.
+    template <class W> void LoadSettingEditors(const document::TSettingTable<W> &Table, const W &Object);
+    template <class W>
+    void TakeSettingEditor(const document::TSettingTable<W> &Table, W &Object, const TComponent *Editor);
     void MakeToolImages();
     void MakePickers();
     // Runs Dialog and gives the picture to use: the picked file when it serves as it is, else the

@@ -244,3 +244,29 @@ TEST(BMPCodec, TwoColourPaletteOtherThanBlackAndWhiteKeepsItsColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Faults mended earlier, one row each: the file and whether its load must fail.
+TEST(BMPCodec, FormerFaults) {
+    struct Row {
+        const char *Fault;
+        std::vector<uint8_t> Bytes;
+        bool Fails;
+    };
+    const std::vector<uint8_t> pixels(64, 0x5A);
+    const Row rows[] = {
+        // A 24- or 32-bit file wrapping a JPEG or PNG stream was decoded as plain rows of garbage.
+        {"embedded JPEG stream at 24 bits", MakeBMP(4, 4, 24, 4, {}, pixels), true},
+        {"embedded PNG stream at 32 bits", MakeBMP(4, 4, 32, 5, {}, pixels), true},
+        {"plain 24-bit rows still load", MakeBMP(4, 4, 24, 0, {}, pixels), false},
+    };
+    for (const Row &r : rows) {
+        TPxImageIO io;
+        TPxMemStream s(r.Bytes.data(), int64_t(r.Bytes.size()));
+        io.LoadFromStreamOfType(s, ioBMP);
+        EXPECT_EQ(io.Aborting, r.Fails) << r.Fault;
+    }
+}
+
+} // namespace
