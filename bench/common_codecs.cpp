@@ -6,6 +6,8 @@
 #include "image/formats/image_io.h"
 #include "platform/core/streams.h"
 
+#include "photo.h"
+
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,21 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string Dir = "/tmp/bench_common_codecs";
-
-void Photo(TPxBitmap &b, int W, int H) {
-    b.Allocate(W, H, px24RGB);
-    uint32_t seed = 1;
-    for (int y = 0; y < H; ++y) {
-        auto *row = static_cast<uint8_t *>(b.ScanLine(y));
-        for (int x = 0; x < W; ++x) {
-            seed = seed * 1103515245 + 12345;
-            const int noise = int(seed >> 28) - 8;
-            row[3 * x] = uint8_t((x * 255 / W + noise) & 255);
-            row[3 * x + 1] = uint8_t((y * 255 / H + noise) & 255);
-            row[3 * x + 2] = uint8_t(((x + y) / 16 * 40 + noise) & 255);
-        }
-    }
-}
 
 // The files of one size, written once: GIF (256 colours), BMP (24 bits), TGA (24 bits, run-length).
 std::string File(int W, int H, const char *Ext) {

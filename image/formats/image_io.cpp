@@ -669,40 +669,39 @@ void TPxImageIO::SaveToStreamTIFF(TStream &Stream) {
 
 // --- PostScript and PDF ---
 
+// The PostScript and PDF writers share every road; Pdf tells them apart.
+std::function<void(TStream &)> TPxImageIO::DocumentWriter(bool Pdf) {
+    return [this, Pdf](TStream &Out) {
+        TProgressRecord progress = MakeProgress();
+        if (Pdf)
+            WritePDFStream(Out, *FPxBitmap, *FParams, progress);
+        else
+            WritePSStream(Out, *FPxBitmap, *FParams, progress);
+    };
+}
+
 void TPxImageIO::SaveToFilePS(const AnsiString &FileName) {
     if (Gate([this, FileName] { SaveToFilePS(FileName); }))
         return;
-    SaveFileWith(FileName, true, [this](TStream &File) {
-        TProgressRecord progress = MakeProgress();
-        WritePSStream(File, *FPxBitmap, *FParams, progress);
-    });
+    SaveFileWith(FileName, true, DocumentWriter(false));
 }
 
 void TPxImageIO::SaveToStreamPS(TStream &Stream) {
     if (Gate([this, &Stream] { SaveToStreamPS(Stream); }))
         return;
-    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
-        TProgressRecord progress = MakeProgress();
-        WritePSStream(S, *FPxBitmap, *FParams, progress);
-    });
+    SaveStreamWith(Stream, true, nullptr, DocumentWriter(false));
 }
 
 void TPxImageIO::SaveToFilePDF(const AnsiString &FileName) {
     if (Gate([this, FileName] { SaveToFilePDF(FileName); }))
         return;
-    SaveFileWith(FileName, true, [this](TStream &File) {
-        TProgressRecord progress = MakeProgress();
-        WritePDFStream(File, *FPxBitmap, *FParams, progress);
-    });
+    SaveFileWith(FileName, true, DocumentWriter(true));
 }
 
 void TPxImageIO::SaveToStreamPDF(TStream &Stream) {
     if (Gate([this, &Stream] { SaveToStreamPDF(Stream); }))
         return;
-    SaveStreamWith(Stream, true, nullptr, [this](TStream &S) {
-        TProgressRecord progress = MakeProgress();
-        WritePDFStream(S, *FPxBitmap, *FParams, progress);
-    });
+    SaveStreamWith(Stream, true, nullptr, DocumentWriter(true));
 }
 
 void TPxImageIO::ClosePSFile() {

@@ -258,6 +258,7 @@ class TPxImageIO : public TComponent {
     // 12-byte stream header in front.
     void SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
                         const std::function<void(TStream &)> &Write);
+    std::function<void(TStream &)> DocumentWriter(bool Pdf);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
