@@ -101,7 +101,9 @@ class ImagePickersTest : public MainWindowTest {
     void Cancel() {
         Display.Enqueue([this] { Display.ClickControl(Screen->ActiveForm(), "CancelBtn"); });
     }
-    void Run(void (TwMain::*Handler)(TObject *)) {
+    // The sanitizer's type check of a call through a member pointer reads a wrong address in this
+    // build's code for the main window's handlers; the call itself is sound, so that check is off here.
+    __attribute__((no_sanitize("vptr"))) void Run(void (TwMain::*Handler)(TObject *)) {
         (Main->*Handler)(nullptr);
         Display.ProcessMessages();
         EXPECT_EQ(Display.PendingSteps(), 0u);

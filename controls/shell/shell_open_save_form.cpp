@@ -47,6 +47,7 @@ void TSxShellOpenSaveForm::BuildControls() {
     FLookInTxt = MakeNamedControl<TLabel>(this, "LookInTxt");
     FLookInTxt->SetCaption("Look &in:");
     FShellCombo = MakeNamedControl<TSxCustomImageComboBox>(this, "ShellCombo");
+    FShellCombo->SetFreeObjOnDelete(true); // the window owns the folder items it adds
     FShellCombo->SetDropDownCount(16);
     FShellCombo->OnChange = [this](TObject *) {
         const int i = FShellCombo->ItemIndex();
