@@ -237,7 +237,7 @@ void ReadJPEG2000Stream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Param
         Progress.Abort();
         return;
     }
-    // The JP2 colour specification is applied only by the decode: read the header's picture for the
+    // The JP2 colour box ("colr") is applied only by the decode: read the header's picture for the
     // parameters, the decoded one for the pixels.
     if (!ParamsOnly &&
         (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))) {
