@@ -52,7 +52,10 @@ void TCustomEdMemo::GutterImagesChanged() {
     std::fill(std::begin(FBookmarkGlyphs), std::end(FBookmarkGlyphs), 0);
     // A later glyph for the same bookmark wins.
     for (int i = 0; i < FGutterImgs->Count(); ++i) {
-        const int b = FGutterImgs->Items(i)->BookmarkIndex();
+        // An item announces itself to the list while it is still being made, before it is a glyph:
+        // it is counted once it is complete (its bookmark is set afterwards, which announces it again).
+        const auto *glyph = dynamic_cast<const TGutterImage *>(FGutterImgs->TCollection::Items(i));
+        const int b = glyph ? glyph->BookmarkIndex() : -1;
         if (b >= 0 && b <= 9)
             FBookmarkGlyphs[b] = i + 1;
     }
