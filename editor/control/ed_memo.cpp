@@ -91,6 +91,13 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
         .Idents(ColorIdentMap())
         .Default(clRed);
     p.Boolean("HideCaret", &T::HideCaret, &T::SetHideCaret).Default(false);
+    p.Boolean("UseMonoFont", &T::UseMonoFont, &T::SetUseMonoFont).Default(true);
+    static const TEnumInfo WordSelectionTypeInfo("TWordSelectionType", {"wsWordOnly"});
+    p.Enumeration("WordSelectionType", WordSelectionTypeInfo, &T::WordSelectionType, &T::SetWordSelectionType)
+        .Default(wsWordOnly);
+    p.Object("PrinterFont", &T::PrinterFont, &T::SetPrinterFont);
+    p.Boolean("UsePrinterFont", &T::UsePrinterFont, &T::SetUsePrinterFont).Default(false);
+    p.Integer("PrintIndent", &T::PrintIndent, &T::SetPrintIndent).Default(0);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.
     using S = TCustomMemoSource;
@@ -157,7 +164,12 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     });
     FStyles = std::make_unique<TTextStyles>(this);
     FStyles->SetDefaults();
-    FStyles->OnChange = [this](TCustomEdNamedItems *) { Invalidate(); };
+    FStyles->OnChange = [this](TCustomEdNamedItems *) {
+        if (FUseMonoFont)
+            Invalidate();
+        else
+            LayoutChanged(); // a style's font sizes its characters
+    };
     FGutterImgs = std::make_unique<TEdGutterImages>(this);
     FGutterImgs->SetDefaults();
     FGutterImgs->OnChange = [this](TCustomEdNamedItems *) { GutterImagesChanged(); };
@@ -178,6 +190,7 @@ TCustomEdMemo::~TCustomEdMemo() {
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
         FSource->CaretMoveHook = nullptr;
+        FSource->LineMeasureHook = nullptr;
     }
     if (FCaretCreated)
         DestroyCaret();
@@ -189,9 +202,12 @@ void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
         FSource->CaretMoveHook = nullptr;
+        FSource->LineMeasureHook = nullptr;
     }
     FSource = Value;
     FSource->CaretMoveHook = [this](TObject *S, int &L, int &C) { CaretMoveFilter(S, L, C); };
+    if (!FUseMonoFont)
+        InstallMeasureHook();
     FSource->AddView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged), false);
     FTopRow = FLeftColumn = 0;
     FKnownLines = FSource->GetLineCount();
@@ -263,11 +279,13 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
         First = std::max(0, First);
         const long long wide = std::max<long long>(Last, static_cast<long long>(Last) - delta);
         const int oldLast = static_cast<int>(std::min<long long>(wide, FKnownLines - delta - 1));
-        if (oldLast >= First) {
-            FWrap.ReplaceLines(First, oldLast, {});
-            FWrap.ShiftLines(oldLast + 1, delta);
+        for (TWordWrapList *list : {&FWrap, &FLineInfo}) {
+            if (oldLast >= First) {
+                list->ReplaceLines(First, oldLast, {});
+                list->ShiftLines(oldLast + 1, delta);
+            }
+            list->TruncateFrom(count);
         }
-        FWrap.TruncateFrom(count);
         RewrapLines(First, std::min(std::max(First, oldLast + delta), count - 1));
     }
     const TMemoState st = FSource->State();
@@ -275,8 +293,8 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
         Invalidate();
     if (st.Contains(msPositionChanged) || st.Contains(msEdited))
         MakeCaretVisible();
-    if (delta != 0 || FWordWrap)
-        Invalidate();
+    if (delta != 0 || FWordWrap || !FUseMonoFont)
+        Invalidate(); // rows below may have moved
     else
         InvalidateRows(First, Last);
     if (!FInVerticalMove)
@@ -469,6 +487,9 @@ void TCustomEdMemo::FontChanged() {
     TFontManMetrics m;
     const EdChar w = U'W';
     FCharWidth = std::max(1, FontManTextWidth(*Font(), EdStringView(&w, 1), 1, nullptr, &m));
+    // Proportional text scrolls and indents in steps of the average character.
+    if (!FUseMonoFont)
+        FCharWidth = std::max(1, m.AveWidth2 / 2);
     FLineHeight = std::max(1, m.Height);
     FAscent = m.Ascent;
     if (FStyles)
@@ -479,10 +500,16 @@ void TCustomEdMemo::FontChanged() {
         if (Focused())
             DoEnter();
     }
+    LayoutChanged();
+    SyncAttributeParser();
+}
+
+void TCustomEdMemo::LayoutChanged() {
+    if (!FUseMonoFont)
+        FSource->ForgetMeasures();
     RewrapLines(0, INT_MAX);
     UpdateScrollBars();
     Invalidate();
-    SyncAttributeParser();
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -522,7 +549,12 @@ int TCustomEdMemo::TextLeft() const {
     return left + OutlineWidth();
 }
 
-int TCustomEdMemo::RowsInHeight(int Height) const { return std::max(0, Height / FLineHeight - 1); }
+int TCustomEdMemo::RowsInHeight(int Height) const {
+    if (FUseMonoFont)
+        return std::max(0, Height / FLineHeight - 1);
+    int top = 0;
+    return std::max(0, RowAtPixelY(Height, top) - FTopRow - 1);
+}
 
 int TCustomEdMemo::VisibleColumns() const { return std::max(1, (ClientWidth() - TextLeft()) / FCharWidth); }
 
@@ -533,6 +565,7 @@ void TCustomEdMemo::UpdateWrapCount() {
 void TCustomEdMemo::RewrapLines(int First, int Last) {
     if (!FWordWrap || FSource->GetLineCount() == 0) {
         FWrap.Clear();
+        FLineInfo.Clear();
         return;
     }
     UpdateWrapCount();
@@ -541,16 +574,44 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
     Last = std::min(Last, count - 1);
     if (First > Last)
         return;
-    std::vector<TWrapEntry> entries;
+    std::vector<TWrapEntry> entries, lastRows;
     auto delim = [this](EdChar c) { return FSource->IsDelimiter(c); };
-    for (int line = First; line <= Last; ++line) {
-        if (FSource->DisplayLength(line) <= FWrapCount)
-            continue;
-        const EdString text = FSource->DisplayLine(line);
-        for (int start : WrapLinePieces(text, FWrapCount, delim))
-            entries.push_back({start, line});
+    if (FUseMonoFont) {
+        for (int line = First; line <= Last; ++line) {
+            if (FSource->DisplayLength(line) <= FWrapCount)
+                continue;
+            const EdString text = FSource->DisplayLine(line);
+            for (int start : WrapLinePieces(text, FWrapCount, delim))
+                entries.push_back({start, line});
+        }
+    } else {
+        // A row takes what fits into the wrap width, less one character so that a hard break
+        // (the delimiter-less piece is one longer) still fits.
+        const int room = std::max(1, WrapWidth() - TextLeft());
+        TLineLayout l;
+        for (int line = First; line <= Last; ++line) {
+            if (FSource->DisplayLength(line) == 0 || LineWidthPx(line) <= room)
+                continue;
+            LayoutLine(line, l);
+            auto limitAt = [&](int Start) {
+                const auto stop = std::upper_bound(l.X.begin() + Start, l.X.end(), l.X[size_t(Start)] + room);
+                return static_cast<int>(stop - l.X.begin()) - 1 - Start - 1;
+            };
+            int from = 0;
+            auto addRow = [&](std::vector<TWrapEntry> &To, int Char, int End) {
+                TWrapEntry e{Char, line, l.X[size_t(End)] - l.X[size_t(from)], 0, 0};
+                l.PieceSize(from, End, e.RowHeight, e.RowAscent);
+                To.push_back(e);
+                from = End;
+            };
+            for (int start : WrapLinePieces(l.Text, limitAt, delim))
+                addRow(entries, start, start);
+            if (from > 0)
+                addRow(lastRows, 0, l.Length());
+        }
     }
     FWrap.ReplaceLines(First, Last == count - 1 ? INT32_MAX : Last, entries);
+    FLineInfo.ReplaceLines(First, Last == count - 1 ? INT32_MAX : Last, lastRows);
 }
 
 int TCustomEdMemo::RowCount() const {
@@ -570,9 +631,27 @@ TScreenPos TCustomEdMemo::TextToScreenPos(TMemoPoint P) const {
     TScreenPos s{P.Char, P.Line + i + 1};
     if (i >= 0 && FWrap.Item(i).WrapLine == P.Line)
         s.Column = P.Char - FWrap.Item(i).WrapChar;
-    // A caret far beyond the end of its line's last row shows on the rows below.
-    if (s.Column > FWrapCount + 1) {
-        s.Row += s.Column / FWrapCount;
+    if (FUseMonoFont) {
+        // A caret far beyond the end of its line's last row shows on the rows below.
+        if (s.Column > FWrapCount + 1) {
+            s.Row += s.Column / FWrapCount;
+            s.Column = 0;
+        }
+        return s;
+    }
+    // Proportional: on a line's last row the caret may stand in the blank room up to the wrap
+    // width; past that it shows at the start of the next row.
+    const int next = i + 1;
+    if ((next < FWrap.Count() && FWrap.Item(next).WrapLine == P.Line) || P.Line >= FSource->GetLineCount())
+        return s;
+    const int start = P.Char - s.Column;
+    const int len = FSource->DisplayLength(P.Line);
+    if (P.Char <= len)
+        return s;
+    const int room = WrapWidth() - TextLeft() - TextXOfPos({len, P.Line}, start);
+    const int capacity = std::max(0, len - start) + std::max(0, room) / SpaceWidth(1, {len, P.Line});
+    if (s.Column > capacity) {
+        ++s.Row;
         s.Column = 0;
     }
     return s;
@@ -615,11 +694,15 @@ int TCustomEdMemo::RowLength(int Row) const {
 
 TPoint TCustomEdMemo::TextPosToPixel(TMemoPoint P) const {
     const TScreenPos s = TextToScreenPos(P);
-    return {TextLeft() + (s.Column - FLeftColumn) * FCharWidth, (s.Row - FTopRow) * FLineHeight};
+    if (FUseMonoFont)
+        return {TextLeft() + (s.Column - FLeftColumn) * FCharWidth, (s.Row - FTopRow) * FLineHeight};
+    return {TextLeft() - FLeftColumn * FCharWidth + TextXOfPos(P, P.Char - s.Column), RowTopY(s.Row)};
 }
 
 TMemoPoint TCustomEdMemo::PosAtPixel(int X, int Y, bool Clamp) const {
-    int row = (Y >= 0 ? Y / FLineHeight : (Y - FLineHeight + 1) / FLineHeight) + FTopRow;
+    int rowTop = 0;
+    int row = FUseMonoFont ? (Y >= 0 ? Y / FLineHeight : (Y - FLineHeight + 1) / FLineHeight) + FTopRow
+                           : RowAtPixelY(Y, rowTop);
     const bool beyondEnd = FSource->HasOption(soBeyondFileEnd);
     if (Clamp && !beyondEnd)
         row = std::min(row, std::max(0, RowCount() - 1));
@@ -630,6 +713,8 @@ TMemoPoint TCustomEdMemo::PosAtPixel(int X, int Y, bool Clamp) const {
     const bool beyond = X >= wrapWidth;
     if (FWordWrap)
         X = std::min(X, wrapWidth);
+    if (!FUseMonoFont)
+        return PosAtRowX(row, X - TextLeft() + FLeftColumn * FCharWidth, beyond);
     const int x = X - TextLeft();
     int col = (x >= 0 ? x / FCharWidth : (x - FCharWidth + 1) / FCharWidth) + FLeftColumn;
     const int inCell = ((x % FCharWidth) + FCharWidth) % FCharWidth;
@@ -677,6 +762,36 @@ void TCustomEdMemo::SetLeftColumn(int Value) {
 
 void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
     const TScreenPos s = TextToScreenPos(P);
+    if (!FUseMonoFont) {
+        // Rows differ in height: the top row is moved until the position's row fits (a few passes
+        // at most, each measuring with the new top row).
+        int top = FTopRow, left = FLeftColumn;
+        if (s.Row < top)
+            top = s.Row;
+        const int savedTop = FTopRow;
+        for (int pass = 0; pass < 10 && s.Row > top; ++pass) {
+            FTopRow = top;
+            const int n = LastVisibleRow();
+            if (s.Row <= top + n)
+                break;
+            top = s.Row - n;
+        }
+        FTopRow = savedTop;
+        const int x = TextLeft() - FLeftColumn * FCharWidth + TextXOfPos(P, P.Char - s.Column);
+        if (x < TextLeft())
+            left -= (TextLeft() + FCharWidth - x - 1) / FCharWidth;
+        else if (x + 2 > ClientWidth())
+            left += (x + 2 - ClientWidth()) / FCharWidth + 1;
+        left = std::max(0, std::min(left, MaxLeftColumn()));
+        if (top != FTopRow || left != FLeftColumn) {
+            FTopRow = std::max(0, top);
+            FLeftColumn = left;
+            Invalidate();
+            UpdateScrollPositions();
+        }
+        PlaceCaret();
+        return;
+    }
     const int rows = LastVisibleRow() + 1; // rows wholly in view
     int top = FTopRow;
     if (s.Row < top)
@@ -702,9 +817,26 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
 void TCustomEdMemo::PlaceCaret() {
     if (!FCaretCreated || !HandleAllocated())
         return;
+    if (!FUseMonoFont) {
+        // The caret takes the size of the font it stands in.
+        TSize size;
+        int ascent = 0;
+        ComputeCaretSize(size, ascent);
+        if (size.cx != FCaretSize.cx || size.cy != FCaretSize.cy) {
+            DestroyCaret();
+            FCaretCreated = CreateCaret(Handle(), size.cx, size.cy);
+            FCaretSize = size;
+            if (!FCaretCreated)
+                return;
+            ShowCaret(Handle());
+        }
+        FCaretAscent = ascent;
+    }
     TPoint p = CaretPixel();
     if (p.x < TextLeft() || p.y < 0)
         p = {-FCharWidth - 10, -10};
+    else if (!FUseMonoFont)
+        p.y += RowBaseline(TextToScreenPos(FSource->CaretPoint()).Row) - FCaretAscent; // on the row's baseline
     SetCaretPos(p.x, p.y);
 }
 
@@ -718,8 +850,8 @@ void TCustomEdMemo::DoEnter() {
 void TCustomEdMemo::MakeCaret() {
     if (!HandleAllocated() || FHideCaret)
         return;
-    const bool overwrite = TCustomMemoSource::IsOverwriteMode() && FOptions.Contains(moOverwriteCaret);
-    FCaretCreated = CreateCaret(Handle(), overwrite ? FCharWidth : 2, FLineHeight);
+    ComputeCaretSize(FCaretSize, FCaretAscent);
+    FCaretCreated = CreateCaret(Handle(), FCaretSize.cx, FCaretSize.cy);
     PlaceCaret();
     ShowCaret(Handle());
 }
@@ -758,6 +890,16 @@ void TCustomEdMemo::CaretMoveFilter(TObject *, int &LineDelta, int &CharDelta) {
     if (LineDelta == 0 || CharDelta != 0 || FWordWrap || CollapsingActive())
         return;
     const TMemoPoint c = FSource->CaretPoint();
+    if (!FUseMonoFont) {
+        // Proportional rows: the pixel column (in text-area pixels) is what is kept.
+        if (FKeepCaretX < 0)
+            FKeepCaretX = TextXOfPos(c, 0);
+        int line = std::max(0, c.Line + LineDelta);
+        if (!FSource->HasOption(soBeyondFileEnd))
+            line = std::min(line, std::max(0, FSource->GetLineCount() - 1));
+        CharDelta = PosAtRowX(line, FKeepCaretX, false).Char - c.Char;
+        return;
+    }
     if (FKeepCaretX < 0)
         FKeepCaretX = c.Char;
     CharDelta = FKeepCaretX - c.Char;
@@ -814,8 +956,12 @@ void TCustomEdMemo::CaretToWindowBottom() {
 }
 
 void TCustomEdMemo::CaretToFirstVisibleColumn() {
-    if (!FWordWrap)
+    if (FWordWrap)
+        return;
+    if (FUseMonoFont)
         FSource->SetCaretChar(FLeftColumn);
+    else
+        FSource->SetCaretChar(PosAtRowX(FSource->CaretLine(), FLeftColumn * FCharWidth, false).Char);
 }
 
 void TCustomEdMemo::CaretToLineEnd() {
@@ -849,13 +995,22 @@ void TCustomEdMemo::SelectToLineStart() { ExtendStreamBy(&TCustomEdMemo::CaretTo
 void TCustomEdMemo::SelectToWindowTop() { ExtendStreamBy(&TCustomEdMemo::CaretToWindowTop); }
 void TCustomEdMemo::SelectToWindowBottom() { ExtendStreamBy(&TCustomEdMemo::CaretToWindowBottom); }
 
+int TCustomEdMemo::KeptCaretX() {
+    if (FKeepCaretX < 0) {
+        const TMemoPoint c = FSource->CaretPoint();
+        FKeepCaretX = TextXOfPos(c, c.Char - TextToScreenPos(c).Column);
+    }
+    return FKeepCaretX;
+}
+
 void TCustomEdMemo::CaretUp() {
     FSource->ClearSelection();
     FInVerticalMove = true;
     if (FWordWrap) {
         const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
         if (s.Row > 0)
-            FSource->SetCaretPoint(ScreenToTextPos({std::min(s.Column, RowLength(s.Row - 1)), s.Row - 1}));
+            FSource->SetCaretPoint(FUseMonoFont ? ScreenToTextPos({std::min(s.Column, RowLength(s.Row - 1)), s.Row - 1})
+                                                : PosAtRowX(s.Row - 1, KeptCaretX(), false));
     } else if (CollapsingActive()) {
         const int row = VisibleToRow(FSource->CaretLine());
         if (row > 0)
@@ -871,7 +1026,8 @@ void TCustomEdMemo::CaretDown() {
     if (FWordWrap) {
         const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
         if (s.Row + 1 < RowCount())
-            FSource->SetCaretPoint(ScreenToTextPos({std::min(s.Column, RowLength(s.Row + 1)), s.Row + 1}));
+            FSource->SetCaretPoint(FUseMonoFont ? ScreenToTextPos({std::min(s.Column, RowLength(s.Row + 1)), s.Row + 1})
+                                                : PosAtRowX(s.Row + 1, KeptCaretX(), false));
     } else if (CollapsingActive()) {
         const int row = VisibleToRow(FSource->CaretLine());
         if (row + 1 < RowCount())
@@ -1720,6 +1876,10 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
 void TCustomEdMemo::InvalidateRows(int FirstLine, int LastLine) {
     if (!HandleAllocated())
         return;
+    if (!FUseMonoFont) {
+        Invalidate(); // a re-measured row moves every row below it
+        return;
+    }
     // "To the end" comes as INT_MAX: rows are measured in 64 bits and clamped to the window.
     auto rowTop = [this](int Line) {
         const std::int64_t y = (std::int64_t(TextToScreenPos({0, Line}).Row) - FTopRow) * FLineHeight;
@@ -1777,19 +1937,19 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     C.Font()->SetColor(FLineNumColor);
     C.Brush()->SetStyle(bsClear);
     const int digits = LineNumberDigits();
-    const int rows = ClientHeight() / FLineHeight + 1;
-    for (int r = 0; r <= rows; ++r) {
+    ForEachRowIn(0, ClientHeight() + FLineHeight, [&](int Row, int Y, int H) {
         int start = 0;
-        const int line = RowToLine(FTopRow + r, start);
+        const int line = RowToLine(Row, start);
         if (start != 0)
-            continue; // a wrapped continuation row has no number
+            return true; // a wrapped continuation row has no number
         if (FOptions.Contains(moLimitLineNumbers) && line >= FSource->GetLineCount())
-            break;
+            return false;
         AnsiString n = std::to_string(line + 1);
         n.insert(right ? 0 : n.size(), static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
         std::vector<int> dx(n.size(), FCharWidth);
-        C.ExtTextOut(x, r * FLineHeight, 0, nullptr, n, dx.data());
-    }
+        C.ExtTextOut(x, Y + std::max(0, (H - FLineHeight) / 2), 0, nullptr, n, dx.data());
+        return true;
+    });
     C.Brush()->SetStyle(bsSolid);
 }
 
@@ -1824,13 +1984,16 @@ void TCustomEdMemo::PaintLineHighlight(TCanvas &C, const TRect &R) {
     C.Pen()->SetWidth(1);
 }
 
-void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
+void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
+    const bool mono = FUseMonoFont;
+    if (mono || H <= 0)
+        H = FLineHeight;
     const int left = TextLeft();
     int start = 0;
     const int line = RowToLine(Row, start);
     const bool exists = line >= 0 && line < FSource->GetLineCount();
     const bool highlighted = exists && IsHighlightedRow(Row);
-    const TRect rowRect{left, Y, Right, Y + FLineHeight};
+    const TRect rowRect{left, Y, Right, Y + H};
     if (FBackground->CanDraw() && !FBackground->Rendered()->Empty())
         C.CopyRect(rowRect, FBackground->Rendered()->Canvas(), rowRect);
     else {
@@ -1838,7 +2001,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
         C.FillRect(rowRect);
     }
     if (highlighted)
-        PaintLineHighlight(C, {left, Y, Right, Y + FLineHeight});
+        PaintLineHighlight(C, {left, Y, Right, Y + H});
     const bool symbols = FOptions.Contains(moDrawSpecialSymbols);
     if (!exists) {
         // The end-of-text symbol on the row after the last line.
@@ -1857,12 +2020,8 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const int first = FLeftColumn;
     const int visible = (Right - left) / FCharWidth + 2;
     EdString text = FSource->DisplayLine(line);
-    std::string styles = ColoringOn() ? FSource->GetDisplayStyle(line) : std::string();
-    TSimpleParser *parser = FOptions.Contains(moColorSyntax) && !UseTextStyle ? FSource->SyntaxParser() : nullptr;
-    if (!FOptions.Contains(moColorSyntax) || !FSource->SyntaxParser())
-        for (char &b : styles)
-            if (static_cast<unsigned char>(b) != 12)
-                b = 0; // URL marking alone colours only the URLs
+    std::string styles = PaintStyles(line);
+    TSimpleParser *parser = LookParser();
     if (symbols) {
         const TSpecialSymbols &sp = *FSpecialSymbols;
         if (sp.TabChar() || sp.SpaceChar())
@@ -1892,17 +2051,42 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
                    : 0;
     };
     // Selected cells beyond the text (a selection that continues onto the next line) are shaded too.
-    const int lastCol = std::min(first + visible, std::max(len, selTo - start));
     const int lineLen = static_cast<int>(text.size());
+    // Proportional rows place characters by their measured widths (symbols drawn in the cells of
+    // the characters they stand for, the end-of-line mark in the memo font after them) and break
+    // runs where the font changes, also inside the selection.
+    TLineLayout lay;
+    int baseline = FAscent;
+    if (!mono) {
+        LayoutLine(line, lay);
+        for (int i = lay.Length(); i < lineLen; ++i)
+            lay.X.push_back(lay.X.back() +
+                            FontManTextWidth(*Font(), EdStringView(&text[size_t(i)], 1), 1, nullptr, nullptr));
+        baseline = RowBaseline(Row);
+    }
+    const int lastCol = mono ? std::min(first + visible, std::max(len, selTo - start)) : len;
+    auto styleByte = [&](int ch) {
+        return ch < static_cast<int>(styles.size()) ? static_cast<unsigned char>(styles[size_t(ch)]) : 0;
+    };
+    // Client x of a character boundary on a proportional row.
+    auto xOf = [&](int ch) {
+        const int c = std::clamp(ch, 0, static_cast<int>(lay.X.size()) - 1);
+        return left - FLeftColumn * FCharWidth + lay.X[size_t(c)] - lay.X[size_t(std::min(start, c))];
+    };
     std::vector<int> dx;
-    int col = first;
+    int col = mono ? first : 0;
     while (col < lastCol) {
         const int kind = look(col + start);
+        const int sb = mono ? 0 : styleByte(col + start);
         int end = col + 1;
-        while (end < lastCol && end - col < 512 && look(end + start) == kind)
+        while (end < lastCol && end - col < 512 && look(end + start) == kind && (mono || styleByte(end + start) == sb))
             ++end;
-        const int x = left + (col - first) * FCharWidth;
-        const TRect cell{x, Y, left + (end - first) * FCharWidth, Y + FLineHeight};
+        const int x = mono ? left + (col - first) * FCharWidth : xOf(col + start);
+        const TRect cell{x, Y, mono ? left + (end - first) * FCharWidth : xOf(end + start), Y + H};
+        if (!mono && (cell.Right < left || x > Right)) {
+            col = end;
+            continue;
+        }
         // A parser that gives its own look (the attribute parser) takes the text style's place.
         const TFont *parserFont = kind >= 0 && !styles.empty() && parser ? parser->GetStyleFont(kind) : nullptr;
         const TEdTextStyle *style =
@@ -1933,25 +2117,48 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
             const int from = col + start;
             const int to = std::min(textEnd + start, lineLen);
             EdString piece = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-            if (style && style->UpperCase())
-                piece = EdUpperCase(piece);
-            dx.assign(piece.size(), FCharWidth);
-            C.SetFont(parserFont ? parserFont : Font());
-            if (style)
-                C.Font()->SetStyle(style->Font()->Style());
+            if (mono) {
+                if (style && style->UpperCase())
+                    piece = EdUpperCase(piece);
+                dx.assign(piece.size(), FCharWidth);
+                C.SetFont(parserFont ? parserFont : Font());
+                if (style)
+                    C.Font()->SetStyle(style->Font()->Style());
+            } else {
+                // The run's own font, its glyphs on the row's baseline.
+                bool upper = false;
+                const TFont *f = RunFont(sb, !styles.empty(), upper);
+                if (upper)
+                    piece = EdUpperCase(piece);
+                dx.resize(piece.size());
+                for (size_t i = 0; i < piece.size(); ++i)
+                    dx[i] = lay.X[size_t(from) + i + 1] - lay.X[size_t(from) + i];
+                C.SetFont(f);
+            }
             C.Font()->SetColor(ink);
             C.Brush()->SetStyle(bsClear);
-            C.ExtTextOut(x, Y, ETO_CLIPPED, &cell, EdToUtf8(piece), dx.data());
+            const int ty = mono ? Y : Y + baseline - FontManMetrics(*C.Font()).Ascent;
+            C.ExtTextOut(x, ty, ETO_CLIPPED, &cell, EdToUtf8(piece), dx.data());
             C.Brush()->SetStyle(bsSolid);
         }
         col = end;
     }
+    // Proportional: a selection that runs on past the text is shaded from the text's end, to the
+    // window's edge when it continues onto the next line.
+    if (!mono && selTo > start + len && lastRowOfLine) {
+        const int from = std::max(xOf(start + len), selFrom > start + len ? Right : 0);
+        const int to = selTo == INT_MAX ? Right : std::min(Right, from + SpaceWidth(selTo - start - len, {len, line}));
+        if (to > from) {
+            C.Brush()->SetColor(FSelBackColor);
+            C.FillRect({from, Y, to, Y + H});
+        }
+    }
     // A small triangle under each bookmarked character of the row.
     if (FOptions.Contains(moDrawLineBookmarks)) {
         const int to = lastRowOfLine ? INT_MAX : start + RowLength(Row);
-        const int h = FLineHeight;
+        const int h = H;
         for (const TMemoBookmark &b : FSource->Bookmarks().BookmarksInRange(line, start, to)) {
-            const int x = left + (b.Char - start - FLeftColumn) * FCharWidth;
+            const int x = mono ? left + (b.Char - start - FLeftColumn) * FCharWidth : TextPosToPixel({b.Char, line}).x;
             C.Brush()->SetColor(FLineBookmarkColor);
             C.Pen()->SetColor(FLineBookmarkColor);
             C.Pen()->SetStyle(psSolid);
@@ -1965,8 +2172,8 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right) {
     const TSeparatorOptions so = FLineSeparator->Options();
     if (so.Contains(moDrawLineSeparator) && (so.Contains(moWrappedLineSeparator) || lastRowOfLine)) {
         C.Pen()->Assign(FLineSeparator->Pen());
-        C.MoveTo(left, Y + FLineHeight - 1);
-        C.LineTo(Right, Y + FLineHeight - 1);
+        C.MoveTo(left, Y + H - 1);
+        C.LineTo(Right, Y + H - 1);
         C.Pen()->SetWidth(1);
     }
 }
@@ -1981,10 +2188,16 @@ void TCustomEdMemo::Paint() {
     PaintGutterGlyphs(C, clip);
     PaintFoldButtons(C, clip);
     const int left = TextLeft();
-    const int firstRow = std::max(0, clip.Top / FLineHeight);
-    const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;
-    for (int r = firstRow; r < lastRow; ++r)
-        PaintRow(C, FTopRow + r, r * FLineHeight, std::max(clip.Right, left));
+    if (FUseMonoFont) {
+        const int firstRow = std::max(0, clip.Top / FLineHeight);
+        const int lastRow = (clip.Bottom + FLineHeight - 1) / FLineHeight;
+        for (int r = firstRow; r < lastRow; ++r)
+            PaintRow(C, FTopRow + r, r * FLineHeight, std::max(clip.Right, left));
+    } else
+        ForEachRowIn(clip.Top, clip.Bottom, [&](int Row, int Y, int H) {
+            PaintRow(C, Row, Y, std::max(clip.Right, left), H);
+            return true;
+        });
     if (FOptions.Contains(moDrawMargin)) {
         const int mx = FCharWidth * (FMarginPos - FLeftColumn) + left;
         if (mx >= std::max(clip.Left, left) && mx <= clip.Right) {

@@ -2,8 +2,10 @@
 // memo source (its own internal one unless MemoSource names another) and keeps the view state
 // (top row, first visible column, character metrics, wrapped rows), the look (font, colours,
 // gutter, margin) and the mouse state. Text positions are (character, line) of the
-// tab-expanded line, one code point per character; every character takes one cell of CharWidth
-// pixels, so positions and pixels convert by arithmetic.
+// tab-expanded line, one code point per character. With UseMonoFont every character takes one cell
+// of CharWidth pixels and every row LineHeight, so positions and pixels convert by arithmetic;
+// without it each line is measured in the fonts of its styles (memo_layout.cpp) and rows have
+// their own height and baseline.
 #pragma once
 
 #include "editor/control/background.h"
@@ -71,6 +73,9 @@ enum TPopupType { ptHint, ptListBox };
 
 // cbRtf also exchanges styled text ("Rich Text Format") with the clipboard.
 enum TClipboardType { cbNormal, cbRtf };
+
+// How a double click selects a word: only the word itself.
+enum TWordSelectionType { wsWordOnly };
 
 // The mouse state machine.
 enum TEditState { esIdle, esSelecting, esDragging, esWordSelected, esLineSelected };
@@ -258,6 +263,39 @@ class TCustomEdMemo : public TEdCustomControl {
     int WordWrapCount() const { return FWrapCount; }
     bool CollapsingActive() const { return FOptions.Contains(moHideInvisibleLines) && !FWordWrap; }
 
+    // ---- Proportional layout: with UseMonoFont off each line is measured in its styles' fonts
+    // (the width of every character from the shared width cache) and keeps its height, width and
+    // baseline with the line in the source; wrapped rows keep theirs in the wrap list.
+    bool UseMonoFont() const { return FUseMonoFont; }
+    void SetUseMonoFont(bool Value);
+    // The measured height, baseline offset and pixel width of a line (LineHeight, 0 and length x
+    // CharWidth on the grid or for a line that is not there).
+    int LineHeightOf(int Line) const;
+    int LineBaselineOf(int Line) const;
+    int LineWidthPx(int Line) const;
+    // Height and baseline offset of a visual row; rows below the text are LineHeight high.
+    int RowHeight(int Row) const;
+    int RowBaseline(int Row) const;
+    void RowMetrics(int Row, int &Height, int &Baseline) const;
+    // N spaces in the font at the position (at least 1 pixel for N > 0).
+    int SpaceWidth(int N, TMemoPoint P) const;
+    // Top of a row relative to the top row (negative above it).
+    int RowTopY(int Row) const;
+    // The row under a pixel height relative to the top row; RowTop receives that row's top.
+    int RowAtPixelY(int Y, int &RowTop) const;
+    // The font a style byte is drawn and measured in when the layout is proportional.
+    const TFont *RunFont(int Style, bool HasStyles, bool &UpperCase) const;
+
+    // ---- Printing settings: stored with the control; this program prints nothing itself.
+    TFont *PrinterFont() const { return FPrinterFont.get(); }
+    void SetPrinterFont(const TFont *Value) { FPrinterFont->Assign(Value); }
+    bool UsePrinterFont() const { return FUsePrinterFont; }
+    void SetUsePrinterFont(bool Value) { FUsePrinterFont = Value; }
+    int PrintIndent() const { return FPrintIndent; }
+    void SetPrintIndent(int Value) { FPrintIndent = Value; }
+    TWordSelectionType WordSelectionType() const { return FWordSelectionType; }
+    void SetWordSelectionType(TWordSelectionType Value) { FWordSelectionType = Value; }
+
     // ---- Rows and positions
     int RowCount() const;
     TScreenPos TextToScreenPos(TMemoPoint P) const;
@@ -272,6 +310,8 @@ class TCustomEdMemo : public TEdCustomControl {
     // Clamp a row is limited to the last row of the text.
     TMemoPoint PosAtPixel(int X, int Y, bool Clamp = true) const;
     const TWordWrapList &WrapList() const { return FWrap; }
+    // The size of the last row of each wrapped line (proportional layout only).
+    const TWordWrapList &LineInfoList() const { return FLineInfo; }
     void RewrapLines(int First, int Last);
 
     // ---- Scroll bars (the window's standard bars)
@@ -463,7 +503,42 @@ class TCustomEdMemo : public TEdCustomControl {
     bool FHideScrollBars = false;
     int FHorzMaxPos = 512;
     bool FInScrollUpdate = false;
-    void PaintRow(TCanvas &C, int Row, int Y, int Right);
+    // Calls Fn(row, top, height) for each row that meets the pixel band Top..Bottom, top to bottom,
+    // until it answers false.
+    void ForEachRowIn(int Top, int Bottom, const std::function<bool(int Row, int Y, int H)> &Fn) const;
+    // One line in proportional layout: its display text, the style bytes it is drawn with, and
+    // the pixel start of every character (X[i]; X[length] is the width).
+    struct TLineLayout {
+        EdString Text;
+        std::string Styles;
+        std::vector<int> X;
+        std::vector<short> Ascent, Descent; // per character, of its font
+        int Height = 0, Baseline = 0;
+        int Width() const { return X.back(); }
+        int Length() const { return static_cast<int>(Text.size()); }
+        // Size of the characters From..To-1 (the line's own size when empty).
+        void PieceSize(int From, int To, int &H, int &A) const;
+    };
+    void LayoutLine(int Line, TLineLayout &L, const std::string *RawStyle = nullptr) const;
+    // The style bytes a line is painted with: none while colouring is off; URL marking alone keeps
+    // only the URL bytes.
+    std::string PaintStyles(int Line, const std::string *RawStyle = nullptr) const;
+    // The parser whose fonts and colours style bytes take, null when text styles give them.
+    TSimpleParser *LookParser() const;
+    void MeasureLine(TObject *Sender, int Line, TStringItem *Item);
+    void InstallMeasureHook();
+    // Text-area x (0 at TextLeft with LeftColumn 0) of a position on a row starting at RowStart.
+    int TextXOfPos(TMemoPoint P, int RowStart) const;
+    // The position under text-area x on a row (proportional layout); Beyond: x lies at or past
+    // the wrap width, so a half character does not count up.
+    TMemoPoint PosAtRowX(int Row, int X, bool Beyond) const;
+    int WrapWidth() const;
+    // Fonts or styles changed: measures are dropped, rows re-wrapped, the view repainted.
+    void LayoutChanged();
+    void ComputeCaretSize(TSize &Size, int &Ascent) const;
+    // The pixel column a vertical move of proportional text keeps, taken at its first step.
+    int KeptCaretX();
+    void PaintRow(TCanvas &C, int Row, int Y, int Right, int H = 0);
     void PaintLineHighlight(TCanvas &C, const TRect &R);
     void PaintGutter(TCanvas &C, const TRect &Clip);
     void PaintGutterGlyphs(TCanvas &C, const TRect &Clip);
@@ -520,6 +595,14 @@ class TCustomEdMemo : public TEdCustomControl {
     int FWrapCount = 1;
     int FKnownLines = 0;
     TWordWrapList FWrap;
+    TWordWrapList FLineInfo;
+    bool FUseMonoFont = true;
+    TSize FCaretSize; // of the caret made last
+    int FCaretAscent = 0;
+    std::unique_ptr<TFont> FPrinterFont = std::make_unique<TFont>();
+    bool FUsePrinterFont = false;
+    int FPrintIndent = 0;
+    TWordSelectionType FWordSelectionType = wsWordOnly;
     // Mouse
     TEditState FEditState = esIdle;
     TMemoPoint FAnchor;
@@ -563,7 +646,6 @@ class TEdMemo : public TCustomEdMemo {
     TClass ClassType() const override { return &StaticClass; }
     using TCustomEdMemo::TCustomEdMemo;
 };
-
 
 // Key maps of the control; each appends its bindings to the control's key list.
 void DefaultKeyMap(TEdCustomControl *Control);

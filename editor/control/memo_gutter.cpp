@@ -96,14 +96,13 @@ void TCustomEdMemo::PaintGutterGlyphs(TCanvas &C, const TRect &Clip) {
         return;
     const int x0 = gw - 3;
     const bool left = FGutterImgsAlign == iaLeft;
-    const int rows = ClientHeight() / FLineHeight + 1;
-    for (int r = std::max(0, Clip.Top / FLineHeight); r <= rows && r * FLineHeight < Clip.Bottom; ++r) {
+    ForEachRowIn(Clip.Top, Clip.Bottom, [&](int Row, int Y, int H) {
         int start = 0;
-        const int line = RowToLine(FTopRow + r, start);
+        const int line = RowToLine(Row, start);
         if (line < 0 || line >= FSource->GetLineCount())
-            break;
+            return false;
         if (start != 0)
-            continue; // the line's glyphs stand on its first row
+            return true; // the line's glyphs stand on its first row
         int x = left ? 1 : x0 - 1;
         // Draws glyph i; false when it does not fit into the gutter.
         auto draw = [&](int i) {
@@ -117,7 +116,7 @@ void TCustomEdMemo::PaintGutterGlyphs(TCanvas &C, const TRect &Clip) {
                 return false;
             if (!left)
                 x -= sz.cx + 1;
-            const int y = r * FLineHeight + (FLineHeight - sz.cy) / 2;
+            const int y = Y + (H - sz.cy) / 2;
             C.StretchDraw({x, y, x + sz.cx, y + sz.cy}, g);
             if (left)
                 x += sz.cx + 1;
@@ -128,7 +127,8 @@ void TCustomEdMemo::PaintGutterGlyphs(TCanvas &C, const TRect &Clip) {
                 break;
         if (const int b = FSource->BookmarkAtLine(line); b > 0)
             draw(BookmarkGlyph(b));
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -144,16 +144,16 @@ void TCustomEdMemo::PaintFoldButtons(TCanvas &C, const TRect &Clip) {
         return;
     C.Brush()->SetColor(Color());
     C.FillRect({x, Clip.Top, x + h, Clip.Bottom});
-    const int rows = ClientHeight() / h + 1;
-    for (int r = std::max(0, Clip.Top / h); r <= rows && r * h < Clip.Bottom; ++r) {
+    ForEachRowIn(Clip.Top, Clip.Bottom, [&](int Row, int Y, int RowH) {
         int start = 0;
-        const int line = RowToLine(FTopRow + r, start);
+        const int line = RowToLine(Row, start);
         if (line < 0 || line >= FSource->GetLineCount())
-            break;
+            return false;
         const int state = FSource->GetRangeState(line);
         if (start == 0 && state != 2)
-            DrawFoldButton(C, x, r * h, state == 1, FoldInset(h), h);
-    }
+            DrawFoldButton(C, x, Y + std::max(0, (RowH - h) / 2), state == 1, FoldInset(h), h);
+        return true;
+    });
 }
 
 int TCustomEdMemo::FoldButtonAt(int X, int Y) const {
@@ -164,8 +164,8 @@ int TCustomEdMemo::FoldButtonAt(int X, int Y) const {
     const int right = TextLeft();
     if (!(right - h + d < X && X < right - d))
         return -1;
-    int start = 0;
-    const int line = RowToLine(FTopRow + Y / h, start);
+    int start = 0, top = 0;
+    const int line = RowToLine(RowAtPixelY(Y, top), start);
     if (start != 0 || line < 0 || line >= FSource->GetLineCount() || FSource->GetRangeState(line) == 2)
         return -1;
     return line;

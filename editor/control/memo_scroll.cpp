@@ -73,7 +73,8 @@ void TCustomEdMemo::UpdateScrollRanges() {
         } else if (FWordWrap) {
             si.nMax = 0; // the rows fit the window
         } else {
-            si.nMax = FSource->LongestLineLength();
+            si.nMax = FUseMonoFont ? FSource->LongestLineLength() // pixels when measured
+                                   : (FSource->LongestLineLength() + FCharWidth - 1) / FCharWidth;
         }
         SetScrollInfo(Handle(), SB_HORZ, si, true);
     }
@@ -106,7 +107,7 @@ void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
     GetScrollInfo(Handle(), Bar, si);
     const bool track = Code == SB_THUMBPOSITION || (Code == SB_THUMBTRACK && FOptions.Contains(moThumbTracking));
     if (Bar == SB_VERT) {
-        const int page = std::max(1, ClientHeight() / std::max(1, FLineHeight));
+        const int page = FUseMonoFont ? std::max(1, ClientHeight() / std::max(1, FLineHeight)) : LastVisibleRow() + 1;
         switch (Code) {
         case SB_LINEUP:
             ScrollRows(-1);

@@ -52,13 +52,21 @@ int TWordWrapList::CountBreaks(int Line, int Char, int Last) const {
 }
 
 std::vector<int> WrapLinePieces(EdStringView Text, int Limit, const std::function<bool(EdChar)> &IsDelimiter) {
+    return WrapLinePieces(
+        Text, [Limit](int) { return Limit; }, IsDelimiter);
+}
+
+std::vector<int> WrapLinePieces(EdStringView Text, const std::function<int(int Start)> &LimitAt,
+                                const std::function<bool(EdChar)> &IsDelimiter) {
     std::vector<int> starts;
     const int len = static_cast<int>(Text.size());
-    Limit = std::max(1, Limit);
     int start = 0;
-    while (len - start > Limit + 1) {
-        int end = start + Limit; // last character of the piece when it breaks hard
-        for (int k = start + Limit; k >= start; --k)
+    for (;;) {
+        const int limit = std::max(1, LimitAt(start));
+        if (len - start <= limit + 1)
+            break;
+        int end = start + limit; // last character of the piece when it breaks hard
+        for (int k = start + limit; k >= start; --k)
             if (IsDelimiter(Text[static_cast<size_t>(k)])) {
                 end = k;
                 break;

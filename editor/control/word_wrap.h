@@ -12,6 +12,10 @@
 struct TWrapEntry {
     int WrapChar = 0;
     int WrapLine = 0;
+    // The size of the row that ends at this break, with proportional fonts (0 on the grid).
+    int RowWidth = 0;
+    int RowHeight = 0;
+    int RowAscent = 0;
 };
 
 class TWordWrapList {
@@ -43,3 +47,7 @@ class TWordWrapList {
 // within Start..Start+Limit (inclusive), else hard at Start + Limit. Returns the row start
 // characters after the first row (0-based).
 std::vector<int> WrapLinePieces(EdStringView Text, int Limit, const std::function<bool(EdChar)> &IsDelimiter);
+// The same with a limit per row: LimitAt(start) for the row that starts at Start (proportional
+// fonts fit a different number of characters on each row).
+std::vector<int> WrapLinePieces(EdStringView Text, const std::function<int(int Start)> &LimitAt,
+                                const std::function<bool(EdChar)> &IsDelimiter);

@@ -108,15 +108,16 @@ std::string TCustomMemoSource::GetLineStyle(int Line) {
     return item->Style;
 }
 
-std::string TCustomMemoSource::GetDisplayStyle(int Line) {
-    std::string style = GetLineStyle(Line);
+std::string TCustomMemoSource::GetDisplayStyle(int Line) { return DisplayStyleOf(Line, GetLineStyle(Line)); }
+
+std::string TCustomMemoSource::DisplayStyleOf(int Line, const std::string &Style) const {
     const EdString &raw = FStore.GetRawLine(Line);
     if (raw.find(U'\t') == EdString::npos)
-        return style;
+        return Style;
     std::string r;
     int col = 0;
     for (size_t i = 0; i < raw.size(); ++i) {
-        char b = i < style.size() ? style[i] : '\0';
+        char b = i < Style.size() ? Style[i] : '\0';
         if (raw[i] == U'\t') {
             int w = DisplayWidthOfPrefix(raw, static_cast<int>(i) + 1) - col;
             r.append(static_cast<size_t>(w), b);
@@ -127,6 +128,31 @@ std::string TCustomMemoSource::GetDisplayStyle(int Line) {
         }
     }
     return r;
+}
+
+const TStringItem *TCustomMemoSource::MeasuredItem(int Line) {
+    TStringItem *item = FStore.Item(Line);
+    if (!item || (item->Flags & lfParsed) || !LineMeasureHook)
+        return item;
+    // Parsed from the previous line's end state, without moving the lazy parse front past lines
+    // that are still unparsed.
+    if (FParser && Line > 0 && !(FStore.Item(Line - 1)->Flags & lfParsed))
+        ParseUpTo(Line - 1, false);
+    if (!(item->Flags & lfParsed)) {
+        const int saved = FNotParsedLine;
+        ParseLines(Line, Line, true);
+        FNotParsedLine = std::min(saved, FNotParsedLine);
+    }
+    return item;
+}
+
+void TCustomMemoSource::ForgetMeasures() {
+    for (int i = 0; i < GetLineCount(); ++i) {
+        TStringItem *item = FStore.Item(i);
+        item->Flags &= static_cast<std::uint8_t>(~lfParsed);
+        item->MeasuredHeight = item->MeasuredWidth = item->MeasuredExtra = 0;
+    }
+    FNotParsedLine = 0;
 }
 
 bool TCustomMemoSource::ReparseLine(int Line) {

@@ -458,6 +458,13 @@ class TCustomMemoSource : public TComponent {
     int ParseUpTo(int Line, bool Force);
     std::string GetLineStyle(int Line);
     std::string GetDisplayStyle(int Line);
+    // A line's stored style bytes widened over its expanded tabs (no parsing).
+    std::string DisplayStyleOf(int Line, const std::string &Style) const;
+    // The line's item with its measured size, measured first (through LineMeasureHook) when the
+    // line is not parsed; null out of range.
+    const TStringItem *MeasuredItem(int Line);
+    // Every line is measured again when next asked for (the fonts changed).
+    void ForgetMeasures();
     bool ReparseLine(int Line);
     void ReparseAll();
     bool HighlightUrls() const { return FHighlightUrls; }

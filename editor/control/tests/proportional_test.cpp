@@ -1,0 +1,195 @@
+// Proportional layout (UseMonoFont off): lines measured in the fonts of their attributes, rows of
+// their own height and baseline, caret to pixel and back over measured widths, tabs, word wrap at
+// several widths, painting on the baseline without clipping, and a scripted editing run.
+#include "memo_fixture.h"
+
+#include "editor/control/font_manager.h"
+#include "platform/core/streams.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/surface.h"
+#include "platform/ui/window_manager.h"
+
+#include <cstring>
+
+namespace {
+
+class PropTest : public MemoTest {
+  protected:
+    void SetUp() override {
+        MemoTest::SetUp();
+        Memo->SetOptions(Memo->Options() << moDrawGutter);
+        Memo->SetClipboardType(cbRtf); // the attribute parser gives characters their own fonts
+        Memo->Font()->SetName("DejaVu Sans");
+        Memo->Font()->SetSize(10);
+        Memo->SetUseMonoFont(false);
+    }
+    // Gives the characters From..To-1 of a line a font size.
+    void Size(int Line, int From, int To, int Points) {
+        Memo->Source()->SetSelection(stStreamSel, From, Line, To, Line);
+        Memo->UpdateSelAttributes(); // the look of the selected text, as a selection change gives it
+        Memo->SelAttributes()->SetSize(Points);
+        Memo->Source()->ClearSelection();
+    }
+    // Width of a text in the memo font at a size.
+    int Width(const char *Text, int Points = 10) {
+        TFont f;
+        f.Assign(Memo->Font());
+        f.SetSize(Points);
+        const EdString s = Utf8ToEd(Text);
+        return FontManTextWidth(f, s, static_cast<int>(s.size()), nullptr, nullptr);
+    }
+    TFontManMetrics Metrics(int Points) {
+        TFont f;
+        f.Assign(Memo->Font());
+        f.SetSize(Points);
+        return FontManMetrics(f);
+    }
+    TSurface Shot() {
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    }
+    static bool Inked(const TSurface &S, TRect R) {
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (S.Pixel(x, y) != ColorToPixel(clWindow))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(PropTest, RowsTakeTheHeightAndBaselineOfTheirLargestFont) {
+    Memo->SetText("small line\nBig word here\n\nend");
+    Size(1, 0, 3, 24);
+    const TFontManMetrics m10 = Metrics(10), m24 = Metrics(24);
+    EXPECT_EQ(Memo->LineHeightOf(0), m10.Ascent + m10.Descent);
+    EXPECT_EQ(Memo->LineHeightOf(1), m24.Ascent + m24.Descent);
+    EXPECT_EQ(Memo->LineBaselineOf(1), m24.Ascent);
+    EXPECT_EQ(Memo->LineHeightOf(2), Memo->LineHeight()) << "an empty line is as high as the memo font";
+    // Rows stack by their own heights, and pixels find them again.
+    const int h0 = Memo->LineHeightOf(0), h1 = Memo->LineHeightOf(1);
+    EXPECT_EQ(Memo->TextPosToPixel({0, 2}).y, h0 + h1);
+    EXPECT_EQ(Memo->TextPosToPixel({0, 3}).y, h0 + h1 + Memo->LineHeight());
+    EXPECT_EQ(Memo->PosAtPixel(40, h0 + h1 - 1).Line, 1);
+    EXPECT_EQ(Memo->PosAtPixel(40, h0 + h1).Line, 2);
+    EXPECT_EQ(Memo->PosAtPixel(40, h0 + 2).Line, 1) << "inside the tall row, not at LineHeight steps";
+    // Sizing the word back down re-measures the line.
+    Size(1, 0, 3, 10);
+    EXPECT_EQ(Memo->LineHeightOf(1), h0);
+    // The grid ignores the measures.
+    Memo->SetUseMonoFont(true);
+    EXPECT_EQ(Memo->TextPosToPixel({0, 2}).y, 2 * Memo->LineHeight());
+}
+
+TEST_F(PropTest, CaretToPixelAndBackOverMeasuredWidths) {
+    struct Case {
+        const char *Name;
+        const char *Text;
+        TMemoPoint Pos;
+        const char *Before; // the text whose width puts the position
+        int Spaces;         // plus this many spaces (beyond the line's end)
+    };
+    const Case cases[] = {
+        {"narrow letters", "iiiiWWWW", {4, 0}, "iiii", 0}, {"wide letters", "WWWWiiii", {4, 0}, "WWWW", 0},
+        {"after a tab", "\tx", {8, 0}, "        ", 0},     {"second line", "ab\nmmm", {2, 1}, "mm", 0},
+        {"beyond the end", "mm", {5, 0}, "mm", 3},
+    };
+    const int left = Memo->TextLeft(), sp = Width(" ");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Memo->SetText(c.Text);
+        const TPoint px = Memo->TextPosToPixel(c.Pos);
+        EXPECT_EQ(px.x, left + Width(c.Before) + c.Spaces * sp);
+        EXPECT_EQ(px.y, c.Pos.Line * Memo->LineHeightOf(0));
+        // Back: left of a character's middle gives the position, right of it the next one.
+        EXPECT_EQ(Memo->PosAtPixel(px.x + 1, px.y + 1), c.Pos);
+        EXPECT_EQ(Memo->PosAtPixel(px.x - 1, px.y + 1), c.Pos);
+    }
+    Memo->SetText("Wi");
+    const int w = Width("W");
+    EXPECT_EQ(Memo->PosAtPixel(left + w / 2 - 1, 2).Char, 0);
+    EXPECT_EQ(Memo->PosAtPixel(left + w / 2 + 1, 2).Char, 1);
+    // A bigger character is wider and moves everything after it.
+    Memo->SetText("abc");
+    Size(0, 1, 2, 30);
+    EXPECT_EQ(Memo->TextPosToPixel({2, 0}).x, left + Width("a") + Width("b", 30));
+    EXPECT_EQ(Memo->PosAtPixel(left + Width("a") + Width("b", 30) - 2, 3).Char, 2);
+    // Scrolled by columns of the average character.
+    Memo->SetLeftColumn(1);
+    EXPECT_EQ(Memo->TextPosToPixel({2, 0}).x, left - Memo->CharWidth() + Width("a") + Width("b", 30));
+    EXPECT_EQ(Memo->PosAtPixel(left - Memo->CharWidth() + Width("a") + 1, 3).Char, 1);
+}
+
+TEST_F(PropTest, WordWrapFitsRowsToTheWidthInPixels) {
+    const char *text = "The quick brown fox jumps over the lazy dog and keeps running far away";
+    for (const int width : {160, 240, 330}) {
+        SCOPED_TRACE(width);
+        Memo->SetBounds(0, 0, width, 300);
+        Memo->SetWordWrap(true);
+        Memo->SetText(text);
+        Size(0, 4, 9, 18); // "quick" is larger: its row is taller
+        const int room = Memo->ClientWidth() - Memo->TextLeft();
+        const TWordWrapList &w = Memo->WrapList();
+        ASSERT_GT(w.Count(), 0);
+        int from = 0, y = 0;
+        for (int i = 0; i <= w.Count(); ++i) {
+            const bool last = i == w.Count();
+            const int to = last ? static_cast<int>(strlen(text)) : w.Item(i).WrapChar;
+            const int rowWidth = last ? Memo->LineInfoList().Item(0).RowWidth : w.Item(i).RowWidth;
+            EXPECT_LE(rowWidth, room) << "row " << i;
+            if (!last)
+                EXPECT_EQ(text[to - 1], ' ') << "rows break after a space";
+            // A row start shows at the text's left edge on its own row, and is found there again.
+            EXPECT_EQ(Memo->TextPosToPixel({from, 0}), (TPoint{Memo->TextLeft(), y}));
+            EXPECT_EQ(Memo->PosAtPixel(Memo->TextLeft() + 1, y + 1), (TMemoPoint{from, 0}));
+            // Right of a row's end: that row's last character.
+            if (!last)
+                EXPECT_EQ(Memo->PosAtPixel(Memo->ClientWidth() - 2, y + 1), (TMemoPoint{to - 1, 0}));
+            EXPECT_EQ(Memo->RowHeight(i),
+                      from <= 4 && 4 < to ? Metrics(18).Ascent + Metrics(18).Descent : Memo->LineHeight());
+            y += Memo->RowHeight(i);
+            from = to;
+        }
+        Memo->SetWordWrap(false);
+    }
+}
+
+TEST_F(PropTest, LargeTextIsDrawnOnTheBaselineWithoutClipping) {
+    Memo->SetText("small Big\nnext");
+    Size(0, 6, 9, 28);
+    const TSurface s = Shot();
+    const int h = Memo->LineHeightOf(0);
+    ASSERT_GT(h, 2 * Memo->LineHeight());
+    const TPoint big = Memo->TextPosToPixel({6, 0});
+    const TPoint end = Memo->TextPosToPixel({9, 0});
+    // The large letters reach below the memo font's row height ...
+    EXPECT_TRUE(Inked(s, {big.x, Memo->LineHeight() + 2, end.x, h}));
+    // ... the small ones sit low, on the shared baseline, leaving the row's top empty.
+    const TPoint small = Memo->TextPosToPixel({0, 0});
+    EXPECT_FALSE(Inked(s, {small.x, 0, big.x - 4, Memo->LineBaselineOf(0) - Metrics(10).Ascent}));
+    EXPECT_TRUE(Inked(s, {small.x, Memo->LineBaselineOf(0) - Metrics(10).Ascent, big.x - 4, h}));
+    // The next line starts below the tall one.
+    EXPECT_TRUE(Inked(s, {small.x, h, end.x, h + Memo->LineHeight()}));
+    // The selection is drawn over the measured characters.
+    Memo->SetSelBackColor(clNavy);
+    Memo->Source()->SetSelection(stStreamSel, 6, 0, 9, 0);
+    const TSurface sel = Shot();
+    EXPECT_EQ(sel.Pixel(big.x + 1, 1), ColorToPixel(clNavy));
+    EXPECT_EQ(sel.Pixel(end.x - 2, h - 2), ColorToPixel(clNavy));
+    EXPECT_NE(sel.Pixel(end.x + 3, 1), ColorToPixel(clNavy));
+}
+
+TEST_F(PropTest, SnapshotOfMixedSizesAndAProportionalFont) {
+    Memo->SetOptions(Memo->Options() << moLineNumbers);
+    Memo->LineHighlight()->SetVisible(true);
+    Memo->SetText("Proportional text: iiii WWWW\nA Large heading word\n\tTabbed line with small print\n\nwrapped "
+                  "when the window is narrow enough to need it");
+    Size(1, 2, 7, 22);
+    Size(2, 8, 20, 7);
+    Memo->Source()->SetCaretPos(12, 0);
+    Memo->Source()->SetSelection(stStreamSel, 4, 1, 10, 2);
+    const TSurface s = Shot();
+    SaveSurfaceToPng(TEST_BINARY_DIR "/memo_proportional.png", const_cast<TSurface &>(s).View());
+    EXPECT_TRUE(Inked(s, {Memo->TextLeft(), 0, Memo->ClientWidth(), Memo->LineHeightOf(0)}));
+}
+
+} // namespace
