@@ -76,8 +76,12 @@ void TControlBackground::Render() {
         c.StretchDraw({0, 0, w, h}, FPicture.get());
         break;
     case boCenter:
-        c.Brush()->SetColor(FOwner ? FOwner->Color() : clWindow);
+        if (const TBrush *b = GetBrush())
+            c.Brush()->Assign(b);
+        else
+            c.Brush()->SetColor(FOwner ? FOwner->Color() : clWindow);
         c.FillRect({0, 0, w, h});
+        c.Brush()->SetStyle(bsSolid);
         c.Draw((w - pw) / 2, (h - ph) / 2, FPicture.get());
         break;
     case boTile: {

@@ -29,6 +29,8 @@ class TControlBackground {
     // The background as drawn for the current area.
     TBitmap *Rendered() const { return FRendered.get(); }
     virtual TRect GetArea() const;
+    // The brush around a centred picture; null: the owner's colour.
+    virtual const TBrush *GetBrush() const { return nullptr; }
     virtual void Render();
 
   private:
@@ -47,6 +49,8 @@ class TGutterBackground : public TControlBackground {
     explicit TGutterBackground(TCustomEdMemo *Owner);
     // The gutter strip while the window exists.
     TRect GetArea() const override;
+    // The gutter's own brush.
+    const TBrush *GetBrush() const override;
     void Render() override;
     // The gutter's size or edge colours changed since the picture was made.
     bool Stale() const;

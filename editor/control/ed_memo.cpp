@@ -155,7 +155,12 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FMarginPen->SetColor(clSilver);
     FMarginPen->OnChange = [this](TObject *) { MarginPenChanged(); };
     FGutterBrush->SetColor(Color());
-    FGutterBrush->OnChange = [this](TObject *) { Invalidate(); };
+    FGutterBrush->OnChange = [this](TObject *) {
+        // A centred gutter picture is framed with the brush: it is made again.
+        if (FGutterBackground && FGutterBackground->CanDraw())
+            FGutterBackground->Render();
+        Invalidate();
+    };
     FLineSeparator = std::make_unique<TLineSeparator>(repaint);
     FLineSeparator->Pen()->SetColor(clGrayText);
     FSpecialSymbols = std::make_unique<TSpecialSymbols>([this] {
@@ -587,7 +592,8 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
     } else {
         // A row takes what fits into the wrap width, less one character so that a hard break
         // (the delimiter-less piece is one longer) still fits.
-        const int room = std::max(1, WrapWidth() - TextLeft());
+        FWrapRoom = WrapWidth() - TextLeft();
+        const int room = std::max(1, FWrapRoom);
         TLineLayout l;
         for (int line = First; line <= Last; ++line) {
             if (FSource->DisplayLength(line) == 0 || LineWidthPx(line) <= room)
@@ -876,7 +882,8 @@ void TCustomEdMemo::Resize() {
     if (FWordWrap && !FOptions.Contains(moBreakWordAtMargin)) {
         const int old = FWrapCount;
         UpdateWrapCount();
-        if (old != FWrapCount)
+        // Proportional rows fit pixels, not whole columns.
+        if (old != FWrapCount || (!FUseMonoFont && WrapWidth() - TextLeft() != FWrapRoom))
             RewrapLines(0, INT_MAX);
     }
     UpdateScrollBars();

@@ -596,6 +596,7 @@ class TCustomEdMemo : public TEdCustomControl {
     int FKnownLines = 0;
     TWordWrapList FWrap;
     TWordWrapList FLineInfo;
+    int FWrapRoom = 0; // the pixel width proportional rows were last wrapped to
     bool FUseMonoFont = true;
     TSize FCaretSize; // of the caret made last
     int FCaretAscent = 0;

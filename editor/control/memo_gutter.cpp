@@ -6,6 +6,8 @@
 
 TGutterBackground::TGutterBackground(TCustomEdMemo *Owner) : TControlBackground(Owner), FMemo(Owner) {}
 
+const TBrush *TGutterBackground::GetBrush() const { return FMemo->GutterBrush(); }
+
 TRect TGutterBackground::GetArea() const {
     if (!FMemo->HandleAllocated())
         return {};

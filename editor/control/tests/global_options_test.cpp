@@ -47,6 +47,7 @@ TEST_F(GlobalOptionsTest, FollowingControlTakesTheGlobalLookAndItsChanges) {
     Env.SetKeyMapping("Classic");
     Env.GutterBrush()->SetColor(clAqua);
     Env.MarginPen()->SetColor(clPurple);
+    Env.SetUseMonoFont(false);
     Env.EndUpdate();
     Follower->Applied = 0;
     Follower->SetUseGlobalOptions(true);
@@ -59,6 +60,7 @@ TEST_F(GlobalOptionsTest, FollowingControlTakesTheGlobalLookAndItsChanges) {
     EXPECT_EQ(Follower->KeyMapping(), "Classic");
     EXPECT_EQ(Follower->GutterBrush()->Color(), clAqua);
     EXPECT_EQ(Follower->MarginPen()->Color(), clPurple);
+    EXPECT_FALSE(Follower->UseMonoFont());
     EXPECT_TRUE(Follower->Source()->UseGlobalOptions()) << "its own text follows the text options";
     EXPECT_EQ(Memo->MarginPos(), 80) << "a control that does not follow keeps its look";
 
@@ -147,6 +149,11 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
                             "  SelColor = clYellow\n"
                             "  GutterBackColor = clSilver\n"
                             "  BkgndOption = boVertGradient\n"
+                            "  UseMonoFont = False\n"
+                            "  WordSelectionType = wsWordOnly\n"
+                            "  UsePrinterFont = True\n"
+                            "  PrintIndent = 12\n"
+                            "  PrinterFont.Size = 14\n"
                             "  Lines.Strings = (\n"
                             "    'one'\n"
                             "    'two')\n"
@@ -166,6 +173,10 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
     EXPECT_EQ(m->SelTextColor(), clYellow);
     EXPECT_EQ(m->GutterBackColor(), clSilver);
     EXPECT_EQ(m->MemoBackground()->BkgndOption(), boVertGradient);
+    EXPECT_FALSE(m->UseMonoFont());
+    EXPECT_TRUE(m->UsePrinterFont());
+    EXPECT_EQ(m->PrintIndent(), 12);
+    EXPECT_EQ(m->PrinterFont()->Size(), 14);
     EXPECT_EQ(m->GetText(), "one\r\ntwo");
 
     auto *copy = new TEdMemo(Form);
@@ -176,6 +187,10 @@ TEST_F(MemoTest, FormPropertiesReachTheControlAndItsSource) {
     EXPECT_EQ(copy->ScrollBars(), ssVertical);
     EXPECT_EQ(copy->SelTextColor(), clYellow);
     EXPECT_EQ(copy->MemoBackground()->BkgndOption(), boVertGradient);
+    EXPECT_FALSE(copy->UseMonoFont());
+    EXPECT_TRUE(copy->UsePrinterFont());
+    EXPECT_EQ(copy->PrintIndent(), 12);
+    EXPECT_EQ(copy->PrinterFont()->Size(), 14);
     EXPECT_EQ(copy->GetText(), "one\r\ntwo");
 }
 

@@ -142,6 +142,26 @@ TEST_F(GutterTest, GradientBehindTheGutterKeepsItsEdgeLinesAndFollowsTheWidth) {
     EXPECT_NE(s.Pixel(40, h / 2), ColorToPixel(clWindow)) << "the picture grew with the gutter";
 }
 
+TEST_F(GutterTest, CentredPictureIsFramedWithTheGutterBrush) {
+    Memo->SetOptions({moDrawGutter});
+    TBitmap pic;
+    pic.SetSize(8, 8);
+    pic.Canvas()->Brush()->SetColor(clRed);
+    pic.Canvas()->FillRect({0, 0, 8, 8});
+    TGutterBackground &bg = *Memo->GutterBackground();
+    bg.SetBackground(&pic);
+    bg.SetBkgndOption(boCenter);
+    Memo->GutterBrush()->SetColor(clYellow);
+    Memo->Invalidate();
+    Display.ProcessMessages();
+    const TSurface s = Display.Snapshot(Memo->Handle());
+    const int h = Memo->ClientHeight();
+    const int cx = (Memo->EffectiveGutterWidth() - 8) / 2, cy = (h + 1 - 8) / 2;
+    EXPECT_EQ(s.Pixel(cx + 4, cy + 4), ColorToPixel(clRed)) << "the picture in the middle";
+    EXPECT_EQ(s.Pixel(2, 2), ColorToPixel(clYellow)) << "the brush around it";
+    EXPECT_EQ(s.Pixel(2, h * 3 / 4), ColorToPixel(clYellow));
+}
+
 } // namespace
 
 namespace {

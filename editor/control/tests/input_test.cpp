@@ -5,8 +5,8 @@
 
 #include "editor/dialogs/print_dialogs.h"
 #include "editor/dialogs/search_dialogs.h"
-#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/std_edit.h"
 

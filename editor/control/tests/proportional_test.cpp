@@ -192,4 +192,63 @@ TEST_F(PropTest, SnapshotOfMixedSizesAndAProportionalFont) {
     EXPECT_TRUE(Inked(s, {Memo->TextLeft(), 0, Memo->ClientWidth(), Memo->LineHeightOf(0)}));
 }
 
+TEST_F(PropTest, VerticalMovesKeepThePixelColumn) {
+    Memo->SetText("iiiiiiiiiiii\nWWWWWWWWWWWW\niiiiiiiiiiii");
+    Memo->Source()->SetCaretPos(8, 0);
+    const int x = Memo->TextPosToPixel({8, 0}).x;
+    const int onW = Memo->PosAtPixel(x, Memo->TextPosToPixel({0, 1}).y + 1).Char;
+    ASSERT_LT(onW, 8) << "the wide letters hold fewer characters in the same pixels";
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Caret(), (TMemoPoint{onW, 1}));
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Caret(), (TMemoPoint{8, 2})) << "back to the column the moves started from";
+    Display.PressKey(VK_UP);
+    EXPECT_EQ(Caret(), (TMemoPoint{onW, 1}));
+    // A horizontal move starts a new memory.
+    Display.PressKey(VK_RIGHT);
+    Display.PressKey(VK_UP);
+    EXPECT_EQ(Caret(), Memo->PosAtPixel(Memo->TextPosToPixel({onW + 1, 1}).x, 1));
+}
+
+TEST_F(PropTest, ResizingRewrapsToTheNewPixelWidth) {
+    Memo->SetWordWrap(true);
+    Memo->SetText("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor");
+    const int before = Memo->WrapList().Count();
+    Memo->SetBounds(0, 0, Memo->Width() / 2, Memo->Height());
+    Display.ProcessMessages();
+    EXPECT_GT(Memo->WrapList().Count(), before);
+    const int room = Memo->ClientWidth() - Memo->TextLeft();
+    for (int i = 0; i < Memo->WrapList().Count(); ++i)
+        EXPECT_LE(Memo->WrapList().Item(i).RowWidth, room) << i;
+    EXPECT_LE(Memo->LineInfoList().Item(0).RowWidth, room);
+}
+
+// Typing, keyboard and mouse selection, a double click and replacing typed text, on a line whose
+// middle word is three times the size of the rest.
+TEST_F(PropTest, ScriptedEditingOverMixedSizes) {
+    Display.Type("Hello wide World");
+    Display.PressKey(VK_RETURN);
+    Display.Type("second line");
+    EXPECT_EQ(Text(), "Hello wide World\r\nsecond line");
+    Size(0, 6, 10, 30);
+    // Keyboard: Shift+Home from the end of line 1.
+    Display.PressKey(VK_HOME, TShiftState{ssShift});
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "second line");
+    // Mouse: a drag over "World", which stands right of the large word.
+    Display.Drag(ScreenAt({11, 0}), ScreenAt({16, 0}, -1));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "World");
+    Display.Type("Earth");
+    EXPECT_EQ(Text(), "Hello wide Earth\r\nsecond line");
+    // A double click inside the large word selects it.
+    Display.DoubleClick(ScreenAt({8, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "wide");
+    Display.Type("big");
+    EXPECT_EQ(Text(), "Hello big Earth\r\nsecond line");
+    Display.PressKey('Z', TShiftState{ssCtrl});
+    EXPECT_EQ(Text(), "Hello wide Earth\r\nsecond line");
+    // A click below the text lands on the last line.
+    Display.Click(THeadlessDisplay::ClientToScreenPoint(Memo->Handle(), {Memo->TextLeft() + 2, 250}));
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 1}));
+}
+
 } // namespace
