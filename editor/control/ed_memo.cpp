@@ -580,6 +580,7 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
     if (First > Last)
         return;
     std::vector<TWrapEntry> entries, lastRows;
+    std::vector<TRowSize> sizes, lastSizes;
     auto delim = [this](EdChar c) { return FSource->IsDelimiter(c); };
     if (FUseMonoFont) {
         for (int line = First; line <= Last; ++line) {
@@ -604,20 +605,22 @@ void TCustomEdMemo::RewrapLines(int First, int Last) {
                 return static_cast<int>(stop - l.X.begin()) - 1 - Start - 1;
             };
             int from = 0;
-            auto addRow = [&](std::vector<TWrapEntry> &To, int Char, int End) {
-                TWrapEntry e{Char, line, l.X[size_t(End)] - l.X[size_t(from)], 0, 0};
-                l.PieceSize(from, End, e.RowHeight, e.RowAscent);
-                To.push_back(e);
+            auto addRow = [&](std::vector<TWrapEntry> &To, std::vector<TRowSize> &ToSizes, int Char, int End) {
+                TRowSize r{l.X[size_t(End)] - l.X[size_t(from)], 0, 0};
+                l.PieceSize(from, End, r.Height, r.Ascent);
+                To.push_back({Char, line});
+                ToSizes.push_back(r);
                 from = End;
             };
             for (int start : WrapLinePieces(l.Text, limitAt, delim))
-                addRow(entries, start, start);
+                addRow(entries, sizes, start, start);
             if (from > 0)
-                addRow(lastRows, 0, l.Length());
+                addRow(lastRows, lastSizes, 0, l.Length());
         }
     }
-    FWrap.ReplaceLines(First, Last == count - 1 ? INT32_MAX : Last, entries);
-    FLineInfo.ReplaceLines(First, Last == count - 1 ? INT32_MAX : Last, lastRows);
+    const int last = Last == count - 1 ? INT32_MAX : Last;
+    FWrap.ReplaceLines(First, last, entries, FUseMonoFont ? nullptr : &sizes);
+    FLineInfo.ReplaceLines(First, last, lastRows, FUseMonoFont ? nullptr : &lastSizes);
 }
 
 int TCustomEdMemo::RowCount() const {

@@ -143,13 +143,13 @@ int TCustomEdMemo::LineWidthPx(int Line) const {
 namespace {
 // The measures of a row: the break entry that ends it, else the line-info entry of its line's last
 // row; null when the line is not wrapped.
-const TWrapEntry *WrappedRowEntry(const TWordWrapList &Wrap, const TWordWrapList &Info, int Line, int Start) {
+const TRowSize *WrappedRowSize(const TWordWrapList &Wrap, const TWordWrapList &Info, int Line, int Start) {
     const int i = Wrap.FindByPos(Start, Line) + 1;
     if (i < Wrap.Count() && Wrap.Item(i).WrapLine == Line)
-        return &Wrap.Item(i);
+        return Wrap.Size(i);
     const int j = Info.FindByPos(0, Line);
     if (j >= 0 && Info.Item(j).WrapLine == Line)
-        return &Info.Item(j);
+        return Info.Size(j);
     return nullptr;
 }
 } // namespace
@@ -164,9 +164,9 @@ void TCustomEdMemo::RowMetrics(int Row, int &Height, int &Baseline) const {
     if (line < 0 || line >= FSource->GetLineCount())
         return;
     if (FWordWrap)
-        if (const TWrapEntry *e = WrappedRowEntry(FWrap, FLineInfo, line, start); e && e->RowHeight > 0) {
-            Height = e->RowHeight;
-            Baseline = e->RowAscent;
+        if (const TRowSize *e = WrappedRowSize(FWrap, FLineInfo, line, start); e && e->Height > 0) {
+            Height = e->Height;
+            Baseline = e->Ascent;
             return;
         }
     Height = LineHeightOf(line);

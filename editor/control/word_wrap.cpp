@@ -8,14 +8,30 @@ int TWordWrapList::LowerBoundLine(int Line) const {
     return static_cast<int>(it - FItems.begin());
 }
 
-void TWordWrapList::ReplaceLines(int First, int Last, const std::vector<TWrapEntry> &Entries) {
+void TWordWrapList::ReplaceLines(int First, int Last, const std::vector<TWrapEntry> &Entries,
+                                 const std::vector<TRowSize> *Sizes) {
     const int a = LowerBoundLine(First);
     const int b = Last == INT32_MAX ? Count() : LowerBoundLine(Last + 1);
+    const size_t before = FItems.size();
     FItems.erase(FItems.begin() + a, FItems.begin() + b);
     FItems.insert(FItems.begin() + a, Entries.begin(), Entries.end());
+    if (!Sizes && (FSizes.empty() || (a == 0 && static_cast<size_t>(b) == before))) {
+        FSizes.clear(); // no measured row is left
+        return;
+    }
+    FSizes.resize(before); // sizes start out as zeros for the entries made on the grid
+    FSizes.erase(FSizes.begin() + a, FSizes.begin() + b);
+    if (Sizes)
+        FSizes.insert(FSizes.begin() + a, Sizes->begin(), Sizes->end());
+    else
+        FSizes.insert(FSizes.begin() + a, Entries.size(), TRowSize{});
 }
 
-void TWordWrapList::TruncateFrom(int Line) { FItems.resize(static_cast<size_t>(LowerBoundLine(Line))); }
+void TWordWrapList::TruncateFrom(int Line) {
+    FItems.resize(static_cast<size_t>(LowerBoundLine(Line)));
+    if (!FSizes.empty())
+        FSizes.resize(FItems.size());
+}
 
 void TWordWrapList::ShiftLines(int Line, int Delta) {
     for (size_t i = static_cast<size_t>(LowerBoundLine(Line)); i < FItems.size(); ++i)
@@ -51,13 +67,9 @@ int TWordWrapList::CountBreaks(int Line, int Char, int Last) const {
     return std::max(0, b - a);
 }
 
-std::vector<int> WrapLinePieces(EdStringView Text, int Limit, const std::function<bool(EdChar)> &IsDelimiter) {
-    return WrapLinePieces(
-        Text, [Limit](int) { return Limit; }, IsDelimiter);
-}
-
-std::vector<int> WrapLinePieces(EdStringView Text, const std::function<int(int Start)> &LimitAt,
-                                const std::function<bool(EdChar)> &IsDelimiter) {
+namespace {
+template <class TLimit>
+std::vector<int> Pieces(EdStringView Text, const TLimit &LimitAt, const std::function<bool(EdChar)> &IsDelimiter) {
     std::vector<int> starts;
     const int len = static_cast<int>(Text.size());
     int start = 0;
@@ -75,4 +87,15 @@ std::vector<int> WrapLinePieces(EdStringView Text, const std::function<int(int S
         starts.push_back(start);
     }
     return starts;
+}
+} // namespace
+
+std::vector<int> WrapLinePieces(EdStringView Text, int Limit, const std::function<bool(EdChar)> &IsDelimiter) {
+    return Pieces(
+        Text, [Limit](int) { return Limit; }, IsDelimiter);
+}
+
+std::vector<int> WrapLinePieces(EdStringView Text, const std::function<int(int Start)> &LimitAt,
+                                const std::function<bool(EdChar)> &IsDelimiter) {
+    return Pieces(Text, LimitAt, IsDelimiter);
 }

@@ -12,19 +12,30 @@
 struct TWrapEntry {
     int WrapChar = 0;
     int WrapLine = 0;
-    // The size of the row that ends at this break, with proportional fonts (0 on the grid).
-    int RowWidth = 0;
-    int RowHeight = 0;
-    int RowAscent = 0;
+};
+
+// The size of the row that ends at a break, when rows are measured (proportional fonts). Kept
+// beside the entries rather than in them, so that the grid's long lists stay small.
+struct TRowSize {
+    int Width = 0;
+    int Height = 0;
+    int Ascent = 0;
 };
 
 class TWordWrapList {
   public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const TWrapEntry &Item(int I) const { return FItems[static_cast<size_t>(I)]; }
-    void Clear() { FItems.clear(); }
-    // Drops the entries of lines First..Last and inserts Entries (all on those lines, sorted).
-    void ReplaceLines(int First, int Last, const std::vector<TWrapEntry> &Entries);
+    // The measured size of entry I's row; null while no row is measured.
+    const TRowSize *Size(int I) const { return FSizes.empty() ? nullptr : &FSizes[static_cast<size_t>(I)]; }
+    void Clear() {
+        FItems.clear();
+        FSizes.clear();
+    }
+    // Drops the entries of lines First..Last and inserts Entries (all on those lines, sorted),
+    // with their row sizes when given.
+    void ReplaceLines(int First, int Last, const std::vector<TWrapEntry> &Entries,
+                      const std::vector<TRowSize> *Sizes = nullptr);
     // Drops the entries of lines from Line onwards.
     void TruncateFrom(int Line);
     // Shifts the entries of lines from Line onwards by Delta lines.
@@ -41,6 +52,7 @@ class TWordWrapList {
   private:
     int LowerBoundLine(int Line) const;
     std::vector<TWrapEntry> FItems;
+    std::vector<TRowSize> FSizes; // empty, or one per entry
 };
 
 // Cuts one line into rows of at most Limit + 1 characters: a row ends after the last delimiter

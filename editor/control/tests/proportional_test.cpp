@@ -134,7 +134,7 @@ TEST_F(PropTest, WordWrapFitsRowsToTheWidthInPixels) {
         for (int i = 0; i <= w.Count(); ++i) {
             const bool last = i == w.Count();
             const int to = last ? static_cast<int>(strlen(text)) : w.Item(i).WrapChar;
-            const int rowWidth = last ? Memo->LineInfoList().Item(0).RowWidth : w.Item(i).RowWidth;
+            const int rowWidth = last ? Memo->LineInfoList().Size(0)->Width : w.Size(i)->Width;
             EXPECT_LE(rowWidth, room) << "row " << i;
             if (!last)
                 EXPECT_EQ(text[to - 1], ' ') << "rows break after a space";
@@ -219,8 +219,8 @@ TEST_F(PropTest, ResizingRewrapsToTheNewPixelWidth) {
     EXPECT_GT(Memo->WrapList().Count(), before);
     const int room = Memo->ClientWidth() - Memo->TextLeft();
     for (int i = 0; i < Memo->WrapList().Count(); ++i)
-        EXPECT_LE(Memo->WrapList().Item(i).RowWidth, room) << i;
-    EXPECT_LE(Memo->LineInfoList().Item(0).RowWidth, room);
+        EXPECT_LE(Memo->WrapList().Size(i)->Width, room) << i;
+    EXPECT_LE(Memo->LineInfoList().Size(0)->Width, room);
 }
 
 // Typing, keyboard and mouse selection, a double click and replacing typed text, on a line whose
