@@ -971,7 +971,8 @@ void TCustomEdMemo::CaretToFirstVisibleColumn() {
     if (FUseMonoFont)
         FSource->SetCaretChar(FLeftColumn);
     else
-        FSource->SetCaretChar(PosAtRowX(FSource->CaretLine(), FLeftColumn * FCharWidth, false).Char);
+        FSource->SetCaretChar(
+            PosAtRowX(TextToScreenPos(FSource->CaretPoint()).Row, FLeftColumn * FCharWidth, false).Char);
 }
 
 void TCustomEdMemo::CaretToLineEnd() {
@@ -2153,11 +2154,17 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
         }
         col = end;
     }
-    // Proportional: a selection that runs on past the text is shaded from the text's end, to the
-    // window's edge when it continues onto the next line.
-    if (!mono && selTo > start + len && lastRowOfLine) {
-        const int from = std::max(xOf(start + len), selFrom > start + len ? Right : 0);
-        const int to = selTo == INT_MAX ? Right : std::min(Right, from + SpaceWidth(selTo - start - len, {len, line}));
+    // Proportional: a selection that runs on past the row's text is shaded after it, to the
+    // window's edge when it continues on the next row or line.
+    if (!mono && selTo > start + len && (selFrom < start + len || lastRowOfLine)) {
+        const int end = xOf(start + len);
+        const TMemoPoint at{len, line};
+        int from = end, to = Right;
+        if (lastRowOfLine) {
+            from = end + (selFrom > start + len ? SpaceWidth(selFrom - start - len, at) : 0);
+            if (selTo != INT_MAX)
+                to = std::min(Right, end + SpaceWidth(selTo - start - len, at));
+        }
         if (to > from) {
             C.Brush()->SetColor(FSelBackColor);
             C.FillRect({from, Y, to, Y + H});

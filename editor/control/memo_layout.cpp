@@ -289,7 +289,7 @@ TMemoPoint TCustomEdMemo::PosAtRowX(int Row, int X, bool Beyond) const {
         return n;
     };
     if (X < 0)
-        return {std::max(0, start - spaces(-X, {start, line})), line};
+        return {start, line}; // left of the text: the row's first position
     if (line < 0 || line >= FSource->GetLineCount())
         return {spaces(X, {0, line}), line};
     TLineLayout l;

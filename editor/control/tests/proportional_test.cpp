@@ -190,6 +190,17 @@ TEST_F(PropTest, SnapshotOfMixedSizesAndAProportionalFont) {
     const TSurface s = Shot();
     SaveSurfaceToPng(TEST_BINARY_DIR "/memo_proportional.png", const_cast<TSurface &>(s).View());
     EXPECT_TRUE(Inked(s, {Memo->TextLeft(), 0, Memo->ClientWidth(), Memo->LineHeightOf(0)}));
+    // The selection runs on to the window's edge after the text of the line it continues from,
+    // and stops after its last character on the next line.
+    const int y1 = Memo->TextPosToPixel({0, 1}).y + 2, y2 = Memo->TextPosToPixel({0, 2}).y + 2;
+    EXPECT_EQ(s.Pixel(Memo->ClientWidth() - 3, y1), ColorToPixel(Memo->SelBackColor()));
+    EXPECT_NE(s.Pixel(Memo->TextPosToPixel({10, 2}).x + 3, y2), ColorToPixel(Memo->SelBackColor()));
+    // Wrapped into a narrow window: the tall row and the rows after it keep their own heights.
+    Memo->SetBounds(0, 0, 230, 300);
+    Memo->SetWordWrap(true);
+    const TSurface w = Shot();
+    SaveSurfaceToPng(TEST_BINARY_DIR "/memo_proportional_wrapped.png", const_cast<TSurface &>(w).View());
+    EXPECT_GT(Memo->RowCount(), 6);
 }
 
 TEST_F(PropTest, VerticalMovesKeepThePixelColumn) {
