@@ -36,7 +36,7 @@ struct Screen1280 {
     THeadlessDisplay Display{1400, 1100};
     TForm *Form;
     TEdMemo *Memo;
-    explicit Screen1280(int Lines) {
+    explicit Screen1280(int Lines, bool Proportional = false) {
         Application->Initialize();
         Form = new TForm(nullptr);
         Form->SetBounds(0, 0, 1300, 1060);
@@ -44,6 +44,10 @@ struct Screen1280 {
         Memo->SetParent(Form);
         Memo->SetBounds(0, 0, 1280, 1024);
         Memo->SetOptions({moDrawGutter, moDrawMargin, moLineNumbers});
+        if (Proportional) { // every line measured in a proportional font
+            Memo->Font()->SetName("DejaVu Sans");
+            Memo->SetUseMonoFont(false);
+        }
         Memo->LineHighlight()->SetVisible(true);
         Memo->SetText(MakeText(Lines));
         Form->Show();
@@ -53,8 +57,8 @@ struct Screen1280 {
     ~Screen1280() { delete Form; }
 };
 
-void BM_FullRepaint(benchmark::State &state) {
-    Screen1280 s(static_cast<int>(state.range(0)));
+void BM_FullRepaint(benchmark::State &state, bool Proportional) {
+    Screen1280 s(static_cast<int>(state.range(0)), Proportional);
     s.Memo->Source()->SetCaretPos(0, static_cast<int>(state.range(0)) / 2);
     s.Memo->Source()->SetSelection(stStreamSel, 5, static_cast<int>(state.range(0)) / 2, 20,
                                    static_cast<int>(state.range(0)) / 2 + 10);
@@ -65,8 +69,8 @@ void BM_FullRepaint(benchmark::State &state) {
     }
 }
 
-void BM_PageScroll(benchmark::State &state) {
-    Screen1280 s(static_cast<int>(state.range(0)));
+void BM_PageScroll(benchmark::State &state, bool Proportional) {
+    Screen1280 s(static_cast<int>(state.range(0)), Proportional);
     int k = 0;
     for (auto _ : state) {
         // Down to the end, then back up, so that every page is a real move.
@@ -79,8 +83,8 @@ void BM_PageScroll(benchmark::State &state) {
     }
 }
 
-void BM_TypedCharacter(benchmark::State &state) {
-    Screen1280 s(static_cast<int>(state.range(0)));
+void BM_TypedCharacter(benchmark::State &state, bool Proportional) {
+    Screen1280 s(static_cast<int>(state.range(0)), Proportional);
     s.Memo->Source()->SetCaretPos(10, static_cast<int>(state.range(0)) / 2);
     s.Memo->Source()->SetAllowUndo(false); // the history would grow without bound over the iterations
     s.Display.ProcessMessages();
@@ -90,8 +94,8 @@ void BM_TypedCharacter(benchmark::State &state) {
     }
 }
 
-void BM_WrapAtNewWidth(benchmark::State &state) {
-    Screen1280 s(static_cast<int>(state.range(0)));
+void BM_WrapAtNewWidth(benchmark::State &state, bool Proportional) {
+    Screen1280 s(static_cast<int>(state.range(0)), Proportional);
     s.Memo->SetWordWrap(true);
     int width = 1280;
     for (auto _ : state) {
@@ -124,9 +128,14 @@ void BM_PeerPlainPaint(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_FullRepaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullRepaint, , false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerPlainPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageScroll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypedCharacter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WrapAtNewWidth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageScroll, , false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypedCharacter, , false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WrapAtNewWidth, , false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The same with UseMonoFont off.
+BENCHMARK_CAPTURE(BM_FullRepaint, proportional, true)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageScroll, proportional, true)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypedCharacter, proportional, true)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WrapAtNewWidth, proportional, true)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

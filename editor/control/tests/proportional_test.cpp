@@ -72,6 +72,11 @@ TEST_F(PropTest, RowsTakeTheHeightAndBaselineOfTheirLargestFont) {
     EXPECT_EQ(Memo->PosAtPixel(40, h0 + h1 - 1).Line, 1);
     EXPECT_EQ(Memo->PosAtPixel(40, h0 + h1).Line, 2);
     EXPECT_EQ(Memo->PosAtPixel(40, h0 + 2).Line, 1) << "inside the tall row, not at LineHeight steps";
+    // The rows wholly in a window of that height: lines 0 to 2 (offset 2 from the top row).
+    Memo->SetBounds(0, 0, 400, h0 + h1 + Memo->LineHeight() + 1);
+    EXPECT_EQ(Memo->LastVisibleRow(), 2);
+    Memo->SetBounds(0, 0, 400, h0 + h1 + Memo->LineHeight() - 1);
+    EXPECT_EQ(Memo->LastVisibleRow(), 1);
     // Sizing the word back down re-measures the line.
     Size(1, 0, 3, 10);
     EXPECT_EQ(Memo->LineHeightOf(1), h0);
@@ -104,6 +109,8 @@ TEST_F(PropTest, CaretToPixelAndBackOverMeasuredWidths) {
         EXPECT_EQ(Memo->PosAtPixel(px.x + 1, px.y + 1), c.Pos);
         EXPECT_EQ(Memo->PosAtPixel(px.x - 1, px.y + 1), c.Pos);
     }
+    EXPECT_EQ(Memo->SpaceWidth(0, {0, 0}), 0);
+    EXPECT_EQ(Memo->SpaceWidth(3, {0, 0}), 3 * sp);
     Memo->SetText("Wi");
     const int w = Width("W");
     EXPECT_EQ(Memo->PosAtPixel(left + w / 2 - 1, 2).Char, 0);
