@@ -10,6 +10,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -267,6 +268,50 @@ TEST_F(PropTest, ScriptedEditingOverMixedSizes) {
     // A click below the text lands on the last line.
     Display.Click(THeadlessDisplay::ClientToScreenPoint(Memo->Handle(), {Memo->TextLeft() + 2, 250}));
     EXPECT_EQ(Caret(), (TMemoPoint{0, 1}));
+}
+
+// Random edits, sizes and widths on wrapped proportional text: after each step every position of
+// the text is found again at its own pixel, and every row's measured width fits the window.
+TEST_F(PropTest, PositionsSurviveRandomEditsAndWidths) {
+    Memo->SetWordWrap(true);
+    Memo->SetText("one two three four five six seven\neight nine\n\nten eleven twelve thirteen fourteen");
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    TCustomMemoSource &src = *Memo->Source();
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        const int line = pick(src.GetLineCount());
+        const int len = src.DisplayLength(line);
+        switch (step % 4) {
+        case 0:
+            src.SetCaretPos(pick(len + 1), line);
+            Display.Type(step % 8 ? "word " : "\r");
+            break;
+        case 1:
+            Size(line, pick(len), len, 7 + pick(20));
+            break;
+        case 2:
+            Memo->SetBounds(0, 0, 180 + pick(200), 300);
+            Display.ProcessMessages();
+            break;
+        default:
+            src.SetCaretPos(pick(len + 1), line);
+            Display.PressKey(VK_BACK);
+        }
+        const int room = Memo->ClientWidth() - Memo->TextLeft();
+        const TWordWrapList &w = Memo->WrapList();
+        for (int i = 0; i < w.Count(); ++i) {
+            ASSERT_NE(w.Size(i), nullptr);
+            EXPECT_LE(w.Size(i)->Width, room) << "row ending at " << w.Item(i).WrapChar << " of " << w.Item(i).WrapLine;
+        }
+        for (int l = 0; l < src.GetLineCount(); ++l)
+            for (int c = 0; c < src.DisplayLength(l); ++c) {
+                const TPoint px = Memo->TextPosToPixel({c, l});
+                if (px.y >= Memo->ClientHeight())
+                    continue;
+                EXPECT_EQ(Memo->PosAtPixel(px.x + 1, px.y + 1), (TMemoPoint{c, l}));
+            }
+    }
 }
 
 } // namespace
