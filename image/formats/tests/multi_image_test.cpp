@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace fmt_test;
 
@@ -232,6 +233,14 @@ TEST(MultiImage, RecordsFollowTheViewAndOtherFilesGoToTheView) {
     EXPECT_EQ(mio.AcquireIndex, 3);
 }
 
+namespace {
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+} // namespace
+
 TEST(MultiImage, LoadingTimeGrowsLinearlyWithTheFrames) {
     ScratchDir dir;
     double seconds[3] = {};
@@ -246,10 +255,11 @@ TEST(MultiImage, LoadingTimeGrowsLinearlyWithTheFrames) {
             FakeMView view;
             TPxImageMIO mio;
             mio.SetAttachedMView(&view);
-            const auto start = std::chrono::steady_clock::now();
+            // Processor time of this process, not the wall clock: a loaded machine deschedules a run, which
+            // says nothing about how the work grows.
+            const double start = ProcessSeconds();
             mio.LoadFromFile(gif);
-            seconds[k] =
-                std::min(seconds[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            seconds[k] = std::min(seconds[k], ProcessSeconds() - start);
             ASSERT_FALSE(mio.Aborting);
             EXPECT_EQ(view.GetImageCount(), counts[k]);
         }
