@@ -154,7 +154,7 @@ TEST_F(ThumbDrawTest, PicturesBeyondTheCacheComeBackFromTheTemporaryFile) {
         TPxPixelFormat Format;
         bool Alpha;
     } cases[] = {{37, 23, px24RGB, false}, {64, 64, px8g, false},     {5, 90, px24RGB, true}, {41, 7, px16g, false},
-                 {33, 33, px1g, false},    {120, 80, px24RGB, false}, {17, 19, px8p, false}};
+                 {33, 33, px1g, false},    {120, 80, px24RGB, false}, {17, 19, px8p, false},  {0, 0, px24RGB, false}};
     std::vector<std::unique_ptr<TPxBitmap>> given;
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto b = std::make_unique<TPxBitmap>();
@@ -239,8 +239,9 @@ TEST_F(ThumbDrawTest, ReserveImageSpaceGrowsTheFileAheadAndRefusesAbsurdSizes) {
     EXPECT_EQ(View->ImageStore().PlannedSize() - before, int64_t(320 * 3) * 240 * 10);
     EXPECT_EQ(View->ImageStore().FileBuffer().FileSize(), View->ImageStore().PlannedSize());
     const int64_t reserved = View->ImageStore().PlannedSize();
-    for (auto [w, h, bits, count] : {std::array{-5, 10, 24, 3}, std::array{100, 100, 24, -1},
-                                     std::array{65535, 65535, 32, INT32_MAX}, std::array{1 << 20, 1 << 20, 24, 2}}) {
+    for (auto [w, h, bits, count] :
+         {std::array{-5, 10, 24, 3}, std::array{100, 100, 24, -1}, std::array{65535, 65535, 32, INT32_MAX},
+          std::array{1 << 20, 1 << 20, 24, 2}, std::array{16384, 16384, 32, 100}}) {
         EXPECT_NO_THROW(View->ReserveImageSpace(w, h, bits, count));
         EXPECT_EQ(View->ImageStore().PlannedSize(), reserved) << w << "x" << h << " x " << count;
     }

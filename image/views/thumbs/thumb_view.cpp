@@ -132,8 +132,9 @@ void TPxImageMView::ReserveImageSpace(int Width, int Height, int BitCount, int C
     if (Width <= 0 || Height <= 0 || Count <= 0 || BitCount <= 0)
         return;
     try {
-        // The file is sparse until written, but the sum must still be a size the store can address.
-        pximage::CheckedProduct(Count, pximage::CheckImageSize(Width, Height, BitCount), int64_t(1) << 40);
+        // The file is sparse until written, but the sum must still lie where the store can address it.
+        pximage::CheckedProduct(Count, pximage::CheckImageSize(Width, Height, BitCount),
+                                pximage::MaxImageBytes - FStore->PlannedSize());
         FStore->AllocateSpace(Width, Height, BitCount, Count);
     } catch (const EPxImageLimit &) {
     }

@@ -49,7 +49,7 @@ using TPxImageDrawEventEx =
     std::function<void(TObject *Sender, int Index, int Left, int Top, TBitmap *Dest, TRect &ThumbRect)>;
 using TPxMProgressEvent = std::function<void(TObject *Sender, int Percent, int Index)>;
 
-// Soft-shadow settings kept with the thumbnail view.
+// Soft-shadow settings kept with the thumbnail view for its users; its own drawing casts no shadow.
 struct TPxVSoftShadow {
     bool Enabled = false;
     double Radius = 3.0;
@@ -193,7 +193,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     bool FlatScrollBars() const { return FFlatScrollBars; }
     void SetFlatScrollBars(bool Value);
     TPxVSoftShadow SoftShadow;
-    // The transition engine that can play a picture change on this view's window.
+    // The transition engine that can play a picture change on this view's window. The view starts
+    // none itself; the effect and duration are kept for whoever does.
     TPxTransitionEffects *TransitionEffects() const { return FTransition.get(); }
     TPxTransitionType TransitionEffect = pxttNone;
     int TransitionDuration = 1000;
