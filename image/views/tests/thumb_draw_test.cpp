@@ -205,14 +205,18 @@ TEST_F(ThumbDrawTest, PicturesBeyondTheCacheComeBackFromTheTemporaryFile) {
     EXPECT_EQ(static_cast<uint8_t *>(View->GetItemBitmap(0)->ScanLine(0))[0], changed);
 
     // The store is a private file in the temporary folder, deleted with the view.
-    const std::string file = View->ImageStore().FileBuffer().FileName();
+    const std::string file = View->ImageStore().FileBuffer().FileName(),
+                      cache = View->DrawCache().FileBuffer().FileName();
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_GT(int64_t(st.st_size), 0);
+    ASSERT_EQ(stat(cache.c_str(), &st), 0) << cache;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     delete View;
     View = nullptr;
-    EXPECT_NE(stat(file.c_str(), &st), 0) << "the temporary file is gone";
+    EXPECT_NE(stat(file.c_str(), &st), 0) << "the temporary files are gone";
+    EXPECT_NE(stat(cache.c_str(), &st), 0);
 }
 
 TEST_F(ThumbDrawTest, ClearAndDeleteFreeStoredPictures) {
