@@ -5,6 +5,7 @@
 #include "image/views/effects/transition_table.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/display.h"
 #include "platform/ui/timer.h"
 
@@ -22,6 +23,23 @@ int64_t RoundEven(double Value) { return int64_t(std::nearbyint(Value)); }
 uint32_t TransitionTickCount() {
     TDisplay *d = CurrentDisplay();
     return d ? uint32_t(d->Now()) : 0;
+}
+
+TPxTransitionEffects::TViewLink TPxTransitionEffects::WindowLink(TCustomControl *View,
+                                                                 std::function<TColor()> Background,
+                                                                 std::function<void()> LockUpdate,
+                                                                 std::function<void()> UnlockUpdateNoRefresh,
+                                                                 std::function<void()> Update) {
+    auto *canvas = static_cast<TControlCanvas *>(View->Canvas());
+    return TViewLink{[canvas] {
+                         canvas->HandleNeeded();
+                         return canvas;
+                     },
+                     std::move(Background),
+                     std::move(LockUpdate),
+                     std::move(UnlockUpdateNoRefresh),
+                     std::move(Update),
+                     [canvas] { canvas->FreeHandle(); }};
 }
 
 TPxTransitionEffects::TPxTransitionEffects(TComponent *View, TViewLink Link) : FLink(std::move(Link)) {

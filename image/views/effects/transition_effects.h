@@ -21,6 +21,7 @@
 class TBitmap;
 class TCanvas;
 class TComponent;
+class TCustomControl;
 class TTimer;
 
 class TPxTransitionEffects : public TObject {
@@ -34,6 +35,11 @@ class TPxTransitionEffects : public TObject {
         std::function<void()> Update; // repaint the view (after FinishWithTarget)
         std::function<void()> Shown;  // a step was drawn on Canvas: put it on the screen
     };
+    // The link of a view window: steps are drawn straight onto the window between paints, through a
+    // device context of the window's own that is let go after each step so the step reaches the screen.
+    static TViewLink WindowLink(TCustomControl *View, std::function<TColor()> Background,
+                                std::function<void()> LockUpdate, std::function<void()> UnlockUpdateNoRefresh,
+                                std::function<void()> Update);
 
     // View owns the timer (it may be null in a test without a view component).
     TPxTransitionEffects(TComponent *View, TViewLink Link);

@@ -4,10 +4,14 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/proc/render.h"
 #include "image/core/proc/resample.h"
+#include "image/core/util/image_limits.h"
+#include "image/core/util/utility.h"
 #include "image/formats/image_io.h"
 #include "image/formats/multi_image.h"
+#include "image/views/effects/transition_effects.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
@@ -21,9 +25,18 @@ TPxImageMView::TPxImageMView(TComponent *AOwner) : TPxView(AOwner) {
     SetSelf(this);
     SetTabStop(true);
     SetBounds(Left(), Top(), 180, 90);
+    FStore = std::make_unique<TPxVirtualImageList>();
+    FStore->MappedLimit = FImageCacheSize;
+    FDrawCache = std::make_unique<TPxVirtualImageList>();
+    FTransition = std::make_unique<TPxTransitionEffects>(this, TPxTransitionEffects::WindowLink(
+                                                                   this, [this] { return Background(); },
+                                                                   [this] { LockUpdate(); },
+                                                                   [this] { UnlockUpdateEx(); }, [this] { Update(); }));
 }
 
 TPxImageMView::~TPxImageMView() {
+    // The engine's timer and callbacks reach into the view: it goes first.
+    FTransition.reset();
     NotifyDestroying(this);
     FDestroying = true;
     // Every worker is joined before the items it was loading for go away.
@@ -32,7 +45,11 @@ TPxImageMView::~TPxImageMView() {
         KillTimer(Handle(), 1);
     // The component follows the view: it goes first, while the items still exist.
     FMIO.reset();
+    ReturnBorrowed(false);
     FItems.clear();
+    // Closing the stores deletes their temporary files.
+    FDrawCache.reset();
+    FStore.reset();
 }
 
 void TPxImageMView::NotifyAttached() {
@@ -46,7 +63,81 @@ void TPxImageMView::SetBackground(TColor Value) {
 }
 
 TPxBitmap *TPxImageMView::GetImageBitmap() {
-    return Valid(FSelected) ? FItems[size_t(FSelected)]->Image.get() : nullptr;
+    if (!Valid(FSelected) || !FItems[size_t(FSelected)]->Image)
+        return nullptr;
+    TItem &item = *FItems[size_t(FSelected)];
+    if (FSelectedBitmap.Image != item.Image) {
+        ForgetBorrowed(FSelectedBitmap.Image);
+        FSelectedBitmap = {item.Image, Borrow(item)};
+    }
+    return FSelectedBitmap.Bitmap;
+}
+
+// --- image store --------------------------------------------------------------------------------
+
+TPxBitmap *TPxImageMView::Borrow(TItem &Item) {
+    TPxBitmap *b = FStore->GetBitmap(Item.Image);
+    if (!Item.Palette.empty() && b->PixelFormat() == px8p && b->Palette())
+        std::copy_n(Item.Palette.begin(), std::min<size_t>(Item.Palette.size(), size_t(b->PaletteCount())),
+                    b->Palette());
+    return b;
+}
+
+void TPxImageMView::ReturnBorrowed(bool Changed) {
+    for (TBorrowed *b : {&FSelectedBitmap, &FItemBitmap}) {
+        if (b->Bitmap && FStore)
+            FStore->ReleaseBitmap(b->Bitmap, Changed);
+        *b = {};
+    }
+}
+
+void TPxImageMView::ForgetBorrowed(const TPxImageRecord *Image) {
+    if (!Image)
+        return;
+    for (TBorrowed *b : {&FSelectedBitmap, &FItemBitmap})
+        if (b->Image == Image) {
+            FStore->ReleaseBitmap(b->Bitmap, false);
+            *b = {};
+        }
+}
+
+void TPxImageMView::ReturnSelectedBitmap() {
+    if (FSelectedBitmap.Bitmap)
+        FStore->ReleaseBitmap(FSelectedBitmap.Bitmap, true);
+    FSelectedBitmap = {};
+}
+
+void TPxImageMView::DropCache(TItem &Item) {
+    if (Item.Cache)
+        FDrawCache->Delete(Item.Cache);
+    Item.Cache = nullptr;
+}
+
+void TPxImageMView::DeleteStored(TItem &Item) {
+    DropCache(Item);
+    if (Item.Image) {
+        ForgetBorrowed(Item.Image);
+        FStore->Delete(Item.Image);
+    }
+    Item.Image = nullptr;
+    Item.Palette.clear();
+}
+
+void TPxImageMView::SetImageCacheSize(int Value) {
+    FImageCacheSize = std::max(Value, 1);
+    FStore->MappedLimit = FImageCacheSize;
+}
+
+void TPxImageMView::ReserveImageSpace(int Width, int Height, int BitCount, int Count) {
+    if (Width <= 0 || Height <= 0 || Count <= 0 || BitCount <= 0)
+        return;
+    try {
+        // The file is sparse until written, but the sum must still lie where the store can address it.
+        pximage::CheckedProduct(Count, pximage::CheckImageSize(Width, Height, BitCount),
+                                pximage::MaxImageBytes - FStore->PlannedSize());
+        FStore->AllocateSpace(Width, Height, BitCount, Count);
+    } catch (const EPxImageLimit &) {
+    }
 }
 
 TPxImageMIO *TPxImageMView::GetMIO() {
@@ -95,6 +186,7 @@ bool TPxImageMView::RemoveImageItem(int Index) {
     }
     const int selected = FSelected;
     Deselect();
+    DeleteStored(*FItems[size_t(Index)]);
     FItems.erase(FItems.begin() + Index);
     const int next = SelectionAfterDelete(selected, Index, GetImageCount());
     if (next >= 0)
@@ -123,8 +215,12 @@ void TPxImageMView::SetImageBitmap(int Index, TPxBitmap *Bitmap) {
     } else {
         stored->Assign(Bitmap);
     }
-    item.Image = std::move(stored);
-    item.Cache.reset();
+    TPxImageRecord *record = FStore->AddBitmap(*stored);
+    // The old picture goes only once the new one is safely stored.
+    DeleteStored(item);
+    item.Image = record;
+    if (stored->PixelFormat() == px8p && stored->Palette())
+        item.Palette.assign(stored->Palette(), stored->Palette() + stored->PaletteCount());
     item.OriginalWidth = w;
     item.OriginalHeight = h;
     if (Index == FSelected)
@@ -143,7 +239,7 @@ void TPxImageMView::SetImageBackground(int Index, TColor Colour) {
     if (!Valid(Index))
         return;
     FItems[size_t(Index)]->Background = Colour;
-    FItems[size_t(Index)]->Cache.reset();
+    DropCache(*FItems[size_t(Index)]);
     UpdateView();
 }
 
@@ -155,7 +251,7 @@ bool TPxImageMView::LoadImageItem(int Index, const std::string &FileName) {
     if (!Valid(Index))
         return false;
     const bool loaded = LoadFileNow(Index, FileName);
-    FItems[size_t(Index)]->Cache.reset();
+    DropCache(*FItems[size_t(Index)]);
     UpdateView();
     return loaded;
 }
@@ -173,7 +269,20 @@ TPxBitmap *TPxImageMView::GetItemBitmap(int Index) {
         return nullptr;
     if (!FItems[size_t(Index)]->Image)
         LoadItemNow(Index);
-    return FItems[size_t(Index)]->Image.get();
+    if (!Valid(Index) || !FItems[size_t(Index)]->Image)
+        return nullptr;
+    TItem &item = *FItems[size_t(Index)];
+    if (FItemBitmap.Image != item.Image) {
+        // The previous one goes back with whatever the caller changed in it.
+        if (FItemBitmap.Bitmap) {
+            FStore->ReleaseBitmap(FItemBitmap.Bitmap, true);
+            for (auto &other : FItems)
+                if (other->Image == FItemBitmap.Image)
+                    DropCache(*other);
+        }
+        FItemBitmap = {item.Image, Borrow(item)};
+    }
+    return FItemBitmap.Bitmap;
 }
 int TPxImageMView::GetImageOriginalWidth(int Index) const {
     return Valid(Index) ? FItems[size_t(Index)]->OriginalWidth : 0;
@@ -211,8 +320,12 @@ void TPxImageMView::SetImageInfoText(int Index, const std::string &Text) {
 void TPxImageMView::Clear() {
     Deselect();
     CancelLoads();
+    ReturnBorrowed(false);
     FItems.clear();
     FMultiSelected.clear();
+    FStore = std::make_unique<TPxVirtualImageList>();
+    FStore->MappedLimit = FImageCacheSize;
+    FDrawCache = std::make_unique<TPxVirtualImageList>();
     UpdateView();
 }
 
@@ -240,7 +353,7 @@ TPoint TPxImageMView::MaxOrigin() const {
 
 void TPxImageMView::DropCaches() {
     for (auto &item : FItems)
-        item->Cache.reset();
+        DropCache(*item);
 }
 
 void TPxImageMView::UpdateView(bool Drop) {
@@ -277,7 +390,7 @@ void TPxImageMView::UpdateScrollBars() {
     const TPoint max = MaxOrigin();
     auto bar = [&](int Bar, bool Wanted, int Client, int Max, int Origin, double &Divisor) {
         if (!Wanted || Max < 1) {
-            ShowScrollBar(Handle(), Bar, false);
+            ShowScrollBarEx(Handle(), Bar, false, FFlatScrollBars);
             return;
         }
         const double divisor = Divisor = (Client + Max - 1) / 65536.0;
@@ -287,8 +400,9 @@ void TPxImageMView::UpdateScrollBars() {
         info.nMax = 65535;
         info.nPage = UINT(std::trunc(Client / divisor));
         info.nPos = int(std::trunc(Origin / divisor));
-        SetScrollInfo(Handle(), Bar, info, true);
-        ShowScrollBar(Handle(), Bar, true);
+        SetScrollInfoEx(Handle(), Bar, info, true, FFlatScrollBars);
+        EnableScrollBarEx(Handle(), Bar, ESB_ENABLE_BOTH, FFlatScrollBars);
+        ShowScrollBarEx(Handle(), Bar, true, FFlatScrollBars);
     };
     bar(SB_HORZ, FScrollBars == ssHorizontal || FScrollBars == ssBoth, ClientWidth(), max.x, FViewX, FHorzDivisor);
     bar(SB_VERT, FScrollBars == ssVertical || FScrollBars == ssBoth, ClientHeight(), max.y, FViewY, FVertDivisor);
@@ -400,6 +514,34 @@ void TPxImageMView::SetThumbnailsBorderWidth(int Value) {
         return;
     FBorderWidth = Value;
     Update();
+}
+void TPxImageMView::SetWallPaper(const TPicture *Value) {
+    if (Value && Value->Graphic()) {
+        if (!FWallPaper)
+            FWallPaper = std::make_unique<TPicture>();
+        FWallPaper->Assign(Value);
+    } else {
+        FWallPaper.reset();
+    }
+    Update();
+}
+void TPxImageMView::SetWallPaperStyle(TPxWallPaperStyle Value) {
+    if (Value == FWallPaperStyle)
+        return;
+    FWallPaperStyle = Value;
+    Update();
+}
+void TPxImageMView::SetFlatScrollBars(bool Value) {
+    if (Value == FFlatScrollBars)
+        return;
+    FFlatScrollBars = Value;
+    if (!Value || !HandleAllocated())
+        return;
+    // Both bars start over at the full range, hidden until the next update shows what is needed.
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SetScrollRangeEx(Handle(), bar, 0, 65535, false, true);
+        ShowScrollBarEx(Handle(), bar, false, true);
+    }
 }
 void TPxImageMView::SetEnableMultiSelect(bool Value) {
     if (Value == FEnableMultiSelect)

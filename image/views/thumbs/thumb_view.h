@@ -1,11 +1,14 @@
 // TPxImageMView: a list of pictures shown as a grid of equal thumbnail cells (or one at a time), with
 // single or multiple selection, scrolling by the wheel and the keyboard, and the list operations the
-// multi-image component drives. Each item carries a stable id; pictures are kept in memory and their
-// scaled thumbnails in a per-item draw cache that is dropped whenever the picture, the cell size or
-// the item's selection changes.
+// multi-image component drives. Each item carries a stable id. Pictures live in a temporary file
+// (the image store) with only ImageCacheSize of them held in memory; the scaled thumbnails last drawn
+// live in a second such store (the draw cache), dropped whenever the picture, the cell size or the
+// item's selection changes.
 #pragma once
 
 #include "image/core/view_drawing.h"
+#include "image/core/virtual_image_list.h"
+#include "image/views/effects/transition_types.h"
 #include "image/views/thumbs/thumb_grid.h"
 #include "image/views/thumbs/thumb_loader.h"
 #include "image/views/view/image_view.h"
@@ -19,6 +22,8 @@
 class TPxBitmap;
 class TPxImageMIO;
 class TPxImageIO;
+class TPxTransitionEffects;
+class TPicture;
 
 enum TPxMMouseInteractItem : uint8_t { mmiScroll, mmiSelect };
 using TPxMMouseInteract = TSet<TPxMMouseInteractItem>;
@@ -34,7 +39,22 @@ using TPxMultiSelectionOptions = TSet<TPxMultiSelectionOption>;
 // Kinds for MoveSelection.
 enum TPxMoveKind { pxmPrevious, pxmNext, pxmRowUp, pxmRowDown, pxmFirst, pxmLast, pxmPageDown, pxmPageUp };
 
+enum TPxWallPaperStyle : uint8_t { pxwoNormal, pxwoStretch, pxwoTile };
+
 using TPxImageSelectEvent = std::function<void(TObject *Sender, int Index)>;
+// Fired around the drawing of each cell, with the cell's corner in client pixels.
+using TPxImageDrawEvent = std::function<void(TObject *Sender, int Index, int Left, int Top, TCanvas *Canvas)>;
+// Fired before a cell is drawn; the handler may move and resize the cell's rectangle (0, 0, W, H).
+using TPxImageDrawEventEx =
+    std::function<void(TObject *Sender, int Index, int Left, int Top, TBitmap *Dest, TRect &ThumbRect)>;
+using TPxMProgressEvent = std::function<void(TObject *Sender, int Percent, int Index)>;
+
+// Soft-shadow settings kept with the thumbnail view for its users; its own drawing casts no shadow.
+struct TPxVSoftShadow {
+    bool Enabled = false;
+    double Radius = 3.0;
+    int OffsetX = 3, OffsetY = 3;
+};
 
 class TPxImageMView : public TPxView, public IPxImageMView {
   public:
@@ -81,14 +101,18 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     bool LoadImageItem(int Index, const std::string &FileName);
     // Wraps the class-library bitmap and stores a copy; nil does nothing.
     void SetImageLegacyBitmap(int Index, TBitmap *Bitmap);
-    // Frames of a video arrive later; nothing is reserved in memory here.
-    void ReserveImageSpace(int, int, int, int) override {}
+    // Prepares the image store's file for Count more pictures of that size (the frames of a video);
+    // sizes the library refuses reserve nothing.
+    void ReserveImageSpace(int Width, int Height, int BitCount, int Count) override;
     void SetSelectedImage(int Index) override;
     TPxImageMIO *GetMIO() override;
     int ImageCacheSize() const override { return FImageCacheSize; }
-    void SetImageCacheSize(int Value) override { FImageCacheSize = std::max(Value, 1); }
-    // The stored picture (nil when the item has none) and its full-size width and height.
+    void SetImageCacheSize(int Value) override;
+    // The item's picture, loaded first when it has none (nil when there still is none). It stays valid
+    // until the next call, a change of that picture or the item's removal; edits to it are kept.
     TPxBitmap *GetItemBitmap(int Index);
+    const TPxVirtualImageList &ImageStore() const { return *FStore; }
+    const TPxVirtualImageList &DrawCache() const { return *FDrawCache; }
     int GetImageOriginalWidth(int Index) const;
     int GetImageOriginalHeight(int Index) const;
     int GetImageRow(int Index) const;
@@ -161,6 +185,22 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     // --- drawing ---
     // Renders the client area into Target (24 bits per pixel, resized to the client).
     void DrawTo(TBitmap *Target);
+    // The picture behind the cells; nil when there is none. SetWallPaper copies it (nil empties it).
+    TPicture *WallPaper() const { return FWallPaper.get(); }
+    void SetWallPaper(const TPicture *Value);
+    TPxWallPaperStyle WallPaperStyle() const { return FWallPaperStyle; }
+    void SetWallPaperStyle(TPxWallPaperStyle Value);
+    bool FlatScrollBars() const { return FFlatScrollBars; }
+    void SetFlatScrollBars(bool Value);
+    TPxVSoftShadow SoftShadow;
+    // The transition engine that can play a picture change on this view's window. The view starts
+    // none itself; the effect and duration are kept for whoever does.
+    TPxTransitionEffects *TransitionEffects() const { return FTransition.get(); }
+    TPxTransitionType TransitionEffect = pxttNone;
+    int TransitionDuration = 1000;
+    TPxMProgressEvent OnDrawProgress;
+    TPxImageDrawEvent OnBeforeImageDraw, OnImageDraw;
+    TPxImageDrawEventEx OnBeforeImageDrawEx;
 
     // --- properties ---
     int ThumbWidth() const { return FGrid.ThumbWidth(); }
@@ -226,8 +266,11 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     };
     struct TItem {
         uint64_t Id = 0;
-        std::unique_ptr<TPxBitmap> Image;
-        std::unique_ptr<TPxBitmap> Cache;
+        // Records in the image store and the draw cache; nil when there is none.
+        TPxImageRecord *Image = nullptr;
+        TPxImageRecord *Cache = nullptr;
+        // The colours of a palette picture: the store keeps the indices only.
+        std::vector<TRGB> Palette;
         int OriginalWidth = 0, OriginalHeight = 0;
         TPxThumbCell Cell;
         TColor Background = clBtnFace;
@@ -244,7 +287,17 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void UpdateScrollBars();
     void ScrollMessage(bool Horizontal, int Code, unsigned Position);
     void DropCaches();
-    void DrawItem(TBitmap &Target, TItem &Item, bool Selected);
+    void DropCache(TItem &Item);
+    // Gives back the bitmaps lent out of the image store: all of them, or those of one record.
+    void ReturnBorrowed(bool Changed);
+    void ForgetBorrowed(const TPxImageRecord *Image);
+    // The selection moves on: the selected picture goes back to the store with the caller's edits.
+    void ReturnSelectedBitmap();
+    void DeleteStored(TItem &Item);
+    // The item's picture lent out of the image store (give it back with ReleaseBitmap).
+    TPxBitmap *Borrow(TItem &Item);
+    void DrawBackdrop(TBitmap &Target, int Width, int Height);
+    void DrawItem(TBitmap &Target, TItem &Item, int Index, bool Selected);
     bool CellFullyVisible(int Index) const;
     bool ItemVisible(int Index) const;
     void StoreLoad(int Index, TPxThumbResult &Result);
@@ -277,6 +330,16 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     int FDownIndex = -1, FDragIndex = -1;
     bool FDragged = false, FButtonDown = false, FClickChanged = false;
     std::unique_ptr<TBitmap> FBackBuffer;
+    std::unique_ptr<TPxVirtualImageList> FStore, FDrawCache;
+    // Lent out of the image store: the selected item's picture, and the last GetItemBitmap result.
+    struct TBorrowed {
+        TPxImageRecord *Image = nullptr;
+        TPxBitmap *Bitmap = nullptr;
+    } FSelectedBitmap, FItemBitmap;
+    std::unique_ptr<TPicture> FWallPaper;
+    TPxWallPaperStyle FWallPaperStyle = pxwoNormal;
+    bool FFlatScrollBars = false;
+    std::unique_ptr<TPxTransitionEffects> FTransition;
     std::unique_ptr<TPxImageMIO> FMIO;
     int FThreadPoolSize = 5;
     std::unique_ptr<TPxThumbLoader> FLoader;

@@ -1,6 +1,7 @@
 // Selection, mouse and keyboard of the thumbnail view.
 #include "image/views/thumbs/thumb_view.h"
 
+#include "image/views/effects/transition_effects.h"
 #include "platform/ui/messages.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ void TPxImageMView::SelectItem(int Index) {
     if (FPlaying || !Valid(Index))
         return;
     if (Valid(FSelected))
-        FItems[size_t(FSelected)]->Cache.reset();
+        DropCache(*FItems[size_t(FSelected)]);
+    ReturnSelectedBitmap();
     if (FEnableMultiSelect) {
         if (!FExtend) {
             FMultiSelected.clear();
@@ -26,7 +28,7 @@ void TPxImageMView::SelectItem(int Index) {
                    at != FMultiSelected.end()) {
             // Ctrl or Shift on a listed item takes it out of the list.
             FMultiSelected.erase(at);
-            FItems[size_t(Index)]->Cache.reset();
+            DropCache(*FItems[size_t(Index)]);
             FClickChanged = true;
             if (!FKeepSelection) {
                 FSelected = -1;
@@ -36,14 +38,15 @@ void TPxImageMView::SelectItem(int Index) {
         FMultiSelected.push_back(Index);
     }
     FSelected = Index;
-    FItems[size_t(Index)]->Cache.reset();
+    DropCache(*FItems[size_t(Index)]);
     NotifyAttached();
     FClickChanged = true;
 }
 
 void TPxImageMView::Deselect() {
     if (Valid(FSelected))
-        FItems[size_t(FSelected)]->Cache.reset();
+        DropCache(*FItems[size_t(FSelected)]);
+    ReturnSelectedBitmap();
     FSelected = -1;
     if (FEnableMultiSelect)
         FMultiSelected.clear();
@@ -304,6 +307,8 @@ void TPxImageMView::WndProc(TMessage &Message) {
         Message.Result = 0;
         return;
     case WM_SIZE:
+        // A transition drawn for the old size would be left half over the new layout.
+        FTransition->Stop();
         TPxView::WndProc(Message);
         UpdateView();
         return;

@@ -1,6 +1,6 @@
 // Drawing of the thumbnail view: the whole client is rendered into a 24-bit back buffer on every
-// paint (background, then each visible cell), then copied to the window. Scaled thumbnails are
-// kept per item so that a repaint only copies them.
+// paint (background, wallpaper, then each visible cell), then copied to the window. Scaled
+// thumbnails are kept in the draw cache so that a repaint only copies them.
 #include "image/views/thumbs/thumb_view.h"
 
 #include "image/core/bitmap/file_buffer.h"
@@ -9,6 +9,7 @@
 #include "image/core/proc/resample.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,32 @@ std::string FitCaption(TCanvas *C, const std::string &Text, int Width) {
 }
 } // namespace
 
+void TPxImageMView::DrawBackdrop(TBitmap &Target, int Width, int Height) {
+    TCanvas *c = Target.Canvas();
+    PxDrawBackground(c, BackgroundStyle, Background(), 0, 0, Width, Height, 0, 0, Width, Height, 16, bsSolid,
+                     TColor(0xFF0000));
+    TGraphic *paper = FWallPaper ? FWallPaper->Graphic() : nullptr;
+    if (!paper || paper->Empty())
+        return;
+    switch (FWallPaperStyle) {
+    case pxwoNormal:
+        c->Draw(0, 0, paper);
+        break;
+    case pxwoStretch:
+        c->StretchDraw(TRect(0, 0, Width, Height), paper);
+        break;
+    case pxwoTile: {
+        const int pw = paper->Width(), ph = paper->Height();
+        if (pw <= 0 || ph <= 0)
+            break;
+        for (int y = 0; y < Height; y += ph)
+            for (int x = 0; x < Width; x += pw)
+                c->Draw(x, y, paper);
+        break;
+    }
+    }
+}
+
 void TPxImageMView::DrawTo(TBitmap *Target) {
     if (!Target)
         return;
@@ -45,8 +72,6 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
         Target->SetPixelFormat(pf24bit);
     if (Target->Width() != cw || Target->Height() != ch)
         Target->SetSize(cw, ch);
-    PxDrawBackground(Target->Canvas(), BackgroundStyle, Background(), 0, 0, cw, ch, 0, 0, cw, ch, 16, bsSolid,
-                     TColor(0xFF0000));
     // Loads of items scrolled out of view are dropped.
     if (FLoader)
         FLoader->Retain([this](uint64_t Id) {
@@ -55,6 +80,7 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
         });
     for (bool again = true; again;) {
         again = false;
+        DrawBackdrop(*Target, cw, ch);
         const int count = GetImageCount();
         if (count == 0)
             return;
@@ -63,8 +89,11 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
                           : single ? std::clamp(FCurrentFrame, 0, count - 1)
                                    : 0;
         const int drawn = single ? 1 : count;
+        const bool progress = OnDrawProgress && drawn > 1;
         for (int n = 0; n < drawn; ++n) {
             const int i = (first + n) % count;
+            if (progress)
+                OnDrawProgress(this, int(int64_t(n) * 100 / count), i);
             TItem &item = *FItems[size_t(i)];
             const int x = item.Cell.Left - FViewX, y = item.Cell.Top - FViewY;
             // Room for the frames drawn outside the cell.
@@ -75,25 +104,36 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
                 const bool drawable =
                     (i != FSelected && FThreadPoolSize > 0 && RequestLoad(i)) || LoadItemNow(i) || !RemoveCorrupted;
                 if (!drawable) {
+                    // The unreadable item goes and everything is drawn again over the new layout.
                     RemoveImageItem(i);
                     Layout();
-                    PxDrawBackground(Target->Canvas(), BackgroundStyle, Background(), 0, 0, cw, ch, 0, 0, cw, ch, 16,
-                                     bsSolid, TColor(0xFF0000));
                     again = true;
                     break;
                 }
             }
             const bool selected =
                 (i == FSelected || (FEnableMultiSelect && IsSelected(i))) && VisibleSelection && FDisplayMode == mdGrid;
-            DrawItem(*Target, item, selected);
+            DrawItem(*Target, item, i, selected);
         }
+        if (!again && progress)
+            OnDrawProgress(this, 100, 0);
     }
 }
 
-void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, bool Selected) {
+void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, int Index, bool Selected) {
     TCanvas *c = Target.Canvas();
-    const int X = Item.Cell.Left - FViewX, Y = Item.Cell.Top - FViewY, W = ThumbWidth(), H = ThumbHeight();
+    int X = Item.Cell.Left - FViewX, Y = Item.Cell.Top - FViewY, W = ThumbWidth(), H = ThumbHeight();
     const int T = FUpperGap, B = FBottomGap;
+    if (OnBeforeImageDraw)
+        OnBeforeImageDraw(this, Index, X, Y, c);
+    if (OnBeforeImageDrawEx) {
+        TRect r(0, 0, W, H);
+        OnBeforeImageDrawEx(this, Index, X, Y, &Target, r);
+        X += r.Left;
+        Y += r.Top;
+        W = std::max(r.Width(), 0);
+        H = std::max(r.Height(), 0);
+    }
     const bool acd = Selected && SelectionStyle == pxssACD;
     c->Font()->Assign(Font());
     const std::string &info = Item.Captions[2].Text;
@@ -105,23 +145,30 @@ void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, bool Selected) {
             PxDrawBackground(c, ThumbnailsBackgroundStyle, fill, X, Y, W, H, X, Y, X + W, Y + H, 16, bsSolid,
                              TColor(0xFF0000));
         const int A = H - (B + T + I);
-        if (!Item.Cache && Item.Image->Width() > 0 && Item.Image->Height() > 0 && A > 0) {
-            FitSizeInBox(Item.Image->Width(), Item.Image->Height(), W, A, w, h);
-            auto cache = std::make_unique<TPxBitmap>();
-            const bool shrink1 =
-                Item.Image->PixelFormat() == px1g && (w < Item.Image->Width() || h < Item.Image->Height());
-            cache->Allocate(w, h, shrink1 ? px24RGB : Item.Image->PixelFormat());
-            ResampleWithAlpha(*Item.Image, *cache, shrink1 ? rfFastLinear : rfNone, nullptr, nullptr);
-            Item.Cache = std::move(cache);
+        const int sw = FStore->ImageWidth(Item.Image), sh = FStore->ImageHeight(Item.Image);
+        if (!Item.Cache && sw > 0 && sh > 0 && A > 0 && W > 0) {
+            FitSizeInBox(sw, sh, W, A, w, h);
+            TPxBitmap *image = Borrow(Item);
+            TPxBitmap cache;
+            const bool shrink1 = image->PixelFormat() == px1g && (w < sw || h < sh);
+            cache.Allocate(w, h, shrink1 ? px24RGB : image->PixelFormat());
+            ResampleWithAlpha(*image, cache, shrink1 ? rfFastLinear : rfNone, nullptr, nullptr);
+            FStore->ReleaseBitmap(image, false);
+            // The cache keeps no palette: palette pictures are cached as they look.
+            if (cache.PixelFormat() == px8p)
+                cache.ConvertTo(px24RGB);
+            Item.Cache = FDrawCache->AddBitmap(cache);
         }
         if (Item.Cache) {
-            w = Item.Cache->Width();
-            h = Item.Cache->Height();
+            TPxBitmap *cache = FDrawCache->GetBitmap(Item.Cache);
+            w = cache->Width();
+            h = cache->Height();
             left = X + std::abs(W - w) / 2;
             top = Y + T + std::abs(A - h) / 2;
             Item.ImageRect = TRect(0, 0, w, h);
-            DrawToTBitmap(*Item.Cache, Target, nullptr, left, top, w, h, 0, 0, w, h, EnableAlphaChannel, false, 255,
-                          rfNone, 0);
+            DrawToTBitmap(*cache, Target, nullptr, left, top, w, h, 0, 0, w, h, EnableAlphaChannel, false, 255, rfNone,
+                          0);
+            FDrawCache->ReleaseBitmap(cache, false);
         }
         if (ThumbnailsInternalBorder) {
             c->Pen()->SetColor(ThumbnailsInternalBorderColor);
@@ -176,12 +223,14 @@ void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, bool Selected) {
         if (!Item.Captions[1].Text.empty())
             Frame3D(c, X, Y + H - m + 2, X + W - 1, Y + H - 1, TColor(0x808080), clWhite);
     }
+    if (OnImageDraw)
+        OnImageDraw(this, Index, X, Y, c);
     c->Pen()->SetWidth(1);
     c->Brush()->SetStyle(bsClear);
     c->Pen()->SetColor(ThumbnailsBorderColor);
     for (int i = 1; i <= FBorderWidth; ++i)
         c->Rectangle(X - i, Y - i, X + W + i, Y + H + i);
-    if (Selected && SelectionStyle != pxssACD) {
+    if (Selected && SelectionStyle != pxssACD && !OnBeforeImageDrawEx) {
         c->Pen()->SetColor(SelectionColor);
         const int n = Focused() ? SelectionWidth : 1;
         for (int i = 1; i <= n; ++i)

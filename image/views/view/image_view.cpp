@@ -57,17 +57,10 @@ TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ss
     FDelayTimer->SetEnabled(false);
     FDelayTimer->SetInterval(210);
     FDelayTimer->OnTimer = [this](TObject *) { DelayTick(); };
-    // Steps are drawn straight onto the window between paints, through a device context of the
-    // window's own that is let go after each step so the step reaches the screen.
-    auto *canvas = static_cast<TControlCanvas *>(Canvas());
     FTransition = std::make_unique<TPxTransitionEffects>(
-        this, TPxTransitionEffects::TViewLink{[canvas] {
-                                                  canvas->HandleNeeded();
-                                                  return canvas;
-                                              },
-                                              [this] { return Background(); }, [this] { LockUpdate(); },
-                                              [this] { UnlockUpdateNoRefresh(); }, [this] { Update(); },
-                                              [canvas] { canvas->FreeHandle(); }});
+        this, TPxTransitionEffects::WindowLink(
+                  this, [this] { return Background(); }, [this] { LockUpdate(); }, [this] { UnlockUpdateNoRefresh(); },
+                  [this] { Update(); }));
     --FCreationLock;
     Update();
 }
