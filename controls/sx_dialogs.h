@@ -2,15 +2,59 @@
 // open/save window, see RegisterShellControls); until one is installed, the platform's file dialog.
 #pragma once
 
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 
 #include <functional>
+
+class TStream;
+
+// The command of a help request for a help context.
+constexpr unsigned short HELP_CONTEXT = 1;
+// A help request passed on from the window: answers whether it was handled.
+using TSxHelpEvent = std::function<bool(unsigned short Command, intptr_t Data, bool &CallHelp)>;
+
+// What a file dialog keeps of its window between runs: the outer size (0 or less: the window's
+// own), the window state, whether the folder tree shows and the splitter's position (-1: its own).
+struct TSxFileDialogFormState {
+    int FormWidth = -1;
+    int FormHeight = -1;
+    TWindowState FormWindowState = wsNormal;
+    bool ShowTree = false;
+    int FormSplitterPos = -1;
+    bool operator==(const TSxFileDialogFormState &) const = default;
+
+    // Little-endian: width and height (32 bits each), the state (one byte), the tree flag (one
+    // byte) and the splitter position (32 bits).
+    void WriteFormState(TStream *Stream) const;
+    // A stream that is short or holds values no window can take leaves the defaults and answers
+    // false.
+    bool ReadFormState(TStream *Stream);
+};
+
+// The state, the help hook and the window's help context that both file dialogs share.
+class TSxFileDialogExtras {
+  public:
+    TSxFileDialogFormState &FormState() { return FFormState; }
+    const TSxFileDialogFormState &FormState() const { return FFormState; }
+    TSxHelpEvent OnHelp;
+    // Raised while Execute runs; a second Execute then raises "<class> already executing".
+    bool Executing() const { return FExecuting; }
+
+  protected:
+    // Runs the installed window (else Platform) with the executing flag raised.
+    bool RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform);
+
+  private:
+    TSxFileDialogFormState FFormState;
+    bool FExecuting = false;
+};
 
 // Runs one open (Save false) or save dialog in a window; true when the user accepted a name.
 using TSxFileDialogWindow = std::function<bool(TOpenDialog *Dialog, bool Save)>;
 void SetSxFileDialogWindow(TSxFileDialogWindow Window);
 
-class TSxOpenDialog : public TOpenDialog {
+class TSxOpenDialog : public TOpenDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -18,7 +62,7 @@ class TSxOpenDialog : public TOpenDialog {
     bool Execute() override;
 };
 
-class TSxSaveDialog : public TSaveDialog {
+class TSxSaveDialog : public TSaveDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
