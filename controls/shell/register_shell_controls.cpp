@@ -34,6 +34,7 @@ const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
 
 bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     using namespace shellregister;
+    auto *extras = dynamic_cast<TSxFileDialogExtras *>(Dialog);
     auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
     form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));
     form->SetAcceptCaption(Save ? "&Save" : "&Open");
@@ -41,7 +42,20 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     for (const auto &[from, to] : OptionMap)
         if (Dialog->Options().Contains(from))
             options.Include(to);
+    if (extras && extras->FormState().ShowTree)
+        options.Include(osoShowTree);
     form->SetOptions(options);
+    if (extras) {
+        const TSxFileDialogFormState &state = extras->FormState();
+        if (state.FormWidth > 0)
+            form->SetWidth(state.FormWidth);
+        if (state.FormHeight > 0)
+            form->SetHeight(state.FormHeight);
+        form->SetWindowState(state.FormWindowState);
+        form->SetSplitterPos(state.FormSplitterPos);
+        form->OnHelp = extras->OnHelp;
+    }
+    form->SetHelpContext(Dialog->HelpContext());
     form->SetInitialDir(Dialog->InitialDir());
     form->SetFileName(Dialog->FileName());
     form->SetDefaultExt(Dialog->DefaultExt());
@@ -76,8 +90,22 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             Dialog->OnClose(Dialog);
     }
     Dialog->SetFilterIndex(form->FilterIndex());
-    if (!accepted)
+    if (extras) {
+        TSxFileDialogFormState &state = extras->FormState();
+        state.FormWindowState = form->WindowState();
+        if (form->WindowState() == wsNormal) {
+            state.FormWidth = form->Width();
+            state.FormHeight = form->Height();
+        }
+        state.ShowTree = form->Options().Contains(osoShowTree);
+        state.FormSplitterPos = form->SplitterPos();
+    }
+    // Every run replaces the chosen names: a cancelled one leaves none.
+    Dialog->Files()->Clear();
+    if (!accepted) {
+        Dialog->SetFileName(AnsiString());
         return false;
+    }
     TOpenOptions back = Dialog->Options();
     for (const TOpenOption o : {ofReadOnly, ofExtensionDifferent}) {
         const auto it =
@@ -88,7 +116,6 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             back.Exclude(o);
     }
     Dialog->SetOptions(back);
-    Dialog->Files()->Clear();
     for (const AnsiString &name : form->FileNames())
         Dialog->Files()->Add(name);
     Dialog->SetFileName(form->FileName());

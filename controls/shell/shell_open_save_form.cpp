@@ -201,18 +201,27 @@ void TSxShellOpenSaveForm::Layout() {
     FPnlJumps->SetBounds(0, 0, JumpsWidth, h);
     const int left = JumpsWidth + Margin;
     FLookInTxt->SetBounds(left, 12, 52, 16);
-    FShellCombo->SetBounds(left + 56, 8, std::max(120, w - left - 56 - 6 * 50 - 2 * Margin), 22);
+    // The tool buttons show their captions: each as wide as its text, the combo takes the rest.
+    const std::vector<TSxToolButton *> tools{FUpOneLevelBtn, FShowDesktopBtn, FCreateNewFolderBtn,
+                                             FShowTreeBtn,   FListBtn,        FDetailsBtn};
+    Canvas()->SetFont(Font());
+    int toolsWidth = 0;
+    for (TSxToolButton *b : tools)
+        if (b->Visible())
+            toolsWidth += Canvas()->TextWidth(b->Caption()) + 12 + 2;
+    FShellCombo->SetBounds(left + 56, 8, std::max(120, w - left - 56 - toolsWidth - 2 * Margin), 22);
     int x = FShellCombo->Left() + FShellCombo->Width() + Margin;
-    for (TSxToolButton *b :
-         {FUpOneLevelBtn, FShowDesktopBtn, FCreateNewFolderBtn, FShowTreeBtn, FListBtn, FDetailsBtn}) {
+    for (TSxToolButton *b : tools) {
         if (!b->Visible())
             continue;
-        b->SetBounds(x, 8, 48, ButtonHeight);
-        x += 48 + 2;
+        const int width = Canvas()->TextWidth(b->Caption()) + 12;
+        b->SetBounds(x, 8, width, ButtonHeight);
+        x += width + 2;
     }
     const int editsTop = h - EditsHeight;
     const int splitTop = FShellCombo->Top() + FShellCombo->Height() + Margin;
     FSplitter->SetBounds(left, splitTop, w - left - Margin, editsTop - splitTop);
+    FSplitter->UpdatePanes(); // before the window exists no size message does it
     const int buttonLeft = w - ButtonWidth - Margin;
     FFileNameTxt->SetBounds(left, editsTop + 10, 80, 16);
     FFilesOfTypeTxt->SetBounds(left, editsTop + 38, 80, 16);
@@ -254,7 +263,11 @@ void TSxShellOpenSaveForm::SetInitialDir(const AnsiString &Value) {
 
 int TSxShellOpenSaveForm::SplitterPos() const { return FSplitter->Position(); }
 
-void TSxShellOpenSaveForm::SetSplitterPos(int Value) { FSplitter->SetPosition(Value); }
+void TSxShellOpenSaveForm::SetSplitterPos(int Value) {
+    // Negative: the designed position stays.
+    if (Value >= 0)
+        FSplitter->SetPosition(Value);
+}
 
 bool TSxShellOpenSaveForm::TreeShown() const { return FSplitter->UpperLeft()->Visible(); }
 
