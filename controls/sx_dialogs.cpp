@@ -23,7 +23,7 @@ void SetSxFileDialogWindow(TSxFileDialogWindow Window) { sxcontrols::FileDialogW
 
 namespace sxcontrols {
 namespace {
-constexpr int FormStateBytes = 4 + 4 + 1 + 1 + 4;
+constexpr int ShellStateBytes = 4 + 4 + 1, FileStateBytes = 1 + 4;
 // Larger than any screen: a stored size beyond it is damage, not a window.
 constexpr int MaxFormExtent = 32767;
 
@@ -43,33 +43,68 @@ bool SaneExtent(int Value) { return Value >= -1 && Value <= MaxFormExtent; }
 } // namespace
 } // namespace sxcontrols
 
-void TSxFileDialogFormState::WriteFormState(TStream *Stream) const {
+void TSxShellDialogFormState::WriteFormState(TStream *Stream) const {
     using namespace sxcontrols;
-    std::array<std::uint8_t, FormStateBytes> bytes{};
+    std::array<std::uint8_t, ShellStateBytes> bytes{};
     PutInt(&bytes[0], FormWidth);
     PutInt(&bytes[4], FormHeight);
     bytes[8] = std::uint8_t(FormWindowState);
-    bytes[9] = ShowTree ? 1 : 0;
-    PutInt(&bytes[10], FormSplitterPos);
-    Stream->WriteBuffer(bytes.data(), FormStateBytes);
+    Stream->WriteBuffer(bytes.data(), ShellStateBytes);
+}
+
+bool TSxShellDialogFormState::ReadFormState(TStream *Stream) {
+    using namespace sxcontrols;
+    std::array<std::uint8_t, ShellStateBytes> bytes{};
+    TSxShellDialogFormState read;
+    bool sound = Stream->Read(bytes.data(), ShellStateBytes) == ShellStateBytes;
+    if (sound) {
+        read.FormWidth = GetInt(&bytes[0]);
+        read.FormHeight = GetInt(&bytes[4]);
+        read.FormWindowState = TWindowState(std::min<int>(bytes[8], wsMaximized));
+        sound = bytes[8] <= wsMaximized && SaneExtent(read.FormWidth) && SaneExtent(read.FormHeight);
+    }
+    *this = sound ? read : TSxShellDialogFormState{};
+    return sound;
+}
+
+void TSxFileDialogFormState::WriteFormState(TStream *Stream) const {
+    using namespace sxcontrols;
+    TSxShellDialogFormState::WriteFormState(Stream);
+    std::array<std::uint8_t, FileStateBytes> bytes{};
+    bytes[0] = ShowTree ? 1 : 0;
+    PutInt(&bytes[1], FormSplitterPos);
+    Stream->WriteBuffer(bytes.data(), FileStateBytes);
 }
 
 bool TSxFileDialogFormState::ReadFormState(TStream *Stream) {
     using namespace sxcontrols;
-    std::array<std::uint8_t, FormStateBytes> bytes{};
     TSxFileDialogFormState read;
-    bool sound = Stream->Read(bytes.data(), FormStateBytes) == FormStateBytes;
+    std::array<std::uint8_t, FileStateBytes> bytes{};
+    bool sound = read.TSxShellDialogFormState::ReadFormState(Stream) &&
+                 Stream->Read(bytes.data(), FileStateBytes) == FileStateBytes;
     if (sound) {
-        read.FormWidth = GetInt(&bytes[0]);
-        read.FormHeight = GetInt(&bytes[4]);
-        read.ShowTree = bytes[9] != 0;
-        read.FormSplitterPos = GetInt(&bytes[10]);
-        sound = bytes[8] <= wsMaximized && SaneExtent(read.FormWidth) && SaneExtent(read.FormHeight) &&
-                SaneExtent(read.FormSplitterPos);
-        read.FormWindowState = TWindowState(bytes[8]);
+        read.ShowTree = bytes[0] != 0;
+        read.FormSplitterPos = GetInt(&bytes[1]);
+        sound = SaneExtent(read.FormSplitterPos);
     }
     *this = sound ? read : TSxFileDialogFormState{};
     return sound;
+}
+
+void TakeFormState(TSxShellDialogFormState &State, const TCustomForm *Form) {
+    State.FormWindowState = Form->WindowState();
+    if (Form->WindowState() == wsNormal) {
+        State.FormWidth = Form->Width();
+        State.FormHeight = Form->Height();
+    }
+}
+
+void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form) {
+    if (State.FormWidth > 0)
+        Form->SetWidth(State.FormWidth);
+    if (State.FormHeight > 0)
+        Form->SetHeight(State.FormHeight);
+    Form->SetWindowState(State.FormWindowState);
 }
 
 bool TSxFileDialogExtras::RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform) {

@@ -14,23 +14,36 @@ constexpr unsigned short HELP_CONTEXT = 1;
 // A help request passed on from the window: answers whether it was handled.
 using TSxHelpEvent = std::function<bool(unsigned short Command, intptr_t Data, bool &CallHelp)>;
 
-// What a file dialog keeps of its window between runs: the outer size (0 or less: the window's
-// own), the window state, whether the folder tree shows and the splitter's position (-1: its own).
-struct TSxFileDialogFormState {
+// What a shell dialog keeps of its window between runs: the outer size (0 or less: the window's
+// own) and the window state.
+struct TSxShellDialogFormState {
     int FormWidth = -1;
     int FormHeight = -1;
     TWindowState FormWindowState = wsNormal;
-    bool ShowTree = false;
-    int FormSplitterPos = -1;
-    bool operator==(const TSxFileDialogFormState &) const = default;
+    bool operator==(const TSxShellDialogFormState &) const = default;
 
-    // Little-endian: width and height (32 bits each), the state (one byte), the tree flag (one
-    // byte) and the splitter position (32 bits).
+    // Little-endian: width and height (32 bits each), then the state (one byte).
     void WriteFormState(TStream *Stream) const;
     // A stream that is short or holds values no window can take leaves the defaults and answers
     // false.
     bool ReadFormState(TStream *Stream);
 };
+
+// A file dialog also keeps whether the folder tree shows and the splitter's position (-1: the
+// window's own); the stream appends a byte and 32 bits for them.
+struct TSxFileDialogFormState : TSxShellDialogFormState {
+    bool ShowTree = false;
+    int FormSplitterPos = -1;
+    bool operator==(const TSxFileDialogFormState &) const = default;
+
+    void WriteFormState(TStream *Stream) const;
+    bool ReadFormState(TStream *Stream);
+};
+
+// Sizes taken from a window: its normal outer size, unless it is minimized or maximized.
+void TakeFormState(TSxShellDialogFormState &State, const TCustomForm *Form);
+// A stored size (when above 0) and state given to a window before it shows.
+void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form);
 
 // The state, the help hook and the window's help context that both file dialogs share.
 class TSxFileDialogExtras {

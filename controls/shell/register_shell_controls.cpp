@@ -47,11 +47,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     form->SetOptions(options);
     if (extras) {
         const TSxFileDialogFormState &state = extras->FormState();
-        if (state.FormWidth > 0)
-            form->SetWidth(state.FormWidth);
-        if (state.FormHeight > 0)
-            form->SetHeight(state.FormHeight);
-        form->SetWindowState(state.FormWindowState);
+        ApplyFormState(state, form.get());
         form->SetSplitterPos(state.FormSplitterPos);
         form->OnHelp = extras->OnHelp;
     }
@@ -92,11 +88,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     Dialog->SetFilterIndex(form->FilterIndex());
     if (extras) {
         TSxFileDialogFormState &state = extras->FormState();
-        state.FormWindowState = form->WindowState();
-        if (form->WindowState() == wsNormal) {
-            state.FormWidth = form->Width();
-            state.FormHeight = form->Height();
-        }
+        TakeFormState(state, form.get());
         state.ShowTree = form->Options().Contains(osoShowTree);
         state.FormSplitterPos = form->SplitterPos();
     }

@@ -251,7 +251,7 @@ TEST_F(OpenSaveFormTest, WindowStateIsAppliedAndTakenBackEvenAfterCancel) {
     TSxSaveDialog dialog(Form);
     dialog.SetInitialDir(Dir.string());
     dialog.SetFileName("old.xml");
-    dialog.FormState() = {640, 480, wsNormal, true, 150};
+    dialog.FormState() = {{640, 480, wsNormal}, true, 150};
     InWindow([&](TSxShellOpenSaveForm *W) {
         EXPECT_EQ(W->Width(), 640);
         EXPECT_EQ(W->Height(), 480);
@@ -262,7 +262,7 @@ TEST_F(OpenSaveFormTest, WindowStateIsAppliedAndTakenBackEvenAfterCancel) {
         Display.ClickControl(W, "CancelBtn");
     });
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(dialog.FormState(), (TSxFileDialogFormState{700, 480, wsNormal, false, 150}));
+    EXPECT_EQ(dialog.FormState(), (TSxFileDialogFormState{{700, 480, wsNormal}, false, 150}));
     EXPECT_EQ(dialog.FileName(), "") << "a cancelled run chooses nothing";
 }
 
@@ -305,7 +305,7 @@ TEST_F(OpenSaveFormTest, ColumnWidthsAreKeptForTheNextWindowUntilTheStoredValueC
 }
 
 TEST(FileDialogFormState, StreamRoundTripAndDamagedStreamsFallBack) {
-    const TSxFileDialogFormState stored{812, 604, wsMaximized, true, 230};
+    const TSxFileDialogFormState stored{{812, 604, wsMaximized}, true, 230};
     TMemoryStream stream;
     stored.WriteFormState(&stream);
     ASSERT_EQ(stream.Size(), 14);
