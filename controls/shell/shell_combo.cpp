@@ -18,37 +18,42 @@ enum { giDesktop, giFolder, giOpenFolder, giComputer, giHome, giCount };
 
 using namespace shellcombo;
 
-// Plain 16 x 16 drawings, one per kind of place, on a white ground that becomes transparent.
-std::unique_ptr<TImageList> MakeShellGlyphs() {
+std::unique_ptr<TImageList> MakePlainGlyphs(int Count, const std::function<void(TCanvas *Canvas)> &Draw) {
     auto list = std::make_unique<TImageList>(nullptr);
-    TBitmap strip(16 * giCount, 16);
-    TCanvas *c = strip.Canvas();
-    c->Brush()->SetColor(clWhite);
-    c->FillRect(TRect{0, 0, 16 * giCount, 16});
-    c->Pen()->SetColor(TColor(0x404040));
-    auto box = [c](int X, TColor Face, TRect R) {
-        c->Brush()->SetColor(Face);
-        c->Rectangle(TRect{X + R.Left, R.Top, X + R.Right, R.Bottom});
-    };
-    const TColor folder = TColor(0x40C8F0); // yellow in BGR order
-    // Desktop: a screen on a foot.
-    box(giDesktop * 16, TColor(0xC08040), TRect{1, 2, 15, 12});
-    box(giDesktop * 16, TColor(0x808080), TRect{5, 12, 11, 15});
-    // Folder: a tab and a body.
-    box(giFolder * 16, folder, TRect{1, 3, 7, 6});
-    box(giFolder * 16, folder, TRect{1, 5, 15, 14});
-    // Open folder: the body with its flap lowered.
-    box(giOpenFolder * 16, folder, TRect{1, 3, 7, 6});
-    box(giOpenFolder * 16, folder, TRect{1, 5, 13, 14});
-    box(giOpenFolder * 16, TColor(0x80E0FF), TRect{4, 8, 15, 14});
-    // Computer and volumes: a drive with its light.
-    box(giComputer * 16, TColor(0xC0C0C0), TRect{1, 5, 15, 12});
-    box(giComputer * 16, TColor(0x00C000), TRect{11, 8, 13, 10});
-    // Home: a house.
-    box(giHome * 16, TColor(0x4060C0), TRect{3, 7, 13, 15});
-    box(giHome * 16, TColor(0x2040A0), TRect{2, 3, 14, 7});
+    TBitmap strip(16 * Count, 16);
+    strip.Canvas()->Brush()->SetColor(clWhite);
+    strip.Canvas()->FillRect(TRect{0, 0, 16 * Count, 16});
+    Draw(strip.Canvas());
     list->AddMasked(&strip, clWhite);
     return list;
+}
+
+// Plain drawings, one per kind of place.
+std::unique_ptr<TImageList> MakeShellGlyphs() {
+    return MakePlainGlyphs(giCount, [](TCanvas *c) {
+        c->Pen()->SetColor(TColor(0x404040));
+        auto box = [c](int X, TColor Face, TRect R) {
+            c->Brush()->SetColor(Face);
+            c->Rectangle(TRect{X + R.Left, R.Top, X + R.Right, R.Bottom});
+        };
+        const TColor folder = TColor(0x40C8F0); // yellow in BGR order
+        // Desktop: a screen on a foot.
+        box(giDesktop * 16, TColor(0xC08040), TRect{1, 2, 15, 12});
+        box(giDesktop * 16, TColor(0x808080), TRect{5, 12, 11, 15});
+        // Folder: a tab and a body.
+        box(giFolder * 16, folder, TRect{1, 3, 7, 6});
+        box(giFolder * 16, folder, TRect{1, 5, 15, 14});
+        // Open folder: the body with its flap lowered.
+        box(giOpenFolder * 16, folder, TRect{1, 3, 7, 6});
+        box(giOpenFolder * 16, folder, TRect{1, 5, 13, 14});
+        box(giOpenFolder * 16, TColor(0x80E0FF), TRect{4, 8, 15, 14});
+        // Computer and volumes: a drive with its light.
+        box(giComputer * 16, TColor(0xC0C0C0), TRect{1, 5, 15, 12});
+        box(giComputer * 16, TColor(0x00C000), TRect{11, 8, 13, 10});
+        // Home: a house.
+        box(giHome * 16, TColor(0x4060C0), TRect{3, 7, 13, 15});
+        box(giHome * 16, TColor(0x2040A0), TRect{2, 3, 14, 7});
+    });
 }
 
 int ShellComboImageIndex(const TItemIdList &AbsoluteList, bool Open) {
@@ -125,8 +130,8 @@ TSxShellComboData *TSxCustomShellCombo::ItemData(int Index) const {
 
 bool TSxCustomShellCombo::DoAddItem(const TItemIdList *, int, const TItemIdList &) { return true; }
 
-TSxImageComboBoxItem *TSxCustomShellCombo::AddFolderItem(const TItemIdList *ParentList,
-                                                         const TItemIdList &RelativeList, int Level, bool Open) {
+TSxImageComboBoxItem *TSxCustomShellCombo::AddFolderItem(const TItemIdList *ParentList, const TItemIdList &RelativeList,
+                                                         int Level, bool Open) {
     auto data = std::make_unique<TSxShellComboData>(ParentList, &RelativeList);
     TSxImageComboBoxItem *item = AddItem(GetIdListDisplayName(&data->AbsoluteList()), -1, Level);
     if (Open)

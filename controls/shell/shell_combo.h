@@ -12,6 +12,7 @@
 class TSxCustomShellList;
 class TSxShellTree;
 class TImageList;
+class TCanvas;
 
 enum TSxShellComboOption { scoAutofill, scoNonFilesystemAncestors };
 using TSxShellComboOptions = TSet<TSxShellComboOption>;
@@ -34,6 +35,9 @@ class TSxShellComboData : public TObject {
 // 4 home. The glyphs are plain drawings made once per combo.
 int ShellComboImageIndex(const TItemIdList &AbsoluteList, bool Open);
 std::unique_ptr<TImageList> MakeShellGlyphs();
+// An image list of Count plain 16 x 16 glyphs that Draw paints side by side on a white ground
+// (white becomes transparent).
+std::unique_ptr<TImageList> MakePlainGlyphs(int Count, const std::function<void(TCanvas *Canvas)> &Draw);
 
 class TSxCustomShellCombo : public TSxCustomImageComboBox {
   public:

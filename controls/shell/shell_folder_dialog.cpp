@@ -1,6 +1,7 @@
 #include "controls/shell/shell_folder_dialog.h"
 
 #include "controls/shell/named_control.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
@@ -23,35 +24,30 @@ enum { giCreate, giCreateDisabled, giDelete, giDeleteDisabled, giCount };
 
 // The buttons' four plain glyphs: a folder with a plus, a cross, each also greyed.
 std::unique_ptr<TImageList> MakeButtonGlyphs() {
-    auto list = std::make_unique<TImageList>(nullptr);
-    TBitmap strip(16 * giCount, 16);
-    TCanvas *c = strip.Canvas();
-    c->Brush()->SetColor(clWhite);
-    c->FillRect(TRect{0, 0, 16 * giCount, 16});
-    for (int i = 0; i < giCount; ++i) {
-        const bool disabled = i == giCreateDisabled || i == giDeleteDisabled;
-        const int x = 16 * i;
-        c->Pen()->SetColor(disabled ? clGray : TColor(0x404040));
-        if (i == giCreate || i == giCreateDisabled) {
-            c->Brush()->SetColor(disabled ? clSilver : TColor(0x40C8F0));
-            c->Rectangle(TRect{x + 1, 5, x + 12, 14});
-            c->Pen()->SetColor(disabled ? clGray : TColor(0x008000));
-            c->MoveTo(x + 12, 1);
-            c->LineTo(x + 12, 8);
-            c->MoveTo(x + 9, 4);
-            c->LineTo(x + 16, 4);
-        } else {
-            c->Pen()->SetColor(disabled ? clGray : clRed);
-            c->Pen()->SetWidth(2);
-            c->MoveTo(x + 3, 3);
-            c->LineTo(x + 13, 13);
-            c->MoveTo(x + 13, 3);
-            c->LineTo(x + 3, 13);
-            c->Pen()->SetWidth(1);
+    return MakePlainGlyphs(giCount, [](TCanvas *c) {
+        for (int i = 0; i < giCount; ++i) {
+            const bool disabled = i == giCreateDisabled || i == giDeleteDisabled;
+            const int x = 16 * i;
+            c->Pen()->SetColor(disabled ? clGray : TColor(0x404040));
+            if (i == giCreate || i == giCreateDisabled) {
+                c->Brush()->SetColor(disabled ? clSilver : TColor(0x40C8F0));
+                c->Rectangle(TRect{x + 1, 5, x + 12, 14});
+                c->Pen()->SetColor(disabled ? clGray : TColor(0x008000));
+                c->MoveTo(x + 12, 1);
+                c->LineTo(x + 12, 8);
+                c->MoveTo(x + 9, 4);
+                c->LineTo(x + 16, 4);
+            } else {
+                c->Pen()->SetColor(disabled ? clGray : clRed);
+                c->Pen()->SetWidth(2);
+                c->MoveTo(x + 3, 3);
+                c->LineTo(x + 13, 13);
+                c->MoveTo(x + 13, 3);
+                c->LineTo(x + 3, 13);
+                c->Pen()->SetWidth(1);
+            }
         }
-    }
-    list->AddMasked(&strip, clWhite);
-    return list;
+    });
 }
 
 // Drops the first folder of a folder part: "/a/b/" -> "/.../b/", "/.../b/" -> "/.../", "/.../" -> "".

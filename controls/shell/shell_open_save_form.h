@@ -1,8 +1,8 @@
 // The suite's open/save window: a places bar, a folder combo with the way up, a folder tree that
-// can be shown beside the shell list, the file-name box and the file types. The user picks or types one or several names; the accept button checks them
-// against the options (a typed folder is opened, a pattern filters the list, a default extension
-// is added, existing and missing files are asked about or refused) and leaves the accepted full
-// paths in FileNames.
+// can be shown beside the shell list, the file-name box and the file types. The user picks or types one or several
+// names; the accept button checks them against the options (a typed folder is opened, a pattern filters the list, a
+// default extension is added, existing and missing files are asked about or refused) and leaves the accepted full paths
+// in FileNames.
 #pragma once
 
 #include "controls/shell/open_save_rules.h"

@@ -75,10 +75,9 @@ TEST_F(ShellComboTest, ListsTheRootsAndTheWayDownToTheSelectedFolder) {
         {(Dir / "home" / "site" / "images" / "large").string(),
          Join({"0 Desktop", "1 Home", "2 site", "3 images", "4 large*", "1 Documents", "1 Computer"}, rootVolumes)},
         {(Dir / "home").string(), Join({"0 Desktop", "1 Home*", "1 Documents", "1 Computer"}, rootVolumes)},
-        {(Dir / "work" / "b").string(),
-         Join({"0 Desktop", "1 Home", "1 Documents", "1 Computer", "2 " + root, "3 tmp", "4 " + tmpName, "5 work",
-               "6 b*"},
-              otherVolumes)},
+        {(Dir / "work" / "b").string(), Join({"0 Desktop", "1 Home", "1 Documents", "1 Computer", "2 " + root, "3 tmp",
+                                              "4 " + tmpName, "5 work", "6 b*"},
+                                             otherVolumes)},
         {"computer", Join({"0 Desktop", "1 Home", "1 Documents", "1 Computer*"}, rootVolumes)},
     };
     for (const Case &c : cases) {
@@ -94,7 +93,8 @@ TEST_F(ShellComboTest, ListsTheRootsAndTheWayDownToTheSelectedFolder) {
     Combo->SelectedFolder().SetPathName((Dir / "home" / "site").string());
     const int selected = Combo->ItemIndex();
     Display.ProcessMessages();
-    EXPECT_EQ(Combo->Item(selected)->ImageIndex(), ShellComboImageIndex(Combo->ItemData(selected)->AbsoluteList(), true));
+    EXPECT_EQ(Combo->Item(selected)->ImageIndex(),
+              ShellComboImageIndex(Combo->ItemData(selected)->AbsoluteList(), true));
     EXPECT_NE(ShellComboImageIndex(Combo->ItemData(selected)->AbsoluteList(), true),
               ShellComboImageIndex(Combo->ItemData(selected)->AbsoluteList(), false));
 }
