@@ -1,6 +1,7 @@
 #include "controls/shell/register_shell_controls.h"
 
 #include "controls/register_styled_controls.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_open_save_form.h"
 #include "controls/shell/shell_tree.h"
@@ -116,6 +117,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
 
 void RegisterShellControls() {
     RegisterStyledControls();
-    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxSelectFolderDialog::StaticClass});
+    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxShellCombo::StaticClass,
+                     &TSxSelectFolderDialog::StaticClass});
     SetSxFileDialogWindow(&RunShellFileDialog);
 }

@@ -197,7 +197,18 @@ void TSxShellOpenSaveForm::Resize() {
 }
 
 void TSxShellOpenSaveForm::Layout() {
-    const int w = ClientWidth(), h = ClientHeight();
+    // A dialog that extends the window (a picture preview) puts its own panels to the right of or
+    // below the area the window had; the window keeps to what is left.
+    int w = ClientWidth(), h = ClientHeight();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c->Owner() == this || !c->Visible())
+            continue;
+        if (c->Left() > JumpsWidth)
+            w = std::min(w, c->Left());
+        else if (c->Top() > 0)
+            h = std::min(h, c->Top());
+    }
     FPnlJumps->SetBounds(0, 0, JumpsWidth, h);
     const int left = JumpsWidth + Margin;
     FLookInTxt->SetBounds(left, 12, 52, 16);

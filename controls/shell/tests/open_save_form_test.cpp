@@ -119,6 +119,7 @@ TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     });
     InWindow([&](TSxShellOpenSaveForm *W) {
         EXPECT_EQ(W->ShellList()->Folder().PathName(), (Dir / "a").string()) << "a typed folder is opened";
+        EXPECT_EQ(W->ShellCombo()->Item(W->ShellCombo()->ItemIndex())->Caption(), "a") << "the combo shows it";
         TypeAndAccept(W, "missing.xml");
     });
     Answer("OK");
