@@ -225,6 +225,22 @@ TEST_F(OpenSaveFormTest, WindowKeysDropTheComboRefreshToggleTheTreeAndGoUp) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+TEST_F(OpenSaveFormTest, WithoutTheTreeOptionF12DoesNothingAndTheTreeButtonIsHidden) {
+    TSxShellOpenSaveForm window(nullptr);
+    window.SetOptions({osoShowHints});
+    window.SetInitialDir(Dir.string());
+    window.Show();
+    Display.ProcessMessages();
+    window.SetFocus();
+    Display.PressKey(VK_F12);
+    EXPECT_FALSE(window.TreeShown());
+    EXPECT_FALSE(dynamic_cast<TControl *>(window.FindComponent("ShowTreeBtn"))->Visible());
+    window.SetOptions({osoAllowTree});
+    Display.PressKey(VK_F12);
+    EXPECT_TRUE(window.TreeShown());
+    window.Hide();
+}
+
 TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir(Dir.string());
