@@ -1,5 +1,10 @@
 #include "controls/sx_dialogs.h"
 
+#include "platform/core/scope_guard.h"
+#include "platform/core/streams.h"
+
+#include <array>
+
 const TMetaClass TSxOpenDialog::StaticClass("TSxOpenDialog", &TOpenDialog::StaticClass, nullptr,
                                             &ComponentFactory<TSxOpenDialog>);
 const TMetaClass TSxSaveDialog::StaticClass("TSxSaveDialog", &TSaveDialog::StaticClass, nullptr,
@@ -16,14 +21,106 @@ TSxFileDialogWindow &FileDialogWindow() {
 
 void SetSxFileDialogWindow(TSxFileDialogWindow Window) { sxcontrols::FileDialogWindow() = std::move(Window); }
 
-bool TSxOpenDialog::Execute() {
+namespace sxcontrols {
+namespace {
+constexpr int ShellStateBytes = 4 + 4 + 1, FileStateBytes = 1 + 4;
+// Larger than any screen: a stored size beyond it is damage, not a window.
+constexpr int MaxFormExtent = 32767;
+
+void PutInt(std::uint8_t *At, int Value) {
+    for (int i = 0; i < 4; ++i)
+        At[i] = std::uint8_t(std::uint32_t(Value) >> (8 * i));
+}
+
+int GetInt(const std::uint8_t *At) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(At[i]) << (8 * i);
+    return int(v);
+}
+
+bool SaneExtent(int Value) { return Value >= -1 && Value <= MaxFormExtent; }
+} // namespace
+} // namespace sxcontrols
+
+void TSxShellDialogFormState::WriteFormState(TStream *Stream) const {
+    using namespace sxcontrols;
+    std::array<std::uint8_t, ShellStateBytes> bytes{};
+    PutInt(&bytes[0], FormWidth);
+    PutInt(&bytes[4], FormHeight);
+    bytes[8] = std::uint8_t(FormWindowState);
+    Stream->WriteBuffer(bytes.data(), ShellStateBytes);
+}
+
+bool TSxShellDialogFormState::ReadFormState(TStream *Stream) {
+    using namespace sxcontrols;
+    std::array<std::uint8_t, ShellStateBytes> bytes{};
+    TSxShellDialogFormState read;
+    bool sound = Stream->Read(bytes.data(), ShellStateBytes) == ShellStateBytes;
+    if (sound) {
+        read.FormWidth = GetInt(&bytes[0]);
+        read.FormHeight = GetInt(&bytes[4]);
+        read.FormWindowState = TWindowState(std::min<int>(bytes[8], wsMaximized));
+        sound = bytes[8] <= wsMaximized && SaneExtent(read.FormWidth) && SaneExtent(read.FormHeight);
+    }
+    *this = sound ? read : TSxShellDialogFormState{};
+    return sound;
+}
+
+void TSxFileDialogFormState::WriteFormState(TStream *Stream) const {
+    using namespace sxcontrols;
+    TSxShellDialogFormState::WriteFormState(Stream);
+    std::array<std::uint8_t, FileStateBytes> bytes{};
+    bytes[0] = ShowTree ? 1 : 0;
+    PutInt(&bytes[1], FormSplitterPos);
+    Stream->WriteBuffer(bytes.data(), FileStateBytes);
+}
+
+bool TSxFileDialogFormState::ReadFormState(TStream *Stream) {
+    using namespace sxcontrols;
+    TSxFileDialogFormState read;
+    std::array<std::uint8_t, FileStateBytes> bytes{};
+    bool sound = read.TSxShellDialogFormState::ReadFormState(Stream) &&
+                 Stream->Read(bytes.data(), FileStateBytes) == FileStateBytes;
+    if (sound) {
+        read.ShowTree = bytes[0] != 0;
+        read.FormSplitterPos = GetInt(&bytes[1]);
+        sound = SaneExtent(read.FormSplitterPos);
+    }
+    *this = sound ? read : TSxFileDialogFormState{};
+    return sound;
+}
+
+void TakeFormState(TSxShellDialogFormState &State, const TCustomForm *Form) {
+    State.FormWindowState = Form->WindowState();
+    if (Form->WindowState() == wsNormal) {
+        State.FormWidth = Form->Width();
+        State.FormHeight = Form->Height();
+    }
+}
+
+void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form) {
+    if (State.FormWidth > 0)
+        Form->SetWidth(State.FormWidth);
+    if (State.FormHeight > 0)
+        Form->SetHeight(State.FormHeight);
+    Form->SetWindowState(State.FormWindowState);
+}
+
+bool TSxFileDialogExtras::RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform) {
+    if (FExecuting)
+        throw Exception(Dialog->ClassName() + " already executing");
+    FExecuting = true;
+    TScopeExit lower([this] { FExecuting = false; });
     if (const TSxFileDialogWindow &window = sxcontrols::FileDialogWindow())
-        return window(this, false);
-    return TOpenDialog::Execute();
+        return window(Dialog, Save);
+    return Platform();
+}
+
+bool TSxOpenDialog::Execute() {
+    return RunGuarded(this, false, [this] { return TOpenDialog::Execute(); });
 }
 
 bool TSxSaveDialog::Execute() {
-    if (const TSxFileDialogWindow &window = sxcontrols::FileDialogWindow())
-        return window(this, true);
-    return TSaveDialog::Execute();
+    return RunGuarded(this, true, [this] { return TSaveDialog::Execute(); });
 }

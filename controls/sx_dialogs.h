@@ -2,15 +2,72 @@
 // open/save window, see RegisterShellControls); until one is installed, the platform's file dialog.
 #pragma once
 
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 
 #include <functional>
+
+class TStream;
+
+// The command of a help request for a help context.
+constexpr unsigned short HELP_CONTEXT = 1;
+// A help request passed on from the window: answers whether it was handled.
+using TSxHelpEvent = std::function<bool(unsigned short Command, intptr_t Data, bool &CallHelp)>;
+
+// What a shell dialog keeps of its window between runs: the outer size (0 or less: the window's
+// own) and the window state.
+struct TSxShellDialogFormState {
+    int FormWidth = -1;
+    int FormHeight = -1;
+    TWindowState FormWindowState = wsNormal;
+    bool operator==(const TSxShellDialogFormState &) const = default;
+
+    // Little-endian: width and height (32 bits each), then the state (one byte).
+    void WriteFormState(TStream *Stream) const;
+    // A stream that is short or holds values no window can take leaves the defaults and answers
+    // false.
+    bool ReadFormState(TStream *Stream);
+};
+
+// A file dialog also keeps whether the folder tree shows and the splitter's position (-1: the
+// window's own); the stream appends a byte and 32 bits for them.
+struct TSxFileDialogFormState : TSxShellDialogFormState {
+    bool ShowTree = false;
+    int FormSplitterPos = -1;
+    bool operator==(const TSxFileDialogFormState &) const = default;
+
+    void WriteFormState(TStream *Stream) const;
+    bool ReadFormState(TStream *Stream);
+};
+
+// Sizes taken from a window: its normal outer size, unless it is minimized or maximized.
+void TakeFormState(TSxShellDialogFormState &State, const TCustomForm *Form);
+// A stored size (when above 0) and state given to a window before it shows.
+void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form);
+
+// The state, the help hook and the window's help context that both file dialogs share.
+class TSxFileDialogExtras {
+  public:
+    TSxFileDialogFormState &FormState() { return FFormState; }
+    const TSxFileDialogFormState &FormState() const { return FFormState; }
+    TSxHelpEvent OnHelp;
+    // Raised while Execute runs; a second Execute then raises "<class> already executing".
+    bool Executing() const { return FExecuting; }
+
+  protected:
+    // Runs the installed window (else Platform) with the executing flag raised.
+    bool RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform);
+
+  private:
+    TSxFileDialogFormState FFormState;
+    bool FExecuting = false;
+};
 
 // Runs one open (Save false) or save dialog in a window; true when the user accepted a name.
 using TSxFileDialogWindow = std::function<bool(TOpenDialog *Dialog, bool Save)>;
 void SetSxFileDialogWindow(TSxFileDialogWindow Window);
 
-class TSxOpenDialog : public TOpenDialog {
+class TSxOpenDialog : public TOpenDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -18,7 +75,7 @@ class TSxOpenDialog : public TOpenDialog {
     bool Execute() override;
 };
 
-class TSxSaveDialog : public TSaveDialog {
+class TSxSaveDialog : public TSaveDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }

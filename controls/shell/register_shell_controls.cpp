@@ -1,6 +1,7 @@
 #include "controls/shell/register_shell_controls.h"
 
 #include "controls/register_styled_controls.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_open_save_form.h"
 #include "controls/shell/shell_tree.h"
@@ -34,6 +35,7 @@ const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
 
 bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     using namespace shellregister;
+    auto *extras = dynamic_cast<TSxFileDialogExtras *>(Dialog);
     auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
     form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));
     form->SetAcceptCaption(Save ? "&Save" : "&Open");
@@ -41,7 +43,16 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     for (const auto &[from, to] : OptionMap)
         if (Dialog->Options().Contains(from))
             options.Include(to);
+    if (extras && extras->FormState().ShowTree)
+        options.Include(osoShowTree);
     form->SetOptions(options);
+    if (extras) {
+        const TSxFileDialogFormState &state = extras->FormState();
+        ApplyFormState(state, form.get());
+        form->SetSplitterPos(state.FormSplitterPos);
+        form->OnHelp = extras->OnHelp;
+    }
+    form->SetHelpContext(Dialog->HelpContext());
     form->SetInitialDir(Dialog->InitialDir());
     form->SetFileName(Dialog->FileName());
     form->SetDefaultExt(Dialog->DefaultExt());
@@ -76,8 +87,18 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             Dialog->OnClose(Dialog);
     }
     Dialog->SetFilterIndex(form->FilterIndex());
-    if (!accepted)
+    if (extras) {
+        TSxFileDialogFormState &state = extras->FormState();
+        TakeFormState(state, form.get());
+        state.ShowTree = form->Options().Contains(osoShowTree);
+        state.FormSplitterPos = form->SplitterPos();
+    }
+    // Every run replaces the chosen names: a cancelled one leaves none.
+    Dialog->Files()->Clear();
+    if (!accepted) {
+        Dialog->SetFileName(AnsiString());
         return false;
+    }
     TOpenOptions back = Dialog->Options();
     for (const TOpenOption o : {ofReadOnly, ofExtensionDifferent}) {
         const auto it =
@@ -88,7 +109,6 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             back.Exclude(o);
     }
     Dialog->SetOptions(back);
-    Dialog->Files()->Clear();
     for (const AnsiString &name : form->FileNames())
         Dialog->Files()->Add(name);
     Dialog->SetFileName(form->FileName());
@@ -97,6 +117,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
 
 void RegisterShellControls() {
     RegisterStyledControls();
-    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxSelectFolderDialog::StaticClass});
+    RegisterClasses({&TSxShellList::StaticClass, &TSxShellTree::StaticClass, &TSxShellCombo::StaticClass,
+                     &TSxSelectFolderDialog::StaticClass});
     SetSxFileDialogWindow(&RunShellFileDialog);
 }

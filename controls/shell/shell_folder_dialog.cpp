@@ -1,20 +1,54 @@
 #include "controls/shell/shell_folder_dialog.h"
 
 #include "controls/shell/named_control.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
+#include "controls/sx_status_bar.h"
+#include "controls/sx_toolbar.h"
+#include "platform/core/scope_guard.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
-#include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/image_list.h"
 
 #include <memory>
 
 namespace folderdialog {
 namespace {
 constexpr int Margin = 8;
-constexpr int ButtonPanelHeight = 29, StatusHeight = 19;
+constexpr int ButtonPanelHeight = 29, StatusHeight = 19, ToolHeight = 24;
+enum { giCreate, giCreateDisabled, giDelete, giDeleteDisabled, giCount };
+
+// The buttons' four plain glyphs: a folder with a plus, a cross, each also greyed.
+std::unique_ptr<TImageList> MakeButtonGlyphs() {
+    return MakePlainGlyphs(giCount, [](TCanvas *c) {
+        for (int i = 0; i < giCount; ++i) {
+            const bool disabled = i == giCreateDisabled || i == giDeleteDisabled;
+            const int x = 16 * i;
+            c->Pen()->SetColor(disabled ? clGray : TColor(0x404040));
+            if (i == giCreate || i == giCreateDisabled) {
+                c->Brush()->SetColor(disabled ? clSilver : TColor(0x40C8F0));
+                c->Rectangle(TRect{x + 1, 5, x + 12, 14});
+                c->Pen()->SetColor(disabled ? clGray : TColor(0x008000));
+                c->MoveTo(x + 12, 1);
+                c->LineTo(x + 12, 8);
+                c->MoveTo(x + 9, 4);
+                c->LineTo(x + 16, 4);
+            } else {
+                c->Pen()->SetColor(disabled ? clGray : clRed);
+                c->Pen()->SetWidth(2);
+                c->MoveTo(x + 3, 3);
+                c->LineTo(x + 13, 13);
+                c->MoveTo(x + 13, 3);
+                c->LineTo(x + 3, 13);
+                c->Pen()->SetWidth(1);
+            }
+        }
+    });
+}
 
 // Drops the first folder of a folder part: "/a/b/" -> "/.../b/", "/.../b/" -> "/.../", "/.../" -> "".
 AnsiString ShortenDirText(const AnsiString &Dir) {
@@ -52,18 +86,26 @@ AnsiString ShortenPathText(const AnsiString &Path, TCanvas *Canvas, int Width) {
 
 // --- the window -----------------------------------------------------------------------------------
 
-TSxSelectFolderForm::TSxSelectFolderForm(TComponent *AOwner) : TForm(AOwner) {
-    SetCaption("Browse for Folder");
+TSxSelectFolderForm::TSxSelectFolderForm(TComponent *AOwner) : TForm(AOwner), FImageList1(MakeButtonGlyphs()) {
     SetPosition(poScreenCenter);
     SetClientWidth(358);
     SetClientHeight(325);
-    FBtnNewFolder = MakeNamedControl<TButton>(this, "BtnNewFolder");
-    FBtnNewFolder->SetCaption("Create Folder");
+    auto tool = [this](const char *Name, const AnsiString &Caption, int Left, int Width, int Disabled) {
+        TSxToolButton *b = MakeNamedControl<TSxToolButton>(this, Name);
+        b->SetCaption(Caption);
+        b->SetShowCaption(true);
+        b->SetImages(FImageList1.get());
+        b->SetDisabledIndex(Disabled);
+        b->SetShowHint(true);
+        b->SetBounds(Left, 4, Width, ToolHeight);
+        return b;
+    };
+    FBtnNewFolder = tool("BtnNewFolder", "Create Folder", Margin, 101, giCreateDisabled);
     FBtnNewFolder->OnClick = [this](TObject *) { CreateBtnClick(); };
-    FBtnDeleteFolder = MakeNamedControl<TButton>(this, "BtnDeleteFolder");
-    FBtnDeleteFolder->SetCaption("Delete");
+    FBtnDeleteFolder = tool("BtnDeleteFolder", "Delete", 117, 68, giDeleteDisabled);
     FBtnDeleteFolder->OnClick = [this](TObject *) { DeleteBtnClick(); };
     FShellTree = MakeNamedControl<TSxShellTree>(this, "ShellTree");
+    FShellTree->SetShowRoot(true);
     FShellTree->OnChange = [this](TObject *, TTreeNode *) { ShellTreeChange(); };
     FOkBtn = MakeNamedControl<TButton>(this, "OkBtn");
     FOkBtn->SetCaption("OK");
@@ -73,37 +115,58 @@ TSxSelectFolderForm::TSxSelectFolderForm(TComponent *AOwner) : TForm(AOwner) {
     FCancelBtn->SetCaption("Cancel");
     FCancelBtn->SetCancel(true);
     FCancelBtn->SetModalResult(mrCancel);
-    FStatus = MakeNamedControl<TLabel>(this, "SxStatusBar1");
-    FStatus->SetAutoSize(false);
+    FStatus = MakeNamedControl<TSxStatusBar>(this, "SxStatusBar1");
+    FStatus->SetSimpleStatus(true);
     SetOptions(FOptions);
 }
+
+TSxSelectFolderForm::~TSxSelectFolderForm() = default;
 
 void TSxSelectFolderForm::SetOptions(TSxSelectFolderDialogOptions Value) {
     FOptions = Value;
     const bool buttons = Value.Contains(sfdoCreateDeleteButtons);
     FBtnNewFolder->SetVisible(buttons);
     FBtnDeleteFolder->SetVisible(buttons);
+    FBtnNewFolder->SetImageIndex(Value.Contains(sfdoCreateFolderIcon) ? giCreate : -1);
+    FBtnDeleteFolder->SetImageIndex(Value.Contains(sfdoDeleteFolderIcon) ? giDelete : -1);
+    // Buttons without both pictures stand raised, so that a caption alone still reads as a button.
+    const bool flat = Value.Contains(sfdoCreateFolderIcon) && Value.Contains(sfdoDeleteFolderIcon);
+    FBtnNewFolder->SetFlat(flat);
+    FBtnDeleteFolder->SetFlat(flat);
     FShellTree->SetShowHidden(Value.Contains(sfdoShowHidden));
+    // The tree renames nothing on disk, so its captions are never edited in place.
     FShellTree->SetReadOnly(true);
     Resize();
 }
 
-void TSxSelectFolderForm::SetStatusText(const AnsiString &Value) { FStatus->SetCaption(Value); }
-AnsiString TSxSelectFolderForm::StatusText() const { return FStatus->Caption(); }
+void TSxSelectFolderForm::DoShow() {
+    TForm::DoShow();
+    if (Caption().empty())
+        SetCaption("Browse for Folder");
+    if (OnFormShow)
+        OnFormShow(this);
+}
+
+void TSxSelectFolderForm::DoHide() {
+    TForm::DoHide();
+    if (OnFormClose)
+        OnFormClose(this);
+}
+
+void TSxSelectFolderForm::SetStatusText(const AnsiString &Value) { FStatus->SetSimpleCaption(Value); }
+AnsiString TSxSelectFolderForm::StatusText() const { return FStatus->SimpleCaption(); }
 
 void TSxSelectFolderForm::Resize() {
     TForm::Resize();
     if (!FShellTree)
         return;
     const int w = ClientWidth(), h = ClientHeight();
-    FBtnNewFolder->SetBounds(Margin, 4, 101, 24);
-    FBtnDeleteFolder->SetBounds(117, 4, 68, 24);
-    const int top = FBtnNewFolder->Visible() ? 4 + 24 + 4 : Margin;
+    const int top = FBtnNewFolder->Visible() ? 4 + ToolHeight + 4 : Margin;
     const int panelTop = h - StatusHeight - ButtonPanelHeight;
     FShellTree->SetBounds(Margin, top, w - 2 * Margin, panelTop - 4 - top);
     FCancelBtn->SetBounds(w - Margin - 75, panelTop + 2, 75, 23);
     FOkBtn->SetBounds(FCancelBtn->Left() - Margin - 75, panelTop + 2, 75, 23);
-    FStatus->SetBounds(2, h - StatusHeight + 2, w - 4, StatusHeight - 4);
+    FStatus->SetBounds(0, h - StatusHeight, w, StatusHeight);
     ShellTreeChange();
 }
 
@@ -114,9 +177,11 @@ void TSxSelectFolderForm::ShellTreeChange() {
         return;
     const AnsiString path = IdListToPath(list);
     Canvas()->SetFont(Font());
-    FStatus->SetCaption(ShortenPathText(path, Canvas(), FStatus->Width() - 20));
+    FStatus->SetSimpleCaption(ShortenPathText(path, Canvas(), FStatus->Width() - 20));
     FBtnNewFolder->SetEnabled(!path.empty());
     FBtnDeleteFolder->SetEnabled(!path.empty() && node != FShellTree->Items()->Item(0));
+    if (OnSelChange)
+        OnSelChange(this, *list);
 }
 
 void TSxSelectFolderForm::CreateBtnClick() {
@@ -160,13 +225,43 @@ const TMetaClass TSxSelectFolderDialog::StaticClass("TSxSelectFolderDialog", &TC
 TSxSelectFolderDialog::TSxSelectFolderDialog(TComponent *AOwner) : TComponent(AOwner) {}
 
 bool TSxSelectFolderDialog::Execute() {
+    if (FExecuting)
+        throw Exception(ClassName() + " already executing");
+    if (FWindow)
+        throw Exception("TSxSelectFolderDialog form already active");
+    FExecuting = true;
+    const TCursor cursor = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
     auto form = std::make_unique<TSxSelectFolderForm>(nullptr);
-    form->SetOptions(FOptions);
-    form->SetStatusText(FStatusText);
-    form->SetCaption(FTitle.empty() ? AnsiString("Browse for Folder") : FTitle);
-    form->ShellTree()->SetSelectedFolder(FSelectedFolder.IdList());
-    if (form->ShowModal() != mrOk)
-        return false;
-    FSelectedFolder.SetIdList(form->ShellTree()->SelectedFolder());
-    return true;
+    FWindow = form.get();
+    TScopeExit done([this, cursor] {
+        FWindow = nullptr;
+        FExecuting = false;
+        Screen->SetCursor(cursor);
+    });
+    PrepareDialogForm(form.get());
+    if (OnInitialized)
+        OnInitialized(this);
+    Screen->SetCursor(cursor);
+    const bool accepted = form->ShowModal() == mrOk;
+    CollectDialogResults(form.get());
+    return accepted;
+}
+
+void TSxSelectFolderDialog::PrepareDialogForm(TSxSelectFolderForm *Form) {
+    Form->OnSelChange = OnSelChange;
+    Form->OnFormShow = OnFormShow;
+    Form->OnFormClose = OnFormClose;
+    Form->SetStatusText(FStatusText);
+    ApplyFormState(FFormState, Form);
+    Form->SetOptions(FOptions);
+    Form->SetCaption(FTitle.empty() ? AnsiString("Browse for Folder") : FTitle);
+    Form->ShellTree()->SetSelectedFolder(FSelectedFolder.IdList());
+}
+
+// Size and state come back after every run, the folder only after OK.
+void TSxSelectFolderDialog::CollectDialogResults(TSxSelectFolderForm *Form) {
+    TakeFormState(FFormState, Form);
+    if (Form->ModalResult() == mrOk)
+        FSelectedFolder.SetIdList(Form->ShellTree()->SelectedFolder());
 }

@@ -4,13 +4,18 @@
 #pragma once
 
 #include "controls/shell/shell_locator.h"
+#include "controls/sx_dialogs.h"
 #include "platform/core/set.h"
 #include "platform/ui/forms.h"
 
+#include <memory>
+
 class TButton;
-class TLabel;
 class TCanvas;
+class TImageList;
 class TSxShellTree;
+class TSxStatusBar;
+class TSxToolButton;
 
 enum TSxSelectFolderDialogOption {
     sfdoCreateDeleteButtons,
@@ -30,28 +35,40 @@ using TSxSelectFolderDialogOptions = TSet<TSxSelectFolderDialogOption>;
 // at the end the name alone.
 AnsiString ShortenPathText(const AnsiString &Path, TCanvas *Canvas, int Width);
 
+// A new folder was selected in the window: its absolute id list.
+using TSxFolderBrowseSelChangeEvent = std::function<void(TObject *Sender, const TItemIdList &NewSel)>;
+
 class TSxSelectFolderForm : public TForm {
   public:
     explicit TSxSelectFolderForm(TComponent *AOwner);
+    ~TSxSelectFolderForm() override;
+    TSxSelectFolderDialogOptions Options() const { return FOptions; }
     void SetOptions(TSxSelectFolderDialogOptions Value);
     void SetStatusText(const AnsiString &Value);
     AnsiString StatusText() const;
     TSxShellTree *ShellTree() const { return FShellTree; }
 
+    TSxFolderBrowseSelChangeEvent OnSelChange;
+    TNotifyEvent OnFormShow;
+    TNotifyEvent OnFormClose;
+
   protected:
     void Resize() override;
+    void DoShow() override;
+    void DoHide() override;
 
   private:
     void ShellTreeChange();
     void CreateBtnClick();
     void DeleteBtnClick();
     TSxSelectFolderDialogOptions FOptions;
-    TButton *FBtnNewFolder = nullptr;
-    TButton *FBtnDeleteFolder = nullptr;
+    std::unique_ptr<TImageList> FImageList1;
+    TSxToolButton *FBtnNewFolder = nullptr;
+    TSxToolButton *FBtnDeleteFolder = nullptr;
     TSxShellTree *FShellTree = nullptr;
     TButton *FOkBtn = nullptr;
     TButton *FCancelBtn = nullptr;
-    TLabel *FStatus = nullptr;
+    TSxStatusBar *FStatus = nullptr;
 };
 
 class TSxSelectFolderDialog : public TComponent {
@@ -60,7 +77,10 @@ class TSxSelectFolderDialog : public TComponent {
     TClass ClassType() const override { return &StaticClass; }
     explicit TSxSelectFolderDialog(TComponent *AOwner);
 
+    // Runs the window; true when the user chose OK. A second Execute while one runs raises
+    // "TSxSelectFolderDialog already executing".
     bool Execute();
+    bool Executing() const { return FExecuting; }
     AnsiString Title() const { return FTitle; }
     void SetTitle(const AnsiString &Value) { FTitle = Value; }
     TSxSelectFolderDialogOptions Options() const { return FOptions; }
@@ -70,9 +90,25 @@ class TSxSelectFolderDialog : public TComponent {
     // The chosen folder; preselected when the window opens. A cancelled run keeps it.
     TSxShellLocator &SelectedFolder() { return FSelectedFolder; }
     AnsiString SelectedPathName() const { return FSelectedFolder.PathName(); }
+    // The window's size and state, given to it and taken back after every run.
+    TSxShellDialogFormState &FormState() { return FFormState; }
+    // The window while a run is under way.
+    TSxSelectFolderForm *Window() const { return FWindow; }
+
+    // After the window is made and prepared, before it shows.
+    TNotifyEvent OnInitialized;
+    // Handed to the window (Sender: the window).
+    TNotifyEvent OnFormShow;
+    TNotifyEvent OnFormClose;
+    TSxFolderBrowseSelChangeEvent OnSelChange;
 
   private:
+    void PrepareDialogForm(TSxSelectFolderForm *Form);
+    void CollectDialogResults(TSxSelectFolderForm *Form);
     AnsiString FTitle;
+    TSxShellDialogFormState FFormState;
+    TSxSelectFolderForm *FWindow = nullptr;
+    bool FExecuting = false;
     TSxSelectFolderDialogOptions FOptions{sfdoContextMenus, sfdoCreateFolderIcon, sfdoDeleteFolderIcon, sfdoShowHidden};
     AnsiString FStatusText;
     TSxShellLocator FSelectedFolder;

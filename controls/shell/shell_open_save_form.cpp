@@ -1,13 +1,19 @@
 #include "controls/shell/shell_open_save_form.h"
 
 #include "controls/shell/named_control.h"
+#include "controls/shell/shell_column_widths.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_text.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/sx_combos.h"
-#include "controls/sx_image_combo.h"
+#include "controls/sx_splitter.h"
+#include "controls/sx_toolbar.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 
@@ -17,6 +23,19 @@ namespace openform {
 namespace {
 constexpr int Margin = 8;
 constexpr int ButtonWidth = 75, ButtonHeight = 22;
+constexpr int JumpsWidth = 105, JumpHeight = 65, EditsHeight = 90;
+
+// The places bar: each button browses to its special folder.
+struct TJump {
+    const char *Name;
+    int Folder;
+};
+constexpr TJump Jumps[] = {
+    {"BtnJumpDesktop", sfDesktop},
+    {"BtnJumpHome", sfProfile},
+    {"BtnJumpDocuments", sfPersonal},
+    {"BtnJumpComputer", sfDrives},
+};
 
 bool HasWildcard(const AnsiString &Name) { return Name.find_first_of("*?") != AnsiString::npos; }
 
@@ -33,44 +52,92 @@ AnsiString FolderPart(const AnsiString &Path) {
 
 using namespace openform;
 
-TSxShellOpenSaveForm::TSxShellOpenSaveForm(TComponent *AOwner) : TForm(AOwner) {
+TSxShellOpenSaveForm::TSxShellOpenSaveForm(TComponent *AOwner) : TForm(AOwner), FGlyphs(MakeShellGlyphs()) {
     SetCaption("Open");
     SetPosition(poScreenCenter);
     SetClientWidth(552);
     SetClientHeight(386);
+    SetKeyPreview(true);
     BuildControls();
+    OnKeyDown = [this](TObject *, unsigned short &Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
 }
 
 TSxShellOpenSaveForm::~TSxShellOpenSaveForm() = default;
 
+void TSxShellOpenSaveForm::BuildPlaces() {
+    FPnlJumps = MakeNamedControl<TPanel>(this, "PnlJumps");
+    FPnlJumps->SetBevelOuter(bvNone);
+    FPnlJumps->SetColor(clAppWorkSpace);
+    int top = 8;
+    for (const TJump &jump : Jumps) {
+        auto *button = new TSxToolButton(this);
+        button->SetName(jump.Name);
+        button->SetParent(FPnlJumps);
+        button->SetTag(jump.Folder);
+        const std::optional<TItemIdList> place = GetSpecialFolderLocation(jump.Folder);
+        button->SetCaption(place ? GetIdListDisplayName(&*place) : AnsiString());
+        button->SetImages(FGlyphs.get());
+        button->SetImageIndex(place ? ShellComboImageIndex(*place, false) : -1);
+        button->SetLayout(blGlyphTop);
+        button->SetShowCaption(true);
+        button->SetFlat(true);
+        button->SetBounds(8, top, JumpsWidth - 16, JumpHeight);
+        button->OnClick = [this, button](TObject *) { JumpTo(int(button->Tag())); };
+        top += JumpHeight;
+    }
+}
+
 void TSxShellOpenSaveForm::BuildControls() {
+    BuildPlaces();
     FLookInTxt = MakeNamedControl<TLabel>(this, "LookInTxt");
     FLookInTxt->SetCaption("Look &in:");
-    FShellCombo = MakeNamedControl<TSxCustomImageComboBox>(this, "ShellCombo");
-    FShellCombo->SetFreeObjOnDelete(true); // the window owns the folder items it adds
+    FShellCombo = MakeNamedControl<TSxShellCombo>(this, "ShellCombo");
     FShellCombo->SetDropDownCount(16);
-    FShellCombo->OnChange = [this](TObject *) {
-        const int i = FShellCombo->ItemIndex();
-        if (i >= 0 && size_t(i) < FComboFolders.size())
-            FShellList->Folder().SetIdList(FComboFolders[size_t(i)]);
+    FShellCombo->SetAutoDropDownCount(false);
+    FLookInTxt->SetFocusControl(FShellCombo);
+    auto tool = [this](const char *Name, const AnsiString &Caption, const AnsiString &Hint) {
+        TSxToolButton *b = MakeNamedControl<TSxToolButton>(this, Name);
+        b->SetCaption(Caption);
+        b->SetShowCaption(true);
+        b->SetHint(Hint);
+        b->SetFlat(true);
+        return b;
     };
-    FUpOneLevelBtn = MakeNamedControl<TButton>(this, "UpOneLevelBtn");
-    FUpOneLevelBtn->SetCaption("Up");
-    FUpOneLevelBtn->SetHint("Up One Level");
-    FUpOneLevelBtn->OnClick = [this](TObject *) { FShellList->UpOneLevel(1); };
-    FCreateNewFolderBtn = MakeNamedControl<TButton>(this, "CreateNewFolderBtn");
-    FCreateNewFolderBtn->SetCaption("New");
-    FCreateNewFolderBtn->SetHint("Create New Folder");
+    FUpOneLevelBtn = tool("UpOneLevelBtn", "Up", "Up One Level");
+    FUpOneLevelBtn->OnClick = [this](TObject *) { FShellCombo->UpLevels(1); };
+    FShowDesktopBtn = tool("ShowDesktopBtn", "Desktop", "Show Desktop");
+    FShowDesktopBtn->OnClick = [this](TObject *) { JumpTo(sfDesktop); };
+    FCreateNewFolderBtn = tool("CreateNewFolderBtn", "New", "Create New Folder");
     FCreateNewFolderBtn->OnClick = [this](TObject *) { FShellList->CreateFolderHere(); };
-    FListBtn = MakeNamedControl<TButton>(this, "ListBtn");
-    FListBtn->SetCaption("List");
-    FListBtn->OnClick = [this](TObject *) { FShellList->SetViewStyle(vsList); };
-    FDetailsBtn = MakeNamedControl<TButton>(this, "DetailsBtn");
-    FDetailsBtn->SetCaption("Details");
-    FDetailsBtn->OnClick = [this](TObject *) { FShellList->SetViewStyle(vsReport); };
+    FShowTreeBtn = tool("ShowTreeBtn", "Tree", "Show Tree (F12)");
+    FShowTreeBtn->SetGroupIndex(2);
+    FShowTreeBtn->SetAllowAllUp(true);
+    FShowTreeBtn->OnClick = [this](TObject *) { ShowTree(FShowTreeBtn->Down()); };
+    FListBtn = tool("ListBtn", "List", "List|Displays items in a list.");
+    FListBtn->SetGroupIndex(1);
+    FListBtn->SetDown(true);
+    FListBtn->OnClick = [this](TObject *) { ViewBtnClick(vsList); };
+    FDetailsBtn = tool("DetailsBtn", "Details", "Details|Displays information about each item in the window.");
+    FDetailsBtn->SetGroupIndex(1);
+    FDetailsBtn->OnClick = [this](TObject *) { ViewBtnClick(vsReport); };
 
-    FShellList = MakeNamedControl<TSxShellList>(this, "ShellList");
-    FShellList->SetViewStyle(vsReport);
+    FSplitter = MakeNamedControl<TSxSplitter>(this, "SxSplitter1");
+    FSplitter->SetBevelOuter(bvNone);
+    FSplitter->SetSplitterWidth(7);
+    FSplitter->SetHotSpotVisible(true);
+    FSplitter->SetUseGradients(true);
+    FSplitter->SetPosition(160);
+    FShellTree = new TSxShellTree(this);
+    FShellTree->SetName("ShellTree");
+    FShellTree->SetParent(FSplitter->UpperLeft());
+    FShellTree->SetAlign(alClient);
+    FShellTree->SetTabStop(false);
+    FSplitter->UpperLeft()->SetVisible(false);
+    FShellList = new TSxShellList(this);
+    FShellList->SetName("ShellList");
+    FShellList->SetParent(FSplitter->LowerRight());
+    FShellList->SetAlign(alClient);
+    FShellList->SetViewStyle(vsList);
     FShellList->SetOptions({sloAutoFill, sloDefaultKeyHandling, sloContextMenus, sloDynamicRefresh});
     FShellList->SetHideSelection(false);
     FShellList->OnChange = [this](TObject *, TListItem *, TItemChange Change) {
@@ -84,6 +151,7 @@ void TSxShellOpenSaveForm::BuildControls() {
         Handled = true;
         SetModalResult(mrOk);
     };
+    FShellCombo->SetShellList(FShellList);
 
     FFileNameTxt = MakeNamedControl<TLabel>(this, "FileNameTxt");
     FFileNameTxt->SetCaption("File &name:");
@@ -107,6 +175,10 @@ void TSxShellOpenSaveForm::BuildControls() {
     FCancelBtn->SetCaption("Cancel");
     FCancelBtn->SetCancel(true);
     FCancelBtn->SetModalResult(mrCancel);
+    FHelpBtn = MakeNamedControl<TButton>(this, "HelpBtn");
+    FHelpBtn->SetCaption("&Help");
+    FHelpBtn->SetVisible(false);
+    FHelpBtn->OnClick = [this](TObject *) { HelpBtnClick(); };
     FReadOnlyChk = MakeNamedControl<TCheckBox>(this, "ReadOnlyChk");
     FReadOnlyChk->SetCaption("Open as &read-only");
     FReadOnlyChk->OnClick = [this](TObject *) {
@@ -118,39 +190,189 @@ void TSxShellOpenSaveForm::BuildControls() {
     Layout();
 }
 
+void TSxShellOpenSaveForm::Resize() {
+    TForm::Resize();
+    if (FShellList)
+        Layout();
+}
+
 void TSxShellOpenSaveForm::Layout() {
-    const int w = ClientWidth(), h = ClientHeight();
-    FLookInTxt->SetBounds(Margin, 12, 60, 16);
-    FShellCombo->SetBounds(72, 8, 253, 21);
-    int x = 72 + 253 + Margin;
-    for (TButton *b : {FUpOneLevelBtn, FCreateNewFolderBtn, FListBtn, FDetailsBtn}) {
-        b->SetBounds(x, 8, 48, ButtonHeight);
-        x += 48 + 4;
+    // A dialog that extends the window (a picture preview) puts its own panels to the right of or
+    // below the area the window had; the window keeps to what is left.
+    int w = ClientWidth(), h = ClientHeight();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c->Owner() == this || !c->Visible())
+            continue;
+        if (c->Left() > JumpsWidth)
+            w = std::min(w, c->Left());
+        else if (c->Top() > 0)
+            h = std::min(h, c->Top());
     }
-    const int editsTop = h - 90;
-    FShellList->SetBounds(Margin, 36, w - 2 * Margin, editsTop - 36 - Margin);
+    FPnlJumps->SetBounds(0, 0, JumpsWidth, h);
+    const int left = JumpsWidth + Margin;
+    FLookInTxt->SetBounds(left, 12, 52, 16);
+    // The tool buttons show their captions: each as wide as its text, the combo takes the rest.
+    const std::vector<TSxToolButton *> tools{FUpOneLevelBtn, FShowDesktopBtn, FCreateNewFolderBtn,
+                                             FShowTreeBtn,   FListBtn,        FDetailsBtn};
+    Canvas()->SetFont(Font());
+    int toolsWidth = 0;
+    for (TSxToolButton *b : tools)
+        if (b->Visible())
+            toolsWidth += Canvas()->TextWidth(b->Caption()) + 12 + 2;
+    FShellCombo->SetBounds(left + 56, 8, std::max(120, w - left - 56 - toolsWidth - 2 * Margin), 22);
+    int x = FShellCombo->Left() + FShellCombo->Width() + Margin;
+    for (TSxToolButton *b : tools) {
+        if (!b->Visible())
+            continue;
+        const int width = Canvas()->TextWidth(b->Caption()) + 12;
+        b->SetBounds(x, 8, width, ButtonHeight);
+        x += width + 2;
+    }
+    const int editsTop = h - EditsHeight;
+    const int splitTop = FShellCombo->Top() + FShellCombo->Height() + Margin;
+    FSplitter->SetBounds(left, splitTop, w - left - Margin, editsTop - splitTop);
+    FSplitter->UpdatePanes(); // before the window exists no size message does it
     const int buttonLeft = w - ButtonWidth - Margin;
-    FFileNameTxt->SetBounds(Margin, editsTop + 10, 80, 16);
-    FFilesOfTypeTxt->SetBounds(Margin, editsTop + 38, 80, 16);
-    FFileNameEdt->SetBounds(96, editsTop + 6, buttonLeft - 96 - Margin, 21);
-    FFileTypesCbx->SetBounds(96, editsTop + 34, buttonLeft - 96 - Margin, 21);
-    FReadOnlyChk->SetBounds(96, editsTop + 62, 233, 17);
+    FFileNameTxt->SetBounds(left, editsTop + 10, 80, 16);
+    FFilesOfTypeTxt->SetBounds(left, editsTop + 38, 80, 16);
+    FFileNameEdt->SetBounds(left + 88, editsTop + 6, buttonLeft - left - 88 - Margin, 21);
+    FFileTypesCbx->SetBounds(left + 88, editsTop + 34, buttonLeft - left - 88 - Margin, 21);
+    FReadOnlyChk->SetBounds(left + 88, editsTop + 62, 233, 17);
     FOpenBtn->SetBounds(buttonLeft, editsTop + 6, ButtonWidth, ButtonHeight);
     FCancelBtn->SetBounds(buttonLeft, editsTop + 33, ButtonWidth, ButtonHeight);
+    FHelpBtn->SetBounds(buttonLeft, editsTop + 60, ButtonWidth, ButtonHeight);
 }
 
 void TSxShellOpenSaveForm::SetOptions(TSxOpenSaveOptions Value) {
     FOptions = Value;
     TSxShellListOptions list = FShellList->Options();
-    if (Value.Contains(osoShowHidden))
-        list.Include(sloShowHidden);
-    else
-        list.Exclude(sloShowHidden);
+    auto follow = [&](TSxOpenSaveOption From, TSxShellListOption To) {
+        if (Value.Contains(From))
+            list.Include(To);
+        else
+            list.Exclude(To);
+    };
+    follow(osoOleDrag, sloOleDrag);
+    follow(osoOleDrop, sloOleDrop);
+    follow(osoShowHidden, sloShowHidden);
+    follow(osoHideFoldersInListWhenTreeVisible, sloHideFoldersWhenLinkedToTree);
     FShellList->SetOptions(list);
+    FShellTree->SetShowHidden(Value.Contains(osoShowHidden));
     FShellList->SetMultiSelect(Value.Contains(osoAllowMultiselect));
     FReadOnlyChk->SetVisible(!Value.Contains(osoHideReadOnly));
     FReadOnlyChk->SetChecked(Value.Contains(osoReadOnly));
+    FHelpBtn->SetVisible(Value.Contains(osoShowHelp));
     SetShowHint(Value.Contains(osoShowHints));
+}
+
+void TSxShellOpenSaveForm::SetInitialDir(const AnsiString &Value) {
+    FInitialDir = Value;
+    if (!Value.empty())
+        FShellList->Folder().SetPathName(Value);
+}
+
+int TSxShellOpenSaveForm::SplitterPos() const { return FSplitter->Position(); }
+
+void TSxShellOpenSaveForm::SetSplitterPos(int Value) {
+    // Negative: the designed position stays.
+    if (Value >= 0)
+        FSplitter->SetPosition(Value);
+}
+
+bool TSxShellOpenSaveForm::TreeShown() const { return FSplitter->UpperLeft()->Visible(); }
+
+void TSxShellOpenSaveForm::ShowTree(bool On) {
+    if (On) {
+        if (FShellCombo->ShellTree() == FShellTree && TreeShown())
+            return;
+        FShowTreeBtn->SetDown(true);
+        try {
+            // The tree drives the list; the combo follows the tree.
+            FShellTree->SetShellList(FShellList);
+            FShellCombo->SetShellList(nullptr);
+            FShellCombo->SetShellTree(FShellTree);
+            FSplitter->UpperLeft()->SetVisible(true);
+            FSplitter->SetPosition(FSplitter->Position() < 0 ? 200 : FSplitter->Position());
+        } catch (...) {
+            FShowTreeBtn->SetDown(false);
+            throw;
+        }
+        FOptions.Include(osoShowTree);
+        FShellTree->SetTabStop(true);
+    } else {
+        FShowTreeBtn->SetDown(false);
+        if (FShellTree->Focused())
+            FShellList->SetFocus();
+        FShellTree->SetTabStop(false);
+        FShellTree->SetShellList(nullptr);
+        FShellCombo->SetShellTree(nullptr);
+        FShellCombo->SetShellList(FShellList);
+        FSplitter->UpperLeft()->SetVisible(false);
+        FSplitter->SetPosition(FSplitter->Position());
+        FOptions.Exclude(osoShowTree);
+    }
+    if (FShellList->Visible() && FShellList->Options().Contains(sloHideFoldersWhenLinkedToTree))
+        FShellList->FillList();
+}
+
+void TSxShellOpenSaveForm::JumpTo(int SpecialFolder) {
+    if (const std::optional<TItemIdList> place = GetSpecialFolderLocation(SpecialFolder))
+        FShellList->Folder().SetIdList(*place);
+}
+
+void TSxShellOpenSaveForm::ViewBtnClick(TViewStyle Style) {
+    FShellList->SetViewStyle(Style);
+    FListBtn->SetDown(Style == vsList);
+    FDetailsBtn->SetDown(Style == vsReport);
+}
+
+void TSxShellOpenSaveForm::HelpBtnClick() {
+    bool callHelp = true;
+    if (OnHelp)
+        OnHelp(HELP_CONTEXT, HelpContext(), callHelp);
+}
+
+// Keys for the whole window, ahead of the focused control; only without modifiers.
+void TSxShellOpenSaveForm::FormKeyDown(unsigned short &Key, TShiftState Shift) {
+    if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+        return;
+    switch (Key) {
+    case VK_F4:
+        Key = 0;
+        if (FShellCombo->DroppedDown()) {
+            // The highlighted folder takes effect as if chosen in the list.
+            const int choice = FShellCombo->DropList() ? FShellCombo->DropList()->ItemIndex() : -1;
+            FShellCombo->SetDroppedDown(false);
+            FShellList->SetFocus();
+            if (choice >= 0)
+                FShellCombo->SetItemIndex(choice);
+            FShellCombo->DoSelEndOk();
+        } else {
+            FShellCombo->SetFocus();
+            FShellCombo->SetDroppedDown(true);
+        }
+        break;
+    case VK_F5:
+        if (!FShellCombo->Focused())
+            FShellCombo->FillCombo();
+        if (!FShellList->Focused())
+            FShellList->FillList();
+        if (FShellTree->ShellList() == FShellList && !FShellTree->Focused()) {
+            const TItemIdList selected = FShellTree->SelectedFolder();
+            FShellTree->FillTree();
+            FShellTree->SetSelectedFolder(selected);
+        }
+        break;
+    case VK_F12:
+        if (FOptions.Contains(osoAllowTree)) {
+            Key = 0;
+            ShowTree(!TreeShown());
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TSxShellOpenSaveForm::SetFilter(const AnsiString &Value) {
@@ -204,6 +426,9 @@ void TSxShellOpenSaveForm::TypeChanged() {
 
 void TSxShellOpenSaveForm::DoShow() {
     TForm::DoShow();
+    if (!FOptions.Contains(osoAllowTree))
+        FShowTreeBtn->SetVisible(false);
+    Layout();
     // The first folder: the initial one, else the folder part of the name, else the current one.
     AnsiString folder = FInitialDir;
     const AnsiString typed = FFileNameEdt->Text();
@@ -214,41 +439,29 @@ void TSxShellOpenSaveForm::DoShow() {
     }
     if (folder.empty() || !DirectoryExists(folder))
         folder = GetCurrentDir();
-    if (!FShellList->Folder().SetPathName(folder))
-        FShellList->FillList();
-    FillShellCombo();
+    if (!FShellCombo->SelectedFolder().SetPathName(folder) ||
+        FShellList->Folder().IdList() != FShellCombo->SelectedFolder().IdList())
+        FShellList->Folder().SetIdList(FShellCombo->SelectedFolder().IdList());
+    RestoreShellColumnWidths(FShellList);
+    if (FOptions.Contains(osoShowTree) && FOptions.Contains(osoAllowTree))
+        ShowTree(true);
     FNameFromList = true;
     FShown = true;
     FFileNameEdt->SetFocus();
+    if (OnFormShow)
+        OnFormShow(this);
 }
 
 void TSxShellOpenSaveForm::DoHide() {
     FShown = false;
+    SaveShellColumnWidths(FShellList);
     TForm::DoHide();
-}
-
-// The combo shows the way from the desktop down to the listed folder.
-void TSxShellOpenSaveForm::FillShellCombo() {
-    FComboFolders.clear();
-    FShellCombo->BeginUpdate();
-    FShellCombo->ClearItems();
-    const TItemIdList &current = FShellList->Folder().IdList();
-    TSxIdListArray chain(&current);
-    for (int level = chain.Count(); level >= 0; --level) {
-        const TItemIdList *ancestor = chain.GetAncestor(level);
-        if (!ancestor)
-            continue;
-        FComboFolders.push_back(*ancestor);
-        FShellCombo->AddItem(GetIdListDisplayName(ancestor), -1, chain.Count() - level);
-    }
-    FShellCombo->EndUpdate();
-    auto keep = std::move(FShellCombo->OnChange);
-    FShellCombo->SetItemIndex(int(FComboFolders.size()) - 1);
-    FShellCombo->OnChange = std::move(keep);
+    if (OnFormClose)
+        OnFormClose(this);
 }
 
 void TSxShellOpenSaveForm::FolderChanged() {
-    FillShellCombo();
+    FShellCombo->SelectedFolder().SetIdList(FShellList->Folder().IdList());
     if (FShown && OnFolderChanged)
         OnFolderChanged(this);
 }
@@ -288,7 +501,7 @@ bool TSxShellOpenSaveForm::NavigateIfFolder(const AnsiString &Path) {
     struct stat st {};
     if (::stat(Path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    FShellList->Folder().SetPathName(Path);
+    FShellCombo->SelectedFolder().SetPathName(Path);
     FFileNameEdt->SelectAll();
     return true;
 }
@@ -324,7 +537,7 @@ bool TSxShellOpenSaveForm::ValidateFileNames(const AnsiString &Text) {
                                       FOptions, &IsRegisteredExtension);
                 if (!SameText(IncludeTrailingChar(FolderPart(path), '/'), IncludeTrailingChar(folder, '/')) &&
                     DirectoryExists(FolderPart(path)))
-                    FShellList->Folder().SetPathName(FolderPart(path));
+                    FShellCombo->SelectedFolder().SetPathName(FolderPart(path));
                 // Two listed items whose names differ only in case: the user must choose.
                 TListItem *match = nullptr;
                 for (int i = 0; i < FShellList->Items()->Count(); ++i) {

@@ -1,16 +1,22 @@
-// The suite's open/save window: a folder combo with the way up, a shell list, the file-name box and
-// the file types. The user picks or types one or several names; the accept button checks them
-// against the options (a typed folder is opened, a pattern filters the list, a default extension
-// is added, existing and missing files are asked about or refused) and leaves the accepted full
-// paths in FileNames.
+// The suite's open/save window: a places bar, a folder combo with the way up, a folder tree that
+// can be shown beside the shell list, the file-name box and the file types. The user picks or types one or several
+// names; the accept button checks them against the options (a typed folder is opened, a pattern filters the list, a
+// default extension is added, existing and missing files are asked about or refused) and leaves the accepted full paths
+// in FileNames.
 #pragma once
 
 #include "controls/shell/open_save_rules.h"
 #include "controls/shell/shell_list.h"
+#include "controls/sx_dialogs.h"
 #include "platform/ui/forms.h"
 
 class TSxComboBox;
-class TSxCustomImageComboBox;
+class TSxShellCombo;
+class TSxShellTree;
+class TSxSplitter;
+class TSxToolButton;
+class TImageList;
+class TPanel;
 class TEdit;
 class TButton;
 class TCheckBox;
@@ -27,7 +33,8 @@ class TSxShellOpenSaveForm : public TForm {
     // 1-based; 0 when there are no types.
     int FilterIndex() const;
     void SetFilterIndex(int Value);
-    void SetInitialDir(const AnsiString &Value) { FInitialDir = Value; }
+    // Also points the list at the folder at once.
+    void SetInitialDir(const AnsiString &Value);
     void SetDefaultExt(const AnsiString &Value) { FDefaultExt = Value; }
     // Before the window was shown: the typed text; afterwards the first accepted name.
     AnsiString FileName() const;
@@ -38,26 +45,43 @@ class TSxShellOpenSaveForm : public TForm {
     // The text in the file-name box.
     AnsiString FileNameText() const;
 
+    // The splitter between tree and list.
+    int SplitterPos() const;
+    void SetSplitterPos(int Value);
+    // Shows the folder tree beside the list (only with osoAllowTree when asked by the user).
+    void ShowTree(bool On);
+    bool TreeShown() const;
+
     TSxShellList *ShellList() const { return FShellList; }
-    TSxCustomImageComboBox *ShellCombo() const { return FShellCombo; }
+    TSxShellTree *ShellTree() const { return FShellTree; }
+    TSxShellCombo *ShellCombo() const { return FShellCombo; }
     TSxComboBox *FileTypesCbx() const { return FFileTypesCbx; }
 
+    TNotifyEvent OnFormShow;
+    TNotifyEvent OnFormClose;
     TNotifyEvent OnTypeChanged;
     TNotifyEvent OnFolderChanged;
     TNotifyEvent OnSelectionChanged;
+    // The Help button's request, passed on; unanswered requests are not handled.
+    TSxHelpEvent OnHelp;
 
   protected:
     void DoShow() override;
     void DoHide() override;
     bool CloseQuery() override;
+    void Resize() override;
 
   private:
     void BuildControls();
+    void BuildPlaces();
     void Layout();
+    void FormKeyDown(unsigned short &Key, TShiftState Shift);
+    void JumpTo(int SpecialFolder);
+    void ViewBtnClick(TViewStyle Style);
+    void HelpBtnClick();
     void TypeChanged();
     void SelectionToName();
     void FolderChanged();
-    void FillShellCombo();
     bool ValidateFileNames(const AnsiString &Text);
     bool NavigateIfFolder(const AnsiString &Path);
     bool Message(const AnsiString &Text, TShellMessageKind Kind);
@@ -71,12 +95,18 @@ class TSxShellOpenSaveForm : public TForm {
     bool FNameFromList = false;
     bool FSettingName = false;
 
+    std::unique_ptr<TImageList> FGlyphs;
+    TPanel *FPnlJumps = nullptr;
     TLabel *FLookInTxt = nullptr;
-    TSxCustomImageComboBox *FShellCombo = nullptr;
-    TButton *FUpOneLevelBtn = nullptr;
-    TButton *FCreateNewFolderBtn = nullptr;
-    TButton *FListBtn = nullptr;
-    TButton *FDetailsBtn = nullptr;
+    TSxShellCombo *FShellCombo = nullptr;
+    TSxToolButton *FUpOneLevelBtn = nullptr;
+    TSxToolButton *FShowDesktopBtn = nullptr;
+    TSxToolButton *FCreateNewFolderBtn = nullptr;
+    TSxToolButton *FShowTreeBtn = nullptr;
+    TSxToolButton *FListBtn = nullptr;
+    TSxToolButton *FDetailsBtn = nullptr;
+    TSxSplitter *FSplitter = nullptr;
+    TSxShellTree *FShellTree = nullptr;
     TSxShellList *FShellList = nullptr;
     TLabel *FFileNameTxt = nullptr;
     TLabel *FFilesOfTypeTxt = nullptr;
@@ -85,5 +115,5 @@ class TSxShellOpenSaveForm : public TForm {
     TButton *FOpenBtn = nullptr;
     TButton *FCancelBtn = nullptr;
     TCheckBox *FReadOnlyChk = nullptr;
-    std::vector<TItemIdList> FComboFolders; // the folder of each combo item
+    TButton *FHelpBtn = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_tree.h"
+#include "controls/sx_toolbar.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/graphics/canvas.h"
 
@@ -28,6 +29,9 @@ class FolderDialogTest : public StyledFormTest {
             ASSERT_NE(w, nullptr) << "the folder window is showing";
             Step(w);
         });
+    }
+    static TSxToolButton *Tool(TSxSelectFolderForm *W, const char *Name) {
+        return dynamic_cast<TSxToolButton *>(W->FindComponent(Name));
     }
     fs::path Dir;
 };
@@ -75,6 +79,96 @@ TEST_F(FolderDialogTest, PicksAFolderAndMakesANewOne) {
     });
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "New Folder").string());
+}
+
+TEST_F(FolderDialogTest, ButtonPicturesFollowTheIconOptions) {
+    struct Case {
+        TSxSelectFolderDialogOptions Options;
+        int CreateImage, DeleteImage;
+        bool Flat;
+    };
+    const Case cases[] = {
+        {{sfdoCreateDeleteButtons, sfdoCreateFolderIcon, sfdoDeleteFolderIcon}, 0, 2, true},
+        {{sfdoCreateDeleteButtons, sfdoCreateFolderIcon}, 0, -1, false},
+        {{sfdoCreateDeleteButtons, sfdoDeleteFolderIcon}, -1, 2, false},
+        {{sfdoCreateDeleteButtons}, -1, -1, false},
+    };
+    TSxSelectFolderForm window(nullptr);
+    for (const Case &c : cases) {
+        window.SetOptions(c.Options);
+        SCOPED_TRACE(c.CreateImage * 10 + c.DeleteImage);
+        EXPECT_EQ(Tool(&window, "BtnNewFolder")->ImageIndex(), c.CreateImage);
+        EXPECT_EQ(Tool(&window, "BtnDeleteFolder")->ImageIndex(), c.DeleteImage);
+        EXPECT_EQ(Tool(&window, "BtnNewFolder")->Flat(), c.Flat);
+        EXPECT_EQ(Tool(&window, "BtnDeleteFolder")->Flat(), c.Flat);
+    }
+}
+
+TEST_F(FolderDialogTest, SelectionDrivesStatusButtonsAndTheEvent) {
+    TSxSelectFolderDialog dialog(Form);
+    dialog.SetOptions({sfdoCreateDeleteButtons, sfdoCreateFolderIcon, sfdoDeleteFolderIcon});
+    ASSERT_TRUE(dialog.SelectedFolder().SetPathName((Dir / "sites").string()));
+    std::vector<AnsiString> selections, events;
+    dialog.OnSelChange = [&](TObject *, const TItemIdList &NewSel) { selections.push_back(IdListToPath(&NewSel)); };
+    dialog.OnInitialized = [&](TObject *) { events.push_back("initialized"); };
+    dialog.OnFormShow = [&](TObject *Sender) {
+        events.push_back(Sender == dialog.Window() ? "shown" : "shown by another");
+    };
+    dialog.OnFormClose = [&](TObject *) { events.push_back("closed"); };
+    InWindow([&](TSxSelectFolderForm *W) {
+        TSxShellTree *tree = W->ShellTree();
+        ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList((Dir / "sites" / "shop").string())));
+        EXPECT_EQ(W->StatusText(), (Dir / "sites" / "shop").string());
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/folder_window_icons.png");
+        EXPECT_TRUE(Tool(W, "BtnNewFolder")->Enabled());
+        EXPECT_TRUE(Tool(W, "BtnDeleteFolder")->Enabled());
+        // Computer has no path: nothing can be made or deleted there.
+        ASSERT_TRUE(tree->SetSelectedFolder(*GetSpecialFolderLocation(sfDrives)));
+        EXPECT_EQ(W->StatusText(), "");
+        EXPECT_FALSE(Tool(W, "BtnNewFolder")->Enabled());
+        EXPECT_FALSE(Tool(W, "BtnDeleteFolder")->Enabled());
+        // The first node (the desktop) can take a new folder but is never deleted.
+        tree->SetSelected(tree->Items()->Item(0));
+        EXPECT_TRUE(Tool(W, "BtnNewFolder")->Enabled());
+        EXPECT_FALSE(Tool(W, "BtnDeleteFolder")->Enabled());
+        ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList((Dir / "sites").string())));
+        Display.ClickControl(W, "OkBtn");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"initialized", "shown", "closed"}));
+    ASSERT_GE(selections.size(), 3u);
+    EXPECT_EQ(selections.back(), (Dir / "sites").string());
+    EXPECT_NE(std::find(selections.begin(), selections.end(), (Dir / "sites" / "shop").string()), selections.end());
+}
+
+TEST_F(FolderDialogTest, WindowSizeIsAppliedAndTakenBackAndRunsDoNotNest) {
+    TSxSelectFolderDialog dialog(Form);
+    dialog.FormState() = {500, 420, wsNormal};
+    AnsiString refusal;
+    InWindow([&](TSxSelectFolderForm *W) {
+        EXPECT_EQ(W->Width(), 500);
+        EXPECT_EQ(W->Height(), 420);
+        try {
+            dialog.Execute();
+        } catch (const Exception &e) {
+            refusal = e.Message();
+        }
+        W->SetWidth(520);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(refusal, "TSxSelectFolderDialog already executing");
+    EXPECT_EQ(dialog.FormState(), (TSxShellDialogFormState{520, 420, wsNormal})) << "taken back after Cancel too";
+    EXPECT_EQ(dialog.Window(), nullptr);
+    EXPECT_FALSE(dialog.Executing());
+
+    // A stored state of -1 leaves the designed size.
+    dialog.FormState() = {};
+    InWindow([&](TSxSelectFolderForm *W) {
+        EXPECT_EQ(W->ClientWidth(), 358);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "controls/shell/register_shell_controls.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_open_save_form.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/streams.h"
+#include "platform/system/registry.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +26,11 @@ class OpenSaveFormTest : public StyledFormTest {
         char tmpl[] = "/tmp/opensave.XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         Dir = tmpl;
+        if (const char *h = std::getenv("HOME"))
+            SavedHome = h;
+        ::setenv("HOME", (Dir / "home").c_str(), 1);
+        ::setenv("FARROWDEX_REGISTRY_FILE", (Dir / "user.reg").c_str(), 1);
+        fs::create_directories(Dir / "home" / "Documents");
         fs::create_directories(Dir / "a" / "b");
         std::ofstream(Dir / "a" / "site.xml") << "<site/>";
         std::ofstream(Dir / "a" / "b" / "one.xml") << "1";
@@ -30,6 +40,8 @@ class OpenSaveFormTest : public StyledFormTest {
     }
     void TearDown() override {
         fs::current_path(Saved);
+        ::setenv("HOME", SavedHome.c_str(), 1);
+        ::unsetenv("FARROWDEX_REGISTRY_FILE");
         fs::remove_all(Dir);
         SetSxFileDialogWindow(nullptr);
         StyledFormTest::TearDown();
@@ -55,7 +67,16 @@ class OpenSaveFormTest : public StyledFormTest {
             Display.ClickControl(box, Button);
         });
     }
+    // The names the list shows, in order.
+    static std::vector<AnsiString> Listed(TSxShellOpenSaveForm *W) {
+        std::vector<AnsiString> shown;
+        for (int i = 0; i < W->ShellList()->Items()->Count(); ++i)
+            shown.push_back(W->ShellList()->Items()->Item(i)->Caption());
+        return shown;
+    }
+    static AnsiString Listing(TSxShellOpenSaveForm *W) { return W->ShellList()->Folder().PathName(); }
     fs::path Dir, Saved;
+    std::string SavedHome;
     std::vector<AnsiString> Messages;
 };
 
@@ -67,10 +88,7 @@ TEST_F(OpenSaveFormTest, OpenPicksAFileOfTheChosenType) {
     dialog.OnTypeChange = [&](TObject *) { typeChanges.push_back(dialog.FilterIndex()); };
     InWindow([&](TSxShellOpenSaveForm *W) {
         EXPECT_EQ(W->Caption(), "Open");
-        std::vector<AnsiString> shown;
-        for (int i = 0; i < W->ShellList()->Items()->Count(); ++i)
-            shown.push_back(W->ShellList()->Items()->Item(i)->Caption());
-        EXPECT_EQ(shown, (std::vector<AnsiString>{"one.xml", "two.xml"}));
+        EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"one.xml", "two.xml"}));
         Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/open_save_window.png");
         // Another type from the list.
         W->FileTypesCbx()->SetItemIndex(1);
@@ -101,6 +119,7 @@ TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     });
     InWindow([&](TSxShellOpenSaveForm *W) {
         EXPECT_EQ(W->ShellList()->Folder().PathName(), (Dir / "a").string()) << "a typed folder is opened";
+        EXPECT_EQ(W->ShellCombo()->Item(W->ShellCombo()->ItemIndex())->Caption(), "a") << "the combo shows it";
         TypeAndAccept(W, "missing.xml");
     });
     Answer("OK");
@@ -137,6 +156,227 @@ TEST_F(OpenSaveFormTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
     // Cancel: nothing chosen.
     InWindow([&](TSxShellOpenSaveForm *W) { Display.ClickControl(W, "CancelBtn"); });
     EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, PlacesBarBrowsesToItsFolders) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    const std::pair<const char *, int> places[] = {
+        {"BtnJumpHome", sfProfile},
+        {"BtnJumpDocuments", sfPersonal},
+        {"BtnJumpComputer", sfDrives},
+        {"BtnJumpDesktop", sfDesktop},
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        for (const auto &[button, folder] : places) {
+            Display.ClickControl(W, button);
+            EXPECT_EQ(W->ShellList()->Folder().IdList(), *GetSpecialFolderLocation(folder)) << button;
+            EXPECT_EQ(W->ShellCombo()->SelectedFolder().IdList(), *GetSpecialFolderLocation(folder))
+                << "the combo follows " << button;
+        }
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, WindowKeysDropTheComboRefreshToggleTheTreeAndGoUp) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetFilter("All|*");
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellCombo *combo = W->ShellCombo();
+        // F4 drops the combo; moving up in it and F4 again goes to the highlighted folder.
+        Display.PressKey(VK_F4);
+        ASSERT_TRUE(combo->DroppedDown());
+        Display.ProcessMessages();
+        Display.SaveSnapshot(combo->DropList()->Handle(), TEST_BINARY_DIR "/open_save_combo_dropped.png");
+        Display.PressKey(VK_UP);
+        Display.PressKey(VK_F4);
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(Listing(W), (Dir / "a").string());
+        EXPECT_TRUE(W->ShellList()->Focused());
+
+        // F5 refreshes the list while another control has the focus.
+        dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"))->SetFocus();
+        std::ofstream(Dir / "a" / "late.txt") << "x";
+        Display.PressKey(VK_F5);
+        EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"b", "late.txt", "site.xml"}));
+
+        // F12 shows the tree beside the list and hides it again.
+        Display.PressKey(VK_F12);
+        ASSERT_TRUE(W->TreeShown());
+        EXPECT_EQ(combo->ShellTree(), W->ShellTree());
+        EXPECT_TRUE(W->Options().Contains(osoShowTree));
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/open_save_with_tree.png");
+        const TItemIdList treeFolder = W->ShellTree()->SelectedFolder();
+        EXPECT_EQ(IdListToPath(&treeFolder), (Dir / "a").string());
+        Display.PressKey(VK_F12);
+        EXPECT_FALSE(W->TreeShown());
+        EXPECT_EQ(combo->ShellList(), W->ShellList());
+
+        // Backspace in the list goes up one level.
+        W->ShellList()->SetFocus();
+        Display.PressKey(VK_BACK);
+        EXPECT_EQ(Listing(W), Dir.string());
+        EXPECT_EQ(combo->SelectedFolder().PathName(), Dir.string());
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, WithoutTheTreeOptionF12DoesNothingAndTheTreeButtonIsHidden) {
+    TSxShellOpenSaveForm window(nullptr);
+    window.SetOptions({osoShowHints});
+    window.SetInitialDir(Dir.string());
+    window.Show();
+    Display.ProcessMessages();
+    window.SetFocus();
+    Display.PressKey(VK_F12);
+    EXPECT_FALSE(window.TreeShown());
+    EXPECT_FALSE(dynamic_cast<TControl *>(window.FindComponent("ShowTreeBtn"))->Visible());
+    window.SetOptions({osoAllowTree});
+    Display.PressKey(VK_F12);
+    EXPECT_TRUE(window.TreeShown());
+    window.Hide();
+}
+
+TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir(Dir.string());
+    dialog.SetHelpContext(28456);
+    std::vector<std::pair<unsigned short, intptr_t>> requests;
+    dialog.OnHelp = [&](unsigned short Command, intptr_t Data, bool &) {
+        requests.emplace_back(Command, Data);
+        return true;
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        EXPECT_FALSE(dynamic_cast<TControl *>(W->FindComponent("HelpBtn"))->Visible());
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    dialog.SetOptions({ofShowHelp});
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        Display.ClickControl(W, "HelpBtn");
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(requests, (std::vector<std::pair<unsigned short, intptr_t>>{{HELP_CONTEXT, 28456}}));
+}
+
+TEST_F(OpenSaveFormTest, WindowStateIsAppliedAndTakenBackEvenAfterCancel) {
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir(Dir.string());
+    dialog.SetFileName("old.xml");
+    dialog.FormState() = {{640, 480, wsNormal}, true, 150};
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        EXPECT_EQ(W->Width(), 640);
+        EXPECT_EQ(W->Height(), 480);
+        EXPECT_TRUE(W->TreeShown());
+        EXPECT_EQ(W->SplitterPos(), 150);
+        Display.PressKey(VK_F12);
+        W->SetWidth(700);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FormState(), (TSxFileDialogFormState{{700, 480, wsNormal}, false, 150}));
+    EXPECT_EQ(dialog.FileName(), "") << "a cancelled run chooses nothing";
+}
+
+TEST_F(OpenSaveFormTest, ColumnWidthsAreKeptForTheNextWindowUntilTheStoredValueChanges) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir(Dir.string());
+    auto widths = [](TSxShellOpenSaveForm *W) {
+        std::vector<int> out;
+        for (int i = 0; i < W->ShellList()->Columns()->Count(); ++i)
+            out.push_back(W->ShellList()->Columns()->Items(i)->Width());
+        return out;
+    };
+    std::vector<int> seen;
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        W->ShellList()->Columns()->Items(0)->SetWidth(333);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        seen = widths(W);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen, (std::vector<int>{333, 60, 100, 120})) << "the user's width survives the window";
+
+    // A new stored value wins over what the last window left; a shorter one replaces only its words.
+    {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", true));
+        const std::uint8_t value[] = {150, 0, 90, 0};
+        reg.WriteBinaryData("DirectoryCols", value, sizeof value);
+    }
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        seen = widths(W);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen, (std::vector<int>{150, 90, 100, 120}));
+}
+
+TEST(FileDialogFormState, StreamRoundTripAndDamagedStreamsFallBack) {
+    const TSxFileDialogFormState stored{{812, 604, wsMaximized}, true, 230};
+    TMemoryStream stream;
+    stored.WriteFormState(&stream);
+    ASSERT_EQ(stream.Size(), 14);
+    const std::uint8_t expected[] = {0x2C, 0x03, 0, 0, 0x5C, 0x02, 0, 0, 2, 1, 0xE6, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(stream.Memory(), expected, sizeof expected), 0) << "little-endian, in the stored order";
+    stream.SetPosition(0);
+    TSxFileDialogFormState read;
+    ASSERT_TRUE(read.ReadFormState(&stream));
+    EXPECT_EQ(read, stored);
+
+    struct Damage {
+        const char *What;
+        std::vector<std::uint8_t> Bytes;
+    };
+    std::vector<std::uint8_t> good(expected, expected + sizeof expected);
+    auto with = [&](size_t At, std::uint8_t Value) {
+        std::vector<std::uint8_t> b = good;
+        b[At] = Value;
+        return b;
+    };
+    const Damage damaged[] = {
+        {"short", {good.begin(), good.begin() + 9}},
+        {"empty", {}},
+        {"unknown window state", with(8, 7)},
+        {"negative width", with(3, 0x80)},
+        {"huge height", with(6, 0x10)},
+        {"splitter below -1", with(13, 0xF0)},
+    };
+    for (const Damage &d : damaged) {
+        TMemoryStream bad;
+        if (!d.Bytes.empty())
+            bad.WriteBuffer(d.Bytes.data(), int64_t(d.Bytes.size()));
+        bad.SetPosition(0);
+        TSxFileDialogFormState state = stored;
+        EXPECT_FALSE(state.ReadFormState(&bad)) << d.What;
+        EXPECT_EQ(state, TSxFileDialogFormState{}) << d.What;
+    }
+}
+
+TEST_F(OpenSaveFormTest, SecondExecuteWhileRunningIsRefused) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir(Dir.string());
+    AnsiString refusal;
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        try {
+            dialog.Execute();
+        } catch (const Exception &e) {
+            refusal = e.Message();
+        }
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(refusal, "TSxOpenDialog already executing");
+    EXPECT_FALSE(dialog.Executing());
 }
 
 } // namespace

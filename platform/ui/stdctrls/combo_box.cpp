@@ -198,7 +198,12 @@ void TCustomComboBox::Choose(int Index) {
     TControlGuard guard(this);
     if (OnChange)
         OnChange(this);
-    if (guard && OnSelect)
+    if (guard)
+        Select();
+}
+
+void TCustomComboBox::Select() {
+    if (OnSelect)
         OnSelect(this);
 }
 

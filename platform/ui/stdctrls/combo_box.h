@@ -74,6 +74,8 @@ class TCustomComboBox : public TCustomControl {
     // Draws one item on ItemCanvas() (brush and font already set for its state): OnDrawItem, or
     // the text on the brush colour.
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // The user's choice is made (fires OnSelect).
+    virtual void Select();
     // The list opens (fires OnDropDown) and has closed (fires OnCloseUp).
     virtual void DropDown();
     virtual void CloseUp();
