@@ -319,13 +319,19 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
     EXPECT_EQ(pc->Pages(0), first);
     pc->SetAllowTabDragging(true);
     ClickTab(pc, 0);
+    // The marker: a triangle across the outer edge of the target, at the edge the page would go to.
+    const TRect target3 = pc->TabRect(3);
+    const TColorRef unmarked = PixelOf(pc, target3.Right - 1, target3.Top - 1);
     Display.MouseDown(centreOf(0));
     Display.MouseMove(centreOf(3));
     EXPECT_EQ(pc->DragTarget(), 3);
+    EXPECT_EQ(PixelOf(pc, target3.Right - 1, target3.Top - 1), ColorToRGB(clBtnShadow));
+    EXPECT_NE(unmarked, ColorToRGB(clBtnShadow));
     Display.MouseMove(centreOf(0));
     EXPECT_EQ(pc->DragTarget(), -1) << "the dragged tab itself is no target";
     Display.MouseMove(centreOf(3));
     Display.MouseUp(centreOf(3));
+    EXPECT_EQ(PixelOf(pc, target3.Right - 1, target3.Top - 1), unmarked) << "erased on the drop";
     EXPECT_EQ(pc->Pages(3), first);
     EXPECT_EQ(pc->ActivePage(), first);
     EXPECT_EQ(pc->DragTarget(), -1);
