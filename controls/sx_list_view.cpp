@@ -186,6 +186,15 @@ void TSxCustomListView::DrawSortArrow(TCanvas *C, const TRect &Box) const {
     C->Polygon(points);
 }
 
+TColor TSxCustomListView::HotHeaderColor() { return LightenColor(ColorToRGB(clBtnFace), 24); }
+
+HWND TSxCustomListView::GetHeaderHandle() {
+    // The header is drawn in the list's own window rather than in a child of its own.
+    if (!HandleAllocated() || ViewStyle() != vsReport || !ShowColumnHeaders())
+        return nullptr;
+    return Handle();
+}
+
 void TSxCustomListView::DrawHeaderSection(TCanvas *C, TListColumn *Column, TRect R, bool Pressed) {
     if (FHeaderSortDisplayMode == hsdmNone) {
         TSxFramed<TCustomListView>::DrawHeaderSection(C, Column, R, Pressed);
@@ -193,7 +202,9 @@ void TSxCustomListView::DrawHeaderSection(TCanvas *C, TListColumn *Column, TRect
     }
     const TRect section = R;
     C->SetFont(Font());
-    C->Brush()->SetColor(clBtnFace);
+    // The section under the mouse is lit (pressed wins while the button is down).
+    const bool hot = !Pressed && Column->Index() == HotHeaderSection();
+    C->Brush()->SetColor(hot ? HotHeaderColor() : clBtnFace);
     C->FillRect(R);
     TRect edge = R;
     DrawEdge(C, edge, Pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | (Pressed ? 0u : unsigned(BF_SOFT)));

@@ -37,6 +37,10 @@ class TSxCustomListView : public TSxFramed<TCustomListView> {
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // The last column takes the width the others leave (never less than 5 pixels).
     virtual void StretchLastColumn();
+    // The window the column header is drawn in: none without a window or outside report style.
+    HWND GetHeaderHandle();
+    // The face of the header section under the mouse.
+    static TColor HotHeaderColor();
     // The box the sort arrow is drawn in, for a header text rectangle starting at its left edge.
     static TRect SortArrowBox(const TRect &R);
 

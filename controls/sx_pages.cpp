@@ -10,7 +10,10 @@
 
 namespace sxcontrols {
 namespace {
-const TEnumInfo TabStyleInfo("TSxTabStyle", {"tsClassic", "tsModern", "tsFlat", "tsTransitional"});
+const TEnumInfo TabStyleInfo("TSxTabStyle", {"tsSingleSlant", "tsDoubleSlant", "tsCutCorner", "tsRoundCorners"});
+const TEnumInfo TabOrientationInfo("TSxTabOrientation", {"toTop", "toLeft", "toBottom", "toRight"});
+const TEnumInfo TextOrientationInfo("TOrientation", {"orHorizontal", "orVertical"});
+const TEnumInfo HotTrackStyleInfo("TSxHotTrackStyle", {"htsTab", "htsText"});
 } // namespace
 } // namespace sxcontrols
 
@@ -31,8 +34,20 @@ const TMetaClass TSxPageControl::StaticClass("TSxPageControl", &TPageControl::St
 void TSxPageControl::Publish(TPropertyTable &Table) {
     TPublisher<TSxPageControl> p(Table);
     using T = TSxPageControl;
-    p.Enumeration("TabStyle", sxcontrols::TabStyleInfo, &T::TabStyle, &T::SetTabStyle).Default(tsModern);
-    p.Boolean("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(false);
+    p.Enumeration("TabStyle", sxcontrols::TabStyleInfo, &T::TabStyle, &T::SetTabStyle).Default(tsSingleSlant);
+    p.Enumeration("TabOrientation", sxcontrols::TabOrientationInfo, &T::TabOrientation, &T::SetTabOrientation)
+        .Default(toTop);
+    p.Enumeration("TextOrientation", sxcontrols::TextOrientationInfo, &T::TextOrientation, &T::SetTextOrientation)
+        .Default(orHorizontal);
+    p.Boolean("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(true);
+    p.Integer("HotTrackColor", &T::HotTrackColor, &T::SetHotTrackColor).Default(clHighlight).Idents(ColorIdentMap());
+    p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, &T::HotTrackColorType, &T::SetHotTrackColorType)
+        .Default(htctComplement);
+    p.Enumeration("HotTrackStyle", sxcontrols::HotTrackStyleInfo, &T::HotTrackStyle, &T::SetHotTrackStyle)
+        .Default(htsTab);
+    p.Boolean("ShowCloseButton", &T::ShowCloseButton, &T::SetShowCloseButton).Default(false);
+    p.Boolean("AllowTabDragging", &T::AllowTabDragging, &T::SetAllowTabDragging).Default(false);
+    p.Event("OnClose", &T::OnClose);
     p.Boolean("ShowShadow", &T::ShowShadow, &T::SetShowShadow).Default(true);
     p.Boolean("MultiLine", &T::MultiLine, &T::SetMultiLine).Default(false);
     p.Integer("TabHeight", &T::TabHeight, &T::SetTabHeight).Default(0);
@@ -46,6 +61,55 @@ void TSxPageControl::SetTabStyle(TSxTabStyle Value) {
     if (FTabStyle == Value)
         return;
     FTabStyle = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetTabOrientation(TSxTabOrientation Value) {
+    if (FTabOrientation == Value)
+        return;
+    FTabOrientation = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetTextOrientation(TOrientation Value) {
+    if (FTextOrientation == Value)
+        return;
+    FTextOrientation = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetShowCloseButton(bool Value) {
+    if (FShowCloseButton == Value)
+        return;
+    FShowCloseButton = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetHotTrack(bool Value) {
+    if (FHotTrack == Value)
+        return;
+    FHotTrack = Value;
+    if (!Value)
+        SetHotTab(-1);
+}
+
+void TSxPageControl::SetHotTrackColor(TColor Value) {
+    FHotTrackColor = Value;
+    Invalidate();
+}
+
+void TSxPageControl::SetHotTrackColorType(TSxHotTrackColorType Value) {
+    FHotTrackColorType = Value;
+    Invalidate();
+}
+
+void TSxPageControl::SetHotTrackStyle(TSxHotTrackStyle Value) {
+    FHotTrackStyle = Value;
+    Invalidate();
+}
+
+void TSxPageControl::SetHighlightBarColor(TColor Value) {
+    FHighlightBarColor = Value;
     Invalidate();
 }
 
@@ -82,36 +146,188 @@ void TSxTabSheet::SetPageIndex(int Value) {
     TTabSheet::SetPageIndex(Value);
 }
 
-// --- tab strip layout ---------------------------------------------------------------------------------
+// --- tab strip geometry -------------------------------------------------------------------------------
+//
+// The layout works in strip coordinates: x runs along the strip from its start, y runs inwards
+// from the outer edge (row 0 lies next to the card at the greatest y). One mapping per side turns
+// them into client coordinates: tabs run left to right on top and bottom, top to bottom on the
+// right and bottom to top on the left, so that turned captions read the way the strip runs.
 
 namespace sxcontrols {
 namespace {
-constexpr int StripTop = 2;      // the strip starts this far down
-constexpr int ScrollButton = 16; // each arrow of the scroller
+constexpr int StripTop = 2; // the strip starts this far in from the control's edge
+
+// How far consecutive tabs of a style overlap, plus one.
+int SlantOf(TSxTabStyle Style, int X) {
+    switch (Style) {
+    case tsSingleSlant:
+        return X / 2;
+    case tsDoubleSlant:
+        return X;
+    default:
+        return -1;
+    }
+}
+
+// The size of a tab around content of size (W, H).
+TSize TabSize(TSxTabStyle Style, bool SideTabs, bool VerticalText, int W, int H, int TabHeight, int Cut) {
+    switch (Style) {
+    case tsSingleSlant:
+        return SideTabs ? TSize{W + 6, H + 6 + 2 * SlantOf(Style, W + 6) + TabHeight / 2}
+                        : TSize{2 * SlantOf(Style, H + 6) + W + 6 + TabHeight / 2, H + 6};
+    case tsDoubleSlant:
+        return SideTabs ? TSize{W + 6, H + 6 + 2 * (W + 2) + TabHeight} : TSize{2 * (H + 2) + W + 6 + TabHeight, H + 6};
+    case tsCutCorner:
+        if (VerticalText)
+            return SideTabs ? TSize{W + 7, H + 2 * Cut + 8} : TSize{W + 10, H + Cut + 7};
+        return SideTabs ? TSize{W + Cut + 7, H + 10} : TSize{W + 2 * Cut + 8, H + 7};
+    case tsRoundCorners:
+        return VerticalText ? TSize{W + 6, H + 16} : TSize{W + 16, H + 6};
+    }
+    return {W, H};
+}
+
+std::vector<AnsiString> CaptionLines(const AnsiString &Caption) {
+    std::vector<AnsiString> lines;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = Caption.find("\r\n", from);
+        lines.push_back(stdctrls::StripAccelerator(Caption.substr(from, at == AnsiString::npos ? at : at - from)));
+        if (at == AnsiString::npos)
+            return lines;
+        from = at + 2;
+    }
+}
 } // namespace
 } // namespace sxcontrols
 
+struct TSxPageControl::TGeometry {
+    TSxTabLayoutInput In;
+    TSxTabLayout Out;
+    int First = 0; // the first tab shown
+    int Shift = 0; // how far the strip is scrolled
+    int Depth = 0; // the strip's depth from the control's edge to the card
+    bool Side = false;
+};
+
 void TSxPageControl::Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const {
+    using namespace sxcontrols;
     TCanvas &c = *const_cast<TSxPageControl *>(this)->Canvas();
     c.SetFont(Font());
-    const int h = std::abs(c.TextHeight("Ag"));
-    In.FixedDimension = FTabHeight > 0 ? FTabHeight : h + 6;
-    const bool slanted = FTabStyle != tsClassic;
-    In.Slant = slanted ? In.FixedDimension / 2 : -1;
-    In.StripLength = Width() - 1;
-    In.MultiLine = FMultiLine;
-    In.ScrollButtonSize = sxcontrols::ScrollButton;
-    In.Lengths.clear();
+    const bool side = FTabOrientation == toLeft || FTabOrientation == toRight;
+    const bool vertical = FTextOrientation == orVertical;
+    const int cut = 6;
+    const bool image = Images() != nullptr;
+    // Content sizes: the caption's lines stacked (side by side for turned text) and the image beside.
+    std::vector<TSize> content;
+    TSize largest{0, 0};
+    const int lineHeight = std::abs(c.TextHeight("Ag"));
+    const TSize minimum = vertical ? TSize{lineHeight, c.TextWidth(FTabStyle == tsRoundCorners ? "AAA" : "A")}
+                                   : TSize{c.TextWidth(FTabStyle == tsRoundCorners ? "AAA" : "A"), lineHeight};
     for (int i = 0; i < TabCount(); ++i) {
-        int w = c.TextWidth(stdctrls::StripAccelerator(TabCaption(i)));
-        if (Images() && TabImage(i) >= 0)
-            w += Images()->Width() + 2;
-        const int length = slanted ? 2 * ((h + 6) / 2) + w + 6 : w + 16;
-        In.Lengths.push_back(FTabWidth > 0 ? FTabWidth : length);
+        int across = 0, along = 0;
+        for (const AnsiString &line : CaptionLines(TabCaption(i))) {
+            along = std::max(along, c.TextWidth(line));
+            across += lineHeight;
+        }
+        TSize sz = vertical ? TSize{across, along} : TSize{along, across};
+        if (image && TabImage(i) >= 0) {
+            sz.cx += 2 + Images()->Width();
+            sz.cy = std::max(sz.cy, Images()->Height());
+        }
+        if (FTabWidth == 0)
+            sz.cx = std::max(sz.cx, minimum.cx);
+        if (FTabHeight == 0)
+            sz.cy = std::max(sz.cy, minimum.cy);
+        largest.cx = std::max(largest.cx, sz.cx);
+        largest.cy = std::max(largest.cy, sz.cy);
+        content.push_back(sz);
     }
+    // The depth of a row comes from the largest tab; every tab takes the largest content depth.
+    auto sized = [&](TSize Content) {
+        TSize t = TabSize(FTabStyle, side, vertical, Content.cx, Content.cy, FTabHeight, cut);
+        if (FTabWidth > 0)
+            t.cx = FTabWidth;
+        if (FTabHeight > 0)
+            t.cy = FTabHeight;
+        return t;
+    };
+    int depth = 0;
+    In.Lengths.clear();
+    for (TSize sz : content) {
+        const TSize own = sized(sz);
+        depth = std::max(depth, side ? own.cx : own.cy);
+        if (side)
+            sz.cx = largest.cx;
+        else
+            sz.cy = largest.cy;
+        const TSize t = sized(sz);
+        In.Lengths.push_back(side ? t.cy : t.cx);
+    }
+    if (content.empty())
+        depth = sized(minimum).cy;
+    In.FixedDimension = depth;
+    In.Slant = SlantOf(FTabStyle, depth);
+    In.StripLength = (side ? Height() : Width()) - 1;
+    In.MultiLine = FMultiLine;
+    In.Margin = 0;
+    // The scroller's buttons are as tall as a line of text, within the row.
+    const int button = std::abs(c.TextHeight("A")) + 4 + (vertical ? 2 : 0);
+    In.ScrollButtonSize =
+        (side ? FTabWidth : FTabHeight) > 0 ? std::max(button, depth - 2) : std::min(button, depth - 2);
+    In.CloseButtonSize = FShowCloseButton && TabCount() > 0 ? In.ScrollButtonSize : 0;
     Out = LayoutTabs(In);
+    if (FTabStyle == tsRoundCorners)
+        Out.StripDepth += 3;
     if (FMultiLine)
         BringRowForward(Out, SelectedTab());
+}
+
+TSxPageControl::TGeometry TSxPageControl::Geometry() const {
+    TGeometry g;
+    Layout(g.In, g.Out);
+    g.Side = FTabOrientation == toLeft || FTabOrientation == toRight;
+    g.Depth = sxcontrols::StripTop + g.Out.StripDepth;
+    if (g.Out.ScrollingNeeded && !g.Out.Rects.empty()) {
+        g.First = std::clamp(FFirstShown, 0, int(g.Out.Rects.size()) - 1);
+        g.Shift = g.Out.Rects[size_t(g.First)].Left - g.In.Margin;
+    }
+    return g;
+}
+
+TPoint TSxPageControl::MapPoint(const TGeometry &G, TPoint P) const {
+    const int x = P.x - G.Shift, y = P.y + sxcontrols::StripTop;
+    switch (FTabOrientation) {
+    case toTop:
+        return {x, y};
+    case toBottom:
+        return {x, Height() - 1 - y};
+    case toLeft:
+        return {y, Height() - 1 - x};
+    case toRight:
+        return {Width() - 1 - y, x};
+    }
+    return {x, y};
+}
+
+TRect TSxPageControl::MapRect(const TGeometry &G, const TRect &R) const {
+    const TPoint a = MapPoint(G, {R.Left, R.Top}), b = MapPoint(G, {R.Right - 1, R.Bottom - 1});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+}
+
+TRect TSxPageControl::StripRect(const TGeometry &G) const {
+    const int w = Width(), h = Height();
+    switch (FTabOrientation) {
+    case toTop:
+        return {0, 0, w - 1, G.Depth};
+    case toLeft:
+        return {0, 0, G.Depth, h - 1};
+    case toBottom:
+        return {0, h - 1 - G.Depth, w - 1, h - 1};
+    case toRight:
+        return {w - 1 - G.Depth, 0, w - 1, h - 1};
+    }
+    return {};
 }
 
 int TSxPageControl::RowCount() const {
@@ -121,157 +337,640 @@ int TSxPageControl::RowCount() const {
     return out.RowCount;
 }
 
-bool TSxPageControl::ScrollingNeeded() const {
+int TSxPageControl::FixedDimension() const {
     TSxTabLayoutInput in;
     TSxTabLayout out;
     Layout(in, out);
-    return out.ScrollingNeeded;
+    return in.FixedDimension;
 }
 
-int TSxPageControl::RowHeight() const {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    return out.StripDepth + sxcontrols::StripTop;
+bool TSxPageControl::ScrollingNeeded() const { return Geometry().Out.ScrollingNeeded; }
+
+int TSxPageControl::RowHeight() const { return Geometry().Depth; }
+
+// The pages take the card less its frame, whichever side the tabs are on.
+void TSxPageControl::AdjustClientRect(TRect &Rect) {
+    const int depth = Geometry().Depth;
+    switch (FTabOrientation) {
+    case toTop:
+        Rect.Top += depth;
+        break;
+    case toBottom:
+        Rect.Bottom -= depth;
+        break;
+    case toLeft:
+        Rect.Left += depth;
+        break;
+    case toRight:
+        Rect.Right -= depth;
+        break;
+    }
+    InflateRect(Rect, -4, -4);
+    switch (FTabOrientation) {
+    case toTop:
+        Rect.Top -= 2;
+        break;
+    case toBottom:
+        Rect.Bottom += 2;
+        break;
+    case toLeft:
+        Rect.Left -= 2;
+        break;
+    case toRight:
+        Rect.Right += 2;
+        break;
+    }
 }
 
 TRect TSxPageControl::TabRect(int Index) const {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    const int first = std::clamp(FFirstShown, 0, std::max(0, int(out.Rects.size()) - 1));
-    if (!TabInView(in, out, out.ScrollingNeeded ? first : 0, Index))
+    const TGeometry g = Geometry();
+    if (!TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, Index))
         return {};
-    TRect r = out.Rects[size_t(Index)];
-    const int shift = out.ScrollingNeeded ? out.Rects[size_t(first)].Left - in.Margin : 0;
-    return {r.Left - shift, r.Top + sxcontrols::StripTop, r.Right - shift, r.Bottom + sxcontrols::StripTop};
+    return MapRect(g, g.Out.Rects[size_t(Index)]);
+}
+
+// The outline of tab Index in client coordinates; Shown receives its rectangle.
+std::vector<TPoint> TSxPageControl::Outline(const TGeometry &G, int Index, TRect &Shown) const {
+    TRect r = G.Out.Rects[size_t(Index)];
+    if (FTabStyle == tsRoundCorners && Index == SelectedTab()) {
+        InflateRect(r, 2, 0);
+        r.Top -= 2;
+    }
+    Shown = MapRect(G, r);
+    // Inclusive corners in strip coordinates; B lies on the card's edge.
+    const int L = r.Left, T = r.Top, R = r.Right - 1, B = r.Bottom - 1, h = B - T, C = 6;
+    std::vector<TPoint> p;
+    switch (FTabStyle) {
+    case tsSingleSlant:
+        p = {{L, B}, {L, T + 2}, {L + 2, T}, {R - h, T}, {R, B}};
+        break;
+    case tsDoubleSlant:
+        p = {{L, B}, {L + h, T}, {R - h, T}, {R, B}};
+        break;
+    case tsCutCorner:
+        p = {{L, B}, {L, T}, {R - C, T}, {R, T + C}, {R, B}};
+        break;
+    case tsRoundCorners:
+        p = {{L, B}, {L, T + 2}, {L + 2, T}, {R - 2, T}, {R, T + 2}, {R, B}};
+        break;
+    }
+    for (TPoint &q : p)
+        q = MapPoint(G, q);
+    return p;
 }
 
 int TSxPageControl::IndexOfTabAt(int X, int Y) const {
-    if (PtInRect(ScrollerRect(), {X, Y}))
+    if (PtInRect(ScrollerRect(), {X, Y}) || PtInRect(CloseButtonRect(), {X, Y}))
         return -1;
-    const int sel = SelectedTab();
-    if (sel >= 0 && PtInRect(TabRect(sel), {X, Y}))
-        return sel;
-    for (int i = 0; i < TabCount(); ++i)
-        if (PtInRect(TabRect(i), {X, Y}))
+    const TGeometry g = Geometry();
+    const int n = int(g.Out.Rects.size());
+    auto hit = [&](int i) {
+        if (i < 0 || i >= n || !TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i))
+            return false;
+        TRect shown;
+        const std::vector<TPoint> outline = Outline(g, i, shown);
+        if (!PtInRect(shown, {X, Y}))
+            return false;
+        // Inside the outline, edges included: the slanted corners belong to the neighbours.
+        const TRegion region = TRegion::FromPolygon(outline);
+        for (const TPoint &q : outline)
+            if (q.x == X && q.y == Y)
+                return true;
+        return region.Contains({X, Y});
+    };
+    // The current tab lies over its neighbours; the rest from the first shown, wrapping round.
+    if (hit(SelectedTab()))
+        return SelectedTab();
+    for (int k = 0; k < n; ++k) {
+        const int i = (g.First + k) % n;
+        if (i != SelectedTab() && hit(i))
             return i;
+    }
     return -1;
 }
 
 TRect TSxPageControl::ScrollerRect() const {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    if (!out.ScrollingNeeded)
+    const TGeometry g = Geometry();
+    if (!g.Out.ScrollingNeeded)
         return {};
-    const int right = Width() - 1 - in.Margin;
-    const int top = sxcontrols::StripTop + out.StripDepth - in.FixedDimension;
-    return {right - 2 * sxcontrols::ScrollButton, top, right, top + in.FixedDimension - 1};
+    const TRect r = StripRect(g);
+    const int s = g.In.ScrollButtonSize, close = g.In.CloseButtonSize;
+    const int margin = g.In.Margin, q = close > 0 ? close + margin + 2 : margin;
+    const int w = g.Side ? s : 2 * s - 1, h = g.Side ? 2 * s - 1 : s;
+    TPoint at;
+    switch (FTabOrientation) {
+    case toTop:
+        at = {r.Right - w - 1 + (ShowShadow() ? 0 : 2) - q, r.Bottom - s - 2};
+        break;
+    case toLeft:
+        at = {r.Right - s - 2, r.Top + q};
+        break;
+    case toBottom:
+        at = {close > 0 ? r.Right - w - close - margin - 1 : r.Right - w - margin + 1, r.Top + 2};
+        break;
+    case toRight:
+        at = {r.Left + 2, r.Bottom - h + 1 - q};
+        break;
+    }
+    return {at.x, at.y, at.x + w, at.y + h};
+}
+
+TRect TSxPageControl::ScrollBackRect() const {
+    const TRect s = ScrollerRect();
+    if (s.IsEmpty())
+        return s;
+    // Left or bottom half first; right-hand tabs run downwards, so their back half is the top one.
+    switch (FTabOrientation) {
+    case toTop:
+    case toBottom:
+        return {s.Left, s.Top, s.Left + s.Width() / 2, s.Bottom};
+    case toLeft:
+        return {s.Left, s.Top + s.Height() / 2, s.Right, s.Bottom};
+    case toRight:
+        return {s.Left, s.Top, s.Right, s.Top + s.Height() / 2};
+    }
+    return s;
+}
+
+TRect TSxPageControl::CloseButtonRect() const {
+    if (!FShowCloseButton || TabCount() == 0)
+        return {};
+    const TGeometry g = Geometry();
+    const TRect r = StripRect(g);
+    const int s = g.In.CloseButtonSize, margin = g.In.Margin;
+    TPoint at;
+    switch (FTabOrientation) {
+    case toTop:
+        at = {r.Right - s - margin - 1 + (ShowShadow() ? 0 : 2), r.Bottom - s - 2};
+        break;
+    case toLeft:
+        at = {r.Right - s - 2, r.Top + margin};
+        break;
+    case toBottom:
+        at = {r.Right - s - margin + 1, r.Top + 2};
+        break;
+    case toRight:
+        at = {r.Left + 2, r.Bottom - s - margin + 1};
+        break;
+    }
+    return {at.x, at.y, at.x + s, at.y + s};
 }
 
 void TSxPageControl::ScrollTabs(bool Forward) {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    if (!out.ScrollingNeeded)
+    const TGeometry g = Geometry();
+    if (!g.Out.ScrollingNeeded)
         return;
-    const int last = int(out.Rects.size()) - 1;
+    const int last = int(g.Out.Rects.size()) - 1;
     if (Forward) {
-        if (!TabInView(in, out, FFirstShown, last))
+        if (!TabInView(g.In, g.Out, FFirstShown, last))
             ++FFirstShown;
     } else if (FFirstShown > 0)
         --FFirstShown;
+    SetHotTab(-1);
     Invalidate();
 }
 
 void TSxPageControl::SelectTab(int Index) {
     TPageControl::SelectTab(Index);
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    FFirstShown = ScrollToShow(in, out, FFirstShown, Index);
+    const TGeometry g = Geometry();
+    FFirstShown = ScrollToShow(g.In, g.Out, FFirstShown, Index);
     Realign();
     Invalidate();
 }
 
 void TSxPageControl::Resize() {
     TPageControl::Resize();
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    FFirstShown = ScrollToShow(in, out, std::min(FFirstShown, SelectedTab() < 0 ? 0 : SelectedTab()), SelectedTab());
+    const TGeometry g = Geometry();
+    FFirstShown =
+        ScrollToShow(g.In, g.Out, std::min(FFirstShown, SelectedTab() < 0 ? 0 : SelectedTab()), SelectedTab());
+}
+
+// --- mouse: scroller, close button, hot tab and dragging ----------------------------------------------
+
+namespace sxcontrols {
+namespace {
+constexpr std::uintptr_t HotTimerId = 1;
+constexpr UINT HotTimerInterval = 60; // how soon a hot tab goes cold after the mouse has left it
+} // namespace
+} // namespace sxcontrols
+
+void TSxPageControl::SetHotTab(int Index) {
+    if (FHotTab == Index)
+        return;
+    FHotTab = Index;
+    if (Index >= 0 && !FHotTimer && HandleAllocated())
+        FHotTimer = SetTimer(Handle(), sxcontrols::HotTimerId, sxcontrols::HotTimerInterval) != 0;
+    if (Index < 0 && FHotTimer) {
+        KillTimer(Handle(), sxcontrols::HotTimerId);
+        FHotTimer = false;
+    }
+    Invalidate();
 }
 
 void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    const TRect s = ScrollerRect();
-    if (Button == mbLeft && PtInRect(s, {X, Y})) {
-        // The left arrow scrolls back towards the first tab, the right one forward.
-        ScrollTabs(X >= s.Left + sxcontrols::ScrollButton);
+    if (Button == mbLeft && PtInRect(ScrollerRect(), {X, Y})) {
+        FScrollDown = FScrollPressed = true;
+        FScrollForward = !PtInRect(ScrollBackRect(), {X, Y});
         return;
     }
+    if (Button == mbLeft && PtInRect(CloseButtonRect(), {X, Y})) {
+        FCloseDown = FClosePressed = true;
+        Invalidate();
+        return;
+    }
+    TControlGuard guard(this);
     TPageControl::MouseDown(Button, Shift, X, Y);
+    if (guard && Button == mbLeft && FAllowTabDragging && SelectedTab() >= 0 && IndexOfTabAt(X, Y) == SelectedTab())
+        FDragFrom = SelectedTab();
+}
+
+void TSxPageControl::MouseMove(TShiftState Shift, int X, int Y) {
+    TPageControl::MouseMove(Shift, X, Y);
+    if (FScrollDown) {
+        const bool pressed = PtInRect(ScrollerRect(), {X, Y}) && PtInRect(ScrollBackRect(), {X, Y}) != FScrollForward;
+        if (pressed != FScrollPressed) {
+            FScrollPressed = pressed;
+            Invalidate();
+        }
+        return;
+    }
+    if (FCloseDown) {
+        const bool inside = PtInRect(CloseButtonRect(), {X, Y});
+        if (inside != FClosePressed) {
+            FClosePressed = inside;
+            Invalidate();
+        }
+        return;
+    }
+    const int tab = PtInRect(ClientRect(), {X, Y}) ? IndexOfTabAt(X, Y) : -1;
+    if (FDragFrom >= 0 && Shift.Contains(ssLeft)) {
+        FTabDragging = true;
+        // Only another tab can take the dragged one's place.
+        const int target = tab == SelectedTab() ? -1 : tab;
+        if (target != FDragTarget) {
+            FDragTarget = target;
+            Invalidate();
+        }
+    }
+    if (FHotTrack)
+        SetHotTab(tab);
+}
+
+void TSxPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TPageControl::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    if (FScrollDown) {
+        FScrollDown = false;
+        const bool fire = FScrollPressed;
+        FScrollPressed = false;
+        if (fire)
+            ScrollTabs(FScrollForward);
+        return;
+    }
+    if (FCloseDown) {
+        FCloseDown = false;
+        const bool fire = FClosePressed && PtInRect(CloseButtonRect(), {X, Y});
+        FClosePressed = false;
+        Invalidate();
+        if (!fire)
+            return;
+        bool allow = false;
+        TControlGuard guard(this);
+        if (OnClose)
+            OnClose(this, allow);
+        if (guard && allow && SelectedTab() >= 0)
+            RemoveActiveTab();
+        return;
+    }
+    const int target = FTabDragging ? FDragTarget : -1;
+    EndTabDrag();
+    if (target >= 0)
+        MoveActiveTab(target);
+}
+
+void TSxPageControl::EndTabDrag() {
+    const bool shown = FDragTarget >= 0;
+    FDragFrom = FDragTarget = -1;
+    FTabDragging = false;
+    if (shown)
+        Invalidate();
+}
+
+void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (Key == VK_ESCAPE && FTabDragging) {
+        EndTabDrag();
+        Key = 0;
+        return;
+    }
+    TPageControl::KeyDown(Key, Shift);
+}
+
+void TSxPageControl::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_TIMER:
+        if (Message.WParam == sxcontrols::HotTimerId) {
+            // The mouse may have left without a move over the control: check where it is now.
+            TPoint p;
+            GetCursorPos(p);
+            p = ScreenToClient(p);
+            if (!PtInRect(ClientRect(), p) || IndexOfTabAt(p.x, p.y) < 0)
+                SetHotTab(-1);
+            return;
+        }
+        break;
+    case CM_MOUSELEAVE:
+        SetHotTab(-1);
+        if (FDragTarget >= 0) {
+            FDragTarget = -1;
+            Invalidate();
+        }
+        break;
+    case WM_DESTROY:
+        if (FHotTimer)
+            KillTimer(Handle(), sxcontrols::HotTimerId);
+        FHotTimer = false;
+        break;
+    }
+    TPageControl::WndProc(Message);
+}
+
+void TSxPageControl::RemoveActiveTab() {
+    const int current = SelectedTab();
+    TTabSheet *page = ActivePage();
+    if (current < 0 || !page)
+        return;
+    // The tab before the closed one becomes current, or the new first tab.
+    const std::vector<TTabSheet *> tabs = VisibleTabs();
+    TTabSheet *next = current > 0 ? tabs[size_t(current - 1)] : tabs.size() > 1 ? tabs[1] : nullptr;
+    SetHotTab(-1);
+    delete page;
+    TControlGuard guard(this);
+    SetActivePage(next);
+    TabsChanged();
+    if (guard)
+        Change();
+}
+
+void TSxPageControl::MoveActiveTab(int Target) {
+    const std::vector<TTabSheet *> tabs = VisibleTabs();
+    if (!ActivePage() || Target < 0 || Target >= int(tabs.size()))
+        return;
+    // Tab and page numbers differ when some tabs are hidden: take the target tab's page position.
+    static_cast<TSxTabSheet *>(ActivePage())->SetPageIndex(tabs[size_t(Target)]->PageIndex());
+    const TGeometry g = Geometry();
+    FFirstShown = ScrollToShow(g.In, g.Out, FFirstShown, SelectedTab());
+    Invalidate();
+}
+
+TColor TSxPageControl::HotBarColor() const {
+    if (FHotTrackColorType == htctActual)
+        return FHotTrackColor;
+    // The complement: a third of the way round the hue circle, full saturation.
+    const int hue = HueOf(FHotTrackColor);
+    return Hsl240ToRgb(hue < 120 ? hue + 120 : hue - 120, 240, 140);
+}
+
+// --- painting -----------------------------------------------------------------------------------------
+
+void TSxPageControl::DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, TRect Text, TColor Color) {
+    (void)G;
+    if (FTextOrientation == orHorizontal) {
+        C->Font()->SetColor(Color);
+        const unsigned format =
+            DT_VCENTER | DT_CENTER | (TabCaption(Index).find("\r\n") == AnsiString::npos ? DT_SINGLELINE : 0u);
+        if (!(format & DT_SINGLELINE)) {
+            // Several lines: centred as a block.
+            TRect measure = Text;
+            C->Font()->SetColor(Color);
+            const int lines = int(sxcontrols::CaptionLines(TabCaption(Index)).size());
+            const int h = lines * std::abs(C->TextHeight("Ag"));
+            measure.Top += (Text.Height() - h) / 2;
+            stdctrls::DrawCaption(C, TabCaption(Index), measure, DT_CENTER, true);
+            return;
+        }
+        stdctrls::DrawCaption(C, TabCaption(Index), Text, format, true);
+        return;
+    }
+    // Turned text: a quarter turn upwards, downwards on right-hand tabs; lines side by side.
+    const bool down = FTabOrientation == toRight;
+    TFont turned;
+    turned.Assign(Font());
+    turned.SetOrientation(down ? 2700 : 900);
+    turned.SetColor(Color);
+    C->SetFont(&turned);
+    C->Brush()->SetStyle(bsClear);
+    const std::vector<AnsiString> lines = sxcontrols::CaptionLines(TabCaption(Index));
+    const int lh = std::abs(C->TextHeight("Ag"));
+    int x = (Text.Left + Text.Right) / 2 - lh * int(lines.size()) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int len = C->TextWidth(lines[i]);
+        const int mid = (Text.Top + Text.Bottom) / 2;
+        const int line = down ? int(lines.size() - 1 - i) : int(i);
+        const int left = x + line * lh;
+        if (down)
+            C->TextOut(left + lh, mid - len / 2, lines[i]);
+        else
+            C->TextOut(left, mid + len / 2, lines[i]);
+    }
+    C->Brush()->SetStyle(bsSolid);
+    C->SetFont(Font());
+}
+
+void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
+    TRect shown;
+    const std::vector<TPoint> outline = Outline(G, Index, shown);
+    const bool selected = Index == SelectedTab();
+    const bool hot = FHotTrack && Index == FHotTab;
+    const TRegion region = TRegion::FromPolygon(outline);
+    C->SaveState();
+    C->SelectClipRgn(&region);
+    C->Brush()->SetColor(selected ? Color() : clWindow);
+    C->FillRect(shown);
+    // The bar along the outer edge: the current tab's, or the hot tab's in its own colour.
+    if ((selected || hot) && FHotTrackStyle == htsTab) {
+        TRect bar = shown;
+        InflateRect(bar, 1, 1);
+        const int depth = FTabOrientation == toTop || FTabOrientation == toLeft ? 6 : 4;
+        switch (FTabOrientation) {
+        case toTop:
+            bar.Bottom = bar.Top + depth;
+            break;
+        case toBottom:
+            bar.Top = bar.Bottom - depth;
+            break;
+        case toLeft:
+            bar.Right = bar.Left + depth;
+            break;
+        case toRight:
+            bar.Left = bar.Right - depth;
+            break;
+        }
+        C->Brush()->SetColor(hot && !selected ? HotBarColor() : FHighlightBarColor);
+        C->FillRect(bar);
+    }
+    // The content, in strip coordinates: clear of the slanted or cut end, the outer bar and the card.
+    const TRect sr = G.Out.Rects[size_t(Index)];
+    const int h = sr.Bottom - sr.Top;
+    TRect content;
+    switch (FTabStyle) {
+    case tsSingleSlant:
+        content = {sr.Left + 5, sr.Top + 3, sr.Right - h, sr.Bottom - 2};
+        break;
+    case tsDoubleSlant:
+        content = {sr.Left + h + 1, sr.Top + 3, sr.Right - h - 1, sr.Bottom - 2};
+        break;
+    case tsCutCorner:
+        content = {sr.Left + 4, sr.Top + 3, sr.Right - 6 - 4, sr.Bottom - 2};
+        break;
+    case tsRoundCorners:
+        content = {sr.Left + 5, sr.Top + 3, sr.Right - 5, sr.Bottom - 3};
+        break;
+    }
+    TRect text = MapRect(G, content);
+    if (Images() && TabImage(Index) >= 0) {
+        if (G.Side && FTextOrientation == orVertical) {
+            Images()->Draw(C, text.Left + (text.Width() - Images()->Width()) / 2, text.Bottom - Images()->Height(),
+                           TabImage(Index), Enabled());
+            text.Bottom -= Images()->Height() + 2;
+        } else {
+            Images()->Draw(C, text.Left, text.Top + (text.Height() - Images()->Height()) / 2, TabImage(Index),
+                           Enabled());
+            text.Left += Images()->Width() + 2;
+        }
+    }
+    const TColor caption = !Enabled() ? clBtnShadow : hot && FHotTrackStyle == htsText ? FHotTrackColor : clBtnText;
+    DrawTabCaption(C, G, Index, text, caption);
+    C->RestoreState(-1);
+    C->Pen()->SetColor(clBtnShadow);
+    for (size_t i = 1; i < outline.size(); ++i) {
+        C->MoveTo(outline[i - 1].x, outline[i - 1].y);
+        C->LineTo(outline[i].x, outline[i].y);
+    }
+    C->SetPixels(outline.back().x, outline.back().y, clBtnShadow);
+    if (selected && Focused()) {
+        TRect f = text;
+        InflateRect(f, 1, 1);
+        C->DrawFocusRect(f);
+    }
+}
+
+// A triangle pointing across the target's outer edge into it, at the edge the page would go to.
+void TSxPageControl::DrawDragMarker(TCanvas *C, const TGeometry &G) {
+    if (FDragTarget < 0 || FDragTarget >= int(G.Out.Rects.size()))
+        return;
+    const TRect r = G.Out.Rects[size_t(FDragTarget)];
+    const bool before = FDragTarget < SelectedTab();
+    int x = before ? r.Left : r.Right - 1;
+    if (FTabStyle == tsDoubleSlant)
+        x += before ? G.In.FixedDimension / 2 : -G.In.FixedDimension / 2;
+    const TPoint p[3] = {MapPoint(G, {x - 7, r.Top - 2}), MapPoint(G, {x + 7, r.Top - 2}), MapPoint(G, {x, r.Top + 6})};
+    C->Brush()->SetColor(clBtnShadow);
+    C->Pen()->SetColor(clBtnShadow);
+    C->Polygon(p);
+}
+
+void TSxPageControl::DrawCloseButton(TCanvas *C) {
+    const TRect r = CloseButtonRect();
+    if (r.IsEmpty())
+        return;
+    const bool enabled = SelectedTab() >= 0;
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(r);
+    C->Brush()->SetColor(clBtnShadow);
+    C->FrameRect(r);
+    // A cross, one pixel further down and right while pressed.
+    const int d = FClosePressed ? 1 : 0, inset = std::max(3, r.Width() / 4);
+    C->Pen()->SetColor(enabled ? clBtnText : clBtnShadow);
+    for (int t = 0; t < 2; ++t) {
+        C->MoveTo(r.Left + inset + d + t, r.Top + inset + d);
+        C->LineTo(r.Right - inset + d + t, r.Bottom - inset + d);
+        C->MoveTo(r.Right - inset - 1 + d - t, r.Top + inset + d);
+        C->LineTo(r.Left + inset - 1 + d - t, r.Bottom - inset + d);
+    }
+    if (FClosePressed) {
+        TRect e = r;
+        DrawEdge(C, e, BDR_SUNKENOUTER, BF_RECT);
+    }
 }
 
 void TSxPageControl::Paint() {
     TCanvas *c = Canvas();
     const TRect client = ClientRect();
     stdctrls::FillBackground(c, client, Parent() ? Parent()->Color() : Color());
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    const int strip = sxcontrols::StripTop + out.StripDepth;
-    TRect card{client.Left, strip, client.Right, client.Bottom};
+    const TGeometry g = Geometry();
+    TRect card = client;
+    AdjustClientRect(card);
+    InflateRect(card, 2, 2);
     stdctrls::FillBackground(c, card, Color());
     TRect frame = card;
     DrawEdge(c, frame, EDGE_RAISED, BF_RECT | BF_SOFT);
     c->SetFont(Font());
     const int sel = SelectedTab();
-    const int s = std::max(0, in.Slant);
-    auto drawTab = [&](int i) {
-        TRect r = TabRect(i);
-        if (r.Right <= r.Left)
-            return;
-        const bool selected = i == sel;
-        // The outline: slanted sides for the modern styles, straight ones for the classic style.
-        std::vector<TPoint> outline{
-            {r.Left, r.Bottom}, {r.Left + s / 2, r.Top}, {r.Right - 1 - s / 2, r.Top}, {r.Right - 1, r.Bottom}};
-        c->Brush()->SetColor(selected ? Color() : clWindow);
-        c->Pen()->SetColor(clBtnShadow);
-        c->Polygon(outline);
-        if (selected) {
-            c->Pen()->SetColor(Color());
-            c->MoveTo(r.Left + 1, r.Bottom);
-            c->LineTo(r.Right - 1, r.Bottom);
-        }
-        TRect text{r.Left + s / 2 + 3, r.Top + 1, r.Right - s / 2 - 3, r.Bottom};
-        if (Images() && TabImage(i) >= 0) {
-            Images()->Draw(c, text.Left, text.Top + (text.Height() - Images()->Height()) / 2, TabImage(i), Enabled());
-            text.Left += Images()->Width() + 2;
-        }
-        stdctrls::DrawCaption(c, TabCaption(i), text, DT_SINGLELINE | DT_VCENTER | DT_CENTER, Enabled());
-        if (selected && Focused()) {
-            TRect f = text;
-            InflateRect(f, 1, -2);
-            c->DrawFocusRect(f);
-        }
-    };
-    for (int i = TabCount() - 1; i >= 0; --i)
-        if (i != sel)
-            drawTab(i);
-    if (sel >= 0)
-        drawTab(sel);
+    const int n = int(g.Out.Rects.size());
+    auto inView = [&](int i) { return TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i); };
+    // Back rows first, so that rows nearer the card overlap them; the current tab last of all.
+    for (int row = g.Out.RowCount - 1; row >= 0; --row)
+        for (int i = n - 1; i >= 0; --i)
+            if (i != sel && g.Out.Rows[size_t(i)] == row && inView(i))
+                DrawTab(c, g, i);
+    if (sel >= 0 && sel < n && inView(sel)) {
+        DrawTab(c, g, sel);
+        // The current tab opens into the card: no line between them.
+        TRect shown;
+        const std::vector<TPoint> o = Outline(g, sel, shown);
+        c->Pen()->SetColor(Color());
+        c->MoveTo(o.front().x, o.front().y);
+        c->LineTo(o.back().x, o.back().y);
+        const TPoint inward = MapPoint(g, {0, 1});
+        const TPoint origin = MapPoint(g, {0, 0});
+        const int dx = inward.x - origin.x, dy = inward.y - origin.y;
+        TRect gap{std::min(o.front().x, o.back().x) + (dy != 0 ? 1 : 0),
+                  std::min(o.front().y, o.back().y) + (dx != 0 ? 1 : 0),
+                  std::max(o.front().x, o.back().x) + (dy != 0 ? 0 : 1),
+                  std::max(o.front().y, o.back().y) + (dx != 0 ? 0 : 1)};
+        OffsetRect(gap, dx, dy);
+        c->Brush()->SetColor(Color());
+        c->FillRect(gap);
+    }
+    DrawDragMarker(c, g);
     const TRect scroller = ScrollerRect();
-    if (scroller.Right > scroller.Left) {
-        const int last = TabCount() - 1;
+    if (!scroller.IsEmpty()) {
+        const TRect back = ScrollBackRect();
         for (int half = 0; half < 2; ++half) {
-            TRect b{scroller.Left + half * sxcontrols::ScrollButton, scroller.Top,
-                    scroller.Left + (half + 1) * sxcontrols::ScrollButton, scroller.Bottom};
+            // The back half points towards the first tab.
+            TRect b = half == 0 ? back : scroller;
+            if (half == 1) {
+                if (back.Left > scroller.Left)
+                    b.Right = back.Left;
+                else if (back.Right < scroller.Right)
+                    b.Left = back.Right;
+                else if (back.Top > scroller.Top)
+                    b.Bottom = back.Top;
+                else
+                    b.Top = back.Bottom;
+            }
             stdctrls::FillBackground(c, b, clBtnFace);
-            TRect e = b;
-            DrawEdge(c, e, EDGE_RAISED, BF_RECT);
-            const bool enabled = half == 0 ? FFirstShown > 0 : !TabInView(in, out, FFirstShown, last);
-            PaintDirectionArrow(c, b, false, half == 0 ? 2 : 3, false, enabled);
+            c->Brush()->SetColor(clBtnShadow);
+            c->FrameRect(b);
+            const bool enabled = half == 0 ? FFirstShown > 0 : !TabInView(g.In, g.Out, FFirstShown, n - 1);
+            // Directions of the arrow glyph: 0 up, 1 down, 2 left, 3 right.
+            int dir = 0;
+            switch (FTabOrientation) {
+            case toTop:
+            case toBottom:
+                dir = half == 0 ? 2 : 3;
+                break;
+            case toLeft:
+                dir = half == 0 ? 1 : 0;
+                break;
+            case toRight:
+                dir = half == 0 ? 0 : 1;
+                break;
+            }
+            const bool pressed = FScrollPressed && (half == 1) == FScrollForward;
+            PaintDirectionArrow(c, b, false, dir, pressed, enabled);
         }
     }
+    DrawCloseButton(c);
 }

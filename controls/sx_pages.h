@@ -1,7 +1,9 @@
 // The suite's page control and its tab sheets as the program's windows use them: the standard
-// page control with the suite's published tab properties kept and streamed.
+// page control with the suite's tab strip, which may run along any side, lights the tab under the
+// mouse, carries a close button for the current page and lets pages be reordered by dragging tabs.
 #pragma once
 
+#include "controls/sx_common.h"
 #include "controls/sx_tab_layout.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
@@ -24,7 +26,12 @@ class TSxTabSheet : public TTabSheet {
     bool FTabEnabled = true;
 };
 
-enum TSxTabStyle { tsClassic, tsModern, tsFlat, tsTransitional };
+enum TSxTabStyle { tsSingleSlant, tsDoubleSlant, tsCutCorner, tsRoundCorners };
+// The side of the control the tabs run along.
+enum TSxTabOrientation { toTop, toLeft, toBottom, toRight };
+// A hot tab gets a coloured bar, or only a coloured caption.
+enum TSxHotTrackStyle { htsTab, htsText };
+using TSxTabCloseEvent = std::function<void(TObject *Sender, bool &AllowClose)>;
 
 class TSxPageControl : public TPageControl {
   public:
@@ -35,8 +42,25 @@ class TSxPageControl : public TPageControl {
 
     TSxTabStyle TabStyle() const { return FTabStyle; }
     void SetTabStyle(TSxTabStyle Value);
+    TSxTabOrientation TabOrientation() const { return FTabOrientation; }
+    void SetTabOrientation(TSxTabOrientation Value);
+    // Captions drawn turned a quarter (reading upwards, downwards on right-hand tabs).
+    TOrientation TextOrientation() const { return FTextOrientation; }
+    void SetTextOrientation(TOrientation Value);
     bool HotTrack() const { return FHotTrack; }
-    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    void SetHotTrack(bool Value);
+    TColor HotTrackColor() const { return FHotTrackColor; }
+    void SetHotTrackColor(TColor Value);
+    TSxHotTrackColorType HotTrackColorType() const { return FHotTrackColorType; }
+    void SetHotTrackColorType(TSxHotTrackColorType Value);
+    TSxHotTrackStyle HotTrackStyle() const { return FHotTrackStyle; }
+    void SetHotTrackStyle(TSxHotTrackStyle Value);
+    TColor HighlightBarColor() const { return FHighlightBarColor; }
+    void SetHighlightBarColor(TColor Value);
+    bool ShowCloseButton() const { return FShowCloseButton; }
+    void SetShowCloseButton(bool Value);
+    bool AllowTabDragging() const { return FAllowTabDragging; }
+    void SetAllowTabDragging(bool Value) { FAllowTabDragging = Value; }
     bool ShowShadow() const { return FShowShadow; }
     void SetShowShadow(bool Value) { FShowShadow = Value; }
     bool MultiLine() const { return FMultiLine; }
@@ -54,22 +78,73 @@ class TSxPageControl : public TPageControl {
     int FirstShownTab() const { return FFirstShown; }
     bool ScrollingNeeded() const;
     TRect ScrollerRect() const;
+    // The scroller's half that scrolls back towards the first tab.
+    TRect ScrollBackRect() const;
     // Steps the first shown tab back or forward as the scroller's arrows do.
     void ScrollTabs(bool Forward);
     int RowCount() const;
+    // The depth of one row of tabs.
+    int FixedDimension() const;
+    // The close button at the end of the strip (empty when not shown).
+    TRect CloseButtonRect() const;
+    bool CloseButtonPressed() const { return FClosePressed; }
+    // The tab under the mouse, or -1.
+    int HotTab() const { return FHotTab; }
+    // The tab a dragged tab would be dropped on, or -1.
+    int DragTarget() const { return FDragTarget; }
+    // The colour of the hot tab's bar.
+    TColor HotBarColor() const;
+
+    // Fired by the close button; nothing is closed unless a handler sets AllowClose.
+    TSxTabCloseEvent OnClose;
 
   protected:
     int RowHeight() const override;
+    void AdjustClientRect(TRect &Rect) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void WndProc(TMessage &Message) override;
     void SelectTab(int Index) override;
     void Resize() override;
+    // The close button's work once OnClose allowed it: the current page goes.
+    virtual void RemoveActiveTab();
+    // A dragged tab dropped on tab Target: the current page moves to that tab's place.
+    virtual void MoveActiveTab(int Target);
 
   private:
+    struct TGeometry;
     void Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const;
+    TGeometry Geometry() const;
+    TPoint MapPoint(const TGeometry &G, TPoint Strip) const;
+    TRect MapRect(const TGeometry &G, const TRect &Strip) const;
+    TRect StripRect(const TGeometry &G) const;
+    std::vector<TPoint> Outline(const TGeometry &G, int Index, TRect &Shown) const;
+    void DrawTab(TCanvas *C, const TGeometry &G, int Index);
+    void DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, TRect Text, TColor Color);
+    void DrawDragMarker(TCanvas *C, const TGeometry &G);
+    void DrawCloseButton(TCanvas *C);
+    void SetHotTab(int Index);
+    void EndTabDrag();
     int FFirstShown = 0;
-    TSxTabStyle FTabStyle = tsModern;
-    bool FHotTrack = false;
+    TSxTabStyle FTabStyle = tsSingleSlant;
+    TSxTabOrientation FTabOrientation = toTop;
+    TOrientation FTextOrientation = orHorizontal;
+    bool FHotTrack = true;
+    TColor FHotTrackColor = clHighlight;
+    TSxHotTrackColorType FHotTrackColorType = htctComplement;
+    TSxHotTrackStyle FHotTrackStyle = htsTab;
+    TColor FHighlightBarColor = clHighlight;
+    bool FShowCloseButton = false;
+    bool FAllowTabDragging = false;
+    int FHotTab = -1;
+    bool FHotTimer = false;
+    bool FCloseDown = false, FClosePressed = false;
+    bool FScrollDown = false, FScrollPressed = false, FScrollForward = false;
+    int FDragFrom = -1, FDragTarget = -1;
+    bool FTabDragging = false;
     bool FShowShadow = true;
     bool FMultiLine = false;
     int FTabHeight = 0;

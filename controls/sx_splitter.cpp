@@ -334,6 +334,8 @@ void TSxSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TSxSplitter::MouseMove(TShiftState Shift, int X, int Y) {
     TSxPanel::MouseMove(Shift, X, Y);
+    if (FHotSpotVisible)
+        SetHotHighlight(PtInRect(FHotSpot, {X, Y}), {X, Y});
     if (!FDragging || (FHotSpotPressed && FLockBar))
         return;
     int p = FDragStart + (Along(X, Y) - FMouseStart);
@@ -389,6 +391,8 @@ void TSxSplitter::WndProc(TMessage &Message) {
         Message.Result = DLGC_WANTALLKEYS;
         return;
     }
+    if (Message.Msg == CM_MOUSELEAVE)
+        SetHotHighlight(false, FHotPoint);
     TSxPanel::WndProc(Message);
 }
 
@@ -463,10 +467,97 @@ void TSxSplitter::Paint() {
         c->Brush()->SetColor(clBtnShadow);
         c->FillRect(r);
     }
-    if (FHotSpotVisible && FHotSpot.Right > FHotSpot.Left && FHotSpot.Bottom > FHotSpot.Top) {
-        c->Brush()->SetColor(clBtnFace);
-        c->FillRect(FHotSpot);
-        c->Brush()->SetColor(clBtnShadow);
-        c->FrameRect(FHotSpot);
+    if (FHotSpotVisible)
+        PaintHotSpot(c, FHotHighlight || FHotSpotPressed, FHotPoint);
+}
+
+// The hot spot: framed, lit where the mouse is, with two arrows showing which way the bar will
+// move on a click and a grip of dots along its middle.
+void TSxSplitter::PaintHotSpot(TCanvas *C, bool Highlight, TPoint Point) {
+    const TRect r = FHotSpot;
+    if (r.Right - r.Left < 3 || r.Bottom - r.Top < 3)
+        return;
+    // Lengthwise along the hot spot: x for a horizontal bar (orVertical), y for a vertical one.
+    const bool alongX = FOrientation == orVertical;
+    const int start = alongX ? r.Left : r.Top, end = alongX ? r.Right : r.Bottom;
+    const int centre = (start + end) / 2;
+    const int acrossMid = alongX ? (r.Top + r.Bottom) / 2 : (r.Left + r.Right) / 2;
+    auto span = [&](int From, int To) { // a part of the inside, lengthwise
+        return alongX ? TRect{From, r.Top + 1, To, r.Bottom - 1} : TRect{r.Left + 1, From, r.Right - 1, To};
+    };
+    C->Brush()->SetColor(clBtnShadow);
+    C->FrameRect(r);
+    const TRect inside = span(start + 1, end - 1);
+    C->Brush()->SetColor(Highlight && FHotSpotDirection != hsdBoth ? FHotSpotHighlight : clBtnFace);
+    C->FillRect(inside);
+    if (Highlight && FHotSpotDirection == hsdBoth) {
+        C->Brush()->SetColor(FHotSpotHighlight);
+        if (FClosed)
+            C->FillRect(inside);
+        else if ((alongX ? Point.x : Point.y) < centre)
+            C->FillRect(span(start + 1, centre));
+        else
+            C->FillRect(span(centre, end - 1));
     }
+    // Lit inner left and top edges; pressed, the shadow takes their place.
+    C->Pen()->SetColor(FHotSpotPressed ? clBtnShadow : clBtnHighlight);
+    C->MoveTo(inside.Left, inside.Bottom - 1);
+    C->LineTo(inside.Left, inside.Top);
+    C->LineTo(inside.Right, inside.Top);
+    const bool openBoth = FHotSpotDirection == hsdBoth && !FClosed;
+    if (openBoth) {
+        const TRect divider = span(centre, centre + 1), lit = span(centre - 1, centre);
+        C->Brush()->SetColor(clBtnShadow);
+        C->FillRect(divider);
+        C->Brush()->SetColor(clBtnHighlight);
+        C->FillRect(lit);
+    }
+    // Arrows 8 pixels in from each end, 5 wide and 3 deep.
+    bool firstToStart, secondToStart;
+    switch (FHotSpotDirection) {
+    case hsdMin:
+        firstToStart = secondToStart = !FClosed;
+        break;
+    case hsdMax:
+        firstToStart = secondToStart = FClosed;
+        break;
+    default:
+        firstToStart = FClosedToMax || !FClosed;
+        secondToStart = FClosedToMax;
+        break;
+    }
+    auto arrow = [&](int From, bool ToStart) {
+        for (int row = 0; row < 3; ++row) {
+            // The point is the first row in the direction of travel.
+            const int half = ToStart ? row : 2 - row;
+            const int across = acrossMid - 1 + row;
+            for (int i = 2 - half; i <= 2 + half; ++i) {
+                if (alongX)
+                    C->SetPixels(From + i, across, clHighlight);
+                else
+                    C->SetPixels(across, From + i, clHighlight);
+            }
+        }
+    };
+    arrow(start + 8, firstToStart);
+    arrow(end - 8 - 5, secondToStart);
+    // The grip: a light dot with a dark one below and to its right, every third pixel.
+    const int dots = (end - start - 32) / 3 + 1;
+    for (int d = 0; d < dots; ++d) {
+        const int at = start + 15 + 3 * d;
+        if (openBoth && std::abs(at - centre) <= 3)
+            continue;
+        const TPoint p = alongX ? TPoint{at, acrossMid} : TPoint{acrossMid, at};
+        C->SetPixels(p.x, p.y, clHighlightText);
+        C->SetPixels(p.x + 1, p.y + 1, clHighlight);
+    }
+}
+
+void TSxSplitter::SetHotHighlight(bool Value, TPoint Point) {
+    const bool moved = FHotSpotDirection == hsdBoth && Point != FHotPoint;
+    if (Value == FHotHighlight && !(Value && moved))
+        return;
+    FHotHighlight = Value;
+    FHotPoint = Point;
+    Invalidate();
 }

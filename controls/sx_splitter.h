@@ -60,6 +60,13 @@ class TSxSplitter : public TSxPanel {
     void SetHotSpotDirection(THotSpotDirection Value);
     int HotSpotSizePercent() const { return FHotSpotSizePercent; }
     void SetHotSpotSizePercent(int Value);
+    TColor HotSpotHighlight() const { return FHotSpotHighlight; }
+    void SetHotSpotHighlight(TColor Value) {
+        FHotSpotHighlight = Value;
+        Invalidate();
+    }
+    // Whether the hot spot is drawn lit (the mouse is over it).
+    bool HotSpotHot() const { return FHotHighlight; }
     bool HotSpotIgnoreMargins() const { return FHotSpotIgnoreMargins; }
     void SetHotSpotIgnoreMargins(bool Value) { FHotSpotIgnoreMargins = Value; }
     bool HotSpotClosed() const { return FClosed; }
@@ -109,6 +116,8 @@ class TSxSplitter : public TSxPanel {
     void HotSpotClick(TPoint P);
     bool BothVisible() const;
     void PaintBar(TCanvas *Canvas);
+    void PaintHotSpot(TCanvas *Canvas, bool Highlight, TPoint Point);
+    void SetHotHighlight(bool Value, TPoint Point);
     TSxSplitterPane *FPanes[2];
     TSplitterStyle FSplitterStyle = ssStandard;
     bool FUseGradients = true;
@@ -119,6 +128,9 @@ class TSxSplitter : public TSxPanel {
     int FMarginMin = 0, FMarginMax = 0, FSplitterWidth = 4, FHotSpotSizePercent = 40;
     bool FUsePercent = false, FRealTimeDrag = false, FLockBar = false, FHotSpotVisible = false;
     bool FHotSpotIgnoreMargins = true;
+    TColor FHotSpotHighlight = clWindow;
+    bool FHotHighlight = false;
+    TPoint FHotPoint{-1, -1};
     THotSpotDirection FHotSpotDirection = hsdMin;
     TFixedPane FFixedPane = fpUpperLeft;
     TRect FBar, FHotSpot;

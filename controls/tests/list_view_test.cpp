@@ -1,7 +1,9 @@
 #include "controls/sx_list_view.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/sysutils.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 #include <algorithm>
 
@@ -253,6 +255,103 @@ TEST_F(ListViewTest, ContextMenuPerItemMayBeSuppressed) {
     EXPECT_EQ(asked[2].second, centre(second));
     EXPECT_EQ(menu->PopupComponent(), l);
     Display.PressKey(VK_ESCAPE);
+}
+
+// Caption editing: a second click on the current item's caption, F2 or EditCaption opens an edit
+// box over the caption; Enter commits through OnEdited (which may change or refuse the text),
+// Escape throws the text away.
+TEST_F(ListViewTest, CaptionEditCommitsRefusesAndCancels) {
+    TSxCustomListView *l = Report();
+    l->SetRowSelect(true); // a click on a sub-item then hits the item too
+    TListItem *item = l->Items()->Item(1);
+    int edited = 0;
+    bool refuse = false;
+    l->OnEdited = [&](TObject *, TListItem *Item, AnsiString &S) {
+        ++edited;
+        EXPECT_EQ(Item, item);
+        if (refuse)
+            throw EAbort();
+        S = Trim(S);
+    };
+    const TRect label = l->LabelRect(1);
+    const TPoint onLabel = l->ClientToScreen({label.Left + 4, (label.Top + label.Bottom) / 2});
+    // The first click selects; only a click on the caption of the current item edits.
+    Display.Click(onLabel);
+    EXPECT_FALSE(l->IsEditing());
+    Display.Click(l->ClientToScreen({150, (label.Top + label.Bottom) / 2}));
+    EXPECT_FALSE(l->IsEditing()) << "a click on a sub-item";
+    Display.Click(onLabel);
+    ASSERT_TRUE(l->IsEditing());
+    TEdit *editor = l->EditControl();
+    EXPECT_TRUE(editor->Focused());
+    EXPECT_EQ(editor->Left(), label.Left);
+    EXPECT_EQ(editor->Text(), "file1.txt");
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/list_view_caption_edit.png");
+    Display.Type("  notes.txt ");
+    Display.PressKey(VK_RETURN);
+    EXPECT_FALSE(l->IsEditing());
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_TRUE(l->Focused());
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(item->Caption(), "notes.txt") << "as the handler left it";
+    // Refused: the caption stays.
+    refuse = true;
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(l->IsEditing());
+    Display.Type("other");
+    Display.PressKey(VK_RETURN);
+    EXPECT_EQ(edited, 2);
+    EXPECT_EQ(item->Caption(), "notes.txt");
+    // Escape: no event, no change.
+    refuse = false;
+    ASSERT_TRUE(item->EditCaption());
+    Display.Type("gone");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(l->IsEditing());
+    EXPECT_EQ(edited, 2);
+    EXPECT_EQ(item->Caption(), "notes.txt");
+}
+
+TEST_F(ListViewTest, CaptionEditIsRefusedWhenReadOnlyOrByOnEditing) {
+    TSxCustomListView *l = Report();
+    TListItem *item = l->Items()->Item(0);
+    l->SetReadOnly(true);
+    EXPECT_FALSE(item->EditCaption());
+    l->SetReadOnly(false);
+    bool allow = false;
+    l->OnEditing = [&](TObject *, TListItem *, bool &AllowEdit) { AllowEdit = allow; };
+    EXPECT_FALSE(item->EditCaption());
+    EXPECT_FALSE(l->IsEditing());
+    allow = true;
+    ASSERT_TRUE(item->EditCaption());
+    // Deleting the item under edit ends the edit without writing to it.
+    int edited = 0;
+    l->OnEdited = [&](TObject *, TListItem *, AnsiString &) { ++edited; };
+    item->Delete();
+    EXPECT_FALSE(l->IsEditing());
+    EXPECT_EQ(edited, 0);
+}
+
+TEST_F(ListViewTest, HeaderSectionUnderTheMouseIsHot) {
+    TSxCustomListView *l = Report();
+    EXPECT_EQ(l->GetHeaderHandle(), l->Handle());
+    const TRect size = l->HeaderSectionRect(1);
+    Display.MouseMove(l->ClientToScreen({size.Left + 10, size.Top + 4}));
+    EXPECT_EQ(l->HotHeaderSection(), 1);
+    EXPECT_EQ(Pixels(l)(size.Left + 6, size.Top + 3), ColorToRGB(TSxCustomListView::HotHeaderColor()));
+    const TRect name = l->HeaderSectionRect(0);
+    EXPECT_EQ(Pixels(l)(name.Left + 6, name.Top + 3), ColorToRGB(clBtnFace));
+    // Pressed, the section drops its hot face; below the header nothing is hot.
+    Display.MouseDown(l->ClientToScreen({size.Left + 10, size.Top + 4}));
+    EXPECT_NE(Pixels(l)(size.Left + 6, size.Top + 3), ColorToRGB(TSxCustomListView::HotHeaderColor()));
+    Display.MouseUp(l->ClientToScreen({size.Left + 10, size.Top + 4}));
+    Display.MouseMove(l->ClientToScreen({size.Left + 10, 100}));
+    EXPECT_EQ(l->HotHeaderSection(), -1);
+    Display.MouseMove(l->ClientToScreen({size.Left + 10, size.Top + 4}));
+    Display.MouseMove({390, 290});
+    EXPECT_EQ(l->HotHeaderSection(), -1) << "left the control";
+    l->SetViewStyle(vsList);
+    EXPECT_EQ(l->GetHeaderHandle(), nullptr);
 }
 
 } // namespace

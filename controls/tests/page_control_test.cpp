@@ -152,4 +152,225 @@ TEST_F(PageControlTest, MultiLineTabsGiveThePagesLessRoom) {
     EXPECT_LT(pc->TabRect(0).Bottom, pc->TabRect(11).Bottom);
 }
 
+// Tabs of a fixed 60 x 20 (along x across the strip) on every side, so that the numbers below
+// hold whatever the font: each starts 51 pixels after the one before (single slant of 10).
+class TabSidesTest : public PageControlTest {
+  protected:
+    TSxPageControl *Sided(TSxTabOrientation Side, int Count, int Length, bool MultiLine) {
+        const bool side = Side == toLeft || Side == toRight;
+        TSxPageControl *pc = Pages(Count, side ? 150 : Length);
+        pc->SetTabOrientation(Side);
+        pc->SetHeight(side ? Length : 150);
+        pc->SetTabWidth(side ? 20 : 60);
+        pc->SetTabHeight(side ? 60 : 20);
+        pc->SetMultiLine(MultiLine);
+        Display.ProcessMessages();
+        return pc;
+    }
+};
+
+TEST_F(TabSidesTest, RectanglesAndRowsOnEverySide) {
+    const struct Case {
+        TSxTabOrientation Side;
+        int Count, Length;
+        bool MultiLine;
+        int Rows;
+        TRect First, Fourth;
+    } cases[] = {
+        // One row: along the top and bottom from the left, down the right side, up the left side.
+        {toTop, 5, 401, false, 1, {0, 2, 60, 22}, {153, 2, 213, 22}},
+        {toBottom, 5, 401, false, 1, {0, 128, 60, 148}, {153, 128, 213, 148}},
+        {toRight, 5, 401, false, 1, {128, 0, 148, 60}, {128, 153, 148, 213}},
+        {toLeft, 5, 401, false, 1, {2, 341, 22, 401}, {2, 188, 22, 248}},
+        // Two rows: the second further out and set in by 5; row 0 lies against the card.
+        {toTop, 5, 201, true, 2, {0, 17, 60, 37}, {5, 2, 65, 22}},
+        {toBottom, 5, 201, true, 2, {0, 113, 60, 133}, {5, 128, 65, 148}},
+        {toRight, 5, 201, true, 2, {113, 0, 133, 60}, {128, 5, 148, 65}},
+        {toLeft, 5, 201, true, 2, {17, 141, 37, 201}, {2, 136, 22, 196}},
+        // Ten tabs need four rows of three (the rows shrink by 5 each time one is added).
+        {toTop, 10, 201, true, 4, {0, 47, 60, 67}, {5, 32, 65, 52}},
+        {toRight, 10, 201, true, 4, {83, 0, 103, 60}, {98, 5, 118, 65}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << int(c.Side) << ", " << c.Count << " tabs, " << c.Length);
+        TSxPageControl *pc = Sided(c.Side, c.Count, c.Length, c.MultiLine);
+        EXPECT_EQ(pc->RowCount(), c.Rows);
+        EXPECT_EQ(pc->TabRect(0), c.First);
+        EXPECT_EQ(pc->TabRect(3), c.Fourth);
+        // The pages sit beside the strip, never under a tab.
+        const TRect page = pc->DisplayRect();
+        for (int i = 0; i < c.Count; ++i) {
+            TRect overlap;
+            EXPECT_FALSE(IntersectRect(overlap, page, pc->TabRect(i))) << "tab " << i;
+        }
+        delete pc;
+    }
+}
+
+TEST_F(TabSidesTest, SideTabsAreClickedAndScrolledAlongTheirSide) {
+    TSxPageControl *pc = Sided(toLeft, 12, 201, false);
+    ASSERT_TRUE(pc->ScrollingNeeded());
+    ClickTab(pc, 1);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_GT(pc->Pages(1)->Left(), 20) << "the page lies right of the strip";
+    // Left-hand tabs run upwards: the lower half of the scroller steps back, the upper forward.
+    const TRect s = pc->ScrollerRect(), back = pc->ScrollBackRect();
+    EXPECT_EQ(back.Bottom, s.Bottom);
+    EXPECT_LT(s.Top, back.Top);
+    Display.Click(pc->ClientToScreen({(s.Left + s.Right) / 2, s.Top + 3}));
+    EXPECT_EQ(pc->FirstShownTab(), 1);
+    EXPECT_EQ(pc->TabRect(0).Width(), 0);
+    Display.Click(pc->ClientToScreen({(s.Left + s.Right) / 2, s.Bottom - 3}));
+    EXPECT_EQ(pc->FirstShownTab(), 0);
+    // A press that slides off its half before the release does nothing.
+    Display.MouseDown(pc->ClientToScreen({(s.Left + s.Right) / 2, s.Top + 3}));
+    Display.MouseMove(pc->ClientToScreen({(s.Left + s.Right) / 2, s.Bottom - 3}));
+    Display.MouseUp(pc->ClientToScreen({(s.Left + s.Right) / 2, s.Bottom - 3}));
+    EXPECT_EQ(pc->FirstShownTab(), 0);
+    // Right-hand tabs run downwards: there the upper half steps back.
+    pc->SetTabOrientation(toRight);
+    EXPECT_EQ(pc->ScrollBackRect().Top, pc->ScrollerRect().Top);
+}
+
+TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
+    TSxPageControl *pc = Pages(4, 300);
+    pc->SetShowCloseButton(true);
+    ClickTab(pc, 2);
+    const TRect r = pc->CloseButtonRect();
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(r.Right, 300 - 1 - 1) << "at the end of the strip";
+    const TPoint centre = pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    EXPECT_EQ(pc->IndexOfTabAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), -1);
+    // No handler: nothing closes.
+    Display.Click(centre);
+    EXPECT_EQ(pc->PageCount(), 4);
+    // Pressed while the mouse stays on it; a release elsewhere is no click.
+    int asked = 0;
+    bool allow = false;
+    pc->OnClose = [&](TObject *, bool &AllowClose) {
+        ++asked;
+        AllowClose = allow;
+    };
+    Display.MouseDown(centre);
+    EXPECT_TRUE(pc->CloseButtonPressed());
+    Display.MouseMove(pc->ClientToScreen({150, 100}));
+    EXPECT_FALSE(pc->CloseButtonPressed());
+    Display.MouseUp(pc->ClientToScreen({150, 100}));
+    EXPECT_EQ(asked, 0);
+    // Refused, then allowed: the current page goes and the one before it takes over.
+    Display.Click(centre);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pc->PageCount(), 4);
+    allow = true;
+    TTabSheet *closing = pc->ActivePage(), *before = pc->Pages(1);
+    int changes = 0;
+    pc->OnChange = [&](TObject *) { ++changes; };
+    Display.Click(centre);
+    EXPECT_EQ(pc->PageCount(), 3);
+    for (int i = 0; i < pc->PageCount(); ++i)
+        EXPECT_NE(pc->Pages(i), closing);
+    EXPECT_EQ(pc->ActivePage(), before);
+    EXPECT_EQ(changes, 1);
+    // Closing the first page moves on to the new first one.
+    ClickTab(pc, 0);
+    TTabSheet *second = pc->Pages(1);
+    Display.Click(centre);
+    EXPECT_EQ(pc->ActivePage(), second);
+}
+
+TEST_F(TabSidesTest, TheTabUnderTheMouseIsHotUntilTheMouseLeaves) {
+    TSxPageControl *pc = Pages(4, 300);
+    pc->SetHotTrackColor(clRed);
+    const TRect r = pc->TabRect(2);
+    Display.MouseMove(pc->ClientToScreen({(r.Left + r.Right) / 2, r.Bottom - 4}));
+    EXPECT_EQ(pc->HotTab(), 2);
+    // The bar along the hot tab's outer edge is in the complement of red: cyan, full and light.
+    const TColorRef bar = PixelOf(pc, (r.Left + r.Right) / 2, r.Top + 2);
+    EXPECT_EQ(bar, ColorToRGB(pc->HotBarColor()));
+    EXPECT_LT(GetRValue(bar), 100);
+    EXPECT_GT(GetGValue(bar), 200);
+    EXPECT_GT(GetBValue(bar), 200);
+    EXPECT_NE(PixelOf(pc, (r.Left + r.Right) / 2, r.Top + 2 + 8), bar) << "only the outer edge";
+    const TRect other = pc->TabRect(1);
+    EXPECT_NE(PixelOf(pc, (other.Left + other.Right) / 2 - 4, other.Top + 2), bar);
+    // Over the card: nothing is hot.
+    Display.MouseMove(pc->ClientToScreen({150, 100}));
+    EXPECT_EQ(pc->HotTab(), -1);
+    // Leaving the control straight from a tab clears it too.
+    Display.MouseMove(pc->ClientToScreen({(r.Left + r.Right) / 2, r.Bottom - 4}));
+    ASSERT_EQ(pc->HotTab(), 2);
+    Display.MouseMove({380, 290});
+    Display.AdvanceTime(60);
+    EXPECT_EQ(pc->HotTab(), -1);
+    pc->SetHotTrack(false);
+    Display.MouseMove(pc->ClientToScreen({(r.Left + r.Right) / 2, r.Bottom - 4}));
+    EXPECT_EQ(pc->HotTab(), -1);
+}
+
+TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
+    TSxPageControl *pc = Pages(5, 390);
+    auto centreOf = [&](int Tab) {
+        const TRect r = pc->TabRect(Tab);
+        return pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    TTabSheet *first = pc->Pages(0);
+    // Without AllowTabDragging a drag only selects.
+    Display.Drag(centreOf(0), centreOf(3));
+    EXPECT_EQ(pc->Pages(0), first);
+    pc->SetAllowTabDragging(true);
+    ClickTab(pc, 0);
+    // The marker: a triangle across the outer edge of the target, at the edge the page would go to.
+    const TRect target3 = pc->TabRect(3);
+    const TColorRef unmarked = PixelOf(pc, target3.Right - 1, target3.Top - 1);
+    Display.MouseDown(centreOf(0));
+    Display.MouseMove(centreOf(3));
+    EXPECT_EQ(pc->DragTarget(), 3);
+    EXPECT_EQ(PixelOf(pc, target3.Right - 1, target3.Top - 1), ColorToRGB(clBtnShadow));
+    EXPECT_NE(unmarked, ColorToRGB(clBtnShadow));
+    Display.MouseMove(centreOf(0));
+    EXPECT_EQ(pc->DragTarget(), -1) << "the dragged tab itself is no target";
+    Display.MouseMove(centreOf(3));
+    Display.MouseUp(centreOf(3));
+    EXPECT_EQ(PixelOf(pc, target3.Right - 1, target3.Top - 1), unmarked) << "erased on the drop";
+    EXPECT_EQ(pc->Pages(3), first);
+    EXPECT_EQ(pc->ActivePage(), first);
+    EXPECT_EQ(pc->DragTarget(), -1);
+    // Escape drops nothing.
+    Display.MouseDown(centreOf(3));
+    Display.MouseMove(centreOf(1));
+    Display.PressKey(VK_ESCAPE);
+    Display.MouseUp(centreOf(1));
+    EXPECT_EQ(pc->Pages(3), first);
+    // With a hidden tab, a drop on a tab still lands on that tab's page.
+    pc->Pages(1)->SetTabVisible(false);
+    TTabSheet *target = pc->Pages(2); // now the second tab
+    ASSERT_EQ(target->TabIndex(), 1);
+    Display.Drag(centreOf(first->TabIndex()), centreOf(1));
+    EXPECT_EQ(first->PageIndex(), 2);
+    EXPECT_EQ(pc->Pages(3), target);
+}
+
+TEST_F(TabSidesTest, Snapshots) {
+    TSxPageControl *bottom = Pages(4, 380);
+    bottom->SetHeight(130);
+    bottom->SetTabOrientation(toBottom);
+    bottom->SetShowCloseButton(true);
+    Display.ProcessMessages();
+    const TRect r = bottom->TabRect(2);
+    Display.MouseMove(bottom->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+    ASSERT_EQ(bottom->HotTab(), 2);
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_bottom_tabs.png");
+    delete bottom;
+    TSxPageControl *left = Pages(4, 380);
+    left->SetHeight(240);
+    left->SetTabOrientation(toLeft);
+    left->SetTextOrientation(orVertical);
+    left->SetShowCloseButton(true);
+    left->Pages(1)->SetCaption("Two\r\nlines");
+    Display.ProcessMessages();
+    const TRect l = left->TabRect(0);
+    EXPECT_LT(l.Width(), l.Height()) << "turned captions make tall, narrow tabs";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_left_tabs.png");
+}
+
 } // namespace

@@ -117,6 +117,71 @@ TEST_F(SplitterTest, HotSpotCollapsesAndRestores) {
     EXPECT_EQ(s->Position(), 60);
 }
 
+TEST_F(SplitterTest, HotSpotLightsUnderTheMouseAndItsArrowsShowTheWay) {
+    TSxSplitter *s = Split();
+    s->SetHotSpotVisible(true);
+    s->SetHotSpotHighlight(clRed);
+    s->SetPosition(120);
+    Display.ProcessMessages();
+    const TRect h = s->HotSpotRect();
+    ASSERT_EQ(h, TRect(120, 36, 127, 84)) << "40% of the 120-pixel bar, about its middle";
+    const int mid = (h.Left + h.Right) / 2, inner = mid - 1, outer = mid + 1;
+    // Plain: button face inside a shadow frame.
+    EXPECT_EQ(PixelOf(s, h.Left, 40), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(PixelOf(s, mid, 41), ColorToRGB(clBtnFace));
+    // Open, collapsing towards the left: the arrows' points face left (the first row is one pixel).
+    EXPECT_EQ(PixelOf(s, inner, 46), ColorToRGB(clHighlight)) << "point";
+    EXPECT_NE(PixelOf(s, inner, 44), ColorToRGB(clHighlight));
+    EXPECT_EQ(PixelOf(s, outer, 44), ColorToRGB(clHighlight)) << "base";
+    // The grip: a light dot with a dark one below to the right.
+    EXPECT_EQ(PixelOf(s, mid, 51), ColorToRGB(clHighlightText));
+    EXPECT_EQ(PixelOf(s, mid + 1, 52), ColorToRGB(clHighlight));
+
+    Display.MouseMove(s->ClientToScreen({mid, 60}));
+    EXPECT_TRUE(s->HotSpotHot());
+    EXPECT_EQ(PixelOf(s, mid, 41), ColorToRGB(clRed));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/splitter_hot_spot.png");
+    Display.MouseMove(s->ClientToScreen({mid, 100}));
+    EXPECT_FALSE(s->HotSpotHot()) << "on the bar but off the hot spot";
+    EXPECT_EQ(PixelOf(s, mid, 41), ColorToRGB(clBtnFace));
+
+    // Collapsed to the left, the arrows turn round.
+    Display.Click(s->ClientToScreen({mid, 60}));
+    ASSERT_TRUE(s->HotSpotClosed());
+    Display.MouseMove(s->ClientToScreen({200, 100}));
+    const TRect c = s->HotSpotRect();
+    const int cmid = (c.Left + c.Right) / 2;
+    EXPECT_EQ(PixelOf(s, cmid - 1, 44), ColorToRGB(clHighlight)) << "base";
+    EXPECT_NE(PixelOf(s, cmid + 1, 44), ColorToRGB(clHighlight));
+    EXPECT_EQ(PixelOf(s, cmid + 1, 46), ColorToRGB(clHighlight)) << "point";
+}
+
+TEST_F(SplitterTest, BothWaysHotSpotLightsTheHalfUnderTheMouse) {
+    TSxSplitter *s = Split();
+    s->SetOrientation(orVertical);
+    s->SetHotSpotVisible(true);
+    s->SetHotSpotDirection(hsdBoth);
+    s->SetHotSpotHighlight(clRed);
+    s->SetPosition(60);
+    Display.ProcessMessages();
+    const TRect h = s->HotSpotRect();
+    const int centre = (h.Left + h.Right) / 2, y = h.Top + 2;
+    EXPECT_EQ(PixelOf(s, centre, y), ColorToRGB(clBtnShadow)) << "the divider";
+    Display.MouseMove(s->ClientToScreen({h.Left + 4, y}));
+    EXPECT_EQ(PixelOf(s, h.Left + 4, y), ColorToRGB(clRed));
+    EXPECT_EQ(PixelOf(s, h.Right - 4, y), ColorToRGB(clBtnFace));
+    Display.MouseMove(s->ClientToScreen({h.Right - 4, y}));
+    EXPECT_EQ(PixelOf(s, h.Left + 4, y), ColorToRGB(clBtnFace));
+    EXPECT_EQ(PixelOf(s, h.Right - 4, y), ColorToRGB(clRed));
+    // A click on the second half collapses towards the bottom; the first half restores.
+    Display.Click(s->ClientToScreen({h.Right - 4, y}));
+    EXPECT_EQ(s->Position(), 120 - 7);
+    const TRect c = s->HotSpotRect();
+    Display.Click(s->ClientToScreen({c.Left + 4, c.Top + 2}));
+    EXPECT_FALSE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 60);
+}
+
 TEST_F(SplitterTest, ASqueezedPaneGrowsBack) {
     TSxSplitter *s = Split();
     s->SetPositionAndRemember(200);

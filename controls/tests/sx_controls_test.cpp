@@ -339,7 +339,7 @@ TEST_F(SxControlsTest, FormTextNamesEveryStyledClassWithItsProperties) {
     TextStyle = tsRaised
   end
   object Pages: TSxPageControl
-    TabStyle = tsFlat
+    TabStyle = tsCutCorner
     object Page: TSxTabSheet
       Caption = 'Settings'
       TabEnabled = False
@@ -368,7 +368,7 @@ end
     EXPECT_EQ(check->Look().TextStyle, tsRaised);
     auto *pages = dynamic_cast<TSxPageControl *>(form.FindComponent("Pages"));
     ASSERT_EQ(pages->PageCount(), 1);
-    EXPECT_EQ(pages->TabStyle(), tsFlat);
+    EXPECT_EQ(pages->TabStyle(), tsCutCorner);
     EXPECT_FALSE(dynamic_cast<TSxTabSheet *>(pages->Pages(0))->TabEnabled());
 }
 

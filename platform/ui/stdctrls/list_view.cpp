@@ -6,6 +6,7 @@
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/label_edit.h"
 
 #include <algorithm>
 
@@ -157,6 +158,14 @@ int TListItem::Index() const { return FOwner->IndexOf(this); }
 void TListItem::Delete() { FOwner->Delete(Index()); }
 TRect TListItem::DisplayRect() const { return ListView()->ItemRect(Index()); }
 
+bool TListItem::EditCaption() {
+    TCustomListView *view = ListView();
+    if (!view->CanEdit(this))
+        return false;
+    view->StartEdit(this);
+    return true;
+}
+
 void TListItem::MakeVisible(bool) {
     TCustomListView *view = ListView();
     if (view->ViewStyle() != vsReport)
@@ -263,6 +272,8 @@ void TListView::Publish(TPropertyTable &Table) {
     p.Event("OnDeletion", &TCustomListView::OnDeletion);
     p.Event("OnDrawColumnHeader", &TCustomListView::OnDrawColumnHeader);
     p.Event("OnDrawItem", &TCustomListView::OnDrawItem);
+    p.Event("OnEdited", &TCustomListView::OnEdited);
+    p.Event("OnEditing", &TCustomListView::OnEditing);
     p.Event("OnSelectItem", &TCustomListView::OnSelectItem);
 }
 
@@ -276,6 +287,8 @@ TCustomListView::TCustomListView(TComponent *AOwner)
 }
 
 TCustomListView::~TCustomListView() {
+    // The caption editor dies later, with the children; its leaving must not reach a freed item.
+    FEditItem = nullptr;
     OnDeletion = nullptr;
     OnSelectItem = nullptr;
     FFocused = nullptr;
@@ -391,6 +404,8 @@ void TCustomListView::ItemsChanged() {
 }
 
 void TCustomListView::ItemDeleting(TListItem *Item) {
+    if (FEditItem == Item)
+        EndEditing(true);
     if (OnDeletion)
         OnDeletion(this, Item);
     if (FAnchor == Item)
@@ -529,6 +544,29 @@ TRect TCustomListView::ItemRect(int Index) const {
     return Bounds((Index % perRow) * cell.cx, (Index / perRow) * cell.cy, cell.cx, cell.cy);
 }
 
+TRect TCustomListView::LabelRect(int Index) const {
+    const TRect r = ItemRect(Index);
+    if (r.IsEmpty())
+        return r;
+    TCanvas &m = *const_cast<TCustomListView *>(this)->Canvas();
+    m.SetFont(Font());
+    TRect text = r;
+    if (FViewStyle == vsReport) {
+        // The caption's part of the first column, after the check box and the image.
+        const int right = FColumns->Count() ? r.Left + FColumns->Items(0)->Width() : r.Right;
+        if (FCheckboxes)
+            text.Left += CheckBoxSize + 5;
+        if (FSmallImages)
+            text.Left += FSmallImages->Width() + 4;
+        text.Right = std::min(right, text.Left + m.TextWidth(FItems->Item(Index)->Caption()) + 6);
+    } else if (FViewStyle == vsIcon) {
+        text.Top += (FLargeImages ? FLargeImages->Height() : 32) + 4;
+    } else if (FSmallImages) {
+        text.Left += FSmallImages->Width() + 4;
+    }
+    return text;
+}
+
 TListItem *TCustomListView::GetItemAt(int X, int Y) const {
     if (FViewStyle == vsReport) {
         if (Y < HeaderHeight())
@@ -555,6 +593,8 @@ TListItem *TCustomListView::TopItem() const {
 }
 
 void TCustomListView::Scroll(int DX, int DY) {
+    if (FEditItem)
+        EndEditing(false); // the editor would be left over another row
     FScrollX = std::max(0, FScrollX + DX);
     if (FViewStyle == vsReport)
         FTopRow =
@@ -813,8 +853,14 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             if (X >= r.Left && X < r.Left + CheckBoxSize + 5)
                 item->SetChecked(!item->Checked());
         }
+        // A second click on the caption of the current item starts editing it.
+        const bool edit = item && Button == mbLeft && item == FFocused && item->FSelected && !FReadOnly &&
+                          !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssDouble) &&
+                          PtInRect(LabelRect(item->Index()), {X, Y});
         if (item && !(Button == mbRight && item->FSelected))
             UserSelect(item, Shift);
+        if (guard && edit)
+            item->EditCaption();
         else if (!item && Button == mbLeft && !Shift.Contains(ssCtrl))
             for (TListItem *i : FItems->FItems)
                 i->SetSelected(false);
@@ -824,6 +870,17 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomListView::MouseMove(TShiftState Shift, int X, int Y) {
+    // The hot section follows the mouse while no button is down in the header.
+    if (FPressedColumn < 0 && FResizeColumn < 0) {
+        int hot = -1;
+        for (int col = 0; col < FColumns->Count() && Y >= 0 && Y < HeaderHeight(); ++col)
+            if (PtInRect(HeaderSectionRect(col), {X, Y}))
+                hot = col;
+        if (hot != FHotColumn) {
+            FHotColumn = hot;
+            Invalidate();
+        }
+    }
     if (FResizeColumn >= 0) {
         FColumns->Items(FResizeColumn)->SetWidth(FResizeStartWidth + X - FResizeStartX);
     } else if (Y < HeaderHeight() && DividerAt(X, Y) >= 0) {
@@ -846,6 +903,61 @@ void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     }
     if (guard)
         TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomListView::DblClick() {
+    if (FEditItem)
+        EndEditing(true);
+    TCustomControl::DblClick();
+}
+
+// --- caption editing --------------------------------------------------------------------------------
+
+TEdit *TCustomListView::EditControl() const { return FEditor; }
+
+bool TCustomListView::CanEdit(TListItem *Item) {
+    if (FReadOnly || !Item)
+        return false;
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(this, Item, allow);
+    return allow;
+}
+
+void TCustomListView::StartEdit(TListItem *Item) {
+    if (FEditItem)
+        EndEditing(false);
+    Item->MakeVisible();
+    if (!FEditor)
+        FEditor = new stdctrls::TLabelEdit(
+            this, [this] { return IsEditing(); }, [this](bool Cancel) { EndEditing(Cancel); });
+    FEditItem = Item;
+    TRect r = LabelRect(Item->Index());
+    // Room to type beyond the caption, within the first column in report style.
+    int width = std::max(r.Width() + 40, 60);
+    if (FViewStyle == vsReport && FColumns->Count())
+        width = std::max(r.Width(), ItemRect(Item->Index()).Left + FColumns->Items(0)->Width() - r.Left);
+    FEditor->Open(Bounds(r.Left, r.Top, width, std::max(r.Height(), RowHeight())), Item->Caption());
+}
+
+void TCustomListView::EndEditing(bool Cancel) {
+    TListItem *item = FEditItem;
+    if (!item)
+        return;
+    FEditItem = nullptr;
+    std::optional<AnsiString> typed = FEditor->Close(Cancel);
+    if (!typed)
+        return;
+    AnsiString text = *typed;
+    TControlGuard guard(this);
+    try {
+        if (OnEdited)
+            OnEdited(this, item, text);
+    } catch (const EAbort &) {
+        return; // refused: the caption stays as it was
+    }
+    if (guard)
+        item->SetCaption(text);
 }
 
 void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {
@@ -880,6 +992,11 @@ void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {
     case VK_END:
         step = count;
         break;
+    case VK_F2:
+        if (FFocused)
+            FFocused->EditCaption();
+        Key = 0;
+        return;
     case VK_SPACE:
         if (FFocused && FCheckboxes)
             FFocused->SetChecked(!FFocused->Checked());
@@ -931,6 +1048,12 @@ void TCustomListView::WndProc(TMessage &Message) {
     case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
         Invalidate();
+        break;
+    case CM_MOUSELEAVE:
+        if (FHotColumn >= 0) {
+            FHotColumn = -1;
+            Invalidate();
+        }
         break;
     case WM_VSCROLL:
         FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRowCount(), FItems->Count());

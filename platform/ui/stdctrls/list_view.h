@@ -11,6 +11,10 @@
 #include <vector>
 
 class TCustomImageList;
+class TEdit;
+namespace stdctrls {
+class TLabelEdit;
+}
 class TCustomListView;
 class TListItems;
 
@@ -95,6 +99,8 @@ class TListItem {
     void MakeVisible(bool PartialOK = false);
     // Client coordinates of the item (empty when scrolled away or hidden).
     TRect DisplayRect() const;
+    // Starts editing the caption in place; false when the list refuses (read-only, OnEditing).
+    bool EditCaption();
 
   private:
     friend class TListItems;
@@ -146,6 +152,9 @@ using TLVDrawItemEvent =
 // Draws one header section; DefaultDraw = false keeps the standard drawing from painting over it.
 using TLVDrawColumnHeaderEvent =
     std::function<void(TCustomListView *Sender, TListColumn *Column, TRect Rect, bool Pressed, bool &DefaultDraw)>;
+using TLVEditingEvent = std::function<void(TObject *Sender, TListItem *Item, bool &AllowEdit)>;
+// S is the text typed, which the handler may change; throwing EAbort refuses the new caption.
+using TLVEditedEvent = std::function<void(TObject *Sender, TListItem *Item, AnsiString &S)>;
 using TLVCustomDrawItemEvent =
     std::function<void(TCustomListView *Sender, TListItem *Item, TOwnerDrawState State, bool &DefaultDraw)>;
 
@@ -209,6 +218,15 @@ class TCustomListView : public TCustomControl {
     // Client-coordinate rectangle of a header section (empty outside report style).
     TRect HeaderSectionRect(int Column) const;
     int HeaderHeight() const;
+    // The header section under the mouse (-1 when none, or while a button is down in the header).
+    int HotHeaderSection() const { return FHotColumn; }
+    // Client rectangle of an item's caption: where a click starts editing and the editor goes.
+    TRect LabelRect(int Index) const;
+    bool IsEditing() const { return FEditItem != nullptr; }
+    // The in-place editor while a caption is edited.
+    TEdit *EditControl() const;
+    // Ends the caption edit: Cancel throws the text away.
+    void EndEditing(bool Cancel);
     void Clear() { FItems->Clear(); }
     void WndProc(TMessage &Message) override;
 
@@ -221,6 +239,8 @@ class TCustomListView : public TCustomControl {
     TLVDrawColumnHeaderEvent OnDrawColumnHeader;
     TLVCustomDrawItemEvent OnCustomDrawItem;
     TNotifyEvent OnColumnResize;
+    TLVEditingEvent OnEditing;
+    TLVEditedEvent OnEdited;
 
   protected:
     friend class TListItem;
@@ -233,7 +253,11 @@ class TCustomListView : public TCustomControl {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
     void Resize() override;
+    // Whether an item's caption may be edited now (ReadOnly, then OnEditing).
+    virtual bool CanEdit(TListItem *Item);
+    void StartEdit(TListItem *Item);
     void Notification(TComponent *AComponent, TOperation Operation) override;
     virtual void ColClick(TListColumn *Column);
     // Whether OnCustomDrawItem (or a descendant) draws items.
@@ -287,7 +311,10 @@ class TCustomListView : public TCustomControl {
     int FResizeColumn = -1;
     int FResizeStartX = 0;
     int FResizeStartWidth = 0;
+    int FHotColumn = -1;
     bool FUpdatingSelection = false;
+    TListItem *FEditItem = nullptr;
+    stdctrls::TLabelEdit *FEditor = nullptr;
 };
 
 class TListView : public TCustomListView {

@@ -6,7 +6,7 @@
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/image_list.h"
-#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/label_edit.h"
 
 #include <algorithm>
 
@@ -15,41 +15,6 @@ const TEnumInfo MultiSelectStyleInfo("TMultiSelectStyles",
 
 namespace stdctrls {
 namespace {
-
-// The label editor: Enter accepts, Escape cancels, leaving it accepts.
-class TTreeLabelEdit : public TEdit {
-  public:
-    TTreeLabelEdit(TComponent *AOwner, TCustomTreeView *Tree) : TEdit(AOwner), FTree(Tree), FTreeComponent(Tree) {}
-    void WndProc(TMessage &Message) override {
-        switch (Message.Msg) {
-        case WM_GETDLGCODE:
-            TEdit::WndProc(Message);
-            Message.Result |= DLGC_WANTALLKEYS;
-            return;
-        case WM_KEYDOWN:
-            if (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) {
-                FTree->EndEditing(Message.WParam == VK_ESCAPE);
-                return;
-            }
-            break;
-        case WM_CHAR:
-            if (Message.WParam == '\r' || Message.WParam == 27)
-                return;
-            break;
-        case WM_KILLFOCUS:
-            TEdit::WndProc(Message);
-            // A tree on its way out is no tree any more: only its component part may be asked.
-            if (!FTreeComponent->ComponentState().Contains(csDestroying) && FTree->IsEditing())
-                FTree->EndEditing(false);
-            return;
-        }
-        TEdit::WndProc(Message);
-    }
-
-  private:
-    TCustomTreeView *FTree;
-    TComponent *FTreeComponent;
-};
 
 int CompareText(const AnsiString &A, const AnsiString &B) {
     int c = AnsiCompareText(A, B);
@@ -938,6 +903,8 @@ void TCustomTreeView::FullCollapse() {
 
 // --- label editing ----------------------------------------------------------------------------------
 
+TEdit *TCustomTreeView::EditControl() const { return FEditor; }
+
 bool TCustomTreeView::CanEdit(TTreeNode *Node) {
     if (FReadOnly || !Node)
         return false;
@@ -951,17 +918,12 @@ void TCustomTreeView::StartEdit(TTreeNode *Node) {
     if (FEditNode)
         EndEditing(false);
     Node->MakeVisible();
-    if (!FEditor) {
-        FEditor = new stdctrls::TTreeLabelEdit(this, this);
-        FEditor->SetParent(this);
-    }
+    if (!FEditor)
+        FEditor = new stdctrls::TLabelEdit(
+            this, [this] { return IsEditing(); }, [this](bool Cancel) { EndEditing(Cancel); });
     FEditNode = Node;
     TRect r = Node->DisplayRect(true);
-    FEditor->SetBounds(r.Left - 2, r.Top - 1, std::max(r.Width() + 40, 60), r.Height() + 2);
-    FEditor->SetText(Node->Text());
-    FEditor->Show();
-    FEditor->SetFocus();
-    FEditor->SelectAll();
+    FEditor->Open(Bounds(r.Left - 2, r.Top - 1, std::max(r.Width() + 40, 60), r.Height() + 2), Node->Text());
 }
 
 void TCustomTreeView::EndEditing(bool Cancel) {
@@ -969,13 +931,10 @@ void TCustomTreeView::EndEditing(bool Cancel) {
     if (!node)
         return;
     FEditNode = nullptr;
-    AnsiString text = FEditor->Text();
-    bool hadFocus = FEditor->Focused();
-    FEditor->Hide();
-    if (hadFocus && CanFocus())
-        SetFocus();
-    if (Cancel)
+    std::optional<AnsiString> typed = FEditor->Close(Cancel);
+    if (!typed)
         return;
+    AnsiString text = *typed;
     TControlGuard guard(this);
     if (OnEdited)
         OnEdited(this, node, text);

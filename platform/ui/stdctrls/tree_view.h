@@ -13,6 +13,9 @@ class TCustomImageList;
 class TCustomTreeView;
 class TTreeNodes;
 class TEdit;
+namespace stdctrls {
+class TLabelEdit;
+}
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 enum TMultiSelectStyles { msControlSelect, msShiftSelect, msVisibleOnly, msSiblingOnly };
@@ -220,7 +223,7 @@ class TCustomTreeView : public TCustomControl {
     TTreeNode *GetNodeAt(int X, int Y) const;
     bool IsEditing() const { return FEditNode != nullptr; }
     // The in-place editor while a label is edited.
-    TEdit *EditControl() const { return FEditor; }
+    TEdit *EditControl() const;
     // Ends the label edit: Cancel throws the text away.
     void EndEditing(bool Cancel);
     void FullExpand();
@@ -283,7 +286,7 @@ class TCustomTreeView : public TCustomControl {
     TTreeNode *FSelected = nullptr;
     TTreeNode *FAnchor = nullptr;
     TTreeNode *FEditNode = nullptr;
-    TEdit *FEditor = nullptr;
+    stdctrls::TLabelEdit *FEditor = nullptr;
     TCustomImageList *FImages = nullptr;
     int FTopRow = 0;
     int FIndent = 19;
