@@ -233,7 +233,9 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
         Compare = 0;
         return;
     }
-    int c = CompareText(Node1->Text(), Node2->Text());
+    // A page node keeps its address whole: compared in place, as a sort does it many times.
+    const AnsiString *text1 = Node1->OwnText(), *text2 = Node2->OwnText();
+    int c = text1 && text2 ? CompareText(*text1, *text2) : CompareText(Node1->Text(), Node2->Text());
     Compare = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

@@ -101,6 +101,7 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     void SetSiteUrl(const AnsiString &Url) override;
     bool ExtensionListed(const AnsiString &Extension) override;
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override;
+    bool QueuesDownloads() override { return true; }
     void AbortDownload() override;
     void ShowCurrentUrl(const AnsiString &Url) override;
     bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) override;
