@@ -25,8 +25,7 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
             Body->Seek(0, soBeginning);
             Body->ReadBuffer(page.Body->data(), static_cast<std::int64_t>(page.Body->size()));
         }
-        if (FScanner)
-            FScanner->PageFetched(std::move(page));
+        Report(std::move(page));
     };
     FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };
 }
@@ -55,6 +54,22 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
 void TScanDownloads::Abort() {
     FHttp.AbortRequest(true, true);
     FRunning.clear();
+    ++FAborts;
+}
+
+void TScanDownloads::Report(std::optional<TFetchedPage> Page) {
+    if (BeforeReport) {
+        const unsigned aborts = FAborts;
+        BeforeReport();
+        if (aborts != FAborts)
+            return;
+    }
+    if (!FScanner)
+        return;
+    if (Page)
+        FScanner->PageFetched(std::move(*Page));
+    else
+        FScanner->FetchFailed();
 }
 
 AnsiString TScanDownloads::TakeFinalUrl() {
@@ -67,6 +82,5 @@ AnsiString TScanDownloads::TakeFinalUrl() {
 
 void TScanDownloads::ReportFailure() {
     TakeFinalUrl();
-    if (FScanner)
-        FScanner->FetchFailed();
+    Report(std::nullopt);
 }

@@ -505,13 +505,12 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
     TWrUri parts;
     if (!SplitUri(parts, AnsiToWide(url)))
         return;
-    if (!ExtensionAllowed(parts.Path))
-        return;
     url = NormaliseSlash(std::move(url), parts.Path, parts.HasQuery);
     if (!url.starts_with(FBaseUrl))
         return;
+    // Most links lead to pages known already: that look comes before the lists are read.
     AnsiString key = LookupKey(url);
-    if (FKnownKeys.contains(key) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    if (FKnownKeys.contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
         return;
     Enqueue(url, std::move(key));
 }

@@ -9,6 +9,7 @@
 #include "app/scan/site_scanner.h"
 #include "platform/ui/forms.h"
 
+#include <cstdint>
 #include <memory>
 
 class TBitBtn;
@@ -133,6 +134,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     void OpenBatch();
     void CloseBatch();
     void FollowScan();
+    // Between two reports of a scan that keeps the window busy: paints and runs the timers due.
+    void TakeTurn();
     // The scan ended or stopped: the tree and the label are brought up to date, the timer stops.
     void EndFollowing();
 
@@ -142,6 +145,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     std::unique_ptr<TScanDownloads> FDownloads;
     std::unique_ptr<TSiteScanner> FScanner;
     TTimer *FBatchTimer = nullptr;
+    // When the window last had its paints and timers run (display clock, milliseconds).
+    std::int64_t FSliceStart = 0;
     bool FBatchOpen = false;
     AnsiString FFetching;
     bool FFetchingShown = true;

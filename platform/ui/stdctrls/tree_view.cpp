@@ -458,7 +458,11 @@ void TTreeNodes::SortPending() {
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);
         const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
-        std::stable_sort(middle, siblings.end(), less);
+        // Nodes often come in order (a page's detail lines): then one comparison each.
+        if (!std::is_sorted(middle, siblings.end(), less))
+            std::stable_sort(middle, siblings.end(), less);
+        if (middle == siblings.begin())
+            continue;
         std::vector<TTreeNode *> merged;
         merged.reserve(siblings.size());
         auto from = siblings.begin();
