@@ -259,21 +259,31 @@ class TOwner {
     }
     ~TOwner() { delete FTimer; }
     AnsiString Message;
+    // The longest gap between two ticks while the scan ran, and those that end in the scan window
+    // showing and in the closing message showing (each window's making).
     double LongestStallMs = 0;
+    double OpeningMs = 0;
+    double ClosingMessageMs = 0;
 
   private:
     static constexpr unsigned Tick = 20;
     void Step() {
         auto now = std::chrono::steady_clock::now();
-        LongestStallMs =
-            std::max(LongestStallMs, std::chrono::duration<double, std::milli>(now - FLast).count() - Tick);
+        const double gap = std::chrono::duration<double, std::milli>(now - FLast).count() - Tick;
         FLast = now;
         TCustomForm *active = Screen->ActiveForm();
+        const bool messageShown = active && active != winSpider && active->FindComponent("Message");
+        if (!FStarted)
+            OpeningMs = std::max(OpeningMs, gap);
+        else if (messageShown && Message.empty())
+            ClosingMessageMs = std::max(ClosingMessageMs, gap);
+        else if (Message.empty())
+            LongestStallMs = std::max(LongestStallMs, gap);
         if (!FStarted && active == winSpider) {
             FStarted = true;
             winSpider->SxEdit1->SetText(FAddress);
             winSpider->BitBtn1->Click();
-        } else if (FStarted && active && active != winSpider && active->FindComponent("Message")) {
+        } else if (FStarted && messageShown) {
             Message = static_cast<TControl *>(active->FindComponent("Message"))->Caption();
             active->SetModalResult(mrOk);
         } else if (FStarted && !Message.empty() && active == winSpider) {
@@ -323,6 +333,8 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["peak_rss_mb"] = double(r.ru_maxrss) / 1024;
         State.counters["db_file_mb"] = double(fs::file_size(saved)) / (1024 * 1024);
         State.counters["longest_stall_ms"] = owner.LongestStallMs;
+        State.counters["opening_ms"] = owner.OpeningMs;
+        State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")

@@ -15,20 +15,9 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetOutputFileName("");
     // A larger body is not read at all: the download fails and the scan skips the page.
     FHttp.SetMaxBodySize(app::scan::MaxPageBytes);
-    FHttp.AcceptRedirect = [this](const AnsiString &NewUrl) {
-        std::lock_guard lock(FLock);
-        return NewUrl.starts_with(FSite);
-    };
-    FHttp.OnRedirected = [this](TObject *, const AnsiString &NewUrl) {
-        std::lock_guard lock(FLock);
-        FFinalUrl = NewUrl;
-    };
     FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
         TFetchedPage page;
-        {
-            std::lock_guard lock(FLock);
-            page.FinalUrl = FFinalUrl;
-        }
+        page.FinalUrl = TakeFinalUrl();
         page.ContentType = ContentType;
         page.Body.emplace();
         if (Body) {
@@ -36,8 +25,7 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
             Body->Seek(0, soBeginning);
             Body->ReadBuffer(page.Body->data(), static_cast<std::int64_t>(page.Body->size()));
         }
-        if (FScanner)
-            FScanner->PageFetched(std::move(page));
+        Report(std::move(page));
     };
     FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };
 }
@@ -50,19 +38,49 @@ TScanDownloads::~TScanDownloads() {
 }
 
 void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
-    {
-        std::lock_guard lock(FLock);
-        FFinalUrl = Url;
-        FSite = Site;
-    }
+    // Each transfer keeps the redirect handlers it was started with: they write to its own record.
+    auto finalUrl = std::make_shared<TFinalUrl>(TFinalUrl{Url});
+    FHttp.AcceptRedirect = [Site](const AnsiString &NewUrl) { return NewUrl.starts_with(Site); };
+    FHttp.OnRedirected = [finalUrl](TObject *, const AnsiString &NewUrl) { finalUrl->Url = NewUrl; };
     FHttp.SetURL(Url);
-    if (!FHttp.StartRequest(false))
-        ReportFailure();
+    FRunning.push_back(finalUrl);
+    if (!FHttp.QueueRequest()) {
+        FRunning.pop_back();
+        if (FScanner)
+            FScanner->FetchFailed();
+    }
 }
 
-void TScanDownloads::Abort() { FHttp.AbortRequest(true, true); }
+void TScanDownloads::Abort() {
+    FHttp.AbortRequest(true, true);
+    FRunning.clear();
+    ++FAborts;
+}
+
+void TScanDownloads::Report(std::optional<TFetchedPage> Page) {
+    if (BeforeReport) {
+        const unsigned aborts = FAborts;
+        BeforeReport();
+        if (aborts != FAborts)
+            return;
+    }
+    if (!FScanner)
+        return;
+    if (Page)
+        FScanner->PageFetched(std::move(*Page));
+    else
+        FScanner->FetchFailed();
+}
+
+AnsiString TScanDownloads::TakeFinalUrl() {
+    if (FRunning.empty())
+        return {};
+    AnsiString url = std::move(FRunning.front()->Url);
+    FRunning.pop_front();
+    return url;
+}
 
 void TScanDownloads::ReportFailure() {
-    if (FScanner)
-        FScanner->FetchFailed();
+    TakeFinalUrl();
+    Report(std::nullopt);
 }

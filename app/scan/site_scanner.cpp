@@ -158,10 +158,10 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     AbortDownload();
     FProgress.Download = TDownload::None;
     FHeldPage.reset();
+    FQueuedDownloads.clear();
     FToDo.clear();
-    FToDoKeys.clear();
     FDone.clear();
-    FDoneKeys.clear();
+    FKnownKeys.clear();
     FCurrentUrl.clear();
     FProgress.StartReached = true;
     FProgress.State = TScanState::Scanning;
@@ -191,6 +191,13 @@ void TSiteScanner::AbortDownload() {
     if (!AwaitingReport())
         return;
     FProgress.Download = TDownload::None;
+    // What was queued behind the current download goes back to the head of the queue, as if it had
+    // never been taken: the last ones taken are the last fetched.
+    while (!FQueuedDownloads.empty()) {
+        FDone.pop_back();
+        FToDo.push_front(std::move(FQueuedDownloads.back()));
+        FQueuedDownloads.pop_back();
+    }
     FHost.AbortDownload();
 }
 
@@ -213,7 +220,7 @@ void TSiteScanner::RequeueKnownPages() {
         // A stored page is fetched again only when a link to it would be followed.
         if (!IsWebAddress(url) || !url.starts_with(FBaseUrl))
             continue;
-        if (Queued(url) || InIgnoredFolder(url) || IsIgnoredFile(url))
+        if (Known(url) || InIgnoredFolder(url) || IsIgnoredFile(url))
             continue;
         Enqueue(url);
     }
@@ -237,8 +244,9 @@ void TSiteScanner::FetchNextStep() {
         Finish();
         return;
     }
-    if (!FToDo.empty()) {
-        DownloadNextQueued(TDownload::Running);
+    if (NextDownloadKnown()) {
+        StartNextDownload(TDownload::Running);
+        QueueDownloads();
         return;
     }
     ClearScratchFile();
@@ -253,13 +261,37 @@ void TSiteScanner::ClearScratchFile() {
     FScratchUsed = false;
 }
 
+AnsiString TSiteScanner::TakeNextAddress() {
+    AnsiString url = std::move(FToDo.front());
+    FToDo.pop_front();
+    FDone.push_back(url);
+    return url;
+}
+
+void TSiteScanner::StartNextDownload(TDownload As) {
+    if (FQueuedDownloads.empty()) {
+        DownloadNextQueued(As);
+        return;
+    }
+    // On its way already: its report comes from the host's downloader, never from here.
+    FCurrentUrl = std::move(FQueuedDownloads.front());
+    FQueuedDownloads.pop_front();
+    FProgress.Download = TDownload::Running;
+    FHost.ShowCurrentUrl(FCurrentUrl);
+}
+
+void TSiteScanner::QueueDownloads() {
+    if (FProgress.Download != TDownload::Running || Stopping() || !FHost.QueuesDownloads())
+        return;
+    while (FQueuedDownloads.size() < MaxQueuedDownloads && !FToDo.empty()) {
+        FQueuedDownloads.push_back(TakeNextAddress());
+        FHost.StartDownload(FQueuedDownloads.back(), FScratchFile);
+    }
+}
+
 void TSiteScanner::DownloadNextQueued(TDownload As) {
     ClearScratchFile();
-    FCurrentUrl = FToDo.front();
-    FToDo.pop_front();
-    FToDoKeys.erase(FToDoKeys.find(LookupKey(FCurrentUrl)));
-    FDone.push_back(FCurrentUrl);
-    FDoneKeys.insert(LookupKey(FCurrentUrl));
+    FCurrentUrl = TakeNextAddress();
     FHost.ShowCurrentUrl(FCurrentUrl);
     FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
     FProgress.Download = As;
@@ -277,7 +309,8 @@ void TSiteScanner::AskRemoveUnreached() {
             continue;
         const SpideredPage &page = database->Pages(i);
         AnsiString url = WideToAnsi(page.Url());
-        if (page.ManuallyAdded() || Done(url))
+        // The queue is empty by now: every address it knew was fetched.
+        if (page.ManuallyAdded() || Known(url))
             continue;
         if (!FHost.AskRemoveUnreachedPage(url))
             return;
@@ -333,15 +366,19 @@ void TSiteScanner::ReadPagesAndGoOn(std::optional<TTakenPage> Page) {
         // The page is in memory, so the next queued address can be on its way while the page is
         // read. Links found on the page join the queue behind it, so the order of the scan stays as
         // it would be. Not when the report came from inside StartDownload: FetchNext's loop goes on.
-        if (FProgress.Loop == TFetchLoop::Outside && !Stopping() && !FToDo.empty()) {
-            DownloadNextQueued(TDownload::StartingAhead);
+        if (FProgress.Loop == TFetchLoop::Outside && !Stopping() && NextDownloadKnown()) {
+            StartNextDownload(TDownload::StartingAhead);
             if (FProgress.Download == TDownload::StartingAhead)
                 FProgress.Download = TDownload::Running;
         }
+        QueueDownloads();
         if (Page)
             ReadPage(*Page);
-        if (FProgress.Download == TDownload::Running)
+        if (FProgress.Download == TDownload::Running) {
+            // The page's links may have given the queue what the host can run next.
+            QueueDownloads();
             return;
+        }
         if (FProgress.Download != TDownload::Held) {
             FetchNext();
             return;
@@ -468,13 +505,12 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
     TWrUri parts;
     if (!SplitUri(parts, AnsiToWide(url)))
         return;
-    if (!ExtensionAllowed(parts.Path))
-        return;
     url = NormaliseSlash(std::move(url), parts.Path, parts.HasQuery);
     if (!url.starts_with(FBaseUrl))
         return;
+    // Most links lead to pages known already: that look comes before the lists are read.
     AnsiString key = LookupKey(url);
-    if (FDoneKeys.contains(key) || FToDoKeys.contains(key) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    if (FKnownKeys.contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
         return;
     Enqueue(url, std::move(key));
 }
@@ -483,9 +519,7 @@ void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, LookupKey(Url))
 
 void TSiteScanner::Enqueue(const AnsiString &Url, AnsiString Key) {
     FToDo.push_back(Url);
-    FToDoKeys.insert(std::move(Key));
+    FKnownKeys.insert(std::move(Key));
 }
 
-bool TSiteScanner::Queued(const AnsiString &Url) const { return FToDoKeys.contains(LookupKey(Url)); }
-
-bool TSiteScanner::Done(const AnsiString &Url) const { return FDoneKeys.contains(LookupKey(Url)); }
+bool TSiteScanner::Known(const AnsiString &Url) const { return FKnownKeys.contains(LookupKey(Url)); }

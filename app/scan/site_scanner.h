@@ -4,8 +4,10 @@
 // The scan does not download anything itself. The window that drives it (or a test) implements
 // TSiteScanHost: it starts a download when asked and reports back through PageFetched (with the
 // page's bytes, or with them left in the scratch file) or FetchFailed. Each report takes the next
-// queued address, so exactly one download runs at a time; the page just fetched is taken into memory
-// first, so the next download may already run while that page is read. A host may also report from inside
+// queued address, so one download runs at a time; the page just fetched is taken into memory first,
+// so the next download may already run while that page is read. A host that queues downloads is
+// given a few addresses more, to run one after another while the pages before them are read: its
+// downloader then never waits for the window between two pages. A host may also report from inside
 // StartDownload: the scan then goes on in a loop rather than by recursion, however long the site.
 #pragma once
 
@@ -40,7 +42,11 @@ class TSiteScanHost {
     // Download Url (its bytes handed in the report, or written into OutputFile), then call
     // PageFetched or FetchFailed (not both).
     virtual void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) = 0;
-    // Stop the download in progress, if any; it then reports nothing.
+    // True when StartDownload may be called while downloads are still to report: the host then
+    // runs them one after another, reports them in the order they were started, hands every page's
+    // bytes in its report, and never reports a queued one from inside StartDownload.
+    virtual bool QueuesDownloads() { return false; }
+    // Stop the downloads in progress or queued, if any; they then report nothing.
     virtual void AbortDownload() = 0;
     // The address being fetched ("" when the scan has finished).
     virtual void ShowCurrentUrl(const AnsiString &Url) = 0;
@@ -145,6 +151,8 @@ class TSiteScanner {
     // FetchNext's loop: a report that arrives while it runs asks for one more turn rather than
     // running the loop again inside itself.
     enum class TFetchLoop { Outside, Running, AgainAsked };
+    // Downloads a queueing host runs behind the current one at most.
+    static constexpr std::size_t MaxQueuedDownloads = 4;
     // Where the scan stands, in one place.
     struct TProgress {
         TScanState State = TScanState::Idle;
@@ -156,7 +164,13 @@ class TSiteScanner {
     void RequeueKnownPages();
     void FetchNext();
     void FetchNextStep();
+    bool NextDownloadKnown() const { return !FQueuedDownloads.empty() || !FToDo.empty(); }
+    // The download queued behind the current one becomes current, or the next address is fetched.
+    void StartNextDownload(TDownload As);
     void DownloadNextQueued(TDownload As);
+    // With a queueing host, hands it the next addresses to run behind the current download.
+    void QueueDownloads();
+    AnsiString TakeNextAddress();
     std::optional<TTakenPage> TakePage(TFetchedPage &Page);
     // Removes the scratch file when a download may have written it since it was last removed.
     void ClearScratchFile();
@@ -169,8 +183,8 @@ class TSiteScanner {
     void DropParser();
     void Enqueue(const AnsiString &Url);
     void Enqueue(const AnsiString &Url, AnsiString Key);
-    bool Queued(const AnsiString &Url) const;
-    bool Done(const AnsiString &Url) const;
+    // Queued or taken from the queue during this scan (ignoring case).
+    bool Known(const AnsiString &Url) const;
 
     bool Stopping() const { return FProgress.State == TScanState::Stopped; }
     bool AwaitingReport() const;
@@ -189,14 +203,16 @@ class TSiteScanner {
     AnsiString FBaseUrl;
     AnsiString FPageTitle;
 
-    // The queue and the fetched list, with their addresses lower-cased for the lookups that ignore
-    // case.
+    // The queue and the fetched list, and every address either of them took during this scan,
+    // lower-cased for the lookups that ignore case (one lookup per link found).
     std::deque<AnsiString> FToDo;
-    std::unordered_multiset<AnsiString> FToDoKeys;
     std::vector<AnsiString> FDone;
-    std::unordered_set<AnsiString> FDoneKeys;
+    std::unordered_set<AnsiString> FKnownKeys;
 
     std::optional<TTakenPage> FHeldPage;
+    // The addresses a queueing host runs behind FCurrentUrl, in order (taken from the queue and
+    // counted as fetched already).
+    std::deque<AnsiString> FQueuedDownloads;
     // The database's page count as the scan started: the pages after them came from this scan.
     int FPagesBefore = 0;
 

@@ -1,6 +1,6 @@
 // A site in memory for the scan's tests: a host that answers each download from a table of pages
-// at once (or holds it until the test lets it go), writing the page into the scratch file as a
-// real download would, and records what the scan asked of it.
+// at once (or holds it until the test lets it go), and records what the scan asked of it. A queueing
+// host takes downloads while others still wait for their answers, and answers them in order.
 #pragma once
 
 #include "app/document/page_database.h"
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,6 +66,8 @@ class TMemorySite : public TSiteScanHost {
     std::map<AnsiString, TServedPage> Pages;
     // Hold each download until Release() instead of answering it at once.
     bool Deferred = false;
+    // Take downloads while others wait (deferred: answered by Release() in order).
+    bool Queueing = false;
 
     std::vector<AnsiString> Fetched;
     // How many pages the database held as each download started.
@@ -74,6 +78,9 @@ class TMemorySite : public TSiteScanHost {
     int Finished = 0;
     AnsiString Label = "Scanned Files:";
     bool Pending = false;
+    // The downloads started and not yet answered, oldest first, and the most there ever were.
+    std::deque<AnsiString> InFlight;
+    std::size_t MostInFlight = 0;
 
     TSiteScanner Scanner{*this, (Folder.Path() / "temp.html").string()};
 
@@ -89,13 +96,17 @@ class TMemorySite : public TSiteScanHost {
     void StartDownload(const AnsiString &Url, const AnsiString &) override {
         Fetched.push_back(Url);
         StoredAtStart.push_back(Db.PageCount());
+        InFlight.push_back(Url);
+        MostInFlight = std::max(MostInFlight, InFlight.size());
         Pending = true;
         if (!Deferred)
             Release();
     }
+    bool QueuesDownloads() override { return Queueing; }
     void AbortDownload() override {
         ++Aborts;
         Pending = false;
+        InFlight.clear();
     }
     void ShowCurrentUrl(const AnsiString &Url) override { Label = Url; }
     std::vector<AnsiString> DiscardAsked;
@@ -113,10 +124,15 @@ class TMemorySite : public TSiteScanHost {
         Label.clear();
     }
 
-    // Answers the download in progress from the table (an unknown address fails).
+    // Answers the oldest download in progress from the table (an unknown address fails); after a
+    // stop, the one started last.
     void Release() {
-        Pending = false;
         AnsiString url = Fetched.back();
+        if (!InFlight.empty()) {
+            url = InFlight.front();
+            InFlight.pop_front();
+        }
+        Pending = !InFlight.empty();
         auto it = Pages.find(url);
         if (it == Pages.end() || it->second.Fail) {
             Scanner.FetchFailed();
@@ -124,6 +140,11 @@ class TMemorySite : public TSiteScanHost {
         }
         Scanner.PageFetched(
             {it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType, it->second.Body});
+    }
+
+    void ReleaseAll() {
+        while (Pending)
+            Release();
     }
 
     // Starts a scan of Address and returns what Start said.

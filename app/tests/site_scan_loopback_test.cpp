@@ -22,7 +22,7 @@ using testsupport::TSeenRequest;
 
 namespace {
 
-// The memory site's bookkeeping, with real downloads.
+// The memory site's bookkeeping, with real downloads (queued behind each other when Queueing).
 class TLoopbackSite : public TMemorySite {
   public:
     TWinHTTP Http{nullptr};
@@ -63,6 +63,7 @@ class SiteScanLoopback : public httptest::UiFixture {
 };
 
 TEST_F(SiteScanLoopback, FixtureSiteGivesTheGoldenDatabase) {
+    Site.Queueing = true;
     ScanToTheEnd();
     ExpectGolden("site_scan.golden", Dump());
     EXPECT_TRUE(Site.Asked.empty());
@@ -85,6 +86,7 @@ TEST_F(SiteScanLoopback, FixtureSiteGivesTheGoldenDatabase) {
 }
 
 TEST_F(SiteScanLoopback, SecondScanOfTheChangedSite) {
+    Site.Queueing = true;
     ScanToTheEnd();
     const AnsiString origin = Server.Origin();
     Site.Db.Pages(0).SetWeight(9);
@@ -125,6 +127,22 @@ TEST_F(SiteScanLoopback, StopEndsTheScanAtOnce) {
     // The next scan is not disturbed by the stopped one.
     Server.StallPath.clear();
     ScanToTheEnd();
+    ExpectGolden("site_scan.golden", Dump());
+}
+
+// A report that has come back from the worker but not yet reached the scan belongs to the scan that
+// asked for it: a new scan started just before it arrives must not take it for its own first page.
+TEST_F(SiteScanLoopback, AReportOfAStoppedScanNeverReachesTheNextOne) {
+    Site.Queueing = true;
+    int reports = 0;
+    Site.Downloads.BeforeReport = [&] {
+        if (++reports == 3)
+            ASSERT_EQ(Site.Scan(Server.Origin()), TScanStart::Started);
+    };
+    ASSERT_EQ(Site.Scan(Server.Origin()), TScanStart::Started);
+    ASSERT_TRUE(PumpUntil([&] { return Site.Finished > 0; }, 30000));
+    EXPECT_GT(reports, 3);
+    EXPECT_EQ(Site.Aborts, 1);
     ExpectGolden("site_scan.golden", Dump());
 }
 

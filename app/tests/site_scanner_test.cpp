@@ -404,6 +404,84 @@ TEST(ScanRun, NextDownloadRunsWhileAPageIsRead) {
     EXPECT_EQ(site.Fetched.size(), 3u);
 }
 
+// A host that runs downloads back to back is handed the next addresses before the pages before them
+// are read. The scan must come out as with one download at a time: the same pages fetched and stored
+// in the same order, failures and redirects included, and a rescan of the known pages alike.
+TEST(ScanRun, AQueueingHostScansAsOneDownloadAtATimeWould) {
+    struct Outcome {
+        std::vector<AnsiString> Fetched, Pages, Titles;
+        std::size_t MostInFlight;
+    };
+    auto scan = [](bool Queueing) {
+        TMemorySite site;
+        site.Queueing = Queueing;
+        site.Deferred = Queueing;
+        site.Pages[Base] = {"<title>Home</title><a href=a.html>a</a><a href=b.html>b</a><a href=gone.html>g</a>"
+                            "<a href=bad.html>x</a><a href=moved.html>m</a><a href=out.html>o</a>"};
+        site.Pages[Base + "a.html"] = {"<title>A</title><a href=c.html>c</a><a href=d.html>d</a><a href=/>h</a>"};
+        site.Pages[Base + "b.html"] = {"<title>B</title><a href=e.html>e</a><a href=A.HTML>a</a>"};
+        site.Pages[Base + "bad.html"] = {"", "", "", true};
+        site.Pages[Base + "moved.html"] = {"<title>M</title><a href=f.html>f</a>", "text/html", Base + "new/m.html"};
+        site.Pages[Base + "out.html"] = {"<title>O</title>", "text/html", "http://other.test/o.html"};
+        for (const char *p : {"c.html", "d.html", "e.html", "new/f.html"})
+            site.Pages[Base + p] = {std::string("<title>") + p + "</title><a href=a.html>a</a>"};
+        site.Scan(Base);
+        site.ReleaseAll();
+        site.Db.AddOrUpdatePage(u"", u"http://site.test/known.html", "", u"", u"", u"", u"", 1, 1);
+        site.Pages[Base + "known.html"] = {"<title>K</title>"};
+        site.Scan(Base); // the stored pages are queued at once
+        site.ReleaseAll();
+        EXPECT_EQ(site.Finished, 2);
+        EXPECT_EQ(site.Label, "");
+        EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+        Outcome o{site.Fetched, site.PageUrls(), {}, site.MostInFlight};
+        for (int i = 0; i < site.Db.PageCount(); ++i)
+            o.Titles.push_back(Utf8(site.Db.Pages(i).Title()));
+        return o;
+    };
+    const Outcome single = scan(false), queued = scan(true);
+    EXPECT_EQ(single.MostInFlight, 1u);
+    EXPECT_GT(queued.MostInFlight, 2u) << "the host was given downloads to queue";
+    EXPECT_EQ(queued.Fetched, single.Fetched);
+    EXPECT_EQ(queued.Pages, single.Pages);
+    EXPECT_EQ(queued.Titles, single.Titles);
+    EXPECT_EQ(single.Pages.size(), 9u);
+}
+
+// A stop ends the queued downloads too; their addresses go back to the queue as if never taken.
+TEST(ScanRun, StopWithDownloadsQueuedLeavesTheirAddressesQueued) {
+    TMemorySite site;
+    site.Queueing = true;
+    site.Deferred = true;
+    std::string links;
+    std::vector<AnsiString> rest;
+    for (char c = 'a'; c <= 'h'; ++c) {
+        links += std::string("<a href=") + c + ".html>x</a>";
+        site.Pages[Base + c + ".html"] = {"<p>x"};
+        if (c > 'a')
+            rest.push_back(Base + c + ".html");
+    }
+    site.Pages[Base] = {links};
+    site.Scan(Base);
+    site.Release(); // the start page: a runs, the next ones are queued behind it
+    ASSERT_GT(site.InFlight.size(), 2u);
+    EXPECT_EQ(site.Label, Base + "a.html");
+    site.Scanner.Stop();
+    EXPECT_EQ(site.Aborts, 1);
+    EXPECT_EQ(site.Scanner.ToDoList(), rest);
+    EXPECT_EQ(site.Scanner.DoneList(), (std::vector<AnsiString>{Base, Base + "a.html"}));
+    site.Release();
+    EXPECT_EQ(site.Db.PageCount(), 1);
+    EXPECT_EQ(site.Finished, 0);
+    // The next scan starts afresh and fetches every page once.
+    site.Deferred = false;
+    site.Queueing = false;
+    site.Fetched.clear();
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched.size(), 9u);
+    EXPECT_EQ(site.Db.PageCount(), 9);
+}
+
 TEST(ScanRun, AnswersGivenAtOnceToADownloadStartedAheadWaitTheirTurn) {
     // The first two downloads are held, then the host answers each at once: every page started
     // ahead overwrites the scratch file before the page before it has been read.

@@ -24,6 +24,7 @@
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 #include "support/form_settings.h"
 #include "webread/http/win_http.h"
 
@@ -35,6 +36,14 @@ TwinSpider *winSpider = nullptr;
 namespace {
 // How long the pages of a running scan gather before the tree shows them (milliseconds).
 constexpr unsigned BatchInterval = 100;
+// How long the window reads pages one after another before its paints and timers get their turn
+// (milliseconds): the downloads run ahead of the reading, so the reports alone would keep it busy.
+constexpr std::int64_t ReportSlice = 30;
+
+std::int64_t DisplayNow() {
+    TDisplay *display = CurrentDisplay();
+    return display ? display->Now() : 0;
+}
 } // namespace
 
 const TMetaClass TwinSpider::StaticClass("TwinSpider", &TForm::StaticClass, &TwinSpider::Publish,
@@ -98,6 +107,10 @@ TwinSpider::TwinSpider(TComponent *AOwner) : TForm(AOwner) {
     FBatchTimer->SetEnabled(false);
     FBatchTimer->SetInterval(BatchInterval);
     FBatchTimer->SetOnTimer([this](TObject *) { FollowScan(); });
+    FDownloads->BeforeReport = [this] {
+        if (DisplayNow() - FSliceStart >= ReportSlice)
+            TakeTurn();
+    };
 }
 
 TwinSpider::~TwinSpider() {
@@ -233,7 +246,9 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
         Compare = 0;
         return;
     }
-    int c = CompareText(Node1->Text(), Node2->Text());
+    // A page node keeps its address whole: compared in place, as a sort does it many times.
+    const AnsiString *text1 = Node1->OwnText(), *text2 = Node2->OwnText();
+    int c = text1 && text2 ? CompareText(*text1, *text2) : CompareText(Node1->Text(), Node2->Text());
     Compare = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -263,7 +278,22 @@ void TwinSpider::CloseBatch() {
     tview->Items()->EndUpdate();
 }
 
+void TwinSpider::TakeTurn() {
+    FSliceStart = DisplayNow();
+    // Only what waits behind the reports: the windows to paint and the timers due. Input and posted
+    // messages keep their place in the queue. Bounded, in case a paint leaves its window invalid.
+    MSG m;
+    for (int i = 0; i < 64; ++i) {
+        if (!PeekMessage(m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) &&
+            !PeekMessage(m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+            break;
+        DispatchMessage(m);
+    }
+}
+
 void TwinSpider::FollowScan() {
+    // A timer's turn came: so did the paints'.
+    FSliceStart = DisplayNow();
     CloseBatch();
     if (!FFetchingShown) {
         FFetchingShown = true;

@@ -9,6 +9,7 @@
 #include "app/scan/site_scanner.h"
 #include "platform/ui/forms.h"
 
+#include <cstdint>
 #include <memory>
 
 class TBitBtn;
@@ -101,6 +102,7 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     void SetSiteUrl(const AnsiString &Url) override;
     bool ExtensionListed(const AnsiString &Extension) override;
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override;
+    bool QueuesDownloads() override { return true; }
     void AbortDownload() override;
     void ShowCurrentUrl(const AnsiString &Url) override;
     bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) override;
@@ -132,6 +134,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     void OpenBatch();
     void CloseBatch();
     void FollowScan();
+    // Between two reports of a scan that keeps the window busy: paints and runs the timers due.
+    void TakeTurn();
     // The scan ended or stopped: the tree and the label are brought up to date, the timer stops.
     void EndFollowing();
 
@@ -141,6 +145,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     std::unique_ptr<TScanDownloads> FDownloads;
     std::unique_ptr<TSiteScanner> FScanner;
     TTimer *FBatchTimer = nullptr;
+    // When the window last had its paints and timers run (display clock, milliseconds).
+    std::int64_t FSliceStart = 0;
     bool FBatchOpen = false;
     AnsiString FFetching;
     bool FFetchingShown = true;

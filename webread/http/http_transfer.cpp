@@ -239,7 +239,7 @@ TTransferRun::~TTransferRun() {
         T.Sessions->Give(std::move(FSession), FSessionKey);
 }
 
-void TTransferRun::CheckStop() { FOwner.CheckStop(FTransfer); }
+void TTransferRun::CheckStop() { FOwner.CheckStop(); }
 
 void TTransferRun::Wake(net::TInternetSession *Session) {
     TCustomWinThread::SetWakeUp(Session ? std::function<void()>([Session] { Session->Cancel(); })

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,15 @@ struct TTransfer {
     bool ContinueDownload = true;
     bool Ok = false;
     std::atomic<bool> DeleteOnAbort{false};
+};
+
+// The transfers one worker run goes through one after another: the one it runs (or ran last), and
+// those queued behind it. Once closed, the run takes no more.
+struct TTransferChain {
+    std::mutex Lock;
+    std::shared_ptr<TTransfer> Current;
+    std::deque<std::shared_ptr<TTransfer>> Waiting;
+    bool Open = true;
 };
 
 // A memory stream is never pre-sized past this from a length the server announced.

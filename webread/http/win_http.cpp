@@ -213,8 +213,11 @@ TCustomWinHTTP::TCustomWinHTTP(TComponent *AOwner)
     FThread->OnWaitTimeoutExpired = [this](TObject *, bool &TerminateThread) {
         if (OnWaitTimeoutExpired)
             OnWaitTimeoutExpired(this, TerminateThread);
-        if (TerminateThread && FTransfer)
-            ReleaseTransfer(FTransfer);
+        if (TerminateThread) {
+            CloseChain();
+            FLate.clear();
+            FTransfers.clear();
+        }
     };
 }
 
@@ -222,7 +225,7 @@ TCustomWinHTTP::~TCustomWinHTTP() {
     Destroying();
     // Stops a running worker before anything it could use goes away.
     FThread.reset();
-    FTransfer.reset();
+    FTransfers.clear();
 }
 
 void TCustomWinHTTP::SetAddHeaders(TStrings *Value) { FAddHeaders->Assign(Value); }
@@ -237,9 +240,31 @@ bool TCustomWinHTTP::IsRunning() const { return FThread->Running(); }
 
 bool TCustomWinHTTP::StartRequest(bool Wait) { return StartRequestFrom(0, 0, Wait); }
 
+bool TCustomWinHTTP::QueueRequest() {
+    if (FTransfers.empty())
+        return StartRequest(false);
+    TTransferPtr t = MakeTransfer(0, 0);
+    FTransfers.push_back(t);
+    {
+        std::lock_guard lock(FChain->Lock);
+        if (FChain->Open) {
+            FChain->Waiting.push_back(t);
+            return true;
+        }
+    }
+    FLate.push_back(t);
+    return true;
+}
+
 bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, bool Wait) {
-    if (FTransfer)
+    if (!FTransfers.empty())
         return false;
+    TTransferPtr t = MakeTransfer(ResumeOffset, RangeEnd);
+    FTransfers.push_back(t);
+    return StartChain({t}, Wait);
+}
+
+TCustomWinHTTP::TTransferPtr TCustomWinHTTP::MakeTransfer(uint32_t ResumeOffset, uint32_t RangeEnd) {
     auto t = std::make_shared<TTransfer>();
     t->Url = FURL;
     t->OutputFileName = FOutputFileName;
@@ -275,11 +300,18 @@ bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, 
     t->AcceptRedirect = AcceptRedirect;
     t->OnStatusChange = OnStatusChange;
     t->Sessions = FSessions;
-    FTransfer = t;
+    return t;
+}
 
-    // The handlers carry their transfer, so a worker only ever sees its own.
-    FThread->SetExecuteHandler([this, t](TObject *) { Execute(t); });
-    FThread->SetTerminateHandler([this, t](TObject *) { TransferFinished(t); });
+bool TCustomWinHTTP::StartChain(std::deque<TTransferPtr> Transfers, bool Wait) {
+    auto chain = std::make_shared<TTransferChain>();
+    chain->Current = Transfers.front();
+    Transfers.pop_front();
+    chain->Waiting = std::move(Transfers);
+    FChain = chain;
+    // The handlers carry their chain, so a worker only ever sees its own transfers.
+    FThread->SetExecuteHandler([this, chain](TObject *) { Execute(chain); });
+    FThread->SetTerminateHandler([this, chain](TObject *) { ChainEnded(chain); });
     const bool waitBefore = FThread->WaitThread();
     if (Wait)
         FThread->SetWaitThread(true);
@@ -288,45 +320,111 @@ bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, 
     return started;
 }
 
+std::deque<TCustomWinHTTP::TTransferPtr> TCustomWinHTTP::CloseChain() {
+    std::deque<TTransferPtr> waiting;
+    if (FChain) {
+        std::lock_guard lock(FChain->Lock);
+        FChain->Open = false;
+        waiting.swap(FChain->Waiting);
+    }
+    return waiting;
+}
+
 void TCustomWinHTTP::AbortRequest(bool DeleteFile, bool Hard) {
-    TTransferPtr t = FTransfer;
-    if (!t)
+    if (FTransfers.empty())
         return;
-    t->DeleteOnAbort = DeleteFile;
+    for (const TTransferPtr &t : FTransfers)
+        t->DeleteOnAbort = DeleteFile;
     if (Hard) {
         FThread->Terminate(true);
-        FinishAbort(t);
-    } else {
-        FThread->Terminate(false);
+        FinishAbort();
+        return;
     }
+    // What has not started yet does not start; the running transfer ends at its next check.
+    std::deque<TTransferPtr> unstarted = CloseChain();
+    unstarted.insert(unstarted.end(), FLate.begin(), FLate.end());
+    FLate.clear();
+    for (const TTransferPtr &t : unstarted)
+        ReleaseTransfer(t);
+    FThread->Terminate(false);
 }
 
 void TCustomWinHTTP::ReleaseTransfer(const TTransferPtr &T) {
-    if (FTransfer == T)
-        FTransfer.reset();
+    if (auto it = std::find(FTransfers.begin(), FTransfers.end(), T); it != FTransfers.end())
+        FTransfers.erase(it);
 }
 
-void TCustomWinHTTP::FinishAbort(const TTransferPtr &T) {
-    bool hadFile = T->FileStream;
-    // The worker has ended, or waits in a hand-over it will not return from: the stream is free.
-    T->Stream.reset();
-    ReleaseTransfer(T);
-    if (T->DeleteOnAbort && hadFile)
-        DeleteFile(T->OutputFileName);
+void TCustomWinHTTP::FinishAbort() {
+    CloseChain();
+    FLate.clear();
+    std::deque<TTransferPtr> ended;
+    ended.swap(FTransfers);
+    if (ended.empty())
+        return;
+    for (const TTransferPtr &t : ended) {
+        bool hadFile = t->FileStream;
+        // The worker has ended, or waits in a hand-over it will not return from: the stream is free.
+        t->Stream.reset();
+        if (t->DeleteOnAbort && hadFile)
+            DeleteFile(t->OutputFileName);
+    }
     if (!ComponentState().Contains(csDestroying) && OnAborted)
         OnAborted(this);
 }
 
-void TCustomWinHTTP::CheckStop(const TTransferPtr &T) {
+void TCustomWinHTTP::CheckStop() {
     if (!TCustomWinThread::WorkerStopRequested())
         return;
     // Only a soft stop gets here with the UI still taking calls; after a hard stop the hand-over
     // throws at once, without touching this component (which may be gone).
-    TCustomWinThread::SynchronizeWorker([&] { FinishAbort(T); });
+    TCustomWinThread::SynchronizeWorker([&] { FinishAbort(); });
     throw EThreadStopped();
 }
 
-void TCustomWinHTTP::Execute(const TTransferPtr &T) { TTransferRun(*this, T).Run(); }
+void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
+    TTransferPtr t;
+    {
+        std::lock_guard lock(Chain->Lock);
+        t = Chain->Current;
+    }
+    for (;;) {
+        TTransferRun(*this, t).Run();
+        TTransferPtr next;
+        {
+            std::lock_guard lock(Chain->Lock);
+            if (Chain->Waiting.empty()) {
+                // The run's last call reports t.
+                Chain->Open = false;
+                return;
+            }
+            next = Chain->Waiting.front();
+            Chain->Waiting.pop_front();
+            Chain->Current = next;
+        }
+        // The report goes to the UI thread while the next request is already on its way.
+        if (!TCustomWinThread::PostWorker([this, t] { TransferFinished(t); }))
+            throw EThreadStopped();
+        t = next;
+    }
+}
+
+void TCustomWinHTTP::ChainEnded(const TChainPtr &Chain) {
+    TTransferPtr last;
+    std::deque<TTransferPtr> next;
+    {
+        std::lock_guard lock(Chain->Lock);
+        Chain->Open = false;
+        last = Chain->Current;
+        // Left waiting only when the run ended early (an exception in a transfer).
+        next.swap(Chain->Waiting);
+    }
+    next.insert(next.end(), FLate.begin(), FLate.end());
+    FLate.clear();
+    // Started before last reports: their reports come after its own all the same.
+    if (!next.empty())
+        StartChain(std::move(next), false);
+    TransferFinished(last);
+}
 
 void TCustomWinHTTP::TransferFinished(const TTransferPtr &Finished) {
     const TTransferPtr T = Finished; // the handlers below may start the next transfer

@@ -4,6 +4,8 @@
 //
 // Each start takes a snapshot of the settings into a transfer object that the worker owns together
 // with the component, so a stopped worker that is still unwinding never sees the next transfer.
+// Requests queued while one runs make a chain the same worker runs one after another, handing each
+// report to the UI thread as the next request goes out.
 #pragma once
 
 #include "platform/core/datetime.h"
@@ -12,6 +14,7 @@
 #include "webread/http/win_thread.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -102,6 +105,7 @@ using TWinHTTPStatusChangeEvent = std::function<void(TObject *Sender, int Status
 
 namespace webread::http {
 struct TTransfer;
+struct TTransferChain;
 struct TSessionPool;
 class TTransferRun;
 } // namespace webread::http
@@ -118,12 +122,17 @@ class TCustomWinHTTP : public TWinLoginComponent {
     static constexpr int64_t DefaultMaxBodySize = 32 * 1024 * 1024;
 
     bool StartRequest(bool Wait = false);
+    // Starts a request from the settings as they are now, like StartRequest; while requests are
+    // busy it is queued behind them instead, to run on the same worker (and connection) as soon as
+    // the one before it ends, with no thread woken in between. Reports come in the order of the
+    // starts; an abort ends every request started or queued. False when the component refuses.
+    bool QueueRequest();
     // False while a transfer is busy; otherwise starts one from the resume offset (with the range
     // end when not 0).
     bool StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, bool Wait);
     void AbortRequest(bool DeleteFile, bool Hard);
     bool IsRunning() const;
-    bool Busy() const { return FTransfer != nullptr; }
+    bool Busy() const { return !FTransfers.empty(); }
 
     const AnsiString &URL() const { return FURL; }
     void SetURL(const AnsiString &Value) { FURL = Value; }
@@ -193,16 +202,29 @@ class TCustomWinHTTP : public TWinLoginComponent {
   private:
     friend class webread::http::TTransferRun;
     using TTransferPtr = std::shared_ptr<webread::http::TTransfer>;
-    void Execute(const TTransferPtr &T);
+    using TChainPtr = std::shared_ptr<webread::http::TTransferChain>;
+    TTransferPtr MakeTransfer(uint32_t ResumeOffset, uint32_t RangeEnd);
+    // Starts a worker run for Transfers, one after another.
+    bool StartChain(std::deque<TTransferPtr> Transfers, bool Wait);
+    void Execute(const TChainPtr &Chain);
+    // The run's last call: what was queued too late for it starts anew, then its last transfer reports.
+    void ChainEnded(const TChainPtr &Chain);
     void TransferFinished(const TTransferPtr &T);
-    void FinishAbort(const TTransferPtr &T);
+    // Ends every transfer not yet reported (files dropped as asked) and fires OnAborted.
+    void FinishAbort();
+    // Takes the transfers still waiting out of the running chain; it then takes no more.
+    std::deque<TTransferPtr> CloseChain();
     void ReleaseTransfer(const TTransferPtr &T);
     // Worker side: a soft stop finishes the abort on the UI thread and ends the run.
-    void CheckStop(const TTransferPtr &T);
+    void CheckStop();
 
     std::unique_ptr<TCustomWinThread> FThread;
     std::shared_ptr<webread::http::TSessionPool> FSessions;
-    TTransferPtr FTransfer;
+    // Every transfer started or queued and not yet reported, in order; the chain the worker runs;
+    // the transfers queued after it had taken its last one.
+    std::deque<TTransferPtr> FTransfers;
+    TChainPtr FChain;
+    std::deque<TTransferPtr> FLate;
 
     AnsiString FURL;
     AnsiString FOutputFileName;

@@ -261,12 +261,13 @@ void SynchronizeState(const std::shared_ptr<TThreadState> &State, const std::fun
         std::rethrow_exception(call.Error);
 }
 
-// Hands the run's last call to the UI thread without waiting for it, so the worker is free for the
-// next run at once (a terminate handler usually starts it). False when the run was stopped first.
-bool PostFinalCall(const std::shared_ptr<TThreadState> &State, std::function<void()> Fn) {
+// Hands a call to the UI thread without waiting for it. The run's last call (Final) frees the worker
+// for the next run at once (a terminate handler usually starts it); an earlier one lets the worker go
+// on with its run while the UI thread takes the call. False when the run was stopped first.
+bool PostCall(const std::shared_ptr<TThreadState> &State, std::function<void()> Fn, bool Final) {
     TThreadState &S = *State;
     auto call = std::make_shared<TSyncCall>();
-    call->Final = true;
+    call->Final = Final;
     call->Owned = std::move(Fn);
     call->Fn = &call->Owned;
     std::unique_lock lock(S.Lock);
@@ -279,8 +280,10 @@ bool PostFinalCall(const std::shared_ptr<TThreadState> &State, std::function<voi
         GCalls.emplace(call->Id, std::make_pair(State, call));
     }
     ++S.PendingCalls;
-    S.Current = call.get();
-    S.FinalCall = call;
+    if (Final) {
+        S.Current = call.get();
+        S.FinalCall = call;
+    }
     const std::uint64_t id = call->Id;
     S.Signal.notify_all(); // a UI thread waiting for this worker pumps the call now
     lock.unlock();
@@ -323,18 +326,21 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
             }
             if (terminate) {
                 const bool handle = S->HandleExceptions;
-                posted = PostFinalCall(S, [handle, terminate, exception, Owner] {
-                    if (!handle) {
-                        terminate(Owner);
-                        return;
-                    }
-                    try {
-                        terminate(Owner);
-                    } catch (...) {
-                        if (exception)
-                            exception(Owner, std::current_exception());
-                    }
-                });
+                posted = PostCall(
+                    S,
+                    [handle, terminate, exception, Owner] {
+                        if (!handle) {
+                            terminate(Owner);
+                            return;
+                        }
+                        try {
+                            terminate(Owner);
+                        } catch (...) {
+                            if (exception)
+                                exception(Owner, std::current_exception());
+                        }
+                    },
+                    true);
             }
         } catch (...) {
             // A stopped run, or an exception the owner asked not to handle: the run ends here.
@@ -651,6 +657,14 @@ bool TCustomWinThread::WorkerStopRequested() {
         return false;
     std::lock_guard lock(s->Lock);
     return s->Terminated;
+}
+
+bool TCustomWinThread::PostWorker(std::function<void()> Method) {
+    if (!GCurrentWorker) {
+        Method();
+        return true;
+    }
+    return PostCall(GCurrentWorker, std::move(Method), false);
 }
 
 void TCustomWinThread::SynchronizeWorker(const std::function<void()> &Method) {

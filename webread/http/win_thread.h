@@ -131,6 +131,10 @@ class TCustomWinThread : public TComponent {
     static void SetWakeUp(std::function<void()> WakeUp);
     static bool WorkerStopRequested();
     static void SynchronizeWorker(const std::function<void()> &Method);
+    // Worker side: hands Method to the UI thread without waiting for it, and goes on. The calls of
+    // one run are taken in the order they were handed over; after a hard stop those not yet taken
+    // never run. False (Method dropped) when the run was stopped first.
+    static bool PostWorker(std::function<void()> Method);
     // The thread object in use (for tests and the HTTP component's own checks).
     TEventWinThread *ThreadObject() const { return FThread.get(); }
 

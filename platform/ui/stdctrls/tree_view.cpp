@@ -21,6 +21,12 @@ int CompareText(const AnsiString &A, const AnsiString &B) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// Two nodes' texts, read in place when the nodes keep them whole.
+int CompareNodeTexts(const TTreeNode *A, const TTreeNode *B) {
+    const AnsiString *a = A->OwnText(), *b = B->OwnText();
+    return a && b ? CompareText(*a, *b) : CompareText(A->Text(), B->Text());
+}
+
 // A stable sort of a sibling list; a list in order already (a sorted tree sorted again) costs one
 // comparison per node.
 template <class C> void SortNodes(std::vector<TTreeNode *> &Nodes, C Compare) {
@@ -239,7 +245,7 @@ void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> 
 }
 
 bool TTreeNode::AlphaSort(bool Recurse) {
-    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareText(A->Text(), B->Text()); }, Recurse);
+    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareNodeTexts(A, B); }, Recurse);
     TreeView()->TreeChanged();
     return true;
 }
@@ -417,7 +423,11 @@ void TTreeNodes::SortPending() {
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);
         const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
-        std::stable_sort(middle, siblings.end(), less);
+        // Nodes often come in order (a page's detail lines): then one comparison each.
+        if (!std::is_sorted(middle, siblings.end(), less))
+            std::stable_sort(middle, siblings.end(), less);
+        if (middle == siblings.begin())
+            continue;
         std::vector<TTreeNode *> merged;
         merged.reserve(siblings.size());
         auto from = siblings.begin();
@@ -569,11 +579,11 @@ int TCustomTreeView::CompareNodes(TTreeNode *A, TTreeNode *B) {
     case stData:
         return std::less<void *>()(A->Data(), B->Data()) ? -1 : A->Data() == B->Data() ? 0 : 1;
     case stBoth:
-        if (int c = stdctrls::CompareText(A->Text(), B->Text()))
+        if (int c = stdctrls::CompareNodeTexts(A, B))
             return c;
         return std::less<void *>()(A->Data(), B->Data()) ? -1 : A->Data() == B->Data() ? 0 : 1;
     default:
-        return stdctrls::CompareText(A->Text(), B->Text());
+        return stdctrls::CompareNodeTexts(A, B);
     }
 }
 

@@ -29,6 +29,9 @@ class TTreeNode {
     TTreeNode &operator=(const TTreeNode &) = delete;
 
     AnsiString Text() const { return FTextTail ? FText + *FTextTail : FText; }
+    // The node's text without a copy, when it keeps all of it itself (nullptr with a referred tail):
+    // comparisons in a sort read it in place.
+    const AnsiString *OwnText() const { return FTextTail ? nullptr : &FText; }
     // Gives the node a text of its own again (a referred tail is dropped).
     void SetText(const AnsiString &Value);
     void *Data() const { return FData; }

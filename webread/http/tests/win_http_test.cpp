@@ -16,7 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 using testsupport::TConnection;
@@ -296,6 +298,77 @@ TEST_F(WinHttpTest, HandlersStartTheNextRequestAndConnectionsAreReused) {
     ASSERT_TRUE(PumpUntil([&] { return next >= 6 && !Http.Busy(); }));
     EXPECT_EQ(Events, (V{"page 0", "page 1", "page 2", "error", "page 4", "page 5"}));
     EXPECT_EQ(Server.ConnectionCount(), 1);
+}
+
+// Queued requests run one after another on the worker, which does not wait for the UI thread between
+// them: the last one reaches the server while the UI thread takes no message at all.
+TEST_F(WinHttpTest, QueuedRequestsRunBackToBackAndReportInOrder) {
+    std::mutex lock;
+    std::condition_variable served;
+    int last = -1;
+    bool allQueued = false;
+    for (int i = 0; i < 6; ++i)
+        Server.On("/p" + std::to_string(i), [&, i](const TSeenRequest &, TConnection &c) {
+            {
+                // The first answer waits until the others are queued: they are queued while it runs.
+                std::unique_lock guard(lock);
+                served.wait_for(guard, std::chrono::seconds(5), [&] { return allQueued; });
+                last = i;
+            }
+            served.notify_all();
+            return i == 3 ? c.Respond(404, "gone") : c.Respond(200, "page " + std::to_string(i));
+        });
+    Http.OnDone = [&](TObject *, const AnsiString &, int, TStream *S) { Events.push_back(StreamText(S)); };
+    Http.OnAnyError = [&](TObject *) { Events.push_back("error"); };
+    Http.OnHTTPError = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        Http.SetURL(Server.Url("/p" + std::to_string(i)));
+        ASSERT_TRUE(Http.QueueRequest());
+    }
+    {
+        std::unique_lock guard(lock);
+        allQueued = true;
+        served.notify_all();
+        ASSERT_TRUE(served.wait_for(guard, std::chrono::seconds(5), [&] { return last == 4; }));
+    }
+    EXPECT_TRUE(Events.empty());
+    // Queued while the worker may have taken its last request already: it runs after it all the same.
+    Http.SetURL(Server.Url("/p5"));
+    ASSERT_TRUE(Http.QueueRequest());
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+    PumpFor(20);
+    EXPECT_EQ(Events, (V{"page 0", "page 1", "page 2", "error", "page 4", "page 5"}));
+    EXPECT_EQ(Server.ConnectionCount(), 1);
+}
+
+TEST_F(WinHttpTest, AnAbortEndsTheQueuedRequestsToo) {
+    std::atomic<int> reached{0};
+    Server.On("/slow", [&](const TSeenRequest &, TConnection &c) {
+        ++reached;
+        c.WaitForStop(5000);
+        return false;
+    });
+    Server.Default([&](const TSeenRequest &, TConnection &c) {
+        ++reached;
+        return c.Respond(200, "queued");
+    });
+    Http.Timeouts()->ReceiveTimeout = 10000;
+    for (bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard" : "soft");
+        Events.clear();
+        reached = 0;
+        for (const char *path : {"/slow", "/a", "/b"}) {
+            Http.SetURL(Server.Url(path));
+            ASSERT_TRUE(Http.QueueRequest());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return reached > 0; }));
+        Http.AbortRequest(true, hard);
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 3000));
+        PumpFor(100);
+        EXPECT_EQ(Events, (V{"Aborted"}));
+        EXPECT_EQ(reached, 1);
+        EXPECT_EQ(Run(Server.Url("/after")), (V{"Done 6 queued"}));
+    }
 }
 
 TEST_F(WinHttpTest, HeaderInfoCanStopTheBodyAndSeesTheHeaders) {
