@@ -73,10 +73,14 @@ void TSxTreeView::Paint() {
     c->Brush()->SetStyle(bsSolid);
 }
 
+void TSxTreeView::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) {
+    if (OnNodeContextMenu)
+        OnNodeContextMenu(this, Node, Pos, Menu);
+}
+
 void TSxTreeView::ShowNodeContextMenu(TTreeNode *Node, TPoint Screen) {
     TPopupMenu *menu = dynamic_cast<TPopupMenu *>(PopupMenu());
-    if (OnNodeContextMenu)
-        OnNodeContextMenu(this, Node, Screen, menu);
+    DoNodeContextMenu(Node, Screen, menu);
     if (!menu)
         return;
     menu->SetPopupComponent(this);

@@ -38,6 +38,8 @@ class TSxTreeView : public TSxFramed<TTreeView> {
     void Collapse(TTreeNode *Node) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void WndProc(TMessage &Message) override;
+    // Lets OnNodeContextMenu (and a derived tree) swap or suppress the menu of a node.
+    virtual void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu);
 
   private:
     // Shows the node's menu (or the one OnNodeContextMenu gives) at a screen point.

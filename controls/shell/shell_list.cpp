@@ -1,6 +1,8 @@
 #include "controls/shell/shell_list.h"
 
-#include "controls/shell/shell_clipboard_blocks.h"
+#include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_icons.h"
+#include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
@@ -10,6 +12,10 @@
 #include "platform/system/clipboard_formats.h"
 #include "platform/system/shell.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +79,7 @@ TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdL
     FFileSystemItem = kind == sikFolder || kind == sikFile;
     const AnsiString path = PathName();
     struct stat st {};
+    FLink = FFileSystemItem && !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (FFileSystemItem && !path.empty() && ::stat(path.c_str(), &st) == 0) {
         FSize = S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size);
         FModified = std::int64_t(st.st_mtime);
@@ -136,12 +143,17 @@ void TSxShellList::Publish(TPropertyTable &Table) {
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
     SetFillLastColumn(false);
+    // The shared lists of the shell's icons: one index per item serves both views.
+    SetSmallImages(GetSystemImageList(0));
+    SetLargeImages(GetSystemImageList(1));
     SetupColumns();
     FFolder.OnChange = [this](TObject *) { FolderChanged(); };
     FRefresh.OnRefresh = [this] { RefreshList(); };
+    DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
 TSxCustomShellList::~TSxCustomShellList() {
+    DeviceChangeHandler().RemoveHandler(this);
     if (FLinkedTree)
         FLinkedTree->SetShellList(nullptr);
     StopWatching();
@@ -246,6 +258,8 @@ bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
 TListItem *TSxCustomShellList::AddShellItem(std::unique_ptr<TSxShellListData> Data) {
     TListItem *item = Items()->Add();
     item->SetCaption(Data->DisplayName());
+    item->SetImageIndex(GetIdListIconIndex(&Data->AbsIdList(), sifSmall));
+    item->SetCut(Data->IsHidden());
     for (int column = 1; column < 4; ++column)
         item->SubItems()->Add(Data->GetDetailText(column));
     item->SetData(Data.release());
@@ -285,6 +299,7 @@ void TSxCustomShellList::FillList() {
     }
     FMatchSet.reset();
     SortItems();
+    MarkCutItems();
     Items()->EndUpdate();
     if (Items()->Count() > 0)
         SetItemFocused(Items()->Item(0));
@@ -325,6 +340,7 @@ void TSxCustomShellList::RefreshList() {
             AddShellItem(std::move(data));
     FMatchSet.reset();
     SortItems();
+    MarkCutItems();
     Items()->EndUpdate();
     if (OnFillComplete)
         OnFillComplete(this);
@@ -450,6 +466,12 @@ void TSxCustomShellList::DoFolderChanged() {
         OnFolderChanged(this);
 }
 
+void TSxCustomShellList::DeviceChanged(const TDeviceChange &Change) {
+    if ((Change.Event == DBT_DEVICEARRIVAL || Change.Event == DBT_DEVICEREMOVECOMPLETE) && HandleAllocated() &&
+        SpecialFolderOfIdList(&FFolder.IdList()) == sfDrives)
+        FillList();
+}
+
 void TSxCustomShellList::NavigateTo(const TItemIdList &List) {
     if (FOptions.Contains(sloDontChangeFolder))
         return;
@@ -480,7 +502,22 @@ void TSxCustomShellList::OpenItem(TListItem *Item) {
             DoDblClickOpen();
         return;
     }
-    if (data->IsFolder()) {
+    if (data->IsShortcut()) {
+        // A link is followed to where it leads: a folder is browsed there, a file opened; a link
+        // to nothing is refused rather than handed on.
+        TLinkData link;
+        const int result = ResolveShortcut(data->PathName(), link, true);
+        if (result != 0) {
+            Warn(result == ENOENT ? FormatStrPos("'%1' cannot be opened: it leads to '%2', which does not exist.",
+                                                 {data->DisplayName(), link.TargetPath})
+                                  : FormatStrPos("'%1' cannot be opened: %2", {data->DisplayName(), std::strerror(result)}));
+            return;
+        }
+        if (link.TargetIsFolder && link.IdList) {
+            NavigateTo(*link.IdList);
+            return;
+        }
+    } else if (data->IsFolder()) {
         NavigateTo(TItemIdList(data->AbsIdList()));
         return;
     }
@@ -569,91 +606,65 @@ bool TSxCustomShellList::RenameItem(TListItem *Item, const AnsiString &NewName) 
     return true;
 }
 
-void TSxCustomShellList::DeleteSelection(bool Permanent) {
+std::vector<TSxShellListData *> TSxCustomShellList::SelectedFileItems() const {
     std::vector<TSxShellListData *> chosen;
     for (int i = 0; i < Items()->Count(); ++i)
         if (Items()->Item(i)->Selected())
             if (TSxShellListData *data = ItemData(i); data && data->CanRename())
                 chosen.push_back(data);
-    if (chosen.empty())
-        return;
-    AnsiString names;
-    for (size_t i = 0; i < chosen.size() && i < 10; ++i)
-        names += "\n" + chosen[i]->DisplayName();
-    if (chosen.size() > 10)
-        names += "\n...";
-    const AnsiString question =
-        Permanent ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
-                                 {std::to_string(chosen.size()), names})
-                  : FormatStrPos("Do you want to move these %1 items to the trash?%2",
-                                 {std::to_string(chosen.size()), names});
-    TControlGuard alive(this);
-    if (!Ask(question) || !alive)
-        return;
-    std::vector<AnsiString> paths;
-    for (TSxShellListData *data : chosen)
-        paths.push_back(data->PathName());
-    for (const AnsiString &path : paths) {
-        AnsiString fault;
-        if (Permanent) {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(path), ec);
-            if (ec)
-                fault = ec.message();
-        } else {
-            fault = MoveToTrash(path);
-        }
-        if (!fault.empty()) {
-            Warn(FormatStrPos("'%1' was not deleted: %2", {path.substr(path.rfind('/') + 1), fault}));
-            break;
-        }
-    }
-    RefreshList();
+    return chosen;
 }
 
-void TSxCustomShellList::CopySelectionToClipboard() {
+std::vector<AnsiString> TSxCustomShellList::SelectedPaths() const {
+    std::vector<AnsiString> paths;
+    for (TSxShellListData *data : SelectedFileItems())
+        paths.push_back(data->PathName());
+    return paths;
+}
+
+void TSxCustomShellList::DeleteSelection(bool Permanent) {
+    const std::vector<AnsiString> paths = SelectedPaths();
+    TControlGuard alive(this);
+    const bool done = DeleteItems(
+        paths, Permanent, [this](const AnsiString &Text) { return Ask(Text); },
+        [this](const AnsiString &Text) { Warn(Text); });
+    if (done && alive)
+        RefreshList();
+}
+
+void TSxCustomShellList::CopySelectionToClipboard() { PutSelectionOnClipboard(false); }
+
+void TSxCustomShellList::CutSelectionToClipboard() { PutSelectionOnClipboard(true); }
+
+void TSxCustomShellList::PutSelectionOnClipboard(bool Cut) {
     std::vector<TItemIdList> items;
     std::vector<AnsiString> paths;
-    for (int i = 0; i < Items()->Count(); ++i)
-        if (Items()->Item(i)->Selected())
-            if (TSxShellListData *data = ItemData(i); data && data->CanRename()) {
-                items.push_back(data->RelIdList());
-                paths.push_back(data->PathName());
-            }
+    for (TSxShellListData *data : SelectedFileItems()) {
+        items.push_back(data->RelIdList());
+        paths.push_back(data->PathName());
+    }
     if (items.empty())
         return;
-    SetClipboardData(RegisterClipboardFormat(ShellIdListArrayFormat), BuildIdListArray(&FFolder.IdList(), items));
-    AddClipboardData(CF_HDROP, BuildFileDropBlock(paths));
+    PutItemsOnClipboard(FFolder.IdList(), items, paths, Cut);
+    MarkCutItems();
+}
+
+// Items on the clipboard as cut are drawn ghosted until they are pasted or something else is put
+// there; hidden items always are.
+void TSxCustomShellList::MarkCutItems() {
+    const TClipboardItems clip = ClipboardItems();
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (TSxShellListData *data = ItemData(i))
+            Items()->Item(i)->SetCut(data->IsHidden() ||
+                                     (clip.Cut && std::find(clip.Paths.begin(), clip.Paths.end(), data->PathName()) !=
+                                                      clip.Paths.end()));
 }
 
 void TSxCustomShellList::PasteFromClipboard() {
-    namespace fs = std::filesystem;
     const AnsiString folder = FFolder.PathName();
-    const std::optional<std::vector<std::uint8_t>> block = GetClipboardData(CF_HDROP);
-    if (folder.empty() || !block)
+    if (folder.empty())
         return;
-    const std::optional<std::vector<AnsiString>> names = ReadFileDropBlock(*block);
-    if (!names)
-        return;
-    for (const AnsiString &source : *names) {
-        const AnsiString name = source.substr(source.rfind('/') + 1);
-        const AnsiString target = IncludeTrailingChar(folder, '/') + name;
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(fs::path(target), ec))) {
-            Warn(FormatStrPos("'%1' is already in this folder and was not replaced.", {name}));
-            continue;
-        }
-        // A folder pasted into itself would copy without end.
-        if (IncludeTrailingChar(folder, '/').rfind(IncludeTrailingChar(source, '/'), 0) == 0) {
-            Warn(FormatStrPos("'%1' cannot be copied into itself.", {name}));
-            continue;
-        }
-        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
-            break;
-        }
-    }
+    PasteClipboardInto(folder, [this](const AnsiString &Text) { Warn(Text); });
     RefreshList();
 }
 
@@ -672,13 +683,24 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
             DeleteSelection(shift);
             return;
         }
-        if (ctrl && !shift && (Key == 'C' || Key == 'V')) {
-            const bool copy = Key == 'C';
+        if (ctrl && !shift && (Key == 'C' || Key == 'V' || Key == 'X' || Key == 'A')) {
+            const unsigned short key = Key;
             Key = 0;
-            if (copy)
-                CopySelectionToClipboard();
+            if (key == 'A') {
+                Items()->BeginUpdate();
+                for (int i = 0; i < Items()->Count(); ++i)
+                    Items()->Item(i)->SetSelected(true);
+                Items()->EndUpdate();
+            }
+            else if (key == 'V')
+                InvokeVerbOnFolder("paste");
             else
-                PasteFromClipboard();
+                InvokeVerbOnSelection(key == 'C' ? "copy" : "cut");
+            return;
+        }
+        if (Key == VK_F2 && !ctrl && !shift) {
+            Key = 0;
+            InvokeVerbOnSelection("rename");
             return;
         }
     }
@@ -730,7 +752,9 @@ void TSxCustomShellList::Loaded() {
 void TSxCustomShellList::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_SHELLCHANGE:
-        FRefresh.Changed(Focused());
+        // The drop refreshes when it ends.
+        if (FDrag != TDragState::Dragging)
+            FRefresh.Changed(Focused());
         return;
     case WM_SHELLFILL:
         if (Items()->Count() == 0)
@@ -750,4 +774,226 @@ void TSxCustomShellList::WndProc(TMessage &Message) {
         break;
     }
     TSxCustomListView::WndProc(Message);
+}
+
+// --- verbs and the context menu -------------------------------------------------------------------
+
+bool TSxCustomShellList::InvokeVerbOnSelection(const AnsiString &Verb) {
+    const AnsiString verb = LowerCase(Verb);
+    if (verb == "open")
+        OpenSelectedItems();
+    else if (verb == "copy")
+        CopySelectionToClipboard();
+    else if (verb == "cut")
+        CutSelectionToClipboard();
+    else if (verb == "delete")
+        DeleteSelection(false);
+    else if (verb == "rename") {
+        TListItem *item = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : Selected();
+        auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
+        if (data && data->CanRename() && !ReadOnly())
+            EditCaption(item);
+    } else
+        return InvokeVerbOnFolder(Verb);
+    return true;
+}
+
+bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
+    const AnsiString verb = LowerCase(Verb);
+    if (verb == "paste")
+        PasteFromClipboard();
+    else if (verb == "newfolder")
+        CreateFolderHere();
+    else if (verb == "refresh")
+        FillList();
+    else
+        return false;
+    return true;
+}
+
+void TSxCustomShellList::BuildMenu(bool OnItems) {
+    if (!FMenu)
+        FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->Items()->Clear();
+    const bool files = !SelectedFileItems().empty();
+    const bool folder = !FFolder.PathName().empty();
+    auto add = [this](const char *Caption, const char *Verb, const char *Keys, bool Enabled, bool OnFolder) {
+        const AnsiString verb = Verb;
+        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, verb, OnFolder] {
+            if (OnFolder)
+                InvokeVerbOnFolder(verb);
+            else
+                InvokeVerbOnSelection(verb);
+        });
+    };
+    auto line = [this] { AddShellMenuLine(FMenu.get()); };
+    const bool paste = folder && !ClipboardItems().Paths.empty();
+    if (OnItems) {
+        add("&Open", "open", "", true, false)->SetDefault(true);
+        line();
+        add("Cu&t", "cut", "Ctrl+X", files, false);
+        add("&Copy", "copy", "Ctrl+C", files, false);
+        add("&Paste", "paste", "Ctrl+V", paste, true);
+        line();
+        add("&Delete", "delete", "Del", files, false);
+        add("Rena&me", "rename", "F2", files && !ReadOnly(), false);
+    } else {
+        add("&Paste", "paste", "Ctrl+V", paste, true);
+        line();
+        add("New &Folder", "newfolder", "", folder && !ReadOnly(), true);
+        add("&Refresh", "refresh", "F5", true, true);
+    }
+}
+
+void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) {
+    TSxCustomListView::DoItemContextMenu(Item, Pos, Menu);
+    if (!FOptions.Contains(sloContextMenus) || ComponentState().Contains(csDesigning) ||
+        FDrag == TDragState::Dragging)
+        return;
+    // Our menu in place of the control's own: for the selection, or for the folder on empty space.
+    stdctrls::CloseMenus();
+    BuildMenu(Item && Item->Selected());
+    Menu = FMenu.get();
+}
+
+void TSxCustomShellList::ShowShellContextMenu(TPoint Pos) {
+    stdctrls::CloseMenus();
+    BuildMenu(Selected() != nullptr);
+    FMenu->SetPopupComponent(this);
+    const TPoint screen = ClientToScreen(Pos);
+    FMenu->Popup(screen.x, screen.y);
+}
+
+// --- rename in place ------------------------------------------------------------------------------
+
+void TSxCustomShellList::EditCaption(TListItem *Item) {
+    if (!Item || !HandleAllocated())
+        return;
+    EndEdit(false);
+    if (!FEditor) {
+        FEditor = new TEdit(this);
+        FEditor->SetParent(this);
+        FEditor->OnKeyDown = [this](TObject *, unsigned short &Key, TShiftState) {
+            if (Key == VK_RETURN || Key == VK_ESCAPE) {
+                const bool accept = Key == VK_RETURN;
+                Key = 0;
+                EndEdit(accept);
+            }
+        };
+        FEditor->OnExit = [this](TObject *) { EndEdit(true); };
+    }
+    FEditing = Item;
+    Item->MakeVisible();
+    TRect r = Item->DisplayRect();
+    const int image = SmallImages() && ViewStyle() != vsIcon ? SmallImages()->Width() + 4 : 0;
+    const int width = ViewStyle() == vsReport && Columns()->Count() ? Columns()->Items(0)->Width() : r.Width();
+    FEditor->SetBounds(r.Left + image, r.Top, std::max(60, width - image), std::max(20, r.Height()));
+    auto *data = static_cast<TSxShellListData *>(Item->Data());
+    FEditor->SetText(data ? data->FileName() : Item->Caption());
+    FEditor->SetVisible(true);
+    FEditor->SelectAll();
+    FEditor->SetFocus();
+}
+
+void TSxCustomShellList::EndEdit(bool Accept) {
+    TListItem *item = FEditing;
+    if (!item || !FEditor)
+        return;
+    FEditing = nullptr;
+    const AnsiString text = FEditor->Text();
+    // Hidden, not freed: this may run inside the editor's own key handler.
+    FEditor->SetVisible(false);
+    if (Focused() || FEditor->Focused())
+        SetFocus();
+    if (Accept && Items()->IndexOf(item) >= 0)
+        RenameItem(item, text);
+}
+
+// --- dragging items into folders ------------------------------------------------------------------
+
+AnsiString TSxCustomShellList::DropFolderAt(TPoint Pos, bool OwnDrag) const {
+    if (!FOptions.Contains(sloOleDrop))
+        return AnsiString();
+    if (TListItem *item = GetItemAt(Pos.x, Pos.y)) {
+        auto *data = static_cast<TSxShellListData *>(item->Data());
+        if (!data || !data->IsFolder())
+            return AnsiString();
+        return data->PathName();
+    }
+    // Empty space of the list the drag started in is where the items are already.
+    return OwnDrag ? AnsiString() : FFolder.PathName();
+}
+
+void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard alive(this);
+    TSxCustomListView::MouseDown(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    FDrag = TDragState::None;
+    if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
+        if (TListItem *item = GetItemAt(X, Y); item && item->Selected()) {
+            FDrag = TDragState::Armed;
+            FDragStart = {X, Y};
+        }
+}
+
+void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxCustomListView::MouseMove(Shift, X, Y);
+    if (FDrag == TDragState::Armed && (std::abs(X - FDragStart.x) > 4 || std::abs(Y - FDragStart.y) > 4)) {
+        FDragPaths = SelectedPaths();
+        FDrag = FDragPaths.empty() ? TDragState::None : TDragState::Dragging;
+    }
+    if (FDrag != TDragState::Dragging)
+        return;
+    const TPoint screen = ClientToScreen({X, Y});
+    TControl *target = FindDragTarget(screen, false);
+    AnsiString folder;
+    if (auto *list = dynamic_cast<TSxCustomShellList *>(target))
+        folder = list->DropFolderAt(list->ScreenToClient(screen), list == this);
+    else if (auto *tree = dynamic_cast<TSxShellTree *>(target))
+        folder = tree->DropFolderAt(tree->ScreenToClient(screen));
+    bool fits = !folder.empty();
+    for (size_t i = 0; fits && i < FDragPaths.size(); ++i)
+        fits = TransferFault(FDragPaths[i], folder).empty();
+    Screen->SetCursor(fits ? crDrag : crNoDrop);
+}
+
+void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard alive(this);
+    const bool drop = FDrag == TDragState::Dragging && Button == mbLeft;
+    TSxCustomListView::MouseUp(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    if (drop)
+        FinishDrag({X, Y}, Shift, true);
+    FDrag = TDragState::None;
+}
+
+// A drop moves the items (Ctrl: copies them) into the folder under the point; a folder never goes
+// into itself and nothing is replaced. Both views show the result.
+void TSxCustomShellList::FinishDrag(TPoint Pos, TShiftState Shift, bool Drop) {
+    FDrag = TDragState::None;
+    Screen->SetCursor(crDefault);
+    const std::vector<AnsiString> paths = std::move(FDragPaths);
+    FDragPaths.clear();
+    if (!Drop)
+        return;
+    const TPoint screen = ClientToScreen(Pos);
+    TControl *target = FindDragTarget(screen, false);
+    auto *list = dynamic_cast<TSxCustomShellList *>(target);
+    auto *tree = dynamic_cast<TSxShellTree *>(target);
+    const AnsiString folder = list   ? list->DropFolderAt(list->ScreenToClient(screen), list == this)
+                              : tree ? tree->DropFolderAt(tree->ScreenToClient(screen))
+                                     : AnsiString();
+    if (folder.empty())
+        return;
+    TControlGuard alive(this);
+    TransferItems(paths, folder, !Shift.Contains(ssCtrl), [this](const AnsiString &Text) { Warn(Text); });
+    if (!alive)
+        return;
+    RefreshList();
+    if (list && list != this)
+        list->RefreshList();
+    if (tree)
+        tree->RefreshFolder(folder);
 }

@@ -1,7 +1,13 @@
 #include "controls/shell/shell_tree.h"
 
+#include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_list.h"
+#include "controls/shell/shell_menu.h"
+#include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_text.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include <algorithm>
 
@@ -11,10 +17,13 @@ const TMetaClass TSxShellTree::StaticClass("TSxShellTree", &TSxTreeView::StaticC
 TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetReadOnly(true);
+    SetImages(GetSystemImageList(0));
     FillTree();
+    DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
 TSxShellTree::~TSxShellTree() {
+    DeviceChangeHandler().RemoveHandler(this);
     if (FShellList)
         FShellList->SetLinkedTree(nullptr);
 }
@@ -44,6 +53,8 @@ TTreeNode *TSxShellTree::AddFolderNode(TTreeNode *Parent, const TItemIdList &IdL
     TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), FData.back().get());
     // Whether there are sub-folders is found out when the node is first opened.
     node->SetHasChildren(true);
+    node->SetImageIndex(GetIdListIconIndex(&IdList, sifSmall));
+    node->SetSelectedIndex(GetIdListIconIndex(&IdList, sifSmall | sifOpen));
     return node;
 }
 
@@ -85,6 +96,146 @@ void TSxShellTree::FillNode(TTreeNode *Node) {
         AddFolderNode(Node, list);
     Items()->EndUpdate();
     Node->SetHasChildren(!folders.empty());
+}
+
+void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
+    if (Change.Event != DBT_DEVICEARRIVAL && Change.Event != DBT_DEVICEREMOVECOMPLETE)
+        return;
+    const std::optional<TItemIdList> drives = GetSpecialFolderLocation(sfDrives);
+    TTreeNode *root = Items()->Count() ? Items()->Item(0) : nullptr;
+    TTreeNode *computer = nullptr;
+    for (int i = 0; root && drives && i < root->Count() && !computer; ++i)
+        if (const TItemIdList *list = NodeIdList(root->Item(i)); list && CompareIdLists(list, &*drives) == 0)
+            computer = root->Item(i);
+    if (!computer || !NodeFilled(computer))
+        return;
+    RefreshNode(computer);
+}
+
+// The node's children read again: expansion and the selection stay where they still can.
+void TSxShellTree::RefreshNode(TTreeNode *Node) {
+    if (!Node || !NodeFilled(Node))
+        return;
+    const TItemIdList selected = SelectedFolder();
+    const bool expanded = Node->Expanded();
+    Items()->BeginUpdate();
+    // A selected folder that went away leaves the node selected.
+    if (Selected() && Selected()->HasAsParent(Node))
+        SetSelected(Node);
+    Node->DeleteChildren();
+    DataOf(Node)->Filled = false;
+    FillNode(Node);
+    if (expanded)
+        Node->Expand(false);
+    Items()->EndUpdate();
+    if (const TItemIdList now = SelectedFolder(); CompareIdLists(&selected, &now) != 0)
+        SetSelectedFolder(selected);
+}
+
+TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext())
+        if (const TItemIdList *list = NodeIdList(node); list && IdListToPath(list) == Path)
+            return node;
+    return nullptr;
+}
+
+void TSxShellTree::RefreshFolder(const AnsiString &Path) { RefreshNode(FindFolderNode(Path)); }
+
+AnsiString TSxShellTree::DropFolderAt(TPoint Pos) const {
+    const TItemIdList *list = NodeIdList(GetNodeAt(Pos.x, Pos.y));
+    return list ? IdListToPath(list) : AnsiString();
+}
+
+bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
+    const TItemIdList *list = NodeIdList(Node);
+    if (!list)
+        return false;
+    const AnsiString verb = LowerCase(Verb), path = IdListToPath(list);
+    // Roots, volumes and the desktop stay where they are.
+    const std::vector<TShellItem> items = IdListItems(*list);
+    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    auto warn = [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); };
+    auto ask = [](const AnsiString &Text) {
+        return MessageDlg(Text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    };
+    TControlGuard alive(this);
+    if (verb == "open") {
+        SetSelected(Node);
+        Node->Expand(false);
+    } else if (verb == "cut" || verb == "copy") {
+        if (fileItem) {
+            TSxIdListArray view(list);
+            const TItemIdList parent = *view.GetAncestor(1);
+            const TItemIdList child = *view.GetItem(view.Count() - 1);
+            PutItemsOnClipboard(parent, {child}, {path}, verb == "cut");
+        }
+    } else if (verb == "paste") {
+        if (!path.empty() && PasteClipboardInto(path, warn) > 0 && alive)
+            RefreshNode(Node);
+    } else if (verb == "delete") {
+        if (fileItem && DeleteItems({path}, false, ask, warn) && alive)
+            RefreshNode(Node->Parent());
+    } else if (verb == "newfolder") {
+        if (!path.empty() && CreateNewFolder(path, warn).Created && alive) {
+            RefreshNode(Node);
+            Node->Expand(false);
+        }
+    } else if (verb == "refresh") {
+        RefreshNode(Node);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) {
+    TSxTreeView::DoNodeContextMenu(Node, Pos, Menu);
+    const TItemIdList *list = NodeIdList(Node);
+    if (!list || ComponentState().Contains(csDesigning))
+        return;
+    stdctrls::CloseMenus();
+    if (!FMenu)
+        FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->Items()->Clear();
+    const AnsiString path = IdListToPath(list);
+    const std::vector<TShellItem> items = IdListItems(*list);
+    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    auto add = [this, Node](const char *Caption, const char *Verb, const char *Keys, bool Enabled) {
+        const AnsiString verb = Verb;
+        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, Node, verb] {
+            // The node may be gone by the time the choice is made.
+            for (TTreeNode *n = Items()->GetFirstNode(); n; n = n->GetNext())
+                if (n == Node) {
+                    InvokeVerbOnNode(Node, verb);
+                    return;
+                }
+        });
+    };
+    auto line = [this] { AddShellMenuLine(FMenu.get()); };
+    add("&Open", "open", "", true)->SetDefault(true);
+    line();
+    add("Cu&t", "cut", "Ctrl+X", fileItem);
+    add("&Copy", "copy", "Ctrl+C", fileItem);
+    add("&Paste", "paste", "Ctrl+V", !path.empty() && !ClipboardItems().Paths.empty());
+    line();
+    add("&Delete", "delete", "Del", fileItem);
+    add("New &Folder", "newfolder", "", !path.empty());
+    Menu = FMenu.get();
+}
+
+void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
+    const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+    const char *verb = nullptr;
+    if (ctrl && !shift)
+        verb = Key == 'C' ? "copy" : Key == 'X' ? "cut" : Key == 'V' ? "paste" : nullptr;
+    else if (!ctrl && !shift)
+        verb = Key == VK_DELETE ? "delete" : Key == VK_F5 ? "refresh" : nullptr;
+    if (verb && Selected()) {
+        Key = 0;
+        InvokeVerbOnNode(Selected(), verb);
+        return;
+    }
+    TSxTreeView::KeyDown(Key, Shift);
 }
 
 bool TSxShellTree::CanExpand(TTreeNode *Node) {

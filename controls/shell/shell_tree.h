@@ -3,12 +3,14 @@
 // navigation moves the selection along, expanding the way to it.
 #pragma once
 
+#include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/sx_tree_view.h"
 
 #include <memory>
 #include <vector>
 
+class TPopupMenu;
 class TSxCustomShellList;
 
 class TSxShellTree : public TSxTreeView {
@@ -32,16 +34,32 @@ class TSxShellTree : public TSxTreeView {
     // Whether a node's children were read.
     bool NodeFilled(TTreeNode *Node) const;
 
+    // The folder a drop at a client point goes into (the node's); empty for none.
+    AnsiString DropFolderAt(TPoint Pos) const;
+    // Reads again the children of the node that shows a folder, when they were read.
+    void RefreshFolder(const AnsiString &Path);
+    // Runs a verb on a node: "open", "cut", "copy", "paste" (into it), "delete", "newfolder" (in
+    // it), "refresh". False for a verb the node does not know.
+    bool InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb);
+    TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+
     TSxCustomShellList *ShellList() const { return FShellList; }
     void SetShellList(TSxCustomShellList *Value);
 
   protected:
+    // A volume came or went: the volumes below "Computer" are read again.
+    virtual void DeviceChanged(const TDeviceChange &Change);
     bool CanExpand(TTreeNode *Node) override;
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) override;
 
   private:
+    void RefreshNode(TTreeNode *Node);
+    TTreeNode *FindFolderNode(const AnsiString &Path) const;
+    std::unique_ptr<TPopupMenu> FMenu;
     struct TNodeData {
         TItemIdList IdList;
         bool Filled = false;

@@ -108,6 +108,13 @@ void TListItem::SetCaption(const AnsiString &Value) {
     FOwner->Changed();
 }
 
+void TListItem::SetCut(bool Value) {
+    if (FCut == Value)
+        return;
+    FCut = Value;
+    FOwner->Changed();
+}
+
 void TListItem::SetImageIndex(int Value) {
     if (FImageIndex == Value)
         return;
@@ -667,7 +674,7 @@ void TCustomListView::Paint() {
                         if (item->ImageIndex() >= 0)
                             FSmallImages->Draw(c, text.Left + 2,
                                                cell.Top + (cell.Height() - FSmallImages->Height()) / 2,
-                                               item->ImageIndex(), Enabled());
+                                               item->ImageIndex(), Enabled() && !item->Cut());
                         text.Left += FSmallImages->Width() + 4;
                     }
                 }
@@ -707,13 +714,13 @@ void TCustomListView::Paint() {
                 int ih = images ? images->Height() : 32;
                 if (images && item->ImageIndex() >= 0)
                     images->Draw(c, r.Left + (r.Width() - images->Width()) / 2, r.Top + 2, item->ImageIndex(),
-                                 Enabled());
+                                 Enabled() && !item->Cut());
                 text.Top += ih + 4;
                 format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
             } else if (images) {
                 if (item->ImageIndex() >= 0)
                     images->Draw(c, r.Left + 2, r.Top + (r.Height() - images->Height()) / 2, item->ImageIndex(),
-                                 Enabled());
+                                 Enabled() && !item->Cut());
                 text.Left += images->Width() + 4;
             }
             if (showSelected) {

@@ -88,6 +88,9 @@ class TListItem {
     void SetFocused(bool Value);
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
+    // A cut (or hidden) item: its image is drawn ghosted.
+    bool Cut() const { return FCut; }
+    void SetCut(bool Value);
     int Index() const;
     TListItems *Owner() const { return FOwner; }
     TCustomListView *ListView() const;
@@ -106,6 +109,7 @@ class TListItem {
     void *FData = nullptr;
     bool FSelected = false;
     bool FChecked = false;
+    bool FCut = false;
 };
 
 class TListItems {
