@@ -77,30 +77,14 @@ void TSxDeviceChangeHandler::WatchMountTable(const AnsiString &Path) {
     Start();
 }
 
+// The system's table wakes a poll with POLLPRI when it changes. A plain file never does, so one
+// standing in for it is watched through its folder with inotify. The watch is in place before
+// Start returns, so no change made after it is missed.
 void TSxDeviceChangeHandler::Start() {
     if (::pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0) {
         FWake[0] = FWake[1] = -1;
         return;
     }
-    FThread = std::thread([this, known = MountedVolumes()] { Execute(known); });
-}
-
-void TSxDeviceChangeHandler::Stop() {
-    if (FThread.joinable()) {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = ::write(FWake[1], &stop, 1);
-        FThread.join();
-    }
-    for (int &fd : FWake) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-}
-
-// The system's table wakes a poll with POLLPRI when it changes. A plain file never does, so one
-// standing in for it is watched through its folder with inotify.
-void TSxDeviceChangeHandler::Execute(std::vector<AnsiString> Known) {
     const AnsiString table = MountTableFile();
     const bool system = table.rfind("/proc/", 0) == 0;
     int source = -1;
@@ -117,11 +101,30 @@ void TSxDeviceChangeHandler::Execute(std::vector<AnsiString> Known) {
             source = -1;
         }
     }
+    FThread = std::thread([this, source, system, name, known = MountedVolumes()] { Execute(source, system, name, known); });
+}
+
+void TSxDeviceChangeHandler::Stop() {
+    if (FThread.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] ssize_t n = ::write(FWake[1], &stop, 1);
+        FThread.join();
+    }
+    for (int &fd : FWake) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+// Source is the table itself (System) or an inotify descriptor watching the folder of the file
+// named Name; the worker closes it.
+void TSxDeviceChangeHandler::Execute(int Source, bool System, AnsiString Name, std::vector<AnsiString> Known) {
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     for (;;) {
-        pollfd fds[2] = {{FWake[0], POLLIN, 0}, {source, short(system ? POLLPRI : POLLIN), 0}};
-        // Without a source there is only the stop to wait for.
-        if (::poll(fds, source >= 0 ? 2 : 1, -1) < 0) {
+        pollfd fds[2] = {{FWake[0], POLLIN, 0}, {Source, short(System ? POLLPRI : POLLIN), 0}};
+        // Without a Source there is only the stop to wait for.
+        if (::poll(fds, Source >= 0 ? 2 : 1, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -130,19 +133,19 @@ void TSxDeviceChangeHandler::Execute(std::vector<AnsiString> Known) {
             break;
         if (!fds[1].revents)
             continue;
-        if (system) {
+        if (System) {
             // Reading the table to its end re-arms the notification.
-            ::lseek(source, 0, SEEK_SET);
-            while (::read(source, buffer, sizeof buffer) > 0) {
+            ::lseek(Source, 0, SEEK_SET);
+            while (::read(Source, buffer, sizeof buffer) > 0) {
             }
         } else {
             bool ours = false;
             ssize_t n = 0;
-            while ((n = ::read(source, buffer, sizeof buffer)) > 0)
+            while ((n = ::read(Source, buffer, sizeof buffer)) > 0)
                 for (ssize_t at = 0; at < n;) {
                     const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
                     at += ssize_t(sizeof(inotify_event) + e->len);
-                    ours = ours || (e->len > 0 && name == e->name);
+                    ours = ours || (e->len > 0 && Name == e->name);
                 }
             if (!ours)
                 continue;
@@ -165,6 +168,6 @@ void TSxDeviceChangeHandler::Execute(std::vector<AnsiString> Known) {
                     live->Broadcast(change);
             });
     }
-    if (source >= 0)
-        ::close(source);
+    if (Source >= 0)
+        ::close(Source);
 }

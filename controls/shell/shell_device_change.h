@@ -43,7 +43,7 @@ class TSxDeviceChangeHandler {
   private:
     void Start();
     void Stop();
-    void Execute(std::vector<AnsiString> Known);
+    void Execute(int Source, bool System, AnsiString Name, std::vector<AnsiString> Known);
     struct TEntry {
         const void *Owner;
         TDeviceChangeEvent Handler;

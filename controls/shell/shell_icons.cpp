@@ -35,7 +35,10 @@ TState &State() {
     return state;
 }
 
-std::vector<AnsiString> DefaultSearchPath() {
+} // namespace
+} // namespace shellicons
+
+std::vector<AnsiString> DefaultIconSearchPath() {
     std::vector<AnsiString> folders;
     const char *home = std::getenv("XDG_DATA_HOME");
     if (home && *home)
@@ -56,10 +59,13 @@ std::vector<AnsiString> DefaultSearchPath() {
     return folders;
 }
 
+namespace shellicons {
+namespace {
+
 const std::vector<AnsiString> &SearchPath() {
     TState &s = State();
     if (!s.PathSet) {
-        s.SearchPath = DefaultSearchPath();
+        s.SearchPath = DefaultIconSearchPath();
         s.PathSet = true;
     }
     return s.SearchPath;

@@ -24,5 +24,7 @@ AnsiString IconNameOfFileName(const AnsiString &Name);
 // The folders that hold icon themes (the data folders' "icons"); tests point it elsewhere. Setting
 // it empties the image lists.
 void SetIconSearchPath(const std::vector<AnsiString> &Folders);
+// The data folders' "icons": $XDG_DATA_HOME (or ~/.local/share), then $XDG_DATA_DIRS.
+std::vector<AnsiString> DefaultIconSearchPath();
 // The PNG file the theme gives for a name at a size (exact or the nearest larger), empty when none.
 AnsiString FindThemeIcon(const AnsiString &Name, int Size);
