@@ -950,8 +950,10 @@ void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
     AnsiString folder;
     if (auto *list = dynamic_cast<TSxCustomShellList *>(target))
         folder = list->DropFolderAt(list->ScreenToClient(screen), list == this);
-    else if (auto *tree = dynamic_cast<TSxShellTree *>(target))
+    else if (auto *tree = dynamic_cast<TSxShellTree *>(target)) {
+        tree->DragHover(tree->ScreenToClient(screen));
         folder = tree->DropFolderAt(tree->ScreenToClient(screen));
+    }
     bool fits = !folder.empty();
     for (size_t i = 0; fits && i < FDragPaths.size(); ++i)
         fits = TransferFault(FDragPaths[i], folder).empty();

@@ -7,6 +7,8 @@
 #include "controls/shell/shell_text.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 #include "platform/ui/stdctrls/menus.h"
 
 #include <algorithm>
@@ -140,6 +142,30 @@ TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
 }
 
 void TSxShellTree::RefreshFolder(const AnsiString &Path) { RefreshNode(FindFolderNode(Path)); }
+
+void TSxShellTree::DragHover(TPoint Pos) {
+    TTreeNode *node = GetNodeAt(Pos.x, Pos.y);
+    if (node == FHoverNode)
+        return;
+    FHoverNode = node;
+    if (!FHoverTimer) {
+        FHoverTimer = std::make_unique<TTimer>(nullptr);
+        FHoverTimer->SetInterval(HoverTime);
+        FHoverTimer->SetOnTimer([this](TObject *) {
+            FHoverTimer->SetEnabled(false);
+            // Still dragging, still over that node.
+            auto *source = dynamic_cast<TSxCustomShellList *>(GetCaptureControl());
+            TPoint cursor{};
+            if (!source || !source->Dragging() || !FHoverNode || !GetCursorPos(cursor) ||
+                GetNodeAt(ScreenToClient(cursor).x, ScreenToClient(cursor).y) != FHoverNode)
+                return;
+            FHoverNode->Expand(false);
+        });
+    }
+    FHoverTimer->SetEnabled(false);
+    if (node && !node->Expanded() && node->HasChildren())
+        FHoverTimer->SetEnabled(true);
+}
 
 AnsiString TSxShellTree::DropFolderAt(TPoint Pos) const {
     const TItemIdList *list = NodeIdList(GetNodeAt(Pos.x, Pos.y));

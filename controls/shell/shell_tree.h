@@ -11,6 +11,7 @@
 #include <vector>
 
 class TPopupMenu;
+class TTimer;
 class TSxCustomShellList;
 
 class TSxShellTree : public TSxTreeView {
@@ -36,6 +37,10 @@ class TSxShellTree : public TSxTreeView {
 
     // The folder a drop at a client point goes into (the node's); empty for none.
     AnsiString DropFolderAt(TPoint Pos) const;
+    // A drag from a shell view passes over a client point: a collapsed node kept under it for the
+    // hover time opens, so that a drop can reach the folders inside.
+    void DragHover(TPoint Pos);
+    static constexpr unsigned HoverTime = 400;
     // Reads again the children of the node that shows a folder, when they were read.
     void RefreshFolder(const AnsiString &Path);
     // Runs a verb on a node: "open", "cut", "copy", "paste" (into it), "delete", "newfolder" (in
@@ -60,6 +65,8 @@ class TSxShellTree : public TSxTreeView {
     void RefreshNode(TTreeNode *Node);
     TTreeNode *FindFolderNode(const AnsiString &Path) const;
     std::unique_ptr<TPopupMenu> FMenu;
+    std::unique_ptr<TTimer> FHoverTimer;
+    TTreeNode *FHoverNode = nullptr;
     struct TNodeData {
         TItemIdList IdList;
         bool Filled = false;

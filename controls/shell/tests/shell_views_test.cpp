@@ -345,9 +345,13 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     for (int i = 0; i < images->Count(); ++i)
         names.push_back(images->Item(i)->Text());
     EXPECT_EQ(names, (std::vector<AnsiString>{"New Folder", "old"}));
-    // Copy a folder node, paste it into its sibling.
+    // Copy a folder node from its menu (opened from the keyboard), paste it into its sibling.
     tree->SetSelected(images->Item(1));
     tree->SetFocus();
+    Display.PressKey(VK_F10, TShiftState{ssShift});
+    ChooseMenuItem(tree->ShellContextMenu(), "&Copy");
+    EXPECT_EQ(ClipboardItems().Paths, (std::vector<AnsiString>{(Site / "images" / "old").string()}));
+    EmptyClipboard();
     Display.PressKey('C', TShiftState{ssCtrl});
     tree->SetSelected(images->Item(0));
     Display.PressKey('V', TShiftState{ssCtrl});
@@ -385,6 +389,28 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
     DragTo(ItemCentre(l, "search.XML"), tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}));
     EXPECT_TRUE(fs::exists(Dir / "home" / "archive" / "search.XML"));
     EXPECT_FALSE(fs::exists(Site / "search.XML"));
+
+    // Held over a collapsed folder for the hover time, the tree opens it.
+    TTreeNode *site = nullptr;
+    for (int i = 0; i < archive->Parent()->Count(); ++i)
+        if (archive->Parent()->Item(i)->Text() == "site")
+            site = archive->Parent()->Item(i);
+    ASSERT_NE(site, nullptr);
+    ASSERT_FALSE(site->Expanded());
+    const TRect siteRect = site->DisplayRect(true);
+    const TPoint over = tree->ClientToScreen({siteRect.Left + 5, (siteRect.Top + siteRect.Bottom) / 2});
+    Display.AdvanceTime(1000);
+    const TPoint from = ItemCentre(l, "empty.txt");
+    Display.MouseDown(from);
+    Display.MouseMove({from.x + 10, from.y});
+    Display.MouseMove(over);
+    Display.AdvanceTime(TSxShellTree::HoverTime - 1);
+    EXPECT_FALSE(site->Expanded());
+    Display.AdvanceTime(1);
+    EXPECT_TRUE(site->Expanded());
+    Display.MouseUp(ItemCentre(l, "empty.txt"));
+    Display.ProcessMessages();
+    EXPECT_TRUE(fs::exists(Site / "empty.txt")) << "let go over itself: nothing moves";
 
     // Refused: a folder into itself (with a message), a file onto another file or onto the empty
     // space of its own list (silently).
