@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@ namespace shellicons {
 namespace {
 
 const char *const Themes[] = {"Adwaita", "hicolor"};
+const char *const MimeTypesFile = "/etc/mime.types";
 const char *const Contexts[] = {"places", "mimetypes", "devices", "legacy", "apps"};
 constexpr int IconSizes[2] = {16, 32};
 
@@ -176,6 +179,39 @@ TGlyph GlyphOf(const AnsiString &Name) {
     return glFile;
 }
 
+// The generic icon of a type's icon name ("image-png": "image-x-generic"), as the desktop's type
+// database groups them; empty for names that are no file type.
+AnsiString GenericIconName(const AnsiString &Name) {
+    for (const char *media : {"text-", "image-", "audio-", "video-", "font-"})
+        if (Name.rfind(media, 0) == 0)
+            return AnsiString(media) + "x-generic";
+    if (Name.rfind("application-", 0) != 0)
+        return AnsiString();
+    static const std::pair<const char *, const char *> bySubtype[] = {
+        {"zip", "package-x-generic"},       {"gzip", "package-x-generic"},
+        {"x-tar", "package-x-generic"},     {"x-7z", "package-x-generic"},
+        {"x-bzip", "package-x-generic"},    {"x-xz", "package-x-generic"},
+        {"x-rar", "package-x-generic"},     {"java-archive", "package-x-generic"},
+        {"pdf", "x-office-document"},       {"msword", "x-office-document"},
+        {"rtf", "x-office-document"},       {"vnd.oasis.opendocument.text", "x-office-document"},
+        {"vnd.openxmlformats-officedocument.wordprocessingml", "x-office-document"},
+        {"vnd.ms-excel", "x-office-spreadsheet"}, {"vnd.oasis.opendocument.spreadsheet", "x-office-spreadsheet"},
+        {"vnd.openxmlformats-officedocument.spreadsheetml", "x-office-spreadsheet"},
+        {"vnd.ms-powerpoint", "x-office-presentation"},
+        {"vnd.oasis.opendocument.presentation", "x-office-presentation"},
+        {"vnd.openxmlformats-officedocument.presentationml", "x-office-presentation"},
+        {"javascript", "text-x-script"},    {"x-sh", "text-x-script"},
+        {"x-httpd-php", "text-x-script"},   {"x-perl", "text-x-script"},
+        {"x-python", "text-x-script"},      {"xml", "text-x-generic"},
+        {"xhtml", "text-html"},             {"json", "text-x-generic"},
+    };
+    const AnsiString subtype = Name.substr(12);
+    for (const auto &[prefix, generic] : bySubtype)
+        if (subtype.rfind(prefix, 0) == 0)
+            return generic;
+    return "application-x-generic";
+}
+
 // Names tried in turn: the theme may lack the specific one.
 std::vector<AnsiString> FallbackChain(const AnsiString &Name) {
     std::vector<AnsiString> chain{Name};
@@ -183,9 +219,9 @@ std::vector<AnsiString> FallbackChain(const AnsiString &Name) {
         chain.push_back("folder");
     else if (Name.rfind("drive-", 0) == 0)
         chain.push_back("drive-harddisk");
-    else if (Name.rfind("text-", 0) == 0)
-        chain.push_back("text-x-generic");
-    if (Name != "application-x-generic" && GlyphOf(Name) == glFile)
+    else if (const AnsiString generic = GenericIconName(Name); !generic.empty() && generic != Name)
+        chain.push_back(generic);
+    if (GlyphOf(Name) == glFile && chain.back() != "application-x-generic")
         chain.push_back("application-x-generic");
     return chain;
 }
@@ -276,34 +312,36 @@ AnsiString FindThemeIcon(const AnsiString &Name, int Size) {
     return AnsiString();
 }
 
-AnsiString IconNameOfFileName(const AnsiString &Name) {
-    static const std::map<AnsiString, const char *> byExtension = {
-        {"html", "text-html"},          {"htm", "text-html"},           {"xhtml", "text-html"},
-        {"shtml", "text-html"},         {"txt", "text-x-generic"},      {"text", "text-x-generic"},
-        {"log", "text-x-generic"},      {"md", "text-x-generic"},       {"csv", "text-x-generic"},
-        {"xml", "text-x-generic"},      {"css", "text-x-generic"},      {"json", "text-x-generic"},
-        {"ini", "text-x-generic"},      {"php", "text-x-script"},       {"js", "text-x-script"},
-        {"sh", "text-x-script"},        {"py", "text-x-script"},        {"pl", "text-x-script"},
-        {"png", "image-x-generic"},     {"jpg", "image-x-generic"},     {"jpeg", "image-x-generic"},
-        {"gif", "image-x-generic"},     {"bmp", "image-x-generic"},     {"tif", "image-x-generic"},
-        {"tiff", "image-x-generic"},    {"ico", "image-x-generic"},     {"svg", "image-x-generic"},
-        {"webp", "image-x-generic"},    {"pcx", "image-x-generic"},     {"tga", "image-x-generic"},
-        {"mp3", "audio-x-generic"},     {"wav", "audio-x-generic"},     {"ogg", "audio-x-generic"},
-        {"flac", "audio-x-generic"},    {"mp4", "video-x-generic"},     {"avi", "video-x-generic"},
-        {"mkv", "video-x-generic"},     {"webm", "video-x-generic"},    {"mov", "video-x-generic"},
-        {"zip", "package-x-generic"},   {"gz", "package-x-generic"},    {"tgz", "package-x-generic"},
-        {"tar", "package-x-generic"},   {"bz2", "package-x-generic"},   {"xz", "package-x-generic"},
-        {"7z", "package-x-generic"},    {"pdf", "x-office-document"},   {"doc", "x-office-document"},
-        {"docx", "x-office-document"},  {"odt", "x-office-document"},   {"rtf", "x-office-document"},
-        {"xls", "x-office-spreadsheet"}, {"xlsx", "x-office-spreadsheet"}, {"ods", "x-office-spreadsheet"},
-        {"ppt", "x-office-presentation"}, {"odp", "x-office-presentation"}, {"ttf", "font-x-generic"},
-        {"otf", "font-x-generic"},
-    };
+AnsiString MimeTypeOfFileName(const AnsiString &Name) {
+    // The desktop's table of types by extension, read once; the first type naming an extension wins.
+    static const std::map<AnsiString, AnsiString> table = [] {
+        std::map<AnsiString, AnsiString> byExtension;
+        std::ifstream in(MimeTypesFile);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            std::string type, extension;
+            fields >> type;
+            while (fields >> extension)
+                byExtension.emplace(LowerCase(extension), LowerCase(type));
+        }
+        return byExtension;
+    }();
     const size_t dot = Name.rfind('.');
     if (dot == AnsiString::npos || dot == 0 || dot + 1 == Name.size())
+        return AnsiString();
+    const auto it = table.find(LowerCase(Name.substr(dot + 1)));
+    return it == table.end() ? AnsiString() : it->second;
+}
+
+AnsiString IconNameOfFileName(const AnsiString &Name) {
+    AnsiString type = MimeTypeOfFileName(Name);
+    if (type.empty())
         return "application-x-generic";
-    const auto it = byExtension.find(LowerCase(Name.substr(dot + 1)));
-    return it == byExtension.end() ? "application-x-generic" : it->second;
+    std::replace(type.begin(), type.end(), '/', '-');
+    return type;
 }
 
 AnsiString IconNameOfIdList(const TItemIdList *List, bool Open) {

@@ -19,7 +19,10 @@ TCustomImageList *GetSystemImageList(int Size);
 int GetIdListIconIndex(const TItemIdList *List, int Flags);
 // The theme's name for the item's icon ("folder", "text-html", "user-home" ...).
 AnsiString IconNameOfIdList(const TItemIdList *List, bool Open);
-// The theme's name for a file's type, by its extension; "application-x-generic" when unknown.
+// A file's type by its extension, from the desktop's table (/etc/mime.types); empty when unknown.
+AnsiString MimeTypeOfFileName(const AnsiString &Name);
+// The theme's name for a file's type ("text/html": "text-html"); a theme lacking it falls back to
+// the type's generic icon ("text-x-generic"). "application-x-generic" for an unknown type.
 AnsiString IconNameOfFileName(const AnsiString &Name);
 // The folders that hold icon themes (the data folders' "icons"); tests point it elsewhere. Setting
 // it empties the image lists.

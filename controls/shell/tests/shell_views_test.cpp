@@ -37,10 +37,11 @@ TEST(ShellIcons, NamesFollowTheKindOfItem) {
         {below(computer, sikVolume, "/media/stick"), false, "drive-removable-media"},
         {below(home, sikFolder, "site"), false, "folder"},
         {below(home, sikFolder, "site"), true, "folder-open"},
-        {below(home, sikFile, "logo.PNG"), false, "image-x-generic"},
+        {below(home, sikFile, "logo.PNG"), false, "image-png"},
         {below(home, sikFile, "index.html"), false, "text-html"},
-        {below(home, sikFile, "notes.txt"), false, "text-x-generic"},
-        {below(home, sikFile, "data.xyz"), false, "application-x-generic"},
+        {below(home, sikFile, "notes.txt"), false, "text-plain"},
+        {below(home, sikFile, "site.zip"), false, "application-zip"},
+        {below(home, sikFile, "data.qqq"), false, "application-x-generic"},
         {below(home, sikFile, "README"), false, "application-x-generic"},
         {below(home, sikFile, ".profile"), false, "application-x-generic"},
     };
@@ -108,22 +109,27 @@ TEST_F(ShellViewsTest, IconsComeFromTheThemeScaledOrDrawn) {
     Picture(theme / "32x32" / "places" / "folder.png", 32, 0xFFFF0000u);
     // Only a large picture: scaled down to both sizes.
     Picture(theme / "48x48" / "mimetypes" / "text-html.png", 48, 0xFF0000FFu);
-    // Too small for either size: not taken, so the folder's drawn page stands in.
+    // Text files have no picture of their own here: their type's generic one stands in.
+    Picture(theme / "16x16" / "mimetypes" / "text-x-generic.png", 16, 0xFF00FF00u);
+    Picture(theme / "32x32" / "mimetypes" / "text-x-generic.png", 32, 0xFF00FF00u);
+    // Too small for either size: not taken, so the drawn page stands in.
     Picture(theme / "8x8" / "mimetypes" / "image-x-generic.png", 8, 0xFF00FF00u);
     SetIconSearchPath({(Dir / "icons").string()});
     EXPECT_EQ(FindThemeIcon("text-html", 16), (theme / "48x48" / "mimetypes" / "text-html.png").string());
     EXPECT_EQ(FindThemeIcon("image-x-generic", 16), "");
 
     Write(Site / "logo.png", 10);
+    Write(Site / "data.qqq", 10);
     TSxShellList *l = List(Site);
     const int folder = l->FindItem("images")->ImageIndex(), html = l->FindItem("index.html")->ImageIndex(),
-              png = l->FindItem("logo.png")->ImageIndex(), unknown = l->FindItem("search.XML")->ImageIndex();
+              png = l->FindItem("logo.png")->ImageIndex(), unknown = l->FindItem("data.qqq")->ImageIndex();
     EXPECT_NE(folder, html);
     EXPECT_NE(html, png);
     EXPECT_EQ(l->FindItem("empty.txt")->ImageIndex(), l->FindItem("notes.TXT")->ImageIndex()) << "one per kind";
     for (int size : {16, 32}) {
         EXPECT_EQ(IconPixel(folder, size, size / 2, size / 2), RGB(255, 0, 0)) << size;
         EXPECT_EQ(IconPixel(html, size, size / 2, size / 2), RGB(0, 0, 255)) << size;
+        EXPECT_EQ(IconPixel(l->FindItem("notes.TXT")->ImageIndex(), size, size / 2, size / 2), RGB(0, 255, 0)) << size;
         // The drawn page: a grey outline down its left edge.
         EXPECT_EQ(IconPixel(png, size, 3 * size / 16, size / 2), RGB(0x50, 0x50, 0x50)) << size;
         EXPECT_EQ(IconPixel(unknown, size, 3 * size / 16, size / 2), RGB(0x50, 0x50, 0x50)) << size;
