@@ -671,6 +671,11 @@ void TSxCustomShellList::PasteFromClipboard() {
 // --- keys, mouse and messages ---------------------------------------------------------------------
 
 void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FDrag == TDragState::Dragging && Key == VK_ESCAPE) {
+        Key = 0;
+        FinishDrag({}, Shift, false);
+        return;
+    }
     if (FOptions.Contains(sloDefaultKeyHandling) && !ComponentState().Contains(csDesigning)) {
         const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
         if (Key == VK_F5 && !ctrl) {
@@ -925,6 +930,11 @@ AnsiString TSxCustomShellList::DropFolderAt(TPoint Pos, bool OwnDrag) const {
 }
 
 void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The other button during a drag ends it without a drop.
+    if (FDrag == TDragState::Dragging) {
+        FinishDrag({X, Y}, Shift, false);
+        return;
+    }
     TControlGuard alive(this);
     TSxCustomListView::MouseDown(Button, Shift, X, Y);
     if (!alive)

@@ -426,10 +426,47 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], "'images' cannot go into itself.");
     EXPECT_TRUE(fs::is_directory(Site / "images"));
+    // Escape, or the other button, during a drag: nothing moves.
+    for (bool escape : {true, false}) {
+        Display.AdvanceTime(1000);
+        const TPoint start = ItemCentre(l, "empty.txt"), into = ItemCentre(l, "images");
+        Display.MouseDown(start);
+        Display.MouseMove({start.x, start.y + 8});
+        Display.MouseMove(into);
+        ASSERT_TRUE(l->Dragging());
+        if (escape)
+            Display.PressKey(VK_ESCAPE);
+        else
+            Display.MouseDown(into, 1);
+        EXPECT_FALSE(l->Dragging());
+        Display.MouseUp(into, escape ? 0 : 1);
+        Display.ProcessMessages();
+        stdctrls::CloseMenus();
+        EXPECT_TRUE(fs::exists(Site / "empty.txt"));
+        EXPECT_FALSE(fs::exists(Site / "images" / "empty.txt"));
+    }
     DragTo(ItemCentre(l, "empty.txt"), ItemCentre(l, "notes.TXT"));
     DragTo(ItemCentre(l, "empty.txt"), l->ClientToScreen({100, 280}));
     EXPECT_TRUE(fs::exists(Site / "empty.txt"));
     EXPECT_EQ(Messages.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
+    fs::create_directories(Dir / "home" / "backup");
+    TSxShellList *from = List(Site);
+    from->SetBounds(0, 0, 200, 300);
+    TSxShellList *to = List(Dir / "home" / "backup");
+    to->SetBounds(200, 0, 200, 300);
+    Display.ProcessMessages();
+    DragTo(ItemCentre(from, "index.html"), to->ClientToScreen({100, 200}));
+    EXPECT_TRUE(fs::exists(Dir / "home" / "backup" / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "index.html"));
+    EXPECT_NE(to->FindItem("index.html"), nullptr) << "the list dropped on shows it";
+    EXPECT_EQ(from->FindItem("index.html"), nullptr);
 }
 
 } // namespace
