@@ -81,6 +81,7 @@ TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdL
     struct stat st {};
     FLink = FFileSystemItem && !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (FFileSystemItem && !path.empty() && ::stat(path.c_str(), &st) == 0) {
+        FFound = true;
         FSize = S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size);
         FModified = std::int64_t(st.st_mtime);
     }
@@ -94,7 +95,7 @@ AnsiString TSxShellListData::FileName() const {
 AnsiString TSxShellListData::GetDetailText(int Column) const {
     switch (Column) {
     case 1:
-        if (FFolder)
+        if (FFolder || !FFound)
             return AnsiString();
         // Kilobytes rounded up: a byte is 1 KB, nothing is 0 KB.
         return WithThousands(FSize / 1024 + (FSize % 1024 ? 1 : 0)) + "KB";

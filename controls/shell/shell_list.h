@@ -62,6 +62,7 @@ class TSxShellListData {
     bool FFolder = false;
     bool FFileSystemItem = false;
     bool FLink = false;
+    bool FFound = false; // what the entry names exists (a link may lead nowhere)
     std::int64_t FSize = 0;
     std::int64_t FModified = 0;
 };

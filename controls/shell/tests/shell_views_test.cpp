@@ -184,7 +184,9 @@ TEST_F(ShellViewsTest, LinksAreFollowedAndDanglingOnesRefused) {
     TSxShellList *l = List(Site);
     ASSERT_NE(l->FindItem("to-images"), nullptr);
     ASSERT_NE(l->FindItem("gone.html"), nullptr) << "a dangling link is listed";
+    EXPECT_EQ(l->FindItem("gone.html")->SubItems()->Strings(0), "") << "no size for what is not there";
     EXPECT_NE(l->FindItem("to-images")->ImageIndex(), l->FindItem("images")->ImageIndex()) << "drawn as a link";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_links.png");
 
     TLinkData link;
     EXPECT_EQ(ResolveShortcut((Site / "gone.html").string(), link, true), ENOENT);
