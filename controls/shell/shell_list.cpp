@@ -343,6 +343,9 @@ void TSxCustomShellList::RefreshList() {
     SortItems();
     MarkCutItems();
     Items()->EndUpdate();
+    // The tree shows this folder's folders too.
+    if (FLinkedTree)
+        FLinkedTree->RefreshFolder(FFolder.PathName());
     if (OnFillComplete)
         OnFillComplete(this);
 }
@@ -1007,6 +1010,8 @@ void TSxCustomShellList::FinishDrag(TPoint Pos, TShiftState Shift, bool Drop) {
     RefreshList();
     if (list && list != this)
         list->RefreshList();
-    if (tree)
-        tree->RefreshFolder(folder);
+    // The folder dropped into may be one the trees show.
+    for (TSxShellTree *shown : {tree, FLinkedTree, list ? list->FLinkedTree : nullptr})
+        if (shown)
+            shown->RefreshFolder(folder);
 }

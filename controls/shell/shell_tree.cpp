@@ -79,22 +79,31 @@ void TSxShellTree::SetShowHidden(bool Value) {
     SetSelectedFolder(selected);
 }
 
-// The folders of a node, by name, each with a button until it proves empty.
+// The folders of a node's folder as they are now: by name, except that the desktop keeps its roots
+// in their own order.
+std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
+    std::vector<std::pair<AnsiString, TItemIdList>> folders;
+    for (TItemIdList &child : ListFolder(Folder, FShowHidden))
+        if (IdListIsFolder(&child))
+            folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
+    if (IdListCount(&Folder) > 0)
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
+    std::vector<TItemIdList> lists;
+    for (auto &folder : folders)
+        lists.push_back(std::move(folder.second));
+    return lists;
+}
+
+// The folders of a node, each with a button until it proves empty.
 void TSxShellTree::FillNode(TTreeNode *Node) {
     TNodeData *data = DataOf(Node);
     if (!data || data->Filled)
         return;
     data->Filled = true;
-    std::vector<std::pair<AnsiString, TItemIdList>> folders;
-    for (TItemIdList &child : ListFolder(data->IdList, FShowHidden))
-        if (IdListIsFolder(&child))
-            folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
-    // The desktop keeps its roots in their own order; folders go by name.
-    if (IdListCount(&data->IdList) > 0)
-        std::stable_sort(folders.begin(), folders.end(),
-                         [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
+    const std::vector<TItemIdList> folders = ChildFolders(data->IdList);
     Items()->BeginUpdate();
-    for (const auto &[name, list] : folders)
+    for (const TItemIdList &list : folders)
         AddFolderNode(Node, list);
     Items()->EndUpdate();
     Node->SetHasChildren(!folders.empty());
@@ -114,24 +123,37 @@ void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
     RefreshNode(computer);
 }
 
-// The node's children read again: expansion and the selection stay where they still can.
+// The node's children brought up to date: folders that went away leave, new ones join in their
+// place, and the others stay as they were (expanded, selected, filled).
 void TSxShellTree::RefreshNode(TTreeNode *Node) {
     if (!Node || !NodeFilled(Node))
         return;
-    const TItemIdList selected = SelectedFolder();
-    const bool expanded = Node->Expanded();
+    const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->IdList);
+    std::vector<TTreeNode *> kept;
     Items()->BeginUpdate();
-    // A selected folder that went away leaves the node selected.
-    if (Selected() && Selected()->HasAsParent(Node))
-        SetSelected(Node);
-    Node->DeleteChildren();
-    DataOf(Node)->Filled = false;
-    FillNode(Node);
-    if (expanded)
-        Node->Expand(false);
+    for (int i = Node->Count() - 1; i >= 0; --i) {
+        TTreeNode *child = Node->Item(i);
+        const TItemIdList *list = NodeIdList(child);
+        if (list && std::find(now.begin(), now.end(), *list) != now.end())
+            continue;
+        // A selected folder that went away leaves the node selected.
+        if (Selected() && (Selected() == child || Selected()->HasAsParent(child)))
+            SetSelected(Node);
+        child->Delete();
+    }
+    // Rebuilt in the listing's order: the nodes that stayed are moved, not made again.
+    std::vector<TTreeNode *> order;
+    for (const TItemIdList &list : now) {
+        TTreeNode *found = nullptr;
+        for (int i = 0; i < Node->Count() && !found; ++i)
+            if (const TItemIdList *have = NodeIdList(Node->Item(i)); have && *have == list)
+                found = Node->Item(i);
+        order.push_back(found ? found : AddFolderNode(Node, list));
+    }
+    for (TTreeNode *child : order)
+        child->MoveTo(Node, naAddChild);
+    Node->SetHasChildren(!order.empty());
     Items()->EndUpdate();
-    if (const TItemIdList now = SelectedFolder(); CompareIdLists(&selected, &now) != 0)
-        SetSelectedFolder(selected);
 }
 
 TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {

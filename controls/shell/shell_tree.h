@@ -63,6 +63,7 @@ class TSxShellTree : public TSxTreeView {
 
   private:
     void RefreshNode(TTreeNode *Node);
+    std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;
     TTreeNode *FindFolderNode(const AnsiString &Path) const;
     std::unique_ptr<TPopupMenu> FMenu;
     std::unique_ptr<TTimer> FHoverTimer;

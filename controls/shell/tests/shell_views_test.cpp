@@ -472,3 +472,40 @@ TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
+    fs::create_directories(Site / "css" / "old");
+    TSxShellList *l = List(Site);
+    l->SetBounds(200, 0, 200, 300);
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 0, 200, 300);
+    tree->SetShellList(l);
+    Display.ProcessMessages();
+    TTreeNode *site = tree->Selected();
+    ASSERT_EQ(tree->SelectedFolder(), l->Folder().IdList());
+    auto children = [](TTreeNode *Node) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < Node->Count(); ++i)
+            names.push_back(Node->Item(i)->Text());
+        return names;
+    };
+    site->Expand(false);
+    TTreeNode *css = site->Item(0);
+    css->Expand(false);
+    ASSERT_EQ(children(site), (std::vector<AnsiString>{"css", "images"}));
+
+    ASSERT_TRUE(l->CreateFolderHere());
+    EXPECT_EQ(children(site), (std::vector<AnsiString>{"css", "images", "New Folder"}));
+    EXPECT_EQ(site->Item(0), css) << "a folder that stayed keeps its node";
+    EXPECT_TRUE(css->Expanded());
+    EXPECT_EQ(tree->Selected(), site);
+
+    DragTo(ItemCentre(l, "css"), ItemCentre(l, "images"));
+    ASSERT_TRUE(fs::is_directory(Site / "images" / "css"));
+    EXPECT_EQ(children(site), (std::vector<AnsiString>{"images", "New Folder"}));
+    EXPECT_EQ(tree->Selected(), site);
+}
+
+} // namespace
