@@ -101,7 +101,8 @@ void TSxDeviceChangeHandler::Start() {
             source = -1;
         }
     }
-    FThread = std::thread([this, source, system, name, known = MountedVolumes()] { Execute(source, system, name, known); });
+    FThread =
+        std::thread([this, source, system, name, known = MountedVolumes()] { Execute(source, system, name, known); });
 }
 
 void TSxDeviceChangeHandler::Stop() {

@@ -107,7 +107,8 @@ int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn) {
     return arrived;
 }
 
-bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellAsk &Ask, const TShellWarn &Warn) {
+bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellConfirm &Ask,
+                 const TShellWarn &Warn) {
     if (Paths.empty())
         return false;
     AnsiString names;
@@ -116,10 +117,10 @@ bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TSh
     if (Paths.size() > 10)
         names += "\n...";
     const AnsiString question =
-        Permanent ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
-                                 {std::to_string(Paths.size()), names})
-                  : FormatStrPos("Do you want to move these %1 items to the trash?%2",
-                                 {std::to_string(Paths.size()), names});
+        Permanent
+            ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
+                           {std::to_string(Paths.size()), names})
+            : FormatStrPos("Do you want to move these %1 items to the trash?%2", {std::to_string(Paths.size()), names});
     if (!Ask(question))
         return false;
     for (const AnsiString &path : Paths) {

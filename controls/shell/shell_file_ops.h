@@ -8,7 +8,7 @@
 #include <vector>
 
 using TShellWarn = std::function<void(const AnsiString &Text)>;
-using TShellAsk = std::function<bool(const AnsiString &Text)>;
+using TShellConfirm = std::function<bool(const AnsiString &Text)>;
 
 // Why Source cannot go into Folder (empty when it can): a folder would go into itself or below
 // itself, or an entry of the same name is there (the source itself included).
@@ -34,4 +34,5 @@ int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn);
 
 // Asks (naming the items), then moves them to the trash, or removes them for good with Permanent.
 // Stops at the first failure, with a warning. False when the user said no.
-bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellAsk &Ask, const TShellWarn &Warn);
+bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellConfirm &Ask,
+                 const TShellWarn &Warn);

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,9 +118,9 @@ TSurface ScaleDown(const TSurface &From, int Size) {
                 }
             if (n == 0 || a == 0)
                 continue;
-            to.Pixels()[size_t(y) * size_t(Size) + size_t(x)] =
-                (uint32_t(a / n + 0.5) << 24) | (uint32_t(r / a + 0.5) << 16) | (uint32_t(g / a + 0.5) << 8) |
-                uint32_t(b / a + 0.5);
+            to.Pixels()[size_t(y) * size_t(Size) + size_t(x)] = (uint32_t(a / n + 0.5) << 24) |
+                                                                (uint32_t(r / a + 0.5) << 16) |
+                                                                (uint32_t(g / a + 0.5) << 8) | uint32_t(b / a + 0.5);
         }
     return to;
 }
@@ -188,22 +188,33 @@ AnsiString GenericIconName(const AnsiString &Name) {
     if (Name.rfind("application-", 0) != 0)
         return AnsiString();
     static const std::pair<const char *, const char *> bySubtype[] = {
-        {"zip", "package-x-generic"},       {"gzip", "package-x-generic"},
-        {"x-tar", "package-x-generic"},     {"x-7z", "package-x-generic"},
-        {"x-bzip", "package-x-generic"},    {"x-xz", "package-x-generic"},
-        {"x-rar", "package-x-generic"},     {"java-archive", "package-x-generic"},
-        {"pdf", "x-office-document"},       {"msword", "x-office-document"},
-        {"rtf", "x-office-document"},       {"vnd.oasis.opendocument.text", "x-office-document"},
+        {"zip", "package-x-generic"},
+        {"gzip", "package-x-generic"},
+        {"x-tar", "package-x-generic"},
+        {"x-7z", "package-x-generic"},
+        {"x-bzip", "package-x-generic"},
+        {"x-xz", "package-x-generic"},
+        {"x-rar", "package-x-generic"},
+        {"java-archive", "package-x-generic"},
+        {"pdf", "x-office-document"},
+        {"msword", "x-office-document"},
+        {"rtf", "x-office-document"},
+        {"vnd.oasis.opendocument.text", "x-office-document"},
         {"vnd.openxmlformats-officedocument.wordprocessingml", "x-office-document"},
-        {"vnd.ms-excel", "x-office-spreadsheet"}, {"vnd.oasis.opendocument.spreadsheet", "x-office-spreadsheet"},
+        {"vnd.ms-excel", "x-office-spreadsheet"},
+        {"vnd.oasis.opendocument.spreadsheet", "x-office-spreadsheet"},
         {"vnd.openxmlformats-officedocument.spreadsheetml", "x-office-spreadsheet"},
         {"vnd.ms-powerpoint", "x-office-presentation"},
         {"vnd.oasis.opendocument.presentation", "x-office-presentation"},
         {"vnd.openxmlformats-officedocument.presentationml", "x-office-presentation"},
-        {"javascript", "text-x-script"},    {"x-sh", "text-x-script"},
-        {"x-httpd-php", "text-x-script"},   {"x-perl", "text-x-script"},
-        {"x-python", "text-x-script"},      {"xml", "text-x-generic"},
-        {"xhtml", "text-html"},             {"json", "text-x-generic"},
+        {"javascript", "text-x-script"},
+        {"x-sh", "text-x-script"},
+        {"x-httpd-php", "text-x-script"},
+        {"x-perl", "text-x-script"},
+        {"x-python", "text-x-script"},
+        {"xml", "text-x-generic"},
+        {"xhtml", "text-html"},
+        {"json", "text-x-generic"},
     };
     const AnsiString subtype = Name.substr(12);
     for (const auto &[prefix, generic] : bySubtype)

@@ -1,5 +1,6 @@
 #include "controls/shell/shell_list.h"
 
+#include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_menu.h"
@@ -512,9 +513,10 @@ void TSxCustomShellList::OpenItem(TListItem *Item) {
         TLinkData link;
         const int result = ResolveShortcut(data->PathName(), link, true);
         if (result != 0) {
-            Warn(result == ENOENT ? FormatStrPos("'%1' cannot be opened: it leads to '%2', which does not exist.",
-                                                 {data->DisplayName(), link.TargetPath})
-                                  : FormatStrPos("'%1' cannot be opened: %2", {data->DisplayName(), std::strerror(result)}));
+            Warn(result == ENOENT
+                     ? FormatStrPos("'%1' cannot be opened: it leads to '%2', which does not exist.",
+                                    {data->DisplayName(), link.TargetPath})
+                     : FormatStrPos("'%1' cannot be opened: %2", {data->DisplayName(), std::strerror(result)}));
             return;
         }
         if (link.TargetIsFolder && link.IdList) {
@@ -659,9 +661,8 @@ void TSxCustomShellList::MarkCutItems() {
     const TClipboardItems clip = ClipboardItems();
     for (int i = 0; i < Items()->Count(); ++i)
         if (TSxShellListData *data = ItemData(i))
-            Items()->Item(i)->SetCut(data->IsHidden() ||
-                                     (clip.Cut && std::find(clip.Paths.begin(), clip.Paths.end(), data->PathName()) !=
-                                                      clip.Paths.end()));
+            Items()->Item(i)->SetCut(data->IsHidden() || (clip.Cut && std::find(clip.Paths.begin(), clip.Paths.end(),
+                                                                                data->PathName()) != clip.Paths.end()));
 }
 
 void TSxCustomShellList::PasteFromClipboard() {
@@ -675,9 +676,9 @@ void TSxCustomShellList::PasteFromClipboard() {
 // --- keys, mouse and messages ---------------------------------------------------------------------
 
 void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
-    if (FDrag == TDragState::Dragging && Key == VK_ESCAPE) {
+    if (FDrag.Dragging() && Key == VK_ESCAPE) {
         Key = 0;
-        FinishDrag({}, Shift, false);
+        FDrag.Cancel();
         return;
     }
     if (FOptions.Contains(sloDefaultKeyHandling) && !ComponentState().Contains(csDesigning)) {
@@ -700,8 +701,7 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
                 for (int i = 0; i < Items()->Count(); ++i)
                     Items()->Item(i)->SetSelected(true);
                 Items()->EndUpdate();
-            }
-            else if (key == 'V')
+            } else if (key == 'V')
                 InvokeVerbOnFolder("paste");
             else
                 InvokeVerbOnSelection(key == 'C' ? "copy" : "cut");
@@ -762,7 +762,7 @@ void TSxCustomShellList::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_SHELLCHANGE:
         // The drop refreshes when it ends.
-        if (FDrag != TDragState::Dragging)
+        if (!FDrag.Dragging())
             FRefresh.Changed(Focused());
         return;
     case WM_SHELLFILL:
@@ -856,8 +856,7 @@ void TSxCustomShellList::BuildMenu(bool OnItems) {
 
 void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) {
     TSxCustomListView::DoItemContextMenu(Item, Pos, Menu);
-    if (!FOptions.Contains(sloContextMenus) || ComponentState().Contains(csDesigning) ||
-        FDrag == TDragState::Dragging)
+    if (!FOptions.Contains(sloContextMenus) || ComponentState().Contains(csDesigning) || FDrag.Dragging())
         return;
     // Our menu in place of the control's own: for the selection, or for the folder on empty space.
     stdctrls::CloseMenus();
@@ -935,83 +934,33 @@ AnsiString TSxCustomShellList::DropFolderAt(TPoint Pos, bool OwnDrag) const {
 
 void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     // The other button during a drag ends it without a drop.
-    if (FDrag == TDragState::Dragging) {
-        FinishDrag({X, Y}, Shift, false);
+    if (FDrag.Dragging()) {
+        FDrag.Cancel();
         return;
     }
     TControlGuard alive(this);
     TSxCustomListView::MouseDown(Button, Shift, X, Y);
     if (!alive)
         return;
-    FDrag = TDragState::None;
+    FDrag.Cancel();
     if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
-        if (TListItem *item = GetItemAt(X, Y); item && item->Selected()) {
-            FDrag = TDragState::Armed;
-            FDragStart = {X, Y};
-        }
+        if (TListItem *item = GetItemAt(X, Y); item && item->Selected())
+            FDrag.Arm({X, Y});
 }
 
 void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
     TSxCustomListView::MouseMove(Shift, X, Y);
-    if (FDrag == TDragState::Armed && (std::abs(X - FDragStart.x) > 4 || std::abs(Y - FDragStart.y) > 4)) {
-        FDragPaths = SelectedPaths();
-        FDrag = FDragPaths.empty() ? TDragState::None : TDragState::Dragging;
-    }
-    if (FDrag != TDragState::Dragging)
-        return;
-    const TPoint screen = ClientToScreen({X, Y});
-    TControl *target = FindDragTarget(screen, false);
-    AnsiString folder;
-    if (auto *list = dynamic_cast<TSxCustomShellList *>(target))
-        folder = list->DropFolderAt(list->ScreenToClient(screen), list == this);
-    else if (auto *tree = dynamic_cast<TSxShellTree *>(target)) {
-        tree->DragHover(tree->ScreenToClient(screen));
-        folder = tree->DropFolderAt(tree->ScreenToClient(screen));
-    }
-    bool fits = !folder.empty();
-    for (size_t i = 0; fits && i < FDragPaths.size(); ++i)
-        fits = TransferFault(FDragPaths[i], folder).empty();
-    Screen->SetCursor(fits ? crDrag : crNoDrop);
+    FDrag.Move({X, Y}, [this] { return SelectedPaths(); });
 }
 
 void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard alive(this);
-    const bool drop = FDrag == TDragState::Dragging && Button == mbLeft;
+    const bool drop = FDrag.Dragging() && Button == mbLeft;
     TSxCustomListView::MouseUp(Button, Shift, X, Y);
     if (!alive)
         return;
     if (drop)
-        FinishDrag({X, Y}, Shift, true);
-    FDrag = TDragState::None;
-}
-
-// A drop moves the items (Ctrl: copies them) into the folder under the point; a folder never goes
-// into itself and nothing is replaced. Both views show the result.
-void TSxCustomShellList::FinishDrag(TPoint Pos, TShiftState Shift, bool Drop) {
-    FDrag = TDragState::None;
-    Screen->SetCursor(crDefault);
-    const std::vector<AnsiString> paths = std::move(FDragPaths);
-    FDragPaths.clear();
-    if (!Drop)
-        return;
-    const TPoint screen = ClientToScreen(Pos);
-    TControl *target = FindDragTarget(screen, false);
-    auto *list = dynamic_cast<TSxCustomShellList *>(target);
-    auto *tree = dynamic_cast<TSxShellTree *>(target);
-    const AnsiString folder = list   ? list->DropFolderAt(list->ScreenToClient(screen), list == this)
-                              : tree ? tree->DropFolderAt(tree->ScreenToClient(screen))
-                                     : AnsiString();
-    if (folder.empty())
-        return;
-    TControlGuard alive(this);
-    TransferItems(paths, folder, !Shift.Contains(ssCtrl), [this](const AnsiString &Text) { Warn(Text); });
-    if (!alive)
-        return;
-    RefreshList();
-    if (list && list != this)
-        list->RefreshList();
-    // The folder dropped into may be one the trees show.
-    for (TSxShellTree *shown : {tree, FLinkedTree, list ? list->FLinkedTree : nullptr})
-        if (shown)
-            shown->RefreshFolder(folder);
+        FDrag.Drop({X, Y}, Shift, [this](const AnsiString &Text) { Warn(Text); });
+    else
+        FDrag.Cancel();
 }

@@ -6,6 +6,7 @@
 
 #include "controls/shell/shell_change_notify.h"
 #include "controls/shell/shell_device_change.h"
+#include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_locator.h"
 #include "controls/sx_list_view.h"
 
@@ -128,7 +129,7 @@ class TSxCustomShellList : public TSxCustomListView {
     // Edits the caption of an item in place; Enter renames, Escape keeps the name.
     void EditCaption(TListItem *Item);
     TEdit *CaptionEditor() const { return FEditor; }
-    bool Dragging() const { return FDrag == TDragState::Dragging; }
+    bool Dragging() const { return FDrag.Dragging(); }
     // The folder a drop at a client point goes into (an item's folder, else the list's own);
     // empty where nothing may be dropped.
     AnsiString DropFolderAt(TPoint Pos, bool OwnDrag) const;
@@ -204,12 +205,9 @@ class TSxCustomShellList : public TSxCustomListView {
     std::unique_ptr<TPopupMenu> FMenu;
     TEdit *FEditor = nullptr; // owned as a component
     TListItem *FEditing = nullptr;
-    enum class TDragState { None, Armed, Dragging } FDrag = TDragState::None;
-    TPoint FDragStart{};
-    std::vector<AnsiString> FDragPaths;
+    TShellDrag FDrag{this};
     void BuildMenu(bool OnItems);
     void EndEdit(bool Accept);
-    void FinishDrag(TPoint Pos, TShiftState Shift, bool Drop);
 };
 
 // The published shell list.

@@ -1,15 +1,15 @@
 #include "controls/shell/shell_tree.h"
 
+#include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_menu.h"
-#include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_text.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
-#include "platform/ui/stdctrls/menus.h"
 
 #include <algorithm>
 
@@ -176,9 +176,9 @@ void TSxShellTree::DragHover(TPoint Pos) {
         FHoverTimer->SetOnTimer([this](TObject *) {
             FHoverTimer->SetEnabled(false);
             // Still dragging, still over that node.
-            auto *source = dynamic_cast<TSxCustomShellList *>(GetCaptureControl());
+            TShellDrag *drag = TShellDrag::Current();
             TPoint cursor{};
-            if (!source || !source->Dragging() || !FHoverNode || !GetCursorPos(cursor) ||
+            if (!drag || !drag->Dragging() || !FHoverNode || !GetCursorPos(cursor) ||
                 GetNodeAt(ScreenToClient(cursor).x, ScreenToClient(cursor).y) != FHoverNode)
                 return;
             FHoverNode->Expand(false);
@@ -272,6 +272,11 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
 }
 
 void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FDrag.Dragging() && Key == VK_ESCAPE) {
+        Key = 0;
+        FDrag.Cancel();
+        return;
+    }
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
     const char *verb = nullptr;
     if (ctrl && !shift)
@@ -349,4 +354,41 @@ void TSxShellTree::Notification(TComponent *AComponent, TOperation Operation) {
     TSxTreeView::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FShellList)
         FShellList = nullptr;
+}
+
+// --- dragging a folder ----------------------------------------------------------------------------
+
+void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The other button during a drag ends it without a drop.
+    if (FDrag.Dragging()) {
+        FDrag.Cancel();
+        return;
+    }
+    FDrag.Cancel();
+    // Only folders of the file system move; roots and volumes stay.
+    if (Button == mbLeft && !ComponentState().Contains(csDesigning))
+        if (const TItemIdList *list = NodeIdList(GetNodeAt(X, Y))) {
+            const std::vector<TShellItem> items = IdListItems(*list);
+            FDragPath = IdListToPath(list);
+            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty())
+                FDrag.Arm({X, Y});
+        }
+    TSxTreeView::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxTreeView::MouseMove(Shift, X, Y);
+    FDrag.Move({X, Y}, [this] { return std::vector<AnsiString>{FDragPath}; });
+}
+
+void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard alive(this);
+    const bool drop = FDrag.Dragging() && Button == mbLeft;
+    TSxTreeView::MouseUp(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    if (drop)
+        FDrag.Drop({X, Y}, Shift, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
+    else
+        FDrag.Cancel();
 }

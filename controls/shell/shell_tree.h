@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/shell/shell_device_change.h"
+#include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/sx_tree_view.h"
 
@@ -34,6 +35,7 @@ class TSxShellTree : public TSxTreeView {
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.
     bool NodeFilled(TTreeNode *Node) const;
+    bool Dragging() const { return FDrag.Dragging(); }
 
     // The folder a drop at a client point goes into (the node's); empty for none.
     AnsiString DropFolderAt(TPoint Pos) const;
@@ -59,6 +61,9 @@ class TSxShellTree : public TSxTreeView {
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) override;
 
   private:
@@ -67,6 +72,8 @@ class TSxShellTree : public TSxTreeView {
     TTreeNode *FindFolderNode(const AnsiString &Path) const;
     std::unique_ptr<TPopupMenu> FMenu;
     std::unique_ptr<TTimer> FHoverTimer;
+    TShellDrag FDrag{this};
+    AnsiString FDragPath; // the folder pressed on
     TTreeNode *FHoverNode = nullptr;
     struct TNodeData {
         TItemIdList IdList;

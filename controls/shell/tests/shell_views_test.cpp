@@ -170,8 +170,8 @@ TEST_F(ShellViewsTest, ListShowsTheDesktopThemeInReportAndIconViews) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const uint32_t p = folder.Pixel(x, y);
-            if ((p >> 24) == 255 && ColorToRGB(large.Canvas()->Pixels(x, y)) !=
-                                        RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)))
+            if ((p >> 24) == 255 &&
+                ColorToRGB(large.Canvas()->Pixels(x, y)) != RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)))
                 ++differing;
         }
     EXPECT_EQ(differing, 0);
@@ -286,8 +286,8 @@ TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
     std::vector<AnsiString> captions;
     for (int i = 0; i < menu->Items()->Count(); ++i)
         captions.push_back(menu->Items()->Items(i)->Caption() + (menu->Items()->Items(i)->Enabled() ? "" : " (off)"));
-    EXPECT_EQ(captions, (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete",
-                                                 "Rena&me"}));
+    EXPECT_EQ(captions,
+              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me"}));
     Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_context_menu.png");
 
     // Cut: drawn ghosted until pasted, then moved.
@@ -506,6 +506,49 @@ TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
     ASSERT_TRUE(fs::is_directory(Site / "images" / "css"));
     EXPECT_EQ(children(site), (std::vector<AnsiString>{"images", "New Folder"}));
     EXPECT_EQ(tree->Selected(), site);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
+    fs::create_directories(Site / "css");
+    fs::create_directories(Site / "fonts");
+    fs::create_directories(Dir / "home" / "archive");
+    TSxShellList *l = List(Dir / "home");
+    l->SetBounds(200, 0, 200, 300);
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 0, 200, 300);
+    ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList(Site.string())));
+    TTreeNode *site = tree->Selected();
+    site->Expand(false);
+    Display.ProcessMessages();
+    auto nodeCentre = [&](TTreeNode *Parent, const char *Text) {
+        for (int i = 0; i < Parent->Count(); ++i)
+            if (Parent->Item(i)->Text() == Text) {
+                const TRect r = Parent->Item(i)->DisplayRect(true);
+                return tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2});
+            }
+        ADD_FAILURE() << "no node " << Text;
+        return TPoint{};
+    };
+    // A folder of the tree onto a folder of the list: moved, and gone from the tree.
+    DragTo(nodeCentre(site, "css"), ItemCentre(l, "archive"));
+    EXPECT_TRUE(fs::is_directory(Dir / "home" / "archive" / "css"));
+    EXPECT_FALSE(fs::exists(Site / "css"));
+    ASSERT_EQ(site->Count(), 2);
+    EXPECT_EQ(site->Item(0)->Text(), "fonts");
+    // Onto another node of the tree, with Ctrl: copied.
+    DragTo(nodeCentre(site, "fonts"), nodeCentre(site, "images"), TShiftState{ssCtrl});
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "fonts"));
+    EXPECT_TRUE(fs::is_directory(Site / "fonts"));
+    // Onto its own folder: nothing happens, nothing is said.
+    DragTo(nodeCentre(site, "fonts"),
+           tree->ClientToScreen(
+               {site->DisplayRect(true).Left + 5, (site->DisplayRect(true).Top + site->DisplayRect(true).Bottom) / 2}));
+    EXPECT_TRUE(fs::is_directory(Site / "fonts"));
+    EXPECT_TRUE(Messages.empty());
 }
 
 } // namespace

@@ -1048,9 +1048,9 @@ TEST(ImageListAlpha, BlendsOverWhatIsBelowAndSkipsClearPixels) {
     images.SetWidth(3);
     images.SetHeight(1);
     TSurface picture(3, 1);
-    picture.Pixels()[0] = 0xFFFF0000u; // opaque red
-    picture.Pixels()[1] = 0x800000FFu; // half blue
-    picture.Pixels()[2] = 0x0000FF00u; // clear
+    picture.Pixels()[0] = 0xFFFF0000u;              // opaque red
+    picture.Pixels()[1] = 0x800000FFu;              // half blue
+    picture.Pixels()[2] = 0x0000FF00u;              // clear
     EXPECT_EQ(images.AddAlpha(TSurface(4, 1)), -1); // not the list's size
     ASSERT_EQ(images.AddAlpha(picture), 0);
     TBitmap target(3, 1);
