@@ -65,6 +65,7 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
             refused = !TransferFault(FPaths[i], folder).empty();
         }
     const bool fits = moves && !refused;
+    Highlight(target, screen, fits);
     Screen->SetCursor(fits ? crDrag : crNoDrop);
     return true;
 }
@@ -107,11 +108,33 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
         }
 }
 
+void TShellDrag::Highlight(TControl *View, TPoint Screen, bool Fits) {
+    auto *list = dynamic_cast<TSxCustomShellList *>(View);
+    auto *tree = dynamic_cast<TSxShellTree *>(View);
+    if (FHighlighted && FHighlighted != View && FHighlightedAlive) {
+        if (auto *before = dynamic_cast<TSxCustomShellList *>(FHighlighted))
+            before->SetDropItem(nullptr);
+        else if (auto *beforeTree = dynamic_cast<TSxShellTree *>(FHighlighted))
+            beforeTree->SetDropTarget(nullptr);
+    }
+    FHighlighted = list || tree ? View : nullptr;
+    FHighlightedAlive = TControlGuard(FHighlighted);
+    if (list) {
+        const TPoint p = list->ScreenToClient(Screen);
+        list->SetDropItem(Fits ? list->GetItemAt(p.x, p.y) : nullptr);
+    } else if (tree) {
+        const TPoint p = tree->ScreenToClient(Screen);
+        tree->SetDropTarget(Fits ? tree->GetNodeAt(p.x, p.y) : nullptr);
+    }
+}
+
 void TShellDrag::Cancel() { End(); }
 
 void TShellDrag::End() {
-    if (FState == TState::Dragging)
+    if (FState == TState::Dragging) {
         Screen->SetCursor(crDefault);
+        Highlight(nullptr, {}, false);
+    }
     FState = TState::None;
     FPaths.clear();
     if (Active == this)

@@ -31,7 +31,12 @@ class TShellDrag {
     // The folder a drop at a screen point goes into, and the view that shows it.
     AnsiString TargetFolder(TPoint Screen, TControl **Target) const;
     void End();
+    // Shows the item or node under a screen point of a view as the drop target (none when Fits is
+    // false), and clears what another view showed.
+    void Highlight(TControl *View, TPoint Screen, bool Fits);
     TWinControl *FSource;
+    TControl *FHighlighted = nullptr;
+    TControlGuard FHighlightedAlive{nullptr};
     enum class TState { None, Armed, Dragging } FState = TState::None;
     TPoint FStart{};
     std::vector<AnsiString> FPaths;

@@ -932,6 +932,11 @@ AnsiString TSxCustomShellList::DropFolderAt(TPoint Pos, bool OwnDrag) const {
     return OwnDrag ? AnsiString() : FFolder.PathName();
 }
 
+void TSxCustomShellList::SetDropItem(TListItem *Item) {
+    for (int i = 0; i < Items()->Count(); ++i)
+        Items()->Item(i)->SetDropTarget(Items()->Item(i) == Item);
+}
+
 void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     // The other button during a drag ends it without a drop.
     if (FDrag.Dragging()) {

@@ -130,6 +130,8 @@ class TSxCustomShellList : public TSxCustomListView {
     void EditCaption(TListItem *Item);
     TEdit *CaptionEditor() const { return FEditor; }
     bool Dragging() const { return FDrag.Dragging(); }
+    // Shows one item as where a drag would drop (nullptr: none).
+    void SetDropItem(TListItem *Item);
     // The folder a drop at a client point goes into (an item's folder, else the list's own);
     // empty where nothing may be dropped.
     AnsiString DropFolderAt(TPoint Pos, bool OwnDrag) const;

@@ -412,13 +412,18 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
     Display.MouseDown(from);
     Display.MouseMove({from.x + 10, from.y});
     Display.MouseMove(over);
+    EXPECT_EQ(tree->DropTarget(), nullptr) << "not shown as a target: the file is in that folder already";
     Display.AdvanceTime(TSxShellTree::HoverTime - 1);
     EXPECT_FALSE(site->Expanded());
     Display.AdvanceTime(1);
     EXPECT_TRUE(site->Expanded());
+    // Over the folder beside it, the node shows where the drop goes.
+    Display.MouseMove(tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}));
+    EXPECT_EQ(tree->DropTarget(), archive);
     Display.MouseUp(ItemCentre(l, "empty.txt"));
     Display.ProcessMessages();
     EXPECT_TRUE(fs::exists(Site / "empty.txt")) << "let go over itself: nothing moves";
+    EXPECT_EQ(tree->DropTarget(), nullptr);
 
     // Refused: a folder into itself (with a message), a file onto another file or onto the empty
     // space of its own list (silently).
@@ -436,11 +441,16 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
         Display.MouseMove({start.x, start.y + 8});
         Display.MouseMove(into);
         ASSERT_TRUE(l->Dragging());
+        EXPECT_TRUE(l->FindItem("images")->DropTarget());
+        EXPECT_FALSE(l->FindItem("empty.txt")->DropTarget());
+        if (escape)
+            Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_drag.png");
         if (escape)
             Display.PressKey(VK_ESCAPE);
         else
             Display.MouseDown(into, 1);
         EXPECT_FALSE(l->Dragging());
+        EXPECT_FALSE(l->FindItem("images")->DropTarget());
         Display.MouseUp(into, escape ? 0 : 1);
         Display.ProcessMessages();
         stdctrls::CloseMenus();

@@ -115,6 +115,13 @@ void TListItem::SetCut(bool Value) {
     FOwner->Changed();
 }
 
+void TListItem::SetDropTarget(bool Value) {
+    if (FDropTarget == Value)
+        return;
+    FDropTarget = Value;
+    FOwner->Changed();
+}
+
 void TListItem::SetImageIndex(int Value) {
     if (FImageIndex == Value)
         return;
@@ -651,9 +658,10 @@ void TCustomListView::Paint() {
         c->Font()->SetColor(Font()->Color());
         if (IsCustomDrawn() && !CustomDrawItem(item, state))
             continue;
-        bool showSelected = item->FSelected && (focused || !FHideSelection);
-        TColor back = showSelected ? (focused ? clHighlight : clBtnFace) : c->Brush()->Color();
-        TColor fore = showSelected && focused ? clHighlightText : c->Font()->Color();
+        const bool strong = focused || item->FDropTarget;
+        bool showSelected = item->FDropTarget || (item->FSelected && (focused || !FHideSelection));
+        TColor back = showSelected ? (strong ? clHighlight : clBtnFace) : c->Brush()->Color();
+        TColor fore = showSelected && strong ? clHighlightText : c->Font()->Color();
         TColor plainFore = c->Font()->Color();
         if (FViewStyle == vsReport) {
             int x = r.Left;

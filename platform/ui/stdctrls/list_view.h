@@ -91,6 +91,9 @@ class TListItem {
     // A cut (or hidden) item: its image is drawn ghosted.
     bool Cut() const { return FCut; }
     void SetCut(bool Value);
+    // The item a drag would drop on: drawn as a selected item of a focused list.
+    bool DropTarget() const { return FDropTarget; }
+    void SetDropTarget(bool Value);
     int Index() const;
     TListItems *Owner() const { return FOwner; }
     TCustomListView *ListView() const;
@@ -110,6 +113,7 @@ class TListItem {
     bool FSelected = false;
     bool FChecked = false;
     bool FCut = false;
+    bool FDropTarget = false;
 };
 
 class TListItems {
