@@ -34,7 +34,9 @@ using namespace shellfileops;
 AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder) {
     const AnsiString name = NameOf(Source);
     std::error_code ec;
-    const fs::path from = fs::weakly_canonical(fs::path(Source), ec);
+    // The entry itself, not what a link leads to: a link may go into the folder it names.
+    const fs::path source(Source);
+    const fs::path from = fs::weakly_canonical(source.parent_path(), ec) / source.filename();
     const fs::path into = fs::weakly_canonical(fs::path(Folder), ec);
     if (from == into || IncludeTrailingChar(into.string(), '/').rfind(IncludeTrailingChar(from.string(), '/'), 0) == 0)
         return FormatStrPos("'%1' cannot go into itself.", {name});

@@ -200,6 +200,9 @@ TEST_F(ShellViewsTest, LinksAreFollowedAndDanglingOnesRefused) {
                                "', which does not exist.");
     EXPECT_EQ(l->Folder().PathName(), Site.string()) << "the list stays";
 
+    EXPECT_EQ(TransferFault((Site / "to-images").string(), (Site / "images").string()), "")
+        << "a link may go into the folder it leads to";
+    EXPECT_EQ(TransferFault((Site / "images").string(), (Site / "images").string()), "'images' cannot go into itself.");
     l->OpenItem(l->FindItem("to-images"));
     EXPECT_EQ(l->Folder().PathName(), fs::canonical(Site / "images").string()) << "browsed where it leads";
     EXPECT_NE(l->FindItem("logo.png"), nullptr);
