@@ -3,6 +3,8 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_tree.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 
 #include <cstdlib>
 
@@ -19,6 +21,21 @@ AnsiString ParentOf(const AnsiString &Path) {
 } // namespace shelldrag
 
 using namespace shelldrag;
+
+bool TShellDrag::ScrollAt(TPoint Screen) {
+    TControl *view = FindDragTarget(Screen, false);
+    if (!dynamic_cast<TSxCustomShellList *>(view) && !dynamic_cast<TSxShellTree *>(view))
+        return false;
+    auto *w = static_cast<TWinControl *>(view);
+    const TPoint p = w->ScreenToClient(Screen);
+    const int code = p.y < ScrollZone ? SB_LINEUP : p.y >= w->ClientHeight() - ScrollZone ? SB_LINEDOWN : -1;
+    if (code < 0)
+        return false;
+    w->Perform(WM_VSCROLL, WPARAM(code), 0);
+    return true;
+}
+
+TShellDrag::TShellDrag(TWinControl *Source) : FSource(Source) {}
 
 TShellDrag::~TShellDrag() {
     if (Active == this)
@@ -65,6 +82,21 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
             refused = !TransferFault(FPaths[i], folder).empty();
         }
     const bool fits = moves && !refused;
+    // Near an edge: one line now, then one every interval while the mouse stays there.
+    if (!FScrollTimer || !FScrollTimer->Enabled()) {
+        if (ScrollAt(screen)) {
+            if (!FScrollTimer) {
+                FScrollTimer = std::make_unique<TTimer>(nullptr);
+                FScrollTimer->SetInterval(ScrollInterval);
+                FScrollTimer->SetOnTimer([this](TObject *) {
+                    TPoint cursor{};
+                    if (!Dragging() || !GetCursorPos(cursor) || !ScrollAt(cursor))
+                        FScrollTimer->SetEnabled(false);
+                });
+            }
+            FScrollTimer->SetEnabled(true);
+        }
+    }
     Highlight(target, screen, fits);
     Screen->SetCursor(fits ? crDrag : crNoDrop);
     return true;
@@ -135,6 +167,8 @@ void TShellDrag::End() {
         Screen->SetCursor(crDefault);
         Highlight(nullptr, {}, false);
     }
+    if (FScrollTimer)
+        FScrollTimer->SetEnabled(false);
     FState = TState::None;
     FPaths.clear();
     if (Active == this)

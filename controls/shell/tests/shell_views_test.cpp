@@ -565,3 +565,37 @@ TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, DragNearAnEdgeScrollsTheView) {
+    for (int i = 0; i < 40; ++i)
+        Write(Site / ("page" + std::to_string(100 + i) + ".html"), 1);
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 300, 200);
+    Display.ProcessMessages();
+    ASSERT_EQ(l->TopItem()->Index(), 0);
+    Display.AdvanceTime(1000);
+    const TPoint from = ItemCentre(l, "empty.txt");
+    Display.MouseDown(from);
+    Display.MouseMove({from.x, from.y + 10});
+    const TPoint bottom = l->ClientToScreen({100, l->ClientHeight() - 5});
+    Display.MouseMove(bottom);
+    ASSERT_TRUE(l->Dragging());
+    EXPECT_EQ(l->TopItem()->Index(), 1) << "one line at once";
+    Display.AdvanceTime(TShellDrag::ScrollInterval - 1);
+    EXPECT_EQ(l->TopItem()->Index(), 1);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(l->TopItem()->Index(), 2) << "then one a while";
+    Display.AdvanceTime(3 * TShellDrag::ScrollInterval);
+    EXPECT_EQ(l->TopItem()->Index(), 5);
+    // Away from the edge it stops.
+    Display.MouseMove(l->ClientToScreen({100, l->ClientHeight() / 2}));
+    Display.AdvanceTime(5 * TShellDrag::ScrollInterval);
+    EXPECT_EQ(l->TopItem()->Index(), 5);
+    Display.PressKey(VK_ESCAPE);
+    Display.MouseUp(l->ClientToScreen({100, l->ClientHeight() / 2}));
+    Display.ProcessMessages();
+}
+
+} // namespace
