@@ -3,6 +3,7 @@
 #include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
+#include "platform/core/sysutils.h"
 #include "platform/system/clipboard_formats.h"
 
 #include <algorithm>
@@ -18,6 +19,21 @@ namespace shellfileops {
 namespace {
 constexpr const char *PreferredDropEffect = "Preferred DropEffect";
 constexpr std::uint8_t DropEffectCopy = 1, DropEffectMove = 2;
+
+constexpr size_t MaxNameBytes = 255;
+
+// Why a new name cannot be taken, or empty.
+AnsiString NameFault(const AnsiString &Name) {
+    if (Name.empty())
+        return "A file name cannot be empty.";
+    if (Name == "." || Name == "..")
+        return "A file name cannot be \".\" or \"..\".";
+    if (Name.find('/') != AnsiString::npos || Name.find('\0') != AnsiString::npos)
+        return "A file name cannot contain a slash (/).";
+    if (Name.size() > MaxNameBytes)
+        return "The file name is too long.";
+    return AnsiString();
+}
 
 AnsiString NameOf(const AnsiString &Path) {
     AnsiString p = Path;
@@ -107,6 +123,22 @@ int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn) {
     if (items.Cut && arrived > 0)
         EmptyClipboard();
     return arrived;
+}
+
+AnsiString RenameEntry(const AnsiString &Path, const AnsiString &NewName) {
+    const AnsiString name = Trim(NewName), old = NameOf(Path);
+    if (name == old)
+        return AnsiString();
+    if (AnsiString fault = NameFault(name); !fault.empty())
+        return fault;
+    const AnsiString to = Path.substr(0, Path.rfind('/') + 1) + name;
+    // The system refuses when the new name exists: nothing is renamed over.
+    if (::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return AnsiString();
+    const int error = errno;
+    if (error == EEXIST)
+        return FormatStrPos("Cannot rename '%1': an item named '%2' already exists.", {old, name});
+    return FormatStrPos("Cannot rename '%1': %2", {old, std::strerror(error)});
 }
 
 bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellConfirm &Ask,

@@ -32,6 +32,11 @@ TClipboardItems ClipboardItems();
 // copied. Returns how many arrived.
 int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn);
 
+// Renames an entry in its folder (the name trimmed); never over another entry. Empty on success
+// (also when the name is the same), else why not: a name the file system cannot take or that
+// another entry has, or the system's reason.
+AnsiString RenameEntry(const AnsiString &Path, const AnsiString &NewName);
+
 // Asks (naming the items), then moves them to the trash, or removes them for good with Permanent.
 // Stops at the first failure, with a warning. False when the user said no.
 bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellConfirm &Ask,

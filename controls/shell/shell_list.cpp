@@ -39,7 +39,6 @@ const TEnumInfo SxShellListOptionInfo("TSxShellListOption",
 
 namespace shelllist {
 namespace {
-constexpr size_t MaxNameBytes = 255;
 // Default widths of Name, Size, Type and Modified.
 constexpr int ColumnWidths[4] = {200, 60, 100, 120};
 const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
@@ -52,18 +51,6 @@ AnsiString WithThousands(std::int64_t N) {
     return digits;
 }
 
-// Why a new name cannot be taken, or empty.
-AnsiString NameFault(const AnsiString &Name) {
-    if (Name.empty())
-        return "A file name cannot be empty.";
-    if (Name == "." || Name == "..")
-        return "A file name cannot be \".\" or \"..\".";
-    if (Name.find('/') != AnsiString::npos || Name.find('\0') != AnsiString::npos)
-        return "A file name cannot contain a slash (/).";
-    if (Name.size() > MaxNameBytes)
-        return "The file name is too long.";
-    return AnsiString();
-}
 } // namespace
 } // namespace shelllist
 
@@ -587,21 +574,10 @@ bool TSxCustomShellList::RenameItem(TListItem *Item, const AnsiString &NewName) 
     const AnsiString name = Trim(NewName);
     if (name == data->FileName())
         return true;
-    if (const AnsiString fault = NameFault(name); !fault.empty()) {
-        Warn(fault);
-        return false;
-    }
-    const AnsiString from = data->PathName();
-    const AnsiString to = from.substr(0, from.rfind('/') + 1) + name;
-    // Never over another entry: the system refuses when the new name exists.
     FRefresh.SkipNextChange();
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    if (const AnsiString fault = RenameEntry(data->PathName(), name); !fault.empty()) {
         FRefresh.Stop();
-        if (error == EEXIST)
-            Warn(FormatStrPos("Cannot rename '%1': an item named '%2' already exists.", {data->FileName(), name}));
-        else
-            Warn(FormatStrPos("Cannot rename '%1': %2", {data->FileName(), std::strerror(error)}));
+        Warn(fault);
         return false;
     }
     const bool wasSelected = Item->Selected();
@@ -877,44 +853,17 @@ void TSxCustomShellList::ShowShellContextMenu(TPoint Pos) {
 void TSxCustomShellList::EditCaption(TListItem *Item) {
     if (!Item || !HandleAllocated())
         return;
-    EndEdit(false);
-    if (!FEditor) {
-        FEditor = new TEdit(this);
-        FEditor->SetParent(this);
-        FEditor->OnKeyDown = [this](TObject *, unsigned short &Key, TShiftState) {
-            if (Key == VK_RETURN || Key == VK_ESCAPE) {
-                const bool accept = Key == VK_RETURN;
-                Key = 0;
-                EndEdit(accept);
-            }
-        };
-        FEditor->OnExit = [this](TObject *) { EndEdit(true); };
-    }
-    FEditing = Item;
+    FCaptionEditor.End(false);
     Item->MakeVisible();
-    TRect r = Item->DisplayRect();
+    const TRect r = Item->DisplayRect();
     const int image = SmallImages() && ViewStyle() != vsIcon ? SmallImages()->Width() + 4 : 0;
     const int width = ViewStyle() == vsReport && Columns()->Count() ? Columns()->Items(0)->Width() : r.Width();
-    FEditor->SetBounds(r.Left + image, r.Top, std::max(60, width - image), std::max(20, r.Height()));
     auto *data = static_cast<TSxShellListData *>(Item->Data());
-    FEditor->SetText(data ? data->FileName() : Item->Caption());
-    FEditor->SetVisible(true);
-    FEditor->SelectAll();
-    FEditor->SetFocus();
-}
-
-void TSxCustomShellList::EndEdit(bool Accept) {
-    TListItem *item = FEditing;
-    if (!item || !FEditor)
-        return;
-    FEditing = nullptr;
-    const AnsiString text = FEditor->Text();
-    // Hidden, not freed: this may run inside the editor's own key handler.
-    FEditor->SetVisible(false);
-    if (Focused() || FEditor->Focused())
-        SetFocus();
-    if (Accept && Items()->IndexOf(item) >= 0)
-        RenameItem(item, text);
+    FCaptionEditor.Start(Bounds(r.Left + image, r.Top, width - image, r.Height()),
+                         data ? data->FileName() : Item->Caption(), [this, Item](const AnsiString &Text) {
+                             if (Items()->IndexOf(Item) >= 0)
+                                 RenameItem(Item, Text);
+                         });
 }
 
 // --- dragging items into folders ------------------------------------------------------------------

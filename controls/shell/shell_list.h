@@ -4,6 +4,7 @@
 // after asking, and a refresh when the folder changes behind its back.
 #pragma once
 
+#include "controls/shell/shell_caption_editor.h"
 #include "controls/shell/shell_change_notify.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
@@ -128,7 +129,7 @@ class TSxCustomShellList : public TSxCustomListView {
     TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
     // Edits the caption of an item in place; Enter renames, Escape keeps the name.
     void EditCaption(TListItem *Item);
-    TEdit *CaptionEditor() const { return FEditor; }
+    TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
     bool Dragging() const { return FDrag.Dragging(); }
     // Shows one item as where a drag would drop (nullptr: none).
     void SetDropItem(TListItem *Item);
@@ -205,11 +206,9 @@ class TSxCustomShellList : public TSxCustomListView {
     TSxShellTree *FLinkedTree = nullptr;
     int FFolderChangeSuspended = 0;
     std::unique_ptr<TPopupMenu> FMenu;
-    TEdit *FEditor = nullptr; // owned as a component
-    TListItem *FEditing = nullptr;
+    TShellCaptionEditor FCaptionEditor{this};
     TShellDrag FDrag{this};
     void BuildMenu(bool OnItems);
-    void EndEdit(bool Accept);
 };
 
 // The published shell list.

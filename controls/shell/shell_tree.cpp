@@ -223,6 +223,24 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
     } else if (verb == "delete") {
         if (fileItem && DeleteItems({path}, false, ask, warn) && alive)
             RefreshNode(Node->Parent());
+    } else if (verb == "rename") {
+        if (fileItem) {
+            Node->MakeVisible();
+            const TRect r = Node->DisplayRect(true);
+            const AnsiString parent = path.substr(0, path.rfind('/'));
+            const bool selected = Node == Selected();
+            FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
+                                 [this, path, parent, selected, warn](const AnsiString &Text) {
+                                     if (const AnsiString fault = RenameEntry(path, Text); !fault.empty()) {
+                                         warn(fault);
+                                         return;
+                                     }
+                                     RefreshFolder(parent.empty() ? AnsiString("/") : parent);
+                                     if (selected)
+                                         if (const auto renamed = PathToIdList(parent + "/" + Trim(Text)))
+                                             SetSelectedFolder(*renamed);
+                                 });
+        }
     } else if (verb == "newfolder") {
         if (!path.empty() && CreateNewFolder(path, warn).Created && alive) {
             RefreshNode(Node);
@@ -267,6 +285,7 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
     add("&Paste", "paste", "Ctrl+V", !path.empty() && !ClipboardItems().Paths.empty());
     line();
     add("&Delete", "delete", "Del", fileItem);
+    add("Rena&me", "rename", "F2", fileItem);
     add("New &Folder", "newfolder", "", !path.empty());
     Menu = FMenu.get();
 }
@@ -282,7 +301,7 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
     if (ctrl && !shift)
         verb = Key == 'C' ? "copy" : Key == 'X' ? "cut" : Key == 'V' ? "paste" : nullptr;
     else if (!ctrl && !shift)
-        verb = Key == VK_DELETE ? "delete" : Key == VK_F5 ? "refresh" : nullptr;
+        verb = Key == VK_DELETE ? "delete" : Key == VK_F5 ? "refresh" : Key == VK_F2 ? "rename" : nullptr;
     if (verb && Selected()) {
         Key = 0;
         InvokeVerbOnNode(Selected(), verb);

@@ -3,6 +3,7 @@
 // navigation moves the selection along, expanding the way to it.
 #pragma once
 
+#include "controls/shell/shell_caption_editor.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
@@ -45,10 +46,11 @@ class TSxShellTree : public TSxTreeView {
     static constexpr unsigned HoverTime = 400;
     // Reads again the children of the node that shows a folder, when they were read.
     void RefreshFolder(const AnsiString &Path);
-    // Runs a verb on a node: "open", "cut", "copy", "paste" (into it), "delete", "newfolder" (in
-    // it), "refresh". False for a verb the node does not know.
+    // Runs a verb on a node: "open", "cut", "copy", "paste" (into it), "delete", "rename" (in
+    // place), "newfolder" (in it), "refresh". False for a verb the node does not know.
     bool InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb);
     TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+    TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
 
     TSxCustomShellList *ShellList() const { return FShellList; }
     void SetShellList(TSxCustomShellList *Value);
@@ -73,6 +75,7 @@ class TSxShellTree : public TSxTreeView {
     std::unique_ptr<TPopupMenu> FMenu;
     std::unique_ptr<TTimer> FHoverTimer;
     TShellDrag FDrag{this};
+    TShellCaptionEditor FCaptionEditor{this};
     AnsiString FDragPath; // the folder pressed on
     TTreeNode *FHoverNode = nullptr;
     struct TNodeData {

@@ -368,6 +368,23 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     Display.PressKey('V', TShiftState{ssCtrl});
     EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder" / "old"));
     EXPECT_TRUE(fs::is_directory(Site / "images" / "old")) << "copied";
+    // Rename in place with F2; a bad name is refused with the same message as in the list.
+    tree->SetSelected(images->Item(1));
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(tree->CaptionEditor() && tree->CaptionEditor()->Visible());
+    EXPECT_EQ(tree->CaptionEditor()->Text(), "old");
+    Answer("OK");
+    Display.Type("a/b");
+    Display.PressKey(VK_RETURN);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "A file name cannot contain a slash (/).");
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "old"));
+    Display.PressKey(VK_F2);
+    Display.Type("older");
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "older"));
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "older") << "the renamed folder stays selected";
     // The root has nothing to cut.
     tree->SetSelected(tree->Items()->GetFirstNode());
     RightClick(tree->ClientToScreen({tree->Items()->GetFirstNode()->DisplayRect(true).Left + 5, 8}));
