@@ -73,10 +73,14 @@ void TSxTreeView::Paint() {
     c->Brush()->SetStyle(bsSolid);
 }
 
+void TSxTreeView::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) {
+    if (OnNodeContextMenu)
+        OnNodeContextMenu(this, Node, Pos, Menu);
+}
+
 void TSxTreeView::ShowNodeContextMenu(TTreeNode *Node, TPoint Screen) {
     TPopupMenu *menu = dynamic_cast<TPopupMenu *>(PopupMenu());
-    if (OnNodeContextMenu)
-        OnNodeContextMenu(this, Node, Screen, menu);
+    DoNodeContextMenu(Node, Screen, menu);
     if (!menu)
         return;
     menu->SetPopupComponent(this);
@@ -96,6 +100,19 @@ void TSxTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         FRightClicked = nullptr;
     }
     TSxFramed<TTreeView>::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
+    const bool plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+    const bool shiftOnly = Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+    if ((Key == VK_APPS && plain) || (Key == VK_F10 && shiftOnly)) {
+        Key = 0;
+        // Never the echo of a click: a menu a click opened may have eaten its context message.
+        FMenuShown = false;
+        Perform(WM_CONTEXTMENU, WPARAM(Handle()), LPARAM(-1));
+        return;
+    }
+    TSxFramed<TTreeView>::KeyDown(Key, Shift);
 }
 
 void TSxTreeView::WndProc(TMessage &Message) {

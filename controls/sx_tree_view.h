@@ -37,7 +37,11 @@ class TSxTreeView : public TSxFramed<TTreeView> {
     void Expand(TTreeNode *Node) override;
     void Collapse(TTreeNode *Node) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The menu key and Shift+F10 open the selected node's menu.
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void WndProc(TMessage &Message) override;
+    // Lets OnNodeContextMenu (and a derived tree) swap or suppress the menu of a node.
+    virtual void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu);
 
   private:
     // Shows the node's menu (or the one OnNodeContextMenu gives) at a screen point.

@@ -3,11 +3,14 @@
 #include "platform/system/shell.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace shellns {
 namespace {
@@ -41,9 +44,14 @@ bool IsDirectory(const AnsiString &Path) {
 
 // Mount points of the machine's volumes: the root and what is mounted under the usual places
 // for removable and extra disks.
+AnsiString &MountTable() {
+    static AnsiString path = "/proc/self/mounts";
+    return path;
+}
+
 std::vector<AnsiString> Volumes() {
     std::vector<AnsiString> result{"/"};
-    std::ifstream mounts("/proc/self/mounts");
+    std::ifstream mounts(MountTable());
     std::string line;
     while (std::getline(mounts, line)) {
         std::istringstream fields(line);
@@ -94,6 +102,41 @@ void AppendParts(TItemIdList &List, AnsiString Folder, const AnsiString &Rest) {
 } // namespace shellns
 
 using namespace shellns;
+
+std::vector<AnsiString> MountedVolumes() { return Volumes(); }
+AnsiString MountTableFile() { return MountTable(); }
+void SetMountTableFile(const AnsiString &Path) { MountTable() = Path; }
+
+int ResolveShortcut(const AnsiString &Path, TLinkData &Data, bool WantIdList) {
+    Data = TLinkData{};
+    struct stat st {};
+    if (::lstat(Path.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISLNK(st.st_mode))
+        return EINVAL;
+    std::vector<char> buffer(size_t(std::max<off_t>(st.st_size, 255)) + 1);
+    const ssize_t n = ::readlink(Path.c_str(), buffer.data(), buffer.size() - 1);
+    if (n < 0)
+        return errno;
+    AnsiString target(buffer.data(), size_t(n));
+    if (target.empty() || target[0] != '/')
+        target = JoinPath(Path.substr(0, Path.rfind('/') + 1), target);
+    Data.TargetPath = target;
+    if (::stat(Path.c_str(), &st) != 0)
+        return errno; // ENOENT: nothing there; ELOOP: links going round
+    Data.TargetExists = true;
+    Data.TargetIsFolder = S_ISDIR(st.st_mode);
+    if (WantIdList) {
+        // The real place, so that the views show the folder where it lives.
+        char *real = ::realpath(Path.c_str(), nullptr);
+        if (real) {
+            Data.TargetPath = real;
+            std::free(real);
+        }
+        Data.IdList = PathToIdList(Data.TargetPath);
+    }
+    return 0;
+}
 
 // --- arithmetic -----------------------------------------------------------------------------------
 

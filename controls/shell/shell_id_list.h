@@ -96,6 +96,27 @@ bool IdListIsFolder(const TItemIdList *List);
 // dot) only when asked for.
 std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden = false);
 
+// The machine's volumes: the root and what is mounted under /media, /mnt and /run/media, as the
+// mount table lists them.
+std::vector<AnsiString> MountedVolumes();
+// The mount table read for the volumes; tests stand a plain file in for /proc/self/mounts.
+AnsiString MountTableFile();
+void SetMountTableFile(const AnsiString &Path);
+
+// --- links ----------------------------------------------------------------------------------------
+
+// What a link (a symbolic link) leads to.
+struct TLinkData {
+    AnsiString TargetPath; // absolute, as the link names it resolved against the link's folder
+    bool TargetExists = false;
+    bool TargetIsFolder = false;
+    std::optional<TItemIdList> IdList; // the target's list, filled on request when it exists
+};
+// 0 when the link leads to an existing entry; EINVAL when Path is no link, ENOENT when what it
+// names does not exist (TargetPath still tells what it names), ELOOP for a loop of links, or the
+// system's error.
+int ResolveShortcut(const AnsiString &Path, TLinkData &Data, bool WantIdList);
+
 // --- lists of id lists ----------------------------------------------------------------------------
 
 // An indexed view of one list; each copy it hands out is its own, replaced by the next one.

@@ -1,6 +1,9 @@
 #include "controls/shell/shell_list.h"
 
-#include "controls/shell/shell_clipboard_blocks.h"
+#include "controls/shell/shell_drag.h"
+#include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_icons.h"
+#include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
@@ -10,6 +13,10 @@
 #include "platform/system/clipboard_formats.h"
 #include "platform/system/shell.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +39,6 @@ const TEnumInfo SxShellListOptionInfo("TSxShellListOption",
 
 namespace shelllist {
 namespace {
-constexpr size_t MaxNameBytes = 255;
 // Default widths of Name, Size, Type and Modified.
 constexpr int ColumnWidths[4] = {200, 60, 100, 120};
 const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
@@ -45,18 +51,6 @@ AnsiString WithThousands(std::int64_t N) {
     return digits;
 }
 
-// Why a new name cannot be taken, or empty.
-AnsiString NameFault(const AnsiString &Name) {
-    if (Name.empty())
-        return "A file name cannot be empty.";
-    if (Name == "." || Name == "..")
-        return "A file name cannot be \".\" or \"..\".";
-    if (Name.find('/') != AnsiString::npos || Name.find('\0') != AnsiString::npos)
-        return "A file name cannot contain a slash (/).";
-    if (Name.size() > MaxNameBytes)
-        return "The file name is too long.";
-    return AnsiString();
-}
 } // namespace
 } // namespace shelllist
 
@@ -73,7 +67,9 @@ TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdL
     FFileSystemItem = kind == sikFolder || kind == sikFile;
     const AnsiString path = PathName();
     struct stat st {};
+    FLink = FFileSystemItem && !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (FFileSystemItem && !path.empty() && ::stat(path.c_str(), &st) == 0) {
+        FFound = true;
         FSize = S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size);
         FModified = std::int64_t(st.st_mtime);
     }
@@ -87,7 +83,7 @@ AnsiString TSxShellListData::FileName() const {
 AnsiString TSxShellListData::GetDetailText(int Column) const {
     switch (Column) {
     case 1:
-        if (FFolder)
+        if (FFolder || !FFound)
             return AnsiString();
         // Kilobytes rounded up: a byte is 1 KB, nothing is 0 KB.
         return WithThousands(FSize / 1024 + (FSize % 1024 ? 1 : 0)) + "KB";
@@ -136,12 +132,17 @@ void TSxShellList::Publish(TPropertyTable &Table) {
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
     SetFillLastColumn(false);
+    // The shared lists of the shell's icons: one index per item serves both views.
+    SetSmallImages(GetSystemImageList(0));
+    SetLargeImages(GetSystemImageList(1));
     SetupColumns();
     FFolder.OnChange = [this](TObject *) { FolderChanged(); };
     FRefresh.OnRefresh = [this] { RefreshList(); };
+    DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
 TSxCustomShellList::~TSxCustomShellList() {
+    DeviceChangeHandler().RemoveHandler(this);
     if (FLinkedTree)
         FLinkedTree->SetShellList(nullptr);
     StopWatching();
@@ -246,6 +247,8 @@ bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
 TListItem *TSxCustomShellList::AddShellItem(std::unique_ptr<TSxShellListData> Data) {
     TListItem *item = Items()->Add();
     item->SetCaption(Data->DisplayName());
+    item->SetImageIndex(GetIdListIconIndex(&Data->AbsIdList(), sifSmall));
+    item->SetCut(Data->IsHidden());
     for (int column = 1; column < 4; ++column)
         item->SubItems()->Add(Data->GetDetailText(column));
     item->SetData(Data.release());
@@ -285,6 +288,7 @@ void TSxCustomShellList::FillList() {
     }
     FMatchSet.reset();
     SortItems();
+    MarkCutItems();
     Items()->EndUpdate();
     if (Items()->Count() > 0)
         SetItemFocused(Items()->Item(0));
@@ -325,7 +329,11 @@ void TSxCustomShellList::RefreshList() {
             AddShellItem(std::move(data));
     FMatchSet.reset();
     SortItems();
+    MarkCutItems();
     Items()->EndUpdate();
+    // The tree shows this folder's folders too.
+    if (FLinkedTree)
+        FLinkedTree->RefreshFolder(FFolder.PathName());
     if (OnFillComplete)
         OnFillComplete(this);
 }
@@ -450,6 +458,12 @@ void TSxCustomShellList::DoFolderChanged() {
         OnFolderChanged(this);
 }
 
+void TSxCustomShellList::DeviceChanged(const TDeviceChange &Change) {
+    if ((Change.Event == DBT_DEVICEARRIVAL || Change.Event == DBT_DEVICEREMOVECOMPLETE) && HandleAllocated() &&
+        SpecialFolderOfIdList(&FFolder.IdList()) == sfDrives)
+        FillList();
+}
+
 void TSxCustomShellList::NavigateTo(const TItemIdList &List) {
     if (FOptions.Contains(sloDontChangeFolder))
         return;
@@ -480,7 +494,23 @@ void TSxCustomShellList::OpenItem(TListItem *Item) {
             DoDblClickOpen();
         return;
     }
-    if (data->IsFolder()) {
+    if (data->IsShortcut()) {
+        // A link is followed to where it leads: a folder is browsed there, a file opened; a link
+        // to nothing is refused rather than handed on.
+        TLinkData link;
+        const int result = ResolveShortcut(data->PathName(), link, true);
+        if (result != 0) {
+            Warn(result == ENOENT
+                     ? FormatStrPos("'%1' cannot be opened: it leads to '%2', which does not exist.",
+                                    {data->DisplayName(), link.TargetPath})
+                     : FormatStrPos("'%1' cannot be opened: %2", {data->DisplayName(), std::strerror(result)}));
+            return;
+        }
+        if (link.TargetIsFolder && link.IdList) {
+            NavigateTo(*link.IdList);
+            return;
+        }
+    } else if (data->IsFolder()) {
         NavigateTo(TItemIdList(data->AbsIdList()));
         return;
     }
@@ -544,21 +574,10 @@ bool TSxCustomShellList::RenameItem(TListItem *Item, const AnsiString &NewName) 
     const AnsiString name = Trim(NewName);
     if (name == data->FileName())
         return true;
-    if (const AnsiString fault = NameFault(name); !fault.empty()) {
-        Warn(fault);
-        return false;
-    }
-    const AnsiString from = data->PathName();
-    const AnsiString to = from.substr(0, from.rfind('/') + 1) + name;
-    // Never over another entry: the system refuses when the new name exists.
     FRefresh.SkipNextChange();
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    if (const AnsiString fault = RenameEntry(data->PathName(), name); !fault.empty()) {
         FRefresh.Stop();
-        if (error == EEXIST)
-            Warn(FormatStrPos("Cannot rename '%1': an item named '%2' already exists.", {data->FileName(), name}));
-        else
-            Warn(FormatStrPos("Cannot rename '%1': %2", {data->FileName(), std::strerror(error)}));
+        Warn(fault);
         return false;
     }
     const bool wasSelected = Item->Selected();
@@ -569,97 +588,75 @@ bool TSxCustomShellList::RenameItem(TListItem *Item, const AnsiString &NewName) 
     return true;
 }
 
-void TSxCustomShellList::DeleteSelection(bool Permanent) {
+std::vector<TSxShellListData *> TSxCustomShellList::SelectedFileItems() const {
     std::vector<TSxShellListData *> chosen;
     for (int i = 0; i < Items()->Count(); ++i)
         if (Items()->Item(i)->Selected())
             if (TSxShellListData *data = ItemData(i); data && data->CanRename())
                 chosen.push_back(data);
-    if (chosen.empty())
-        return;
-    AnsiString names;
-    for (size_t i = 0; i < chosen.size() && i < 10; ++i)
-        names += "\n" + chosen[i]->DisplayName();
-    if (chosen.size() > 10)
-        names += "\n...";
-    const AnsiString question =
-        Permanent ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
-                                 {std::to_string(chosen.size()), names})
-                  : FormatStrPos("Do you want to move these %1 items to the trash?%2",
-                                 {std::to_string(chosen.size()), names});
-    TControlGuard alive(this);
-    if (!Ask(question) || !alive)
-        return;
-    std::vector<AnsiString> paths;
-    for (TSxShellListData *data : chosen)
-        paths.push_back(data->PathName());
-    for (const AnsiString &path : paths) {
-        AnsiString fault;
-        if (Permanent) {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(path), ec);
-            if (ec)
-                fault = ec.message();
-        } else {
-            fault = MoveToTrash(path);
-        }
-        if (!fault.empty()) {
-            Warn(FormatStrPos("'%1' was not deleted: %2", {path.substr(path.rfind('/') + 1), fault}));
-            break;
-        }
-    }
-    RefreshList();
+    return chosen;
 }
 
-void TSxCustomShellList::CopySelectionToClipboard() {
+std::vector<AnsiString> TSxCustomShellList::SelectedPaths() const {
+    std::vector<AnsiString> paths;
+    for (TSxShellListData *data : SelectedFileItems())
+        paths.push_back(data->PathName());
+    return paths;
+}
+
+void TSxCustomShellList::DeleteSelection(bool Permanent) {
+    const std::vector<AnsiString> paths = SelectedPaths();
+    TControlGuard alive(this);
+    const bool done = DeleteItems(
+        paths, Permanent, [this](const AnsiString &Text) { return Ask(Text); },
+        [this](const AnsiString &Text) { Warn(Text); });
+    if (done && alive)
+        RefreshList();
+}
+
+void TSxCustomShellList::CopySelectionToClipboard() { PutSelectionOnClipboard(false); }
+
+void TSxCustomShellList::CutSelectionToClipboard() { PutSelectionOnClipboard(true); }
+
+void TSxCustomShellList::PutSelectionOnClipboard(bool Cut) {
     std::vector<TItemIdList> items;
     std::vector<AnsiString> paths;
-    for (int i = 0; i < Items()->Count(); ++i)
-        if (Items()->Item(i)->Selected())
-            if (TSxShellListData *data = ItemData(i); data && data->CanRename()) {
-                items.push_back(data->RelIdList());
-                paths.push_back(data->PathName());
-            }
+    for (TSxShellListData *data : SelectedFileItems()) {
+        items.push_back(data->RelIdList());
+        paths.push_back(data->PathName());
+    }
     if (items.empty())
         return;
-    SetClipboardData(RegisterClipboardFormat(ShellIdListArrayFormat), BuildIdListArray(&FFolder.IdList(), items));
-    AddClipboardData(CF_HDROP, BuildFileDropBlock(paths));
+    PutItemsOnClipboard(FFolder.IdList(), items, paths, Cut);
+    MarkCutItems();
+}
+
+// Items on the clipboard as cut are drawn ghosted until they are pasted or something else is put
+// there; hidden items always are.
+void TSxCustomShellList::MarkCutItems() {
+    const TClipboardItems clip = ClipboardItems();
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (TSxShellListData *data = ItemData(i))
+            Items()->Item(i)->SetCut(data->IsHidden() || (clip.Cut && std::find(clip.Paths.begin(), clip.Paths.end(),
+                                                                                data->PathName()) != clip.Paths.end()));
 }
 
 void TSxCustomShellList::PasteFromClipboard() {
-    namespace fs = std::filesystem;
     const AnsiString folder = FFolder.PathName();
-    const std::optional<std::vector<std::uint8_t>> block = GetClipboardData(CF_HDROP);
-    if (folder.empty() || !block)
+    if (folder.empty())
         return;
-    const std::optional<std::vector<AnsiString>> names = ReadFileDropBlock(*block);
-    if (!names)
-        return;
-    for (const AnsiString &source : *names) {
-        const AnsiString name = source.substr(source.rfind('/') + 1);
-        const AnsiString target = IncludeTrailingChar(folder, '/') + name;
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(fs::path(target), ec))) {
-            Warn(FormatStrPos("'%1' is already in this folder and was not replaced.", {name}));
-            continue;
-        }
-        // A folder pasted into itself would copy without end.
-        if (IncludeTrailingChar(folder, '/').rfind(IncludeTrailingChar(source, '/'), 0) == 0) {
-            Warn(FormatStrPos("'%1' cannot be copied into itself.", {name}));
-            continue;
-        }
-        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
-            break;
-        }
-    }
+    PasteClipboardInto(folder, [this](const AnsiString &Text) { Warn(Text); });
     RefreshList();
 }
 
 // --- keys, mouse and messages ---------------------------------------------------------------------
 
 void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FDrag.Dragging() && Key == VK_ESCAPE) {
+        Key = 0;
+        FDrag.Cancel();
+        return;
+    }
     if (FOptions.Contains(sloDefaultKeyHandling) && !ComponentState().Contains(csDesigning)) {
         const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
         if (Key == VK_F5 && !ctrl) {
@@ -672,13 +669,23 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
             DeleteSelection(shift);
             return;
         }
-        if (ctrl && !shift && (Key == 'C' || Key == 'V')) {
-            const bool copy = Key == 'C';
+        if (ctrl && !shift && (Key == 'C' || Key == 'V' || Key == 'X' || Key == 'A')) {
+            const unsigned short key = Key;
             Key = 0;
-            if (copy)
-                CopySelectionToClipboard();
+            if (key == 'A') {
+                Items()->BeginUpdate();
+                for (int i = 0; i < Items()->Count(); ++i)
+                    Items()->Item(i)->SetSelected(true);
+                Items()->EndUpdate();
+            } else if (key == 'V')
+                InvokeVerbOnFolder("paste");
             else
-                PasteFromClipboard();
+                InvokeVerbOnSelection(key == 'C' ? "copy" : "cut");
+            return;
+        }
+        if (Key == VK_F2 && !ctrl && !shift) {
+            Key = 0;
+            InvokeVerbOnSelection("rename");
             return;
         }
     }
@@ -730,7 +737,9 @@ void TSxCustomShellList::Loaded() {
 void TSxCustomShellList::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_SHELLCHANGE:
-        FRefresh.Changed(Focused());
+        // The drop refreshes when it ends.
+        if (!FDrag.Dragging())
+            FRefresh.Changed(Focused());
         return;
     case WM_SHELLFILL:
         if (Items()->Count() == 0)
@@ -750,4 +759,162 @@ void TSxCustomShellList::WndProc(TMessage &Message) {
         break;
     }
     TSxCustomListView::WndProc(Message);
+}
+
+// --- verbs and the context menu -------------------------------------------------------------------
+
+bool TSxCustomShellList::InvokeVerbOnSelection(const AnsiString &Verb) {
+    const AnsiString verb = LowerCase(Verb);
+    if (verb == "open")
+        OpenSelectedItems();
+    else if (verb == "copy")
+        CopySelectionToClipboard();
+    else if (verb == "cut")
+        CutSelectionToClipboard();
+    else if (verb == "delete")
+        DeleteSelection(false);
+    else if (verb == "rename") {
+        TListItem *item = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : Selected();
+        auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
+        if (data && data->CanRename() && !ReadOnly())
+            EditCaption(item);
+    } else
+        return InvokeVerbOnFolder(Verb);
+    return true;
+}
+
+bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
+    const AnsiString verb = LowerCase(Verb);
+    if (verb == "paste")
+        PasteFromClipboard();
+    else if (verb == "newfolder")
+        CreateFolderHere();
+    else if (verb == "refresh")
+        FillList();
+    else
+        return false;
+    return true;
+}
+
+void TSxCustomShellList::BuildMenu(bool OnItems) {
+    if (!FMenu)
+        FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->Items()->Clear();
+    const bool files = !SelectedFileItems().empty();
+    const bool folder = !FFolder.PathName().empty();
+    auto add = [this](const char *Caption, const char *Verb, const char *Keys, bool Enabled, bool OnFolder) {
+        const AnsiString verb = Verb;
+        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, verb, OnFolder] {
+            if (OnFolder)
+                InvokeVerbOnFolder(verb);
+            else
+                InvokeVerbOnSelection(verb);
+        });
+    };
+    auto line = [this] { AddShellMenuLine(FMenu.get()); };
+    const bool paste = folder && !ClipboardItems().Paths.empty();
+    if (OnItems) {
+        add("&Open", "open", "", true, false)->SetDefault(true);
+        line();
+        add("Cu&t", "cut", "Ctrl+X", files, false);
+        add("&Copy", "copy", "Ctrl+C", files, false);
+        add("&Paste", "paste", "Ctrl+V", paste, true);
+        line();
+        add("&Delete", "delete", "Del", files, false);
+        add("Rena&me", "rename", "F2", files && !ReadOnly(), false);
+    } else {
+        add("&Paste", "paste", "Ctrl+V", paste, true);
+        line();
+        add("New &Folder", "newfolder", "", folder && !ReadOnly(), true);
+        add("&Refresh", "refresh", "F5", true, true);
+    }
+}
+
+void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) {
+    TSxCustomListView::DoItemContextMenu(Item, Pos, Menu);
+    if (!FOptions.Contains(sloContextMenus) || ComponentState().Contains(csDesigning) || FDrag.Dragging())
+        return;
+    // Our menu in place of the control's own: for the selection, or for the folder on empty space.
+    stdctrls::CloseMenus();
+    BuildMenu(Item && Item->Selected());
+    Menu = FMenu.get();
+}
+
+void TSxCustomShellList::ShowShellContextMenu(TPoint Pos) {
+    stdctrls::CloseMenus();
+    BuildMenu(Selected() != nullptr);
+    FMenu->SetPopupComponent(this);
+    const TPoint screen = ClientToScreen(Pos);
+    FMenu->Popup(screen.x, screen.y);
+}
+
+// --- rename in place ------------------------------------------------------------------------------
+
+void TSxCustomShellList::EditCaption(TListItem *Item) {
+    if (!Item || !HandleAllocated())
+        return;
+    FCaptionEditor.End(false);
+    Item->MakeVisible();
+    const TRect r = Item->DisplayRect();
+    const int image = SmallImages() && ViewStyle() != vsIcon ? SmallImages()->Width() + 4 : 0;
+    const int width = ViewStyle() == vsReport && Columns()->Count() ? Columns()->Items(0)->Width() : r.Width();
+    auto *data = static_cast<TSxShellListData *>(Item->Data());
+    FCaptionEditor.Start(Bounds(r.Left + image, r.Top, width - image, r.Height()),
+                         data ? data->FileName() : Item->Caption(), [this, Item](const AnsiString &Text) {
+                             if (Items()->IndexOf(Item) >= 0)
+                                 RenameItem(Item, Text);
+                         });
+}
+
+// --- dragging items into folders ------------------------------------------------------------------
+
+AnsiString TSxCustomShellList::DropFolderAt(TPoint Pos, bool OwnDrag) const {
+    if (!FOptions.Contains(sloOleDrop))
+        return AnsiString();
+    if (TListItem *item = GetItemAt(Pos.x, Pos.y)) {
+        auto *data = static_cast<TSxShellListData *>(item->Data());
+        if (!data || !data->IsFolder())
+            return AnsiString();
+        return data->PathName();
+    }
+    // Empty space of the list the drag started in is where the items are already.
+    return OwnDrag ? AnsiString() : FFolder.PathName();
+}
+
+void TSxCustomShellList::SetDropItem(TListItem *Item) {
+    for (int i = 0; i < Items()->Count(); ++i)
+        Items()->Item(i)->SetDropTarget(Items()->Item(i) == Item);
+}
+
+void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The other button during a drag ends it without a drop.
+    if (FDrag.Dragging()) {
+        FDrag.Cancel();
+        return;
+    }
+    TControlGuard alive(this);
+    TSxCustomListView::MouseDown(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    FDrag.Cancel();
+    if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
+        if (TListItem *item = GetItemAt(X, Y); item && item->Selected())
+            FDrag.Arm({X, Y});
+}
+
+void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxCustomListView::MouseMove(Shift, X, Y);
+    FDrag.Move({X, Y}, [this] { return SelectedPaths(); });
+}
+
+void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard alive(this);
+    const bool drop = FDrag.Dragging() && Button == mbLeft;
+    TSxCustomListView::MouseUp(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    if (drop)
+        FDrag.Drop({X, Y}, Shift, [this](const AnsiString &Text) { Warn(Text); });
+    else
+        FDrag.Cancel();
 }

@@ -4,7 +4,10 @@
 // after asking, and a refresh when the folder changes behind its back.
 #pragma once
 
+#include "controls/shell/shell_caption_editor.h"
 #include "controls/shell/shell_change_notify.h"
+#include "controls/shell/shell_device_change.h"
+#include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_locator.h"
 #include "controls/sx_list_view.h"
 
@@ -28,6 +31,8 @@ enum TSxShellListOption {
 using TSxShellListOptions = TSet<TSxShellListOption>;
 extern const TSxShellListOptions DefaultShellListOptions;
 
+class TEdit;
+class TPopupMenu;
 class TSxCustomShellList;
 class TSxShellTree;
 
@@ -47,6 +52,9 @@ class TSxShellListData {
     std::int64_t Modified() const { return FModified; } // seconds since 1970, 0 unknown
     // Column 1 size ("%sKB"), 2 type, 3 modified; others empty.
     AnsiString GetDetailText(int Column) const;
+    // A symbolic link (its own entry, whatever it points at).
+    bool IsShortcut() const { return FLink; }
+    bool IsHidden() const { return !FName.empty() && FName[0] == '.' && FFileSystemItem; }
     // Same item as on disk: name, kind, size and time.
     bool SameAs(const TSxShellListData &Other) const;
 
@@ -55,6 +63,8 @@ class TSxShellListData {
     AnsiString FName;
     bool FFolder = false;
     bool FFileSystemItem = false;
+    bool FLink = false;
+    bool FFound = false; // what the entry names exists (a link may lead nowhere)
     std::int64_t FSize = 0;
     std::int64_t FModified = 0;
 };
@@ -100,9 +110,32 @@ class TSxCustomShellList : public TSxCustomListView {
 
     // The selected items as a "Shell IDList Array" and a file-drop block on the clipboard.
     void CopySelectionToClipboard();
-    // Copies the files of a file-drop block on the clipboard into the folder; an entry of the same
-    // name is never replaced.
+    // The selected items on the clipboard for a move: drawn ghosted until pasted.
+    void CutSelectionToClipboard();
+    // Copies (or, after a cut, moves) the items on the clipboard into the folder; an entry of the
+    // same name is never replaced.
     void PasteFromClipboard();
+    // The file-system items selected, and their paths.
+    std::vector<TSxShellListData *> SelectedFileItems() const;
+    std::vector<AnsiString> SelectedPaths() const;
+
+    // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename"; and on the
+    // folder shown: "paste", "newfolder", "refresh". False for a verb the items do not know.
+    bool InvokeVerbOnSelection(const AnsiString &Verb);
+    bool InvokeVerbOnFolder(const AnsiString &Verb);
+    // The list's own menu of those verbs for the selection (or the folder), opened at a client
+    // point; it stays open until a choice or a click elsewhere.
+    void ShowShellContextMenu(TPoint Pos);
+    TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+    // Edits the caption of an item in place; Enter renames, Escape keeps the name.
+    void EditCaption(TListItem *Item);
+    TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
+    bool Dragging() const { return FDrag.Dragging(); }
+    // Shows one item as where a drag would drop (nullptr: none).
+    void SetDropItem(TListItem *Item);
+    // The folder a drop at a client point goes into (an item's folder, else the list's own);
+    // empty where nothing may be dropped.
+    AnsiString DropFolderAt(TPoint Pos, bool OwnDrag) const;
 
     TSxShellListData *ItemData(int Index) const;
     TSxShellListData *SelectedData() const;
@@ -132,12 +165,20 @@ class TSxCustomShellList : public TSxCustomListView {
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
     void DblClick() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) override;
     virtual bool DoDblClickOpen();
     virtual void DoFolderChanged();
+    // A volume came or went: a list showing "Computer" refills.
+    virtual void DeviceChanged(const TDeviceChange &Change);
     // Whether a listed entry is shown: the filter, then OnAddItem.
     virtual bool DoAddItem(const TSxShellListData &Data);
 
   private:
+    void PutSelectionOnClipboard(bool Cut);
+    void MarkCutItems();
     void SetupColumns();
     void BuildMatchSet();
     bool MatchesFilter(const TSxShellListData &Data) const;
@@ -164,6 +205,10 @@ class TSxCustomShellList : public TSxCustomListView {
     TShellRefreshTimer FRefresh;
     TSxShellTree *FLinkedTree = nullptr;
     int FFolderChangeSuspended = 0;
+    std::unique_ptr<TPopupMenu> FMenu;
+    TShellCaptionEditor FCaptionEditor{this};
+    TShellDrag FDrag{this};
+    void BuildMenu(bool OnItems);
 };
 
 // The published shell list.

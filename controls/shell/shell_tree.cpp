@@ -1,7 +1,15 @@
 #include "controls/shell/shell_tree.h"
 
+#include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_list.h"
+#include "controls/shell/shell_menu.h"
+#include "controls/shell/shell_text.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 
@@ -11,10 +19,13 @@ const TMetaClass TSxShellTree::StaticClass("TSxShellTree", &TSxTreeView::StaticC
 TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetReadOnly(true);
+    SetImages(GetSystemImageList(0));
     FillTree();
+    DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
 TSxShellTree::~TSxShellTree() {
+    DeviceChangeHandler().RemoveHandler(this);
     if (FShellList)
         FShellList->SetLinkedTree(nullptr);
 }
@@ -44,6 +55,8 @@ TTreeNode *TSxShellTree::AddFolderNode(TTreeNode *Parent, const TItemIdList &IdL
     TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), FData.back().get());
     // Whether there are sub-folders is found out when the node is first opened.
     node->SetHasChildren(true);
+    node->SetImageIndex(GetIdListIconIndex(&IdList, sifSmall));
+    node->SetSelectedIndex(GetIdListIconIndex(&IdList, sifSmall | sifOpen));
     return node;
 }
 
@@ -66,25 +79,235 @@ void TSxShellTree::SetShowHidden(bool Value) {
     SetSelectedFolder(selected);
 }
 
-// The folders of a node, by name, each with a button until it proves empty.
+// The folders of a node's folder as they are now: by name, except that the desktop keeps its roots
+// in their own order.
+std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
+    std::vector<std::pair<AnsiString, TItemIdList>> folders;
+    for (TItemIdList &child : ListFolder(Folder, FShowHidden))
+        if (IdListIsFolder(&child))
+            folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
+    if (IdListCount(&Folder) > 0)
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
+    std::vector<TItemIdList> lists;
+    for (auto &folder : folders)
+        lists.push_back(std::move(folder.second));
+    return lists;
+}
+
+// The folders of a node, each with a button until it proves empty.
 void TSxShellTree::FillNode(TTreeNode *Node) {
     TNodeData *data = DataOf(Node);
     if (!data || data->Filled)
         return;
     data->Filled = true;
-    std::vector<std::pair<AnsiString, TItemIdList>> folders;
-    for (TItemIdList &child : ListFolder(data->IdList, FShowHidden))
-        if (IdListIsFolder(&child))
-            folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
-    // The desktop keeps its roots in their own order; folders go by name.
-    if (IdListCount(&data->IdList) > 0)
-        std::stable_sort(folders.begin(), folders.end(),
-                         [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
+    const std::vector<TItemIdList> folders = ChildFolders(data->IdList);
     Items()->BeginUpdate();
-    for (const auto &[name, list] : folders)
+    for (const TItemIdList &list : folders)
         AddFolderNode(Node, list);
     Items()->EndUpdate();
     Node->SetHasChildren(!folders.empty());
+}
+
+void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
+    if (Change.Event != DBT_DEVICEARRIVAL && Change.Event != DBT_DEVICEREMOVECOMPLETE)
+        return;
+    const std::optional<TItemIdList> drives = GetSpecialFolderLocation(sfDrives);
+    TTreeNode *root = Items()->Count() ? Items()->Item(0) : nullptr;
+    TTreeNode *computer = nullptr;
+    for (int i = 0; root && drives && i < root->Count() && !computer; ++i)
+        if (const TItemIdList *list = NodeIdList(root->Item(i)); list && CompareIdLists(list, &*drives) == 0)
+            computer = root->Item(i);
+    if (!computer || !NodeFilled(computer))
+        return;
+    RefreshNode(computer);
+}
+
+// The node's children brought up to date: folders that went away leave, new ones join in their
+// place, and the others stay as they were (expanded, selected, filled).
+void TSxShellTree::RefreshNode(TTreeNode *Node) {
+    if (!Node || !NodeFilled(Node))
+        return;
+    const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->IdList);
+    std::vector<TTreeNode *> kept;
+    Items()->BeginUpdate();
+    for (int i = Node->Count() - 1; i >= 0; --i) {
+        TTreeNode *child = Node->Item(i);
+        const TItemIdList *list = NodeIdList(child);
+        if (list && std::find(now.begin(), now.end(), *list) != now.end())
+            continue;
+        // A selected folder that went away leaves the node selected.
+        if (Selected() && (Selected() == child || Selected()->HasAsParent(child)))
+            SetSelected(Node);
+        child->Delete();
+    }
+    // Rebuilt in the listing's order: the nodes that stayed are moved, not made again.
+    std::vector<TTreeNode *> order;
+    for (const TItemIdList &list : now) {
+        TTreeNode *found = nullptr;
+        for (int i = 0; i < Node->Count() && !found; ++i)
+            if (const TItemIdList *have = NodeIdList(Node->Item(i)); have && *have == list)
+                found = Node->Item(i);
+        order.push_back(found ? found : AddFolderNode(Node, list));
+    }
+    for (TTreeNode *child : order)
+        child->MoveTo(Node, naAddChild);
+    Node->SetHasChildren(!order.empty());
+    Items()->EndUpdate();
+}
+
+TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext())
+        if (const TItemIdList *list = NodeIdList(node); list && IdListToPath(list) == Path)
+            return node;
+    return nullptr;
+}
+
+void TSxShellTree::RefreshFolder(const AnsiString &Path) { RefreshNode(FindFolderNode(Path)); }
+
+void TSxShellTree::DragHover(TPoint Pos) {
+    TTreeNode *node = GetNodeAt(Pos.x, Pos.y);
+    if (node == FHoverNode)
+        return;
+    FHoverNode = node;
+    if (!FHoverTimer) {
+        FHoverTimer = std::make_unique<TTimer>(nullptr);
+        FHoverTimer->SetInterval(HoverTime);
+        FHoverTimer->SetOnTimer([this](TObject *) {
+            FHoverTimer->SetEnabled(false);
+            // Still dragging, still over that node.
+            TShellDrag *drag = TShellDrag::Current();
+            TPoint cursor{};
+            if (!drag || !drag->Dragging() || !FHoverNode || !GetCursorPos(cursor) ||
+                GetNodeAt(ScreenToClient(cursor).x, ScreenToClient(cursor).y) != FHoverNode)
+                return;
+            FHoverNode->Expand(false);
+        });
+    }
+    FHoverTimer->SetEnabled(false);
+    if (node && !node->Expanded() && node->HasChildren())
+        FHoverTimer->SetEnabled(true);
+}
+
+AnsiString TSxShellTree::DropFolderAt(TPoint Pos) const {
+    const TItemIdList *list = NodeIdList(GetNodeAt(Pos.x, Pos.y));
+    return list ? IdListToPath(list) : AnsiString();
+}
+
+bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
+    const TItemIdList *list = NodeIdList(Node);
+    if (!list)
+        return false;
+    const AnsiString verb = LowerCase(Verb), path = IdListToPath(list);
+    // Roots, volumes and the desktop stay where they are.
+    const std::vector<TShellItem> items = IdListItems(*list);
+    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    auto warn = [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); };
+    auto ask = [](const AnsiString &Text) {
+        return MessageDlg(Text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    };
+    TControlGuard alive(this);
+    if (verb == "open") {
+        SetSelected(Node);
+        Node->Expand(false);
+    } else if (verb == "cut" || verb == "copy") {
+        if (fileItem) {
+            TSxIdListArray view(list);
+            const TItemIdList parent = *view.GetAncestor(1);
+            const TItemIdList child = *view.GetItem(view.Count() - 1);
+            PutItemsOnClipboard(parent, {child}, {path}, verb == "cut");
+        }
+    } else if (verb == "paste") {
+        if (!path.empty() && PasteClipboardInto(path, warn) > 0 && alive)
+            RefreshNode(Node);
+    } else if (verb == "delete") {
+        if (fileItem && DeleteItems({path}, false, ask, warn) && alive)
+            RefreshNode(Node->Parent());
+    } else if (verb == "rename") {
+        if (fileItem) {
+            Node->MakeVisible();
+            const TRect r = Node->DisplayRect(true);
+            const AnsiString parent = path.substr(0, path.rfind('/'));
+            const bool selected = Node == Selected();
+            FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
+                                 [this, path, parent, selected, warn](const AnsiString &Text) {
+                                     if (const AnsiString fault = RenameEntry(path, Text); !fault.empty()) {
+                                         warn(fault);
+                                         return;
+                                     }
+                                     RefreshFolder(parent.empty() ? AnsiString("/") : parent);
+                                     if (selected)
+                                         if (const auto renamed = PathToIdList(parent + "/" + Trim(Text)))
+                                             SetSelectedFolder(*renamed);
+                                 });
+        }
+    } else if (verb == "newfolder") {
+        if (!path.empty() && CreateNewFolder(path, warn).Created && alive) {
+            RefreshNode(Node);
+            Node->Expand(false);
+        }
+    } else if (verb == "refresh") {
+        RefreshNode(Node);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) {
+    TSxTreeView::DoNodeContextMenu(Node, Pos, Menu);
+    const TItemIdList *list = NodeIdList(Node);
+    if (!list || ComponentState().Contains(csDesigning))
+        return;
+    stdctrls::CloseMenus();
+    if (!FMenu)
+        FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->Items()->Clear();
+    const AnsiString path = IdListToPath(list);
+    const std::vector<TShellItem> items = IdListItems(*list);
+    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    auto add = [this, Node](const char *Caption, const char *Verb, const char *Keys, bool Enabled) {
+        const AnsiString verb = Verb;
+        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, Node, verb] {
+            // The node may be gone by the time the choice is made.
+            for (TTreeNode *n = Items()->GetFirstNode(); n; n = n->GetNext())
+                if (n == Node) {
+                    InvokeVerbOnNode(Node, verb);
+                    return;
+                }
+        });
+    };
+    auto line = [this] { AddShellMenuLine(FMenu.get()); };
+    add("&Open", "open", "", true)->SetDefault(true);
+    line();
+    add("Cu&t", "cut", "Ctrl+X", fileItem);
+    add("&Copy", "copy", "Ctrl+C", fileItem);
+    add("&Paste", "paste", "Ctrl+V", !path.empty() && !ClipboardItems().Paths.empty());
+    line();
+    add("&Delete", "delete", "Del", fileItem);
+    add("Rena&me", "rename", "F2", fileItem);
+    add("New &Folder", "newfolder", "", !path.empty());
+    Menu = FMenu.get();
+}
+
+void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FDrag.Dragging() && Key == VK_ESCAPE) {
+        Key = 0;
+        FDrag.Cancel();
+        return;
+    }
+    const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+    const char *verb = nullptr;
+    if (ctrl && !shift)
+        verb = Key == 'C' ? "copy" : Key == 'X' ? "cut" : Key == 'V' ? "paste" : nullptr;
+    else if (!ctrl && !shift)
+        verb = Key == VK_DELETE ? "delete" : Key == VK_F5 ? "refresh" : Key == VK_F2 ? "rename" : nullptr;
+    if (verb && Selected()) {
+        Key = 0;
+        InvokeVerbOnNode(Selected(), verb);
+        return;
+    }
+    TSxTreeView::KeyDown(Key, Shift);
 }
 
 bool TSxShellTree::CanExpand(TTreeNode *Node) {
@@ -150,4 +373,41 @@ void TSxShellTree::Notification(TComponent *AComponent, TOperation Operation) {
     TSxTreeView::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FShellList)
         FShellList = nullptr;
+}
+
+// --- dragging a folder ----------------------------------------------------------------------------
+
+void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The other button during a drag ends it without a drop.
+    if (FDrag.Dragging()) {
+        FDrag.Cancel();
+        return;
+    }
+    FDrag.Cancel();
+    // Only folders of the file system move; roots and volumes stay.
+    if (Button == mbLeft && !ComponentState().Contains(csDesigning))
+        if (const TItemIdList *list = NodeIdList(GetNodeAt(X, Y))) {
+            const std::vector<TShellItem> items = IdListItems(*list);
+            FDragPath = IdListToPath(list);
+            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty())
+                FDrag.Arm({X, Y});
+        }
+    TSxTreeView::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxTreeView::MouseMove(Shift, X, Y);
+    FDrag.Move({X, Y}, [this] { return std::vector<AnsiString>{FDragPath}; });
+}
+
+void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControlGuard alive(this);
+    const bool drop = FDrag.Dragging() && Button == mbLeft;
+    TSxTreeView::MouseUp(Button, Shift, X, Y);
+    if (!alive)
+        return;
+    if (drop)
+        FDrag.Drop({X, Y}, Shift, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
+    else
+        FDrag.Cancel();
 }

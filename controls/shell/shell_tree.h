@@ -3,12 +3,17 @@
 // navigation moves the selection along, expanding the way to it.
 #pragma once
 
+#include "controls/shell/shell_caption_editor.h"
+#include "controls/shell/shell_device_change.h"
+#include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/sx_tree_view.h"
 
 #include <memory>
 #include <vector>
 
+class TPopupMenu;
+class TTimer;
 class TSxCustomShellList;
 
 class TSxShellTree : public TSxTreeView {
@@ -31,17 +36,48 @@ class TSxShellTree : public TSxTreeView {
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.
     bool NodeFilled(TTreeNode *Node) const;
+    bool Dragging() const { return FDrag.Dragging(); }
+
+    // The folder a drop at a client point goes into (the node's); empty for none.
+    AnsiString DropFolderAt(TPoint Pos) const;
+    // A drag from a shell view passes over a client point: a collapsed node kept under it for the
+    // hover time opens, so that a drop can reach the folders inside.
+    void DragHover(TPoint Pos);
+    static constexpr unsigned HoverTime = 400;
+    // Reads again the children of the node that shows a folder, when they were read.
+    void RefreshFolder(const AnsiString &Path);
+    // Runs a verb on a node: "open", "cut", "copy", "paste" (into it), "delete", "rename" (in
+    // place), "newfolder" (in it), "refresh". False for a verb the node does not know.
+    bool InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb);
+    TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+    TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
 
     TSxCustomShellList *ShellList() const { return FShellList; }
     void SetShellList(TSxCustomShellList *Value);
 
   protected:
+    // A volume came or went: the volumes below "Computer" are read again.
+    virtual void DeviceChanged(const TDeviceChange &Change);
     bool CanExpand(TTreeNode *Node) override;
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) override;
 
   private:
+    void RefreshNode(TTreeNode *Node);
+    std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;
+    TTreeNode *FindFolderNode(const AnsiString &Path) const;
+    std::unique_ptr<TPopupMenu> FMenu;
+    std::unique_ptr<TTimer> FHoverTimer;
+    TShellDrag FDrag{this};
+    TShellCaptionEditor FCaptionEditor{this};
+    AnsiString FDragPath; // the folder pressed on
+    TTreeNode *FHoverNode = nullptr;
     struct TNodeData {
         TItemIdList IdList;
         bool Filled = false;

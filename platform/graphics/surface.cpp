@@ -1,4 +1,4 @@
-// Owned surfaces and PNG snapshots (libpng's simplified writer).
+// Owned surfaces, PNG snapshots and small PNG pictures (libpng's simplified writer and reader).
 #include "platform/graphics/surface.h"
 
 #include "platform/core/exceptions.h"
@@ -83,4 +83,26 @@ void SaveSurfaceToPng(const AnsiString &FileName, const TSurfaceView &Surface, T
         std::remove(temp.c_str());
         throw Exception("Cannot write " + FileName);
     }
+}
+
+bool LoadSurfaceFromPng(const AnsiString &FileName, TSurface &Out, int MaxSide) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, FileName.c_str()))
+        return false;
+    // The header's size is checked before anything is allocated for the pixels.
+    if (image.width == 0 || image.height == 0 || image.width > png_uint_32(MaxSide) ||
+        image.height > png_uint_32(MaxSide)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA; // native $AARRGGBB on a little-endian machine
+    std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    Out.SetSize(int(image.width), int(image.height));
+    std::copy(pixels.begin(), pixels.end(), Out.Pixels());
+    return true;
 }

@@ -52,3 +52,6 @@ enum class TPngAlpha { Opaque, Keep };
 // Writes the surface as an 8-bit RGB (or RGBA with TPngAlpha::Keep) PNG file, through a temporary
 // name renamed over the target. Raises Exception naming the file on failure.
 void SaveSurfaceToPng(const AnsiString &FileName, const TSurfaceView &Surface, TPngAlpha Alpha = TPngAlpha::Opaque);
+// Reads a PNG file into Out as $AARRGGBB pixels with straight alpha. False (Out untouched) for a
+// file that cannot be read, is not a PNG, or is wider or taller than MaxSide pixels.
+bool LoadSurfaceFromPng(const AnsiString &FileName, TSurface &Out, int MaxSide = 4096);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr uint32_t Blank = 0xFFABCDEFu;
@@ -41,6 +43,40 @@ TEST(SurfaceResize, KeepsTheOverlapAndFillsTheRest) {
             EXPECT_EQ(v.Stride, w);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SurfacePng, ReadsBackWhatWasWrittenAndRefusesWhatItCannotTake) {
+    const AnsiString file = TEST_BINARY_DIR "/surface_png_roundtrip.png";
+    TSurface s(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            s.Pixels()[size_t(y) * 5 + size_t(x)] = (uint32_t(40 * x + 10) << 24) | (Mark(x, y) & 0xFFFFFFu);
+    SaveSurfaceToPng(file, s.View(), TPngAlpha::Keep);
+
+    TSurface back;
+    ASSERT_TRUE(LoadSurfaceFromPng(file, back));
+    ASSERT_EQ(back.Width(), 5);
+    ASSERT_EQ(back.Height(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(back.Pixel(x, y), s.Pixel(x, y)) << x << "," << y;
+
+    // Wider than allowed, not a picture, not there: refused and the target left alone.
+    TSurface untouched(2, 2, 0x12345678u);
+    EXPECT_FALSE(LoadSurfaceFromPng(file, untouched, 4));
+    EXPECT_FALSE(LoadSurfaceFromPng(TEST_BINARY_DIR "/no_such_picture.png", untouched));
+    const AnsiString text = TEST_BINARY_DIR "/surface_png_text.png";
+    std::FILE *f = std::fopen(text.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    EXPECT_FALSE(LoadSurfaceFromPng(text, untouched));
+    EXPECT_EQ(untouched.Width(), 2);
+    EXPECT_EQ(untouched.Pixel(1, 1), 0x12345678u);
 }
 
 } // namespace

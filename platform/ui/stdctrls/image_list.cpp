@@ -3,6 +3,7 @@
 #include "platform/core/properties.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/surface.h"
 
 #include <algorithm>
 
@@ -93,10 +94,29 @@ int TCustomImageList::AddMasked(const TBitmap *Image, TColor MaskColor) {
     for (int i = 0; i < pieces; ++i) {
         auto bmp = std::make_unique<TBitmap>(FWidth, FHeight);
         bmp->Canvas()->CopyRect(Bounds(0, 0, FWidth, FHeight), src->Canvas(), Bounds(i * FWidth, 0, FWidth, FHeight));
-        FImages.push_back({std::move(bmp), MaskColor});
+        FImages.push_back({std::move(bmp), MaskColor, {}});
     }
     Changed();
     return first;
+}
+
+int TCustomImageList::AddAlpha(const TSurface &Image) {
+    if (Image.Width() != FWidth || Image.Height() != FHeight)
+        return -1;
+    auto bmp = std::make_unique<TBitmap>(FWidth, FHeight);
+    TEntry e{nullptr, clNone, std::vector<uint32_t>(Image.Pixels(), Image.Pixels() + size_t(FWidth) * size_t(FHeight))};
+    // The bitmap copy (for GetBitmap) shows the picture over white.
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) {
+            const uint32_t p = e.Alpha[size_t(y) * size_t(FWidth) + size_t(x)];
+            const unsigned a = p >> 24;
+            auto mix = [a](unsigned C) { return uint8_t((C * a + 255 * (255 - a) + 127) / 255); };
+            bmp->Canvas()->SetPixels(x, y, RGB(mix((p >> 16) & 0xFF), mix((p >> 8) & 0xFF), mix(p & 0xFF)));
+        }
+    e.Bitmap = std::move(bmp);
+    FImages.push_back(std::move(e));
+    Changed();
+    return Count() - 1;
 }
 
 int TCustomImageList::Add(const TBitmap *Image, const TBitmap *) { return AddMasked(Image, clNone); }
@@ -119,6 +139,30 @@ void TCustomImageList::Draw(TCanvas *Canvas, int X, int Y, int Index, bool Enabl
     if (Index < 0 || Index >= Count())
         return;
     const TEntry &e = FImages[size_t(Index)];
+    if (!e.Alpha.empty()) {
+        for (int y = 0; y < FHeight; ++y)
+            for (int x = 0; x < FWidth; ++x) {
+                const uint32_t p = e.Alpha[size_t(y) * size_t(FWidth) + size_t(x)];
+                unsigned a = p >> 24;
+                if (a == 0)
+                    continue;
+                unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (!Enabled) {
+                    // Greyed and half seen through, so that the picture reads as unavailable.
+                    r = g = b = 128 + (r * 3 + g * 6 + b) / 20;
+                    a /= 2;
+                }
+                if (a < 255) {
+                    const TColor under = ColorToRGB(Canvas->Pixels(X + x, Y + y));
+                    auto mix = [a](unsigned C, unsigned U) { return (C * a + U * (255 - a) + 127) / 255; };
+                    r = mix(r, GetRValue(under));
+                    g = mix(g, GetGValue(under));
+                    b = mix(b, GetBValue(under));
+                }
+                Canvas->SetPixels(X + x, Y + y, RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
+            }
+        return;
+    }
     TBitmap *b = e.Bitmap.get();
     for (int y = 0; y < FHeight; ++y)
         for (int x = 0; x < FWidth; ++x) {

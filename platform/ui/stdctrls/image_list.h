@@ -10,6 +10,7 @@
 
 class TBitmap;
 class TCanvas;
+class TSurface;
 class TCustomImageList;
 
 // One follower of an image list: several controls can show the same list, each with its own
@@ -49,6 +50,8 @@ class TCustomImageList : public TComponent {
     // Mask is ignored here (pass nullptr); AddMasked makes one colour transparent.
     int Add(const TBitmap *Image, const TBitmap *Mask);
     int AddMasked(const TBitmap *Image, TColor MaskColor);
+    // Adds one picture with its own alpha (sized to the list); drawn blended over what is below.
+    int AddAlpha(const TSurface &Image);
     void Delete(int Index);
     void Clear();
     // Draws an image; a disabled one is greyed.
@@ -63,6 +66,7 @@ class TCustomImageList : public TComponent {
     struct TEntry {
         std::unique_ptr<TBitmap> Bitmap;
         TColor Transparent;
+        std::vector<uint32_t> Alpha; // $AARRGGBB, straight alpha; empty for the masked kind
     };
     void Changed();
     std::vector<TEntry> FImages;

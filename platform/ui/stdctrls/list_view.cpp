@@ -109,6 +109,20 @@ void TListItem::SetCaption(const AnsiString &Value) {
     FOwner->Changed();
 }
 
+void TListItem::SetCut(bool Value) {
+    if (FCut == Value)
+        return;
+    FCut = Value;
+    FOwner->Changed();
+}
+
+void TListItem::SetDropTarget(bool Value) {
+    if (FDropTarget == Value)
+        return;
+    FDropTarget = Value;
+    FOwner->Changed();
+}
+
 void TListItem::SetImageIndex(int Value) {
     if (FImageIndex == Value)
         return;
@@ -684,9 +698,10 @@ void TCustomListView::Paint() {
         c->Font()->SetColor(Font()->Color());
         if (IsCustomDrawn() && !CustomDrawItem(item, state))
             continue;
-        bool showSelected = item->FSelected && (focused || !FHideSelection);
-        TColor back = showSelected ? (focused ? clHighlight : clBtnFace) : c->Brush()->Color();
-        TColor fore = showSelected && focused ? clHighlightText : c->Font()->Color();
+        const bool strong = focused || item->FDropTarget;
+        bool showSelected = item->FDropTarget || (item->FSelected && (focused || !FHideSelection));
+        TColor back = showSelected ? (strong ? clHighlight : clBtnFace) : c->Brush()->Color();
+        TColor fore = showSelected && strong ? clHighlightText : c->Font()->Color();
         TColor plainFore = c->Font()->Color();
         if (FViewStyle == vsReport) {
             int x = r.Left;
@@ -707,7 +722,7 @@ void TCustomListView::Paint() {
                         if (item->ImageIndex() >= 0)
                             FSmallImages->Draw(c, text.Left + 2,
                                                cell.Top + (cell.Height() - FSmallImages->Height()) / 2,
-                                               item->ImageIndex(), Enabled());
+                                               item->ImageIndex(), Enabled() && !item->Cut());
                         text.Left += FSmallImages->Width() + 4;
                     }
                 }
@@ -747,13 +762,13 @@ void TCustomListView::Paint() {
                 int ih = images ? images->Height() : 32;
                 if (images && item->ImageIndex() >= 0)
                     images->Draw(c, r.Left + (r.Width() - images->Width()) / 2, r.Top + 2, item->ImageIndex(),
-                                 Enabled());
+                                 Enabled() && !item->Cut());
                 text.Top += ih + 4;
                 format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
             } else if (images) {
                 if (item->ImageIndex() >= 0)
                     images->Draw(c, r.Left + 2, r.Top + (r.Height() - images->Height()) / 2, item->ImageIndex(),
-                                 Enabled());
+                                 Enabled() && !item->Cut());
                 text.Left += images->Width() + 4;
             }
             if (showSelected) {

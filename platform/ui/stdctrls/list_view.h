@@ -92,6 +92,12 @@ class TListItem {
     void SetFocused(bool Value);
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
+    // A cut (or hidden) item: its image is drawn ghosted.
+    bool Cut() const { return FCut; }
+    void SetCut(bool Value);
+    // The item a drag would drop on: drawn as a selected item of a focused list.
+    bool DropTarget() const { return FDropTarget; }
+    void SetDropTarget(bool Value);
     int Index() const;
     TListItems *Owner() const { return FOwner; }
     TCustomListView *ListView() const;
@@ -112,6 +118,8 @@ class TListItem {
     void *FData = nullptr;
     bool FSelected = false;
     bool FChecked = false;
+    bool FCut = false;
+    bool FDropTarget = false;
 };
 
 class TListItems {

@@ -503,6 +503,7 @@ TCustomTreeView::~TCustomTreeView() {
     OnDeletion = nullptr;
     OnChange = nullptr;
     FSelected = nullptr;
+    FDropTarget = nullptr;
     // The label editor dies later, with the children; its leaving must not reach a freed node.
     Destroying();
     FEditNode = nullptr;
@@ -620,6 +621,8 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
         OnDeletion(this, Node);
     if (FAnchor == Node)
         FAnchor = nullptr;
+    if (FDropTarget == Node)
+        FDropTarget = nullptr;
     if (FSelected == Node) {
         // The selection moves to a neighbour, as the user would expect after a delete.
         TTreeNode *next = Node->GetNextSibling();
@@ -889,6 +892,13 @@ TTreeNode *TCustomTreeView::Selections(int Index) const {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
+void TCustomTreeView::SetDropTarget(TTreeNode *Value) {
+    if (FDropTarget == Value)
+        return;
+    FDropTarget = Value;
+    Invalidate();
+}
+
 void TCustomTreeView::ClearSelection() {
     for (TTreeNode *n = FItems->GetFirstNode(); n; n = n->GetNext())
         n->FSelected = false;
@@ -1013,11 +1023,14 @@ void TCustomTreeView::Paint() {
         TRect text{x, y, x + c->TextWidth(node->Text()) + 4, y + h};
         if (FRowSelect)
             text = {0, y, client.Right, y + h};
-        bool showSelected = selected && (Focused() || !FHideSelection);
-        c->Brush()->SetColor(showSelected ? (Focused() ? clHighlight : clBtnFace) : Color());
+        // A drop target shows as the selection does while the tree has the focus.
+        const bool drop = node == FDropTarget;
+        bool showSelected = drop || (selected && (Focused() || !FHideSelection));
+        const bool strong = drop || Focused();
+        c->Brush()->SetColor(showSelected ? (strong ? clHighlight : clBtnFace) : Color());
         c->FillRect(text);
         c->Brush()->SetStyle(bsClear);
-        c->Font()->SetColor(showSelected && Focused() ? clHighlightText : Font()->Color());
+        c->Font()->SetColor(showSelected && strong ? clHighlightText : Font()->Color());
         c->TextOut(x + 2, y + (h - c->TextHeight("Ag")) / 2, node->Text());
         c->Brush()->SetStyle(bsSolid);
         if (node == FSelected && Focused())

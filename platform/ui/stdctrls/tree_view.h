@@ -175,6 +175,9 @@ class TCustomTreeView : public TCustomControl {
     TTreeNodes *Items() const { return FItems.get(); }
     TTreeNode *Selected() const { return FSelected; }
     void SetSelected(TTreeNode *Value);
+    // The node a drag would drop on, drawn highlighted (nullptr: none); the selection stays.
+    TTreeNode *DropTarget() const { return FDropTarget; }
+    void SetDropTarget(TTreeNode *Value);
     TTreeNode *TopItem() const;
     void SetTopItem(TTreeNode *Value);
     TCustomImageList *Images() const { return FImages; }
@@ -287,6 +290,7 @@ class TCustomTreeView : public TCustomControl {
     std::unique_ptr<TTreeNodes> FItems;
     int FRowCount = 0;
     TTreeNode *FSelected = nullptr;
+    TTreeNode *FDropTarget = nullptr;
     TTreeNode *FAnchor = nullptr;
     TTreeNode *FEditNode = nullptr;
     stdctrls::TLabelEdit *FEditor = nullptr;

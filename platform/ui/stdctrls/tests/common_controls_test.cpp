@@ -1043,6 +1043,25 @@ TEST_F(CommonControlsTest, HintShowsAfterThePauseAndGoesAway) {
 
 // --- images -----------------------------------------------------------------------------------------
 
+TEST(ImageListAlpha, BlendsOverWhatIsBelowAndSkipsClearPixels) {
+    TImageList images(nullptr);
+    images.SetWidth(3);
+    images.SetHeight(1);
+    TSurface picture(3, 1);
+    picture.Pixels()[0] = 0xFFFF0000u;              // opaque red
+    picture.Pixels()[1] = 0x800000FFu;              // half blue
+    picture.Pixels()[2] = 0x0000FF00u;              // clear
+    EXPECT_EQ(images.AddAlpha(TSurface(4, 1)), -1); // not the list's size
+    ASSERT_EQ(images.AddAlpha(picture), 0);
+    TBitmap target(3, 1);
+    target.Canvas()->Brush()->SetColor(clWhite);
+    target.Canvas()->FillRect(Bounds(0, 0, 3, 1));
+    images.Draw(target.Canvas(), 0, 0, 0);
+    EXPECT_EQ(ColorToRGB(target.Canvas()->Pixels(0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(ColorToRGB(target.Canvas()->Pixels(1, 0)), RGB(127, 127, 255));
+    EXPECT_EQ(ColorToRGB(target.Canvas()->Pixels(2, 0)), RGB(255, 255, 255));
+}
+
 TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
     auto *images = new TImageList(nullptr);
     for (TColor c : {clRed, clBlue, clLime}) {

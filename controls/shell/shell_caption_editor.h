@@ -1,0 +1,26 @@
+// Editing a name in place in a shell view: an edit box over the item's caption. Enter or leaving
+// the box takes the text, Escape keeps the old name.
+#pragma once
+
+#include "platform/core/strings.h"
+#include "platform/graphics/types.h"
+
+#include <functional>
+
+class TEdit;
+class TWinControl;
+
+class TShellCaptionEditor {
+  public:
+    explicit TShellCaptionEditor(TWinControl *View) : FView(View) {}
+    // Shows the box over Rect (client coordinates) holding Text; Done gets the text taken.
+    void Start(const TRect &Rect, const AnsiString &Text, std::function<void(const AnsiString &)> Done);
+    void End(bool Accept);
+    bool Editing() const { return bool(FDone); }
+    TEdit *Editor() const { return FEditor; }
+
+  private:
+    TWinControl *FView;
+    TEdit *FEditor = nullptr; // a component of the view
+    std::function<void(const AnsiString &)> FDone;
+};

@@ -1,0 +1,176 @@
+#include "controls/shell/shell_file_ops.h"
+
+#include "controls/shell/shell_clipboard_blocks.h"
+#include "controls/shell/shell_text.h"
+#include "controls/shell/shell_trash.h"
+#include "platform/core/sysutils.h"
+#include "platform/system/clipboard_formats.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace shellfileops {
+namespace {
+constexpr const char *PreferredDropEffect = "Preferred DropEffect";
+constexpr std::uint8_t DropEffectCopy = 1, DropEffectMove = 2;
+
+constexpr size_t MaxNameBytes = 255;
+
+// Why a new name cannot be taken, or empty.
+AnsiString NameFault(const AnsiString &Name) {
+    if (Name.empty())
+        return "A file name cannot be empty.";
+    if (Name == "." || Name == "..")
+        return "A file name cannot be \".\" or \"..\".";
+    if (Name.find('/') != AnsiString::npos || Name.find('\0') != AnsiString::npos)
+        return "A file name cannot contain a slash (/).";
+    if (Name.size() > MaxNameBytes)
+        return "The file name is too long.";
+    return AnsiString();
+}
+
+AnsiString NameOf(const AnsiString &Path) {
+    AnsiString p = Path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p.substr(p.rfind('/') + 1);
+}
+
+} // namespace
+} // namespace shellfileops
+
+using namespace shellfileops;
+
+AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder) {
+    const AnsiString name = NameOf(Source);
+    std::error_code ec;
+    // The entry itself, not what a link leads to: a link may go into the folder it names.
+    const fs::path source(Source);
+    const fs::path from = fs::weakly_canonical(source.parent_path(), ec) / source.filename();
+    const fs::path into = fs::weakly_canonical(fs::path(Folder), ec);
+    if (from == into || IncludeTrailingChar(into.string(), '/').rfind(IncludeTrailingChar(from.string(), '/'), 0) == 0)
+        return FormatStrPos("'%1' cannot go into itself.", {name});
+    if (fs::exists(fs::symlink_status(fs::path(IncludeTrailingChar(Folder, '/') + name), ec)))
+        return FormatStrPos("'%1' is already in this folder and was not replaced.", {name});
+    return AnsiString();
+}
+
+int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn) {
+    int arrived = 0;
+    for (const AnsiString &source : Paths) {
+        const AnsiString name = NameOf(source);
+        if (const AnsiString fault = TransferFault(source, Folder); !fault.empty()) {
+            Warn(fault);
+            continue;
+        }
+        const AnsiString target = IncludeTrailingChar(Folder, '/') + name;
+        if (Move) {
+            if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+                ++arrived;
+                continue;
+            }
+            if (errno != EXDEV) {
+                Warn(FormatStrPos("'%1' was not moved: %2", {name, std::strerror(errno)}));
+                continue;
+            }
+        }
+        std::error_code ec;
+        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
+            continue;
+        }
+        ++arrived;
+        // Removing the original after a copy could lose it halfway: it stays.
+        if (Move)
+            Warn(FormatStrPos("'%1' is on another file system: it was copied and the original kept.", {name}));
+    }
+    return arrived;
+}
+
+void PutItemsOnClipboard(const TItemIdList &Parent, const std::vector<TItemIdList> &Children,
+                         const std::vector<AnsiString> &Paths, bool Cut) {
+    SetClipboardData(RegisterClipboardFormat(ShellIdListArrayFormat), BuildIdListArray(&Parent, Children));
+    AddClipboardData(CF_HDROP, BuildFileDropBlock(Paths));
+    AddClipboardData(RegisterClipboardFormat(PreferredDropEffect),
+                     {Cut ? DropEffectMove : std::uint8_t(DropEffectCopy | 4), 0, 0, 0});
+}
+
+TClipboardItems ClipboardItems() {
+    TClipboardItems items;
+    const std::optional<std::vector<std::uint8_t>> block = GetClipboardData(CF_HDROP);
+    if (!block)
+        return items;
+    if (std::optional<std::vector<AnsiString>> names = ReadFileDropBlock(*block))
+        items.Paths = std::move(*names);
+    const auto effect = GetClipboardData(RegisterClipboardFormat(PreferredDropEffect));
+    items.Cut = effect && effect->size() >= 4 && ((*effect)[0] & 7) == DropEffectMove;
+    return items;
+}
+
+int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn) {
+    const TClipboardItems items = ClipboardItems();
+    if (Folder.empty() || items.Paths.empty())
+        return 0;
+    const int arrived = TransferItems(items.Paths, Folder, items.Cut, Warn);
+    // What was cut is where it belongs now; pasting it again would find nothing.
+    if (items.Cut && arrived > 0)
+        EmptyClipboard();
+    return arrived;
+}
+
+AnsiString RenameEntry(const AnsiString &Path, const AnsiString &NewName) {
+    const AnsiString name = Trim(NewName), old = NameOf(Path);
+    if (name == old)
+        return AnsiString();
+    if (AnsiString fault = NameFault(name); !fault.empty())
+        return fault;
+    const AnsiString to = Path.substr(0, Path.rfind('/') + 1) + name;
+    // The system refuses when the new name exists: nothing is renamed over.
+    if (::renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return AnsiString();
+    const int error = errno;
+    if (error == EEXIST)
+        return FormatStrPos("Cannot rename '%1': an item named '%2' already exists.", {old, name});
+    return FormatStrPos("Cannot rename '%1': %2", {old, std::strerror(error)});
+}
+
+bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TShellConfirm &Ask,
+                 const TShellWarn &Warn) {
+    if (Paths.empty())
+        return false;
+    AnsiString names;
+    for (size_t i = 0; i < Paths.size() && i < 10; ++i)
+        names += "\n" + NameOf(Paths[i]);
+    if (Paths.size() > 10)
+        names += "\n...";
+    const AnsiString question =
+        Permanent
+            ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
+                           {std::to_string(Paths.size()), names})
+            : FormatStrPos("Do you want to move these %1 items to the trash?%2", {std::to_string(Paths.size()), names});
+    if (!Ask(question))
+        return false;
+    for (const AnsiString &path : Paths) {
+        AnsiString fault;
+        if (Permanent) {
+            std::error_code ec;
+            fs::remove_all(fs::path(path), ec);
+            if (ec)
+                fault = ec.message();
+        } else {
+            fault = MoveToTrash(path);
+        }
+        if (!fault.empty()) {
+            Warn(FormatStrPos("'%1' was not deleted: %2", {NameOf(path), fault}));
+            break;
+        }
+    }
+    return true;
+}

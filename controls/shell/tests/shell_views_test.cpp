@@ -1,0 +1,618 @@
+// The shell views' icons, links, volumes, context menus and dragging, on a scratch folder tree.
+#include "controls/shell/shell_device_change.h"
+#include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_icons.h"
+#include "controls/shell/shell_tree.h"
+#include "controls/shell/tests/shell_fixture.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/clipboard_formats.h"
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+#include <chrono>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ShellIcons, NamesFollowTheKindOfItem) {
+    auto below = [](TItemIdList Parent, TShellItemKind Kind, const char *Name) {
+        const TItemIdList item = MakeIdItem(Kind, Name);
+        return ConcatIdLists(&Parent, &item);
+    };
+    const TItemIdList home = MakeIdItem(sikRoot, "Home"), computer = MakeIdItem(sikRoot, "Computer");
+    const struct {
+        TItemIdList List;
+        bool Open;
+        const char *Name;
+    } cases[] = {
+        {TItemIdList{}, false, "user-desktop"},
+        {home, false, "user-home"},
+        {MakeIdItem(sikRoot, "Documents"), false, "folder-documents"},
+        {computer, false, "computer"},
+        {below(computer, sikVolume, "/"), false, "drive-harddisk"},
+        {below(computer, sikVolume, "/media/stick"), false, "drive-removable-media"},
+        {below(home, sikFolder, "site"), false, "folder"},
+        {below(home, sikFolder, "site"), true, "folder-open"},
+        {below(home, sikFile, "logo.PNG"), false, "image-png"},
+        {below(home, sikFile, "index.html"), false, "text-html"},
+        {below(home, sikFile, "notes.txt"), false, "text-plain"},
+        {below(home, sikFile, "site.zip"), false, "application-zip"},
+        {below(home, sikFile, "data.qqq"), false, "application-x-generic"},
+        {below(home, sikFile, "README"), false, "application-x-generic"},
+        {below(home, sikFile, ".profile"), false, "application-x-generic"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IconNameOfIdList(&c.List, c.Open), c.Name) << GetIdListDisplayName(&c.List);
+}
+
+class ShellViewsTest : public ShellListTest {
+  protected:
+    void SetUp() override {
+        ShellListTest::SetUp();
+        EmptyClipboard();
+    }
+    void TearDown() override {
+        stdctrls::CloseMenus();
+        SetIconSearchPath(DefaultIconSearchPath());
+        ShellListTest::TearDown();
+    }
+    static void Picture(const fs::path &File, int Size, uint32_t Pixel) {
+        fs::create_directories(File.parent_path());
+        TSurface s(Size, Size, Pixel);
+        SaveSurfaceToPng(File.string(), s.View(), TPngAlpha::Keep);
+    }
+    static TColorRef IconPixel(int Index, int Size, int X, int Y) {
+        TBitmap b;
+        EXPECT_TRUE(GetSystemImageList(Size == 16 ? 0 : 1)->GetBitmap(Index, &b));
+        return ColorToRGB(b.Canvas()->Pixels(X, Y));
+    }
+    TPoint ItemCentre(TSxCustomShellList *L, const char *Caption) {
+        TListItem *item = L->FindItem(Caption);
+        EXPECT_NE(item, nullptr) << Caption;
+        const TRect r = item ? item->DisplayRect() : TRect{};
+        return L->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
+    }
+    // Presses on one point, moves in steps to another and lets go there.
+    void DragTo(TPoint From, TPoint To, TShiftState Shift = {}) {
+        Display.AdvanceTime(1000); // not a double click with the press before
+        Display.MouseDown(From);
+        for (int step = 1; step <= 4; ++step)
+            Display.MouseMove({From.x + (To.x - From.x) * step / 4, From.y + (To.y - From.y) * step / 4});
+        Display.MouseUp(To, 0, Shift);
+        Display.ProcessMessages();
+    }
+    void RightClick(TPoint Screen) {
+        Display.Click(Screen, 1);
+        Display.ProcessMessages();
+    }
+    // Clicks an item of the open menu by its caption.
+    void ChooseMenuItem(TPopupMenu *Menu, const char *Caption) {
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        for (int i = 0; i < Menu->Items()->Count(); ++i)
+            if (Menu->Items()->Items(i)->Caption() == Caption) {
+                const TRect r = stdctrls::MenuItemRect(i);
+                Display.Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+                Display.ProcessMessages();
+                return;
+            }
+        FAIL() << "no menu item " << Caption;
+    }
+};
+
+TEST_F(ShellViewsTest, IconsComeFromTheThemeScaledOrDrawn) {
+    const fs::path theme = Dir / "icons" / "hicolor";
+    Picture(theme / "16x16" / "places" / "folder.png", 16, 0xFFFF0000u);
+    Picture(theme / "32x32" / "places" / "folder.png", 32, 0xFFFF0000u);
+    // Only a large picture: scaled down to both sizes.
+    Picture(theme / "48x48" / "mimetypes" / "text-html.png", 48, 0xFF0000FFu);
+    // Text files have no picture of their own here: their type's generic one stands in.
+    Picture(theme / "16x16" / "mimetypes" / "text-x-generic.png", 16, 0xFF00FF00u);
+    Picture(theme / "32x32" / "mimetypes" / "text-x-generic.png", 32, 0xFF00FF00u);
+    // Too small for either size: not taken, so the drawn page stands in.
+    Picture(theme / "8x8" / "mimetypes" / "image-x-generic.png", 8, 0xFF00FF00u);
+    SetIconSearchPath({(Dir / "icons").string()});
+    EXPECT_EQ(FindThemeIcon("text-html", 16), (theme / "48x48" / "mimetypes" / "text-html.png").string());
+    EXPECT_EQ(FindThemeIcon("image-x-generic", 16), "");
+
+    Write(Site / "logo.png", 10);
+    Write(Site / "data.qqq", 10);
+    TSxShellList *l = List(Site);
+    const int folder = l->FindItem("images")->ImageIndex(), html = l->FindItem("index.html")->ImageIndex(),
+              png = l->FindItem("logo.png")->ImageIndex(), unknown = l->FindItem("data.qqq")->ImageIndex();
+    EXPECT_NE(folder, html);
+    EXPECT_NE(html, png);
+    EXPECT_EQ(l->FindItem("empty.txt")->ImageIndex(), l->FindItem("notes.TXT")->ImageIndex()) << "one per kind";
+    for (int size : {16, 32}) {
+        EXPECT_EQ(IconPixel(folder, size, size / 2, size / 2), RGB(255, 0, 0)) << size;
+        EXPECT_EQ(IconPixel(html, size, size / 2, size / 2), RGB(0, 0, 255)) << size;
+        EXPECT_EQ(IconPixel(l->FindItem("notes.TXT")->ImageIndex(), size, size / 2, size / 2), RGB(0, 255, 0)) << size;
+        // The drawn page: a grey outline down its left edge.
+        EXPECT_EQ(IconPixel(png, size, 3 * size / 16, size / 2), RGB(0x50, 0x50, 0x50)) << size;
+        EXPECT_EQ(IconPixel(unknown, size, 3 * size / 16, size / 2), RGB(0x50, 0x50, 0x50)) << size;
+    }
+    // The list draws them: the folder's row shows its red picture before the caption.
+    const TRect row = l->FindItem("images")->DisplayRect();
+    TSurface shot = Display.Snapshot(l->Handle());
+    bool red = false;
+    for (int x = row.Left; x < row.Left + 24 && !red; ++x)
+        red = PixelToRGB(shot.Pixel(x, (row.Top + row.Bottom) / 2)) == RGB(255, 0, 0);
+    EXPECT_TRUE(red);
+
+    // No theme at all: every icon is drawn.
+    SetIconSearchPath({});
+    l->FillList();
+    EXPECT_EQ(IconPixel(l->FindItem("images")->ImageIndex(), 16, 8, 8), RGB(0xF0, 0xC8, 0x50));
+}
+
+TEST_F(ShellViewsTest, ListShowsTheDesktopThemeInReportAndIconViews) {
+    Write(Site / "logo.png", 10);
+    Write(Site / "archive.zip", 10);
+    Write(Site / "data.xyz", 10);
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 400, 300);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_report_icons.png");
+    l->SetViewStyle(vsIcon);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_icon_view.png");
+    if (FindThemeIcon("folder", 32).empty())
+        GTEST_SKIP() << "no icon theme installed";
+    TSurface folder;
+    ASSERT_TRUE(LoadSurfaceFromPng(FindThemeIcon("folder", 32), folder));
+    // The theme's picture, not a drawn one, in both lists at the folder's index.
+    TBitmap large;
+    ASSERT_TRUE(GetSystemImageList(1)->GetBitmap(l->FindItem("images")->ImageIndex(), &large));
+    int differing = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t p = folder.Pixel(x, y);
+            if ((p >> 24) == 255 &&
+                ColorToRGB(large.Canvas()->Pixels(x, y)) != RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)))
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ShellViewsTest, LinksAreFollowedAndDanglingOnesRefused) {
+    fs::create_symlink("images", Site / "to-images");
+    fs::create_symlink("missing.html", Site / "gone.html");
+    Write(Site / "images" / "logo.png", 3);
+    TSxShellList *l = List(Site);
+    ASSERT_NE(l->FindItem("to-images"), nullptr);
+    ASSERT_NE(l->FindItem("gone.html"), nullptr) << "a dangling link is listed";
+    EXPECT_EQ(l->FindItem("gone.html")->SubItems()->Strings(0), "") << "no size for what is not there";
+    EXPECT_NE(l->FindItem("to-images")->ImageIndex(), l->FindItem("images")->ImageIndex()) << "drawn as a link";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_links.png");
+
+    TLinkData link;
+    EXPECT_EQ(ResolveShortcut((Site / "gone.html").string(), link, true), ENOENT);
+    EXPECT_EQ(link.TargetPath, (Site / "missing.html").string());
+    EXPECT_EQ(ResolveShortcut((Site / "index.html").string(), link, false), EINVAL);
+
+    Answer("OK");
+    l->OpenItem(l->FindItem("gone.html"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "'gone.html' cannot be opened: it leads to '" + (Site / "missing.html").string() +
+                               "', which does not exist.");
+    EXPECT_EQ(l->Folder().PathName(), Site.string()) << "the list stays";
+
+    EXPECT_EQ(TransferFault((Site / "to-images").string(), (Site / "images").string()), "")
+        << "a link may go into the folder it leads to";
+    EXPECT_EQ(TransferFault((Site / "images").string(), (Site / "images").string()), "'images' cannot go into itself.");
+    l->OpenItem(l->FindItem("to-images"));
+    EXPECT_EQ(l->Folder().PathName(), fs::canonical(Site / "images").string()) << "browsed where it leads";
+    EXPECT_NE(l->FindItem("logo.png"), nullptr);
+}
+
+TEST_F(ShellViewsTest, MountTableChangesReachComputerViews) {
+    const fs::path table = Dir / "mounts";
+    auto writeTable = [&](const std::string &Text) {
+        std::ofstream(Dir / "mounts.new") << Text;
+        fs::rename(Dir / "mounts.new", table);
+    };
+    writeTable("/dev/sda1 / ext4 rw 0 0\n");
+    DeviceChangeHandler().WatchMountTable(table.string());
+    struct TBack {
+        ~TBack() { DeviceChangeHandler().WatchMountTable("/proc/self/mounts"); }
+    } back;
+
+    auto *computer = Make<TSxShellList>();
+    computer->SetBounds(0, 0, 200, 150);
+    computer->Folder().SetIdList(*GetSpecialFolderLocation(sfDrives));
+    TSxShellList *site = List(Site);
+    site->SetBounds(200, 0, 200, 150);
+    int siteFills = 0;
+    site->OnFillStart = [&](TObject *) { ++siteFills; };
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 150, 200, 150);
+    ASSERT_TRUE(tree->SetSelectedFolder(*GetSpecialFolderLocation(sfDrives)));
+    TTreeNode *drives = tree->Selected();
+    drives->Expand(false);
+    Display.ProcessMessages();
+    auto childNames = [](TTreeNode *Node) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < Node->Count(); ++i)
+            names.push_back(Node->Item(i)->Text());
+        return names;
+    };
+    ASSERT_EQ(computer->FindItem("stick"), nullptr);
+    const auto waitFor = [&](bool Shown) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((computer->FindItem("stick") != nullptr) != Shown && std::chrono::steady_clock::now() < end) {
+            Display.WaitForEvents(10);
+            Display.ProcessMessages();
+        }
+    };
+    writeTable("/dev/sda1 / ext4 rw 0 0\n/dev/sdz1 /media/stick vfat rw 0 0\n");
+    waitFor(true);
+    EXPECT_NE(computer->FindItem("stick"), nullptr) << "a list showing Computer refills";
+    EXPECT_EQ(childNames(drives), (std::vector<AnsiString>{"File System", "stick"})) << "the tree reads its volumes";
+    EXPECT_EQ(tree->Selected(), drives);
+    EXPECT_EQ(siteFills, 0) << "a list showing another folder does not";
+
+    writeTable("/dev/sda1 / ext4 rw 0 0\n");
+    waitFor(false);
+    EXPECT_EQ(computer->FindItem("stick"), nullptr);
+    EXPECT_EQ(childNames(drives), (std::vector<AnsiString>{"File System"}));
+}
+
+TEST(ShellDevices, HandlersRunInOrderAndLeaveCleanly) {
+    TSxDeviceChangeHandler &handler = DeviceChangeHandler();
+    std::vector<int> calls;
+    int a = 0, b = 0, c = 0;
+    handler.AddHandler(&a, [&](const TDeviceChange &) { calls.push_back(1); });
+    handler.AddHandler(&b, [&](const TDeviceChange &) {
+        calls.push_back(2);
+        handler.RemoveHandler(&c); // one that has not run yet leaves: it is not called
+    });
+    handler.AddHandler(&c, [&](const TDeviceChange &) { calls.push_back(3); });
+    handler.Broadcast({DBT_DEVICEARRIVAL, "/media/x"});
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    handler.RemoveHandler(&a);
+    handler.RemoveHandler(&b);
+    calls.clear();
+    handler.Broadcast({DBT_DEVICEARRIVAL, "/media/x"});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
+    TSxShellList *l = List(Site);
+    l->SetFocus();
+    RightClick(ItemCentre(l, "notes.TXT"));
+    TPopupMenu *menu = l->ShellContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    std::vector<AnsiString> captions;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        captions.push_back(menu->Items()->Items(i)->Caption() + (menu->Items()->Items(i)->Enabled() ? "" : " (off)"));
+    EXPECT_EQ(captions,
+              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me"}));
+    Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_context_menu.png");
+
+    // Cut: drawn ghosted until pasted, then moved.
+    ChooseMenuItem(menu, "Cu&t");
+    EXPECT_TRUE(l->FindItem("notes.TXT")->Cut());
+    EXPECT_FALSE(l->FindItem("index.html")->Cut());
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_cut.png");
+    l->OpenItem(l->FindItem("images"));
+    ASSERT_EQ(l->Items()->Count(), 0);
+    RightClick(l->ClientToScreen({100, 100}));
+    ChooseMenuItem(l->ShellContextMenu(), "&Paste");
+    EXPECT_TRUE(fs::exists(Site / "images" / "notes.TXT"));
+    EXPECT_FALSE(fs::exists(Site / "notes.TXT")) << "moved, not copied";
+    EXPECT_NE(l->FindItem("notes.TXT"), nullptr);
+    EXPECT_TRUE(ClipboardItems().Paths.empty()) << "a cut is pasted once";
+
+    // New folder from the menu on empty space.
+    RightClick(l->ClientToScreen({100, 100}));
+    ChooseMenuItem(l->ShellContextMenu(), "New &Folder");
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder"));
+
+    // Rename in place, from the keyboard's menu key.
+    l->UpOneLevel();
+    l->SetSelected(l->FindItem("index.html"));
+    l->SetItemFocused(l->FindItem("index.html"));
+    Display.PressKey(VK_F10, TShiftState{ssShift});
+    ChooseMenuItem(l->ShellContextMenu(), "Rena&me");
+    ASSERT_NE(l->CaptionEditor(), nullptr);
+    ASSERT_TRUE(l->CaptionEditor()->Visible());
+    EXPECT_EQ(l->CaptionEditor()->Text(), "index.html");
+    Display.Type("start.html");
+    Display.PressKey(VK_RETURN);
+    EXPECT_FALSE(l->CaptionEditor()->Visible());
+    EXPECT_TRUE(fs::exists(Site / "start.html"));
+    EXPECT_NE(l->FindItem("start.html"), nullptr);
+    // Escape keeps the name.
+    Display.PressKey(VK_F2);
+    Display.Type("other.html");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(fs::exists(Site / "start.html"));
+
+    // Delete asks first.
+    RightClick(ItemCentre(l, "search.XML"));
+    Answer("Yes");
+    ChooseMenuItem(l->ShellContextMenu(), "&Delete");
+    EXPECT_FALSE(fs::exists(Site / "search.XML"));
+    EXPECT_EQ(l->FindItem("search.XML"), nullptr);
+}
+
+TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
+    fs::create_directories(Site / "images" / "old");
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 0, 300, 300);
+    ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList((Site / "images").string())));
+    TTreeNode *images = tree->Selected();
+    Display.ProcessMessages();
+    const TRect r = images->DisplayRect(true);
+    RightClick(tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+    ChooseMenuItem(tree->ShellContextMenu(), "New &Folder");
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder"));
+    std::vector<AnsiString> names;
+    for (int i = 0; i < images->Count(); ++i)
+        names.push_back(images->Item(i)->Text());
+    EXPECT_EQ(names, (std::vector<AnsiString>{"New Folder", "old"}));
+    // Copy a folder node from its menu (opened from the keyboard), paste it into its sibling.
+    tree->SetSelected(images->Item(1));
+    tree->SetFocus();
+    Display.PressKey(VK_F10, TShiftState{ssShift});
+    ChooseMenuItem(tree->ShellContextMenu(), "&Copy");
+    EXPECT_EQ(ClipboardItems().Paths, (std::vector<AnsiString>{(Site / "images" / "old").string()}));
+    EmptyClipboard();
+    Display.PressKey('C', TShiftState{ssCtrl});
+    tree->SetSelected(images->Item(0));
+    Display.PressKey('V', TShiftState{ssCtrl});
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder" / "old"));
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "old")) << "copied";
+    // Rename in place with F2; a bad name is refused with the same message as in the list.
+    tree->SetSelected(images->Item(1));
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(tree->CaptionEditor() && tree->CaptionEditor()->Visible());
+    EXPECT_EQ(tree->CaptionEditor()->Text(), "old");
+    Answer("OK");
+    Display.Type("a/b");
+    Display.PressKey(VK_RETURN);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "A file name cannot contain a slash (/).");
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "old"));
+    Display.PressKey(VK_F2);
+    Display.Type("older");
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "older"));
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "older") << "the renamed folder stays selected";
+    // The root has nothing to cut.
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    RightClick(tree->ClientToScreen({tree->Items()->GetFirstNode()->DisplayRect(true).Left + 5, 8}));
+    TPopupMenu *menu = tree->ShellContextMenu();
+    EXPECT_FALSE(menu->Items()->Find("Cut")->Enabled());
+    EXPECT_FALSE(menu->Items()->Find("Delete")->Enabled());
+}
+
+TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(220, 0, 180, 300);
+    fs::create_directories(Dir / "home" / "archive");
+    ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList((Dir / "home" / "archive").string())));
+    TTreeNode *archive = tree->Selected();
+    Display.ProcessMessages();
+
+    DragTo(ItemCentre(l, "index.html"), ItemCentre(l, "images"));
+    EXPECT_TRUE(fs::exists(Site / "images" / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "index.html")) << "a plain drag moves";
+    EXPECT_EQ(l->FindItem("index.html"), nullptr);
+
+    DragTo(ItemCentre(l, "notes.TXT"), ItemCentre(l, "images"), TShiftState{ssCtrl});
+    EXPECT_TRUE(fs::exists(Site / "images" / "notes.TXT"));
+    EXPECT_TRUE(fs::exists(Site / "notes.TXT")) << "Ctrl copies";
+
+    // Onto a folder node of the tree.
+    const TRect node = archive->DisplayRect(true);
+    DragTo(ItemCentre(l, "search.XML"), tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}));
+    EXPECT_TRUE(fs::exists(Dir / "home" / "archive" / "search.XML"));
+    EXPECT_FALSE(fs::exists(Site / "search.XML"));
+
+    // Held over a collapsed folder for the hover time, the tree opens it.
+    TTreeNode *site = nullptr;
+    for (int i = 0; i < archive->Parent()->Count(); ++i)
+        if (archive->Parent()->Item(i)->Text() == "site")
+            site = archive->Parent()->Item(i);
+    ASSERT_NE(site, nullptr);
+    ASSERT_FALSE(site->Expanded());
+    const TRect siteRect = site->DisplayRect(true);
+    const TPoint over = tree->ClientToScreen({siteRect.Left + 5, (siteRect.Top + siteRect.Bottom) / 2});
+    Display.AdvanceTime(1000);
+    const TPoint from = ItemCentre(l, "empty.txt");
+    Display.MouseDown(from);
+    Display.MouseMove({from.x + 10, from.y});
+    Display.MouseMove(over);
+    EXPECT_EQ(tree->DropTarget(), nullptr) << "not shown as a target: the file is in that folder already";
+    Display.AdvanceTime(TSxShellTree::HoverTime - 1);
+    EXPECT_FALSE(site->Expanded());
+    Display.AdvanceTime(1);
+    EXPECT_TRUE(site->Expanded());
+    // Over the folder beside it, the node shows where the drop goes.
+    Display.MouseMove(tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}));
+    EXPECT_EQ(tree->DropTarget(), archive);
+    Display.MouseUp(ItemCentre(l, "empty.txt"));
+    Display.ProcessMessages();
+    EXPECT_TRUE(fs::exists(Site / "empty.txt")) << "let go over itself: nothing moves";
+    EXPECT_EQ(tree->DropTarget(), nullptr);
+
+    // Refused: a folder into itself (with a message), a file onto another file or onto the empty
+    // space of its own list (silently).
+    Answer("OK");
+    const TPoint folder = ItemCentre(l, "images");
+    DragTo(folder, {folder.x + 6, folder.y + 1});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "'images' cannot go into itself.");
+    EXPECT_TRUE(fs::is_directory(Site / "images"));
+    // Escape, or the other button, during a drag: nothing moves.
+    for (bool escape : {true, false}) {
+        Display.AdvanceTime(1000);
+        const TPoint start = ItemCentre(l, "empty.txt"), into = ItemCentre(l, "images");
+        Display.MouseDown(start);
+        Display.MouseMove({start.x, start.y + 8});
+        Display.MouseMove(into);
+        ASSERT_TRUE(l->Dragging());
+        EXPECT_TRUE(l->FindItem("images")->DropTarget());
+        EXPECT_FALSE(l->FindItem("empty.txt")->DropTarget());
+        if (escape)
+            Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_drag.png");
+        if (escape)
+            Display.PressKey(VK_ESCAPE);
+        else
+            Display.MouseDown(into, 1);
+        EXPECT_FALSE(l->Dragging());
+        EXPECT_FALSE(l->FindItem("images")->DropTarget());
+        Display.MouseUp(into, escape ? 0 : 1);
+        Display.ProcessMessages();
+        stdctrls::CloseMenus();
+        EXPECT_TRUE(fs::exists(Site / "empty.txt"));
+        EXPECT_FALSE(fs::exists(Site / "images" / "empty.txt"));
+    }
+    DragTo(ItemCentre(l, "empty.txt"), ItemCentre(l, "notes.TXT"));
+    DragTo(ItemCentre(l, "empty.txt"), l->ClientToScreen({100, 280}));
+    EXPECT_TRUE(fs::exists(Site / "empty.txt"));
+    EXPECT_EQ(Messages.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
+    fs::create_directories(Dir / "home" / "backup");
+    TSxShellList *from = List(Site);
+    from->SetBounds(0, 0, 200, 300);
+    TSxShellList *to = List(Dir / "home" / "backup");
+    to->SetBounds(200, 0, 200, 300);
+    Display.ProcessMessages();
+    DragTo(ItemCentre(from, "index.html"), to->ClientToScreen({100, 200}));
+    EXPECT_TRUE(fs::exists(Dir / "home" / "backup" / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "index.html"));
+    EXPECT_NE(to->FindItem("index.html"), nullptr) << "the list dropped on shows it";
+    EXPECT_EQ(from->FindItem("index.html"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
+    fs::create_directories(Site / "css" / "old");
+    TSxShellList *l = List(Site);
+    l->SetBounds(200, 0, 200, 300);
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 0, 200, 300);
+    tree->SetShellList(l);
+    Display.ProcessMessages();
+    TTreeNode *site = tree->Selected();
+    ASSERT_EQ(tree->SelectedFolder(), l->Folder().IdList());
+    auto children = [](TTreeNode *Node) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < Node->Count(); ++i)
+            names.push_back(Node->Item(i)->Text());
+        return names;
+    };
+    site->Expand(false);
+    TTreeNode *css = site->Item(0);
+    css->Expand(false);
+    ASSERT_EQ(children(site), (std::vector<AnsiString>{"css", "images"}));
+
+    ASSERT_TRUE(l->CreateFolderHere());
+    EXPECT_EQ(children(site), (std::vector<AnsiString>{"css", "images", "New Folder"}));
+    EXPECT_EQ(site->Item(0), css) << "a folder that stayed keeps its node";
+    EXPECT_TRUE(css->Expanded());
+    EXPECT_EQ(tree->Selected(), site);
+
+    DragTo(ItemCentre(l, "css"), ItemCentre(l, "images"));
+    ASSERT_TRUE(fs::is_directory(Site / "images" / "css"));
+    EXPECT_EQ(children(site), (std::vector<AnsiString>{"images", "New Folder"}));
+    EXPECT_EQ(tree->Selected(), site);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
+    fs::create_directories(Site / "css");
+    fs::create_directories(Site / "fonts");
+    fs::create_directories(Dir / "home" / "archive");
+    TSxShellList *l = List(Dir / "home");
+    l->SetBounds(200, 0, 200, 300);
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(0, 0, 200, 300);
+    ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList(Site.string())));
+    TTreeNode *site = tree->Selected();
+    site->Expand(false);
+    Display.ProcessMessages();
+    auto nodeCentre = [&](TTreeNode *Parent, const char *Text) {
+        for (int i = 0; i < Parent->Count(); ++i)
+            if (Parent->Item(i)->Text() == Text) {
+                const TRect r = Parent->Item(i)->DisplayRect(true);
+                return tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2});
+            }
+        ADD_FAILURE() << "no node " << Text;
+        return TPoint{};
+    };
+    // A folder of the tree onto a folder of the list: moved, and gone from the tree.
+    DragTo(nodeCentre(site, "css"), ItemCentre(l, "archive"));
+    EXPECT_TRUE(fs::is_directory(Dir / "home" / "archive" / "css"));
+    EXPECT_FALSE(fs::exists(Site / "css"));
+    ASSERT_EQ(site->Count(), 2);
+    EXPECT_EQ(site->Item(0)->Text(), "fonts");
+    // Onto another node of the tree, with Ctrl: copied.
+    DragTo(nodeCentre(site, "fonts"), nodeCentre(site, "images"), TShiftState{ssCtrl});
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "fonts"));
+    EXPECT_TRUE(fs::is_directory(Site / "fonts"));
+    // Onto its own folder: nothing happens, nothing is said.
+    DragTo(nodeCentre(site, "fonts"),
+           tree->ClientToScreen(
+               {site->DisplayRect(true).Left + 5, (site->DisplayRect(true).Top + site->DisplayRect(true).Bottom) / 2}));
+    EXPECT_TRUE(fs::is_directory(Site / "fonts"));
+    EXPECT_TRUE(Messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellViewsTest, DragNearAnEdgeScrollsTheView) {
+    for (int i = 0; i < 40; ++i)
+        Write(Site / ("page" + std::to_string(100 + i) + ".html"), 1);
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 300, 200);
+    Display.ProcessMessages();
+    ASSERT_EQ(l->TopItem()->Index(), 0);
+    Display.AdvanceTime(1000);
+    const TPoint from = ItemCentre(l, "empty.txt");
+    Display.MouseDown(from);
+    Display.MouseMove({from.x, from.y + 10});
+    const TPoint bottom = l->ClientToScreen({100, l->ClientHeight() - 5});
+    Display.MouseMove(bottom);
+    ASSERT_TRUE(l->Dragging());
+    EXPECT_EQ(l->TopItem()->Index(), 1) << "one line at once";
+    Display.AdvanceTime(TShellDrag::ScrollInterval - 1);
+    EXPECT_EQ(l->TopItem()->Index(), 1);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(l->TopItem()->Index(), 2) << "then one a while";
+    Display.AdvanceTime(3 * TShellDrag::ScrollInterval);
+    EXPECT_EQ(l->TopItem()->Index(), 5);
+    // Away from the edge it stops.
+    Display.MouseMove(l->ClientToScreen({100, l->ClientHeight() / 2}));
+    Display.AdvanceTime(5 * TShellDrag::ScrollInterval);
+    EXPECT_EQ(l->TopItem()->Index(), 5);
+    Display.PressKey(VK_ESCAPE);
+    Display.MouseUp(l->ClientToScreen({100, l->ClientHeight() / 2}));
+    Display.ProcessMessages();
+}
+
+} // namespace
