@@ -96,6 +96,8 @@ const TFaxTables GTables;
 const TFaxTables &Tables() { return GTables; }
 
 int64_t RowBytes(int Width) { return (int64_t(Width) + 7) / 8; }
+// 64-pixel words of a row.
+int64_t WordsOfRow(int Width) { return (int64_t(Width) + 63) / 64; }
 
 // The coded data: a 32-bit window at any bit position, never reading past Length bytes.
 struct TBitSource {
@@ -377,12 +379,12 @@ void PaintChanges(uint8_t *Row, int Width, int *Changes, int Count, uint64_t *Wo
         EndChanges(Changes, Count, Width);
         return;
     }
-    const int words = (Width + 63) >> 6;
+    const int words = int(WordsOfRow(Width));
     Changes[Count] = INT_MAX; // ends the gathering in the last word
     uint64_t carry = 0;
     for (int k = 0, i = 0; k < words; ++k) {
         uint64_t m = 0;
-        for (const int end = (k + 1) << 6; Changes[i] < end; ++i)
+        for (const int64_t end = int64_t(k + 1) << 6; Changes[i] < end; ++i)
             m ^= uint64_t(1) << (63 - (Changes[i] & 63));
         m ^= m >> 1;
         m ^= m >> 2;
@@ -684,7 +686,7 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
         cache.Row.clear();
         ChangeList(cache.Reference, Width);
         ChangeList(cache.Coding, Width);
-        cache.Words.assign(size_t(Width + 63) / 64, 0);
+        cache.Words.assign(size_t(WordsOfRow(Width)), 0);
     }
     int *reference = cache.Reference.data() + 1;
     if (cache.Row.size() != rowBytes || std::memcmp(cache.Row.data(), ReferenceRow, rowBytes) != 0)
@@ -701,7 +703,7 @@ TFaxDecoder2D::TFaxDecoder2D(const uint8_t *Data, int64_t Length, TFaxMode Mode,
     : FData(Data), FLength(Length), FMode(Mode), FFillOrder(FillOrder), FWidth(std::max(Width, 0)) {
     ChangeList(FReference, FWidth);
     ChangeList(FCoding, FWidth);
-    FWords.assign(size_t(FWidth + 63) / 64, 0);
+    FWords.assign(size_t(WordsOfRow(FWidth)), 0);
     // The first row's reference is all white: no changes.
     EndChanges(FReference.data() + 1, 0, FWidth);
 }
