@@ -103,13 +103,13 @@ std::vector<uint8_t> OursLZW(const TFile &F) {
     return out;
 }
 
+// The strip decoder, as the TIFF reader drives it.
 std::vector<uint8_t> OursG4(const TFile &F) {
     const int rb = (F.Width + 7) / 8;
-    std::vector<uint8_t> out(size_t(rb) * size_t(F.Height)), ref(size_t(rb), 0xFF);
-    int64_t pos = 0;
+    std::vector<uint8_t> out(size_t(rb) * size_t(F.Height));
+    TFaxDecoder2D decoder(F.Raw.data(), int64_t(F.Raw.size()), fmGroup4, foMsbFirst, F.Width);
     for (int y = 0; y < F.Height; ++y)
-        pos = CCITTDecodeRow2D(out.data() + size_t(y) * rb, F.Raw.data(), int64_t(F.Raw.size()), fmGroup4, foMsbFirst,
-                               pos, ref.data(), F.Width);
+        decoder.DecodeRow(out.data() + size_t(y) * rb);
     for (auto &b : out)
         b = uint8_t(~b);
     return out;

@@ -1,9 +1,11 @@
 // Fax coding. The decoder reads codes through a 32-bit window taken at any bit position by a bounded
 // reader (bytes past the data read as 0, and the end of the data acts as an EOL). Run codes are looked
-// up in a 13-bit table per colour built once from the code tables; the codes longer than 13 bits are
-// all EOLs preceded by fill zeros and are recognised by counting the leading zeros. 2-D modes use a
-// 12-bit table the same way. Changing elements are found on a row by skipping whole bytes of one
-// colour, so long runs cost a few steps.
+// up in a 9-bit table per colour, then a 13-bit one, built once from the code tables; the codes longer
+// than 13 bits are all EOLs preceded by fill zeros and are recognised by counting the leading zeros.
+// 2-D modes use a 12-bit table the same way, and vertical codes a 7-bit one. 2-D rows are decoded
+// against the changing elements of their reference row and record their own, from which the pixels
+// are written once the row is done; the encoder finds changing elements on a row by skipping whole
+// bytes of one colour, so long runs cost a few steps.
 #include "image/formats/fax_coding.h"
 
 #include "image/core/bitmap/file_buffer.h"
@@ -11,6 +13,7 @@
 #include "image/formats/fax_tables.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -40,8 +43,14 @@ TCode ParseCode(const char *Text) {
 struct TFaxTables {
     // 13-bit lookups: (entry << 5) | length, 0 when no code of 13 bits or fewer starts there.
     uint16_t Runs[2][1 << 13] = {};
+    // The same on 9 bits for the codes of 9 bits or fewer, 0 for longer ones: the runs of a page are
+    // mostly short, and this table stays in the first-level cache where the long one would not.
+    uint16_t ShortRuns[2][1 << 9] = {};
     // 12-bit lookups: (mode << 4) | length, 0xFF when no mode code starts there.
     uint8_t Modes[1 << 12];
+    // 7-bit lookups of the vertical codes, which the row loop takes on its fast path, as
+    // length | (offset + 3) << 3; 0 for any other code.
+    uint8_t FastModes[1 << 7];
     TCode RunCodes[2][RunCodeCount];
     TCode ModeCode[ModeCount];
 
@@ -52,6 +61,9 @@ struct TFaxTables {
                 int shift = 13 - Code.Length;
                 for (int fill = 0; fill < (1 << shift); ++fill)
                     Runs[colour][(Code.Bits << shift) | fill] = uint16_t(Entry << 5 | Code.Length);
+                if (Code.Length <= 9)
+                    for (int fill = 0; fill < (1 << (9 - Code.Length)); ++fill)
+                        ShortRuns[colour][(Code.Bits << (9 - Code.Length)) | fill] = uint16_t(Entry << 5 | Code.Length);
             };
             for (int i = 0; i < RunCodeCount; ++i) {
                 RunCodes[colour][i] = ParseCode(colour ? BlackRunCodes[i] : WhiteRunCodes[i]);
@@ -68,6 +80,13 @@ struct TFaxTables {
             for (int fill = 0; fill < (1 << shift); ++fill)
                 Modes[(ModeCode[m].Bits << shift) | fill] = uint8_t(m << 4 | ModeCode[m].Length);
         }
+        for (int i = 0; i < (1 << 7); ++i) {
+            const uint8_t v = Modes[i << 5];
+            const int mode = v >> 4, length = v & 15;
+            FastModes[i] = 0;
+            if (v != 0xFF && length <= 7 && mode >= mVerticalBase && mode < mVerticalBase + 7)
+                FastModes[i] = uint8_t(length | (mode - mVerticalBase) << 3);
+        }
     }
 };
 
@@ -77,6 +96,8 @@ const TFaxTables GTables;
 const TFaxTables &Tables() { return GTables; }
 
 int64_t RowBytes(int Width) { return (int64_t(Width) + 7) / 8; }
+// 64-pixel words of a row.
+int64_t WordsOfRow(int Width) { return (int64_t(Width) + 63) / 64; }
 
 // The coded data: a 32-bit window at any bit position, never reading past Length bytes.
 struct TBitSource {
@@ -94,34 +115,36 @@ struct TBitSource {
     mutable int64_t CacheBit = -64;
     mutable uint64_t Cache = 0;
 
-    uint32_t Window(int64_t Pos) const {
+    // The Bits bits from Pos on, most significant first; Bits is at most 32. The cache is reloaded
+    // only when fewer are left in it, so short peeks reload less often.
+    template <int Bits> [[gnu::always_inline]] uint32_t Peek(int64_t Pos) const {
         uint64_t shift = uint64_t(Pos - CacheBit);
-        if (shift > 32) {
-            Reload(Pos >> 3);
+        if (__builtin_expect(shift > 64 - Bits, 0)) {
+            const int64_t byte = Pos >> 3;
+            if (!LsbFirst && byte >= 0 && byte + 8 <= Length) {
+                uint64_t v;
+                std::memcpy(&v, Data + byte, 8);
+                Cache = __builtin_bswap64(v);
+            } else {
+                Cache = Load(Data, Length, byte, LsbFirst ? Reversed : nullptr);
+            }
+            CacheBit = byte * 8;
             shift = uint64_t(Pos - CacheBit);
         }
-        return uint32_t((Cache << shift) >> 32);
+        return uint32_t((Cache << shift) >> (64 - Bits));
     }
 
-    void Reload(int64_t Byte) const {
+    [[gnu::always_inline]] uint32_t Window(int64_t Pos) const { return Peek<32>(Pos); }
+
+    // 64 bits from byte Byte on, bytes outside the data read as 0, each reversed through Reverse when
+    // it is given. Out of line and given values only, so that the window's copy stays in registers.
+    [[gnu::noinline]] static uint64_t Load(const uint8_t *Data, int64_t Length, int64_t Byte, const uint8_t *Reverse) {
         uint64_t v = 0;
-        if (Byte >= 0 && Byte + 8 <= Length) {
-            const uint8_t *p = Data + Byte;
-            if (LsbFirst) {
-                for (int i = 0; i < 8; ++i)
-                    v = v << 8 | Reversed[p[i]];
-            } else {
-                std::memcpy(&v, p, 8);
-                v = __builtin_bswap64(v);
-            }
-        } else {
-            for (int i = 0; i < 8; ++i) {
-                uint8_t b = Byte + i >= 0 && Byte + i < Length ? Data[Byte + i] : 0;
-                v = v << 8 | (LsbFirst ? Reversed[b] : b);
-            }
+        for (int i = 0; i < 8; ++i) {
+            const uint8_t b = Byte + i >= 0 && Byte + i < Length ? Data[Byte + i] : 0;
+            v = v << 8 | (Reverse ? Reverse[b] : b);
         }
-        Cache = v;
-        CacheBit = Byte * 8;
+        return v;
     }
 
     int Bit(int64_t Pos) const { return Pos < EndBit ? int(Window(Pos) >> 31) : 0; }
@@ -207,9 +230,16 @@ void FindB1B2(const uint8_t *Ref, int Width, int A0, bool Black, int WhiteValue,
     B2 = FindPixel(Ref, Width, B1, own);
 }
 
+// Ends a change list of Count changes: three entries of Width, which b1 and b2 read at the end of the
+// row, then two beyond any column, where a search right of the last column stops.
+void EndChanges(int *Changes, int Count, int Width) {
+    Changes[Count] = Changes[Count + 1] = Changes[Count + 2] = Width;
+    Changes[Count + 3] = Changes[Count + 4] = INT_MAX;
+}
+
 // The changing elements of a decoded row (1 = white, white before the row): the columns whose colour
-// differs from the pixel before, so even entries start black runs and odd ones white runs. Three
-// entries of Width follow them. Changes holds Width + 3 entries.
+// differs from the pixel before, so even entries start black runs and odd ones white runs, ended as
+// EndChanges does. Changes holds Width + 5 entries.
 void RowChanges(const uint8_t *Row, int Width, int *Changes) {
     int n = 0;
     unsigned previous = 1;
@@ -227,19 +257,7 @@ void RowChanges(const uint8_t *Row, int Width, int *Changes) {
             diff &= ~(0x80u >> bit);
         }
     }
-    Changes[n] = Changes[n + 1] = Changes[n + 2] = Width;
-}
-
-// b1 and b2 from a change list. Next is the first change right of the previous a0; a0 never moves
-// back within a row, so the search only goes forward.
-[[gnu::always_inline]] inline void ChangesB1B2(const int *Changes, int &Next, int A0, bool Black, int &B1, int &B2) {
-    while (Changes[Next] <= A0) // stops at the Width entries: a0 < Width while a row is decoded
-        ++Next;
-    int i = Next;
-    if ((i & 1) != (Black ? 1 : 0))
-        ++i;
-    B1 = Changes[i];
-    B2 = Changes[i + 1];
+    EndChanges(Changes, n, Width);
 }
 
 // A chain of make-up codes ended by a terminating code, in horizontal mode; -1 on an EOL (left
@@ -250,7 +268,10 @@ void RowChanges(const uint8_t *Row, int Width, int *Changes) {
     for (;;) {
         // Terminating codes are the usual case: one lookup, no further tests.
         if (Pos < Src.EndBit) {
-            const uint16_t v = Tables.Runs[Black][Src.Window(Pos) >> 19];
+            const uint32_t w = Src.Window(Pos);
+            uint16_t v = Tables.ShortRuns[Black][w >> 23];
+            if (!v)
+                v = Tables.Runs[Black][w >> 19];
             if (v && (v >> 5) < 64) {
                 Pos += v & 31;
                 return std::min<int64_t>(total + (v >> 5), int64_t(Width) + 2560);
@@ -340,6 +361,208 @@ int DecodeUncompressed(uint8_t *Row, const TBitSource &Src, int64_t &Pos, int A0
     return std::min(column, Width);
 }
 
+// A change list's storage: Width + 6 entries, the first -1, which the b1 search after a vertical code
+// may read before the first change; the list starts after it.
+int *ChangeList(std::vector<int> &Store, int Width) {
+    Store.assign(size_t(Width) + 6, Width);
+    Store[0] = -1;
+    return Store.data() + 1;
+}
+
+// A decoded row from a full list of its changes (white before the first), which is left ended by
+// EndChanges. The toggles of each 64-pixel word are gathered in a register, and a prefix XOR turns them
+// into runs, with no branch per run. The padding bits past the width stay white.
+void PaintChanges(uint8_t *Row, int Width, int *Changes, int Count, uint64_t *Words) {
+    const size_t rowBytes = size_t(RowBytes(Width));
+    if (Count == 0) {
+        std::memset(Row, 0xFF, rowBytes);
+        EndChanges(Changes, Count, Width);
+        return;
+    }
+    const int words = int(WordsOfRow(Width));
+    Changes[Count] = INT_MAX; // ends the gathering in the last word
+    uint64_t carry = 0;
+    for (int k = 0, i = 0; k < words; ++k) {
+        uint64_t m = 0;
+        for (const int64_t end = int64_t(k + 1) << 6; Changes[i] < end; ++i)
+            m ^= uint64_t(1) << (63 - (Changes[i] & 63));
+        m ^= m >> 1;
+        m ^= m >> 2;
+        m ^= m >> 4;
+        m ^= m >> 8;
+        m ^= m >> 16;
+        m ^= m >> 32;
+        m ^= carry;
+        carry = uint64_t(0) - (m & 1);
+        Words[k] = __builtin_bswap64(~m);
+    }
+    if (Width & 63)
+        Words[words - 1] |= __builtin_bswap64(~uint64_t(0) >> (Width & 63));
+    std::memcpy(Row, Words, rowBytes);
+    EndChanges(Changes, Count, Width);
+}
+
+// Records a colour switch at X in a change list of Count entries whose last entry is Last (-1 for
+// none): X == Width records nothing, and X equal to the last change cancels it. Last is kept by the
+// caller so that no code waits on reading back the entry the code before it wrote.
+[[gnu::always_inline]] inline void RecordChange(int *List, int &Count, int &Last, int X, int Width) {
+    if (__builtin_expect(X == Last, 0)) {
+        --Count;
+        Last = Count ? List[Count - 1] : -1;
+        return;
+    }
+    List[Count] = X;
+    Count += X < Width;
+    Last = X < Width ? X : Last;
+}
+
+// The index of b1 in the reference changes Ref for a coding position A0 of colour Black: the first
+// change right of A0 whose index has the parity of the colour (even changes start black runs).
+[[gnu::always_inline]] inline int FirstB1(const int *Ref, int A0, bool Black) {
+    int i = Black ? 1 : 0;
+    while (Ref[i] <= A0)
+        i += 2;
+    return i;
+}
+
+// Pixels from Base (of colour BaseBlack) to A0 as Count recorded changes give them; a black run still
+// open at A0 ends there. Clear first sets the row white, as this only clears pixels.
+void PaintRecorded(uint8_t *Row, int Width, const int *Changes, int Count, int Base, bool BaseBlack, int A0,
+                   bool Clear) {
+    if (Clear)
+        std::memset(Row, 0xFF, size_t(RowBytes(Width)));
+    int x = Base;
+    bool black = BaseBlack;
+    for (int i = 0; i < Count; ++i) {
+        if (black)
+            ClearPixels(Row, Width, x, Changes[i]);
+        x = Changes[i];
+        black = !black;
+    }
+    if (black)
+        ClearPixels(Row, Width, x, A0);
+}
+
+// One 2-D row against the reference changes Ref; Coding receives the row's changes and Words is room
+// for ceil(Width / 64) words. Returns the bit position after the row.
+int64_t DecodeRow2D(uint8_t *Row, const TBitSource &Source, int64_t Pos, TFaxMode Mode, const int *Ref, int *Coding,
+                    uint64_t *Words, int Width) {
+    int64_t pos = Pos;
+    // A local copy: nothing outside this function sees its address, so its window stays in registers.
+    // The rare paths work on copies of it.
+    TBitSource src = Source;
+    const TFaxTables &tables = Tables();
+    int a0 = -1;
+    // Ref[bi] is b1: the first change right of a0 whose index has the parity of a0's colour (odd:
+    // black), so the colour is bi & 1 and b2 is Ref[bi + 1]. a0 only moves right, and so does bi,
+    // apart from one step back after a vertical mode.
+    int bi = 0;
+    bool first = true;
+    // The changes of this row, recorded as colours switch (two at one column cancel); the pixels are
+    // written from them once the row is decoded. The paths that write pixels by themselves (1-D rows,
+    // uncompressed mode) first write what is recorded, start the record again from their end column
+    // (Base, of colour BaseBlack), and have the row scanned for its changes at the end.
+    int count = 0, last = -1, base = 0;
+    bool recorded = true, baseBlack = false;
+    while (a0 < Width && pos < src.EndBit) {
+        // Vertical codes, nine in ten of a page's, take one path. The most frequent of them need no
+        // table load, which would lengthen the chain from one code to the next: V0 (1) and VR1 and
+        // VL1 (011 and 010).
+        const uint32_t peek = src.Peek<7>(pos);
+        const uint8_t f = (peek >> 6)   ? uint8_t(1 | 3 << 3)
+                          : (peek >> 5) ? uint8_t(3 | (2 + ((peek >> 3) & 2)) << 3)
+                                        : tables.FastModes[peek];
+        if (__builtin_expect(f != 0, 1)) {
+            pos += f & 7;
+            // b1 moved by the offset.
+            const int a1 = std::clamp(Ref[bi] + (f >> 3) - 3, std::max(a0, 0), Width);
+            RecordChange(Coding, count, last, a1, Width);
+            a0 = a1;
+            // The colour switches: b1 is at bi - 1 when it lies right of a1, else at bi + 1 or later.
+            bi += 1;
+            if (Ref[bi - 2] > a0)
+                bi -= 2;
+            while (Ref[bi] <= a0)
+                bi += 2;
+            first = false;
+            continue;
+        }
+        const uint32_t w = src.Window(pos);
+        const uint8_t v = tables.Modes[w >> 20];
+        if (v == 0xFF) {
+            ++pos;
+            continue;
+        }
+        int mode = v >> 4;
+        const int64_t codeStart = pos;
+        pos += v & 15;
+        if (mode == mFill && Mode == fmGroup3) {
+            // Fill bits before an EOL: up to and including the next one bit.
+            while (pos < src.EndBit && !src.Bit(pos))
+                ++pos;
+            ++pos;
+            mode = mEOL;
+        }
+        switch (mode) {
+        case mPass:
+            a0 = Ref[bi + 1];
+            bi += 2;
+            break;
+        case mHorizontal: {
+            const bool black = bi & 1;
+            const int start = std::max(a0, 0);
+            const int64_t r1 = std::max<int64_t>(DecodeRunChain(tables, src, pos, black, Width), 0);
+            const int64_t r2 = std::max<int64_t>(DecodeRunChain(tables, src, pos, !black, Width), 0);
+            const int a1 = int(std::min<int64_t>(start + r1, Width));
+            const int a2 = int(std::min<int64_t>(a1 + r2, Width));
+            RecordChange(Coding, count, last, a1, Width);
+            RecordChange(Coding, count, last, a2, Width);
+            a0 = a2;
+            while (Ref[bi] <= a0)
+                bi += 2;
+            break;
+        }
+        case mExtension2D: {
+            PaintRecorded(Row, Width, Coding, count, base, baseBlack, a0, recorded);
+            bool black = bi & 1;
+            int64_t at = pos;
+            a0 = DecodeUncompressed(Row, TBitSource(src), at, a0, Width, black);
+            pos = at;
+            bi = FirstB1(Ref, a0, black);
+            base = std::max(a0, 0), baseBlack = black, count = 0, last = -1, recorded = false;
+            break;
+        }
+        case mEOL:
+            if (first) {
+                const int tag = src.Bit(pos);
+                ++pos;
+                if (tag) {
+                    pos = Decode1D(Row, TBitSource(src), pos, Width);
+                    a0 = Width;
+                    base = Width, count = 0, last = -1, recorded = false;
+                }
+            } else {
+                pos = codeStart; // the next row starts with this EOL
+                a0 = Width;
+            }
+            break;
+        default:
+            break; // the 1-D extension and, in Group 4, fill codes are stepped over
+        }
+        first = false;
+    }
+    a0 = std::min(a0, Width);
+    if (a0 < Width && (bi & 1)) // the data ended inside a black run: the rest of the row stays white
+        RecordChange(Coding, count, last, std::max(a0, 0), Width);
+    if (recorded) {
+        PaintChanges(Row, Width, Coding, count, Words);
+    } else {
+        PaintRecorded(Row, Width, Coding, count, base, baseBlack, a0, false);
+        RowChanges(Row, Width, Coding);
+    }
+    return pos;
+}
+
 // Output bits of the encoders, continuing after the caller's pending bits.
 class TBitSink {
   public:
@@ -427,6 +650,7 @@ struct TChangeCache {
     int Width = 0;
     std::vector<uint8_t> Row;
     std::vector<int> Reference, Coding;
+    std::vector<uint64_t> Words;
 };
 
 } // namespace
@@ -452,16 +676,7 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
                          int64_t BitPosition, uint8_t *ReferenceRow, int Width) {
     if (Width <= 0)
         return BitPosition;
-    // A local copy: nothing outside this function sees its address, so its window stays in registers
-    // while the row is written byte by byte. The rare paths work on copies of it.
-    TBitSource src(Data, Length, FillOrder);
-    const TFaxTables &tables = Tables();
     const size_t rowBytes = size_t(RowBytes(Width));
-    std::memset(Row, 0xFF, rowBytes);
-    int64_t pos = BitPosition;
-    int a0 = -1, next = 0;
-    bool black = false, first = true;
-
     // Per thread and kept between rows: the change lists cost no allocation, and when the reference
     // row is the row decoded last (the usual case) its changes are the ones recorded while decoding
     // it, so the reference row is not scanned again.
@@ -469,136 +684,38 @@ int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFax
     if (cache.Width != Width) {
         cache.Width = Width;
         cache.Row.clear();
-        cache.Reference.assign(size_t(Width) + 3, Width);
-        cache.Coding.assign(size_t(Width) + 3, Width);
+        ChangeList(cache.Reference, Width);
+        ChangeList(cache.Coding, Width);
+        cache.Words.assign(size_t(WordsOfRow(Width)), 0);
     }
+    int *reference = cache.Reference.data() + 1;
     if (cache.Row.size() != rowBytes || std::memcmp(cache.Row.data(), ReferenceRow, rowBytes) != 0)
-        RowChanges(ReferenceRow, Width, cache.Reference.data());
-    const int *changes = cache.Reference.data();
-    // The changes of this row, recorded as colours switch (two at one column cancel); the pixels are
-    // written from them once the row is decoded. The paths that write pixels by themselves (1-D rows,
-    // uncompressed mode) first write what is recorded, start the record again from their end column
-    // (Base, of colour BaseBlack), and have the row scanned for its changes at the end.
-    int *coding = cache.Coding.data();
-    int count = 0, last = -1, base = 0;
-    bool recorded = true, baseBlack = false;
-    auto change = [&](int X) {
-        if (X >= Width)
-            return;
-        if (X == last) {
-            --count;
-            last = count ? coding[count - 1] : -1;
-        } else {
-            coding[count++] = X;
-            last = X;
-        }
-    };
-    // Pixels from Base to a0 as recorded; a black run still open at a0 ends there.
-    auto paint = [&] {
-        int x = base;
-        bool runBlack = baseBlack;
-        for (int i = 0; i < count; ++i) {
-            if (runBlack)
-                ClearPixels(Row, Width, x, coding[i]);
-            x = coding[i];
-            runBlack = !runBlack;
-        }
-        if (runBlack)
-            ClearPixels(Row, Width, x, a0);
-    };
-    auto writtenDirectly = [&] {
-        base = std::max(a0, 0);
-        baseBlack = black;
-        count = 0;
-        last = -1;
-        recorded = false;
-    };
-
-    while (a0 < Width && pos < src.EndBit) {
-        const uint32_t w = src.Window(pos);
-        // V0, a single one bit, is the most frequent code: no table load on that path.
-        const uint8_t v = (w >> 31) ? uint8_t((mVerticalBase + 3) << 4 | 1) : tables.Modes[w >> 20];
-        if (v == 0xFF) {
-            ++pos;
-            continue;
-        }
-        int mode = v >> 4;
-        const int64_t codeStart = pos;
-        pos += v & 15;
-        if (unsigned(mode - mVerticalBase) < 7u) { // the most frequent codes, first
-            int b1, b2;
-            ChangesB1B2(changes, next, a0, black, b1, b2);
-            int a1 = std::clamp(b1 + (mode - mVerticalBase - 3), std::max(a0, 0), Width);
-            change(a1);
-            a0 = a1;
-            black = !black;
-            first = false;
-            continue;
-        }
-        if (mode == mFill && Mode == fmGroup3) {
-            // Fill bits before an EOL: up to and including the next one bit.
-            while (pos < src.EndBit && !src.Bit(pos))
-                ++pos;
-            ++pos;
-            mode = mEOL;
-        }
-        switch (mode) {
-        case mPass: {
-            int b1, b2;
-            ChangesB1B2(changes, next, a0, black, b1, b2);
-            a0 = std::max(a0, b2);
-            break;
-        }
-        case mHorizontal: {
-            int start = std::max(a0, 0);
-            int64_t r1 = std::max<int64_t>(DecodeRunChain(tables, src, pos, black, Width), 0);
-            int64_t r2 = std::max<int64_t>(DecodeRunChain(tables, src, pos, !black, Width), 0);
-            int a1 = int(std::min<int64_t>(start + r1, Width));
-            int a2 = int(std::min<int64_t>(a1 + r2, Width));
-            change(a1);
-            change(a2);
-            a0 = a2;
-            break;
-        }
-        case mExtension2D: {
-            TBitSource rare = src;
-            paint();
-            a0 = DecodeUncompressed(Row, rare, pos, a0, Width, black);
-            writtenDirectly();
-            break;
-        }
-        case mEOL:
-            if (first) {
-                int tag = src.Bit(pos);
-                ++pos;
-                if (tag) {
-                    TBitSource rare = src;
-                    pos = Decode1D(Row, rare, pos, Width);
-                    a0 = Width;
-                    writtenDirectly();
-                }
-            } else {
-                pos = codeStart; // the next row starts with this EOL
-                a0 = Width;
-            }
-            break;
-        default:
-            break; // the 1-D extension and, in Group 4, fill codes are stepped over
-        }
-        first = false;
-    }
-    a0 = std::min(a0, Width);
-    paint();
-    if (a0 < Width && black)
-        change(std::max(a0, 0)); // the data ended inside a black run: the rest of the row stays white
-    if (!recorded)
-        RowChanges(Row, Width, coding);
-    else
-        coding[count] = coding[count + 1] = coding[count + 2] = Width;
+        RowChanges(ReferenceRow, Width, reference);
+    const int64_t pos = DecodeRow2D(Row, TBitSource(Data, Length, FillOrder), BitPosition, Mode, reference,
+                                    cache.Coding.data() + 1, cache.Words.data(), Width);
     std::memcpy(ReferenceRow, Row, rowBytes);
     cache.Row.assign(Row, Row + rowBytes);
     cache.Reference.swap(cache.Coding);
     return pos;
+}
+
+TFaxDecoder2D::TFaxDecoder2D(const uint8_t *Data, int64_t Length, TFaxMode Mode, TFaxFillOrder FillOrder, int Width)
+    : FData(Data), FLength(Length), FMode(Mode), FFillOrder(FillOrder), FWidth(std::max(Width, 0)) {
+    ChangeList(FReference, FWidth);
+    ChangeList(FCoding, FWidth);
+    FWords.assign(size_t(WordsOfRow(FWidth)), 0);
+    // The first row's reference is all white: no changes.
+    EndChanges(FReference.data() + 1, 0, FWidth);
+}
+
+TFaxDecoder2D::~TFaxDecoder2D() = default;
+
+void TFaxDecoder2D::DecodeRow(uint8_t *Row) {
+    if (FWidth <= 0)
+        return;
+    FPosition = DecodeRow2D(Row, TBitSource(FData, FLength, FFillOrder), FPosition, FMode, FReference.data() + 1,
+                            FCoding.data() + 1, FWords.data(), FWidth);
+    FReference.swap(FCoding);
 }
 
 void CCITTEncodeRowMH(const uint8_t *Row, int Width, TStream *Stream, bool &Abort) {

@@ -32,6 +32,30 @@ enum TFaxMode { fmGroup4, fmGroup3 };
 int64_t CCITTDecodeRow2D(uint8_t *Row, const uint8_t *Data, int64_t Length, TFaxMode Mode, TFaxFillOrder FillOrder,
                          int64_t BitPosition, uint8_t *ReferenceRow, int Width);
 
+// The 2-D rows of one strip in turn, from bit 0 of Data, each decoded as CCITTDecodeRow2D does with
+// the row before as its reference (all white for the first). The reference is kept as the changes
+// recorded while its row was decoded, so no row is copied, compared or scanned again.
+class TFaxDecoder2D {
+  public:
+    // Data must stay valid while rows are decoded.
+    TFaxDecoder2D(const uint8_t *Data, int64_t Length, TFaxMode Mode, TFaxFillOrder FillOrder, int Width);
+    ~TFaxDecoder2D();
+    // The next row: ceil(Width / 8) bytes.
+    void DecodeRow(uint8_t *Row);
+    // The bit position after the rows decoded so far.
+    int64_t BitPosition() const { return FPosition; }
+
+  private:
+    const uint8_t *FData;
+    int64_t FLength;
+    TFaxMode FMode;
+    TFaxFillOrder FFillOrder;
+    int FWidth;
+    int64_t FPosition = 0;
+    std::vector<int> FReference, FCoding;
+    std::vector<uint64_t> FWords;
+};
+
 // One modified Huffman row, its last byte padded and written at once. A null Row writes nothing.
 void CCITTEncodeRowMH(const uint8_t *Row, int Width, TStream *Stream, bool &Abort);
 // One Group 3 1-D row: an EOL, then the row, continuing after the pending bits.

@@ -16,8 +16,13 @@ TTIFFStripDecoder::TTIFFStripDecoder(const TTIFFVars &Vars, const uint8_t *Data,
     const int64_t samples = int64_t(Vars.Width) * Vars.SamplesPerPixel;
     // Room for the unpacked row: two bytes per stored byte for 4 bits, one per sample below 8 bits.
     FRow.assign(size_t(std::max({FStored * 2, samples, FStored}) + 8), 0);
-    if (Vars.Compression >= 2 && Vars.Compression <= 4)
-        FReference.assign(size_t((int64_t(Vars.Width) + 7) / 8), 0xFF);
+    // Group 3 2-D and Group 4 strips keep their reference row in the decoder, from row to row.
+    const TFaxFillOrder order = Vars.FillOrder == 2 ? foLsbFirst : foMsbFirst;
+    if (Vars.Compression == 3 && (Vars.T4Options & 1))
+        FFax2D = std::make_unique<TFaxDecoder2D>(FData, FLength, fmGroup3, order, Vars.Width);
+    else if (Vars.Compression == 4)
+        FFax2D = std::make_unique<TFaxDecoder2D>(FData, FLength, Vars.T4Options & 4 ? fmGroup3 : fmGroup4, order,
+                                                 Vars.Width);
 }
 
 TTIFFStripDecoder::~TTIFFStripDecoder() = default;
@@ -41,14 +46,11 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
         break;
     }
     case 3:
-        if (FVars.T4Options & 1)
-            FPosition = CCITTDecodeRow2D(row, FData, FLength, fmGroup3, order, FPosition, FReference.data(), width);
+    case 4:
+        if (FFax2D)
+            FFax2D->DecodeRow(row);
         else
             FPosition = CCITTDecodeRow1D(row, FData, FLength, order, FPosition, width);
-        break;
-    case 4:
-        FPosition = CCITTDecodeRow2D(row, FData, FLength, FVars.T4Options & 4 ? fmGroup3 : fmGroup4, order, FPosition,
-                                     FReference.data(), width);
         break;
     case 5: {
         if (!FVars.LZWDecoder || FStored > INT32_MAX)

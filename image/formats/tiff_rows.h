@@ -9,7 +9,10 @@
 #include "image/formats/tiff_packbits.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TFaxDecoder2D;
 
 // What the row decompression needs to know of a page.
 struct TTIFFVars {
@@ -42,6 +45,7 @@ class TTIFFStripDecoder {
     int64_t FLength;
     int64_t FStored = 0;
     int64_t FPosition = 0; // bytes, or bits for Group 3 and Group 4
-    std::vector<uint8_t> FRow, FReference;
+    std::vector<uint8_t> FRow;
+    std::unique_ptr<TFaxDecoder2D> FFax2D; // Group 3 2-D and Group 4
     TTIFFLZWDecoderState FLZW;
 };

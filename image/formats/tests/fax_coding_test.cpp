@@ -272,6 +272,39 @@ TEST(FaxCoding, RowsDoNotDependOnOtherStripsDecodedBetween) {
             EXPECT_EQ(inTurn[k].Pos, alone[k].Pos) << "strip " << i + k;
         }
     }
+    // The strip decoder, which keeps each row only as its changes, gives the same rows and positions.
+    for (size_t i = 0; i < strips.size(); ++i) {
+        TStrip s = make(i);
+        TFaxDecoder2D decoder(s.Data->data(), int64_t(s.Data->size()), s.Mode, foMsbFirst, width);
+        std::vector<uint8_t> row(static_cast<size_t>(rb));
+        for (int y = 0; y < height; ++y) {
+            decodeRow(s, y);
+            decoder.DecodeRow(row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), s.Rows.begin() + ptrdiff_t(y) * rb)) << "strip " << i;
+            ASSERT_EQ(decoder.BitPosition(), s.Pos) << "strip " << i << " row " << y;
+        }
+    }
+}
+
+// Rows whose runs reach the right edge, at widths off the byte and word boundaries: the bits past the
+// width stay white, and a black run ending at the last column is closed there.
+TEST(FaxCoding, RowsEndingBlackLeaveThePaddingWhite) {
+    for (int width : {5, 70, 129}) {
+        const int rb = RowBytes(width), height = 4;
+        std::vector<uint8_t> rows(size_t(rb) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = y; x < width; ++x) // black from column y to the edge
+                rows[size_t(y * rb + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        const std::vector<uint8_t> coded = Encode(cG4, rows, width, height);
+        TFaxDecoder2D decoder(coded.data(), int64_t(coded.size()), fmGroup4, foMsbFirst, width);
+        std::vector<uint8_t> row(static_cast<size_t>(rb));
+        for (int y = 0; y < height; ++y) {
+            decoder.DecodeRow(row.data());
+            for (int x = 0; x < rb * 8; ++x)
+                ASSERT_EQ((row[size_t(x / 8)] >> (7 - x % 8)) & 1, x < y || x >= width ? 1 : 0)
+                    << "width " << width << " row " << y << " column " << x;
+        }
+    }
 }
 
 TEST(FaxCoding, MalformedInputEndsRowsWithinTheData) {
