@@ -29,8 +29,11 @@ void TPxThumbLoader::SetPoolSize(int Value) {
 
 bool TPxThumbLoader::Pending(uint64_t Id) const {
     std::lock_guard<std::mutex> lock(FLock);
+    // A result not taken yet counts: a paint between its wake-up and its storing must not load it again.
     return std::any_of(FQueue.begin(), FQueue.end(), [&](const TPxThumbJob &J) { return J.Id == Id; }) ||
-           std::any_of(FRunning.begin(), FRunning.end(), [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; });
+           std::any_of(FRunning.begin(), FRunning.end(), [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; }) ||
+           std::any_of(FResults.begin(), FResults.end(),
+                       [&](const TPxThumbResult &R) { return R.Id == Id && R.Generation == FGeneration; });
 }
 
 void TPxThumbLoader::Request(TPxThumbJob Job) {

@@ -50,7 +50,7 @@ class TPxThumbLoader {
 
     // The most loads that run at once; never more than the machine has cores.
     void SetPoolSize(int Value);
-    // True when the item is queued or loading.
+    // True when the item is queued, loading, or loaded and waiting to be taken.
     bool Pending(uint64_t Id) const;
     void Request(TPxThumbJob Job);
     // Drops queued requests and cancels running loads of items for which Keep answers false.

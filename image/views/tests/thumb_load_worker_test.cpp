@@ -1,5 +1,6 @@
-// The decode a loader worker runs: a thumbnail-sized load asks the JPEG reader for the smallest
-// scale that still covers the box, and hands back only the thumbnail.
+// The loader on its own: the decode a worker runs (a thumbnail-sized load asks the JPEG reader for
+// the smallest scale that still covers the box, and hands back only the thumbnail), and the
+// bookkeeping that keeps a picture from being decoded twice or stored after a cancel.
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/formats/image_io.h"
@@ -7,6 +8,10 @@
 #include "platform/core/files.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -84,4 +89,44 @@ TEST(ThumbLoadScale, UnreadableFileFailsWithoutAPicture) {
     const TPxThumbResult r = TPxThumbLoader::Decode(job, io);
     EXPECT_TRUE(r.Failed);
     EXPECT_EQ(r.Bitmap, nullptr);
+}
+
+TEST(ThumbLoader, AFinishedLoadStaysPendingUntilItsResultIsTaken) {
+    std::mutex lock;
+    std::condition_variable woke;
+    int wakes = 0;
+    TPxThumbLoader loader([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        ++wakes;
+        woke.notify_all();
+    });
+    TPxThumbJob job;
+    job.Id = 5;
+    job.FileName = HalvesJpeg();
+    job.ThumbWidth = job.ThumbHeight = 64;
+    loader.Request(job);
+    EXPECT_TRUE(loader.Pending(5));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ASSERT_TRUE(woke.wait_for(hold, std::chrono::seconds(60), [&] { return wakes > 0; }));
+    }
+    // Done but not stored yet: a paint in between must not ask for it again.
+    EXPECT_TRUE(loader.Pending(5));
+    EXPECT_EQ(loader.Outstanding(), 1);
+    std::vector<TPxThumbResult> taken = loader.TakeResults();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Id, 5u);
+    ASSERT_TRUE(taken[0].Bitmap);
+    EXPECT_EQ(taken[0].Bitmap->Width(), 64);
+    EXPECT_FALSE(loader.Pending(5));
+    EXPECT_EQ(loader.Outstanding(), 0);
+
+    // Cancelled at once, whether still queued or already running: nothing is pending or outstanding,
+    // and nothing arrives later.
+    job.Id = 6;
+    loader.Request(job);
+    loader.CancelAll();
+    EXPECT_FALSE(loader.Pending(6));
+    EXPECT_EQ(loader.Outstanding(), 0);
+    EXPECT_TRUE(loader.TakeResults().empty());
 }
