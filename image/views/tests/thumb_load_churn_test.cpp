@@ -94,9 +94,11 @@ TEST_F(ThumbLoadChurnTest, FiveHundredPicturesLandInTheirOwnItemsWhileTheListCha
     Settle();
     const std::vector<int> shown = InView();
     ASSERT_GE(shown.size(), 20u);
-    for (int i : shown)
-        if (FileOf.count(View->GetImageId(i)))
+    for (int i : shown) {
+        if (FileOf.count(View->GetImageId(i))) {
             EXPECT_GT(View->GetImageOriginalWidth(i), 0) << "item " << i << " in view";
+        }
+    }
     CheckStored();
 
     // Freed in the middle of loading the next screenful: the workers are joined before the items go,
