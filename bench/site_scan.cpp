@@ -14,6 +14,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/scan_window.h"
 #include "bench/generated_site.h"
+#include "bench/spawn.h"
 #include "controls/sx_edits.h"
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_display.h"
@@ -91,18 +92,6 @@ int FreeLoopbackPort() {
     }
     ::close(fd);
     return ntohs(a.sin_port);
-}
-
-// A child process started with an argument vector (no shell).
-pid_t Spawn(const std::vector<std::string> &Args) {
-    std::vector<char *> argv;
-    for (const std::string &a : Args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + Args[0]);
-    return pid;
 }
 
 // Waits for Pid at most Limit; a child still running then is stopped. True when it exited with 0.

@@ -1,8 +1,10 @@
 // TBitmap storage, format conversion, the canvas hook-up and BMP files.
 //
 // The native rows are the BMP file's rows (bottom-up, 4-byte aligned). 32-bit bitmaps are drawn in
-// place through a negative-stride view. Other formats pair the rows with a 32-bit work copy; FCurrent
-// says which side is newer, and each side is brought up to date only when it is used.
+// place through a negative-stride view. Other formats pair the rows with a 32-bit work copy; FSides
+// says for each row which side is newer, and a side is brought up to date only when it is used. A
+// 24-bit row handed out by ScanLine is converted and marked on its own, so that a painter that blits
+// a few rows between canvas calls does not convert the whole bitmap both ways each time.
 #include "platform/graphics/bitmap.h"
 
 #include "platform/core/streams.h"
@@ -133,7 +135,7 @@ void TBitmap::AttachCanvas() {
         c->OnWrite = [this] {
             SyncWork();
             if (HasWork())
-                FCurrent = TSide::Work;
+                MarkRows(TSide::Work, 0, FHeight);
         };
         c->OnRead = [this] { SyncWork(); };
         c->OnWritten = [this] { Changed(); };
@@ -176,15 +178,42 @@ void TBitmap::Allocate(int Width, int Height, TPixelFormat Format) {
         FWork.assign(size_t(Width) * size_t(Height), 0xFF000000u);
     else
         FWork.clear();
-    FCurrent = TSide::Native;
+    MarkRows(TSide::Native, 0, FHeight);
     AttachCanvas();
 }
 
-void TBitmap::NativeToWork() {
+void TBitmap::MarkRows(TSide Side, int Top, int Bottom) {
+    if (FSides.size() != size_t(FHeight))
+        FSides.assign(size_t(FHeight), TSide::Both);
+    std::fill(FSides.begin() + std::clamp(Top, 0, FHeight), FSides.begin() + std::clamp(Bottom, 0, FHeight), Side);
+}
+
+// Calls Convert(top, bottom) for each run of rows whose newer side is Side, then marks them Both.
+template <class F> void TBitmap::SyncRuns(TSide Side, F Convert) {
+    if (!HasWork() || FSides.size() != size_t(FHeight))
+        return;
+    for (int y = 0; y < FHeight;) {
+        if (FSides[size_t(y)] != Side) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < FHeight && FSides[size_t(y)] == Side)
+            FSides[size_t(y++)] = TSide::Both;
+        Convert(top, y);
+    }
+}
+
+void TBitmap::NativeToWork(int Top, int Bottom) {
     const int stride = BytesPerScanLine();
-    for (int y = 0; y < FHeight; ++y) {
+    for (int y = std::max(Top, 0); y < std::min(Bottom, FHeight); ++y) {
         const uint8_t *src = FBits.data() + size_t(FHeight - 1 - y) * size_t(stride);
         uint32_t *dst = FWork.data() + size_t(y) * size_t(FWidth);
+        if (FPixelFormat == pf24bit) {
+            for (int x = 0; x < FWidth; ++x, src += 3)
+                dst[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
+            continue;
+        }
         for (int x = 0; x < FWidth; ++x) {
             uint32_t p = 0;
             auto pal = [&](unsigned i) {
@@ -220,7 +249,7 @@ void TBitmap::NativeToWork() {
     }
 }
 
-void TBitmap::WorkToNative() {
+void TBitmap::WorkToNative(int Top, int Bottom) {
     const int stride = BytesPerScanLine();
     std::unordered_map<uint32_t, uint8_t> nearest;
     auto index = [&](uint32_t p) -> uint8_t {
@@ -240,9 +269,16 @@ void TBitmap::WorkToNative() {
         }
         return nearest[p] = uint8_t(best);
     };
-    for (int y = 0; y < FHeight; ++y) {
+    for (int y = std::max(Top, 0); y < std::min(Bottom, FHeight); ++y) {
         uint8_t *dst = FBits.data() + size_t(FHeight - 1 - y) * size_t(stride);
         const uint32_t *src = FWork.data() + size_t(y) * size_t(FWidth);
+        if (FPixelFormat == pf24bit) {
+            for (int x = 0; x < FWidth; ++x, dst += 3) {
+                const uint32_t p = src[x];
+                dst[0] = uint8_t(p), dst[1] = uint8_t(p >> 8), dst[2] = uint8_t(p >> 16);
+            }
+            continue;
+        }
         std::memset(dst, 0, size_t(stride));
         for (int x = 0; x < FWidth; ++x) {
             const uint32_t p = src[x];
@@ -280,26 +316,26 @@ void TBitmap::WorkToNative() {
 }
 
 void TBitmap::SyncNative() {
-    if (HasWork() && FCurrent == TSide::Work) {
-        WorkToNative();
-        FCurrent = TSide::Both;
-    }
+    SyncRuns(TSide::Work, [this](int Top, int Bottom) { WorkToNative(Top, Bottom); });
 }
 
 void TBitmap::SyncWork() {
-    if (HasWork() && FCurrent == TSide::Native) {
-        NativeToWork();
-        FCurrent = TSide::Both;
-    }
+    SyncRuns(TSide::Native, [this](int Top, int Bottom) { NativeToWork(Top, Bottom); });
 }
 
 void *TBitmap::ScanLine(int Row) {
     if (Row < 0 || Row >= FHeight)
         throw EInvalidGraphic("Scan line index out of range");
-    SyncNative();
-    // The caller may write through the pointer: the rows are the newer side from now on.
+    if (FPixelFormat == pf24bit && FSides.size() == size_t(FHeight)) {
+        if (FSides[size_t(Row)] == TSide::Work)
+            WorkToNative(Row, Row + 1);
+    } else {
+        // Palette formats match colours over the whole bitmap at once.
+        SyncNative();
+    }
+    // The caller may write through the pointer: the row is the newer side from now on.
     if (HasWork())
-        FCurrent = TSide::Native;
+        MarkRows(TSide::Native, Row, Row + 1);
     return FBits.data() + size_t(FHeight - 1 - Row) * size_t(BytesPerScanLine());
 }
 
@@ -326,7 +362,7 @@ void TBitmap::SetSize(int Width, int Height) {
             for (int x = 0; x < Width; ++x)
                 v.Row(y)[x] = (y < oldH && x < oldW) ? old[size_t(y) * size_t(oldW) + size_t(x)] : 0xFFFFFFFFu;
         if (HasWork()) {
-            FCurrent = TSide::Work;
+            MarkRows(TSide::Work, 0, FHeight);
             SyncNative();
         }
     }
@@ -350,7 +386,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
         for (int y = 0; y < FHeight; ++y)
             std::copy_n(pixels.begin() + ptrdiff_t(y) * FWidth, FWidth, v.Row(y));
         if (HasWork()) {
-            FCurrent = TSide::Work;
+            MarkRows(TSide::Work, 0, FHeight);
             SyncNative();
         }
     }
@@ -379,7 +415,7 @@ void TBitmap::SetPalette(const std::vector<TPaletteEntry> &Value) {
     FPalette = Value;
     FPalette.resize(n);
     if (HasWork())
-        FCurrent = TSide::Native;
+        MarkRows(TSide::Native, 0, FHeight);
     Changed();
 }
 
@@ -428,7 +464,7 @@ void TBitmap::Assign(const TPersistent *Source) {
         Allocate(src->FWidth, src->FHeight, src->FPixelFormat);
         FBits = src->FBits;
         FPalette = src->FPalette;
-        FCurrent = TSide::Native;
+        MarkRows(TSide::Native, 0, FHeight);
         FTransparentColor = src->FTransparentColor;
         FTransparentMode = src->FTransparentMode;
         SetTransparent(src->Transparent());
@@ -477,7 +513,7 @@ void TBitmap::Mask(TColor TransparentColor) {
     FPalette.clear();
     Allocate(FWidth, FHeight, pf1bit);
     FWork = std::move(mask);
-    FCurrent = TSide::Work;
+    MarkRows(TSide::Work, 0, FHeight);
     AttachCanvas();
     SyncNative();
     Changed();
@@ -599,7 +635,7 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
             std::memcpy(dst + 4 * x, &p, 4);
         }
     }
-    FCurrent = TSide::Native;
+    MarkRows(TSide::Native, 0, FHeight);
     Changed();
 }
 

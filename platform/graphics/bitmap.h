@@ -93,14 +93,16 @@ class TBitmap : public TGraphic {
     std::vector<uint8_t> FBits; // bottom-up rows
     std::vector<TPaletteEntry> FPalette;
     std::vector<uint32_t> FWork; // top-down 32-bit copy for non-32-bit formats
-    TSide FCurrent = TSide::Both;
+    std::vector<TSide> FSides; // per row, top-down: which side is newer
     std::unique_ptr<TCanvas> FCanvas;
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
 
     void Allocate(int Width, int Height, TPixelFormat Format);
-    void NativeToWork();
-    void WorkToNative();
+    void NativeToWork(int Top, int Bottom);
+    void WorkToNative(int Top, int Bottom);
+    void MarkRows(TSide Side, int Top, int Bottom);
+    template <class F> void SyncRuns(TSide Side, F Convert);
     void SyncNative();
     void SyncWork();
     void AttachCanvas();

@@ -1,53 +1,15 @@
 // Pictures loaded on demand by the thumbnail view: synchronous and background loads, the placeholder
 // of an unreadable picture, removal of corrupted items, and playback by the virtual clock.
-#include "thumb_fixture.h"
+#include "thumb_load_fixture.h"
 
 #include "image/core/util/pixel_helpers.h"
-#include "image/formats/image_io.h"
 #include "image/formats/multi_image.h"
-#include "platform/core/files.h"
 
 #include <map>
-#include <thread>
 
 namespace {
-// Pictures whose widths tell them apart: file k is (10 + k) x 20.
-std::string SizedFile(int K) {
-    static const AnsiString dir = AnsiString(TEST_BINARY_DIR) + "/thumb_load_files/";
-    const std::string name = dir + "p" + std::to_string(K) + ".bmp";
-    if (!FileExists(name)) {
-        ForceDirectories(dir);
-        TPxBitmap b;
-        b.Allocate(10 + K, 20, px24RGB);
-        b.Fill(double(RGB(uint8_t(K), 0, 255)));
-        TPxImageIO io(nullptr);
-        io.ReplaceBitmap(&b);
-        io.SaveToFile(name + ".tmp.bmp");
-        io.ReplaceBitmap(nullptr);
-        RenameFile(name + ".tmp.bmp", name);
-    }
-    return name;
-}
 constexpr uint32_t White = 0xFFFFFF, Blue = 0x0000FF;
 } // namespace
-
-class ThumbLoadTest : public ThumbTest {
-  protected:
-    // Runs the message loop until the background loads are stored (bounded, never timed).
-    void Settle() {
-        for (int i = 0; i < 200000 && View->OutstandingLoads() > 0; ++i) {
-            Display.ProcessMessages();
-            std::this_thread::yield();
-        }
-        Display.ProcessMessages();
-    }
-    void Named(int Count) {
-        for (int k = 0; k < Count; ++k) {
-            View->InsertImage(k);
-            View->SetImageFileName(k, SizedFile(k));
-        }
-    }
-};
 
 TEST_F(ThumbLoadTest, UnreadableFileGetsThePlaceholder) {
     View->InsertImage(0);

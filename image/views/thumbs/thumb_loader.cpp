@@ -29,8 +29,11 @@ void TPxThumbLoader::SetPoolSize(int Value) {
 
 bool TPxThumbLoader::Pending(uint64_t Id) const {
     std::lock_guard<std::mutex> lock(FLock);
+    // A result not taken yet counts: a paint between its wake-up and its storing must not load it again.
     return std::any_of(FQueue.begin(), FQueue.end(), [&](const TPxThumbJob &J) { return J.Id == Id; }) ||
-           std::any_of(FRunning.begin(), FRunning.end(), [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; });
+           std::any_of(FRunning.begin(), FRunning.end(), [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; }) ||
+           std::any_of(FResults.begin(), FResults.end(),
+                       [&](const TPxThumbResult &R) { return R.Id == Id && R.Generation == FGeneration; });
 }
 
 void TPxThumbLoader::Request(TPxThumbJob Job) {
@@ -40,7 +43,7 @@ void TPxThumbLoader::Request(TPxThumbJob Job) {
             return;
         FQueue.push_back(std::move(Job));
         // Workers are started on demand, up to the pool size; idle ones wait on the condition.
-        if (int(FWorkers.size()) < FPoolSize && FWorkers.size() < FQueue.size() + FRunning.size())
+        if (int(FWorkers.size()) < RunLimit() && FWorkers.size() < FQueue.size() + FRunning.size())
             FWorkers.emplace_back([this] { Work(); });
     }
     FChanged.notify_one();
@@ -52,10 +55,27 @@ void TPxThumbLoader::CancelRunning(TRunning &R) {
 }
 
 void TPxThumbLoader::Retain(const std::function<bool(uint64_t)> &Keep) {
+    // Keep looks into the view: it is asked outside the lock, about the ids seen under it.
+    std::vector<uint64_t> ids;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const TPxThumbJob &j : FQueue)
+            ids.push_back(j.Id);
+        for (const TRunning &r : FRunning)
+            if (!r.Cancelled)
+                ids.push_back(r.Id);
+    }
+    std::vector<uint64_t> dropped;
+    for (uint64_t id : ids)
+        if (!Keep(id))
+            dropped.push_back(id);
+    if (dropped.empty())
+        return;
+    auto drop = [&](uint64_t Id) { return std::find(dropped.begin(), dropped.end(), Id) != dropped.end(); };
     std::lock_guard<std::mutex> lock(FLock);
-    std::erase_if(FQueue, [&](const TPxThumbJob &J) { return !Keep(J.Id); });
+    std::erase_if(FQueue, [&](const TPxThumbJob &J) { return drop(J.Id); });
     for (TRunning &r : FRunning)
-        if (!r.Cancelled && !Keep(r.Id))
+        if (!r.Cancelled && drop(r.Id))
             CancelRunning(r);
 }
 
@@ -80,7 +100,15 @@ std::vector<TPxThumbResult> TPxThumbLoader::TakeResults() {
 
 int TPxThumbLoader::Outstanding() const {
     std::lock_guard<std::mutex> lock(FLock);
-    return int(FQueue.size() + FRunning.size() + FResults.size());
+    // A cancelled load still running will store nothing and wakes no one.
+    const auto live = std::count_if(FRunning.begin(), FRunning.end(), [](const TRunning &R) { return !R.Cancelled; });
+    return int(FQueue.size() + size_t(live) + FResults.size());
+}
+
+int TPxThumbLoader::RunLimit() const {
+    // More decoders than cores only take turns on them and hold more pictures in memory at once.
+    static const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
+    return std::min(FPoolSize, cores);
 }
 
 TPxThumbResult TPxThumbLoader::Decode(const TPxThumbJob &Job, TPxImageIO &IO) {
@@ -133,7 +161,7 @@ TPxThumbResult TPxThumbLoader::Decode(const TPxThumbJob &Job, TPxImageIO &IO) {
 void TPxThumbLoader::Work() {
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
-        FChanged.wait(lock, [&] { return FStop || (!FQueue.empty() && int(FRunning.size()) < FPoolSize); });
+        FChanged.wait(lock, [&] { return FStop || (!FQueue.empty() && int(FRunning.size()) < RunLimit()); });
         if (FStop)
             return;
         TPxThumbJob job = std::move(FQueue.front());

@@ -48,9 +48,9 @@ class TPxThumbLoader {
     TPxThumbLoader(const TPxThumbLoader &) = delete;
     TPxThumbLoader &operator=(const TPxThumbLoader &) = delete;
 
-    // The most loads that run at once.
+    // The most loads that run at once; never more than the machine has cores.
     void SetPoolSize(int Value);
-    // True when the item is queued or loading.
+    // True when the item is queued, loading, or loaded and waiting to be taken.
     bool Pending(uint64_t Id) const;
     void Request(TPxThumbJob Job);
     // Drops queued requests and cancels running loads of items for which Keep answers false.
@@ -59,7 +59,7 @@ class TPxThumbLoader {
     void CancelAll();
     // The results left since the last call, cancelled ones already removed.
     std::vector<TPxThumbResult> TakeResults();
-    // Queued plus running loads plus results not yet taken.
+    // Queued plus running loads plus results not yet taken (cancelled loads do not count).
     int Outstanding() const;
 
     // The decoding a worker does: also used by the view for its synchronous loads.
@@ -72,6 +72,7 @@ class TPxThumbLoader {
         bool Cancelled;
     };
     void Work();
+    int RunLimit() const;
     void CancelRunning(TRunning &R);
 
     std::function<void()> FWake;
