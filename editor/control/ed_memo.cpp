@@ -2088,9 +2088,10 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
     int col = mono ? first : 0;
     while (col < lastCol) {
         const int kind = look(col + start);
-        const int sb = mono ? 0 : styleByte(col + start);
+        // Runs break where the look or the font changes, also inside the selection.
+        const int sb = styleByte(col + start);
         int end = col + 1;
-        while (end < lastCol && end - col < 512 && look(end + start) == kind && (mono || styleByte(end + start) == sb))
+        while (end < lastCol && end - col < 512 && look(end + start) == kind && styleByte(end + start) == sb)
             ++end;
         const int x = mono ? left + (col - first) * FCharWidth : xOf(col + start);
         const TRect cell{x, Y, mono ? left + (end - first) * FCharWidth : xOf(end + start), Y + H};
@@ -2128,24 +2129,20 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
             const int from = col + start;
             const int to = std::min(textEnd + start, lineLen);
             EdString piece = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-            if (mono) {
-                if (style && style->UpperCase())
-                    piece = EdUpperCase(piece);
+            // The run's own font: in the fixed grid its glyphs are forced into the cells and cut
+            // at the row; proportional rows place them by their measured widths on the baseline.
+            bool upper = false;
+            const TFont *f = RunFont(sb, !styles.empty(), upper);
+            if (upper)
+                piece = EdUpperCase(piece);
+            if (mono)
                 dx.assign(piece.size(), FCharWidth);
-                C.SetFont(parserFont ? parserFont : Font());
-                if (style)
-                    C.Font()->SetStyle(style->Font()->Style());
-            } else {
-                // The run's own font, its glyphs on the row's baseline.
-                bool upper = false;
-                const TFont *f = RunFont(sb, !styles.empty(), upper);
-                if (upper)
-                    piece = EdUpperCase(piece);
+            else {
                 dx.resize(piece.size());
                 for (size_t i = 0; i < piece.size(); ++i)
                     dx[i] = lay.X[size_t(from) + i + 1] - lay.X[size_t(from) + i];
-                C.SetFont(f);
             }
+            C.SetFont(f);
             C.Font()->SetColor(ink);
             C.Brush()->SetStyle(bsClear);
             const int ty = mono ? Y : Y + baseline - FontManMetrics(*C.Font()).Ascent;

@@ -29,12 +29,20 @@ void TEdTextStyle::RefreshFromMemo() {
     if (TCustomEdMemo *m = Memo()) {
         if (FUseMemoColor)
             FColor = m->Color();
+        // Following the memo is not a change by hand: the style keeps following it.
+        const bool saved = FRefreshing;
+        FRefreshing = true;
         if (FUseMemoFont) {
             const TColor ink = FFont->Color();
             FFont->Assign(m->Font());
             if (!FInit)
                 FFont->SetColor(ink);
         }
+        // Every style is drawn in the memo's face and size; a style only adds its colour and
+        // font style, unless its font is set by hand afterwards.
+        FFont->SetName(m->Font()->Name());
+        FFont->SetHeight(m->Font()->Height());
+        FRefreshing = saved;
     } else if (FUseMemoColor)
         FColor = clWindow;
 }
@@ -81,7 +89,7 @@ void TEdTextStyle::SetUpperCase(bool Value) {
 }
 
 void TEdTextStyle::FontChanged() {
-    if (FInit)
+    if (FInit || FRefreshing)
         return;
     FUseMemoFont = false;
     ApplyToMemo();

@@ -47,6 +47,7 @@ class TEdTextStyle : public TEdNamedItem {
     TUpdateMemoColors FUpdate = mcNone;
     bool FUpperCase = false;
     bool FInit = true;
+    bool FRefreshing = false;
 };
 
 class TTextStyles : public TEdNamedItems {

@@ -519,4 +519,37 @@ TEST_F(MemoTest, TripleClickSelectsTheLine) {
     EXPECT_FALSE(Memo->Source()->HasSelection());
 }
 
+// A click is a caret move of its own: the first Ctrl+Z after it takes the caret back (and the
+// view with it), the next one undoes the typing over the selection as one step.
+TEST_F(MemoTest, UndoAfterAClickFirstReturnsTheCaretThenTheTypedOverWord) {
+    std::string text = "alpha beta gamma\n";
+    for (int i = 1; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    Display.DoubleClick(ScreenAt({7, 0}));
+    ASSERT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta");
+    Display.AdvanceTime(1000);
+    Display.Type("delta");
+    const std::string typed = Text();
+    ASSERT_EQ(typed.substr(0, 18), "alpha delta gamma\r");
+    Display.Wheel(THeadlessDisplay::CenterOf(Memo), -120 * 15);
+    ASSERT_GT(Memo->TopRow(), 40);
+    Display.Click(ScreenAt({2, 50}));
+    ASSERT_EQ(Caret(), (TMemoPoint{2, 50}));
+
+    Display.PressKey('Z', Ctrl);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_EQ(Caret(), (TMemoPoint{11, 0}));
+    EXPECT_EQ(Memo->TopRow(), 0); // scrolled back to the caret
+    TPoint shown;
+    ASSERT_TRUE(GetCaretPos(shown));
+    EXPECT_EQ(shown, Memo->TextPosToPixel(Caret()));
+
+    Display.PressKey('Z', Ctrl);
+    EXPECT_EQ(Text().substr(0, 17), "alpha beta gamma\r");
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    ASSERT_TRUE(GetCaretPos(shown));
+    EXPECT_EQ(shown, Memo->TextPosToPixel(Caret()));
+}
+
 } // namespace

@@ -73,4 +73,64 @@ TEST_F(MemoTest, UrlsPaintInTheirStyle) {
     EXPECT_FALSE(blue);
 }
 
+TEST_F(MemoTest, StylesTakeTheMemoFacesAndSizeAndKeepFollowingIt) {
+    TTextStyles &t = *Memo->TextStyles();
+    TEdTextStyle *follower = t.Items(3);
+    follower->SetUseMemoFont(true);
+    for (const auto &[name, size] : {std::pair{"DejaVu Sans Mono", 14}, std::pair{"DejaVu Serif", 9}}) {
+        Memo->Font()->SetName(name);
+        Memo->Font()->SetSize(size);
+        for (int i : {2, 3, 12}) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(t.Items(i)->Font()->Name(), name);
+            EXPECT_EQ(t.Items(i)->Font()->Size(), size);
+        }
+        EXPECT_TRUE(follower->UseMemoFont());
+        // Colour and font style stay the style's own.
+        EXPECT_EQ(t.Items(12)->Font()->Color(), clBlue);
+        EXPECT_TRUE(t.Items(2)->Font()->Style().Contains(fsItalic));
+    }
+}
+
+// In the fixed grid a run is drawn in its style's own font, forced into its cells and cut at the
+// row: a large URL font changes the URL's cells, and nothing spills right of the run or onto the
+// row below.
+TEST_F(MemoTest, FixedGridRunsUseTheStyleFontClippedToTheirCells) {
+    Memo->Font()->SetName("DejaVu Sans Mono");
+    Memo->Font()->SetSize(10);
+    Memo->Source()->SetHighlightUrls(true);
+    Memo->SetText("see http://WWW.org\n");
+    const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+    auto inked = [&](const TSurface &S, int X0, int Y0, int X1, int Y1) {
+        int n = 0;
+        for (int y = Y0; y < Y1; ++y)
+            for (int x = X0; x < X1; ++x)
+                n += S.Pixel(x, y) != ColorToPixel(clWindow);
+        return n;
+    };
+    auto shot = [&] {
+        Memo->Invalidate();
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    };
+    const int urlFrom = Memo->TextPosToPixel({4, 0}).x, urlTo = Memo->TextPosToPixel({18, 0}).x;
+    const TSurface small = shot();
+    TFont *url = Memo->TextStyles()->Items(12)->Font();
+    url->SetName("DejaVu Serif");
+    url->SetSize(30);
+    ASSERT_EQ(Memo->CharWidth(), cw);
+    ASSERT_EQ(Memo->LineHeight(), lh);
+    const TSurface big = shot();
+    int changed = 0;
+    for (int y = 0; y < lh; ++y)
+        for (int x = urlFrom; x < urlTo; ++x)
+            changed += big.Pixel(x, y) != small.Pixel(x, y);
+    EXPECT_GT(changed, 100) << "the URL keeps the memo's size";
+    EXPECT_GT(inked(big, urlFrom, 0, urlTo, lh), 0);
+    // "see " is in the memo font as before; the rest of the row and the next row stay blank.
+    EXPECT_EQ(inked(big, 0, 0, urlFrom, lh), inked(small, 0, 0, urlFrom, lh));
+    EXPECT_EQ(inked(big, urlTo, 0, urlTo + 4 * cw, 2 * lh), 0);
+    EXPECT_EQ(inked(big, 0, lh, urlTo, 2 * lh), 0);
+}
+
 } // namespace
