@@ -45,12 +45,14 @@ TEST(TabLayoutTest, RowsAndRectanglesForSeveralWidths) {
 TEST(TabLayoutTest, CurrentRowComesNextToTheCard) {
     TSxTabLayout l = LayoutTabs(FiveTabs(200, true));
     ASSERT_EQ(l.Rows[3], 1);
-    BringRowForward(l, 3);
+    ASSERT_EQ(l.Rects[3].Left, 5);
+    BringRowForward(l, 3, 5);
     EXPECT_EQ(l.Rows[3], 0);
     EXPECT_EQ(l.Rects[3].Top, 15);
+    EXPECT_EQ(l.Rects[3].Left, 0) << "the front row is not set in";
     EXPECT_EQ(l.Rows[0], 1);
     EXPECT_EQ(l.Rects[0].Top, 0);
-    EXPECT_EQ(l.Rects[0].Left, 0) << "positions along the strip stay";
+    EXPECT_EQ(l.Rects[0].Left, 5) << "the row now behind is set in by one indent";
 }
 
 TEST(TabLayoutTest, ScrollingKeepsTheChosenTabInView) {
@@ -238,7 +240,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     ClickTab(pc, 2);
     const TRect r = pc->CloseButtonRect();
     ASSERT_FALSE(r.IsEmpty());
-    EXPECT_EQ(r.Right, 300 - 1 - 1) << "at the end of the strip";
+    EXPECT_EQ(r.Right, 300 - 1 - 2 - 1) << "at the end of the strip, clear of the shadow";
     const TPoint centre = pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     EXPECT_EQ(pc->IndexOfTabAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), -1);
     // No handler: nothing closes.
