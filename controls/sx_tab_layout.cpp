@@ -44,8 +44,8 @@ void AlignRows(const TSxTabLayoutInput &In, TSxTabLayout &Out) {
         if (tabs.empty())
             continue;
         const int used = Out.Rects[tabs.back()].Right - Out.Rects[tabs.front()].Left;
-        const int spare = In.StripLength - 2 * In.Margin - (Out.RowCount - 1) * In.RowIndent - used +
-                          (In.RoundCorners ? 4 : 0);
+        const int spare =
+            In.StripLength - 2 * In.Margin - (Out.RowCount - 1) * In.RowIndent - used + (In.RoundCorners ? 4 : 0);
         if (spare < 1)
             continue;
         const int n = int(tabs.size());

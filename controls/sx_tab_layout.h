@@ -16,9 +16,9 @@ struct TSxTabLayoutInput {
     int RowIndent = 5;
     int RowOverlap = 5;
     bool MultiLine = false;
-    bool AlignTabs = false;     // in several rows, stretch each row to the full length
-    bool RoundCorners = false;  // round-cornered tabs reach 4 pixels further
-    int CloseButtonSize = 0; // 0 without a close button
+    bool AlignTabs = false;    // in several rows, stretch each row to the full length
+    bool RoundCorners = false; // round-cornered tabs reach 4 pixels further
+    int CloseButtonSize = 0;   // 0 without a close button
     int ScrollButtonSize = 16;
 };
 
