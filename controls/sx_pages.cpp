@@ -821,7 +821,8 @@ void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
 int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
     const int n = TabCount(), current = SelectedTab();
     const std::vector<TTabSheet *> tabs = VisibleTabs();
-    int i = Start;
+    // Without a current tab the arrows start from either end.
+    int i = FromCurrent && Start < 0 ? (Step > 0 ? -1 : n) : Start;
     for (int k = 0; k < n; ++k) {
         if (FromCurrent || k > 0)
             i = ((i + Step) % n + n) % n;

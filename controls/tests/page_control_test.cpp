@@ -445,6 +445,12 @@ TEST_F(PageControlTest, HomeEndAndWrappingArrowsSkipTabsThatCannotBeChosen) {
     EXPECT_EQ(changed, 0);
     // Right and Left ask three tabs each, Home the first, End the last two: never the disabled one.
     EXPECT_EQ(asked, 3 + 3 + 1 + 2);
+    // With no current tab, Left starts from the last tab.
+    allow = true;
+    pc->SetActivePage(nullptr);
+    ASSERT_EQ(pc->ActivePage(), nullptr);
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(pc->ActivePageIndex(), 4);
 }
 
 TEST_F(PageControlTest, HomeScrollsTheFirstTabBackIntoView) {
