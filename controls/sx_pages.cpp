@@ -1,8 +1,10 @@
 #include "controls/sx_pages.h"
 
+#include "controls/gradient.h"
 #include "controls/sx_common.h"
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/image_list.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@ namespace {
 const TEnumInfo TabStyleInfo("TSxTabStyle", {"tsSingleSlant", "tsDoubleSlant", "tsCutCorner", "tsRoundCorners"});
 const TEnumInfo TabOrientationInfo("TSxTabOrientation", {"toTop", "toLeft", "toBottom", "toRight"});
 const TEnumInfo TextOrientationInfo("TOrientation", {"orHorizontal", "orVertical"});
+const TEnumInfo TabSequenceInfo("TSxTabSequence", {"tsStandard", "tsReverse"});
 const TEnumInfo HotTrackStyleInfo("TSxHotTrackStyle", {"htsTab", "htsText"});
 } // namespace
 } // namespace sxcontrols
@@ -37,6 +40,14 @@ void TSxPageControl::Publish(TPropertyTable &Table) {
     p.Enumeration("TabStyle", sxcontrols::TabStyleInfo, &T::TabStyle, &T::SetTabStyle).Default(tsSingleSlant);
     p.Enumeration("TabOrientation", sxcontrols::TabOrientationInfo, &T::TabOrientation, &T::SetTabOrientation)
         .Default(toTop);
+    p.Enumeration("TabSequence", sxcontrols::TabSequenceInfo, &T::TabSequence, &T::SetTabSequence).Default(tsStandard);
+    p.Integer("Margin", &T::Margin, &T::SetMargin).Default(0);
+    p.Integer("RowIndent", &T::RowIndent, &T::SetRowIndent).Default(5);
+    p.Integer("RowOverlap", &T::RowOverlap, &T::SetRowOverlap).Default(5);
+    p.Boolean("AlignTabs", &T::AlignTabs, &T::SetAlignTabs).Default(false);
+    p.Boolean("BoldCurrentTab", &T::BoldCurrentTab, &T::SetBoldCurrentTab).Default(false);
+    p.Boolean("TabHints", &T::TabHints, &T::SetTabHints).Default(false);
+    p.Boolean("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(true);
     p.Enumeration("TextOrientation", sxcontrols::TextOrientationInfo, &T::TextOrientation, &T::SetTextOrientation)
         .Default(orHorizontal);
     p.Boolean("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(true);
@@ -68,6 +79,73 @@ void TSxPageControl::SetTabOrientation(TSxTabOrientation Value) {
     if (FTabOrientation == Value)
         return;
     FTabOrientation = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetTabSequence(TSxTabSequence Value) {
+    if (FTabSequence == Value)
+        return;
+    FTabSequence = Value;
+    TabsChanged();
+}
+
+// Lengths that cannot be negative: a negative value is ignored.
+void TSxPageControl::SetMargin(int Value) {
+    if (Value < 0 || FMargin == Value)
+        return;
+    FMargin = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetRowIndent(int Value) {
+    if (Value < 0 || FRowIndent == Value)
+        return;
+    FRowIndent = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetRowOverlap(int Value) {
+    if (Value < 0 || FRowOverlap == Value)
+        return;
+    FRowOverlap = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetAlignTabs(bool Value) {
+    if (FAlignTabs == Value)
+        return;
+    FAlignTabs = Value;
+    TabsChanged();
+}
+
+// Bold captions are measured bold too, so the tabs change size.
+void TSxPageControl::SetBoldCurrentTab(bool Value) {
+    if (FBoldCurrentTab == Value)
+        return;
+    FBoldCurrentTab = Value;
+    TabsChanged();
+}
+
+void TSxPageControl::SetTabHints(bool Value) {
+    if (FTabHints == Value)
+        return;
+    FTabHints = Value;
+    if (!Value)
+        ShowTabHint(-1);
+}
+
+void TSxPageControl::SetUseGradients(bool Value) {
+    if (FUseGradients == Value)
+        return;
+    FUseGradients = Value;
+    Invalidate();
+}
+
+// The shadow takes two pixels of the strip on top tabs.
+void TSxPageControl::SetShowShadow(bool Value) {
+    if (FShowShadow == Value)
+        return;
+    FShowShadow = Value;
     TabsChanged();
 }
 
@@ -213,7 +291,8 @@ struct TSxPageControl::TGeometry {
 void TSxPageControl::Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const {
     using namespace sxcontrols;
     TCanvas &c = *const_cast<TSxPageControl *>(this)->Canvas();
-    c.SetFont(Font());
+    // With a bold current tab every tab is measured bold, so that none changes size on selection.
+    c.SetFont(TabFont(FBoldCurrentTab));
     const bool side = FTabOrientation == toLeft || FTabOrientation == toRight;
     const bool vertical = FTextOrientation == orVertical;
     const int cut = 6;
@@ -268,10 +347,16 @@ void TSxPageControl::Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const {
         depth = sized(minimum).cy;
     In.FixedDimension = depth;
     In.Slant = SlantOf(FTabStyle, depth);
-    In.StripLength = (side ? Height() : Width()) - 1;
+    In.StripLength = (side ? Height() : Width()) - 1 - (FTabOrientation == toTop && FShowShadow ? 2 : 0);
     In.MultiLine = FMultiLine;
-    In.Margin = 0;
+    In.Margin = FMargin;
+    In.RowIndent = FRowIndent;
+    In.RowOverlap = FRowOverlap;
+    // Rows are only stretched when the tabs take their lengths from their captions.
+    In.AlignTabs = FAlignTabs && (side ? FTabHeight : FTabWidth) == 0;
+    In.RoundCorners = FTabStyle == tsRoundCorners;
     // The scroller's buttons are as tall as a line of text, within the row.
+    c.SetFont(Font());
     const int button = std::abs(c.TextHeight("A")) + 4 + (vertical ? 2 : 0);
     In.ScrollButtonSize =
         (side ? FTabWidth : FTabHeight) > 0 ? std::max(button, depth - 2) : std::min(button, depth - 2);
@@ -279,8 +364,18 @@ void TSxPageControl::Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const {
     Out = LayoutTabs(In);
     if (FTabStyle == tsRoundCorners)
         Out.StripDepth += 3;
+    c.SetFont(Font());
     if (FMultiLine)
-        BringRowForward(Out, SelectedTab());
+        BringRowForward(Out, SelectedTab(), In.RowIndent);
+}
+
+TFont *TSxPageControl::TabFont(bool Bold) const {
+    FTabFont.Assign(Font());
+    TFontStyles style = FTabFont.Style();
+    if (Bold)
+        style.Include(fsBold);
+    FTabFont.SetStyle(style);
+    return &FTabFont;
 }
 
 TSxPageControl::TGeometry TSxPageControl::Geometry() const {
@@ -296,7 +391,9 @@ TSxPageControl::TGeometry TSxPageControl::Geometry() const {
 }
 
 TPoint TSxPageControl::MapPoint(const TGeometry &G, TPoint P) const {
-    const int x = P.x - G.Shift, y = P.y + sxcontrols::StripTop;
+    // A reversed sequence runs the same strip from its other end.
+    const int along = P.x - G.Shift;
+    const int x = FTabSequence == tsReverse ? G.In.StripLength - along : along, y = P.y + sxcontrols::StripTop;
     switch (FTabOrientation) {
     case toTop:
         return {x, y};
@@ -319,7 +416,7 @@ TRect TSxPageControl::StripRect(const TGeometry &G) const {
     const int w = Width(), h = Height();
     switch (FTabOrientation) {
     case toTop:
-        return {0, 0, w - 1, G.Depth};
+        return {0, 0, w - 1 - (FShowShadow ? 2 : 0), G.Depth};
     case toLeft:
         return {0, 0, G.Depth, h - 1};
     case toBottom:
@@ -458,18 +555,22 @@ TRect TSxPageControl::ScrollerRect() const {
     const int margin = g.In.Margin, q = close > 0 ? close + margin + 2 : margin;
     const int w = g.Side ? s : 2 * s - 1, h = g.Side ? 2 * s - 1 : s;
     TPoint at;
+    const bool reverse = FTabSequence == tsReverse;
+    // At the end of the strip, before the close button; at its start for a reversed sequence.
     switch (FTabOrientation) {
     case toTop:
-        at = {r.Right - w - 1 + (ShowShadow() ? 0 : 2) - q, r.Bottom - s - 2};
+        at = reverse ? TPoint{r.Left + q, r.Bottom - s - 2}
+                     : TPoint{r.Right - w - 1 + (ShowShadow() ? 0 : 2) - q, r.Bottom - s - 2};
         break;
     case toLeft:
-        at = {r.Right - s - 2, r.Top + q};
+        at = {r.Right - s - 2, reverse ? r.Bottom - h + 1 - q : r.Top + q};
         break;
     case toBottom:
-        at = {close > 0 ? r.Right - w - close - margin - 1 : r.Right - w - margin + 1, r.Top + 2};
+        at = reverse ? TPoint{r.Left + q, r.Top + 2}
+                     : TPoint{close > 0 ? r.Right - w - close - margin - 1 : r.Right - w - margin + 1, r.Top + 2};
         break;
     case toRight:
-        at = {r.Left + 2, r.Bottom - h + 1 - q};
+        at = {r.Left + 2, reverse ? r.Top + q : r.Bottom - h + 1 - q};
         break;
     }
     return {at.x, at.y, at.x + w, at.y + h};
@@ -479,17 +580,15 @@ TRect TSxPageControl::ScrollBackRect() const {
     const TRect s = ScrollerRect();
     if (s.IsEmpty())
         return s;
-    // Left or bottom half first; right-hand tabs run downwards, so their back half is the top one.
-    switch (FTabOrientation) {
-    case toTop:
-    case toBottom:
-        return {s.Left, s.Top, s.Left + s.Width() / 2, s.Bottom};
-    case toLeft:
-        return {s.Left, s.Top + s.Height() / 2, s.Right, s.Bottom};
-    case toRight:
-        return {s.Left, s.Top, s.Right, s.Top + s.Height() / 2};
-    }
-    return s;
+    // The half towards the first tab: the left or bottom half; right-hand tabs run downwards, so
+    // their back half is the top one. A reversed sequence starts at the other end.
+    const TRect first = FTabOrientation == toTop || FTabOrientation == toBottom
+                            ? TRect{s.Left, s.Top, s.Left + s.Width() / 2, s.Bottom}
+                            : TRect{s.Left, s.Top + s.Height() / 2, s.Right, s.Bottom};
+    const TRect second = FTabOrientation == toTop || FTabOrientation == toBottom
+                             ? TRect{first.Right, s.Top, s.Right, s.Bottom}
+                             : TRect{s.Left, s.Top, s.Right, first.Top};
+    return (FTabOrientation == toRight) != (FTabSequence == tsReverse) ? second : first;
 }
 
 TRect TSxPageControl::CloseButtonRect() const {
@@ -499,18 +598,19 @@ TRect TSxPageControl::CloseButtonRect() const {
     const TRect r = StripRect(g);
     const int s = g.In.CloseButtonSize, margin = g.In.Margin;
     TPoint at;
+    const bool reverse = FTabSequence == tsReverse;
     switch (FTabOrientation) {
     case toTop:
-        at = {r.Right - s - margin - 1 + (ShowShadow() ? 0 : 2), r.Bottom - s - 2};
+        at = {reverse ? r.Left + margin : r.Right - s - margin - 1 + (ShowShadow() ? 0 : 2), r.Bottom - s - 2};
         break;
     case toLeft:
-        at = {r.Right - s - 2, r.Top + margin};
+        at = {r.Right - s - 2, reverse ? r.Bottom - s - margin + 1 : r.Top + margin};
         break;
     case toBottom:
-        at = {r.Right - s - margin + 1, r.Top + 2};
+        at = {reverse ? r.Left + margin : r.Right - s - margin + 1, r.Top + 2};
         break;
     case toRight:
-        at = {r.Left + 2, r.Bottom - s - margin + 1};
+        at = {r.Left + 2, reverse ? r.Top + margin : r.Bottom - s - margin + 1};
         break;
     }
     return {at.x, at.y, at.x + s, at.y + s};
@@ -554,17 +654,37 @@ constexpr UINT HotTimerInterval = 60; // how soon a hot tab goes cold after the 
 } // namespace
 } // namespace sxcontrols
 
+void TSxPageControl::ShowTabHint(int Index) {
+    const AnsiString tabHint = Index >= 0 && Index < TabCount() ? VisibleTabs()[size_t(Index)]->Hint() : "";
+    if (tabHint.empty() && !FHintSwapped)
+        return;
+    if (Application)
+        Application->CancelHint();
+    if (tabHint.empty()) {
+        SetHint(FOwnHint);
+        FHintSwapped = false;
+        return;
+    }
+    if (!FHintSwapped)
+        FOwnHint = Hint();
+    FHintSwapped = true;
+    SetHint(tabHint);
+}
+
 void TSxPageControl::SetHotTab(int Index) {
     if (FHotTab == Index)
         return;
     FHotTab = Index;
+    if (FTabHints)
+        ShowTabHint(Index);
     if (Index >= 0 && !FHotTimer && HandleAllocated())
         FHotTimer = SetTimer(Handle(), sxcontrols::HotTimerId, sxcontrols::HotTimerInterval) != 0;
     if (Index < 0 && FHotTimer) {
         KillTimer(Handle(), sxcontrols::HotTimerId);
         FHotTimer = false;
     }
-    Invalidate();
+    if (FHotTrack)
+        Invalidate();
 }
 
 void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -612,7 +732,7 @@ void TSxPageControl::MouseMove(TShiftState Shift, int X, int Y) {
             Invalidate();
         }
     }
-    if (FHotTrack)
+    if (FHotTrack || FTabHints)
         SetHotTab(tab);
 }
 
@@ -663,7 +783,56 @@ void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    const int n = TabCount();
+    if (n > 0 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+        const int back = FTabSequence == tsReverse ? 1 : -1;
+        int found = -2;
+        switch (Key) {
+        case VK_HOME:
+            found = NextAcceptableTab(0, 1, false);
+            break;
+        case VK_END:
+            found = NextAcceptableTab(n - 1, -1, false);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+            found = NextAcceptableTab(SelectedTab(), back, true);
+            break;
+        case VK_RIGHT:
+        case VK_DOWN:
+            found = NextAcceptableTab(SelectedTab(), -back, true);
+            break;
+        }
+        if (found != -2) {
+            Key = 0;
+            // The change was asked for while searching: no second OnChanging.
+            if (found >= 0 && found != SelectedTab()) {
+                TControlGuard guard(this);
+                SelectTab(found);
+                if (guard)
+                    Change();
+            }
+            return;
+        }
+    }
     TPageControl::KeyDown(Key, Shift);
+}
+
+int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
+    const int n = TabCount(), current = SelectedTab();
+    const std::vector<TTabSheet *> tabs = VisibleTabs();
+    // Without a current tab the arrows start from either end.
+    int i = FromCurrent && Start < 0 ? (Step > 0 ? -1 : n) : Start;
+    for (int k = 0; k < n; ++k) {
+        if (FromCurrent || k > 0)
+            i = ((i + Step) % n + n) % n;
+        if (i == current)
+            return -1;
+        auto *sheet = dynamic_cast<TSxTabSheet *>(tabs[size_t(i)]);
+        if ((!sheet || sheet->TabEnabled()) && CanChange())
+            return i;
+    }
+    return -1;
 }
 
 void TSxPageControl::WndProc(TMessage &Message) {
@@ -735,6 +904,7 @@ TColor TSxPageControl::HotBarColor() const {
 
 void TSxPageControl::DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, TRect Text, TColor Color) {
     (void)G;
+    C->SetFont(TabFont(FBoldCurrentTab && Index == SelectedTab()));
     if (FTextOrientation == orHorizontal) {
         C->Font()->SetColor(Color);
         const unsigned format =
@@ -755,7 +925,7 @@ void TSxPageControl::DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, T
     // Turned text: a quarter turn upwards, downwards on right-hand tabs; lines side by side.
     const bool down = FTabOrientation == toRight;
     TFont turned;
-    turned.Assign(Font());
+    turned.Assign(C->Font());
     turned.SetOrientation(down ? 2700 : 900);
     turned.SetColor(Color);
     C->SetFont(&turned);
@@ -785,8 +955,17 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
     const TRegion region = TRegion::FromPolygon(outline);
     C->SaveState();
     C->SelectClipRgn(&region);
-    C->Brush()->SetColor(selected ? Color() : clWindow);
-    C->FillRect(shown);
+    const TColor unselected = clWindow, shadow = clBtnFace;
+    if (!selected && FUseGradients && HasFullColorDisplay()) {
+        // Darker towards the outer edge, lighter towards the card.
+        const bool acrossRows = FTabOrientation == toTop || FTabOrientation == toBottom;
+        const bool fromShadow = FTabOrientation == toTop || FTabOrientation == toLeft;
+        FillGradientArea(C, shown, acrossRows ? gdHorizontalEnd : gdVerticalEnd, fromShadow ? shadow : unselected,
+                         fromShadow ? unselected : shadow, 1);
+    } else {
+        C->Brush()->SetColor(selected ? Color() : unselected);
+        C->FillRect(shown);
+    }
     // The bar along the outer edge: the current tab's, or the hot tab's in its own colour.
     if ((selected || hot) && FHotTrackStyle == htsTab) {
         TRect bar = shown;
@@ -968,6 +1147,9 @@ void TSxPageControl::Paint() {
                 dir = half == 0 ? 0 : 1;
                 break;
             }
+            if (FTabSequence == tsReverse)
+                dir ^= 1; // the first tab lies the other way
+
             const bool pressed = FScrollPressed && (half == 1) == FScrollForward;
             PaintDirectionArrow(c, b, false, dir, pressed, enabled);
         }

@@ -29,6 +29,8 @@ class TSxTabSheet : public TTabSheet {
 enum TSxTabStyle { tsSingleSlant, tsDoubleSlant, tsCutCorner, tsRoundCorners };
 // The side of the control the tabs run along.
 enum TSxTabOrientation { toTop, toLeft, toBottom, toRight };
+// Tabs from the start of their side, or from its end.
+enum TSxTabSequence { tsStandard, tsReverse };
 // A hot tab gets a coloured bar, or only a coloured caption.
 enum TSxHotTrackStyle { htsTab, htsText };
 using TSxTabCloseEvent = std::function<void(TObject *Sender, bool &AllowClose)>;
@@ -44,6 +46,27 @@ class TSxPageControl : public TPageControl {
     void SetTabStyle(TSxTabStyle Value);
     TSxTabOrientation TabOrientation() const { return FTabOrientation; }
     void SetTabOrientation(TSxTabOrientation Value);
+    TSxTabSequence TabSequence() const { return FTabSequence; }
+    void SetTabSequence(TSxTabSequence Value);
+    // Room before the first tab and after the last.
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
+    // In several rows, each further row starts and ends RowIndent further in and overlaps the one
+    // before by RowOverlap; AlignTabs stretches every row to the full length.
+    int RowIndent() const { return FRowIndent; }
+    void SetRowIndent(int Value);
+    int RowOverlap() const { return FRowOverlap; }
+    void SetRowOverlap(int Value);
+    bool AlignTabs() const { return FAlignTabs; }
+    void SetAlignTabs(bool Value);
+    bool BoldCurrentTab() const { return FBoldCurrentTab; }
+    void SetBoldCurrentTab(bool Value);
+    // The hint over a tab is that page's own hint.
+    bool TabHints() const { return FTabHints; }
+    void SetTabHints(bool Value);
+    // Tabs other than the current one shaded from the shadow colour to the unselected one.
+    bool UseGradients() const { return FUseGradients; }
+    void SetUseGradients(bool Value);
     // Captions drawn turned a quarter (reading upwards, downwards on right-hand tabs).
     TOrientation TextOrientation() const { return FTextOrientation; }
     void SetTextOrientation(TOrientation Value);
@@ -62,7 +85,7 @@ class TSxPageControl : public TPageControl {
     bool AllowTabDragging() const { return FAllowTabDragging; }
     void SetAllowTabDragging(bool Value) { FAllowTabDragging = Value; }
     bool ShowShadow() const { return FShowShadow; }
-    void SetShowShadow(bool Value) { FShowShadow = Value; }
+    void SetShowShadow(bool Value);
     bool MultiLine() const { return FMultiLine; }
     void SetMultiLine(bool Value);
     int TabHeight() const { return FTabHeight; }
@@ -127,10 +150,22 @@ class TSxPageControl : public TPageControl {
     void DrawDragMarker(TCanvas *C, const TGeometry &G);
     void DrawCloseButton(TCanvas *C);
     void SetHotTab(int Index);
+    void ShowTabHint(int Index);
+    // Home, End and the arrow keys: the first tab from Start stepping by Step, wrapping round,
+    // that may become current; -1 when the walk comes back to the current tab.
+    int NextAcceptableTab(int Start, int Step, bool FromCurrent);
+    // The control's font, bold when asked.
+    TFont *TabFont(bool Bold) const;
     void EndTabDrag();
     int FFirstShown = 0;
     TSxTabStyle FTabStyle = tsSingleSlant;
     TSxTabOrientation FTabOrientation = toTop;
+    TSxTabSequence FTabSequence = tsStandard;
+    int FMargin = 0, FRowIndent = 5, FRowOverlap = 5;
+    bool FAlignTabs = false, FBoldCurrentTab = false, FTabHints = false, FUseGradients = true;
+    bool FHintSwapped = false;
+    AnsiString FOwnHint;
+    mutable TFont FTabFont;
     TOrientation FTextOrientation = orHorizontal;
     bool FHotTrack = true;
     TColor FHotTrackColor = clHighlight;

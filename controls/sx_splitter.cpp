@@ -1,6 +1,7 @@
 #include "controls/sx_splitter.h"
 
 #include "controls/sx_common.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
@@ -386,10 +387,33 @@ void TSxSplitter::KeyDown(unsigned short &Key, TShiftState Shift) {
     TSxPanel::KeyDown(Key, Shift);
 }
 
+// The platform has no cursor images of our own: each of the four splitter cursors is the
+// standard shape closest to it, a split arrow over the bar and a plain two-headed arrow over the
+// hot spot, across the bar either way.
+TCursor TSxSplitter::CursorAt(TPoint P) const {
+    if (FLockBar || !PtInRect(FBar, P))
+        return crDefault;
+    const bool hotSpot = FHotSpotVisible && PtInRect(FHotSpot, P);
+    if (FOrientation == orVertical)
+        return hotSpot ? SplitVertHotSpotCursor : SplitVertCursor;
+    return hotSpot ? SplitHorzHotSpotCursor : SplitHorzCursor;
+}
+
 void TSxSplitter::WndProc(TMessage &Message) {
     if (Message.Msg == WM_GETDLGCODE && FDragging) {
         Message.Result = DLGC_WANTALLKEYS;
         return;
+    }
+    if (Message.Msg == WM_SETCURSOR && static_cast<std::int16_t>(LOWORD(Message.LParam)) == HTCLIENT &&
+        Cursor() == crDefault) {
+        TPoint p;
+        GetCursorPos(p);
+        const TCursor cursor = CursorAt(ScreenToClient(p));
+        if (cursor != crDefault) {
+            ::SetCursor(Screen ? Screen->Cursors(cursor) : cursor);
+            Message.Result = 1;
+            return;
+        }
     }
     if (Message.Msg == CM_MOUSELEAVE)
         SetHotHighlight(false, FHotPoint);

@@ -84,6 +84,12 @@ class TSxSplitter : public TSxPanel {
     TSxSplitterPane *LowerRight() const { return FPanes[1]; }
     TRect BarRect() const { return FBar; }
     TRect HotSpotRect() const { return FHotSpot; }
+    // The cursors over the bar: across a side-by-side split or an over-and-under one, plain or
+    // over the hot spot.
+    static constexpr TCursor SplitHorzCursor = crHSplit, SplitHorzHotSpotCursor = crSizeWE;
+    static constexpr TCursor SplitVertCursor = crVSplit, SplitVertHotSpotCursor = crSizeNS;
+    // The cursor the splitter shows at a client point (crDefault: the usual one).
+    TCursor CursorAt(TPoint P) const;
     // The length the bar moves along, and the part the percentages refer to.
     int Length() const;
     int UsableLength() const;

@@ -33,6 +33,33 @@ int Place(const TSxTabLayoutInput &In, const std::vector<int> &Lengths, int Rows
     return row + 1;
 }
 
+// Each row stretched to the whole length: the spare room shared out between its tabs, the first
+// ones taking a pixel more when it does not divide evenly.
+void AlignRows(const TSxTabLayoutInput &In, TSxTabLayout &Out) {
+    for (int row = 0; row < Out.RowCount; ++row) {
+        std::vector<size_t> tabs;
+        for (size_t i = 0; i < Out.Rows.size(); ++i)
+            if (Out.Rows[i] == row)
+                tabs.push_back(i);
+        if (tabs.empty())
+            continue;
+        const int used = Out.Rects[tabs.back()].Right - Out.Rects[tabs.front()].Left;
+        const int spare =
+            In.StripLength - 2 * In.Margin - (Out.RowCount - 1) * In.RowIndent - used + (In.RoundCorners ? 4 : 0);
+        if (spare < 1)
+            continue;
+        const int n = int(tabs.size());
+        int moved = 0;
+        for (int k = 0; k < n; ++k) {
+            TRect &r = Out.Rects[tabs[size_t(k)]];
+            const int grow = spare / n + (k < spare % n ? 1 : 0);
+            r.Left += moved;
+            moved += grow;
+            r.Right += moved;
+        }
+    }
+}
+
 } // namespace
 
 TSxTabLayout LayoutTabs(const TSxTabLayoutInput &In) {
@@ -60,12 +87,14 @@ TSxTabLayout LayoutTabs(const TSxTabLayoutInput &In) {
         const int top = out.StripDepth - In.FixedDimension - row[i] * step;
         out.Rects[i] = {start[i], top, start[i] + lengths[i], top + In.FixedDimension};
     }
+    if (In.MultiLine && In.AlignTabs)
+        AlignRows(In, out);
     out.ScrollingNeeded =
         !In.MultiLine && n > 0 && out.Rects.back().Right > In.StripLength - 2 * In.Margin - In.CloseButtonSize;
     return out;
 }
 
-void BringRowForward(TSxTabLayout &Layout, int Index) {
+void BringRowForward(TSxTabLayout &Layout, int Index, int RowIndent) {
     if (Index < 0 || Index >= int(Layout.Rows.size()) || Layout.RowCount < 2)
         return;
     const int m = Layout.RowCount - 1, r = Layout.Rows[size_t(Index)];
@@ -75,6 +104,7 @@ void BringRowForward(TSxTabLayout &Layout, int Index) {
         rowRect[size_t(Layout.Rows[i])] = Layout.Rects[i];
     for (size_t i = 0; i < Layout.Rows.size(); ++i) {
         const int moved = (Layout.Rows[i] + m - r + 1) % (m + 1);
+        OffsetRect(Layout.Rects[i], (moved - Layout.Rows[i]) * RowIndent, 0);
         Layout.Rows[i] = moved;
         Layout.Rects[i].Top = rowRect[size_t(moved)].Top;
         Layout.Rects[i].Bottom = rowRect[size_t(moved)].Bottom;

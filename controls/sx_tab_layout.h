@@ -16,7 +16,9 @@ struct TSxTabLayoutInput {
     int RowIndent = 5;
     int RowOverlap = 5;
     bool MultiLine = false;
-    int CloseButtonSize = 0; // 0 without a close button
+    bool AlignTabs = false;    // in several rows, stretch each row to the full length
+    bool RoundCorners = false; // round-cornered tabs reach 4 pixels further
+    int CloseButtonSize = 0;   // 0 without a close button
     int ScrollButtonSize = 16;
 };
 
@@ -29,8 +31,9 @@ struct TSxTabLayout {
 };
 
 TSxTabLayout LayoutTabs(const TSxTabLayoutInput &In);
-// Brings the row of tab Index next to the card; the other rows rotate outwards.
-void BringRowForward(TSxTabLayout &Layout, int Index);
+// Brings the row of tab Index next to the card; the other rows rotate outwards, each set in by
+// RowIndent per row as before.
+void BringRowForward(TSxTabLayout &Layout, int Index, int RowIndent);
 // Whether tab Index is wholly in view when the strip shows from tab First on.
 bool TabInView(const TSxTabLayoutInput &In, const TSxTabLayout &Layout, int First, int Index);
 // The first shown tab that keeps Index in view, starting from First.

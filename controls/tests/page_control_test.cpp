@@ -23,17 +23,32 @@ TEST(TabLayoutTest, RowsAndRectanglesForSeveralWidths) {
         int Depth;
         TRect First, Fourth;
         bool Scrolling;
+        int Margin = 0, Indent = 5, Overlap = 5;
+        bool Align = false;
     } cases[] = {
         {400, true, 1, 20, {0, 0, 60, 20}, {153, 0, 213, 20}, false},
         {200, true, 2, 35, {0, 15, 60, 35}, {5, 0, 65, 20}, false},   // the next row is set in by 5
         {120, true, 5, 80, {0, 60, 60, 80}, {15, 15, 75, 35}, false}, // one tab per row
         {400, false, 1, 20, {0, 0, 60, 20}, {153, 0, 213, 20}, false},
         {200, false, 1, 20, {0, 0, 60, 20}, {153, 0, 213, 20}, true},
-        {60, false, 1, 20, {0, 0, 26, 20}, {51, 0, 77, 20}, true}, // cut to the room beside the scroller
+        {60, false, 1, 20, {0, 0, 26, 20}, {51, 0, 77, 20}, true},         // cut to the room beside the scroller
+        {400, true, 1, 20, {10, 0, 70, 20}, {163, 0, 223, 20}, false, 10}, // the margin comes first
+        {200, false, 1, 20, {10, 0, 70, 20}, {163, 0, 223, 20}, true, 10},
+        // Rows set in by 10 and overlapping by 8 only: 12 pixels further out each.
+        {200, true, 2, 32, {0, 12, 60, 32}, {10, 0, 70, 20}, false, 0, 10, 8},
+        // Aligned: row 0 shares 34 spare pixels (12, 11, 11), row 1 (set in) 85 (43, 42).
+        {201, true, 2, 35, {0, 15, 72, 35}, {5, 0, 108, 20}, false, 0, 5, 5, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Strip << (c.MultiLine ? " multi-line" : " one row"));
-        TSxTabLayout l = LayoutTabs(FiveTabs(c.Strip, c.MultiLine));
+        SCOPED_TRACE(testing::Message() << c.Strip << (c.MultiLine ? " multi-line" : " one row") << ", margin "
+                                        << c.Margin << ", indent " << c.Indent << ", overlap " << c.Overlap
+                                        << (c.Align ? ", aligned" : ""));
+        TSxTabLayoutInput in = FiveTabs(c.Strip, c.MultiLine);
+        in.Margin = c.Margin;
+        in.RowIndent = c.Indent;
+        in.RowOverlap = c.Overlap;
+        in.AlignTabs = c.Align;
+        TSxTabLayout l = LayoutTabs(in);
         EXPECT_EQ(l.RowCount, c.Rows);
         EXPECT_EQ(l.StripDepth, c.Depth);
         EXPECT_EQ(l.Rects[0], c.First);
@@ -42,15 +57,27 @@ TEST(TabLayoutTest, RowsAndRectanglesForSeveralWidths) {
     }
 }
 
+TEST(TabLayoutTest, AlignedRowsReachTheEndWithTheTabsStillOverlapping) {
+    TSxTabLayoutInput in = FiveTabs(201, true);
+    in.AlignTabs = true;
+    const TSxTabLayout l = LayoutTabs(in);
+    EXPECT_EQ(l.Rects[2].Right, 201 - 5) << "row 0 ends one indent short of the strip's end";
+    EXPECT_EQ(l.Rects[4].Right, 201) << "row 1, set in by one indent, reaches the end";
+    for (int i : {1, 2, 4})
+        EXPECT_EQ(l.Rects[size_t(i)].Left, l.Rects[size_t(i - 1)].Right - 9) << "still overlapping, tab " << i;
+}
+
 TEST(TabLayoutTest, CurrentRowComesNextToTheCard) {
     TSxTabLayout l = LayoutTabs(FiveTabs(200, true));
     ASSERT_EQ(l.Rows[3], 1);
-    BringRowForward(l, 3);
+    ASSERT_EQ(l.Rects[3].Left, 5);
+    BringRowForward(l, 3, 5);
     EXPECT_EQ(l.Rows[3], 0);
     EXPECT_EQ(l.Rects[3].Top, 15);
+    EXPECT_EQ(l.Rects[3].Left, 0) << "the front row is not set in";
     EXPECT_EQ(l.Rows[0], 1);
     EXPECT_EQ(l.Rects[0].Top, 0);
-    EXPECT_EQ(l.Rects[0].Left, 0) << "positions along the strip stay";
+    EXPECT_EQ(l.Rects[0].Left, 5) << "the row now behind is set in by one indent";
 }
 
 TEST(TabLayoutTest, ScrollingKeepsTheChosenTabInView) {
@@ -176,6 +203,9 @@ TEST_F(TabSidesTest, RectanglesAndRowsOnEverySide) {
         bool MultiLine;
         int Rows;
         TRect First, Fourth;
+        TSxTabSequence Sequence = tsStandard;
+        int Margin = 0, Indent = 5, Overlap = 5;
+        bool Align = false;
     } cases[] = {
         // One row: along the top and bottom from the left, down the right side, up the left side.
         {toTop, 5, 401, false, 1, {0, 2, 60, 22}, {153, 2, 213, 22}},
@@ -190,10 +220,35 @@ TEST_F(TabSidesTest, RectanglesAndRowsOnEverySide) {
         // Ten tabs need four rows of three (the rows shrink by 5 each time one is added).
         {toTop, 10, 201, true, 4, {0, 47, 60, 67}, {5, 32, 65, 52}},
         {toRight, 10, 201, true, 4, {83, 0, 103, 60}, {98, 5, 118, 65}},
+        // Reversed: from the right-hand end (2 pixels short of it on top, for the shadow), from the
+        // top on the left side and from the bottom on the right side.
+        {toTop, 5, 401, false, 1, {339, 2, 399, 22}, {186, 2, 246, 22}, tsReverse},
+        {toLeft, 5, 401, false, 1, {2, 0, 22, 60}, {2, 153, 22, 213}, tsReverse},
+        {toRight, 5, 401, false, 1, {128, 341, 148, 401}, {128, 188, 148, 248}, tsReverse},
+        {toBottom, 5, 201, true, 2, {141, 113, 201, 133}, {136, 128, 196, 148}, tsReverse},
+        // A margin before the first tab, at whichever end that is.
+        {toTop, 5, 401, false, 1, {10, 2, 70, 22}, {163, 2, 223, 22}, tsStandard, 10},
+        {toTop, 5, 401, false, 1, {329, 2, 389, 22}, {176, 2, 236, 22}, tsReverse, 10},
+        // Rows set in by 10, overlapping by 8.
+        {toTop, 5, 201, true, 2, {0, 14, 60, 34}, {10, 2, 70, 22}, tsStandard, 0, 10, 8},
+        // Tabs of a fixed width are not stretched to align the rows.
+        {toTop, 5, 201, true, 2, {0, 17, 60, 37}, {5, 2, 65, 22}, tsStandard, 0, 5, 5, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "side " << int(c.Side) << ", " << c.Count << " tabs, " << c.Length);
+        SCOPED_TRACE(testing::Message() << "side " << int(c.Side) << ", " << c.Count << " tabs, " << c.Length
+                                        << ", sequence " << int(c.Sequence) << ", margin " << c.Margin);
         TSxPageControl *pc = Sided(c.Side, c.Count, c.Length, c.MultiLine);
+        pc->SetTabSequence(c.Sequence);
+        pc->SetMargin(c.Margin);
+        pc->SetRowIndent(c.Indent);
+        pc->SetRowOverlap(c.Overlap);
+        pc->SetAlignTabs(c.Align);
+        for (int negative : {-1, -20}) { // ignored
+            pc->SetMargin(negative);
+            pc->SetRowIndent(negative);
+            pc->SetRowOverlap(negative);
+        }
+        Display.ProcessMessages();
         EXPECT_EQ(pc->RowCount(), c.Rows);
         EXPECT_EQ(pc->TabRect(0), c.First);
         EXPECT_EQ(pc->TabRect(3), c.Fourth);
@@ -238,7 +293,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     ClickTab(pc, 2);
     const TRect r = pc->CloseButtonRect();
     ASSERT_FALSE(r.IsEmpty());
-    EXPECT_EQ(r.Right, 300 - 1 - 1) << "at the end of the strip";
+    EXPECT_EQ(r.Right, 300 - 1 - 2 - 1) << "at the end of the strip, clear of the shadow";
     const TPoint centre = pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     EXPECT_EQ(pc->IndexOfTabAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), -1);
     // No handler: nothing closes.
@@ -350,6 +405,133 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
     EXPECT_EQ(pc->Pages(3), target);
 }
 
+TEST_F(PageControlTest, HomeEndAndWrappingArrowsSkipTabsThatCannotBeChosen) {
+    TSxPageControl *pc = Pages(5, 390);
+    static_cast<TSxTabSheet *>(pc->Pages(2))->SetTabEnabled(false);
+    pc->SetFocus();
+    int asked = 0, changed = 0;
+    bool allow = true;
+    pc->OnChanging = [&](TObject *, bool &AllowChange) {
+        ++asked;
+        AllowChange = allow;
+    };
+    pc->OnChange = [&](TObject *) { ++changed; };
+    const struct {
+        TSxTabSequence Sequence;
+        int Key, Expect;
+    } steps[] = {
+        {tsStandard, VK_LEFT, 4}, // wraps from the first to the last
+        {tsStandard, VK_RIGHT, 0}, {tsStandard, VK_DOWN, 1}, {tsStandard, VK_RIGHT, 3}, // past the disabled tab
+        {tsStandard, VK_UP, 1},    {tsStandard, VK_END, 4},  {tsStandard, VK_HOME, 0},
+        {tsReverse, VK_RIGHT, 4}, // the strip runs the other way
+        {tsReverse, VK_LEFT, 0},   {tsReverse, VK_LEFT, 1},
+    };
+    for (const auto &step : steps) {
+        pc->SetTabSequence(step.Sequence);
+        asked = changed = 0;
+        Display.PressKey(step.Key);
+        EXPECT_EQ(pc->ActivePageIndex(), step.Expect) << "key " << step.Key;
+        EXPECT_EQ(asked, 1) << "asked once, the change not asked again";
+        EXPECT_EQ(changed, 1);
+    }
+    // Home on the current first tab, and any key while every change is refused, changes nothing.
+    pc->SetTabSequence(tsStandard);
+    ASSERT_EQ(pc->ActivePageIndex(), 1);
+    allow = false;
+    asked = changed = 0;
+    for (int key : {VK_RIGHT, VK_LEFT, VK_HOME, VK_END})
+        Display.PressKey(key);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_EQ(changed, 0);
+    // Right and Left ask three tabs each, Home the first, End the last two: never the disabled one.
+    EXPECT_EQ(asked, 3 + 3 + 1 + 2);
+    // With no current tab, Left starts from the last tab.
+    allow = true;
+    pc->SetActivePage(nullptr);
+    ASSERT_EQ(pc->ActivePage(), nullptr);
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(pc->ActivePageIndex(), 4);
+}
+
+TEST_F(PageControlTest, HomeScrollsTheFirstTabBackIntoView) {
+    TSxPageControl *pc = Pages(12, 300);
+    pc->SetFocus();
+    Display.PressKey(VK_END);
+    EXPECT_EQ(pc->ActivePageIndex(), 11);
+    EXPECT_GT(pc->FirstShownTab(), 0);
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    EXPECT_EQ(pc->FirstShownTab(), 0);
+    EXPECT_GT(pc->TabRect(0).Width(), 0);
+}
+
+TEST_F(PageControlTest, OtherTabsAreShadedAndTheCurrentCaptionIsBold) {
+    TSxPageControl *pc = Pages(3, 390);
+    const TRect r = pc->TabRect(2);
+    const int x = (r.Left + r.Right) / 2;
+    // Top tabs: from the shadow colour at the outer edge to the unselected colour by the card.
+    const TColorRef outer = PixelOf(pc, x, r.Top + 1), inner = PixelOf(pc, x, r.Bottom - 2);
+    EXPECT_NE(outer, inner);
+    EXPECT_LT(GetRValue(outer) + GetGValue(outer) + GetBValue(outer),
+              GetRValue(inner) + GetGValue(inner) + GetBValue(inner));
+    EXPECT_NEAR(GetGValue(outer), GetGValue(ColorToRGB(clBtnFace)), 8);
+    EXPECT_NEAR(GetGValue(inner), GetGValue(ColorToRGB(clWindow)), 8);
+    // Bottom tabs turn it round: the shadow is still outermost.
+    pc->SetTabOrientation(toBottom);
+    const TRect b = pc->TabRect(2);
+    EXPECT_LT(GetGValue(PixelOf(pc, x, b.Bottom - 1)), GetGValue(PixelOf(pc, x, b.Top + 1)));
+    pc->SetTabOrientation(toTop);
+    pc->SetUseGradients(false);
+    EXPECT_EQ(PixelOf(pc, x, r.Top + 1), ColorToRGB(clWindow));
+    EXPECT_EQ(PixelOf(pc, x, r.Bottom - 2), ColorToRGB(clWindow));
+
+    // The current tab's caption: more ink when bold, and every tab measured bold.
+    auto ink = [&](int Tab) {
+        const TRect t = pc->TabRect(Tab);
+        Display.ProcessMessages();
+        const TSurface shot = Display.Snapshot(pc->Handle());
+        int dark = 0;
+        for (int y = t.Top; y < t.Bottom; ++y)
+            for (int xx = t.Left; xx < t.Right; ++xx)
+                dark += PixelToRGB(shot.Pixel(xx, y)) == ColorToRGB(clBtnText);
+        return dark;
+    };
+    const int plainInk = ink(0), plainWidth = pc->TabRect(1).Width();
+    pc->SetBoldCurrentTab(true);
+    EXPECT_GT(ink(0), plainInk);
+    EXPECT_GT(pc->TabRect(1).Width(), plainWidth);
+    const int notCurrentInk = ink(1), boldWidth = pc->TabRect(1).Width();
+    ClickTab(pc, 1);
+    EXPECT_GT(ink(1), notCurrentInk) << "only the current tab is bold";
+    EXPECT_EQ(pc->TabRect(1).Width(), boldWidth) << "measured bold whether current or not";
+}
+
+TEST_F(PageControlTest, TabHintsShowThePageHintOverItsTab) {
+    TSxPageControl *pc = Pages(3, 390);
+    pc->SetHint("Pages");
+    pc->Pages(1)->SetHint("Second page");
+    pc->SetHotTrack(false); // hints work without hot tracking
+    auto over = [&](int Tab) {
+        const TRect r = pc->TabRect(Tab);
+        Display.MouseMove(pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+    };
+    over(1);
+    EXPECT_EQ(pc->Hint(), "Pages") << "off unless asked for";
+    pc->SetTabHints(true);
+    over(0);
+    EXPECT_EQ(pc->Hint(), "Pages") << "a tab without a hint keeps the control's";
+    over(1);
+    EXPECT_EQ(pc->Hint(), "Second page");
+    over(0);
+    EXPECT_EQ(pc->Hint(), "Pages");
+    over(1);
+    Display.MouseMove(pc->ClientToScreen({150, 100}));
+    EXPECT_EQ(pc->Hint(), "Pages") << "restored over the card";
+    over(1);
+    pc->SetTabHints(false);
+    EXPECT_EQ(pc->Hint(), "Pages");
+}
+
 TEST_F(TabSidesTest, Snapshots) {
     TSxPageControl *bottom = Pages(4, 380);
     bottom->SetHeight(130);
@@ -371,6 +553,16 @@ TEST_F(TabSidesTest, Snapshots) {
     const TRect l = left->TabRect(0);
     EXPECT_LT(l.Width(), l.Height()) << "turned captions make tall, narrow tabs";
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_left_tabs.png");
+    delete left;
+    TSxPageControl *reversed = Pages(12, 380);
+    reversed->SetTabSequence(tsReverse);
+    reversed->SetBoldCurrentTab(true);
+    reversed->SetShowCloseButton(true);
+    reversed->SetMargin(4);
+    Display.ProcessMessages();
+    ASSERT_TRUE(reversed->ScrollingNeeded());
+    EXPECT_LT(reversed->ScrollerRect().Left, reversed->TabRect(0).Left) << "the scroller at the strip's start";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_reversed_tabs.png");
 }
 
 } // namespace

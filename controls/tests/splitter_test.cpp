@@ -156,6 +156,39 @@ TEST_F(SplitterTest, HotSpotLightsUnderTheMouseAndItsArrowsShowTheWay) {
     EXPECT_EQ(PixelOf(s, cmid + 1, 46), ColorToRGB(clHighlight)) << "point";
 }
 
+TEST_F(SplitterTest, CursorShowsWhichWayTheBarMovesAndWhereTheHotSpotIs) {
+    TSxSplitter *s = Split();
+    s->SetHotSpotVisible(true);
+    s->SetPosition(120);
+    const struct {
+        TOrientation Orientation;
+        bool LockBar;
+        int AlongBar; // offset from the bar's centre along it
+        TCursor Expect;
+    } cases[] = {
+        {orHorizontal, false, 0, TSxSplitter::SplitHorzHotSpotCursor},
+        {orHorizontal, false, 50, TSxSplitter::SplitHorzCursor},
+        {orVertical, false, 0, TSxSplitter::SplitVertHotSpotCursor},
+        {orVertical, false, 100, TSxSplitter::SplitVertCursor},
+        {orHorizontal, true, 50, crDefault},
+    };
+    for (const auto &c : cases) {
+        s->SetOrientation(c.Orientation);
+        s->SetLockBar(c.LockBar);
+        s->SetPosition(c.Orientation == orHorizontal ? 120 : 50);
+        Display.ProcessMessages();
+        const bool across = c.Orientation == orHorizontal;
+        Display.MouseMove(OnBar(s, across ? c.AlongBar : 0, across ? 0 : c.AlongBar));
+        EXPECT_EQ(GetCursor(), Screen->Cursors(c.Expect)) << c.Orientation << c.LockBar << c.AlongBar;
+    }
+    // Off the bar the panes' usual cursor shows.
+    s->SetLockBar(false);
+    s->SetOrientation(orHorizontal);
+    Display.ProcessMessages();
+    Display.MouseMove(s->ClientToScreen({20, 20}));
+    EXPECT_EQ(GetCursor(), Screen->Cursors(crDefault));
+}
+
 TEST_F(SplitterTest, BothWaysHotSpotLightsTheHalfUnderTheMouse) {
     TSxSplitter *s = Split();
     s->SetOrientation(orVertical);
