@@ -3,6 +3,8 @@
 // tree that walked its rows on every insert took the square of the page count). Three ways: an
 // unsorted tree node by node; a sorted tree (through OnCompare, as the scan window's) with the
 // pages added in batches of 200 between BeginUpdate and EndUpdate; a sorted tree node by node.
+// Clearing times emptying the batch-filled sorted tree with a page selected, as closing a document
+// or starting a new scan does.
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/core/sysutils.h"
 #include "platform/display/headless_display.h"
@@ -19,7 +21,7 @@ namespace {
 constexpr int LinesPerPage = 7;
 constexpr int BatchPages = 200;
 
-enum TFill { Unsorted, SortedBatches, SortedOneByOne };
+enum TFill { Unsorted, SortedBatches, SortedOneByOne, ClearSorted };
 
 void Fill(benchmark::State &State, TFill How) {
     const int pages = static_cast<int>(State.range(0));
@@ -35,6 +37,7 @@ void Fill(benchmark::State &State, TFill How) {
         auto *tree = new TTreeView(form);
         tree->SetParent(form);
         tree->SetBounds(0, 0, 580, 380);
+        tree->SetMultiSelect(How == ClearSorted); // as the scan window's
         if (How != Unsorted) {
             tree->SetSortType(stText);
             tree->OnCompare = [](TObject *, TTreeNode *A, TTreeNode *B, int, int &Compare) {
@@ -46,17 +49,24 @@ void Fill(benchmark::State &State, TFill How) {
         auto start = std::chrono::steady_clock::now();
         TTreeNodes *items = tree->Items();
         for (int i = 0; i < pages; ++i) {
-            if (How == SortedBatches && i % BatchPages == 0)
+            const bool batched = How == SortedBatches || How == ClearSorted;
+            if (batched && i % BatchPages == 0)
                 items->BeginUpdate();
             TTreeNode *node = items->AddObject(nullptr, urls[static_cast<std::size_t>(i)], nullptr);
             for (int l = 0; l < LinesPerPage; ++l)
                 items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
-            if (How == SortedBatches && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+            if (batched && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
                 items->EndUpdate();
                 display.ProcessMessages(); // the tree is painted once per batch
             }
         }
         display.ProcessMessages();
+        if (How == ClearSorted) {
+            tree->SetSelected(items->Root(items->RootCount() / 2));
+            start = std::chrono::steady_clock::now();
+            items->Clear();
+            display.ProcessMessages();
+        }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         State.counters["us_per_page"] = seconds * 1e6 / pages;
@@ -67,6 +77,7 @@ void Fill(benchmark::State &State, TFill How) {
 void BM_TreeUnsorted(benchmark::State &State) { Fill(State, Unsorted); }
 void BM_TreeSortedBatches(benchmark::State &State) { Fill(State, SortedBatches); }
 void BM_TreeSortedOneByOne(benchmark::State &State) { Fill(State, SortedOneByOne); }
+void BM_TreeClearSorted(benchmark::State &State) { Fill(State, ClearSorted); }
 
 } // namespace
 
@@ -77,6 +88,14 @@ BENCHMARK(BM_TreeSortedOneByOne)
     ->UseManualTime()
     ->Iterations(1)
     ->Arg(10000)
+    ->Arg(100000);
+
+BENCHMARK(BM_TreeClearSorted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(10000)
+    ->Arg(20000)
     ->Arg(100000);
 
 BENCHMARK_MAIN();

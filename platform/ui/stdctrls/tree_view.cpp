@@ -153,8 +153,12 @@ TTreeNode *TTreeNode::GetNextSibling() const {
 }
 
 TTreeNode *TTreeNode::GetPrevSibling() const {
-    int i = Index();
-    return i > 0 ? FOwner->SiblingsOf(FParent)[size_t(i - 1)] : nullptr;
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    size_t i = size_t(Index());
+    if (i == 0)
+        return nullptr;
+    siblings[i - 1]->FIndexHint = i - 1;
+    return siblings[i - 1];
 }
 
 TTreeNode *TTreeNode::GetNext() const {
@@ -379,9 +383,11 @@ void TTreeNodes::Delete(TTreeNode *Node) {
         return;
     while (!Node->FItems.empty())
         Delete(Node->FItems.back());
-    FOwner->NodeDeleting(Node);
     auto &siblings = SiblingsOf(Node->FParent);
-    const std::size_t at = std::size_t(Node->Index());
+    // Clearing and deleting children go from the back: the place is known without a search.
+    const std::size_t at = siblings.back() == Node ? siblings.size() - 1 : std::size_t(Node->Index());
+    Node->FIndexHint = at;
+    FOwner->NodeDeleting(Node);
     if (auto pending = FUnsorted.find(Node->FParent); pending != FUnsorted.end() && at < pending->second)
         --pending->second;
     FUnsorted.erase(Node);
@@ -393,6 +399,8 @@ void TTreeNodes::Delete(TTreeNode *Node) {
 }
 
 void TTreeNodes::Clear() {
+    // The selection is let go once, not handed from each node to the neighbour that goes next.
+    FOwner->DropSelection();
     BeginUpdate();
     while (!FRoots.empty())
         Delete(FRoots.back());
@@ -637,6 +645,15 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
                 OnChange(this, next);
         }
     }
+}
+
+void TCustomTreeView::DropSelection() {
+    FAnchor = nullptr;
+    if (!FSelected)
+        return;
+    FSelected = nullptr;
+    if (OnChange && !ComponentState().Contains(csDestroying))
+        OnChange(this, nullptr);
 }
 
 void TCustomTreeView::TreeChanged() {
