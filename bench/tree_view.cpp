@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -20,6 +22,12 @@ namespace {
 
 constexpr int LinesPerPage = 7;
 constexpr int BatchPages = 200;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 enum TFill { Unsorted, SortedBatches, SortedOneByOne, ClearSorted };
 
@@ -48,6 +56,7 @@ void Fill(benchmark::State &State, TFill How) {
         display.ProcessMessages();
         auto start = std::chrono::steady_clock::now();
         TTreeNodes *items = tree->Items();
+        double longestBatch = 0, longestBatchCpu = 0; // the longest the window is held up by closing a batch
         for (int i = 0; i < pages; ++i) {
             const bool batched = How == SortedBatches || How == ClearSorted;
             if (batched && i % BatchPages == 0)
@@ -56,8 +65,14 @@ void Fill(benchmark::State &State, TFill How) {
             for (int l = 0; l < LinesPerPage; ++l)
                 items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
             if (batched && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+                const auto batchStart = std::chrono::steady_clock::now();
+                const double batchCpu = ThreadSeconds();
                 items->EndUpdate();
                 display.ProcessMessages(); // the tree is painted once per batch
+                longestBatch = std::max(
+                    longestBatch, std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count());
+                // The processor's share tells work from time the thread was not running.
+                longestBatchCpu = std::max(longestBatchCpu, ThreadSeconds() - batchCpu);
             }
         }
         display.ProcessMessages();
@@ -70,6 +85,10 @@ void Fill(benchmark::State &State, TFill How) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         State.counters["us_per_page"] = seconds * 1e6 / pages;
+        if (How == SortedBatches) {
+            State.counters["longest_batch_ms"] = longestBatch * 1e3;
+            State.counters["longest_batch_cpu_ms"] = longestBatchCpu * 1e3;
+        }
         delete form;
     }
 }
