@@ -3,12 +3,13 @@
 // tree that walked its rows on every insert took the square of the page count). Three ways: an
 // unsorted tree node by node; a sorted tree (through OnCompare, as the scan window's) with the
 // pages added in batches of 200 between BeginUpdate and EndUpdate; a sorted tree node by node.
-// Clearing times emptying the batch-filled sorted tree with a page selected, as closing a document
-// or starting a new scan does.
+// Clearing times emptying the batch-filled sorted tree with a page selected and a label showing the
+// selected page, as closing a document or starting a new scan does in the scan window.
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/core/sysutils.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/std_label.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,10 @@ void Fill(benchmark::State &State, TFill How) {
         display.ProcessMessages();
         if (How == ClearSorted) {
             tree->SetSelected(items->Root(items->RootCount() / 2));
+            // The scan window shows the selected page's address in a label.
+            auto *label = new TLabel(form);
+            label->SetParent(form);
+            tree->OnChange = [label](TObject *, TTreeNode *Node) { label->SetCaption(Node ? Node->Text() : ""); };
             start = std::chrono::steady_clock::now();
             items->Clear();
             display.ProcessMessages();
