@@ -3,14 +3,19 @@
 // tree that walked its rows on every insert took the square of the page count). Three ways: an
 // unsorted tree node by node; a sorted tree (through OnCompare, as the scan window's) with the
 // pages added in batches of 200 between BeginUpdate and EndUpdate; a sorted tree node by node.
+// Clearing times emptying the batch-filled sorted tree with a page selected and a label showing the
+// selected page, as closing a document or starting a new scan does in the scan window.
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/core/sysutils.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/std_label.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -19,7 +24,13 @@ namespace {
 constexpr int LinesPerPage = 7;
 constexpr int BatchPages = 200;
 
-enum TFill { Unsorted, SortedBatches, SortedOneByOne };
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+enum TFill { Unsorted, SortedBatches, SortedOneByOne, ClearSorted };
 
 void Fill(benchmark::State &State, TFill How) {
     const int pages = static_cast<int>(State.range(0));
@@ -35,6 +46,7 @@ void Fill(benchmark::State &State, TFill How) {
         auto *tree = new TTreeView(form);
         tree->SetParent(form);
         tree->SetBounds(0, 0, 580, 380);
+        tree->SetMultiSelect(How == ClearSorted); // as the scan window's
         if (How != Unsorted) {
             tree->SetSortType(stText);
             tree->OnCompare = [](TObject *, TTreeNode *A, TTreeNode *B, int, int &Compare) {
@@ -45,21 +57,43 @@ void Fill(benchmark::State &State, TFill How) {
         display.ProcessMessages();
         auto start = std::chrono::steady_clock::now();
         TTreeNodes *items = tree->Items();
+        double longestBatch = 0, longestBatchCpu = 0; // the longest the window is held up by closing a batch
         for (int i = 0; i < pages; ++i) {
-            if (How == SortedBatches && i % BatchPages == 0)
+            const bool batched = How == SortedBatches || How == ClearSorted;
+            if (batched && i % BatchPages == 0)
                 items->BeginUpdate();
             TTreeNode *node = items->AddObject(nullptr, urls[static_cast<std::size_t>(i)], nullptr);
             for (int l = 0; l < LinesPerPage; ++l)
                 items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
-            if (How == SortedBatches && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+            if (batched && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+                const auto batchStart = std::chrono::steady_clock::now();
+                const double batchCpu = ThreadSeconds();
                 items->EndUpdate();
                 display.ProcessMessages(); // the tree is painted once per batch
+                longestBatch = std::max(
+                    longestBatch, std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count());
+                // The processor's share tells work from time the thread was not running.
+                longestBatchCpu = std::max(longestBatchCpu, ThreadSeconds() - batchCpu);
             }
         }
         display.ProcessMessages();
+        if (How == ClearSorted) {
+            tree->SetSelected(items->Root(items->RootCount() / 2));
+            // The scan window shows the selected page's address in a label.
+            auto *label = new TLabel(form);
+            label->SetParent(form);
+            tree->OnChange = [label](TObject *, TTreeNode *Node) { label->SetCaption(Node ? Node->Text() : ""); };
+            start = std::chrono::steady_clock::now();
+            items->Clear();
+            display.ProcessMessages();
+        }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         State.counters["us_per_page"] = seconds * 1e6 / pages;
+        if (How == SortedBatches) {
+            State.counters["longest_batch_ms"] = longestBatch * 1e3;
+            State.counters["longest_batch_cpu_ms"] = longestBatchCpu * 1e3;
+        }
         delete form;
     }
 }
@@ -67,6 +101,7 @@ void Fill(benchmark::State &State, TFill How) {
 void BM_TreeUnsorted(benchmark::State &State) { Fill(State, Unsorted); }
 void BM_TreeSortedBatches(benchmark::State &State) { Fill(State, SortedBatches); }
 void BM_TreeSortedOneByOne(benchmark::State &State) { Fill(State, SortedOneByOne); }
+void BM_TreeClearSorted(benchmark::State &State) { Fill(State, ClearSorted); }
 
 } // namespace
 
@@ -77,6 +112,14 @@ BENCHMARK(BM_TreeSortedOneByOne)
     ->UseManualTime()
     ->Iterations(1)
     ->Arg(10000)
+    ->Arg(100000);
+
+BENCHMARK(BM_TreeClearSorted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(10000)
+    ->Arg(20000)
     ->Arg(100000);
 
 BENCHMARK_MAIN();

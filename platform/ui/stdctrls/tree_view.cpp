@@ -153,8 +153,12 @@ TTreeNode *TTreeNode::GetNextSibling() const {
 }
 
 TTreeNode *TTreeNode::GetPrevSibling() const {
-    int i = Index();
-    return i > 0 ? FOwner->SiblingsOf(FParent)[size_t(i - 1)] : nullptr;
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    size_t i = size_t(Index());
+    if (i == 0)
+        return nullptr;
+    siblings[i - 1]->FIndexHint = i - 1;
+    return siblings[i - 1];
 }
 
 TTreeNode *TTreeNode::GetNext() const {
@@ -379,9 +383,11 @@ void TTreeNodes::Delete(TTreeNode *Node) {
         return;
     while (!Node->FItems.empty())
         Delete(Node->FItems.back());
-    FOwner->NodeDeleting(Node);
     auto &siblings = SiblingsOf(Node->FParent);
-    const std::size_t at = std::size_t(Node->Index());
+    // Clearing and deleting children go from the back: the place is known without a search.
+    const std::size_t at = siblings.back() == Node ? siblings.size() - 1 : std::size_t(Node->Index());
+    Node->FIndexHint = at;
+    FOwner->NodeDeleting(Node);
     if (auto pending = FUnsorted.find(Node->FParent); pending != FUnsorted.end() && at < pending->second)
         --pending->second;
     FUnsorted.erase(Node);
@@ -393,6 +399,8 @@ void TTreeNodes::Delete(TTreeNode *Node) {
 }
 
 void TTreeNodes::Clear() {
+    // The selection is let go once, not handed from each node to the neighbour that goes next.
+    FOwner->DropSelection();
     BeginUpdate();
     while (!FRoots.empty())
         Delete(FRoots.back());
@@ -414,31 +422,35 @@ void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
         it->second = std::min(it->second, SortedPrefix);
 }
 
-// The nodes appended to a sorted list are sorted among themselves, then each goes behind the last
-// node of the sorted part that is not greater, found by a binary search from where the one before
-// went: equal nodes keep the order they came in, as inserting them one by one would, and the cost is
-// one pass over the list plus a few comparisons per new node.
+// The nodes appended to a sorted list are sorted among themselves, then merged in from the back:
+// each, from the greatest, goes behind the last node of the sorted part that is not greater, found
+// by a binary search below where the one after it went, and the sorted nodes above that move up by
+// the number still to place. Equal nodes keep the order they came in, as inserting them one by one
+// would. Only the list from the first place taken on is moved, in place: a batch of a few nodes into
+// a long list costs a few comparisons each and one move of the tail, with nothing the size of the
+// list allocated.
 void TTreeNodes::SortPending() {
     auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);
-        const auto middle = siblings.begin() + std::ptrdiff_t(std::min(prefix, siblings.size()));
+        std::size_t sorted = std::min(prefix, siblings.size());
+        const auto middle = siblings.begin() + std::ptrdiff_t(sorted);
         // Nodes often come in order (a page's detail lines): then one comparison each.
         if (!std::is_sorted(middle, siblings.end(), less))
             std::stable_sort(middle, siblings.end(), less);
-        if (middle == siblings.begin())
+        if (sorted == 0)
             continue;
-        std::vector<TTreeNode *> merged;
-        merged.reserve(siblings.size());
-        auto from = siblings.begin();
-        for (auto added = middle; added != siblings.end(); ++added) {
-            auto at = std::upper_bound(from, middle, *added, less);
-            merged.insert(merged.end(), from, at);
-            merged.push_back(*added);
-            from = at;
+        const std::vector<TTreeNode *> added(middle, siblings.end());
+        std::size_t write = siblings.size();
+        for (auto node = added.rbegin(); node != added.rend(); ++node) {
+            const auto first = siblings.begin();
+            const auto at = std::upper_bound(first, first + std::ptrdiff_t(sorted), *node, less);
+            const auto place = std::size_t(at - first);
+            std::move_backward(at, first + std::ptrdiff_t(sorted), first + std::ptrdiff_t(write));
+            write -= sorted - place;
+            siblings[--write] = *node;
+            sorted = place;
         }
-        merged.insert(merged.end(), from, middle);
-        siblings.swap(merged);
     }
     FUnsorted.clear();
 }
@@ -637,6 +649,15 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
                 OnChange(this, next);
         }
     }
+}
+
+void TCustomTreeView::DropSelection() {
+    FAnchor = nullptr;
+    if (!FSelected)
+        return;
+    FSelected = nullptr;
+    if (OnChange && !ComponentState().Contains(csDestroying))
+        OnChange(this, nullptr);
 }
 
 void TCustomTreeView::TreeChanged() {

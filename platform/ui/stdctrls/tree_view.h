@@ -270,6 +270,8 @@ class TCustomTreeView : public TCustomControl {
     int CompareNodes(TTreeNode *A, TTreeNode *B);
     void NodeInserted(TTreeNode *Node);
     void NodeDeleting(TTreeNode *Node);
+    // No node selected any more; OnChange hears of it with none.
+    void DropSelection();
     void TreeChanged();
     // Moves the selection as the user does: OnChanging may refuse, OnChange follows.
     void UserSelect(TTreeNode *Node, TShiftState Shift);

@@ -633,6 +633,47 @@ TEST_F(CommonControlsTest, TreeSortsWhatAnUpdateAddedAsAddingOneByOneWould) {
     EXPECT_EQ(build(true), build(false));
 }
 
+TEST_F(CommonControlsTest, TreeClearDeletesEveryNodeInOrderAndLetsTheSelectionGoOnce) {
+    // Filled as the scan window fills it: sorted, in a batch, so that nodes are not where they came.
+    auto *tree = new TTreeView(Form);
+    tree->SetParent(Form);
+    tree->SetBounds(0, 0, 200, 100);
+    tree->SetSortType(stText);
+    TTreeNodes *items = tree->Items();
+    items->BeginUpdate();
+    for (const char *text : {"d", "b", "e", "a", "c"}) {
+        TTreeNode *page = items->Add(nullptr, text);
+        items->AddChild(page, std::string(text) + "1");
+        items->AddChild(page, std::string(text) + "2");
+    }
+    items->EndUpdate();
+    items->Root(3)->Expand(false);
+    tree->SetSelected(items->Root(3)); // "d"
+    std::vector<std::string> deleted;
+    std::vector<TTreeNode *> changes;
+    tree->OnDeletion = [&](TObject *, TTreeNode *N) {
+        deleted.push_back(N->Text());
+        EXPECT_EQ(N->GetNextSibling(), nullptr); // the last of its siblings: the rest are still whole
+    };
+    tree->OnChange = [&](TObject *, TTreeNode *N) { changes.push_back(N); };
+    items->Clear();
+    // Each node after its children, from the last to the first, as deleting them one by one.
+    EXPECT_EQ(deleted, (std::vector<std::string>{"e2", "e1", "e", "d2", "d1", "d", "c2", "c1", "c", "b2", "b1", "b",
+                                                 "a2", "a1", "a"}));
+    // The selection is not handed from "d" through "c", "b" and "a" on the way out.
+    EXPECT_EQ(changes, std::vector<TTreeNode *>{nullptr});
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(items->Count(), 0);
+    EXPECT_EQ(items->GetFirstNode(), nullptr);
+    // The emptied tree fills and sorts again, and shows the new rows.
+    items->Add(nullptr, "y");
+    items->Add(nullptr, "x");
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(0)->Text(), "x");
+    EXPECT_EQ(tree->GetNodeAt(5, items->Item(1)->DisplayRect(false).Top + 1), items->Item(1));
+    delete tree;
+}
+
 TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {
     TTreeView *tree = Form->SiteTree;
     std::vector<std::string> deleted;
