@@ -1080,7 +1080,9 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
     TRect shown;
     const std::vector<TPoint> outline = Outline(G, Index, shown);
     const bool selected = Index == SelectedTab();
-    const bool hot = FHotTrack && Index == FHotTab;
+    // A disabled tab shows no hot bar or hot caption.
+    const bool enabled = Enabled() && TabAcceptable(Index);
+    const bool hot = enabled && FHotTrack && Index == FHotTab;
     const TRegion region = TRegion::FromPolygon(outline);
     C->SaveState();
     C->SelectClipRgn(&region);
@@ -1149,7 +1151,7 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
             text.Left += Images()->Width() + 2;
         }
     }
-    if (!Enabled() || !TabAcceptable(Index)) {
+    if (!enabled) {
         // Embossed: a highlight copy one pixel down and right under the shadow copy.
         TRect lit = text;
         OffsetRect(lit, 1, 1);

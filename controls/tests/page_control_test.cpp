@@ -570,6 +570,14 @@ TEST_F(PageControlTest, TabAndCaptionColoursComeFromTheirSets) {
     EXPECT_GT(ink(1, clAqua), 0);
     EXPECT_GT(ink(1, clNavy), 0);
     EXPECT_EQ(ink(1, clFuchsia), 0) << "a disabled caption is only embossed";
+    // Under the mouse a disabled tab stays as it is; an enabled one gets the hot bar.
+    pc->SetHotTrackColorType(htctActual);
+    pc->SetHotTrackColor(clMaroon);
+    for (int tab : {1, 2}) {
+        const TRect t = pc->TabRect(tab);
+        Display.MouseMove(pc->ClientToScreen({(t.Left + t.Right) / 2, t.Bottom - 4}));
+        EXPECT_EQ(ink(tab, clMaroon) > 0, tab == 2) << "tab " << tab;
+    }
     Display.SaveSnapshot(pc->Handle(), TEST_BINARY_DIR "/page_control_caption_colours.png");
 }
 
