@@ -31,6 +31,73 @@ void TSxTabSheet::Publish(TPropertyTable &Table) {
 
 TSxTabSheet::TSxTabSheet(TComponent *AOwner) : TTabSheet(AOwner) {}
 
+void TSxTabSheet::SetTabEnabled(bool Value) {
+    if (FTabEnabled == Value)
+        return;
+    FTabEnabled = Value;
+    if (PageControl())
+        PageControl()->Invalidate();
+}
+
+void TSxTabSheet::SetColor(TColor Value) {
+    if (Color() == Value)
+        return;
+    auto *pc = dynamic_cast<TSxPageControl *>(PageControl());
+    if (pc && !pc->UseColoredTabs() && Value != pc->Color())
+        pc->SetUseColoredTabs(true);
+    TTabSheet::SetColor(Value);
+    if (pc)
+        pc->Invalidate();
+}
+
+// --- colour sets ------------------------------------------------------------------------------------
+
+void TSxTabColorSet::Set(size_t Index, TColor Value) {
+    if (FColors[Index] == Value)
+        return;
+    FColors[Index] = Value;
+    if (OnChange)
+        OnChange();
+}
+
+void TSxTabColorSet::Assign(const TPersistent *Source) {
+    const auto *other = dynamic_cast<const TSxTabColorSet *>(Source);
+    if (!other || other->ClassType() != ClassType()) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (FColors == other->FColors)
+        return;
+    FColors = other->FColors;
+    if (OnChange)
+        OnChange();
+}
+
+const TMetaClass TSxTabColors::StaticClass("TSxTabColors", &TPersistent::StaticClass, &TSxTabColors::Publish,
+                                           [](TPersistent *) -> TPersistent * { return new TSxTabColors; });
+
+void TSxTabColors::Publish(TPropertyTable &Table) {
+    TPublisher<TSxTabColors> p(Table);
+    using T = TSxTabColors;
+    p.Integer("HighlightBar", &T::HighlightBar, &T::SetHighlightBar).Default(clHighlight).Idents(ColorIdentMap());
+    p.Integer("Shadow", &T::Shadow, &T::SetShadow).Default(clBtnFace).Idents(ColorIdentMap());
+    p.Integer("Unselected", &T::Unselected, &T::SetUnselected).Default(clWindow).Idents(ColorIdentMap());
+}
+
+const TMetaClass TSxTextColors::StaticClass("TSxTextColors", &TPersistent::StaticClass, &TSxTextColors::Publish,
+                                            [](TPersistent *) -> TPersistent * { return new TSxTextColors; });
+
+void TSxTextColors::Publish(TPropertyTable &Table) {
+    TPublisher<TSxTextColors> p(Table);
+    using T = TSxTextColors;
+    p.Integer("DisabledHighlight", &T::DisabledHighlight, &T::SetDisabledHighlight)
+        .Default(clBtnHighlight)
+        .Idents(ColorIdentMap());
+    p.Integer("DisabledShadow", &T::DisabledShadow, &T::SetDisabledShadow).Default(clBtnShadow).Idents(ColorIdentMap());
+    p.Integer("Selected", &T::Selected, &T::SetSelected).Default(clBtnText).Idents(ColorIdentMap());
+    p.Integer("Unselected", &T::Unselected, &T::SetUnselected).Default(clBtnText).Idents(ColorIdentMap());
+}
+
 const TMetaClass TSxPageControl::StaticClass("TSxPageControl", &TPageControl::StaticClass, &TSxPageControl::Publish,
                                              &ComponentFactory<TSxPageControl>);
 
@@ -64,9 +131,44 @@ void TSxPageControl::Publish(TPropertyTable &Table) {
     p.Integer("TabHeight", &T::TabHeight, &T::SetTabHeight).Default(0);
     p.Integer("TabWidth", &T::TabWidth, &T::SetTabWidth).Default(0);
     p.Boolean("SaveResources", &T::SaveResources, &T::SetSaveResources).Default(false);
+    p.Object("TabColors", &T::TabColors, &T::SetTabColors);
+    p.Object("TextColors", &T::TextColors, &T::SetTextColors);
+    p.Boolean("UseColoredTabs", &T::UseColoredTabs, &T::SetUseColoredTabs).Default(false);
+    p.Boolean("ShowFullFrame", &T::ShowFullFrame, &T::SetShowFullFrame).Default(true);
 }
 
-TSxPageControl::TSxPageControl(TComponent *AOwner) : TPageControl(AOwner) { SetHeight(150); }
+TSxPageControl::TSxPageControl(TComponent *AOwner)
+    : TPageControl(AOwner), FTabColors(std::make_unique<TSxTabColors>()),
+      FTextColors(std::make_unique<TSxTextColors>()) {
+    SetHeight(150);
+    FTabColors->OnChange = [this] { Invalidate(); };
+    FTextColors->OnChange = [this] { Invalidate(); };
+}
+
+void TSxPageControl::SetUseColoredTabs(bool Value) {
+    if (FUseColoredTabs == Value)
+        return;
+    FUseColoredTabs = Value;
+    // Back to plain tabs: every page takes the control's colour again.
+    if (!Value && Parent())
+        PagesTakeColor();
+    Invalidate();
+}
+
+void TSxPageControl::PagesTakeColor() {
+    for (int i = 0; i < PageCount(); ++i)
+        Pages(i)->SetColor(Color());
+}
+
+// Without the full frame the shadow has nothing to fall from, and a shadow needs the full frame.
+void TSxPageControl::SetShowFullFrame(bool Value) {
+    if (FShowFullFrame == Value)
+        return;
+    FShowFullFrame = Value;
+    if (!Value)
+        FShowShadow = false;
+    TabsChanged();
+}
 
 void TSxPageControl::SetTabStyle(TSxTabStyle Value) {
     if (FTabStyle == Value)
@@ -146,6 +248,8 @@ void TSxPageControl::SetShowShadow(bool Value) {
     if (FShowShadow == Value)
         return;
     FShowShadow = Value;
+    if (Value)
+        FShowFullFrame = true;
     TabsChanged();
 }
 
@@ -183,11 +287,6 @@ void TSxPageControl::SetHotTrackColorType(TSxHotTrackColorType Value) {
 
 void TSxPageControl::SetHotTrackStyle(TSxHotTrackStyle Value) {
     FHotTrackStyle = Value;
-    Invalidate();
-}
-
-void TSxPageControl::SetHighlightBarColor(TColor Value) {
-    FHighlightBarColor = Value;
     Invalidate();
 }
 
@@ -698,6 +797,14 @@ void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         Invalidate();
         return;
     }
+    if (Button == mbLeft) {
+        const int tab = IndexOfTabAt(X, Y);
+        if (tab >= 0 && !TabAcceptable(tab)) {
+            // A disabled tab is not chosen by a click; the press itself still reaches OnMouseDown.
+            TCustomControl::MouseDown(Button, Shift, X, Y);
+            return;
+        }
+    }
     TControlGuard guard(this);
     TPageControl::MouseDown(Button, Shift, X, Y);
     if (guard && Button == mbLeft && FAllowTabDragging && SelectedTab() >= 0 && IndexOfTabAt(X, Y) == SelectedTab())
@@ -818,9 +925,16 @@ void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
     TPageControl::KeyDown(Key, Shift);
 }
 
+bool TSxPageControl::TabAcceptable(int Index) const {
+    const std::vector<TTabSheet *> tabs = VisibleTabs();
+    if (Index < 0 || Index >= int(tabs.size()))
+        return false;
+    const auto *sheet = dynamic_cast<const TSxTabSheet *>(tabs[size_t(Index)]);
+    return !sheet || sheet->TabEnabled();
+}
+
 int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
     const int n = TabCount(), current = SelectedTab();
-    const std::vector<TTabSheet *> tabs = VisibleTabs();
     // Without a current tab the arrows start from either end.
     int i = FromCurrent && Start < 0 ? (Step > 0 ? -1 : n) : Start;
     for (int k = 0; k < n; ++k) {
@@ -828,8 +942,7 @@ int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
             i = ((i + Step) % n + n) % n;
         if (i == current)
             return -1;
-        auto *sheet = dynamic_cast<TSxTabSheet *>(tabs[size_t(i)]);
-        if ((!sheet || sheet->TabEnabled()) && CanChange())
+        if (TabAcceptable(i) && CanChange())
             return i;
     }
     return -1;
@@ -847,6 +960,22 @@ void TSxPageControl::WndProc(TMessage &Message) {
                 SetHotTab(-1);
             return;
         }
+        break;
+    case CM_DIALOGCHAR:
+        // The first enabled tab with the accelerator takes it; a disabled one never does.
+        if (Enabled())
+            for (int i = 0; i < TabCount(); ++i)
+                if (TabAcceptable(i) && stdctrls::IsAccelerator(char32_t(Message.WParam), TabCaption(i))) {
+                    UserSelectTab(i);
+                    Message.Result = 1;
+                    return;
+                }
+        // Past the plain tab control, which would take a disabled tab's accelerator.
+        TCustomControl::WndProc(Message);
+        return;
+    case CM_COLORCHANGED:
+        if (!FUseColoredTabs)
+            PagesTakeColor();
         break;
     case CM_MOUSELEAVE:
         SetHotTab(-1);
@@ -951,11 +1080,15 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
     TRect shown;
     const std::vector<TPoint> outline = Outline(G, Index, shown);
     const bool selected = Index == SelectedTab();
-    const bool hot = FHotTrack && Index == FHotTab;
+    // A disabled tab shows no hot bar or hot caption.
+    const bool enabled = Enabled() && TabAcceptable(Index);
+    const bool hot = enabled && FHotTrack && Index == FHotTab;
     const TRegion region = TRegion::FromPolygon(outline);
     C->SaveState();
     C->SelectClipRgn(&region);
-    const TColor unselected = clWindow, shadow = clBtnFace;
+    const TColor own = FUseColoredTabs ? VisibleTabs()[size_t(Index)]->Color() : Color();
+    const TColor unselected = FUseColoredTabs ? own : FTabColors->Unselected();
+    const TColor shadow = FUseColoredTabs ? DarkenColor(own, 30) : FTabColors->Shadow();
     if (!selected && FUseGradients && HasFullColorDisplay()) {
         // Darker towards the outer edge, lighter towards the card.
         const bool acrossRows = FTabOrientation == toTop || FTabOrientation == toBottom;
@@ -963,7 +1096,7 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
         FillGradientArea(C, shown, acrossRows ? gdHorizontalEnd : gdVerticalEnd, fromShadow ? shadow : unselected,
                          fromShadow ? unselected : shadow, 1);
     } else {
-        C->Brush()->SetColor(selected ? Color() : unselected);
+        C->Brush()->SetColor(selected ? own : unselected);
         C->FillRect(shown);
     }
     // The bar along the outer edge: the current tab's, or the hot tab's in its own colour.
@@ -985,7 +1118,7 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
             bar.Left = bar.Right - depth;
             break;
         }
-        C->Brush()->SetColor(hot && !selected ? HotBarColor() : FHighlightBarColor);
+        C->Brush()->SetColor(hot && !selected ? HotBarColor() : FTabColors->HighlightBar());
         C->FillRect(bar);
     }
     // The content, in strip coordinates: clear of the slanted or cut end, the outer bar and the card.
@@ -1018,8 +1151,18 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
             text.Left += Images()->Width() + 2;
         }
     }
-    const TColor caption = !Enabled() ? clBtnShadow : hot && FHotTrackStyle == htsText ? FHotTrackColor : clBtnText;
-    DrawTabCaption(C, G, Index, text, caption);
+    if (!enabled) {
+        // Embossed: a highlight copy one pixel down and right under the shadow copy.
+        TRect lit = text;
+        OffsetRect(lit, 1, 1);
+        DrawTabCaption(C, G, Index, lit, FTextColors->DisabledHighlight());
+        DrawTabCaption(C, G, Index, text, FTextColors->DisabledShadow());
+    } else {
+        const TColor caption = hot && FHotTrackStyle == htsText ? FHotTrackColor
+                               : hot || selected                ? FTextColors->Selected()
+                                                                : FTextColors->Unselected();
+        DrawTabCaption(C, G, Index, text, caption);
+    }
     C->RestoreState(-1);
     C->Pen()->SetColor(clBtnShadow);
     for (size_t i = 1; i < outline.size(); ++i) {
@@ -1081,11 +1224,30 @@ void TSxPageControl::Paint() {
     TRect card = client;
     AdjustClientRect(card);
     InflateRect(card, 2, 2);
-    stdctrls::FillBackground(c, card, Color());
-    TRect frame = card;
-    DrawEdge(c, frame, EDGE_RAISED, BF_RECT | BF_SOFT);
-    c->SetFont(Font());
     const int sel = SelectedTab();
+    // With coloured tabs the card is the current page's colour, so that it runs on from its tab.
+    const TColor cardColor =
+        FUseColoredTabs && sel >= 0 && sel < TabCount() ? VisibleTabs()[size_t(sel)]->Color() : Color();
+    stdctrls::FillBackground(c, card, cardColor);
+    TRect frame = card;
+    unsigned sides = BF_RECT;
+    if (!FShowFullFrame)
+        switch (FTabOrientation) {
+        case toTop:
+            sides = BF_TOP;
+            break;
+        case toBottom:
+            sides = BF_BOTTOM;
+            break;
+        case toLeft:
+            sides = BF_LEFT;
+            break;
+        case toRight:
+            sides = BF_RIGHT;
+            break;
+        }
+    DrawEdge(c, frame, EDGE_RAISED, sides | BF_SOFT);
+    c->SetFont(Font());
     const int n = int(g.Out.Rects.size());
     auto inView = [&](int i) { return TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i); };
     // Back rows first, so that rows nearer the card overlap them; the current tab last of all.
@@ -1098,7 +1260,7 @@ void TSxPageControl::Paint() {
         // The current tab opens into the card: no line between them.
         TRect shown;
         const std::vector<TPoint> o = Outline(g, sel, shown);
-        c->Pen()->SetColor(Color());
+        c->Pen()->SetColor(cardColor);
         c->MoveTo(o.front().x, o.front().y);
         c->LineTo(o.back().x, o.back().y);
         const TPoint inward = MapPoint(g, {0, 1});
@@ -1109,7 +1271,7 @@ void TSxPageControl::Paint() {
                   std::max(o.front().x, o.back().x) + (dy != 0 ? 0 : 1),
                   std::max(o.front().y, o.back().y) + (dx != 0 ? 0 : 1)};
         OffsetRect(gap, dx, dy);
-        c->Brush()->SetColor(Color());
+        c->Brush()->SetColor(cardColor);
         c->FillRect(gap);
     }
     DrawDragMarker(c, g);

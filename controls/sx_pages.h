@@ -7,6 +7,53 @@
 #include "controls/sx_tab_layout.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
+// A small set of named colours the tab strip draws with; any change is reported through OnChange.
+class TSxTabColorSet : public TPersistent {
+  public:
+    void Assign(const TPersistent *Source) override;
+    std::function<void()> OnChange;
+
+  protected:
+    explicit TSxTabColorSet(std::initializer_list<TColor> Defaults) : FColors(Defaults) {}
+    TColor Get(size_t Index) const { return FColors[Index]; }
+    void Set(size_t Index, TColor Value);
+
+  private:
+    std::vector<TColor> FColors;
+};
+
+// The fills of the tabs: the current tab's bar, and the gradient of the others.
+class TSxTabColors : public TSxTabColorSet {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    TSxTabColors() : TSxTabColorSet({clHighlight, clBtnFace, clWindow}) {}
+    TColor HighlightBar() const { return Get(0); }
+    void SetHighlightBar(TColor Value) { Set(0, Value); }
+    TColor Shadow() const { return Get(1); }
+    void SetShadow(TColor Value) { Set(1, Value); }
+    TColor Unselected() const { return Get(2); }
+    void SetUnselected(TColor Value) { Set(2, Value); }
+};
+
+// The caption colours; a disabled tab's caption is embossed in the two disabled ones.
+class TSxTextColors : public TSxTabColorSet {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    TSxTextColors() : TSxTabColorSet({clBtnHighlight, clBtnShadow, clBtnText, clBtnText}) {}
+    TColor DisabledHighlight() const { return Get(0); }
+    void SetDisabledHighlight(TColor Value) { Set(0, Value); }
+    TColor DisabledShadow() const { return Get(1); }
+    void SetDisabledShadow(TColor Value) { Set(1, Value); }
+    TColor Selected() const { return Get(2); }
+    void SetSelected(TColor Value) { Set(2, Value); }
+    TColor Unselected() const { return Get(3); }
+    void SetUnselected(TColor Value) { Set(3, Value); }
+};
+
 class TSxTabSheet : public TTabSheet {
   public:
     static const TMetaClass StaticClass;
@@ -17,7 +64,9 @@ class TSxTabSheet : public TTabSheet {
     int DisabledIndex() const { return FDisabledIndex; }
     void SetDisabledIndex(int Value) { FDisabledIndex = Value; }
     bool TabEnabled() const { return FTabEnabled; }
-    void SetTabEnabled(bool Value) { FTabEnabled = Value; }
+    void SetTabEnabled(bool Value);
+    // A page coloured unlike its page control turns that control's coloured tabs on.
+    void SetColor(TColor Value) override;
     // Moves the page to position Value; a position outside the pages is refused with EListError.
     void SetPageIndex(int Value);
 
@@ -78,8 +127,16 @@ class TSxPageControl : public TPageControl {
     void SetHotTrackColorType(TSxHotTrackColorType Value);
     TSxHotTrackStyle HotTrackStyle() const { return FHotTrackStyle; }
     void SetHotTrackStyle(TSxHotTrackStyle Value);
-    TColor HighlightBarColor() const { return FHighlightBarColor; }
-    void SetHighlightBarColor(TColor Value);
+    TSxTabColors *TabColors() const { return FTabColors.get(); }
+    void SetTabColors(const TSxTabColors *Value) { FTabColors->Assign(Value); }
+    TSxTextColors *TextColors() const { return FTextColors.get(); }
+    void SetTextColors(const TSxTextColors *Value) { FTextColors->Assign(Value); }
+    // Each tab, and the card under the current one, in its own page's colour.
+    bool UseColoredTabs() const { return FUseColoredTabs; }
+    void SetUseColoredTabs(bool Value);
+    // The card framed on every side, or only on the side along the tabs.
+    bool ShowFullFrame() const { return FShowFullFrame; }
+    void SetShowFullFrame(bool Value);
     bool ShowCloseButton() const { return FShowCloseButton; }
     void SetShowCloseButton(bool Value);
     bool AllowTabDragging() const { return FAllowTabDragging; }
@@ -154,9 +211,12 @@ class TSxPageControl : public TPageControl {
     // Home, End and the arrow keys: the first tab from Start stepping by Step, wrapping round,
     // that may become current; -1 when the walk comes back to the current tab.
     int NextAcceptableTab(int Start, int Step, bool FromCurrent);
+    // Whether tab Index may be chosen at all: its page's tab is enabled.
+    bool TabAcceptable(int Index) const;
     // The control's font, bold when asked.
     TFont *TabFont(bool Bold) const;
     void EndTabDrag();
+    void PagesTakeColor();
     int FFirstShown = 0;
     TSxTabStyle FTabStyle = tsSingleSlant;
     TSxTabOrientation FTabOrientation = toTop;
@@ -171,7 +231,9 @@ class TSxPageControl : public TPageControl {
     TColor FHotTrackColor = clHighlight;
     TSxHotTrackColorType FHotTrackColorType = htctComplement;
     TSxHotTrackStyle FHotTrackStyle = htsTab;
-    TColor FHighlightBarColor = clHighlight;
+    std::unique_ptr<TSxTabColors> FTabColors;
+    std::unique_ptr<TSxTextColors> FTextColors;
+    bool FUseColoredTabs = false, FShowFullFrame = true;
     bool FShowCloseButton = false;
     bool FAllowTabDragging = false;
     int FHotTab = -1;

@@ -1,6 +1,7 @@
 #include "controls/sx_pages.h"
 #include "controls/sx_tab_layout.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/text_form.h"
 
 namespace {
 
@@ -453,6 +454,32 @@ TEST_F(PageControlTest, HomeEndAndWrappingArrowsSkipTabsThatCannotBeChosen) {
     EXPECT_EQ(pc->ActivePageIndex(), 4);
 }
 
+TEST_F(PageControlTest, ADisabledTabIsNeitherClickedNorTakenByItsAccelerator) {
+    TSxPageControl *pc = Pages(3, 390);
+    pc->Pages(1)->SetCaption("&Second");
+    pc->Pages(2)->SetCaption("&Third");
+    static_cast<TSxTabSheet *>(pc->Pages(1))->SetTabEnabled(false);
+    Display.ProcessMessages();
+    int asked = 0, changed = 0;
+    pc->OnChanging = [&](TObject *, bool &) { ++asked; };
+    pc->OnChange = [&](TObject *) { ++changed; };
+    ClickTab(pc, 1);
+    Display.PressKey('S', TShiftState{ssAlt});
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    EXPECT_EQ(asked, 0) << "a disabled tab is not even asked for";
+    EXPECT_EQ(changed, 0);
+    // The enabled neighbours still answer both.
+    ClickTab(pc, 2);
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    pc->SetActivePageIndex(0);
+    Display.PressKey('T', TShiftState{ssAlt});
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    // Enabled again, the tab is chosen by a click.
+    static_cast<TSxTabSheet *>(pc->Pages(1))->SetTabEnabled(true);
+    ClickTab(pc, 1);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+}
+
 TEST_F(PageControlTest, HomeScrollsTheFirstTabBackIntoView) {
     TSxPageControl *pc = Pages(12, 300);
     pc->SetFocus();
@@ -504,6 +531,122 @@ TEST_F(PageControlTest, OtherTabsAreShadedAndTheCurrentCaptionIsBold) {
     ClickTab(pc, 1);
     EXPECT_GT(ink(1), notCurrentInk) << "only the current tab is bold";
     EXPECT_EQ(pc->TabRect(1).Width(), boldWidth) << "measured bold whether current or not";
+}
+
+TEST_F(PageControlTest, TabAndCaptionColoursComeFromTheirSets) {
+    TSxPageControl *pc = Pages(3, 390);
+    pc->SetUseGradients(false);
+    pc->TabColors()->SetUnselected(clYellow);
+    pc->TabColors()->SetHighlightBar(clRed);
+    const TRect current = pc->TabRect(0), other = pc->TabRect(2);
+    EXPECT_EQ(PixelOf(pc, (other.Left + other.Right) / 2, other.Bottom - 2), ColorToRGB(clYellow));
+    EXPECT_EQ(PixelOf(pc, (current.Left + current.Right) / 2, current.Top + 2), ColorToRGB(clRed));
+    pc->SetUseGradients(true);
+    pc->TabColors()->SetShadow(clBlue);
+    const TColorRef outer = PixelOf(pc, (other.Left + other.Right) / 2, other.Top + 1);
+    EXPECT_GT(GetBValue(outer), 200);
+    EXPECT_LT(GetRValue(outer), 60) << "the shaded end is the shadow colour";
+
+    // Captions: current, other and (embossed in two colours) disabled.
+    pc->TextColors()->SetSelected(clLime);
+    pc->TextColors()->SetUnselected(clFuchsia);
+    pc->TextColors()->SetDisabledHighlight(clAqua);
+    pc->TextColors()->SetDisabledShadow(clNavy);
+    static_cast<TSxTabSheet *>(pc->Pages(1))->SetTabEnabled(false);
+    auto ink = [&](int Tab, TColor Colour) {
+        const TRect t = pc->TabRect(Tab);
+        Display.ProcessMessages();
+        const TSurface shot = Display.Snapshot(pc->Handle());
+        int n = 0;
+        // Short of the slanted end, under which the next tab's caption starts.
+        for (int y = t.Top; y < t.Bottom; ++y)
+            for (int x = t.Left; x < t.Right - t.Height(); ++x)
+                n += PixelToRGB(shot.Pixel(x, y)) == ColorToRGB(Colour);
+        return n;
+    };
+    EXPECT_GT(ink(0, clLime), 0);
+    EXPECT_EQ(ink(0, clFuchsia), 0);
+    EXPECT_GT(ink(2, clFuchsia), 0);
+    EXPECT_GT(ink(1, clAqua), 0);
+    EXPECT_GT(ink(1, clNavy), 0);
+    EXPECT_EQ(ink(1, clFuchsia), 0) << "a disabled caption is only embossed";
+    // Under the mouse a disabled tab stays as it is; an enabled one gets the hot bar.
+    pc->SetHotTrackColorType(htctActual);
+    pc->SetHotTrackColor(clMaroon);
+    for (int tab : {1, 2}) {
+        const TRect t = pc->TabRect(tab);
+        Display.MouseMove(pc->ClientToScreen({(t.Left + t.Right) / 2, t.Bottom - 4}));
+        EXPECT_EQ(ink(tab, clMaroon) > 0, tab == 2) << "tab " << tab;
+    }
+    Display.SaveSnapshot(pc->Handle(), TEST_BINARY_DIR "/page_control_caption_colours.png");
+}
+
+TEST_F(PageControlTest, ColourSetsAndFrameOptionsAreReadFromAForm) {
+    const char *text = R"(object TabsForm: TTestForm
+  object Tabs: TSxPageControl
+    UseColoredTabs = True
+    ShowFullFrame = False
+    TabColors.HighlightBar = clHotLight
+    TextColors.DisabledShadow = clRed
+  end
+end
+)";
+    TTestForm form(nullptr);
+    ReadComponentText(&form, text, "tabs.form");
+    auto *pc = dynamic_cast<TSxPageControl *>(form.FindComponent("Tabs"));
+    ASSERT_NE(pc, nullptr);
+    EXPECT_TRUE(pc->UseColoredTabs());
+    EXPECT_FALSE(pc->ShowFullFrame());
+    EXPECT_FALSE(pc->ShowShadow()) << "no shadow without the full frame";
+    EXPECT_EQ(pc->TabColors()->HighlightBar(), clHotLight);
+    EXPECT_EQ(pc->TabColors()->Unselected(), clWindow);
+    EXPECT_EQ(pc->TextColors()->DisabledShadow(), clRed);
+    EXPECT_EQ(pc->TextColors()->Selected(), clBtnText);
+}
+
+TEST_F(PageControlTest, APageOfItsOwnColourTurnsColouredTabsOn) {
+    TSxPageControl *pc = Pages(3, 390);
+    pc->SetUseGradients(false);
+    ASSERT_FALSE(pc->UseColoredTabs());
+    pc->Pages(1)->SetColor(clYellow);
+    EXPECT_TRUE(pc->UseColoredTabs());
+    const TRect t = pc->TabRect(1);
+    const int x = (t.Left + t.Right) / 2;
+    EXPECT_EQ(PixelOf(pc, x, t.Bottom - 2), ColorToRGB(clYellow));
+    const TRect plain = pc->TabRect(2);
+    EXPECT_EQ(PixelOf(pc, (plain.Left + plain.Right) / 2, plain.Bottom - 2), ColorToRGB(pc->Color()));
+    // Current, the tab opens into a card of its own colour.
+    ClickTab(pc, 1);
+    EXPECT_EQ(PixelOf(pc, x, t.Bottom), ColorToRGB(clYellow));
+    // Turned off, every page takes the control's colour again.
+    pc->SetUseColoredTabs(false);
+    for (int i = 0; i < pc->PageCount(); ++i)
+        EXPECT_EQ(pc->Pages(i)->Color(), pc->Color()) << "page " << i;
+    EXPECT_EQ(PixelOf(pc, x, t.Bottom - 2), ColorToRGB(pc->Color()));
+}
+
+TEST_F(PageControlTest, WithoutTheFullFrameOnlyTheSideAlongTheTabsIsFramed) {
+    TSxPageControl *pc = Pages(3, 390);
+    auto framed = [&](bool Bottom) {
+        Display.ProcessMessages();
+        const TSurface shot = Display.Snapshot(pc->Handle());
+        // A column right of the tabs, across the card's top or bottom edge.
+        const int x = pc->Width() - 20, from = Bottom ? pc->Height() - 8 : pc->DisplayRect().Top - 6;
+        for (int y = from; y < from + 8; ++y)
+            if (PixelToRGB(shot.Pixel(x, y)) != ColorToRGB(pc->Color()))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(framed(true));
+    EXPECT_TRUE(framed(false));
+    pc->SetShowFullFrame(false);
+    EXPECT_FALSE(pc->ShowShadow());
+    EXPECT_FALSE(framed(true));
+    EXPECT_TRUE(framed(false));
+    Display.SaveSnapshot(pc->Handle(), TEST_BINARY_DIR "/page_control_card_side_only.png");
+    pc->SetShowShadow(true);
+    EXPECT_TRUE(pc->ShowFullFrame());
+    EXPECT_TRUE(framed(true));
 }
 
 TEST_F(PageControlTest, TabHintsShowThePageHintOverItsTab) {
