@@ -20,6 +20,7 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetReadOnly(true);
     SetImages(GetSystemImageList(0));
+    FRefresh.OnRefresh = [this] { RefreshChanged(); };
     FillTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
@@ -34,6 +35,16 @@ void TSxShellTree::CreateWnd() {
     TSxTreeView::CreateWnd();
     if (Items()->Count() == 0)
         FillTree();
+    else
+        UpdateWatches();
+}
+
+void TSxShellTree::DestroyWnd() {
+    // The worker posts to this window: it goes first.
+    FRefresh.Stop();
+    FThread.reset();
+    FWatched.clear();
+    TSxTreeView::DestroyWnd();
 }
 
 TSxShellTree::TNodeData *TSxShellTree::DataOf(TTreeNode *Node) const {
@@ -68,6 +79,7 @@ void TSxShellTree::FillTree() {
     FillNode(desktop);
     desktop->SetExpanded(true);
     Items()->EndUpdate();
+    UpdateWatches();
 }
 
 void TSxShellTree::SetShowHidden(bool Value) {
@@ -311,6 +323,9 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 bool TSxShellTree::CanExpand(TTreeNode *Node) {
+    // A folder read before but not watched while it was closed may have changed.
+    if (NodeFilled(Node))
+        RefreshNode(Node);
     FillNode(Node);
     return TSxTreeView::CanExpand(Node) && Node->Count() > 0;
 }
@@ -373,6 +388,71 @@ void TSxShellTree::Notification(TComponent *AComponent, TOperation Operation) {
     TSxTreeView::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FShellList)
         FShellList = nullptr;
+}
+
+// --- watching ------------------------------------------------------------------------------------
+
+// Every expanded folder of the file system is watched, from the top down while watches last.
+void TSxShellTree::UpdateWatches() {
+    if (!HandleAllocated() || ComponentState().Contains(csDesigning))
+        return;
+    if (!FThread)
+        FThread = std::make_unique<TChangeHandlerThread>(Handle(), WM_SHELLCHANGE);
+    FThread->RemoveAllWatches();
+    FWatched.clear();
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
+        bool shown = node->Expanded() && NodeFilled(node);
+        for (TTreeNode *up = node->Parent(); shown && up; up = up->Parent())
+            shown = up->Expanded();
+        if (!shown)
+            continue;
+        const AnsiString path = IdListToPath(NodeIdList(node));
+        int slot = -1;
+        if (!path.empty() && FThread->AddWatch(path, FILE_NOTIFY_CHANGE_DIR_NAME, false, &slot))
+            FWatched[slot] = path;
+        if (int(FWatched.size()) == TChangeHandlerThread::MaxWatches)
+            break;
+    }
+}
+
+void TSxShellTree::RefreshChanged() {
+    const std::set<AnsiString> changed = std::move(FChanged);
+    FChanged.clear();
+    FHoverNode = nullptr; // it may go with the refresh
+    for (const AnsiString &path : changed)
+        RefreshFolder(path);
+    UpdateWatches();
+}
+
+void TSxShellTree::Expand(TTreeNode *Node) {
+    TSxTreeView::Expand(Node);
+    UpdateWatches();
+}
+
+void TSxShellTree::Collapse(TTreeNode *Node) {
+    TSxTreeView::Collapse(Node);
+    UpdateWatches();
+}
+
+void TSxShellTree::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_SHELLCHANGE:
+        if (auto it = FWatched.find(int(Message.WParam)); it != FWatched.end()) {
+            FChanged.insert(it->second);
+            // The drop refreshes when it ends.
+            if (!FDrag.Dragging())
+                FRefresh.Changed(Focused());
+        }
+        return;
+    case WM_DESTROY:
+        FRefresh.Stop();
+        FThread.reset();
+        FWatched.clear();
+        break;
+    default:
+        break;
+    }
+    TSxTreeView::WndProc(Message);
 }
 
 // --- dragging a folder ----------------------------------------------------------------------------

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "controls/shell/shell_caption_editor.h"
+#include "controls/shell/shell_change_notify.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/sx_tree_view.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TPopupMenu;
@@ -37,6 +40,11 @@ class TSxShellTree : public TSxTreeView {
     // Whether a node's children were read.
     bool NodeFilled(TTreeNode *Node) const;
     bool Dragging() const { return FDrag.Dragging(); }
+    // The expanded folders are watched; a change behind the tree's back refreshes them after a
+    // burst of changes settles.
+    static constexpr UINT WM_SHELLCHANGE = WM_USER + 101;
+    int WatchCount() const { return FThread ? FThread->WatchCount() : 0; }
+    bool RefreshPending() const { return FRefresh.Pending(); }
 
     // The folder a drop at a client point goes into (the node's); empty for none.
     AnsiString DropFolderAt(TPoint Pos) const;
@@ -62,6 +70,10 @@ class TSxShellTree : public TSxTreeView {
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void WndProc(TMessage &Message) override;
+    void Expand(TTreeNode *Node) override;
+    void Collapse(TTreeNode *Node) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -70,6 +82,8 @@ class TSxShellTree : public TSxTreeView {
 
   private:
     void RefreshNode(TTreeNode *Node);
+    void UpdateWatches();
+    void RefreshChanged();
     std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;
     TTreeNode *FindFolderNode(const AnsiString &Path) const;
     std::unique_ptr<TPopupMenu> FMenu;
@@ -89,4 +103,8 @@ class TSxShellTree : public TSxTreeView {
     bool FShowHidden = false;
     bool FSelecting = false;
     TSxCustomShellList *FShellList = nullptr;
+    std::unique_ptr<TChangeHandlerThread> FThread;
+    TShellRefreshTimer FRefresh;
+    std::map<int, AnsiString> FWatched; // slot -> folder
+    std::set<AnsiString> FChanged;      // folders reported since the last refresh
 };

@@ -105,4 +105,40 @@ TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     EXPECT_EQ(list->Items()->Count(), 4);
 }
 
+TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
+    TSxShellTree *t = Tree();
+    t->SetFocus();
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((Dir / "home" / "site" / "css").string())));
+    TTreeNode *site = t->Selected()->Parent();
+    ASSERT_TRUE(site->Expanded());
+    EXPECT_EQ(t->WatchCount(), 2) << "home and site; the desktop has no folder of its own";
+    TTreeNode *images = Child(site, "images");
+
+    const fs::path s = Dir / "home" / "site";
+    fs::create_directory(s / "fonts");
+    fs::rename(s / "css", s / "styles");
+    std::ofstream(s / "plain.txt") << "x";
+    while (!t->RefreshPending()) {
+        Display.WaitForEvents(1);
+        Display.ProcessMessages();
+    }
+    // The changes may come as more than one report: each restarts the wait.
+    bool early = false;
+    for (int i = 0; i < 10 && t->RefreshPending(); ++i) {
+        Display.ProcessMessages();
+        Display.AdvanceTime(int(TShellRefreshTimer::FocusedDelay) - 1);
+        early |= i == 0 && Children(site) != std::vector<AnsiString>{"css", "images"};
+        if (t->RefreshPending())
+            Display.AdvanceTime(1);
+    }
+    EXPECT_FALSE(early) << "not before the burst has settled";
+    EXPECT_EQ(Children(site), (std::vector<AnsiString>{"fonts", "images", "styles"}));
+    EXPECT_EQ(Child(site, "images"), images) << "a folder that did not change stays as it was";
+    ASSERT_NE(t->Selected(), nullptr);
+    EXPECT_EQ(t->Selected()->Text(), "site") << "the renamed selection falls back to its parent";
+
+    site->Collapse(false);
+    EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
+}
+
 } // namespace
