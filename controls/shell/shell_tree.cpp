@@ -1,5 +1,6 @@
 #include "controls/shell/shell_tree.h"
 
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_list.h"
@@ -27,6 +28,8 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
 
 TSxShellTree::~TSxShellTree() {
     DeviceChangeHandler().RemoveHandler(this);
+    if (FLinkedCombo)
+        FLinkedCombo->SetShellTree(nullptr);
     if (FShellList)
         FShellList->SetLinkedTree(nullptr);
 }
@@ -367,6 +370,8 @@ void TSxShellTree::Change(TTreeNode *Node) {
     if (FShellList)
         if (const TItemIdList *list = NodeIdList(Node))
             FShellList->Folder().SetIdList(*list);
+    if (FLinkedCombo)
+        FLinkedCombo->FollowTreeNode(Node);
 }
 
 void TSxShellTree::SetShellList(TSxCustomShellList *Value) {

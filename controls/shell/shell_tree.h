@@ -18,6 +18,7 @@
 class TPopupMenu;
 class TTimer;
 class TSxCustomShellList;
+class TSxCustomShellCombo;
 
 class TSxShellTree : public TSxTreeView {
   public:
@@ -62,6 +63,8 @@ class TSxShellTree : public TSxTreeView {
 
     TSxCustomShellList *ShellList() const { return FShellList; }
     void SetShellList(TSxCustomShellList *Value);
+    // Set by the combo that follows this tree.
+    void SetLinkedCombo(TSxCustomShellCombo *Value) { FLinkedCombo = Value; }
 
   protected:
     // A volume came or went: the volumes below "Computer" are read again.
@@ -103,6 +106,7 @@ class TSxShellTree : public TSxTreeView {
     bool FShowHidden = false;
     bool FSelecting = false;
     TSxCustomShellList *FShellList = nullptr;
+    TSxCustomShellCombo *FLinkedCombo = nullptr;
     std::unique_ptr<TChangeHandlerThread> FThread;
     TShellRefreshTimer FRefresh;
     std::map<int, AnsiString> FWatched; // slot -> folder
