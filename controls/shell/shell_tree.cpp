@@ -22,6 +22,10 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetReadOnly(true);
     SetImages(GetSystemImageList(0));
     FRefresh.OnRefresh = [this] { RefreshChanged(); };
+    FBaseFolder.OnChange = [this](TObject *) {
+        SetSelected(nullptr);
+        FillTree();
+    };
     FillTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
@@ -78,9 +82,9 @@ void TSxShellTree::FillTree() {
     Items()->BeginUpdate();
     Items()->Clear();
     FData.clear();
-    TTreeNode *desktop = AddFolderNode(nullptr, TItemIdList{});
-    FillNode(desktop);
-    desktop->SetExpanded(true);
+    TTreeNode *root = AddFolderNode(nullptr, FBaseFolder.IdList());
+    FillNode(root);
+    root->SetExpanded(true);
     Items()->EndUpdate();
     UpdateWatches();
 }
@@ -98,9 +102,17 @@ void TSxShellTree::SetShowHidden(bool Value) {
 // in their own order.
 std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
     std::vector<std::pair<AnsiString, TItemIdList>> folders;
-    for (TItemIdList &child : ListFolder(Folder, FShowHidden))
-        if (IdListIsFolder(&child))
+    for (TItemIdList &child : ListFolder(Folder, FShowHidden)) {
+        if (!IdListIsFolder(&child))
+            continue;
+        bool allow = true;
+        if (OnAddItem) {
+            TSxIdListArray view(&child);
+            OnAddItem(const_cast<TSxShellTree *>(this), Folder, *view.GetItem(view.Count() - 1), allow);
+        }
+        if (allow)
             folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
+    }
     if (IdListCount(&Folder) > 0)
         std::stable_sort(folders.begin(), folders.end(),
                          [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
@@ -343,8 +355,10 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
     if (!node)
         return false;
     TSxIdListArray chain(&Folder);
-    const int depth = chain.Count();
-    for (int level = 1; level <= depth && node; ++level) {
+    const int depth = chain.Count(), base = IdListCount(&FBaseFolder.IdList());
+    if (depth < base || CompareIdLists(chain.GetAncestor(depth - base), &FBaseFolder.IdList()) != 0)
+        return false;
+    for (int level = base + 1; level <= depth && node; ++level) {
         FillNode(node);
         const TItemIdList target = *chain.GetAncestor(depth - level);
         TTreeNode *next = nullptr;

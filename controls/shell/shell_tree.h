@@ -8,6 +8,7 @@
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
+#include "controls/shell/shell_locator.h"
 #include "controls/sx_tree_view.h"
 
 #include <map>
@@ -20,6 +21,10 @@ class TTimer;
 class TSxCustomShellList;
 class TSxCustomShellCombo;
 
+// Whether a folder gets a node: the handler clears AllowAdd to leave it out.
+using TSxShTreeAddItemEvent = std::function<void(TObject *Sender, const TItemIdList &ParentAbsIdList,
+                                                 const TItemIdList &ItemRelIdList, bool &AllowAdd)>;
+
 class TSxShellTree : public TSxTreeView {
   public:
     static const TMetaClass StaticClass;
@@ -27,14 +32,18 @@ class TSxShellTree : public TSxTreeView {
     explicit TSxShellTree(TComponent *AOwner);
     ~TSxShellTree() override;
 
-    // Rebuilds the tree: the desktop as the one root, its folders below it, unfilled.
+    // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
+    // it, unfilled.
     void FillTree();
+    // The root of the tree; a change clears the selection and rebuilds.
+    TSxShellLocator &BaseFolder() { return FBaseFolder; }
+    void SetBaseFolder(const TSxShellLocator &Value) { FBaseFolder.Assign(Value); }
     bool ShowHidden() const { return FShowHidden; }
     void SetShowHidden(bool Value);
     // The folder of the selected node (the desktop when none).
     TItemIdList SelectedFolder() const;
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
-    // has no such folder.
+    // has no such folder (one outside BaseFolder, or one left out by OnAddItem).
     bool SetSelectedFolder(const TItemIdList &Folder);
     // The absolute id list of a node (nullptr for a node of another kind).
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
@@ -65,6 +74,8 @@ class TSxShellTree : public TSxTreeView {
     void SetShellList(TSxCustomShellList *Value);
     // Set by the combo that follows this tree.
     void SetLinkedCombo(TSxCustomShellCombo *Value) { FLinkedCombo = Value; }
+
+    TSxShTreeAddItemEvent OnAddItem;
 
   protected:
     // A volume came or went: the volumes below "Computer" are read again.
@@ -106,6 +117,7 @@ class TSxShellTree : public TSxTreeView {
     bool FShowHidden = false;
     bool FSelecting = false;
     TSxCustomShellList *FShellList = nullptr;
+    TSxShellLocator FBaseFolder;
     TSxCustomShellCombo *FLinkedCombo = nullptr;
     std::unique_ptr<TChangeHandlerThread> FThread;
     TShellRefreshTimer FRefresh;

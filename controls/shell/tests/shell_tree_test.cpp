@@ -79,6 +79,34 @@ TEST_F(ShellTreeTest, FoldersAreReadWhenFirstOpened) {
     EXPECT_EQ(Children(site), (std::vector<AnsiString>{".git", "css", "images"}));
 }
 
+TEST_F(ShellTreeTest, BaseFolderAndOnAddItemChooseWhatIsShown) {
+    TSxShellTree *t = Tree();
+    const fs::path site = Dir / "home" / "site";
+    std::vector<std::string> asked;
+    t->OnAddItem = [&](TObject *, const TItemIdList &Parent, const TItemIdList &Item, bool &AllowAdd) {
+        const TItemIdList whole = ConcatIdLists(&Parent, &Item);
+        asked.push_back(IdListToPath(&whole));
+        AllowAdd = GetIdListDisplayName(&Item) != "css";
+    };
+    ASSERT_TRUE(t->BaseFolder().SetPathName(site.string()));
+    ASSERT_EQ(t->Items()->Count(), 2) << "the base and the folder the handler let in";
+    TTreeNode *root = t->Items()->Item(0);
+    EXPECT_EQ(root->Text(), "site");
+    EXPECT_EQ(Children(root), std::vector<AnsiString>{"images"}) << "css left out by the handler";
+    EXPECT_NE(std::find(asked.begin(), asked.end(), (site / "css").string()), asked.end());
+
+    EXPECT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "images" / "large").string())));
+    EXPECT_EQ(t->Selected()->Text(), "large");
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((Dir / "home").string()))) << "above the base";
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "css").string()))) << "left out";
+    EXPECT_EQ(t->Selected()->Text(), "large");
+
+    // Back to the desktop: a new tree, nothing selected.
+    t->BaseFolder().SetIdList(TItemIdList{});
+    EXPECT_EQ(t->Items()->Item(0)->Text(), "Desktop");
+    EXPECT_EQ(t->Selected(), nullptr);
+}
+
 TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     TSxShellTree *t = Tree();
     auto *list = Make<TSxShellList>();
