@@ -9,6 +9,7 @@
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
 #include "controls/shell/shell_locator.h"
+#include "controls/sx_dialogs.h"
 #include "controls/sx_tree_view.h"
 
 #include <map>
@@ -20,10 +21,6 @@ class TPopupMenu;
 class TTimer;
 class TSxCustomShellList;
 class TSxCustomShellCombo;
-
-// Whether a folder gets a node: the handler clears AllowAdd to leave it out.
-using TSxShTreeAddItemEvent = std::function<void(TObject *Sender, const TItemIdList &ParentAbsIdList,
-                                                 const TItemIdList &ItemRelIdList, bool &AllowAdd)>;
 
 class TSxShellTree : public TSxTreeView {
   public:
