@@ -107,6 +107,18 @@ void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form) {
     Form->SetWindowState(State.FormWindowState);
 }
 
+void TSxFileDialogExtras::SetOnAddListItem(TSxShListAddItemEvent Value) {
+    FOnAddListItem = std::move(Value);
+    if (AddItemFiltersChanged)
+        AddItemFiltersChanged();
+}
+
+void TSxFileDialogExtras::SetOnAddTreeItem(TSxShTreeAddItemEvent Value) {
+    FOnAddTreeItem = std::move(Value);
+    if (AddItemFiltersChanged)
+        AddItemFiltersChanged();
+}
+
 bool TSxFileDialogExtras::RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform) {
     if (FExecuting)
         throw Exception(Dialog->ClassName() + " already executing");

@@ -8,6 +8,14 @@
 #include <functional>
 
 class TStream;
+struct TItemIdList;
+class TSxShellListData;
+
+// Whether the shell list and the shell tree show an item: the handler clears AllowAdd to leave it
+// out. The views live in the shell layer; the dialogs hand the filters to them.
+using TSxShListAddItemEvent = std::function<void(TObject *Sender, const TSxShellListData &Data, bool &AllowAdd)>;
+using TSxShTreeAddItemEvent = std::function<void(TObject *Sender, const TItemIdList &ParentAbsIdList,
+                                                 const TItemIdList &ItemRelIdList, bool &AllowAdd)>;
 
 // The command of a help request for a help context.
 constexpr unsigned short HELP_CONTEXT = 1;
@@ -53,6 +61,13 @@ class TSxFileDialogExtras {
     TSxHelpEvent OnHelp;
     // Raised while Execute runs; a second Execute then raises "<class> already executing".
     bool Executing() const { return FExecuting; }
+    // Item filters for the window's shell list and tree; a change reaches a running window at once.
+    const TSxShListAddItemEvent &OnAddListItem() const { return FOnAddListItem; }
+    void SetOnAddListItem(TSxShListAddItemEvent Value);
+    const TSxShTreeAddItemEvent &OnAddTreeItem() const { return FOnAddTreeItem; }
+    void SetOnAddTreeItem(TSxShTreeAddItemEvent Value);
+    // Set by the window while it runs: it takes the filters anew.
+    std::function<void()> AddItemFiltersChanged;
 
   protected:
     // Runs the installed window (else Platform) with the executing flag raised.
@@ -61,6 +76,8 @@ class TSxFileDialogExtras {
   private:
     TSxFileDialogFormState FFormState;
     bool FExecuting = false;
+    TSxShListAddItemEvent FOnAddListItem;
+    TSxShTreeAddItemEvent FOnAddTreeItem;
 };
 
 // Runs one open (Save false) or save dialog in a window; true when the user accepted a name.

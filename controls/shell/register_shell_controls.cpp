@@ -75,11 +75,31 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         if (Dialog->OnFolderChange)
             Dialog->OnFolderChange(Dialog);
     };
+    // The item filters, again whenever the dialog's change while the window runs.
+    auto takeFilters = [extras, window] {
+        window->ShellList()->OnAddItem = extras->OnAddListItem();
+        window->ShellTree()->OnAddItem = extras->OnAddTreeItem();
+    };
+    if (extras) {
+        takeFilters();
+        extras->AddItemFiltersChanged = [takeFilters, window] {
+            takeFilters();
+            TSxShellTree *tree = window->ShellTree();
+            const TItemIdList selected = tree->SelectedFolder();
+            tree->FillTree();
+            tree->SetSelectedFolder(selected);
+            window->ShellList()->FillList();
+        };
+    }
     // While it runs the window is the dialog's form, for the handlers that extend it.
     Dialog->SetRunningForm(window);
     bool accepted = false;
     {
-        TScopeExit done([Dialog] { Dialog->SetRunningForm(nullptr); });
+        TScopeExit done([Dialog, extras] {
+            Dialog->SetRunningForm(nullptr);
+            if (extras)
+                extras->AddItemFiltersChanged = nullptr;
+        });
         if (Dialog->OnShow)
             Dialog->OnShow(Dialog);
         accepted = form->ShowModal() == mrOk;

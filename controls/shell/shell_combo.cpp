@@ -106,11 +106,22 @@ void TSxCustomShellCombo::SetShellList(TSxCustomShellList *Value) {
 void TSxCustomShellCombo::SetShellTree(TSxShellTree *Value) {
     if (Value == FShellTree || (Value && FShellList))
         return;
-    if (FShellTree)
+    if (FShellTree) {
+        FShellTree->SetLinkedCombo(nullptr);
         FShellTree->RemoveFreeNotification(this);
+    }
     FShellTree = Value;
-    if (Value)
+    if (Value) {
         Value->FreeNotification(this);
+        Value->SetLinkedCombo(this);
+    }
+}
+
+void TSxCustomShellCombo::FollowTreeNode(TTreeNode *Node) {
+    if (!FShellTree || !Node || !Node->Selected())
+        return;
+    if (const TItemIdList *list = FShellTree->NodeIdList(Node))
+        FSelectedFolder.SetIdList(*list);
 }
 
 void TSxCustomShellCombo::Notification(TComponent *AComponent, TOperation Operation) {

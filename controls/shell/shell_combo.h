@@ -11,6 +11,7 @@
 
 class TSxCustomShellList;
 class TSxShellTree;
+class TTreeNode;
 class TImageList;
 class TCanvas;
 
@@ -65,6 +66,8 @@ class TSxCustomShellCombo : public TSxCustomImageComboBox {
     TSxShellComboData *ItemData(int Index) const;
     // The choice of the list takes effect (as the list's selection-end-with-OK does).
     void DoSelEndOk();
+    // The linked tree selected a node: the combo shows its folder.
+    virtual void FollowTreeNode(TTreeNode *Node);
 
   protected:
     // Whether a folder gets an item; the default takes every one.

@@ -256,7 +256,13 @@ void TSxSelectFolderDialog::PrepareDialogForm(TSxSelectFolderForm *Form) {
     ApplyFormState(FFormState, Form);
     Form->SetOptions(FOptions);
     Form->SetCaption(FTitle.empty() ? AnsiString("Browse for Folder") : FTitle);
-    Form->ShellTree()->SetSelectedFolder(FSelectedFolder.IdList());
+    TSxShellTree *tree = Form->ShellTree();
+    tree->OnAddItem = OnAddItem;
+    if (!(tree->BaseFolder().IdList() == FBaseFolder.IdList()))
+        tree->BaseFolder().Assign(FBaseFolder);
+    else if (OnAddItem)
+        tree->FillTree(); // built before the handler was there
+    tree->SetSelectedFolder(FSelectedFolder.IdList());
 }
 
 // Size and state come back after every run, the folder only after OK.

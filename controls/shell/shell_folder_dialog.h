@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/shell/shell_locator.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/sx_dialogs.h"
 #include "platform/core/set.h"
 #include "platform/ui/forms.h"
@@ -90,6 +91,9 @@ class TSxSelectFolderDialog : public TComponent {
     // The chosen folder; preselected when the window opens. A cancelled run keeps it.
     TSxShellLocator &SelectedFolder() { return FSelectedFolder; }
     AnsiString SelectedPathName() const { return FSelectedFolder.PathName(); }
+    // The root of the window's folder tree (the desktop when empty).
+    TSxShellLocator &BaseFolder() { return FBaseFolder; }
+    void SetBaseFolder(const TSxShellLocator &Value) { FBaseFolder.Assign(Value); }
     // The window's size and state, given to it and taken back after every run.
     TSxShellDialogFormState &FormState() { return FFormState; }
     // The window while a run is under way.
@@ -101,6 +105,8 @@ class TSxSelectFolderDialog : public TComponent {
     TNotifyEvent OnFormShow;
     TNotifyEvent OnFormClose;
     TSxFolderBrowseSelChangeEvent OnSelChange;
+    // Handed to the window's folder tree: which folders it shows.
+    TSxShTreeAddItemEvent OnAddItem;
 
   private:
     void PrepareDialogForm(TSxSelectFolderForm *Form);
@@ -112,4 +118,5 @@ class TSxSelectFolderDialog : public TComponent {
     TSxSelectFolderDialogOptions FOptions{sfdoContextMenus, sfdoCreateFolderIcon, sfdoDeleteFolderIcon, sfdoShowHidden};
     AnsiString FStatusText;
     TSxShellLocator FSelectedFolder;
+    TSxShellLocator FBaseFolder;
 };

@@ -9,6 +9,7 @@
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_locator.h"
+#include "controls/sx_dialogs.h"
 #include "controls/sx_list_view.h"
 
 #include <memory>
@@ -70,7 +71,6 @@ class TSxShellListData {
 };
 
 using TSxShDblClickOpenEvent = std::function<void(TObject *Sender, bool &Handled)>;
-using TSxShListAddItemEvent = std::function<void(TObject *Sender, const TSxShellListData &Data, bool &AllowAdd)>;
 using TSxShListDeleteItemEvent = std::function<void(TObject *Sender, TListItem *Item, TSxShellListData *Data)>;
 
 class TSxCustomShellList : public TSxCustomListView {

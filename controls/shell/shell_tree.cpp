@@ -1,5 +1,6 @@
 #include "controls/shell/shell_tree.h"
 
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_list.h"
@@ -20,12 +21,19 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetReadOnly(true);
     SetImages(GetSystemImageList(0));
+    FRefresh.OnRefresh = [this] { RefreshChanged(); };
+    FBaseFolder.OnChange = [this](TObject *) {
+        SetSelected(nullptr);
+        FillTree();
+    };
     FillTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
 TSxShellTree::~TSxShellTree() {
     DeviceChangeHandler().RemoveHandler(this);
+    if (FLinkedCombo)
+        FLinkedCombo->SetShellTree(nullptr);
     if (FShellList)
         FShellList->SetLinkedTree(nullptr);
 }
@@ -34,6 +42,16 @@ void TSxShellTree::CreateWnd() {
     TSxTreeView::CreateWnd();
     if (Items()->Count() == 0)
         FillTree();
+    else
+        UpdateWatches();
+}
+
+void TSxShellTree::DestroyWnd() {
+    // The worker posts to this window: it goes first.
+    FRefresh.Stop();
+    FThread.reset();
+    FWatched.clear();
+    TSxTreeView::DestroyWnd();
 }
 
 TSxShellTree::TNodeData *TSxShellTree::DataOf(TTreeNode *Node) const {
@@ -64,10 +82,11 @@ void TSxShellTree::FillTree() {
     Items()->BeginUpdate();
     Items()->Clear();
     FData.clear();
-    TTreeNode *desktop = AddFolderNode(nullptr, TItemIdList{});
-    FillNode(desktop);
-    desktop->SetExpanded(true);
+    TTreeNode *root = AddFolderNode(nullptr, FBaseFolder.IdList());
+    FillNode(root);
+    root->SetExpanded(true);
     Items()->EndUpdate();
+    UpdateWatches();
 }
 
 void TSxShellTree::SetShowHidden(bool Value) {
@@ -83,9 +102,17 @@ void TSxShellTree::SetShowHidden(bool Value) {
 // in their own order.
 std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
     std::vector<std::pair<AnsiString, TItemIdList>> folders;
-    for (TItemIdList &child : ListFolder(Folder, FShowHidden))
-        if (IdListIsFolder(&child))
+    for (TItemIdList &child : ListFolder(Folder, FShowHidden)) {
+        if (!IdListIsFolder(&child))
+            continue;
+        bool allow = true;
+        if (OnAddItem) {
+            TSxIdListArray view(&child);
+            OnAddItem(const_cast<TSxShellTree *>(this), Folder, *view.GetItem(view.Count() - 1), allow);
+        }
+        if (allow)
             folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
+    }
     if (IdListCount(&Folder) > 0)
         std::stable_sort(folders.begin(), folders.end(),
                          [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
@@ -311,6 +338,9 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 bool TSxShellTree::CanExpand(TTreeNode *Node) {
+    // A folder read before but not watched while it was closed may have changed.
+    if (NodeFilled(Node))
+        RefreshNode(Node);
     FillNode(Node);
     return TSxTreeView::CanExpand(Node) && Node->Count() > 0;
 }
@@ -325,8 +355,10 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
     if (!node)
         return false;
     TSxIdListArray chain(&Folder);
-    const int depth = chain.Count();
-    for (int level = 1; level <= depth && node; ++level) {
+    const int depth = chain.Count(), base = IdListCount(&FBaseFolder.IdList());
+    if (depth < base || CompareIdLists(chain.GetAncestor(depth - base), &FBaseFolder.IdList()) != 0)
+        return false;
+    for (int level = base + 1; level <= depth && node; ++level) {
         FillNode(node);
         const TItemIdList target = *chain.GetAncestor(depth - level);
         TTreeNode *next = nullptr;
@@ -352,6 +384,8 @@ void TSxShellTree::Change(TTreeNode *Node) {
     if (FShellList)
         if (const TItemIdList *list = NodeIdList(Node))
             FShellList->Folder().SetIdList(*list);
+    if (FLinkedCombo)
+        FLinkedCombo->FollowTreeNode(Node);
 }
 
 void TSxShellTree::SetShellList(TSxCustomShellList *Value) {
@@ -373,6 +407,71 @@ void TSxShellTree::Notification(TComponent *AComponent, TOperation Operation) {
     TSxTreeView::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FShellList)
         FShellList = nullptr;
+}
+
+// --- watching ------------------------------------------------------------------------------------
+
+// Every expanded folder of the file system is watched, from the top down while watches last.
+void TSxShellTree::UpdateWatches() {
+    if (!HandleAllocated() || ComponentState().Contains(csDesigning))
+        return;
+    if (!FThread)
+        FThread = std::make_unique<TChangeHandlerThread>(Handle(), WM_SHELLCHANGE);
+    FThread->RemoveAllWatches();
+    FWatched.clear();
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
+        bool shown = node->Expanded() && NodeFilled(node);
+        for (TTreeNode *up = node->Parent(); shown && up; up = up->Parent())
+            shown = up->Expanded();
+        if (!shown)
+            continue;
+        const AnsiString path = IdListToPath(NodeIdList(node));
+        int slot = -1;
+        if (!path.empty() && FThread->AddWatch(path, FILE_NOTIFY_CHANGE_DIR_NAME, false, &slot))
+            FWatched[slot] = path;
+        if (int(FWatched.size()) == TChangeHandlerThread::MaxWatches)
+            break;
+    }
+}
+
+void TSxShellTree::RefreshChanged() {
+    const std::set<AnsiString> changed = std::move(FChanged);
+    FChanged.clear();
+    FHoverNode = nullptr; // it may go with the refresh
+    for (const AnsiString &path : changed)
+        RefreshFolder(path);
+    UpdateWatches();
+}
+
+void TSxShellTree::Expand(TTreeNode *Node) {
+    TSxTreeView::Expand(Node);
+    UpdateWatches();
+}
+
+void TSxShellTree::Collapse(TTreeNode *Node) {
+    TSxTreeView::Collapse(Node);
+    UpdateWatches();
+}
+
+void TSxShellTree::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case WM_SHELLCHANGE:
+        if (auto it = FWatched.find(int(Message.WParam)); it != FWatched.end()) {
+            FChanged.insert(it->second);
+            // The drop refreshes when it ends.
+            if (!FDrag.Dragging())
+                FRefresh.Changed(Focused());
+        }
+        return;
+    case WM_DESTROY:
+        FRefresh.Stop();
+        FThread.reset();
+        FWatched.clear();
+        break;
+    default:
+        break;
+    }
+    TSxTreeView::WndProc(Message);
 }
 
 // --- dragging a folder ----------------------------------------------------------------------------

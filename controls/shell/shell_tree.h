@@ -4,17 +4,23 @@
 #pragma once
 
 #include "controls/shell/shell_caption_editor.h"
+#include "controls/shell/shell_change_notify.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_drag.h"
 #include "controls/shell/shell_id_list.h"
+#include "controls/shell/shell_locator.h"
+#include "controls/sx_dialogs.h"
 #include "controls/sx_tree_view.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TPopupMenu;
 class TTimer;
 class TSxCustomShellList;
+class TSxCustomShellCombo;
 
 class TSxShellTree : public TSxTreeView {
   public:
@@ -23,20 +29,29 @@ class TSxShellTree : public TSxTreeView {
     explicit TSxShellTree(TComponent *AOwner);
     ~TSxShellTree() override;
 
-    // Rebuilds the tree: the desktop as the one root, its folders below it, unfilled.
+    // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
+    // it, unfilled.
     void FillTree();
+    // The root of the tree; a change clears the selection and rebuilds.
+    TSxShellLocator &BaseFolder() { return FBaseFolder; }
+    void SetBaseFolder(const TSxShellLocator &Value) { FBaseFolder.Assign(Value); }
     bool ShowHidden() const { return FShowHidden; }
     void SetShowHidden(bool Value);
     // The folder of the selected node (the desktop when none).
     TItemIdList SelectedFolder() const;
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
-    // has no such folder.
+    // has no such folder (one outside BaseFolder, or one left out by OnAddItem).
     bool SetSelectedFolder(const TItemIdList &Folder);
     // The absolute id list of a node (nullptr for a node of another kind).
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.
     bool NodeFilled(TTreeNode *Node) const;
     bool Dragging() const { return FDrag.Dragging(); }
+    // The expanded folders are watched; a change behind the tree's back refreshes them after a
+    // burst of changes settles.
+    static constexpr UINT WM_SHELLCHANGE = WM_USER + 101;
+    int WatchCount() const { return FThread ? FThread->WatchCount() : 0; }
+    bool RefreshPending() const { return FRefresh.Pending(); }
 
     // The folder a drop at a client point goes into (the node's); empty for none.
     AnsiString DropFolderAt(TPoint Pos) const;
@@ -54,6 +69,10 @@ class TSxShellTree : public TSxTreeView {
 
     TSxCustomShellList *ShellList() const { return FShellList; }
     void SetShellList(TSxCustomShellList *Value);
+    // Set by the combo that follows this tree.
+    void SetLinkedCombo(TSxCustomShellCombo *Value) { FLinkedCombo = Value; }
+
+    TSxShTreeAddItemEvent OnAddItem;
 
   protected:
     // A volume came or went: the volumes below "Computer" are read again.
@@ -62,6 +81,10 @@ class TSxShellTree : public TSxTreeView {
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void WndProc(TMessage &Message) override;
+    void Expand(TTreeNode *Node) override;
+    void Collapse(TTreeNode *Node) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -70,6 +93,8 @@ class TSxShellTree : public TSxTreeView {
 
   private:
     void RefreshNode(TTreeNode *Node);
+    void UpdateWatches();
+    void RefreshChanged();
     std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;
     TTreeNode *FindFolderNode(const AnsiString &Path) const;
     std::unique_ptr<TPopupMenu> FMenu;
@@ -89,4 +114,10 @@ class TSxShellTree : public TSxTreeView {
     bool FShowHidden = false;
     bool FSelecting = false;
     TSxCustomShellList *FShellList = nullptr;
+    TSxShellLocator FBaseFolder;
+    TSxCustomShellCombo *FLinkedCombo = nullptr;
+    std::unique_ptr<TChangeHandlerThread> FThread;
+    TShellRefreshTimer FRefresh;
+    std::map<int, AnsiString> FWatched; // slot -> folder
+    std::set<AnsiString> FChanged;      // folders reported since the last refresh
 };

@@ -81,6 +81,30 @@ TEST_F(FolderDialogTest, PicksAFolderAndMakesANewOne) {
     EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "New Folder").string());
 }
 
+TEST_F(FolderDialogTest, BaseFolderAndOnAddItemReachTheTree) {
+    fs::create_directories(Dir / "sites" / "blog");
+    fs::create_directories(Dir / "sites" / "old");
+    TSxSelectFolderDialog dialog(Form);
+    ASSERT_TRUE(dialog.BaseFolder().SetPathName((Dir / "sites").string()));
+    ASSERT_TRUE(dialog.SelectedFolder().SetPathName((Dir / "sites" / "shop").string()));
+    dialog.OnAddItem = [](TObject *, const TItemIdList &, const TItemIdList &Item, bool &AllowAdd) {
+        AllowAdd = GetIdListDisplayName(&Item) != "old";
+    };
+    InWindow([&](TSxSelectFolderForm *W) {
+        TTreeNode *root = W->ShellTree()->Items()->Item(0);
+        EXPECT_EQ(root->Text(), "sites");
+        std::vector<AnsiString> children;
+        for (int i = 0; i < root->Count(); ++i)
+            children.push_back(root->Item(i)->Text());
+        EXPECT_EQ(children, (std::vector<AnsiString>{"blog", "shop"}));
+        ASSERT_NE(W->ShellTree()->Selected(), nullptr);
+        EXPECT_EQ(W->ShellTree()->Selected()->Text(), "shop");
+        Display.ClickControl(W, "OkBtn");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "shop").string());
+}
+
 TEST_F(FolderDialogTest, ButtonPicturesFollowTheIconOptions) {
     struct Case {
         TSxSelectFolderDialogOptions Options;

@@ -105,6 +105,40 @@ TEST_F(OpenSaveFormTest, OpenPicksAFileOfTheChosenType) {
     EXPECT_EQ(fs::current_path(), Dir / "a" / "b") << "the listed folder becomes the current one";
 }
 
+TEST_F(OpenSaveFormTest, ItemFiltersReachTheListAndTreeAlsoWhileTheWindowRuns) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    dialog.FormState().ShowTree = true;
+    dialog.SetOnAddListItem(
+        [](TObject *, const TSxShellListData &Data, bool &AllowAdd) { AllowAdd = Data.DisplayName() != "two.xml"; });
+    dialog.SetOnAddTreeItem([](TObject *, const TItemIdList &, const TItemIdList &Item, bool &AllowAdd) {
+        AllowAdd = GetIdListDisplayName(&Item) != "Documents";
+    });
+    auto homeFolders = [](TSxShellOpenSaveForm *W) {
+        TTreeNode *desktop = W->ShellTree()->Items()->Item(0);
+        std::vector<AnsiString> shown;
+        for (int i = 0; i < desktop->Count(); ++i)
+            if (desktop->Item(i)->Text() == "Home") {
+                desktop->Item(i)->Expand(false);
+                for (int j = 0; j < desktop->Item(i)->Count(); ++j)
+                    shown.push_back(desktop->Item(i)->Item(j)->Text());
+            }
+        return shown;
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"notes.txt", "one.xml"}));
+        EXPECT_EQ(homeFolders(W), std::vector<AnsiString>{});
+        dialog.SetOnAddListItem(nullptr);
+        dialog.SetOnAddTreeItem(nullptr);
+        EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"notes.txt", "one.xml", "two.xml"}));
+        EXPECT_EQ(homeFolders(W), std::vector<AnsiString>{"Documents"});
+        EXPECT_EQ(Listing(W), (Dir / "a" / "b").string()) << "the window stays where it was";
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    dialog.SetOnAddListItem(nullptr); // no window to reach any more
+}
+
 TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     TSxOpenDialog dialog(Form);
     dialog.SetFilter("All|*");

@@ -1,5 +1,6 @@
 #include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_list.h"
+#include "controls/shell/shell_tree.h"
 #include "controls/tests/form_fixture.h"
 
 #include <cstdlib>
@@ -123,6 +124,34 @@ TEST_F(ShellComboTest, ChoosingAnItemMovesTheLinkedListAndRefills) {
     EXPECT_EQ(Combo->ItemData(Combo->ItemIndex())->AbsoluteList(), *PathToIdList("/"));
     EXPECT_EQ(Combo->Item(Combo->ItemIndex())->IndentLevel(), 2) << "refilled with the volume selected";
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_combo_chosen.png");
+}
+
+TEST_F(ShellComboTest, FollowsTheLinkedTreeBothWays) {
+    auto *tree = Make<TSxShellTree>();
+    tree->SetBounds(8, 40, 200, 250);
+    Combo->SetShellTree(tree);
+    ASSERT_TRUE(Combo->SelectedFolder().SetPathName((Dir / "home" / "site").string()));
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "site");
+
+    // A click on another folder of the tree moves the combo there.
+    TTreeNode *images = nullptr;
+    tree->Selected()->Expand(false);
+    for (int i = 0; i < tree->Selected()->Count(); ++i)
+        if (tree->Selected()->Item(i)->Text() == "images")
+            images = tree->Selected()->Item(i);
+    ASSERT_NE(images, nullptr);
+    Display.ProcessMessages();
+    const TRect r = images->DisplayRect(true);
+    Display.Click(tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+    Display.ProcessMessages();
+    EXPECT_EQ(Combo->SelectedFolder().PathName(), (Dir / "home" / "site" / "images").string());
+    EXPECT_EQ(Combo->Item(Combo->ItemIndex())->Caption(), "images");
+
+    // Once the tree is gone the combo stands alone.
+    delete tree;
+    EXPECT_EQ(Combo->ShellTree(), nullptr);
+    ASSERT_TRUE(Combo->SelectedFolder().SetPathName((Dir / "work").string()));
 }
 
 TEST_F(ShellComboTest, UpLevelsClimbsTheIndentsAndStopsAtTheDesktop) {

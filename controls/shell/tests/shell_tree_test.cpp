@@ -79,6 +79,34 @@ TEST_F(ShellTreeTest, FoldersAreReadWhenFirstOpened) {
     EXPECT_EQ(Children(site), (std::vector<AnsiString>{".git", "css", "images"}));
 }
 
+TEST_F(ShellTreeTest, BaseFolderAndOnAddItemChooseWhatIsShown) {
+    TSxShellTree *t = Tree();
+    const fs::path site = Dir / "home" / "site";
+    std::vector<std::string> asked;
+    t->OnAddItem = [&](TObject *, const TItemIdList &Parent, const TItemIdList &Item, bool &AllowAdd) {
+        const TItemIdList whole = ConcatIdLists(&Parent, &Item);
+        asked.push_back(IdListToPath(&whole));
+        AllowAdd = GetIdListDisplayName(&Item) != "css";
+    };
+    ASSERT_TRUE(t->BaseFolder().SetPathName(site.string()));
+    ASSERT_EQ(t->Items()->Count(), 2) << "the base and the folder the handler let in";
+    TTreeNode *root = t->Items()->Item(0);
+    EXPECT_EQ(root->Text(), "site");
+    EXPECT_EQ(Children(root), std::vector<AnsiString>{"images"}) << "css left out by the handler";
+    EXPECT_NE(std::find(asked.begin(), asked.end(), (site / "css").string()), asked.end());
+
+    EXPECT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "images" / "large").string())));
+    EXPECT_EQ(t->Selected()->Text(), "large");
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((Dir / "home").string()))) << "above the base";
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "css").string()))) << "left out";
+    EXPECT_EQ(t->Selected()->Text(), "large");
+
+    // Back to the desktop: a new tree, nothing selected.
+    t->BaseFolder().SetIdList(TItemIdList{});
+    EXPECT_EQ(t->Items()->Item(0)->Text(), "Desktop");
+    EXPECT_EQ(t->Selected(), nullptr);
+}
+
 TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     TSxShellTree *t = Tree();
     auto *list = Make<TSxShellList>();
@@ -103,6 +131,42 @@ TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     // Unlinked, folders show again (hidden ones too, as the list's options say).
     t->SetShellList(nullptr);
     EXPECT_EQ(list->Items()->Count(), 4);
+}
+
+TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
+    TSxShellTree *t = Tree();
+    t->SetFocus();
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((Dir / "home" / "site" / "css").string())));
+    TTreeNode *site = t->Selected()->Parent();
+    ASSERT_TRUE(site->Expanded());
+    EXPECT_EQ(t->WatchCount(), 2) << "home and site; the desktop has no folder of its own";
+    TTreeNode *images = Child(site, "images");
+
+    const fs::path s = Dir / "home" / "site";
+    fs::create_directory(s / "fonts");
+    fs::rename(s / "css", s / "styles");
+    std::ofstream(s / "plain.txt") << "x";
+    while (!t->RefreshPending()) {
+        Display.WaitForEvents(1);
+        Display.ProcessMessages();
+    }
+    // The changes may come as more than one report: each restarts the wait.
+    bool early = false;
+    for (int i = 0; i < 10 && t->RefreshPending(); ++i) {
+        Display.ProcessMessages();
+        Display.AdvanceTime(int(TShellRefreshTimer::FocusedDelay) - 1);
+        early |= i == 0 && Children(site) != std::vector<AnsiString>{"css", "images"};
+        if (t->RefreshPending())
+            Display.AdvanceTime(1);
+    }
+    EXPECT_FALSE(early) << "not before the burst has settled";
+    EXPECT_EQ(Children(site), (std::vector<AnsiString>{"fonts", "images", "styles"}));
+    EXPECT_EQ(Child(site, "images"), images) << "a folder that did not change stays as it was";
+    ASSERT_NE(t->Selected(), nullptr);
+    EXPECT_EQ(t->Selected()->Text(), "site") << "the renamed selection falls back to its parent";
+
+    site->Collapse(false);
+    EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
 }
 
 } // namespace

@@ -487,6 +487,40 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
 
 namespace {
 
+TEST_F(ShellViewsTest, PressingOnASelectedItemKeepsTheSelectionForTheDrag) {
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    l->SetMultiSelect(true);
+    Display.ProcessMessages();
+    const char *files[] = {"index.html", "empty.txt", "notes.TXT"};
+    auto selectAll = [&] {
+        for (const char *f : files) {
+            Display.AdvanceTime(1000);
+            Display.Click(ItemCentre(l, f), 0, f == files[0] ? TShiftState{} : TShiftState{ssCtrl});
+        }
+        Display.ProcessMessages();
+        ASSERT_EQ(l->SelCount(), 3);
+    };
+
+    // A press and release without moving selects the pressed item alone.
+    selectAll();
+    Display.AdvanceTime(1000);
+    Display.Click(ItemCentre(l, "empty.txt"));
+    Display.ProcessMessages();
+    EXPECT_EQ(l->SelCount(), 1);
+    ASSERT_NE(l->Selected(), nullptr);
+    EXPECT_EQ(l->Selected()->Caption(), "empty.txt");
+
+    // Dragged from the middle one, all three go.
+    selectAll();
+    DragTo(ItemCentre(l, "empty.txt"), ItemCentre(l, "images"));
+    for (const char *f : files) {
+        EXPECT_TRUE(fs::exists(Site / "images" / f)) << f;
+        EXPECT_FALSE(fs::exists(Site / f)) << f;
+    }
+    EXPECT_TRUE(fs::exists(Site / "search.XML")) << "not selected, stays";
+}
+
 TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
     fs::create_directories(Dir / "home" / "backup");
     TSxShellList *from = List(Site);

@@ -424,6 +424,8 @@ void TCustomListView::ItemDeleting(TListItem *Item) {
         OnDeletion(this, Item);
     if (FAnchor == Item)
         FAnchor = nullptr;
+    if (FPendingSelect == Item)
+        FPendingSelect = nullptr;
     if (FFocused == Item)
         FFocused = nullptr;
     if (Item->FSelected) {
@@ -868,11 +870,21 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             if (X >= r.Left && X < r.Left + CheckBoxSize + 5)
                 item->SetChecked(!item->Checked());
         }
+        // Pressing on one of several selected items keeps them all, so a drag carries them; a release without
+        // a drag then selects that item alone.
+        const bool keep = item && item->FSelected && FMultiSelect && !Shift.Contains(ssShift) &&
+                          !Shift.Contains(ssCtrl) && SelCount() > 1;
         // A second click on the caption of the current item starts editing it.
-        const bool edit = item && Button == mbLeft && item == FFocused && item->FSelected && !FReadOnly &&
+        const bool edit = item && Button == mbLeft && item == FFocused && item->FSelected && !keep && !FReadOnly &&
                           !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssDouble) &&
                           PtInRect(LabelRect(item->Index()), {X, Y});
-        if (item && !(Button == mbRight && item->FSelected))
+        if (keep && Button == mbLeft) {
+            FPendingSelect = item;
+            FPressPos = {X, Y};
+            FFocused = item;
+            FAnchor = item;
+            Invalidate();
+        } else if (item && !(Button == mbRight && item->FSelected))
             UserSelect(item, Shift);
         if (guard && edit)
             item->EditCaption();
@@ -885,6 +897,9 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomListView::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FPendingSelect && (std::abs(X - FPressPos.x) > GetSystemMetrics(SM_CXDRAG) ||
+                           std::abs(Y - FPressPos.y) > GetSystemMetrics(SM_CYDRAG)))
+        FPendingSelect = nullptr; // it became a drag
     // The hot section follows the mouse while no button is down in the header.
     if (FPressedColumn < 0 && FResizeColumn < 0) {
         int hot = -1;
@@ -906,6 +921,10 @@ void TCustomListView::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard guard(this);
+    if (TListItem *pending = std::exchange(FPendingSelect, nullptr); pending && Button == mbLeft)
+        UserSelect(pending, {});
+    if (!guard)
+        return;
     if (FResizeColumn >= 0) {
         FResizeColumn = -1;
         ColumnResized();

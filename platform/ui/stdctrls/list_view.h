@@ -321,6 +321,9 @@ class TCustomListView : public TCustomControl {
     int FResizeStartWidth = 0;
     int FHotColumn = -1;
     bool FUpdatingSelection = false;
+    // The selected item pressed on while others were selected too; it alone is selected on a release without a drag.
+    TListItem *FPendingSelect = nullptr;
+    TPoint FPressPos;
     TListItem *FEditItem = nullptr;
     stdctrls::TLabelEdit *FEditor = nullptr;
 };
