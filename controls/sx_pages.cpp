@@ -35,7 +35,9 @@ void TSxTabSheet::SetTabEnabled(bool Value) {
     if (FTabEnabled == Value)
         return;
     FTabEnabled = Value;
-    if (PageControl())
+    if (auto *pc = dynamic_cast<TSxPageControl *>(PageControl()))
+        pc->TabsChanged();
+    else if (PageControl())
         PageControl()->Invalidate();
 }
 
@@ -135,6 +137,7 @@ void TSxPageControl::Publish(TPropertyTable &Table) {
     p.Object("TextColors", &T::TextColors, &T::SetTextColors);
     p.Boolean("UseColoredTabs", &T::UseColoredTabs, &T::SetUseColoredTabs).Default(false);
     p.Boolean("ShowFullFrame", &T::ShowFullFrame, &T::SetShowFullFrame).Default(true);
+    p.Boolean("ShowCardFrame", &T::ShowCardFrame, &T::SetShowCardFrame).Default(true);
 }
 
 TSxPageControl::TSxPageControl(TComponent *AOwner)
@@ -167,6 +170,13 @@ void TSxPageControl::SetShowFullFrame(bool Value) {
     FShowFullFrame = Value;
     if (!Value)
         FShowShadow = false;
+    TabsChanged();
+}
+
+void TSxPageControl::SetShowCardFrame(bool Value) {
+    if (FShowCardFrame == Value)
+        return;
+    FShowCardFrame = Value;
     TabsChanged();
 }
 
@@ -273,6 +283,8 @@ void TSxPageControl::SetHotTrack(bool Value) {
     FHotTrack = Value;
     if (!Value)
         SetHotTab(-1);
+    // The current tab's bar comes and goes with hot tracking.
+    Invalidate();
 }
 
 void TSxPageControl::SetHotTrackColor(TColor Value) {
@@ -544,36 +556,58 @@ bool TSxPageControl::ScrollingNeeded() const { return Geometry().Out.ScrollingNe
 
 int TSxPageControl::RowHeight() const { return Geometry().Depth; }
 
-// The pages take the card less its frame, whichever side the tabs are on.
-void TSxPageControl::AdjustClientRect(TRect &Rect) {
-    const int depth = Geometry().Depth;
+TRect TSxPageControl::CardRect(const TGeometry &G) const {
+    const int r = Width() - 1, b = Height() - 1, d = TabCount() > 0 ? G.Depth : 0;
+    TRect card{0, 0, r, b};
     switch (FTabOrientation) {
     case toTop:
-        Rect.Top += depth;
+        card.Top += d;
         break;
     case toBottom:
-        Rect.Bottom -= depth;
+        card.Bottom -= d;
         break;
     case toLeft:
-        Rect.Left += depth;
+        card.Left += d;
         break;
     case toRight:
-        Rect.Right -= depth;
+        card.Right -= d;
         break;
     }
-    InflateRect(Rect, -4, -4);
+    return card.Right < card.Left || card.Bottom < card.Top ? TRect{} : card;
+}
+
+// The pages fill the card inside its frame; the card's corners are inclusive, so the right and
+// bottom edges move out by one where no frame line lies there.
+void TSxPageControl::AdjustClientRect(TRect &Rect) {
+    Rect = CardRect(Geometry());
+    if (Rect.IsEmpty())
+        return;
+    if (FShowCardFrame && FShowFullFrame) {
+        ++Rect.Left;
+        ++Rect.Top;
+        if (FShowShadow && FTabOrientation == toTop && FTabSequence == tsStandard) {
+            Rect.Right -= 2;
+            Rect.Bottom -= 2;
+        }
+        return;
+    }
+    ++Rect.Right;
+    ++Rect.Bottom;
+    if (!FShowCardFrame)
+        return;
+    // Only the side along the tabs is framed.
     switch (FTabOrientation) {
     case toTop:
-        Rect.Top -= 2;
+        ++Rect.Top;
         break;
     case toBottom:
-        Rect.Bottom += 2;
+        --Rect.Bottom;
         break;
     case toLeft:
-        Rect.Left -= 2;
+        ++Rect.Left;
         break;
     case toRight:
-        Rect.Right += 2;
+        --Rect.Right;
         break;
     }
 }
@@ -925,12 +959,43 @@ void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
     TPageControl::KeyDown(Key, Shift);
 }
 
+namespace sxcontrols {
+namespace {
+bool SheetTakesSelection(const TTabSheet *Page) {
+    const auto *sheet = dynamic_cast<const TSxTabSheet *>(Page);
+    return Page->TabVisible() && (!sheet || sheet->TabEnabled());
+}
+} // namespace
+} // namespace sxcontrols
+
 bool TSxPageControl::TabAcceptable(int Index) const {
     const std::vector<TTabSheet *> tabs = VisibleTabs();
     if (Index < 0 || Index >= int(tabs.size()))
         return false;
-    const auto *sheet = dynamic_cast<const TSxTabSheet *>(tabs[size_t(Index)]);
-    return !sheet || sheet->TabEnabled();
+    return sxcontrols::SheetTakesSelection(tabs[size_t(Index)]);
+}
+
+void TSxPageControl::TabsChanged() {
+    KeepCurrentTabAcceptable();
+    TPageControl::TabsChanged();
+}
+
+void TSxPageControl::KeepCurrentTabAcceptable() {
+    TTabSheet *current = ActivePage();
+    if (!current || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying) ||
+        sxcontrols::SheetTakesSelection(current))
+        return;
+    const int at = current->PageIndex();
+    TTabSheet *next = nullptr;
+    for (int i = at + 1; i < PageCount() && !next; ++i)
+        if (sxcontrols::SheetTakesSelection(Pages(i)))
+            next = Pages(i);
+    for (int i = at - 1; i >= 0 && !next; --i)
+        if (sxcontrols::SheetTakesSelection(Pages(i)))
+            next = Pages(i);
+    // With none to take over, the page stays in view rather than leaving the control blank.
+    if (next)
+        SelectTab(next->TabIndex());
 }
 
 int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
@@ -1076,6 +1141,36 @@ void TSxPageControl::DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, T
     C->SetFont(Font());
 }
 
+void TSxPageControl::DrawCard(TCanvas *C, const TRect &Corners, TColor Fill) {
+    const bool shadow = FShowCardFrame && FShowShadow && FTabOrientation == toTop && FTabSequence == tsStandard;
+    // The frame's own corners: with a shadow the right and bottom edges lie two pixels inside.
+    const int l = Corners.Left, t = Corners.Top, r = Corners.Right - (shadow ? 2 : 0),
+              b = Corners.Bottom - (shadow ? 2 : 0);
+    C->Brush()->SetColor(Fill);
+    C->FillRect({l, t, r + 1, b + 1});
+    if (!FShowCardFrame)
+        return;
+    C->Brush()->SetColor(clBtnShadow);
+    auto line = [&](int X0, int Y0, int X1, int Y1) { C->FillRect({X0, Y0, X1 + 1, Y1 + 1}); };
+    const bool full = FShowFullFrame;
+    if (full || FTabOrientation == toTop)
+        line(l, t, r, t);
+    if (full || FTabOrientation == toBottom)
+        line(l, b, r, b);
+    if (full || FTabOrientation == toLeft)
+        line(l, t, l, b);
+    if (full || FTabOrientation == toRight)
+        line(r, t, r, b);
+    if (!shadow)
+        return;
+    const TColor parent = Parent() ? Parent()->Color() : Color();
+    for (const auto &[offset, alpha] : {std::pair{1, 30}, std::pair{2, 15}}) {
+        C->Brush()->SetColor(MixColors(clBlack, parent, uint8_t(alpha)));
+        line(r + offset, t + 2, r + offset, b + offset);
+        line(l + 2, b + offset, r + offset, b + offset);
+    }
+}
+
 void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
     TRect shown;
     const std::vector<TPoint> outline = Outline(G, Index, shown);
@@ -1099,8 +1194,9 @@ void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
         C->Brush()->SetColor(selected ? own : unselected);
         C->FillRect(shown);
     }
-    // The bar along the outer edge: the current tab's, or the hot tab's in its own colour.
-    if ((selected || hot) && FHotTrackStyle == htsTab) {
+    // The bar along the outer edge, only while tabs are hot-tracked: the current tab's, or the hot
+    // tab's in its own colour.
+    if ((selected || hot) && FHotTrack && FHotTrackStyle == htsTab) {
         TRect bar = shown;
         InflateRect(bar, 1, 1);
         const int depth = FTabOrientation == toTop || FTabOrientation == toLeft ? 6 : 4;
@@ -1221,32 +1317,14 @@ void TSxPageControl::Paint() {
     const TRect client = ClientRect();
     stdctrls::FillBackground(c, client, Parent() ? Parent()->Color() : Color());
     const TGeometry g = Geometry();
-    TRect card = client;
-    AdjustClientRect(card);
-    InflateRect(card, 2, 2);
+    const TRect corners = CardRect(g);
+    const TRect card{corners.Left, corners.Top, corners.Right + 1, corners.Bottom + 1};
     const int sel = SelectedTab();
     // With coloured tabs the card is the current page's colour, so that it runs on from its tab.
     const TColor cardColor =
         FUseColoredTabs && sel >= 0 && sel < TabCount() ? VisibleTabs()[size_t(sel)]->Color() : Color();
-    stdctrls::FillBackground(c, card, cardColor);
-    TRect frame = card;
-    unsigned sides = BF_RECT;
-    if (!FShowFullFrame)
-        switch (FTabOrientation) {
-        case toTop:
-            sides = BF_TOP;
-            break;
-        case toBottom:
-            sides = BF_BOTTOM;
-            break;
-        case toLeft:
-            sides = BF_LEFT;
-            break;
-        case toRight:
-            sides = BF_RIGHT;
-            break;
-        }
-    DrawEdge(c, frame, EDGE_RAISED, sides | BF_SOFT);
+    if (!card.IsEmpty())
+        DrawCard(c, corners, cardColor);
     c->SetFont(Font());
     const int n = int(g.Out.Rects.size());
     auto inView = [&](int i) { return TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i); };

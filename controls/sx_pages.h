@@ -137,6 +137,9 @@ class TSxPageControl : public TPageControl {
     // The card framed on every side, or only on the side along the tabs.
     bool ShowFullFrame() const { return FShowFullFrame; }
     void SetShowFullFrame(bool Value);
+    // Without the card frame the pages reach the control's edges.
+    bool ShowCardFrame() const { return FShowCardFrame; }
+    void SetShowCardFrame(bool Value);
     bool ShowCloseButton() const { return FShowCloseButton; }
     void SetShowCloseButton(bool Value);
     bool AllowTabDragging() const { return FAllowTabDragging; }
@@ -189,19 +192,28 @@ class TSxPageControl : public TPageControl {
     void WndProc(TMessage &Message) override;
     void SelectTab(int Index) override;
     void Resize() override;
+    void TabsChanged() override;
     // The close button's work once OnClose allowed it: the current page goes.
     virtual void RemoveActiveTab();
     // A dragged tab dropped on tab Target: the current page moves to that tab's place.
     virtual void MoveActiveTab(int Target);
 
   private:
+    friend class TSxTabSheet;
     struct TGeometry;
+    // A current tab that was hidden or disabled hands the selection on: to the first acceptable
+    // tab after it, else the nearest one before it.
+    void KeepCurrentTabAcceptable();
+    // The card under the tabs, in inclusive corners (its frame runs through them).
+    TRect CardRect(const TGeometry &G) const;
     void Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const;
     TGeometry Geometry() const;
     TPoint MapPoint(const TGeometry &G, TPoint Strip) const;
     TRect MapRect(const TGeometry &G, const TRect &Strip) const;
     TRect StripRect(const TGeometry &G) const;
     std::vector<TPoint> Outline(const TGeometry &G, int Index, TRect &Shown) const;
+    // The card in its colour, its frame through Corners and, on top tabs, the shadow.
+    void DrawCard(TCanvas *C, const TRect &Corners, TColor Fill);
     void DrawTab(TCanvas *C, const TGeometry &G, int Index);
     void DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, TRect Text, TColor Color);
     void DrawDragMarker(TCanvas *C, const TGeometry &G);
@@ -233,7 +245,7 @@ class TSxPageControl : public TPageControl {
     TSxHotTrackStyle FHotTrackStyle = htsTab;
     std::unique_ptr<TSxTabColors> FTabColors;
     std::unique_ptr<TSxTextColors> FTextColors;
-    bool FUseColoredTabs = false, FShowFullFrame = true;
+    bool FUseColoredTabs = false, FShowFullFrame = true, FShowCardFrame = true;
     bool FShowCloseButton = false;
     bool FAllowTabDragging = false;
     int FHotTab = -1;

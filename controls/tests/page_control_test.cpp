@@ -649,6 +649,92 @@ TEST_F(PageControlTest, WithoutTheFullFrameOnlyTheSideAlongTheTabsIsFramed) {
     EXPECT_TRUE(framed(true));
 }
 
+TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
+    enum Change { Hide, Disable };
+    const struct Case {
+        int Current;
+        Change What;
+        std::vector<int> AlreadyDisabled, AlreadyHidden;
+        int Expected;
+    } cases[] = {
+        {1, Hide, {}, {}, 2},
+        {1, Disable, {}, {}, 2},
+        {4, Hide, {}, {}, 3},            // the last tab: the one before it
+        {1, Disable, {}, {2}, 3},        // a hidden tab is passed over
+        {2, Hide, {3, 4}, {}, 1},        // none acceptable after it: the nearest before
+        {2, Disable, {0, 1, 4}, {3}, 2}, // none anywhere: the page stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "current " << c.Current << (c.What == Hide ? " hidden" : " disabled"));
+        TSxPageControl *pc = Pages(5, 390);
+        auto sheet = [&](int I) { return static_cast<TSxTabSheet *>(pc->Pages(I)); };
+        for (int i : c.AlreadyDisabled)
+            sheet(i)->SetTabEnabled(false);
+        for (int i : c.AlreadyHidden)
+            sheet(i)->SetTabVisible(false);
+        pc->SetActivePageIndex(c.Current);
+        int changes = 0;
+        pc->OnChange = [&](TObject *) { ++changes; };
+        if (c.What == Hide)
+            sheet(c.Current)->SetTabVisible(false);
+        else
+            sheet(c.Current)->SetTabEnabled(false);
+        Display.ProcessMessages();
+        EXPECT_EQ(pc->ActivePageIndex(), c.Expected);
+        EXPECT_TRUE(pc->Pages(c.Expected)->Visible());
+        if (c.Expected != c.Current)
+            EXPECT_FALSE(pc->Pages(c.Current)->Visible());
+        EXPECT_EQ(changes, 0) << "moved by the control itself, not asked for";
+        delete pc;
+    }
+}
+
+TEST_F(PageControlTest, TheCurrentTabsBarIsDrawnOnlyWithHotTracking) {
+    TSxPageControl *pc = Pages(3, 390);
+    pc->SetUseGradients(false);
+    pc->TabColors()->SetHighlightBar(clRed);
+    const TRect current = pc->TabRect(0);
+    const int x = (current.Left + current.Right) / 2;
+    EXPECT_EQ(PixelOf(pc, x, current.Top + 2), ColorToRGB(clRed));
+    pc->SetHotTrack(false);
+    EXPECT_EQ(PixelOf(pc, x, current.Top + 2), ColorToRGB(pc->Color()));
+}
+
+TEST_F(TabSidesTest, PagesFillTheCardInsideItsFrame) {
+    // 300 x 150, tabs 20 deep after a 2-pixel top: the card starts 22 pixels in on the tab side;
+    // its corners are inclusive, so an unframed right or bottom edge reaches the control's edge.
+    const struct Case {
+        TSxTabOrientation Side;
+        bool CardFrame, FullFrame, Shadow;
+        TRect Expected;
+    } cases[] = {
+        {toTop, true, true, true, {1, 23, 297, 147}}, // the shadow takes two pixels right and below
+        {toTop, true, true, false, {1, 23, 299, 149}},
+        {toTop, true, false, false, {0, 23, 300, 150}}, // framed only along the tabs
+        {toTop, false, true, true, {0, 22, 300, 150}},
+        {toBottom, true, true, true, {1, 1, 299, 127}}, // no shadow below the tabs
+        {toBottom, true, false, false, {0, 0, 300, 127}},
+        {toLeft, true, false, false, {23, 0, 300, 150}},
+        {toRight, true, false, false, {0, 0, 277, 150}},
+        {toRight, false, false, false, {0, 0, 278, 150}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.Side << (c.CardFrame ? " card frame" : "")
+                                        << (c.FullFrame ? " full frame" : "") << (c.Shadow ? " shadow" : ""));
+        const bool side = c.Side == toLeft || c.Side == toRight;
+        TSxPageControl *pc = Sided(c.Side, 3, side ? 150 : 300, false);
+        pc->SetWidth(300);
+        pc->SetHeight(150);
+        pc->SetShowFullFrame(c.FullFrame);
+        pc->SetShowShadow(c.Shadow);
+        pc->SetShowCardFrame(c.CardFrame);
+        Display.ProcessMessages();
+        EXPECT_EQ(pc->DisplayRect(), c.Expected);
+        EXPECT_EQ(pc->ActivePage()->BoundsRect(), c.Expected) << "the page is aligned there";
+        delete pc;
+    }
+}
+
 TEST_F(PageControlTest, TabHintsShowThePageHintOverItsTab) {
     TSxPageControl *pc = Pages(3, 390);
     pc->SetHint("Pages");

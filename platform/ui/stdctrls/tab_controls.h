@@ -53,7 +53,8 @@ class TCustomTabControl : public TCustomControl {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
-    void TabsChanged();
+    // The tab list or its look changed: realign and repaint.
+    virtual void TabsChanged();
 
   private:
     TCustomImageList *FImages = nullptr;
