@@ -74,7 +74,7 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     const AnsiString folder = TargetFolder(screen, &target);
     if (auto *tree = dynamic_cast<TSxShellTree *>(target))
         tree->DragHover(tree->ScreenToClient(screen));
-    // The cursor says yes when something would move and nothing would be refused.
+    // The cursor says yes when something would arrive and nothing would be refused.
     bool moves = false, refused = folder.empty();
     for (size_t i = 0; !refused && i < FPaths.size(); ++i)
         if (ParentOf(FPaths[i]) != folder) {
@@ -113,15 +113,15 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
     TControl *target = nullptr;
     const AnsiString folder = TargetFolder(screen, &target);
     // Items let go over the folder they are in stay where they are.
-    std::vector<AnsiString> moving;
+    std::vector<AnsiString> going;
     for (const AnsiString &path : paths)
         if (ParentOf(path) != folder)
-            moving.push_back(path);
-    if (folder.empty() || moving.empty())
+            going.push_back(path);
+    if (folder.empty() || going.empty())
         return;
     TControlGuard alive(FSource);
     TControlGuard targetAlive(target);
-    TransferItems(moving, folder, !Shift.Contains(ssCtrl), Warn);
+    TransferItems(going, folder, DropMoves(Shift), Warn);
     // Both views, and the trees that show either folder, show the result.
     std::vector<TSxShellTree *> trees;
     for (TControl *view : {static_cast<TControl *>(alive ? FSource : nullptr), targetAlive ? target : nullptr}) {
@@ -135,7 +135,7 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
     for (TSxShellTree *tree : trees)
         if (tree) {
             tree->RefreshFolder(folder);
-            for (const AnsiString &path : moving)
+            for (const AnsiString &path : going)
                 tree->RefreshFolder(ParentOf(path));
         }
 }

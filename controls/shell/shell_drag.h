@@ -1,8 +1,8 @@
 // Dragging file-system items from a shell view (the list's selection, a tree's folder) into a
 // folder of a shell view: pressed on an item, started once the mouse has moved a few pixels,
-// dropped where the button is let go. A plain drop moves, Ctrl copies; the cursor tells whether
-// the folder under it takes the items, and a view held near its top or bottom edge scrolls. Escape
-// or the other button ends it without a drop.
+// dropped where the button is let go. A drop copies; Shift (without Ctrl) moves, by rename within
+// one file system only. The cursor tells whether the folder under it takes the items, and a view held near its top or
+// bottom edge scrolls. Escape or the other button ends it without a drop.
 #pragma once
 
 #include "controls/shell/shell_file_ops.h"
@@ -25,6 +25,8 @@ class TShellDrag {
     // The button was let go: the items go into the folder under the point. Warn tells what was
     // refused or failed.
     void Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn);
+    // Whether a drop with these keys moves rather than copies: only Shift asks for it, Ctrl copies.
+    static bool DropMoves(TShiftState Shift) { return Shift.Contains(ssShift) && !Shift.Contains(ssCtrl); }
     void Cancel();
     bool Armed() const { return FState == TState::Armed; }
     bool Dragging() const { return FState == TState::Dragging; }
