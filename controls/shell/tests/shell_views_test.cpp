@@ -537,6 +537,49 @@ TEST_F(ShellViewsTest, PressingOnASelectedItemKeepsTheSelectionForTheDrag) {
     EXPECT_TRUE(fs::exists(Site / "search.XML")) << "not selected, stays";
 }
 
+// A drag with the right button asks on release: copy, move or nothing.
+TEST_F(ShellViewsTest, RightDragAsksWithADropMenu) {
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    Display.ProcessMessages();
+    const struct {
+        const char *File, *Choice;
+        bool Stays, Arrives;
+    } cases[] = {
+        {"index.html", "&Copy Here", true, true},
+        {"notes.TXT", "&Move Here", false, true},
+        {"empty.txt", "Cancel", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Choice);
+        Display.AdvanceTime(1000);
+        Display.Click(ItemCentre(l, c.File));
+        const TPoint from = ItemCentre(l, c.File), into = ItemCentre(l, "images");
+        Display.AdvanceTime(1000);
+        Display.MouseDown(from, 1);
+        Display.ProcessMessages();
+        EXPECT_FALSE(stdctrls::MenuTracking()) << "the press alone opens no menu yet";
+        for (int step = 1; step <= 4; ++step)
+            Display.MouseMove({from.x + (into.x - from.x) * step / 4, from.y + (into.y - from.y) * step / 4});
+        ASSERT_TRUE(l->Dragging());
+        Display.MouseUp(into, 1);
+        Display.ProcessMessages();
+        EXPECT_FALSE(fs::exists(Site / "images" / c.File)) << "nothing happens before the choice";
+        ASSERT_NE(l->DropMenu(), nullptr);
+        if (c.File == cases[0].File)
+            Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_drop_menu.png");
+        ChooseMenuItem(l->DropMenu(), c.Choice);
+        EXPECT_EQ(fs::exists(Site / c.File), c.Stays);
+        EXPECT_EQ(fs::exists(Site / "images" / c.File), c.Arrives);
+        EXPECT_EQ(l->FindItem(c.File) != nullptr, c.Stays);
+    }
+    // Pressed and let go without moving: the item's own menu.
+    RightClick(ItemCentre(l, "empty.txt"));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    EXPECT_NE(l->ShellContextMenu()->Items()->Find("Delete"), nullptr);
+    stdctrls::CloseMenus();
+}
+
 // A move renames, within one file system only: across file systems the item is copied, the
 // original kept, and the warning says so; nothing ever replaces what is there.
 TEST_F(ShellViewsTest, TransferMovesOnlyByRename) {
