@@ -1,8 +1,10 @@
 #include "controls/shell/shell_drag.h"
 
 #include "controls/shell/shell_list.h"
+#include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_tree.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
 
@@ -44,10 +46,11 @@ TShellDrag::~TShellDrag() {
 
 TShellDrag *TShellDrag::Current() { return Active; }
 
-void TShellDrag::Arm(TPoint Pos) {
+void TShellDrag::Arm(TPoint Pos, TMouseButton Button) {
     End();
     FState = TState::Armed;
     FStart = Pos;
+    FButton = Button;
 }
 
 AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target) const {
@@ -74,7 +77,7 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     const AnsiString folder = TargetFolder(screen, &target);
     if (auto *tree = dynamic_cast<TSxShellTree *>(target))
         tree->DragHover(tree->ScreenToClient(screen));
-    // The cursor says yes when something would move and nothing would be refused.
+    // The cursor says yes when something would arrive and nothing would be refused.
     bool moves = false, refused = folder.empty();
     for (size_t i = 0; !refused && i < FPaths.size(); ++i)
         if (ParentOf(FPaths[i]) != folder) {
@@ -113,18 +116,41 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
     TControl *target = nullptr;
     const AnsiString folder = TargetFolder(screen, &target);
     // Items let go over the folder they are in stay where they are.
-    std::vector<AnsiString> moving;
+    std::vector<AnsiString> going;
     for (const AnsiString &path : paths)
         if (ParentOf(path) != folder)
-            moving.push_back(path);
-    if (folder.empty() || moving.empty())
+            going.push_back(path);
+    if (folder.empty() || going.empty())
         return;
-    TControlGuard alive(FSource);
+    if (FButton != mbRight) {
+        Transfer(going, folder, target, DropMoves(Shift), Warn);
+        return;
+    }
+    // The right button asks what to do; the menu outlives neither this drag nor its view.
+    stdctrls::CloseMenus();
+    if (!FDropMenu)
+        FDropMenu = std::make_unique<TPopupMenu>(nullptr);
+    FDropMenu->Items()->Clear();
     TControlGuard targetAlive(target);
-    TransferItems(moving, folder, !Shift.Contains(ssCtrl), Warn);
+    auto transfer = [this, going, folder, target, targetAlive, Warn](bool Move) {
+        Transfer(going, folder, targetAlive ? target : nullptr, Move, Warn);
+    };
+    AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", true, [transfer] { transfer(false); });
+    AddShellMenuItem(FDropMenu.get(), "&Move Here", "", true, [transfer] { transfer(true); });
+    AddShellMenuLine(FDropMenu.get());
+    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [] {});
+    FDropMenu->SetPopupComponent(FSource);
+    FDropMenu->Popup(screen.x, screen.y);
+}
+
+void TShellDrag::Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
+                          const TShellWarn &Warn) {
+    TControlGuard alive(FSource);
+    TControlGuard targetAlive(Target);
+    TransferItems(Paths, Folder, Move, Warn);
     // Both views, and the trees that show either folder, show the result.
     std::vector<TSxShellTree *> trees;
-    for (TControl *view : {static_cast<TControl *>(alive ? FSource : nullptr), targetAlive ? target : nullptr}) {
+    for (TControl *view : {static_cast<TControl *>(alive ? FSource : nullptr), targetAlive ? Target : nullptr}) {
         if (auto *list = dynamic_cast<TSxCustomShellList *>(view)) {
             list->RefreshList();
             trees.push_back(list->LinkedTree());
@@ -134,8 +160,8 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
     }
     for (TSxShellTree *tree : trees)
         if (tree) {
-            tree->RefreshFolder(folder);
-            for (const AnsiString &path : moving)
+            tree->RefreshFolder(Folder);
+            for (const AnsiString &path : Paths)
                 tree->RefreshFolder(ParentOf(path));
         }
 }

@@ -834,6 +834,12 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
     TSxCustomListView::DoItemContextMenu(Item, Pos, Menu);
     if (!FOptions.Contains(sloContextMenus) || ComponentState().Contains(csDesigning) || FDrag.Dragging())
         return;
+    // A right press on the selection may start a drag: its menu waits for the release.
+    if (FRightPress && Item && Item->Selected() && FOptions.Contains(sloOleDrag)) {
+        FDrag.Arm(Pos, mbRight);
+        Menu = nullptr;
+        return;
+    }
     // Our menu in place of the control's own: for the selection, or for the folder on empty space.
     stdctrls::CloseMenus();
     BuildMenu(Item && Item->Selected());
@@ -893,10 +899,12 @@ void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X
         return;
     }
     TControlGuard alive(this);
+    FDrag.Cancel();
+    FRightPress = Button == mbRight;
     TSxCustomListView::MouseDown(Button, Shift, X, Y);
     if (!alive)
         return;
-    FDrag.Cancel();
+    FRightPress = false;
     if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
         if (TListItem *item = GetItemAt(X, Y); item && item->Selected())
             FDrag.Arm({X, Y});
@@ -909,12 +917,17 @@ void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard alive(this);
-    const bool drop = FDrag.Dragging() && Button == mbLeft;
+    const bool drop = FDrag.Dragging() && Button == FDrag.Button();
+    // A right press that never became a drag opens the menu it held back.
+    const bool menu = FDrag.Armed() && Button == mbRight && FDrag.Button() == mbRight;
     TSxCustomListView::MouseUp(Button, Shift, X, Y);
     if (!alive)
         return;
-    if (drop)
+    if (drop) {
         FDrag.Drop({X, Y}, Shift, [this](const AnsiString &Text) { Warn(Text); });
-    else
+    } else {
         FDrag.Cancel();
+        if (menu)
+            ShowShellContextMenu({X, Y});
+    }
 }

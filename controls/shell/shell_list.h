@@ -127,6 +127,8 @@ class TSxCustomShellList : public TSxCustomListView {
     // point; it stays open until a choice or a click elsewhere.
     void ShowShellContextMenu(TPoint Pos);
     TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+    // The menu a drop with the right button opened, if any.
+    TPopupMenu *DropMenu() const { return FDrag.DropMenu(); }
     // Edits the caption of an item in place; Enter renames, Escape keeps the name.
     void EditCaption(TListItem *Item);
     TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
@@ -206,6 +208,7 @@ class TSxCustomShellList : public TSxCustomListView {
     TSxShellTree *FLinkedTree = nullptr;
     int FFolderChangeSuspended = 0;
     std::unique_ptr<TPopupMenu> FMenu;
+    bool FRightPress = false; // inside a right press, before the view opens its menu
     TShellCaptionEditor FCaptionEditor{this};
     TShellDrag FDrag{this};
     void BuildMenu(bool OnItems);

@@ -12,6 +12,7 @@
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <chrono>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -403,18 +404,33 @@ TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
     TTreeNode *archive = tree->Selected();
     Display.ProcessMessages();
 
+    // A plain drop copies, Shift moves, Ctrl copies even with Shift.
     DragTo(ItemCentre(l, "index.html"), ItemCentre(l, "images"));
     EXPECT_TRUE(fs::exists(Site / "images" / "index.html"));
-    EXPECT_FALSE(fs::exists(Site / "index.html")) << "a plain drag moves";
-    EXPECT_EQ(l->FindItem("index.html"), nullptr);
+    EXPECT_TRUE(fs::exists(Site / "index.html")) << "a plain drag copies";
+    EXPECT_NE(l->FindItem("index.html"), nullptr);
 
     DragTo(ItemCentre(l, "notes.TXT"), ItemCentre(l, "images"), TShiftState{ssCtrl});
     EXPECT_TRUE(fs::exists(Site / "images" / "notes.TXT"));
     EXPECT_TRUE(fs::exists(Site / "notes.TXT")) << "Ctrl copies";
 
-    // Onto a folder node of the tree.
+    fs::create_directories(Site / "drafts");
+    { std::ofstream(Site / "draft.txt") << "x"; }
+    l->RefreshList();
+    DragTo(ItemCentre(l, "draft.txt"), ItemCentre(l, "drafts"), TShiftState{ssCtrl, ssShift});
+    EXPECT_TRUE(fs::exists(Site / "draft.txt")) << "Ctrl+Shift copies";
+    EXPECT_TRUE(fs::exists(Site / "drafts" / "draft.txt"));
+    fs::remove(Site / "drafts" / "draft.txt");
+
+    DragTo(ItemCentre(l, "draft.txt"), ItemCentre(l, "drafts"), TShiftState{ssShift});
+    EXPECT_TRUE(fs::exists(Site / "drafts" / "draft.txt"));
+    EXPECT_FALSE(fs::exists(Site / "draft.txt")) << "Shift moves";
+    EXPECT_EQ(l->FindItem("draft.txt"), nullptr);
+
+    // Onto a folder node of the tree, moved with Shift.
     const TRect node = archive->DisplayRect(true);
-    DragTo(ItemCentre(l, "search.XML"), tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}));
+    DragTo(ItemCentre(l, "search.XML"), tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2}),
+           TShiftState{ssShift});
     EXPECT_TRUE(fs::exists(Dir / "home" / "archive" / "search.XML"));
     EXPECT_FALSE(fs::exists(Site / "search.XML"));
 
@@ -513,12 +529,91 @@ TEST_F(ShellViewsTest, PressingOnASelectedItemKeepsTheSelectionForTheDrag) {
 
     // Dragged from the middle one, all three go.
     selectAll();
-    DragTo(ItemCentre(l, "empty.txt"), ItemCentre(l, "images"));
+    DragTo(ItemCentre(l, "empty.txt"), ItemCentre(l, "images"), TShiftState{ssShift});
     for (const char *f : files) {
         EXPECT_TRUE(fs::exists(Site / "images" / f)) << f;
         EXPECT_FALSE(fs::exists(Site / f)) << f;
     }
     EXPECT_TRUE(fs::exists(Site / "search.XML")) << "not selected, stays";
+}
+
+// A drag with the right button asks on release: copy, move or nothing.
+TEST_F(ShellViewsTest, RightDragAsksWithADropMenu) {
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    Display.ProcessMessages();
+    const struct {
+        const char *File, *Choice;
+        bool Stays, Arrives;
+    } cases[] = {
+        {"index.html", "&Copy Here", true, true},
+        {"notes.TXT", "&Move Here", false, true},
+        {"empty.txt", "Cancel", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Choice);
+        Display.AdvanceTime(1000);
+        Display.Click(ItemCentre(l, c.File));
+        const TPoint from = ItemCentre(l, c.File), into = ItemCentre(l, "images");
+        Display.AdvanceTime(1000);
+        Display.MouseDown(from, 1);
+        Display.ProcessMessages();
+        EXPECT_FALSE(stdctrls::MenuTracking()) << "the press alone opens no menu yet";
+        for (int step = 1; step <= 4; ++step)
+            Display.MouseMove({from.x + (into.x - from.x) * step / 4, from.y + (into.y - from.y) * step / 4});
+        ASSERT_TRUE(l->Dragging());
+        Display.MouseUp(into, 1);
+        Display.ProcessMessages();
+        EXPECT_FALSE(fs::exists(Site / "images" / c.File)) << "nothing happens before the choice";
+        ASSERT_NE(l->DropMenu(), nullptr);
+        if (c.File == cases[0].File)
+            Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_drop_menu.png");
+        ChooseMenuItem(l->DropMenu(), c.Choice);
+        EXPECT_EQ(fs::exists(Site / c.File), c.Stays);
+        EXPECT_EQ(fs::exists(Site / "images" / c.File), c.Arrives);
+        EXPECT_EQ(l->FindItem(c.File) != nullptr, c.Stays);
+    }
+    // Pressed and let go without moving: the item's own menu.
+    RightClick(ItemCentre(l, "empty.txt"));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    EXPECT_NE(l->ShellContextMenu()->Items()->Find("Delete"), nullptr);
+    stdctrls::CloseMenus();
+}
+
+// A move renames, within one file system only: across file systems the item is copied, the
+// original kept, and the warning says so; nothing ever replaces what is there.
+TEST_F(ShellViewsTest, TransferMovesOnlyByRename) {
+    std::vector<AnsiString> warnings;
+    const TShellWarn warn = [&](const AnsiString &Text) { warnings.push_back(Text); };
+    fs::create_directories(Site / "into");
+    EXPECT_EQ(TransferItems({(Site / "index.html").string()}, (Site / "into").string(), true, warn), 1);
+    EXPECT_FALSE(fs::exists(Site / "index.html"));
+    EXPECT_EQ(fs::file_size(Site / "into" / "index.html"), 1u);
+    EXPECT_EQ(TransferItems({(Site / "empty.txt").string()}, (Site / "into").string(), false, warn), 1);
+    EXPECT_TRUE(fs::exists(Site / "empty.txt"));
+    EXPECT_TRUE(warnings.empty());
+    // The same name there already: refused, neither side touched.
+    Write(Site / "index.html", 7);
+    EXPECT_EQ(TransferItems({(Site / "index.html").string()}, (Site / "into").string(), true, warn), 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "'index.html' is already in this folder and was not replaced.");
+    EXPECT_EQ(fs::file_size(Site / "into" / "index.html"), 1u);
+    EXPECT_EQ(fs::file_size(Site / "index.html"), 7u);
+
+    struct stat here {
+    }, there{};
+    if (::stat(Dir.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move across";
+    char tmpl[] = "/dev/shm/shellmove.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path other = tmpl;
+    warnings.clear();
+    EXPECT_EQ(TransferItems({(Site / "notes.TXT").string()}, other.string(), true, warn), 1);
+    EXPECT_TRUE(fs::exists(Site / "notes.TXT")) << "not removed after a copy across file systems";
+    EXPECT_EQ(fs::file_size(other / "notes.TXT"), 3000u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "'notes.TXT' is on another file system: it was copied and the original kept.");
+    fs::remove_all(other);
 }
 
 TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
@@ -530,9 +625,9 @@ TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
     Display.ProcessMessages();
     DragTo(ItemCentre(from, "index.html"), to->ClientToScreen({100, 200}));
     EXPECT_TRUE(fs::exists(Dir / "home" / "backup" / "index.html"));
-    EXPECT_FALSE(fs::exists(Site / "index.html"));
+    EXPECT_TRUE(fs::exists(Site / "index.html")) << "copied: the original stays";
     EXPECT_NE(to->FindItem("index.html"), nullptr) << "the list dropped on shows it";
-    EXPECT_EQ(from->FindItem("index.html"), nullptr);
+    EXPECT_NE(from->FindItem("index.html"), nullptr);
 }
 
 } // namespace
@@ -566,7 +661,7 @@ TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
     EXPECT_TRUE(css->Expanded());
     EXPECT_EQ(tree->Selected(), site);
 
-    DragTo(ItemCentre(l, "css"), ItemCentre(l, "images"));
+    DragTo(ItemCentre(l, "css"), ItemCentre(l, "images"), TShiftState{ssShift});
     ASSERT_TRUE(fs::is_directory(Site / "images" / "css"));
     EXPECT_EQ(children(site), (std::vector<AnsiString>{"images", "New Folder"}));
     EXPECT_EQ(tree->Selected(), site);
@@ -597,14 +692,14 @@ TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
         ADD_FAILURE() << "no node " << Text;
         return TPoint{};
     };
-    // A folder of the tree onto a folder of the list: moved, and gone from the tree.
-    DragTo(nodeCentre(site, "css"), ItemCentre(l, "archive"));
+    // A folder of the tree onto a folder of the list, with Shift: moved, and gone from the tree.
+    DragTo(nodeCentre(site, "css"), ItemCentre(l, "archive"), TShiftState{ssShift});
     EXPECT_TRUE(fs::is_directory(Dir / "home" / "archive" / "css"));
     EXPECT_FALSE(fs::exists(Site / "css"));
     ASSERT_EQ(site->Count(), 2);
     EXPECT_EQ(site->Item(0)->Text(), "fonts");
-    // Onto another node of the tree, with Ctrl: copied.
-    DragTo(nodeCentre(site, "fonts"), nodeCentre(site, "images"), TShiftState{ssCtrl});
+    // Onto another node of the tree, plainly: copied.
+    DragTo(nodeCentre(site, "fonts"), nodeCentre(site, "images"));
     EXPECT_TRUE(fs::is_directory(Site / "images" / "fonts"));
     EXPECT_TRUE(fs::is_directory(Site / "fonts"));
     // Onto its own folder: nothing happens, nothing is said.
