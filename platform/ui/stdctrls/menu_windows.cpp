@@ -80,7 +80,11 @@ std::vector<TRect> LevelLayout(TMenu *Menu, TMenuItem *Parent, TSize *Size) {
         rects[size_t(i)] = {2, y, 0, y + h};
         y += h;
         if (!item->IsLine()) {
-            captionW = std::max(captionW, Measure().TextWidth(StripAccelerator(item->Caption())));
+            // The default item is drawn bold, so it is measured bold.
+            TCanvas &m = Measure();
+            m.Font()->SetStyle(item->Default() ? TFontStyles{fsBold} : TFontStyles{});
+            captionW = std::max(captionW, m.TextWidth(StripAccelerator(item->Caption())));
+            m.Font()->SetStyle(TFontStyles{});
             if (item->ShortCut() != scNone)
                 shortcutW = std::max(shortcutW, Measure().TextWidth(ShortCutToText(item->ShortCut())));
         }

@@ -1319,6 +1319,25 @@ TEST_F(CommonControlsTest, PopupMenuOnContextClickAndClosingOutside) {
     EXPECT_FALSE(stdctrls::MenuTracking());
 }
 
+TEST_F(CommonControlsTest, TheBoldDefaultItemIsMeasuredBold) {
+    auto *menu = new TPopupMenu(Form);
+    auto *item = new TMenuItem(menu);
+    item->SetCaption("Copy everything selected into the folder here");
+    menu->Items()->Add(item);
+    auto widthShown = [&] {
+        menu->Popup(100, 100);
+        Display.ProcessMessages();
+        int w = stdctrls::MenuItemRect(0).Width();
+        Display.PressKey(VK_ESCAPE);
+        Display.ProcessMessages();
+        EXPECT_FALSE(stdctrls::MenuTracking());
+        return w;
+    };
+    const int plain = widthShown();
+    item->SetDefault(true);
+    EXPECT_GT(widthShown(), plain) << "a bold caption is wider: the item must grow, not clip it";
+}
+
 TEST_F(CommonControlsTest, MenuItemsFollowTheirActionOnIdle) {
     Form->ScanAllowed = false;
     Idle(); // idle: action updates run
