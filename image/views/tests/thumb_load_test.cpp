@@ -96,6 +96,29 @@ TEST_F(ThumbLoadTest, BackgroundLoadsOnlyVisibleItemsIntoTheirOwnItems) {
     }
 }
 
+TEST_F(ThumbLoadTest, VisibleItemsStartLoadingWhenLaidOutAndWhenScrolledTo) {
+    View->SetGridWidth(-1);
+    View->StoreType = pxtThumb;
+    View->SetBounds(0, 0, 420, 220); // 4 columns, two rows in view and a third in part
+    View->LockUpdate();
+    Named(40);
+    EXPECT_EQ(View->OutstandingLoads(), 0) << "nothing is laid out while locked";
+    View->UnlockUpdate();
+    // No message handled yet, so no paint has run: the layout itself asked for the items in view.
+    EXPECT_EQ(View->OutstandingLoads(), 12);
+    Settle();
+    EXPECT_EQ(View->GetImageOriginalWidth(11), 21);
+    EXPECT_EQ(View->GetImageOriginalWidth(12), 0);
+
+    const int pitch = View->GetImagePosition(4).y - View->GetImagePosition(0).y;
+    ASSERT_GT(pitch, 0);
+    View->SetViewY(4 * pitch);
+    EXPECT_EQ(View->OutstandingLoads(), 12) << "rows 4 to 6 asked for by the scroll";
+    Settle();
+    for (int k = 16; k < 32; ++k)
+        EXPECT_EQ(View->GetImageOriginalWidth(k), k < 28 ? 10 + k : 0) << k;
+}
+
 TEST_F(ThumbLoadTest, ChangesWhileLoadingNeverMisplaceAResult) {
     View->SetGridWidth(-1);
     View->SetBounds(0, 0, 420, 640);

@@ -31,21 +31,26 @@ bool TPxThumbLoader::Pending(uint64_t Id) const {
     std::lock_guard<std::mutex> lock(FLock);
     // A result not taken yet counts: a paint between its wake-up and its storing must not load it again.
     return std::any_of(FQueue.begin(), FQueue.end(), [&](const TPxThumbJob &J) { return J.Id == Id; }) ||
-           std::any_of(FRunning.begin(), FRunning.end(), [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; }) ||
+           std::any_of(FRunning.begin(), FRunning.end(),
+                       [&](const TRunning &R) { return R.Id == Id && !R.Cancelled; }) ||
            std::any_of(FResults.begin(), FResults.end(),
                        [&](const TPxThumbResult &R) { return R.Id == Id && R.Generation == FGeneration; });
 }
 
 void TPxThumbLoader::Request(TPxThumbJob Job) {
+    bool start = false;
     {
         std::lock_guard<std::mutex> lock(FLock);
         if (FStop || FPoolSize <= 0)
             return;
         FQueue.push_back(std::move(Job));
         // Workers are started on demand, up to the pool size; idle ones wait on the condition.
-        if (int(FWorkers.size()) < RunLimit() && FWorkers.size() < FQueue.size() + FRunning.size())
-            FWorkers.emplace_back([this] { Work(); });
+        start = int(FWorkers.size()) < RunLimit() && FWorkers.size() < FQueue.size() + FRunning.size();
     }
+    // Started outside the lock, so that running workers are not held up while the thread is made.
+    // Only the view's thread starts and joins workers.
+    if (start)
+        FWorkers.emplace_back([this] { Work(); });
     FChanged.notify_one();
 }
 

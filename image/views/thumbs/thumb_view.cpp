@@ -381,6 +381,7 @@ void TPxImageMView::UpdateView(bool Drop) {
     }
     NotifyAttached();
     FUpdating = false;
+    RequestVisibleLoads();
     Invalidate();
 }
 
@@ -460,6 +461,7 @@ void TPxImageMView::SetViewXY(int X, int Y) {
     FViewX = X;
     FViewY = Y;
     UpdateScrollBars();
+    RequestVisibleLoads();
     Invalidate();
 }
 

@@ -300,6 +300,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void DrawItem(TBitmap &Target, TItem &Item, int Index, bool Selected);
     bool CellFullyVisible(int Index) const;
     bool ItemVisible(int Index) const;
+    void DropHiddenLoads();
+    void RequestVisibleLoads();
     void StoreLoad(int Index, TPxThumbResult &Result);
     TPxThumbJob MakeJob(int Index, const std::string &FileName) const;
     bool LoadFileNow(int Index, const std::string &FileName);

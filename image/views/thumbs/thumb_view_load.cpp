@@ -111,6 +111,27 @@ bool TPxImageMView::RequestLoad(int Index) {
     return true;
 }
 
+void TPxImageMView::DropHiddenLoads() {
+    // Loads of items scrolled out of view are dropped.
+    if (FLoader)
+        FLoader->Retain([this](uint64_t Id) {
+            const int i = IndexOfId(Id);
+            return i >= 0 && ItemVisible(i);
+        });
+}
+
+void TPxImageMView::RequestVisibleLoads() {
+    // The items in view start decoding as soon as they are laid out or scrolled to, not at the next
+    // paint, and in the order the paint would ask for them. The paint still loads what this leaves
+    // (the selected item, pictures asked for by id, views without a loader).
+    if (FDisplayMode != mdGrid || FPlaying || FLockCount > 0 || FThreadPoolSize <= 0 || !HandleAllocated())
+        return;
+    DropHiddenLoads();
+    for (int i = 0; i < GetImageCount(); ++i)
+        if (i != FSelected && !FItems[size_t(i)]->Image && ItemVisible(i))
+            RequestLoad(i);
+}
+
 void TPxImageMView::TakeLoaded() {
     if (!FLoader)
         return;

@@ -72,12 +72,7 @@ void TPxImageMView::DrawTo(TBitmap *Target) {
         Target->SetPixelFormat(pf24bit);
     if (Target->Width() != cw || Target->Height() != ch)
         Target->SetSize(cw, ch);
-    // Loads of items scrolled out of view are dropped.
-    if (FLoader)
-        FLoader->Retain([this](uint64_t Id) {
-            const int i = IndexOfId(Id);
-            return i >= 0 && ItemVisible(i);
-        });
+    DropHiddenLoads();
     for (bool again = true; again;) {
         again = false;
         DrawBackdrop(*Target, cw, ch);
