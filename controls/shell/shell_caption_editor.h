@@ -9,6 +9,9 @@
 
 class TEdit;
 class TWinControl;
+namespace stdctrls {
+class TLabelEdit;
+}
 
 class TShellCaptionEditor {
   public:
@@ -17,10 +20,10 @@ class TShellCaptionEditor {
     void Start(const TRect &Rect, const AnsiString &Text, std::function<void(const AnsiString &)> Done);
     void End(bool Accept);
     bool Editing() const { return bool(FDone); }
-    TEdit *Editor() const { return FEditor; }
+    TEdit *Editor() const;
 
   private:
     TWinControl *FView;
-    TEdit *FEditor = nullptr; // a component of the view
+    stdctrls::TLabelEdit *FEditor = nullptr; // a component of the view
     std::function<void(const AnsiString &)> FDone;
 };
