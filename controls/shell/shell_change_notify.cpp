@@ -28,22 +28,15 @@ using namespace shellnotify;
 
 TChangeHandlerThread::TChangeHandlerThread(HWND Owner, UINT ChangeMessage) : FOwner(Owner), FMessage(ChangeMessage) {
     FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (::pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0)
-        FWake[0] = FWake[1] = -1;
-    if (FInotify >= 0 && FWake[0] >= 0)
-        FThread = std::thread([this] { Execute(); });
+    if (FInotify >= 0)
+        FWorker.Start([this] { Execute(); });
 }
 
 TChangeHandlerThread::~TChangeHandlerThread() {
-    if (FThread.joinable()) {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = ::write(FWake[1], &stop, 1);
-        FThread.join();
-    }
+    FWorker.Stop();
     // Closing the descriptor ends every watch with it.
-    for (int fd : {FInotify, FWake[0], FWake[1]})
-        if (fd >= 0)
-            ::close(fd);
+    if (FInotify >= 0)
+        ::close(FInotify);
 }
 
 bool TChangeHandlerThread::AddWatch(const AnsiString &Path, unsigned NotifyFilter, bool, int *Slot) {
@@ -92,15 +85,7 @@ int TChangeHandlerThread::WatchCount() const {
 
 void TChangeHandlerThread::Execute() {
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        pollfd fds[2] = {{FWake[0], POLLIN, 0}, {FInotify, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return; // nothing sensible is left to wait on
-        }
-        if (fds[0].revents)
-            return;
+    while (FWorker.Wait(FInotify, POLLIN)) {
         const ssize_t n = ::read(FInotify, buffer, sizeof buffer);
         if (n <= 0)
             continue;

@@ -5,6 +5,7 @@
 // a burst of changes gives one refresh.
 #pragma once
 
+#include "controls/shell/shell_poll_worker.h"
 #include "platform/core/strings.h"
 #include "platform/ui/messages.h"
 
@@ -40,14 +41,13 @@ class TChangeHandlerThread {
     HWND FOwner;
     UINT FMessage;
     int FInotify = -1;
-    int FWake[2] = {-1, -1};
     mutable std::mutex FLock; // the slots: the UI thread adds and removes, the worker looks up
     struct TSlot {
         int Watch = -1;
         unsigned Filter = 0;
     };
     std::array<TSlot, MaxWatches> FSlots;
-    std::thread FThread;
+    TShellPollWorker FWorker; // last: stopped before the rest goes
 };
 
 // Debounces change messages: each one restarts the timer (400 ms while the view has the focus,

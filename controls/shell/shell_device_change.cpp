@@ -81,10 +81,6 @@ void TSxDeviceChangeHandler::WatchMountTable(const AnsiString &Path) {
 // standing in for it is watched through its folder with inotify. The watch is in place before
 // Start returns, so no change made after it is missed.
 void TSxDeviceChangeHandler::Start() {
-    if (::pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        FWake[0] = FWake[1] = -1;
-        return;
-    }
     const AnsiString table = MountTableFile();
     const bool system = table.rfind("/proc/", 0) == 0;
     int source = -1;
@@ -101,39 +97,19 @@ void TSxDeviceChangeHandler::Start() {
             source = -1;
         }
     }
-    FThread =
-        std::thread([this, source, system, name, known = MountedVolumes()] { Execute(source, system, name, known); });
+    if (!FWorker.Start(
+            [this, source, system, name, known = MountedVolumes()] { Execute(source, system, name, known); }) &&
+        source >= 0)
+        ::close(source);
 }
 
-void TSxDeviceChangeHandler::Stop() {
-    if (FThread.joinable()) {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = ::write(FWake[1], &stop, 1);
-        FThread.join();
-    }
-    for (int &fd : FWake) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-}
+void TSxDeviceChangeHandler::Stop() { FWorker.Stop(); }
 
 // Source is the table itself (System) or an inotify descriptor watching the folder of the file
 // named Name; the worker closes it.
 void TSxDeviceChangeHandler::Execute(int Source, bool System, AnsiString Name, std::vector<AnsiString> Known) {
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        pollfd fds[2] = {{FWake[0], POLLIN, 0}, {Source, short(System ? POLLPRI : POLLIN), 0}};
-        // Without a Source there is only the stop to wait for.
-        if (::poll(fds, Source >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[0].revents)
-            break;
-        if (!fds[1].revents)
-            continue;
+    while (FWorker.Wait(Source, short(System ? POLLPRI : POLLIN))) {
         if (System) {
             // Reading the table to its end re-arms the notification.
             ::lseek(Source, 0, SEEK_SET);

@@ -4,6 +4,7 @@
 // refresh what they show of "Computer".
 #pragma once
 
+#include "controls/shell/shell_poll_worker.h"
 #include "platform/core/strings.h"
 
 #include <functional>
@@ -50,8 +51,7 @@ class TSxDeviceChangeHandler {
     };
     std::vector<TEntry> FHandlers;
     bool FActive = true;
-    int FWake[2] = {-1, -1};
-    std::thread FThread;
+    TShellPollWorker FWorker;
 };
 
 // The broadcaster, made on first use.
