@@ -79,14 +79,44 @@ bool SendAll(int fd, const char *text) {
     return true;
 }
 
-bool FillAddress(const AnsiString &path, sockaddr_un &address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// A socket address for a path of any length: a path too long for sockaddr_un is reached through
+// its folder opened here, by the short "/proc/self/fd/N/name" form, while the address is in use.
+class TSocketAddress {
+  public:
+    explicit TSocketAddress(const AnsiString &path) {
+        std::memset(&FAddress, 0, sizeof FAddress);
+        FAddress.sun_family = AF_UNIX;
+        AnsiString usable = path;
+        if (path.size() >= sizeof FAddress.sun_path) {
+            const std::size_t slash = path.rfind('/');
+            if (slash == AnsiString::npos)
+                return;
+            const AnsiString folder = slash == 0 ? AnsiString("/") : path.substr(0, slash);
+            FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (FFolder < 0)
+                return;
+            usable = "/proc/self/fd/" + std::to_string(FFolder) + path.substr(slash);
+            if (usable.size() >= sizeof FAddress.sun_path)
+                return;
+        }
+        std::memcpy(FAddress.sun_path, usable.c_str(), usable.size() + 1);
+        FValid = true;
+    }
+    ~TSocketAddress() {
+        if (FFolder >= 0)
+            ::close(FFolder);
+    }
+    TSocketAddress(const TSocketAddress &) = delete;
+    TSocketAddress &operator=(const TSocketAddress &) = delete;
+    bool Valid() const { return FValid; }
+    const sockaddr *Get() const { return reinterpret_cast<const sockaddr *>(&FAddress); }
+    socklen_t Size() const { return sizeof FAddress; }
+
+  private:
+    sockaddr_un FAddress;
+    int FFolder = -1;
+    bool FValid = false;
+};
 
 // A socket path short enough for sockaddr_un: the name itself when it fits, else a hash of it.
 AnsiString SocketPathFor(const AnsiString &folder, const AnsiString &name) {
@@ -205,9 +235,9 @@ TInstanceCheck TInstanceLock::Acquire(std::function<void()> OnRequest) {
 bool TInstanceLock::Listen(std::function<void()> OnRequest) {
     auto listener = std::make_unique<Listener>();
     listener->OnRequest = std::move(OnRequest);
-    sockaddr_un address;
-    if (!FillAddress(FSocketPath, address)) {
-        FError = "The socket path " + FSocketPath + " is too long";
+    TSocketAddress address(FSocketPath);
+    if (!address.Valid()) {
+        FError = SystemError("Cannot reach the folder of", FSocketPath);
         return false;
     }
     // Holding the lock makes any socket file of this name a leftover of a process that died.
@@ -221,7 +251,7 @@ bool TInstanceLock::Listen(std::function<void()> OnRequest) {
     }
     listener->Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener->Socket < 0 || ::pipe2(listener->Wake, O_CLOEXEC) != 0 ||
-        ::bind(listener->Socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::bind(listener->Socket, address.Get(), address.Size()) != 0 ||
         ::listen(listener->Socket, 4) != 0) {
         FError = SystemError("Cannot listen on", FSocketPath);
         return false;
@@ -234,15 +264,15 @@ bool TInstanceLock::Listen(std::function<void()> OnRequest) {
 }
 
 bool TInstanceLock::AskFirst(int TimeoutMs) {
-    sockaddr_un address;
-    if (!FillAddress(FSocketPath, address))
+    TSocketAddress address(FSocketPath);
+    if (!address.Valid())
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     for (;;) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        if (::connect(fd, address.Get(), address.Size()) == 0) {
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             SetTimeouts(fd, static_cast<int>(std::max<int64_t>(left.count(), 100)));

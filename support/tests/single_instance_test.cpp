@@ -197,6 +197,25 @@ TEST(InstanceLock, LongNamesStillGetASocket) {
     EXPECT_EQ(requests.load(), 1);
 }
 
+TEST(InstanceLock, FoldersTooDeepForASocketAddressStillWork) {
+    TempFolder root;
+    std::string deep = root.Path();
+    while (deep.size() < 200)
+        deep += "/a-rather-long-folder-name";
+    std::filesystem::create_directories(deep);
+    std::atomic<int> requests{0};
+    TInstanceLock first("App", deep);
+    ASSERT_EQ(first.Acquire([&] { ++requests; }), TInstanceCheck::First);
+    EXPECT_TRUE(first.Error().empty()) << first.Error();
+    TInstanceLock second("App", deep);
+    ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
+    EXPECT_TRUE(second.AskFirst());
+    EXPECT_EQ(requests.load(), 1);
+    // The socket file lives in the deep folder itself, not somewhere shorter.
+    EXPECT_TRUE(std::filesystem::exists(first.SocketPath()));
+    EXPECT_EQ(first.SocketPath().rfind(deep + "/", 0), 0u);
+}
+
 // --- across processes ---
 
 class SingleInstanceProcesses : public ::testing::Test {
