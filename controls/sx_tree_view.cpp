@@ -87,18 +87,22 @@ void TSxTreeView::ShowNodeContextMenu(TTreeNode *Node, TPoint Screen) {
     menu->Popup(Screen.x, Screen.y);
 }
 
+bool TSxTreeView::ClickNodeContextMenu(TPoint Pos) {
+    FRightClicked = GetNodeAt(Pos.x, Pos.y);
+    TControlGuard alive(this);
+    ShowNodeContextMenu(FRightClicked, ClientToScreen(Pos));
+    if (!alive)
+        return false;
+    // The click had its menu (or none, as the event chose): the context-menu message after it
+    // must not bring the tree's own menu.
+    FMenuShown = true;
+    FRightClicked = nullptr;
+    return true;
+}
+
 void TSxTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbRight) {
-        FRightClicked = GetNodeAt(X, Y);
-        TControlGuard alive(this);
-        ShowNodeContextMenu(FRightClicked, ClientToScreen({X, Y}));
-        if (!alive)
-            return;
-        // The click had its menu (or none, as the event chose): the context-menu message after it
-        // must not bring the tree's own menu.
-        FMenuShown = true;
-        FRightClicked = nullptr;
-    }
+    if (Button == mbRight && !ClickNodeContextMenu({X, Y}))
+        return;
     TSxFramed<TTreeView>::MouseDown(Button, Shift, X, Y);
 }
 

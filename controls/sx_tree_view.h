@@ -42,6 +42,10 @@ class TSxTreeView : public TSxFramed<TTreeView> {
     void WndProc(TMessage &Message) override;
     // Lets OnNodeContextMenu (and a derived tree) swap or suppress the menu of a node.
     virtual void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu);
+    // Opens the menu of the node under a client point for a right click (the press here; a
+    // derived tree that drags with the right button calls it on the release). False when the
+    // tree was destroyed meanwhile.
+    bool ClickNodeContextMenu(TPoint Pos);
 
   private:
     // Shows the node's menu (or the one OnNodeContextMenu gives) at a screen point.

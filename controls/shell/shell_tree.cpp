@@ -282,6 +282,11 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
 }
 
 void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) {
+    // A right press on a folder may start a drag: its menu waits for the release.
+    if (FRightPress && FDrag.Armed()) {
+        Menu = nullptr;
+        return;
+    }
     TSxTreeView::DoNodeContextMenu(Node, Pos, Menu);
     const TItemIdList *list = NodeIdList(Node);
     if (!list || ComponentState().Contains(csDesigning))
@@ -484,14 +489,22 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     }
     FDrag.Cancel();
     // Only folders of the file system move; roots and volumes stay.
-    if (Button == mbLeft && !ComponentState().Contains(csDesigning))
+    if ((Button == mbLeft || Button == mbRight) && !ComponentState().Contains(csDesigning))
         if (const TItemIdList *list = NodeIdList(GetNodeAt(X, Y))) {
             const std::vector<TShellItem> items = IdListItems(*list);
             FDragPath = IdListToPath(list);
-            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty())
-                FDrag.Arm({X, Y});
+            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty()) {
+                FDrag.Arm({X, Y}, Button);
+                // The right button does not hold the mouse by itself; a drag onto another view needs it.
+                if (Button == mbRight)
+                    SetCaptureControl(this);
+            }
         }
+    TControlGuard alive(this);
+    FRightPress = Button == mbRight;
     TSxTreeView::MouseDown(Button, Shift, X, Y);
+    if (alive)
+        FRightPress = false;
 }
 
 void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
@@ -501,12 +514,19 @@ void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard alive(this);
-    const bool drop = FDrag.Dragging() && Button == mbLeft;
+    const bool drop = FDrag.Dragging() && Button == FDrag.Button();
+    // A right press that never became a drag opens the menu it held back.
+    const bool menu = FDrag.Armed() && Button == mbRight && FDrag.Button() == mbRight;
+    if (Button == mbRight && GetCaptureControl() == this)
+        SetCaptureControl(nullptr);
     TSxTreeView::MouseUp(Button, Shift, X, Y);
     if (!alive)
         return;
-    if (drop)
+    if (drop) {
         FDrag.Drop({X, Y}, Shift, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
-    else
+    } else {
         FDrag.Cancel();
+        if (menu)
+            ClickNodeContextMenu({X, Y});
+    }
 }

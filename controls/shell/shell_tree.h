@@ -65,6 +65,8 @@ class TSxShellTree : public TSxTreeView {
     // place), "newfolder" (in it), "refresh". False for a verb the node does not know.
     bool InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb);
     TPopupMenu *ShellContextMenu() const { return FMenu.get(); }
+    // The menu a drop with the right button opened; null before the first.
+    TPopupMenu *DropMenu() const { return FDrag.DropMenu(); }
     TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
 
     TSxCustomShellList *ShellList() const { return FShellList; }
@@ -102,6 +104,7 @@ class TSxShellTree : public TSxTreeView {
     TShellDrag FDrag{this};
     TShellCaptionEditor FCaptionEditor{this};
     AnsiString FDragPath; // the folder pressed on
+    bool FRightPress = false;
     TTreeNode *FHoverNode = nullptr;
     struct TNodeData {
         TItemIdList IdList;

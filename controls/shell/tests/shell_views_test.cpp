@@ -77,14 +77,48 @@ class ShellViewsTest : public ShellListTest {
         const TRect r = item ? item->DisplayRect() : TRect{};
         return L->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
     }
-    // Presses on one point, moves in steps to another and lets go there.
-    void DragTo(TPoint From, TPoint To, TShiftState Shift = {}) {
+    // Presses a button on one point and moves in steps to another.
+    void PressAndMove(TPoint From, TPoint To, int Button = 0) {
         Display.AdvanceTime(1000); // not a double click with the press before
-        Display.MouseDown(From);
+        Display.MouseDown(From, Button);
+        Display.ProcessMessages();
+        if (Button == 1) {
+            EXPECT_FALSE(stdctrls::MenuTracking()) << "the press alone opens no menu yet";
+        }
         for (int step = 1; step <= 4; ++step)
             Display.MouseMove({From.x + (To.x - From.x) * step / 4, From.y + (To.y - From.y) * step / 4});
+        Display.ProcessMessages();
+    }
+    // Presses on one point, moves in steps to another and lets go there.
+    void DragTo(TPoint From, TPoint To, TShiftState Shift = {}) {
+        PressAndMove(From, To);
         Display.MouseUp(To, 0, Shift);
         Display.ProcessMessages();
+    }
+    // The centre of a child node's label, by its text, in screen coordinates.
+    static TPoint NodeCentre(TSxShellTree *Tree, TTreeNode *Parent, const char *Text) {
+        for (int i = 0; i < Parent->Count(); ++i)
+            if (Parent->Item(i)->Text() == Text) {
+                const TRect r = Parent->Item(i)->DisplayRect(true);
+                return Tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2});
+            }
+        ADD_FAILURE() << "no node " << Text;
+        return TPoint{};
+    }
+    // A tree at the left, its site folder open, beside a list of the home folder that holds an
+    // "archive" folder; gives the site's node.
+    TTreeNode *TreeBesideList(TSxShellTree *&Tree, TSxShellList *&L) {
+        fs::create_directories(Dir / "home" / "archive");
+        L = List(Dir / "home");
+        L->SetBounds(200, 0, 200, 300);
+        Tree = Make<TSxShellTree>();
+        Tree->SetBounds(0, 0, 200, 300);
+        EXPECT_TRUE(Tree->SetSelectedFolder(*PathToIdList(Site.string())));
+        TTreeNode *site = Tree->Selected();
+        if (site)
+            site->Expand(false);
+        Display.ProcessMessages();
+        return site;
     }
     void RightClick(TPoint Screen) {
         Display.Click(Screen, 1);
@@ -537,41 +571,41 @@ TEST_F(ShellViewsTest, PressingOnASelectedItemKeepsTheSelectionForTheDrag) {
     EXPECT_TRUE(fs::exists(Site / "search.XML")) << "not selected, stays";
 }
 
+// The drop menu's choices, and whether the item stays where it was and arrives where it was let go.
+const struct {
+    const char *Choice;
+    bool Stays, Arrives;
+} DropChoices[] = {
+    {"&Copy Here", true, true},
+    {"&Move Here", false, true},
+    {"Cancel", true, false},
+};
+
 // A drag with the right button asks on release: copy, move or nothing.
 TEST_F(ShellViewsTest, RightDragAsksWithADropMenu) {
     TSxShellList *l = List(Site);
     l->SetBounds(0, 0, 220, 300);
     Display.ProcessMessages();
-    const struct {
-        const char *File, *Choice;
-        bool Stays, Arrives;
-    } cases[] = {
-        {"index.html", "&Copy Here", true, true},
-        {"notes.TXT", "&Move Here", false, true},
-        {"empty.txt", "Cancel", true, false},
-    };
-    for (const auto &c : cases) {
+    const char *files[] = {"index.html", "notes.TXT", "empty.txt"};
+    for (size_t i = 0; i < std::size(DropChoices); ++i) {
+        const auto &c = DropChoices[i];
+        const char *file = files[i];
         SCOPED_TRACE(c.Choice);
         Display.AdvanceTime(1000);
-        Display.Click(ItemCentre(l, c.File));
-        const TPoint from = ItemCentre(l, c.File), into = ItemCentre(l, "images");
-        Display.AdvanceTime(1000);
-        Display.MouseDown(from, 1);
-        Display.ProcessMessages();
-        EXPECT_FALSE(stdctrls::MenuTracking()) << "the press alone opens no menu yet";
-        for (int step = 1; step <= 4; ++step)
-            Display.MouseMove({from.x + (into.x - from.x) * step / 4, from.y + (into.y - from.y) * step / 4});
+        Display.Click(ItemCentre(l, file));
+        const TPoint into = ItemCentre(l, "images");
+        PressAndMove(ItemCentre(l, file), into, 1);
         ASSERT_TRUE(l->Dragging());
         Display.MouseUp(into, 1);
         Display.ProcessMessages();
-        EXPECT_FALSE(fs::exists(Site / "images" / c.File)) << "nothing happens before the choice";
+        EXPECT_FALSE(fs::exists(Site / "images" / file)) << "nothing happens before the choice";
         ASSERT_NE(l->DropMenu(), nullptr);
-        if (c.File == cases[0].File)
+        if (i == 0)
             Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_drop_menu.png");
         ChooseMenuItem(l->DropMenu(), c.Choice);
-        EXPECT_EQ(fs::exists(Site / c.File), c.Stays);
-        EXPECT_EQ(fs::exists(Site / "images" / c.File), c.Arrives);
-        EXPECT_EQ(l->FindItem(c.File) != nullptr, c.Stays);
+        EXPECT_EQ(fs::exists(Site / file), c.Stays);
+        EXPECT_EQ(fs::exists(Site / "images" / file), c.Arrives);
+        EXPECT_EQ(l->FindItem(file) != nullptr, c.Stays);
     }
     // Pressed and let go without moving: the item's own menu.
     RightClick(ItemCentre(l, "empty.txt"));
@@ -674,24 +708,11 @@ namespace {
 TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
     fs::create_directories(Site / "css");
     fs::create_directories(Site / "fonts");
-    fs::create_directories(Dir / "home" / "archive");
-    TSxShellList *l = List(Dir / "home");
-    l->SetBounds(200, 0, 200, 300);
-    auto *tree = Make<TSxShellTree>();
-    tree->SetBounds(0, 0, 200, 300);
-    ASSERT_TRUE(tree->SetSelectedFolder(*PathToIdList(Site.string())));
-    TTreeNode *site = tree->Selected();
-    site->Expand(false);
-    Display.ProcessMessages();
-    auto nodeCentre = [&](TTreeNode *Parent, const char *Text) {
-        for (int i = 0; i < Parent->Count(); ++i)
-            if (Parent->Item(i)->Text() == Text) {
-                const TRect r = Parent->Item(i)->DisplayRect(true);
-                return tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2});
-            }
-        ADD_FAILURE() << "no node " << Text;
-        return TPoint{};
-    };
+    TSxShellTree *tree = nullptr;
+    TSxShellList *l = nullptr;
+    TTreeNode *site = TreeBesideList(tree, l);
+    ASSERT_NE(site, nullptr);
+    auto nodeCentre = [&](TTreeNode *Parent, const char *Text) { return NodeCentre(tree, Parent, Text); };
     // A folder of the tree onto a folder of the list, with Shift: moved, and gone from the tree.
     DragTo(nodeCentre(site, "css"), ItemCentre(l, "archive"), TShiftState{ssShift});
     EXPECT_TRUE(fs::is_directory(Dir / "home" / "archive" / "css"));
@@ -708,6 +729,63 @@ TEST_F(ShellViewsTest, TreeFoldersDragIntoListAndTreeFolders) {
                {site->DisplayRect(true).Left + 5, (site->DisplayRect(true).Top + site->DisplayRect(true).Bottom) / 2}));
     EXPECT_TRUE(fs::is_directory(Site / "fonts"));
     EXPECT_TRUE(Messages.empty());
+}
+
+// The right button drags a folder out of the tree too, and asks on release; a right click that
+// does not move still has the node's menu.
+TEST_F(ShellViewsTest, TreeRightDragAsksWithADropMenu) {
+    for (const char *name : {"css", "fonts", "js"})
+        fs::create_directories(Site / name);
+    TSxShellTree *tree = nullptr;
+    TSxShellList *l = nullptr;
+    TTreeNode *site = TreeBesideList(tree, l);
+    ASSERT_NE(site, nullptr);
+    const fs::path archive = Dir / "home" / "archive";
+    // Presses the right button on a node and moves onto the list's "archive" folder.
+    auto rightDrag = [&](const char *Name) {
+        const TPoint into = ItemCentre(l, "archive");
+        PressAndMove(NodeCentre(tree, site, Name), into, 1);
+        EXPECT_TRUE(tree->Dragging());
+        return into;
+    };
+    const char *folders[] = {"css", "fonts", "js"};
+    for (size_t i = 0; i < std::size(DropChoices); ++i) {
+        const auto &c = DropChoices[i];
+        const char *folder = folders[i];
+        SCOPED_TRACE(c.Choice);
+        const TPoint into = rightDrag(folder);
+        Display.MouseUp(into, 1);
+        Display.ProcessMessages();
+        EXPECT_FALSE(fs::exists(archive / folder)) << "nothing happens before the choice";
+        ASSERT_NE(tree->DropMenu(), nullptr);
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        EXPECT_EQ(tree->ShellContextMenu(), nullptr) << "the node's menu never opened";
+        if (i == 0)
+            Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_tree_drop_menu.png");
+        ChooseMenuItem(tree->DropMenu(), c.Choice);
+        EXPECT_EQ(fs::is_directory(Site / folder), c.Stays);
+        EXPECT_EQ(fs::is_directory(archive / folder), c.Arrives);
+        bool shown = false;
+        for (int i = 0; i < site->Count(); ++i)
+            shown = shown || site->Item(i)->Text() == folder;
+        EXPECT_EQ(shown, c.Stays) << "the tree shows what is left";
+        EXPECT_FALSE(stdctrls::MenuTracking());
+    }
+    // Escape ends the drag: no menu, nothing moved.
+    const TPoint into = rightDrag("js");
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(tree->Dragging());
+    Display.MouseUp(into, 1);
+    Display.ProcessMessages();
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_TRUE(fs::is_directory(Site / "js"));
+    EXPECT_FALSE(fs::exists(archive / "js"));
+    // Pressed and let go without moving: the node's own menu, for that node.
+    RightClick(NodeCentre(tree, site, "js"));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    ASSERT_NE(tree->ShellContextMenu(), nullptr);
+    ChooseMenuItem(tree->ShellContextMenu(), "New &Folder");
+    EXPECT_TRUE(fs::is_directory(Site / "js" / "New Folder"));
 }
 
 } // namespace
