@@ -788,6 +788,30 @@ TEST_F(ShellViewsTest, TreeRightDragAsksWithADropMenu) {
     EXPECT_TRUE(fs::is_directory(Site / "js" / "New Folder"));
 }
 
+// A right drag leaves the list that started it: its drop menu opens over a folder of the tree.
+TEST_F(ShellViewsTest, ListRightDragReachesAnotherView) {
+    TSxShellTree *tree = nullptr;
+    TSxShellList *home = nullptr;
+    TTreeNode *site = TreeBesideList(tree, home);
+    ASSERT_NE(site, nullptr);
+    home->SetVisible(false);
+    TSxShellList *l = List(Site);
+    l->SetBounds(200, 0, 200, 300);
+    Display.ProcessMessages();
+    Display.AdvanceTime(1000);
+    Display.Click(ItemCentre(l, "index.html"));
+    const TPoint into = NodeCentre(tree, site, "images");
+    PressAndMove(ItemCentre(l, "index.html"), into, 1);
+    ASSERT_TRUE(l->Dragging());
+    Display.MouseUp(into, 1);
+    Display.ProcessMessages();
+    ASSERT_NE(l->DropMenu(), nullptr);
+    EXPECT_EQ(tree->ShellContextMenu(), nullptr) << "the tree's own menu did not open";
+    ChooseMenuItem(l->DropMenu(), "&Move Here");
+    EXPECT_TRUE(fs::exists(Site / "images" / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "index.html"));
+}
+
 } // namespace
 
 namespace {
