@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <variant>
 
@@ -43,7 +44,10 @@ class TQueueRoute : public TThreadDispatcher::TRoute {
             return;
         FQueue.emplace_back(Call);
         FSignal.notify_all();
-        FSignal.wait(lock, [&] { return Call->Ran || FClosed; });
+        // Finished, not Ran: Ran is raised before the call runs, and a wake-up in between would
+        // let the sender's frame go while the call still uses it.
+        FSignal.wait(lock, [&] { return FFinished.count(Call) != 0 || FClosed; });
+        FFinished.erase(Call);
     }
     bool ProcessMessages() override { return !FClosed; }
 
@@ -85,6 +89,8 @@ class TQueueRoute : public TThreadDispatcher::TRoute {
             else
                 TThreadDispatcher::RunSent(std::get<TThreadDispatcher::TSentCall *>(item));
             lock.lock();
+            if (auto *sent = std::get_if<TThreadDispatcher::TSentCall *>(&item))
+                FFinished.insert(*sent);
             FSignal.notify_all();
         }
         FClosed = true;
@@ -97,6 +103,7 @@ class TQueueRoute : public TThreadDispatcher::TRoute {
     std::mutex FLock;
     std::condition_variable FSignal;
     std::deque<TItem> FQueue;
+    std::set<TThreadDispatcher::TSentCall *> FFinished;
     bool FPaused = false, FStopping = false, FDrop = false, FClosed = false;
     std::thread FThread;
 };
