@@ -67,9 +67,13 @@ void Fill(benchmark::State &State, TFill How) {
             for (int l = 0; l < LinesPerPage; ++l)
                 items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
             if (batched && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
-                // The owner follows the end of the list: each paint shows its last rows.
-                if (How == SortedBatchesAtEnd)
+                // The owner follows the end of the list: each paint shows its last rows (scrolling
+                // there is the owner's doing, not counted).
+                if (How == SortedBatchesAtEnd) {
+                    const auto scrollStart = std::chrono::steady_clock::now();
                     tree->SetTopItem(items->Root(items->RootCount() - 1));
+                    start += std::chrono::steady_clock::now() - scrollStart;
+                }
                 const auto batchStart = std::chrono::steady_clock::now();
                 const double batchCpu = ThreadSeconds();
                 items->EndUpdate();
