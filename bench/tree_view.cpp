@@ -1,8 +1,9 @@
 // Filling the tree view as a scan fills the page tree: one top-level node per page with seven detail
 // lines below it, at 10,000 and 100,000 pages. The time per page must not grow with the tree (a
-// tree that walked its rows on every insert took the square of the page count). Three ways: an
+// tree that walked its rows on every insert took the square of the page count). Four ways: an
 // unsorted tree node by node; a sorted tree (through OnCompare, as the scan window's) with the
-// pages added in batches of 200 between BeginUpdate and EndUpdate; a sorted tree node by node.
+// pages added in batches of 200 between BeginUpdate and EndUpdate, shown from the top or scrolled
+// to the end (each paint then starts below every row before it); a sorted tree node by node.
 // Clearing times emptying the batch-filled sorted tree with a page selected and a label showing the
 // selected page, as closing a document or starting a new scan does in the scan window.
 #include "platform/ui/stdctrls/tree_view.h"
@@ -30,7 +31,7 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-enum TFill { Unsorted, SortedBatches, SortedOneByOne, ClearSorted };
+enum TFill { Unsorted, SortedBatches, SortedBatchesAtEnd, SortedOneByOne, ClearSorted };
 
 void Fill(benchmark::State &State, TFill How) {
     const int pages = static_cast<int>(State.range(0));
@@ -59,13 +60,20 @@ void Fill(benchmark::State &State, TFill How) {
         TTreeNodes *items = tree->Items();
         double longestBatch = 0, longestBatchCpu = 0; // the longest the window is held up by closing a batch
         for (int i = 0; i < pages; ++i) {
-            const bool batched = How == SortedBatches || How == ClearSorted;
+            const bool batched = How == SortedBatches || How == SortedBatchesAtEnd || How == ClearSorted;
             if (batched && i % BatchPages == 0)
                 items->BeginUpdate();
             TTreeNode *node = items->AddObject(nullptr, urls[static_cast<std::size_t>(i)], nullptr);
             for (int l = 0; l < LinesPerPage; ++l)
                 items->AddChild(node, "Line " + std::to_string(l) + ": some text of the page");
             if (batched && (i % BatchPages == BatchPages - 1 || i == pages - 1)) {
+                // The owner follows the end of the list: each paint shows its last rows (scrolling
+                // there is the owner's doing, not counted).
+                if (How == SortedBatchesAtEnd) {
+                    const auto scrollStart = std::chrono::steady_clock::now();
+                    tree->SetTopItem(items->Root(items->RootCount() - 1));
+                    start += std::chrono::steady_clock::now() - scrollStart;
+                }
                 const auto batchStart = std::chrono::steady_clock::now();
                 const double batchCpu = ThreadSeconds();
                 items->EndUpdate();
@@ -90,7 +98,7 @@ void Fill(benchmark::State &State, TFill How) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         State.counters["us_per_page"] = seconds * 1e6 / pages;
-        if (How == SortedBatches) {
+        if (How == SortedBatches || How == SortedBatchesAtEnd) {
             State.counters["longest_batch_ms"] = longestBatch * 1e3;
             State.counters["longest_batch_cpu_ms"] = longestBatchCpu * 1e3;
         }
@@ -100,6 +108,7 @@ void Fill(benchmark::State &State, TFill How) {
 
 void BM_TreeUnsorted(benchmark::State &State) { Fill(State, Unsorted); }
 void BM_TreeSortedBatches(benchmark::State &State) { Fill(State, SortedBatches); }
+void BM_TreeSortedBatchesAtEnd(benchmark::State &State) { Fill(State, SortedBatchesAtEnd); }
 void BM_TreeSortedOneByOne(benchmark::State &State) { Fill(State, SortedOneByOne); }
 void BM_TreeClearSorted(benchmark::State &State) { Fill(State, ClearSorted); }
 
@@ -107,6 +116,12 @@ void BM_TreeClearSorted(benchmark::State &State) { Fill(State, ClearSorted); }
 
 BENCHMARK(BM_TreeUnsorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_TreeSortedBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_TreeSortedBatchesAtEnd)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Arg(10000)
+    ->Arg(100000);
 BENCHMARK(BM_TreeSortedOneByOne)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -79,8 +79,6 @@ void BuildScanTables() {
     });
 }
 
-AnsiString LookupKey(const AnsiString &Url) { return LowerCase(Url); }
-
 // The largest text buffer kept for the next page: far above a usual page's text.
 constexpr std::size_t KeptPageTextUnits = 1 << 20;
 // After a page larger than this, the parser goes with the room it decoded the page into, so that
@@ -161,7 +159,7 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FQueuedDownloads.clear();
     FToDo.clear();
     FDone.clear();
-    FKnownKeys.clear();
+    FKnownKeys.Clear();
     FCurrentUrl.clear();
     FProgress.StartReached = true;
     FProgress.State = TScanState::Scanning;
@@ -509,17 +507,24 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
     if (!url.starts_with(FBaseUrl))
         return;
     // Most links lead to pages known already: that look comes before the lists are read.
-    AnsiString key = LookupKey(url);
-    if (FKnownKeys.contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    const AnsiString key = KeyOf(url);
+    if (FKnownKeys.Contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
         return;
-    Enqueue(url, std::move(key));
+    Enqueue(url, key);
 }
 
-void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, LookupKey(Url)); }
+AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {
+    return LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+}
 
-void TSiteScanner::Enqueue(const AnsiString &Url, AnsiString Key) {
+void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, KeyOf(Url)); }
+
+void TSiteScanner::Enqueue(const AnsiString &Url, const AnsiString &Key) {
     FToDo.push_back(Url);
-    FKnownKeys.insert(std::move(Key));
+    FKnownKeys.Insert(Key);
 }
 
-bool TSiteScanner::Known(const AnsiString &Url) const { return FKnownKeys.contains(LookupKey(Url)); }
+bool TSiteScanner::Known(const AnsiString &Url) const {
+    return Url.size() >= FBaseUrl.size() && SameText(std::string_view(Url).substr(0, FBaseUrl.size()), FBaseUrl) &&
+           FKnownKeys.Contains(KeyOf(Url));
+}

@@ -11,6 +11,7 @@
 // StartDownload: the scan then goes on in a loop rather than by recursion, however long the site.
 #pragma once
 
+#include "app/scan/url_key_set.h"
 #include "platform/core/strings.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class SpiderDocument;
@@ -182,7 +182,10 @@ class TSiteScanner {
     // Lets the parser go with the room it kept for the page's decoded text.
     void DropParser();
     void Enqueue(const AnsiString &Url);
-    void Enqueue(const AnsiString &Url, AnsiString Key);
+    void Enqueue(const AnsiString &Url, const AnsiString &Key);
+    // The look-up key of an address of the site (one that starts with FBaseUrl): the rest of it,
+    // lower-cased.
+    AnsiString KeyOf(const AnsiString &Url) const;
     // Queued or taken from the queue during this scan (ignoring case).
     bool Known(const AnsiString &Url) const;
 
@@ -204,10 +207,12 @@ class TSiteScanner {
     AnsiString FPageTitle;
 
     // The queue and the fetched list, and every address either of them took during this scan,
-    // lower-cased for the lookups that ignore case (one lookup per link found).
+    // keyed for the lookups that ignore case (one lookup per link found). All of them are of the
+    // site, so the keys leave the site's address out: most then fit in a string without a block of
+    // its own.
     std::deque<AnsiString> FToDo;
     std::vector<AnsiString> FDone;
-    std::unordered_set<AnsiString> FKnownKeys;
+    TUrlKeySet FKnownKeys;
 
     std::optional<TTakenPage> FHeldPage;
     // The addresses a queueing host runs behind FCurrentUrl, in order (taken from the queue and

@@ -286,6 +286,51 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
 }
 
+// The timer may come late while pages pour in: a batch that reaches its size limit is sorted into
+// the tree at once, so one sort never grows with how late the timer is.
+TEST_F(ScanWindowTest, ABatchThatReachesItsLimitIsSortedWithoutWaitingForTheTimer) {
+    Server.StallPath = "/about/";
+    std::vector<AnsiString> belowLimit, atLimit;
+    auto roots = [] {
+        std::vector<AnsiString> texts;
+        for (int i = 0; i < winSpider->tview->Items()->RootCount(); ++i)
+            texts.push_back(winSpider->tview->Items()->Root(i)->Text());
+        return texts;
+    };
+    auto pageUrl = [this](int I) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/p%04d", I);
+        return Server.Origin() + name;
+    };
+    // Added as the scan adds them, from the last in order to the first, with no tick in between.
+    auto addPages = [&](int From, int Count) {
+        for (int i = From; i > From - Count; --i)
+            Db().AddOrUpdatePage(u"", AnsiToWide(pageUrl(i)), "", u"", u"", u"", u"", 0, 1);
+    };
+    ScanInWindow(Server.Origin() + "/");
+    When([] { return winSpider && winSpider->Scanner().CurrentUrl().ends_with("/about/"); },
+         [&] {
+             Display.AdvanceTime(200); // the batch of the first page is shown: the next starts empty
+             addPages(2 * TwinSpider::MaxBatchPages, TwinSpider::MaxBatchPages - 1);
+             belowLimit = roots();
+             addPages(TwinSpider::MaxBatchPages + 1, 1);
+             atLimit = roots();
+             winSpider->Close();
+         });
+    BuildSearch();
+
+    const auto inOrder = [](const std::vector<AnsiString> &Texts) {
+        return std::is_sorted(Texts.begin(), Texts.end(),
+                              [](const AnsiString &A, const AnsiString &B) { return CompareText(A, B) < 0; });
+    };
+    ASSERT_EQ(atLimit.size(), std::size_t(TwinSpider::MaxBatchPages) + 1);
+    EXPECT_FALSE(inOrder(belowLimit)) << "below the limit the batch waits for the timer";
+    EXPECT_TRUE(inOrder(atLimit));
+    EXPECT_EQ(atLimit.front(), Server.Origin() + "/");
+    EXPECT_EQ(atLimit[1], pageUrl(TwinSpider::MaxBatchPages + 1));
+    EXPECT_EQ(atLimit.back(), pageUrl(2 * TwinSpider::MaxBatchPages));
+}
+
 TEST_F(ScanWindowTest, NextLeadsToTheResultsPageSettingsAndClosesTheWindow) {
     AnsiString next;
     InScanWindow([this](TwinSpider *w) {

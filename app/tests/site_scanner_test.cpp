@@ -3,6 +3,8 @@
 // failures, redirects, the scratch file).
 #include "scan_test_site.h"
 
+#include "app/scan/url_key_set.h"
+
 #include "platform/core/datetime.h"
 
 #include <malloc.h>
@@ -326,6 +328,35 @@ TEST(ScanRun, UnreachedPagesAreOfferedForRemovalLastFirst) {
     site.Scan(Base);
     EXPECT_EQ(site.Asked, (std::vector<AnsiString>{Base + "c.html", Base + "a.html"}));
     EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "b.html", Base + "d.html", Base + "hand.html"}));
+}
+
+// A page is reached whatever the case of its stored address, the site's part of it included; an
+// address of another site is never taken for one of this site's.
+TEST(ScanRun, AStoredPageIsReachedUnderAnyCaseOfItsAddress) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=b.html>b</a>"};
+    site.Pages[Base + "b.html"] = {"<p>x"};
+    for (const char *url : {"HTTP://Site.Test/B.html", "http://site.test.other/b.html", "http://site.tes"})
+        site.Db.AddOrUpdatePage(u"", Utf8ToWide(url), "", u"", u"", u"", u"", 0, 1);
+    site.Scan(Base);
+    EXPECT_EQ(site.Asked, (std::vector<AnsiString>{"http://site.tes", "http://site.test.other/b.html"}));
+}
+
+TEST(UrlKeySet, KeepsEveryKeyOnceThroughItsGrowth) {
+    TUrlKeySet set;
+    EXPECT_FALSE(set.Contains(""));
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(set.Insert("page" + std::to_string(i) + ".html"));
+    EXPECT_FALSE(set.Insert("page4999.html"));
+    EXPECT_TRUE(set.Insert(""));
+    EXPECT_EQ(set.Size(), 5001u);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(set.Contains("page" + std::to_string(i) + ".html")) << i;
+    for (const char *absent : {"page5000.html", "page1.htm", "Page1.html", "page"})
+        EXPECT_FALSE(set.Contains(absent)) << absent;
+    set.Clear();
+    EXPECT_FALSE(set.Contains("page1.html"));
+    EXPECT_TRUE(set.Insert("page1.html"));
 }
 
 // Only pages stored before the scan can be unreached; one deleted while the scan runs moves the

@@ -267,6 +267,7 @@ void TwinSpider::OpenBatch() {
     if (FBatchOpen || FScanner->State() != TScanState::Scanning)
         return;
     FBatchOpen = true;
+    FBatchPages = 0;
     tview->Items()->BeginUpdate();
     FBatchTimer->SetEnabled(true);
 }
@@ -310,6 +311,10 @@ TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     OpenBatch();
     TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
     AddLines(node, Page);
+    // A batch that grew long (the timer came late) is closed at once: its sort then costs a
+    // bounded time in a long tree.
+    if (FBatchOpen && ++FBatchPages >= MaxBatchPages)
+        CloseBatch();
     return node;
 }
 

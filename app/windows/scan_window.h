@@ -35,6 +35,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
+    // The most pages a running scan adds to the tree before it sorts and shows them.
+    static constexpr int MaxBatchPages = 200;
     explicit TwinSpider(TComponent *AOwner);
     ~TwinSpider() override;
 
@@ -148,6 +150,7 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     // When the window last had its paints and timers run (display clock, milliseconds).
     std::int64_t FSliceStart = 0;
     bool FBatchOpen = false;
+    int FBatchPages = 0;
     AnsiString FFetching;
     bool FFetchingShown = true;
 };

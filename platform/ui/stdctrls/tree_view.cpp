@@ -393,6 +393,8 @@ void TTreeNodes::Delete(TTreeNode *Node) {
     FUnsorted.erase(Node);
     if (Node->IsVisible())
         --FOwner->FRowCount;
+    if (Node->FExpanded)
+        --FOwner->FExpandedCount;
     siblings.erase(siblings.begin() + std::ptrdiff_t(at));
     delete Node;
     Changed();
@@ -689,6 +691,16 @@ std::vector<TTreeNode *> TCustomTreeView::RowsFrom(int First, int Count) const {
     if (!FItems || Count <= 0)
         return out;
     int skip = std::max(0, First);
+    if (FExpandedCount == 0) {
+        // Only the top level shows: the first row is found without reading the nodes above it, so
+        // a tree scrolled far down paints as fast as one shown from the top.
+        const std::vector<TTreeNode *> &roots = FItems->FRoots;
+        for (std::size_t i = std::size_t(skip); i < roots.size() && int(out.size()) < Count; ++i) {
+            roots[i]->FIndexHint = i;
+            out.push_back(roots[i]);
+        }
+        return out;
+    }
     // A closed branch above the first row is passed over whole.
     std::function<bool(const std::vector<TTreeNode *> &)> walk = [&](const std::vector<TTreeNode *> &Nodes) {
         for (std::size_t i = 0; i < Nodes.size(); ++i) {
@@ -794,8 +806,11 @@ bool TCustomTreeView::CanExpand(TTreeNode *Node) {
 void TCustomTreeView::Expand(TTreeNode *Node) {
     if (!CanExpand(Node))
         return;
-    if (!Node->FExpanded && Node->IsVisible())
-        FRowCount += RowsBelow(Node);
+    if (!Node->FExpanded) {
+        ++FExpandedCount;
+        if (Node->IsVisible())
+            FRowCount += RowsBelow(Node);
+    }
     Node->FExpanded = true;
     // A node whose children come on demand shows no button once it turned out to have none.
     if (Node->FItems.empty())
@@ -815,8 +830,11 @@ bool TCustomTreeView::CanCollapse(TTreeNode *Node) {
 void TCustomTreeView::Collapse(TTreeNode *Node) {
     if (!CanCollapse(Node))
         return;
-    if (Node->FExpanded && Node->IsVisible())
-        FRowCount -= RowsBelow(Node);
+    if (Node->FExpanded) {
+        --FExpandedCount;
+        if (Node->IsVisible())
+            FRowCount -= RowsBelow(Node);
+    }
     Node->FExpanded = false;
     // A selection inside the closed branch moves up to the node.
     if (FSelected && FSelected->HasAsParent(Node))

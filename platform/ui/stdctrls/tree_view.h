@@ -291,6 +291,8 @@ class TCustomTreeView : public TCustomControl {
     static int RowsBelow(const TTreeNode *Node);
     std::unique_ptr<TTreeNodes> FItems;
     int FRowCount = 0;
+    // Nodes open, shown or inside a closed branch: with none, the rows are the top-level nodes.
+    int FExpandedCount = 0;
     TTreeNode *FSelected = nullptr;
     TTreeNode *FDropTarget = nullptr;
     TTreeNode *FAnchor = nullptr;

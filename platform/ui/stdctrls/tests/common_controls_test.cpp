@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -589,6 +590,54 @@ TEST_F(CommonControlsTest, TreeScrollRangeFollowsTheRowsShown) {
     tree->Items()->Clear();
     EXPECT_EQ(Rows(tree).size(), 0u);
     expectRows("cleared");
+}
+
+// The rows a paint starts from, at any row: a tree with nothing open finds them without a walk, one
+// with an open branch anywhere (shown or not) by walking; both as the rows shown say.
+class TRowsTree : public TTreeView {
+  public:
+    using TCustomTreeView::RowsFrom;
+    using TTreeView::TTreeView;
+};
+
+TEST_F(CommonControlsTest, TreeRowsFromAnyRowAreTheRowsShown) {
+    auto *tree = new TRowsTree(Form);
+    tree->SetParent(Form);
+    TTreeNodes *items = tree->Items();
+    for (int i = 0; i < 30; ++i) {
+        TTreeNode *root = items->Add(nullptr, "r" + std::to_string(i));
+        items->AddChild(root, "c0");
+        items->AddChild(items->AddChild(root, "c1"), "g");
+    }
+    auto expectRows = [&](const char *Step) {
+        SCOPED_TRACE(Step);
+        std::vector<TTreeNode *> shown;
+        for (TTreeNode *n = items->GetFirstNode(); n; n = n->GetNext())
+            if (n->IsVisible())
+                shown.push_back(n);
+        const int rows = int(shown.size());
+        for (int first : {0, 1, rows / 2, rows - 3, rows - 1, rows}) {
+            const auto begin = shown.begin() + std::clamp(first, 0, rows);
+            EXPECT_EQ(tree->RowsFrom(first, 4), std::vector<TTreeNode *>(begin, std::min(begin + 4, shown.end())))
+                << "from row " << first;
+        }
+    };
+    expectRows("all closed");
+    TTreeNode *r10 = items->Root(10);
+    r10->Expand(false);
+    r10->Item(1)->Expand(false);
+    expectRows("a branch open");
+    r10->Item(1)->Delete();
+    expectRows("an open node deleted inside an open branch");
+    r10->Collapse(false);
+    items->Root(20)->Item(1)->Expand(false);
+    expectRows("open only inside a closed branch");
+    items->Root(20)->Delete();
+    expectRows("the closed branch deleted");
+    items->Root(5)->Expand(true);
+    expectRows("opened with its branch");
+    items->Root(5)->Collapse(true);
+    expectRows("closed with its branch");
 }
 
 // In a sorted tree, nodes added during an update take exactly the places that adding them one by one
