@@ -1,18 +1,24 @@
 #include "platform/display/sdl_display.h"
 
+#include "platform/display/xdnd_engine.h"
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -234,6 +240,58 @@ class TFollowing {
     HWND FOld;
 };
 
+// Wakes the UI loop when a connection of our own has something to read. Armed by the UI thread once
+// it has read everything; it then watches until the next arrival.
+class TFdWaker {
+  public:
+    TFdWaker(int Fd, std::function<void()> Wake) : FFd(Fd), FWake(std::move(Wake)) {
+        FStop = eventfd(0, EFD_CLOEXEC);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFdWaker() {
+        {
+            std::lock_guard lock(FLock);
+            FQuit = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(FStop, &one, sizeof one);
+        FSignal.notify_all();
+        FThread.join();
+        close(FStop);
+    }
+    TFdWaker(const TFdWaker &) = delete;
+    TFdWaker &operator=(const TFdWaker &) = delete;
+    void Arm() {
+        std::lock_guard lock(FLock);
+        FArmed = true;
+        FSignal.notify_one();
+    }
+
+  private:
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock lock(FLock);
+                FSignal.wait(lock, [this] { return FArmed || FQuit; });
+                if (FQuit)
+                    return;
+                FArmed = false;
+            }
+            pollfd p[2] = {{FFd, POLLIN, 0}, {FStop, POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 || p[1].revents)
+                return;
+            if (p[0].revents)
+                FWake();
+        }
+    }
+    int FFd, FStop = -1;
+    std::function<void()> FWake;
+    std::mutex FLock;
+    std::condition_variable FSignal;
+    bool FArmed = false, FQuit = false;
+    std::thread FThread;
+};
+
 } // namespace
 
 class TSdlDisplay final : public TDisplay {
@@ -242,9 +300,22 @@ class TSdlDisplay final : public TDisplay {
         FWakeEvent = SDL_RegisterEvents(1);
         // Our own shared-memory images unless SDL is told to put windows on the GPU.
         FUseXShm = !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+        // Drags with other programs go through a connection of our own; SDL's answers every
+        // message of the protocol itself, so it is kept out of it.
+        if (const char *driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+            for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+                SDL_EventState(type, SDL_DISABLE);
+            FXdnd = std::make_unique<TXdndEngine>();
+            if (FXdnd->Ok())
+                FXdndWaker = std::make_unique<TFdWaker>(FXdnd->Fd(), [this] { Wake(); });
+            else
+                FXdnd.reset();
+        }
     }
     ~TSdlDisplay() override {
         ui::ResetWindowManager();
+        FXdndWaker.reset();
+        FXdnd.reset();
         FFrames.clear();
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
@@ -293,6 +364,16 @@ class TSdlDisplay final : public TDisplay {
         if (popup) {
             FPopups.insert(Wnd);
             return;
+        }
+        if (FXdnd) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+                // What SDL sent about the window first (it takes its own drop marks off) must not
+                // arrive after ours, on the other connection.
+                XSync(info.info.x11.display, False);
+                FXdnd->MarkWindow(info.info.x11.window);
+            }
         }
         // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
         if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
@@ -398,6 +479,12 @@ class TSdlDisplay final : public TDisplay {
 
     void WaitForEvents(int TimeoutMs) override {
         Flush();
+        if (FXdnd) {
+            FXdnd->Pump();
+            FXdndWaker->Arm();
+            if (int due = FXdnd->NextTimeoutMs(); due >= 0)
+                TimeoutMs = TimeoutMs < 0 ? due : std::min(TimeoutMs, due);
+        }
         SDL_Event e;
         int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
         if (got)
@@ -405,6 +492,8 @@ class TSdlDisplay final : public TDisplay {
         PollEvents();
     }
     void PollEvents() override {
+        if (FXdnd)
+            FXdnd->Pump();
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
@@ -421,6 +510,15 @@ class TSdlDisplay final : public TDisplay {
         return out;
     }
     void SetClipboardText(const AnsiString &Text) override { SDL_SetClipboardText(Text.c_str()); }
+
+    TDropAction DragOutside(TPoint Screen, const TOutgoingDrag &Drag, TDropAction Action) override {
+        return FXdnd ? FXdnd->DragTo(Screen, Drag, Action) : TDropAction{};
+    }
+    bool DropOutside() override { return FXdnd && FXdnd->Drop(); }
+    void LeaveOutside() override {
+        if (FXdnd)
+            FXdnd->Leave();
+    }
 
   private:
     SDL_Window *WindowOf(HWND Wnd) {
@@ -650,6 +748,8 @@ class TSdlDisplay final : public TDisplay {
     SDL_Surface *FIcon = nullptr;
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
+    std::unique_ptr<TXdndEngine> FXdnd;
+    std::unique_ptr<TFdWaker> FXdndWaker;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {

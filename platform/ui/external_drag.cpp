@@ -1,5 +1,7 @@
 #include "platform/ui/external_drag.h"
 
+#include "platform/core/sysutils.h"
+
 #include <cctype>
 #include <unistd.h>
 
@@ -10,16 +12,6 @@ TForeignDropTarget *TheTarget = nullptr;
 bool Unreserved(unsigned char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '.' ||
            C == '_' || C == '~' || C == '/';
-}
-
-int HexValue(char C) {
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
 }
 
 bool IsLocalHost(std::string_view Host) {
@@ -57,8 +49,8 @@ std::optional<AnsiString> PathOf(std::string_view Uri) {
             path += c;
             continue;
         }
-        const int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int lo = hi >= 0 ? HexValue(rest[i + 2]) : -1;
+        const int hi = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(rest[i + 2]) : -1;
         if (lo < 0 || (hi == 0 && lo == 0))
             return std::nullopt;
         path += char(hi * 16 + lo);

@@ -2,6 +2,7 @@
 // program's windows opened in this process through the desktop display, input through the X
 // server (xdotool). Skipped only when Xvfb itself cannot start.
 #include "platform/display/sdl_display.h"
+#include "platform/display/xdnd_engine.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/testing/desktop_suite.h"
+#include "platform/display/testing/recording_drop_target.h"
 
 #include <filesystem>
 
@@ -222,3 +224,34 @@ TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
 }
 
 } // namespace
+
+// Another program drags files over one of our windows: the window says it takes drops through our
+// own connection, and the drop reaches the program's drop target on the UI thread.
+TEST_F(DesktopSession, OtherProgramsDropOntoTheProgramsWindows) {
+    TForm *form = ShowForm("Drop", Bounds(200, 150, 300, 200));
+    const xtest::XWindowId client = ClientOf("Drop");
+    EXPECT_EQ(Session->PropertyLength(client, "XdndAware"), 1u);
+    EXPECT_EQ(Session->PropertyLength(client, "XdndProxy"), 1u);
+    xtest::TRecordingDropTarget sink;
+    sink.Answer = sink.Performs = TDropAction::Move;
+    SetForeignDropTarget(&sink);
+    TXdndEngine other(Session->Name().c_str());
+    std::optional<TDropAction> finished;
+    TOutgoingDrag drag;
+    drag.Paths = {"/tmp/a file", "/tmp/b"};
+    drag.Finished = [&](TDropAction A) { finished = A; };
+    const TPoint at = CentreOf(form);
+    ASSERT_TRUE(Pump([&] {
+        other.Pump();
+        return other.DragTo(at, drag, TDropAction::Move) == TDropAction::Move;
+    }));
+    EXPECT_EQ(sink.Over, at);
+    ASSERT_TRUE(other.Drop());
+    ASSERT_TRUE(Pump([&] {
+        other.Pump();
+        return finished.has_value();
+    }));
+    EXPECT_EQ(*finished, TDropAction::Move);
+    EXPECT_EQ(sink.Dropped, drag.Paths);
+    SetForeignDropTarget(nullptr);
+}

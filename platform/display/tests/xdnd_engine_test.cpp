@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/testing/recording_drop_target.h"
 #include "platform/display/testing/x_session.h"
 
 #include <memory>
@@ -12,31 +13,7 @@ namespace {
 
 using xtest::WaitUntil;
 
-struct TRecordingTarget : TForeignDropTarget {
-    TDropAction Answer = TDropAction::Copy;   // what DragOver says
-    TDropAction Performs = TDropAction::Copy; // what a drop reports
-    TPoint Over{};
-    TDropAction Proposed = TDropAction::None;
-    int Overs = 0, Leaves = 0;
-    std::vector<AnsiString> Dropped;
-    TDropAction DropAction = TDropAction::None;
-    int Drops = 0;
-    TDropAction DragOver(TPoint Screen, TDropAction Action) override {
-        Over = Screen;
-        Proposed = Action;
-        ++Overs;
-        return Answer;
-    }
-    void DragLeave() override { ++Leaves; }
-    void Drop(TPoint Screen, TDropAction Action, const std::vector<AnsiString> &Paths,
-              std::function<void(TDropAction)> Done) override {
-        Over = Screen;
-        DropAction = Action;
-        Dropped = Paths;
-        ++Drops;
-        Done(Performs);
-    }
-};
+using TRecordingTarget = xtest::TRecordingDropTarget;
 
 class XdndEngineTest : public ::testing::Test {
   protected:
