@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -485,11 +486,18 @@ class TSdlDisplay final : public TDisplay {
             if (int due = FXdnd->NextTimeoutMs(); due >= 0)
                 TimeoutMs = TimeoutMs < 0 ? due : std::min(TimeoutMs, due);
         }
+        // While a button is held the pointer is followed outside the windows too (SDL stops at
+        // their edges): a drag may go on into another program.
+        const bool held = FHeldButtons != 0 && FXdnd;
+        if (held)
+            TimeoutMs = TimeoutMs < 0 ? HeldPointerInterval : std::min(TimeoutMs, HeldPointerInterval);
         SDL_Event e;
         int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
         if (got)
             Handle(e);
         PollEvents();
+        if (held)
+            FollowHeldPointer();
     }
     void PollEvents() override {
         if (FXdnd)
@@ -521,6 +529,45 @@ class TSdlDisplay final : public TDisplay {
     }
 
   private:
+    static constexpr int HeldPointerInterval = 20;
+    static ui::TMouseButton ButtonOf(Uint8 Button) {
+        return Button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
+               : Button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
+                                             : ui::TMouseButton::Left;
+    }
+    // Where the pointer is when it is outside the program's windows (nullopt: over one of them,
+    // or not known).
+    std::optional<TPoint> PointerOutside() {
+        TPoint p{};
+        unsigned buttons = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, buttons) || WindowFromPoint(p))
+            return std::nullopt;
+        return p;
+    }
+    // SDL stops following the pointer at the windows' edges; a button held since a press in a
+    // window follows it outside, where a drag may go on into another program, and hears its
+    // release there.
+    void FollowHeldPointer() {
+        TPoint p{};
+        unsigned down = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, down))
+            return;
+        const bool outside = !WindowFromPoint(p);
+        if (outside && p != FLastOutside)
+            ui::InputMouseMove(p);
+        FLastOutside = outside ? std::optional<TPoint>(p) : std::nullopt;
+        const std::pair<Uint8, unsigned> buttons[] = {
+            {SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_RIGHT, 4}};
+        for (auto [b, bit] : buttons)
+            if ((FHeldButtons & SDL_BUTTON(b)) && !(down & bit)) {
+                FHeldButtons &= ~SDL_BUTTON(b);
+                if (outside)
+                    ui::InputMouseButton(p, ButtonOf(b), false);
+            }
+    }
+    std::optional<TPoint> FLastOutside;
+    Uint32 FHeldButtons = 0;
+
     SDL_Window *WindowOf(HWND Wnd) {
         auto it = FWindows.find(Wnd);
         return it == FWindows.end() ? nullptr : it->second;
@@ -661,11 +708,17 @@ class TSdlDisplay final : public TDisplay {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            ui::TMouseButton b = E.button.button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
-                                 : E.button.button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
-                                                                        : ui::TMouseButton::Left;
-            ui::InputMouseButton(ScreenPoint(E.button.windowID, E.button.x, E.button.y), b,
-                                 E.type == SDL_MOUSEBUTTONDOWN);
+            const ui::TMouseButton b = ButtonOf(E.button.button);
+            TPoint at = ScreenPoint(E.button.windowID, E.button.x, E.button.y);
+            if (E.type == SDL_MOUSEBUTTONDOWN) {
+                FHeldButtons |= SDL_BUTTON(E.button.button);
+            } else {
+                FHeldButtons &= ~SDL_BUTTON(E.button.button);
+                // Let go outside the windows: SDL tells the last point inside.
+                if (std::optional<TPoint> outside = PointerOutside())
+                    at = *outside;
+            }
+            ui::InputMouseButton(at, b, E.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
         case SDL_MOUSEWHEEL: {

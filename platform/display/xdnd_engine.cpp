@@ -282,6 +282,18 @@ int TXdndEngine::NextTimeoutMs() const {
     return int(std::clamp<long long>(ms + 1, 0, 1 << 30));
 }
 
+bool TXdndEngine::QueryPointer(TPoint &Root, unsigned &Buttons) const {
+    Display *x = FImpl->X;
+    ::Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!x || !XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &mask))
+        return false;
+    Root = {rx, ry};
+    Buttons = (mask & Button1Mask ? 1u : 0u) | (mask & Button2Mask ? 2u : 0u) | (mask & Button3Mask ? 4u : 0u);
+    return true;
+}
+
 bool TXdndEngine::AwaitingFinish() const { return FImpl->DropSent || FImpl->DropWaitsForStatus; }
 
 TDropAction TXdndEngine::DragTo(TPoint Root, const TOutgoingDrag &Drag, TDropAction Action) {

@@ -33,6 +33,10 @@ class TXdndEngine {
     // How long a drop waits for the other program's answer, and the data for one of its drops.
     void SetTimeoutMs(int Ms) { FTimeout = std::chrono::milliseconds(Ms); }
 
+    // Where the pointer is on the screen and which of the left, middle and right buttons are down
+    // (bits 0, 1, 2); false when the server cannot tell.
+    bool QueryPointer(TPoint &Root, unsigned &Buttons) const;
+
     // --- our drag over other programs (root coordinates) ---------------------------------------
     // Offers the drag to the program under the point; returns what it last said it would do.
     TDropAction DragTo(TPoint Root, const TOutgoingDrag &Drag, TDropAction Action);

@@ -255,3 +255,35 @@ TEST_F(DesktopSession, OtherProgramsDropOntoTheProgramsWindows) {
     EXPECT_EQ(sink.Dropped, drag.Paths);
     SetForeignDropTarget(nullptr);
 }
+
+// A button held down in a window keeps the pointer with the program outside its windows (a drag
+// may go on into another program), and its release out there reaches the window it began in.
+TEST_F(DesktopSession, HeldButtonFollowsThePointerOutsideTheWindows) {
+    TForm *form = ShowForm("Held", Bounds(100, 100, 300, 200));
+    std::vector<TPoint> moves;
+    std::optional<TPoint> released;
+    bool pressed = false;
+    form->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { pressed = true; };
+    form->OnMouseMove = [&](TObject *, TShiftState, int X, int Y) { moves.push_back(form->ClientToScreen({X, Y})); };
+    form->OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int X, int Y) {
+        released = form->ClientToScreen({X, Y});
+    };
+    const TPoint inside = CentreOf(form);
+    const TPoint far{700, 600};
+    // The keyboard is with another program, as under a desktop that does not hand it over on a
+    // click: SDL then keeps the pointer within the window.
+    const xtest::XWindowId other = Session->OpenForeignWindow("Other", Bounds(600, 100, 200, 100));
+    ASSERT_TRUE(Pump([&] {
+        Session->Focus(other);
+        return Session->KeyboardFocus() == other;
+    }));
+    ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(inside.x), std::to_string(inside.y), "mousedown", "1"}));
+    ASSERT_TRUE(Pump([&] { return pressed; }));
+    ASSERT_TRUE(
+        Session->Xdotool({"mousemove", "650", "560", "mousemove", std::to_string(far.x), std::to_string(far.y)}));
+    ASSERT_TRUE(Pump([&] { return !moves.empty() && moves.back() == far; })) << moves.size();
+    ASSERT_TRUE(Session->Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Pump([&] { return released.has_value(); }));
+    EXPECT_EQ(*released, far);
+    Session->CloseForeignWindow(other);
+}
