@@ -152,8 +152,15 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     if (FState == TState::Armed && (std::abs(Pos.x - FStart.x) > Threshold || std::abs(Pos.y - FStart.y) > Threshold)) {
         FPaths = Paths();
         FState = FPaths.empty() ? TState::None : TState::Dragging;
-        if (FState == TState::Dragging)
+        if (FState == TState::Dragging) {
             Active = this;
+            // The mouse stays with the view, also beyond the program's windows (the right button
+            // does not take it by itself).
+            if (!GetCaptureControl()) {
+                SetCaptureControl(FSource);
+                FCaptured = true;
+            }
+        }
     }
     if (FState != TState::Dragging)
         return false;
@@ -371,6 +378,11 @@ void TShellDrag::End() {
             display->LeaveOutside();
     }
     FOutgoing = {};
+    if (FCaptured) {
+        FCaptured = false;
+        if (GetCaptureControl() == FSource)
+            SetCaptureControl(nullptr);
+    }
     if (FState == TState::Dragging) {
         Screen->SetCursor(crDefault);
         Highlight(nullptr, {}, false);

@@ -85,5 +85,7 @@ class TShellDrag {
     std::vector<AnsiString> FPaths;
     // The drag is outside the program's windows, offered as FOutgoing.
     bool FOutside = false;
+    // The drag took the mouse for its view.
+    bool FCaptured = false;
     TOutgoingDrag FOutgoing;
 };

@@ -783,6 +783,29 @@ TEST_F(ShellForeignDragTest, DragLeavingTheProgramIsOfferedToTheProgramUnderTheP
     EXPECT_FALSE(Display.DroppedOutside());
     EXPECT_TRUE(fs::exists(Site / "images" / "notes.TXT"));
 
+    // A right-button drag asks the other program to ask; Escape out there gives a drag up.
+    const TPoint empty = ItemCentre(l, "empty.txt");
+    Display.AdvanceTime(1000);
+    Display.Click(empty);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(empty, 1);
+    Display.ProcessMessages();
+    Display.MouseMove({empty.x, empty.y + 10});
+    Display.MouseMove(outside);
+    EXPECT_EQ(Display.OfferedAction(), TDropAction::Ask);
+    Display.MouseUp(outside, 1);
+    Display.ProcessMessages();
+    EXPECT_TRUE(Display.DroppedOutside());
+    Display.FinishOutside(TDropAction::None);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(ItemCentre(l, "search.XML"));
+    Display.MouseMove(outside);
+    ASSERT_TRUE(Display.OverForeignWindow());
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Display.OverForeignWindow());
+    Display.MouseUp(outside);
+    EXPECT_FALSE(Display.DroppedOutside());
+
     // A program that refuses: the cursor says so and letting go there does nothing.
     Display.SetForeignWindow(Bounds(600, 400, 300, 300), false);
     Display.AdvanceTime(1000);
