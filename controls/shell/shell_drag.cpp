@@ -1,14 +1,20 @@
 #include "controls/shell/shell_drag.h"
 
+#include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_tree.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace shelldrag {
 namespace {
@@ -18,6 +24,73 @@ TShellDrag *Active = nullptr;
 AnsiString ParentOf(const AnsiString &Path) {
     const size_t slash = Path.rfind('/');
     return slash == 0 ? AnsiString("/") : Path.substr(0, slash == AnsiString::npos ? 0 : slash);
+}
+
+void WarnBox(const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
+
+// Every shell view's drag; drags from other programs are handled by the one under the pointer.
+std::vector<TShellDrag *> &Drags() {
+    static std::vector<TShellDrag *> drags;
+    return drags;
+}
+
+TShellDrag *DragAt(TPoint Screen) {
+    TControl *view = FindDragTarget(Screen, false);
+    for (TShellDrag *drag : Drags())
+        if (view && drag->Source() == view)
+            return drag;
+    return nullptr;
+}
+
+// Drags from other programs reach the shell views through here.
+class TShellViewsDropTarget final : public TForeignDropTarget {
+  public:
+    TDropAction DragOver(TPoint Screen, TDropAction Proposed) override {
+        TShellDrag *drag = DragAt(Screen);
+        if (FOver && FOver != drag)
+            FOver->ForeignLeave();
+        FOver = drag;
+        return drag ? drag->ForeignOver(Screen, Proposed) : TDropAction::None;
+    }
+    void DragLeave() override {
+        if (FOver)
+            FOver->ForeignLeave();
+        FOver = nullptr;
+    }
+    void Drop(TPoint Screen, TDropAction Action, const std::vector<AnsiString> &Paths,
+              std::function<void(TDropAction)> Done) override {
+        DragLeave();
+        if (TShellDrag *drag = DragAt(Screen))
+            drag->ForeignDrop(Screen, Action, Paths, std::move(Done));
+        else
+            Done(TDropAction::None);
+    }
+    void Forget(TShellDrag *Drag) {
+        if (FOver == Drag)
+            FOver = nullptr;
+    }
+
+  private:
+    TShellDrag *FOver = nullptr;
+};
+TShellViewsDropTarget ViewsTarget;
+
+// Shows what a drop did in the views: the lists and trees given, and the trees that show the
+// folders.
+void RefreshViews(const std::vector<TControl *> &Views, const std::vector<AnsiString> &Folders) {
+    std::vector<TSxShellTree *> trees;
+    for (TControl *view : Views) {
+        if (auto *list = dynamic_cast<TSxCustomShellList *>(view)) {
+            list->RefreshList();
+            trees.push_back(list->LinkedTree());
+        } else if (auto *tree = dynamic_cast<TSxShellTree *>(view)) {
+            trees.push_back(tree);
+        }
+    }
+    for (TSxShellTree *tree : trees)
+        if (tree)
+            for (const AnsiString &folder : Folders)
+                tree->RefreshFolder(folder);
 }
 } // namespace
 } // namespace shelldrag
@@ -37,11 +110,23 @@ bool TShellDrag::ScrollAt(TPoint Screen) {
     return true;
 }
 
-TShellDrag::TShellDrag(TWinControl *Source) : FSource(Source) {}
+TShellDrag::TShellDrag(TWinControl *Source) : FSource(Source) {
+    Drags().push_back(this);
+    if (!ForeignDropTarget())
+        SetForeignDropTarget(&ViewsTarget);
+}
 
 TShellDrag::~TShellDrag() {
+    // A view that goes during a drag outside takes the drag back from the other program.
+    if (FOutside)
+        if (TDisplay *display = CurrentDisplay())
+            display->LeaveOutside();
     if (Active == this)
         Active = nullptr;
+    ViewsTarget.Forget(this);
+    std::erase(Drags(), this);
+    if (Drags().empty() && ForeignDropTarget() == &ViewsTarget)
+        SetForeignDropTarget(nullptr);
 }
 
 TShellDrag *TShellDrag::Current() { return Active; }
@@ -53,11 +138,11 @@ void TShellDrag::Arm(TPoint Pos, TMouseButton Button) {
     FButton = Button;
 }
 
-AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target) const {
+AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target, bool Foreign) const {
     TControl *target = FindDragTarget(Screen, false);
     *Target = target;
     if (auto *list = dynamic_cast<TSxCustomShellList *>(target))
-        return list->DropFolderAt(list->ScreenToClient(Screen), list == FSource);
+        return list->DropFolderAt(list->ScreenToClient(Screen), list == FSource && !Foreign);
     if (auto *tree = dynamic_cast<TSxShellTree *>(target))
         return tree->DropFolderAt(tree->ScreenToClient(Screen));
     return AnsiString();
@@ -67,12 +152,40 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     if (FState == TState::Armed && (std::abs(Pos.x - FStart.x) > Threshold || std::abs(Pos.y - FStart.y) > Threshold)) {
         FPaths = Paths();
         FState = FPaths.empty() ? TState::None : TState::Dragging;
-        if (FState == TState::Dragging)
+        if (FState == TState::Dragging) {
             Active = this;
+            // The mouse stays with the view, also beyond the program's windows (the right button
+            // does not take it by itself).
+            if (!GetCaptureControl()) {
+                SetCaptureControl(FSource);
+                FCaptured = true;
+            }
+        }
     }
     if (FState != TState::Dragging)
         return false;
     const TPoint screen = FSource->ClientToScreen(Pos);
+    TDisplay *display = CurrentDisplay();
+    if (display && !WindowFromPoint(screen)) {
+        // Outside the program's windows: the program under the pointer decides.
+        if (!FOutside) {
+            Highlight(nullptr, {}, false);
+            FOutside = true;
+            FOutgoing = Outgoing();
+        }
+        const TDropAction action = FButton == mbRight                                          ? TDropAction::Ask
+                                   : GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 ? TDropAction::Move
+                                                                                               : TDropAction::Copy;
+        const bool takes = display->DragOutside(screen, FOutgoing, action) != TDropAction::None;
+        Screen->SetCursor(takes ? crDrag : crNoDrop);
+        return true;
+    }
+    if (FOutside) {
+        // Back in the program.
+        FOutside = false;
+        if (display)
+            display->LeaveOutside();
+    }
     TControl *target = nullptr;
     const AnsiString folder = TargetFolder(screen, &target);
     if (auto *tree = dynamic_cast<TSxShellTree *>(target))
@@ -110,6 +223,13 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
         End();
         return;
     }
+    if (FOutside) {
+        FOutside = false;
+        End();
+        if (TDisplay *display = CurrentDisplay())
+            display->DropOutside();
+        return;
+    }
     const std::vector<AnsiString> paths = std::move(FPaths);
     End();
     const TPoint screen = FSource->ClientToScreen(Pos);
@@ -126,44 +246,107 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
         Transfer(going, folder, target, DropMoves(Shift), Warn);
         return;
     }
+    AskAndTransfer(going, folder, target, screen, Warn, nullptr);
+}
+
+void TShellDrag::AskAndTransfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target,
+                                TPoint Screen, const TShellWarn &Warn, std::function<void(TDropAction)> Done) {
     // The right button asks what to do; the menu outlives neither this drag nor its view.
     stdctrls::CloseMenus();
     if (!FDropMenu)
         FDropMenu = std::make_unique<TPopupMenu>(nullptr);
     FDropMenu->Items()->Clear();
-    TControlGuard targetAlive(target);
-    auto transfer = [this, going, folder, target, targetAlive, Warn](bool Move) {
-        Transfer(going, folder, targetAlive ? target : nullptr, Move, Warn);
+    TControlGuard targetAlive(Target);
+    auto transfer = [this, Paths, Folder, Target, targetAlive, Warn, Done](bool Move) {
+        const TDropAction done = Transfer(Paths, Folder, targetAlive ? Target : nullptr, Move, Warn);
+        if (Done)
+            Done(done);
     };
     AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", true, [transfer] { transfer(false); });
     AddShellMenuItem(FDropMenu.get(), "&Move Here", "", true, [transfer] { transfer(true); });
     AddShellMenuLine(FDropMenu.get());
-    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [] {});
+    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [Done] {
+        if (Done)
+            Done(TDropAction::None);
+    });
     FDropMenu->SetPopupComponent(FSource);
-    FDropMenu->Popup(screen.x, screen.y);
+    FDropMenu->Popup(Screen.x, Screen.y);
 }
 
-void TShellDrag::Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
-                          const TShellWarn &Warn) {
+TDropAction TShellDrag::Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target,
+                                 bool Move, const TShellWarn &Warn) {
     TControlGuard alive(FSource);
     TControlGuard targetAlive(Target);
-    TransferItems(Paths, Folder, Move, Warn);
+    const int arrived = TransferItems(Paths, Folder, Move, Warn);
     // Both views, and the trees that show either folder, show the result.
-    std::vector<TSxShellTree *> trees;
-    for (TControl *view : {static_cast<TControl *>(alive ? FSource : nullptr), targetAlive ? Target : nullptr}) {
-        if (auto *list = dynamic_cast<TSxCustomShellList *>(view)) {
-            list->RefreshList();
-            trees.push_back(list->LinkedTree());
-        } else if (auto *tree = dynamic_cast<TSxShellTree *>(view)) {
-            trees.push_back(tree);
+    std::vector<AnsiString> folders{Folder};
+    for (const AnsiString &path : Paths)
+        folders.push_back(ParentOf(path));
+    RefreshViews({alive ? FSource : nullptr, targetAlive ? Target : nullptr}, folders);
+    if (arrived == 0)
+        return TDropAction::None;
+    // A move across file systems copies and keeps the original.
+    const bool moved = Move && std::none_of(Paths.begin(), Paths.end(), [](const AnsiString &P) {
+                           std::error_code ec;
+                           return std::filesystem::exists(std::filesystem::symlink_status(P, ec));
+                       });
+    return moved ? TDropAction::Move : TDropAction::Copy;
+}
+
+TOutgoingDrag TShellDrag::Outgoing() const {
+    TOutgoingDrag drag;
+    drag.Paths = FPaths;
+    if (std::optional<TItemIdList> parent = FPaths.empty() ? std::nullopt : PathToIdList(ParentOf(FPaths[0]))) {
+        std::vector<TItemIdList> children;
+        for (const AnsiString &path : FPaths) {
+            std::error_code ec;
+            const bool folder = std::filesystem::is_directory(path, ec);
+            children.push_back(MakeIdItem(folder ? sikFolder : sikFile, path.substr(path.rfind('/') + 1)));
         }
+        drag.IdListBlock = BuildIdListArray(&*parent, children);
     }
-    for (TSxShellTree *tree : trees)
-        if (tree) {
-            tree->RefreshFolder(Folder);
-            for (const AnsiString &path : Paths)
-                tree->RefreshFolder(ParentOf(path));
-        }
+    // What the other program did shows in the view the items came from.
+    TControlGuard alive(FSource);
+    drag.Finished = [alive, source = FSource, paths = FPaths](TDropAction Performed) {
+        if (Performed != TDropAction::None && alive)
+            RefreshViews({source}, {ParentOf(paths[0])});
+    };
+    return drag;
+}
+
+TDropAction TShellDrag::ForeignOver(TPoint Screen, TDropAction Proposed) {
+    TControl *target = nullptr;
+    const AnsiString folder = TargetFolder(Screen, &target, true);
+    if (auto *tree = dynamic_cast<TSxShellTree *>(target))
+        tree->DragHover(tree->ScreenToClient(Screen));
+    // What is dragged is known only at the drop; a folder we may write to takes it.
+    const bool fits = !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
+    ScrollAt(Screen);
+    Highlight(target, Screen, fits);
+    return fits ? Proposed : TDropAction::None;
+}
+
+void TShellDrag::ForeignLeave() { Highlight(nullptr, {}, false); }
+
+void TShellDrag::ForeignDrop(TPoint Screen, TDropAction Action, const std::vector<AnsiString> &Paths,
+                             std::function<void(TDropAction)> Done) {
+    ForeignLeave();
+    TControl *target = nullptr;
+    const AnsiString folder = TargetFolder(Screen, &target, true);
+    // Items let go over the folder they are in stay where they are.
+    std::vector<AnsiString> going;
+    for (const AnsiString &path : Paths)
+        if (ParentOf(path) != folder)
+            going.push_back(path);
+    if (folder.empty() || going.empty() || Action == TDropAction::None) {
+        Done(TDropAction::None);
+        return;
+    }
+    if (Action == TDropAction::Ask) {
+        AskAndTransfer(going, folder, target, Screen, WarnBox, std::move(Done));
+        return;
+    }
+    Done(Transfer(going, folder, target, Action == TDropAction::Move, WarnBox));
 }
 
 void TShellDrag::Highlight(TControl *View, TPoint Screen, bool Fits) {
@@ -189,6 +372,17 @@ void TShellDrag::Highlight(TControl *View, TPoint Screen, bool Fits) {
 void TShellDrag::Cancel() { End(); }
 
 void TShellDrag::End() {
+    if (FOutside) {
+        FOutside = false;
+        if (TDisplay *display = CurrentDisplay())
+            display->LeaveOutside();
+    }
+    FOutgoing = {};
+    if (FCaptured) {
+        FCaptured = false;
+        if (GetCaptureControl() == FSource)
+            SetCaptureControl(nullptr);
+    }
     if (FState == TState::Dragging) {
         Screen->SetCursor(crDefault);
         Highlight(nullptr, {}, false);

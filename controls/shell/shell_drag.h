@@ -3,11 +3,14 @@
 // dropped where the button is let go. A drop copies; Shift (without Ctrl) moves, by rename within
 // one file system only; a drag with the right button asks with a menu instead. The cursor tells
 // whether the folder under it takes the items, and a view held near its top or
-// bottom edge scrolls. Escape or the other button ends it without a drop.
+// bottom edge scrolls. Escape or the other button ends it without a drop. A drag that leaves the
+// program's windows is offered to the program under the pointer as a list of files; files dragged
+// in from other programs go into the folder under the pointer by the same rules.
 #pragma once
 
 #include "controls/shell/shell_file_ops.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/external_drag.h"
 
 #include <memory>
 #include <vector>
@@ -43,13 +46,28 @@ class TShellDrag {
     static constexpr int ScrollZone = 20;
     static constexpr unsigned ScrollInterval = 100;
 
+    // A drag from another program over this drag's view, and its drop: see TForeignDropTarget.
+    TDropAction ForeignOver(TPoint Screen, TDropAction Proposed);
+    void ForeignLeave();
+    void ForeignDrop(TPoint Screen, TDropAction Action, const std::vector<AnsiString> &Paths,
+                     std::function<void(TDropAction)> Done);
+    // The view the drag belongs to.
+    TWinControl *Source() const { return FSource; }
+
   private:
-    // The folder a drop at a screen point goes into, and the view that shows it.
-    AnsiString TargetFolder(TPoint Screen, TControl **Target) const;
+    // The folder a drop at a screen point goes into, and the view that shows it. Foreign: the
+    // items come from another program, so empty space of the source view is a folder too.
+    AnsiString TargetFolder(TPoint Screen, TControl **Target, bool Foreign = false) const;
     void End();
     // Copies or moves the items into Folder, then refreshes the views that show either side.
-    void Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
-                  const TShellWarn &Warn);
+    // Returns what was done (None: nothing arrived; Copy also for a move that had to copy).
+    TDropAction Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
+                         const TShellWarn &Warn);
+    // Opens the drop menu at a screen point; Done (when set) hears what the choice did.
+    void AskAndTransfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, TPoint Screen,
+                        const TShellWarn &Warn, std::function<void(TDropAction)> Done);
+    // What the drag offers to other programs.
+    TOutgoingDrag Outgoing() const;
     // Shows the item or node under a screen point of a view as the drop target (none when Fits is
     // false), and clears what another view showed.
     void Highlight(TControl *View, TPoint Screen, bool Fits);
@@ -65,4 +83,9 @@ class TShellDrag {
     enum class TState { None, Armed, Dragging } FState = TState::None;
     TPoint FStart{};
     std::vector<AnsiString> FPaths;
+    // The drag is outside the program's windows, offered as FOutgoing.
+    bool FOutside = false;
+    // The drag took the mouse for its view.
+    bool FCaptured = false;
+    TOutgoingDrag FOutgoing;
 };

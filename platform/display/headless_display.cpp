@@ -294,3 +294,44 @@ void THeadlessDisplay::SetApplicationIcon(const TSurfaceView &Icon) {
     for (int y = 0; y < Icon.Height; ++y)
         std::copy_n(Icon.Row(y), Icon.Width, FIcon.Pixels() + size_t(y) * size_t(Icon.Width));
 }
+
+TDropAction THeadlessDisplay::DragOutside(TPoint Screen, const TOutgoingDrag &Drag, TDropAction Action) {
+    FOverForeign = PtInRect(FForeignArea, Screen);
+    if (!FOverForeign)
+        return TDropAction::None;
+    FOffered = Drag;
+    FOfferedAction = Action;
+    FDroppedOutside = false;
+    return FForeignTakes ? Action : TDropAction::None;
+}
+
+bool THeadlessDisplay::DropOutside() {
+    FDroppedOutside = FOverForeign && FForeignTakes;
+    FOverForeign = false;
+    return FDroppedOutside;
+}
+
+void THeadlessDisplay::FinishOutside(TDropAction Performed) {
+    if (!FDroppedOutside)
+        return;
+    FDroppedOutside = false;
+    if (auto finished = std::move(FOffered.Finished))
+        finished(Performed);
+}
+
+TDropAction THeadlessDisplay::ForeignDragOver(TPoint Screen, TDropAction Proposed) {
+    TForeignDropTarget *target = ForeignDropTarget();
+    return target ? target->DragOver(Screen, Proposed) : TDropAction::None;
+}
+
+void THeadlessDisplay::ForeignDragLeave() {
+    if (TForeignDropTarget *target = ForeignDropTarget())
+        target->DragLeave();
+}
+
+std::optional<TDropAction> THeadlessDisplay::ForeignDrop(TPoint Screen, TDropAction Action, const AnsiString &UriList) {
+    FForeignResult = std::make_shared<std::optional<TDropAction>>();
+    DeliverForeignDrop(ForeignDropTarget(), Screen, Action, UriList,
+                       [result = FForeignResult](TDropAction Performed) { *result = Performed; });
+    return *FForeignResult;
+}

@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 class TControl;
 
@@ -46,6 +48,9 @@ class THeadlessDisplay : public TDisplay {
     void Wake() override;
     AnsiString ClipboardText() override { return FClipboard; }
     void SetClipboardText(const AnsiString &Text) override { FClipboard = Text; }
+    TDropAction DragOutside(TPoint Screen, const TOutgoingDrag &Drag, TDropAction Action) override;
+    bool DropOutside() override;
+    void LeaveOutside() override { FOverForeign = false; }
 
     // --- script -------------------------------------------------------------------------------
     // A step run on the UI thread the next time the loop would wait (for example inside ShowModal).
@@ -80,6 +85,27 @@ class THeadlessDisplay : public TDisplay {
     // Types UTF-8 text character by character.
     void Type(const AnsiString &Text);
 
+    // --- another program, for drags across the program's edge -------------------------------------
+    // Its window covers Area (screen coordinates) and takes drops unless Takes is false.
+    void SetForeignWindow(TRect Area, bool Takes = true) {
+        FForeignArea = Area;
+        FForeignTakes = Takes;
+    }
+    // What the program's drag offered it the last time it was over its window, with the action asked.
+    const TOutgoingDrag &Offered() const { return FOffered; }
+    TDropAction OfferedAction() const { return FOfferedAction; }
+    bool OverForeignWindow() const { return FOverForeign; }
+    bool DroppedOutside() const { return FDroppedOutside; }
+    // Its answer to the drop: what it did with the items.
+    void FinishOutside(TDropAction Performed);
+    // Its own drag over the program, handed to ForeignDropTarget() as the desktop display does.
+    TDropAction ForeignDragOver(TPoint Screen, TDropAction Proposed);
+    void ForeignDragLeave();
+    // Its drop, carrying a list of addresses; the action the program performed, once it did (a menu
+    // may still be asking: nullopt until then, see ForeignDropResult).
+    std::optional<TDropAction> ForeignDrop(TPoint Screen, TDropAction Action, const AnsiString &UriList);
+    std::optional<TDropAction> ForeignDropResult() const { return *FForeignResult; }
+
     // --- what is shown -------------------------------------------------------------------------
     // A copy of a window's pixels (caret included when shown).
     TSurface Snapshot(HWND Wnd);
@@ -102,4 +128,9 @@ class THeadlessDisplay : public TDisplay {
     std::condition_variable FWakeSignal;
     bool FWoken = false;
     TDisplay *FPrevious = nullptr;
+    TRect FForeignArea{};
+    bool FForeignTakes = false, FOverForeign = false, FDroppedOutside = false;
+    TOutgoingDrag FOffered;
+    TDropAction FOfferedAction = TDropAction::None;
+    std::shared_ptr<std::optional<TDropAction>> FForeignResult = std::make_shared<std::optional<TDropAction>>();
 };

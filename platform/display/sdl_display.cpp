@@ -1,18 +1,25 @@
 #include "platform/display/sdl_display.h"
 
+#include "platform/display/xdnd_engine.h"
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -234,6 +241,58 @@ class TFollowing {
     HWND FOld;
 };
 
+// Wakes the UI loop when a connection of our own has something to read. Armed by the UI thread once
+// it has read everything; it then watches until the next arrival.
+class TFdWaker {
+  public:
+    TFdWaker(int Fd, std::function<void()> Wake) : FFd(Fd), FWake(std::move(Wake)) {
+        FStop = eventfd(0, EFD_CLOEXEC);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFdWaker() {
+        {
+            std::lock_guard lock(FLock);
+            FQuit = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(FStop, &one, sizeof one);
+        FSignal.notify_all();
+        FThread.join();
+        close(FStop);
+    }
+    TFdWaker(const TFdWaker &) = delete;
+    TFdWaker &operator=(const TFdWaker &) = delete;
+    void Arm() {
+        std::lock_guard lock(FLock);
+        FArmed = true;
+        FSignal.notify_one();
+    }
+
+  private:
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock lock(FLock);
+                FSignal.wait(lock, [this] { return FArmed || FQuit; });
+                if (FQuit)
+                    return;
+                FArmed = false;
+            }
+            pollfd p[2] = {{FFd, POLLIN, 0}, {FStop, POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 || p[1].revents)
+                return;
+            if (p[0].revents)
+                FWake();
+        }
+    }
+    int FFd, FStop = -1;
+    std::function<void()> FWake;
+    std::mutex FLock;
+    std::condition_variable FSignal;
+    bool FArmed = false, FQuit = false;
+    std::thread FThread;
+};
+
 } // namespace
 
 class TSdlDisplay final : public TDisplay {
@@ -242,9 +301,22 @@ class TSdlDisplay final : public TDisplay {
         FWakeEvent = SDL_RegisterEvents(1);
         // Our own shared-memory images unless SDL is told to put windows on the GPU.
         FUseXShm = !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+        // Drags with other programs go through a connection of our own; SDL's answers every
+        // message of the protocol itself, so it is kept out of it.
+        if (const char *driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+            for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+                SDL_EventState(type, SDL_DISABLE);
+            FXdnd = std::make_unique<TXdndEngine>();
+            if (FXdnd->Ok())
+                FXdndWaker = std::make_unique<TFdWaker>(FXdnd->Fd(), [this] { Wake(); });
+            else
+                FXdnd.reset();
+        }
     }
     ~TSdlDisplay() override {
         ui::ResetWindowManager();
+        FXdndWaker.reset();
+        FXdnd.reset();
         FFrames.clear();
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
@@ -293,6 +365,16 @@ class TSdlDisplay final : public TDisplay {
         if (popup) {
             FPopups.insert(Wnd);
             return;
+        }
+        if (FXdnd) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+                // What SDL sent about the window first (it takes its own drop marks off) must not
+                // arrive after ours, on the other connection.
+                XSync(info.info.x11.display, False);
+                FXdnd->MarkWindow(info.info.x11.window);
+            }
         }
         // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
         if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
@@ -398,13 +480,28 @@ class TSdlDisplay final : public TDisplay {
 
     void WaitForEvents(int TimeoutMs) override {
         Flush();
+        if (FXdnd) {
+            FXdnd->Pump();
+            FXdndWaker->Arm();
+            if (int due = FXdnd->NextTimeoutMs(); due >= 0)
+                TimeoutMs = TimeoutMs < 0 ? due : std::min(TimeoutMs, due);
+        }
+        // While a button is held the pointer is followed outside the windows too (SDL stops at
+        // their edges): a drag may go on into another program.
+        const bool held = FHeldButtons != 0 && FXdnd;
+        if (held)
+            TimeoutMs = TimeoutMs < 0 ? HeldPointerInterval : std::min(TimeoutMs, HeldPointerInterval);
         SDL_Event e;
         int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
         if (got)
             Handle(e);
         PollEvents();
+        if (held)
+            FollowHeldPointer();
     }
     void PollEvents() override {
+        if (FXdnd)
+            FXdnd->Pump();
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
@@ -422,7 +519,55 @@ class TSdlDisplay final : public TDisplay {
     }
     void SetClipboardText(const AnsiString &Text) override { SDL_SetClipboardText(Text.c_str()); }
 
+    TDropAction DragOutside(TPoint Screen, const TOutgoingDrag &Drag, TDropAction Action) override {
+        return FXdnd ? FXdnd->DragTo(Screen, Drag, Action) : TDropAction{};
+    }
+    bool DropOutside() override { return FXdnd && FXdnd->Drop(); }
+    void LeaveOutside() override {
+        if (FXdnd)
+            FXdnd->Leave();
+    }
+
   private:
+    static constexpr int HeldPointerInterval = 20;
+    static ui::TMouseButton ButtonOf(Uint8 Button) {
+        return Button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
+               : Button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
+                                             : ui::TMouseButton::Left;
+    }
+    // Where the pointer is when it is outside the program's windows (nullopt: over one of them,
+    // or not known).
+    std::optional<TPoint> PointerOutside() {
+        TPoint p{};
+        unsigned buttons = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, buttons) || WindowFromPoint(p))
+            return std::nullopt;
+        return p;
+    }
+    // SDL stops following the pointer at the windows' edges; a button held since a press in a
+    // window follows it outside, where a drag may go on into another program, and hears its
+    // release there.
+    void FollowHeldPointer() {
+        TPoint p{};
+        unsigned down = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, down))
+            return;
+        const bool outside = !WindowFromPoint(p);
+        if (outside && p != FLastOutside)
+            ui::InputMouseMove(p);
+        FLastOutside = outside ? std::optional<TPoint>(p) : std::nullopt;
+        const std::pair<Uint8, unsigned> buttons[] = {
+            {SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_RIGHT, 4}};
+        for (auto [b, bit] : buttons)
+            if ((FHeldButtons & SDL_BUTTON(b)) && !(down & bit)) {
+                FHeldButtons &= ~SDL_BUTTON(b);
+                if (outside)
+                    ui::InputMouseButton(p, ButtonOf(b), false);
+            }
+    }
+    std::optional<TPoint> FLastOutside;
+    Uint32 FHeldButtons = 0;
+
     SDL_Window *WindowOf(HWND Wnd) {
         auto it = FWindows.find(Wnd);
         return it == FWindows.end() ? nullptr : it->second;
@@ -563,11 +708,17 @@ class TSdlDisplay final : public TDisplay {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            ui::TMouseButton b = E.button.button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
-                                 : E.button.button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
-                                                                        : ui::TMouseButton::Left;
-            ui::InputMouseButton(ScreenPoint(E.button.windowID, E.button.x, E.button.y), b,
-                                 E.type == SDL_MOUSEBUTTONDOWN);
+            const ui::TMouseButton b = ButtonOf(E.button.button);
+            TPoint at = ScreenPoint(E.button.windowID, E.button.x, E.button.y);
+            if (E.type == SDL_MOUSEBUTTONDOWN) {
+                FHeldButtons |= SDL_BUTTON(E.button.button);
+            } else {
+                FHeldButtons &= ~SDL_BUTTON(E.button.button);
+                // Let go outside the windows: SDL tells the last point inside.
+                if (std::optional<TPoint> outside = PointerOutside())
+                    at = *outside;
+            }
+            ui::InputMouseButton(at, b, E.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -650,6 +801,8 @@ class TSdlDisplay final : public TDisplay {
     SDL_Surface *FIcon = nullptr;
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
+    std::unique_ptr<TXdndEngine> FXdnd;
+    std::unique_ptr<TFdWaker> FXdndWaker;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {

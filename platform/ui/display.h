@@ -7,6 +7,7 @@
 #include "platform/core/strings.h"
 #include "platform/graphics/surface.h"
 #include "platform/graphics/types.h"
+#include "platform/ui/external_drag.h"
 #include "platform/ui/messages.h"
 
 #include <cstdint>
@@ -48,6 +49,16 @@ class TDisplay {
 
     virtual AnsiString ClipboardText() = 0;
     virtual void SetClipboardText(const AnsiString &Text) = 0;
+
+    // One of the program's drags is outside its windows, at a screen point: offers Drag to the
+    // program under it and returns the action that program would take (None: none there, or it
+    // refuses). Drops from other programs go to ForeignDropTarget().
+    virtual TDropAction DragOutside(TPoint, const TOutgoingDrag &, TDropAction) { return TDropAction::None; }
+    // The button was let go outside: drops on the program under the pointer. False when nothing
+    // took it; else the drag's Finished tells the outcome later.
+    virtual bool DropOutside() { return false; }
+    // The drag came back into the program or ended without a drop.
+    virtual void LeaveOutside() {}
 };
 
 // The display in use; the window manager needs one before the first window is created.

@@ -1,4 +1,5 @@
 // The shell views' icons, links, volumes, context menus and dragging, on a scratch folder tree.
+#include "controls/shell/shell_clipboard_blocks.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
@@ -77,6 +78,19 @@ class ShellViewsTest : public ShellListTest {
         const TRect r = item ? item->DisplayRect() : TRect{};
         return L->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
     }
+    // The list on the right half of the form, a tree on the left with the site's folder open.
+    TTreeNode *SiteTreeBeside(TSxShellList *L, TSxShellTree **Tree) {
+        L->SetBounds(200, 0, 200, 300);
+        *Tree = Make<TSxShellTree>();
+        (*Tree)->SetBounds(0, 0, 200, 300);
+        if (!(*Tree)->SetSelectedFolder(*PathToIdList(Site.string())))
+            return nullptr;
+        TTreeNode *site = (*Tree)->Selected();
+        if (site)
+            site->Expand(false);
+        Display.ProcessMessages();
+        return site;
+    }
     // Presses a button on one point and moves in steps to another.
     void PressAndMove(TPoint From, TPoint To, int Button = 0) {
         Display.AdvanceTime(1000); // not a double click with the press before
@@ -110,15 +124,7 @@ class ShellViewsTest : public ShellListTest {
     TTreeNode *TreeBesideList(TSxShellTree *&Tree, TSxShellList *&L) {
         fs::create_directories(Dir / "home" / "archive");
         L = List(Dir / "home");
-        L->SetBounds(200, 0, 200, 300);
-        Tree = Make<TSxShellTree>();
-        Tree->SetBounds(0, 0, 200, 300);
-        EXPECT_TRUE(Tree->SetSelectedFolder(*PathToIdList(Site.string())));
-        TTreeNode *site = Tree->Selected();
-        if (site)
-            site->Expand(false);
-        Display.ProcessMessages();
-        return site;
+        return SiteTreeBeside(L, &Tree);
     }
     void RightClick(TPoint Screen) {
         Display.Click(Screen, 1);
@@ -662,6 +668,182 @@ TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
     EXPECT_TRUE(fs::exists(Site / "index.html")) << "copied: the original stays";
     EXPECT_NE(to->FindItem("index.html"), nullptr) << "the list dropped on shows it";
     EXPECT_NE(from->FindItem("index.html"), nullptr);
+}
+
+// --- drags with other programs ---------------------------------------------------------------------
+
+class ShellForeignDragTest : public ShellViewsTest {
+  protected:
+    void SetUp() override {
+        ShellViewsTest::SetUp();
+        Elsewhere = Dir / "elsewhere";
+        fs::create_directories(Elsewhere);
+        Write(Elsewhere / "a.txt", 5);
+        Write(Elsewhere / "b c\xC3\xA9.txt", 7);
+        Uris = EncodeUriList({(Elsewhere / "a.txt").string(), (Elsewhere / "b c\xC3\xA9.txt").string()});
+    }
+    // Another program drags over a point and lets go there: what our program performed.
+    std::optional<TDropAction> ForeignDragDrop(TPoint At, TDropAction Action, const AnsiString &UriList,
+                                               TDropAction *Answer = nullptr) {
+        const TDropAction answer = Display.ForeignDragOver(At, Action);
+        if (Answer)
+            *Answer = answer;
+        std::optional<TDropAction> done = Display.ForeignDrop(At, Action, UriList);
+        Display.ProcessMessages();
+        return done;
+    }
+    fs::path Elsewhere;
+    AnsiString Uris;
+};
+
+TEST_F(ShellForeignDragTest, FilesFromAnotherProgramGoIntoTheFolderUnderThePointer) {
+    TSxShellList *l = List(Site);
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeBeside(l, &tree);
+    ASSERT_NE(site, nullptr);
+    TTreeNode *images = site->Count() ? site->Item(0) : nullptr;
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->Text(), "images");
+    const TRect node = images->DisplayRect(true);
+    const TPoint onNode = tree->ClientToScreen({node.Left + 5, (node.Top + node.Bottom) / 2});
+
+    // Over a folder item: it shows as the drop target and the action asked is answered.
+    EXPECT_EQ(Display.ForeignDragOver(ItemCentre(l, "images"), TDropAction::Copy), TDropAction::Copy);
+    EXPECT_TRUE(l->FindItem("images")->DropTarget());
+    Display.ForeignDragOver(onNode, TDropAction::Copy);
+    EXPECT_FALSE(l->FindItem("images")->DropTarget()) << "the list's mark goes when the drag moves on";
+    EXPECT_EQ(tree->DropTarget(), images);
+    Display.ForeignDragLeave();
+    EXPECT_EQ(tree->DropTarget(), nullptr);
+
+    // Copied onto the list's folder item, then moved (renamed) onto the tree's node.
+    EXPECT_EQ(ForeignDragDrop(ItemCentre(l, "images"), TDropAction::Copy, Uris), TDropAction::Copy);
+    EXPECT_TRUE(fs::exists(Site / "images" / "a.txt"));
+    EXPECT_TRUE(fs::exists(Elsewhere / "a.txt"));
+    fs::remove_all(Site / "images");
+    fs::create_directories(Site / "images");
+    EXPECT_EQ(ForeignDragDrop(onNode, TDropAction::Move, Uris), TDropAction::Move);
+    EXPECT_TRUE(fs::exists(Site / "images" / "b c\xC3\xA9.txt"));
+    EXPECT_FALSE(fs::exists(Elsewhere / "a.txt")) << "moved by rename";
+
+    // Onto the list's empty space: into its folder, which shows them at once.
+    Write(Elsewhere / "a.txt", 5);
+    EXPECT_EQ(ForeignDragDrop(l->ClientToScreen({100, 200}), TDropAction::Copy,
+                              EncodeUriList({(Elsewhere / "a.txt").string()})),
+              TDropAction::Copy);
+    EXPECT_TRUE(fs::exists(Site / "a.txt"));
+    EXPECT_NE(l->FindItem("a.txt"), nullptr);
+}
+
+TEST_F(ShellForeignDragTest, DropsThatCannotGoAnywhereAreRefusedWithNoEffect) {
+    TSxShellList *l = List(Site);
+    const AnsiString ownItems = EncodeUriList({(Site / "index.html").string()});
+    const struct {
+        const char *Why;
+        TPoint At;
+        AnsiString UriList;
+        bool Answered;
+    } cases[] = {
+        {"onto a file", ItemCentre(l, "index.html"), Uris, false},
+        {"into the folder they are in", l->ClientToScreen({100, 250}), ownItems, true},
+        {"outside any shell view", {390, 10}, Uris, false},
+        {"not local files", ItemCentre(l, "images"), "http://example.org/a.txt\r\n", true},
+        {"a broken list", ItemCentre(l, "images"), "file:///tmp/%zz\r\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Why);
+        TDropAction answer = TDropAction::None;
+        EXPECT_EQ(ForeignDragDrop(c.At, TDropAction::Copy, c.UriList, &answer), TDropAction::None);
+        EXPECT_EQ(answer != TDropAction::None, c.Answered);
+        EXPECT_FALSE(fs::exists(Site / "images" / "a.txt"));
+        EXPECT_TRUE(fs::exists(Elsewhere / "a.txt"));
+        EXPECT_EQ(l->FindItem("images")->DropTarget(), false);
+    }
+}
+
+TEST_F(ShellForeignDragTest, AskedDropOpensTheDropMenu) {
+    TSxShellList *l = List(Site);
+    EXPECT_EQ(ForeignDragDrop(ItemCentre(l, "images"), TDropAction::Ask, Uris), std::nullopt)
+        << "nothing is done before the choice";
+    ASSERT_NE(l->DropMenu(), nullptr);
+    ChooseMenuItem(l->DropMenu(), "&Move Here");
+    EXPECT_EQ(Display.ForeignDropResult(), TDropAction::Move);
+    EXPECT_TRUE(fs::exists(Site / "images" / "a.txt"));
+    EXPECT_FALSE(fs::exists(Elsewhere / "a.txt"));
+}
+
+TEST_F(ShellForeignDragTest, DragLeavingTheProgramIsOfferedToTheProgramUnderThePointer) {
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    Display.ProcessMessages();
+    Display.SetForeignWindow(Bounds(600, 400, 300, 300));
+    const TPoint outside{700, 500};
+    // Pressed on a file, dragged out of the program with Shift held: a move is asked.
+    Display.KeyDown(VK_SHIFT);
+    DragTo(ItemCentre(l, "index.html"), outside, TShiftState{ssShift});
+    Display.KeyUp(VK_SHIFT);
+    EXPECT_EQ(Display.OfferedAction(), TDropAction::Move);
+    EXPECT_EQ(EncodeUriList(Display.Offered().Paths), EncodeUriList({(Site / "index.html").string()}));
+    const std::optional<TShellIdListArray> block = ReadIdListArray(Display.Offered().IdListBlock);
+    ASSERT_TRUE(block.has_value());
+    ASSERT_EQ(block->Children.size(), 1u);
+    EXPECT_EQ(IdListToPath(&block->Parent), Site.string());
+    EXPECT_TRUE(Display.DroppedOutside());
+    EXPECT_NE(l->FindItem("index.html"), nullptr);
+    // The other program moved it: the list follows.
+    fs::rename(Site / "index.html", Elsewhere / "index.html");
+    Display.FinishOutside(TDropAction::Move);
+    EXPECT_EQ(l->FindItem("index.html"), nullptr);
+
+    // Out and back in again: the drop is the program's own, into the folder under the pointer.
+    const TPoint from = ItemCentre(l, "notes.TXT"), into = ItemCentre(l, "images");
+    Display.AdvanceTime(1000);
+    Display.MouseDown(from);
+    Display.MouseMove({from.x, from.y + 10});
+    Display.MouseMove(outside);
+    EXPECT_TRUE(Display.OverForeignWindow());
+    EXPECT_EQ(Screen->Cursor(), crDrag);
+    Display.MouseMove(into);
+    EXPECT_FALSE(Display.OverForeignWindow());
+    Display.MouseUp(into);
+    Display.ProcessMessages();
+    EXPECT_FALSE(Display.DroppedOutside());
+    EXPECT_TRUE(fs::exists(Site / "images" / "notes.TXT"));
+
+    // A right-button drag asks the other program to ask; Escape out there gives a drag up.
+    const TPoint empty = ItemCentre(l, "empty.txt");
+    Display.AdvanceTime(1000);
+    Display.Click(empty);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(empty, 1);
+    Display.ProcessMessages();
+    Display.MouseMove({empty.x, empty.y + 10});
+    Display.MouseMove(outside);
+    EXPECT_EQ(Display.OfferedAction(), TDropAction::Ask);
+    Display.MouseUp(outside, 1);
+    Display.ProcessMessages();
+    EXPECT_TRUE(Display.DroppedOutside());
+    Display.FinishOutside(TDropAction::None);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(ItemCentre(l, "search.XML"));
+    Display.MouseMove(outside);
+    ASSERT_TRUE(Display.OverForeignWindow());
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Display.OverForeignWindow());
+    Display.MouseUp(outside);
+    EXPECT_FALSE(Display.DroppedOutside());
+
+    // A program that refuses: the cursor says so and letting go there does nothing.
+    Display.SetForeignWindow(Bounds(600, 400, 300, 300), false);
+    Display.AdvanceTime(1000);
+    Display.MouseDown(ItemCentre(l, "empty.txt"));
+    Display.MouseMove(outside);
+    Display.MouseMove({outside.x + 5, outside.y});
+    EXPECT_EQ(Screen->Cursor(), crNoDrop);
+    Display.MouseUp({outside.x + 5, outside.y});
+    Display.ProcessMessages();
+    EXPECT_FALSE(Display.DroppedOutside());
+    EXPECT_TRUE(fs::exists(Site / "empty.txt"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // program's windows opened in this process through the desktop display, input through the X
 // server (xdotool). Skipped only when Xvfb itself cannot start.
 #include "platform/display/sdl_display.h"
+#include "platform/display/xdnd_engine.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/testing/desktop_suite.h"
+#include "platform/display/testing/recording_drop_target.h"
 
 #include <filesystem>
 
@@ -222,3 +224,66 @@ TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
 }
 
 } // namespace
+
+// Another program drags files over one of our windows: the window says it takes drops through our
+// own connection, and the drop reaches the program's drop target on the UI thread.
+TEST_F(DesktopSession, OtherProgramsDropOntoTheProgramsWindows) {
+    TForm *form = ShowForm("Drop", Bounds(200, 150, 300, 200));
+    const xtest::XWindowId client = ClientOf("Drop");
+    EXPECT_EQ(Session->PropertyLength(client, "XdndAware"), 1u);
+    EXPECT_EQ(Session->PropertyLength(client, "XdndProxy"), 1u);
+    xtest::TRecordingDropTarget sink;
+    sink.Answer = sink.Performs = TDropAction::Move;
+    SetForeignDropTarget(&sink);
+    TXdndEngine other(Session->Name().c_str());
+    std::optional<TDropAction> finished;
+    TOutgoingDrag drag;
+    drag.Paths = {"/tmp/a file", "/tmp/b"};
+    drag.Finished = [&](TDropAction A) { finished = A; };
+    const TPoint at = CentreOf(form);
+    ASSERT_TRUE(Pump([&] {
+        other.Pump();
+        return other.DragTo(at, drag, TDropAction::Move) == TDropAction::Move;
+    }));
+    EXPECT_EQ(sink.Over, at);
+    ASSERT_TRUE(other.Drop());
+    ASSERT_TRUE(Pump([&] {
+        other.Pump();
+        return finished.has_value();
+    }));
+    EXPECT_EQ(*finished, TDropAction::Move);
+    EXPECT_EQ(sink.Dropped, drag.Paths);
+    SetForeignDropTarget(nullptr);
+}
+
+// A button held down in a window keeps the pointer with the program outside its windows (a drag
+// may go on into another program), and its release out there reaches the window it began in.
+TEST_F(DesktopSession, HeldButtonFollowsThePointerOutsideTheWindows) {
+    TForm *form = ShowForm("Held", Bounds(100, 100, 300, 200));
+    std::vector<TPoint> moves;
+    std::optional<TPoint> released;
+    bool pressed = false;
+    form->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { pressed = true; };
+    form->OnMouseMove = [&](TObject *, TShiftState, int X, int Y) { moves.push_back(form->ClientToScreen({X, Y})); };
+    form->OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int X, int Y) {
+        released = form->ClientToScreen({X, Y});
+    };
+    const TPoint inside = CentreOf(form);
+    const TPoint far{700, 600};
+    // The keyboard is with another program, as under a desktop that does not hand it over on a
+    // click: SDL then keeps the pointer within the window.
+    const xtest::XWindowId other = Session->OpenForeignWindow("Other", Bounds(600, 100, 200, 100));
+    ASSERT_TRUE(Pump([&] {
+        Session->Focus(other);
+        return Session->KeyboardFocus() == other;
+    }));
+    ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(inside.x), std::to_string(inside.y), "mousedown", "1"}));
+    ASSERT_TRUE(Pump([&] { return pressed; }));
+    ASSERT_TRUE(
+        Session->Xdotool({"mousemove", "650", "560", "mousemove", std::to_string(far.x), std::to_string(far.y)}));
+    ASSERT_TRUE(Pump([&] { return !moves.empty() && moves.back() == far; })) << moves.size();
+    ASSERT_TRUE(Session->Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Pump([&] { return released.has_value(); }));
+    EXPECT_EQ(*released, far);
+    Session->CloseForeignWindow(other);
+}
