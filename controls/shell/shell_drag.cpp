@@ -4,6 +4,7 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_tree.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
@@ -257,18 +258,25 @@ void TShellDrag::AskAndTransfer(const std::vector<AnsiString> &Paths, const Ansi
         FDropMenu = std::make_unique<TPopupMenu>(nullptr);
     FDropMenu->Items()->Clear();
     TControlGuard targetAlive(Target);
-    auto transfer = [this, Paths, Folder, Target, targetAlive, Warn, Done](bool Move) {
-        const TDropAction done = Transfer(Paths, Folder, targetAlive ? Target : nullptr, Move, Warn);
+    // Done is told once: by the item chosen, else (the menu closed by Escape or a click elsewhere)
+    // with nothing done, so another program waiting for the answer is not left hanging.
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, Done](TDropAction Action) {
+        if (*answered)
+            return;
+        *answered = true;
         if (Done)
-            Done(done);
+            Done(Action);
+    };
+    auto transfer = [this, Paths, Folder, Target, targetAlive, Warn, answer](bool Move) {
+        answer(Transfer(Paths, Folder, targetAlive ? Target : nullptr, Move, Warn));
     };
     AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", true, [transfer] { transfer(false); });
     AddShellMenuItem(FDropMenu.get(), "&Move Here", "", true, [transfer] { transfer(true); });
     AddShellMenuLine(FDropMenu.get());
-    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [Done] {
-        if (Done)
-            Done(TDropAction::None);
-    });
+    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [answer] { answer(TDropAction::None); });
+    // A chosen item's click follows the closing: the check waits until it has run.
+    FDropMenu->OnClosed = [answer] { TThreadDispatcher::Post([answer] { answer(TDropAction::None); }); };
     FDropMenu->SetPopupComponent(FSource);
     FDropMenu->Popup(Screen.x, Screen.y);
 }

@@ -767,9 +767,19 @@ TEST_F(ShellForeignDragTest, AskedDropOpensTheDropMenu) {
         << "nothing is done before the choice";
     ASSERT_NE(l->DropMenu(), nullptr);
     ChooseMenuItem(l->DropMenu(), "&Move Here");
-    EXPECT_EQ(Display.ForeignDropResult(), TDropAction::Move);
+    Display.ProcessMessages();
+    EXPECT_EQ(Display.ForeignDropResult(), TDropAction::Move) << "told once, with what was chosen";
     EXPECT_TRUE(fs::exists(Site / "images" / "a.txt"));
     EXPECT_FALSE(fs::exists(Elsewhere / "a.txt"));
+    // The menu closed without a choice (Escape): the other program hears that nothing was done.
+    Write(Elsewhere / "a.txt", 5);
+    EXPECT_EQ(ForeignDragDrop(ItemCentre(l, "images"), TDropAction::Ask, Uris), std::nullopt);
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    Display.PressKey(VK_ESCAPE);
+    Display.ProcessMessages();
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_EQ(Display.ForeignDropResult(), TDropAction::None);
+    EXPECT_TRUE(fs::exists(Elsewhere / "a.txt"));
 }
 
 TEST_F(ShellForeignDragTest, DragLeavingTheProgramIsOfferedToTheProgramUnderThePointer) {

@@ -325,12 +325,16 @@ void CloseAll() {
         Application->SetHint("");
     }
     TCustomForm *bar = t.FormGuard && t.FormGuard->Alive() ? t.BarForm : nullptr;
+    auto *popup = dynamic_cast<TPopupMenu *>(t.Menu);
+    const std::function<void()> closed = popup ? popup->OnClosed : nullptr;
     t.BarForm = nullptr;
     t.BarIndex = -1;
     t.Menu = nullptr;
     t.FormGuard.reset();
     if (bar)
         PaintBar(bar);
+    if (closed)
+        closed();
 }
 
 // Opens the sub-items of Parent at a screen point; false when there is nothing to show.

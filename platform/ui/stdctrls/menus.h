@@ -7,6 +7,7 @@
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,9 @@ class TPopupMenu : public TMenu {
     void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
 
     TNotifyEvent OnPopup;
+    // Runs each time the open menu closes, whether or not an item was chosen (a chosen item's
+    // click comes right after it).
+    std::function<void()> OnClosed;
 
   private:
     TComponent *FPopupComponent = nullptr;
