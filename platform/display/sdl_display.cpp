@@ -14,12 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -241,58 +241,6 @@ class TFollowing {
     HWND FOld;
 };
 
-// Wakes the UI loop when a connection of our own has something to read. Armed by the UI thread once
-// it has read everything; it then watches until the next arrival.
-class TFdWaker {
-  public:
-    TFdWaker(int Fd, std::function<void()> Wake) : FFd(Fd), FWake(std::move(Wake)) {
-        FStop = eventfd(0, EFD_CLOEXEC);
-        FThread = std::thread([this] { Run(); });
-    }
-    ~TFdWaker() {
-        {
-            std::lock_guard lock(FLock);
-            FQuit = true;
-        }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(FStop, &one, sizeof one);
-        FSignal.notify_all();
-        FThread.join();
-        close(FStop);
-    }
-    TFdWaker(const TFdWaker &) = delete;
-    TFdWaker &operator=(const TFdWaker &) = delete;
-    void Arm() {
-        std::lock_guard lock(FLock);
-        FArmed = true;
-        FSignal.notify_one();
-    }
-
-  private:
-    void Run() {
-        for (;;) {
-            {
-                std::unique_lock lock(FLock);
-                FSignal.wait(lock, [this] { return FArmed || FQuit; });
-                if (FQuit)
-                    return;
-                FArmed = false;
-            }
-            pollfd p[2] = {{FFd, POLLIN, 0}, {FStop, POLLIN, 0}};
-            if (poll(p, 2, -1) < 0 || p[1].revents)
-                return;
-            if (p[0].revents)
-                FWake();
-        }
-    }
-    int FFd, FStop = -1;
-    std::function<void()> FWake;
-    std::mutex FLock;
-    std::condition_variable FSignal;
-    bool FArmed = false, FQuit = false;
-    std::thread FThread;
-};
-
 } // namespace
 
 class TSdlDisplay final : public TDisplay {
@@ -307,15 +255,12 @@ class TSdlDisplay final : public TDisplay {
             for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
                 SDL_EventState(type, SDL_DISABLE);
             FXdnd = std::make_unique<TXdndEngine>();
-            if (FXdnd->Ok())
-                FXdndWaker = std::make_unique<TFdWaker>(FXdnd->Fd(), [this] { Wake(); });
-            else
+            if (!FXdnd->Ok())
                 FXdnd.reset();
         }
     }
     ~TSdlDisplay() override {
         ui::ResetWindowManager();
-        FXdndWaker.reset();
         FXdnd.reset();
         FFrames.clear();
         SetCurrentDisplay(nullptr);
@@ -324,6 +269,7 @@ class TSdlDisplay final : public TDisplay {
         if (FIcon)
             SDL_FreeSurface(FIcon);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        close(FWakeFd);
     }
 
     bool NativeFrames() const override { return true; }
@@ -362,19 +308,22 @@ class TSdlDisplay final : public TDisplay {
             return;
         FWindows[Wnd] = w;
         FByWindowId[SDL_GetWindowID(w)] = Wnd;
+        SDL_SysWMinfo info;
+        const bool x11 = X11InfoOf(w, info);
+        if (x11 && !FConnection) {
+            // From now on the loop waits on SDL's connection itself.
+            FConnection = info.info.x11.display;
+            FWaitsOnConnection.store(true);
+        }
         if (popup) {
             FPopups.insert(Wnd);
             return;
         }
-        if (FXdnd) {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
-                // What SDL sent about the window first (it takes its own drop marks off) must not
-                // arrive after ours, on the other connection.
-                XSync(info.info.x11.display, False);
-                FXdnd->MarkWindow(info.info.x11.window);
-            }
+        if (x11 && FXdnd) {
+            // What SDL sent about the window first (it takes its own drop marks off) must not
+            // arrive after ours, on the other connection.
+            XSync(info.info.x11.display, False);
+            FXdnd->MarkWindow(info.info.x11.window);
         }
         // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
         if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
@@ -482,7 +431,6 @@ class TSdlDisplay final : public TDisplay {
         Flush();
         if (FXdnd) {
             FXdnd->Pump();
-            FXdndWaker->Arm();
             if (int due = FXdnd->NextTimeoutMs(); due >= 0)
                 TimeoutMs = TimeoutMs < 0 ? due : std::min(TimeoutMs, due);
         }
@@ -491,10 +439,14 @@ class TSdlDisplay final : public TDisplay {
         const bool held = FHeldButtons != 0 && FXdnd;
         if (held)
             TimeoutMs = TimeoutMs < 0 ? HeldPointerInterval : std::min(TimeoutMs, HeldPointerInterval);
-        SDL_Event e;
-        int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
-        if (got)
-            Handle(e);
+        if (FConnection) {
+            WaitOnConnections(TimeoutMs);
+        } else {
+            SDL_Event e;
+            int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
+            if (got)
+                Handle(e);
+        }
         PollEvents();
         if (held)
             FollowHeldPointer();
@@ -507,9 +459,17 @@ class TSdlDisplay final : public TDisplay {
             Handle(e);
     }
     void Wake() override {
-        SDL_Event e{};
-        e.type = FWakeEvent;
-        SDL_PushEvent(&e);
+        // One write until the loop has taken it: a burst of wake-ups from workers costs one.
+        if (!FWakeSignalled.exchange(true)) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = write(FWakeFd, &one, sizeof one);
+        }
+        // Before the first window SDL's own wait is used, and only its own events end it.
+        if (!FWaitsOnConnection.load()) {
+            SDL_Event e{};
+            e.type = FWakeEvent;
+            SDL_PushEvent(&e);
+        }
     }
     AnsiString ClipboardText() override {
         char *text = SDL_GetClipboardText();
@@ -530,6 +490,32 @@ class TSdlDisplay final : public TDisplay {
 
   private:
     static constexpr int HeldPointerInterval = 20;
+
+    // Sleeps until SDL's connection or the drag engine's has something to read, Wake() was called,
+    // or the time is up (-1: no limit). Never sleeps while SDL or Xlib already hold events: they
+    // were read from the connection, which then stays quiet.
+    void WaitOnConnections(int TimeoutMs) {
+        // Reads what has arrived and sends what was asked of the server.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+            XEventsQueued(FConnection, QueuedAlready) > 0)
+            return;
+        XFlush(FConnection);
+        pollfd fds[3] = {{ConnectionNumber(FConnection), POLLIN, 0},
+                         {FWakeFd, POLLIN, 0},
+                         {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
+        if (poll(fds, 3, TimeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+            // Cleared after the read: a Wake() in between writes nothing, and the messages it
+            // stands for are looked at once this returns.
+            std::uint64_t count;
+            [[maybe_unused]] ssize_t n = read(FWakeFd, &count, sizeof count);
+            FWakeSignalled.store(false);
+        }
+    }
+    static bool X11InfoOf(SDL_Window *W, SDL_SysWMinfo &Info) {
+        SDL_VERSION(&Info.version);
+        return SDL_GetWindowWMInfo(W, &Info) && Info.subsystem == SDL_SYSWM_X11;
+    }
     static ui::TMouseButton ButtonOf(Uint8 Button) {
         return Button == SDL_BUTTON_RIGHT    ? ui::TMouseButton::Right
                : Button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
@@ -656,9 +642,7 @@ class TSdlDisplay final : public TDisplay {
         std::unique_ptr<TXShmFrame> &frame = FFrames[Wnd];
         if (!frame) {
             SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (!SDL_GetWindowWMInfo(W, &info) || info.subsystem != SDL_SYSWM_X11 ||
-                !XShmQueryExtension(info.info.x11.display)) {
+            if (!X11InfoOf(W, info) || !XShmQueryExtension(info.info.x11.display)) {
                 FUseXShm = false;
                 FFrames.erase(Wnd);
                 return nullptr;
@@ -670,9 +654,7 @@ class TSdlDisplay final : public TDisplay {
 
     // Restacks a window above its siblings without moving the keyboard focus to it.
     static void RaiseWithoutFocus(SDL_Window *W) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(W, &info) && info.subsystem == SDL_SYSWM_X11) {
+        if (SDL_SysWMinfo info; X11InfoOf(W, info)) {
             XRaiseWindow(info.info.x11.display, info.info.x11.window);
             XFlush(info.info.x11.display);
         }
@@ -802,7 +784,12 @@ class TSdlDisplay final : public TDisplay {
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
     std::unique_ptr<TXdndEngine> FXdnd;
-    std::unique_ptr<TFdWaker> FXdndWaker;
+    // SDL's X connection, known once a window exists (null: SDL's own wait serves).
+    ::Display *FConnection = nullptr;
+    std::atomic<bool> FWaitsOnConnection{false};
+    // Readable while a Wake() has not been taken by the loop.
+    int FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<bool> FWakeSignalled{false};
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {

@@ -14,7 +14,10 @@
 #include "platform/display/testing/desktop_suite.h"
 #include "platform/display/testing/recording_drop_target.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -63,8 +66,70 @@ class DesktopSession : public xtest::TDesktopSuite {
         return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
     }
 
+    // How long one WaitForEvents takes (ms). A wait still going after five seconds is ended by a
+    // watchdog (wake-ups, and changes to one of our windows should those go unheard too), so that a
+    // lost wake-up fails the test instead of hanging it.
+    static double WaitMs(int TimeoutMs, xtest::XWindowId Window) {
+        std::promise<void> ended;
+        std::thread watchdog([Ended = ended.get_future(), Window] {
+            if (Ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+                return;
+            do {
+                Display->Wake();
+                Session->Xdotool({"set_window", "--classname", "watchdog", std::to_string(Window)});
+            } while (Ended.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        Display->WaitForEvents(TimeoutMs);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ended.set_value();
+        watchdog.join();
+        return ms;
+    }
+    // Runs the loop until a wait sleeps its whole time: nothing left over from earlier steps.
+    static bool Settle(xtest::XWindowId Window) {
+        for (int i = 0; i < 100; ++i) {
+            Application->ProcessMessages();
+            if (WaitMs(50, Window) >= 45)
+                return true;
+        }
+        return false;
+    }
+    // A wait of 100 ms sleeps its time (one of three tries, should the server send something).
+    static bool SleepsItsTime(xtest::XWindowId Window) {
+        for (int i = 0; i < 3; ++i)
+            if (WaitMs(100, Window) >= 90)
+                return true;
+        return false;
+    }
+
     static inline TDisplay *Display = nullptr;
 };
+
+// Other threads end the loop's wait at once: a wake-up sent while it sleeps without a time limit,
+// and one sent before the wait began. Once taken, a wait sleeps its time again (no spinning).
+TEST_F(DesktopSession, WakeFromAnotherThreadEndsTheWait) {
+    ShowForm("Wake", Bounds(100, 100, 200, 120));
+    const xtest::XWindowId window = ClientOf("Wake");
+    ASSERT_TRUE(Settle(window));
+
+    // Before the wait, many at once as busy workers send them.
+    std::thread([] {
+        for (int i = 0; i < 100; ++i)
+            Display->Wake();
+    }).join();
+    EXPECT_LT(WaitMs(-1, window), 1000);
+    EXPECT_TRUE(SleepsItsTime(window));
+
+    // During a wait without limit.
+    std::thread waker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Display->Wake();
+    });
+    EXPECT_LT(WaitMs(-1, window), 1000);
+    waker.join();
+    EXPECT_TRUE(SleepsItsTime(window));
+}
 
 TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
     TForm *form = ShowForm("Follow", Bounds(100, 100, 300, 200));
@@ -241,6 +306,14 @@ TEST_F(DesktopSession, OtherProgramsDropOntoTheProgramsWindows) {
     drag.Paths = {"/tmp/a file", "/tmp/b"};
     drag.Finished = [&](TDropAction A) { finished = A; };
     const TPoint at = CentreOf(form);
+    // What the other program sends while the loop sleeps ends the wait by itself.
+    ASSERT_TRUE(Settle(client));
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.DragTo(at, drag, TDropAction::Move);
+    });
+    EXPECT_LT(WaitMs(-1, client), 1000);
+    sender.join();
     ASSERT_TRUE(Pump([&] {
         other.Pump();
         return other.DragTo(at, drag, TDropAction::Move) == TDropAction::Move;
