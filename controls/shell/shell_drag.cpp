@@ -149,7 +149,7 @@ AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target, bool Forei
     return AnsiString();
 }
 
-bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()> &Paths) {
+bool TShellDrag::Move(TPoint Pos, TShiftState Shift, const std::function<std::vector<AnsiString>()> &Paths) {
     if (FState == TState::Armed && (std::abs(Pos.x - FStart.x) > Threshold || std::abs(Pos.y - FStart.y) > Threshold)) {
         FPaths = Paths();
         FState = FPaths.empty() ? TState::None : TState::Dragging;
@@ -167,16 +167,17 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
         return false;
     const TPoint screen = FSource->ClientToScreen(Pos);
     TDisplay *display = CurrentDisplay();
-    if (display && !WindowFromPoint(screen)) {
+    if (display && display->OutsideAt(screen)) {
         // Outside the program's windows: the program under the pointer decides.
         if (!FOutside) {
             Highlight(nullptr, {}, false);
             FOutside = true;
+            FOutsideStint = std::make_shared<TShellDrag *>(this);
             FOutgoing = Outgoing();
         }
-        const TDropAction action = FButton == mbRight                                          ? TDropAction::Ask
-                                   : GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 ? TDropAction::Move
-                                                                                               : TDropAction::Copy;
+        const TDropAction action = FButton == mbRight ? TDropAction::Ask
+                                   : DropMoves(Shift) ? TDropAction::Move
+                                                      : TDropAction::Copy;
         const bool takes = display->DragOutside(screen, FOutgoing, action) != TDropAction::None;
         Screen->SetCursor(takes ? crDrag : crNoDrop);
         return true;
@@ -184,6 +185,7 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     if (FOutside) {
         // Back in the program.
         FOutside = false;
+        FOutsideStint.reset();
         if (display)
             display->LeaveOutside();
     }
@@ -313,11 +315,15 @@ TOutgoingDrag TShellDrag::Outgoing() const {
         }
         drag.IdListBlock = BuildIdListArray(&*parent, children);
     }
-    // What the other program did shows in the view the items came from.
+    // What the other program did shows in the view the items came from. Told None while still
+    // out there, the drag was given up (Escape with the keyboard held for it).
     TControlGuard alive(FSource);
-    drag.Finished = [alive, source = FSource, paths = FPaths](TDropAction Performed) {
+    drag.Finished = [alive, source = FSource, paths = FPaths,
+                     stint = std::weak_ptr<TShellDrag *>(FOutsideStint)](TDropAction Performed) {
         if (Performed != TDropAction::None && alive)
             RefreshViews({source}, {ParentOf(paths[0])});
+        else if (std::shared_ptr<TShellDrag *> drag = stint.lock())
+            (*drag)->Cancel();
     };
     return drag;
 }
@@ -380,6 +386,7 @@ void TShellDrag::Highlight(TControl *View, TPoint Screen, bool Fits) {
 void TShellDrag::Cancel() { End(); }
 
 void TShellDrag::End() {
+    FOutsideStint.reset();
     if (FOutside) {
         FOutside = false;
         if (TDisplay *display = CurrentDisplay())

@@ -24,9 +24,9 @@ class TShellDrag {
     ~TShellDrag();
     // A press (client point) that may start a drag.
     void Arm(TPoint Pos, TMouseButton Button = mbLeft);
-    // The mouse moved with the button down; Paths gives the items when the drag starts. True while
-    // a drag is under way.
-    bool Move(TPoint Pos, const std::function<std::vector<AnsiString>()> &Paths);
+    // The mouse moved with the button down (Shift: the keys held with it); Paths gives the items
+    // when the drag starts. True while a drag is under way.
+    bool Move(TPoint Pos, TShiftState Shift, const std::function<std::vector<AnsiString>()> &Paths);
     // The button was let go: the items go into the folder under the point. Warn tells what was
     // refused or failed.
     void Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn);
@@ -83,8 +83,10 @@ class TShellDrag {
     enum class TState { None, Armed, Dragging } FState = TState::None;
     TPoint FStart{};
     std::vector<AnsiString> FPaths;
-    // The drag is outside the program's windows, offered as FOutgoing.
+    // The drag is outside the program's windows, offered as FOutgoing; FOutsideStint lives as long
+    // as that lasts, so that only a drag given up out there ends this drag.
     bool FOutside = false;
+    std::shared_ptr<TShellDrag *> FOutsideStint;
     // The drag took the mouse for its view.
     bool FCaptured = false;
     TOutgoingDrag FOutgoing;

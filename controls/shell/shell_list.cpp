@@ -914,7 +914,7 @@ void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X
 
 void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
     TSxCustomListView::MouseMove(Shift, X, Y);
-    FDrag.Move({X, Y}, [this] { return SelectedPaths(); });
+    FDrag.Move({X, Y}, Shift, [this] { return SelectedPaths(); });
 }
 
 void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

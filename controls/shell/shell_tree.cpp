@@ -509,7 +509,7 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
     TSxTreeView::MouseMove(Shift, X, Y);
-    FDrag.Move({X, Y}, [this] { return std::vector<AnsiString>{FDragPath}; });
+    FDrag.Move({X, Y}, Shift, [this] { return std::vector<AnsiString>{FDragPath}; });
 }
 
 void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
