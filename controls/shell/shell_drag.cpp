@@ -137,6 +137,16 @@ void TShellDrag::Arm(TPoint Pos, TMouseButton Button) {
     FState = TState::Armed;
     FStart = Pos;
     FButton = Button;
+    // The right button does not hold the mouse by itself; a drag onto another view needs it.
+    if (Button == mbRight)
+        Capture();
+}
+
+void TShellDrag::Capture() {
+    if (!GetCaptureControl()) {
+        SetCaptureControl(FSource);
+        FCaptured = true;
+    }
 }
 
 AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target, bool Foreign) const {
@@ -155,12 +165,8 @@ bool TShellDrag::Move(TPoint Pos, TShiftState Shift, const std::function<std::ve
         FState = FPaths.empty() ? TState::None : TState::Dragging;
         if (FState == TState::Dragging) {
             Active = this;
-            // The mouse stays with the view, also beyond the program's windows (the right button
-            // does not take it by itself).
-            if (!GetCaptureControl()) {
-                SetCaptureControl(FSource);
-                FCaptured = true;
-            }
+            // The mouse stays with the view, also beyond the program's windows.
+            Capture();
         }
     }
     if (FState != TState::Dragging)

@@ -22,7 +22,8 @@ class TShellDrag {
   public:
     explicit TShellDrag(TWinControl *Source);
     ~TShellDrag();
-    // A press (client point) that may start a drag.
+    // A press (client point) that may start a drag. The drag holds the mouse for its view from
+    // then (right button) or from its start (left) until it ends.
     void Arm(TPoint Pos, TMouseButton Button = mbLeft);
     // The mouse moved with the button down (Shift: the keys held with it); Paths gives the items
     // when the drag starts. True while a drag is under way.
@@ -59,6 +60,8 @@ class TShellDrag {
     // items come from another program, so empty space of the source view is a folder too.
     AnsiString TargetFolder(TPoint Screen, TControl **Target, bool Foreign = false) const;
     void End();
+    // Takes the mouse for the view unless a control holds it already.
+    void Capture();
     // Copies or moves the items into Folder, then refreshes the views that show either side.
     // Returns what was done (None: nothing arrived; Copy also for a move that had to copy).
     TDropAction Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
