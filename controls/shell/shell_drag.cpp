@@ -137,6 +137,16 @@ void TShellDrag::Arm(TPoint Pos, TMouseButton Button) {
     FState = TState::Armed;
     FStart = Pos;
     FButton = Button;
+    // The right button does not hold the mouse by itself; a drag onto another view needs it.
+    if (Button == mbRight)
+        Capture();
+}
+
+void TShellDrag::Capture() {
+    if (!GetCaptureControl()) {
+        SetCaptureControl(FSource);
+        FCaptured = true;
+    }
 }
 
 AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target, bool Foreign) const {
@@ -149,34 +159,31 @@ AnsiString TShellDrag::TargetFolder(TPoint Screen, TControl **Target, bool Forei
     return AnsiString();
 }
 
-bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()> &Paths) {
+bool TShellDrag::Move(TPoint Pos, TShiftState Shift, const std::function<std::vector<AnsiString>()> &Paths) {
     if (FState == TState::Armed && (std::abs(Pos.x - FStart.x) > Threshold || std::abs(Pos.y - FStart.y) > Threshold)) {
         FPaths = Paths();
         FState = FPaths.empty() ? TState::None : TState::Dragging;
         if (FState == TState::Dragging) {
             Active = this;
-            // The mouse stays with the view, also beyond the program's windows (the right button
-            // does not take it by itself).
-            if (!GetCaptureControl()) {
-                SetCaptureControl(FSource);
-                FCaptured = true;
-            }
+            // The mouse stays with the view, also beyond the program's windows.
+            Capture();
         }
     }
     if (FState != TState::Dragging)
         return false;
     const TPoint screen = FSource->ClientToScreen(Pos);
     TDisplay *display = CurrentDisplay();
-    if (display && !WindowFromPoint(screen)) {
+    if (display && display->OutsideAt(screen)) {
         // Outside the program's windows: the program under the pointer decides.
         if (!FOutside) {
             Highlight(nullptr, {}, false);
             FOutside = true;
+            FOutsideStint = std::make_shared<TShellDrag *>(this);
             FOutgoing = Outgoing();
         }
-        const TDropAction action = FButton == mbRight                                          ? TDropAction::Ask
-                                   : GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 ? TDropAction::Move
-                                                                                               : TDropAction::Copy;
+        const TDropAction action = FButton == mbRight ? TDropAction::Ask
+                                   : DropMoves(Shift) ? TDropAction::Move
+                                                      : TDropAction::Copy;
         const bool takes = display->DragOutside(screen, FOutgoing, action) != TDropAction::None;
         Screen->SetCursor(takes ? crDrag : crNoDrop);
         return true;
@@ -184,6 +191,7 @@ bool TShellDrag::Move(TPoint Pos, const std::function<std::vector<AnsiString>()>
     if (FOutside) {
         // Back in the program.
         FOutside = false;
+        FOutsideStint.reset();
         if (display)
             display->LeaveOutside();
     }
@@ -313,11 +321,15 @@ TOutgoingDrag TShellDrag::Outgoing() const {
         }
         drag.IdListBlock = BuildIdListArray(&*parent, children);
     }
-    // What the other program did shows in the view the items came from.
+    // What the other program did shows in the view the items came from. Told None while still
+    // out there, the drag was given up (Escape with the keyboard held for it).
     TControlGuard alive(FSource);
-    drag.Finished = [alive, source = FSource, paths = FPaths](TDropAction Performed) {
+    drag.Finished = [alive, source = FSource, paths = FPaths,
+                     stint = std::weak_ptr<TShellDrag *>(FOutsideStint)](TDropAction Performed) {
         if (Performed != TDropAction::None && alive)
             RefreshViews({source}, {ParentOf(paths[0])});
+        else if (std::shared_ptr<TShellDrag *> drag = stint.lock())
+            (*drag)->Cancel();
     };
     return drag;
 }
@@ -380,6 +392,7 @@ void TShellDrag::Highlight(TControl *View, TPoint Screen, bool Fits) {
 void TShellDrag::Cancel() { End(); }
 
 void TShellDrag::End() {
+    FOutsideStint.reset();
     if (FOutside) {
         FOutside = false;
         if (TDisplay *display = CurrentDisplay())

@@ -22,11 +22,12 @@ class TShellDrag {
   public:
     explicit TShellDrag(TWinControl *Source);
     ~TShellDrag();
-    // A press (client point) that may start a drag.
+    // A press (client point) that may start a drag. The drag holds the mouse for its view from
+    // then (right button) or from its start (left) until it ends.
     void Arm(TPoint Pos, TMouseButton Button = mbLeft);
-    // The mouse moved with the button down; Paths gives the items when the drag starts. True while
-    // a drag is under way.
-    bool Move(TPoint Pos, const std::function<std::vector<AnsiString>()> &Paths);
+    // The mouse moved with the button down (Shift: the keys held with it); Paths gives the items
+    // when the drag starts. True while a drag is under way.
+    bool Move(TPoint Pos, TShiftState Shift, const std::function<std::vector<AnsiString>()> &Paths);
     // The button was let go: the items go into the folder under the point. Warn tells what was
     // refused or failed.
     void Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn);
@@ -59,6 +60,8 @@ class TShellDrag {
     // items come from another program, so empty space of the source view is a folder too.
     AnsiString TargetFolder(TPoint Screen, TControl **Target, bool Foreign = false) const;
     void End();
+    // Takes the mouse for the view unless a control holds it already.
+    void Capture();
     // Copies or moves the items into Folder, then refreshes the views that show either side.
     // Returns what was done (None: nothing arrived; Copy also for a move that had to copy).
     TDropAction Transfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, TControl *Target, bool Move,
@@ -83,8 +86,10 @@ class TShellDrag {
     enum class TState { None, Armed, Dragging } FState = TState::None;
     TPoint FStart{};
     std::vector<AnsiString> FPaths;
-    // The drag is outside the program's windows, offered as FOutgoing.
+    // The drag is outside the program's windows, offered as FOutgoing; FOutsideStint lives as long
+    // as that lasts, so that only a drag given up out there ends this drag.
     bool FOutside = false;
+    std::shared_ptr<TShellDrag *> FOutsideStint;
     // The drag took the mouse for its view.
     bool FCaptured = false;
     TOutgoingDrag FOutgoing;

@@ -837,8 +837,6 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
     // A right press on the selection may start a drag: its menu waits for the release.
     if (FRightPress && Item && Item->Selected() && FOptions.Contains(sloOleDrag)) {
         FDrag.Arm(Pos, mbRight);
-        // The right button does not hold the mouse by itself; a drag onto another view needs it.
-        SetCaptureControl(this);
         Menu = nullptr;
         return;
     }
@@ -914,7 +912,7 @@ void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X
 
 void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {
     TSxCustomListView::MouseMove(Shift, X, Y);
-    FDrag.Move({X, Y}, [this] { return SelectedPaths(); });
+    FDrag.Move({X, Y}, Shift, [this] { return SelectedPaths(); });
 }
 
 void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -922,8 +920,6 @@ void TSxCustomShellList::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
     const bool drop = FDrag.Dragging() && Button == FDrag.Button();
     // A right press that never became a drag opens the menu it held back.
     const bool menu = FDrag.Armed() && Button == mbRight && FDrag.Button() == mbRight;
-    if (Button == mbRight && GetCaptureControl() == this)
-        SetCaptureControl(nullptr);
     TSxCustomListView::MouseUp(Button, Shift, X, Y);
     if (!alive)
         return;

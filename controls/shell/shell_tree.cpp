@@ -493,12 +493,8 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         if (const TItemIdList *list = NodeIdList(GetNodeAt(X, Y))) {
             const std::vector<TShellItem> items = IdListItems(*list);
             FDragPath = IdListToPath(list);
-            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty()) {
+            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty())
                 FDrag.Arm({X, Y}, Button);
-                // The right button does not hold the mouse by itself; a drag onto another view needs it.
-                if (Button == mbRight)
-                    SetCaptureControl(this);
-            }
         }
     TControlGuard alive(this);
     FRightPress = Button == mbRight;
@@ -509,7 +505,7 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TSxShellTree::MouseMove(TShiftState Shift, int X, int Y) {
     TSxTreeView::MouseMove(Shift, X, Y);
-    FDrag.Move({X, Y}, [this] { return std::vector<AnsiString>{FDragPath}; });
+    FDrag.Move({X, Y}, Shift, [this] { return std::vector<AnsiString>{FDragPath}; });
 }
 
 void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -517,8 +513,6 @@ void TSxShellTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     const bool drop = FDrag.Dragging() && Button == FDrag.Button();
     // A right press that never became a drag opens the menu it held back.
     const bool menu = FDrag.Armed() && Button == mbRight && FDrag.Button() == mbRight;
-    if (Button == mbRight && GetCaptureControl() == this)
-        SetCaptureControl(nullptr);
     TSxTreeView::MouseUp(Button, Shift, X, Y);
     if (!alive)
         return;

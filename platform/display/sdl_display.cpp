@@ -315,6 +315,8 @@ class TSdlDisplay final : public TDisplay {
             FConnection = info.info.x11.display;
             FWaitsOnConnection.store(true);
         }
+        if (x11)
+            FXWindows.insert(info.info.x11.window);
         if (popup) {
             FPopups.insert(Wnd);
             return;
@@ -336,6 +338,7 @@ class TSdlDisplay final : public TDisplay {
         if (it == FWindows.end())
             return;
         FByWindowId.erase(SDL_GetWindowID(it->second));
+        FXWindows.erase(XWindowOf(it->second));
         FFrames.erase(Wnd);
         SDL_DestroyWindow(it->second);
         FWindows.erase(it);
@@ -487,6 +490,7 @@ class TSdlDisplay final : public TDisplay {
         if (FXdnd)
             FXdnd->Leave();
     }
+    bool OutsideAt(TPoint Screen) override { return FXdnd ? !OursAt(Screen) : TDisplay::OutsideAt(Screen); }
 
   private:
     static constexpr int HeldPointerInterval = 20;
@@ -521,12 +525,24 @@ class TSdlDisplay final : public TDisplay {
                : Button == SDL_BUTTON_MIDDLE ? ui::TMouseButton::Middle
                                              : ui::TMouseButton::Left;
     }
+    static unsigned long XWindowOf(SDL_Window *W) {
+        SDL_SysWMinfo info;
+        return X11InfoOf(W, info) ? info.info.x11.window : 0;
+    }
+    // Whether the pointer at a screen point is over one of the program's windows as the server
+    // stacks them: another program's window lying over one of ours is not ours.
+    bool OursAt(TPoint Screen) {
+        for (unsigned long w : FXdnd->WindowsAt(Screen))
+            if (FXWindows.contains(w))
+                return true;
+        return false;
+    }
     // Where the pointer is when it is outside the program's windows (nullopt: over one of them,
     // or not known).
     std::optional<TPoint> PointerOutside() {
         TPoint p{};
-        unsigned buttons = 0;
-        if (!FXdnd || !FXdnd->QueryPointer(p, buttons) || WindowFromPoint(p))
+        unsigned buttons = 0, keys = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, buttons, keys) || OursAt(p))
             return std::nullopt;
         return p;
     }
@@ -535,11 +551,16 @@ class TSdlDisplay final : public TDisplay {
     // release there.
     void FollowHeldPointer() {
         TPoint p{};
-        unsigned down = 0;
-        if (!FXdnd || !FXdnd->QueryPointer(p, down))
+        unsigned down = 0, keys = 0;
+        if (!FXdnd || !FXdnd->QueryPointer(p, down, keys))
             return;
-        const bool outside = !WindowFromPoint(p);
-        if (outside && p != FLastOutside)
+        const bool outside = !OursAt(p);
+        // Out there the keyboard is another program's, or held by a drag for Escape: Shift and
+        // Ctrl come from the pointer's state, and a change moves the pointer on the spot, so that
+        // a drag's offer follows it.
+        const bool keysChanged = outside && SetModifiers(keys);
+        FKeysFromPointer = FKeysFromPointer || outside;
+        if (outside && (p != FLastOutside || keysChanged))
             ui::InputMouseMove(p);
         FLastOutside = outside ? std::optional<TPoint>(p) : std::nullopt;
         const std::pair<Uint8, unsigned> buttons[] = {
@@ -550,9 +571,33 @@ class TSdlDisplay final : public TDisplay {
                 if (outside)
                     ui::InputMouseButton(p, ButtonOf(b), false);
             }
+        if (!outside || !FHeldButtons)
+            HandKeysBack();
+    }
+    // Sets Shift and Ctrl as the pointer's state has them; true when one changed.
+    static bool SetModifiers(unsigned Keys) {
+        const std::pair<int, unsigned> modifiers[] = {{VK_SHIFT, TXdndEngine::ShiftKey},
+                                                      {VK_CONTROL, TXdndEngine::CtrlKey}};
+        bool changed = false;
+        for (auto [vk, bit] : modifiers)
+            if ((GetAsyncKeyState(vk) < 0) != ((Keys & bit) != 0)) {
+                ui::InputKey(vk, (Keys & bit) != 0);
+                changed = true;
+            }
+        return changed;
+    }
+    // Back over the windows, or let go: SDL tells Shift and Ctrl again, so that none set from
+    // the pointer stays down after it was let go out there.
+    void HandKeysBack() {
+        if (!FKeysFromPointer)
+            return;
+        FKeysFromPointer = false;
+        const SDL_Keymod mod = SDL_GetModState();
+        SetModifiers((mod & KMOD_SHIFT ? TXdndEngine::ShiftKey : 0u) | (mod & KMOD_CTRL ? TXdndEngine::CtrlKey : 0u));
     }
     std::optional<TPoint> FLastOutside;
     Uint32 FHeldButtons = 0;
+    bool FKeysFromPointer = false;
 
     SDL_Window *WindowOf(HWND Wnd) {
         auto it = FWindows.find(Wnd);
@@ -701,6 +746,8 @@ class TSdlDisplay final : public TDisplay {
                     at = *outside;
             }
             ui::InputMouseButton(at, b, E.type == SDL_MOUSEBUTTONDOWN);
+            if (!FHeldButtons)
+                HandKeysBack();
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -790,6 +837,8 @@ class TSdlDisplay final : public TDisplay {
     // Readable while a Wake() has not been taken by the loop.
     int FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::atomic<bool> FWakeSignalled{false};
+    // The X windows of all the program's windows, pop-ups included.
+    std::set<unsigned long> FXWindows;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {

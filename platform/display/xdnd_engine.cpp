@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 // Xlib's macros would clash with the program's names.
 constexpr unsigned long XNone = None;
@@ -51,6 +52,8 @@ struct TXdndEngine::TImpl {
     std::optional<TPoint> PendingPosition;
     TPoint Last{};
     Time Stamp = CurrentTime;
+    // The keyboard is ours while the drag is outside (for Escape); taken once per stint.
+    bool Grabbed = false, GrabTried = false;
     std::optional<TClock::time_point> FinishDeadline;
 
     // --- target ---
@@ -127,21 +130,28 @@ struct TXdndEngine::TImpl {
         return e.xproperty.time;
     }
 
-    // The drop-aware top-level window under a root point, the window its messages go to, and its
-    // version; nothing when there is none.
-    struct TFound {
-        ::Window Window = 0, SendTo = 0;
-        long Version = 0;
-    };
-    TFound FindTarget(TPoint Root) {
+    std::vector<unsigned long> WindowsAt(TPoint Root) {
+        std::vector<unsigned long> chain;
         const ::Window root = DefaultRootWindow(X);
         ::Window w = root;
         for (int depth = 0; depth < 32; ++depth) {
             int x = 0, y = 0;
             ::Window child = 0;
             if (!XTranslateCoordinates(X, root, w, Root.x, Root.y, &x, &y, &child) || !child)
-                return {};
-            w = child;
+                break;
+            chain.push_back(w = child);
+        }
+        return chain;
+    }
+
+    // The drop-aware window under a root point, the window its messages go to, and its version;
+    // nothing when there is none.
+    struct TFound {
+        ::Window Window = 0, SendTo = 0;
+        long Version = 0;
+    };
+    TFound FindTarget(TPoint Root) {
+        for (const ::Window w : WindowsAt(Root)) {
             ::Window sendTo = w;
             std::vector<unsigned long> proxy = Longs(w, AtProxy, XA_WINDOW);
             // A proxy counts only when it names itself as its own proxy.
@@ -157,6 +167,22 @@ struct TXdndEngine::TImpl {
                 return aware[0] >= 3 ? TFound{w, sendTo, long(std::min<unsigned long>(aware[0], Version))} : TFound{};
         }
         return {};
+    }
+
+    // Another client holding the keyboard leaves the drag without Escape, nothing worse.
+    void GrabKeyboard() {
+        if (GrabTried)
+            return;
+        GrabTried = true;
+        Grabbed = XGrabKeyboard(X, DefaultRootWindow(X), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                  GrabSuccess;
+    }
+    void ReleaseKeyboard() {
+        if (Grabbed) {
+            XUngrabKeyboard(X, CurrentTime);
+            XFlush(X);
+        }
+        Grabbed = GrabTried = false;
     }
 
     void SendPosition(TPoint Root) {
@@ -246,6 +272,7 @@ TXdndEngine::~TXdndEngine() {
     *m.Alive = false;
     if (!m.X)
         return;
+    m.ReleaseKeyboard();
     if (m.Target)
         m.SendLeave();
     XDestroyWindow(m.X, m.Own);
@@ -282,7 +309,7 @@ int TXdndEngine::NextTimeoutMs() const {
     return int(std::clamp<long long>(ms + 1, 0, 1 << 30));
 }
 
-bool TXdndEngine::QueryPointer(TPoint &Root, unsigned &Buttons) const {
+bool TXdndEngine::QueryPointer(TPoint &Root, unsigned &Buttons, unsigned &Keys) const {
     Display *x = FImpl->X;
     ::Window root = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -291,7 +318,12 @@ bool TXdndEngine::QueryPointer(TPoint &Root, unsigned &Buttons) const {
         return false;
     Root = {rx, ry};
     Buttons = (mask & Button1Mask ? 1u : 0u) | (mask & Button2Mask ? 2u : 0u) | (mask & Button3Mask ? 4u : 0u);
+    Keys = (mask & ShiftMask ? ShiftKey : 0u) | (mask & ControlMask ? CtrlKey : 0u);
     return true;
+}
+
+std::vector<unsigned long> TXdndEngine::WindowsAt(TPoint Root) const {
+    return FImpl->X ? FImpl->WindowsAt(Root) : std::vector<unsigned long>{};
 }
 
 bool TXdndEngine::AwaitingFinish() const { return FImpl->DropSent || FImpl->DropWaitsForStatus; }
@@ -303,6 +335,7 @@ TDropAction TXdndEngine::DragTo(TPoint Root, const TOutgoingDrag &Drag, TDropAct
     m.Offer = Drag;
     m.Asked = Action;
     m.Last = Root;
+    m.GrabKeyboard();
     const TImpl::TFound found = m.FindTarget(Root);
     // Our own windows are the program's business, not the protocol's.
     const bool ours = found.SendTo == m.Own;
@@ -332,6 +365,8 @@ TDropAction TXdndEngine::DragTo(TPoint Root, const TOutgoingDrag &Drag, TDropAct
 
 bool TXdndEngine::Drop() {
     TImpl &m = *FImpl;
+    if (m.X)
+        m.ReleaseKeyboard();
     if (!m.Target || AwaitingFinish())
         return false;
     if (m.AwaitingStatus) {
@@ -351,6 +386,8 @@ bool TXdndEngine::Drop() {
 
 void TXdndEngine::Leave() {
     TImpl &m = *FImpl;
+    if (m.X)
+        m.ReleaseKeyboard();
     if (m.X && !AwaitingFinish()) {
         m.SendLeave();
         m.Offer = {};
@@ -433,6 +470,13 @@ void TXdndEngine::Pump() {
                     XFlush(m.X);
                     m.DataDeadline = TClock::now() + std::min(FTimeout, std::chrono::milliseconds(10000));
                 }
+            }
+        } else if (e.type == KeyPress && m.Grabbed) {
+            // Escape gives the drag up where it is; no other key means anything out there.
+            if (XLookupKeysym(&e.xkey, 0) == XK_Escape) {
+                m.ReleaseKeyboard();
+                m.SendLeave();
+                m.Finish(TDropAction::None);
             }
         } else if (e.type == SelectionNotify && e.xselection.requestor == m.Own && m.DataDeadline) {
             // The dropped list: taken only whole and within the size limit.

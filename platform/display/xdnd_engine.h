@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class TXdndEngine {
   public:
@@ -33,12 +34,21 @@ class TXdndEngine {
     // How long a drop waits for the other program's answer, and the data for one of its drops.
     void SetTimeoutMs(int Ms) { FTimeout = std::chrono::milliseconds(Ms); }
 
-    // Where the pointer is on the screen and which of the left, middle and right buttons are down
-    // (bits 0, 1, 2); false when the server cannot tell.
-    bool QueryPointer(TPoint &Root, unsigned &Buttons) const;
+    // Where the pointer is on the screen, which of the left, middle and right buttons are down
+    // (bits 0, 1, 2) and which of Shift and Ctrl (ShiftKey, CtrlKey); false when the server cannot
+    // tell. The keys come from the pointer's state: they are right while another program (or a
+    // drag of ours) has the keyboard.
+    enum : unsigned { ShiftKey = 1, CtrlKey = 2 };
+    bool QueryPointer(TPoint &Root, unsigned &Buttons, unsigned &Keys) const;
+    // The windows under a root point as the server stacks them: the top-level window (a child of
+    // the root) first, then each child under the point down to the deepest.
+    std::vector<unsigned long> WindowsAt(TPoint Root) const;
 
     // --- our drag over other programs (root coordinates) ---------------------------------------
-    // Offers the drag to the program under the point; returns what it last said it would do.
+    // Offers the drag to the program under the point; returns what it last said it would do. The
+    // first call takes the keyboard (when no other client holds it) until the drop or the leave:
+    // Escape then gives the drag up, the program under the pointer hears that it left and the
+    // drag's Finished is told None.
     TDropAction DragTo(TPoint Root, const TOutgoingDrag &Drag, TDropAction Action);
     // Drops on the program under the pointer: false when none takes it.
     bool Drop();

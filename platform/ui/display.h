@@ -59,6 +59,10 @@ class TDisplay {
     virtual bool DropOutside() { return false; }
     // The drag came back into the program or ended without a drop.
     virtual void LeaveOutside() {}
+    // Whether a screen point is outside the program's windows, where DragOutside applies: over
+    // another program's window (also one lying over ours) or over none. The base class knows only
+    // the program's own windows.
+    virtual bool OutsideAt(TPoint Screen);
 };
 
 // The display in use; the window manager needs one before the first window is created.

@@ -52,6 +52,7 @@ struct TOutgoingDrag {
     // The items as an id-list array block, for programs that know it (may be empty).
     std::vector<std::uint8_t> IdListBlock;
     // Called once after a drop outside with the action the other program reports (None when it
-    // refused, gave up or never answered).
+    // refused, gave up or never answered), or with None when the user gave the drag up while it
+    // was out there (Escape).
     std::function<void(TDropAction)> Finished;
 };

@@ -269,6 +269,8 @@ using namespace ui;
 TDisplay *CurrentDisplay() { return &ui::Display(); }
 void SetCurrentDisplay(TDisplay *Display) { ui::GDisplay = Display; }
 
+bool TDisplay::OutsideAt(TPoint Screen) { return !WindowFromPoint(Screen); }
+
 bool RegisterClass(const WNDCLASS &Class) {
     if (Class.lpszClassName.empty())
         return false;

@@ -2,6 +2,7 @@
 // is skipped only when Xvfb itself cannot start; a window manager that does not come up fails it.
 #pragma once
 
+#include "platform/display/sdl_display.h"
 #include "platform/display/testing/x_session.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
@@ -69,6 +70,36 @@ class TDesktopSuite : public ::testing::Test {
 
     static inline TXSession *Session = nullptr;
     static inline bool ManagerUp = false;
+};
+
+// A desktop suite whose windows open in this process, on the desktop display.
+class TDesktopDisplaySuite : public TDesktopSuite {
+  protected:
+    // For SetUpTestSuite: the server, twm and the desktop display on them.
+    static void StartSessionWithDisplay(const std::filesystem::path &Folder) {
+        StartSession(Folder);
+        AnsiString why;
+        if (Session->Ok())
+            Display = OpenDesktopDisplay(why).release();
+    }
+    static void TearDownTestSuite() {
+        delete Display;
+        Display = nullptr;
+        TDesktopSuite::TearDownTestSuite();
+    }
+    void SetUp() override {
+        TDesktopSuite::SetUp();
+        if (!Ready())
+            return;
+        ASSERT_NE(Display, nullptr);
+        Application->Initialize();
+    }
+    void TearDown() override {
+        if (Display)
+            ui::ResetWindowManager();
+    }
+
+    static inline TDisplay *Display = nullptr;
 };
 
 } // namespace xtest

@@ -276,6 +276,19 @@ void TXSession::CloseForeignWindow(XWindowId W) { XDestroyWindow(FDisplay, W); }
 
 void TXSession::Focus(XWindowId W) { XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime); }
 
+bool TXSession::GrabKeyboard() {
+    const bool took =
+        XGrabKeyboard(FDisplay, DefaultRootWindow(FDisplay), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+        GrabSuccess;
+    XSync(FDisplay, False);
+    return took;
+}
+
+void TXSession::UngrabKeyboard() {
+    XUngrabKeyboard(FDisplay, CurrentTime);
+    XSync(FDisplay, False);
+}
+
 bool TXSession::Xdotool(const std::vector<std::string> &Args) const {
     std::vector<std::string> all{"xdotool"};
     all.insert(all.end(), Args.begin(), Args.end());

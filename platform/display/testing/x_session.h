@@ -71,6 +71,10 @@ class TXSession {
     XWindowId OpenForeignWindow(const std::string &Name, TRect Rect);
     void CloseForeignWindow(XWindowId W);
     void Focus(XWindowId W);
+    // Takes the keyboard from every other client, as a program with a grab of its own does; false
+    // when another client holds it.
+    bool GrabKeyboard();
+    void UngrabKeyboard();
 
     // Runs xdotool on this display; true when it succeeded.
     bool Xdotool(const std::vector<std::string> &Args) const;

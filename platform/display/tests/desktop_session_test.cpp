@@ -23,30 +23,9 @@ namespace {
 
 using xtest::WaitUntil;
 
-class DesktopSession : public xtest::TDesktopSuite {
+class DesktopSession : public xtest::TDesktopDisplaySuite {
   protected:
-    static void SetUpTestSuite() {
-        StartSession(std::string(TEST_BINARY_DIR) + "/desktop_session");
-        AnsiString why;
-        if (Session->Ok())
-            Display = OpenDesktopDisplay(why).release();
-    }
-    static void TearDownTestSuite() {
-        delete Display;
-        Display = nullptr;
-        TDesktopSuite::TearDownTestSuite();
-    }
-    void SetUp() override {
-        TDesktopSuite::SetUp();
-        if (!Ready())
-            return;
-        ASSERT_NE(Display, nullptr);
-        Application->Initialize();
-    }
-    void TearDown() override {
-        if (Display)
-            ui::ResetWindowManager();
-    }
+    static void SetUpTestSuite() { StartSessionWithDisplay(std::string(TEST_BINARY_DIR) + "/desktop_session"); }
 
     static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
         auto *form = new TForm(Application);
@@ -102,8 +81,6 @@ class DesktopSession : public xtest::TDesktopSuite {
                 return true;
         return false;
     }
-
-    static inline TDisplay *Display = nullptr;
 };
 
 // Other threads end the loop's wait at once: a wake-up sent while it sleeps without a time limit,
