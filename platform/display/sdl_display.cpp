@@ -568,8 +568,10 @@ class TSdlDisplay final : public TDisplay {
         for (auto [b, bit] : buttons)
             if ((FHeldButtons & SDL_BUTTON(b)) && !(down & bit)) {
                 FHeldButtons &= ~SDL_BUTTON(b);
-                if (outside)
+                if (outside) {
                     ui::InputMouseButton(p, ButtonOf(b), false);
+                    TellSdlReleased(b, p);
+                }
             }
         if (!outside || !FHeldButtons)
             HandKeysBack();
@@ -595,8 +597,37 @@ class TSdlDisplay final : public TDisplay {
         const SDL_Keymod mod = SDL_GetModState();
         SetModifiers((mod & KMOD_SHIFT ? TXdndEngine::ShiftKey : 0u) | (mod & KMOD_CTRL ? TXdndEngine::CtrlKey : 0u));
     }
+    // SDL lets go of the server's pointer grab whenever its window loses the keyboard or is not
+    // the one with it, so a release outside may go to the window under the pointer: SDL would
+    // then take the button for down and drop the next press. It is told of the release itself
+    // (a second one, should the real one still come, changes nothing there), and the release it
+    // then reports, already passed on, is not passed on again.
+    void TellSdlReleased(Uint8 Button, TPoint Screen) {
+        FReleasedOutside |= SDL_BUTTON(Button);
+        SDL_Window *w = SDL_GetWindowFromID(FPressedWindowId);
+        SDL_SysWMinfo info;
+        if (!w || !X11InfoOf(w, info))
+            return;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(w, &wx, &wy);
+        XEvent e{};
+        e.xbutton.type = ButtonRelease;
+        e.xbutton.display = info.info.x11.display;
+        e.xbutton.window = info.info.x11.window;
+        e.xbutton.root = DefaultRootWindow(info.info.x11.display);
+        e.xbutton.time = CurrentTime;
+        e.xbutton.x = Screen.x - wx;
+        e.xbutton.y = Screen.y - wy;
+        e.xbutton.x_root = Screen.x;
+        e.xbutton.y_root = Screen.y;
+        e.xbutton.button = Button; // SDL's left, middle and right are the server's 1, 2 and 3
+        e.xbutton.same_screen = True;
+        XSendEvent(info.info.x11.display, info.info.x11.window, False, 0, &e);
+        XFlush(info.info.x11.display);
+    }
     std::optional<TPoint> FLastOutside;
-    Uint32 FHeldButtons = 0;
+    Uint32 FHeldButtons = 0, FReleasedOutside = 0;
+    Uint32 FPressedWindowId = 0;
     bool FKeysFromPointer = false;
 
     SDL_Window *WindowOf(HWND Wnd) {
@@ -739,6 +770,11 @@ class TSdlDisplay final : public TDisplay {
             TPoint at = ScreenPoint(E.button.windowID, E.button.x, E.button.y);
             if (E.type == SDL_MOUSEBUTTONDOWN) {
                 FHeldButtons |= SDL_BUTTON(E.button.button);
+                FReleasedOutside &= ~SDL_BUTTON(E.button.button);
+                FPressedWindowId = E.button.windowID;
+            } else if (FReleasedOutside & SDL_BUTTON(E.button.button)) {
+                FReleasedOutside &= ~SDL_BUTTON(E.button.button);
+                break;
             } else {
                 FHeldButtons &= ~SDL_BUTTON(E.button.button);
                 // Let go outside the windows: SDL tells the last point inside.

@@ -237,9 +237,7 @@ TEST_F(ShellDesktopDrag, AnotherProgramsWindowOverOursTakesTheDrag) {
 }
 
 // Another client holding the keyboard leaves the drag without Escape; it goes on all the same,
-// and the keys still count. Last of the file: SDL misses the release out there while another
-// client holds the keyboard and then takes the next press for none, which would cost a test
-// after it its first press when the file runs in one process.
+// and the keys still count.
 TEST_F(ShellDesktopDrag, KeyboardHeldElsewhereLeavesTheDragGoingOn) {
     ASSERT_TRUE(Session->GrabKeyboard());
     KeysChangeTheOfferedAction();

@@ -335,5 +335,10 @@ TEST_F(DesktopSession, HeldButtonFollowsThePointerOutsideTheWindows) {
     ASSERT_TRUE(Session->Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(Pump([&] { return released.has_value(); }));
     EXPECT_EQ(*released, far);
+    // The release out there was heard by the window system too: the next click in the window counts.
+    pressed = false;
+    released.reset();
+    ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(inside.x), std::to_string(inside.y), "click", "1"}));
+    EXPECT_TRUE(Pump([&] { return pressed && released.has_value(); }));
     Session->CloseForeignWindow(other);
 }
