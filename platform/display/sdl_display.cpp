@@ -254,6 +254,8 @@ class TSdlDisplay final : public TDisplay {
         if (const char *driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
             for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
                 SDL_EventState(type, SDL_DISABLE);
+            // A press's own point is read from the server's event (see Handle).
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
             FXdnd = std::make_unique<TXdndEngine>();
             if (!FXdnd->Ok())
                 FXdnd.reset();
@@ -628,6 +630,8 @@ class TSdlDisplay final : public TDisplay {
     std::optional<TPoint> FLastOutside;
     Uint32 FHeldButtons = 0, FReleasedOutside = 0;
     Uint32 FPressedWindowId = 0;
+    // The button and screen point of the server's last press event, until SDL's report of it.
+    std::optional<std::pair<unsigned, TPoint>> FPressFromServer;
     bool FKeysFromPointer = false;
 
     SDL_Window *WindowOf(HWND Wnd) {
@@ -761,6 +765,15 @@ class TSdlDisplay final : public TDisplay {
 
     void Handle(const SDL_Event &E) {
         switch (E.type) {
+        case SDL_SYSWMEVENT: {
+            // SDL reports a press at the last point it saw the pointer move to, which after a release
+            // outside the windows (or a press right after the pointer came in) can be anywhere: the
+            // press that follows takes the server's point instead.
+            const XEvent &x = E.syswm.msg->msg.x11.event;
+            if (E.syswm.msg->subsystem == SDL_SYSWM_X11 && x.type == ButtonPress)
+                FPressFromServer = {x.xbutton.button, {x.xbutton.x_root, x.xbutton.y_root}};
+            break;
+        }
         case SDL_MOUSEMOTION:
             ui::InputMouseMove(ScreenPoint(E.motion.windowID, E.motion.x, E.motion.y));
             break;
@@ -769,6 +782,9 @@ class TSdlDisplay final : public TDisplay {
             const ui::TMouseButton b = ButtonOf(E.button.button);
             TPoint at = ScreenPoint(E.button.windowID, E.button.x, E.button.y);
             if (E.type == SDL_MOUSEBUTTONDOWN) {
+                if (FPressFromServer && FPressFromServer->first == E.button.button)
+                    at = FPressFromServer->second;
+                FPressFromServer.reset();
                 FHeldButtons |= SDL_BUTTON(E.button.button);
                 FReleasedOutside &= ~SDL_BUTTON(E.button.button);
                 FPressedWindowId = E.button.windowID;

@@ -313,7 +313,11 @@ TEST_F(DesktopSession, HeldButtonFollowsThePointerOutsideTheWindows) {
     std::vector<TPoint> moves;
     std::optional<TPoint> released;
     bool pressed = false;
-    form->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { pressed = true; };
+    TPoint pressedAt{};
+    form->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int X, int Y) {
+        pressed = true;
+        pressedAt = form->ClientToScreen({X, Y});
+    };
     form->OnMouseMove = [&](TObject *, TShiftState, int X, int Y) { moves.push_back(form->ClientToScreen({X, Y})); };
     form->OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int X, int Y) {
         released = form->ClientToScreen({X, Y});
@@ -340,5 +344,6 @@ TEST_F(DesktopSession, HeldButtonFollowsThePointerOutsideTheWindows) {
     released.reset();
     ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(inside.x), std::to_string(inside.y), "click", "1"}));
     EXPECT_TRUE(Pump([&] { return pressed && released.has_value(); }));
+    EXPECT_EQ(pressedAt, inside) << "the press is where it happened";
     Session->CloseForeignWindow(other);
 }
