@@ -3,8 +3,9 @@
 // "Scan", until "Finished Scanning.", then the page database saved) against `wget --recursive
 // --level=inf`, `httrack`, and a plain libcurl client fetching the same pages over one kept-alive
 // connection (the limit to aim at). Each reports pages per second, CPU time and context switches
-// per page; ours also its peak memory, the page database file's size and the longest time the
-// window did not take its messages. With DISPLAY set the window is on the desktop display (run
+// per page; ours also its peak memory, the page database file's size, the longest time the
+// window did not take its messages and where its time went (the window opening, the scan, the
+// closing message and window, the save). With DISPLAY set the window is on the desktop display (run
 // under Xvfb), else on the headless one. Every process this starts listens or connects on
 // 127.0.0.1 only and is stopped by its process id; every wait is bounded.
 #include "app/common/program_folders.h"
@@ -237,51 +238,67 @@ TProgram &Program() {
 }
 
 // Plays the owner in the scan window: types the address and presses "Scan", answers the message at
-// the end and closes the window. Its timer also measures how late the window takes its messages.
+// the end and closes the window. The owner acts as soon as the program is idle and has shown what
+// it waits for (a user's reaction time is not the program's); a 20 ms timer measures how late the
+// window takes its messages.
 class TOwner {
   public:
     explicit TOwner(AnsiString Address) : FAddress(std::move(Address)) {
         FTimer = new TTimer(nullptr);
         FTimer->SetInterval(Tick);
-        FTimer->SetOnTimer([this](TObject *) { Step(); });
+        FTimer->SetOnTimer([this](TObject *) { Measure(); });
         FLast = std::chrono::steady_clock::now();
+        Application->OnIdle = [this](TObject *, bool &) { Act(); };
     }
-    ~TOwner() { delete FTimer; }
+    ~TOwner() {
+        Application->OnIdle = nullptr;
+        delete FTimer;
+    }
     AnsiString Message;
     // The longest gap between two ticks while the scan ran, and those that end in the scan window
     // showing and in the closing message showing (each window's making).
     double LongestStallMs = 0;
     double OpeningMs = 0;
     double ClosingMessageMs = 0;
+    // When the owner pressed "Scan" and when the closing message showed.
+    std::chrono::steady_clock::time_point Pressed, Finished;
 
   private:
     static constexpr unsigned Tick = 20;
-    void Step() {
+    static bool MessageShown(TCustomForm *Active) {
+        return Active && Active != winSpider && Active->FindComponent("Message");
+    }
+    void Measure() {
         auto now = std::chrono::steady_clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - FLast).count() - Tick;
         FLast = now;
-        TCustomForm *active = Screen->ActiveForm();
-        const bool messageShown = active && active != winSpider && active->FindComponent("Message");
         if (!FStarted)
             OpeningMs = std::max(OpeningMs, gap);
-        else if (messageShown && Message.empty())
+        else if (MessageShown(Screen->ActiveForm()) && Message.empty())
             ClosingMessageMs = std::max(ClosingMessageMs, gap);
         else if (Message.empty())
             LongestStallMs = std::max(LongestStallMs, gap);
+    }
+    void Act() {
+        TCustomForm *active = Screen->ActiveForm();
         if (!FStarted && active == winSpider) {
             FStarted = true;
+            Pressed = std::chrono::steady_clock::now();
             winSpider->SxEdit1->SetText(FAddress);
             winSpider->BitBtn1->Click();
-        } else if (FStarted && messageShown) {
+        } else if (FStarted && MessageShown(active)) {
+            Finished = std::chrono::steady_clock::now();
             Message = static_cast<TControl *>(active->FindComponent("Message"))->Caption();
             active->SetModalResult(mrOk);
-        } else if (FStarted && !Message.empty() && active == winSpider) {
+        } else if (FStarted && !Message.empty() && active == winSpider && !FClosing) {
+            FClosing = true;
             winSpider->Close();
         }
     }
     AnsiString FAddress;
     TTimer *FTimer;
     bool FStarted = false;
+    bool FClosing = false;
     std::chrono::steady_clock::time_point FLast;
 };
 
@@ -311,6 +328,7 @@ void BM_ScanWindow(benchmark::State &State) {
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
+        const auto closed = std::chrono::steady_clock::now();
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -324,6 +342,13 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["longest_stall_ms"] = owner.LongestStallMs;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
+        // Where the time went: the window's opening, the scan itself, closing the message and the
+        // window, the save.
+        auto ms = [](auto From, auto To) { return std::chrono::duration<double, std::milli>(To - From).count(); };
+        State.counters["open_ms"] = ms(start, owner.Pressed);
+        State.counters["scan_ms"] = ms(owner.Pressed, owner.Finished);
+        State.counters["close_ms"] = ms(owner.Finished, closed);
+        State.counters["save_ms"] = ms(closed, std::chrono::steady_clock::now());
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
@@ -416,17 +441,17 @@ void BM_PlainCurl(benchmark::State &State) {
 } // namespace
 
 // The machine's load changes from second to second: each contender runs several times at each
-// size, in random order when the script asks for it, and the medians are compared. The largest site
-// runs once per contender (minutes each); its peak memory is only meaningful in a process of its own
-// (--benchmark_filter=/100000).
+// size, in random order when the script asks for it, and the medians are compared. At the largest
+// site ours and wget run three times (wget takes most of a minute each), plain libcurl once; its
+// peak memory is only meaningful in a process of its own (--benchmark_filter=/100000).
 BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
 BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(2000);
 BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
 BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(20000);
-BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
-BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
+BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
+BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
 BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
