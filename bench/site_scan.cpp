@@ -316,6 +316,11 @@ TUsage Since(const TUsage &Before) {
             now.VoluntarySwitches - Before.VoluntarySwitches};
 }
 
+// Writes out what the runs before left to write, off the clock: our save ends in fsync, which on
+// ext4 also waits for the files wget wrote just before (or the scratch folder it removed), and a
+// peer would pay for our file the same way.
+void Settle() { ::sync(); }
+
 void BM_ScanWindow(benchmark::State &State) {
     const int size = static_cast<int>(State.range(0));
     TServedSite &site = Site();
@@ -324,6 +329,7 @@ void BM_ScanWindow(benchmark::State &State) {
     for (auto _ : State) {
         const fs::path saved = program.Folder() / "site.txt";
         wMain->NewDocument(nullptr);
+        Settle();
         const TUsage before = SelfUsage();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
@@ -371,6 +377,7 @@ void RunPeer(benchmark::State &State, const char *Name, const std::vector<std::s
         std::error_code ec;
         fs::remove_all(Out, ec);
         fs::create_directories(Out);
+        Settle();
         auto start = std::chrono::steady_clock::now();
         TUsage usage;
         bool finished = WaitFor(Spawn(Args), RunLimit, &usage);
@@ -416,6 +423,7 @@ void BM_PlainCurl(benchmark::State &State) {
     const int size = static_cast<int>(State.range(0));
     const std::string url = Site().Url(size);
     for (auto _ : State) {
+        Settle();
         const TUsage before = SelfUsage();
         auto start = std::chrono::steady_clock::now();
         CURL *easy = curl_easy_init();
