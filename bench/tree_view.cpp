@@ -50,8 +50,9 @@ void Fill(benchmark::State &State, TFill How) {
         tree->SetMultiSelect(How == ClearSorted); // as the scan window's
         if (How != Unsorted) {
             tree->SetSortType(stText);
+            // As the scan window compares its pages: the addresses in place, not copied.
             tree->OnCompare = [](TObject *, TTreeNode *A, TTreeNode *B, int, int &Compare) {
-                Compare = A->Parent() || B->Parent() ? 0 : CompareText(A->Text(), B->Text());
+                Compare = A->Parent() || B->Parent() ? 0 : CompareText(*A->OwnText(), *B->OwnText());
             };
         }
         form->Show();
