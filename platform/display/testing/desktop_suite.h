@@ -1,5 +1,5 @@
-// A test suite on a private X server with a window manager, one for all of the suite's tests. A test
-// is skipped only when Xvfb itself cannot start; a window manager that does not come up fails it.
+// Test suites on a private X server. With a window manager (TDesktopSuite), a test is skipped only when
+// Xvfb itself cannot start; a window manager that does not come up fails it.
 #pragma once
 
 #include "platform/display/sdl_display.h"
@@ -17,22 +17,37 @@
 
 namespace xtest {
 
-class TDesktopSuite : public ::testing::Test {
+// A test suite on a private X server without a window manager, one for all of the suite's tests;
+// a test is skipped when Xvfb cannot start.
+class TXSessionSuite : public ::testing::Test {
   protected:
-    // For SetUpTestSuite: the server, and twm with its files in Folder.
-    static void StartSession(const std::filesystem::path &Folder) {
-        Session = new TXSession;
-        std::filesystem::create_directories(Folder);
-        ManagerUp = Session->Ok() && Session->StartWindowManager(Folder.string());
-    }
+    static void SetUpTestSuite() { Session = new TXSession; }
     static void TearDownTestSuite() {
         delete Session;
         Session = nullptr;
     }
-    // Derived SetUps call this first and return when it skipped or failed.
+    // Derived SetUps call this first and return when it skipped.
     void SetUp() override {
         if (!Session->Ok())
             GTEST_SKIP() << "no X server: " << Session->Why();
+    }
+
+    static inline TXSession *Session = nullptr;
+};
+
+class TDesktopSuite : public TXSessionSuite {
+  protected:
+    // For SetUpTestSuite: the server, and twm with its files in Folder.
+    static void StartSession(const std::filesystem::path &Folder) {
+        TXSessionSuite::SetUpTestSuite();
+        std::filesystem::create_directories(Folder);
+        ManagerUp = Session->Ok() && Session->StartWindowManager(Folder.string());
+    }
+    // Derived SetUps call this first and return when it skipped or failed.
+    void SetUp() override {
+        TXSessionSuite::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(ManagerUp) << "twm did not start";
     }
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
@@ -68,7 +83,6 @@ class TDesktopSuite : public ::testing::Test {
         return amiss;
     }
 
-    static inline TXSession *Session = nullptr;
     static inline bool ManagerUp = false;
 };
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/testing/desktop_suite.h"
 #include "platform/display/testing/recording_drop_target.h"
-#include "platform/display/testing/x_session.h"
 
 #include <memory>
 
@@ -15,16 +15,12 @@ using xtest::WaitUntil;
 
 using TRecordingTarget = xtest::TRecordingDropTarget;
 
-class XdndEngineTest : public ::testing::Test {
+class XdndEngineTest : public xtest::TXSessionSuite {
   protected:
-    static void SetUpTestSuite() { Session = new xtest::TXSession; }
-    static void TearDownTestSuite() {
-        delete Session;
-        Session = nullptr;
-    }
     void SetUp() override {
-        if (!Session->Ok())
-            GTEST_SKIP() << "no X server: " << Session->Why();
+        TXSessionSuite::SetUp();
+        if (IsSkipped())
+            return;
         Source = std::make_unique<TXdndEngine>(Session->Name().c_str());
         Target = std::make_unique<TXdndEngine>(Session->Name().c_str());
         ASSERT_TRUE(Source->Ok() && Target->Ok());
@@ -52,7 +48,6 @@ class XdndEngineTest : public ::testing::Test {
         return PumpUntil([&] { return Source->DragTo(At, Offer, Action) == Expected && Sink.Overs > 0; });
     }
 
-    static inline xtest::TXSession *Session = nullptr;
     std::unique_ptr<TXdndEngine> Source, Target;
     TRecordingTarget Sink;
     xtest::XWindowId Window = 0;
