@@ -1,6 +1,7 @@
 // The key maps of the editor control. Lookup takes the newest matching binding, so the order in
 // which a map adds its rows and groups decides which command wins.
 #include "editor/control/ed_memo.h"
+#include "editor/dialogs/search_dialogs.h"
 
 #include "platform/ui/messages.h"
 
@@ -28,6 +29,17 @@ class TMapBuilder {
         TCustomEdMemo *m = FMemo;
         FKeys.AddBinding(
             Key, Mods, [m, Fn] { (m->Source()->*Fn)(); }, Req, After);
+    }
+    // The find or replace dialog of the control's text model.
+    void FindDialog(std::uint16_t Key, std::uint8_t Mods, std::uint8_t Req = 0) {
+        TCustomEdMemo *m = FMemo;
+        FKeys.AddBinding(
+            Key, Mods, [m] { ExecuteFindDialog(*m->Source()); }, Req, 0);
+    }
+    void ReplaceDialog(std::uint16_t Key, std::uint8_t Mods, std::uint8_t Req = 0) {
+        TCustomEdMemo *m = FMemo;
+        FKeys.AddBinding(
+            Key, Mods, [m] { ExecuteReplaceDialog(*m->Source()); }, Req, 0);
     }
     void Prefix(std::uint16_t Key, std::uint8_t Mods, std::uint8_t Req, std::uint8_t After) {
         FKeys.AddBinding(Key, Mods, nullptr, Req, After);
@@ -155,10 +167,11 @@ class TMapBuilder {
         Model('A', C, &T::SelectAll);
         Model('G', C | S, &T::InsertGuid);
         Prefix('Q', C, 0, 2);
-        Model('A', C, &T::DoReplace, 2);
-        Model('F', C, &T::DoFind, 2);
+        ReplaceDialog('A', C, 2);
+        FindDialog('F', C, 2);
         Model('Y', C, &T::DeleteToLineEnd, 2);
         Prefix('O', C, 0, 5);
+        Memo('G', C, &M::GoToLineDialog, 5);
         Model('U', C, &T::ToggleCaseSelection, 5);
         Model('L', C, &T::SelectCurrentLine, 5);
         Model('Q', C | A, &T::QuoteSelection);
@@ -182,8 +195,8 @@ void DefaultKeyMap(TEdCustomControl *Control) {
     b.Memo('C', C, &M::CopyToClipboard);
     b.Model(VK_F3, 0, &T::SearchAgain);
     b.Model('E', C, &T::SearchAgain);
-    b.Model('F', C, &T::DoFind);
-    b.Model('R', C, &T::DoReplace);
+    b.FindDialog('F', C);
+    b.ReplaceDialog('R', C);
     b.Model(VK_HOME, C, &T::FileStart, Any);
     b.Model(VK_END, C, &T::FileEnd, Any);
     b.Memo(VK_PRIOR, C, &M::CaretToWindowTop, Any);
@@ -274,17 +287,17 @@ void BriefKeyMap(TEdCustomControl *Control) {
     b.Model(VK_BACK, A, &T::DeleteWordRight);
     b.Prefix('O', C, 0, 5);
     b.Model('O', C, &T::ToggleCaseSelection, 5);
-    b.Model(VK_F5, 0, &T::DoFind);
-    b.Model(VK_F6, 0, &T::DoReplace);
-    b.Model(VK_F5, A, &T::DoFind);
-    b.Model(VK_F6, A, &T::DoReplace);
+    b.FindDialog(VK_F5, 0);
+    b.ReplaceDialog(VK_F6, 0);
+    b.FindDialog(VK_F5, A);
+    b.ReplaceDialog(VK_F6, A);
     b.Model(VK_F5, S, &T::SearchAgain);
     b.Model(VK_F6, S, &T::DoReplace);
     b.Memo(VK_F5, C, &M::ToggleCaseSensitive);
     b.Memo(VK_F6, C, &M::ToggleRegularExpr);
-    b.Model('S', A, &T::DoFind);
+    b.FindDialog('S', A);
     b.Model('S', C, &T::SearchAgain);
-    b.Model('T', A, &T::DoReplace);
+    b.ReplaceDialog('T', A);
     b.Memo(VK_HOME, S, &M::CaretToLineStart, Any);
     b.Memo(VK_END, C, &M::CaretToWindowBottom, Any);
     b.Memo(VK_HOME, C, &M::CaretToWindowTop, Any);
@@ -366,10 +379,10 @@ void EpsilonKeyMap(TEdCustomControl *Control) {
     b.Memo('V', A, &M::CaretPageUp);
     b.Memo('Z', A, &M::ScrollLineDown);
     b.Memo('Z', C, &M::ScrollLineUp);
-    b.Model('S', C | A, &T::DoFind);
-    b.Model('R', C | A, &T::DoReplace);
-    b.Model('5', C | S, &T::DoFind);
-    b.Model('7', C | S, &T::DoReplace);
+    b.FindDialog('S', C | A);
+    b.ReplaceDialog('R', C | A);
+    b.FindDialog('5', C | S);
+    b.ReplaceDialog('7', C | S);
     b.Memo(VK_HOME, 0, &M::CaretToWindowTop);
     b.Memo(VK_END, 0, &M::CaretToWindowBottom);
     b.Model(VK_HOME, C, &T::FileStart);
@@ -396,9 +409,9 @@ void VisualStudioKeyMap(TEdCustomControl *Control) {
     b.Memo('V', C, &M::PasteFromClipboard);
     b.Memo('C', C, &M::CopyToClipboard);
     b.Model(VK_F3, 0, &T::SearchAgain);
-    b.Model('F', C, &T::DoFind);
+    b.FindDialog('F', C);
     b.Memo('G', A, &M::GoToLineDialog);
-    b.Model('H', C, &T::DoReplace);
+    b.ReplaceDialog('H', C);
     b.Model('I', C, &T::SearchAgain);
     b.Model('L', C, &T::DeleteCurrentLine);
     b.Model('T', C, &T::DeleteWordLeft);
@@ -408,14 +421,14 @@ void VisualStudioKeyMap(TEdCustomControl *Control) {
     b.Model('Z', C | S, &T::Redo);
     b.Model('E', C, &T::LowerCaseSelection, 1);
     b.Model('F', C, &T::UpperCaseSelection, 1);
-    b.Model('A', 0, &T::DoReplace, 2);
-    b.Model('F', 0, &T::DoFind, 2);
+    b.ReplaceDialog('A', 0, 2);
+    b.FindDialog('F', 0, 2);
     b.Model('Y', 0, &T::DeleteToLineEnd, 2);
     b.Model(VK_LWIN, C, &T::MatchBracketForward, 2);
     b.Model(VK_LWIN, 0, &T::MatchBracketForward, 2);
     b.Model(VK_APPS, C, &T::MatchBracketBackward, 2);
     b.Model(VK_APPS, 0, &T::MatchBracketBackward, 2);
-    b.Model(VK_F3, A, &T::DoFind);
+    b.FindDialog(VK_F3, A);
     b.Model(VK_LWIN, A, &T::MatchBracketForward);
     b.Model(VK_APPS, A, &T::MatchBracketBackward);
     b.Model(VK_BACK, C, &T::DeleteWordLeft);

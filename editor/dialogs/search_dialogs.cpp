@@ -14,7 +14,9 @@
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 // Texts of the dialogs, set at creation so that they can be translated in one place.
 namespace edres {
@@ -86,14 +88,15 @@ AnsiString Utf8Of(const EdString &S) { return EdToUtf8(S); }
 TCustomMemoSource *GActiveSource = nullptr;
 TFrmSearRepl *GSearchForm = nullptr;
 
-// Closes the modeless window when the source it acts on goes away.
-class TActiveSourceWatch : public TComponent {
+// Holds a text model by reference, cleared when the model is freed; the modeless window acts on
+// one (and closes with it), a modal dialog on another.
+class TSourceWatch : public TComponent {
   public:
-    using TComponent::TComponent;
+    TSourceWatch(TCustomMemoSource *&Ref, bool ClosesForm) : TComponent(nullptr), FRef(Ref), FClosesForm(ClosesForm) {}
     void Watch(TCustomMemoSource *S) {
-        if (GActiveSource)
-            GActiveSource->RemoveFreeNotification(this);
-        GActiveSource = S;
+        if (FRef)
+            FRef->RemoveFreeNotification(this);
+        FRef = S;
         if (S)
             S->FreeNotification(this);
     }
@@ -101,18 +104,32 @@ class TActiveSourceWatch : public TComponent {
   protected:
     void Notification(TComponent *AComponent, TOperation Operation) override {
         TComponent::Notification(AComponent, Operation);
-        if (Operation == opRemove && AComponent == GActiveSource) {
-            GActiveSource = nullptr;
-            if (GSearchForm)
+        if (Operation == opRemove && AComponent == FRef) {
+            FRef = nullptr;
+            if (FClosesForm && GSearchForm)
                 GSearchForm->Close();
         }
     }
+
+  private:
+    TCustomMemoSource *&FRef;
+    bool FClosesForm;
 };
 
-TActiveSourceWatch &Watcher() {
-    static TActiveSourceWatch W(nullptr);
+TSourceWatch &Watcher() {
+    static TSourceWatch W(GActiveSource, true);
     return W;
 }
+
+// The model whose modal dialog is open: a model freed meanwhile is not searched.
+TCustomMemoSource *GDialogSource = nullptr;
+
+TSourceWatch &DialogWatcher() {
+    static TSourceWatch W(GDialogSource, false);
+    return W;
+}
+
+bool GModalSearchDialogs = true;
 
 } // namespace
 
@@ -343,6 +360,14 @@ void TFrmSearRepl::ExBtnClick(TObject *) {
         B->SetTop(B->Top() + (Show ? FPanelHeight : -FPanelHeight));
 }
 
+void TFrmSearRepl::TakeSearchText() {
+    const TSearchOptions &O = GetSearchOptions();
+    FOptions->Assign(&O);
+    SearText->SetText(Utf8Of(O.TextToFind));
+    SearText1->SetText(Utf8Of(O.TextToFind));
+    (O.Scope == ssSelectedText ? ScopeSelected : ScopeGlobal)->SetChecked(true);
+}
+
 void TFrmSearRepl::SetInfo(const AnsiString &Text) {
     for (TLabel *L : {InfoLbl, InfoLbl1, InfoLbl2})
         L->SetCaption(Text);
@@ -513,22 +538,59 @@ TFrmSearRepl *CreateSearchReplaceDialog(TCustomMemoSource *Source) {
     return Announced(CreateForm<TFrmSearRepl>(Application), Source);
 }
 
+void SetModalSearchDialogs(bool Value) { GModalSearchDialogs = Value; }
+bool ModalSearchDialogs() { return GModalSearchDialogs; }
+
+bool ShowSearchForm(TCustomMemoSource &Source, bool Replace) {
+    if (GModalSearchDialogs)
+        return false;
+    SetActiveMemoSource(&Source);
+    Source.PrefillSearchOptions();
+    TFrmSearRepl *F = ShowSearchReplaceForm(Replace ? 1 : 0);
+    F->TakeSearchText();
+    return true;
+}
+
+namespace {
+
+// Shows a search dialog for Source; true when it came back with one of Accept and Source lives.
+template <typename D> bool RunDialog(D *Dialog, TCustomMemoSource &Source, std::initializer_list<TModalResult> Accept,
+                                     TModalResult &Result) {
+    std::unique_ptr<D> Owned(Dialog);
+    DialogWatcher().Watch(&Source);
+    try {
+        Result = Owned->ShowModal();
+    } catch (...) {
+        DialogWatcher().Watch(nullptr);
+        throw;
+    }
+    Owned.reset();
+    const bool Alive = GDialogSource == &Source;
+    DialogWatcher().Watch(nullptr);
+    return Alive && std::find(Accept.begin(), Accept.end(), Result) != Accept.end();
+}
+
+} // namespace
+
 TModalResult ExecuteReplaceDialog(TCustomMemoSource &Source) {
-    std::unique_ptr<TReplDialog> D(CreateReplaceDialog(Source));
+    if (ShowSearchForm(Source, true))
+        return mrNone;
+    Source.PrefillSearchOptions();
+    TReplDialog *D = CreateReplaceDialog(Source);
     if (!D)
         return mrNone;
-    const TModalResult R = D->ShowModal();
-    D.reset();
-    if (R == mrOk || R == mrReplaceAll)
+    TModalResult R = mrNone;
+    if (RunDialog(D, Source, {mrOk, mrReplaceAll}, R))
         Source.DoReplace();
     return R;
 }
 
 TModalResult ExecuteFindDialog(TCustomMemoSource &Source) {
-    std::unique_ptr<TSrchDialog> D(CreateFindDialog(Source));
-    const TModalResult R = D->ShowModal();
-    D.reset();
-    if (R == mrOk)
+    if (ShowSearchForm(Source, false))
+        return mrNone;
+    Source.PrefillSearchOptions();
+    TModalResult R = mrNone;
+    if (RunDialog(CreateFindDialog(Source), Source, {mrOk}, R))
         Source.DoFind();
     return R;
 }

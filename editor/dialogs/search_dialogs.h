@@ -104,6 +104,8 @@ class TFrmSearRepl : public TForm {
     void GoToBtnClick(TObject *Sender);
     void PageControlChange(TObject *Sender);
     void SetInfo(const AnsiString &Text);
+    // The search text and scope from the global options (after the model prefilled them).
+    void TakeSearchText();
     void ReadOptions();
     void ShowPage(int Page);
     // Moves the window off a screen rectangle it covers (found text).
@@ -140,9 +142,17 @@ TSrchDialog *CreateFindDialog(TCustomMemoSource &Source);
 TReplDialog *CreateReplaceDialog(TCustomMemoSource &Source);
 TFrmSearRepl *CreateSearchReplaceDialog(TCustomMemoSource *Source);
 
-// Shows the replace dialog; replaces on OK, and on Replace All. mrNone for a read-only model.
+// Modal find and replace dialogs (the default); off, the keys open the shared modeless window.
+void SetModalSearchDialogs(bool Value);
+bool ModalSearchDialogs();
+// With modal dialogs off: prefills the options from Source, shows the modeless window on its find or
+// replace page for Source, and answers true; false (nothing done) while modal dialogs are on.
+bool ShowSearchForm(TCustomMemoSource &Source, bool Replace);
+// Both prefill the options from the caret and selection (soFindTextAtCursor), then show the modal
+// dialog, or the modeless window when modal dialogs are off (mrNone then).
+// The replace dialog replaces on OK and on Replace All; mrNone for a read-only model.
 TModalResult ExecuteReplaceDialog(TCustomMemoSource &Source);
-// Shows the find dialog; finds on OK.
+// The find dialog finds on OK. A model freed while its dialog is open is not searched.
 TModalResult ExecuteFindDialog(TCustomMemoSource &Source);
 // The text model whose editor was active last; the modeless window acts on it.
 void SetActiveMemoSource(TCustomMemoSource *Source);

@@ -419,6 +419,8 @@ class TCustomMemoSource : public TComponent {
     void SetBookmark(int N);
     void ClearBookmark(int N);
     void GotoBookmark(int N);
+    // Set while GotoBookmark moves the caret, so that views can centre the bookmark.
+    bool GoingToBookmark() const { return FGotoBookmarkFlag; }
     bool GetBookmark(int N, int &Char, int &Line) const;
     int BookmarkAtLine(int Line) const;
     TMemoBookMarkList &Bookmarks() { return FBookmarks; }
@@ -441,6 +443,9 @@ class TCustomMemoSource : public TComponent {
     int ReplacedCount() const { return FReplacedCount; }
     // Returns True when handled; unhandled messages raise (block errors) or are shown.
     virtual bool DoSearchException(const AnsiString &Message);
+    // Before a search dialog opens: with soFindTextAtCursor the word at the caret is the text to
+    // find; the scope is the selection when the caret is in it or on one of its corners.
+    void PrefillSearchOptions();
     std::function<void(TObject *Sender, const AnsiString &Error, bool &Handled)> OnSearchException;
     // Receives each search dialog the model creates, before it is shown, so that an application can
     // adjust it.
@@ -561,7 +566,6 @@ class TCustomMemoSource : public TComponent {
     bool ReplaceOnce();
     void ReplaceRemaining();
     bool SearchStrings(const TSearchLines &Lines, int Flags, TSearchPos &Pos, int &Length);
-    void PrefillSearchOptions();
     void SetFoundRect(const TMemoRect &R) { FFoundRect = R; }
 
     TInternalStrings FStore;

@@ -212,3 +212,52 @@ TEST_F(SearchDialogs, TheModelShowsEachDialogToItsCreateEventFirst) {
     Display.ClickControl(F->CloseBtn);
     Display.ProcessMessages();
 }
+
+TEST_F(SearchDialogs, ExecutingTheDialogsPrefillsFindsAndSurvivesAFreedModel) {
+    GetSearchOptions().RegularExpr = false;
+    GetSearchOptions().Direction = sdForward;
+    auto Source = std::make_unique<TMemoSource>(nullptr);
+    Load(*Source, {"one apple", "two apples"});
+    Source->SetOptions(Source->Options() + TStringsOptions{soFindTextAtCursor});
+    Source->SetCaretPos(5, 1); // in "apples"
+    AnsiString prefilled;
+    Display.Enqueue([&] {
+        auto *D = dynamic_cast<TSrchDialog *>(Screen->ActiveForm());
+        ASSERT_NE(D, nullptr);
+        prefilled = D->SearText->GetText();
+        D->SearText->SetText("one");
+        D->OKBut->Click();
+    });
+    EXPECT_EQ(ExecuteFindDialog(*Source), mrOk);
+    EXPECT_EQ(prefilled, "apples");
+    EXPECT_EQ(Source->CaretPoint(), (TMemoPoint{3, 0})) << "found from the top: after \"one\"";
+    // The model goes away while its dialog is open: nothing is searched afterwards.
+    Display.Enqueue([&] {
+        TCustomForm *D = Screen->ActiveForm();
+        ASSERT_NE(D, nullptr);
+        Source.reset();
+        D->SetModalResult(mrOk);
+    });
+    TMemoSource *Raw = Source.get();
+    EXPECT_EQ(ExecuteFindDialog(*Raw), mrOk);
+    EXPECT_EQ(Source, nullptr);
+}
+
+TEST_F(SearchDialogs, WithModalDialogsOffTheSharedWindowOpens) {
+    TMemoSource Source(nullptr);
+    Load(Source, {"red green", "blue"});
+    EXPECT_FALSE(ShowSearchForm(Source, false)) << "modal dialogs are the default";
+    SetModalSearchDialogs(false);
+    Source.SetOptions(Source.Options() + TStringsOptions{soFindTextAtCursor});
+    Source.SetCaretPos(6, 0);
+    EXPECT_EQ(ExecuteReplaceDialog(Source), mrNone);
+    TFrmSearRepl *F = SearchReplaceForm();
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(F->PageControl->ActivePageIndex(), 1);
+    EXPECT_EQ(F->SearText1->GetText(), "green");
+    EXPECT_EQ(ActiveMemoSource(), &Source);
+    SetModalSearchDialogs(true);
+    SetActiveMemoSource(nullptr);
+    F->Close();
+    Display.ProcessMessages();
+}
