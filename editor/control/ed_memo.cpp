@@ -23,6 +23,8 @@
 
 const TMetaClass TCustomEdMemo::StaticClass("TCustomEdMemo", &TEdCustomControl::StaticClass, &TCustomEdMemo::Publish,
                                             nullptr);
+const char *const EdSuiteVersion = "1.0";
+
 const TMetaClass TEdMemo::StaticClass("TEdMemo", &TCustomEdMemo::StaticClass, nullptr, &ComponentFactory<TEdMemo>);
 
 const TEnumInfo
@@ -47,6 +49,7 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     static const TEnumInfo ClipboardTypeInfo("TClipboardType", {"cbNormal", "cbRtf"});
     p.Enumeration("ClipboardType", ClipboardTypeInfo, &T::ClipboardType, &T::SetClipboardType).Default(cbNormal);
     p.Boolean("PlainText", &T::PlainText, &T::SetPlainText).Default(true);
+    p.Integer("DisabledColor", &T::DisabledColor, &T::SetDisabledColor).Idents(ColorIdentMap()).Default(clGrayText);
     p.Enumeration("ScrollBars", ScrollStyleInfo, &T::ScrollBars, &T::SetScrollBars).Default(ssNone);
     p.Boolean("HideScrollBars", &T::HideScrollBars, &T::SetHideScrollBars).Default(false);
     p.Integer("HorzMaxPos", &T::HorzMaxPos, &T::SetHorzMaxPos).Default(512);
@@ -98,6 +101,13 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Object("PrinterFont", &T::PrinterFont, &T::SetPrinterFont);
     p.Boolean("UsePrinterFont", &T::UsePrinterFont, &T::SetUsePrinterFont).Default(false);
     p.Integer("PrintIndent", &T::PrintIndent, &T::SetPrintIndent).Default(0);
+    static const TEnumInfo PrintOptionInfo("TEdPrintOptions", {"poWrapLines", "poInColor", "poPrintSel",
+                                                               "poPrintHeader", "poLineNumbers", "poPrintSyntax",
+                                                               "poShowProgress"});
+    p.Set("PrintOptions", PrintOptionInfo, &T::PrintOptions, &T::SetPrintOptions)
+        .Default(TEdPrintOptions{poShowProgress});
+    // The suite's version: shown, never stored.
+    p.String("Version", &T::Version, [](T *, const AnsiString &) {}).Stored(false);
     p.Object("MemoSource", &T::MemoSource, &T::SetMemoSource).Stored([](T *M) { return M->MemoSource() != nullptr; });
     // The settings of the source in use.
     using S = TCustomMemoSource;
@@ -122,6 +132,7 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("BlockIndent", source(&S::BlockIndent), toSource(&S::SetBlockIndent)).NoDefault();
     p.Integer("SpacesInTab", source(&S::SpacesInTab), toSource(&S::SetSpacesInTab)).NoDefault();
     p.String("TemplatesType", &T::TemplatesType, &T::SetTemplatesType).NoDefault();
+    p.Object("CodeTemplates", &T::CodeTemplates, &T::SetCodeTemplates);
     p.Boolean("HighlightUrls", source(&S::HighlightUrls), toSource(&S::SetHighlightUrls)).Default(false);
     p.Strings("Lines", &T::Lines, [](T *M, const TStrings *V) { M->Lines()->Assign(V); });
     p.Object("GutterImgs", &T::GutterImgs, &T::SetGutterImgs);
@@ -170,10 +181,11 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     FStyles = std::make_unique<TTextStyles>(this);
     FStyles->SetDefaults();
     FStyles->OnChange = [this](TCustomEdNamedItems *) {
-        if (FUseMonoFont)
+        // A style's font sizes its characters, and on the grid every cell.
+        if (FUseMonoFont && !GridFromStyles())
             Invalidate();
         else
-            LayoutChanged(); // a style's font sizes its characters
+            LayoutChanged();
     };
     FGutterImgs = std::make_unique<TEdGutterImages>(this);
     FGutterImgs->SetDefaults();
@@ -194,11 +206,41 @@ TCustomEdMemo::~TCustomEdMemo() {
     }
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
-        FSource->CaretMoveHook = nullptr;
-        FSource->LineMeasureHook = nullptr;
+        LeaveSource();
     }
     if (FCaretCreated)
         DestroyCaret();
+}
+
+namespace {
+// The control that follows each shared source's caret: the one focused last (or the first bound).
+std::map<const TCustomMemoSource *, TCustomEdMemo *> &ActiveMemos() {
+    static std::map<const TCustomMemoSource *, TCustomEdMemo *> Map;
+    return Map;
+}
+} // namespace
+
+bool TCustomEdMemo::IsActiveMemo() const {
+    const auto it = ActiveMemos().find(FSource);
+    return it != ActiveMemos().end() && it->second == this;
+}
+
+void TCustomEdMemo::BecomeActiveMemo() {
+    TCustomEdMemo *&active = ActiveMemos()[FSource];
+    const bool changed = active != this;
+    active = this;
+    FSource->CaretMoveHook = [this](TObject *S, int &L, int &C) { CaretMoveFilter(S, L, C); };
+    // Lines are measured in the active control's fonts: a change of control measures them again.
+    if (changed)
+        InstallMeasureHook();
+}
+
+void TCustomEdMemo::LeaveSource() {
+    if (!IsActiveMemo())
+        return;
+    ActiveMemos().erase(FSource);
+    FSource->CaretMoveHook = nullptr;
+    FSource->LineMeasureHook = nullptr;
 }
 
 // ---- source -----------------------------------------------------------------------------------
@@ -206,13 +248,11 @@ TCustomEdMemo::~TCustomEdMemo() {
 void TCustomEdMemo::BindSource(TCustomMemoSource *Value) {
     if (FSource) {
         FSource->RemoveView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged));
-        FSource->CaretMoveHook = nullptr;
-        FSource->LineMeasureHook = nullptr;
+        LeaveSource();
     }
     FSource = Value;
-    FSource->CaretMoveHook = [this](TObject *S, int &L, int &C) { CaretMoveFilter(S, L, C); };
-    if (!FUseMonoFont)
-        InstallMeasureHook();
+    if (!ActiveMemos().contains(FSource) || Focused())
+        BecomeActiveMemo();
     FSource->AddView(EdMethod<void(TObject *, int, int)>(this, &TCustomEdMemo::SourceChanged), false);
     FTopRow = FLeftColumn = 0;
     FKnownLines = FSource->GetLineCount();
@@ -296,8 +336,13 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
     const TMemoState st = FSource->State();
     if (st.Contains(msReadOnlyChanged) && FOptions.Contains(moUseReadOnlyColor) && Color() != FReadOnlyColor)
         Invalidate();
-    if (st.Contains(msPositionChanged) || st.Contains(msEdited))
-        MakeCaretVisible();
+    // Only the source's active control follows the caret; the others keep their view.
+    if (IsActiveMemo() && (st.Contains(msPositionChanged) || st.Contains(msEdited))) {
+        if (FSource->GoingToBookmark() && FOptions.Contains(moCenterOnBookmark))
+            ShowCaretCentered();
+        else
+            MakeCaretVisible();
+    }
     if (delta != 0 || FWordWrap || !FUseMonoFont)
         Invalidate(); // rows below may have moved
     else
@@ -488,10 +533,8 @@ void TCustomEdMemo::SetGutterLineIndent(int Value) {
 }
 
 void TCustomEdMemo::FontChanged() {
-    // From the shared width cache, so that a control without a window has its metrics too.
     TFontManMetrics m;
-    const EdChar w = U'W';
-    FCharWidth = std::max(1, FontManTextWidth(*Font(), EdStringView(&w, 1), 1, nullptr, &m));
+    FCharWidth = MemoFontMetrics(m);
     // Proportional text scrolls and indents in steps of the average character.
     if (!FUseMonoFont)
         FCharWidth = std::max(1, m.AveWidth2 / 2);
@@ -499,6 +542,7 @@ void TCustomEdMemo::FontChanged() {
     FAscent = m.Ascent;
     if (FStyles)
         FStyles->RefreshFromMemo();
+    GridFromStyles();
     if (FCaretCreated) {
         DestroyCaret();
         FCaretCreated = false;
@@ -507,6 +551,26 @@ void TCustomEdMemo::FontChanged() {
     }
     LayoutChanged();
     SyncAttributeParser();
+}
+
+int TCustomEdMemo::MemoFontMetrics(TFontManMetrics &M) const {
+    // From the shared width cache, so that a control without a window has its metrics too.
+    const EdChar w = U'W';
+    return std::max(1, FontManTextWidth(*Font(), EdStringView(&w, 1), 1, nullptr, &M));
+}
+
+bool TCustomEdMemo::GridFromStyles() {
+    if (!FUseMonoFont || !FStyles)
+        return false;
+    // The grid fits the memo font and every style's: no style's characters are cut.
+    TFontManMetrics m;
+    const int cw = std::max(MemoFontMetrics(m), FStyles->MaxCharWidth());
+    const int lh = std::max({1, m.Height, FStyles->MaxTextHeight()});
+    if (cw == FCharWidth && lh == FLineHeight)
+        return false;
+    FCharWidth = cw;
+    FLineHeight = lh;
+    return true;
 }
 
 void TCustomEdMemo::LayoutChanged() {
@@ -529,7 +593,21 @@ int TCustomEdMemo::LineNumberDigits() const {
     int digits = 1;
     for (; n >= 10; n /= 10)
         ++digits;
+    // A handler that writes numbers its own way sizes the column.
+    if (OnGetLineNumber) {
+        AnsiString none;
+        OnGetLineNumber(const_cast<TCustomEdMemo *>(this), none, digits);
+    }
     return digits;
+}
+
+AnsiString TCustomEdMemo::Version() const { return EdSuiteVersion; }
+
+bool TCustomEdMemo::DoDrawGutter(const TRect &Rect, TDrawState DrawState) {
+    bool ownerDraw = false;
+    if (OnDrawGutter)
+        OnDrawGutter(this, Canvas(), Rect, DrawState, ownerDraw);
+    return ownerDraw;
 }
 
 int TCustomEdMemo::LineNumbersWidth() const {
@@ -851,6 +929,9 @@ void TCustomEdMemo::PlaceCaret() {
 
 void TCustomEdMemo::DoEnter() {
     TEdCustomControl::DoEnter();
+    // The focused control follows the caret, and the modeless search window searches its text.
+    BecomeActiveMemo();
+    SetActiveMemoSource(FSource);
     MakeCaret();
     if (FHideSelection && FSource->HasSelection())
         Invalidate(); // the selection shows again
@@ -910,6 +991,9 @@ void TCustomEdMemo::CaretMoveFilter(TObject *, int &LineDelta, int &CharDelta) {
         CharDelta = PosAtRowX(line, FKeepCaretX, false).Char - c.Char;
         return;
     }
+    // On the grid the column a short line cut comes back only when asked for.
+    if (!FSource->HasOption(soRetainColumn))
+        return;
     if (FKeepCaretX < 0)
         FKeepCaretX = c.Char;
     CharDelta = FKeepCaretX - c.Char;
@@ -993,6 +1077,24 @@ void TCustomEdMemo::CaretToLineEnd() {
 }
 
 void TCustomEdMemo::CaretToLineStart() {
+    if (FHideCaret) {
+        // Without a caret Home is a view command: back to the first column.
+        FSource->BeginUpdate(2);
+        try {
+            CaretToRowStart();
+            SetLeftColumn(0);
+        } catch (...) {
+            FSource->EndUpdate();
+            throw;
+        }
+        FSource->EndUpdate();
+        Invalidate();
+        return;
+    }
+    CaretToRowStart();
+}
+
+void TCustomEdMemo::CaretToRowStart() {
     if (FWordWrap) {
         const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
         FSource->SetCaretPoint(ScreenToTextPos({0, s.Row}));
@@ -1015,6 +1117,10 @@ int TCustomEdMemo::KeptCaretX() {
 }
 
 void TCustomEdMemo::CaretUp() {
+    if (FHideCaret) {
+        ScrollLineUp();
+        return;
+    }
     FSource->ClearSelection();
     FInVerticalMove = true;
     if (FWordWrap) {
@@ -1032,6 +1138,10 @@ void TCustomEdMemo::CaretUp() {
 }
 
 void TCustomEdMemo::CaretDown() {
+    if (FHideCaret) {
+        ScrollLineDown();
+        return;
+    }
     FSource->ClearSelection();
     FInVerticalMove = true;
     if (FWordWrap) {
@@ -1049,20 +1159,61 @@ void TCustomEdMemo::CaretDown() {
 }
 
 void TCustomEdMemo::CaretLeft() {
+    if (FHideCaret) {
+        ScrollColumns(-1);
+        return;
+    }
     FSource->ClearSelection();
-    FSource->CharLeft();
+    CaretLeftWrap();
+}
+
+void TCustomEdMemo::CaretLeftWrap() {
+    if (FSource->CaretChar() == 0 && FOptions.Contains(moNotePadCursorStyle) && FSource->CaretLine() > 0) {
+        // As in a plain notepad: Left at a line's start goes to the end of the line above.
+        FSource->BeginUpdate(2);
+        try {
+            FSource->LineUp();
+            FSource->LineEnd();
+        } catch (...) {
+            FSource->EndUpdate();
+            throw;
+        }
+        FSource->EndUpdate();
+    } else
+        FSource->CharLeft();
 }
 
 void TCustomEdMemo::CaretRight() {
+    if (FHideCaret) {
+        ScrollColumns(1);
+        return;
+    }
     FSource->ClearSelection();
     FSource->CharRight();
 }
 
 void TCustomEdMemo::SelectUp() { ExtendStreamBy(&TCustomEdMemo::CaretUp); }
 void TCustomEdMemo::SelectDown() { ExtendStreamBy(&TCustomEdMemo::CaretDown); }
-void TCustomEdMemo::SelectLeft() { ExtendStreamBy(&TCustomEdMemo::CaretLeft); }
+void TCustomEdMemo::SelectLeft() { ExtendStreamBy(&TCustomEdMemo::CaretLeftWrap); }
 
 void TCustomEdMemo::PageMove(int Direction, bool ClearSelection) {
+    if (!FUseMonoFont) {
+        // Rows differ in height: a page is the window's height in pixels. The row at the bottom
+        // edge (one window above) frames the new top row.
+        int top = 0;
+        const int r = RowAtPixelY(Direction * ClientHeight(), top);
+        const int oldTop = FTopRow;
+        SetTopRow(std::clamp(Direction > 0 ? r - 1 : r + 1, 0, std::max(0, RowCount() - 1)));
+        if (ClearSelection)
+            FSource->ClearSelection();
+        const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
+        const int target = std::clamp(s.Row + (FTopRow != oldTop ? FTopRow - oldTop : Direction * LastVisibleRow()), 0,
+                                      std::max(0, RowCount() - 1));
+        FInVerticalMove = true; // the pixel column stays for the next page
+        FSource->SetCaretPoint(PosAtRowX(target, KeptCaretX(), false));
+        FInVerticalMove = false;
+        return;
+    }
     const int rows = std::max(1, LastVisibleRow());
     const TScreenPos s = TextToScreenPos(FSource->CaretPoint());
     const int oldTop = FTopRow;
@@ -1100,6 +1251,18 @@ void TCustomEdMemo::ScrollColumns(int Delta) {
     SetLeftColumn(FLeftColumn + Delta);
     if (FLeftColumn != old && OnMemoScroll)
         OnMemoScroll(this, ssHorizontal, FLeftColumn - old);
+}
+
+bool TCustomEdMemo::IsRowOfPosVisible(TMemoPoint P) const {
+    const int row = TextToScreenPos(P).Row;
+    return row >= FTopRow && row <= FTopRow + LastVisibleRow();
+}
+
+void TCustomEdMemo::ShowCaretCentered() {
+    if (IsRowOfPosVisible(FSource->CaretPoint()))
+        MakeCaretVisible();
+    else
+        CenterCaretLine();
 }
 
 void TCustomEdMemo::CenterCaretLine() {
@@ -1154,8 +1317,16 @@ void TCustomEdMemo::EscapeKey() {
 }
 
 void TCustomEdMemo::GoToLine(int Line) {
-    FSource->ClearSelection();
-    FSource->SetCaretPos(0, std::clamp(Line, 0, std::max(0, FSource->GetLineCount() - 1)));
+    FSource->BeginUpdate(2);
+    try {
+        FSource->ClearSelection();
+        FSource->SetCaretPos(0, std::clamp(Line, 0, std::max(0, FSource->GetLineCount() - 1)));
+        CenterCaretLine();
+    } catch (...) {
+        FSource->EndUpdate();
+        throw;
+    }
+    FSource->EndUpdate();
 }
 
 // ---- code templates ---------------------------------------------------------------------------
@@ -1378,14 +1549,25 @@ void TCustomEdMemo::HintListChar(char32_t Ch) {
     }
     // The first item that starts with what was typed since the hint started.
     const EdString line = FSource->DisplayLine(c.Line);
-    const EdString typed = EdUpperCase(
+    const EdString typedRaw(
         EdStringView(line).substr(static_cast<size_t>(FHintPos.Char), static_cast<size_t>(c.Char - FHintPos.Char)));
     int found = -1;
-    for (int i = 0; i < FHintList.Count() && found < 0; ++i)
-        if (EdUpperCase(Utf8ToEd(FHintList.Strings(i))).compare(0, typed.size(), typed) == 0)
-            found = i;
+    if (!DoFindStringInPopup(&FHintList, EdToUtf8(typedRaw), found)) {
+        const EdString typed = EdUpperCase(typedRaw);
+        found = -1;
+        for (int i = 0; i < FHintList.Count() && found < 0; ++i)
+            if (EdUpperCase(Utf8ToEd(FHintList.Strings(i))).compare(0, typed.size(), typed) == 0)
+                found = i;
+    }
     if (found >= 0)
         FPopup->SetItemIndex(found);
+}
+
+bool TCustomEdMemo::DoFindStringInPopup(TStrings *Items, const AnsiString &S, int &Index) {
+    bool handled = false;
+    if (OnFindStringInPopup)
+        OnFindStringInPopup(this, Items, S, Index, handled);
+    return handled;
 }
 
 void TCustomEdMemo::KeyDown(unsigned short &Key, TShiftState Shift) {
@@ -1545,7 +1727,19 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         SetFocus();
     FMouseOnGutter = X >= 0 && X < EffectiveGutterWidth();
     FMouseOnButton = Button == mbLeft ? FoldButtonAt(X, Y) : -1;
-    if (Button != mbLeft || FMouseOnButton >= 0)
+    if (Button != mbLeft && FMouseOnButton < 0) {
+        // A right or middle press moves the caret too (the context menu then acts there), keeping
+        // the selection, and ends a mouse selection in progress.
+        if (!FOptions.Contains(moDisableRightClickMove) && X >= TextLeft())
+            PlaceCaretAtMouse(X, Y);
+        if (FEditState == esSelecting || FEditState == esDragging) {
+            StopMouseSelection();
+            if (GetCaptureControl() == this)
+                SetCaptureControl(nullptr);
+        }
+        return;
+    }
+    if (FMouseOnButton >= 0)
         return;
     if (X < EffectiveGutterWidth())
         return; // the gutter: no text position
@@ -1618,10 +1812,8 @@ void TCustomEdMemo::MouseMove(TShiftState Shift, int X, int Y) {
     if (FEditState != esSelecting)
         return;
     FLastMouse = {X, Y};
-    const TMemoPoint p = PosAtPixel(X, Y);
     FSource->BeginUpdate(16);
-    FSource->SetCaretPoint(p);
-    SelectFromAnchor(FAnchor, p);
+    ExtendToMouse(PosAtPixel(X, Y), Shift.Contains(ssAlt));
     FSource->EndUpdate();
     // Outside the text area the view scrolls on a 30 ms timer while the button is held.
     const bool outside = Y < 0 || Y >= ClientHeight() || X < TextLeft() || X >= ClientWidth();
@@ -1647,11 +1839,63 @@ void TCustomEdMemo::AutoScrollStep() {
     }
     const int y = std::clamp(m.y, 0, std::max(0, ClientHeight() - 1));
     const int x = std::clamp(m.x, TextLeft(), std::max(TextLeft(), ClientWidth() - 1));
-    const TMemoPoint p = PosAtPixel(x, y);
     FSource->BeginUpdate(16);
-    FSource->SetCaretPoint(p);
-    SelectFromAnchor(FAnchor, p);
+    ExtendToMouse(PosAtPixel(x, y), IsAltDown());
     FSource->EndUpdate();
+}
+
+void TCustomEdMemo::PlaceCaretAtMouse(int X, int Y) {
+    if (FWordWrap)
+        X = std::max(X, TextLeft());
+    const TMemoPoint p = PosAtPixel(X, Y);
+    // The selection stays: the move is made as with persistent blocks.
+    const TStringsOptions saved = FSource->Options();
+    FSource->SetOptions(saved + TStringsOptions{soPersistentBlocks});
+    try {
+        FSource->SetCaretPoint(p);
+    } catch (...) {
+        FSource->SetOptions(saved);
+        throw;
+    }
+    FSource->SetOptions(saved);
+}
+
+void TCustomEdMemo::WordAround(TMemoPoint P, int &Start, int &End) const {
+    const EdString t = P.Line < FSource->GetLineCount() ? FSource->DisplayLine(P.Line) : EdString();
+    const int n = static_cast<int>(t.size());
+    auto inWord = [&](int i) { return i >= 0 && i < n && !FSource->IsDelimiter(t[static_cast<size_t>(i)]); };
+    Start = End = std::min(P.Char, n);
+    while (inWord(Start - 1))
+        --Start;
+    while (inWord(End))
+        ++End;
+}
+
+void TCustomEdMemo::ExtendToMouse(TMemoPoint P, bool Block) {
+    if (Block) {
+        // Alt held while dragging marks a rectangle.
+        FSource->SetCaretPoint(P);
+        FSource->SetSelection(stBlockSel, std::min(FAnchor.Char, P.Char), std::min(FAnchor.Line, P.Line),
+                              std::max(FAnchor.Char, P.Char), std::max(FAnchor.Line, P.Line));
+        return;
+    }
+    const bool forward = P.Line > FAnchor.Line || (P.Line == FAnchor.Line && P.Char >= FAnchor.Char);
+    TMemoPoint caret = P, anchor = FAnchor;
+    if (FOptions.Contains(moExtendedSel)) {
+        // Extended selection takes whole words: the word under the mouse, away from the anchor, is
+        // taken to its far end, and the word the anchor lies in is taken from its near end.
+        int ws = 0, we = 0;
+        WordAround(P, ws, we);
+        const bool anchorInIt = P.Line == FAnchor.Line && FAnchor.Char >= ws && FAnchor.Char <= we;
+        if (ws < we && !anchorInIt)
+            caret.Char = forward ? we : ws;
+        int as = 0, ae = 0;
+        WordAround(FAnchor, as, ae);
+        if (as < FAnchor.Char && FAnchor.Char < ae && !anchorInIt)
+            anchor.Char = forward ? as : ae;
+    }
+    FSource->SetCaretPoint(caret);
+    SelectFromAnchor(anchor, caret);
 }
 
 void TCustomEdMemo::StopMouseSelection() {
@@ -1879,7 +2123,21 @@ void TCustomEdMemo::WndProc(TMessage &Message) {
     else if (Message.Msg == CM_COLORCHANGED && FStyles) {
         FStyles->RefreshFromMemo();
         SyncAttributeParser();
+    } else if (Message.Msg == CM_ENABLEDCHANGED) {
+        // A disabled memo shows no selection and no caret, and its text in DisabledColor.
+        FSource->ClearSelection();
+        if (!Enabled() && FCaretCreated && HandleAllocated())
+            ::HideCaret(Handle());
+        Invalidate();
     }
+}
+
+void TCustomEdMemo::SetDisabledColor(TColor Value) {
+    if (Value == FDisabledColor)
+        return;
+    FDisabledColor = Value;
+    if (!Enabled())
+        Invalidate();
 }
 
 // ---- painting ---------------------------------------------------------------------------------
@@ -1916,7 +2174,10 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
     const bool picture = gw > 0 && FGutterBackground->CanDraw();
     if (picture && FGutterBackground->Stale())
         FGutterBackground->Render();
-    if (picture && !FGutterBackground->Rendered()->Empty()) {
+    const TRect gutter{0, Clip.Top, gw, Clip.Bottom};
+    if (gw > 0 && DoDrawGutter(gutter, dsBeforePaint)) {
+        // The handler painted the gutter itself.
+    } else if (picture && !FGutterBackground->Rendered()->Empty()) {
         const TRect r{0, Clip.Top, gw, Clip.Bottom};
         C.CopyRect(r, FGutterBackground->Rendered()->Canvas(), r);
     } else if (gw > 0) {
@@ -1957,6 +2218,10 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
             return false;
         AnsiString n = std::to_string(line + 1);
         n.insert(right ? 0 : n.size(), static_cast<size_t>(std::max(0, digits - static_cast<int>(n.size()))), ' ');
+        if (OnGetLineNumber) {
+            int maxLen = digits;
+            OnGetLineNumber(this, n, maxLen);
+        }
         std::vector<int> dx(n.size(), FCharWidth);
         C.ExtTextOut(x, Y + std::max(0, (H - FLineHeight) / 2), 0, nullptr, n, dx.data());
         return true;
@@ -1966,6 +2231,14 @@ void TCustomEdMemo::PaintGutter(TCanvas &C, const TRect &Clip) {
 
 bool TCustomEdMemo::ColoringOn() const {
     return (FOptions.Contains(moColorSyntax) && FSource->SyntaxParser()) || FSource->HighlightUrls();
+}
+
+bool TCustomEdMemo::DoCustomDraw(TCanvas *Canvas, const TRect &Rect, int LinePos, int CharPos, const AnsiString &S,
+                                 TDrawStates DrawState) {
+    bool handled = false;
+    if (OnCustomDraw)
+        OnCustomDraw(this, Canvas, Rect, LinePos, CharPos, S, DrawState, handled);
+    return handled;
 }
 
 bool TCustomEdMemo::IsHighlightedRow(int Row) const {
@@ -2003,9 +2276,27 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
     int start = 0;
     const int line = RowToLine(Row, start);
     const bool exists = line >= 0 && line < FSource->GetLineCount();
-    const bool highlighted = exists && IsHighlightedRow(Row);
+    // A line style (a breakpoint, an error line) paints its whole line in its look; so does a
+    // disabled control, in DisabledColor. Either keeps one set of colours over the line's runs.
+    const TEdTextStyle *lineLook = nullptr;
+    if (exists) {
+        const int ls = FSource->GetLineState(line);
+        if (ls > 0 && ls < FStyles->Count())
+            lineLook = FStyles->Items(ls);
+    }
+    const bool keep = lineLook || !Enabled();
+    const TColor keptBack = lineLook && !lineLook->UseMemoColor() ? lineLook->Color() : TextBackColor();
+    const TColor keptInk = lineLook ? lineLook->Font()->Color() : FDisabledColor;
+    // Selected text on a line style is shown inverted, in the line style's colours swapped.
+    const bool inverted = lineLook && !FOptions.Contains(moDisableInvertedSel);
+    const TColor selInk = inverted ? keptBack : FSelTextColor;
+    const TColor selPaper = inverted ? keptInk : FSelBackColor;
+    const bool highlighted = exists && !lineLook && IsHighlightedRow(Row);
     const TRect rowRect{left, Y, Right, Y + H};
-    if (FBackground->CanDraw() && !FBackground->Rendered()->Empty())
+    if (lineLook) {
+        C.Brush()->SetColor(keptBack);
+        C.FillRect(rowRect);
+    } else if (FBackground->CanDraw() && !FBackground->Rendered()->Empty())
         C.CopyRect(rowRect, FBackground->Rendered()->Canvas(), rowRect);
     else {
         C.Brush()->SetColor(TextBackColor());
@@ -2046,9 +2337,34 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
             len += static_cast<int>(eol.size());
         }
     }
+    if (OnCustomString) {
+        AnsiString s8 = EdToUtf8(text), ColorS = styles;
+        OnCustomString(this, s8, ColorS);
+        const EdString changed = Utf8ToEd(s8);
+        len += static_cast<int>(changed.size()) - static_cast<int>(text.size());
+        text = changed;
+        styles = ColorS;
+    }
+    if (OnGetColorStyle) {
+        // The handler may give any character another style, also on an uncoloured line.
+        const bool had = !styles.empty();
+        styles.resize(text.size(), '\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            int st = had ? static_cast<unsigned char>(styles[i]) : 0;
+            OnGetColorStyle(this, TPoint{static_cast<int>(i) + 1, line}, st);
+            styles[i] = static_cast<char>(std::clamp(st, 0, 255));
+        }
+    }
     int selFrom = 0, selTo = 0;
-    if (FSource->HasSelection() && (!FHideSelection || Focused()))
+    if (FSource->HasSelection() && (!FHideSelection || Focused())) {
         FSource->SelectionRangeOnLine(line, selFrom, selTo);
+        // moSelectOnlyText: a stream selection shades the text, not the room after it.
+        if (FOptions.Contains(moSelectOnlyText) && FSource->SelectionType() == stStreamSel) {
+            const int end = FSource->DisplayLength(line);
+            selTo = std::min(selTo, end);
+            selFrom = std::min(selFrom, selTo);
+        }
+    }
     const TMemoRect found = FSource->FoundRect();
     const bool foundHere = !found.IsEmpty() && found.Top == line && found.Bottom == line;
     // Each character's look: -2 selected, -1 found text, else its style byte.
@@ -2105,8 +2421,8 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
             kind >= 0 && !styles.empty() && kind < FStyles->Count() && !parserFont ? FStyles->Items(kind) : nullptr;
         TColor ink = Font()->Color(), paper = clNone;
         if (kind == -2) {
-            ink = FSelTextColor;
-            paper = FSelBackColor;
+            ink = selInk;
+            paper = selPaper;
         } else if (kind == -1) {
             ink = FMatchColor;
             paper = FMatchBackColor;
@@ -2120,6 +2436,18 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
             if (!style->UseMemoColor())
                 paper = style->Color();
         }
+        if (keep && kind >= 0) {
+            // The kept look: its background; its ink, unless moColoredLineStyle lets the syntax
+            // colours show on it.
+            paper = lineLook ? keptBack : clNone;
+            if (!FOptions.Contains(moColoredLineStyle))
+                ink = keptInk;
+        }
+        TDrawStates drawState;
+        if (kind == -2)
+            drawState.Include(dsSelection);
+        if (kind == -1)
+            drawState.Include(dsMarkedText);
         if (paper != clNone && !(highlighted && kind >= 0 && style && style->UseMemoColor())) {
             C.Brush()->SetColor(paper);
             C.FillRect(cell);
@@ -2144,10 +2472,17 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
             }
             C.SetFont(f);
             C.Font()->SetColor(ink);
-            C.Brush()->SetStyle(bsClear);
-            const int ty = mono ? Y : Y + baseline - FontManMetrics(*C.Font()).Ascent;
-            C.ExtTextOut(x, ty, ETO_CLIPPED, &cell, EdToUtf8(piece), dx.data());
-            C.Brush()->SetStyle(bsSolid);
+            const AnsiString piece8 = EdToUtf8(piece);
+            if (!DoCustomDraw(&C, cell, line, from, piece8, drawState + TDrawStates{dsText, dsBeforePaint})) {
+                C.Brush()->SetStyle(bsClear);
+                const int ty = mono ? Y : Y + baseline - FontManMetrics(*C.Font()).Ascent;
+                C.ExtTextOut(x, ty, ETO_CLIPPED, &cell, piece8, dx.data());
+                C.Brush()->SetStyle(bsSolid);
+                DoCustomDraw(&C, cell, line, from, piece8, drawState + TDrawStates{dsText, dsAfterPaint});
+            }
+        } else if (OnCustomDraw) {
+            // The room after the text (selected cells of a selection running on).
+            DoCustomDraw(&C, cell, line, col + start, AnsiString(), drawState + TDrawStates{dsAfterText, dsAfterPaint});
         }
         col = end;
     }
@@ -2163,7 +2498,7 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
                 to = std::min(Right, end + SpaceWidth(selTo - start - len, at));
         }
         if (to > from) {
-            C.Brush()->SetColor(FSelBackColor);
+            C.Brush()->SetColor(selPaper);
             C.FillRect({from, Y, to, Y + H});
         }
     }
@@ -2200,6 +2535,8 @@ void TCustomEdMemo::Paint() {
     C.SetFont(Font());
     PaintGutter(C, clip);
     PaintGutterGlyphs(C, clip);
+    if (const int gw = EffectiveGutterWidth(); gw > 0)
+        DoDrawGutter({0, clip.Top, gw, clip.Bottom}, dsAfterPaint);
     PaintFoldButtons(C, clip);
     const int left = TextLeft();
     if (FUseMonoFont) {

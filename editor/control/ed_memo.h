@@ -16,6 +16,7 @@
 #include "editor/control/popup_list.h"
 #include "editor/control/text_styles.h"
 #include "editor/control/word_wrap.h"
+#include "editor/dialogs/print_dialogs.h"
 #include "editor/foundation/key_bindings.h"
 #include "editor/model/memo_source.h"
 #include "platform/graphics/graphics_objects.h"
@@ -28,6 +29,7 @@ class TStream;
 class TMemoPrintForm;
 class TMemoPrintProgress;
 class TCustomForm;
+struct TFontManMetrics;
 
 enum TMemoOption {
     moDrawMargin,
@@ -70,6 +72,14 @@ enum : UINT {
 };
 
 enum TPopupType { ptHint, ptListBox };
+
+// What a custom-draw call is about: before or after the control paints, text or the room after it,
+// selected or found text.
+enum TDrawState { dsBeforePaint, dsAfterPaint, dsText, dsAfterText, dsSelection, dsMarkedText };
+using TDrawStates = TSet<TDrawState>;
+
+// Header and footer texts of a printout.
+enum TPrintType { ptHeader, ptFooter };
 
 // cbRtf also exchanges styled text ("Rich Text Format") with the clipboard.
 enum TClipboardType { cbNormal, cbRtf };
@@ -225,6 +235,10 @@ class TCustomEdMemo : public TEdCustomControl {
     // The look of a style byte: the parser's, else the text style's, else the memo's.
     const TFont *StyleFont(int Index) const;
     TColor StyleBackColor(int Index) const;
+    // Fired by each style lookup: with the memo font from StyleFont, with no font and the chosen
+    // background (which the handler may change) from StyleBackColor.
+    std::function<void(TObject *Sender, int Style, const TFont *Font, TColor &Color)> OnGetStyleAttributes;
+    virtual void DoGetStyleAttributes(int Index, const TFont *AFont, TColor &AColor) const;
 
     // ---- Gutter glyphs and fold buttons
     TEdGutterImages *GutterImgs() const { return FGutterImgs.get(); }
@@ -293,6 +307,14 @@ class TCustomEdMemo : public TEdCustomControl {
     void SetUsePrinterFont(bool Value) { FUsePrinterFont = Value; }
     int PrintIndent() const { return FPrintIndent; }
     void SetPrintIndent(int Value) { FPrintIndent = Value; }
+    TEdPrintOptions PrintOptions() const { return FPrintOptions; }
+    void SetPrintOptions(TEdPrintOptions Value) { FPrintOptions = Value; }
+    // Kept for a printing application: may change a header or footer text.
+    std::function<void(TObject *Sender, AnsiString &S, TPrintType AType)> OnBeforePrint;
+    // The suite's version text.
+    AnsiString Version() const;
+    TMemoCodeTemplates *CodeTemplates() const { return FSource->CodeTemplates(); }
+    void SetCodeTemplates(const TMemoCodeTemplates *Value) { FSource->SetCodeTemplates(Value); }
     TWordSelectionType WordSelectionType() const { return FWordSelectionType; }
     void SetWordSelectionType(TWordSelectionType Value) { FWordSelectionType = Value; }
 
@@ -343,6 +365,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void CaretToWindowBottom();
     void CaretToFirstVisibleColumn();
     void CaretToLineEnd();
+    // With HideCaret it scrolls back to the first column as well.
     void CaretToLineStart();
     void SelectToLineEnd();
     void SelectToLineStart();
@@ -376,6 +399,11 @@ class TCustomEdMemo : public TEdCustomControl {
     void BlockSelectToWindowBottom();
     // Scrolls so that the caret's row is in the middle of the window.
     void CenterCaretLine();
+    // Centres the caret's row unless it is already in view.
+    void ShowCaretCentered();
+    bool IsRowOfPosVisible(TMemoPoint P) const;
+    // The control that follows the caret of its source: the one focused last, else the first bound.
+    bool IsActiveMemo() const;
     void EscapeKey();
     void GoToLine(int Line);
     // Asks for a 1-based line number and goes there; OnGoToLineQuery answers instead of the
@@ -423,6 +451,11 @@ class TCustomEdMemo : public TEdCustomControl {
     // hint (its first line) or a list to complete the word being typed.
     std::function<void(TObject *Sender, TStrings *Items, bool &AllowPopup, TPopupType &PopupType)> OnHintPopup;
     std::function<void(TObject *Sender, AnsiString &Text)> OnHintInsert;
+    // Finds the list item for what was typed since the list opened; unhandled, the first item that
+    // starts with it (in any letter case) is taken.
+    std::function<void(TObject *Sender, TStrings *Strings, const AnsiString &S, int &Index, bool &Handled)>
+        OnFindStringInPopup;
+    virtual bool DoFindStringInPopup(TStrings *Items, const AnsiString &S, int &Index);
     int HintPause = 500;
     bool ShowHintPopupAt(bool AutoHide);
     void ShowCompletionList(const TStrings &Items);
@@ -446,6 +479,30 @@ class TCustomEdMemo : public TEdCustomControl {
     void MenuPaste() { PasteFromClipboard(); }
     void MenuDelete() { FSource->DeleteSelection(); }
     void MenuSelectAll() { FSource->SelectAll(); }
+
+    // ---- Painting events
+    // Around the gutter's painting; OwnerDraw set before painting keeps the control from filling it
+    // (numbers and glyphs are still drawn).
+    std::function<void(TObject *Sender, TCanvas *Canvas, const TRect &Rect, TDrawState DrawState, bool &OwnerDraw)>
+        OnDrawGutter;
+    virtual bool DoDrawGutter(const TRect &Rect, TDrawState DrawState);
+    // Each line number's text; called with an empty text when the column is sized, MaxLen being
+    // the digits it makes room for.
+    std::function<void(TObject *Sender, AnsiString &S, int &MaxLen)> OnGetLineNumber;
+    // The style of each painted character (APoint: its 1-based position in the painted text, and
+    // the line); the handler may give another.
+    std::function<void(TObject *Sender, TPoint APoint, int &AStyle)> OnGetColorStyle;
+    // Each painted row's text and style bytes, which the handler may change.
+    std::function<void(TObject *Sender, AnsiString &S, AnsiString &ColorS)> OnCustomString;
+    // Around each run of text and each piece after it; Handled before painting draws nothing more.
+    std::function<void(TObject *Sender, TCanvas *Canvas, const TRect &Rect, int LinePos, int CharPos,
+                       const AnsiString &S, TDrawStates DrawState, bool &Handled)>
+        OnCustomDraw;
+    virtual bool DoCustomDraw(TCanvas *Canvas, const TRect &Rect, int LinePos, int CharPos, const AnsiString &S,
+                              TDrawStates DrawState);
+    // Text colour while disabled.
+    TColor DisabledColor() const { return FDisabledColor; }
+    void SetDisabledColor(TColor Value);
 
     // ---- Input
     TEditState EditState() const { return FEditState; }
@@ -481,6 +538,9 @@ class TCustomEdMemo : public TEdCustomControl {
     bool HandleEditMessage(TMessage &Message);
     void SourceChanged(TObject *Sender, int First, int Last);
     void BindSource(TCustomMemoSource *Value);
+    // Takes the source's caret hooks; LeaveSource gives them up when this control held them.
+    void BecomeActiveMemo();
+    void LeaveSource();
     void CaretMoveFilter(TObject *Sender, int &LineDelta, int &CharDelta);
     // Runs a movement and extends (or starts) a stream selection from the caret's old place.
     void ExtendStream(void (TCustomMemoSource::*Movement)());
@@ -488,6 +548,9 @@ class TCustomEdMemo : public TEdCustomControl {
     void ExtendBy(TSelectionType Type, void (TCustomEdMemo::*Movement)());
     void SelectFromAnchor(TMemoPoint Anchor, TMemoPoint To);
     void PageMove(int Direction, bool ClearSelection = true);
+    void CaretToRowStart();
+    // CharLeft, or with moNotePadCursorStyle from a line's start to the end of the line above.
+    void CaretLeftWrap();
     void PageUpKeepingBlock();
     void PageDownKeepingBlock();
     void UpdateWrapCount();
@@ -535,6 +598,11 @@ class TCustomEdMemo : public TEdCustomControl {
     int WrapWidth() const;
     // Fonts or styles changed: measures are dropped, rows re-wrapped, the view repainted.
     void LayoutChanged();
+    // On the grid: cells as wide and rows as high as the widest and tallest of the memo's and the
+    // styles' fonts; true when that changed them.
+    bool GridFromStyles();
+    // The memo font's metrics; answers the width of "W".
+    int MemoFontMetrics(TFontManMetrics &M) const;
     void ComputeCaretSize(TSize &Size, int &Ascent) const;
     // The pixel column a vertical move of proportional text keeps, taken at its first step.
     int KeptCaretX();
@@ -559,6 +627,7 @@ class TCustomEdMemo : public TEdCustomControl {
     TMemoOptions FOptions;
     TBorderStyle FBorderStyle = bsSingleBorder;
     TColor FReadOnlyColor = clWindow;
+    TColor FDisabledColor = clGrayText;
     TBlockOption FSavedBlockOption = bkBoth;
     bool FBlockOptionChanged = false;
     bool FWordWrap = false;
@@ -603,6 +672,7 @@ class TCustomEdMemo : public TEdCustomControl {
     std::unique_ptr<TFont> FPrinterFont = std::make_unique<TFont>();
     bool FUsePrinterFont = false;
     int FPrintIndent = 0;
+    TEdPrintOptions FPrintOptions{poShowProgress};
     TWordSelectionType FWordSelectionType = wsWordOnly;
     // Mouse
     TEditState FEditState = esIdle;
@@ -614,6 +684,13 @@ class TCustomEdMemo : public TEdCustomControl {
     TPoint FDblClickPoint;
     void AutoScrollStep();
     void StopMouseSelection();
+    // Moves the caret to the pixel and keeps the selection.
+    void PlaceCaretAtMouse(int X, int Y);
+    // The mouse selection from the anchor to P: a block with Alt held, else a stream (whole words
+    // with moExtendedSel).
+    void ExtendToMouse(TMemoPoint P, bool Block);
+    // The word around P on its line (Start = End when P is not in a word).
+    void WordAround(TMemoPoint P, int &Start, int &End) const;
     TCursor FOldCursor = crIBeam;
     // The pixel column a vertical caret move keeps.
     int FKeepCaretX = -1;
@@ -640,6 +717,8 @@ class TCustomEdMemo : public TEdCustomControl {
     // The key just pressed ran a binding: the character it would type is dropped.
     bool FSuppressChar = false;
 };
+
+extern const char *const EdSuiteVersion;
 
 class TEdMemo : public TCustomEdMemo {
   public:

@@ -59,21 +59,30 @@ void TCustomEdMemo::SetClipboardType(TClipboardType Value) {
 }
 
 const TFont *TCustomEdMemo::StyleFont(int Index) const {
+    const TFont *f = nullptr;
     if (FSource->SyntaxParser() && !UseTextStyle)
-        if (const TFont *f = FSource->SyntaxParser()->GetStyleFont(Index))
-            return f;
-    if (Index >= 0 && Index < FStyles->Count())
-        return FStyles->Items(Index)->Font();
-    return Font();
+        f = FSource->SyntaxParser()->GetStyleFont(Index);
+    if (!f)
+        f = Index >= 0 && Index < FStyles->Count() ? FStyles->Items(Index)->Font() : Font();
+    TColor scratch = clNone;
+    DoGetStyleAttributes(Index, Font(), scratch);
+    return f;
 }
 
 TColor TCustomEdMemo::StyleBackColor(int Index) const {
-    std::uint32_t c = 0;
-    if (!UseTextStyle && FSource->SyntaxParser() && FSource->SyntaxParser()->GetStyleColor(Index, c))
-        return static_cast<TColor>(c) == static_cast<TColor>(-1) ? TextBackColor() : static_cast<TColor>(c);
-    if (Index >= 0 && Index < FStyles->Count() && !FStyles->Items(Index)->UseMemoColor())
-        return FStyles->Items(Index)->Color();
-    return TextBackColor();
+    std::uint32_t raw = 0;
+    TColor c = TextBackColor();
+    if (!UseTextStyle && FSource->SyntaxParser() && FSource->SyntaxParser()->GetStyleColor(Index, raw))
+        c = static_cast<TColor>(raw) == static_cast<TColor>(-1) ? TextBackColor() : static_cast<TColor>(raw);
+    else if (Index >= 0 && Index < FStyles->Count() && !FStyles->Items(Index)->UseMemoColor())
+        c = FStyles->Items(Index)->Color();
+    DoGetStyleAttributes(Index, nullptr, c);
+    return c;
+}
+
+void TCustomEdMemo::DoGetStyleAttributes(int Index, const TFont *AFont, TColor &AColor) const {
+    if (OnGetStyleAttributes)
+        OnGetStyleAttributes(const_cast<TCustomEdMemo *>(this), Index, AFont, AColor);
 }
 
 // ---- RTF --------------------------------------------------------------------------------------

@@ -2,6 +2,12 @@
 
 #include "editor/control/ed_memo.h"
 #include "platform/core/properties.h"
+#include "editor/control/font_manager.h"
+#include "editor/foundation/component_streams.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/stdctrls/common_dialogs.h"
+
+#include <algorithm>
 
 const TMetaClass TEdTextStyle::StaticClass{"TTextStyle", &TEdNamedItem::StaticClass, &TEdTextStyle::Publish,
                                            &CollectionItemFactory<TEdTextStyle>};
@@ -10,6 +16,19 @@ const TMetaClass TTextStyles::StaticClass{"TTextStyles", &TCustomEdNamedItems::S
 void TEdTextStyle::Publish(TPropertyTable &Table) {
     TPublisher<TEdTextStyle> p(Table);
     p.String("Name", &TEdTextStyle::Name, &TEdTextStyle::SetName);
+    // The colours and font are written only where the style does not follow the memo; read before
+    // the Use flags, a written value switches its flag off as setting it by hand does.
+    p.Integer("Color", &TEdTextStyle::Color, &TEdTextStyle::SetColor)
+        .Idents(ColorIdentMap())
+        .NoDefault()
+        .Stored([](TEdTextStyle *S) { return !S->UseMemoColor(); });
+    p.Object("Font", &TEdTextStyle::Font, &TEdTextStyle::SetFont).Stored([](TEdTextStyle *S) {
+        return !S->UseMemoFont();
+    });
+    static const TEnumInfo UpdateMemoColorsInfo("TUpdateMemoColors", {"mcNone", "mcText", "mcSelection", "mcSearchMatch"});
+    p.Enumeration("UpdateMemoColors", UpdateMemoColorsInfo, &TEdTextStyle::UpdateMemoColors,
+                  &TEdTextStyle::SetUpdateMemoColors)
+        .NoDefault();
     p.Boolean("UseMemoColor", &TEdTextStyle::UseMemoColor, &TEdTextStyle::SetUseMemoColor);
     p.Boolean("UseMemoFont", &TEdTextStyle::UseMemoFont, &TEdTextStyle::SetUseMemoFont);
     p.Boolean("UpperCase", &TEdTextStyle::UpperCase, &TEdTextStyle::SetUpperCase).Default(false);
@@ -176,4 +195,51 @@ void TTextStyles::RefreshFromMemo() {
     for (int i = 0; i < Count(); ++i)
         Items(i)->RefreshFromMemo();
     EndUpdate();
+}
+
+namespace {
+// Both scheme dialogs: titled, filtered to *.RGB, without the read-only box; true when accepted.
+bool RunSchemeDialog(TOpenDialog &D, const char *Title) {
+    D.SetTitle(Title);
+    D.SetFilter("Color scheme (*.rgb)|*.RGB");
+    D.SetOptions(D.Options() + TOpenOptions{ofHideReadOnly});
+    return D.Execute();
+}
+} // namespace
+
+int TTextStyles::MaxCharWidth() const {
+    int most = -1;
+    for (int i = 0; i < Count(); ++i)
+        most = std::max(most, FontManMetrics(*Items(i)->Font()).AveWidth2 / 2);
+    return most;
+}
+
+int TTextStyles::MaxTextHeight() const {
+    int most = -1;
+    for (int i = 0; i < Count(); ++i)
+        most = std::max(most, FontManMetrics(*Items(i)->Font()).Height);
+    return most;
+}
+
+bool TTextStyles::LoadFromFileDialog() {
+    TOpenDialog d(nullptr);
+    if (!RunSchemeDialog(d, "Load color styles"))
+        return false;
+    BeginStylesUpdate();
+    try {
+        LoadComponentFromFile(this, d.FileName());
+    } catch (...) {
+        EndStylesUpdate();
+        throw;
+    }
+    EndStylesUpdate();
+    return true;
+}
+
+bool TTextStyles::SaveToFileDialog() {
+    TSaveDialog d(nullptr);
+    if (!RunSchemeDialog(d, "Save color styles"))
+        return false;
+    SaveComponentToFile(this, ChangeFileExt(d.FileName(), ".RGB"));
+    return true;
 }

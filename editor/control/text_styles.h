@@ -59,4 +59,15 @@ class TTextStyles : public TEdNamedItems {
     // The 25 default styles.
     void SetDefaults();
     void RefreshFromMemo();
+    // Changes between these report once, at the outermost end, when the owner control re-measures.
+    void BeginStylesUpdate() { BeginUpdate(); }
+    void EndStylesUpdate() { EndUpdate(); }
+    // The largest average character width and "Wg" height among the styles' fonts; -1 when empty.
+    // The fixed grid is made that wide and high so that no style's characters are cut.
+    int MaxCharWidth() const;
+    int MaxTextHeight() const;
+    // Colour schemes as files (*.RGB) in the component text form, through the open and save
+    // dialogs; false when cancelled. A saved scheme always gets the extension ".RGB".
+    bool LoadFromFileDialog();
+    bool SaveToFileDialog();
 };

@@ -160,6 +160,22 @@ TEST_F(MemoTest, HintPopupListCompletesWhatIsTyped) {
     Display.PressKey(VK_BACK);
     EXPECT_FALSE(Memo->PopupList()->Visible());
     EXPECT_EQ(Text(), "y");
+    // A handler of its own finds the item: here by the last typed letter.
+    std::vector<AnsiString> asked;
+    Memo->OnFindStringInPopup = [&](TObject *, TStrings *Items, const AnsiString &S, int &Index, bool &Handled) {
+        asked.push_back(S);
+        for (int i = 0; i < Items->Count(); ++i)
+            if (!S.empty() && Items->Strings(i).back() == S.back())
+                Index = i;
+        Handled = true;
+    };
+    Memo->SetText("");
+    Display.Type("z.");
+    Display.AdvanceTime(500);
+    ASSERT_TRUE(Memo->PopupList()->Visible());
+    Display.Type("ft");
+    EXPECT_EQ(asked, (std::vector<AnsiString>{"f", "ft"}));
+    EXPECT_EQ(Memo->PopupList()->ItemIndex(), 2) << "\"Left\" ends in t";
 }
 
 TEST_F(MemoTest, HintPopupShowsTheFirstLineBelowTheCaret) {

@@ -8,7 +8,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "editor/dialogs/history_edit.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/tab_controls.h"
 
 #include <cstring>
 #include <fstream>
@@ -19,6 +21,14 @@
 namespace {
 
 const TShiftState Ctrl{ssCtrl}, Shift{ssShift}, CtrlShift{ssCtrl, ssShift};
+
+// "0\n1\n..." up to N - 1: a text taller than the memo, each line its own number.
+std::string NumberLines(int N) {
+    std::string text;
+    for (int i = 0; i < N; ++i)
+        text += std::to_string(i) + "\n";
+    return text;
+}
 
 struct MapScript {
     const char *Map;
@@ -268,11 +278,149 @@ TEST_F(MemoTest, ShiftArrowsAndBlockSelection) {
 }
 
 TEST_F(MemoTest, VerticalMovesKeepTheColumn) {
-    Memo->SetText("abcdefgh\nab\nabcdefgh");
-    Memo->Source()->SetCaretPos(6, 0);
+    // A short line in between cuts the column when the caret cannot stand past a line's end;
+    // soRetainColumn brings it back on the next long line.
+    const struct {
+        TStringsOptions Extra;
+        TMemoPoint Middle, End;
+    } cases[] = {
+        {{}, {6, 1}, {6, 2}},
+        {{soLimitEOL}, {2, 1}, {2, 2}},
+        {{soLimitEOL, soRetainColumn}, {2, 1}, {6, 2}},
+    };
+    const TStringsOptions base = Memo->StringsOptions();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Extra.Contains(soRetainColumn) ? "retain" : c.Extra.Contains(soLimitEOL) ? "limit" : "free");
+        Memo->SetStringsOptions(base + c.Extra);
+        Memo->SetText("abcdefgh\nab\nabcdefgh");
+        Memo->Source()->SetCaretPos(6, 0);
+        Display.PressKey(VK_DOWN);
+        EXPECT_EQ(Caret(), c.Middle);
+        Display.PressKey(VK_DOWN);
+        EXPECT_EQ(Caret(), c.End);
+    }
+}
+
+TEST_F(MemoTest, HiddenCaretTurnsTheArrowsIntoScrolling) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += std::string(120, char('a' + i % 26)) + "\n";
+    Memo->SetText(text);
+    Memo->SetHideCaret(true);
+    Memo->Source()->SetCaretPos(3, 2);
     Display.PressKey(VK_DOWN);
     Display.PressKey(VK_DOWN);
-    EXPECT_EQ(Caret(), (TMemoPoint{6, 2}));
+    EXPECT_EQ(Memo->TopRow(), 2);
+    Display.PressKey(VK_UP);
+    EXPECT_EQ(Memo->TopRow(), 1);
+    Display.PressKey(VK_RIGHT);
+    Display.PressKey(VK_RIGHT);
+    Display.PressKey(VK_RIGHT);
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(Memo->LeftColumn(), 2);
+    EXPECT_EQ(Caret(), (TMemoPoint{3, 2})) << "the caret stays";
+    Display.PressKey(VK_HOME);
+    EXPECT_EQ(Memo->LeftColumn(), 0);
+    // With the caret shown the same keys move it.
+    Memo->SetHideCaret(false);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(Caret().Line, 3);
+}
+
+TEST_F(MemoTest, NotepadLeftWrapsToTheLineAbove) {
+    Memo->SetText("first\nsecond");
+    Memo->Source()->SetCaretPos(0, 1);
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(Caret(), (TMemoPoint{0, 1})) << "without the option Left stops at the line's start";
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moNotePadCursorStyle});
+    Display.PressKey(VK_LEFT);
+    EXPECT_EQ(Caret(), (TMemoPoint{5, 0}));
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_HOME);
+    Display.PressKey(VK_LEFT, Shift); // Shift+Left selects across the break
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "\r\n");
+}
+
+TEST_F(MemoTest, GoToLineCentresTheLine) {
+    Memo->SetText(NumberLines(200));
+    const int half = Memo->LastVisibleRow() / 2;
+    for (const int value : {120, 5, 0}) {
+        SCOPED_TRACE(value);
+        Memo->OnGoToLineQuery = [value](int &Line) {
+            Line = value;
+            return true;
+        };
+        Display.PressKey('O', Ctrl); // the Default map's go-to-line: Ctrl+O, Ctrl+G
+        Display.PressKey('G', Ctrl);
+        const int line = std::max(value, 1) - 1;
+        EXPECT_EQ(Caret(), (TMemoPoint{0, line}));
+        EXPECT_EQ(Memo->TopRow(), std::max(0, line - half));
+    }
+}
+
+TEST_F(MemoTest, FindAndReplaceKeysOpenTheDialogsPrefilled) {
+    Memo->SetText("alpha beta\ngamma");
+    Memo->SetStringsOptions(Memo->StringsOptions() + TStringsOptions{soFindTextAtCursor});
+    GetSearchOptions().TextToFind = EdStr("old");
+    Memo->Source()->SetCaretPos(7, 0); // in "beta"
+    // Each map's keys for the dialogs: the Default map's, the Edit group's Ctrl+Q prefix, Brief's.
+    const struct {
+        const char *Map;
+        std::vector<std::pair<int, TShiftState>> Keys;
+        const char *Dialog;
+    } cases[] = {
+        {"Default", {{'F', Ctrl}}, "TSrchDialog"},
+        {"Default", {{'R', Ctrl}}, "TReplDialog"},
+        {"Default", {{'Q', Ctrl}, {'F', Ctrl}}, "TSrchDialog"},
+        {"Brief", {{VK_F6, {}}}, "TReplDialog"},
+        {"Visual Studio", {{'H', Ctrl}}, "TReplDialog"},
+        {"Epsilon", {{'S', TShiftState{ssCtrl, ssAlt}}}, "TSrchDialog"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Map) + " " + c.Dialog);
+        Memo->SetKeyMapping(c.Map);
+        AnsiString shown, prefilled;
+        Display.Enqueue([&] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            shown = f->ClassName();
+            if (auto *d = dynamic_cast<TSrchDialog *>(f))
+                prefilled = d->SearText->GetText();
+            if (auto *d = dynamic_cast<TReplDialog *>(f))
+                prefilled = d->SearText->GetText();
+            f->SetModalResult(mrCancel);
+        });
+        for (const auto &[key, shift] : c.Keys)
+            Display.PressKey(key, shift);
+        Display.ProcessMessages();
+        EXPECT_EQ(shown, c.Dialog);
+        EXPECT_EQ(prefilled, "beta") << "the word at the caret";
+        EXPECT_EQ(Text(), "alpha beta\r\ngamma");
+    }
+    Memo->SetKeyMapping("Default");
+}
+
+TEST_F(MemoTest, WithModelessSearchTheKeysOpenTheSharedWindow) {
+    Memo->SetText("one two\nthree");
+    Memo->Source()->SetCaretPos(5, 0);
+    Memo->SetStringsOptions(Memo->StringsOptions() + TStringsOptions{soFindTextAtCursor});
+    SetModalSearchDialogs(false);
+    Display.PressKey('R', Ctrl);
+    Display.ProcessMessages();
+    TFrmSearRepl *f = SearchReplaceForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(f->PageControl->ActivePageIndex(), 1) << "the replace page";
+    EXPECT_EQ(f->SearText1->GetText(), "two");
+    EXPECT_EQ(f->LineEd->Text(), "1");
+    EXPECT_EQ(ActiveMemoSource(), Memo->Source());
+    Memo->SetFocus(); // the window took the focus
+    Display.ProcessMessages();
+    Display.PressKey('F', Ctrl);
+    EXPECT_EQ(f->PageControl->ActivePageIndex(), 0);
+    SetModalSearchDialogs(true);
+    f->Close();
+    Display.ProcessMessages();
 }
 
 TEST_F(MemoTest, MouseSelectsDoubleClicksWordsAndDragsText) {
@@ -297,6 +445,89 @@ TEST_F(MemoTest, MouseSelectsDoubleClicksWordsAndDragsText) {
     EXPECT_EQ(Caret(), (TMemoPoint{4, 0}));
 }
 
+TEST_F(MemoTest, RightClickMovesTheCaretAndKeepsTheSelection) {
+    Memo->SetText("alpha beta gamma\nsecond line");
+    Memo->Source()->SetSelection(stStreamSel, 0, 0, 5, 0);
+    Display.Click(ScreenAt({8, 1}), 1);
+    EXPECT_EQ(Caret(), (TMemoPoint{8, 1}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "alpha") << "the selection stays for the menu";
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moDisableRightClickMove});
+    Display.Click(ScreenAt({2, 0}), 1);
+    EXPECT_EQ(Caret(), (TMemoPoint{8, 1}));
+}
+
+TEST_F(MemoTest, AltDragSelectsABlock) {
+    Memo->SetText("abcdefgh\nijklmnop\nqrstuvwx");
+    Display.KeyDown(VK_MENU);
+    Display.Drag(ScreenAt({2, 0}), ScreenAt({5, 2}));
+    Display.KeyUp(VK_MENU);
+    EXPECT_EQ(Memo->Source()->SelectionType(), stBlockSel);
+    const TMemoRect r = Memo->Source()->GetSelectionRect();
+    EXPECT_EQ((TMemoRect{r.Left, r.Top, r.Right, r.Bottom}), (TMemoRect{2, 0, 5, 2}));
+    // Without Alt the same drag is a stream.
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({0, 0}));
+    Display.Drag(ScreenAt({2, 0}), ScreenAt({5, 2}));
+    EXPECT_EQ(Memo->Source()->SelectionType(), stStreamSel);
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "cdefgh\r\nijklmnop\r\nqrstu");
+}
+
+TEST_F(MemoTest, ExtendedSelectionTakesWholeWords) {
+    Memo->SetText("alpha beta gamma delta");
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moExtendedSel});
+    // From inside "beta" into "gamma": both words whole.
+    Display.Drag(ScreenAt({7, 0}), ScreenAt({13, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma");
+    // Backwards from inside "gamma" into "alpha".
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({0, 0}));
+    Display.Drag(ScreenAt({13, 0}), ScreenAt({2, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "alpha beta gamma");
+    // Within one word it selects characters.
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({0, 0}));
+    Display.Drag(ScreenAt({17, 0}), ScreenAt({20, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "del");
+}
+
+TEST_F(MemoTest, OnlyTheSourcesActiveControlFollowsTheCaret) {
+    Memo->SetText(NumberLines(100));
+    auto *other = new TEdMemo(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 0, 200, 100);
+    other->SetMemoSource(Memo->Source());
+    Display.ProcessMessages();
+    Memo->SetFocus();
+    Display.ProcessMessages();
+    ASSERT_TRUE(Memo->IsActiveMemo());
+    EXPECT_FALSE(other->IsActiveMemo());
+    Memo->Source()->SetCaretPos(0, 80);
+    EXPECT_GT(Memo->TopRow(), 0);
+    EXPECT_EQ(other->TopRow(), 0) << "the other view stays";
+    other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_TRUE(other->IsActiveMemo());
+    Memo->Source()->SetCaretPos(0, 50);
+    EXPECT_GT(other->TopRow(), 0);
+    delete other;
+    Memo->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_TRUE(Memo->IsActiveMemo());
+}
+
+TEST_F(MemoTest, BookmarksCentreWithTheOption) {
+    Memo->SetText(NumberLines(200));
+    Memo->Source()->SetCaretPos(0, 150);
+    Memo->Source()->SetBookmark(1);
+    Memo->Source()->SetCaretPos(0, 0);
+    Memo->Source()->GotoBookmark(1);
+    EXPECT_EQ(Memo->TopRow(), 150 - Memo->LastVisibleRow()) << "just brought into view";
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moCenterOnBookmark});
+    Memo->Source()->SetCaretPos(0, 0);
+    Memo->Source()->GotoBookmark(1);
+    EXPECT_EQ(Memo->TopRow(), 150 - Memo->LastVisibleRow() / 2);
+}
+
 TEST_F(MemoTest, WheelScrollsThreeRowsPerNotch) {
     std::string text;
     for (int i = 0; i < 100; ++i)
@@ -318,10 +549,7 @@ TEST_F(MemoTest, WheelScrollsThreeRowsPerNotch) {
 }
 
 TEST_F(MemoTest, CaretKeysScrollTheViewAndPageMovesByAWindow) {
-    std::string text;
-    for (int i = 0; i < 200; ++i)
-        text += std::to_string(i) + "\n";
-    Memo->SetText(text);
+    Memo->SetText(NumberLines(200));
     const int page = Memo->LastVisibleRow();
     ASSERT_GT(page, 3);
     Display.PressKey(VK_NEXT);

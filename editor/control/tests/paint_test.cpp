@@ -254,3 +254,136 @@ TEST_F(MemoTest, ReadOnlyColourAndWrappedTextSelectsOnlyStreams) {
 }
 
 } // namespace
+
+namespace {
+
+class LineStyleTest : public PaintTest {
+  protected:
+    // The text style behind a line state, by its name.
+    int StyleIndex(const char *Name) {
+        for (int i = 0; i < Memo->TextStyles()->Count(); ++i)
+            if (Memo->TextStyles()->Items(i)->Name() == Name)
+                return i;
+        ADD_FAILURE() << Name;
+        return 0;
+    }
+    bool HasInk(const TSurface &S, int Line, int From, int To, TColor C) {
+        const TPoint a = Memo->TextPosToPixel({From, Line});
+        return HasColor(S, {a.x, a.y, a.x + (To - From) * Memo->CharWidth(), a.y + Memo->LineHeight()}, C);
+    }
+};
+
+TEST_F(LineStyleTest, LineStatesPaintTheirStyleAndSelectionOnThemIsInverted) {
+    Memo->LineHighlight()->SetVisible(false);
+    const int breakPoint = StyleIndex("BreakPoint"), error = StyleIndex("Error line");
+    const TColor bpBack = Memo->TextStyles()->Items(breakPoint)->Color();
+    const TColor errBack = Memo->TextStyles()->Items(error)->Color();
+    const TColor errInk = Memo->TextStyles()->Items(error)->Font()->Color();
+    Memo->Source()->SetLineState(0, breakPoint);
+    Memo->Source()->SetSelection(stStreamSel, 1, 2, 3, 2); // "hi" of "third"
+    // Last: the temporary highlight goes with the next caret or selection change.
+    Memo->Source()->SetTempHighlight(2, error);
+    TSurface s = Shot();
+    Display.SaveSnapshot(Memo->Handle(), TEST_BINARY_DIR "/memo_line_styles.png");
+    // The whole line in the style's background, up to the window's edge, and its text in the
+    // style's ink.
+    EXPECT_EQ(Cell(s, {8, 0}), ColorToPixel(bpBack));
+    EXPECT_EQ(Cell(s, {40, 0}), ColorToPixel(bpBack));
+    EXPECT_EQ(Cell(s, {0, 2}, -Memo->LineHeight() / 2 + 1), ColorToPixel(errBack));
+    EXPECT_EQ(Cell(s, {40, 2}), ColorToPixel(errBack));
+    EXPECT_TRUE(HasInk(s, 2, 0, 1, errInk));
+    EXPECT_EQ(Cell(s, {20, 1}), ColorToPixel(clWindow)) << "a line without a state";
+    // Selected text on a line style: the style's colours swapped.
+    EXPECT_EQ(Cell(s, {1, 2}, -Memo->LineHeight() / 2 + 1), ColorToPixel(errInk));
+    EXPECT_TRUE(HasInk(s, 2, 1, 3, errBack));
+    // moDisableInvertedSel: the usual selection colours there too.
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moDisableInvertedSel});
+    s = Shot();
+    EXPECT_EQ(Cell(s, {1, 2}, -Memo->LineHeight() / 2 + 1), ColorToPixel(SelBack));
+    // The temporary highlight goes with the next change (here a caret move); the line's own
+    // state stays.
+    Memo->Source()->SetCaretPos(0, 1);
+    s = Shot();
+    EXPECT_EQ(Cell(s, {40, 2}), ColorToPixel(clWindow));
+    EXPECT_EQ(Cell(s, {40, 0}), ColorToPixel(bpBack));
+}
+
+TEST_F(LineStyleTest, ColouredLineStyleKeepsTheSyntaxInk) {
+    Memo->LineHighlight()->SetVisible(false);
+    // A style byte of our own on "hello" (through the colour-style event), then a line state.
+    Memo->TextStyles()->Items(3)->Font()->SetColor(clGreen);
+    Memo->OnGetColorStyle = [](TObject *, TPoint P, int &Style) {
+        if (P.y == 0 && P.x <= 5)
+            Style = 3;
+    };
+    const int error = StyleIndex("Error line");
+    Memo->Source()->SetLineState(0, error);
+    TSurface s = Shot();
+    EXPECT_FALSE(HasInk(s, 0, 0, 5, clGreen)) << "the line style's ink wins";
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moColoredLineStyle});
+    s = Shot();
+    EXPECT_TRUE(HasInk(s, 0, 0, 5, clGreen));
+    EXPECT_EQ(Cell(s, {40, 0}), ColorToPixel(Memo->TextStyles()->Items(error)->Color()));
+}
+
+TEST_F(LineStyleTest, DisabledMemoPaintsGreyTextAndNoSelection) {
+    Memo->LineHighlight()->SetVisible(false);
+    Memo->SetDisabledColor(clGrayText);
+    Memo->Source()->SetSelection(stStreamSel, 0, 0, 5, 0);
+    Memo->SetEnabled(false);
+    const TSurface s = Shot();
+    Display.SaveSnapshot(Memo->Handle(), TEST_BINARY_DIR "/memo_disabled.png");
+    EXPECT_FALSE(Memo->Source()->HasSelection());
+    EXPECT_TRUE(HasInk(s, 0, 0, 5, clGrayText));
+    EXPECT_FALSE(HasInk(s, 0, 0, 11, clWindowText));
+    Memo->SetEnabled(true);
+    const TSurface t = Shot();
+    EXPECT_TRUE(HasInk(t, 0, 0, 5, clWindowText));
+    EXPECT_FALSE(HasInk(t, 0, 0, 11, clGrayText));
+}
+
+TEST_F(LineStyleTest, SelectOnlyTextLeavesTheRoomAfterTheLine) {
+    Memo->LineHighlight()->SetVisible(false);
+    Memo->Source()->SetSelection(stStreamSel, 6, 0, 3, 1);
+    TSurface s = Shot();
+    EXPECT_EQ(Cell(s, {20, 0}), ColorToPixel(SelBack));
+    Memo->SetOptions(Memo->Options() + TMemoOptions{moSelectOnlyText});
+    s = Shot();
+    EXPECT_EQ(Cell(s, {20, 0}), ColorToPixel(clWindow));
+    EXPECT_EQ(Cell(s, {8, 0}), ColorToPixel(SelBack)) << "the text itself stays selected";
+    // A block selection is a rectangle: it still covers the room past a short line.
+    Memo->Source()->SetSelection(stBlockSel, 2, 2, 8, 3);
+    s = Shot();
+    EXPECT_EQ(Cell(s, {7, 2}), ColorToPixel(SelBack));
+}
+
+TEST_F(LineStyleTest, CustomStringAndCustomDrawSeeEachRun) {
+    Memo->LineHighlight()->SetVisible(false);
+    // The handler shows line 1 in capitals; a custom draw blanks every run it is offered on line 2.
+    Memo->OnCustomString = [](TObject *, AnsiString &S, AnsiString &) {
+        if (S == "second line")
+            S = "SECOND LINE";
+    };
+    std::vector<std::pair<int, AnsiString>> before;
+    int after = 0;
+    Memo->OnCustomDraw = [&](TObject *, TCanvas *C, const TRect &R, int Line, int, const AnsiString &S,
+                             TDrawStates State, bool &Handled) {
+        if (State.Contains(dsBeforePaint) && State.Contains(dsText))
+            before.emplace_back(Line, S);
+        if (State.Contains(dsAfterPaint))
+            ++after;
+        if (Line == 2 && State.Contains(dsBeforePaint)) {
+            C->Brush()->SetColor(clYellow);
+            C->FillRect(R);
+            Handled = true;
+        }
+    };
+    const TSurface s = Shot();
+    EXPECT_NE(std::find(before.begin(), before.end(), std::make_pair(1, AnsiString("SECOND LINE"))), before.end());
+    EXPECT_NE(std::find(before.begin(), before.end(), std::make_pair(2, AnsiString("third"))), before.end());
+    EXPECT_GT(after, 0);
+    EXPECT_EQ(Cell(s, {2, 2}), ColorToPixel(clYellow));
+    EXPECT_FALSE(HasInk(s, 2, 0, 5, clWindowText)) << "a handled run draws no text";
+}
+
+} // namespace

@@ -315,3 +315,42 @@ TEST_F(PropTest, PositionsSurviveRandomEditsAndWidths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropTest, PageKeysMoveByTheWindowsHeightInPixels) {
+    // Forty lines, every fifth one in a large size: a page holds fewer rows where those are.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Memo->SetText(text);
+    for (int i = 0; i < 40; i += 5)
+        Size(i, 0, 4, 24);
+    Memo->Source()->SetCaretPos(0, 0);
+    Display.ProcessMessages();
+    // Page Down: the last row that was fully shown becomes the top row; rows differ in height, so
+    // that is a count of pixels, not of rows.
+    const auto lastFull = [&](int Top) {
+        int y = 0, r = Top;
+        while (y + Memo->RowHeight(r) <= Memo->ClientHeight())
+            y += Memo->RowHeight(r++);
+        return r - 1;
+    };
+    const int first = lastFull(0);
+    Display.PressKey(VK_NEXT);
+    EXPECT_EQ(Memo->TopRow(), first);
+    EXPECT_EQ(Caret().Line, first) << "the caret moves by as many rows as the view";
+    const int second = lastFull(first);
+    Display.PressKey(VK_NEXT);
+    EXPECT_EQ(Memo->TopRow(), second);
+    // Page Up: a window's height of rows above the old top row; one row more would not fit.
+    Display.PressKey(VK_PRIOR);
+    const int top = Memo->TopRow();
+    int above = 0;
+    for (int r = top; r < second; ++r)
+        above += Memo->RowHeight(r);
+    EXPECT_LT(above, Memo->ClientHeight());
+    EXPECT_GE(above + Memo->RowHeight(top - 1), Memo->ClientHeight());
+}
+
+} // namespace

@@ -3,6 +3,10 @@
 
 #include "platform/graphics/colors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -92,14 +96,14 @@ TEST_F(MemoTest, StylesTakeTheMemoFacesAndSizeAndKeepFollowingIt) {
     }
 }
 
-// In the fixed grid a run is drawn in its style's own font, forced into its cells and cut at the
-// row: a large URL font changes the URL's cells, and nothing spills right of the run or onto the
-// row below.
-TEST_F(MemoTest, FixedGridRunsUseTheStyleFontClippedToTheirCells) {
+// The fixed grid is as wide and high as the largest of the memo's and the styles' fonts, so a
+// large URL font is drawn whole in taller, wider cells and nothing spills onto the row below.
+// Changes inside a styles update re-measure once, at its end.
+TEST_F(MemoTest, FixedGridGrowsToTheLargestStyleFont) {
     Memo->Font()->SetName("DejaVu Sans Mono");
     Memo->Font()->SetSize(10);
     Memo->Source()->SetHighlightUrls(true);
-    Memo->SetText("see http://WWW.org\n");
+    Memo->SetText("see http://WWW.org\nnext");
     const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
     auto inked = [&](const TSurface &S, int X0, int Y0, int X1, int Y1) {
         int n = 0;
@@ -108,29 +112,69 @@ TEST_F(MemoTest, FixedGridRunsUseTheStyleFontClippedToTheirCells) {
                 n += S.Pixel(x, y) != ColorToPixel(clWindow);
         return n;
     };
-    auto shot = [&] {
-        Memo->Invalidate();
-        Display.ProcessMessages();
-        return Display.Snapshot(Memo->Handle());
-    };
-    const int urlFrom = Memo->TextPosToPixel({4, 0}).x, urlTo = Memo->TextPosToPixel({18, 0}).x;
-    const TSurface small = shot();
-    TFont *url = Memo->TextStyles()->Items(12)->Font();
-    url->SetName("DejaVu Serif");
+    TTextStyles *styles = Memo->TextStyles();
+    TFont *url = styles->Items(12)->Font();
+    styles->BeginStylesUpdate();
+    url->SetName("DejaVu Sans Mono");
     url->SetSize(30);
-    ASSERT_EQ(Memo->CharWidth(), cw);
-    ASSERT_EQ(Memo->LineHeight(), lh);
-    const TSurface big = shot();
-    int changed = 0;
-    for (int y = 0; y < lh; ++y)
-        for (int x = urlFrom; x < urlTo; ++x)
-            changed += big.Pixel(x, y) != small.Pixel(x, y);
-    EXPECT_GT(changed, 100) << "the URL keeps the memo's size";
-    EXPECT_GT(inked(big, urlFrom, 0, urlTo, lh), 0);
-    // "see " is in the memo font as before; the rest of the row and the next row stay blank.
-    EXPECT_EQ(inked(big, 0, 0, urlFrom, lh), inked(small, 0, 0, urlFrom, lh));
-    EXPECT_EQ(inked(big, urlTo, 0, urlTo + 4 * cw, 2 * lh), 0);
-    EXPECT_EQ(inked(big, 0, lh, urlTo, 2 * lh), 0);
+    EXPECT_EQ(Memo->LineHeight(), lh) << "nothing re-measured inside the update";
+    styles->EndStylesUpdate();
+    EXPECT_EQ(Memo->CharWidth(), styles->MaxCharWidth());
+    EXPECT_EQ(Memo->LineHeight(), styles->MaxTextHeight());
+    EXPECT_GT(Memo->CharWidth(), cw);
+    EXPECT_GT(Memo->LineHeight(), 2 * lh);
+    Memo->Invalidate();
+    Display.ProcessMessages();
+    const TSurface big = Display.Snapshot(Memo->Handle());
+    Display.SaveSnapshot(Memo->Handle(), TEST_BINARY_DIR "/memo_large_style_grid.png");
+    const int h = Memo->LineHeight();
+    const int urlFrom = Memo->TextPosToPixel({4, 0}).x, urlTo = Memo->TextPosToPixel({18, 0}).x;
+    // The URL's glyphs reach down into the lower half of the tall row: they are not cut at the
+    // old row height.
+    EXPECT_GT(inked(big, urlFrom, lh, urlTo, h), 0);
+    // The second line starts below the tall row.
+    EXPECT_EQ(Memo->TextPosToPixel({0, 1}).y, h);
+    EXPECT_GT(inked(big, Memo->TextLeft(), h, Memo->TextLeft() + 4 * Memo->CharWidth(), 2 * h), 0);
+    // Back to the memo's size: the grid shrinks again.
+    url->SetSize(10);
+    EXPECT_EQ(Memo->LineHeight(), lh);
+    EXPECT_EQ(Memo->CharWidth(), cw);
+}
+
+// Colour schemes through the file dialogs: saved under the name typed with ".RGB" put in place of
+// its extension, loaded back into the styles; a cancelled dialog changes nothing.
+TEST_F(MemoTest, ColourSchemesSaveAsRgbFilesAndLoadBack) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("edctl_schemes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TTextStyles *styles = Memo->TextStyles();
+    const auto answer = [&](const char *Title, const std::filesystem::path &Name) {
+        Display.Enqueue([&, Title, Name] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->Caption(), Title);
+            dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"))->SetText(Name.string());
+            Display.ClickControl(f, "OKButton");
+        });
+    };
+    styles->Items(1)->Font()->SetColor(clFuchsia);
+    styles->Items(13)->SetColor(clTeal);
+    answer("Save color styles", dir / "scheme.txt");
+    ASSERT_TRUE(styles->SaveToFileDialog());
+    EXPECT_TRUE(std::filesystem::exists(dir / "scheme.RGB"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "scheme.txt"));
+    styles->SetDefaults();
+    ASSERT_NE(styles->Items(1)->Font()->Color(), clFuchsia);
+    answer("Load color styles", dir / "scheme.RGB");
+    ASSERT_TRUE(styles->LoadFromFileDialog());
+    EXPECT_EQ(styles->Count(), 25);
+    EXPECT_EQ(styles->Items(1)->Font()->Color(), clFuchsia);
+    EXPECT_EQ(styles->Items(13)->Color(), clTeal);
+    Display.Enqueue([&] { Display.ClickControl(Screen->ActiveForm(), "CancelButton"); });
+    styles->Items(1)->Font()->SetColor(clBlack);
+    EXPECT_FALSE(styles->LoadFromFileDialog());
+    EXPECT_EQ(styles->Items(1)->Font()->Color(), clBlack);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
