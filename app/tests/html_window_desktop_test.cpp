@@ -1,6 +1,8 @@
 // The code window's copy on a real X server: the test starts itself again under xvfb-run; that run
-// copies through the desktop display, and another X client (xclip) reads the clipboard back.
+// copies through the desktop display after the owner has clicked twice, shrunk the window and
+// scrolled the memo, and another X client (xclip) reads the clipboard back: the whole snippet.
 #include "app/windows/html_window.h"
+#include "controls/sx_buttons.h"
 #include "editor/control/ed_memo.h"
 #include "platform/display/sdl_display.h"
 #include "platform/ui/forms.h"
@@ -15,7 +17,17 @@
 namespace {
 
 const char ChildVariable[] = "FARROWDEX_CLIPBOARD_CHILD";
-const char Snippet[] = "<object width=\"235\">  \r\n\t<param name=\"movie\" value=\"s.swf\"/>\t\r\n</object> ";
+// Lines wider and more than the shrunk memo shows, with trailing blanks and tabs.
+const char Snippet[] =
+    "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\" width=\"235\" height=\"40\" id=\"search\">  \r\n"
+    "\t<param name=\"allowScriptAccess\" value=\"sameDomain\"/>\t\r\n"
+    "\t<param name=\"movie\" value=\"site.swf\"/>\r\n"
+    "\t<param name=\"quality\" value=\"high\"/>\r\n"
+    "\t<param name=\"bgcolor\" value=\"#ffffff\"/>\r\n"
+    "\t<embed src=\"site.swf\" quality=\"high\" bgcolor=\"#ffffff\" width=\"235\" height=\"40\"\r\n"
+    "\t\tname=\"search\" allowScriptAccess=\"sameDomain\" type=\"application/x-shockwave-flash\"\r\n"
+    "\t\tpluginspage=\"http://www.macromedia.com/go/getflashplayer\"/>\r\n"
+    "</object> ";
 
 std::string ReadAll(const AnsiString &Path) {
     std::ifstream in(Path, std::ios::binary);
@@ -33,7 +45,15 @@ int RunChild() {
     auto *w = new ThtmlWindow(Application);
     w->EdMemo1->SetText(Snippet);
     w->Show();
-    w->CopyClick(nullptr);
+    // Twice, then in a smaller window scrolled down and right: each time the whole snippet.
+    w->btnCopy->Click();
+    w->btnCopy->Click();
+    w->SetBounds(w->Left(), w->Top(), 220, 230);
+    Application->ProcessMessages();
+    w->EdMemo1->SetTopRow(3);
+    w->EdMemo1->SetLeftColumn(10);
+    Application->ProcessMessages();
+    w->btnCopy->Click();
     // xclip asks this process for the clipboard: it runs in the background while the loop serves it.
     const AnsiString out = AnsiString(TEST_BINARY_DIR) + "/xclip_out.bin";
     std::remove(out.c_str());

@@ -73,7 +73,7 @@ TEST_F(HtmlWindowTest, UnsavedProjectShowsNoWindow) {
     EXPECT_EQ(OpenWindow(), nullptr);
 }
 
-TEST_F(HtmlWindowTest, CopyTakesWhatTheMemoShowsAndKeepsBlanksAndTabs) {
+TEST_F(HtmlWindowTest, CopyTakesTheWholeSnippetWhateverTheViewAndKeepsBlanksAndTabs) {
     auto *w = new ThtmlWindow(Application);
     w->Show();
     Display.ProcessMessages();
@@ -83,17 +83,88 @@ TEST_F(HtmlWindowTest, CopyTakesWhatTheMemoShowsAndKeepsBlanksAndTabs) {
     EXPECT_EQ(w->EdMemo1->GetText(), text);
     Click(w->btnCopy);
     EXPECT_EQ(Display.ClipboardText(), text);
-    // Scrolled so that its first lines are out of view, it copies from the first visible line on.
+    // Lines longer and more than the memo shows: each copy takes all of it, after a second click,
+    // in a smaller window and scrolled down and right.
     AnsiString many;
     for (int i = 0; i < 40; ++i)
-        many += (i ? "\r\n" : "") + AnsiString("line ") + std::to_string(i);
+        many += (i ? "\r\n" : "") + AnsiString("<param name=\"line\" value=\"") + std::to_string(i) +
+                "\" a=\"a long attribute that runs past the right edge of the memo\"/>";
     w->EdMemo1->SetText(many);
+    const auto copied = [&] {
+        Display.SetClipboardText("old");
+        Click(w->btnCopy);
+        Display.ProcessMessages();
+        return Display.ClipboardText();
+    };
+    EXPECT_EQ(copied(), many);
+    EXPECT_EQ(copied(), many);
+    w->SetBounds(w->Left(), w->Top(), 220, 240);
+    Display.ProcessMessages();
+    EXPECT_EQ(copied(), many);
     w->EdMemo1->SetTopRow(5);
-    Click(w->btnCopy);
-    const AnsiString got = Display.ClipboardText();
-    EXPECT_EQ(got.substr(0, 6), "line 5");
-    const int last = 5 + w->EdMemo1->LastVisibleRow();
-    EXPECT_EQ(got.substr(got.size() - std::to_string(last).size() - 5), "line " + std::to_string(last));
+    w->EdMemo1->SetLeftColumn(12);
+    Display.ProcessMessages();
+    EXPECT_EQ(copied(), many);
+    // The copy leaves the view where the owner scrolled it.
+    EXPECT_EQ(w->EdMemo1->TopRow(), 5);
+    EXPECT_EQ(w->EdMemo1->LeftColumn(), 12);
+    w->Close();
+    Display.ProcessMessages();
+}
+
+TEST_F(HtmlWindowTest, MemoScrollsWhatItCannotShowAndTabLeavesIt) {
+    auto *w = new ThtmlWindow(Application);
+    w->Show();
+    Display.ProcessMessages();
+    const auto bar = [&](DWORD Flag) { return (GetWindowLongPtr(w->EdMemo1->Handle(), GWL_STYLE) & Flag) != 0; };
+    w->EdMemo1->SetText("<p>short</p>");
+    Display.ProcessMessages();
+    EXPECT_FALSE(bar(WS_VSCROLL));
+    EXPECT_FALSE(bar(WS_HSCROLL));
+    AnsiString many;
+    for (int i = 0; i < 40; ++i)
+        many += (i ? "\r\n" : "") + AnsiString(80, 'a' + i % 26);
+    w->EdMemo1->SetText(many);
+    Display.ProcessMessages();
+    EXPECT_TRUE(bar(WS_VSCROLL)) << "forty lines do not fit";
+    EXPECT_TRUE(bar(WS_HSCROLL)) << "eighty columns do not fit";
+    Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/code_window_scrolled.png");
+    // Tab moves on to the copy button and types nothing.
+    w->EdMemo1->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_TAB);
+    Display.ProcessMessages();
+    EXPECT_FALSE(w->EdMemo1->Focused());
+    EXPECT_EQ(w->ActiveControl(), w->btnCopy);
+    EXPECT_EQ(w->EdMemo1->GetText(), many);
+    w->Close();
+    Display.ProcessMessages();
+}
+
+TEST_F(HtmlWindowTest, CtrlFInTheMemoOpensTheFindDialog) {
+    auto *w = new ThtmlWindow(Application);
+    w->Show();
+    Display.ProcessMessages();
+    w->EdMemo1->SetText("<object width=\"235\">\r\n</object>");
+    w->EdMemo1->SetFocus();
+    Display.ProcessMessages();
+    AnsiString shown;
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        shown = f->ClassName();
+        Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/code_window_find.png");
+        f->SetModalResult(mrCancel);
+    });
+    Display.PressKey('F', TShiftState{ssCtrl});
+    Display.ProcessMessages();
+    EXPECT_EQ(shown, "TSrchDialog");
+    // Replace has nothing to do in a read-only memo: no dialog, the text unchanged.
+    shown.clear();
+    Display.PressKey('R', TShiftState{ssCtrl});
+    Display.ProcessMessages();
+    EXPECT_EQ(Screen->ActiveForm(), w);
+    EXPECT_EQ(w->EdMemo1->GetText(), "<object width=\"235\">\r\n</object>");
     w->Close();
     Display.ProcessMessages();
 }

@@ -44,6 +44,11 @@ ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
     EdMemo1->SetStringsOptions(EdMemo1->StringsOptions() + TStringsOptions{soForceCutCopy, soUseTabCharacter});
     EdMemo1->Source()->SetKeepTrailingBlanks(true);
     EdMemo1->SetReadOnly(true);
+    // Long lines and a small window scroll; the bars show only while there is something to scroll to.
+    EdMemo1->SetScrollBars(ssBoth);
+    EdMemo1->SetHideScrollBars(true);
+    // A read-only memo has no use for Tab: it moves on to the buttons.
+    EdMemo1->SetWantTabs(false);
     btnCopy = AddControl<TSxButton>(GroupBox1, this, "btnCopy", {12, gh - 36, 192, gh - 10});
     btnCopy->SetCaption("Copy HTML to Clipboard");
     btnCopy->SetAnchors({akLeft, akBottom});
@@ -58,11 +63,13 @@ ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
 }
 
 void ThtmlWindow::CopyClick(TObject *) {
-    EdMemo1->CaretToWindowTop();
-    EdMemo1->CaretToFirstVisibleColumn();
-    EdMemo1->SelectToWindowBottom();
-    EdMemo1->SelectToLineEnd();
+    // The owner pastes this into every page, so it is the whole snippet whatever the memo shows;
+    // the view stays where the owner left it.
+    const int top = EdMemo1->TopRow(), left = EdMemo1->LeftColumn();
+    EdMemo1->Source()->SelectAll();
     EdMemo1->CopyToClipboard();
+    EdMemo1->SetTopRow(top);
+    EdMemo1->SetLeftColumn(left);
 }
 
 void ThtmlWindow::CloseClick(TObject *) { Close(); }

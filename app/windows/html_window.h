@@ -26,8 +26,7 @@ class ThtmlWindow : public TForm {
     TSxButton *btnCopy = nullptr;
     TSxButton *btnClose = nullptr;
 
-    // Copies what the memo shows: from its top-left visible character to the end of its last
-    // visible line.
+    // Copies the whole snippet, however the memo is scrolled or sized, and selects it.
     void CopyClick(TObject *Sender);
     void CloseClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
