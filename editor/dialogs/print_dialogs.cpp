@@ -4,6 +4,7 @@
 #include "platform/core/properties.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -94,8 +95,61 @@ void TMemoPrintForm::OkButClick(TObject *) {
     Options = Chosen;
 }
 
-// This platform has no printers to set up.
-void TMemoPrintForm::SetupButClick(TObject *) { ShowMessage("No printer is installed."); }
+void TMemoPrintForm::SetupButClick(TObject *) {
+    const std::vector<TPrinterInfo> printers = ListPrinters ? ListPrinters() : std::vector<TPrinterInfo>{};
+    if (printers.empty()) {
+        ShowMessage("No printer is installed.");
+        return;
+    }
+    ExecutePrinterSetup(printers, PrinterName);
+}
+
+bool ExecutePrinterSetup(const std::vector<TPrinterInfo> &Printers, AnsiString &Printer) {
+    auto F = std::make_unique<TForm>(Application);
+    F->SetCaption("Print Setup");
+    F->SetBorderStyle(bsDialog);
+    F->SetPosition(poScreenCenter);
+    F->SetClientWidth(320);
+    F->SetClientHeight(200);
+    auto *label = new TLabel(F.get());
+    label->SetParent(F.get());
+    label->SetName("PrinterLabel");
+    label->SetBounds(8, 8, 300, 16);
+    label->SetCaption("&Printer:");
+    auto *list = new TListBox(F.get());
+    list->SetParent(F.get());
+    list->SetName("PrinterList");
+    list->SetBounds(8, 28, 304, 128);
+    label->SetFocusControl(list);
+    int chosen = -1;
+    for (size_t i = 0; i < Printers.size(); ++i) {
+        const TPrinterInfo &p = Printers[i];
+        AnsiString line = p.Name;
+        if (!p.Description.empty() && p.Description != p.Name)
+            line += " - " + p.Description;
+        if (p.IsDefault)
+            line += " (default)";
+        list->Items()->Add(line);
+        if (p.Name == Printer || (chosen < 0 && Printer.empty() && p.IsDefault))
+            chosen = static_cast<int>(i);
+    }
+    list->SetItemIndex(chosen < 0 ? 0 : chosen);
+    const auto button = [&](const char *Name, int Left, const char *Caption, TModalResult Result) {
+        auto *b = new TButton(F.get());
+        b->SetParent(F.get());
+        b->SetName(Name);
+        b->SetBounds(Left, 166, 75, 25);
+        b->SetCaption(Caption);
+        b->SetModalResult(Result);
+        return b;
+    };
+    button("OkBut", 152, "OK", mrOk)->SetDefault(true);
+    button("CancelBut", 236, "Cancel", mrCancel)->SetCancel(true);
+    if (F->ShowModal() != mrOk || list->ItemIndex() < 0)
+        return false;
+    Printer = Printers[static_cast<size_t>(list->ItemIndex())].Name;
+    return true;
+}
 
 void TMemoPrintForm::PrintSelCheckChange(TObject *) {
     SetCaption(PrintSelCheck->Checked() ? "Print Selection" : "Print");

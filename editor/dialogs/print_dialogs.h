@@ -3,7 +3,11 @@
 #pragma once
 
 #include "platform/core/set.h"
+#include "platform/system/printers.h"
 #include "platform/ui/forms.h"
+
+#include <functional>
+#include <vector>
 
 class TButton;
 class TCheckBox;
@@ -24,6 +28,10 @@ class TMemoPrintForm : public TForm {
     explicit TMemoPrintForm(TComponent *AOwner);
 
     TEdPrintOptions Options;
+    // The printer chosen with "Setup..." (empty: the system's default).
+    AnsiString PrinterName;
+    // Where "Setup..." learns the printers: the system's print service.
+    std::function<std::vector<TPrinterInfo>()> ListPrinters = InstalledPrinters;
 
     TGroupBox *gbxPrintDestination = nullptr, *gbxOptions = nullptr;
     TLabel *lblFileName = nullptr, *lblLeftMargin = nullptr;
@@ -54,6 +62,10 @@ class TMemoPrintProgress : public TForm {
 
     void FormCreate(TObject *Sender);
 };
+
+// Lets the user pick one of Printers (the current one, else the default, preselected); true and
+// Printer set on OK.
+bool ExecutePrinterSetup(const std::vector<TPrinterInfo> &Printers, AnsiString &Printer);
 
 // Shows the options form with Options ticked and the selection box as given; on OK the choices
 // replace Options and true is returned.

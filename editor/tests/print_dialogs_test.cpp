@@ -3,6 +3,7 @@
 #include "editor/valueedit/popup_list_box.h"
 
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -99,4 +100,46 @@ TEST_F(PrintDialogs, EveryCheckBoxAndTheMarginEditCarryAHiddenPopupList) {
         ++lists;
     }
     EXPECT_EQ(lists, 8);
+}
+
+TEST_F(PrintDialogs, SetupListsThePrintServicesPrintersOrSaysThereIsNone) {
+    std::unique_ptr<TMemoPrintForm> F(CreateForm<TMemoPrintForm>(Application));
+    // No printer: said so, nothing chosen.
+    F->ListPrinters = [] { return std::vector<TPrinterInfo>{}; };
+    AnsiString said;
+    Display.Enqueue([&] {
+        TCustomForm *box = Screen->ActiveForm();
+        ASSERT_NE(box, nullptr);
+        auto *message = dynamic_cast<TControl *>(box->FindComponent("Message"));
+        ASSERT_NE(message, nullptr);
+        said = message->Caption();
+        box->SetModalResult(mrOk);
+    });
+    F->SetupBut->Click();
+    EXPECT_EQ(said, "No printer is installed.");
+    EXPECT_EQ(F->PrinterName, "");
+    // Two printers: both listed, the default preselected; the one picked is kept.
+    F->ListPrinters = [] {
+        return std::vector<TPrinterInfo>{{"office", "Office laser", false}, {"lab", "", true}};
+    };
+    std::vector<AnsiString> listed;
+    int preselected = -1;
+    Display.Enqueue([&] {
+        TCustomForm *dlg = Screen->ActiveForm();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->Caption(), "Print Setup");
+        auto *list = dynamic_cast<TListBox *>(dlg->FindComponent("PrinterList"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            listed.push_back(list->Items()->Strings(i));
+        preselected = list->ItemIndex();
+        list->SetItemIndex(0);
+        dynamic_cast<TButton *>(dlg->FindComponent("OkBut"))->Click();
+    });
+    F->SetupBut->Click();
+    EXPECT_EQ(listed, (std::vector<AnsiString>{"office - Office laser", "lab (default)"}));
+    EXPECT_EQ(preselected, 1);
+    EXPECT_EQ(F->PrinterName, "office");
+    // The machine's own print service answers without failing (its list is whatever it holds).
+    EXPECT_NO_THROW(InstalledPrinters());
 }
