@@ -221,3 +221,44 @@ TEST_F(GutterTest, LineBookmarksMarkTheirCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GutterTest, GutterAndLineNumberEventsDrawInstead) {
+    Memo->GutterBrush()->SetColor(clSilver);
+    std::vector<TDrawState> states;
+    bool own = true;
+    Memo->OnDrawGutter = [&](TObject *, TCanvas *C, const TRect &R, TDrawState State, bool &OwnerDraw) {
+        states.push_back(State);
+        if (State == dsBeforePaint && own) {
+            C->Brush()->SetColor(clAqua);
+            C->FillRect(R);
+            OwnerDraw = true;
+        }
+    };
+    // Numbers in brackets, and room for four digits.
+    Memo->OnGetLineNumber = [](TObject *, AnsiString &S, int &MaxLen) {
+        if (S.empty())
+            MaxLen = 4;
+        else
+            S = "[" + S.substr(S.find_first_not_of(' ')) + "]";
+    };
+    const auto shot = [&] {
+        Memo->Invalidate();
+        Display.ProcessMessages();
+        return Display.Snapshot(Memo->Handle());
+    };
+    TSurface s = shot();
+    Display.SaveSnapshot(Memo->Handle(), TEST_BINARY_DIR "/memo_gutter_events.png");
+    EXPECT_EQ(s.Pixel(4, 4), ColorToPixel(clAqua)) << "the handler's fill, not the brush";
+    EXPECT_FALSE(GutterRowHas(s, 0, clSilver));
+    EXPECT_EQ(states.front(), dsBeforePaint);
+    EXPECT_EQ(states.back(), dsAfterPaint);
+    EXPECT_EQ(Memo->LineNumbersWidth(), 5 * Memo->CharWidth()) << "four digits and a blank";
+    // Left to itself the control fills the gutter with its brush.
+    own = false;
+    s = shot();
+    EXPECT_EQ(s.Pixel(4, 4), ColorToPixel(clSilver));
+}
+
+} // namespace

@@ -4,6 +4,9 @@
 #include "platform/graphics/colors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "editor/foundation/component_streams.h"
+#include "platform/core/properties.h"
+#include "platform/core/streams.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -175,6 +178,42 @@ TEST_F(MemoTest, ColourSchemesSaveAsRgbFilesAndLoadBack) {
     EXPECT_FALSE(styles->LoadFromFileDialog());
     EXPECT_EQ(styles->Items(1)->Font()->Color(), clBlack);
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoTest, StyleAttributesEventMayRecolourAStyle) {
+    std::vector<int> asked;
+    Memo->OnGetStyleAttributes = [&](TObject *, int Style, const TFont *, TColor &Color) {
+        asked.push_back(Style);
+        if (Style == 12)
+            Color = clYellow;
+    };
+    EXPECT_EQ(Memo->StyleBackColor(12), clYellow);
+    EXPECT_EQ(Memo->StyleBackColor(13), Memo->TextStyles()->Items(13)->Color());
+    Memo->StyleFont(3);
+    EXPECT_EQ(asked, (std::vector<int>{12, 13, 3}));
+}
+
+// The printing settings, the version and the code templates are the control's published
+// properties: a form keeps what differs from the defaults, and never the version.
+TEST_F(MemoTest, PrintOptionsVersionAndTemplatesArePublished) {
+    EXPECT_EQ(Memo->PrintOptions(), TEdPrintOptions{poShowProgress});
+    EXPECT_FALSE(Memo->Version().empty());
+    EXPECT_EQ(Memo->CodeTemplates(), Memo->Source()->CodeTemplates());
+    EXPECT_EQ(Memo->DisabledColor(), clGrayText);
+    for (const char *name : {"PrintOptions", "Version", "CodeTemplates", "DisabledColor"})
+        EXPECT_NE(GetPropInfo(Memo, name), nullptr) << name;
+    Memo->SetPrintOptions({poWrapLines, poLineNumbers});
+    Memo->SetDisabledColor(clMaroon);
+    TStringStream out;
+    WriteComponentAsText(&out, Memo);
+    const std::string text = out.DataString();
+    EXPECT_NE(text.find("PrintOptions = [poWrapLines, poLineNumbers]"), std::string::npos) << text;
+    EXPECT_NE(text.find("DisabledColor = clMaroon"), std::string::npos);
+    EXPECT_EQ(text.find("Version"), std::string::npos);
 }
 
 } // namespace
