@@ -386,6 +386,10 @@ class TCustomMemoSource : public TComponent {
     void InsertLines(const std::vector<EdString> &Lines, bool AsBlock,
                      const std::vector<std::string> *Styles = nullptr);
     void InsertLinesConverted(std::vector<EdString> Lines, bool AsBlock);
+    // The stream's lines inserted at the caret (as a block when asked); the selection's lines
+    // written to a stream with line breaks (nothing without a selection).
+    void InsertFromStream(TStream *Stream, bool AsBlock);
+    void SaveSelectionToStream(TStream *Stream);
     void MatchBracket();
     void MatchBracketForward();
     void MatchBracketBackward();
