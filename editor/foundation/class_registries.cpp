@@ -126,3 +126,5 @@ TEditClassInfo *FindEditClass(TPackagedCollection &Registry, const AnsiString &P
             return item;
     return nullptr;
 }
+
+const TMetaClass TEditSource::StaticClass{"TEditSource", &TComponent::StaticClass};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/collection.h"
+#include "platform/core/component.h"
 #include "platform/ui/messages.h"
 
 #include <vector>
@@ -85,3 +86,13 @@ void RegisterEditClass(const AnsiString &PropertyType, int Value, const AnsiStri
                        bool Flag = false);
 // The latest registration for the property type, or nullptr.
 TEditClassInfo *FindEditClass(TPackagedCollection &Registry, const AnsiString &PropertyType);
+
+// The text source of the suite's edit controls: where an edit reads and writes its text.
+class TEditSource : public TComponent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TComponent::TComponent;
+    virtual AnsiString GetText() const = 0;
+    virtual void SetText(const AnsiString &Value) = 0;
+};

@@ -4,6 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/properties.h"
+#include "platform/core/text_form.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
@@ -217,4 +218,27 @@ TEST_F(ValueEditors, PopupListPicksAndClosesUp) {
     Display.MouseUp(row3); // the release on the picked item is no second pick
     EXPECT_EQ(Host.Applied, 2);
     EXPECT_EQ(Host.ChangedCount, changed + 4);
+}
+
+// A form file can carry the simple edit's published look, and the dummy source and popup are
+// known by name to form reading.
+TEST_F(ValueEditors, SimpleEditPublishesItsLookAndTheDummiesAreRegistered) {
+    RegisterValueEditors();
+    for (const char *Name : {"TEdSimpleEdit", "TDummyEditSource", "TDummyPopup"})
+        EXPECT_NE(FindClass(Name), nullptr) << Name;
+    std::unique_ptr<TEdSimpleEdit> E(new TEdSimpleEdit(nullptr));
+    SetEnumProp(E.get(), "CharCase", "ecUpperCase");
+    SetOrdProp(E.get(), "Color", clYellow);
+    SetOrdProp(E.get(), "MaxLength", 12);
+    SetEnumProp(E.get(), "OEMConvert", "True");
+    EXPECT_EQ(E->CharCase(), ecUpperCase);
+    EXPECT_EQ(E->Color(), clYellow);
+    EXPECT_EQ(E->MaxLength(), 12);
+    EXPECT_TRUE(E->OEMConvert());
+    EXPECT_NE(GetPropInfo(E.get(), "Font"), nullptr);
+    // The dummy source keeps what it is given.
+    TDummyEditSource Source(nullptr);
+    TEditSource &Abstract = Source;
+    Abstract.SetText("kept");
+    EXPECT_EQ(Abstract.GetText(), "kept");
 }

@@ -89,7 +89,20 @@ constexpr int SystemCheckBoxSize = 13;
 const TMetaClass TEdSimpleEdit::StaticClass("TEdSimpleEdit", &TCustomEdit::StaticClass, &TEdSimpleEdit::Publish,
                                             &ComponentFactory<TEdSimpleEdit>);
 
-void TEdSimpleEdit::Publish(TPropertyTable &) {}
+void TEdSimpleEdit::Publish(TPropertyTable &Table) {
+    TPublisher<TEdSimpleEdit> p(Table);
+    using T = TEdSimpleEdit;
+    p.Enumeration("CharCase", EditCharCaseInfo, &T::CharCase, &T::SetCharCase).Default(ecNormal);
+    p.Integer("Color", &T::Color, &T::SetColor).Idents(ColorIdentMap()).Default(clWindow);
+    p.Object("Font", &T::Font, &T::SetFont);
+    p.Integer("MaxLength", &T::MaxLength, &T::SetMaxLength).Default(0);
+    p.Boolean("OEMConvert", &T::OEMConvert, &T::SetOEMConvert).Default(false);
+}
+
+const TMetaClass TDummyEditSource::StaticClass("TDummyEditSource", &TEditSource::StaticClass, nullptr,
+                                               &ComponentFactory<TDummyEditSource>);
+const TMetaClass TDummyPopup::StaticClass("TDummyPopup", &TWinControl::StaticClass, nullptr,
+                                          &ComponentFactory<TDummyPopup>);
 
 TEdSimpleEdit::TEdSimpleEdit(TComponent *AOwner) : TCustomEdit(AOwner) { SetBorderStyle(bsNoBorder); }
 
@@ -455,6 +468,6 @@ void RegisterValueEditors() {
         RegisterPopupClass("TBrushStyle", 0, AnsiString(), &TPopupBrushBox::StaticClass);
         RegisterEditClass("TBrushStyle", 0, AnsiString(), &TBrushStyleEdit::StaticClass);
         RegisterEditClass("Boolean", 0, AnsiString(), &TCheckEdit::StaticClass);
-        RegisterClasses({&TEdSimpleEdit::StaticClass});
+        RegisterClasses({&TEdSimpleEdit::StaticClass, &TDummyEditSource::StaticClass, &TDummyPopup::StaticClass});
     });
 }

@@ -7,6 +7,7 @@
 // The host is optional: an editor tells it of changes only when one is set.
 #pragma once
 
+#include "editor/foundation/class_registries.h"
 #include "editor/valueedit/popup_list_box.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/messages.h"
@@ -40,9 +41,36 @@ class TEdSimpleEdit : public TCustomEdit {
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     explicit TEdSimpleEdit(TComponent *AOwner);
+    // Kept for forms: text here is Unicode already, so there is nothing to convert.
+    bool OEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool Value) { FOEMConvert = Value; }
 
   protected:
     void DoEnter() override;
+
+  private:
+    bool FOEMConvert = false;
+};
+
+// A text source that keeps its text in itself.
+class TDummyEditSource : public TEditSource {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TEditSource::TEditSource;
+    AnsiString GetText() const override { return FText; }
+    void SetText(const AnsiString &Value) override { FText = Value; }
+
+  private:
+    AnsiString FText;
+};
+
+// A windowed control with no behaviour of its own: a stand-in popup for hosts that need one.
+class TDummyPopup : public TWinControl {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TWinControl::TWinControl;
 };
 
 // The border-less edit for string values that follow an edit mask (the registration's name).
