@@ -2,6 +2,7 @@
 
 #include "editor/control/font_manager.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,3 +163,36 @@ int AverageCharWidth(const TFont &Font) { return Metrics(Font).tmAveCharWidth; }
 int TextHeightWg(const TFont &Font) { return HeightOf(Font, "Wg"); }
 int TextHeightX(const TFont &Font) { return HeightOf(Font, "x"); }
 bool IsFixedPitch(const TFont &Font) { return (Metrics(Font).tmPitchAndFamily & 1) == 0; }
+
+int GetScrollTrackPos(HWND Wnd, int Bar) {
+    SCROLLINFO si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(Wnd, Bar, si);
+    return si.nTrackPos;
+}
+
+int SetScrollPosIfChanged(HWND Wnd, int Bar, int Pos) {
+    const int old = GetScrollPos(Wnd, Bar);
+    if (old != Pos)
+        SetScrollPos(Wnd, Bar, Pos, true);
+    return old;
+}
+
+void SetScrollRange(HWND Wnd, int Bar, int Min, int Max, int Page) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = Min;
+    si.nMax = Max;
+    si.nPage = static_cast<UINT>(std::max(0, Page));
+    SetScrollInfo(Wnd, Bar, si, true);
+}
+
+void UpdateBorderStyle(TCreateParams &Params, TBorderStyle Style, bool Ctl3D) {
+    if (Style != bsSingleBorder)
+        return;
+    if (Ctl3D) {
+        Params.Style &= ~static_cast<DWORD>(WS_BORDER);
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    } else
+        Params.Style |= WS_BORDER;
+}

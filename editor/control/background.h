@@ -4,6 +4,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/stdctrls/std_common.h"
 
 #include <functional>
 #include <memory>
@@ -69,3 +70,12 @@ int AverageCharWidth(const TFont &Font);
 int TextHeightWg(const TFont &Font);
 int TextHeightX(const TFont &Font);
 bool IsFixedPitch(const TFont &Font);
+
+// Scroll-bar shortcuts: the thumb's track position; a position set (and redrawn) only when it
+// differs, answering the previous one; range and page in one call, redrawn.
+int GetScrollTrackPos(HWND Wnd, int Bar);
+int SetScrollPosIfChanged(HWND Wnd, int Bar, int Pos);
+void SetScrollRange(HWND Wnd, int Bar, int Min, int Max, int Page);
+// The border of an edit-like control: a single border with the 3D look is a client edge, without
+// it a window border; other styles change nothing.
+void UpdateBorderStyle(TCreateParams &Params, TBorderStyle Style, bool Ctl3D);

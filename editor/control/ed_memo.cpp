@@ -386,8 +386,7 @@ void TCustomEdMemo::SetBorderStyle(TBorderStyle Value) {
 
 void TCustomEdMemo::CreateParams(TCreateParams &Params) {
     TEdCustomControl::CreateParams(Params);
-    if (FBorderStyle == bsSingleBorder)
-        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    UpdateBorderStyle(Params, FBorderStyle, true);
     if (FScrollBars == ssVertical || FScrollBars == ssBoth)
         Params.Style |= WS_VSCROLL;
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)

@@ -1,5 +1,6 @@
 // The control's scroll bars: the window's standard bars show TopRow and LeftColumn, and their
 // requests scroll the view.
+#include "editor/control/background.h"
 #include "editor/control/ed_memo.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
@@ -92,19 +93,16 @@ void TCustomEdMemo::UpdateScrollPositions() {
         return;
     const bool horz = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
     const bool vert = FScrollBars == ssVertical || FScrollBars == ssBoth;
-    if (vert && GetScrollPos(Handle(), SB_VERT) != FTopRow)
-        SetScrollPos(Handle(), SB_VERT, FTopRow, true);
-    const int x = HorzBarInPixels() ? FLeftColumn * FCharWidth : FLeftColumn;
-    if (horz && GetScrollPos(Handle(), SB_HORZ) != x)
-        SetScrollPos(Handle(), SB_HORZ, x, true);
+    if (vert)
+        SetScrollPosIfChanged(Handle(), SB_VERT, FTopRow);
+    if (horz)
+        SetScrollPosIfChanged(Handle(), SB_HORZ, HorzBarInPixels() ? FLeftColumn * FCharWidth : FLeftColumn);
 }
 
 void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
     if (Visible() && CanFocus() && TabStop() && !ComponentState().Contains(csDesigning) && !Focused())
         SetFocus();
-    SCROLLINFO si;
-    si.fMask = SIF_TRACKPOS;
-    GetScrollInfo(Handle(), Bar, si);
+    const int trackPos = GetScrollTrackPos(Handle(), Bar);
     const bool track = Code == SB_THUMBPOSITION || (Code == SB_THUMBTRACK && FOptions.Contains(moThumbTracking));
     if (Bar == SB_VERT) {
         const int page = FUseMonoFont ? std::max(1, ClientHeight() / std::max(1, FLineHeight)) : LastVisibleRow() + 1;
@@ -129,7 +127,7 @@ void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
             break;
         default:
             if (track)
-                ScrollRows(static_cast<int>(si.nTrackPos) - FTopRow);
+                ScrollRows(trackPos - FTopRow);
         }
         DoVerticalScroll(Code);
     } else {
@@ -156,9 +154,9 @@ void TCustomEdMemo::ScrollMessage(int Bar, int Code) {
         default:
             // A pixel thumb lands on the nearest whole column.
             if (track && HorzBarInPixels())
-                ScrollColumns((static_cast<int>(si.nTrackPos) + FCharWidth / 2) / FCharWidth - FLeftColumn);
+                ScrollColumns((trackPos + FCharWidth / 2) / FCharWidth - FLeftColumn);
             else if (track)
-                ScrollColumns(static_cast<int>(si.nTrackPos) - FLeftColumn);
+                ScrollColumns(trackPos - FLeftColumn);
         }
     }
     UpdateScrollPositions();
@@ -168,12 +166,8 @@ void TCustomEdMemo::DoVerticalScroll(int Code) {
     if (!FOptions.Contains(moShowScrollHint) || (Code != SB_THUMBTRACK && Code != SB_ENDSCROLL))
         return;
     int row = FTopRow;
-    if (!FOptions.Contains(moThumbTracking)) {
-        SCROLLINFO si;
-        si.fMask = SIF_TRACKPOS;
-        GetScrollInfo(Handle(), SB_VERT, si);
-        row = static_cast<int>(si.nTrackPos);
-    }
+    if (!FOptions.Contains(moThumbTracking))
+        row = GetScrollTrackPos(Handle(), SB_VERT);
     int start = 0;
     const int line = std::max(0, RowToLine(row, start));
     AnsiString hint = "Line " + std::to_string(line + 1);

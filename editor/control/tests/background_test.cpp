@@ -93,3 +93,48 @@ TEST_F(BackgroundTest, MemoPaintsItsTextOverTheGradient) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawingHelpers, BorderStyleOfEditLikeControls) {
+    const struct {
+        TBorderStyle Style;
+        bool Ctl3D;
+        DWORD Style0, StyleAfter, ExAfter;
+    } cases[] = {
+        {bsSingleBorder, true, WS_BORDER, 0, WS_EX_CLIENTEDGE},
+        {bsSingleBorder, false, 0, WS_BORDER, 0},
+        {bsNoBorder, true, WS_BORDER, WS_BORDER, 0},
+    };
+    for (const auto &c : cases) {
+        TCreateParams p;
+        p.Style = c.Style0;
+        UpdateBorderStyle(p, c.Style, c.Ctl3D);
+        EXPECT_EQ(p.Style, c.StyleAfter) << c.Ctl3D;
+        EXPECT_EQ(p.ExStyle, c.ExAfter) << c.Ctl3D;
+    }
+}
+
+TEST_F(MemoTest, ScrollBarShortcutsSetOnlyWhatChanged) {
+    Memo->SetScrollBars(ssVertical);
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "x\n";
+    Memo->SetText(text);
+    Display.ProcessMessages();
+    const HWND w = Memo->Handle();
+    SetScrollRange(w, SB_VERT, 0, 50, 10);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(w, SB_VERT, si);
+    EXPECT_EQ(si.nMax, 50);
+    EXPECT_EQ(si.nPage, 10u);
+    EXPECT_EQ(SetScrollPosIfChanged(w, SB_VERT, 7), 0);
+    EXPECT_EQ(SetScrollPosIfChanged(w, SB_VERT, 7), 7) << "unchanged: the old position answered";
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 7);
+    // The memo's own bar follows its top row through the same shortcut.
+    Memo->SetTopRow(12);
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 12);
+}
+
+} // namespace
