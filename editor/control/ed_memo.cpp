@@ -40,7 +40,9 @@ const TEnumInfo
 void TCustomEdMemo::Publish(TPropertyTable &Table) {
     TPublisher<TCustomEdMemo> p(Table);
     using T = TCustomEdMemo;
-    p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    // The source's settings belong to the control's form only while it uses its own source.
+    const auto internalOnly = [](T *M) { return M->MemoSource() == nullptr; };
+    p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false).Stored(internalOnly);
     p.Enumeration("BorderStyle", BorderStyleInfo, &T::BorderStyle, &T::SetBorderStyle).Default(bsSingleBorder);
     p.Boolean("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
     p.Integer("GutterWidth", &T::GutterWidth, &T::SetGutterWidth).Default(32);
@@ -101,9 +103,9 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Object("PrinterFont", &T::PrinterFont, &T::SetPrinterFont);
     p.Boolean("UsePrinterFont", &T::UsePrinterFont, &T::SetUsePrinterFont).Default(false);
     p.Integer("PrintIndent", &T::PrintIndent, &T::SetPrintIndent).Default(0);
-    static const TEnumInfo PrintOptionInfo("TEdPrintOptions", {"poWrapLines", "poInColor", "poPrintSel",
-                                                               "poPrintHeader", "poLineNumbers", "poPrintSyntax",
-                                                               "poShowProgress"});
+    static const TEnumInfo PrintOptionInfo("TEdPrintOptions",
+                                           {"poWrapLines", "poInColor", "poPrintSel", "poPrintHeader", "poLineNumbers",
+                                            "poPrintSyntax", "poShowProgress"});
     p.Set("PrintOptions", PrintOptionInfo, &T::PrintOptions, &T::SetPrintOptions)
         .Default(TEdPrintOptions{poShowProgress});
     // The suite's version: shown, never stored.
@@ -113,28 +115,36 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     using S = TCustomMemoSource;
     auto source = [](auto Get) { return [Get](T *M) { return (M->Source()->*Get)(); }; };
     auto toSource = [](auto Set) { return [Set](T *M, auto V) { (M->Source()->*Set)(V); }; };
-    p.Set("StringsOptions", StringsOptionInfo, &T::StringsOptions, &T::SetStringsOptions).NoDefault();
+    p.Set("StringsOptions", StringsOptionInfo, &T::StringsOptions, &T::SetStringsOptions)
+        .NoDefault()
+        .Stored(internalOnly);
     // A parser is written by name; the control's own attribute parser is made again when needed.
     p.Object("SyntaxParser", source(&S::SyntaxParser), toSource(&S::SetSyntaxParser)).Stored([](T *M) {
         const TSimpleParser *sp = M->Source()->SyntaxParser();
         return sp && !sp->Name().empty() && sp->Owner() != M;
     });
-    p.String("TabStops", source(&S::TabStops), [](T *M, const AnsiString &V) {
-         M->Source()->SetTabStops(V);
-     }).NoDefault();
-    p.String("Delimeters", source(&S::Delimeters), [](T *M, const AnsiString &V) {
-         M->Source()->SetDelimeters(V);
-     }).NoDefault();
-    p.Boolean("AllowUndo", source(&S::AllowUndo), toSource(&S::SetAllowUndo)).Default(true);
-    p.Integer("UndoLimit", source(&S::UndoLimit), toSource(&S::SetUndoLimit)).Default(0);
-    p.Enumeration("BlockOption", BlockOptionInfo, &T::BlockOption, &T::SetBlockOption).Default(bkBoth);
-    p.Enumeration("OutFormat", OutFormatInfo, source(&S::OutFormat), toSource(&S::SetOutFormat)).Default(ofWindows);
-    p.Integer("BlockIndent", source(&S::BlockIndent), toSource(&S::SetBlockIndent)).NoDefault();
-    p.Integer("SpacesInTab", source(&S::SpacesInTab), toSource(&S::SetSpacesInTab)).NoDefault();
-    p.String("TemplatesType", &T::TemplatesType, &T::SetTemplatesType).NoDefault();
-    p.Object("CodeTemplates", &T::CodeTemplates, &T::SetCodeTemplates);
-    p.Boolean("HighlightUrls", source(&S::HighlightUrls), toSource(&S::SetHighlightUrls)).Default(false);
-    p.Strings("Lines", &T::Lines, [](T *M, const TStrings *V) { M->Lines()->Assign(V); });
+    p.String("TabStops", source(&S::TabStops), [](T *M, const AnsiString &V) { M->Source()->SetTabStops(V); })
+        .NoDefault()
+        .Stored(internalOnly);
+    p.String("Delimeters", source(&S::Delimeters), [](T *M, const AnsiString &V) { M->Source()->SetDelimeters(V); })
+        .NoDefault()
+        .Stored(internalOnly);
+    p.Boolean("AllowUndo", source(&S::AllowUndo), toSource(&S::SetAllowUndo)).Default(true).Stored(internalOnly);
+    p.Integer("UndoLimit", source(&S::UndoLimit), toSource(&S::SetUndoLimit)).Default(0).Stored(internalOnly);
+    p.Enumeration("BlockOption", BlockOptionInfo, &T::BlockOption, &T::SetBlockOption)
+        .Default(bkBoth)
+        .Stored(internalOnly);
+    p.Enumeration("OutFormat", OutFormatInfo, source(&S::OutFormat), toSource(&S::SetOutFormat))
+        .Default(ofWindows)
+        .Stored(internalOnly);
+    p.Integer("BlockIndent", source(&S::BlockIndent), toSource(&S::SetBlockIndent)).NoDefault().Stored(internalOnly);
+    p.Integer("SpacesInTab", source(&S::SpacesInTab), toSource(&S::SetSpacesInTab)).NoDefault().Stored(internalOnly);
+    p.String("TemplatesType", &T::TemplatesType, &T::SetTemplatesType).NoDefault().Stored(internalOnly);
+    p.Object("CodeTemplates", &T::CodeTemplates, &T::SetCodeTemplates).Stored(internalOnly);
+    p.Boolean("HighlightUrls", source(&S::HighlightUrls), toSource(&S::SetHighlightUrls))
+        .Default(false)
+        .Stored(internalOnly);
+    p.Strings("Lines", &T::Lines, [](T *M, const TStrings *V) { M->Lines()->Assign(V); }).Stored(internalOnly);
     p.Object("GutterImgs", &T::GutterImgs, &T::SetGutterImgs);
     static const TEnumInfo GutterImgsAlignInfo("TGutterImgsAlign", {"iaLeft", "iaRight"});
     p.Enumeration("GutterImgsAlign", GutterImgsAlignInfo, &T::GutterImgsAlign, &T::SetGutterImgsAlign).Default(iaLeft);

@@ -217,3 +217,32 @@ TEST_F(MemoTest, PrintOptionsVersionAndTemplatesArePublished) {
 }
 
 } // namespace
+
+namespace {
+
+// With an external source the source's settings and lines are the source's: the control's form
+// does not carry them.
+TEST_F(MemoTest, SourceSettingsStayOutOfTheFormWithAnExternalSource) {
+    Memo->SetText("own line");
+    Memo->SetReadOnly(true);
+    const auto form = [&] {
+        TStringStream out;
+        WriteComponentAsText(&out, Memo);
+        return out.DataString();
+    };
+    std::string text = form();
+    EXPECT_NE(text.find("Lines.Strings"), std::string::npos) << text;
+    EXPECT_NE(text.find("ReadOnly = True"), std::string::npos);
+    TMemoSource external(nullptr);
+    external.SetTextUtf8("shared line");
+    external.SetReadOnly(true);
+    Memo->SetMemoSource(&external);
+    EXPECT_EQ(Memo->Lines()->Get(0), "shared line") << "read through the control";
+    text = form();
+    EXPECT_EQ(text.find("Lines.Strings"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ReadOnly"), std::string::npos) << text;
+    EXPECT_EQ(text.find("StringsOptions"), std::string::npos);
+    Memo->SetMemoSource(nullptr);
+}
+
+} // namespace
