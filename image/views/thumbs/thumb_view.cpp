@@ -2,6 +2,7 @@
 
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/image_proc.h"
 #include "image/core/proc/render.h"
 #include "image/core/proc/resample.h"
 #include "image/core/util/image_limits.h"
@@ -35,6 +36,8 @@ TPxImageMView::TPxImageMView(TComponent *AOwner) : TPxView(AOwner) {
 }
 
 TPxImageMView::~TPxImageMView() {
+    // The processing component detaches itself from the view: while the view is whole.
+    FProc.reset();
     // The engine's timer and callbacks reach into the view: it goes first.
     FTransition.reset();
     NotifyDestroying(this);
@@ -144,8 +147,26 @@ TPxImageMIO *TPxImageMView::GetMIO() {
     if (!FMIO) {
         FMIO = std::make_unique<TPxImageMIO>(nullptr);
         FMIO->SetAttachedMView(this);
+        FMIO->OnProgress = FOnProgress;
     }
     return FMIO.get();
+}
+
+TPxImageProc *TPxImageMView::GetProc() {
+    if (!FProc) {
+        FProc = std::make_unique<TPxImageProc>(nullptr);
+        FProc->SetAttachedPxImage(this);
+        FProc->OnProgress = FOnProgress;
+    }
+    return FProc.get();
+}
+
+void TPxImageMView::SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value) {
+    FOnProgress = std::move(Value);
+    if (FMIO)
+        FMIO->OnProgress = FOnProgress;
+    if (FProc)
+        FProc->OnProgress = FOnProgress;
 }
 
 // --- list ---------------------------------------------------------------------------------------
@@ -289,6 +310,14 @@ int TPxImageMView::GetImageOriginalWidth(int Index) const {
 }
 int TPxImageMView::GetImageOriginalHeight(int Index) const {
     return Valid(Index) ? FItems[size_t(Index)]->OriginalHeight : 0;
+}
+void TPxImageMView::SetImageOriginalWidth(int Index, int Value) {
+    if (Valid(Index) && FItems[size_t(Index)]->Image)
+        FItems[size_t(Index)]->OriginalWidth = Value;
+}
+void TPxImageMView::SetImageOriginalHeight(int Index, int Value) {
+    if (Valid(Index) && FItems[size_t(Index)]->Image)
+        FItems[size_t(Index)]->OriginalHeight = Value;
 }
 int TPxImageMView::GetImageRow(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Row : 0; }
 int TPxImageMView::GetImageColumn(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Column : 0; }
@@ -537,13 +566,8 @@ void TPxImageMView::SetFlatScrollBars(bool Value) {
     if (Value == FFlatScrollBars)
         return;
     FFlatScrollBars = Value;
-    if (!Value || !HandleAllocated())
-        return;
-    // Both bars start over at the full range, hidden until the next update shows what is needed.
-    for (int bar : {SB_HORZ, SB_VERT}) {
-        SetScrollRangeEx(Handle(), bar, 0, 65535, false, true);
-        ShowScrollBarEx(Handle(), bar, false, true);
-    }
+    if (Value)
+        ResetFlatScrollBars();
 }
 void TPxImageMView::SetEnableMultiSelect(bool Value) {
     if (Value == FEnableMultiSelect)

@@ -15,6 +15,7 @@
 #include "image/views/view/px_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 class TPxBitmap;
 class TPxImageMIO;
 class TPxImageIO;
+class TPxImageProc;
 class TPxTransitionEffects;
 class TPicture;
 
@@ -106,6 +108,13 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void ReserveImageSpace(int Width, int Height, int BitCount, int Count) override;
     void SetSelectedImage(int Index) override;
     TPxImageMIO *GetMIO() override;
+    // A processing component working on the selected item's picture, made on first use.
+    TPxImageProc *GetProc();
+    // Progress of the multi-image and processing components: handed to them, now and when made.
+    const std::function<void(TObject *Sender, int Percent)> &GetOnProgress() const { return FOnProgress; }
+    void SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value);
+    // Progress of an item's picture loaded on the spot (background loads report nothing).
+    std::function<void(TObject *Sender, int Percent)> OnIOProgress;
     int ImageCacheSize() const override { return FImageCacheSize; }
     void SetImageCacheSize(int Value) override;
     // The item's picture, loaded first when it has none (nil when there still is none). It stays valid
@@ -115,6 +124,9 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     const TPxVirtualImageList &DrawCache() const { return *FDrawCache; }
     int GetImageOriginalWidth(int Index) const;
     int GetImageOriginalHeight(int Index) const;
+    // The full-size values kept for an item; nothing for an item without a picture.
+    void SetImageOriginalWidth(int Index, int Value);
+    void SetImageOriginalHeight(int Index, int Value);
     int GetImageRow(int Index) const;
     int GetImageColumn(int Index) const;
     TPoint GetImagePosition(int Index) const;
@@ -343,6 +355,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     bool FFlatScrollBars = false;
     std::unique_ptr<TPxTransitionEffects> FTransition;
     std::unique_ptr<TPxImageMIO> FMIO;
+    std::unique_ptr<TPxImageProc> FProc;
+    std::function<void(TObject *Sender, int Percent)> FOnProgress;
     int FThreadPoolSize = 5;
     std::unique_ptr<TPxThumbLoader> FLoader;
     // Playback.

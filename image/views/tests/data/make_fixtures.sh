@@ -21,3 +21,6 @@ $IM photo.ppm photo.gif
 # The first 200 bytes of the JPEG: a header and no picture.
 head -c 200 photo.jpg > broken.jpg
 rm photo.ppm
+# A two-frame animation (red, then blue) and a five-frame Motion-JPEG video of ffmpeg's test pattern.
+$IM -delay 10 -size 48x32 xc:red xc:blue -loop 0 anim2.gif
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mjpeg -y mjpeg.avi
