@@ -156,6 +156,20 @@ TEST_F(PreviewTest, SelectedFilesShowTheirPictureAndInformation) {
     EXPECT_TRUE(Panels->View->HasAlphaChannel());
 }
 
+TEST_F(PreviewTest, AnEmbeddedThumbnailStandsInForTheFullPicture) {
+    // The file's 40 x 30 green EXIF thumbnail is shown; the labels give the picture's own size.
+    Panels->SelectionChange(Data + "/exifthumb.jpg");
+    ASSERT_FALSE(Panels->View->IsEmpty());
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 40);
+    const TRGB c = Panels->View->GetImageBitmap()->GetPixelRGB(20, 15);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.r, 60);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "320 x 240 pixel");
+    // A JPEG without one is decoded as before.
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
+}
+
 TEST_F(PreviewTest, BrokenMissingAndFolderSelectionsClearThePreviewSilently) {
     const int forms = Screen->FormCount();
     for (AnsiString name : {Data + "/broken.jpg", Data + "/missing.png", Data, AnsiString()}) {
