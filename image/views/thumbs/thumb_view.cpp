@@ -178,6 +178,8 @@ void TPxImageMView::InsertImage(int Index) {
     auto item = std::make_unique<TItem>();
     item->Id = FNextId++;
     item->Background = Background();
+    for (TText &caption : item->Captions)
+        caption.Background = Background();
     Index = std::min(Index, GetImageCount());
     FItems.insert(FItems.begin() + Index, std::move(item));
     // Indices at or after the insertion move up one.
@@ -344,6 +346,28 @@ void TPxImageMView::SetImageBottomText(int Index, const std::string &Text) {
 void TPxImageMView::SetImageInfoText(int Index, const std::string &Text) {
     if (Valid(Index))
         FItems[size_t(Index)]->Captions[2].Text = Text;
+}
+
+TFont *TPxImageMView::ImageCaptionFont(int Index, int Position) {
+    if (!Valid(Index) || Position < 0 || Position > 2)
+        return nullptr;
+    TText &caption = FItems[size_t(Index)]->Captions[Position];
+    if (!caption.Font) {
+        caption.Font = std::make_unique<TFont>();
+        caption.Font->Assign(Font());
+    }
+    return caption.Font.get();
+}
+
+TColor TPxImageMView::ImageCaptionBackground(int Index, int Position) const {
+    if (!Valid(Index) || Position < 0 || Position > 2)
+        return clBtnFace;
+    return FItems[size_t(Index)]->Captions[Position].Background;
+}
+
+void TPxImageMView::SetImageCaptionBackground(int Index, int Position, TColor Value) {
+    if (Valid(Index) && Position >= 0 && Position <= 2)
+        FItems[size_t(Index)]->Captions[Position].Background = Value;
 }
 
 void TPxImageMView::Clear() {

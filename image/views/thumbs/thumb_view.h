@@ -21,6 +21,7 @@
 #include <vector>
 
 class TPxBitmap;
+class TFont;
 class TPxImageMIO;
 class TPxImageIO;
 class TPxImageProc;
@@ -136,6 +137,12 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void SetImageTopText(int Index, const std::string &Text);
     void SetImageBottomText(int Index, const std::string &Text);
     void SetImageInfoText(int Index, const std::string &Text);
+    // A caption's own font and background (Position 0 top, 1 bottom, 2 info). The font is a copy of
+    // the view's, made when first asked for (until then the view's font draws); the background is
+    // the view's background when the item was inserted. Nil and clBtnFace outside the list.
+    TFont *ImageCaptionFont(int Index, int Position);
+    TColor ImageCaptionBackground(int Index, int Position) const;
+    void SetImageCaptionBackground(int Index, int Position, TColor Value);
     void Clear();
 
     // --- loading on demand: items named by a file or an id get their picture when first shown ---
@@ -275,6 +282,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
   private:
     struct TText {
         std::string Text;
+        std::unique_ptr<TFont> Font;
+        TColor Background = clBtnFace;
     };
     struct TItem {
         uint64_t Id = 0;
