@@ -130,7 +130,8 @@ bool TSxFileDialogExtras::RunGuarded(TOpenDialog *Dialog, bool Save, const std::
 }
 
 bool TSxOpenDialog::Execute() {
-    return RunGuarded(this, false, [this] { return TOpenDialog::Execute(); });
+    // A subclass that saves (the picture save dialog) runs the window in save mode.
+    return RunGuarded(this, IsSaveDialog(), [this] { return TOpenDialog::Execute(); });
 }
 
 bool TSxSaveDialog::Execute() {

@@ -5,6 +5,8 @@
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
 
+#include <filesystem>
+
 namespace {
 
 // Every pixel becomes its colour laid over white by its alpha; the alpha channel goes.
@@ -29,12 +31,18 @@ void LayOverWhite(TPxBitmap &Picture) {
 } // namespace
 
 bool PickedImageServesAsItIs(const TIOParamsVals &Params) {
-    return Params.FileType == ioJPEG && !Params.JPEGProgressive &&
+    return Params.FileType == ioJPEG && !Params.JPEGProgressive && Params.JPEGBaseline &&
            (Params.JPEGColorSpace == 1 || Params.JPEGColorSpace == 2);
 }
 
 bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiString &Target, AnsiString &Error) {
-    IO.LoadFromFileByContent(Source);
+    // The component raises where a file cannot be opened or written (a vanished source, a target in a
+    // folder that is gone); the user gets a message either way, never an exception.
+    try {
+        IO.LoadFromFileByContent(Source);
+    } catch (const std::exception &) {
+        IO.Aborting = true;
+    }
     TPxBitmap *picture = IO.PxBitmap();
     if (IO.Aborting || !picture || picture->Width() < 1 || picture->Height() < 1) {
         Error = "The picture \"" + Source + "\" could not be read, so it was not converted.";
@@ -47,10 +55,28 @@ bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiStri
     p.JPEGProgressive = false;
     p.JPEGQuality = 80;
     p.JPEGColorSpace = picture->PixelFormat() == px8g ? 1 : 2;
-    IO.SaveToFileJPEG(Target);
+    AnsiString why;
+    try {
+        IO.SaveToFileJPEG(Target);
+    } catch (const std::exception &E) {
+        IO.Aborting = true;
+        why = E.what();
+    }
     if (IO.Aborting) {
-        Error = "The converted picture could not be written to \"" + Target + "\".";
+        Error = "The converted picture could not be written to \"" + Target + "\"." + (why.empty() ? "" : "\n" + why);
         return false;
     }
     return true;
+}
+
+AnsiString ProposedConvertedName(const AnsiString &Source) {
+    namespace fs = std::filesystem;
+    const fs::path source(Source);
+    const fs::path folder = source.parent_path();
+    const std::string stem = source.stem().string();
+    fs::path name = folder / (stem + ".jpg");
+    // Bounded: past that many copies the plain name is proposed and the window asks before replacing.
+    for (int n = 1; n < 1000 && fs::exists(name); ++n)
+        name = folder / (stem + "-" + std::to_string(n) + ".jpg");
+    return fs::exists(name) ? (folder / (stem + ".jpg")).string() : name.string();
 }

@@ -14,3 +14,7 @@ bool PickedImageServesAsItIs(const TIOParamsVals &Params);
 // parts laid over white. False, with a message for the user, when the picture cannot be read or the
 // file cannot be written; Target is then left as it was.
 bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiString &Target, AnsiString &Error);
+// The name the save window proposes for the converted copy of Source: its folder and base name with
+// ".jpg", numbered ("photo-1.jpg", ...) while that name is taken, so that Enter never offers to
+// replace the picked file or another picture.
+AnsiString ProposedConvertedName(const AnsiString &Source);

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app/document/flash_widgets.h"
+#include "app/document/picked_image.h"
 #include "image/formats/image_io.h"
 #include "image/views/dialogs/image_dialogs.h"
 #include "platform/graphics/graphic.h"
@@ -12,6 +13,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -273,4 +276,170 @@ TEST_F(ImagePickersTest, ConvertedPicturesSurviveSavingAndOpeningTheProject) {
     EXPECT_EQ(CurrentDocument->Button()->Image()->Width(), 64);
     Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/design_with_picked_background_reopened.png");
     EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
+namespace {
+// Mean channel difference of two binary PPMs of the same size (1000 when the sizes differ).
+double MeanPpmDifference(const std::string &A, const std::string &B) {
+    if (A.empty() || A.size() != B.size())
+        return 1000;
+    size_t pos = 0;
+    for (int lines = 0; lines < 3; ++pos)
+        lines += A[pos] == '\n';
+    double sum = 0;
+    for (size_t i = pos; i < A.size(); ++i)
+        sum += std::abs(int(uint8_t(A[i])) - int(uint8_t(B[i])));
+    return sum / double(A.size() - pos);
+}
+} // namespace
+
+TEST_F(ImagePickersTest, TheSaveWindowSavesProposesAFreeNameAndAsksBeforeReplacing) {
+    // The picked picture in a folder of its own, so that the proposed names land beside it.
+    const AnsiString folder = Root + "pick/";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Pictures + "progressive.jpg", folder + "progressive.jpg");
+    const std::vector<uint8_t> original = Bytes(folder + "progressive.jpg");
+    AnsiString proposed;
+    Choose(folder + "progressive.jpg");
+    Answer("OK");
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Caption(), "Save As");
+        auto *accept = dynamic_cast<TControl *>(f->FindComponent("OpenBtn"));
+        ASSERT_NE(accept, nullptr);
+        EXPECT_EQ(accept->Caption(), "&Save");
+        auto *edit = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdt"));
+        ASSERT_NE(edit, nullptr);
+        proposed = edit->Text();
+        Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/picture_save_window.png");
+        // The picked file itself typed over the proposal: asked, and No keeps the window open.
+        edit->SetText(folder + "progressive.jpg");
+        Display.ClickControl(f, "OpenBtn");
+    });
+    AnsiString replace;
+    Answer("No", &replace);
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(f->FindComponent("FileNameEdt"), nullptr) << "the save window stays after No";
+        Display.ClickControl(f, "CancelBtn");
+    });
+    Run(&TwMain::BackgroundImageClick);
+    // The name of the picked file with ".jpg", numbered since that name is the picked file's own.
+    EXPECT_EQ(proposed, "progressive-1.jpg");
+    EXPECT_NE(replace.find("already exists"), AnsiString::npos) << replace;
+    EXPECT_EQ(Bytes(folder + "progressive.jpg"), original);
+    EXPECT_EQ(CurrentDocument->BackgroundImageName(), "");
+
+    // Enter on the proposal writes the new name; a second pick proposes the next free one.
+    for (const char *expected : {"progressive-1.jpg", "progressive-2.jpg"}) {
+        Choose(folder + "progressive.jpg");
+        Answer("OK");
+        Display.Enqueue([&] {
+            TCustomForm *f = Screen->ActiveForm();
+            ASSERT_NE(f, nullptr);
+            proposed = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdt"))->Text();
+            Display.ClickControl(f, "OpenBtn");
+        });
+        Run(&TwMain::BackgroundImageClick);
+        EXPECT_EQ(proposed, expected);
+        EXPECT_EQ(CurrentDocument->BackgroundImageFile(), folder + expected);
+        EXPECT_TRUE(IsBaselineJpeg(Bytes(folder + expected)));
+    }
+    EXPECT_EQ(Bytes(folder + "progressive.jpg"), original);
+}
+
+TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly) {
+    const std::string photo = Djpeg(Pictures + "photo.jpg");
+    ASSERT_FALSE(photo.empty());
+    struct Case {
+        const char *Picked;
+        bool Converts;
+        // Checks on djpeg's decoding of the converted file.
+        std::function<void(const std::string &Ppm)> Look;
+    };
+    auto likePhoto = [&](double Tolerance) {
+        return [&photo, Tolerance](const std::string &Ppm) { EXPECT_LE(MeanPpmDifference(Ppm, photo), Tolerance); };
+    };
+    auto colour = [](int R, int G, int B, int Tolerance) {
+        return [=](const std::string &Ppm) {
+            const auto p = PpmPixel(Ppm, 3, 3);
+            EXPECT_NEAR(p[0], R, Tolerance);
+            EXPECT_NEAR(p[1], G, Tolerance);
+            EXPECT_NEAR(p[2], B, Tolerance);
+        };
+    };
+    const Case cases[] = {
+        // Baseline JPEG frames only: extended (SOF1) and arithmetic-coded (SOF9) ones are converted.
+        {"sof1.jpg", true, likePhoto(40)},
+        {"sof9.jpg", true, likePhoto(6)},
+        {"cmyk.jpg", true, likePhoto(12)},
+        {"deep16.png", true, likePhoto(4)},
+        // The first frame of an animation.
+        {"anim2.gif", true, colour(255, 0, 0, 8)},
+        {"anim6.gif", true, colour(255, 0, 0, 8)},
+        // Half-transparent red (200, 40, 40) stored premultiplied, laid over white.
+        {"assoc.tif", true, colour(227, 147, 147, 6)},
+        // The first frame of a Motion-JPEG video, as ffmpeg decodes it.
+        {"mjpeg.avi", true,
+         [](const std::string &Ppm) {
+             std::string frame;
+             FILE *p = ::popen(("ffmpeg -nostdin -loglevel error -i '" + Pictures +
+                                "mjpeg.avi' -frames:v 1 -f image2pipe -c:v ppm - 2>/dev/null")
+                                   .c_str(),
+                               "r");
+             ASSERT_NE(p, nullptr);
+             char buf[4096];
+             for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+                 frame.append(buf, n);
+             if (::pclose(p) != 0 || frame.empty())
+                 GTEST_SKIP() << "ffmpeg, the reference for the video frame, is not installed";
+             // Two JPEG generations of a sharp test pattern: close, not exact (another picture is ~100 off).
+             EXPECT_LE(MeanPpmDifference(Ppm, frame), 20);
+         }},
+        // A coding this program does not decode, and a cut file: refused with a message.
+        {"msvideo1.avi", false, nullptr},
+        {"damaged.png", false, nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Picked);
+        const AnsiString target = Root + "converted/odd" + std::to_string(n++) + ".jpg";
+        AnsiString question, error;
+        Choose(Pictures + c.Picked);
+        Answer("OK", &question);
+        Choose(target);
+        if (!c.Converts)
+            Answer("OK", &error);
+        Run(&TwMain::BackgroundImageClick);
+        EXPECT_EQ(question, ConvertQuestion);
+        if (!c.Converts) {
+            EXPECT_FALSE(FileExists(target));
+            EXPECT_NE(error.find("could not be read"), AnsiString::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(FileExists(target));
+        EXPECT_TRUE(IsBaselineJpeg(Bytes(target)));
+        const std::string ppm = Djpeg(target);
+        ASSERT_FALSE(ppm.empty()) << "djpeg cannot read " << target;
+        c.Look(ppm);
+        EXPECT_EQ(CurrentDocument->BackgroundImageFile(), target);
+    }
+}
+
+TEST_F(ImagePickersTest, ConversionFailuresBecomeMessagesNotExceptions) {
+    TPxImageIO io(nullptr);
+    AnsiString error;
+    // A target in a folder that is not there.
+    EXPECT_FALSE(ConvertPickedImage(io, Pictures + "alpha.png", Root + "no/such/folder/x.jpg", error));
+    EXPECT_NE(error.find("could not be written"), AnsiString::npos) << error;
+    // A source that has gone.
+    error.clear();
+    EXPECT_FALSE(ConvertPickedImage(io, Root + "gone.png", Root + "converted/x.jpg", error));
+    EXPECT_NE(error.find("could not be read"), AnsiString::npos) << error;
+    EXPECT_FALSE(FileExists(Root + "converted/x.jpg"));
+    // Reading the parameters of a missing file reports no format.
+    io.ReadParamsFromFile(Root + "gone.png");
+    EXPECT_EQ(io.Params().FileType, 0);
 }

@@ -226,6 +226,8 @@ void TwMain::MakePickers() {
     SaveImageDialog->SetFilter("JPEG Bitmap (JPG,JPEG)|*.jpg;*.jpeg");
     SaveImageDialog->AutoSetFilter = false;
     SaveImageDialog->ExOptions = {sdShowPreview, sdShowAdvanced};
+    // The converted copy never replaces a file unasked.
+    SaveImageDialog->SetOptions({ofHideReadOnly, ofOverwritePrompt, ofPathMustExist, ofEnableSizing});
     PxImageIO1 = new TPxImageIO(this);
     PxImageIO1->SetName("PxImageIO1");
     snddialog = new TSxOpenDialog(this);
@@ -247,6 +249,7 @@ bool TwMain::PickImage(TOpenPxImageDialog *Dialog, AnsiString &Result) {
                "Please choose where you want to save the converted version.",
                mtInformation, {mbOK});
     Result.clear();
+    SaveImageDialog->SetFileName(ProposedConvertedName(picked));
     if (!SaveImageDialog->Execute())
         return true;
     AnsiString error;

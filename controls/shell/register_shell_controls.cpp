@@ -71,6 +71,17 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         if (Dialog->OnSelectionChange)
             Dialog->OnSelectionChange(Dialog);
     };
+    // The dialog's owner may still refuse the checked names; the window then stays open.
+    form->OnFileOk = [Dialog, window](TObject *, bool &CanClose) {
+        if (!Dialog->OnCanClose || window->FileNames().empty())
+            return;
+        Dialog->Files()->Clear();
+        for (const AnsiString &name : window->FileNames())
+            Dialog->Files()->Add(name);
+        Dialog->SetFileName(window->FileNames().front());
+        Dialog->OnCanClose(Dialog, CanClose);
+        Dialog->Files()->Clear();
+    };
     form->OnFolderChanged = [Dialog](TObject *) {
         if (Dialog->OnFolderChange)
             Dialog->OnFolderChange(Dialog);

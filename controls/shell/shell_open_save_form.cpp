@@ -591,6 +591,8 @@ bool TSxShellOpenSaveForm::CloseQuery() {
             close = false;
         } else {
             close = ValidateFileNames(text);
+            if (close && OnFileOk)
+                OnFileOk(this, close);
         }
     }
     if (close && !FOptions.Contains(osoNoChangeDir) && !FShellList->Folder().PathName().empty())

@@ -62,6 +62,8 @@ class TSxShellOpenSaveForm : public TForm {
     TNotifyEvent OnTypeChanged;
     TNotifyEvent OnFolderChanged;
     TNotifyEvent OnSelectionChanged;
+    // Asked once the typed names passed the checks (FileNames holds them); false keeps the window open.
+    std::function<void(TObject *Sender, bool &CanClose)> OnFileOk;
     // The Help button's request, passed on; unanswered requests are not handled.
     TSxHelpEvent OnHelp;
 

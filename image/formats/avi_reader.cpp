@@ -136,6 +136,10 @@ void TPxAVIReader::Parse() {
                 if (int64_t(FFrames.size()) >= MaxAVIFrames)
                     throw EPxAVIError("The AVI file has too many frames");
                 FFrames.push_back({data, size});
+            } else if (id[0] == videoTag[0] && id[1] == videoTag[1] && id[2] == 'p' && id[3] == 'c') {
+                if (int64_t(FPaletteChanges.size()) >= MaxAVIFrames)
+                    throw EPxAVIError("The AVI file has too many palette changes");
+                FPaletteChanges.push_back({uint32_t(FFrames.size()), data, size});
             }
         });
     };
@@ -181,7 +185,33 @@ void TPxAVIReader::Parse() {
         FBitCount = 24;
 }
 
-bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, TPxBitmap &Bitmap) {
+std::vector<uint8_t> TPxAVIReader::PaletteFor(uint32_t Index) {
+    std::vector<uint8_t> palette = FPalette;
+    for (const PaletteChange &c : FPaletteChanges) {
+        if (c.Frame > Index)
+            break;
+        // First entry, entry count (0: 256), flags, then red, green, blue, flags per entry.
+        uint8_t head[4];
+        if (c.Size < 4 || c.Offset + c.Size > FFileSize)
+            continue;
+        FStream->SetPosition(c.Offset);
+        if (FStream->Read(head, 4) != 4)
+            continue;
+        const unsigned first = head[0], count = head[1] ? head[1] : 256;
+        const unsigned fit = std::min<unsigned>({count, 256 - first, (c.Size - 4) / 4});
+        std::vector<uint8_t> entries(size_t(fit) * 4);
+        if (FStream->Read(entries.data(), int64_t(entries.size())) != int64_t(entries.size()))
+            continue;
+        for (unsigned i = 0; i < fit; ++i) {
+            uint8_t *q = &palette[size_t(first + i) * 4];
+            q[0] = entries[i * 4 + 2], q[1] = entries[i * 4 + 1], q[2] = entries[i * 4];
+        }
+    }
+    return palette;
+}
+
+bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, const std::vector<uint8_t> &Palette,
+                             TPxBitmap &Bitmap) {
     const int64_t stride = pximage::RowBytes64(FWidth, FBitCount);
     if (stride * FHeight > int64_t(Data.size()))
         return false;
@@ -200,7 +230,7 @@ bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, TPxBitmap &Bitmap
             case 4:
             case 8: {
                 const unsigned i = FBitCount == 8 ? src[x] : (x & 1 ? src[x / 2] & 15 : src[x / 2] >> 4);
-                std::memcpy(o, &FPalette[4 * i], 3);
+                std::memcpy(o, &Palette[4 * i], 3);
                 break;
             }
             case 16: {
@@ -256,7 +286,7 @@ bool TPxAVIReader::ReadFrame(uint32_t Index, TPxBitmap &Bitmap) {
             return false;
         if (decoded.PixelFormat() != px24RGB)
             decoded.ConvertTo(px24RGB);
-    } else if (!DecodeRaw(data, decoded)) {
+    } else if (!DecodeRaw(data, FPaletteChanges.empty() ? FPalette : PaletteFor(Index), decoded)) {
         return false;
     }
     Bitmap.Assign(&decoded);

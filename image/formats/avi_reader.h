@@ -61,8 +61,17 @@ class TPxAVIReader {
     uint32_t FCompression = 0;
     std::vector<uint8_t> FPalette; // 256 entries of blue, green, red, reserved; zero-filled
     std::vector<Frame> FFrames;
+    // Palette changes ("NNpc" chunks), each applying to the frames from Frame on.
+    struct PaletteChange {
+        uint32_t Frame;
+        int64_t Offset;
+        uint32_t Size;
+    };
+    std::vector<PaletteChange> FPaletteChanges;
+    // The palette in force for frame Index: the format's, with the changes before it applied.
+    std::vector<uint8_t> PaletteFor(uint32_t Index);
     int FVideoIndex = -1;
 
     void Parse();
-    bool DecodeRaw(const std::vector<uint8_t> &Data, TPxBitmap &Bitmap);
+    bool DecodeRaw(const std::vector<uint8_t> &Data, const std::vector<uint8_t> &Palette, TPxBitmap &Bitmap);
 };

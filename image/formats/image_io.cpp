@@ -10,9 +10,12 @@
 #include "image/formats/avi_reader.h"
 #include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/gif_codec.h"
+#include "image/formats/ico_codec.h"
 #include "image/formats/jp2_codec.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/own_codecs.h"
+#include "image/formats/pcx_codec.h"
 #include "image/formats/png_codec.h"
 #include "image/formats/raw_codec.h"
 #include "image/formats/safe_save.h"
@@ -908,8 +911,27 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromFileJ2K(FileName);
     else if (IsRAWExt(ext))
         LoadFromFileRAW(FileName);
+    else if (ext == ".avi")
+        LoadFirstAVIFrame(FileName);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
+}
+
+void TPxImageIO::LoadFirstAVIFrame(const AnsiString &FileName) {
+    // A frame that cannot be decoded leaves the bitmap as it was (as LoadAVIFrame does); loading the
+    // file as a picture must then fail rather than answer with the previous picture.
+    if (Gate([this, FileName] { LoadFirstAVIFrame(FileName); }))
+        return;
+    TPxBitmap probe;
+    if (OpenAVIFile(FileName) <= 0 || !AVIFile->ReadFrame(0, probe)) {
+        CloseAVIFile();
+        UnsupportedLoad();
+        return;
+    }
+    LoadAVIFrame(0);
+    CloseAVIFile();
+    FParams->FileName = FileName;
+    FParams->FileType = ioAVI;
 }
 
 void TPxImageIO::LoadFromFileByContent(const AnsiString &FileName) {
@@ -939,6 +961,9 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioRAW:
         LoadFromFileRAW(FileName);
+        break;
+    case ioAVI:
+        LoadFirstAVIFrame(FileName);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -1217,3 +1242,24 @@ void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
         FParams->FileType = 0;
     DoFinishWork();
 }
+
+// --- counters of a file's frames and pages ---
+
+int GetGIFFrameCount(const AnsiString &FileName) {
+    try {
+        return ScanGIFFrames(FileName, -1, false);
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+namespace {
+int CountInFile(const AnsiString &FileName, int (*Count)(TStream &)) {
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    return Count(file);
+}
+} // namespace
+
+int GetTIFFPageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountTIFFPages); }
+int GetDCXPageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountDCXPages); }
+int GetICOImageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountICOImages); }

@@ -218,6 +218,8 @@ class TPxImageIO : public TComponent {
     // Decodes frame Index into the bitmap; an index past the end or no open file does nothing.
     void LoadAVIFrame(uint32_t Index);
     void CloseAVIFile();
+    // Frame 0 of a video, as a picture: what loading an ".avi" file gives.
+    void LoadFirstAVIFrame(const AnsiString &FileName);
 
     // True on this component's worker thread.
     bool InIOThread();
@@ -305,3 +307,10 @@ bool IsURLFileName(const AnsiString &FileName);
 // Square-pixel adjustment of any bitmap: Bitmap itself when nothing is to be done, else a new bitmap
 // (the caller's) of the adjusted size; Params takes the new size and resolution.
 TPxBitmap *AdjustBitmapDPI(TPxBitmap *Bitmap, TIOParamsVals &Params, bool Filtered);
+
+// Frames of a GIF file (every frame, none dropped); 0 when the file cannot be read.
+int GetGIFFrameCount(const AnsiString &FileName);
+// Pages of a TIFF or DCX file, images of an icon file; a file that cannot be opened raises.
+int GetTIFFPageCount(const AnsiString &FileName);
+int GetDCXPageCount(const AnsiString &FileName);
+int GetICOImageCount(const AnsiString &FileName);

@@ -81,6 +81,7 @@ void TIOParamsVals::SetDefaults() {
     JPEGMarkers.Clear();
     JPEGScaleUsed = 1;
     JPEGOriginalWidth = JPEGOriginalHeight = 0;
+    JPEGBaseline = false;
     JPEGEnableAdjustOrientation = false;
     JPEGGetEXIFThumbnail = false;
     PNGInterlaced = false;
@@ -178,6 +179,7 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     JPEGWarningCode = Source.JPEGWarningCode;
     JPEGOriginalWidth = Source.JPEGOriginalWidth;
     JPEGOriginalHeight = Source.JPEGOriginalHeight;
+    JPEGBaseline = Source.JPEGBaseline;
     JPEGEnableAdjustOrientation = Source.JPEGEnableAdjustOrientation;
     JPEGGetEXIFThumbnail = Source.JPEGGetEXIFThumbnail;
     IPTCInfo.Assign(&Source.IPTCInfo);

@@ -45,6 +45,9 @@ struct TIOParamsVals : public TCommonCodecParams {
     int JPEGScaleUsed = 1;
     int JPEGWarningTotal = 0, JPEGWarningCode = 0;
     int JPEGOriginalWidth = 0, JPEGOriginalHeight = 0;
+    // Read only: the frame was a baseline one (SOF0, Huffman coded), which every decoder takes;
+    // extended (SOF1) and arithmetic-coded (SOF9) frames are not.
+    bool JPEGBaseline = false;
     bool JPEGEnableAdjustOrientation = false;
     bool JPEGGetEXIFThumbnail = false;
     TPxIPTCInfoList IPTCInfo;

@@ -367,6 +367,41 @@ int64_t FindJPEGStart(TStream &Stream) {
     return -1;
 }
 
+namespace {
+// The frame marker (0xC0..0xCF but DHT, JPG and DAC) of the JPEG at the stream's position, 0 when
+// none comes before the first scan. Walks the marker segments by their lengths and leaves the
+// position where it was.
+int JPEGFrameMarker(TStream &Stream) {
+    const int64_t at = Stream.Position();
+    int found = 0;
+    uint8_t b[4];
+    // Bounded: a frame header follows a few dozen segments at most.
+    for (int segments = 0; segments < 512; ++segments) {
+        if (Stream.Read(b, 2) != 2 || b[0] != 0xFF)
+            break;
+        const uint8_t m = b[1];
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7))
+            continue;
+        if (m == 0xFF) {
+            Stream.SetPosition(Stream.Position() - 1);
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            found = m;
+            break;
+        }
+        if (m == 0xDA || m == 0xD9 || Stream.Read(b, 2) != 2)
+            break;
+        const int length = (b[0] << 8) | b[1];
+        if (length < 2)
+            break;
+        Stream.SetPosition(Stream.Position() + length - 2);
+    }
+    Stream.SetPosition(at);
+    return found;
+}
+} // namespace
+
 void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, bool ReadMetadata, bool RawYCbCr,
                     bool ParamsOnly, TProgressRecord &Progress, TIOParamsVals &Params) {
     if (Params.JPEGGetEXIFThumbnail) {
@@ -393,6 +428,7 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
         return;
     }
     Stream.SetPosition(start);
+    Params.JPEGBaseline = JPEGFrameMarker(Stream) == 0xC0;
 
     Decompressor d;
     InitErrorManager(d.err, Progress.Aborting);

@@ -300,7 +300,8 @@ void TPxImageMIO::LoadFromFileGIF(const AnsiString &FileName) {
 }
 
 // Frames are composed as the animation shows them: each frame drawn over what the previous ones left,
-// a "restore to background" disposal clearing its rectangle (colour and alpha) before the next frame.
+// a "restore to background" disposal clearing its rectangle (colour and alpha) before the next frame,
+// a "restore to previous" one bringing back what was there before the frame was drawn.
 void TPxImageMIO::DoLoadGIF(TStream &Stream) {
     if (!FView)
         return;
@@ -316,7 +317,7 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
             }
             const int count = gif.Images().Count();
             int index = InsertionIndex();
-            TPxBitmap composition;
+            TPxBitmap composition, beforeFrame;
             int prevDisposal = 0, delay = 100;
             TRect prev{};
             const TColor background =
@@ -333,10 +334,16 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
                 const int w = std::max(gif.Width(), frame.Width()), h = std::max(gif.Height(), frame.Height());
                 if (prevDisposal == 2)
                     FillArea(composition, prev.Left, prev.Top, prev.Right, prev.Bottom, background, 0);
+                else if (prevDisposal == 3 && !beforeFrame.IsEmpty())
+                    composition.Assign(&beforeFrame);
                 if (composition.Width() == 0) {
                     composition.Allocate(w, h, px24RGB);
                     FillArea(composition, 0, 0, w, h, background, 0);
                 }
+                const int disposal =
+                    frame.GraphicControlExtension() ? frame.GraphicControlExtension()->Disposal() : 0;
+                if (disposal == 3)
+                    beforeFrame.Assign(&composition);
                 // Draw the frame's opaque pixels; they become opaque in the composition.
                 TGIFColorMap &map = frame.ActiveColorMap();
                 const int transparent = frame.TransparentIndex();
@@ -360,7 +367,7 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
                     }
                 }
                 prev = frame.BoundsRect();
-                prevDisposal = frame.GraphicControlExtension() ? frame.GraphicControlExtension()->Disposal() : 0;
+                prevDisposal = disposal;
                 params.Width = w;
                 params.Height = h;
                 params.BitsPerSample = 8;

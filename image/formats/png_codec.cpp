@@ -170,8 +170,43 @@ bool IsPNGStream(TStream &Stream) {
     return got >= 4 && png_sig_cmp(sig, 0, 4) == 0;
 }
 
+namespace {
+// libpng allocates and clears the whole declared length of a text chunk before it reads it, so a
+// forged length (hundreds of megabytes) costs seconds and memory before the short read fails. Walks
+// the chunk headers first: an ancillary chunk (type starting in lower case) that declares more than
+// the data left cannot be read anyway and refuses the file at once. A cut-off critical chunk ends
+// the walk and is left to the decoder, which keeps what it can.
+bool AncillaryChunksFit(TStream &Stream) {
+    const int64_t start = Stream.Position();
+    const int64_t size = Stream.Size();
+    bool fit = true;
+    int64_t at = start + 8;
+    uint8_t h[8];
+    while (at + 12 <= size) {
+        Stream.SetPosition(at);
+        if (Stream.Read(h, 8) != 8)
+            break;
+        const int64_t length = int64_t(h[0]) << 24 | int64_t(h[1]) << 16 | int64_t(h[2]) << 8 | h[3];
+        const int64_t next = at + 12 + length;
+        if (next > size) {
+            fit = !(h[4] >= 'a' && h[4] <= 'z');
+            break;
+        }
+        if (std::memcmp(h + 4, "IEND", 4) == 0)
+            break;
+        at = next;
+    }
+    Stream.SetPosition(start);
+    return fit;
+}
+} // namespace
+
 void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask, bool ParamsOnly,
                    TProgressRecord &Progress) {
+    if (!AncillaryChunksFit(Stream)) {
+        Progress.Abort();
+        return;
+    }
     ReadStructs r;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, Progress.Aborting, ErrorFn, WarningFn);
     if (!r.png) {

@@ -306,14 +306,18 @@ void WriteTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         depth = Params.BitsPerSample;
     else if (alpha && !alpha->Opaque())
         depth = 32;
-    if (depth == 1 || depth == 4 || depth == 32)
+    // Other readers refuse 1-bit TGA files: a bilevel picture goes out as 8-bit grey, 0 and 255.
+    const bool bilevel = depth == 1;
+    if (bilevel)
+        depth = 8;
+    if (bilevel || depth == 4 || depth == 32)
         Params.TGACompressed = false;
     const bool rle = Params.TGACompressed;
-    const bool grey = depth == 8 && Params.TGAGrayScale;
+    const bool grey = depth == 8 && (Params.TGAGrayScale || bilevel);
 
     std::unique_ptr<TPxBitmap> work;
     TPxBitmap *src = &Bitmap;
-    if (depth == 1) {
+    if (bilevel) {
         if (Bitmap.PixelFormat() != px1g) {
             work = std::make_unique<TPxBitmap>();
             work->Assign(&Bitmap);
@@ -357,8 +361,10 @@ void WriteTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     std::vector<uint8_t> row(size_t(w) * 4);
     for (int y = 0; y < h && !Progress.Aborted(); ++y) {
         const auto *s = static_cast<const uint8_t *>(src->ScanLine(y));
-        if (depth == 1) {
-            out.Put(s, (size_t(w) + 7) / 8);
+        if (bilevel) {
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+            out.Put(row.data(), size_t(w));
             Progress.Step();
             continue;
         }

@@ -571,6 +571,30 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
 
 } // namespace
 
+namespace {
+// Associated alpha (extra sample 1) stores colours already multiplied by their alpha; the bitmap
+// keeps straight colours, as every other reader gives them.
+void Unpremultiply(TPxBitmap &Bitmap, TPxBitmap &Alpha) {
+    const TPxPixelFormat format = Bitmap.PixelFormat();
+    const int channels = format == px24RGB ? 3 : format == px8g ? 1 : 0;
+    if (channels == 0)
+        return;
+    for (int y = 0; y < Bitmap.Height(); ++y) {
+        auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(y));
+        const auto *a = static_cast<const uint8_t *>(Alpha.ScanLine(y));
+        for (int x = 0; x < Bitmap.Width(); ++x) {
+            const int k = a[x];
+            if (k == 255)
+                continue;
+            for (int c = 0; c < channels; ++c) {
+                uint8_t &v = row[x * channels + c];
+                v = k == 0 ? 0 : uint8_t(std::min(255, (v * 255 + k / 2) / k));
+            }
+        }
+    }
+}
+} // namespace
+
 void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool ThumbnailMode, bool NoAlpha,
                     bool HeaderAtPosition, bool ParamsOnly, TProgressRecord &Progress, TIOParamsVals *Params) {
     PageCount = 0;
@@ -673,6 +697,8 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
             } else if (!page.StripOffsets.empty()) {
                 reader.ReadStrips();
             }
+            if (alpha && page.ExtraSamples == 1)
+                Unpremultiply(bitmap, *alpha);
             if (alpha)
                 alpha->UpdateOpaqueFlag();
         } catch (const EPxImageLimit &) {

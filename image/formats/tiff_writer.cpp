@@ -227,6 +227,8 @@ struct TWriter {
     bool T4TwoD = false;
     TKind Kind = TKind::RGB;
     int Bits = 8;
+    // RGB rows carry a fourth, unassociated alpha sample.
+    bool Alpha = false;
     std::vector<TRGB> Palette;
     std::unique_ptr<TPxQuantizer> Quantizer;
     TTIFFEncodeProc LZW = nullptr;
@@ -285,13 +287,18 @@ void StoredRow(TWriter &W, TPxBitmap &B, int Y, std::vector<uint8_t> &Out) {
         }
         return;
     }
-    Out.resize(size_t(w) * 3);
-    for (int x = 0; x < w; ++x)
-        Out[size_t(3 * x)] = row[3 * x + 2], Out[size_t(3 * x + 1)] = row[3 * x + 1],
-                       Out[size_t(3 * x + 2)] = row[3 * x];
+    const size_t n = W.Alpha ? 4 : 3;
+    const auto *alpha = W.Alpha ? static_cast<const uint8_t *>(B.AlphaChannel()->ScanLine(Y)) : nullptr;
+    Out.resize(size_t(w) * n);
+    for (int x = 0; x < w; ++x) {
+        uint8_t *o = &Out[size_t(x) * n];
+        o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x];
+        if (alpha)
+            o[3] = alpha[x];
+    }
     if (W.Predictor)
-        for (size_t i = Out.size(); i-- > 3;)
-            Out[i] = uint8_t(Out[i] - Out[i - 3]);
+        for (size_t i = Out.size(); i-- > n;)
+            Out[i] = uint8_t(Out[i] - Out[i - n]);
 }
 
 // The coders of one strip.
@@ -546,6 +553,11 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     }
     w.Predictor = w.Predictor && bits == 8 && spp == 3 && w.Kind == TKind::RGB && bmp &&
                   bmp->PixelFormat() == px24RGB && w.Compression == 5;
+    // A picture with transparency keeps it (unassociated, as the bitmap holds straight colours).
+    w.Alpha = bmp && bmp->PixelFormat() == px24RGB && bmp->HasAlphaChannel() && w.Kind == TKind::RGB &&
+              (w.Compression == 1 || w.Compression == 5 || w.Compression == 32773);
+    if (w.Alpha)
+        spp = 4;
 
     const int64_t start = Stream.Position();
     TDirectory dir(Stream, w.Abort);
@@ -577,6 +589,9 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
         } else if (w.Kind == TKind::CMYK) {
             dir.Shorts(258, {8, 8, 8, 8});
             samples = 4;
+        } else if (w.Alpha) {
+            dir.Shorts(258, {8, 8, 8, 8});
+            samples = 4;
         } else {
             dir.Shorts(258, {8, 8, 8});
             samples = 3;
@@ -606,6 +621,8 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
             return 1;
         }
         dir.Short(277, uint32_t(samples));
+        if (w.Alpha)
+            dir.Short(338, 2);
         if (w.Predictor)
             dir.Short(317, 2);
         dir.ASCII(285, Params.TIFFPageName);

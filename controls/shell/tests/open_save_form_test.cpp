@@ -192,6 +192,43 @@ TEST_F(OpenSaveFormTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+// An open dialog class that saves, as the picture save dialog is.
+class SavingOpenDialog : public TSxOpenDialog {
+  public:
+    using TSxOpenDialog::TSxOpenDialog;
+
+  protected:
+    bool IsSaveDialog() const override { return true; }
+};
+
+TEST_F(OpenSaveFormTest, AnOpenDialogThatSavesRunsASaveWindowAndItsOwnerMayRefuseTheName) {
+    SavingOpenDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    dialog.SetOptions({ofOverwritePrompt});
+    std::vector<AnsiString> asked;
+    dialog.OnCanClose = [&](TObject *, bool &CanClose) {
+        asked.push_back(dialog.FileName());
+        CanClose = asked.size() > 1; // the first name is refused: the window stays
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        EXPECT_EQ(W->Caption(), "Save As");
+        EXPECT_EQ(dynamic_cast<TControl *>(W->FindComponent("OpenBtn"))->Caption(), "&Save");
+        TypeAndAccept(W, "first.xml");
+    });
+    InWindow([&](TSxShellOpenSaveForm *W) { TypeAndAccept(W, "second.xml"); });
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], (Dir / "a" / "first.xml").string());
+    EXPECT_EQ(dialog.FileName(), (Dir / "a" / "second.xml").string());
+    // A name the checks refuse never reaches the owner.
+    asked.clear();
+    InWindow([&](TSxShellOpenSaveForm *W) { TypeAndAccept(W, "site.xml"); });
+    Answer("No");
+    InWindow([&](TSxShellOpenSaveForm *W) { Display.ClickControl(W, "CancelBtn"); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(OpenSaveFormTest, PlacesBarBrowsesToItsFolders) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir((Dir / "a" / "b").string());

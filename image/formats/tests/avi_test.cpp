@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,4 +197,58 @@ TEST(AVIFrames, AFrameOfAnotherSizeThanTheStreamIsNotDelivered) {
     EXPECT_EQ(io.PxBitmap()->Width(), 5);
     EXPECT_EQ(io.Params().AVIFrameCount, 2);
     EXPECT_EQ(io.Params().AVIFrameDelay, 40);
+}
+
+TEST(AVIFrames, PaletteChangesApplyToTheFramesAfterThem) {
+    ScratchDir dir;
+    const std::string file = dir / "palette.avi";
+    WriteBytes(file, PaletteChangeAVI());
+    TPxImageIO io;
+    ASSERT_EQ(io.OpenAVIFile(file), 2);
+    // Red, green, blue of pixels 0 and 1 of each frame.
+    const std::array<int, 3> expected[2][2] = {{{0, 0, 255}, {255, 0, 0}}, {{0, 255, 0}, {255, 0, 0}}};
+    for (uint32_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        io.LoadAVIFrame(frame);
+        ASSERT_FALSE(io.Aborting);
+        for (int x = 0; x < 2; ++x) {
+            const TRGB c = io.PxBitmap()->GetPixelRGB(x, 0);
+            EXPECT_EQ((std::array<int, 3>{c.r, c.g, c.b}), expected[frame][x]) << x;
+        }
+    }
+    // Reading the second frame first, and the first one after, gives the same colours.
+    TPxImageIO again;
+    again.OpenAVIFile(file);
+    again.LoadAVIFrame(1);
+    EXPECT_EQ(again.PxBitmap()->GetPixelRGB(0, 0).g, 255);
+    again.LoadAVIFrame(0);
+    EXPECT_EQ(again.PxBitmap()->GetPixelRGB(0, 0).b, 255);
+    EXPECT_EQ(again.PxBitmap()->GetPixelRGB(0, 0).g, 0);
+}
+
+TEST(AVIFrames, LoadingAVideoFileGivesItsFirstFrame) {
+    ScratchDir dir;
+    const std::string file = MakeAVI(dir, "clip.avi", "-c:v mjpeg -q:v 2", 3);
+    const Pnm first = FfmpegFrame(file, 0);
+    for (bool byContent : {false, true}) {
+        SCOPED_TRACE(byContent);
+        TPxImageIO io;
+        if (byContent)
+            io.LoadFromFileByContent(file);
+        else
+            io.LoadFromFile(file);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_EQ(io.Params().FileType, ioAVI);
+        EXPECT_EQ(io.Params().FileName, file);
+        int maxDiff = 0;
+        double meanDiff = 0;
+        Compare(*io.PxBitmap(), first, maxDiff, meanDiff);
+        EXPECT_LT(meanDiff, 3);
+    }
+    // A coding we cannot decode fails the load rather than leaving the previous picture.
+    const std::string rle = MakeAVI(dir, "video1.avi", "-vf scale=40:32 -c:v msvideo1", 2);
+    TPxImageIO io;
+    io.LoadFromFile(file);
+    io.LoadFromFile(rle);
+    EXPECT_TRUE(io.Aborting);
 }

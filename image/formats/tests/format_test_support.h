@@ -137,4 +137,54 @@ template <class View> class StubView : public View {
     void SetBackground(TColor) override {}
 };
 
+// A two-frame, 2 x 1, 8-bit uncompressed AVI whose palette (0 blue, 1 red) changes between its
+// frames: an "00pc" chunk sets entry 0 to green. Both frames hold the indexes 0, 1.
+inline std::vector<uint8_t> PaletteChangeAVI() {
+    std::vector<uint8_t> out;
+    auto le32 = [](std::vector<uint8_t> &B, uint32_t V) {
+        for (int i = 0; i < 4; ++i)
+            B.push_back(uint8_t(V >> (8 * i)));
+    };
+    auto chunk = [&](const char *Id, const std::vector<uint8_t> &Data) {
+        std::vector<uint8_t> c(Id, Id + 4);
+        le32(c, uint32_t(Data.size()));
+        c.insert(c.end(), Data.begin(), Data.end());
+        if (Data.size() & 1)
+            c.push_back(0);
+        return c;
+    };
+    auto list = [&](const char *Type, const std::vector<uint8_t> &Body) {
+        std::vector<uint8_t> d(Type, Type + 4);
+        d.insert(d.end(), Body.begin(), Body.end());
+        return chunk("LIST", d);
+    };
+    std::vector<uint8_t> strh = {'v', 'i', 'd', 's', 0, 0, 0, 0};
+    strh.resize(56, 0);
+    strh[20] = 1;  // scale
+    strh[24] = 10; // rate: 10 frames a second
+    std::vector<uint8_t> strf;
+    for (uint32_t v : {40u, 2u, 1u})
+        le32(strf, v);
+    strf.insert(strf.end(), {1, 0, 8, 0}); // planes, bit count
+    for (uint32_t v : {0u, 4u, 0u, 0u, 2u, 0u})
+        le32(strf, v); // compression, image size, resolution, colours used, important
+    strf.insert(strf.end(), {255, 0, 0, 0, 0, 0, 255, 0}); // blue, red (blue, green, red, reserved)
+    std::vector<uint8_t> strl = chunk("strh", strh), f = chunk("strf", strf);
+    strl.insert(strl.end(), f.begin(), f.end());
+    std::vector<uint8_t> hdrl = chunk("avih", std::vector<uint8_t>(56, 0)), s = list("strl", strl);
+    hdrl.insert(hdrl.end(), s.begin(), s.end());
+    std::vector<uint8_t> movi = chunk("00db", {0, 1, 0, 0});
+    const std::vector<uint8_t> pc = chunk("00pc", {0, 1, 0, 0, 0, 255, 0, 0}); // entry 0: red 0, green 255
+    const std::vector<uint8_t> second = chunk("00db", {0, 1, 0, 0});
+    movi.insert(movi.end(), pc.begin(), pc.end());
+    movi.insert(movi.end(), second.begin(), second.end());
+    std::vector<uint8_t> body = {'A', 'V', 'I', ' '};
+    for (const auto &part : {list("hdrl", hdrl), list("movi", movi)})
+        body.insert(body.end(), part.begin(), part.end());
+    out = {'R', 'I', 'F', 'F'};
+    le32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 } // namespace fmt_test

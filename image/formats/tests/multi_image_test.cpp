@@ -152,6 +152,28 @@ TEST(MultiImage, AnimatedGIFFramesAreComposedAndInsertedAtTheSelection) {
     EXPECT_EQ(mio.GetParams(2)->GIFDelayTime, 7);
 }
 
+TEST(MultiImage, RestoreToPreviousBringsBackWhatTheFrameCovered) {
+    ScratchDir dir;
+    const std::string gif = dir / "previous.gif";
+    // Red 10x10; a blue 4x4 at (2,2) to be restored to previous; a green 2x2 at (0,0).
+    Tool("convert -dispose None -size 10x10 xc:red -dispose Previous -page +2+2 -size 4x4 xc:blue "
+         "-dispose None -page +0+0 -size 2x2 xc:lime -loop 0 " +
+         gif);
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(gif);
+    ASSERT_EQ(view.GetImageCount(), 3);
+    TPxBitmap &second = *view.Items[1].Bitmap, &third = *view.Items[2].Bitmap;
+    EXPECT_EQ(PixelOf(second, 3, 3).B, 255);
+    // The blue square is gone again: the red it covered shows, opaque.
+    const Rgba restored = PixelOf(third, 3, 3);
+    EXPECT_EQ(restored.R, 255);
+    EXPECT_EQ(restored.B, 0);
+    EXPECT_EQ(restored.A, 255);
+    EXPECT_EQ(PixelOf(third, 0, 0).G, 255);
+}
+
 TEST(MultiImage, AVIFramesBecomeItemsWithTheirDelay) {
     ScratchDir dir;
     const std::string avi = dir / "clip.avi";
@@ -180,6 +202,25 @@ TEST(MultiImage, AVIFramesBecomeItemsWithTheirDelay) {
     stopping.OnProgress = [&](TObject *, int) { stopping.Aborting = true; };
     stopping.LoadFromFile(avi);
     EXPECT_EQ(other.GetImageCount(), 1);
+}
+
+TEST(MultiImage, AVIPaletteChangesReachTheFramesAfterThem) {
+    ScratchDir dir;
+    const std::string avi = dir / "palette.avi";
+    WriteBytes(avi, PaletteChangeAVI());
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(avi);
+    ASSERT_EQ(view.GetImageCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(view.Items[size_t(i)].Bitmap);
+    const Rgba first = PixelOf(*view.Items[0].Bitmap, 0, 0), second = PixelOf(*view.Items[1].Bitmap, 0, 0);
+    EXPECT_EQ(first.B, 255);
+    EXPECT_EQ(first.G, 0);
+    EXPECT_EQ(second.G, 255);
+    EXPECT_EQ(second.B, 0);
+    EXPECT_EQ(PixelOf(*view.Items[1].Bitmap, 1, 0).R, 255);
 }
 
 TEST(MultiImage, RecordsFollowTheViewAndOtherFilesGoToTheView) {

@@ -242,3 +242,48 @@ TEST(PNGCodec, HeaderClaimingMoreThanTheDataCanHoldIsRefused) {
     EXPECT_TRUE(io.Aborting);
     EXPECT_TRUE(io.PxBitmap()->IsEmpty());
 }
+
+TEST(PNGCodec, TextChunkLongerThanTheFileIsRefusedAtItsHeader) {
+    // A tEXt or zTXt chunk declaring 576 MiB after IHDR, in a file of a few hundred bytes: libpng would
+    // allocate and clear the whole length before its read fails. Refused before, as a damaged file.
+    const auto good = ReadBytes(Fixture("src.png"));
+    for (const char *type : {"tEXt", "zTXt", "iTXt"}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + 33); // signature and IHDR
+        const uint8_t header[8] = {0x24, 0, 0, 0, uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]),
+                                   uint8_t(type[3])};
+        bytes.insert(bytes.end(), header, header + 8);
+        bytes.insert(bytes.end(), {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+        bytes.insert(bytes.end(), good.begin() + 33, good.end());
+        for (bool paramsOnly : {false, true}) {
+            TPxImageIO io;
+            TMemoryStream m;
+            m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+            m.SetPosition(0);
+            if (paramsOnly) {
+                io.ReadParamsFromStream(m);
+                EXPECT_EQ(io.Params().FileType, 0);
+            } else {
+                io.LoadFromStreamPNG(m);
+                EXPECT_TRUE(io.Aborting);
+                EXPECT_TRUE(io.PxBitmap()->IsEmpty());
+            }
+        }
+    }
+    // The same chunk with its true length is read as before.
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + 33);
+    const std::string text("tEXtComment\0fine", 16);
+    const uint8_t length[4] = {0, 0, 0, uint8_t(text.size() - 4)};
+    bytes.insert(bytes.end(), length, length + 4);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(text.data()), uInt(text.size())));
+    bytes.insert(bytes.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    bytes.insert(bytes.end(), good.begin() + 33, good.end());
+    TPxImageIO io;
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    m.SetPosition(0);
+    io.LoadFromStreamPNG(m);
+    EXPECT_FALSE(io.Aborting);
+    EXPECT_FALSE(io.PxBitmap()->IsEmpty());
+}

@@ -106,12 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Depths, TGAWrite,
                                            WriteCase{"grey", "-colorspace gray", 8, 1, true, true, 11, 8}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(TGACodec, LowDepthsThatTheToolsDoNotWriteReadBackHere) {
-    // Four colours: exact at 4 bits; black and white: exact at 1 bit.
+TEST(TGACodec, LowDepthsReadBackExactly) {
+    // Four colours: exact at 4 bits; black and white: exact at 1 bit, which goes out as 8-bit grey
+    // (type 3, depth 8), since other readers refuse a 1-bit grey file.
     const struct {
         int Bits, Type, Depth;
         uint32_t Colours[2];
-    } cases[] = {{4, 1, 4, {0x102030, 0xC0B0A0}}, {1, 3, 1, {0x000000, 0xFFFFFF}}};
+    } cases[] = {{4, 1, 4, {0x102030, 0xC0B0A0}}, {1, 3, 8, {0x000000, 0xFFFFFF}}};
     for (const auto &c : cases) {
         TPxImageIO io;
         io.PxBitmap()->Allocate(7, 3, px24RGB);
@@ -133,6 +134,12 @@ TEST(TGACodec, LowDepthsThatTheToolsDoNotWriteReadBackHere) {
         back.LoadFromStreamOfType(s, ioTGA);
         ASSERT_FALSE(back.Aborting) << c.Bits;
         EXPECT_EQ(OurRGB(*back.PxBitmap()), OurRGB(*io.PxBitmap())) << c.Bits;
+        if (c.Bits == 1) {
+            ScratchDir dir;
+            const std::string out = dir / "bilevel.tga";
+            WriteBytes(out, std::vector<uint8_t>(b, b + s.Size()));
+            EXPECT_TRUE(SamePixels(*io.PxBitmap(), ToolPixels(out))) << "another reader takes the bilevel file";
+        }
     }
 }
 

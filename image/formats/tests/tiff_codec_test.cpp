@@ -206,6 +206,34 @@ TEST(TIFFReader, AlphaSamplesGoToTheAlphaChannelUnlessRefused) {
     EXPECT_EQ(RGBOf(plain), RGBOf(got.Bitmap));
 }
 
+TEST(TIFFReader, AssociatedAlphaIsUnpremultiplied) {
+    // The same RGBA picture stored with associated (premultiplied) and unassociated alpha must read
+    // back as the same straight colours; premultiplied ones would be darker wherever alpha < 255.
+    ScratchDir dir;
+    WriteSources(dir);
+    const std::string straight = dir / "straight.tif", associated = dir / "associated.tif";
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " -depth 8 " + straight));
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " -depth 8 -define tiff:alpha=associated " + associated));
+    ASSERT_NE(Text(RunTool("tiffinfo " + associated)).find("assoc-alpha"), std::string::npos);
+    Loaded a, b;
+    Load(ReadBytes(associated), a);
+    Load(ReadBytes(straight), b);
+    ASSERT_TRUE(a.Bitmap.HasAlphaChannel());
+    int worst = 0, checked = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            ASSERT_EQ(a.Bitmap.GetAlpha(x, y), b.Bitmap.GetAlpha(x, y));
+            // Premultiplying rounds to 1/alpha steps: only fairly opaque pixels keep exact colours.
+            if (a.Bitmap.GetAlpha(x, y) < 64)
+                continue;
+            const TRGB p = a.Bitmap.GetPixelRGB(x, y), q = b.Bitmap.GetPixelRGB(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            ++checked;
+        }
+    EXPECT_GT(checked, W * H / 2);
+    EXPECT_LE(worst, 3);
+}
+
 TEST(TIFFReader, NativeFormatsKeepTheSamples) {
     ScratchDir dir;
     WriteSources(dir);
@@ -504,6 +532,34 @@ TEST(TIFFWriter, WrittenFilesAreReadByTheToolsAndByUs) {
             EXPECT_LE(MeanDifference(ours, original), 4);
         else
             EXPECT_LE(MaxDifference(ours, original), c.Tolerance);
+    }
+}
+
+TEST(TIFFWriter, AlphaIsWrittenAsUnassociatedExtraSample) {
+    ScratchDir dir;
+    WriteSources(dir);
+    ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " -depth 8 " + (dir / "src.tif")));
+    Loaded l;
+    Load(ReadBytes(dir / "src.tif"), l);
+    ASSERT_TRUE(l.Bitmap.HasAlphaChannel());
+    for (int compression : {0, 5, 8}) {
+        SCOPED_TRACE(compression);
+        TIOParamsVals settings;
+        settings.TIFFCompression = compression;
+        const std::string file = Save(dir, l.Bitmap, settings, "rgba.tif");
+        const std::string info = Text(RunTool("tiffinfo " + file));
+        EXPECT_NE(info.find("Samples/Pixel: 4"), std::string::npos) << info;
+        EXPECT_NE(info.find("unassoc-alpha"), std::string::npos) << info;
+        // The tools see our alpha; we read back the same colours and alpha.
+        EXPECT_EQ(RunTool(IM + " " + file + " -alpha extract -depth 8 gray:-"),
+                  RunTool(IM + " " + (dir / "src.pam") + " -alpha extract -depth 8 gray:-"));
+        Loaded back;
+        Load(ReadBytes(file), back);
+        ASSERT_TRUE(back.Bitmap.HasAlphaChannel());
+        EXPECT_EQ(RGBOf(back.Bitmap), RGBOf(l.Bitmap));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(back.Bitmap.GetAlpha(x, y), l.Bitmap.GetAlpha(x, y)) << x << "," << y;
     }
 }
 

@@ -4,8 +4,10 @@
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
+#include "image/formats/multi_image.h"
 #include "image/views/dialogs/dialog_texts.h"
 #include "image/views/dialogs/save_params_dialog.h"
+#include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/buttons.h"
@@ -122,7 +124,16 @@ bool TOpenPxImageDialog::RunDialog() {
             D.SetDefaultExt(Ext);
         }
     } restore{*this, defaultExt};
-    return TSxOpenDialog::Execute();
+    const AnsiString fileName = FileName();
+    const int filterIndex = FilterIndex();
+    const TOpenOptions options = Options();
+    if (TSxOpenDialog::Execute())
+        return true;
+    // The suite's window empties the name on cancel; a picture dialog keeps what it had.
+    SetFileName(fileName);
+    SetFilterIndex(filterIndex);
+    SetOptions(options);
+    return false;
 }
 
 void TOpenPxImageDialog::DoShow() {
@@ -177,13 +188,48 @@ TSavePxImageDialog::~TSavePxImageDialog() {
         FAttached->RemoveFreeNotification(this);
 }
 
-void TSavePxImageDialog::SetAttachedPxImageIO(TPxImageIO *Value) {
+void TSavePxImageDialog::SetAttachedPxImageIO(TComponent *Value) {
     if (!Value || Value == FAttached)
+        return;
+    auto *io = dynamic_cast<TPxImageIO *>(Value);
+    auto *mio = dynamic_cast<TPxImageMIO *>(Value);
+    if (!io && !mio && !dynamic_cast<TPxImageMView *>(Value) && !dynamic_cast<TPxImageView *>(Value))
         return;
     if (FAttached)
         FAttached->RemoveFreeNotification(this);
     FAttached = Value;
     FAttached->FreeNotification(this);
+    if (io)
+        SetMsgLanguage(io->MsgLanguage());
+    else if (mio)
+        SetMsgLanguage(mio->MsgLanguage);
+}
+
+namespace {
+// The multi-image component behind an attached multi-image component or thumbnail view.
+TPxImageMIO *AttachedMIO(TComponent *C) {
+    if (auto *mio = dynamic_cast<TPxImageMIO *>(C))
+        return mio;
+    if (auto *mview = dynamic_cast<TPxImageMView *>(C))
+        return mview->GetMIO();
+    return nullptr;
+}
+// The single-image I/O component behind an attached I/O component or image view.
+TPxImageIO *AttachedIO(TComponent *C) {
+    if (auto *io = dynamic_cast<TPxImageIO *>(C))
+        return io;
+    if (auto *view = dynamic_cast<TPxImageView *>(C))
+        return view->GetIO();
+    return nullptr;
+}
+} // namespace
+
+TIOParamsVals *TSavePxImageDialog::AttachedParams() const {
+    if (TPxImageIO *io = AttachedIO(FAttached))
+        return &io->Params();
+    if (TPxImageMIO *mio = AttachedMIO(FAttached))
+        return mio->GetParamsCount() > 0 ? mio->GetParams(0) : nullptr;
+    return nullptr;
 }
 
 void TSavePxImageDialog::Notification(TComponent *AComponent, TOperation Operation) {
@@ -216,8 +262,8 @@ void TSavePxImageDialog::UpdateAdvancedButton() {
     unsigned pages;
     int code;
     GetChosenFormat(pages, code);
-    if (FAttached)
-        FAttached->Params().FileType = code;
+    if (TPxImageIO *io = dynamic_cast<TPxImageIO *>(FAttached))
+        io->Params().FileType = code;
     // With nothing attached there are no parameters to edit.
     FPanels->AdvancedButton->SetEnabled(pages != 0 && FAttached != nullptr);
 }
@@ -228,9 +274,13 @@ void TSavePxImageDialog::AdvancedClick() {
     GetChosenFormat(pages, code);
     if (pages == 0 || !FAttached)
         return;
-    FAttached->Params().FileType = code;
-    FAttached->SetMsgLanguage(MsgLanguage());
-    FAttached->DoPreviews(pages);
+    if (TPxImageIO *io = AttachedIO(FAttached)) {
+        io->Params().FileType = code;
+        io->SetMsgLanguage(MsgLanguage());
+        io->DoPreviews(pages);
+    } else if (TPxImageMIO *mio = AttachedMIO(FAttached)) {
+        mio->DoPreviews(-1, pages);
+    }
 }
 
 void TSavePxImageDialog::FilterTypeChanged() {
@@ -261,15 +311,20 @@ bool TSavePxImageDialog::Execute() {
     FPanels->AdvancedButton->SetVisible(ExOptions.Contains(sdShowAdvanced));
     FPanels->AdvancedButton->SetBounds(ShowPlacesBar ? 474 : 333, 0, 75, 23);
     FPanels->PreviewCheck->SetVisible(FShowPreview);
-    if (FAttached) {
+    TIOParamsVals *params = AttachedParams();
+    // A multi-image component without images has nothing to save.
+    if (FAttached && !params)
+        return false;
+    if (params) {
         FSavedParams = std::make_unique<TIOParamsVals>();
-        FSavedParams->Assign(FAttached->Params());
+        FSavedParams->Assign(*params);
     }
     FCurrentPattern = FilterPattern(Filter(), FilterIndex() == 0 ? 1 : FilterIndex());
     UpdateAdvancedButton();
     bool ok = RunDialog();
-    if (!ok && FAttached && FSavedParams)
-        FAttached->Params().Assign(*FSavedParams);
+    if (!ok && FSavedParams)
+        if (TIOParamsVals *target = AttachedParams())
+            target->Assign(*FSavedParams);
     FSavedParams.reset();
     if (!FileName().empty() && ExtractFileExt(FileName()).empty())
         SetFileName(FileName() + FirstPatternExtension(FCurrentPattern));

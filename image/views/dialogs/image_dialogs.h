@@ -14,6 +14,7 @@
 #include <memory>
 
 class TPxImageIO;
+class TPxImageMIO;
 struct TIOParamsVals;
 
 class TOpenPxImageDialog : public TSxOpenDialog {
@@ -80,9 +81,10 @@ class TSavePxImageDialog : public TOpenPxImageDialog {
     bool Execute() override;
 
     TPxSaveDlgOpts ExOptions{sdShowPreview, sdShowAdvanced};
-    TPxImageIO *AttachedPxImageIO() const { return FAttached; }
-    // nil keeps the component attached before.
-    void SetAttachedPxImageIO(TPxImageIO *Value);
+    TComponent *AttachedPxImageIO() const { return FAttached; }
+    // Takes a TPxImageIO, TPxImageMIO, TPxImageMView or TPxImageView; nil and anything else keep the
+    // component attached before.
+    void SetAttachedPxImageIO(TComponent *Value);
     // The page set and the format code of the extension typed (else the current pattern's).
     void GetChosenFormat(unsigned &Pages, int &Code) const;
     void UpdateAdvancedButton();
@@ -96,6 +98,9 @@ class TSavePxImageDialog : public TOpenPxImageDialog {
     void FilterTypeChanged();
 
   private:
-    TPxImageIO *FAttached = nullptr;
+    // The parameters the attached component saves with: an I/O component's, or image 0's of a
+    // multi-image one (nil when it holds no image).
+    TIOParamsVals *AttachedParams() const;
+    TComponent *FAttached = nullptr;
     std::unique_ptr<TIOParamsVals> FSavedParams;
 };

@@ -47,12 +47,11 @@ void SetFrameThumbs(TPxImageMView &MView, bool Playing) {
 // Frames or pages a file holds, for the formats that hold several (1 for the rest or on failure).
 int FramesOf(const AnsiString &Name, int Code) {
     try {
-        if (Code == ioGIF)
-            return std::max(ScanGIFFrames(Name, 0, false), 1);
-        if (Code != ioTIFF && Code != ioDCX && Code != ioICO)
-            return 1;
-        TFileStream file(Name, fmOpenRead | fmShareDenyWrite);
-        const int n = Code == ioTIFF ? CountTIFFPages(file) : Code == ioDCX ? CountDCXPages(file) : CountICOImages(file);
+        const int n = Code == ioGIF    ? GetGIFFrameCount(Name)
+                      : Code == ioTIFF ? GetTIFFPageCount(Name)
+                      : Code == ioDCX  ? GetDCXPageCount(Name)
+                      : Code == ioICO  ? GetICOImageCount(Name)
+                                       : 1;
         return std::max(n, 1);
     } catch (const std::exception &) {
         return 1;
@@ -369,10 +368,14 @@ void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
     PlayButton->SetDown(false);
     PlayButton->SetEnabled(false);
     ZoomCombo->SetEnabled(true);
-    // A declared size past the preview's cap is refused before anything is decoded.
-    io->ReadParamsFromFile(Name);
-    if (io->Aborting || int64_t(io->Params().Width) * io->Params().Height > MaxPreviewPixels)
-        throw EInvalidOperation("The picture is too large to preview");
+    const int code = DetectFileFormat(Name, false);
+    // A declared size past the preview's cap is refused before anything is decoded. Videos have no
+    // parameter reader: the frame reader checks their size itself.
+    if (code != ioAVI) {
+        io->ReadParamsFromFile(Name);
+        if (io->Aborting || int64_t(io->Params().Width) * io->Params().Height > MaxPreviewPixels)
+            throw EInvalidOperation("The picture is too large to preview");
+    }
     ProgressBar->SetPosition(0);
     ProgressBar->SetVisible(true);
     struct THideProgress {
@@ -382,7 +385,6 @@ void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
     MView->SetPlaying(false);
     MView->Clear();
     SetFrameThumbs(*MView, false);
-    const int code = DetectFileFormat(Name, false);
     const int frames = FramesOf(Name, code);
     if (code == ioAVI || (code == ioGIF && frames > 1) || (code == ioTIFF && frames > 1) ||
         (code == ioDCX && ShowAllFrames)) {
@@ -419,6 +421,10 @@ void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
     io->Params().Height = View->Height();
     io->Params().JPEGScale = 0;
     io->Params().JPEGOriginalWidth = io->Params().JPEGOriginalHeight = 0;
+    // A preview needs no full-size decode: camera RAW at half size, embedded thumbnails where present.
+    io->Params().RAWHalfSize = true;
+    io->Params().RAWGetEXIFThumbnail = true;
+    io->Params().JPEGGetEXIFThumbnail = true;
     io->LoadFromFileByContent(Name);
     if (io->Aborting || View->GetImageBitmap()->Width() < 1)
         throw EInvalidOperation("The picture cannot be read");

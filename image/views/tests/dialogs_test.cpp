@@ -43,6 +43,9 @@ TEST(ImageDialogTexts, OpenFilterFollowsTheRegistry) {
     EXPECT_EQ(Count(all, "*.mrw"), 2) << "the registry lists MRW twice";
     EXPECT_EQ(Count(f, "*.ps"), 0) << "no reader, no entry";
     EXPECT_EQ(Count(f, "*.pdf"), 0);
+    // Metafiles cannot be read here: offering them would only end in "cannot be read".
+    EXPECT_EQ(Count(f, "*.wmf"), 0);
+    EXPECT_EQ(Count(f, "*.emf"), 0);
     EXPECT_NE(f.find("|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"), AnsiString::npos);
     EXPECT_LT(f.find("|TIFF Bitmap"), f.find("|CompuServe Bitmap"));
     EXPECT_LT(f.find("|Wireless Bitmap"), f.find("|JPEG2000 ("));
@@ -153,6 +156,20 @@ TEST_F(PreviewTest, SelectedFilesShowTheirPictureAndInformation) {
     EXPECT_TRUE(Panels->View->HasAlphaChannel());
 }
 
+TEST_F(PreviewTest, AnEmbeddedThumbnailStandsInForTheFullPicture) {
+    // The file's 40 x 30 green EXIF thumbnail is shown; the labels give the picture's own size.
+    Panels->SelectionChange(Data + "/exifthumb.jpg");
+    ASSERT_FALSE(Panels->View->IsEmpty());
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 40);
+    const TRGB c = Panels->View->GetImageBitmap()->GetPixelRGB(20, 15);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.r, 60);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "320 x 240 pixel");
+    // A JPEG without one is decoded as before.
+    Panels->SelectionChange(Data + "/photo.jpg");
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 64);
+}
+
 TEST_F(PreviewTest, BrokenMissingAndFolderSelectionsClearThePreviewSilently) {
     const int forms = Screen->FormCount();
     for (AnsiString name : {Data + "/broken.jpg", Data + "/missing.png", Data, AnsiString()}) {
@@ -253,6 +270,7 @@ TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) 
     });
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(io.Params().JPEGQuality, 33) << "cancel puts the parameters back";
+    EXPECT_EQ(dialog.FileName(), "x.jpg") << "cancel keeps the name";
     EXPECT_TRUE(FileExists(shot));
 
     // A name without extension gets the chosen entry's.
@@ -265,6 +283,67 @@ TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) 
     dialog.SetFilterIndex(FilterIndexFromFileName(dialog.Filter(), "a.png"));
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(fs::path(dialog.FileName()).filename().string(), "plain.png");
+}
+
+TEST_F(DialogTest, SaveDialogTakesEveryImageComponentAsItsParameterSource) {
+    TSavePxImageDialog dialog(Form);
+    TComponent other(nullptr);
+    dialog.SetAttachedPxImageIO(&other);
+    EXPECT_EQ(dialog.AttachedPxImageIO(), nullptr) << "not an image component";
+    TPxImageView *view = new TPxImageView(Form);
+    TPxImageMView *mview = new TPxImageMView(Form);
+    for (TComponent *c : {static_cast<TComponent *>(view), static_cast<TComponent *>(mview)}) {
+        dialog.SetAttachedPxImageIO(c);
+        EXPECT_EQ(dialog.AttachedPxImageIO(), c);
+    }
+    // A multi-image source without images has nothing to save: no window at all.
+    bool shown = false;
+    Display.Enqueue([&] {
+        if (!dialog.Form())
+            return;
+        shown = true;
+        Display.ClickControl(dialog.Form(), "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    Display.ProcessMessages();
+    EXPECT_FALSE(shown);
+    // A view's I/O component's parameters are restored on cancel; freeing the view detaches it.
+    dialog.SetAttachedPxImageIO(view);
+    view->GetIO()->Params().JPEGQuality = 41;
+    Display.Enqueue([&] {
+        view->GetIO()->Params().JPEGQuality = 90;
+        Display.ClickControl(dialog.Form(), "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(view->GetIO()->Params().JPEGQuality, 41);
+    delete view;
+    EXPECT_EQ(dialog.AttachedPxImageIO(), nullptr);
+    dialog.SetAttachedPxImageIO(mview);
+    delete mview;
+    EXPECT_EQ(dialog.AttachedPxImageIO(), nullptr);
+}
+
+TEST_F(PreviewTest, TwoFrameGIFsAndVideosPreviewFrameByFrame) {
+    const struct {
+        const char *Name;
+        int Frames;
+        const char *Size;
+    } cases[] = {{"anim2.gif", 2, "48 x 32 pixel , 2 frames"}, {"mjpeg.avi", 5, "64 x 48 pixel , 5 frames"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Panels->SelectionChange(Data + "/" + c.Name);
+        EXPECT_TRUE(Panels->MView->Visible());
+        EXPECT_FALSE(Panels->View->Visible());
+        EXPECT_EQ(Panels->MView->GetImageCount(), c.Frames);
+        EXPECT_EQ(Panels->PicLabel1->Caption(), c.Size);
+        EXPECT_TRUE(Panels->PlayButton->Enabled());
+        Display.SaveSnapshot(Form->Handle(), AnsiString(TEST_BINARY_DIR) + "/preview_" + c.Name + ".png");
+    }
+    // The counters the single preview uses count every frame.
+    EXPECT_EQ(GetGIFFrameCount(Data + "/anim2.gif"), 2);
+    EXPECT_EQ(GetGIFFrameCount(Data + "/photo.gif"), 1);
+    EXPECT_EQ(GetGIFFrameCount(Data + "/missing.gif"), 0);
+    EXPECT_THROW(GetTIFFPageCount(Data + "/missing.tif"), Exception);
 }
 
 TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {

@@ -137,3 +137,28 @@ TEST_F(ThumbPaintTest, ScrolledViewDrawsFromTheOrigin) {
     EXPECT_EQ(Rendered(4 + 50, 120 - 4 - 50), Green);
     EXPECT_EQ(Rendered(4 + 50, 120 - 2), Blue);
 }
+
+TEST_F(ThumbPaintTest, CaptionsDrawInTheirOwnFontAndBackground) {
+    Fill(300, 200, 1, 100, 100, Green);
+    View->SetImageBottomText(0, "x");
+    const int x = 4 + 2, bottom = 4 + 99;
+    // The band's height in rows of the given colour, counted up from the cell's last row.
+    auto band = [&](uint32_t Colour) {
+        int rows = 0;
+        while (rows < 100 && Rendered(x, bottom - rows) == Colour)
+            ++rows;
+        return rows;
+    };
+    EXPECT_EQ(View->ImageCaptionBackground(0, 1), View->Background()) << "the view's background at insertion";
+    EXPECT_GT(band(Blue), 5);
+    View->SetImageCaptionBackground(0, 1, TColor(0x0000FF)); // red
+    const int small = band(Red);
+    EXPECT_GT(small, 5) << "the bottom caption's band takes its own background";
+    TFont *font = View->ImageCaptionFont(0, 1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Size(), View->Font()->Size()) << "a copy of the view's font";
+    font->SetSize(font->Size() * 3);
+    EXPECT_GT(band(Red), small + 5) << "a larger caption font makes a taller band";
+    EXPECT_EQ(View->ImageCaptionFont(0, 3), nullptr);
+    EXPECT_EQ(View->ImageCaptionFont(5, 0), nullptr);
+}

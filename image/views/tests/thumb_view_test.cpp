@@ -1,6 +1,7 @@
 // The thumbnail view's item list, layout and scrolling, and the multi-image component filling it.
 #include "thumb_fixture.h"
 
+#include "image/core/proc/image_proc.h"
 #include "image/formats/multi_image.h"
 
 TEST_F(ThumbTest, LayoutOfTheControlForGridWidthsAndModes) {
@@ -200,4 +201,35 @@ TEST_F(ThumbTest, MultiImageComponentFillsTheView) {
     EXPECT_EQ(View->GetItemBitmap(2)->Width(), View->ThumbWidth());
     View->DeleteImage(0);
     EXPECT_EQ(mio->GetParamsCount(), 2);
+}
+
+TEST_F(ThumbTest, ProgressAndProcessingReachTheViewsComponents) {
+    View->SetBounds(0, 0, 400, 200);
+    std::vector<int> loads, items, fresh;
+    View->SetOnProgress([&](TObject *, int Percent) { loads.push_back(Percent); });
+    View->OnIOProgress = [&](TObject *, int Percent) { items.push_back(Percent); };
+    View->SetThreadPoolSize(0); // pictures by name load on the spot
+    View->GetMIO()->LoadFromFile(TEST_DATA_DIR "/anim2.gif");
+    EXPECT_FALSE(loads.empty()) << "the multi-image component reports through the view";
+    View->InsertImage(2);
+    View->SetImageFileName(2, TEST_DATA_DIR "/photo.jpg");
+    ASSERT_NE(View->GetItemBitmap(2), nullptr);
+    EXPECT_FALSE(items.empty()) << "a picture loaded on the spot reports through OnIOProgress";
+    // Processing works on the selected item; a handler set later reaches both components.
+    View->SetOnProgress([&](TObject *, int Percent) { fresh.push_back(Percent); });
+    View->SetSelectedImage(0);
+    TPxImageProc *proc = View->GetProc();
+    ASSERT_EQ(proc, View->GetProc());
+    proc->ConvertToGray();
+    EXPECT_FALSE(fresh.empty());
+    const TRGB c = View->GetImageBitmap()->GetPixelRGB(5, 5);
+    EXPECT_EQ(c.r, c.g) << "the selected frame turned grey";
+    // Original sizes: kept for items with a picture, ignored for the others.
+    View->SetImageOriginalWidth(0, 4800);
+    View->SetImageOriginalHeight(0, 3200);
+    EXPECT_EQ(View->GetImageOriginalWidth(0), 4800);
+    EXPECT_EQ(View->GetImageOriginalHeight(0), 3200);
+    View->InsertImage(3);
+    View->SetImageOriginalWidth(3, 99);
+    EXPECT_EQ(View->GetImageOriginalWidth(3), 0);
 }

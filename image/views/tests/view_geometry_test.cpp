@@ -195,3 +195,19 @@ TEST_F(ViewTest, TheIOComponentLoadsIntoTheView) {
     TPxImageProc *proc = View->GetProc();
     EXPECT_EQ(proc->AttachedPxImage(), static_cast<IPxView *>(View));
 }
+
+TEST_F(ViewTest, FlatScrollBarsResetTheBarsUntilTheNextUpdate) {
+    View->SetScrollBars(ssBoth);
+    Setup(100, 100, 400, 400);
+    const int withBars = View->ClientWidth();
+    ASSERT_LT(withBars, 100) << "a picture larger than the view shows its bars";
+    View->SetFlatScrollBars(true);
+    EXPECT_TRUE(View->FlatScrollBars());
+    EXPECT_EQ(View->ClientWidth(), 100);
+    int lo = -1, hi = -1;
+    GetScrollRange(View->Handle(), SB_HORZ, lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 65535);
+    View->Update();
+    EXPECT_EQ(View->ClientWidth(), withBars) << "the picture still needs its bars";
+}

@@ -114,6 +114,40 @@ TEST_F(ViewTest, DragScrollsTheViewWithTheHandCursor) {
     EXPECT_EQ(View->CurrentCursor(), pxcDefault);
 }
 
+TEST_F(ViewTest, AZoomRectangleFillsTheViewAndPutsTheSelectionBack) {
+    Setup(100, 100, 400, 400);
+    View->SetMouseInteract(Set({miSelectZoom}));
+    View->SelectRect(300, 300, 350, 350, false);
+    ASSERT_TRUE(View->SelectionPresent());
+    const TPoint from = THeadlessDisplay::ClientToScreenPoint(View->Handle(), {10, 20});
+    Display.MouseDown(from);
+    Display.ProcessMessages();
+    Display.MouseMove({from.x + 10, from.y + 10});
+    Display.MouseMove({from.x + 20, from.y + 20});
+    Display.ProcessMessages();
+    Display.MouseUp({from.x + 20, from.y + 20});
+    Display.ProcessMessages();
+    // A box of about 21 x 21 pixels at (10, 20) now fills the 100 x 100 view.
+    EXPECT_GT(View->Zoom(), 400);
+    EXPECT_LT(View->Zoom(), 550);
+    const double f = View->Zoom() / 100;
+    EXPECT_NEAR(View->ViewX(), 10 * f, f + 1);
+    EXPECT_NEAR(View->ViewY(), 20 * f, f + 1);
+    // The selection from before the rectangle is back.
+    ASSERT_TRUE(View->SelectionPresent());
+    EXPECT_EQ(View->GetSelectionLeft(), 300);
+    EXPECT_EQ(View->GetSelectionTop(), 300);
+
+    // Too small a box (a click) zooms nothing.
+    View->SetZoom(100);
+    View->ZoomToSelection();
+    EXPECT_GT(View->Zoom(), 100) << "the present selection fills the view";
+    View->SetZoom(100);
+    View->SelectRect(5, 5, 5, 5, false);
+    View->ZoomToSelection();
+    EXPECT_EQ(View->Zoom(), 100);
+}
+
 TEST_F(ViewTest, ArrowAndPageKeysAreClaimed) {
     int keyUps = 0;
     View->OnKeyUp = [&](TObject *, unsigned short &, TShiftState) { ++keyUps; };

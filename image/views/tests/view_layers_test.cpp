@@ -2,6 +2,8 @@
 // mouse, the polygon's rubber band and the aspect-keeping selection grips.
 #include "view_fixture.h"
 
+#include "image/core/proc/image_proc.h"
+#include "image/formats/image_io.h"
 #include "platform/system/clipboard_formats.h"
 
 namespace {
@@ -200,4 +202,24 @@ TEST_F(ViewTest, PolygonRubberBandFollowsTheMouse) {
 TEST(VectorClipboard, FormatIsRegisteredAtStart) {
     EXPECT_GE(CF_PXVECT, 0xC000u);
     EXPECT_EQ(RegisterClipboardFormat("PXIMAGE VECT"), CF_PXVECT);
+}
+
+TEST_F(ViewTest, ProgressReachesTheIOAndProcessingComponents) {
+    Setup(100, 100, 300, 200);
+    std::vector<int> first, second;
+    // Set before the components exist: they take it when made.
+    View->SetOnProgress([&](TObject *, int Percent) { first.push_back(Percent); });
+    View->GetProc()->ConvertToGray();
+    EXPECT_FALSE(first.empty()) << "processing reports through the view's handler";
+    const size_t afterProc = first.size();
+    View->GetIO()->LoadFromFile(TEST_DATA_DIR "/alpha.png");
+    ASSERT_FALSE(View->GetIO()->Aborting);
+    EXPECT_GT(first.size(), afterProc) << "loading reports through the view's handler";
+    // Set while they exist: both follow.
+    View->SetOnProgress([&](TObject *, int Percent) { second.push_back(Percent); });
+    first.clear();
+    View->GetIO()->LoadFromFile(TEST_DATA_DIR "/photo.jpg");
+    View->GetProc()->ConvertToGray();
+    EXPECT_TRUE(first.empty());
+    EXPECT_FALSE(second.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/image_proc.h"
 #include "image/core/proc/render.h"
 #include "image/core/proc/resample.h"
 #include "image/core/util/image_limits.h"
@@ -35,6 +36,8 @@ TPxImageMView::TPxImageMView(TComponent *AOwner) : TPxView(AOwner) {
 }
 
 TPxImageMView::~TPxImageMView() {
+    // The processing component detaches itself from the view: while the view is whole.
+    FProc.reset();
     // The engine's timer and callbacks reach into the view: it goes first.
     FTransition.reset();
     NotifyDestroying(this);
@@ -144,8 +147,26 @@ TPxImageMIO *TPxImageMView::GetMIO() {
     if (!FMIO) {
         FMIO = std::make_unique<TPxImageMIO>(nullptr);
         FMIO->SetAttachedMView(this);
+        FMIO->OnProgress = FOnProgress;
     }
     return FMIO.get();
+}
+
+TPxImageProc *TPxImageMView::GetProc() {
+    if (!FProc) {
+        FProc = std::make_unique<TPxImageProc>(nullptr);
+        FProc->SetAttachedPxImage(this);
+        FProc->OnProgress = FOnProgress;
+    }
+    return FProc.get();
+}
+
+void TPxImageMView::SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value) {
+    FOnProgress = std::move(Value);
+    if (FMIO)
+        FMIO->OnProgress = FOnProgress;
+    if (FProc)
+        FProc->OnProgress = FOnProgress;
 }
 
 // --- list ---------------------------------------------------------------------------------------
@@ -157,6 +178,8 @@ void TPxImageMView::InsertImage(int Index) {
     auto item = std::make_unique<TItem>();
     item->Id = FNextId++;
     item->Background = Background();
+    for (TText &caption : item->Captions)
+        caption.Background = Background();
     Index = std::min(Index, GetImageCount());
     FItems.insert(FItems.begin() + Index, std::move(item));
     // Indices at or after the insertion move up one.
@@ -290,6 +313,14 @@ int TPxImageMView::GetImageOriginalWidth(int Index) const {
 int TPxImageMView::GetImageOriginalHeight(int Index) const {
     return Valid(Index) ? FItems[size_t(Index)]->OriginalHeight : 0;
 }
+void TPxImageMView::SetImageOriginalWidth(int Index, int Value) {
+    if (Valid(Index) && FItems[size_t(Index)]->Image)
+        FItems[size_t(Index)]->OriginalWidth = Value;
+}
+void TPxImageMView::SetImageOriginalHeight(int Index, int Value) {
+    if (Valid(Index) && FItems[size_t(Index)]->Image)
+        FItems[size_t(Index)]->OriginalHeight = Value;
+}
 int TPxImageMView::GetImageRow(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Row : 0; }
 int TPxImageMView::GetImageColumn(int Index) const { return Valid(Index) ? FItems[size_t(Index)]->Cell.Column : 0; }
 TPoint TPxImageMView::GetImagePosition(int Index) const {
@@ -315,6 +346,28 @@ void TPxImageMView::SetImageBottomText(int Index, const std::string &Text) {
 void TPxImageMView::SetImageInfoText(int Index, const std::string &Text) {
     if (Valid(Index))
         FItems[size_t(Index)]->Captions[2].Text = Text;
+}
+
+TFont *TPxImageMView::ImageCaptionFont(int Index, int Position) {
+    if (!Valid(Index) || Position < 0 || Position > 2)
+        return nullptr;
+    TText &caption = FItems[size_t(Index)]->Captions[Position];
+    if (!caption.Font) {
+        caption.Font = std::make_unique<TFont>();
+        caption.Font->Assign(Font());
+    }
+    return caption.Font.get();
+}
+
+TColor TPxImageMView::ImageCaptionBackground(int Index, int Position) const {
+    if (!Valid(Index) || Position < 0 || Position > 2)
+        return clBtnFace;
+    return FItems[size_t(Index)]->Captions[Position].Background;
+}
+
+void TPxImageMView::SetImageCaptionBackground(int Index, int Position, TColor Value) {
+    if (Valid(Index) && Position >= 0 && Position <= 2)
+        FItems[size_t(Index)]->Captions[Position].Background = Value;
 }
 
 void TPxImageMView::Clear() {
@@ -537,13 +590,8 @@ void TPxImageMView::SetFlatScrollBars(bool Value) {
     if (Value == FFlatScrollBars)
         return;
     FFlatScrollBars = Value;
-    if (!Value || !HandleAllocated())
-        return;
-    // Both bars start over at the full range, hidden until the next update shows what is needed.
-    for (int bar : {SB_HORZ, SB_VERT}) {
-        SetScrollRangeEx(Handle(), bar, 0, 65535, false, true);
-        ShowScrollBarEx(Handle(), bar, false, true);
-    }
+    if (Value)
+        ResetFlatScrollBars();
 }
 void TPxImageMView::SetEnableMultiSelect(bool Value) {
     if (Value == FEnableMultiSelect)

@@ -15,13 +15,16 @@
 #include "image/views/view/px_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TPxBitmap;
+class TFont;
 class TPxImageMIO;
 class TPxImageIO;
+class TPxImageProc;
 class TPxTransitionEffects;
 class TPicture;
 
@@ -106,6 +109,13 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void ReserveImageSpace(int Width, int Height, int BitCount, int Count) override;
     void SetSelectedImage(int Index) override;
     TPxImageMIO *GetMIO() override;
+    // A processing component working on the selected item's picture, made on first use.
+    TPxImageProc *GetProc();
+    // Progress of the multi-image and processing components: handed to them, now and when made.
+    const std::function<void(TObject *Sender, int Percent)> &GetOnProgress() const { return FOnProgress; }
+    void SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value);
+    // Progress of an item's picture loaded on the spot (background loads report nothing).
+    std::function<void(TObject *Sender, int Percent)> OnIOProgress;
     int ImageCacheSize() const override { return FImageCacheSize; }
     void SetImageCacheSize(int Value) override;
     // The item's picture, loaded first when it has none (nil when there still is none). It stays valid
@@ -115,6 +125,9 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     const TPxVirtualImageList &DrawCache() const { return *FDrawCache; }
     int GetImageOriginalWidth(int Index) const;
     int GetImageOriginalHeight(int Index) const;
+    // The full-size values kept for an item; nothing for an item without a picture.
+    void SetImageOriginalWidth(int Index, int Value);
+    void SetImageOriginalHeight(int Index, int Value);
     int GetImageRow(int Index) const;
     int GetImageColumn(int Index) const;
     TPoint GetImagePosition(int Index) const;
@@ -124,6 +137,12 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     void SetImageTopText(int Index, const std::string &Text);
     void SetImageBottomText(int Index, const std::string &Text);
     void SetImageInfoText(int Index, const std::string &Text);
+    // A caption's own font and background (Position 0 top, 1 bottom, 2 info). The font is a copy of
+    // the view's, made when first asked for (until then the view's font draws); the background is
+    // the view's background when the item was inserted. Nil and clBtnFace outside the list.
+    TFont *ImageCaptionFont(int Index, int Position);
+    TColor ImageCaptionBackground(int Index, int Position) const;
+    void SetImageCaptionBackground(int Index, int Position, TColor Value);
     void Clear();
 
     // --- loading on demand: items named by a file or an id get their picture when first shown ---
@@ -263,6 +282,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
   private:
     struct TText {
         std::string Text;
+        std::unique_ptr<TFont> Font;
+        TColor Background = clBtnFace;
     };
     struct TItem {
         uint64_t Id = 0;
@@ -343,6 +364,8 @@ class TPxImageMView : public TPxView, public IPxImageMView {
     bool FFlatScrollBars = false;
     std::unique_ptr<TPxTransitionEffects> FTransition;
     std::unique_ptr<TPxImageMIO> FMIO;
+    std::unique_ptr<TPxImageProc> FProc;
+    std::function<void(TObject *Sender, int Percent)> FOnProgress;
     int FThreadPoolSize = 5;
     std::unique_ptr<TPxThumbLoader> FLoader;
     // Playback.

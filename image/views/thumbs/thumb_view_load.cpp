@@ -84,6 +84,7 @@ TPxThumbJob TPxImageMView::MakeJob(int Index, const std::string &FileName) const
 
 bool TPxImageMView::LoadFileNow(int Index, const std::string &FileName) {
     TPxImageIO io(nullptr);
+    io.OnProgress = OnIOProgress;
     TPxThumbResult result = TPxThumbLoader::Decode(MakeJob(Index, FileName), io);
     StoreLoad(Index, result);
     return !result.Failed;

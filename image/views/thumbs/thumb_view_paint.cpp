@@ -130,8 +130,10 @@ void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, int Index, bool Selec
         H = std::max(r.Height(), 0);
     }
     const bool acd = Selected && SelectionStyle == pxssACD;
-    c->Font()->Assign(Font());
+    // Each caption draws in its own font when it has one.
+    auto captionFont = [&](const TText &Caption) { c->Font()->Assign(Caption.Font ? Caption.Font.get() : Font()); };
     const std::string &info = Item.Captions[2].Text;
+    captionFont(Item.Captions[2]);
     const int I = info.empty() ? 0 : c->TextHeight(info);
     TColor fill = acd ? clHighlight : DrawImageBackground ? Item.Background : ThumbnailsBackground;
     int left = X, top = Y, w = 0, h = 0;
@@ -183,13 +185,13 @@ void TPxImageMView::DrawItem(TBitmap &Target, TItem &Item, int Index, bool Selec
     // Captions.
     int m = 0;
     auto prepare = [&](const TText &Caption) {
-        c->Font()->Assign(Font());
+        captionFont(Caption);
         c->Brush()->SetStyle(bsSolid);
         if (acd) {
             c->Font()->SetColor(clHighlightText);
             c->Brush()->SetColor(clHighlight);
         } else {
-            c->Brush()->SetColor(Item.Background);
+            c->Brush()->SetColor(Caption.Background);
         }
         return FitCaption(c, Caption.Text, W);
     };

@@ -5,6 +5,7 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/proc/image_proc.h"
+#include "image/core/util/utility.h"
 #include "image/formats/image_io.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/system/clipboard_formats.h"
@@ -83,8 +84,17 @@ TPxImageIO *TPxImageView::GetIO() {
     if (!FIO) {
         FIO = new TPxImageIO(nullptr);
         FIO->SetAttachedPxImage(this);
+        FIO->OnProgress = FOnProgress;
     }
     return FIO;
+}
+
+void TPxImageView::SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value) {
+    FOnProgress = std::move(Value);
+    if (FIO)
+        FIO->OnProgress = FOnProgress;
+    if (FProc)
+        FProc->OnProgress = FOnProgress;
 }
 
 TPxBitmap *TPxImageView::GetAlphaChannel() { return FImage->AlphaChannel(); }
@@ -447,9 +457,9 @@ double TPxImageView::FitZoom(int W, int H, bool Shrink, bool Stretch, int AvailH
 void TPxImageView::Fit() {
     if (HandleAllocated()) {
         if (FHorzBarShown)
-            ShowScrollBar(Handle(), SB_HORZ, false);
+            ShowScrollBarEx(Handle(), SB_HORZ, false, FFlatScrollBars);
         if (FVertBarShown)
-            ShowScrollBar(Handle(), SB_VERT, false);
+            ShowScrollBarEx(Handle(), SB_VERT, false, FFlatScrollBars);
     }
     FHorzBarShown = FVertBarShown = false;
     if (FBitmapWidth != 0 && FBitmapHeight != 0)
@@ -481,11 +491,19 @@ void TPxImageView::SetScrollBars(TScrollStyle Value) {
     FScrollBars = Value;
     if (HandleAllocated()) {
         if (Value != ssVertical && Value != ssBoth)
-            ShowScrollBar(Handle(), SB_VERT, false);
+            ShowScrollBarEx(Handle(), SB_VERT, false, FFlatScrollBars);
         if (Value != ssHorizontal && Value != ssBoth)
-            ShowScrollBar(Handle(), SB_HORZ, false);
+            ShowScrollBarEx(Handle(), SB_HORZ, false, FFlatScrollBars);
     }
     Update();
+}
+
+void TPxImageView::SetFlatScrollBars(bool Value) {
+    if (Value == FFlatScrollBars)
+        return;
+    FFlatScrollBars = Value;
+    if (Value)
+        ResetFlatScrollBars();
 }
 
 void TPxImageView::ComputeExtents() {
@@ -659,24 +677,24 @@ void TPxImageView::UpdateScrollBars(int MaxX, int MaxY) {
         if (Max < 1) {
             if (ScrollBarsAlwaysVisible) {
                 Shown = true;
-                EnableScrollBar(h, Bar, ESB_DISABLE_BOTH);
-                ShowScrollBar(h, Bar, true);
+                EnableScrollBarEx(h, Bar, ESB_DISABLE_BOTH, FFlatScrollBars);
+                ShowScrollBarEx(h, Bar, true, FFlatScrollBars);
             } else if (Shown) {
-                ShowScrollBar(h, Bar, false);
+                ShowScrollBarEx(h, Bar, false, FFlatScrollBars);
                 Shown = false;
             }
             return;
         }
         Shown = true;
         Divisor = (Client + Max) / 65536.0;
-        SetScrollRange(h, Bar, 0, 65535, false);
+        SetScrollRangeEx(h, Bar, 0, 65535, false, FFlatScrollBars);
         SCROLLINFO si;
         si.fMask = SIF_PAGE;
         si.nPage = unsigned(Trunc(Client / Divisor));
-        SetScrollInfo(h, Bar, si, false);
-        SetScrollPos(h, Bar, Trunc(Origin / Divisor), false);
-        EnableScrollBar(h, Bar, ESB_ENABLE_BOTH);
-        ShowScrollBar(h, Bar, true);
+        SetScrollInfoEx(h, Bar, si, false, FFlatScrollBars);
+        SetScrollPosEx(h, Bar, Trunc(Origin / Divisor), false, FFlatScrollBars);
+        EnableScrollBarEx(h, Bar, ESB_ENABLE_BOTH, FFlatScrollBars);
+        ShowScrollBarEx(h, Bar, true, FFlatScrollBars);
     };
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
         one(SB_HORZ, MaxX, GetViewWidth(), FViewX, FHorzBarShown, FHorzDivisor);

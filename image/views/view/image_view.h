@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,10 @@ class TPxImageView : public TPxView, public IPxImageView {
     void Assign(const TPersistent *Source) override;
     TPxImageIO *GetIO();
     TPxImageProc *GetProc() override;
+    // Progress of loads and processing: handed to the I/O and processing components, now and when
+    // they are made.
+    const std::function<void(TObject *Sender, int Percent)> &GetOnProgress() const { return FOnProgress; }
+    void SetOnProgress(std::function<void(TObject *Sender, int Percent)> Value);
     int LayerCount() const { return int(FLayers.size()); }
     TPxLayer *GetLayer(int Index) const { return FLayers.at(size_t(Index)).get(); }
     int CurrentLayerIndex() const { return FCurrentLayer; }
@@ -205,6 +210,8 @@ class TPxImageView : public TPxView, public IPxImageView {
     double Zoom() const { return FZoom; }
     void SetZoom(double Value);
     void ZoomAt(int X, int Y, bool Centre, double Value);
+    // Zooms so that the selection box fills the control, and drops the selection.
+    void ZoomToSelection();
     double ZoomFactor() const { return FZoomFactor; }
     int ViewX() const { return FViewX; }
     int ViewY() const { return FViewY; }
@@ -259,6 +266,12 @@ class TPxImageView : public TPxView, public IPxImageView {
     bool AutoShrink = false;
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value);
+    // Switching it on resets both bars (full range, hidden) until the next Update shows what the
+    // picture needs; the bar calls of the view then take the flat variant.
+    bool FlatScrollBars() const { return FFlatScrollBars; }
+    void SetFlatScrollBars(bool Value);
+    // Kept for forms that set it; the view always paints through its back buffer.
+    bool DoubleBuffer = true;
     bool ScrollBarsAlwaysVisible = false;
     TPxScrollBarParams HorzScrollBarParams, VertScrollBarParams;
     TPxMouseWheelParams MouseWheelParams;
@@ -441,7 +454,11 @@ class TPxImageView : public TPxView, public IPxImageView {
     int FFixedSelectionWidth = 100, FFixedSelectionHeight = 100;
     std::vector<std::unique_ptr<TMemoryStream>> FSelectionStack;
     TPxImageProc *FProc = nullptr;
+    std::function<void(TObject *Sender, int Percent)> FOnProgress;
+    bool FFlatScrollBars = false;
     bool FDrawingRect = false;
+    // The rectangle being drawn is a zoom rectangle (miSelectZoom), not a selection.
+    bool FZoomRect = false;
     bool FMovingSelection = false;
     int FMovingLayer = -1;
     TPxGrip FLayerGrip = pxNoGrip;

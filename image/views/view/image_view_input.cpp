@@ -181,6 +181,14 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
             OnSelectionChanging(this);
         return;
     }
+    if (Button == mbLeft && FMouseInteract.Contains(miSelectZoom)) {
+        // A zoom rectangle: drawn like a selection, which is put back once the zoom is done.
+        FDrawingRect = FZoomRect = true;
+        if (OnSelectionChanging)
+            OnSelectionChanging(this);
+        PushSelection();
+        return;
+    }
     if (Button == mbLeft && FMouseInteract.Contains(miSelect)) {
         if (OnBeforeSelectionChange)
             OnBeforeSelectionChange(this);
@@ -431,6 +439,11 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     } else if (Button == mbLeft && FMouseInteract.Contains(miScroll) && CanScroll()) {
         SetViewXY(FStartOrigin.x - (X - FDragStart.x), FStartOrigin.y - (Y - FDragStart.y));
         RestoreCursor();
+    } else if (Button == mbLeft && FDrawingRect && FZoomRect) {
+        FZoomRect = false;
+        ZoomToSelection();
+        FDrawingRect = false;
+        PopSelection();
     } else if (Button == mbLeft && FDrawingRect) {
         FDrawingRect = false;
         if (ClampToImage(X, Y) == FDragStart) {

@@ -19,6 +19,7 @@ TPxImageProc *TPxImageView::GetProc() {
     if (!FProc) {
         FProc = new TPxImageProc(nullptr);
         FProc->SetAttachedPxImage(this);
+        FProc->OnProgress = FOnProgress;
     }
     return FProc;
 }
@@ -134,6 +135,22 @@ void TPxImageView::Deselect() {
     FDrawingRect = false;
     RestoreCursor();
     Update();
+}
+
+void TPxImageView::ZoomToSelection() {
+    if (!FSelectionPresent && !FDrawingRect)
+        return;
+    const int l = GetSelectionLeft(), t = GetSelectionTop();
+    if (l < 0 || t < 0)
+        return;
+    const int w = GetSelectionRight() + 1 - l, h = GetSelectionBottom() + 1 - t;
+    if (w < 2 || h < 2)
+        return;
+    Deselect();
+    SetZoom(std::min(Height() / (h / 100.0), Width() / (w / 100.0)));
+    const double f = FZoom / 100;
+    SetViewXY(int(std::trunc(l * f)) - (ClientWidth() - int(std::trunc(w * f))) / 2,
+              int(std::trunc(t * f)) - (ClientHeight() - int(std::trunc(h * f))) / 2);
 }
 
 void TPxImageView::MoveSelection(int Dx, int Dy) {

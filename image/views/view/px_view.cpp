@@ -1,5 +1,6 @@
 #include "image/views/view/px_view.h"
 
+#include "image/core/util/utility.h"
 #include "platform/ui/window_manager.h"
 
 const TMetaClass TPxView::StaticClass("TPxView", &TCustomControl::StaticClass);
@@ -88,5 +89,14 @@ void TPxView::WndProc(TMessage &Message) {
         return;
     default:
         TCustomControl::WndProc(Message);
+    }
+}
+
+void TPxView::ResetFlatScrollBars() {
+    if (!HandleAllocated())
+        return;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SetScrollRangeEx(Handle(), bar, 0, 65535, false, true);
+        ShowScrollBarEx(Handle(), bar, false, true);
     }
 }

@@ -53,6 +53,9 @@ class TPxView : public TCustomControl {
     static constexpr UINT PXM_UPDATE = 8024;
 
   protected:
+    // Switching flat scroll bars on: both bars start over at the full range, hidden until the next
+    // update shows what is needed.
+    void ResetFlatScrollBars();
     void CreateParams(TCreateParams &Params) override;
     void WndProc(TMessage &Message) override;
     // Called first thing in the destructor of the most derived view, while the view is whole; the

@@ -21,3 +21,13 @@ $IM photo.ppm photo.gif
 # The first 200 bytes of the JPEG: a header and no picture.
 head -c 200 photo.jpg > broken.jpg
 rm photo.ppm
+# A two-frame animation (red, then blue) and a five-frame Motion-JPEG video of ffmpeg's test pattern.
+$IM -delay 10 -size 48x32 xc:red xc:blue -loop 0 anim2.gif
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mjpeg -y mjpeg.avi
+# A 320 x 240 JPEG (red to blue) carrying a 40 x 30 green EXIF thumbnail.
+$IM -size 320x240 gradient:red-blue big.ppm
+cjpeg -quality 60 big.ppm > exifthumb.jpg
+$IM -size 40x30 xc:lime small.ppm
+cjpeg small.ppm > exifthumb-thumb.jpg
+exiv2 -it exifthumb.jpg
+rm big.ppm small.ppm exifthumb-thumb.jpg

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Remakes the odd pictures of the picker tests with Debian's tools (libjpeg-turbo-progs, imagemagick,
+# ffmpeg). Run from this folder.
+set -eu
+IM=/usr/bin/convert
+djpeg -pnm photo.jpg > p.ppm
+cjpeg -arithmetic p.ppm > sof9.jpg           # arithmetic-coded frame (SOF9)
+cjpeg -quality 1 p.ppm > sof1.jpg            # 16-bit tables: an extended frame (SOF1)
+$IM p.ppm -colorspace CMYK -quality 85 cmyk.jpg
+$IM p.ppm -depth 16 deep16.png
+$IM -delay 10 -size 48x32 xc:red xc:blue -loop 0 anim2.gif
+$IM -delay 5 -size 48x32 xc:red xc:lime xc:blue xc:yellow xc:cyan xc:magenta -loop 0 anim6.gif
+# Half-transparent red, stored with associated (premultiplied) alpha.
+$IM -size 40x30 xc:'rgba(200,40,40,0.5)' -depth 8 -define tiff:alpha=associated assoc.tif
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mjpeg -y mjpeg.avi
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v msvideo1 -y msvideo1.avi
+# The first half of a PNG.
+head -c 149 alpha.png > damaged.png
+rm p.ppm
