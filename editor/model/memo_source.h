@@ -139,12 +139,25 @@ class TExternalStrings : public TStrings {
     void LoadFromStream(TStream *Stream) override;
     void SaveToStream(TStream *Stream) const override;
     void Assign(const TPersistent *Source) override;
+    // The bytes SaveToStream writes.
+    std::string FileBytes() const;
 
   protected:
     void SetUpdateState(bool Updating) override;
 
   private:
+    enum TLoadMode { lmText, lmFile };
+    void LoadText(std::string_view Text, TLoadMode Mode);
     TCustomMemoSource *FSource;
+};
+
+// What the last file load found, for the caller to tell the user.
+struct TTextFileInfo {
+    bool Bom = false;
+    std::int64_t InvalidBytes = 0;  // not UTF-8: kept as they are and saved unchanged
+    std::int64_t FirstInvalid = -1; // file offset of the first one
+    std::int64_t Nuls = 0;
+    bool MixedBreaks = false;
 };
 
 // The selected text as lines.
@@ -195,9 +208,16 @@ class TCustomMemoSource : public TComponent {
     void SetText(EdStringView Text);
     void SetTextUtf8(std::string_view Text);
     EdString GetText() const;
+    // A file or stream load keeps every byte: NULs, a UTF-8 byte-order mark, each line's own break
+    // and bytes that are not UTF-8 come back unchanged on save (tabs and trailing blanks follow
+    // soUseTabCharacter and KeepTrailingBlanks). A text with bad bytes fires OnLoadWarning.
     virtual void LoadFromFile(const AnsiString &FileName);
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
+    const TTextFileInfo &LastLoadInfo() const { return FLoadInfo; }
+    bool Utf8Bom() const { return FUtf8Bom; }
+    void SetUtf8Bom(bool Value) { FUtf8Bom = Value; }
+    std::function<void(TObject *Sender, const AnsiString &Message)> OnLoadWarning;
 
     // ---- Hooks the editor control calls
     virtual bool FilterViewMessage(TObject *, unsigned) { return true; }
@@ -337,6 +357,8 @@ class TCustomMemoSource : public TComponent {
     // Tab columns.
     void ExpandLineTabs(EdString &Text) const;
     int RawIndex(EdStringView Stored, int Column) const;
+    // Display columns taken by the first StoredLen stored characters.
+    int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;
     bool TabSpanAt(int Column, int Line, int &Distance, bool Forward) const;
     void SnapToTab(int Line, int Column, int &Delta) const;
     int TabStopPos(int N) const;
@@ -496,7 +518,9 @@ class TCustomMemoSource : public TComponent {
     TBlockOption BlockOption() const { return FBlockOption; }
     void SetBlockOption(TBlockOption Value);
     TOutFormatType OutFormat() const { return FOutFormat; }
-    void SetOutFormat(TOutFormatType Value) { FOutFormat = Value; }
+    // Setting a format, even the same one, drops the breaks a file load recorded: the whole text
+    // is then saved with the format's break.
+    void SetOutFormat(TOutFormatType Value);
     bool UseGlobalOptions() const { return FUseGlobalOptions; }
     void SetUseGlobalOptions(bool Value);
     void ApplyGlobalOptions();
@@ -544,11 +568,12 @@ class TCustomMemoSource : public TComponent {
     void AddStyleUndo(const std::string &OldStyle, int Line, int FirstChar);
 
     // Editing helpers
+    // Inserts at display column Pos (1-based) of the stored text; returns the characters stored
+    // (split-tab spaces and the text) and, in StoredAt, where they went.
     int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
-                       EdString &Stored);
+                       EdString &Stored, int *StoredAt = nullptr);
     void DropLoneEmptyLine();
     int StoredIndex(int Line, int Column) const { return RawIndex(FStore.GetRawLine(Line), Column); }
-    int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;
     void FitStyleLength(int Line);
     void RunKeepingSelection(int Kind, bool RestoreCaret, const std::function<void()> &Movement,
                              const std::function<void()> &Action);
@@ -606,6 +631,10 @@ class TCustomMemoSource : public TComponent {
     int FBlockIndent = 1;
     TBlockOption FBlockOption = bkBoth;
     TOutFormatType FOutFormat = ofWindows;
+    bool FFileBreaks = false;         // the lines carry the breaks of the file they came from
+    TLineBreak FFileBreak = lbFollow; // the file's first break, for lines the program adds
+    bool FUtf8Bom = false;
+    TTextFileInfo FLoadInfo;
     bool FHighlightUrls = false;
     bool FUseGlobalOptions = false;
     bool FKeepTrailingBlanks = false;
