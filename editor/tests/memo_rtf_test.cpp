@@ -41,7 +41,7 @@ TEST_F(MemoRtf, ExportWritesLinesTabsAndBalancedGroups) {
     EXPECT_EQ(Count(Rtf, "{"), Count(Rtf, "}") + Count(Rtf, "\\{") - Count(Rtf, "\\}"));
     EXPECT_NE(Rtf.find("a\\tab b \\{x\\}"), std::string::npos) << Rtf;
     EXPECT_EQ(Count(Rtf, "{\\line"), 3); // one per line boundary
-    EXPECT_NE(Rtf.find("{\\f1\\fcharset1 DejaVu Sans Mono;}"), std::string::npos);
+    EXPECT_NE(Rtf.find("{\\f1\\fcharset0 DejaVu Sans Mono;}"), std::string::npos); // the bytes are Windows Latin
     // The file reads back to the same text.
     EXPECT_EQ(ImportPlain(Rtf), "a\tb {x}\r\nЖук 😀\r\n\r\nend");
 }
