@@ -562,12 +562,27 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
     FSource->FQuickLoad = false;
 }
 
-void TExternalStrings::LoadFromStream(TStream *Stream) {
-    int64_t size = Stream->Size() - Stream->Position();
-    std::string s(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+std::string_view StreamBytes(TStream *Stream, std::string &Owned) {
+    const int64_t pos = Stream->Position();
+    const int64_t size = std::max<int64_t>(Stream->Size() - pos, 0);
+    const auto at = static_cast<size_t>(pos);
+    if (auto *mem = dynamic_cast<TMemoryStream *>(Stream)) {
+        Stream->SetPosition(pos + size);
+        return {static_cast<const char *>(mem->Memory()) + at, static_cast<size_t>(size)};
+    }
+    if (auto *str = dynamic_cast<TStringStream *>(Stream)) {
+        Stream->SetPosition(pos + size);
+        return std::string_view(str->DataString()).substr(at, static_cast<size_t>(size));
+    }
+    Owned.resize(static_cast<size_t>(size));
     if (size > 0)
-        Stream->ReadBuffer(s.data(), size);
-    LoadText(s, lmFile);
+        Stream->ReadBuffer(Owned.data(), size);
+    return Owned;
+}
+
+void TExternalStrings::LoadFromStream(TStream *Stream) {
+    std::string owned;
+    LoadText(StreamBytes(Stream, owned), lmFile);
 }
 
 namespace {

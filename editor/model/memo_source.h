@@ -151,6 +151,10 @@ class TExternalStrings : public TStrings {
     TCustomMemoSource *FSource;
 };
 
+// The bytes from the stream's position to its end: in place for a memory or string stream (a
+// large load holds no second copy), else read into Owned.
+std::string_view StreamBytes(TStream *Stream, std::string &Owned);
+
 // What the last file load found, for the caller to tell the user.
 struct TTextFileInfo {
     bool Bom = false;

@@ -211,9 +211,9 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
         return;
     if (Size > MaxRtfImportSize)
         throw ERtfImportError("The RTF text is too large to import");
-    std::string Buffer(static_cast<std::size_t>(Size), '\0');
+    std::string Owned;
     Stream->SetPosition(0);
-    Stream->ReadBuffer(Buffer.data(), Size);
+    const std::string_view Buffer = StreamBytes(Stream, Owned);
     TEdRtfImporter Importer;
     if (!Importer.CanImport(Stream)) {
         const bool AsBlock = Options.BlockFlag && Source.BlockOption() != bkStreamSel && Source.BlockOption() != bkNone;

@@ -83,12 +83,12 @@ TEST(RtfWriter, DocumentShapes) {
          },
          {"{\\fs18 \r\n{\\fs12 \r\n{\\fs6 \r\n{\\fs1 \r\n"},
          {}},
-        {"escapes: tab, braces, backslash; 255 as hex",
+        {"escapes: tab, braces, backslash; 8-bit bytes in hex, which other readers need",
          [](TEdRTFExporter &W) {
              W.WriteString(W.EscapeText("a\tb\\{}"));
              W.WriteString("\xC3\xBF\xC3\xA9"); // ÿ é
          },
-         {"a\\tab b\\\\\\{\\}\\'FF\xE9"},
+         {"a\\tab b\\\\\\{\\}\\'FF\\'E9"},
          {}},
         {"font names are escaped in the table",
          [](TEdRTFExporter &W) {
@@ -99,7 +99,7 @@ TEST(RtfWriter, DocumentShapes) {
          {}},
         {"characters beyond the code page become \\uN?",
          [](TEdRTFExporter &W) { W.WriteString("\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"); }, // Ж € 😀 中
-         {"\\u1046?\x80\\u-10179?\\u-8704?\\u20013?"},
+         {"\\u1046?\\'80\\u-10179?\\u-8704?\\u20013?"},
          {}},
         {"paragraph alignment right",
          [](TEdRTFExporter &W) {
