@@ -363,14 +363,17 @@ void TCustomMemoSource::LoadFromStream(TStream *Stream) {
 void TCustomMemoSource::LoadFromFile(const AnsiString &FileName) {
     TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(&stream);
+    WarnInvalidBytes(FileName);
+}
+
+void TCustomMemoSource::WarnInvalidBytes(const AnsiString &FileName) {
     if (FLoadInfo.InvalidBytes > 0 && OnLoadWarning)
         OnLoadWarning(this, FileName + ": " + std::to_string(FLoadInfo.InvalidBytes) +
                                 " byte(s) are not UTF-8 (the first at offset " + std::to_string(FLoadInfo.FirstInvalid) +
                                 "); they are kept as they are and saved unchanged.");
 }
 
-// Written aside and renamed over the file, so that a failed save leaves the old file.
-void TCustomMemoSource::SaveToFile(const AnsiString &FileName) { WriteFileAtomic(FileName, FLines->FileBytes()); }
+void TCustomMemoSource::SaveToFile(const AnsiString &FileName) { FLines->SaveToFile(FileName); }
 
 void TCustomMemoSource::SetOutFormat(TOutFormatType Value) {
     FOutFormat = Value;
@@ -579,6 +582,14 @@ std::string_view StreamBytes(TStream *Stream, std::string &Owned) {
         Stream->ReadBuffer(Owned.data(), size);
     return Owned;
 }
+
+void TExternalStrings::LoadFromFile(const AnsiString &FileName) {
+    TStrings::LoadFromFile(FileName);
+    FSource->WarnInvalidBytes(FileName);
+}
+
+// Written aside and renamed over the file, so that a failed save leaves the old file.
+void TExternalStrings::SaveToFile(const AnsiString &FileName) const { WriteFileAtomic(FileName, FileBytes()); }
 
 void TExternalStrings::LoadFromStream(TStream *Stream) {
     std::string owned;

@@ -138,6 +138,8 @@ class TExternalStrings : public TStrings {
     void SetText(const AnsiString &Value) override;
     void LoadFromStream(TStream *Stream) override;
     void SaveToStream(TStream *Stream) const override;
+    void LoadFromFile(const AnsiString &FileName) override;
+    void SaveToFile(const AnsiString &FileName) const override;
     void Assign(const TPersistent *Source) override;
     // The bytes SaveToStream writes.
     std::string FileBytes() const;
@@ -666,6 +668,7 @@ class TCustomMemoSource : public TComponent {
     bool FTrackLongest = false;
     int FLongestLength = 0, FLongestIndex = -1;
     int FInsertedLen = 0;
+    void WarnInvalidBytes(const AnsiString &FileName);
     int FReplacedCount = 0;
     EdString FTabString;
     bool FIndentRequest = false;

@@ -113,6 +113,13 @@ TEST_F(TextFileOnDisk, BadBytesWarnAndSaveUnchanged) {
     S.SaveToFile(Path);
     std::ifstream In(Path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "one\n\x80two\n");
+    // The Lines view loads and saves files the same way.
+    Warning.clear();
+    S.Lines()->LoadFromFile(Path);
+    EXPECT_FALSE(Warning.empty());
+    S.Lines()->SaveToFile(Dir + "again.txt");
+    std::ifstream Again(Dir + "again.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Again), {}), "one\n\x80two\n");
 }
 
 TEST(TextFiles, EditedLinesKeepTheirBreaksAndNewOnesTakeTheFiles) {
