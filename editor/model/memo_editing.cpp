@@ -130,14 +130,19 @@ int TCustomMemoSource::RawIndex(EdStringView Stored, int Column) const {
 }
 
 int TCustomMemoSource::DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const {
-    int d = 0, k = 0;
-    for (int i = 0; i < StoredLen; ++i) {
+    TDisplayWalk w;
+    AdvanceDisplay(Stored, StoredLen, w);
+    return w.Column;
+}
+
+void TCustomMemoSource::AdvanceDisplay(EdStringView Stored, int StoredLen, TDisplayWalk &W) const {
+    for (int i = W.Index; i < StoredLen; ++i) {
         if (i < static_cast<int>(Stored.size()) && Stored[static_cast<size_t>(i)] == U'\t')
-            d += TabWidthAt(*this, d, k);
+            W.Column += TabWidthAt(*this, W.Column, W.Stop);
         else
-            d += 1;
+            W.Column += 1;
     }
-    return d;
+    W.Index = std::max(W.Index, StoredLen);
 }
 
 bool TCustomMemoSource::TabSpanAt(int Column, int Line, int &Distance, bool Forward) const {

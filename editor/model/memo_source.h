@@ -365,6 +365,11 @@ class TCustomMemoSource : public TComponent {
     int RawIndex(EdStringView Stored, int Column) const;
     // Display columns taken by the first StoredLen stored characters.
     int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;
+    // The same walked on from where the last call stopped, for increasing lengths along one line.
+    struct TDisplayWalk {
+        int Index = 0, Column = 0, Stop = 0;
+    };
+    void AdvanceDisplay(EdStringView Stored, int StoredLen, TDisplayWalk &W) const;
     bool TabSpanAt(int Column, int Line, int &Distance, bool Forward) const;
     void SnapToTab(int Line, int Column, int &Delta) const;
     int TabStopPos(int N) const;

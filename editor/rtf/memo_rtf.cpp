@@ -254,8 +254,13 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
             return;
         }
         const int C1 = C0 + Source.InsertedLen();
+        // Pieces come in order along the line: one walk measures them all.
+        TCustomMemoSource::TDisplayWalk Walk;
         auto Column = [&](int Offset) {
-            return Tabs ? Source.DisplayWidthOfPrefix(Source.Strings().GetRawLine(L0), At + Offset) : C0 + Offset;
+            if (!Tabs)
+                return C0 + Offset;
+            Source.AdvanceDisplay(Source.Strings().GetRawLine(L0), At + Offset, Walk);
+            return Walk.Column;
         };
         if (Options.ApplyAttributes)
             for (const TPiece &P : Pieces) {
