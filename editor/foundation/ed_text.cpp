@@ -2,7 +2,15 @@
 
 #include <cstring>
 
-void Utf8ToEd(std::string_view Text, EdString &Out) {
+namespace {
+// A byte that is not part of a valid UTF-8 sequence becomes U+FFFD, or, when the bytes must come
+// back unchanged, the lone surrogate U+DC80 + byte (never produced by valid UTF-8).
+std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
+    std::size_t bad = 0;
+    auto invalid = [&bad, KeepBytes](unsigned Byte) -> EdChar {
+        ++bad;
+        return KeepBytes ? KeptByteBase + Byte : 0xFFFD;
+    };
     Out.resize(Text.size()); // never more code points than bytes
     const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
     const auto *end = p + Text.size();
@@ -36,12 +44,12 @@ void Utf8ToEd(std::string_view Text, EdString &Out) {
         else if ((c & 0xF8) == 0xF0)
             n = 3, cp = c & 0x07, min = 0x10000;
         else {
-            *o++ = 0xFFFD;
+            *o++ = invalid(c);
             ++p;
             continue;
         }
         if (end - p <= n) {
-            *o++ = 0xFFFD;
+            *o++ = invalid(c);
             ++p;
             continue;
         }
@@ -54,7 +62,7 @@ void Utf8ToEd(std::string_view Text, EdString &Out) {
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            *o++ = 0xFFFD;
+            *o++ = invalid(c);
             ++p;
             continue;
         }
@@ -62,7 +70,13 @@ void Utf8ToEd(std::string_view Text, EdString &Out) {
         p += n + 1;
     }
     Out.resize(static_cast<size_t>(o - Out.data()));
+    return bad;
 }
+} // namespace
+
+void Utf8ToEd(std::string_view Text, EdString &Out) { DecodeUtf8(Text, Out, false); }
+
+std::size_t Utf8ToEdKeepingBytes(std::string_view Text, EdString &Out) { return DecodeUtf8(Text, Out, true); }
 
 EdString Utf8ToEd(std::string_view Text) {
     EdString out;
@@ -70,9 +84,11 @@ EdString Utf8ToEd(std::string_view Text) {
     return out;
 }
 
-AnsiString EdToUtf8(EdStringView Text) {
-    AnsiString out;
-    out.reserve(Text.size());
+namespace {
+// Appends the UTF-8 of the characters; a kept byte goes out as itself when KeepBytes, other
+// surrogates and values past U+10FFFF as U+FFFD.
+void EncodeUtf8(EdStringView Text, std::string &out, bool KeepBytes) {
+    out.reserve(out.size() + Text.size());
     for (EdChar c : Text) {
         if (c < 0x80)
             out += static_cast<char>(c);
@@ -80,6 +96,10 @@ AnsiString EdToUtf8(EdStringView Text) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
+            if (KeepBytes && IsKeptByte(c)) {
+                out += static_cast<char>(c - KeptByteBase);
+                continue;
+            }
             if (c >= 0xD800 && c <= 0xDFFF)
                 c = 0xFFFD;
             out += static_cast<char>(0xE0 | (c >> 12));
@@ -93,8 +113,16 @@ AnsiString EdToUtf8(EdStringView Text) {
         } else
             out += "\xEF\xBF\xBD";
     }
+}
+} // namespace
+
+AnsiString EdToUtf8(EdStringView Text) {
+    AnsiString out;
+    EncodeUtf8(Text, out, false);
     return out;
 }
+
+void EdToBytes(EdStringView Text, std::string &Out) { EncodeUtf8(Text, Out, true); }
 
 EdChar EdUpCase(EdChar c) {
     if (c < 0x80)

@@ -17,6 +17,14 @@ using EdStringView = std::u32string_view;
 EdString Utf8ToEd(std::string_view Text);
 void Utf8ToEd(std::string_view Text, EdString &Out);
 AnsiString EdToUtf8(EdStringView Text);
+// Files are read without loss: a byte that is not valid UTF-8 is kept as the lone surrogate
+// U+DC80 + byte, which no valid text holds, and EdToBytes writes it back as that byte. Returns
+// the number of such bytes.
+constexpr EdChar KeptByteBase = 0xDC00;
+inline bool IsKeptByte(EdChar C) { return C >= 0xDC80 && C <= 0xDCFF; }
+std::size_t Utf8ToEdKeepingBytes(std::string_view Text, EdString &Out);
+// UTF-8 of the text with kept bytes written back as themselves; appended to Out.
+void EdToBytes(EdStringView Text, std::string &Out);
 inline EdString EdStr(const char *Ascii) { return Utf8ToEd(Ascii); }
 
 // Simple one-to-one case mapping for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic; other

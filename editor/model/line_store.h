@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+// The break that ended a line in the file it was loaded from; lbFollow for lines the program
+// made, which take the document's break when saved.
+enum TLineBreak : std::uint8_t { lbFollow, lbLF, lbCR, lbCRLF, lbNone };
+
 // Line flag bits.
 constexpr std::uint8_t lfParsed = 1;
 constexpr std::uint8_t lfReadOnly = 2;
@@ -28,6 +32,7 @@ struct TStringItem {
     std::uint16_t Markers = 0;
     std::uint8_t Flags = 0;
     std::uint8_t LineState = 0;
+    TLineBreak LineBreak = lbFollow;
     std::int32_t MeasuredHeight = 0;
     std::int32_t MeasuredWidth = 0;
     std::int32_t MeasuredExtra = 0;

@@ -130,14 +130,19 @@ int TCustomMemoSource::RawIndex(EdStringView Stored, int Column) const {
 }
 
 int TCustomMemoSource::DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const {
-    int d = 0, k = 0;
-    for (int i = 0; i < StoredLen; ++i) {
+    TDisplayWalk w;
+    AdvanceDisplay(Stored, StoredLen, w);
+    return w.Column;
+}
+
+void TCustomMemoSource::AdvanceDisplay(EdStringView Stored, int StoredLen, TDisplayWalk &W) const {
+    for (int i = W.Index; i < StoredLen; ++i) {
         if (i < static_cast<int>(Stored.size()) && Stored[static_cast<size_t>(i)] == U'\t')
-            d += TabWidthAt(*this, d, k);
+            W.Column += TabWidthAt(*this, W.Column, W.Stop);
         else
-            d += 1;
+            W.Column += 1;
     }
-    return d;
+    W.Index = std::max(W.Index, StoredLen);
 }
 
 bool TCustomMemoSource::TabSpanAt(int Column, int Line, int &Distance, bool Forward) const {
@@ -206,7 +211,7 @@ EdString TCustomMemoSource::GetLineWithSymbols(int Line, bool Show, EdChar TabMa
 }
 
 int TCustomMemoSource::InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
-                                      EdString &Stored) {
+                                      EdString &Stored, int *StoredAt) {
     const int col = Pos - 1;
     int storedPos = static_cast<int>(Stored.size());
     int spaces = 0;
@@ -231,6 +236,8 @@ int TCustomMemoSource::InsertAtColumn(EdStringView Text, const std::string *Styl
                 storedPos = static_cast<int>(Stored.size());
         }
     }
+    if (StoredAt)
+        *StoredAt = storedPos;
     EdString ins(static_cast<size_t>(spaces), U' ');
     ins += Text;
     Stored.insert(static_cast<size_t>(storedPos), ins);
@@ -274,31 +281,31 @@ int TCustomMemoSource::InsertTextWithStyle(EdStringView TextIn, const std::strin
     TStringItem *item = FStore.Item(l);
     const bool styles = ParserStoresStyles();
     const std::uint8_t caretStyle = styles ? StyleAtCaret() : 0;
-    EdString stored = item->Text;
-    std::string storedStyle = item->Style;
+    // The line is edited in place: copying it for every insertion made long lines quadratic.
+    EdString &stored = item->Text;
+    std::string &storedStyle = item->Style;
     const int oldDisplay = DisplayLength(l);
     int pad = 0;
-    int oldLen;
     if (oldDisplay < c) {
         pad = c - oldDisplay;
         stored.append(static_cast<size_t>(pad), U' ');
         if (styles)
             storedStyle.append(static_cast<size_t>(pad), static_cast<char>(caretStyle));
-        oldLen = c;
-    } else
-        oldLen = LengthWithoutTrailingBlanks(FStore.Get(l));
+    }
+    // Lengths are measured untrimmed: inserted blanks and tabs at the line end are text too.
+    const int oldLen = std::max(oldDisplay, c);
     std::string insStyle;
     if (styles) {
         insStyle = GivenStyle.empty() ? std::string(text.size(), static_cast<char>(caretStyle)) : GivenStyle;
         FitLength(insStyle, text.size());
     }
-    const int inserted = InsertAtColumn(text, styles ? &insStyle : nullptr, c + 1, storedStyle, stored);
-    FStore.Put(l, std::move(stored));
-    item->Style = std::move(storedStyle);
+    int at = 0;
+    const int inserted = InsertAtColumn(text, styles ? &insStyle : nullptr, c + 1, storedStyle, stored, &at);
+    item->Flags &= static_cast<std::uint8_t>(~lfParsed);
     FitStyleLength(l);
-    const int newLen = pad > 0 ? DisplayLength(l) : LengthWithoutTrailingBlanks(FStore.Get(l));
-    const int growth = newLen - oldLen;
-    FInsertedLen = HasTab(text) ? growth : static_cast<int>(text.size());
+    const int growth = DisplayLength(l) - oldLen;
+    // With tab characters stored, the caret moves by the display width of what was inserted.
+    FInsertedLen = HasTab(text) ? DisplayWidthOfPrefix(stored, at + inserted) - c : static_cast<int>(text.size());
     const int textLen = static_cast<int>(text.size());
     // Padding added before the caret column is recorded with the text, so that undo restores the
     // line exactly.
@@ -414,6 +421,9 @@ void TCustomMemoSource::BreakLine() {
     const int i = RawIndex(item->Text, c);
     if (c == 0)
         next->LineData = item->LineData;
+    // The new line ends where the old one did; the break typed here is the document's.
+    next->LineBreak = item->LineBreak;
+    item->LineBreak = lbFollow;
     bool moved = false;
     if (static_cast<int>(item->Text.size()) > i) {
         next->Text = item->Text.substr(static_cast<size_t>(i));
@@ -496,6 +506,7 @@ void TCustomMemoSource::JoinWithNextLine() {
     }
     if (i == 0)
         item->LineData = next->LineData;
+    item->LineBreak = next->LineBreak;
     MergeLineAttributes(l + 1, l);
     const int nextStoredShift = len + std::max(pad, 0);
     FStore.Put(l, std::move(joined));
@@ -525,7 +536,8 @@ void TCustomMemoSource::JoinWithNextLine() {
 void TCustomMemoSource::TrimCaretLine(bool ByDeletion) {
     (void)ByDeletion; // trims are always recorded deletions: a silent rewrite would break undo
     const int l = CaretLine();
-    if (FKeepTrailingBlanks || FReplaying || l >= GetLineCount() || IsCaretLineReadOnly())
+    // Imported text is data: a tab or blank that ends an imported line stays.
+    if (FKeepTrailingBlanks || FReplaying || FInImport || l >= GetLineCount() || IsCaretLineReadOnly())
         return;
     const EdString &raw = FStore.GetRawLine(l);
     int keep = LengthWithoutTrailingBlanks(raw);

@@ -3,6 +3,7 @@
 
 #include "editor/model/code_templates.h"
 #include "editor/parser/simple_parser.h"
+#include "platform/core/files.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
@@ -362,9 +363,23 @@ void TCustomMemoSource::LoadFromStream(TStream *Stream) {
 void TCustomMemoSource::LoadFromFile(const AnsiString &FileName) {
     TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(&stream);
+    WarnInvalidBytes(FileName);
+}
+
+void TCustomMemoSource::WarnInvalidBytes(const AnsiString &FileName) {
+    if (FLoadInfo.InvalidBytes > 0 && OnLoadWarning)
+        OnLoadWarning(this, FileName + ": " + std::to_string(FLoadInfo.InvalidBytes) +
+                                " byte(s) are not UTF-8 (the first at offset " + std::to_string(FLoadInfo.FirstInvalid) +
+                                "); they are kept as they are and saved unchanged.");
 }
 
 void TCustomMemoSource::SaveToFile(const AnsiString &FileName) { FLines->SaveToFile(FileName); }
+
+void TCustomMemoSource::SetOutFormat(TOutFormatType Value) {
+    FOutFormat = Value;
+    FFileBreaks = false;
+    FFileBreak = lbFollow;
+}
 
 AnsiString TCustomMemoSource::GetBackupName(const AnsiString &FileName) const {
     AnsiString name = BackupFileName(FileName);
@@ -456,19 +471,32 @@ void TExternalStrings::Clear() {
 
 AnsiString TExternalStrings::Text() const { return EdToUtf8(FSource->GetText()); }
 
-void TExternalStrings::SetText(const AnsiString &Value) {
+void TExternalStrings::SetText(const AnsiString &Value) { LoadText(Value, lmText); }
+
+// Splits at CR, LF or CR LF and decodes each line straight into its item: loading a large file
+// makes no other copy of the text. Text given by the program ends at a NUL and has bad UTF-8
+// replaced; a file keeps both, and each line remembers the break that ended it.
+void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
     LinesChange change(FSource, 60, false);
     FSource->FQuickLoad = true;
     try {
         Clear();
-        // Split the UTF-8 text at CR, LF or CR LF (a NUL ends it) and decode each line straight
-        // into its item: loading a large file makes no other copy of the text.
-        std::string_view text(Value);
-        if (auto nul = text.find('\0'); nul != std::string_view::npos)
-            text = text.substr(0, nul);
+        const bool file = Mode == lmFile;
+        TTextFileInfo info;
+        std::string_view text(Text);
+        if (file && text.substr(0, 3) == "\xEF\xBB\xBF") {
+            info.Bom = true;
+            text.remove_prefix(3);
+        }
+        if (!file) {
+            if (auto nul = text.find('\0'); nul != std::string_view::npos)
+                text = text.substr(0, nul);
+        } else
+            info.Nuls = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\0'));
         auto &store = FSource->FStore;
         const bool expand = !FSource->HasOption(soUseTabCharacter);
         const bool keep = FSource->FKeepTrailingBlanks;
+        TLineBreak first = lbFollow;
         size_t pos = 0;
         EdString line;
         while (pos < text.size()) {
@@ -477,25 +505,57 @@ void TExternalStrings::SetText(const AnsiString &Value) {
             size_t e = lf ? static_cast<size_t>(static_cast<const char *>(lf) - base) : text.size();
             if (const void *cr = std::memchr(base + pos, '\r', e - pos))
                 e = static_cast<size_t>(static_cast<const char *>(cr) - base);
-            size_t stop = e;
-            if (e == text.size())
-                e = std::string_view::npos;
-            Utf8ToEd(text.substr(pos, stop - pos), line);
+            const std::string_view bytes = text.substr(pos, e - pos);
+            if (file) {
+                const auto bad = static_cast<std::int64_t>(Utf8ToEdKeepingBytes(bytes, line));
+                if (bad > 0 && info.InvalidBytes == 0)
+                    for (size_t i = 0; i < line.size(); ++i)
+                        if (IsKeptByte(line[i])) {
+                            EdString head = line.substr(0, i);
+                            info.FirstInvalid = static_cast<std::int64_t>(pos + (info.Bom ? 3 : 0) +
+                                                                          EdToUtf8(head).size());
+                            break;
+                        }
+                info.InvalidBytes += bad;
+            } else
+                Utf8ToEd(bytes, line);
             if (expand && line.find(U'\t') != EdString::npos)
                 line = ExpandTabs(line, FSource->SpacesInTab());
             if (!keep) {
+                // A NUL is data, not a blank.
                 size_t n = line.size();
-                while (n > 0 && line[n - 1] <= 32)
+                while (n > 0 && line[n - 1] <= 32 && line[n - 1] != 0)
                     --n;
                 line.resize(n);
             }
             store.Add(line);
-            if (e == std::string_view::npos)
-                break;
-            pos = e + 1;
-            if (text[e] == '\r' && pos < text.size() && text[pos] == '\n')
-                ++pos;
+            TLineBreak brk = lbNone;
+            if (e < text.size()) {
+                pos = e + 1;
+                brk = lbLF;
+                if (text[e] == '\r') {
+                    brk = lbCR;
+                    if (pos < text.size() && text[pos] == '\n') {
+                        ++pos;
+                        brk = lbCRLF;
+                    }
+                }
+            } else
+                pos = text.size();
+            if (file) {
+                store.Item(store.Count() - 1)->LineBreak = brk;
+                if (brk != lbNone) {
+                    if (first == lbFollow)
+                        first = brk;
+                    else if (brk != first)
+                        info.MixedBreaks = true;
+                }
+            }
         }
+        FSource->FFileBreaks = file;
+        FSource->FFileBreak = first;
+        FSource->FUtf8Bom = info.Bom;
+        FSource->FLoadInfo = info;
         FSource->UpdateLongestLine();
         FSource->FCaret->SetPos(0, 0);
     } catch (...) {
@@ -505,35 +565,75 @@ void TExternalStrings::SetText(const AnsiString &Value) {
     FSource->FQuickLoad = false;
 }
 
-void TExternalStrings::LoadFromStream(TStream *Stream) {
-    int64_t size = Stream->Size() - Stream->Position();
-    AnsiString s(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+std::string_view StreamBytes(TStream *Stream, std::string &Owned) {
+    const int64_t pos = Stream->Position();
+    const int64_t size = std::max<int64_t>(Stream->Size() - pos, 0);
+    const auto at = static_cast<size_t>(pos);
+    if (auto *mem = dynamic_cast<TMemoryStream *>(Stream)) {
+        Stream->SetPosition(pos + size);
+        return {static_cast<const char *>(mem->Memory()) + at, static_cast<size_t>(size)};
+    }
+    if (auto *str = dynamic_cast<TStringStream *>(Stream)) {
+        Stream->SetPosition(pos + size);
+        return std::string_view(str->DataString()).substr(at, static_cast<size_t>(size));
+    }
+    Owned.resize(static_cast<size_t>(size));
     if (size > 0)
-        Stream->ReadBuffer(s.data(), static_cast<int>(size));
-    if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        s.erase(0, 3);
-    SetText(s);
+        Stream->ReadBuffer(Owned.data(), size);
+    return Owned;
+}
+
+void TExternalStrings::LoadFromFile(const AnsiString &FileName) {
+    TStrings::LoadFromFile(FileName);
+    FSource->WarnInvalidBytes(FileName);
+}
+
+// Written aside and renamed over the file, so that a failed save leaves the old file.
+void TExternalStrings::SaveToFile(const AnsiString &FileName) const { WriteFileAtomic(FileName, FileBytes()); }
+
+void TExternalStrings::LoadFromStream(TStream *Stream) {
+    std::string owned;
+    LoadText(StreamBytes(Stream, owned), lmFile);
+}
+
+namespace {
+const char *BreakText(TLineBreak B) { return B == lbLF ? "\n" : B == lbCR ? "\r" : B == lbCRLF ? "\r\n" : ""; }
+} // namespace
+
+std::string TExternalStrings::FileBytes() const {
+    auto &store = FSource->FStore;
+    const bool exclude = FSource->HasOption(soExcludeReadOnlyLines);
+    const TOutFormatType format = FSource->OutFormat();
+    const char *term = format == ofMac ? "\r" : format == ofUnix ? "\n" : "\r\n";
+    // Windows text without excluded lines has no break after its last line.
+    const bool lastTerminated = format != ofWindows || exclude;
+    std::string out;
+    if (FSource->FUtf8Bom)
+        out = "\xEF\xBB\xBF";
+    int last = store.Count() - 1;
+    while (exclude && last >= 0 && FSource->IsLineReadOnly(last))
+        --last;
+    const bool file = FSource->FFileBreaks;
+    const char *docBreak = file && FSource->FFileBreak != lbFollow ? BreakText(FSource->FFileBreak) : term;
+    for (int i = 0; i <= last; ++i) {
+        if (exclude && FSource->IsLineReadOnly(i))
+            continue;
+        EdToBytes(store.GetRawLine(i), out);
+        const TLineBreak brk = file ? store.Item(i)->LineBreak : lbFollow;
+        if (brk == lbLF || brk == lbCR || brk == lbCRLF)
+            out += BreakText(brk);
+        else if (i < last)
+            out += docBreak;
+        else if (brk == lbFollow && lastTerminated)
+            out += term;
+    }
+    return out;
 }
 
 void TExternalStrings::SaveToStream(TStream *Stream) const {
-    auto &store = FSource->FStore;
-    bool raw = store.RawRead;
-    store.RawRead = true;
-    AnsiString out;
-    if (FSource->OutFormat() == ofWindows && !FSource->HasOption(soExcludeReadOnlyLines))
-        out = EdToUtf8(store.GetTextStr());
-    else {
-        const char *term = FSource->OutFormat() == ofMac ? "\r" : FSource->OutFormat() == ofUnix ? "\n" : "\r\n";
-        for (int i = 0; i < store.Count(); ++i) {
-            if (FSource->HasOption(soExcludeReadOnlyLines) && FSource->IsLineReadOnly(i))
-                continue;
-            out += EdToUtf8(store.GetRawLine(i));
-            out += term;
-        }
-    }
-    store.RawRead = raw;
+    const std::string out = FileBytes();
     if (!out.empty())
-        Stream->WriteBuffer(out.data(), static_cast<int>(out.size()));
+        Stream->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }
 
 void TExternalStrings::Assign(const TPersistent *Source) {

@@ -138,13 +138,32 @@ class TExternalStrings : public TStrings {
     void SetText(const AnsiString &Value) override;
     void LoadFromStream(TStream *Stream) override;
     void SaveToStream(TStream *Stream) const override;
+    void LoadFromFile(const AnsiString &FileName) override;
+    void SaveToFile(const AnsiString &FileName) const override;
     void Assign(const TPersistent *Source) override;
+    // The bytes SaveToStream writes.
+    std::string FileBytes() const;
 
   protected:
     void SetUpdateState(bool Updating) override;
 
   private:
+    enum TLoadMode { lmText, lmFile };
+    void LoadText(std::string_view Text, TLoadMode Mode);
     TCustomMemoSource *FSource;
+};
+
+// The bytes from the stream's position to its end: in place for a memory or string stream (a
+// large load holds no second copy), else read into Owned.
+std::string_view StreamBytes(TStream *Stream, std::string &Owned);
+
+// What the last file load found, for the caller to tell the user.
+struct TTextFileInfo {
+    bool Bom = false;
+    std::int64_t InvalidBytes = 0;  // not UTF-8: kept as they are and saved unchanged
+    std::int64_t FirstInvalid = -1; // file offset of the first one
+    std::int64_t Nuls = 0;
+    bool MixedBreaks = false;
 };
 
 // The selected text as lines.
@@ -195,9 +214,16 @@ class TCustomMemoSource : public TComponent {
     void SetText(EdStringView Text);
     void SetTextUtf8(std::string_view Text);
     EdString GetText() const;
+    // A file or stream load keeps every byte: NULs, a UTF-8 byte-order mark, each line's own break
+    // and bytes that are not UTF-8 come back unchanged on save (tabs and trailing blanks follow
+    // soUseTabCharacter and KeepTrailingBlanks). A text with bad bytes fires OnLoadWarning.
     virtual void LoadFromFile(const AnsiString &FileName);
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
+    const TTextFileInfo &LastLoadInfo() const { return FLoadInfo; }
+    bool Utf8Bom() const { return FUtf8Bom; }
+    void SetUtf8Bom(bool Value) { FUtf8Bom = Value; }
+    std::function<void(TObject *Sender, const AnsiString &Message)> OnLoadWarning;
 
     // ---- Hooks the editor control calls
     virtual bool FilterViewMessage(TObject *, unsigned) { return true; }
@@ -337,6 +363,13 @@ class TCustomMemoSource : public TComponent {
     // Tab columns.
     void ExpandLineTabs(EdString &Text) const;
     int RawIndex(EdStringView Stored, int Column) const;
+    // Display columns taken by the first StoredLen stored characters.
+    int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;
+    // The same walked on from where the last call stopped, for increasing lengths along one line.
+    struct TDisplayWalk {
+        int Index = 0, Column = 0, Stop = 0;
+    };
+    void AdvanceDisplay(EdStringView Stored, int StoredLen, TDisplayWalk &W) const;
     bool TabSpanAt(int Column, int Line, int &Distance, bool Forward) const;
     void SnapToTab(int Line, int Column, int &Delta) const;
     int TabStopPos(int N) const;
@@ -505,7 +538,9 @@ class TCustomMemoSource : public TComponent {
     TBlockOption BlockOption() const { return FBlockOption; }
     void SetBlockOption(TBlockOption Value);
     TOutFormatType OutFormat() const { return FOutFormat; }
-    void SetOutFormat(TOutFormatType Value) { FOutFormat = Value; }
+    // Setting a format, even the same one, drops the breaks a file load recorded: the whole text
+    // is then saved with the format's break.
+    void SetOutFormat(TOutFormatType Value);
     bool UseGlobalOptions() const { return FUseGlobalOptions; }
     void SetUseGlobalOptions(bool Value);
     void ApplyGlobalOptions();
@@ -553,11 +588,12 @@ class TCustomMemoSource : public TComponent {
     void AddStyleUndo(const std::string &OldStyle, int Line, int FirstChar);
 
     // Editing helpers
+    // Inserts at display column Pos (1-based) of the stored text; returns the characters stored
+    // (split-tab spaces and the text) and, in StoredAt, where they went.
     int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
-                       EdString &Stored);
+                       EdString &Stored, int *StoredAt = nullptr);
     void DropLoneEmptyLine();
     int StoredIndex(int Line, int Column) const { return RawIndex(FStore.GetRawLine(Line), Column); }
-    int DisplayWidthOfPrefix(EdStringView Stored, int StoredLen) const;
     void FitStyleLength(int Line);
     void RunKeepingSelection(int Kind, bool RestoreCaret, const std::function<void()> &Movement,
                              const std::function<void()> &Action);
@@ -614,6 +650,10 @@ class TCustomMemoSource : public TComponent {
     int FBlockIndent = 1;
     TBlockOption FBlockOption = bkBoth;
     TOutFormatType FOutFormat = ofWindows;
+    bool FFileBreaks = false;         // the lines carry the breaks of the file they came from
+    TLineBreak FFileBreak = lbFollow; // the file's first break, for lines the program adds
+    bool FUtf8Bom = false;
+    TTextFileInfo FLoadInfo;
     bool FHighlightUrls = false;
     bool FUseGlobalOptions = false;
     bool FKeepTrailingBlanks = false;
@@ -641,6 +681,7 @@ class TCustomMemoSource : public TComponent {
     bool FTrackLongest = false;
     int FLongestLength = 0, FLongestIndex = -1;
     int FInsertedLen = 0;
+    void WarnInvalidBytes(const AnsiString &FileName);
     int FReplacedCount = 0;
     EdString FTabString;
     bool FIndentRequest = false;

@@ -1,5 +1,13 @@
 #include "editor/rtf/code_page.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace edrtf {
 
 namespace {
@@ -71,6 +79,114 @@ char32_t NextUtf8(std::string_view S, std::size_t &I) {
     }
     I += Len;
     return Ch;
+}
+
+int CharsetCodePage(int Charset) {
+    switch (Charset) {
+    case 77: return 10000; // Mac Roman
+    case 128: return 932;  // Shift-JIS
+    case 129: return 949;  // Korean (Wansung)
+    case 130: return 1361; // Korean (Johab)
+    case 134: return 936;  // GBK
+    case 136: return 950;  // Big5
+    case 161: return 1253; // Greek
+    case 162: return 1254; // Turkish
+    case 163: return 1258; // Vietnamese
+    case 177: return 1255; // Hebrew
+    case 178: return 1256; // Arabic
+    case 186: return 1257; // Baltic
+    case 204: return 1251; // Cyrillic
+    case 222: return 874;  // Thai
+    case 238: return 1250; // Central European
+    case 254: return 437;  // PC 437
+    case 255: return 850;  // OEM
+    default: return 0;
+    }
+}
+
+namespace {
+
+std::string IconvName(int CodePage) {
+    switch (CodePage) {
+    case 10000: return "MACINTOSH";
+    case 1361: return "JOHAB";
+    default: return "CP" + std::to_string(CodePage);
+    }
+}
+
+// One conversion of a byte sequence to a single character; 0 when it is not one, -1 when it is
+// the start of a longer one.
+long long Convert(iconv_t Cd, const char *In, std::size_t Len) {
+    char32_t Out[4];
+    char *InP = const_cast<char *>(In);
+    char *OutP = reinterpret_cast<char *>(Out);
+    std::size_t InLeft = Len, OutLeft = sizeof Out;
+    iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t R = iconv(Cd, &InP, &InLeft, &OutP, &OutLeft);
+    if (R == static_cast<std::size_t>(-1))
+        return errno == EINVAL ? -1 : 0;
+    // Hebrew and Vietnamese hold a letter back for a combining mark that may follow.
+    iconv(Cd, nullptr, nullptr, &OutP, &OutLeft);
+    return OutLeft == sizeof Out - sizeof(char32_t) ? static_cast<long long>(Out[0]) : 0;
+}
+
+} // namespace
+
+TCodePage::TCodePage(int CodePage) : FNumber(CodePage) {
+    for (int B = 0; B < 256; ++B)
+        FSingle[B] = CodePageToChar(static_cast<std::uint8_t>(B));
+    if (CodePage == 1252)
+        return;
+    iconv_t Cd = iconv_open("UTF-32LE", IconvName(CodePage).c_str());
+    if (Cd == reinterpret_cast<iconv_t>(-1)) {
+        FNumber = 1252;
+        return;
+    }
+    bool Double = false;
+    for (int B = 0x80; B < 256; ++B) {
+        const char In = static_cast<char>(B);
+        const long long Ch = Convert(Cd, &In, 1);
+        FLead[B] = Ch < 0;
+        Double = Double || Ch < 0;
+        FSingle[B] = Ch > 0 ? static_cast<char32_t>(Ch) : 0xFFFD;
+    }
+    if (Double) {
+        FPairs.assign(65536, 0);
+        for (int L = 0x80; L < 256; ++L)
+            if (FLead[L])
+                for (int T = 0x20; T < 256; ++T) {
+                    const char In[2] = {static_cast<char>(L), static_cast<char>(T)};
+                    const long long Ch = Convert(Cd, In, 2);
+                    FPairs[L * 256u + T] = Ch > 0 ? static_cast<char32_t>(Ch) : 0;
+                }
+    }
+    iconv_close(Cd);
+}
+
+const TCodePage &TCodePage::Get(int CodePage) {
+    static std::mutex Lock;
+    static std::map<int, std::unique_ptr<TCodePage>> Pages;
+    std::lock_guard<std::mutex> Guard(Lock);
+    auto &Page = Pages[CodePage];
+    if (!Page)
+        Page.reset(new TCodePage(CodePage));
+    return *Page;
+}
+
+void TCodePage::Decode(std::string_view Bytes, std::string &Utf8) const {
+    for (std::size_t I = 0; I < Bytes.size(); ++I) {
+        const auto B = static_cast<std::uint8_t>(Bytes[I]);
+        if (B < 0x80) {
+            Utf8 += static_cast<char>(B);
+        } else if (IsLead(B)) {
+            const char32_t Ch = I + 1 < Bytes.size() ? Pair(B, static_cast<std::uint8_t>(Bytes[I + 1])) : 0;
+            AppendUtf8(Utf8, Ch ? Ch : 0xFFFD);
+            if (Ch)
+                ++I;
+        } else {
+            AppendUtf8(Utf8, Byte(B));
+        }
+    }
 }
 
 } // namespace edrtf

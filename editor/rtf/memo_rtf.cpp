@@ -7,6 +7,8 @@
 #include "platform/system/clipboard_formats.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,8 +25,10 @@ struct TGroupFlags {
 };
 
 void OpenGroup(TEdExporter &W, const TGroupFlags &G, const TFont &F, TColor Back) {
+    // The writer puts Windows Latin bytes and \uN for the rest: its fonts are ANSI (charset 0),
+    // whatever charset the screen font has, or readers decode the bytes in the wrong code page.
     if (G.Font)
-        W.BeginFontCharset(F.Name(), F.Charset());
+        W.BeginFontCharset(F.Name(), 0);
     if (G.Size)
         W.BeginFontSize(F.Size());
     if (G.Bold)
@@ -207,9 +211,9 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
         return;
     if (Size > MaxRtfImportSize)
         throw ERtfImportError("The RTF text is too large to import");
-    std::string Buffer(static_cast<std::size_t>(Size), '\0');
+    std::string Owned;
     Stream->SetPosition(0);
-    Stream->ReadBuffer(Buffer.data(), Size);
+    const std::string_view Buffer = StreamBytes(Stream, Owned);
     TEdRtfImporter Importer;
     if (!Importer.CanImport(Stream)) {
         const bool AsBlock = Options.BlockFlag && Source.BlockOption() != bkStreamSel && Source.BlockOption() != bkNone;
@@ -218,10 +222,65 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
         return;
     }
     TImportScope Scope(Source);
+    Importer.DefaultFontName = Options.MemoFont->Name();
     const bool Block = Options.BlockFlag && Source.BlockOption() != bkStreamSel && Source.BlockOption() != bkNone;
     const int StartChar = Source.CaretChar();
+    const bool KeepTabs = Source.HasOption(soUseTabCharacter);
+    // The pieces of a line are gathered and the line goes in with one insertion, so that the import
+    // stays linear however many pieces a line has; attributes then go to each piece's stretch.
+    struct TPiece {
+        int From, To; // stored characters of the gathered line
+        const TFont *Font;
+        TColor Back;
+        bool Styled; // not in the memo's look
+    };
+    EdString Line;
+    std::vector<TPiece> Pieces;
+    std::vector<std::unique_ptr<TFont>> Fonts;
+    EdString Piece;
+    auto FlushLine = [&] {
+        if (Line.empty())
+            return;
+        const int C0 = Source.CaretChar(), L0 = Source.CaretLine();
+        // Text inserted after styled text takes its style: pieces in the memo look are reset too.
+        const bool Inherits = Source.ParserStoresStyles() && Source.StyleAtCaret() != 0;
+        const bool Tabs = Line.find(U'\t') != EdString::npos;
+        const int At = Tabs && C0 < Source.DisplayLength(L0) ? Source.RawIndex(Source.Strings().GetRawLine(L0), C0)
+                                                            : C0 - Source.DisplayLength(L0) + static_cast<int>(
+                                                                  Source.Strings().GetRawLine(L0).size());
+        if (!Source.InsertText(Line)) {
+            Line.clear();
+            Pieces.clear();
+            return;
+        }
+        const int C1 = C0 + Source.InsertedLen();
+        // Pieces come in order along the line: one walk measures them all.
+        TCustomMemoSource::TDisplayWalk Walk;
+        auto Column = [&](int Offset) {
+            if (!Tabs)
+                return C0 + Offset;
+            Source.AdvanceDisplay(Source.Strings().GetRawLine(L0), At + Offset, Walk);
+            return Walk.Column;
+        };
+        if (Options.ApplyAttributes)
+            for (const TPiece &P : Pieces) {
+                if (!(Inherits || Source.DefaultAttribute > 0 || P.Styled))
+                    continue;
+                const int A = Column(P.From), B = Column(P.To);
+                Source.SetSelection(stStreamSel, A, L0, B, L0);
+                Source.SetCaretPos(B, L0);
+                Options.ApplyAttributes(*P.Font, P.Back == -1 ? Options.Color : P.Back);
+                Source.ClearSelection();
+            }
+        Source.SetCaretPos(C1, L0);
+        Source.ClearSelection();
+        Line.clear();
+        Pieces.clear();
+        Fonts.clear();
+    };
     Importer.OnImportText = [&](TEdImporter *, const AnsiString &Text, TFont *Font, TColor Back) {
         if (Text == "\r\n") {
+            FlushLine();
             if (Block) {
                 if (Source.CaretLine() + 1 >= Source.GetLineCount()) {
                     Source.LineEnd();
@@ -235,20 +294,25 @@ void ImportFromStream(TCustomMemoSource &Source, TStream *Stream, const TMemoRtf
             }
             return;
         }
-        const int C0 = Source.CaretChar(), L0 = Source.CaretLine();
-        // Text typed after styled text takes its style: a piece in the memo look must be reset.
-        const bool inherits = Source.ParserStoresStyles() && Source.StyleAtCaret() != 0;
-        if (!Source.InsertText(Utf8ToEd(Text)))
+        Utf8ToEd(Text, Piece);
+        if (!KeepTabs && Piece.find(U'\t') != EdString::npos)
+            Piece = ExpandTabs(Piece, Source.SpacesInTab());
+        const int From = static_cast<int>(Line.size());
+        Line += Piece;
+        if (!Options.ApplyAttributes)
             return;
-        const int C1 = C0 + Source.InsertedLen();
-        Source.SetSelection(stStreamSel, C0, L0, C1, L0);
-        Source.SetCaretPos(C1, L0);
-        if (Options.ApplyAttributes && (inherits || Source.DefaultAttribute > 0 ||
-                                        !SameFont(*Font, *Options.MemoFont) || (Back != -1 && Back != Options.Color)))
-            Options.ApplyAttributes(*Font, Back == -1 ? Options.Color : Back);
-        Source.ClearSelection();
+        const bool Styled = !SameFont(*Font, *Options.MemoFont) || (Back != -1 && Back != Options.Color);
+        if (Fonts.empty() || !SameFont(*Fonts.back(), *Font) || Fonts.back()->Charset() != Font->Charset()) {
+            Fonts.push_back(std::make_unique<TFont>());
+            Fonts.back()->Assign(Font);
+        }
+        if (!Pieces.empty() && Pieces.back().Font == Fonts.back().get() && Pieces.back().Back == Back)
+            Pieces.back().To = static_cast<int>(Line.size());
+        else
+            Pieces.push_back({From, static_cast<int>(Line.size()), Fonts.back().get(), Back, Styled});
     };
     Importer.Import(Buffer);
+    FlushLine();
 }
 
 unsigned RtfClipboardFormat() {

@@ -40,11 +40,13 @@ struct TImportRecord {
     int Highlight = -1;
     bool HighlightSet = false;
     int UnicodeSkip = -1;
+    bool Hidden = false; // inside an embedded object: only its result is text
 };
 
 struct TFontEntry {
     AnsiString Name;
     std::uint8_t Charset = 1;
+    int CodePage = 0; // of its text; 0: the document's
 };
 
 // A control word's name and its optional parameter.
@@ -76,8 +78,13 @@ class TRtfImporter {
     // ---- Attributes and output
     TImportRecord &Top();
     void PushGroup();
+    bool Hide() const { return !FStack.empty() && FStack.back().Hidden; }
     void PopGroup();
-    void Changed() { Flush(); FDirty = true; }
+    void Changed() {
+        Flush();
+        FDirty = true;
+        FCodePage = nullptr;
+    }
     void SetStyle(std::uint8_t Bit, bool On);
     void SetHighlight(int N);
     void HandleWord(const TControl &C);
@@ -86,6 +93,7 @@ class TRtfImporter {
     void Piece(const char *Text);
     void Flush();
     void BuildFont();
+    const TFontEntry *CurrentFont() const;
     int UnicodeSkip() const;
 
     TEdRtfImporter &FOwner;
@@ -97,6 +105,21 @@ class TRtfImporter {
     std::vector<int> FColors;
     AnsiString FPending;
     char16_t FHighSurrogate = 0;
+    // Bytes of text are read in the code page of the current font's charset, else the document's
+    // (\ansicpgN, \mac, \pc, \pca); a double-byte lead waits for its trail byte.
+    int FDocCodePage = 1252;
+    const edrtf::TCodePage *FCodePage = nullptr; // of the current font; null: not known yet
+    std::uint8_t FLead = 0;
+    const edrtf::TCodePage &CodePage();
+    void AddByte(std::uint8_t B);
+    void Append(char32_t Ch);
+    // A high surrogate that something else interrupts stands for a character lost.
+    void SettleSurrogate() {
+        if (FHighSurrogate) {
+            FHighSurrogate = 0;
+            edrtf::AppendUtf8(FPending, 0xFFFD);
+        }
+    }
     bool FDirty = true;
     TFont FFont;
     TColor FBack = -1;
@@ -225,7 +248,8 @@ void TRtfImporter::PushGroup() {
         ++FOverflow;
         return;
     }
-    FStack.emplace_back();
+    const bool Hidden = Hide();
+    FStack.emplace_back().Hidden = Hidden;
 }
 
 void TRtfImporter::PopGroup() {
@@ -270,17 +294,27 @@ void TRtfImporter::SetHighlight(int N) {
     Top().HighlightSet = true;
 }
 
-void TRtfImporter::BuildFont() {
-    if (!FDirty)
-        return;
-    FDirty = false;
-    int Font = -1, Size = -1, Color = -1, Highlight = -1;
-    std::uint8_t Styles = 0;
+// The font table entry in force: the innermost \f since the last \plain, else the first entry.
+const TFontEntry *TRtfImporter::CurrentFont() const {
+    int Font = -1;
     for (const auto &R : FStack) {
         if (R.Plain)
             Font = -1;
         if (R.FontIndex >= 0)
             Font = R.FontIndex;
+    }
+    if (auto It = FFonts.find(Font); Font >= 0 && It != FFonts.end())
+        return &It->second;
+    return FFonts.empty() ? nullptr : &FFonts.begin()->second;
+}
+
+void TRtfImporter::BuildFont() {
+    if (!FDirty)
+        return;
+    FDirty = false;
+    int Size = -1, Color = -1, Highlight = -1;
+    std::uint8_t Styles = 0;
+    for (const auto &R : FStack) {
         if (R.Size >= 0)
             Size = R.Size;
         if (R.Color >= 0)
@@ -290,12 +324,8 @@ void TRtfImporter::BuildFont() {
         if (R.HighlightSet)
             Highlight = R.Highlight;
     }
-    const TFontEntry *Entry = nullptr;
-    if (auto It = FFonts.find(Font); Font >= 0 && It != FFonts.end())
-        Entry = &It->second;
-    else if (!FFonts.empty())
-        Entry = &FFonts.begin()->second;
-    FFont.SetName(Entry ? Entry->Name : AnsiString());
+    const TFontEntry *Entry = CurrentFont();
+    FFont.SetName(Entry ? Entry->Name : FOwner.DefaultFontName);
     FFont.SetCharset(Entry ? Entry->Charset : 1);
     FFont.SetSize(Size < 0 ? 12 : Size);
     FFont.SetColor(Color < 0 ? 0 : Color);
@@ -313,10 +343,11 @@ void TRtfImporter::BuildFont() {
 }
 
 void TRtfImporter::Flush() {
-    if (FHighSurrogate) {
-        FHighSurrogate = 0;
+    if (FLead) {
+        FLead = 0;
         edrtf::AppendUtf8(FPending, 0xFFFD);
     }
+    SettleSurrogate();
     if (FPending.empty())
         return;
     BuildFont();
@@ -325,20 +356,60 @@ void TRtfImporter::Flush() {
 }
 
 void TRtfImporter::Piece(const char *Text) {
+    if (Hide())
+        return;
     Flush();
     BuildFont();
     FOwner.DoImport(Text, &FFont, FBack);
 }
 
 void TRtfImporter::AddChar(char32_t Ch) {
-    if (FHighSurrogate) {
-        FHighSurrogate = 0;
+    if (Hide())
+        return;
+    Append(Ch);
+}
+
+// A lead byte that something else interrupts stands for a character lost, too.
+void TRtfImporter::Append(char32_t Ch) {
+    if (FLead) {
+        FLead = 0;
         edrtf::AppendUtf8(FPending, 0xFFFD);
     }
+    SettleSurrogate();
     edrtf::AppendUtf8(FPending, Ch);
 }
 
+const edrtf::TCodePage &TRtfImporter::CodePage() {
+    if (FCodePage)
+        return *FCodePage;
+    const TFontEntry *Entry = CurrentFont();
+    const int Cp = Entry && Entry->CodePage ? Entry->CodePage : FDocCodePage;
+    FCodePage = &edrtf::TCodePage::Get(Cp);
+    return *FCodePage;
+}
+
+void TRtfImporter::AddByte(std::uint8_t B) {
+    if (Hide())
+        return;
+    const edrtf::TCodePage &Cp = CodePage();
+    if (FLead) {
+        const std::uint8_t Lead = FLead;
+        FLead = 0;
+        if (const char32_t Ch = Cp.DoubleByte() ? Cp.Pair(Lead, B) : 0)
+            return Append(Ch);
+        Append(0xFFFD); // the lead alone; this byte starts afresh
+    }
+    if (B >= 0x80 && Cp.DoubleByte() && Cp.IsLead(B)) {
+        SettleSurrogate();
+        FLead = B;
+        return;
+    }
+    Append(B < 0x80 ? char32_t(B) : Cp.Byte(B));
+}
+
 void TRtfImporter::AddUnit(std::uint32_t Unit) {
+    if (Hide())
+        return;
     if (Unit >= 0xDC00 && Unit < 0xE000 && FHighSurrogate) {
         const char32_t Ch = 0x10000 + ((char32_t(FHighSurrogate) - 0xD800) << 10) + (Unit - 0xDC00);
         FHighSurrogate = 0;
@@ -357,20 +428,28 @@ void TRtfImporter::AddUnit(std::uint32_t Unit) {
 // {\fonttbl {\f0\fcharset0 Name;} ...} or the entries without their own groups; the "{\fonttbl"
 // is already read.
 void TRtfImporter::ReadFontTable() {
-    int Depth = 0, Number = -1, Charset = 1;
+    int Depth = 0, Number = -1, Charset = 1, CodePage = 0;
+    std::string Bytes; // the name in the entry's own code page
     AnsiString Name;
     auto Commit = [&] {
+        const int Cp = CodePage ? CodePage : edrtf::CharsetCodePage(Charset);
+        Name.clear();
+        edrtf::TCodePage::Get(Cp ? Cp : FDocCodePage).Decode(Bytes, Name);
+        Bytes.clear();
         while (!Name.empty() && Name.back() == ' ')
             Name.pop_back();
         std::size_t Lead = Name.find_first_not_of(' ');
         Name.erase(0, Lead == AnsiString::npos ? Name.size() : Lead);
         if (!Name.empty() && static_cast<int>(FFonts.size()) < MaxRtfTableEntries) {
-            const int Key = Number >= 0 ? Number : (FFonts.empty() ? 0 : FFonts.rbegin()->first + 1);
-            FFonts[Key] = {Name, static_cast<std::uint8_t>(Charset)};
+            // An entry without a number follows the last one; past the largest number it is dropped.
+            const std::int64_t Key = Number >= 0 ? Number : (FFonts.empty() ? 0 : FFonts.rbegin()->first + std::int64_t(1));
+            if (Key <= INT32_MAX)
+                FFonts[static_cast<int>(Key)] = {Name, static_cast<std::uint8_t>(Charset), Cp};
         }
         Name.clear();
         Number = -1;
         Charset = 1;
+        CodePage = 0;
     };
     while (!AtEnd()) {
         const char Ch = S[P++];
@@ -383,7 +462,7 @@ void TRtfImporter::ReadFontTable() {
         } else if (Ch == '}') {
             if (Depth == 0)
                 break;
-            if (Depth == 1 && !Name.empty())
+            if (Depth == 1 && !Bytes.empty())
                 Commit();
             --Depth;
         } else if (Ch == '\\') {
@@ -393,25 +472,24 @@ void TRtfImporter::ReadFontTable() {
                 ++P;
                 const int V = ReadHex();
                 if (V >= 0)
-                    edrtf::AppendUtf8(Name, edrtf::CodePageToChar(static_cast<std::uint8_t>(V)));
+                    Bytes += static_cast<char>(V);
             } else if ((S[P] >= 'a' && S[P] <= 'z') || (S[P] >= 'A' && S[P] <= 'Z')) {
                 const TControl C = ReadControlWord();
                 if (C.Word == "f" && C.HasParam && !C.BadParam && C.Param >= 0)
                     Number = C.Param;
                 else if (C.Word == "fcharset" && !C.BadParam)
                     Charset = std::clamp(C.Param, 0, 255);
+                else if (C.Word == "cpg" && C.HasParam && !C.BadParam && C.Param > 0)
+                    CodePage = C.Param;
                 else if (C.Word == "bin")
                     SkipBinary(C);
             } else {
-                Name += S[P++];
+                Bytes += S[P++];
             }
         } else if (Ch == ';') {
             Commit();
         } else if (static_cast<std::uint8_t>(Ch) >= 0x20) {
-            if (static_cast<std::uint8_t>(Ch) < 0x80)
-                Name += Ch;
-            else
-                edrtf::AppendUtf8(Name, edrtf::CodePageToChar(static_cast<std::uint8_t>(Ch)));
+            Bytes += Ch;
         }
     }
     Changed();
@@ -453,10 +531,12 @@ void TRtfImporter::ReadColorTable() {
 }
 
 bool IsSkippedDestination(std::string_view W) {
-    static constexpr std::array<std::string_view, 24> Names = {
-        "stylesheet", "pntxta",     "pntxtb",   "propname", "staticval", "object",  "title",   "author",
+    static constexpr std::array<std::string_view, 25> Names = {
+        "stylesheet", "pntxta",     "pntxtb",   "propname", "staticval", "title",   "author",
         "operator",   "pict",       "info",     "header",   "footer",    "headerl", "headerr", "headerf",
-        "footerl",    "footerr",    "footerf",  "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl"};
+        "footerl",    "footerr",    "footerf",  "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",
+        // Old field instructions without \*, and footnotes, are not body text.
+        "fldinst", "footnote"};
     return std::find(Names.begin(), Names.end(), W) != Names.end();
 }
 
@@ -465,6 +545,18 @@ void TRtfImporter::HandleWord(const TControl &C) {
     const bool On = !C.HasParam || C.Param != 0;
     auto Valid = [&C] { return C.HasParam && !C.BadParam; };
     switch (W.size() > 0 ? W[0] : 0) {
+    case 'a':
+        if (W == "ansi" || (W == "ansicpg" && Valid() && C.Param > 0)) {
+            FDocCodePage = W == "ansi" ? 1252 : C.Param;
+            FCodePage = nullptr;
+        }
+        return;
+    case 'm':
+        if (W == "mac") {
+            FDocCodePage = 10000;
+            FCodePage = nullptr;
+        }
+        return;
     case 'b':
         if (W == "b")
             return SetStyle(sbBold, On);
@@ -490,6 +582,8 @@ void TRtfImporter::HandleWord(const TControl &C) {
     case 'e':
         if (W == "endash" || W == "emdash")
             return AddChar(W == "endash" ? U'\u2013' : U'\u2014');
+        if (W == "emspace" || W == "enspace")
+            return AddChar(W == "emspace" ? U'\u2003' : U'\u2002');
         break;
     case 'f':
         if (W == "f" && Valid()) {
@@ -520,9 +614,11 @@ void TRtfImporter::HandleWord(const TControl &C) {
             return AddChar(U'\u2018');
         if (W == "ldblquote")
             return AddChar(U'\u201C');
+        if (W == "ltrmark")
+            return AddChar(U'\u200E');
         break;
     case 'p':
-        if (W == "par")
+        if (W == "par" || W == "page")
             return Piece("\r\n");
         if (W == "plain") {
             Changed();
@@ -535,6 +631,11 @@ void TRtfImporter::HandleWord(const TControl &C) {
             R.StylesSet = true;
             R.Highlight = -1;
             R.HighlightSet = false;
+            return;
+        }
+        if (W == "pc" || W == "pca") {
+            FDocCodePage = W == "pc" ? 437 : 850;
+            FCodePage = nullptr;
             return;
         }
         if (W == "pnf" && Valid()) {
@@ -552,10 +653,22 @@ void TRtfImporter::HandleWord(const TControl &C) {
             return AddChar(U'\u2019');
         if (W == "rdblquote")
             return AddChar(U'\u201D');
+        if (W == "rtlmark")
+            return AddChar(U'\u200F');
+        break;
+    case 'q':
+        if (W == "qmspace")
+            return AddChar(U'\u2005');
+        break;
+    case 'z':
+        if (W == "zwj" || W == "zwnj")
+            return AddChar(W == "zwj" ? U'\u200D' : U'\u200C');
         break;
     case 's':
         if (W == "strike")
             return SetStyle(sbStrikeOut, On);
+        if (W == "sect")
+            return Piece("\r\n");
         break;
     case 't':
         if (W == "tab")
@@ -610,6 +723,13 @@ void TRtfImporter::Run() {
                     SkipGroup();
                     continue;
                 }
+                // An embedded object shows as its result: the rest of the object is not text.
+                if (W == "object" || W == "result") {
+                    PushGroup();
+                    if (!FOverflow)
+                        Top().Hidden = W == "object";
+                    continue;
+                }
             }
             PushGroup();
         } else if (Ch == '}') {
@@ -626,7 +746,7 @@ void TRtfImporter::Run() {
                 ++P;
                 const int V = ReadHex();
                 if (V >= 0)
-                    AddChar(edrtf::CodePageToChar(static_cast<std::uint8_t>(V)));
+                    AddByte(static_cast<std::uint8_t>(V));
             } else {
                 ++P;
                 switch (N) {
@@ -636,17 +756,20 @@ void TRtfImporter::Run() {
                     AddChar(static_cast<unsigned char>(N));
                     break;
                 case '~':
-                    AddChar(' ');
+                    AddChar(U'\u00A0'); // no-break space
                     break;
                 case '_':
-                    AddChar('-');
+                    AddChar(U'\u2011'); // non-breaking hyphen
+                    break;
+                case '-':
+                    AddChar(U'\u00AD'); // soft hyphen
                     break;
                 case '\r':
                 case '\n':
                     Piece("\r\n");
                     break;
                 default:
-                    break; // \- optional hyphen, \| \: and unknown symbols
+                    break; // \| \: and unknown symbols
                 }
             }
         } else if (Ch == '\t') {
@@ -660,16 +783,17 @@ void TRtfImporter::Run() {
             while (E < S.size() && S[E] != '\\' && S[E] != '{' && S[E] != '}' &&
                    static_cast<std::uint8_t>(S[E]) >= 0x20)
                 ++E;
-            if (FHighSurrogate) {
-                FHighSurrogate = 0;
-                edrtf::AppendUtf8(FPending, 0xFFFD);
+            if (Hide()) {
+                P = E;
+                continue;
             }
+            SettleSurrogate();
             for (std::size_t I = P; I < E; ++I) {
                 const auto B = static_cast<std::uint8_t>(S[I]);
-                if (B < 0x80)
+                if (B < 0x80 && !FLead)
                     FPending += static_cast<char>(B);
                 else
-                    edrtf::AppendUtf8(FPending, edrtf::CodePageToChar(B));
+                    AddByte(B);
             }
             P = E;
         }

@@ -48,6 +48,9 @@ class TEdImporter : public TObject {
 
 class TEdRtfImporter : public TEdImporter {
   public:
+    // The font name of text that no font-table entry covers (a document without a font table):
+    // the importing memo sets its own, so such text is not given a font the document never named.
+    AnsiString DefaultFontName;
     // True when the stream starts with "{\rtf" (case-sensitive); the position goes back to 0.
     bool CanImport(TStream *Stream) override;
     // Raises ERtfImportError for a text above MaxRtfImportSize.

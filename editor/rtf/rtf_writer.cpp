@@ -31,7 +31,7 @@ AnsiString Escape(std::string_view S, bool Tabs) {
     return R;
 }
 
-// UTF-8 to RTF bytes: code-page characters as their byte (255 as \'FF), the rest as \uN?.
+// UTF-8 to RTF: code-page characters as their byte in hex (\'E9), the rest as \uN?.
 AnsiString ToRtfBytes(std::string_view S) {
     AnsiString R;
     R.reserve(S.size());
@@ -44,10 +44,12 @@ AnsiString ToRtfBytes(std::string_view S) {
         }
         const char32_t Ch = edrtf::NextUtf8(S, I);
         const int Byte = edrtf::CharToCodePage(Ch);
-        if (Byte == 0xFF) {
-            R += "\\'FF";
-        } else if (Byte >= 0) {
-            R += static_cast<char>(Byte);
+        if (Byte >= 0) {
+            // Written as \'XX: other readers take raw 8-bit bytes for UTF-8 or Latin-1.
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            R += "\\'";
+            R += Hex[Byte >> 4];
+            R += Hex[Byte & 15];
         } else {
             auto Unit = [&R](unsigned U) { R += "\\u" + IntToStr(static_cast<std::int16_t>(U)) + "?"; };
             if (Ch >= 0x10000) {

@@ -6,6 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace {
 
 struct MemoRtf : ::testing::Test {
@@ -32,6 +45,49 @@ struct MemoRtf : ::testing::Test {
     }
 };
 
+bool OnPath(const std::string &Tool) {
+    const char *Path = std::getenv("PATH");
+    std::string Dirs = Path ? Path : "/usr/bin";
+    for (std::size_t P = 0; P <= Dirs.size();) {
+        const auto E = std::min(Dirs.find(':', P), Dirs.size());
+        if (access((Dirs.substr(P, E - P) + "/" + Tool).c_str(), X_OK) == 0)
+            return true;
+        P = E + 1;
+    }
+    return false;
+}
+
+// Runs a program (no shell), output discarded, for at most two minutes; true when it exits 0.
+bool RunTool(std::vector<std::string> Args) {
+    std::vector<char *> Argv;
+    for (auto &A : Args)
+        Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t Pid = 0;
+    const int Err = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Err != 0)
+        return false;
+    int Status = 0;
+    for (int I = 0; I < 1200; ++I) {
+        if (waitpid(Pid, &Status, WNOHANG) == Pid)
+            return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(Pid, SIGKILL);
+    waitpid(Pid, &Status, 0);
+    return false;
+}
+
+std::string ReadFile(const std::string &Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
 } // namespace
 
 TEST_F(MemoRtf, ExportWritesLinesTabsAndBalancedGroups) {
@@ -41,7 +97,7 @@ TEST_F(MemoRtf, ExportWritesLinesTabsAndBalancedGroups) {
     EXPECT_EQ(Count(Rtf, "{"), Count(Rtf, "}") + Count(Rtf, "\\{") - Count(Rtf, "\\}"));
     EXPECT_NE(Rtf.find("a\\tab b \\{x\\}"), std::string::npos) << Rtf;
     EXPECT_EQ(Count(Rtf, "{\\line"), 3); // one per line boundary
-    EXPECT_NE(Rtf.find("{\\f1\\fcharset1 DejaVu Sans Mono;}"), std::string::npos);
+    EXPECT_NE(Rtf.find("{\\f1\\fcharset0 DejaVu Sans Mono;}"), std::string::npos); // the bytes are Windows Latin
     // The file reads back to the same text.
     EXPECT_EQ(ImportPlain(Rtf), "a\tb {x}\r\nЖук 😀\r\n\r\nend");
 }
@@ -115,4 +171,60 @@ TEST_F(MemoRtf, ClipboardCarriesTheRtfBlockUpToItsCap) {
     TStringStream Refused;
     EXPECT_FALSE(ReadClipboardFormat(RtfClipboardFormat(), &Refused));
     EXPECT_EQ(Refused.DataString(), "");
+}
+
+// What other programs read back from our RTF: accented letters, the euro sign, other scripts and
+// characters beyond the code page (written as \uN) must come out as they went in.
+TEST(MemoRtfOtherPrograms, ReadOurExportBack) {
+    const bool Office = OnPath("soffice"), Pandoc = OnPath("pandoc");
+    if (!Office && !Pandoc)
+        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) and pandoc are not installed";
+    const std::string Dir = std::string(TEST_BINARY_DIR) + "/scratch_memo_rtf_peers/";
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    TMemoSource Source(nullptr);
+    Source.SetOptions(Source.Options() << soUseTabCharacter);
+    const std::vector<std::string> Lines = {"Café € naïve — “quoted”", "Жук ελληνικά 中文 😀", "tab\there {braces} \\"};
+    std::string Text;
+    for (const auto &L : Lines)
+        Text += L + "\r\n";
+    Source.SetTextUtf8(Text);
+    TFont Font;
+    Font.SetName("DejaVu Sans");
+    TMemoRtfLook Look;
+    Look.MemoFont = &Font;
+    TStringStream Out;
+    ExportToStream(Source, &Out, false, Look);
+    std::ofstream(Dir + "memo.rtf", std::ios::binary) << Out.DataString();
+    auto Read = [](const std::string &Path) {
+        std::string Got = ReadFile(Path);
+        if (Got.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            Got.erase(0, 3);
+        return Got;
+    };
+    if (Office) {
+        ASSERT_TRUE(RunTool({"soffice", "-env:UserInstallation=file://" + Dir + "profile", "--headless", "--convert-to",
+                             "txt:Text (encoded):UTF8", "--outdir", Dir, Dir + "memo.rtf"}));
+        const std::string Got = Read(Dir + "memo.txt");
+        for (const auto &L : Lines)
+            EXPECT_NE(Got.find(L), std::string::npos) << "LibreOffice lost \"" << L << "\" in:\n" << Got;
+    }
+    if (Pandoc) {
+        // pandoc 2.17 drops the blank after a \uN character and reads a surrogate pair as two U+FFFD:
+        // its own faults, so its text is compared without blanks and without the emoji.
+        ASSERT_TRUE(RunTool({"pandoc", "-f", "rtf", "-t", "plain", "--wrap=none", "-o", Dir + "pandoc.txt",
+                             Dir + "memo.rtf"}));
+        auto Squeeze = [](std::string S) {
+            std::erase_if(S, [](char C) { return C == ' ' || C == '\t'; });
+            return S;
+        };
+        const std::string Got = Squeeze(Read(Dir + "pandoc.txt"));
+        for (const auto &L : Lines) {
+            std::string Want = Squeeze(L);
+            if (auto E = Want.find("😀"); E != std::string::npos)
+                Want.erase(E);
+            EXPECT_NE(Got.find(Want), std::string::npos) << "pandoc lost \"" << Want << "\" in:\n" << Got;
+        }
+    }
+    std::filesystem::remove_all(Dir);
 }

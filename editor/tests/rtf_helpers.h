@@ -14,9 +14,10 @@ struct ImportedPiece {
     bool Bold = false, Italic = false, Underline = false, Strike = false;
 };
 
-inline std::vector<ImportedPiece> ImportPieces(std::string_view Rtf) {
+inline std::vector<ImportedPiece> ImportPieces(std::string_view Rtf, const AnsiString &DefaultFont = AnsiString()) {
     std::vector<ImportedPiece> Out;
     TEdRtfImporter Imp;
+    Imp.DefaultFontName = DefaultFont;
     Imp.OnImportText = [&Out](TEdImporter *, const AnsiString &Text, TFont *F, TColor Back) {
         Out.push_back({Text, F->Name(), F->Size(), F->Color(), Back, F->Style().Contains(fsBold),
                        F->Style().Contains(fsItalic), F->Style().Contains(fsUnderline),

@@ -83,12 +83,12 @@ TEST(RtfWriter, DocumentShapes) {
          },
          {"{\\fs18 \r\n{\\fs12 \r\n{\\fs6 \r\n{\\fs1 \r\n"},
          {}},
-        {"escapes: tab, braces, backslash; 255 as hex",
+        {"escapes: tab, braces, backslash; 8-bit bytes in hex, which other readers need",
          [](TEdRTFExporter &W) {
              W.WriteString(W.EscapeText("a\tb\\{}"));
              W.WriteString("\xC3\xBF\xC3\xA9"); // ÿ é
          },
-         {"a\\tab b\\\\\\{\\}\\'FF\xE9"},
+         {"a\\tab b\\\\\\{\\}\\'FF\\'E9"},
          {}},
         {"font names are escaped in the table",
          [](TEdRTFExporter &W) {
@@ -99,7 +99,7 @@ TEST(RtfWriter, DocumentShapes) {
          {}},
         {"characters beyond the code page become \\uN?",
          [](TEdRTFExporter &W) { W.WriteString("\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\xE4\xB8\xAD"); }, // Ж € 😀 中
-         {"\\u1046?\x80\\u-10179?\\u-8704?\\u20013?"},
+         {"\\u1046?\\'80\\u-10179?\\u-8704?\\u20013?"},
          {}},
         {"paragraph alignment right",
          [](TEdRTFExporter &W) {
@@ -220,7 +220,14 @@ TEST(RtfReader, TextOfSmallDocuments) {
         {"{\\rtf1{\\b bold} x}", "bold x"},
         {"{\\rtf1 caf\\'e9 \\'e9t\\'e9}", "café été"},
         {"{\\rtf1 a{\\*\\generator x{y}}b{\\pntxta .}c}", "abc"},
-        {"{\\rtf1 a\\~b\\-c\\_d\\\\\\{\\}}", "a bc-d\\{}"},
+        {"{\\rtf1 a\\~b\\-c\\_d\\\\\\{\\}}", "a\u00A0b\u00ADc\u2011d\\{}"},
+        {"{\\rtf1 a\\sect b\\page c\\\nd\\\r\ne}", "a\r\nb\r\nc\r\nd\r\ne"},
+        {"{\\rtf1 x\\emspace\\enspace\\qmspace\\zwj\\zwnj\\ltrmark\\rtlmark y}",
+         "x\u2003\u2002\u2005\u200D\u200C\u200E\u200Fy"},
+        {"{\\rtf1 a{\\field{\\fldinst HYPERLINK \"x\"}{\\fldrslt shown}}b}", "ashownb"},
+        {"{\\rtf1 a{\\object\\objemb{\\objclass Paint}{\\*\\objdata 0102}{\\result{\\pict 00}{\\b kept}\\par}}b}",
+         "akept\r\nb"},
+        {"{\\rtf1 a{\\footnote note}b{\\super\\chftn{\\footnote\\pard more}}c}", "abc"},
         {"{\\rtf1 \\u1046?\\u-10179?\\u-8704? \\uc2\\u20013??x\\uc0\\u1046 y}", "Ж😀 中xЖy"},
         {"{\\rtf1 \\u1046\\'3fz\\u-3?\\u70000?.}", "Жz\xEF\xBF\xBD."}, // out-of-range \u ignored, fallback still skipped
         {"{\\rtf1\\ansi no font table\\par next}", "no font table\r\nnext"},
@@ -230,6 +237,53 @@ TEST(RtfReader, TextOfSmallDocuments) {
     };
     for (const auto &C : Cases)
         EXPECT_EQ(ImportPlain(C.Rtf), C.Text) << C.Rtf;
+}
+
+// Bytes are read in the code page of the font's charset, else the document's; double-byte pages
+// take a lead byte and its trail, which may be a plain letter.
+TEST(RtfReader, CodePages) {
+    const std::string Fonts = "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 G;}{\\f2\\fcharset238 C;}"
+                              "{\\f3\\fcharset186 B;}{\\f4\\fcharset162 T;}{\\f5\\fcharset177 H;}{\\f6\\fcharset178 A;}"
+                              "{\\f7\\fcharset222 Th;}{\\f8\\fcharset204 R;}{\\f9\\fcharset128 J;}{\\f10\\fcharset134 Gb;}"
+                              "{\\f11\\fcharset136 Big;}{\\f12\\fcharset129 K;}{\\f13\\fcharset130 Jo;}"
+                              "{\\f14\\cpg1251\\fcharset0 R2;}}";
+    const struct {
+        std::string Rtf;
+        const char *Text;
+    } Cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c6\\'f3\\'ea \xc6}", "Жук Ж"},
+        {"{\\rtf1\\ansi" + Fonts + "\\f0 \\'e9{\\f1\\'e1}{\\f2\\'b9}{\\f3\\'e0}{\\f4\\'f0}{\\f5\\'e0}{\\f6\\'c7}{\\f7\\'a1}"
+                                  "{\\f8\\'c6}{\\f14\\'c6}\\'e9}",
+         "éαąąğאاกЖЖé"},
+        {"{\\rtf1\\ansi" + Fonts + "{\\f9\\'82\\'a0\\'83A \x82\xa0}{\\f10\\'c4\\'e3\\'ba\\'c3}{\\f11\\'a7A}{\\f12\\'c7\\'d1}"
+                                  "{\\f13\\'88\\'61}}",
+         "あア あ你好你한가"},
+        {"{\\rtf1\\mac \\'8e}", "é"},
+        {"{\\rtf1\\pc \\'82}", "é"},
+        {"{\\rtf1\\pca \\'d5}", "ı"},
+        {"{\\rtf1\\ansi\\ansicpg99999 \\'e9}", "é"}, // a code page nobody knows reads as Windows Latin
+        // A lead byte without its trail is a lost character, and the next byte starts afresh.
+        {"{\\rtf1\\ansi" + Fonts + "\\f9 \\'82}x{\\f9\\'82\\'0a}", "\xEF\xBF\xBDx\xEF\xBF\xBD\n"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(ImportPlain(C.Rtf), C.Text) << C.Rtf;
+    // Font names are read in their own code page too.
+    const auto P = ImportPieces("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 Mincho;}"
+                                "{\\f1\\fcharset204 \\'d2\\'e0\\'e9\\'ec\\'f1;}}\\f0 x{\\f1 y}}");
+    ASSERT_EQ(P.size(), 2u);
+    EXPECT_EQ(P[0].Font, "ＭＳ Mincho");
+    EXPECT_EQ(P[1].Font, "Таймс");
+}
+
+// Former faults: a font entry after the largest font number overflowed and became the default
+// font; text without a font table was given a font the document never named.
+TEST(RtfReader, FontNumbersAreCappedAndNoTableMeansTheDefaultFont) {
+    auto P = ImportPieces("{\\rtf1{\\fonttbl{\\f2147483647 Big;}{Next;}}{\\f0 x}}");
+    ASSERT_EQ(P.size(), 1u);
+    EXPECT_EQ(P[0].Font, "Big");
+    P = ImportPieces("{\\rtf1 x}", "Memo Font");
+    ASSERT_EQ(P.size(), 1u);
+    EXPECT_EQ(P[0].Font, "Memo Font");
 }
 
 TEST(RtfReader, FontAndColourTables) {
