@@ -52,4 +52,10 @@ TEST_F(RequiredFilesWindowTest, ListsTheSavedFilesCopiesTheSnippetAndUploads) {
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
+TEST_F(RequiredFilesWindowTest, EscapeClosesTheWindow) {
+    CloseInformationWindow();
+    EXPECT_TRUE(KeyCloses<TwinReqFiles>(VK_ESCAPE, [] { ShowRequiredFiles(nullptr); }));
+    EXPECT_EQ(PendingUploads, nullptr) << "Escape uploads nothing";
+}
+
 } // namespace
