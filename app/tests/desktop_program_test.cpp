@@ -158,10 +158,11 @@ TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
         << Session->StackIndex(InformationCaption) << ", main " << Session->StackIndex(MainCaption);
     xtest::XWindowId box = Session->Client(Session->Find("Open File").Id);
     EXPECT_EQ(Session->TransientFor(box), Session->Client(Session->Find(MainCaption).Id));
-    // A click on the information window (disabled while the box runs) leaves the box on top.
-    TRect info = ClientRect(InformationCaption);
+    // The information window (disabled while the box runs) brought forward, as a click-to-focus
+    // window manager does on a click: the box comes back on top.
+    xtest::XWindowId info = Session->Client(Session->Find(InformationCaption).Id);
     ASSERT_TRUE(Session->Xdotool({"windowraise", std::to_string(Session->Find(InformationCaption).Id)}));
-    ASSERT_TRUE(Session->Click({info.Left + 20, info.Top + 20}));
+    ASSERT_TRUE(Session->Xdotool({"windowfocus", std::to_string(info)}));
     EXPECT_TRUE(WaitUntil([&] { return Session->StackIndex("Open File") == 0; }))
         << "open " << Session->StackIndex("Open File") << ", information "
         << Session->StackIndex(InformationCaption);

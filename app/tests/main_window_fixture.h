@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -111,25 +110,6 @@ class MainWindowTest : public ::testing::Test {
     }
     // A modal window of class T, when it is the active form.
     template <class T> T *ActiveAs() { return dynamic_cast<T *>(Screen->ActiveForm()); }
-    // Runs Open, which shows a modal window of class T, and presses Key once in it: true when that
-    // closed the window. One still open is closed afterwards, so the test cannot hang.
-    template <class T> bool KeyCloses(int Key, const std::function<void()> &Open) {
-        bool shown = false, stillOpen = false;
-        Display.Enqueue([&] {
-            shown = ActiveAs<T>() != nullptr;
-            Display.PressKey(Key);
-        });
-        Display.Enqueue([&] {
-            if (auto *w = ActiveAs<T>()) {
-                stillOpen = true;
-                w->SetModalResult(mrCancel);
-            }
-        });
-        Open();
-        Display.ProcessMessages();
-        EXPECT_TRUE(shown) << "the window did not open";
-        return shown && !stillOpen;
-    }
 
     // Closes the information window that a first start shows over the main window.
     void CloseInformationWindow() {

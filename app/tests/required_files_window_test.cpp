@@ -52,10 +52,4 @@ TEST_F(RequiredFilesWindowTest, ListsTheSavedFilesCopiesTheSnippetAndUploads) {
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
-TEST_F(RequiredFilesWindowTest, EscapeClosesTheWindow) {
-    CloseInformationWindow();
-    EXPECT_TRUE(KeyCloses<TwinReqFiles>(VK_ESCAPE, [] { ShowRequiredFiles(nullptr); }));
-    EXPECT_EQ(PendingUploads, nullptr) << "Escape uploads nothing";
-}
-
 } // namespace

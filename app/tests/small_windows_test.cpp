@@ -191,16 +191,6 @@ TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
     EXPECT_EQ(FindForm<TwinAbout>(), nullptr) << "released after its showing";
 }
 
-// One press of Escape or Enter closes the about box.
-TEST_F(MainWindowTest, AboutWindowClosesOnOnePressOfEscapeOrEnter) {
-    CloseInformationWindow();
-    for (int key : {VK_ESCAPE, VK_RETURN}) {
-        SCOPED_TRACE(key);
-        EXPECT_TRUE(KeyCloses<TwinAbout>(key, [this] { Main->actionAbout->Execute(); }));
-        EXPECT_EQ(FindForm<TwinAbout>(), nullptr);
-    }
-}
-
 struct PromptCase {
     const char *Name;
     const char *Typed;

@@ -77,20 +77,6 @@ void TwinReqFiles::FormShow(TObject *) {
     SxShellList1->FillList();
 }
 
-// Escape closes the window, as it closes every box of the program; a control that wants the key
-// (a name being edited in the file list) takes it first.
-void TwinReqFiles::WndProc(TMessage &Message) {
-    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_ESCAPE) {
-        TForm::WndProc(Message);
-        if (!Message.Result) {
-            SetModalResult(mrCancel);
-            Message.Result = 1;
-        }
-        return;
-    }
-    TForm::WndProc(Message);
-}
-
 void TwinReqFiles::SxButton3Click(TObject *) {
     if (Document)
         if (std::unique_ptr<TStringList> files = Document->GetUploadFiles()) {

@@ -38,7 +38,6 @@ class TwinReqFiles : public TForm {
     FflashMovie *Document = nullptr;
 
     void FormShow(TObject *Sender);
-    void WndProc(TMessage &Message) override;
     void SxButton3Click(TObject *Sender);
     void SxBitBtn2Click(TObject *Sender);
 };

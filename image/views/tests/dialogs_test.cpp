@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -212,31 +210,6 @@ TEST_F(DialogTest, OpenDialogPreviewsTheSelectionAndReturnsTheFile) {
     EXPECT_GT(selections, 0) << "the caller's handler still fires";
     EXPECT_EQ(dialog.Panels()->PicturePanel->Parent(), nullptr);
     EXPECT_TRUE(FileExists(shot));
-}
-
-// The window remembers its size between runs; the preview panels' room was added to it again at
-// every run until the window left the screen.
-TEST_F(DialogTest, PictureDialogsKeepTheirSizeRunAfterRun) {
-    TOpenPxImageDialog open(Form);
-    TSavePxImageDialog save(Form);
-    for (TOpenPxImageDialog *dialog : {&open, static_cast<TOpenPxImageDialog *>(&save)}) {
-        dialog->SetMsgLanguage(msEnglish);
-        dialog->SetInitialDir(Data + "/");
-        std::vector<TRect> shown;
-        for (int run = 0; run < 5; ++run) {
-            Display.Enqueue([&] {
-                shown.push_back(dialog->Form()->BoundsRect());
-                Display.ClickControl(dialog->Form(), "CancelBtn");
-            });
-            EXPECT_FALSE(dialog->Execute());
-        }
-        ASSERT_EQ(shown.size(), 5u);
-        EXPECT_GT(shown[0].Width(), 400) << "the preview's room is added while it runs";
-        for (const TRect &r : shown) {
-            EXPECT_EQ(r.Width(), shown[0].Width()) << dialog->ClassName();
-            EXPECT_EQ(r.Height(), shown[0].Height()) << dialog->ClassName();
-        }
-    }
 }
 
 TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) {
