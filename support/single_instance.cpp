@@ -351,5 +351,6 @@ void TSingleInstance::BringToFront() {
     if (form->WindowState() == wsMinimized)
         form->SetWindowState(wsNormal);
     form->Show();
-    form->BringToFront();
+    // The desktop must raise it, whether or not the program still counts it active.
+    SetForegroundWindow(form->Handle());
 }

@@ -144,6 +144,57 @@ TEST_F(DesktopProgram, ComboListAndMenuOpenAsPopupsWhereTheyBelong) {
     Snapshot("desktop_file_menu.png");
 }
 
+// At the first start the information window stays on top of the main window; a toolbar command
+// still opens its box above both, belonging to the main window that raised it.
+TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
+    ASSERT_TRUE(Session->Click(InMain(90, 50))); // "Open"
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find("Open File").Mapped; })) << "no open window";
+    EXPECT_TRUE(WaitUntil([&] {
+        return Session->StackIndex("Open File") < Session->StackIndex(InformationCaption) &&
+               Session->StackIndex(InformationCaption) < Session->StackIndex(MainCaption);
+    })) << "open " << Session->StackIndex("Open File") << ", information "
+        << Session->StackIndex(InformationCaption) << ", main " << Session->StackIndex(MainCaption);
+    xtest::XWindowId box = Session->Client(Session->Find("Open File").Id);
+    EXPECT_EQ(Session->TransientFor(box), Session->Client(Session->Find(MainCaption).Id));
+    // The information window (disabled while the box runs) brought forward, as a click-to-focus
+    // window manager does on a click: the box comes back on top.
+    xtest::XWindowId info = Session->Client(Session->Find(InformationCaption).Id);
+    ASSERT_TRUE(Session->Xdotool({"windowraise", std::to_string(Session->Find(InformationCaption).Id)}));
+    ASSERT_TRUE(Session->Xdotool({"windowfocus", std::to_string(info)}));
+    EXPECT_TRUE(WaitUntil([&] { return Session->StackIndex("Open File") == 0; }))
+        << "open " << Session->StackIndex("Open File") << ", information "
+        << Session->StackIndex(InformationCaption);
+    Snapshot("desktop_box_over_information.png");
+}
+
+// The main window tells the desktop how small it may get, and a second start brings the first
+// forward from under another program's window.
+TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) {
+    Start();
+    xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+    std::vector<long> hints = Session->LongItems(main, "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 7u);
+    EXPECT_TRUE(hints[0] & (1 << 4)) << "no minimum size";
+    EXPECT_EQ(hints[5], 722);
+    EXPECT_EQ(hints[6], 600);
+
+    TRect r = Session->ScreenRect(Session->Find(MainCaption).Id);
+    xtest::XWindowId cover = Session->OpenForeignWindow("Cover", Bounds(r.Left, r.Top, r.Width(), r.Height()));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Session->StackIndex("Cover") >= 0 && Session->StackIndex("Cover") < Session->StackIndex(MainCaption);
+    }));
+    pid_t second = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "second.log").string());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(xtest::WaitExit(second, 15000), 0) << "the second start did not end";
+    EXPECT_TRUE(WaitUntil([&] {
+        int top = std::min(Session->StackIndex(MainCaption), Session->StackIndex(InformationCaption));
+        return top >= 0 && top < Session->StackIndex("Cover");
+    })) << "main " << Session->StackIndex(MainCaption) << ", cover " << Session->StackIndex("Cover");
+    Session->CloseForeignWindow(cover);
+}
+
 struct SignalCase {
     int Signal;
     const char *Name;

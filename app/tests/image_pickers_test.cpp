@@ -113,6 +113,25 @@ class ImagePickersTest : public MainWindowTest {
     }
 };
 
+// The file window remembers its size between runs; the picture dialog's preview room was added
+// to it again at every run (200 x 60 each time) until it left the screen.
+TEST_F(ImagePickersTest, PictureDialogKeepsItsSizeRunAfterRun) {
+    std::vector<TRect> shown;
+    for (int run = 0; run < 5; ++run) {
+        Display.Enqueue([&] {
+            shown.push_back(Screen->ActiveForm()->BoundsRect());
+            Display.ClickControl(Screen->ActiveForm(), "CancelBtn");
+        });
+        EXPECT_FALSE(Main->OpenImage2->Execute());
+        Display.ProcessMessages();
+    }
+    ASSERT_EQ(shown.size(), 5u);
+    for (const TRect &r : shown) {
+        EXPECT_EQ(r.Width(), shown[0].Width());
+        EXPECT_EQ(r.Height(), shown[0].Height());
+    }
+}
+
 TEST_F(ImagePickersTest, ABaselineJpegIsTakenAsItIs) {
     Choose(Pictures + "photo.jpg");
     Run(&TwMain::BackgroundImageClick);

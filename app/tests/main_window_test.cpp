@@ -20,6 +20,38 @@
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/web/web_browser.h"
 
+// The caption names the project and marks unsaved changes; it follows at the next idle moment.
+TEST_F(MainWindowTest, TitleShowsTheProjectAndItsUnsavedChanges) {
+    auto idle = [this] {
+        Display.ProcessMessages();
+        Display.Enqueue([] {});
+        Application->HandleMessage();
+    };
+    idle();
+    EXPECT_EQ(Main->Caption(), ProgramTitle);
+    CurrentDocument->SetFillColor(clRed);
+    idle();
+    EXPECT_EQ(Main->Caption(), AnsiString("Untitled* - ") + ProgramTitle);
+    CurrentDocument->SetProjectName("shop");
+    CurrentDocument->ClearModified();
+    idle();
+    EXPECT_EQ(Main->Caption(), AnsiString("shop - ") + ProgramTitle);
+    CurrentDocument->SetFillColor(clBlue);
+    idle();
+    EXPECT_EQ(Main->Caption(), AnsiString("shop* - ") + ProgramTitle);
+    EXPECT_EQ(Application->Title(), ProgramTitle) << "the application keeps its own title";
+}
+
+TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysThereIsNone) {
+    ASSERT_FALSE(FileExists(ProgramFolder + "Farrowdex.chm"));
+    AnsiString text;
+    Answer("OK", &text);
+    Main->actionHelp->Execute();
+    Display.ProcessMessages();
+    EXPECT_NE(text.find("No help file is installed"), AnsiString::npos) << text;
+    EXPECT_EQ(text.find("Farrowdex.chm"), AnsiString::npos) << "it names a file that is not there";
+}
+
 TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
     EXPECT_EQ(Main->Width(), 722);
     EXPECT_EQ(Main->Height(), 600);

@@ -152,7 +152,7 @@ TEST_F(SitesTest, RenamingInPlaceMovesTheKeyOrExplainsWhyNot) {
         std::vector<std::string> listed;
     } cases[] = {
         {"new name", "Gamma", true, "", {"Gamma", "Beta"}},
-        {"same name again", "Gamma", true, DuplicateProfileMessage, {"Gamma", "Beta"}},
+        {"the name left as it was", "Gamma", true, "", {"Gamma", "Beta"}},
         {"another profile's name", "Beta", true, DuplicateProfileMessage, {"Gamma", "Beta"}},
         {"name with a slash", "a/b", true, "not", {"Gamma", "Beta"}},
         {"escape drops the edit", "Delta", false, "", {"Gamma", "Beta"}},
@@ -192,6 +192,44 @@ TEST_F(SitesTest, RenamingInPlaceMovesTheKeyOrExplainsWhyNot) {
         EXPECT_EQ(names, expected);
         EXPECT_EQ(StoredNames().size(), expected.size());
     }
+}
+
+TEST_F(SitesTest, OpensWithTheProfileChosenAndNoEditorUnlessAsked) {
+    StoreSite("Alpha", "a-pass", "/");
+    OpenSites();
+    EXPECT_EQ(winServers->Selected(), 0) << "the only profile is chosen";
+    EXPECT_TRUE(winServers->btnOk->Enabled());
+    EXPECT_EQ(winServers->txtHostName->Text(), "127.0.0.1");
+    EXPECT_FALSE(winServers->tvServers->IsEditing());
+    Display.SaveSnapshot(winServers->Handle(), TEST_BINARY_DIR "/publish_sites_first_open.png");
+    // A click on the chosen name, and then on a field, renames nothing and says nothing.
+    Focus(winServers->txtComment);
+    TTreeNode *node = winServers->tvServers->Items()->Root(0);
+    TRect label = node->DisplayRect(true);
+    Display.AdvanceTime(1000);
+    Display.Click(winServers->tvServers->ClientToScreen({label.Left + 3, label.Top + 3}));
+    Display.ProcessMessages();
+    Display.AdvanceTime(1000);
+    EXPECT_FALSE(winServers->tvServers->IsEditing());
+    Display.ClickControl(winServers->txtHostName);
+    Display.ProcessMessages();
+    EXPECT_EQ(MessageBoxShown(), nullptr);
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Alpha"});
+}
+
+// Enter in a field connects (on its release); the Enter that closes a message box over the window
+// must not.
+TEST_F(SitesTest, TheKeyThatClosesABoxDoesNotReachTheWindowBelow) {
+    StoreSite("Alpha", "a-pass", "/");
+    OpenSites();
+    Focus(winServers->txtHostName);
+    When([] { return MessageBoxShown() != nullptr; }, [this] { Display.KeyDown(VK_RETURN); });
+    ShowMessage("A box over My Sites");
+    EXPECT_TRUE(Script.empty());
+    Display.KeyUp(VK_RETURN);
+    Display.ProcessMessages();
+    EXPECT_TRUE(winServers->Visible()) << "Connect was pressed";
+    EXPECT_TRUE(winServers->txtHostName->Focused());
 }
 
 TEST_F(SitesTest, DeleteAsksFirstAndErasesOnlyOnYes) {

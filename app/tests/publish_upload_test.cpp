@@ -262,24 +262,21 @@ TEST_F(UploadTest, RefusedLoginsShowTheLoginMessageAndNeverThePassword) {
     }
 }
 
-TEST_F(UploadTest, NothingToUploadOrNotConnectedNeverSaysDone) {
+// "Upload Files Here" waits for a connection: before it there is nowhere to put the files, and
+// the window never says "Done.".
+TEST_F(UploadTest, NotConnectedTheUploadWaitsAndNeverSaysDone) {
     winFTP = CreateForm<TwinFTP>(Application);
     winFTP->Show();
-    AnsiString text;
-    AnswerBox("OK", &text);
-    Display.ClickControl(winFTP->SxBitBtn1);
-    EXPECT_EQ(text, "There are no files to upload!");
-
+    Display.ProcessMessages();
     PendingUploads = std::make_unique<TStringList>();
     PendingUploads->Add("shop.html");
     PendingUploads->Add("shop.php");
-    AnswerBox("OK", &text);
+    EXPECT_FALSE(winFTP->SxBitBtn1->Enabled());
     Display.ClickControl(winFTP->SxBitBtn1);
-    EXPECT_NE(text.find("Not connected"), AnsiString::npos) << text;
-    EXPECT_NE(text.find("shop.html"), AnsiString::npos);
-    EXPECT_NE(text.find("shop.php"), AnsiString::npos);
+    Display.ProcessMessages();
     EXPECT_NE(winFTP->Label2->Caption(), "Done.");
     EXPECT_TRUE(winFTP->Visible());
+    EXPECT_EQ(PendingUploads->Count(), 2);
 }
 
 TEST_F(UploadTest, EveryConnectTakesBothLoginAndPasswordFromItsProfile) {

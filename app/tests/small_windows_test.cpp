@@ -4,10 +4,13 @@
 #include "main_window_fixture.h"
 
 #include "app/windows/small_windows.h"
+#include "app/windows/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/system/registry.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_label.h"
 
 namespace {
@@ -158,6 +161,15 @@ TEST_F(MainWindowTest, InformationWindowCanBeTurnedOffForGood) {
 TEST_F(MainWindowTest, InformationWindowComesBackWhileTheBoxStaysClear) {
     TwinStupid *info = FindForm<TwinStupid>();
     ASSERT_NE(info, nullptr);
+    // Its picture is drawn, not an empty box.
+    TBitmap *picture = info->Image1->Picture()->Bitmap();
+    ASSERT_EQ(picture->Width(), 48);
+    int drawn = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            drawn += picture->Canvas()->Pixels(x, y) != ToolIconMask;
+    EXPECT_GT(drawn, 200);
+    Display.SaveSnapshot(info->Handle(), TEST_BINARY_DIR "/information_window.png");
     Click(info->btnClose);
     Restart(Display);
     Start();

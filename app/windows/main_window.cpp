@@ -22,6 +22,7 @@
 #include "controls/sx_toolbar.h"
 #include "image/formats/image_io.h"
 #include "image/views/dialogs/image_dialogs.h"
+#include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/system/thread_dispatcher.h"
@@ -166,6 +167,8 @@ TwMain::TwMain(TComponent *AOwner) : TForm(AOwner) {
 }
 
 TwMain::~TwMain() {
+    if (Application)
+        Application->OnIdle = nullptr; // it names this window
     if (EditorHost == this)
         EditorHost = nullptr;
     if (wMain == this)
@@ -183,9 +186,26 @@ void ApplyStyleIndex(FflashLabelBase &Widget, int Index) {
 
 // --- window events ---------------------------------------------------------------------------------
 
+AnsiString TwMain::TitleText() const {
+    if (!CurrentDocument)
+        return ProgramTitle;
+    const bool modified = CurrentDocument->AnyModified();
+    const AnsiString &name = CurrentDocument->ProjectName();
+    if (name.empty() && !modified)
+        return ProgramTitle;
+    return (name.empty() ? AnsiString("Untitled") : name) + (modified ? "*" : "") + " - " + ProgramTitle;
+}
+
+void TwMain::UpdateTitle() {
+    const AnsiString title = TitleText();
+    if (Caption() != title)
+        SetCaption(title);
+}
+
 void TwMain::FormCreate(TObject *) {
     SetCaption(ProgramTitle);
     Application->SetTitle(ProgramTitle);
+    Application->OnIdle = [this](TObject *, bool &) { UpdateTitle(); };
     // Dates of scanned pages read the same whatever the system's language.
     FormatSettings.ShortDateFormat = "mmm dd, yyyy";
     FormatSettings.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -538,7 +558,17 @@ void OpenAndReport(const AnsiString &Target) {
 } // namespace
 } // namespace mainwin
 
-void TwMain::actionHelpExecute(TObject *) { mainwin::OpenAndReport(ProgramFolder + "Farrowdex.chm"); }
+// F1: the help file where it is installed; else say so plainly instead of naming a missing file.
+void TwMain::actionHelpExecute(TObject *) {
+    const AnsiString help = ProgramFolder + "Farrowdex.chm";
+    if (!FileExists(help)) {
+        MessageDlg(AnsiString("No help file is installed with this copy of the program. Help > Online Help shows the "
+                              "help on the web."),
+                   mtInformation, {mbOK});
+        return;
+    }
+    mainwin::OpenAndReport(help);
+}
 void TwMain::actionOnlineHelpExecute(TObject *) { mainwin::OpenAndReport(mainwin::OnlineHelpAddress); }
 void TwMain::actionContactUsExecute(TObject *) { mainwin::OpenAndReport(mainwin::ContactAddress); }
 void TwMain::actionAboutExecute(TObject *) { ShowAbout(); }

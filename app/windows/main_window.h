@@ -126,6 +126,10 @@ class TwMain : public TForm, public FflashEditorHost {
     void OpenProjectFile(const AnsiString &Path);
     // The save question: false for Cancel, and for Yes when the save did not happen.
     bool AskSaveChanges();
+    // The caption: the project's name with "*" while it has unsaved changes, then the program's
+    // title; the title alone for an untitled document without changes. Kept up to date at idle.
+    AnsiString TitleText() const;
+    void UpdateTitle();
 
     // Stand-ins for the file dialogs (true with a path, false: cancelled); unset, the dialogs run.
     std::function<bool(AnsiString &Path)> OnChooseProjectFile;

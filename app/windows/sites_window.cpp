@@ -262,6 +262,9 @@ void TwinServers::tvServersEdited(TObject *, TTreeNode *, AnsiString &S) {
     if (FShowing || FSelected < 0)
         return;
     const AnsiString oldName = FProfiles.Items(FSelected)->ItemName;
+    // The name left as it was is no rename, and no clash with itself.
+    if (S == oldName)
+        return;
     TServerProfiles::TRenameResult result;
     try {
         result = FProfiles.Rename(FSelected, S);
@@ -385,6 +388,11 @@ void TwinServers::FormCreate(TObject *) {
 }
 
 void TwinServers::FormShow(TObject *) {
-    if (FProfiles.Count() == 0)
+    if (FProfiles.Count() == 0) {
         btnAddClick(this);
+        return;
+    }
+    // A profile is there to connect with at once: the first, when none is chosen yet.
+    if (!tvServers->Selected())
+        tvServers->SetSelected(tvServers->Items()->Root(0));
 }

@@ -3,13 +3,16 @@
 #include "app/common/helpers.h"
 #include "app/common/program_folders.h"
 #include "app/windows/main_window.h"
+#include "app/windows/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_label.h"
 #include "support/form_settings.h"
 
@@ -150,11 +153,24 @@ const TMetaClass TwinStupid::StaticClass("TwinStupid", &TForm::StaticClass, &Twi
 
 void TwinStupid::Publish(TPropertyTable &Table) {
     TPublisher<TwinStupid> p(Table);
+    p.Field("Image1", &TwinStupid::Image1);
     p.Field("CheckBox1", &TwinStupid::CheckBox1);
     p.Field("btnClose", &TwinStupid::btnClose);
     p.Field("PFormSettings1", &TwinStupid::PFormSettings1);
     p.Method("CloseClick", &TwinStupid::CloseClick);
     p.Method("FormClose", &TwinStupid::FormClose);
+}
+
+// The picture: the scan, which is what the window explains.
+void TwinStupid::Loaded() {
+    TForm::Loaded();
+    if (!Image1)
+        return;
+    TBitmap *bmp = Image1->Picture()->Bitmap();
+    bmp->SetSize(Image1->Width(), Image1->Height());
+    DrawToolIcon(bmp->Canvas(), TToolIcon::BuildSearch, Image1->Width());
+    bmp->SetTransparentColor(ToolIconMask);
+    bmp->SetTransparent(true);
 }
 
 void TwinStupid::CloseClick(TObject *) { Close(); }

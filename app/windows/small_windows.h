@@ -8,6 +8,7 @@
 #include <memory>
 
 class TButton;
+class TImage;
 class TCheckBox;
 class TLabel;
 class TMenuItem;
@@ -62,10 +63,12 @@ class TwinStupid : public TForm {
     static void Publish(TPropertyTable &Table);
     using TForm::TForm;
 
+    TImage *Image1 = nullptr;
     TSxCheckBox *CheckBox1 = nullptr;
     TSxButton *btnClose = nullptr;
     TPFormSettings *PFormSettings1 = nullptr;
 
+    void Loaded() override;
     void CloseClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
 };

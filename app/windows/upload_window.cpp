@@ -173,6 +173,7 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     FStopping = false;
     if (FtpControl1->State() != fstDisconnected)
         FtpControl1->Disconnect();
+    UpdateUploadButton();
     Label2->SetCaption("Connecting to " + Host);
     loglistview->Lines()->Clear();
     FolderView->Items()->Clear();
@@ -208,6 +209,7 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     FConnectErrorText.clear();
     {
         TScopedFlag connecting(FConnecting);
+        UpdateUploadButton();
         try {
             FtpControl1->BeginConnect();
             while (!FConnectDone && !Application->Terminated())
@@ -218,6 +220,7 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
             FConnectErrorText = E.Message();
         }
     }
+    UpdateUploadButton();
     if (FStopping || Application->Terminated())
         return false; // closed while connecting: nothing to report
     if (FConnectError != feNone) {
@@ -230,6 +233,7 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
         return false;
     }
     SetCaption("Remote Server - " + FProfileName);
+    UpdateUploadButton();
     Label2->SetCaption("Connected");
     Log("Connected.", clWindowText);
     return true;
@@ -305,7 +309,7 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
                 FFailed.push_back(entry);
         }
         FUploading = false;
-        SxBitBtn1->SetEnabled(true);
+        UpdateUploadButton();
         fileProgress->Hide();
         connected = FtpControl1->State() != fstDisconnected;
         if (connected && !FStopping && !FFailed.empty())
@@ -347,6 +351,7 @@ void TwinFTP::SxBitBtn2Click(TObject *) {
 void TwinFTP::FormShow(TObject *) {
     Label3->SetCaption("");
     fileProgress->SetPosition(0);
+    UpdateUploadButton();
 }
 
 void TwinFTP::FormClose(TObject *, TCloseAction &Action) {
@@ -377,7 +382,15 @@ void TwinFTP::FtpControl1Connected(TObject *, int ErrorCode, const WideString &E
         ListRemoteFolder();
 }
 
-void TwinFTP::FtpControl1Disconnected(TObject *) { Label2->SetCaption("Disconnected"); }
+void TwinFTP::FtpControl1Disconnected(TObject *) {
+    Label2->SetCaption("Disconnected");
+    UpdateUploadButton();
+}
+
+// "Upload Files Here" waits for a connection: before it there is nowhere to put the files.
+void TwinFTP::UpdateUploadButton() {
+    SxBitBtn1->SetEnabled(!FConnecting && !FUploading && FtpControl1->State() != fstDisconnected);
+}
 
 void TwinFTP::FtpControl1Progress(TObject *, std::int64_t Position, std::int64_t Total) {
     Label3->SetCaption(FormatTransferSize(Position) + " of " + FormatTransferSize(Total) + " complete");

@@ -73,6 +73,7 @@ class TwinFTP : public TForm {
     void Log(const AnsiString &Line, TColor Color);
     void StopTransfers();
     void WaitWhileBusy();
+    void UpdateUploadButton();
     // Lists the profile's folder (the login folder when it has none) into FolderView.
     void ListRemoteFolder();
     AnsiString FRemoteFolder;

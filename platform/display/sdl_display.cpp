@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
@@ -127,7 +128,7 @@ SDL_SystemCursor SystemCursorOf(int Shape) {
 
 // Drop-down lists, menus and hints: frameless pop-ups that never take the activation.
 bool IsPopup(DWORD Style, DWORD ExStyle) {
-    return (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION && (ExStyle & WS_EX_TOOLWINDOW);
+    return ui::IsDropDownStyle(Style, ExStyle);
 }
 
 // On X11 a window's pixels go through a shared-memory image of our own that outlives resizes. SDL
@@ -332,6 +333,8 @@ class TSdlDisplay final : public TDisplay {
         // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
         if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
             SDL_SetWindowModalFor(w, owner);
+        if (x11)
+            MarkDialog(info.info.x11.display, info.info.x11.window, style, exStyle);
         if (FIcon)
             SDL_SetWindowIcon(w, FIcon);
     }
@@ -347,6 +350,7 @@ class TSdlDisplay final : public TDisplay {
         FDirty.erase(Wnd);
         FFrames.erase(Wnd);
         FPopups.erase(Wnd);
+        FRaisedOnTop.erase(Wnd);
         std::erase(FToMap, Wnd);
     }
     void WindowShown(HWND Wnd, bool Visible) override {
@@ -385,6 +389,21 @@ class TSdlDisplay final : public TDisplay {
             Present(Wnd, Bounds(0, 0, r.Width(), r.Height()));
         }
     }
+    void WindowOwnerChanged(HWND Wnd) override {
+        SDL_Window *w = WindowOf(Wnd);
+        if (!w || FPopups.contains(Wnd))
+            return;
+        if (SDL_Window *owner = WindowOf(GetParent(Wnd))) {
+            SDL_SetWindowModalFor(w, owner);
+        } else if (SDL_SysWMinfo info; X11InfoOf(w, info)) {
+            XDeleteProperty(info.info.x11.display, info.info.x11.window, XA_WM_TRANSIENT_FOR);
+            XFlush(info.info.x11.display);
+        }
+    }
+    void WindowMinimumSize(HWND Wnd, int Width, int Height) override {
+        if (SDL_Window *w = WindowOf(Wnd); w && !FPopups.contains(Wnd))
+            SDL_SetWindowMinimumSize(w, std::max(0, Width), std::max(0, Height));
+    }
     void WindowTextChanged(HWND Wnd) override {
         if (SDL_Window *w = WindowOf(Wnd))
             SDL_SetWindowTitle(w, GetWindowText(Wnd).c_str());
@@ -402,6 +421,7 @@ class TSdlDisplay final : public TDisplay {
             if (GetParent(*it) == Wnd && !FPopups.contains(*it) && IsWindowVisible(*it))
                 if (SDL_Window *owned = WindowOf(*it); owned && (SDL_GetWindowFlags(owned) & SDL_WINDOW_SHOWN))
                     RaiseWithoutFocus(owned);
+        KeepModalOnTop();
     }
     void SetApplicationIcon(const TSurfaceView &Icon) override {
         if (FIcon)
@@ -732,6 +752,62 @@ class TSdlDisplay final : public TDisplay {
         return frame.get();
     }
 
+    // A modal window (shown while others of the program wait, disabled) stays above every other
+    // window of the program, also above one that stays on top and one the user clicked.
+    void KeepModalOnTop() {
+        std::vector<HWND> tops = ui::TopLevelWindows();
+        auto shown = [&](HWND h) {
+            SDL_Window *w = WindowOf(h);
+            return w && !FPopups.contains(h) && IsWindowVisible(h) && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+        };
+        bool waiting = false, onTop = false;
+        for (HWND h : tops)
+            if (shown(h)) {
+                waiting = waiting || !IsWindowEnabled(h);
+                onTop = onTop || (GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TOPMOST);
+            }
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            SDL_Window *w = WindowOf(*it);
+            if (!shown(*it) || !IsWindowEnabled(*it) || (GetWindowLongPtr(*it, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+                if (w && FRaisedOnTop.erase(*it))
+                    SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+                continue;
+            }
+            bool modal = waiting;
+            // Above a window that stays on top only for as long as it is modal.
+            if (modal && onTop) {
+                SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
+                FRaisedOnTop.insert(*it);
+            } else if (FRaisedOnTop.erase(*it)) {
+                SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+            }
+            if (modal)
+                RaiseWithoutFocus(w);
+        }
+    }
+
+    // Dialogs and message boxes (a dialog frame, no minimise or maximise box) are dialog-typed, and
+    // the window manager offers them no minimise or maximise.
+    static void MarkDialog(::Display *X, unsigned long W, DWORD Style, DWORD ExStyle) {
+        if (Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+            return;
+        if (!(ExStyle & WS_EX_DLGMODALFRAME) && (Style & WS_THICKFRAME))
+            return;
+        Atom type = XInternAtom(X, "_NET_WM_WINDOW_TYPE", False);
+        Atom dialog = XInternAtom(X, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(X, W, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&dialog), 1);
+        // Motif hints: functions and decorations, without minimise and maximise.
+        enum : long { FunctionsFlag = 1, DecorationsFlag = 2 };
+        enum : long { FuncResize = 2, FuncMove = 4, FuncClose = 32 };
+        enum : long { DecorBorder = 2, DecorResize = 4, DecorTitle = 8, DecorMenu = 16 };
+        bool sizable = Style & WS_THICKFRAME;
+        long hints[5] = {FunctionsFlag | DecorationsFlag, FuncMove | FuncClose | (sizable ? FuncResize : 0),
+                         DecorBorder | DecorTitle | DecorMenu | (sizable ? DecorResize : 0), 0, 0};
+        Atom motif = XInternAtom(X, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(X, W, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char *>(hints), 5);
+        XFlush(X);
+    }
+
     // Restacks a window above its siblings without moving the keyboard focus to it.
     static void RaiseWithoutFocus(SDL_Window *W) {
         if (SDL_SysWMinfo info; X11InfoOf(W, info)) {
@@ -754,6 +830,8 @@ class TSdlDisplay final : public TDisplay {
         HWND active = GetActiveWindow();
         if (std::find(shown.begin(), shown.end(), active) != shown.end())
             WindowActivated(active);
+        else
+            KeepModalOnTop();
     }
 
     // Focus moving between windows of the program (or into one of its pop-ups) is not a change of
@@ -877,6 +955,8 @@ class TSdlDisplay final : public TDisplay {
     std::map<HWND, TRect> FDirty;
     std::map<int, SDL_Cursor *> FCursors;
     std::set<HWND> FPopups;
+    // Modal windows put above the program's stay-on-top windows for as long as they are modal.
+    std::set<HWND> FRaisedOnTop;
     std::vector<HWND> FToMap;
     HWND FFollowing = nullptr;
     SDL_Surface *FIcon = nullptr;

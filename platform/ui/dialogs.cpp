@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace ui {
@@ -90,6 +91,7 @@ class TMessageButton : public TCustomControl {
     }
     bool Default = false;
     bool Cancel = false;
+    char Accelerator = 0; // the underlined letter of the caption, lower case; 0: none
 
     void Click() override {
         TControlGuard guard(this);
@@ -101,6 +103,15 @@ class TMessageButton : public TCustomControl {
 
     void WndProc(TMessage &Message) override {
         switch (Message.Msg) {
+        case CM_DIALOGCHAR:
+            // Y, N, Alt+N: the letter underlined in the caption presses the button.
+            if (Accelerator && Message.WParam < 0x80 && std::tolower(int(Message.WParam)) == Accelerator &&
+                Enabled() && Visible()) {
+                Click();
+                Message.Result = 1;
+                return;
+            }
+            break;
         case CM_DIALOGKEY:
             if ((Message.WParam == VK_RETURN && Active()) || (Message.WParam == VK_ESCAPE && Cancel)) {
                 if (Enabled() && Visible())
@@ -160,20 +171,21 @@ struct TButtonInfo {
     const char *Name;
     const char *Caption;
     TModalResult Result;
+    char Accelerator; // the letter after "&" in Caption, lower case
 };
 
 const TButtonInfo ButtonInfos[] = {
-    {mbYes, "Yes", "&Yes", mrYes},
-    {mbNo, "No", "&No", mrNo},
-    {mbOK, "OK", "OK", mrOk},
-    {mbCancel, "Cancel", "Cancel", mrCancel},
-    {mbAbort, "Abort", "&Abort", mrAbort},
-    {mbRetry, "Retry", "&Retry", mrRetry},
-    {mbIgnore, "Ignore", "&Ignore", mrIgnore},
-    {mbAll, "All", "&All", mrAll},
-    {mbNoToAll, "NoToAll", "N&o to All", mrNoToAll},
-    {mbYesToAll, "YesToAll", "Yes to &All", mrYesToAll},
-    {mbHelp, "Help", "&Help", mrNone},
+    {mbYes, "Yes", "&Yes", mrYes, 'y'},
+    {mbNo, "No", "&No", mrNo, 'n'},
+    {mbOK, "OK", "OK", mrOk, 0},
+    {mbCancel, "Cancel", "Cancel", mrCancel, 0},
+    {mbAbort, "Abort", "&Abort", mrAbort, 'a'},
+    {mbRetry, "Retry", "&Retry", mrRetry, 'r'},
+    {mbIgnore, "Ignore", "&Ignore", mrIgnore, 'i'},
+    {mbAll, "All", "&All", mrAll, 'a'},
+    {mbNoToAll, "NoToAll", "N&o to All", mrNoToAll, 'o'},
+    {mbYesToAll, "YesToAll", "Yes to &All", mrYesToAll, 'a'},
+    {mbHelp, "Help", "&Help", mrNone, 'h'},
 };
 
 const char *TitleOf(TMsgDlgType Type) {
@@ -258,6 +270,7 @@ TForm *BuildDialog(const AnsiString &Msg, const AnsiString &Title, TIconKind Ico
         button->SetBounds(x, top, buttonWidth, buttonHeight);
         button->SetParent(form);
         button->Default = int(i) == DefaultIndex;
+        button->Accelerator = b->Accelerator;
         button->Cancel =
             hasCancel ? b->Button == mbCancel : (shown.size() == 1 || b->Button == mbNo || b->Button == mbAbort);
         if (button->Default)

@@ -30,6 +30,10 @@ class TDisplay {
     virtual void WindowMoved(HWND Wnd) = 0;
     virtual void WindowTextChanged(HWND Wnd) = 0;
     virtual void WindowActivated(HWND Wnd) = 0;
+    // The top-level window has a new owner (GetParent); the desktop keeps it with that one.
+    virtual void WindowOwnerChanged(HWND) {}
+    // The smallest size the user may give the window (the whole window); 0 for no limit.
+    virtual void WindowMinimumSize(HWND, int, int) {}
     // Part of the window's surface (window coordinates) was painted and may be shown.
     virtual void Present(HWND Wnd, const TRect &Dirty) = 0;
 

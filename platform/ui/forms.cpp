@@ -221,6 +221,21 @@ void TCustomForm::PlaceOnScreen() {
     SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
 }
 
+// A window opens on the screen, whatever position or size it stored: as much of it as fits, its
+// caption first.
+void TCustomForm::KeepOnScreen() {
+    if (FParent || FWindowState == wsMaximized)
+        return;
+    TRect area = Screen->WorkAreaRect();
+    if (area.IsEmpty())
+        return;
+    int width = std::min(FWidth, area.Width()), height = std::min(FHeight, area.Height());
+    int left = std::max(area.Left, std::min(FLeft, area.Right - width));
+    int top = std::max(area.Top, std::min(FTop, area.Bottom - height));
+    if (left != FLeft || top != FTop || width != FWidth || height != FHeight)
+        SetBounds(left, top, width, height);
+}
+
 void TCustomForm::ShowHandle(bool Show) {
     if (FParent) {
         TWinControl::ShowHandle(Show);
@@ -228,9 +243,11 @@ void TCustomForm::ShowHandle(bool Show) {
     }
     if (Show) {
         PlaceOnScreen();
+        KeepOnScreen();
         DoShow();
         if (!FShowing || !FHandle)
             return;
+        CurrentDisplay()->WindowMinimumSize(FHandle, Constraints()->MinWidth(), Constraints()->MinHeight());
         ShowWindow(FHandle, SW_SHOW);
         if (FWindowState == wsMaximized) {
             TRect work = Screen->WorkAreaRect();
@@ -306,6 +323,17 @@ TModalResult TCustomForm::ShowModal() {
         SendMessage(GetCapture(), WM_CANCELMODE);
     ReleaseCapture();
     HWND previous = GetActiveWindow();
+    // The box belongs to the window that raised it, so the desktop keeps it above that one (not
+    // above the main window, under the window the user was working in).
+    HWND owner = nullptr;
+    bool reowned = false;
+    if (!FParent && previous && IsWindowVisible(previous) && previous != Handle()) {
+        owner = reinterpret_cast<HWND>(GetWindowLongPtr(FHandle, GWLP_HWNDPARENT));
+        if (owner != previous) {
+            SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<std::intptr_t>(previous));
+            reowned = GetWindowLongPtr(FHandle, GWLP_HWNDPARENT) == reinterpret_cast<std::intptr_t>(previous);
+        }
+    }
     // Every other top-level window of the program waits while this one is up.
     std::vector<HWND> disabled;
     for (HWND h : ui::TopLevelWindows())
@@ -324,6 +352,9 @@ TModalResult TCustomForm::ShowModal() {
         if (guard) {
             FModal = false;
             Hide();
+            // A window kept for later goes back to its first owner; the one that raised it may go.
+            if (reowned && FHandle && (!owner || IsWindow(owner)))
+                SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<std::intptr_t>(owner));
         }
         if (IsWindow(previous))
             SetActiveWindow(previous);

@@ -135,6 +135,7 @@ class TCustomForm : public TWinControl {
     void CreateParams(TCreateParams &Params) override;
     bool ParentShowing() const override;
     void ShowHandle(bool Show) override;
+    void KeepOnScreen();
     void PaintWindow(HDC Dc) override;
     virtual void Paint();
     virtual void DoShow();

@@ -187,6 +187,17 @@ void InputKey(int VirtualKey, bool Down) {
     TState &s = State();
     SetKey(VirtualKey, Down);
     HWND target = s.Focus ? s.Focus : s.Active;
+    // A key goes up where it went down: the Enter that closed a message box, or the Alt of the
+    // desktop's Alt+F4, never reaches the window that comes forward in between.
+    HWND &downIn = s.KeyDownIn[VirtualKey & 0xFF];
+    HWND top = target ? GetTopLevelWindow(target) : nullptr;
+    HWND wentDownIn = downIn;
+    downIn = Down ? top : nullptr;
+    if (!Down && wentDownIn && wentDownIn != top) {
+        // No message carries the release, so the key state the handlers read is told here.
+        s.SyncKeys[VirtualKey & 0xFF] &= ~0x80;
+        return;
+    }
     if (!target || TopLevelBlocked(target))
         return;
     bool alt = s.Keys[VK_MENU] & 0x80;
@@ -232,9 +243,36 @@ void InputExpose(HWND TopLevel) {
     }
 }
 
+// The window to bring forward for Wnd: Wnd's own top-level window, or the modal window standing
+// over it (the frontmost shown and enabled one), so that the program never looks frozen behind it.
+static HWND ForegroundFor(HWND Wnd) {
+    HWND top = GetTopLevelWindow(Wnd);
+    if (!top || !TopLevelBlocked(top))
+        return top;
+    for (TWindow *t : State().TopLevels)
+        if ((t->Style & WS_VISIBLE) && !(t->Style & WS_DISABLED) && !IsDropDownStyle(t->Style, t->ExStyle))
+            return t->Handle;
+    return nullptr;
+}
+
+// Activates Wnd and has the desktop raise it even when the program counts it active already.
+static void BringForward(HWND Wnd) {
+    if (!Wnd)
+        return;
+    if (State().Active == Wnd)
+        Display().WindowActivated(Wnd);
+    else
+        SetActiveWindow(Wnd);
+}
+
 void InputActivate(HWND TopLevel, bool Active) {
     TState &s = State();
-    if (Active && s.Active != TopLevel && !TopLevelBlocked(TopLevel))
+    if (Active && TopLevelBlocked(TopLevel)) {
+        // The desktop activated a window that a modal one stands over: the modal window comes back.
+        BringForward(ForegroundFor(TopLevel));
+        return;
+    }
+    if (Active && s.Active != TopLevel)
         SetActiveWindow(TopLevel);
     else if (!Active && s.Active == TopLevel)
         SetActiveWindow(nullptr);
@@ -314,6 +352,14 @@ HWND SetActiveWindow(HWND Wnd) {
 }
 
 HWND GetActiveWindow() { return State().Active; }
+
+bool SetForegroundWindow(HWND Wnd) {
+    HWND target = IsWindow(Wnd) ? ForegroundFor(Wnd) : nullptr;
+    if (!target || !IsWindowVisible(target))
+        return false;
+    BringForward(target);
+    return true;
+}
 
 HWND SetCapture(HWND Wnd) {
     TState &s = State();

@@ -387,7 +387,14 @@ struct SCROLLINFO {
 };
 
 // Window-long indexes.
-enum : int { GWL_WNDPROC = -4, GWL_ID = -12, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWL_USERDATA = -21 };
+enum : int {
+    GWL_WNDPROC = -4,
+    GWLP_HWNDPARENT = -8, // the owner of a top-level window
+    GWL_ID = -12,
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20,
+    GWL_USERDATA = -21
+};
 // GetWindow relations.
 enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
 // GetSystemMetrics indexes.

@@ -259,6 +259,7 @@ void ResetWindowManager() {
     s.Track = {};
     std::fill(std::begin(s.Keys), std::end(s.Keys), 0);
     std::fill(std::begin(s.SyncKeys), std::end(s.SyncKeys), 0);
+    std::fill(std::begin(s.KeyDownIn), std::end(s.KeyDownIn), nullptr);
     s.UiThreadSet = false;
 }
 
@@ -446,6 +447,8 @@ std::intptr_t GetWindowLongPtr(HWND Wnd, int Index) {
         return std::intptr_t(w->ExStyle);
     case GWL_USERDATA:
         return w->UserData;
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<std::intptr_t>(w->Owner ? w->Owner->Handle : nullptr);
     }
     return 0;
 }
@@ -472,6 +475,18 @@ std::intptr_t SetWindowLongPtr(HWND Wnd, int Index, std::intptr_t Value) {
     case GWL_USERDATA:
         w->UserData = Value;
         break;
+    case GWLP_HWNDPARENT: {
+        // A top-level window changes hands: a dialog goes with the window that raised it.
+        TWindow *owner = Value ? Find(reinterpret_cast<HWND>(Value)) : nullptr;
+        if (!w->IsTopLevel() || (Value && !owner) || owner == w->Owner)
+            break;
+        for (TWindow *o = owner; o; o = o->Owner)
+            if (o == w)
+                return old; // would make a cycle
+        w->Owner = owner;
+        Display().WindowOwnerChanged(Wnd);
+        break;
+    }
     }
     return old;
 }

@@ -140,6 +140,9 @@ HWND SetFocus(HWND Wnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND Wnd);
 HWND GetActiveWindow();
+// Activates Wnd's window (or the modal window standing over it) and has the desktop raise it and
+// give it the keyboard, also when the program counts it active already.
+bool SetForegroundWindow(HWND Wnd);
 HWND SetCapture(HWND Wnd);
 bool ReleaseCapture();
 HWND GetCapture();
@@ -235,6 +238,10 @@ void LayThreadRoute();
 
 // Every top-level window, front first.
 std::vector<HWND> TopLevelWindows();
+// Drop-down lists, menus and hints: captionless tool pop-ups that the desktop does not manage.
+inline bool IsDropDownStyle(DWORD Style, DWORD ExStyle) {
+    return (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION && (ExStyle & WS_EX_TOOLWINDOW);
+}
 // Destroys every window and forgets every class, timer and queued message (tests start afresh).
 void ResetWindowManager();
 // Count of windows alive, for leak checks in tests.

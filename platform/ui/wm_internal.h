@@ -104,6 +104,7 @@ struct TState {
     HCURSOR Cursor = IDC_ARROW;
     TPoint CursorPos;
     unsigned char Keys[256] = {};     // as the input stands now
+    HWND KeyDownIn[256] = {};         // the top-level window each held key went down in
     unsigned char SyncKeys[256] = {}; // as of the message being handled
     std::int64_t MessageTime = 0;
 

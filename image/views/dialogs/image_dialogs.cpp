@@ -145,6 +145,8 @@ void TOpenPxImageDialog::DoShow() {
         form->SetClientWidth(standard.Right + (FShowPreview ? PicturePanelWidth : 0));
         form->SetClientHeight(standard.Bottom + (ExtendedDialog ? InfoPanelHeight : 0));
         const TRect client(0, 0, form->ClientWidth(), form->ClientHeight());
+        FGrownWidth = client.Right - standard.Right;
+        FGrownHeight = client.Bottom - standard.Bottom;
         FPanels->AdvancedButton->SetLeft(ShowPlacesBar ? 474 : 333);
         FPanels->Place(form, standard, client, FShowPreview, ExtendedDialog);
     }
@@ -156,6 +158,11 @@ void TOpenPxImageDialog::DoClose() {
     if (FUserClose)
         FUserClose(this);
     FPanels->Unplace();
+    if (TForm *form = Form(); form && form->WindowState() == wsNormal) {
+        form->SetClientWidth(form->ClientWidth() - FGrownWidth);
+        form->SetClientHeight(form->ClientHeight() - FGrownHeight);
+    }
+    FGrownWidth = FGrownHeight = 0;
 }
 
 void TOpenPxImageDialog::SelectionChange() {

@@ -65,6 +65,9 @@ class TOpenPxImageDialog : public TSxOpenDialog {
   private:
     TMsgLanguage FLanguage = msSystem;
     bool FAlwaysAnimate = false;
+    // What DoShow added to the window for the panels, taken off again at closing so the size
+    // the window remembers is its own.
+    int FGrownWidth = 0, FGrownHeight = 0;
     TNotifyEvent FUserShow, FUserClose, FUserSelection;
 };
 

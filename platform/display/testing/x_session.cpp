@@ -248,6 +248,44 @@ unsigned long TXSession::PropertyLength(XWindowId W, const char *Property) const
     return items;
 }
 
+std::vector<std::string> TXSession::AtomNames(XWindowId W, const char *Property) const {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<std::string> names;
+    Atom atom = XInternAtom(FDisplay, Property, False);
+    if (XGetWindowProperty(FDisplay, W, atom, 0, 1024, False, XA_ATOM, &type, &format, &items, &after, &data) !=
+            Success ||
+        !data)
+        return names;
+    if (format == 32)
+        for (unsigned long i = 0; i < items; ++i)
+            if (char *name = XGetAtomName(FDisplay, reinterpret_cast<Atom *>(data)[i])) {
+                names.emplace_back(name);
+                XFree(name);
+            }
+    XFree(data);
+    return names;
+}
+
+std::vector<long> TXSession::LongItems(XWindowId W, const char *Property) const {
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<long> out;
+    Atom atom = XInternAtom(FDisplay, Property, False);
+    if (XGetWindowProperty(FDisplay, W, atom, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) != Success ||
+        !data)
+        return out;
+    if (format == 32)
+        out.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + items);
+    XFree(data);
+    return out;
+}
+
 TSurface TXSession::Screenshot() const {
     Window root = DefaultRootWindow(FDisplay);
     XWindowAttributes a;

@@ -64,6 +64,10 @@ class TXSession {
     XWindowId KeyboardFocus() const;
     // Number of items of a window property (0 when absent).
     unsigned long PropertyLength(XWindowId W, const char *Property) const;
+    // The names of the atoms of an atom-list property (_NET_WM_WINDOW_TYPE, _NET_WM_STATE).
+    std::vector<std::string> AtomNames(XWindowId W, const char *Property) const;
+    // The items of a property of 32-bit items (_MOTIF_WM_HINTS, WM_NORMAL_HINTS).
+    std::vector<long> LongItems(XWindowId W, const char *Property) const;
     // The screen's pixels.
     TSurface Screenshot() const;
 

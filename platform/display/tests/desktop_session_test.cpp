@@ -7,6 +7,7 @@
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,69 @@ TEST_F(DesktopSession, DialogsStayAboveTheirOwner) {
     ASSERT_TRUE(Pump([&] { return GetActiveWindow() == main->Handle(); }));
     EXPECT_TRUE(Pump([&] { return Session->StackIndex("Dialog") < Session->StackIndex("Owner"); }))
         << "the dialog went behind its owner";
+}
+
+// A modal box belongs to the window that raised it (not to the main window), is dialog-typed, and
+// stays above every other window of the program: above one that stays on top, and above the one a
+// click (or the window manager) brought forward.
+TEST_F(DesktopSession, ModalBoxesBelongToTheWindowThatRaisedThemAndStayOnTop) {
+    TForm *main = nullptr;
+    Application->CreateForm(main);
+    main->SetCaption("Main");
+    main->SetBounds(40, 40, 560, 420);
+    main->Show();
+    ASSERT_TRUE(Pump([&] { return Session->Find("Main").Mapped; }));
+    auto *tool = new TForm(Application);
+    tool->SetBorderStyle(bsDialog);
+    tool->SetFormStyle(fsStayOnTop);
+    tool->SetCaption("Tool");
+    tool->SetBoundsRect(Bounds(200, 120, 300, 220));
+    tool->Show();
+    ASSERT_TRUE(Pump([&] { return Session->Find("Tool").Mapped && GetActiveWindow() == tool->Handle(); }));
+
+    auto *box = new TForm(Application);
+    box->SetBorderStyle(bsDialog);
+    box->SetCaption("Box");
+    box->SetBoundsRect(Bounds(240, 160, 260, 140));
+    auto *step = new TTimer(box);
+    step->SetInterval(20);
+    bool checked = false;
+    auto check = [&] {
+        ASSERT_TRUE(Pump([&] { return Session->Find("Box").Mapped; }));
+        xtest::XWindowId boxId = ClientOf("Box");
+        EXPECT_EQ(GetParent(box->Handle()), tool->Handle());
+        EXPECT_EQ(Session->TransientFor(boxId), ClientOf("Tool"));
+        std::vector<std::string> type = Session->AtomNames(boxId, "_NET_WM_WINDOW_TYPE");
+        EXPECT_EQ(type, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+        std::vector<long> motif = Session->LongItems(boxId, "_MOTIF_WM_HINTS");
+        ASSERT_EQ(motif.size(), 5u);
+        EXPECT_EQ(motif[1] & (8 | 16), 0) << "the box offers minimise or maximise";
+        EXPECT_TRUE(Pump([&] {
+            return Session->StackIndex("Box") < Session->StackIndex("Tool") &&
+                   Session->StackIndex("Tool") < Session->StackIndex("Main");
+        })) << "box " << Session->StackIndex("Box") << ", tool " << Session->StackIndex("Tool");
+        // The user brings the window below forward, as a click-to-raise window manager does.
+        for (const char *below : {"Tool", "Main"}) {
+            SCOPED_TRACE(below);
+            ASSERT_TRUE(Session->Xdotool({"windowraise", std::to_string(Session->Find(below).Id)}));
+            ASSERT_TRUE(Session->Xdotool({"windowfocus", std::to_string(ClientOf(below))}));
+            EXPECT_TRUE(Pump([&] {
+                return Session->StackIndex("Box") == 0 && Session->StackIndex("Box") < Session->StackIndex(below);
+            })) << "box " << Session->StackIndex("Box") << ", " << below << " " << Session->StackIndex(below);
+            EXPECT_EQ(GetActiveWindow(), box->Handle());
+        }
+        checked = true;
+    };
+    // The box always closes, also when a check failed.
+    step->SetOnTimer([&](TObject *) {
+        step->SetEnabled(false);
+        check();
+        box->SetModalResult(mrOk);
+    });
+    const HWND firstOwner = GetParent(box->Handle());
+    EXPECT_EQ(box->ShowModal(), mrOk);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(GetParent(box->Handle()), firstOwner) << "kept for later, it goes back to its first owner";
 }
 
 TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {

@@ -962,6 +962,11 @@ void TCustomTreeView::FullCollapse() {
 
 // --- label editing ----------------------------------------------------------------------------------
 
+namespace {
+// Delays the editor that a click on the selected label asks for.
+constexpr std::uintptr_t EditDelayTimer = 1;
+} // namespace
+
 TEdit *TCustomTreeView::EditControl() const { return FEditor; }
 
 bool TCustomTreeView::CanEdit(TTreeNode *Node) {
@@ -1081,6 +1086,10 @@ void TCustomTreeView::Paint() {
 
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard guard(this);
+    KillTimer(FHandle, EditDelayTimer);
+    // Only a click on a tree that had the focus asks for the editor: the click that brings the
+    // window or the tree forward does not.
+    const bool hadFocus = Focused() && GetActiveWindow() == GetTopLevelWindow(FHandle);
     if (CanFocus() && !Focused())
         SetFocus();
     if (!guard)
@@ -1094,11 +1103,12 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         } else {
             TRect label = node->DisplayRect(true);
             // A second click on the label of the selected node starts editing it.
-            bool edit = node == FSelected && PtInRect(label, {X, Y}) && !FReadOnly && !Shift.Contains(ssShift) &&
-                        !Shift.Contains(ssCtrl);
+            bool edit = hadFocus && node == FSelected && PtInRect(label, {X, Y}) && !FReadOnly &&
+                        !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl);
             UserSelect(node, Shift);
+            // It opens once a double click (which means something else) can no longer come.
             if (guard && edit && !Shift.Contains(ssDouble))
-                node->EditText();
+                SetTimer(FHandle, EditDelayTimer, UINT(GetDoubleClickTime()));
             else if (guard && FAutoExpand && node == FSelected)
                 node->Expand(false);
         }
@@ -1110,6 +1120,7 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomTreeView::DblClick() {
+    KillTimer(FHandle, EditDelayTimer);
     if (FEditNode)
         EndEditing(true);
     if (FSelected && FSelected->HasChildren())
@@ -1211,6 +1222,14 @@ void TCustomTreeView::WndProc(TMessage &Message) {
     case CN_SYSCHAR:
         if (stdctrls::ForwardSysChar(this, Message))
             return;
+        break;
+    case WM_TIMER:
+        if (Message.WParam == EditDelayTimer) {
+            KillTimer(FHandle, EditDelayTimer);
+            if (FSelected && Focused())
+                FSelected->EditText();
+            return;
+        }
         break;
     }
     TCustomControl::WndProc(Message);

@@ -362,6 +362,11 @@ TEST_F(FormsTest, MessageDialogsAnswerWithTheButtonPressedOrTheKeys) {
         {[&](TCustomForm *) { Display.PressKey(VK_RETURN); }, mrYes}, // the default button
         {[&](TCustomForm *) { Display.PressKey(VK_ESCAPE); }, mrCancel},
         {[&](TCustomForm *) { Display.PressKey(VK_TAB), Display.PressKey(VK_SPACE); }, mrNo},
+        // The underlined letters, alone or with Alt.
+        {[&](TCustomForm *) { Display.PressKey('Y'); }, mrYes},
+        {[&](TCustomForm *) { Display.PressKey('N'); }, mrNo},
+        {[&](TCustomForm *) { Display.PressKey('N', {ssAlt}); }, mrNo},
+        {[&](TCustomForm *) { Display.PressKey('Y', {ssShift}); }, mrYes},
     };
     for (auto &c : cases) {
         Display.Enqueue([&] { c.Answer(Screen->ActiveForm()); });
@@ -372,6 +377,60 @@ TEST_F(FormsTest, MessageDialogsAnswerWithTheButtonPressedOrTheKeys) {
         Display.ClickControl(Screen->ActiveForm(), "Yes");
     });
     EXPECT_EQ(MessageBox(nullptr, "Scan now?", "Website Scan", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+// A window opens on the screen whatever position and size it stored (the screen is 1024 x 768).
+TEST_F(FormsTest, WindowsOpenOnTheScreen) {
+    struct {
+        TRect Stored, Shown;
+    } cases[] = {
+        {Bounds(100, 100, 300, 200), Bounds(100, 100, 300, 200)},
+        {Bounds(900, 700, 300, 200), Bounds(724, 568, 300, 200)},
+        {Bounds(-50, -40, 300, 200), Bounds(0, 0, 300, 200)},
+        {Bounds(10, 10, 1400, 900), Bounds(0, 0, 1024, 768)},
+    };
+    for (const auto &c : cases) {
+        auto *form = new TForm(Application);
+        form->SetPosition(poDesigned);
+        form->SetBoundsRect(c.Stored);
+        form->Show();
+        Display.ProcessMessages();
+        EXPECT_EQ(form->BoundsRect(), c.Shown);
+        delete form;
+    }
+}
+
+// A box belongs to the window that raised it, so the desktop keeps it above that one; a window kept
+// for later goes back to its first owner afterwards.
+TEST_F(FormsTest, ModalBoxesAreOwnedByTheWindowThatRaisedThem) {
+    Shown();
+    auto *tool = new TForm(Application);
+    tool->SetBounds(30, 30, 200, 100);
+    tool->Show();
+    Display.ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), tool->Handle());
+    HWND owner = nullptr;
+    Display.Enqueue([&] {
+        owner = GetParent(Screen->ActiveForm()->Handle());
+        Display.ClickControl(Screen->ActiveForm(), "OK");
+    });
+    ShowMessage("Raised from the tool window");
+    EXPECT_EQ(owner, tool->Handle());
+
+    auto *kept = new TForm(Application);
+    kept->SetBounds(60, 60, 120, 80);
+    kept->HandleNeeded();
+    const HWND first = GetParent(kept->Handle());
+    EXPECT_NE(first, tool->Handle());
+    Display.Enqueue([&] {
+        owner = GetParent(kept->Handle());
+        kept->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(kept->ShowModal(), mrOk);
+    EXPECT_EQ(owner, tool->Handle());
+    EXPECT_EQ(GetParent(kept->Handle()), first);
+    delete kept;
+    delete tool;
 }
 
 // The screen's focused control never names a control that is gone: a message box's button had the

@@ -538,12 +538,28 @@ TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
         EXPECT_EQ(net->Text(), c.Expected);
         EXPECT_TRUE(tree->Focused());
     }
-    // A second click on the selected label edits it too; a read-only tree refuses.
+    // A second click on the selected label edits it too, once a double click can no longer come;
+    // a double click opens no editor, nor does the click that gives the tree the focus. A
+    // read-only tree refuses.
     TRect label = net->DisplayRect(true);
+    TPoint onLabel = tree->ClientToScreen({label.Left + 3, label.Top + 3});
     Display.AdvanceTime(1000);
-    Click(tree->ClientToScreen({label.Left + 3, label.Top + 3}));
+    Click(onLabel);
+    EXPECT_FALSE(tree->IsEditing());
+    Display.AdvanceTime(GetDoubleClickTime());
     EXPECT_TRUE(tree->IsEditing());
     tree->EndEditing(true);
+    Display.AdvanceTime(1000);
+    Click(onLabel);
+    Click(onLabel);
+    Display.AdvanceTime(GetDoubleClickTime());
+    EXPECT_FALSE(tree->IsEditing()) << "a double click";
+    Form->TitleEdit->SetFocus();
+    Display.AdvanceTime(1000);
+    Click(onLabel);
+    Display.AdvanceTime(GetDoubleClickTime());
+    EXPECT_FALSE(tree->IsEditing()) << "the click that focused the tree";
+    EXPECT_TRUE(tree->Focused());
     tree->SetReadOnly(true);
     EXPECT_FALSE(net->EditText());
     // A tree freed while a label is being edited.
@@ -1300,6 +1316,32 @@ TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
         EXPECT_EQ(Form->TitleEdit->Text(), "Site");
         stdctrls::CloseMenus();
     }
+}
+
+// Alt+F4 belongs to the desktop: the program sees Alt go down in the window it closes and come up
+// in the window below, whose bar must not take the next key or click.
+TEST_F(CommonControlsTest, AltReleasedInAnotherWindowDoesNotArmTheBar) {
+    auto *other = new TForm(nullptr);
+    other->SetBounds(40, 40, 200, 120);
+    other->Show();
+    Display.ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), other->Handle());
+    Display.KeyDown(VK_MENU);
+    Display.ProcessMessages();
+    delete other; // the desktop closed it
+    Display.ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    Display.KeyUp(VK_MENU);
+    Display.ProcessMessages();
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    Form->Log.clear();
+    Press('N', {ssCtrl});
+    EXPECT_EQ(Form->Log, (Log{"new"})) << "the next shortcut is not swallowed";
+    // Alt pressed and released in the window itself still arms its bar.
+    Display.KeyDown(VK_MENU);
+    Display.KeyUp(VK_MENU);
+    Display.ProcessMessages();
+    EXPECT_TRUE(stdctrls::MenuTracking());
 }
 
 TEST_F(CommonControlsTest, ShortcutsReachMenuItemsAndActions) {
