@@ -183,7 +183,9 @@ class TRegexEngine : public TObject {
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
-    // Counts work against the search's step budget; past it raises reeTooComplex.
+    // Whether the simple node at operand matches the character c.
+    bool OperandAccepts(int operand, uint8_t c) const;
+    // Counts work against the search's budget; past it the search stops with reeTooComplex.
     void Spend(long long Steps);
     bool IsWordBoundary(const uint8_t *p) const;
     bool LineStartAt(const uint8_t *p) const;
@@ -222,6 +224,7 @@ class TRegexEngine : public TObject {
     int FLoopDepth = 0;
     int FDepth = 0;
     long long FSteps = 0;
+    int FAbort = 0; // the error that stops the running search, raised once the matcher has returned
     const char *FStackFloor = nullptr; // the matcher raises reeRecursionTooDeep below it
     bool FLineSeparatorSet[256] = {};
     bool FWordSet[256] = {};

@@ -8,11 +8,13 @@
 // - the recursion depth (a long input under a repeated group nests one level per repetition);
 // - the room left on the stack of the thread that searches, so that the depth limit is safe on a
 //   thread with a small stack too;
-// - a step budget per search (nested repeats can backtrack exponentially, and a repeat over a long
-//   run can be tried again from every start position). Every unit of work counts against it: a call
-//   of the matcher, each character a repeat scans, each step a repeat backs off or grows, and each
-//   character a back-reference compares.
-// All raise ERegexEngine with codes of their own.
+// - a work budget per search (nested repeats can backtrack exponentially, and a repeat over a long
+//   run can be tried again from every start position). Every kind of work counts against it at
+//   its own price: a call of the matcher costs far more than a character a repeat scans, so the
+//   budget is about a second of any mix and an ordinary search over a long text is not cut short.
+// Past a limit the matcher does not raise where it stands (deep in the recursion there may be no
+// stack left for unwinding): it records the error, every level returns failure at once, and the
+// search raises ERegexEngine at the top.
 #include "support/regex_engine.h"
 
 #include "platform/core/scope_guard.h"
@@ -31,9 +33,13 @@ namespace {
 // 100 bytes of stack per level in a release build and 600 under the sanitizers, so 6,000 levels
 // take 570 KiB and 3.4 MiB. A thread with less room stops earlier through the stack check below.
 constexpr int kMaxRecursionDepth = 6000;
-// About a second of the slowest kind of work (matcher calls); character scans and comparisons are
-// cheaper, so a search of any mix ends sooner. No sensible search gets near it.
-constexpr long long kMaxSteps = 50'000'000;
+// Prices of the work a search does, in units of one character scanned by a repeat (about a
+// nanosecond). A matcher call with its bookkeeping takes about twenty, as measured on
+// "(a|a)*[bc]" against "x{0,99999999}y" runaways; a back-off step without a call, or a character
+// a back-reference compares, about one.
+constexpr long long kCallCost = 20;
+// About a second of work of any mix.
+constexpr long long kMaxSteps = 1'000'000'000;
 // Stack kept free below the deepest matcher frame: room for raising the error and for whatever
 // the caller does afterwards. A quarter of a smaller stack.
 constexpr std::size_t kStackReserve = 128 * 1024;
@@ -129,8 +135,32 @@ bool TRegexEngine::InLineSeparator(const uint8_t *p) const {
 
 void TRegexEngine::Spend(long long Steps) {
     FSteps += Steps;
-    if (FSteps > kMaxSteps)
-        Fail(reeTooComplex);
+    if (FSteps > kMaxSteps && !FAbort)
+        FAbort = reeTooComplex;
+}
+
+bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
+    const uint8_t *operand = FProgram.data() + node + kNodeSize;
+    switch (FProgram[node]) {
+    case opAnyChar:
+        return true;
+    case opExactly:
+        return c == operand[1];
+    case opExactlyCI:
+        return c == operand[1] || c == FInvTable[operand[1]];
+    case opAnyDigit:
+        return c >= '0' && c <= '9';
+    case opNotDigit:
+        return c < '0' || c > '9';
+    case opAnyOf3:
+        return c == operand[0] || c == operand[1] || c == operand[2];
+    case opAnyBut3:
+        return c != operand[0] && c != operand[1] && c != operand[2];
+    case opAnyOfSet:
+        return InSet(operand, c);
+    default:
+        return true; // unknown: assume it may, which keeps the full back-off
+    }
 }
 
 // Counts how many times the simple node at node matches from the position (at most max) and moves
@@ -192,7 +222,7 @@ int TRegexEngine::RegRepeat(int node, int max) {
             for (; k < len && same; ++k)
                 same = p[k] == s.start[k] || (prog[node] == opBackRefCI && p[k] == FInvTable[s.start[k]]);
             Spend(k);
-            if (!same)
+            if (!same || FAbort)
                 break;
             p += len;
             ++count;
@@ -237,10 +267,18 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
             FPos = start;
             return false;
         }
+        // Every character the run covers fits the operand; when the look-ahead character cannot,
+        // no shorter run can be followed by it and backing off is wasted work.
+        if (unit == 1 && lookAhead >= 0 && !OperandAccepts(operand, static_cast<uint8_t>(lookAhead))) {
+            if (lookAheadAllows() && MatchPrim(next))
+                return true;
+            FPos = start;
+            return false;
+        }
         for (;;) {
             if (lookAheadAllows() && MatchPrim(next))
                 return true;
-            if (count <= min)
+            if (count <= min || FAbort)
                 break;
             Spend(1);
             --count;
@@ -254,7 +292,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
             for (;;) {
                 if (lookAheadAllows() && MatchPrim(next))
                     return true;
-                if (count >= max)
+                if (count >= max || FAbort)
                     break;
                 Spend(1);
                 FPos = start + count * unit;
@@ -269,11 +307,15 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
 }
 
 bool TRegexEngine::MatchPrim(int scan) {
+    if (FAbort)
+        return false;
+    if (FDepth >= kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor) {
+        FAbort = reeRecursionTooDeep;
+        return false;
+    }
     ++FDepth;
     TScopeExit depth([this] { --FDepth; });
-    if (FDepth > kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor)
-        Fail(reeRecursionTooDeep);
-    Spend(1);
+    Spend(kCallCost);
 
     const uint8_t *prog = FProgram.data();
     const int progSize = static_cast<int>(FProgram.size());
@@ -396,6 +438,8 @@ bool TRegexEngine::MatchPrim(int scan) {
             for (int br = scan; br >= 0 && prog[br] == opBranch;) {
                 if (MatchPrim(br + kNodeSize))
                     return true;
+                if (FAbort)
+                    return fail();
                 const int32_t o = ReadInt(prog + br + 1);
                 br = o == 0 ? -1 : br + o;
             }
@@ -418,8 +462,10 @@ bool TRegexEngine::MatchPrim(int scan) {
                 return true;
             return fail();
         case opLoopEntry: {
-            if (FLoopDepth >= LoopStackMax)
-                Fail(reeLoopStackExceeded);
+            if (FLoopDepth >= LoopStackMax) {
+                FAbort = reeLoopStackExceeded;
+                return fail();
+            }
             const int saved = FLoopStack[++FLoopDepth];
             FLoopStack[FLoopDepth] = 0;
             if (MatchPrim(next))
@@ -429,8 +475,10 @@ bool TRegexEngine::MatchPrim(int scan) {
         }
         case opLoop:
         case opLoopNG: {
-            if (FLoopDepth <= 0)
-                Fail(reeLoopWithoutEntry);
+            if (FLoopDepth <= 0) {
+                FAbort = reeLoopWithoutEntry;
+                return fail();
+            }
             const int min = ReadInt(operand), max = ReadInt(operand + 4);
             const int body = scan + ReadInt(operand + 8);
             const int d = FLoopDepth;
@@ -500,7 +548,13 @@ bool TRegexEngine::MatchAt(const uint8_t *pos) {
     FPos = pos;
     FLoopDepth = 0;
     FDepth = 0;
-    if (!MatchPrim(1))
+    const bool matched = MatchPrim(1);
+    if (FAbort) {
+        const int code = FAbort;
+        FAbort = 0;
+        Fail(code);
+    }
+    if (!matched)
         return false;
     FSlots[0].start = pos;
     FSlots[0].end = FPos;
@@ -525,6 +579,7 @@ bool TRegexEngine::ExecPos(int offset) {
     }
     FLoopDepth = 0;
     FSteps = 0;
+    FAbort = 0;
     FStackFloor = StackFloor();
     if (FAnchored)
         return MatchAt(s);

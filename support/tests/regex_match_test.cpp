@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 
 using regex_test::Groups;
@@ -352,12 +354,12 @@ TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
         pthread_join(thread, nullptr);
         pthread_attr_destroy(&attr);
     };
-    for (std::size_t kib : {512, 256, 128}) {
+    for (std::size_t kib : {512, 256, 128, 16}) {
         SCOPED_TRACE(kib);
         Job deep{std::string(200000, 'a') + "c"};
         search(deep, kib * 1024);
         EXPECT_EQ(deep.code, reeRecursionTooDeep);
-        Job shallow{std::string(100, 'a') + "c"};
+        Job shallow{std::string(10, 'a') + "c"};
         search(shallow, kib * 1024);
         EXPECT_EQ(shallow.code, 0);
     }
@@ -397,6 +399,68 @@ TEST(RegexLimits, ScansBackOffsAndBackReferencesCountAgainstTheBudget) {
     re.SetExpression("b(a)\\1*$");
     EXPECT_TRUE(re.Exec(a));
     EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
+}
+
+// The budget is priced by the work each step does, so that ordinary searches over a megabyte, which
+// a backtracking engine finishes well inside half a second, finish here too; each of the first
+// three used to end in "Search Too Complex" on ten kilobytes. Runaways still stop, each within
+// about a second. The times go to the test log.
+TEST(RegexLimits, OrdinarySearchesOverAMegabyteFinishAndRunawaysStop) {
+    // Runs of one character up to a megabyte, separated, then a tail where the match lies.
+    auto runs = [](char c, int length, const std::string &sep, const std::string &tail) {
+        std::string s;
+        while (s.size() < (1u << 20))
+            s += std::string(length, c) + sep;
+        return s + tail;
+    };
+    auto repeat = [](const std::string &piece, const std::string &tail) {
+        std::string s;
+        while (s.size() < (1u << 20))
+            s += piece;
+        return s + tail;
+    };
+    struct Case {
+        const char *pattern;
+        std::string input;
+        const char *match; // nullptr: a runaway that must stop with reeTooComplex
+    };
+    const std::string prose = "the quick brown fox jumps over the lazy dog, then 42 more; ";
+    const Case cases[] = {
+        {"x*y", runs('x', 200, " ", "xxy"), "xxy"},
+        {"\\d+y", runs('7', 100, ",", "42y"), "42y"},
+        {"[a-z]+@", repeat(prose, "mail user@host"), "user@"},
+        {"\\b(\\w+) \\1\\b", repeat(prose, "the end end"), "end end"},
+        {"<a\\s+href=\"([^\"]*)\"", repeat("<p class=\"x\">text <b>bold</b></p>\n", "<a  href=\"/x\">"),
+         "<a  href=\"/x\""},
+        {"error: [^\\n]*timeout", repeat("12:00 error: disk full on /dev/sda1\n", "error: read timeout"),
+         "error: read timeout"},
+        {"x*y", std::string(1 << 20, 'x') + "zy", nullptr},
+        {"(x+x+)+y", std::string(1 << 20, 'x') + "zy", nullptr},
+        {"(a|a)*[bc]", std::string(40, 'a'), nullptr},
+        {"x{0,99999999}y", std::string(1 << 20, 'x') + "zy", nullptr},
+        {"\\d+y", std::string(1 << 20, '7') + "-y", nullptr},
+    };
+    for (const Case &c : cases) {
+        TRegexEngine re;
+        re.SetExpression(c.pattern);
+        const auto started = std::chrono::steady_clock::now();
+        int code = 0;
+        bool found = false;
+        try {
+            found = re.Exec(c.input);
+        } catch (const ERegexEngine &e) {
+            code = e.ErrorCode;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::printf("    %-28s %8.1f ms  %s\n", c.pattern, ms, code ? "stopped" : found ? "matched" : "no match");
+        if (c.match) {
+            EXPECT_EQ(code, 0) << c.pattern;
+            EXPECT_TRUE(found) << c.pattern;
+            EXPECT_EQ(re.Match(0), c.match) << c.pattern;
+        } else {
+            EXPECT_EQ(code, reeTooComplex) << c.pattern;
+        }
+    }
 }
 
 TEST(RegexSubstitute, TemplateReferences) {
