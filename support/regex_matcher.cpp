@@ -87,6 +87,8 @@ void TRegexEngine::CheckProgram() {
         for (int c = 0; c < 256; ++c)
             FInvTable[c] = static_cast<uint8_t>(FInvertCase(static_cast<char>(c)));
         FTableBuiltFrom = FInvertCase;
+        // What a repeat and its follower share depends on the case table.
+        std::fill(FDisjointFromNext.begin(), FDisjointFromNext.end(), -1);
     }
     if (FProgram.empty())
         BuildNodeProgram();
@@ -161,6 +163,48 @@ bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
     default:
         return true; // unknown: assume it may, which keeps the full back-off
     }
+}
+
+int TRegexEngine::LookAheadNode(int next) const {
+    const uint8_t *prog = FProgram.data();
+    const int size = static_cast<int>(FProgram.size());
+    // Group marks and comments consume nothing; a bounded walk keeps a corrupt chain harmless.
+    for (int k = 0; k < 64 && next >= 0 && next < size && (IsOpen(prog[next]) || IsClose(prog[next]) ||
+                                                          prog[next] == opComment);
+         ++k) {
+        const int32_t off = ReadInt(prog + next + 1);
+        next = off == 0 ? -1 : next + off;
+    }
+    if (next < 0 || next >= size)
+        return -1;
+    // A repeat that must match at least once begins with its operand.
+    if (prog[next] == opPlus || prog[next] == opPlusNG)
+        next += kNodeSize;
+    else if ((prog[next] == opBraces || prog[next] == opBracesNG) && ReadInt(prog + next + kNodeSize) > 0)
+        next += kNodeSize + kBracesOperand;
+    switch (prog[next]) {
+    case opExactly:
+    case opExactlyCI:
+    case opAnyDigit:
+    case opNotDigit:
+    case opAnyOf3:
+    case opAnyBut3:
+    case opAnyOfSet:
+        return next;
+    default:
+        return -1;
+    }
+}
+
+bool TRegexEngine::DisjointFromNext(int operand, int lookAhead) {
+    int8_t &known = FDisjointFromNext[operand];
+    if (known < 0) {
+        known = 1;
+        for (int c = 0; c < 256 && known; ++c)
+            if (OperandAccepts(operand, static_cast<uint8_t>(c)) && OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
+                known = 0;
+    }
+    return known == 1;
 }
 
 // Counts how many times the simple node at node matches from the position (at most max) and moves
@@ -242,8 +286,10 @@ int TRegexEngine::RegRepeat(int node, int max) {
 // Star, Plus and Braces over one simple node, then the rest of the program from next.
 bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool greedy) {
     const uint8_t *prog = FProgram.data();
-    // When the rest starts with a literal, only positions showing its first character can continue.
-    const int lookAhead = (next >= 0 && prog[next] == opExactly) ? prog[next + kNodeSize + 1] : -1;
+    // When the rest starts by testing one character, only positions showing such a character can
+    // continue, and no other position is worth a matcher call.
+    const int lookAhead = LookAheadNode(next);
+    auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && OperandAccepts(lookAhead, *FPos)); };
     const uint8_t *start = FPos;
     long long unit = 1;
     if (prog[operand] == opBackRef || prog[operand] == opBackRefCI) {
@@ -255,12 +301,11 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
                 if (min > 0)
                     return false;
             }
-            if (lookAhead >= 0 && !(FPos < FInputEnd && *FPos == lookAhead))
+            if (!lookAheadAllows())
                 return false;
             return MatchPrim(next);
         }
     }
-    auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && *FPos == lookAhead); };
     if (greedy) {
         int count = RegRepeat(operand, max);
         if (count < min) {
@@ -269,7 +314,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
         }
         // Every character the run covers fits the operand; when the look-ahead character cannot,
         // no shorter run can be followed by it and backing off is wasted work.
-        if (unit == 1 && lookAhead >= 0 && !OperandAccepts(operand, static_cast<uint8_t>(lookAhead))) {
+        if (unit == 1 && lookAhead >= 0 && DisjointFromNext(operand, lookAhead)) {
             if (lookAheadAllows() && MatchPrim(next))
                 return true;
             FPos = start;
@@ -594,8 +639,56 @@ bool TRegexEngine::ExecPos(int offset) {
         }
         return false;
     }
+    if (FLineAnchored) {
+        // Only the input start and the character after a line separator can begin a line.
+        if (s == FInputStart && s < FInputEnd) {
+            if (FFirstChars[*s] && MatchAt(s))
+                return true;
+            ++s;
+        }
+        const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
+        for (; s < FInputEnd; ++s)
+            if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
+                return true;
+        return false;
+    }
+    if (const int run = LeadingRun(); run >= 0) {
+        // An attempt inside a run ends where the failed attempt at the run's start ended, at the
+        // same place and with the same captures, so it would fail too: go on after the run.
+        while (s < FInputEnd) {
+            if (!FFirstChars[*s]) {
+                ++s;
+                continue;
+            }
+            if (MatchAt(s))
+                return true;
+            if (!OperandAccepts(run, *s++))
+                continue;
+            while (s < FInputEnd && OperandAccepts(run, *s))
+                ++s;
+            // The empty run at its end was tried too, by the same attempt.
+            if (s < FInputEnd)
+                ++s;
+        }
+        return false;
+    }
     for (; s < FInputEnd; ++s)
         if (FFirstChars[*s] && MatchAt(s))
             return true;
     return false;
+}
+
+int TRegexEngine::LeadingRun() {
+    if (FLead < 0)
+        return -1;
+    const uint8_t *prog = FProgram.data();
+    const uint8_t op = prog[FLead];
+    if (op != opStar && op != opPlus)
+        return -1;
+    const int operand = FLead + kNodeSize;
+    if (prog[operand] == opBackRef || prog[operand] == opBackRefCI)
+        return -1;
+    const int32_t off = ReadInt(prog + FLead + 1);
+    const int lookAhead = LookAheadNode(off == 0 ? -1 : FLead + off);
+    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead) ? operand : -1;
 }

@@ -370,14 +370,15 @@ TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
 // character a back-reference compares. Each of these searches used to run for minutes.
 TEST(RegexLimits, ScansBackOffsAndBackReferencesCountAgainstTheBudget) {
     // The text the pattern ends with is there, so the search cannot be skipped.
-    const std::string x = std::string(1 << 20, 'x') + "zy", a = "b" + std::string(1 << 20, 'a');
+    const std::string x = std::string(1 << 20, 'x') + "zy", a = "b" + std::string(1 << 20, 'a'),
+                      zx = "z" + std::string(1 << 20, 'x') + "y";
     struct Case {
         const char *pattern;
         const std::string &input;
     } cases[] = {
         {"x{0,99999999}y", x},  // greedy scan and back-off from every start
         {"x{0,99999999}?y", x}, // lazy growth from every start
-        {"x*[^xz]", x},         // a class after the repeat: no look-ahead shortcut
+        {"x*[xy]z", zx},        // a class after the repeat that shares its characters
         {"(a+)\\1b", a},        // back-reference compared at every back-off
         {"(a)\\1*b", a},        // repeated back-reference scanned from every start
         {"(?i)(a+)\\1b", a},    // the same without regard to case
@@ -419,26 +420,31 @@ TEST(RegexLimits, OrdinarySearchesOverAMegabyteFinishAndRunawaysStop) {
             s += piece;
         return s + tail;
     };
+    enum Outcome { Matches, NoMatch, Stops };
     struct Case {
         const char *pattern;
         std::string input;
-        const char *match; // nullptr: a runaway that must stop with reeTooComplex
+        Outcome outcome;
+        const char *match = "";
     };
     const std::string prose = "the quick brown fox jumps over the lazy dog, then 42 more; ";
     const Case cases[] = {
-        {"x*y", runs('x', 200, " ", "xxy"), "xxy"},
-        {"\\d+y", runs('7', 100, ",", "42y"), "42y"},
-        {"[a-z]+@", repeat(prose, "mail user@host"), "user@"},
-        {"\\b(\\w+) \\1\\b", repeat(prose, "the end end"), "end end"},
-        {"<a\\s+href=\"([^\"]*)\"", repeat("<p class=\"x\">text <b>bold</b></p>\n", "<a  href=\"/x\">"),
+        {"x*y", runs('x', 200, " ", "xxy"), Matches, "xxy"},
+        {"\\d+y", runs('7', 100, ",", "42y"), Matches, "42y"},
+        {"[a-z]+@", repeat(prose, "mail user@host"), Matches, "user@"},
+        {"\\b(\\w+) \\1\\b", repeat(prose, "the end end"), Matches, "end end"},
+        {"<a\\s+href=\"([^\"]*)\"", repeat("<p class=\"x\">text <b>bold</b></p>\n", "<a  href=\"/x\">"), Matches,
          "<a  href=\"/x\""},
-        {"error: [^\\n]*timeout", repeat("12:00 error: disk full on /dev/sda1\n", "error: read timeout"),
+        {"error: [^\\n]*timeout", repeat("12:00 error: disk full on /dev/sda1\n", "error: read timeout"), Matches,
          "error: read timeout"},
-        {"x*y", std::string(1 << 20, 'x') + "zy", nullptr},
-        {"(x+x+)+y", std::string(1 << 20, 'x') + "zy", nullptr},
-        {"(a|a)*[bc]", std::string(40, 'a'), nullptr},
-        {"x{0,99999999}y", std::string(1 << 20, 'x') + "zy", nullptr},
-        {"\\d+y", std::string(1 << 20, '7') + "-y", nullptr},
+        // A leading run that never backs off is tried once, not again from inside it: these used
+        // to be quadratic and stop.
+        {"x*y", std::string(1 << 20, 'x') + "zy", Matches, "y"},
+        {"\\d+y", std::string(1 << 20, '7') + "-y", NoMatch},
+        {"(x+x+)+y", std::string(1 << 20, 'x') + "zy", Stops},
+        {"(a|a)*[bc]", std::string(40, 'a'), Stops},
+        {"x{0,99999999}y", std::string(1 << 20, 'x') + "zy", Stops},
+        {"x*[xy]z", "z" + std::string(1 << 20, 'x') + "y", Stops},
     };
     for (const Case &c : cases) {
         TRegexEngine re;
@@ -453,12 +459,10 @@ TEST(RegexLimits, OrdinarySearchesOverAMegabyteFinishAndRunawaysStop) {
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         std::printf("    %-28s %8.1f ms  %s\n", c.pattern, ms, code ? "stopped" : found ? "matched" : "no match");
-        if (c.match) {
-            EXPECT_EQ(code, 0) << c.pattern;
-            EXPECT_TRUE(found) << c.pattern;
+        EXPECT_EQ(code, c.outcome == Stops ? reeTooComplex : 0) << c.pattern;
+        EXPECT_EQ(found, c.outcome == Matches) << c.pattern;
+        if (c.outcome == Matches) {
             EXPECT_EQ(re.Match(0), c.match) << c.pattern;
-        } else {
-            EXPECT_EQ(code, reeTooComplex) << c.pattern;
         }
     }
 }
