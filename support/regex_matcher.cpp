@@ -262,9 +262,12 @@ int TRegexEngine::RegRepeat(int node, int max) {
         int count = 0;
         while (count < max && FInputEnd - p >= len) {
             bool same = true;
-            long long k = 0;
-            for (; k < len && same; ++k)
-                same = p[k] == s.start[k] || (prog[node] == opBackRefCI && p[k] == FInvTable[s.start[k]]);
+            long long k = len;
+            if (prog[node] == opBackRef)
+                same = std::memcmp(p, s.start, len) == 0;
+            else
+                for (k = 0; k < len && same; ++k)
+                    same = p[k] == s.start[k] || p[k] == FInvTable[s.start[k]];
             Spend(k);
             if (!same || FAbort)
                 break;
@@ -466,6 +469,13 @@ bool TRegexEngine::MatchPrim(int scan) {
             const long long len = s.end - s.start;
             if (FInputEnd - FPos < len)
                 return fail();
+            if (op == opBackRef) {
+                Spend(len);
+                if (std::memcmp(FPos, s.start, len) != 0)
+                    return fail();
+                FPos += len;
+                break;
+            }
             for (long long k = 0; k < len; ++k)
                 if (FPos[k] != s.start[k] && !(op == opBackRefCI && FPos[k] == FInvTable[s.start[k]])) {
                     Spend(k + 1);
