@@ -235,6 +235,13 @@ class TRegexEngine : public TObject {
     int FLoopDepth = 0;
     int FDepth = 0;
     long long FSteps = 0;
+    // Where each line separator occurs next, as the last multi-line search found it.
+    struct SeparatorScan {
+        int c = -1;
+        const uint8_t *from = nullptr; // searched from here
+        const uint8_t *next = nullptr; // first occurrence at or after from (the input end if none)
+    };
+    SeparatorScan FSeparatorScan[2];
     int FAbort = 0; // the error that stops the running search, raised once the matcher has returned
     const char *FStackFloor = nullptr; // the matcher raises reeRecursionTooDeep below it
     bool FLineSeparatorSet[256] = {};

@@ -491,10 +491,14 @@ bool TRegexEngine::MatchPrim(int scan) {
                 continue;
             }
             for (int br = scan; br >= 0 && prog[br] == opBranch;) {
-                if (MatchPrim(br + kNodeSize))
-                    return true;
-                if (FAbort)
-                    return fail();
+                // An alternative whose first character cannot be here is not worth a call.
+                const int first = LookAheadNode(br + kNodeSize);
+                if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos))) {
+                    if (MatchPrim(br + kNodeSize))
+                        return true;
+                    if (FAbort)
+                        return fail();
+                }
                 const int32_t o = ReadInt(prog + br + 1);
                 br = o == 0 ? -1 : br + o;
             }
@@ -657,9 +661,46 @@ bool TRegexEngine::ExecPos(int offset) {
             ++s;
         }
         const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
-        for (; s < FInputEnd; ++s)
-            if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
+        int seps[2], count = 0;
+        for (int c = 0; c < 256; ++c)
+            if (FLineSeparatorSet[c] || c == tail)
+                seps[count < 2 ? count : 1] = c, ++count;
+        if (count > 2) {
+            for (; s < FInputEnd; ++s)
+                if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
+                    return true;
+            return false;
+        }
+        // One or two separators (the usual CR and LF): jump from one to the next, keeping where
+        // each occurs next so that a rare one is not searched for again and again.
+        const uint8_t *next[2] = {nullptr, nullptr};
+        auto find = [&](int k, const uint8_t *from) {
+            const void *hit = std::memchr(from, seps[k], FInputEnd - from);
+            return hit ? static_cast<const uint8_t *>(hit) : FInputEnd;
+        };
+        // What the search before found is kept too: ExecNext goes on from where it stopped.
+        for (int k = 0; k < count; ++k) {
+            SeparatorScan &known = FSeparatorScan[k];
+            if (known.from && known.c == seps[k] && known.from <= s - 1 && s - 1 <= known.next)
+                next[k] = known.next;
+            else
+                next[k] = find(k, s - 1);
+        }
+        auto keep = [&] {
+            for (int k = 0; k < count; ++k)
+                FSeparatorScan[k] = {seps[k], s, next[k]};
+        };
+        while (s < FInputEnd) {
+            const int k = count == 2 && next[1] < next[0] ? 1 : 0;
+            if (count == 0 || next[k] >= FInputEnd)
+                return false;
+            s = next[k] + 1;
+            next[k] = s < FInputEnd ? find(k, s) : FInputEnd;
+            if (s < FInputEnd && FFirstChars[*s] && LineStartAt(s) && MatchAt(s)) {
+                keep();
                 return true;
+            }
+        }
         return false;
     }
     if (const int run = LeadingRun(); run >= 0) {

@@ -467,6 +467,51 @@ TEST(RegexLimits, OrdinarySearchesOverAMegabyteFinishAndRunawaysStop) {
     }
 }
 
+// Every match, ExecNext after ExecNext, as (position, length).
+std::vector<std::pair<int, int>> AllMatches(TRegexEngine &re, const std::string &input) {
+    std::vector<std::pair<int, int>> found;
+    if (re.Exec(input))
+        do
+            found.emplace_back(re.MatchPos(0), re.MatchLen(0));
+        while (re.ExecNext() && found.size() < 10000);
+    return found;
+}
+
+// The search skips start positions that cannot match: a multi-line "^" pattern tries line starts
+// only, and a leading run that never backs off is not tried again from inside it. Wrapped in a
+// group the same pattern takes none of these shortcuts, so both must find the same matches.
+TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
+    struct Separators {
+        const char *line;
+        const char *paired; // "" unassigns
+    };
+    const Separators separators[] = {{"\r\n", "\r\n"}, {"\n", ""}, {"\n\r\f", "\r\n"}, {"", "\r\n"}, {"\r", "\r\n"}};
+    const char *patterns[] = {"(?m)^a+",   "(?m)^",      "(?m)^\\w+$", "(?m)^\\r?\\n", "[a-z]+[0-9]+",
+                              "x*y",       "\\d+y",     "[ab]*c",      "(?i)a+b",     "[^ ]+ z"};
+    const std::string inputs[] = {
+        "a\r\nab\rabc\n\naaa\r\n\rx",
+        "xxy xy y xxxz xy\n12y 1 y",
+        "abc12 ab1 a 1a zz9\r\nq7",
+        "aab ccc abab bbc aAb AB ac",
+        std::string(300, 'a') + "\n" + std::string(300, 'x') + "y\r" + std::string(50, '7') + "y z",
+    };
+    for (const Separators &sep : separators)
+        for (const char *pattern : patterns)
+            for (const std::string &input : inputs) {
+                TRegexEngine direct, wrapped;
+                for (TRegexEngine *re : {&direct, &wrapped}) {
+                    re->SetLineSeparators(sep.line);
+                    re->SetLinePairedSeparator(sep.paired);
+                }
+                direct.SetExpression(pattern);
+                std::string p = pattern;
+                const size_t mods = p.rfind("(?", 0) == 0 ? p.find(')') + 1 : 0;
+                wrapped.SetExpression(p.substr(0, mods) + "(" + p.substr(mods) + ")");
+                EXPECT_EQ(AllMatches(direct, input), AllMatches(wrapped, input))
+                    << pattern << " separators " << testing::PrintToString(std::string(sep.line));
+            }
+}
+
 TEST(RegexSubstitute, TemplateReferences) {
     struct Case {
         const char *templ;
