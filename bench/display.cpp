@@ -179,7 +179,7 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
     else if (std::getenv("BENCH_DISPLAY_DEBUG"))
         std::fprintf(stderr, "no frame: window %lx pixel %lx alive %d\n", main, main ? PixelAt(X, main, 650, 560) : 0,
                      kill(pid, 0) == 0);
-    if (painted && Measure) {
+    if (painted) {
         WaitUntil([] { return false; }, 500); // the start-up windows settle
         XWindowAttributes a;
         XGetWindowAttributes(X, main, &a);
@@ -198,8 +198,10 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 XSync(X, False);
                 WaitUntil([&] { return PixelAt(X, main, 722 - 30, 600 - 30) == face; }, 5000);
             }
-        WaitUntil([] { return false; }, 500);
-        run.Idle = Figures(pid, 3000);
+        if (Measure) {
+            WaitUntil([] { return false; }, 500);
+            run.Idle = Figures(pid, 3000);
+        }
     }
     kill(pid, SIGTERM);
     int status = 0;
@@ -269,14 +271,18 @@ int main(int argc, char **argv) {
     std::printf("\n");
     for (const TSurfaceKind &kind : kinds) {
         std::vector<double> firsts;
-        std::vector<std::vector<double>> resizes(Sizes.size());
+        // The first resize to a size in each start (a size the window has not had), and the later ones.
+        std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
             TRun run = RunOnce(x, kind.Program, home, kind.Env, i == 0);
             if (run.FirstFrameMs >= 0)
                 firsts.push_back(run.FirstFrameMs);
             for (size_t k = 0; k < run.ResizeMs.size(); ++k)
-                resizes[k].insert(resizes[k].end(), run.ResizeMs[k].begin(), run.ResizeMs[k].end());
+                if (!run.ResizeMs[k].empty()) {
+                    firstResizes[k].push_back(run.ResizeMs[k][0]);
+                    resizes[k].insert(resizes[k].end(), run.ResizeMs[k].begin() + 1, run.ResizeMs[k].end());
+                }
             if (i == 0)
                 idle = run.Idle;
         }
@@ -285,6 +291,10 @@ int main(int argc, char **argv) {
         for (const auto &r : resizes)
             std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
         std::printf(" %7.1f%% %7d %8.1f\n", idle.IdleCpuPercent, idle.Threads, idle.RssKb / 1024.0);
+        std::printf("%-34s %21s", "  first resize to each size", "");
+        for (const auto &r : firstResizes)
+            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        std::printf("\n");
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);

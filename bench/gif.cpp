@@ -124,10 +124,10 @@ void BM_Giflib(benchmark::State &State) {
     State.counters["frames/s"] =
         benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Giflib)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Giflib)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK(BM_Ours)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -365,11 +365,11 @@ void TGIFSubImage::SetInterlaced(bool Value) {
     FDescriptor[9] = uint8_t(Value ? FDescriptor[9] | 0x40 : FDescriptor[9] & ~0x40);
 }
 
-void TGIFSubImage::NewImage() {
+void TGIFSubImage::NewImage(uint8_t Fill) {
     FPixels.clear();
     const uint64_t n = uint64_t(Width()) * uint64_t(Height());
     gif::CheckPixelCount(uint64_t(Width()), uint64_t(Height()), gif::FramePixelCap, "Frame");
-    FPixels.assign(size_t(n), 0);
+    FPixels.assign(size_t(n), Fill);
 }
 
 void TGIFSubImage::FreeImage() {

@@ -236,7 +236,7 @@ class TGIFSubImage : public TGIFItem {
     int ColorResolution() const { return BitsPerPixel() - 1; }
     const std::array<uint8_t, 10> &Descriptor() const { return FDescriptor; }
 
-    void NewImage();
+    void NewImage(uint8_t Fill = 0);
     void FreeImage();
     void NeedImage();
     bool Empty() const;

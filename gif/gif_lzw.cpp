@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -41,11 +42,78 @@ class TLZWDecoder {
         return true;
     }
 
-    // The next pixel value; negative at the end of the data or on corrupt data.
-    int Next() {
-        if (FSp > 0)
-            return FStack[--FSp];
-        return DecodeNext();
+    // Decodes into Out until it holds Total pixels, the data ends or turns out corrupt; returns the
+    // number of pixels written. Each code's string is written straight into place, back to front,
+    // as its length is known from the table; only a string that runs past the end goes through the
+    // stack, and only its head is kept.
+    int64_t DecodeInto(uint8_t *Out, int64_t Total) {
+        int64_t pos = 0;
+        while (pos < Total) {
+            int code = ReadCode();
+            if (code < 0)
+                break;
+            while (code == FClear) {
+                ResetTable();
+                code = ReadCode();
+                if (code < 0)
+                    return pos;
+            }
+            if (code == FEnd) {
+                SkipRest();
+                break;
+            }
+            if (FAfterClear) {
+                // The first code after a clear must be a plain pixel value.
+                if (code > FClear) {
+                    Corrupt("Invalid LZW code");
+                    break;
+                }
+                FAfterClear = false;
+                FFirst = FOld = code;
+                Out[pos++] = uint8_t(code);
+                continue;
+            }
+            if (code > FFree) {
+                Corrupt("Invalid LZW code");
+                break;
+            }
+            const int incoming = code;
+            const int len = code == FFree ? FLength[size_t(FOld)] + 1 : FLength[size_t(code)];
+            const bool fits = pos + len <= Total;
+            uint8_t *const end = fits ? Out + pos + len : FStack.data() + len;
+            uint8_t *p = end;
+            if (code == FFree) {
+                *--p = uint8_t(FFirst);
+                code = FOld;
+            }
+            while (code > FClear && p > end - len) {
+                *--p = FSuffix[size_t(code)];
+                code = FPrefix[size_t(code)];
+            }
+            if (code > FClear || p != end - len + 1) {
+                Corrupt("Invalid LZW code"); // the table disagrees with itself
+                break;
+            }
+            FFirst = FSuffix[size_t(code)];
+            *--p = uint8_t(FFirst);
+            if (FFree < MaxCodes) {
+                FPrefix[size_t(FFree)] = uint16_t(FOld);
+                FSuffix[size_t(FFree)] = uint8_t(FFirst);
+                FLength[size_t(FFree)] = uint16_t(FLength[size_t(FOld)] + 1);
+                ++FFree;
+                if (FFree >= FLimit && FLimit < MaxCodes) {
+                    FLimit *= 2;
+                    ++FCodeSize;
+                }
+            }
+            FOld = incoming;
+            if (!fits) {
+                std::copy(p, p + (Total - pos), Out + pos);
+                return Total;
+            }
+            pos += len;
+        }
+        return pos;
     }
 
     // Leaves the stream after the zero-length sub-block whatever state decoding ended in.
@@ -72,8 +140,8 @@ class TLZWDecoder {
     bool FFirstCall = true, FEndOfData = false, FCorrupt = false, FAfterClear = true;
     std::array<uint16_t, MaxCodes> FPrefix{};
     std::array<uint8_t, MaxCodes> FSuffix{};
+    std::array<uint16_t, MaxCodes> FLength{}; // characters in each code's string
     std::array<uint8_t, StackSize> FStack{};
-    int FSp = 0;
     uint64_t FBits = 0;
     int FBitCount = 0;
     std::array<uint8_t, 255> FBlock{};
@@ -94,11 +162,11 @@ class TLZWDecoder {
         for (int i = 0; i < FClear; ++i) {
             FPrefix[size_t(i)] = 0;
             FSuffix[size_t(i)] = uint8_t(i);
+            FLength[size_t(i)] = 1;
         }
         FCodeSize = FMinSize + 1;
         FLimit = 2 * FClear;
         FFree = FClear + 2;
-        FSp = 0;
         FAfterClear = true;
     }
 
@@ -140,58 +208,6 @@ class TLZWDecoder {
         FBitCount -= FCodeSize;
         return code;
     }
-
-    int DecodeNext() {
-        int code = ReadCode();
-        if (code < 0)
-            return code;
-        while (code == FClear) {
-            ResetTable();
-            code = ReadCode();
-            if (code < 0)
-                return code;
-        }
-        if (code == FEnd) {
-            SkipRest();
-            return -2;
-        }
-        if (FAfterClear) {
-            // The first code after a clear must be a plain pixel value.
-            if (code > FClear)
-                return Corrupt("Invalid LZW code");
-            FAfterClear = false;
-            FFirst = FOld = code;
-            return code;
-        }
-        if (code > FFree)
-            return Corrupt("Invalid LZW code");
-        const int incoming = code;
-        if (code == FFree) {
-            FStack[size_t(FSp++)] = uint8_t(FFirst);
-            code = FOld;
-        }
-        while (code > FClear) {
-            if (FSp >= StackSize - 1)
-                return Corrupt("Invalid LZW code");
-            FStack[size_t(FSp++)] = FSuffix[size_t(code)];
-            if (FPrefix[size_t(code)] == code)
-                RaiseGIFError("Circular decoder table entry");
-            code = FPrefix[size_t(code)];
-        }
-        FFirst = FSuffix[size_t(code)];
-        FStack[size_t(FSp++)] = uint8_t(FFirst);
-        if (FFree < MaxCodes) {
-            FPrefix[size_t(FFree)] = uint16_t(FOld);
-            FSuffix[size_t(FFree)] = uint8_t(FFirst);
-            ++FFree;
-            if (FFree >= FLimit && FLimit < MaxCodes) {
-                FLimit *= 2;
-                ++FCodeSize;
-            }
-        }
-        FOld = incoming;
-        return FStack[size_t(--FSp)];
-    }
 };
 
 } // namespace
@@ -206,28 +222,24 @@ TLZWDecodeResult DecodeLZW(TStream *Stream, uint8_t *Pixels, int Width, int Heig
             decoder->SkipRest();
         return result;
     }
-    static constexpr int passStart[4] = {0, 4, 2, 1};
-    static constexpr int passStep[4] = {8, 8, 4, 2};
-    int pass = 0, row = 0;
-    bool done = false;
-    for (int r = 0; r < Height && !done; ++r) {
-        if (Interlaced) {
-            while (row >= Height && pass < 3)
-                row = passStart[++pass];
-        } else {
-            row = r;
-        }
-        uint8_t *out = Pixels + size_t(row) * size_t(Width);
-        for (int x = 0; x < Width; ++x) {
-            const int v = decoder->Next();
-            if (v < 0) {
-                done = true;
-                break;
+    const int64_t total = int64_t(Width) * Height;
+    if (!Interlaced) {
+        decoder->DecodeInto(Pixels, total);
+    } else {
+        // Decoded in stream order, then each row goes to its place in the four passes; rows the
+        // data never reached keep the fill value.
+        std::vector<uint8_t> linear(static_cast<size_t>(total));
+        int64_t got = decoder->DecodeInto(linear.data(), total);
+        static constexpr int passStart[4] = {0, 4, 2, 1};
+        static constexpr int passStep[4] = {8, 8, 4, 2};
+        const uint8_t *in = linear.data();
+        for (int pass = 0; pass < 4 && got > 0; ++pass)
+            for (int row = passStart[pass]; row < Height && got > 0; row += passStep[pass]) {
+                const int64_t n = std::min<int64_t>(Width, got);
+                std::copy(in, in + n, Pixels + size_t(row) * size_t(Width));
+                in += n;
+                got -= n;
             }
-            out[x] = uint8_t(v);
-        }
-        if (Interlaced)
-            row += passStep[pass];
     }
     decoder->SkipRest();
     result.Corrupt = decoder->IsCorrupt();
@@ -239,9 +251,8 @@ void FrameWarn(void *Context, const char *Message) { static_cast<TGIFSubImage *>
 } // namespace
 
 void TGIFSubImage::DecodePixels(TStream *Stream) {
-    NewImage();
-    const int fill = FTransparent && FGCE ? TransparentIndex() : 0;
-    std::fill(FPixels.begin(), FPixels.end(), uint8_t(fill));
+    // One pass over the new frame: allocated with its fill value rather than zeroed, then filled.
+    NewImage(uint8_t(FTransparent && FGCE ? TransparentIndex() : 0));
     DecodeLZW(Stream, FPixels.data(), Width(), Height(), Interlaced(), FrameWarn, this);
 }
 

@@ -822,6 +822,9 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
     CollectFirstChars(1, visited);
     FStartChar = -1;
     FAnchored = false;
+    FLineAnchored = false;
+    FLead = -1;
+    FDisjointFromNext.assign(FProgram.size(), -1);
     FMustAppear = -1;
     FMustAppearLen = 0;
     FGroupsUsed = FGroupCount;
@@ -835,6 +838,12 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
         FStartChar = prog[first + kNodeSize + 1];
     else if (prog[first] == opInputStart)
         FAnchored = true;
+    // Modifier groups leave comments in front; they decide nothing about where a match starts.
+    FLead = first;
+    while (FLead >= 0 && prog[FLead] == opComment)
+        FLead = NextNode(FLead);
+    if (FLead >= 0 && prog[FLead] == opLineStart)
+        FLineAnchored = true;
     if (flags & kSpStart) {
         for (int n = first; n >= 0; n = NextNode(n)) {
             if (prog[n] == opExactly && prog[n + kNodeSize] >= FMustAppearLen) {

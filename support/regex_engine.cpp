@@ -80,6 +80,7 @@ void TRegexEngine::SetInputString(const AnsiString &value) {
         s = Slot{};
     FInput = value;
     FInputSet = true;
+    FSeparatorScan[0] = FSeparatorScan[1] = SeparatorScan{};
     FInputStart = reinterpret_cast<const uint8_t *>(FInput.data());
     FInputEnd = FInputStart + FInput.size();
 }

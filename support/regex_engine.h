@@ -183,7 +183,15 @@ class TRegexEngine : public TObject {
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
-    // Counts work against the search's step budget; past it raises reeTooComplex.
+    // Whether the simple node at operand matches the character c.
+    bool OperandAccepts(int operand, uint8_t c) const;
+    // The node that decides the first character after a repeat (group marks skipped), when it tests
+    // one character; -1 otherwise.
+    int LookAheadNode(int next) const;
+    bool DisjointFromNext(int operand, int lookAhead);
+    // The operand of a leading greedy Star or Plus that never backs off, or -1.
+    int LeadingRun();
+    // Counts work against the search's budget; past it the search stops with reeTooComplex.
     void Spend(long long Steps);
     bool IsWordBoundary(const uint8_t *p) const;
     bool LineStartAt(const uint8_t *p) const;
@@ -206,6 +214,11 @@ class TRegexEngine : public TObject {
     std::vector<uint8_t> FProgram;
     int FStartChar = -1;
     bool FAnchored = false;
+    bool FLineAnchored = false; // begins with "^" in multi-line mode: only line starts can match
+    int FLead = -1;             // the first node of a single top-level alternative, comments skipped
+    // Per repeat node: 1 when no character of its operand can begin what follows, 0 when one can,
+    // -1 not yet known.
+    std::vector<int8_t> FDisjointFromNext;
     int FMustAppear = -1; // offset of the string's first byte in FProgram
     int FMustAppearLen = 0;
     bool FFirstChars[256] = {};
@@ -222,6 +235,14 @@ class TRegexEngine : public TObject {
     int FLoopDepth = 0;
     int FDepth = 0;
     long long FSteps = 0;
+    // Where each line separator occurs next, as the last multi-line search found it.
+    struct SeparatorScan {
+        int c = -1;
+        const uint8_t *from = nullptr; // searched from here
+        const uint8_t *next = nullptr; // first occurrence at or after from (the input end if none)
+    };
+    SeparatorScan FSeparatorScan[2];
+    int FAbort = 0; // the error that stops the running search, raised once the matcher has returned
     const char *FStackFloor = nullptr; // the matcher raises reeRecursionTooDeep below it
     bool FLineSeparatorSet[256] = {};
     bool FWordSet[256] = {};

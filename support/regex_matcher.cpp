@@ -8,11 +8,13 @@
 // - the recursion depth (a long input under a repeated group nests one level per repetition);
 // - the room left on the stack of the thread that searches, so that the depth limit is safe on a
 //   thread with a small stack too;
-// - a step budget per search (nested repeats can backtrack exponentially, and a repeat over a long
-//   run can be tried again from every start position). Every unit of work counts against it: a call
-//   of the matcher, each character a repeat scans, each step a repeat backs off or grows, and each
-//   character a back-reference compares.
-// All raise ERegexEngine with codes of their own.
+// - a work budget per search (nested repeats can backtrack exponentially, and a repeat over a long
+//   run can be tried again from every start position). Every kind of work counts against it at
+//   its own price: a call of the matcher costs far more than a character a repeat scans, so the
+//   budget is about a second of any mix and an ordinary search over a long text is not cut short.
+// Past a limit the matcher does not raise where it stands (deep in the recursion there may be no
+// stack left for unwinding): it records the error, every level returns failure at once, and the
+// search raises ERegexEngine at the top.
 #include "support/regex_engine.h"
 
 #include "platform/core/scope_guard.h"
@@ -31,9 +33,13 @@ namespace {
 // 100 bytes of stack per level in a release build and 600 under the sanitizers, so 6,000 levels
 // take 570 KiB and 3.4 MiB. A thread with less room stops earlier through the stack check below.
 constexpr int kMaxRecursionDepth = 6000;
-// About a second of the slowest kind of work (matcher calls); character scans and comparisons are
-// cheaper, so a search of any mix ends sooner. No sensible search gets near it.
-constexpr long long kMaxSteps = 50'000'000;
+// Prices of the work a search does, in units of one character scanned by a repeat (about a
+// nanosecond). A matcher call with its bookkeeping takes about twenty, as measured on
+// "(a|a)*[bc]" against "x{0,99999999}y" runaways; a back-off step without a call, or a character
+// a back-reference compares, about one.
+constexpr long long kCallCost = 20;
+// About a second of work of any mix.
+constexpr long long kMaxSteps = 1'000'000'000;
 // Stack kept free below the deepest matcher frame: room for raising the error and for whatever
 // the caller does afterwards. A quarter of a smaller stack.
 constexpr std::size_t kStackReserve = 128 * 1024;
@@ -81,6 +87,8 @@ void TRegexEngine::CheckProgram() {
         for (int c = 0; c < 256; ++c)
             FInvTable[c] = static_cast<uint8_t>(FInvertCase(static_cast<char>(c)));
         FTableBuiltFrom = FInvertCase;
+        // What a repeat and its follower share depends on the case table.
+        std::fill(FDisjointFromNext.begin(), FDisjointFromNext.end(), -1);
     }
     if (FProgram.empty())
         BuildNodeProgram();
@@ -129,8 +137,74 @@ bool TRegexEngine::InLineSeparator(const uint8_t *p) const {
 
 void TRegexEngine::Spend(long long Steps) {
     FSteps += Steps;
-    if (FSteps > kMaxSteps)
-        Fail(reeTooComplex);
+    if (FSteps > kMaxSteps && !FAbort)
+        FAbort = reeTooComplex;
+}
+
+bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
+    const uint8_t *operand = FProgram.data() + node + kNodeSize;
+    switch (FProgram[node]) {
+    case opAnyChar:
+        return true;
+    case opExactly:
+        return c == operand[1];
+    case opExactlyCI:
+        return c == operand[1] || c == FInvTable[operand[1]];
+    case opAnyDigit:
+        return c >= '0' && c <= '9';
+    case opNotDigit:
+        return c < '0' || c > '9';
+    case opAnyOf3:
+        return c == operand[0] || c == operand[1] || c == operand[2];
+    case opAnyBut3:
+        return c != operand[0] && c != operand[1] && c != operand[2];
+    case opAnyOfSet:
+        return InSet(operand, c);
+    default:
+        return true; // unknown: assume it may, which keeps the full back-off
+    }
+}
+
+int TRegexEngine::LookAheadNode(int next) const {
+    const uint8_t *prog = FProgram.data();
+    const int size = static_cast<int>(FProgram.size());
+    // Group marks and comments consume nothing; a bounded walk keeps a corrupt chain harmless.
+    for (int k = 0; k < 64 && next >= 0 && next < size && (IsOpen(prog[next]) || IsClose(prog[next]) ||
+                                                          prog[next] == opComment);
+         ++k) {
+        const int32_t off = ReadInt(prog + next + 1);
+        next = off == 0 ? -1 : next + off;
+    }
+    if (next < 0 || next >= size)
+        return -1;
+    // A repeat that must match at least once begins with its operand.
+    if (prog[next] == opPlus || prog[next] == opPlusNG)
+        next += kNodeSize;
+    else if ((prog[next] == opBraces || prog[next] == opBracesNG) && ReadInt(prog + next + kNodeSize) > 0)
+        next += kNodeSize + kBracesOperand;
+    switch (prog[next]) {
+    case opExactly:
+    case opExactlyCI:
+    case opAnyDigit:
+    case opNotDigit:
+    case opAnyOf3:
+    case opAnyBut3:
+    case opAnyOfSet:
+        return next;
+    default:
+        return -1;
+    }
+}
+
+bool TRegexEngine::DisjointFromNext(int operand, int lookAhead) {
+    int8_t &known = FDisjointFromNext[operand];
+    if (known < 0) {
+        known = 1;
+        for (int c = 0; c < 256 && known; ++c)
+            if (OperandAccepts(operand, static_cast<uint8_t>(c)) && OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
+                known = 0;
+    }
+    return known == 1;
 }
 
 // Counts how many times the simple node at node matches from the position (at most max) and moves
@@ -188,11 +262,14 @@ int TRegexEngine::RegRepeat(int node, int max) {
         int count = 0;
         while (count < max && FInputEnd - p >= len) {
             bool same = true;
-            long long k = 0;
-            for (; k < len && same; ++k)
-                same = p[k] == s.start[k] || (prog[node] == opBackRefCI && p[k] == FInvTable[s.start[k]]);
+            long long k = len;
+            if (prog[node] == opBackRef)
+                same = std::memcmp(p, s.start, len) == 0;
+            else
+                for (k = 0; k < len && same; ++k)
+                    same = p[k] == s.start[k] || p[k] == FInvTable[s.start[k]];
             Spend(k);
-            if (!same)
+            if (!same || FAbort)
                 break;
             p += len;
             ++count;
@@ -212,8 +289,10 @@ int TRegexEngine::RegRepeat(int node, int max) {
 // Star, Plus and Braces over one simple node, then the rest of the program from next.
 bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool greedy) {
     const uint8_t *prog = FProgram.data();
-    // When the rest starts with a literal, only positions showing its first character can continue.
-    const int lookAhead = (next >= 0 && prog[next] == opExactly) ? prog[next + kNodeSize + 1] : -1;
+    // When the rest starts by testing one character, only positions showing such a character can
+    // continue, and no other position is worth a matcher call.
+    const int lookAhead = LookAheadNode(next);
+    auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && OperandAccepts(lookAhead, *FPos)); };
     const uint8_t *start = FPos;
     long long unit = 1;
     if (prog[operand] == opBackRef || prog[operand] == opBackRefCI) {
@@ -225,22 +304,29 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
                 if (min > 0)
                     return false;
             }
-            if (lookAhead >= 0 && !(FPos < FInputEnd && *FPos == lookAhead))
+            if (!lookAheadAllows())
                 return false;
             return MatchPrim(next);
         }
     }
-    auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && *FPos == lookAhead); };
     if (greedy) {
         int count = RegRepeat(operand, max);
         if (count < min) {
             FPos = start;
             return false;
         }
+        // Every character the run covers fits the operand; when the look-ahead character cannot,
+        // no shorter run can be followed by it and backing off is wasted work.
+        if (unit == 1 && lookAhead >= 0 && DisjointFromNext(operand, lookAhead)) {
+            if (lookAheadAllows() && MatchPrim(next))
+                return true;
+            FPos = start;
+            return false;
+        }
         for (;;) {
             if (lookAheadAllows() && MatchPrim(next))
                 return true;
-            if (count <= min)
+            if (count <= min || FAbort)
                 break;
             Spend(1);
             --count;
@@ -254,7 +340,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
             for (;;) {
                 if (lookAheadAllows() && MatchPrim(next))
                     return true;
-                if (count >= max)
+                if (count >= max || FAbort)
                     break;
                 Spend(1);
                 FPos = start + count * unit;
@@ -269,11 +355,15 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
 }
 
 bool TRegexEngine::MatchPrim(int scan) {
+    if (FAbort)
+        return false;
+    if (FDepth >= kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor) {
+        FAbort = reeRecursionTooDeep;
+        return false;
+    }
     ++FDepth;
     TScopeExit depth([this] { --FDepth; });
-    if (FDepth > kMaxRecursionDepth || static_cast<const char *>(__builtin_frame_address(0)) < FStackFloor)
-        Fail(reeRecursionTooDeep);
-    Spend(1);
+    Spend(kCallCost);
 
     const uint8_t *prog = FProgram.data();
     const int progSize = static_cast<int>(FProgram.size());
@@ -379,6 +469,13 @@ bool TRegexEngine::MatchPrim(int scan) {
             const long long len = s.end - s.start;
             if (FInputEnd - FPos < len)
                 return fail();
+            if (op == opBackRef) {
+                Spend(len);
+                if (std::memcmp(FPos, s.start, len) != 0)
+                    return fail();
+                FPos += len;
+                break;
+            }
             for (long long k = 0; k < len; ++k)
                 if (FPos[k] != s.start[k] && !(op == opBackRefCI && FPos[k] == FInvTable[s.start[k]])) {
                     Spend(k + 1);
@@ -394,8 +491,14 @@ bool TRegexEngine::MatchPrim(int scan) {
                 continue;
             }
             for (int br = scan; br >= 0 && prog[br] == opBranch;) {
-                if (MatchPrim(br + kNodeSize))
-                    return true;
+                // An alternative whose first character cannot be here is not worth a call.
+                const int first = LookAheadNode(br + kNodeSize);
+                if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos))) {
+                    if (MatchPrim(br + kNodeSize))
+                        return true;
+                    if (FAbort)
+                        return fail();
+                }
                 const int32_t o = ReadInt(prog + br + 1);
                 br = o == 0 ? -1 : br + o;
             }
@@ -418,8 +521,10 @@ bool TRegexEngine::MatchPrim(int scan) {
                 return true;
             return fail();
         case opLoopEntry: {
-            if (FLoopDepth >= LoopStackMax)
-                Fail(reeLoopStackExceeded);
+            if (FLoopDepth >= LoopStackMax) {
+                FAbort = reeLoopStackExceeded;
+                return fail();
+            }
             const int saved = FLoopStack[++FLoopDepth];
             FLoopStack[FLoopDepth] = 0;
             if (MatchPrim(next))
@@ -429,8 +534,10 @@ bool TRegexEngine::MatchPrim(int scan) {
         }
         case opLoop:
         case opLoopNG: {
-            if (FLoopDepth <= 0)
-                Fail(reeLoopWithoutEntry);
+            if (FLoopDepth <= 0) {
+                FAbort = reeLoopWithoutEntry;
+                return fail();
+            }
             const int min = ReadInt(operand), max = ReadInt(operand + 4);
             const int body = scan + ReadInt(operand + 8);
             const int d = FLoopDepth;
@@ -500,7 +607,13 @@ bool TRegexEngine::MatchAt(const uint8_t *pos) {
     FPos = pos;
     FLoopDepth = 0;
     FDepth = 0;
-    if (!MatchPrim(1))
+    const bool matched = MatchPrim(1);
+    if (FAbort) {
+        const int code = FAbort;
+        FAbort = 0;
+        Fail(code);
+    }
+    if (!matched)
         return false;
     FSlots[0].start = pos;
     FSlots[0].end = FPos;
@@ -525,6 +638,7 @@ bool TRegexEngine::ExecPos(int offset) {
     }
     FLoopDepth = 0;
     FSteps = 0;
+    FAbort = 0;
     FStackFloor = StackFloor();
     if (FAnchored)
         return MatchAt(s);
@@ -539,8 +653,93 @@ bool TRegexEngine::ExecPos(int offset) {
         }
         return false;
     }
+    if (FLineAnchored) {
+        // Only the input start and the character after a line separator can begin a line.
+        if (s == FInputStart && s < FInputEnd) {
+            if (FFirstChars[*s] && MatchAt(s))
+                return true;
+            ++s;
+        }
+        const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
+        int seps[2], count = 0;
+        for (int c = 0; c < 256; ++c)
+            if (FLineSeparatorSet[c] || c == tail)
+                seps[count < 2 ? count : 1] = c, ++count;
+        if (count > 2) {
+            for (; s < FInputEnd; ++s)
+                if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
+                    return true;
+            return false;
+        }
+        // One or two separators (the usual CR and LF): jump from one to the next, keeping where
+        // each occurs next so that a rare one is not searched for again and again.
+        const uint8_t *next[2] = {nullptr, nullptr};
+        auto find = [&](int k, const uint8_t *from) {
+            const void *hit = std::memchr(from, seps[k], FInputEnd - from);
+            return hit ? static_cast<const uint8_t *>(hit) : FInputEnd;
+        };
+        // What the search before found is kept too: ExecNext goes on from where it stopped.
+        for (int k = 0; k < count; ++k) {
+            SeparatorScan &known = FSeparatorScan[k];
+            if (known.from && known.c == seps[k] && known.from <= s - 1 && s - 1 <= known.next)
+                next[k] = known.next;
+            else
+                next[k] = find(k, s - 1);
+        }
+        auto keep = [&] {
+            for (int k = 0; k < count; ++k)
+                FSeparatorScan[k] = {seps[k], s, next[k]};
+        };
+        while (s < FInputEnd) {
+            const int k = count == 2 && next[1] < next[0] ? 1 : 0;
+            if (count == 0 || next[k] >= FInputEnd)
+                return false;
+            s = next[k] + 1;
+            next[k] = s < FInputEnd ? find(k, s) : FInputEnd;
+            if (s < FInputEnd && FFirstChars[*s] && LineStartAt(s) && MatchAt(s)) {
+                keep();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (const int run = LeadingRun(); run >= 0) {
+        // An attempt inside a run ends where the failed attempt at the run's start ended, at the
+        // same place and with the same captures, so it would fail too: go on after the run.
+        while (s < FInputEnd) {
+            if (!FFirstChars[*s]) {
+                ++s;
+                continue;
+            }
+            if (MatchAt(s))
+                return true;
+            if (!OperandAccepts(run, *s++))
+                continue;
+            while (s < FInputEnd && OperandAccepts(run, *s))
+                ++s;
+            // The empty run at its end was tried too, by the same attempt.
+            if (s < FInputEnd)
+                ++s;
+        }
+        return false;
+    }
     for (; s < FInputEnd; ++s)
         if (FFirstChars[*s] && MatchAt(s))
             return true;
     return false;
+}
+
+int TRegexEngine::LeadingRun() {
+    if (FLead < 0)
+        return -1;
+    const uint8_t *prog = FProgram.data();
+    const uint8_t op = prog[FLead];
+    if (op != opStar && op != opPlus)
+        return -1;
+    const int operand = FLead + kNodeSize;
+    if (prog[operand] == opBackRef || prog[operand] == opBackRefCI)
+        return -1;
+    const int32_t off = ReadInt(prog + FLead + 1);
+    const int lookAhead = LookAheadNode(off == 0 ? -1 : FLead + off);
+    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead) ? operand : -1;
 }

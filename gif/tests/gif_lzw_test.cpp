@@ -8,9 +8,11 @@ namespace {
 struct TDecodeCase {
     const char *Name;
     TBytes Data;   // from the minimum code size byte on
-    TBytes Pixels; // 2 x 2, fill value 9
+    TBytes Pixels; // 2 x 2 unless given, fill value 9
     const char *Warning;
     int64_t EndPosition;
+    int Width = 2, Height = 2;
+    bool Interlaced = false;
 };
 
 TEST(GifLzwDecode, HandBuiltStreams) {
@@ -29,15 +31,19 @@ TEST(GifLzwDecode, HandBuiltStreams) {
         {"codes after the last block", {3, 1, 0x18, 0, 0xEE}, {1, 9, 9, 9}, "Decoder bit buffer under-run", 4},
         // clear, 1, 6 (the next free code: 1 1), end
         {"code equal to the next free code", {2, 2, 0x8C, 0x0B, 0}, {1, 1, 1, 9}, nullptr, 5},
+        // clear, 1, 2, 3, then 6 ("1 2", now 4 bits) with room for one pixel: its head is kept
+        {"string running past the frame's end", {2, 2, 0x8C, 0x66, 0}, {1, 2, 3, 1}, nullptr, 5},
+        // 1 x 5 interlaced, clear, 1, 2, 3, end: rows 0, 4, 2 in that order, rows 1 and 3 keep the fill
+        {"interlaced frame cut short", {2, 2, 0x8C, 0x56, 0}, {1, 9, 3, 9, 2}, nullptr, 5, 1, 5, true},
     };
     for (const auto &c : cases) {
         TMemoryStream s;
         s.WriteBuffer(c.Data.data(), int64_t(c.Data.size()));
         s.SetPosition(0);
-        TBytes pixels(4, 9);
+        TBytes pixels(size_t(c.Width * c.Height), 9);
         std::vector<std::string> warnings;
         DecodeLZW(
-            &s, pixels.data(), 2, 2, false,
+            &s, pixels.data(), c.Width, c.Height, c.Interlaced,
             [](void *W, const char *M) { static_cast<std::vector<std::string> *>(W)->push_back(M); }, &warnings);
         EXPECT_EQ(pixels, c.Pixels) << c.Name;
         EXPECT_EQ(warnings, c.Warning ? std::vector<std::string>{c.Warning} : std::vector<std::string>{}) << c.Name;

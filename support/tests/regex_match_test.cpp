@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 
 using regex_test::Groups;
@@ -352,12 +354,12 @@ TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
         pthread_join(thread, nullptr);
         pthread_attr_destroy(&attr);
     };
-    for (std::size_t kib : {512, 256, 128}) {
+    for (std::size_t kib : {512, 256, 128, 16}) {
         SCOPED_TRACE(kib);
         Job deep{std::string(200000, 'a') + "c"};
         search(deep, kib * 1024);
         EXPECT_EQ(deep.code, reeRecursionTooDeep);
-        Job shallow{std::string(100, 'a') + "c"};
+        Job shallow{std::string(10, 'a') + "c"};
         search(shallow, kib * 1024);
         EXPECT_EQ(shallow.code, 0);
     }
@@ -368,14 +370,15 @@ TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
 // character a back-reference compares. Each of these searches used to run for minutes.
 TEST(RegexLimits, ScansBackOffsAndBackReferencesCountAgainstTheBudget) {
     // The text the pattern ends with is there, so the search cannot be skipped.
-    const std::string x = std::string(1 << 20, 'x') + "zy", a = "b" + std::string(1 << 20, 'a');
+    const std::string x = std::string(1 << 20, 'x') + "zy", a = "b" + std::string(1 << 20, 'a'),
+                      zx = "z" + std::string(1 << 20, 'x') + "y";
     struct Case {
         const char *pattern;
         const std::string &input;
     } cases[] = {
         {"x{0,99999999}y", x},  // greedy scan and back-off from every start
         {"x{0,99999999}?y", x}, // lazy growth from every start
-        {"x*[^xz]", x},         // a class after the repeat: no look-ahead shortcut
+        {"x*[xy]z", zx},        // a class after the repeat that shares its characters
         {"(a+)\\1b", a},        // back-reference compared at every back-off
         {"(a)\\1*b", a},        // repeated back-reference scanned from every start
         {"(?i)(a+)\\1b", a},    // the same without regard to case
@@ -397,6 +400,116 @@ TEST(RegexLimits, ScansBackOffsAndBackReferencesCountAgainstTheBudget) {
     re.SetExpression("b(a)\\1*$");
     EXPECT_TRUE(re.Exec(a));
     EXPECT_EQ(re.MatchLen(0), (1 << 20) + 1);
+}
+
+// The budget is priced by the work each step does, so that ordinary searches over a megabyte, which
+// a backtracking engine finishes well inside half a second, finish here too; each of the first
+// three used to end in "Search Too Complex" on ten kilobytes. Runaways still stop, each within
+// about a second. The times go to the test log.
+TEST(RegexLimits, OrdinarySearchesOverAMegabyteFinishAndRunawaysStop) {
+    // Runs of one character up to a megabyte, separated, then a tail where the match lies.
+    auto runs = [](char c, int length, const std::string &sep, const std::string &tail) {
+        std::string s;
+        while (s.size() < (1u << 20))
+            s += std::string(length, c) + sep;
+        return s + tail;
+    };
+    auto repeat = [](const std::string &piece, const std::string &tail) {
+        std::string s;
+        while (s.size() < (1u << 20))
+            s += piece;
+        return s + tail;
+    };
+    enum Outcome { Matches, NoMatch, Stops };
+    struct Case {
+        const char *pattern;
+        std::string input;
+        Outcome outcome;
+        const char *match = "";
+    };
+    const std::string prose = "the quick brown fox jumps over the lazy dog, then 42 more; ";
+    const Case cases[] = {
+        {"x*y", runs('x', 200, " ", "xxy"), Matches, "xxy"},
+        {"\\d+y", runs('7', 100, ",", "42y"), Matches, "42y"},
+        {"[a-z]+@", repeat(prose, "mail user@host"), Matches, "user@"},
+        {"\\b(\\w+) \\1\\b", repeat(prose, "the end end"), Matches, "end end"},
+        {"<a\\s+href=\"([^\"]*)\"", repeat("<p class=\"x\">text <b>bold</b></p>\n", "<a  href=\"/x\">"), Matches,
+         "<a  href=\"/x\""},
+        {"error: [^\\n]*timeout", repeat("12:00 error: disk full on /dev/sda1\n", "error: read timeout"), Matches,
+         "error: read timeout"},
+        // A leading run that never backs off is tried once, not again from inside it: these used
+        // to be quadratic and stop.
+        {"x*y", std::string(1 << 20, 'x') + "zy", Matches, "y"},
+        {"\\d+y", std::string(1 << 20, '7') + "-y", NoMatch},
+        {"(x+x+)+y", std::string(1 << 20, 'x') + "zy", Stops},
+        {"(a|a)*[bc]", std::string(40, 'a'), Stops},
+        {"x{0,99999999}y", std::string(1 << 20, 'x') + "zy", Stops},
+        {"x*[xy]z", "z" + std::string(1 << 20, 'x') + "y", Stops},
+    };
+    for (const Case &c : cases) {
+        TRegexEngine re;
+        re.SetExpression(c.pattern);
+        const auto started = std::chrono::steady_clock::now();
+        int code = 0;
+        bool found = false;
+        try {
+            found = re.Exec(c.input);
+        } catch (const ERegexEngine &e) {
+            code = e.ErrorCode;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::printf("    %-28s %8.1f ms  %s\n", c.pattern, ms, code ? "stopped" : found ? "matched" : "no match");
+        EXPECT_EQ(code, c.outcome == Stops ? reeTooComplex : 0) << c.pattern;
+        EXPECT_EQ(found, c.outcome == Matches) << c.pattern;
+        if (c.outcome == Matches) {
+            EXPECT_EQ(re.Match(0), c.match) << c.pattern;
+        }
+    }
+}
+
+// Every match, ExecNext after ExecNext, as (position, length).
+std::vector<std::pair<int, int>> AllMatches(TRegexEngine &re, const std::string &input) {
+    std::vector<std::pair<int, int>> found;
+    if (re.Exec(input))
+        do
+            found.emplace_back(re.MatchPos(0), re.MatchLen(0));
+        while (re.ExecNext() && found.size() < 10000);
+    return found;
+}
+
+// The search skips start positions that cannot match: a multi-line "^" pattern tries line starts
+// only, and a leading run that never backs off is not tried again from inside it. Wrapped in a
+// group the same pattern takes none of these shortcuts, so both must find the same matches.
+TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
+    struct Separators {
+        const char *line;
+        const char *paired; // "" unassigns
+    };
+    const Separators separators[] = {{"\r\n", "\r\n"}, {"\n", ""}, {"\n\r\f", "\r\n"}, {"", "\r\n"}, {"\r", "\r\n"}};
+    const char *patterns[] = {"(?m)^a+",   "(?m)^",      "(?m)^\\w+$", "(?m)^\\r?\\n", "[a-z]+[0-9]+",
+                              "x*y",       "\\d+y",     "[ab]*c",      "(?i)a+b",     "[^ ]+ z"};
+    const std::string inputs[] = {
+        "a\r\nab\rabc\n\naaa\r\n\rx",
+        "xxy xy y xxxz xy\n12y 1 y",
+        "abc12 ab1 a 1a zz9\r\nq7",
+        "aab ccc abab bbc aAb AB ac",
+        std::string(300, 'a') + "\n" + std::string(300, 'x') + "y\r" + std::string(50, '7') + "y z",
+    };
+    for (const Separators &sep : separators)
+        for (const char *pattern : patterns)
+            for (const std::string &input : inputs) {
+                TRegexEngine direct, wrapped;
+                for (TRegexEngine *re : {&direct, &wrapped}) {
+                    re->SetLineSeparators(sep.line);
+                    re->SetLinePairedSeparator(sep.paired);
+                }
+                direct.SetExpression(pattern);
+                std::string p = pattern;
+                const size_t mods = p.rfind("(?", 0) == 0 ? p.find(')') + 1 : 0;
+                wrapped.SetExpression(p.substr(0, mods) + "(" + p.substr(mods) + ")");
+                EXPECT_EQ(AllMatches(direct, input), AllMatches(wrapped, input))
+                    << pattern << " separators " << testing::PrintToString(std::string(sep.line));
+            }
 }
 
 TEST(RegexSubstitute, TemplateReferences) {
