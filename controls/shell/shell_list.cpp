@@ -120,6 +120,12 @@ const TMetaClass TSxShellList::StaticClass("TSxShellList", &TSxCustomShellList::
 void TSxShellList::Publish(TPropertyTable &Table) {
     TSxCustomListView::Publish(Table);
     TPublisher<TSxShellList> p(Table);
+    // The shell's own picture lists, never a form's.
+    p.Object("LargeImages", &TSxShellList::LargeImages, &TSxShellList::SetLargeImages).Stored(false);
+    p.Object("SmallImages", &TSxShellList::SmallImages, &TSxShellList::SetSmallImages).Stored(false);
+    // Linked to a tree, the list shows the tree's folder: its own is not stored.
+    p.Object("Folder", &TSxShellList::FolderLocator, &TSxShellList::SetFolder)
+        .Stored([](TSxShellList *L) { return !L->LinkedTree(); });
     p.String("FileFilter", &TSxShellList::FileFilter, &TSxShellList::SetFileFilter);
     p.Set("Options", SxShellListOptionInfo, &TSxShellList::Options, &TSxShellList::SetOptions);
     p.Event("OnDblClickOpen", &TSxShellList::OnDblClickOpen);
@@ -855,6 +861,20 @@ void TSxCustomShellList::ShowShellContextMenu(TPoint Pos) {
 }
 
 // --- rename in place ------------------------------------------------------------------------------
+
+bool TSxCustomShellList::CanEdit(TListItem *Item) {
+    auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+    if (!data)
+        return TSxCustomListView::CanEdit(Item);
+    if (data->CanRename() && TSxCustomListView::CanEdit(Item) && !ComponentState().Contains(csDesigning))
+        EditCaption(Item);
+    return false;
+}
+
+void TSxCustomShellList::SetViewStyle(TViewStyle Value) {
+    FCaptionEditor.End(false);
+    TSxCustomListView::SetViewStyle(Value);
+}
 
 void TSxCustomShellList::EditCaption(TListItem *Item) {
     if (!Item || !HandleAllocated())

@@ -83,6 +83,8 @@ class TSxCustomShellList : public TSxCustomListView {
     ~TSxCustomShellList() override;
 
     TSxShellLocator &Folder() { return FFolder; }
+    TSxShellLocator *FolderLocator() { return &FFolder; }
+    void SetFolder(TSxShellLocator *Value) { FFolder.Assign(static_cast<const TPersistent *>(Value)); }
     TSxShellListOptions Options() const { return FOptions; }
     void SetOptions(TSxShellListOptions Value);
     const AnsiString &FileFilter() const { return FFileFilter; }
@@ -131,6 +133,8 @@ class TSxCustomShellList : public TSxCustomListView {
     TPopupMenu *DropMenu() const { return FDrag.DropMenu(); }
     // Edits the caption of an item in place; Enter renames, Escape keeps the name.
     void EditCaption(TListItem *Item);
+    // The rename editor belongs to the old layout: it closes, keeping the old name.
+    void SetViewStyle(TViewStyle Value) override;
     TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
     bool Dragging() const { return FDrag.Dragging(); }
     // Shows one item as where a drag would drop (nullptr: none).
@@ -171,6 +175,8 @@ class TSxCustomShellList : public TSxCustomListView {
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) override;
+    // Items are renamed on disk through the list's own editor, never as a bare caption.
+    bool CanEdit(TListItem *Item) override;
     virtual bool DoDblClickOpen();
     virtual void DoFolderChanged();
     // A volume came or went: a list showing "Computer" refills.

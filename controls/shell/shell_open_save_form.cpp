@@ -1,5 +1,7 @@
 #include "controls/shell/shell_open_save_form.h"
 
+#include "controls/shell/option_map.h"
+
 #include "controls/shell/named_control.h"
 #include "controls/shell/shell_column_widths.h"
 #include "controls/shell/shell_combo.h"
@@ -246,19 +248,15 @@ void TSxShellOpenSaveForm::Layout() {
 
 void TSxShellOpenSaveForm::SetOptions(TSxOpenSaveOptions Value) {
     FOptions = Value;
-    TSxShellListOptions list = FShellList->Options();
-    auto follow = [&](TSxOpenSaveOption From, TSxShellListOption To) {
-        if (Value.Contains(From))
-            list.Include(To);
-        else
-            list.Exclude(To);
-    };
-    follow(osoOleDrag, sloOleDrag);
-    follow(osoOleDrop, sloOleDrop);
-    follow(osoShowHidden, sloShowHidden);
-    follow(osoHideFoldersInListWhenTreeVisible, sloHideFoldersWhenLinkedToTree);
-    FShellList->SetOptions(list);
-    FShellTree->SetShowHidden(Value.Contains(osoShowHidden));
+    FShellList->SetOptions(FollowOptions<TSxOpenSaveOption, TSxShellListOption>(
+        FShellList->Options(), Value,
+        {{osoOleDrag, sloOleDrag},
+         {osoOleDrop, sloOleDrop},
+         {osoShowHidden, sloShowHidden},
+         {osoHideFoldersInListWhenTreeVisible, sloHideFoldersWhenLinkedToTree}}));
+    FShellTree->SetOptions(FollowOptions<TSxOpenSaveOption, TSxShellTreeOption>(
+        FShellTree->Options(), Value,
+        {{osoOleDrag, stoOleDrag}, {osoOleDrop, stoOleDrop}, {osoShowHidden, stoShowHidden}}));
     FShellList->SetMultiSelect(Value.Contains(osoAllowMultiselect));
     FReadOnlyChk->SetVisible(!Value.Contains(osoHideReadOnly));
     FReadOnlyChk->SetChecked(Value.Contains(osoReadOnly));

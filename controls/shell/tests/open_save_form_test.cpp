@@ -139,6 +139,36 @@ TEST_F(OpenSaveFormTest, ItemFiltersReachTheListAndTreeAlsoWhileTheWindowRuns) {
     dialog.SetOnAddListItem(nullptr); // no window to reach any more
 }
 
+TEST_F(OpenSaveFormTest, SaveWindowRenamesFoldersOnDiskAndItsViewsDragAndDrop) {
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        for (const TSxShellListOption o : {sloOleDrag, sloOleDrop})
+            EXPECT_TRUE(list->Options().Contains(o)) << "the list drags and takes drops as the tree does";
+        for (const TSxShellTreeOption o : {stoOleDrag, stoOleDrop})
+            EXPECT_TRUE(W->ShellTree()->Options().Contains(o));
+        EXPECT_EQ(list->DropFolderAt({list->ClientWidth() - 4, list->ClientHeight() - 4}, false),
+                  (Dir / "a").string())
+            << "files from another program land in the listed folder";
+        // A second click on the folder's name edits it; Enter renames the folder on disk.
+        TListItem *b = list->FindItem("b");
+        ASSERT_NE(b, nullptr);
+        const TRect r = b->DisplayRect();
+        const TPoint at = list->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
+        Display.Click(at);
+        Display.AdvanceTime(1000);
+        Display.Click(at);
+        ASSERT_TRUE(list->CaptionEditor() && list->CaptionEditor()->Visible());
+        Display.Type("pages");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "pages"));
+        EXPECT_FALSE(fs::exists(Dir / "a" / "b"));
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
 TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     TSxOpenDialog dialog(Form);
     dialog.SetFilter("All|*");
