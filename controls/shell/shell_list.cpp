@@ -4,6 +4,7 @@
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_menu.h"
+#include "controls/shell/shell_properties.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
@@ -43,7 +44,11 @@ namespace {
 constexpr int ColumnWidths[4] = {200, 60, 100, 120};
 const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
 
-// "1,234" for 1234.
+} // namespace
+} // namespace shelllist
+
+using namespace shelllist;
+
 AnsiString WithThousands(std::int64_t N) {
     AnsiString digits = std::to_string(N);
     for (int at = int(digits.size()) - 3; at > 0; at -= 3)
@@ -51,15 +56,13 @@ AnsiString WithThousands(std::int64_t N) {
     return digits;
 }
 
-} // namespace
-} // namespace shelllist
-
-using namespace shelllist;
-
 // --- TSxShellListData -----------------------------------------------------------------------------
 
-TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList) : FRel(std::move(RelIdList)) {
-    FAbs = ConcatIdLists(&Owner->Folder().IdList(), &FRel);
+TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList)
+    : TSxShellListData(Owner->Folder().IdList(), std::move(RelIdList)) {}
+
+TSxShellListData::TSxShellListData(const TItemIdList &Folder, TItemIdList RelIdList) : FRel(std::move(RelIdList)) {
+    FAbs = ConcatIdLists(&Folder, &FRel);
     FName = GetIdListDisplayName(&FAbs);
     const std::vector<TShellItem> items = IdListItems(FRel);
     const TShellItemKind kind = items.empty() ? sikRoot : items.back().Kind;
@@ -784,6 +787,10 @@ bool TSxCustomShellList::InvokeVerbOnSelection(const AnsiString &Verb) {
         auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
         if (data && data->CanRename() && !ReadOnly())
             EditCaption(item);
+    } else if (verb == "properties") {
+        TListItem *item = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : Selected();
+        if (auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr)
+            ShowShellProperties(data->AbsIdList());
     } else
         return InvokeVerbOnFolder(Verb);
     return true;
@@ -797,6 +804,8 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
         CreateFolderHere();
     else if (verb == "refresh")
         FillList();
+    else if (verb == "properties")
+        ShowShellProperties(FFolder.IdList());
     else
         return false;
     return true;
@@ -828,11 +837,15 @@ void TSxCustomShellList::BuildMenu(bool OnItems) {
         line();
         add("&Delete", "delete", "Del", files, false);
         add("Rena&me", "rename", "F2", files && !ReadOnly(), false);
+        line();
+        add("P&roperties", "properties", "", Selected() != nullptr, false);
     } else {
         add("&Paste", "paste", "Ctrl+V", paste, true);
         line();
         add("New &Folder", "newfolder", "", folder && !ReadOnly(), true);
         add("&Refresh", "refresh", "F5", true, true);
+        line();
+        add("P&roperties", "properties", "", true, true);
     }
 }
 
@@ -846,6 +859,10 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
         Menu = nullptr;
         return;
     }
+    // Empty space shows the control's own menu when it has one (the file windows' view menu).
+    const bool onItems = Item && Item->Selected();
+    if (!onItems && Menu && !FOptions.Contains(sloFolderContextMenu))
+        return;
     // Our menu in place of the control's own: for the selection, or for the folder on empty space.
     stdctrls::CloseMenus();
     BuildMenu(Item && Item->Selected());

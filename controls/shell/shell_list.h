@@ -41,6 +41,7 @@ class TSxShellTree;
 class TSxShellListData {
   public:
     TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList);
+    TSxShellListData(const TItemIdList &Folder, TItemIdList RelIdList);
     const TItemIdList &RelIdList() const { return FRel; }
     const TItemIdList &AbsIdList() const { return FAbs; }
     bool IsFolder() const { return FFolder; }
@@ -69,6 +70,9 @@ class TSxShellListData {
     std::int64_t FSize = 0;
     std::int64_t FModified = 0;
 };
+
+// "1,234" for 1234.
+AnsiString WithThousands(std::int64_t N);
 
 using TSxShDblClickOpenEvent = std::function<void(TObject *Sender, bool &Handled)>;
 using TSxShListDeleteItemEvent = std::function<void(TObject *Sender, TListItem *Item, TSxShellListData *Data)>;
@@ -121,8 +125,8 @@ class TSxCustomShellList : public TSxCustomListView {
     std::vector<TSxShellListData *> SelectedFileItems() const;
     std::vector<AnsiString> SelectedPaths() const;
 
-    // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename"; and on the
-    // folder shown: "paste", "newfolder", "refresh". False for a verb the items do not know.
+    // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename", "properties";
+    // and on the folder shown: "paste", "newfolder", "refresh", "properties". False for a verb the items do not know.
     bool InvokeVerbOnSelection(const AnsiString &Verb);
     bool InvokeVerbOnFolder(const AnsiString &Verb);
     // The list's own menu of those verbs for the selection (or the folder), opened at a client

@@ -1,6 +1,9 @@
 #include "controls/shell/register_shell_controls.h"
 #include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_open_save_form.h"
+#include "controls/shell/shell_properties.h"
+#include "controls/sx_toolbar.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
@@ -164,6 +167,47 @@ TEST_F(OpenSaveFormTest, SaveWindowRenamesFoldersOnDiskAndItsViewsDragAndDrop) {
         Display.PressKey(VK_RETURN);
         EXPECT_TRUE(fs::is_directory(Dir / "a" / "pages"));
         EXPECT_FALSE(fs::exists(Dir / "a" / "b"));
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, ListMenuSwitchesTheViewAndShowsTheFoldersProperties) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        auto *menu = dynamic_cast<TPopupMenu *>(W->FindComponent("LvPopup"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(list->PopupMenu(), menu);
+        // A right click on empty space opens the window's own menu, not the items' one.
+        Display.Click(list->ClientToScreen({list->ClientWidth() - 6, list->ClientHeight() - 6}), 1);
+        Display.ProcessMessages();
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        Display.Enqueue([this] {
+            auto *props = dynamic_cast<TSxShellPropertiesForm *>(Screen->ActiveForm());
+            ASSERT_NE(props, nullptr) << "the properties window is showing";
+            EXPECT_EQ(props->Caption(), "b Properties");
+            using Row = std::pair<AnsiString, AnsiString>;
+            const auto &rows = props->Rows();
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Contains:", "3 Files, 0 Folders"}), rows.end());
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Location:", (Dir / "a").string()}), rows.end());
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Type:", "File Folder"}), rows.end());
+            Display.SaveSnapshot(props->Handle(), TEST_BINARY_DIR "/shell_properties.png");
+            Display.ClickControl(props, "OkBtn");
+        });
+        const int index = menu->Items()->IndexOf(menu->Items()->Find("Properties"));
+        const TRect r = stdctrls::MenuItemRect(index);
+        Display.Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        Display.ProcessMessages();
+        // The view items act as the buttons do, and the checked one follows.
+        TMenuItem *view = menu->Items()->Find("View");
+        view->Find("Details")->Click();
+        EXPECT_EQ(list->ViewStyle(), vsReport);
+        EXPECT_TRUE(view->Find("Details")->Checked());
+        EXPECT_FALSE(view->Find("List")->Checked());
+        EXPECT_TRUE(dynamic_cast<TSxToolButton *>(W->FindComponent("DetailsBtn"))->Down());
+        EXPECT_FALSE(view->Find("Large Icons")->Enabled());
         Display.ClickControl(W, "CancelBtn");
     });
     EXPECT_FALSE(dialog.Execute());

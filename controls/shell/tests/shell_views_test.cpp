@@ -334,7 +334,8 @@ TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
     for (int i = 0; i < menu->Items()->Count(); ++i)
         captions.push_back(menu->Items()->Items(i)->Caption() + (menu->Items()->Items(i)->Enabled() ? "" : " (off)"));
     EXPECT_EQ(captions,
-              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me"}));
+              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me", "-",
+                                       "P&roperties"}));
     Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_context_menu.png");
 
     // Cut: drawn ghosted until pasted, then moved.
