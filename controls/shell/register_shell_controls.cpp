@@ -101,6 +101,8 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             if (extras)
                 extras->AddItemFiltersChanged = nullptr;
         });
+        if (extras && extras->OnInitialized)
+            extras->OnInitialized(Dialog);
         if (Dialog->OnShow)
             Dialog->OnShow(Dialog);
         accepted = form->ShowModal() == mrOk;

@@ -137,6 +137,7 @@ void TSxShellList::Publish(TPropertyTable &Table) {
     p.Event("OnFillStart", &TSxShellList::OnFillStart);
     p.Event("OnFillComplete", &TSxShellList::OnFillComplete);
     p.Event("OnFolderChanged", &TSxShellList::OnFolderChanged);
+    p.Event("OnPopupHint", &TSxShellList::OnPopupHint);
 }
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
@@ -814,12 +815,16 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
 void TSxCustomShellList::BuildMenu(bool OnItems) {
     if (!FMenu)
         FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->OnHighlight = [this](TMenuItem *Item) {
+        if (OnPopupHint)
+            OnPopupHint(this, Item ? Item->Hint() : AnsiString());
+    };
     FMenu->Items()->Clear();
     const bool files = !SelectedFileItems().empty();
     const bool folder = !FFolder.PathName().empty();
     auto add = [this](const char *Caption, const char *Verb, const char *Keys, bool Enabled, bool OnFolder) {
         const AnsiString verb = Verb;
-        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, verb, OnFolder] {
+        return AddShellMenuItem(FMenu.get(), Caption, ShellVerbHelp(Verb), Keys, Enabled, [this, verb, OnFolder] {
             if (OnFolder)
                 InvokeVerbOnFolder(verb);
             else

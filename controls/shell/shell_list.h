@@ -165,6 +165,8 @@ class TSxCustomShellList : public TSxCustomListView {
     TNotifyEvent OnFillStart;
     TNotifyEvent OnFillComplete;
     TNotifyEvent OnFolderChanged;
+    // The help text of the highlighted command of the list's menu (empty when none is).
+    std::function<void(TObject *Sender, const AnsiString &Hint)> OnPopupHint;
 
   protected:
     void CreateWnd() override;

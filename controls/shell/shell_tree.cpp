@@ -417,9 +417,13 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
     const bool fileItem =
         !items.empty() && (items.back().Kind == sikFolder || items.back().Kind == sikFile) && !path.empty();
     const bool folder = IdListIsFolder(list) && !path.empty();
+    FMenu->OnHighlight = [this](TMenuItem *Item) {
+        if (OnPopupHint)
+            OnPopupHint(this, Item ? Item->Hint() : AnsiString());
+    };
     auto add = [this, Node](const char *Caption, const char *Verb, const char *Keys, bool Enabled) {
         const AnsiString verb = Verb;
-        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, Node, verb] {
+        return AddShellMenuItem(FMenu.get(), Caption, ShellVerbHelp(Verb), Keys, Enabled, [this, Node, verb] {
             // The node may be gone by the time the choice is made.
             for (TTreeNode *n = Items()->GetFirstNode(); n; n = n->GetNext())
                 if (n == Node) {

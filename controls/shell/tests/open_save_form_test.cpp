@@ -213,6 +213,27 @@ TEST_F(OpenSaveFormTest, ListMenuSwitchesTheViewAndShowsTheFoldersProperties) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+TEST_F(OpenSaveFormTest, InitializedComesBeforeShowAndHistoryIsKeptAsACopy) {
+    TSxSaveDialog dialog(Form);
+    std::vector<AnsiString> events;
+    dialog.OnInitialized = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, &dialog);
+        EXPECT_NE(dynamic_cast<TSxShellOpenSaveForm *>(dialog.Form()), nullptr) << "the window is made";
+        events.push_back("initialized");
+    };
+    dialog.OnShow = [&](TObject *) { events.push_back("show"); };
+    InWindow([&](TSxShellOpenSaveForm *W) { Display.ClickControl(W, "CancelBtn"); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"initialized", "show"}));
+
+    TStringList history;
+    history.Add((Dir / "a").string());
+    dialog.SetHistoryList(&history);
+    history.Clear();
+    ASSERT_EQ(dialog.HistoryList()->Count(), 1);
+    EXPECT_EQ(dialog.HistoryList()->Strings(0), (Dir / "a").string());
+}
+
 TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     TSxOpenDialog dialog(Form);
     dialog.SetFilter("All|*");

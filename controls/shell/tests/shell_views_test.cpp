@@ -1223,3 +1223,32 @@ TEST_F(ShellViewsTest, FormsStoreTheViewsFoldersAndReadThemBack) {
     EXPECT_EQ(tree2->Options(), (TSxShellTreeOptions{stoAutoFill, stoIncludeNonFolders}));
     EXPECT_EQ(WriteComponentText(&read), text);
 }
+
+TEST_F(ShellViewsTest, MenusTellTheHighlightedCommandsHelp) {
+    TSxShellTree *tree = SiteTree(Form, Site, DefaultShellTreeOptions);
+    TSxShellList *list = List(Site);
+    list->SetBounds(0, 0, 300, 300);
+    tree->SetBounds(300, 0, 100, 300);
+    std::vector<AnsiString> hints;
+    tree->OnPopupHint = [&](TObject *Sender, const AnsiString &Hint) {
+        EXPECT_EQ(Sender, tree);
+        hints.push_back("tree: " + Hint);
+    };
+    list->OnPopupHint = [&](TObject *, const AnsiString &Hint) { hints.push_back("list: " + Hint); };
+    auto point = [](TPopupMenu *Menu, const char *Caption) {
+        const TRect r = stdctrls::MenuItemRect(Menu->Items()->IndexOf(Menu->Items()->Find(Caption)));
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    TTreeNode *root = tree->Items()->Item(0);
+    RightClick(NodeCentre(tree, root, "images"));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    Display.MouseMove(point(tree->ShellContextMenu(), "Copy"));
+    Display.ProcessMessages();
+    stdctrls::CloseMenus();
+    RightClick(ItemCentre(list, "index.html"));
+    Display.MouseMove(point(list->ShellContextMenu(), "Delete"));
+    Display.ProcessMessages();
+    stdctrls::CloseMenus();
+    EXPECT_EQ(hints, (std::vector<AnsiString>{"tree: Copies the selected items to the Clipboard.", "tree: ",
+                                              "list: Deletes the selected items.", "list: "}));
+}
