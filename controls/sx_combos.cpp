@@ -455,19 +455,20 @@ TSxFontComboBox::TSxFontComboBox(TComponent *AOwner)
 
 TSxFontComboBox::~TSxFontComboBox() = default;
 
-// The screen's families whose kind the font type asks for, in name order; symbol fonts only when
-// shown. Names are kept whole. The printer lists nothing here.
+// The families whose kind the font type asks for, in name order; symbol fonts only when shown.
+// Names are kept whole. Printing here renders through fontconfig as the screen does, so the printer
+// has the same families; its "printer fonts" are those it can scale, the outline ones.
 void TSxFontComboBox::FillFonts() {
     const AnsiString keep = FontName();
     FFamilies.clear();
-    if (FFontDevice == fdScreen && FFontType != ftPrinter)
-        for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
-            if (f.Symbol && !FShowSymbolFonts)
-                continue;
-            if ((FFontType == ftTrueType && !f.TrueType) || (FFontType == ftFixedPitch && !f.FixedPitch))
-                continue;
-            FFamilies.push_back(f);
-        }
+    for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
+        if (f.Symbol && !FShowSymbolFonts)
+            continue;
+        if (((FFontType == ftTrueType || FFontType == ftPrinter) && !f.TrueType) ||
+            (FFontType == ftFixedPitch && !f.FixedPitch))
+            continue;
+        FFamilies.push_back(f);
+    }
     std::stable_sort(FFamilies.begin(), FFamilies.end(), [](const TFontFamilyInfo &A, const TFontFamilyInfo &B) {
         return AnsiCompareText(A.Name, B.Name) < 0;
     });

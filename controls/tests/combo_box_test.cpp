@@ -114,6 +114,17 @@ TEST_F(ComboBoxTest, FontComboListsTheScreensFamiliesByKind) {
     EXPECT_EQ(letters->FontName(), "Liberation Serif") << "case is ignored";
 }
 
+TEST_F(ComboBoxTest, PrinterFontsAreFontconfigsOutlineFamilies) {
+    auto *printer = Make<TSxFontComboBox>();
+    printer->SetFontDevice(fdPrinter);
+    EXPECT_EQ(printer->Items()->Count(), int(ScreenFontFamilies().size())) << "printing renders through fontconfig";
+    EXPECT_GE(printer->Items()->IndexOf("Liberation Serif"), 0);
+    printer->SetFontType(ftPrinter);
+    ASSERT_GT(printer->Items()->Count(), 0);
+    for (const TFontFamilyInfo &f : ScreenFontFamilies())
+        EXPECT_EQ(printer->Items()->IndexOf(f.Name) >= 0, f.TrueType) << f.Name;
+}
+
 TEST_F(ComboBoxTest, ChoosingAFontFromTheOpenList) {
     auto *c = Make<TSxFontComboBox>();
     c->SetBounds(10, 10, 220, 21);
