@@ -200,3 +200,11 @@ void TSxListBox::WndProc(TMessage &Message) {
     if (Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_DESTROY)
         HideItemHint();
 }
+
+bool TSxListBox::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
+    constexpr int LinesPerNotch = 3; // the desktop's usual scroll-lines setting
+    const int lines = std::max(1, std::abs(WheelDelta) / 120) * LinesPerNotch;
+    SetTopIndex(std::max(0, TopIndex() + (WheelDelta < 0 ? lines : -lines)));
+    HideItemHint();
+    return true;
+}

@@ -45,6 +45,8 @@ class TSxListBox : public TSxFramed<TListBox> {
 
   protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
+    // The list scrolls three lines a notch itself; the wheel events do not fire.
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void WndProc(TMessage &Message) override;
     void CreateWnd() override;
     void Loaded() override;

@@ -109,3 +109,24 @@ TEST_F(ListBoxTest, HintsShowItemsWiderThanTheListWhole) {
     EXPECT_EQ(l->ItemHint(), nullptr);
 }
 } // namespace
+
+namespace {
+TEST_F(ListBoxTest, WheelScrollsThreeLinesANotchAndStopsAtTheTop) {
+    TSxListBox *l = List();
+    for (int i = 0; i < 30; ++i)
+        l->Items()->Add("item " + std::to_string(i));
+    bool wheelEvent = false;
+    l->OnMouseWheel = [&](TObject *, TShiftState, int, TPoint, bool &) { wheelEvent = true; };
+    l->SetFocus();
+    const TPoint at = l->ClientToScreen({20, 20});
+    struct Step {
+        int Delta, Top;
+    } steps[] = {{-120, 3}, {-240, 9}, {120, 6}, {360, 0}, {120, 0}};
+    for (const Step &s : steps) {
+        Display.Wheel(at, s.Delta);
+        Display.ProcessMessages();
+        EXPECT_EQ(l->TopIndex(), s.Top) << s.Delta;
+    }
+    EXPECT_FALSE(wheelEvent) << "the list handles the wheel itself";
+}
+} // namespace
