@@ -28,9 +28,16 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Boolean("AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown).Default(false);
     p.Integer("DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth).Default(0);
     p.Boolean("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    p.Boolean("FlatButtons", &T::FlatButtons, &T::SetFlatButtons).Default(false);
+    p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap());
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
     p.Event("OnMatch", &T::OnMatch);
+    p.Event("OnNotInList", &T::OnNotInList);
+    p.Event("OnSelEndOk", &T::OnSelEndOk);
+    p.Event("OnSelEndCancel", &T::OnSelEndCancel);
 }
 
 namespace sxcontrols {
@@ -39,7 +46,7 @@ int CodePointCount(const AnsiString &Text) { return int(stdctrls::ToCodePoints(T
 } // namespace
 } // namespace sxcontrols
 
-TSxComboBox::TSxComboBox(TComponent *AOwner) : TComboBox(AOwner) {
+TSxComboBox::TSxComboBox(TComponent *AOwner) : TSxFramed<TComboBox>(AOwner) {
     FSearch.Match = [this](const AnsiString &Text) { return SelectMatch(Text); };
     FSearch.SelectFirst = [this] { SelectIndex(0); };
     FSearch.InvalidKey = [this] { InvalidKeyBeep(); };
@@ -78,7 +85,88 @@ void TSxComboBox::Paint() {
         Canvas()->Brush()->SetStyle(bsSolid);
         Canvas()->Brush()->SetColor(Color());
         Canvas()->FillRect(ButtonRect());
+    } else if (FFlatButtons) {
+        Canvas()->Brush()->SetStyle(bsSolid);
+        PaintFlatDropButton(Canvas(), ButtonRect(), Color(), FFlatButtonColor, InControlFlag() || MouseOverFlag(),
+                            DroppedDown(), Enabled());
     }
+}
+
+void TSxComboBox::SetFlatButtons(bool Value) {
+    if (FFlatButtons == Value)
+        return;
+    FFlatButtons = Value;
+    Invalidate();
+}
+
+void TSxComboBox::SetFlatButtonColor(TColor Value) {
+    if (FFlatButtonColor == Value)
+        return;
+    FFlatButtonColor = Value;
+    Invalidate();
+}
+
+void TSxComboBox::SetHotState(bool MouseOver, bool Value) {
+    TSxFramed<TComboBox>::SetHotState(MouseOver, Value);
+    // The flat button and a hot frame show the new state at once.
+    if ((FFlatButtons || Framing().FrameHotTrack) && !DroppedDown())
+        Invalidate();
+}
+
+void TSxComboBox::WndProc(TMessage &Message) {
+    if (Message.Msg == CM_EXIT) {
+        TControlGuard alive(this);
+        TSxFramed<TComboBox>::WndProc(Message);
+        FSearch.Clear();
+        if (alive && Style() == csDropDown && !Text().empty() && Items()->IndexOf(Text()) < 0 && OnNotInList)
+            OnNotInList(this);
+        return;
+    }
+    TSxFramed<TComboBox>::WndProc(Message);
+}
+
+void TSxComboBox::SelEnd(bool Ok) {
+    TSxFramed<TComboBox>::SelEnd(Ok);
+    TNotifyEvent &event = Ok ? OnSelEndOk : OnSelEndCancel;
+    if (event)
+        event(this);
+}
+
+// The wheel walks the closed list one item a step, stopping at either end without a notice; an open
+// list scrolls.
+bool TSxComboBox::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
+    if (WheelDelta == 0 || FReadOnly)
+        return true;
+    if (DroppedDown() && DropList()) {
+        TCustomListBox *list = DropList();
+        const int step = 3;
+        list->SetTopIndex(std::max(0, list->TopIndex() + (WheelDelta < 0 ? step : -step)));
+        return true;
+    }
+    const int index = ItemIndex(), count = Items()->Count();
+    if (count == 0)
+        return true;
+    if (WheelDelta < 0) {
+        if (index < count - 1)
+            SelectIndex(index + 1);
+    } else if (index > 0) {
+        SelectIndex(index - 1);
+    } else if (index < 0) {
+        SetItemIndex(0);
+    }
+    return true;
+}
+
+// Without AllowEdit the edit part takes no paste, cut or partial delete.
+void TSxComboBox::EditKeyDown(unsigned short &Key, TShiftState Shift) {
+    if (FAllowEdit)
+        return;
+    const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+    TEdit *edit = EditControl();
+    const bool all = edit && edit->SelLength() == int(stdctrls::ToCodePoints(edit->Text()).size());
+    if ((ctrl && (Key == 'V' || Key == 'X')) || (shift && Key == VK_INSERT) || (shift && Key == VK_DELETE) ||
+        (Key == VK_DELETE && !all))
+        Key = 0;
 }
 
 void TSxComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
@@ -97,7 +185,7 @@ void TSxComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
 }
 
 void TSxComboBox::Loaded() {
-    TComboBox::Loaded();
+    TSxFramed<TComboBox>::Loaded();
     HookEditPart();
 }
 
@@ -108,6 +196,13 @@ void TSxComboBox::HookEditPart() {
         return;
     FHookedEdit = edit;
     edit->OnKeyPress = [this](TObject *, char32_t &Key) { EditKeyPress(Key); };
+    // In front of the box's own key handling of its edit part.
+    edit->OnKeyDown = [this, inner = std::move(edit->OnKeyDown)](TObject *Sender, unsigned short &Key,
+                                                                 TShiftState Shift) {
+        EditKeyDown(Key, Shift);
+        if (Key && inner)
+            inner(Sender, Key, Shift);
+    };
     FEditPart = true;
 }
 
@@ -360,19 +455,20 @@ TSxFontComboBox::TSxFontComboBox(TComponent *AOwner)
 
 TSxFontComboBox::~TSxFontComboBox() = default;
 
-// The screen's families whose kind the font type asks for, in name order; symbol fonts only when
-// shown. Names are kept whole. The printer lists nothing here.
+// The families whose kind the font type asks for, in name order; symbol fonts only when shown.
+// Names are kept whole. Printing here renders through fontconfig as the screen does, so the printer
+// has the same families; its "printer fonts" are those it can scale, the outline ones.
 void TSxFontComboBox::FillFonts() {
     const AnsiString keep = FontName();
     FFamilies.clear();
-    if (FFontDevice == fdScreen && FFontType != ftPrinter)
-        for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
-            if (f.Symbol && !FShowSymbolFonts)
-                continue;
-            if ((FFontType == ftTrueType && !f.TrueType) || (FFontType == ftFixedPitch && !f.FixedPitch))
-                continue;
-            FFamilies.push_back(f);
-        }
+    for (const TFontFamilyInfo &f : ScreenFontFamilies()) {
+        if (f.Symbol && !FShowSymbolFonts)
+            continue;
+        if (((FFontType == ftTrueType || FFontType == ftPrinter) && !f.TrueType) ||
+            (FFontType == ftFixedPitch && !f.FixedPitch))
+            continue;
+        FFamilies.push_back(f);
+    }
     std::stable_sort(FFamilies.begin(), FFamilies.end(), [](const TFontFamilyInfo &A, const TFontFamilyInfo &B) {
         return AnsiCompareText(A.Name, B.Name) < 0;
     });

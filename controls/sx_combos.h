@@ -2,7 +2,7 @@
 // combo box, which lists the installed font families and names the chosen one.
 #pragma once
 
-#include "controls/sx_framing.h"
+#include "controls/sx_framed.h"
 #include "controls/sx_incremental_search.h"
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/graphics_objects.h"
@@ -16,7 +16,7 @@ class TFont;
 
 // A fixed list searches as the user types (letters typed within 1500 ms of each other add up);
 // a list with an edit part completes the typed text from the first item it starts.
-class TSxComboBox : public TComboBox {
+class TSxComboBox : public TSxFramed<TComboBox> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -24,7 +24,11 @@ class TSxComboBox : public TComboBox {
     explicit TSxComboBox(TComponent *AOwner);
     ~TSxComboBox() override;
 
-    TSxFraming &Framing() { return FFraming; }
+    // A flat drop-down button, raised in FlatButtonColor while the box is hot or focused.
+    bool FlatButtons() const { return FFlatButtons; }
+    void SetFlatButtons(bool Value);
+    TColor FlatButtonColor() const { return FFlatButtonColor; }
+    void SetFlatButtonColor(TColor Value);
     bool AllowEdit() const { return FAllowEdit; }
     void SetAllowEdit(bool Value) { FAllowEdit = Value; }
     bool AutoComplete() const { return FAutoComplete; }
@@ -52,11 +56,18 @@ class TSxComboBox : public TComboBox {
     bool ShowFocus() const { return FShowFocus; }
     void SetShowFocus(bool Value) { FShowFocus = Value; }
 
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
     TNotifyEvent OnMatch;
+    // Focus left a box with an edit part whose text is no item.
+    TNotifyEvent OnNotInList;
+    // The open list closed with a choice, or without one.
+    TNotifyEvent OnSelEndOk;
+    TNotifyEvent OnSelEndCancel;
 
   protected:
+    void SetHotState(bool MouseOver, bool Value) override;
+    void WndProc(TMessage &Message) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void SelEnd(bool Ok) override;
     void Loaded() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
@@ -66,11 +77,12 @@ class TSxComboBox : public TComboBox {
     virtual void InvalidKeyBeep();
     virtual bool SelectMatch(const AnsiString &Text);
     virtual bool AutoCompleteText(const AnsiString &Text);
-    TSxFraming FFraming;
 
   private:
     void HookEditPart();
     void EditKeyPress(char32_t &Key);
+    void EditKeyDown(unsigned short &Key, TShiftState Shift);
+    void PaintFlatButton();
     void AutoDropDownAfter(char32_t Key);
     void SelectIndex(int Index);
     TSxIncrementalSearch FSearch; // the fixed list's
@@ -79,6 +91,8 @@ class TSxComboBox : public TComboBox {
     bool FEditPart = false;
     bool FAllowEdit = true, FAutoComplete = true, FBeepOnInvalidKey = true, FKeepSearchCase = false;
     bool FReadOnly = false, FAutoDropDown = false, FShowFocus = true;
+    bool FFlatButtons = false;
+    TColor FFlatButtonColor = clBtnFace;
 };
 
 enum TSxFontDevice { fdScreen, fdPrinter };

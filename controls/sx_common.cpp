@@ -639,3 +639,22 @@ void ReleaseBlinkingListWhenEmpty() {
 }
 
 bool BlinkingListExists() { return SharedBlinkingList != nullptr; }
+
+void PaintFlatDropButton(TCanvas *Canvas, const TRect &Rect, TColor Ground, TColor ButtonColor, bool Hot,
+                         bool Pressed, bool Enabled) {
+    TRect r = Rect;
+    if (!Hot) {
+        Canvas->Brush()->SetColor(Ground);
+        Canvas->FillRect(r);
+        PaintDropDownArrow(Canvas, r, false, false, Enabled);
+        return;
+    }
+    if (ButtonColor == clBtnFace)
+        r = Pressed ? PaintBevel(Canvas, r, clBtnShadow, clBtnHighlight, AllSides, 1)
+                    : PaintBevel(Canvas, r, clBtnHighlight, clBtnShadow, AllSides, 1);
+    else
+        r = PaintColorFrameStyle(Canvas, r, ButtonColor, Pressed ? fsStatus : fsPopup);
+    Canvas->Brush()->SetColor(ButtonColor);
+    Canvas->FillRect(r);
+    PaintDropDownArrow(Canvas, r, false, Pressed, Enabled);
+}

@@ -89,6 +89,10 @@ void PaintControlFrame(TCanvas *Canvas, int Width, int Height, TSides Sides, TCo
 void PaintBarBackground(TCanvas *Canvas, const TRect &Rect, bool UseThemes, int Adjustment, TColor Color,
                         TSxGroupBarGradientPath Path);
 void PaintDropDownArrow(TCanvas *Canvas, const TRect &Rect, bool Themed, bool Pressed, bool Enabled);
+// A flat drop-down button: the arrow on Ground while the control is neither hot nor focused, else
+// raised (sunk while Pressed) in ButtonColor, with a one-pixel bevel for the button-face colour.
+void PaintFlatDropButton(TCanvas *Canvas, const TRect &Rect, TColor Ground, TColor ButtonColor, bool Hot,
+                         bool Pressed, bool Enabled);
 void PaintDirectionArrow(TCanvas *Canvas, const TRect &Rect, bool Themed, int Direction, bool Pressed, bool Enabled);
 
 TRect CenteredRect(const TRect &Bounds, int Width, int Height);

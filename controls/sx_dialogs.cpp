@@ -119,6 +119,13 @@ void TSxFileDialogExtras::SetOnAddTreeItem(TSxShTreeAddItemEvent Value) {
         AddItemFiltersChanged();
 }
 
+void TSxFileDialogExtras::SetHistoryList(const TStrings *Value) {
+    if (Value)
+        FHistoryList.Assign(Value);
+    else
+        FHistoryList.Clear();
+}
+
 bool TSxFileDialogExtras::RunGuarded(TOpenDialog *Dialog, bool Save, const std::function<bool()> &Platform) {
     if (FExecuting)
         throw Exception(Dialog->ClassName() + " already executing");

@@ -2,6 +2,7 @@
 // open/save window, see RegisterShellControls); until one is installed, the platform's file dialog.
 #pragma once
 
+#include "platform/core/string_list.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 
@@ -68,6 +69,11 @@ class TSxFileDialogExtras {
     void SetOnAddTreeItem(TSxShTreeAddItemEvent Value);
     // Set by the window while it runs: it takes the filters anew.
     std::function<void()> AddItemFiltersChanged;
+    // Kept for the caller (the setter copies); the window does not use it, nor is it stored.
+    TStrings *HistoryList() { return &FHistoryList; }
+    void SetHistoryList(const TStrings *Value);
+    // Fired after the window is made and prepared, before it shows (Sender: the dialog).
+    TNotifyEvent OnInitialized;
 
   protected:
     // Runs the installed window (else Platform) with the executing flag raised.
@@ -78,6 +84,7 @@ class TSxFileDialogExtras {
     bool FExecuting = false;
     TSxShListAddItemEvent FOnAddListItem;
     TSxShTreeAddItemEvent FOnAddTreeItem;
+    TStringList FHistoryList;
 };
 
 // Runs one open (Save false) or save dialog in a window; true when the user accepted a name.

@@ -152,20 +152,8 @@ void TSxEdit::PaintDropButton(TCanvas *C, const TRect &Rect) {
         DrawFrameControl(C, r, DFC_SCROLL, state);
         return;
     }
-    if (!hot) {
-        C->Brush()->SetColor(Focused() ? Framing().FocusColor : NormalColor());
-        C->FillRect(r);
-        PaintDropDownArrow(C, r, false, false, Enabled());
-        return;
-    }
-    if (FFlatButtonColor == clBtnFace)
-        r = pressed ? PaintBevel(C, r, clBtnShadow, clBtnHighlight, AllSides, 1)
-                    : PaintBevel(C, r, clBtnHighlight, clBtnShadow, AllSides, 1);
-    else
-        r = PaintColorFrameStyle(C, r, FFlatButtonColor, pressed ? fsStatus : fsPopup);
-    C->Brush()->SetColor(FFlatButtonColor);
-    C->FillRect(r);
-    PaintDropDownArrow(C, r, false, pressed, Enabled());
+    PaintFlatDropButton(C, r, Focused() ? Framing().FocusColor : NormalColor(), FFlatButtonColor, hot, pressed,
+                        Enabled());
 }
 
 // --- TSxMemo ----------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "controls/sx_list_box.h"
 
 #include "platform/graphics/canvas.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ void TSxListBox::Publish(TPropertyTable &Table) {
     p.Boolean("IncrementalSearch", &T::IncrementalSearch, &T::SetIncrementalSearch).Default(true);
     p.Boolean("BeepOnInvalidKey", &T::BeepOnInvalidKey, &T::SetBeepOnInvalidKey).Default(true);
     p.Boolean("TabOnEnter", &T::TabOnEnter, &T::SetTabOnEnter).Default(false);
+    p.Boolean("ShowItemHints", &T::ShowItemHints, &T::SetShowItemHints).Default(true);
     p.Integer("HorzExtent", &T::HorzExtent, &T::SetHorzExtent).Default(0);
     p.Boolean("HorzScrollBar", &T::HorzScrollBar, &T::SetHorzScrollBar).Default(false);
     p.Event("OnMatch", &T::OnMatch);
@@ -140,4 +142,69 @@ void TSxListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button == mbLeft)
         FSearch.Clear();
     TSxFramed<TListBox>::MouseDown(Button, Shift, X, Y);
+}
+
+// --- item hints -------------------------------------------------------------------------------------
+
+void TSxListBox::SetShowItemHints(bool Value) {
+    FShowItemHints = Value;
+    if (!Value)
+        HideItemHint();
+}
+
+void TSxListBox::HideItemHint() {
+    FHintItem = -1;
+    if (FHint && FHint->Showing())
+        FHint->ReleaseHandle();
+}
+
+// The item under the pointer, whole, over its own place when the list cuts it off.
+void TSxListBox::UpdateItemHint(TPoint Pos) {
+    const int index = ItemAtPos(Pos, true);
+    if (index < 0 || !FShowItemHints || ComponentState().Contains(csDesigning)) {
+        HideItemHint();
+        return;
+    }
+    AnsiString text = Items()->Strings(index);
+    Canvas()->SetFont(Font());
+    if (Canvas()->TextWidth(text) + 2 <= ClientWidth()) {
+        HideItemHint();
+        return;
+    }
+    if (FHint && FHint->Showing() && index == FHintItem)
+        return;
+    for (size_t at = text.find('\t'); at != AnsiString::npos; at = text.find('\t', at + 8))
+        text.replace(at, 1, "        ");
+    if (!FHint) {
+        FHint = std::make_unique<THintWindow>();
+        if (Application)
+            FHint->SetColor(Application->HintColor());
+    }
+    const TRect item = ItemRect(index);
+    const TPoint topLeft = ClientToScreen({item.Left, item.Top});
+    // The text's own width, the screen's at most: the hint is one line where it can be.
+    const int screen = Screen ? Screen->Width() : 1024;
+    TRect r = FHint->CalcHintRect(std::min(screen, Canvas()->TextWidth(text) + 1), text);
+    OffsetRect(r, topLeft.x - 1, topLeft.y + (item.Height() - r.Height()) / 2 - 2);
+    FHintItem = index;
+    FHint->ActivateHint(r, text);
+}
+
+void TSxListBox::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxFramed<TListBox>::MouseMove(Shift, X, Y);
+    UpdateItemHint({X, Y});
+}
+
+void TSxListBox::WndProc(TMessage &Message) {
+    TSxFramed<TListBox>::WndProc(Message);
+    if (Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_DESTROY)
+        HideItemHint();
+}
+
+bool TSxListBox::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
+    constexpr int LinesPerNotch = 3; // the desktop's usual scroll-lines setting
+    const int lines = std::max(1, std::abs(WheelDelta) / 120) * LinesPerNotch;
+    SetTopIndex(std::max(0, TopIndex() + (WheelDelta < 0 ? lines : -lines)));
+    HideItemHint();
+    return true;
 }

@@ -4,7 +4,10 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_incremental_search.h"
+#include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/list_box.h"
+
+#include <memory>
 
 class TSxListBox : public TSxFramed<TListBox> {
   public:
@@ -32,9 +35,19 @@ class TSxListBox : public TSxFramed<TListBox> {
     AnsiString GetSelectedItem() const;
     const AnsiString &SearchText() const { return FSearch.Text(); }
 
+    // An item wider than the list shows whole in a hint beside the pointer.
+    bool ShowItemHints() const { return FShowItemHints; }
+    void SetShowItemHints(bool Value);
+    // The item hint while it shows, else nullptr.
+    const THintWindow *ItemHint() const { return FHint && FHint->Showing() ? FHint.get() : nullptr; }
+
     TNotifyEvent OnMatch;
 
   protected:
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    // The list scrolls three lines a notch itself; the wheel events do not fire.
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void WndProc(TMessage &Message) override;
     void CreateWnd() override;
     void Loaded() override;
     void ItemsChanged() override;
@@ -47,4 +60,9 @@ class TSxListBox : public TSxFramed<TListBox> {
     TSxIncrementalSearch FSearch;
     bool FIncrementalSearch = true, FBeepOnInvalidKey = true, FTabOnEnter = false, FHorzScrollBar = false;
     int FHorzExtent = 0;
+    void UpdateItemHint(TPoint Pos);
+    void HideItemHint();
+    bool FShowItemHints = true;
+    std::unique_ptr<THintWindow> FHint;
+    int FHintItem = -1;
 };

@@ -558,6 +558,16 @@ template <class W> void ExpectEditorsOnForm(TwMain *M, const document::TSettingT
 
 } // namespace
 
+TEST_F(MainWindowEditorsTest, FontBoxesHideSymbolFontsAndShowFlatButtons) {
+    for (const char *name : {"SxFontComboBox2", "SxFontComboBox3"}) {
+        auto *box = dynamic_cast<TSxFontComboBox *>(Main->FindComponent(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->FlatButtons()) << name;
+        EXPECT_FALSE(box->ShowSymbolFonts()) << name;
+        EXPECT_LT(box->Items()->IndexOf("Wingdings"), 0) << name;
+    }
+}
+
 TEST_F(MainWindowEditorsTest, EverySettingEditorIsOnTheFormAndFitsItsKind) {
     ExpectEditorsOnForm(Main, document::DocumentSettings());
     ExpectEditorsOnForm(Main, document::PageSettings());

@@ -6,6 +6,7 @@
 #include "app/document/page_database.h"
 #include "app/windows/add_page_window.h"
 #include "app/windows/scan_window.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "app/windows/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
@@ -485,6 +486,20 @@ TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     EXPECT_EQ(Db().Pages(1).Weight(), 14);
     Window->tview->SetSelected(nullptr);
     EXPECT_FALSE(Window->TrackBar1->Enabled());
+}
+
+TEST_F(ScanWindowAloneTest, PageNodesAndDetailLinesCarryTheirPictures) {
+    ASSERT_NE(Window->tview->Images(), nullptr);
+    EXPECT_EQ(Window->tview->Images()->Count(), 3);
+    Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "words", u"", u"", u"", u"", 0, 1);
+    TTreeNode *page = Window->tview->Items()->Root(0);
+    EXPECT_EQ(page->ImageIndex(), 0);
+    ASSERT_GT(page->Count(), 0);
+    for (int i = 0; i < page->Count(); ++i)
+        EXPECT_EQ(page->Item(i)->ImageIndex(), 2) << page->Item(i)->Text();
+    page->Expand(false);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Window->tview->Handle(), TEST_BINARY_DIR "/scan_window_tree.png");
 }
 
 TEST_F(ScanWindowAloneTest, ThePageTreeIsTheFramedTreeAndItsLabelsStay) {

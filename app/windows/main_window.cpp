@@ -401,10 +401,6 @@ bool TwMain::ChooseSaveFile(const AnsiString &InitialFolder, const AnsiString &F
     return !Chosen.empty();
 }
 
-void TwMain::NotBuiltYet(const AnsiString &Feature) {
-    MessageDlg(Feature + " is not built yet in this version of the program.", mtInformation, {mbOK});
-}
-
 // --- FflashEditorHost -------------------------------------------------------------------------------
 
 void TwMain::ShowFillPanel(const FflashMovie &Document) {

@@ -207,7 +207,6 @@ class TwMain : public TForm, public FflashEditorHost {
     // Runs Dialog and gives the picture to use: the picked file when it serves as it is, else the
     // converted copy the user names ("" when that is cancelled). False when nothing was picked.
     bool PickImage(TOpenPxImageDialog *Dialog, AnsiString &Result);
-    void NotBuiltYet(const AnsiString &Feature);
     void CloseCurrentDocument();
     bool FStartWindowsShown = false;
 };

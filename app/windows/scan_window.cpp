@@ -10,6 +10,7 @@
 #include "app/windows/add_page_window.h"
 #include "app/windows/search_page_windows.h"
 #include "app/windows/small_windows.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
@@ -18,7 +19,9 @@
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/display.h"
+#include "platform/graphics/canvas.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -255,12 +258,14 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
 // --- the page tree ----------------------------------------------------------------------------------
 
 void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
-    for (const SpideredPage::TTreeLine &line : Page.TreeLineParts()) {
-        if (line.Tail)
-            tview->Items()->AddChildReferring(Node, line.Head, *line.Tail);
-        else
-            tview->Items()->AddChild(Node, line.Head);
-    }
+    for (const SpideredPage::TTreeLine &line : Page.TreeLineParts())
+        SetLineImage(line.Tail ? tview->Items()->AddChildReferring(Node, line.Head, *line.Tail)
+                               : tview->Items()->AddChild(Node, line.Head));
+}
+
+void TwinSpider::SetLineImage(TTreeNode *Line) {
+    Line->SetImageIndex(2);
+    Line->SetSelectedIndex(2);
 }
 
 void TwinSpider::OpenBatch() {
@@ -310,6 +315,8 @@ void TwinSpider::EndFollowing() {
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     OpenBatch();
     TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
+    node->SetImageIndex(0);
+    node->SetSelectedIndex(1);
     AddLines(node, Page);
     // A batch that grew long (the timer came late) is closed at once: its sort then costs a
     // bounded time in a long tree.
@@ -336,7 +343,7 @@ void TwinSpider::SetPageLine(const SpideredPage &Page, const AnsiString &Prefix,
             node->Item(i)->SetText(Line);
             return;
         }
-    tview->Items()->AddChild(node, Line);
+    SetLineImage(tview->Items()->AddChild(node, Line));
 }
 
 void TwinSpider::DeletePageNode(const SpideredPage &Page) {
@@ -540,6 +547,21 @@ void TwinSpider::Label3DblClick(TObject *) {
 void TwinSpider::FormCreate(TObject *) {
     SxPageControl1->SetActivePage(TabGeneral);
     DisablePageEditor();
+    // The page tree's pictures: 0 a page, 1 a page chosen, 2 a detail line.
+    FTreeImages = MakePlainGlyphs(3, [](TCanvas *c) {
+        c->Pen()->SetColor(TColor(0x404040));
+        for (int i = 0; i < 2; ++i) {
+            c->Brush()->SetColor(i == 0 ? clWhite : TColor(0xF0D0A0));
+            c->Rectangle(TRect{16 * i + 3, 1, 16 * i + 13, 15});
+            c->MoveTo(16 * i + 5, 5);
+            c->LineTo(16 * i + 11, 5);
+            c->MoveTo(16 * i + 5, 8);
+            c->LineTo(16 * i + 11, 8);
+        }
+        c->Brush()->SetColor(TColor(0x808080));
+        c->FillRect(TRect{32 + 6, 6, 32 + 10, 10});
+    });
+    tview->SetImages(FTreeImages.get());
 }
 
 void TwinSpider::FormShow(TObject *) {}

@@ -9,6 +9,9 @@
 #include "app/scan/site_scanner.h"
 #include "platform/ui/forms.h"
 
+class TImageList;
+class TTreeNode;
+
 #include <cstdint>
 #include <memory>
 
@@ -146,6 +149,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     SpiderDocument *FDatabase = nullptr;
     std::unique_ptr<TScanDownloads> FDownloads;
     std::unique_ptr<TSiteScanner> FScanner;
+    std::unique_ptr<TImageList> FTreeImages;
+    void SetLineImage(TTreeNode *Line);
     TTimer *FBatchTimer = nullptr;
     // When the window last had its paints and timers run (display clock, milliseconds).
     std::int64_t FSliceStart = 0;

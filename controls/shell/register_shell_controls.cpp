@@ -39,7 +39,8 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
     form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));
     form->SetAcceptCaption(Save ? "&Save" : "&Open");
-    TSxOpenSaveOptions options{osoAllowTree, osoShowHints};
+    // The suite's dialogs drag and drop files like any shell view.
+    TSxOpenSaveOptions options{osoAllowTree, osoShowHints, osoOleDrag, osoOleDrop};
     for (const auto &[from, to] : OptionMap)
         if (Dialog->Options().Contains(from))
             options.Include(to);
@@ -111,6 +112,8 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             if (extras)
                 extras->AddItemFiltersChanged = nullptr;
         });
+        if (extras && extras->OnInitialized)
+            extras->OnInitialized(Dialog);
         if (Dialog->OnShow)
             Dialog->OnShow(Dialog);
         accepted = form->ShowModal() == mrOk;

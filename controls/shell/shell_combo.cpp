@@ -76,7 +76,23 @@ TSxShellComboData::TSxShellComboData(const TItemIdList *ParentList, const TItemI
 
 const TMetaClass TSxCustomShellCombo::StaticClass("TSxCustomShellCombo", &TSxCustomImageComboBox::StaticClass, nullptr,
                                                   &ComponentFactory<TSxCustomShellCombo>);
-const TMetaClass TSxShellCombo::StaticClass("TSxShellCombo", &TSxCustomShellCombo::StaticClass, nullptr,
+const TEnumInfo SxShellComboOptionInfo("TSxShellComboOption", {"scoAutofill", "scoNonFilesystemAncestors"});
+
+void TSxShellCombo::Publish(TPropertyTable &Table) {
+    TPublisher<TSxShellCombo> p(Table);
+    p.Set("Options", SxShellComboOptionInfo, &TSxShellCombo::Options, &TSxShellCombo::SetOptions)
+        .Default(TSxShellComboOptions{scoAutofill, scoNonFilesystemAncestors});
+    p.Boolean("AutoDropDownCount", &TSxShellCombo::AutoDropDownCount, &TSxShellCombo::SetAutoDropDownCount)
+        .Default(true);
+    p.Object("Images", &TSxShellCombo::Images, &TSxShellCombo::SetImages).Stored(false);
+    p.Object("ShellList", &TSxShellCombo::ShellList, &TSxShellCombo::SetShellList);
+    p.Object("ShellTree", &TSxShellCombo::ShellTree, &TSxShellCombo::SetShellTree);
+    // Linked to a view, the combo follows it: its own folder is not stored.
+    p.Object("SelectedFolder", &TSxShellCombo::SelectedFolderLocator, &TSxShellCombo::SetSelectedFolder)
+        .Stored([](TSxShellCombo *C) { return !C->ShellList() && !C->ShellTree(); });
+}
+
+const TMetaClass TSxShellCombo::StaticClass("TSxShellCombo", &TSxCustomShellCombo::StaticClass, &TSxShellCombo::Publish,
                                             &ComponentFactory<TSxShellCombo>);
 
 TSxCustomShellCombo::TSxCustomShellCombo(TComponent *AOwner)
@@ -179,6 +195,8 @@ bool TSxCustomShellCombo::FillLevel(const TItemIdList *ParentList, TSxIdListArra
         if (items.empty() || items.back().Kind == sikFile)
             continue;
         const TItemIdList relative = MakeIdItem(items.back().Kind, items.back().Name);
+        if (!FOptions.Contains(scoNonFilesystemAncestors) && !IdListInFileSystem(&child))
+            continue;
         if (!DoAddItem(ParentList, Level, relative))
             continue;
         const TItemIdList *step = !done && Target->Count() >= Level ? Target->GetItem(Level - 1) : nullptr;

@@ -49,6 +49,10 @@ class TSxCustomShellCombo : public TSxCustomImageComboBox {
 
     // The folder shown as selected; changing it moves the linked control and refills.
     TSxShellLocator &SelectedFolder() { return FSelectedFolder; }
+    TSxShellLocator *SelectedFolderLocator() { return &FSelectedFolder; }
+    void SetSelectedFolder(TSxShellLocator *Value) {
+        FSelectedFolder.Assign(static_cast<const TPersistent *>(Value));
+    }
     TSxShellComboOptions Options() const { return FOptions; }
     void SetOptions(TSxShellComboOptions Value) { FOptions = Value; }
     bool AutoDropDownCount() const { return FAutoDropDownCount; }
@@ -99,5 +103,7 @@ class TSxShellCombo : public TSxCustomShellCombo {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     using TSxCustomShellCombo::TSxCustomShellCombo;
 };
+extern const TEnumInfo SxShellComboOptionInfo;

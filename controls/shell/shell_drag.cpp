@@ -279,10 +279,10 @@ void TShellDrag::AskAndTransfer(const std::vector<AnsiString> &Paths, const Ansi
     auto transfer = [this, Paths, Folder, Target, targetAlive, Warn, answer](bool Move) {
         answer(Transfer(Paths, Folder, targetAlive ? Target : nullptr, Move, Warn));
     };
-    AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", true, [transfer] { transfer(false); });
-    AddShellMenuItem(FDropMenu.get(), "&Move Here", "", true, [transfer] { transfer(true); });
+    AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", "", true, [transfer] { transfer(false); });
+    AddShellMenuItem(FDropMenu.get(), "&Move Here", "", "", true, [transfer] { transfer(true); });
     AddShellMenuLine(FDropMenu.get());
-    AddShellMenuItem(FDropMenu.get(), "Cancel", "", true, [answer] { answer(TDropAction::None); });
+    AddShellMenuItem(FDropMenu.get(), "Cancel", "", "", true, [answer] { answer(TDropAction::None); });
     // A chosen item's click follows the closing: the check waits until it has run.
     FDropMenu->OnClosed = [answer] { TThreadDispatcher::Post([answer] { answer(TDropAction::None); }); };
     FDropMenu->SetPopupComponent(FSource);

@@ -1,6 +1,7 @@
 #include "controls/shell/shell_folder_dialog.h"
 
 #include "controls/shell/named_control.h"
+#include "controls/shell/option_map.h"
 #include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
@@ -133,9 +134,16 @@ void TSxSelectFolderForm::SetOptions(TSxSelectFolderDialogOptions Value) {
     const bool flat = Value.Contains(sfdoCreateFolderIcon) && Value.Contains(sfdoDeleteFolderIcon);
     FBtnNewFolder->SetFlat(flat);
     FBtnDeleteFolder->SetFlat(flat);
-    FShellTree->SetShowHidden(Value.Contains(sfdoShowHidden));
-    // The tree renames nothing on disk, so its captions are never edited in place.
-    FShellTree->SetReadOnly(true);
+    FShellTree->SetOptions(FollowOptions<TSxSelectFolderDialogOption, TSxShellTreeOption>(
+        FShellTree->Options(), Value,
+        {{sfdoOleDrag, stoOleDrag},
+         {sfdoOleDrop, stoOleDrop},
+         {sfdoIncludeNonFolders, stoIncludeNonFolders},
+         {sfdoVirtualFolders, stoVirtualFolders},
+         {sfdoContextMenus, stoContextMenus},
+         {sfdoShowHidden, stoShowHidden}}));
+    // Renaming in place renames on disk; a read-only window renames, deletes and creates nothing.
+    FShellTree->SetReadOnly(Value.Contains(sfdoReadOnly));
     Resize();
 }
 
@@ -178,8 +186,9 @@ void TSxSelectFolderForm::ShellTreeChange() {
     const AnsiString path = IdListToPath(list);
     Canvas()->SetFont(Font());
     FStatus->SetSimpleCaption(ShortenPathText(path, Canvas(), FStatus->Width() - 20));
-    FBtnNewFolder->SetEnabled(!path.empty());
-    FBtnDeleteFolder->SetEnabled(!path.empty() && node != FShellTree->Items()->Item(0));
+    const bool writable = !FOptions.Contains(sfdoReadOnly) && IdListIsFolder(list);
+    FBtnNewFolder->SetEnabled(writable && !path.empty());
+    FBtnDeleteFolder->SetEnabled(writable && !path.empty() && node != FShellTree->Items()->Item(0));
     if (OnSelChange)
         OnSelChange(this, *list);
 }
@@ -187,7 +196,7 @@ void TSxSelectFolderForm::ShellTreeChange() {
 void TSxSelectFolderForm::CreateBtnClick() {
     const TItemIdList folder = FShellTree->SelectedFolder();
     const AnsiString path = IdListToPath(&folder);
-    if (path.empty())
+    if (path.empty() || FOptions.Contains(sfdoReadOnly) || !IdListIsFolder(&folder))
         return;
     const TNewFolderResult made =
         CreateNewFolder(path, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
@@ -201,7 +210,7 @@ void TSxSelectFolderForm::CreateBtnClick() {
 void TSxSelectFolderForm::DeleteBtnClick() {
     const TItemIdList folder = FShellTree->SelectedFolder();
     const AnsiString path = IdListToPath(&folder);
-    if (path.empty() || FShellTree->Selected() == FShellTree->Items()->Item(0))
+    if (path.empty() || FShellTree->Selected() == FShellTree->Items()->Item(0) || FOptions.Contains(sfdoReadOnly))
         return;
     const AnsiString name = GetIdListDisplayName(&folder);
     if (MessageDlg(FormatStrPos("Do you want to move the folder '%1' and all it holds to the trash?", {name}),

@@ -341,6 +341,16 @@ bool IdListIsFolder(const TItemIdList *List) {
     return items.empty() || items.back().Kind != sikFile;
 }
 
+bool IdListInFileSystem(const TItemIdList *List) {
+    if (!List)
+        return false;
+    if (!IdListToPath(List).empty())
+        return true;
+    // Without a path only "Computer" is left, the parent of every volume.
+    const std::vector<TShellItem> items = IdListItems(*List);
+    return items.size() == 1 && items[0].Kind == sikRoot && items[0].Name == ComputerRoot;
+}
+
 std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden) {
     std::vector<TItemIdList> children;
     const std::vector<TShellItem> items = IdListItems(Folder);

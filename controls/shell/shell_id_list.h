@@ -91,6 +91,9 @@ AnsiString SpecialFolderPath(int Folder);
 int SpecialFolderOfIdList(const TItemIdList *List);
 // Whether a list names a folder (the desktop, a root, a volume or a folder item).
 bool IdListIsFolder(const TItemIdList *List);
+// Whether a list names a file-system item or a folder above some ("Computer" holds the volumes).
+// Every item of our namespace is one of these; the views' "virtual folders" options test it.
+bool IdListInFileSystem(const TItemIdList *List);
 // The children of a folder list: roots below the desktop followed by the desktop folder's own
 // entries, volumes below "Computer", the folder's entries elsewhere. Hidden entries (a leading
 // dot) only when asked for.

@@ -4,6 +4,7 @@
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
 #include "controls/shell/shell_menu.h"
+#include "controls/shell/shell_properties.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/shell_tree.h"
@@ -43,7 +44,11 @@ namespace {
 constexpr int ColumnWidths[4] = {200, 60, 100, 120};
 const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
 
-// "1,234" for 1234.
+} // namespace
+} // namespace shelllist
+
+using namespace shelllist;
+
 AnsiString WithThousands(std::int64_t N) {
     AnsiString digits = std::to_string(N);
     for (int at = int(digits.size()) - 3; at > 0; at -= 3)
@@ -51,15 +56,13 @@ AnsiString WithThousands(std::int64_t N) {
     return digits;
 }
 
-} // namespace
-} // namespace shelllist
-
-using namespace shelllist;
-
 // --- TSxShellListData -----------------------------------------------------------------------------
 
-TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList) : FRel(std::move(RelIdList)) {
-    FAbs = ConcatIdLists(&Owner->Folder().IdList(), &FRel);
+TSxShellListData::TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList)
+    : TSxShellListData(Owner->Folder().IdList(), std::move(RelIdList)) {}
+
+TSxShellListData::TSxShellListData(const TItemIdList &Folder, TItemIdList RelIdList) : FRel(std::move(RelIdList)) {
+    FAbs = ConcatIdLists(&Folder, &FRel);
     FName = GetIdListDisplayName(&FAbs);
     const std::vector<TShellItem> items = IdListItems(FRel);
     const TShellItemKind kind = items.empty() ? sikRoot : items.back().Kind;
@@ -120,6 +123,12 @@ const TMetaClass TSxShellList::StaticClass("TSxShellList", &TSxCustomShellList::
 void TSxShellList::Publish(TPropertyTable &Table) {
     TSxCustomListView::Publish(Table);
     TPublisher<TSxShellList> p(Table);
+    // The shell's own picture lists, never a form's.
+    p.Object("LargeImages", &TSxShellList::LargeImages, &TSxShellList::SetLargeImages).Stored(false);
+    p.Object("SmallImages", &TSxShellList::SmallImages, &TSxShellList::SetSmallImages).Stored(false);
+    // Linked to a tree, the list shows the tree's folder: its own is not stored.
+    p.Object("Folder", &TSxShellList::FolderLocator, &TSxShellList::SetFolder)
+        .Stored([](TSxShellList *L) { return !L->LinkedTree(); });
     p.String("FileFilter", &TSxShellList::FileFilter, &TSxShellList::SetFileFilter);
     p.Set("Options", SxShellListOptionInfo, &TSxShellList::Options, &TSxShellList::SetOptions);
     p.Event("OnDblClickOpen", &TSxShellList::OnDblClickOpen);
@@ -128,6 +137,7 @@ void TSxShellList::Publish(TPropertyTable &Table) {
     p.Event("OnFillStart", &TSxShellList::OnFillStart);
     p.Event("OnFillComplete", &TSxShellList::OnFillComplete);
     p.Event("OnFolderChanged", &TSxShellList::OnFolderChanged);
+    p.Event("OnPopupHint", &TSxShellList::OnPopupHint);
 }
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
@@ -778,6 +788,10 @@ bool TSxCustomShellList::InvokeVerbOnSelection(const AnsiString &Verb) {
         auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
         if (data && data->CanRename() && !ReadOnly())
             EditCaption(item);
+    } else if (verb == "properties") {
+        TListItem *item = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : Selected();
+        if (auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr)
+            ShowShellProperties(data->AbsIdList());
     } else
         return InvokeVerbOnFolder(Verb);
     return true;
@@ -791,6 +805,8 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
         CreateFolderHere();
     else if (verb == "refresh")
         FillList();
+    else if (verb == "properties")
+        ShowShellProperties(FFolder.IdList());
     else
         return false;
     return true;
@@ -799,12 +815,16 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
 void TSxCustomShellList::BuildMenu(bool OnItems) {
     if (!FMenu)
         FMenu = std::make_unique<TPopupMenu>(nullptr);
+    FMenu->OnHighlight = [this](TMenuItem *Item) {
+        if (OnPopupHint)
+            OnPopupHint(this, Item ? Item->Hint() : AnsiString());
+    };
     FMenu->Items()->Clear();
     const bool files = !SelectedFileItems().empty();
     const bool folder = !FFolder.PathName().empty();
     auto add = [this](const char *Caption, const char *Verb, const char *Keys, bool Enabled, bool OnFolder) {
         const AnsiString verb = Verb;
-        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, verb, OnFolder] {
+        return AddShellMenuItem(FMenu.get(), Caption, ShellVerbHelp(Verb), Keys, Enabled, [this, verb, OnFolder] {
             if (OnFolder)
                 InvokeVerbOnFolder(verb);
             else
@@ -822,11 +842,15 @@ void TSxCustomShellList::BuildMenu(bool OnItems) {
         line();
         add("&Delete", "delete", "Del", files, false);
         add("Rena&me", "rename", "F2", files && !ReadOnly(), false);
+        line();
+        add("P&roperties", "properties", "", Selected() != nullptr, false);
     } else {
         add("&Paste", "paste", "Ctrl+V", paste, true);
         line();
         add("New &Folder", "newfolder", "", folder && !ReadOnly(), true);
         add("&Refresh", "refresh", "F5", true, true);
+        line();
+        add("P&roperties", "properties", "", true, true);
     }
 }
 
@@ -840,6 +864,10 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
         Menu = nullptr;
         return;
     }
+    // Empty space shows the control's own menu when it has one (the file windows' view menu).
+    const bool onItems = Item && Item->Selected();
+    if (!onItems && Menu && !FOptions.Contains(sloFolderContextMenu))
+        return;
     // Our menu in place of the control's own: for the selection, or for the folder on empty space.
     stdctrls::CloseMenus();
     BuildMenu(Item && Item->Selected());
@@ -855,6 +883,20 @@ void TSxCustomShellList::ShowShellContextMenu(TPoint Pos) {
 }
 
 // --- rename in place ------------------------------------------------------------------------------
+
+bool TSxCustomShellList::CanEdit(TListItem *Item) {
+    auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+    if (!data)
+        return TSxCustomListView::CanEdit(Item);
+    if (data->CanRename() && TSxCustomListView::CanEdit(Item) && !ComponentState().Contains(csDesigning))
+        EditCaption(Item);
+    return false;
+}
+
+void TSxCustomShellList::SetViewStyle(TViewStyle Value) {
+    FCaptionEditor.End(false);
+    TSxCustomListView::SetViewStyle(Value);
+}
 
 void TSxCustomShellList::EditCaption(TListItem *Item) {
     if (!Item || !HandleAllocated())

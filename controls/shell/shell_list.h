@@ -41,6 +41,7 @@ class TSxShellTree;
 class TSxShellListData {
   public:
     TSxShellListData(TSxCustomShellList *Owner, TItemIdList RelIdList);
+    TSxShellListData(const TItemIdList &Folder, TItemIdList RelIdList);
     const TItemIdList &RelIdList() const { return FRel; }
     const TItemIdList &AbsIdList() const { return FAbs; }
     bool IsFolder() const { return FFolder; }
@@ -70,6 +71,9 @@ class TSxShellListData {
     std::int64_t FModified = 0;
 };
 
+// "1,234" for 1234.
+AnsiString WithThousands(std::int64_t N);
+
 using TSxShDblClickOpenEvent = std::function<void(TObject *Sender, bool &Handled)>;
 using TSxShListDeleteItemEvent = std::function<void(TObject *Sender, TListItem *Item, TSxShellListData *Data)>;
 
@@ -83,6 +87,8 @@ class TSxCustomShellList : public TSxCustomListView {
     ~TSxCustomShellList() override;
 
     TSxShellLocator &Folder() { return FFolder; }
+    TSxShellLocator *FolderLocator() { return &FFolder; }
+    void SetFolder(TSxShellLocator *Value) { FFolder.Assign(static_cast<const TPersistent *>(Value)); }
     TSxShellListOptions Options() const { return FOptions; }
     void SetOptions(TSxShellListOptions Value);
     const AnsiString &FileFilter() const { return FFileFilter; }
@@ -119,8 +125,8 @@ class TSxCustomShellList : public TSxCustomListView {
     std::vector<TSxShellListData *> SelectedFileItems() const;
     std::vector<AnsiString> SelectedPaths() const;
 
-    // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename"; and on the
-    // folder shown: "paste", "newfolder", "refresh". False for a verb the items do not know.
+    // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename", "properties";
+    // and on the folder shown: "paste", "newfolder", "refresh", "properties". False for a verb the items do not know.
     bool InvokeVerbOnSelection(const AnsiString &Verb);
     bool InvokeVerbOnFolder(const AnsiString &Verb);
     // The list's own menu of those verbs for the selection (or the folder), opened at a client
@@ -131,6 +137,8 @@ class TSxCustomShellList : public TSxCustomListView {
     TPopupMenu *DropMenu() const { return FDrag.DropMenu(); }
     // Edits the caption of an item in place; Enter renames, Escape keeps the name.
     void EditCaption(TListItem *Item);
+    // The rename editor belongs to the old layout: it closes, keeping the old name.
+    void SetViewStyle(TViewStyle Value) override;
     TEdit *CaptionEditor() const { return FCaptionEditor.Editor(); }
     bool Dragging() const { return FDrag.Dragging(); }
     // Shows one item as where a drag would drop (nullptr: none).
@@ -157,6 +165,8 @@ class TSxCustomShellList : public TSxCustomListView {
     TNotifyEvent OnFillStart;
     TNotifyEvent OnFillComplete;
     TNotifyEvent OnFolderChanged;
+    // The help text of the highlighted command of the list's menu (empty when none is).
+    std::function<void(TObject *Sender, const AnsiString &Hint)> OnPopupHint;
 
   protected:
     void CreateWnd() override;
@@ -171,6 +181,8 @@ class TSxCustomShellList : public TSxCustomListView {
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupMenu *&Menu) override;
+    // Items are renamed on disk through the list's own editor, never as a bare caption.
+    bool CanEdit(TListItem *Item) override;
     virtual bool DoDblClickOpen();
     virtual void DoFolderChanged();
     // A volume came or went: a list showing "Computer" refills.

@@ -1,5 +1,8 @@
 #include "controls/shell/shell_open_save_form.h"
 
+#include "controls/shell/option_map.h"
+#include "platform/ui/stdctrls/menus.h"
+
 #include "controls/shell/named_control.h"
 #include "controls/shell/shell_column_widths.h"
 #include "controls/shell/shell_combo.h"
@@ -152,6 +155,7 @@ void TSxShellOpenSaveForm::BuildControls() {
         SetModalResult(mrOk);
     };
     FShellCombo->SetShellList(FShellList);
+    MakeListPopup();
 
     FFileNameTxt = MakeNamedControl<TLabel>(this, "FileNameTxt");
     FFileNameTxt->SetCaption("File &name:");
@@ -246,19 +250,15 @@ void TSxShellOpenSaveForm::Layout() {
 
 void TSxShellOpenSaveForm::SetOptions(TSxOpenSaveOptions Value) {
     FOptions = Value;
-    TSxShellListOptions list = FShellList->Options();
-    auto follow = [&](TSxOpenSaveOption From, TSxShellListOption To) {
-        if (Value.Contains(From))
-            list.Include(To);
-        else
-            list.Exclude(To);
-    };
-    follow(osoOleDrag, sloOleDrag);
-    follow(osoOleDrop, sloOleDrop);
-    follow(osoShowHidden, sloShowHidden);
-    follow(osoHideFoldersInListWhenTreeVisible, sloHideFoldersWhenLinkedToTree);
-    FShellList->SetOptions(list);
-    FShellTree->SetShowHidden(Value.Contains(osoShowHidden));
+    FShellList->SetOptions(FollowOptions<TSxOpenSaveOption, TSxShellListOption>(
+        FShellList->Options(), Value,
+        {{osoOleDrag, sloOleDrag},
+         {osoOleDrop, sloOleDrop},
+         {osoShowHidden, sloShowHidden},
+         {osoHideFoldersInListWhenTreeVisible, sloHideFoldersWhenLinkedToTree}}));
+    FShellTree->SetOptions(FollowOptions<TSxOpenSaveOption, TSxShellTreeOption>(
+        FShellTree->Options(), Value,
+        {{osoOleDrag, stoOleDrag}, {osoOleDrop, stoOleDrop}, {osoShowHidden, stoShowHidden}}));
     FShellList->SetMultiSelect(Value.Contains(osoAllowMultiselect));
     FReadOnlyChk->SetVisible(!Value.Contains(osoHideReadOnly));
     FReadOnlyChk->SetChecked(Value.Contains(osoReadOnly));
@@ -321,10 +321,54 @@ void TSxShellOpenSaveForm::JumpTo(int SpecialFolder) {
         FShellList->Folder().SetIdList(*place);
 }
 
+// The list's menu on empty space: the view, Paste, New Folder and the folder's properties.
+void TSxShellOpenSaveForm::MakeListPopup() {
+    FLvPopup = new TPopupMenu(this);
+    FLvPopup->SetName("LvPopup");
+    auto item = [this](TMenuItem *Parent, const char *Caption, const char *Hint, std::function<void()> Run) {
+        auto *i = new TMenuItem(this);
+        i->SetCaption(Caption);
+        i->SetHint(Hint);
+        if (Run)
+            i->OnClick = [Run = std::move(Run)](TObject *) { Run(); };
+        (Parent ? Parent : FLvPopup->Items())->Add(i);
+        return i;
+    };
+    TMenuItem *view = item(nullptr, "&View", "Contains commands for customizing this window.", nullptr);
+    const struct {
+        const char *Caption, *Hint;
+        TViewStyle Style;
+    } styles[] = {{"Lar&ge Icons", "Displays items by using large icons.", vsIcon},
+                  {"S&mall Icons", "Displays items by using small icons.", vsSmallIcon},
+                  {"&List", "Displays items in a list.", vsList},
+                  {"&Details", "Displays information about each item in the window.", vsReport}};
+    for (const auto &s : styles) {
+        const TViewStyle style = s.Style;
+        TMenuItem *i = item(view, s.Caption, s.Hint, [this, style] { ViewBtnClick(style); });
+        i->SetRadioItem(true);
+        // The window offers these two styles only, as its buttons do.
+        i->SetEnabled(style == vsList || style == vsReport);
+        i->SetChecked(style == vsList);
+        FViewItems.push_back({i, style});
+    }
+    item(nullptr, "-", "", nullptr);
+    item(nullptr, "&Paste", "Inserts the items you have copied or cut into the selected location.",
+         [this] { FShellList->InvokeVerbOnFolder("paste"); });
+    item(nullptr, "-", "", nullptr);
+    TMenuItem *newItem = item(nullptr, "Ne&w", "Contains commands for creating new items.", nullptr);
+    item(newItem, "&Folder", "Creates a new, empty folder.", [this] { FShellList->CreateFolderHere(); });
+    item(nullptr, "-", "", nullptr);
+    item(nullptr, "P&roperties", "Displays the properties of the selected items.",
+         [this] { FShellList->InvokeVerbOnFolder("properties"); });
+    FShellList->SetPopupMenu(FLvPopup);
+}
+
 void TSxShellOpenSaveForm::ViewBtnClick(TViewStyle Style) {
     FShellList->SetViewStyle(Style);
     FListBtn->SetDown(Style == vsList);
     FDetailsBtn->SetDown(Style == vsReport);
+    for (const auto &[item, style] : FViewItems)
+        item->SetChecked(style == Style);
 }
 
 void TSxShellOpenSaveForm::HelpBtnClick() {

@@ -21,6 +21,8 @@ class TEdit;
 class TButton;
 class TCheckBox;
 class TLabel;
+class TMenuItem;
+class TPopupMenu;
 
 class TSxShellOpenSaveForm : public TForm {
   public:
@@ -80,6 +82,7 @@ class TSxShellOpenSaveForm : public TForm {
     void FormKeyDown(unsigned short &Key, TShiftState Shift);
     void JumpTo(int SpecialFolder);
     void ViewBtnClick(TViewStyle Style);
+    void MakeListPopup();
     void HelpBtnClick();
     void TypeChanged();
     void SelectionToName();
@@ -107,6 +110,8 @@ class TSxShellOpenSaveForm : public TForm {
     TSxToolButton *FShowTreeBtn = nullptr;
     TSxToolButton *FListBtn = nullptr;
     TSxToolButton *FDetailsBtn = nullptr;
+    TPopupMenu *FLvPopup = nullptr;
+    std::vector<std::pair<TMenuItem *, TViewStyle>> FViewItems;
     TSxSplitter *FSplitter = nullptr;
     TSxShellTree *FShellTree = nullptr;
     TSxShellList *FShellList = nullptr;

@@ -8,25 +8,54 @@
 #include "controls/shell/shell_text.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
 
-const TMetaClass TSxShellTree::StaticClass("TSxShellTree", &TSxTreeView::StaticClass, nullptr,
+const TSxShellTreeOptions DefaultShellTreeOptions{stoAutoFill,     stoVirtualFolders, stoDefaultKeyHandling,
+                                                  stoContextMenus, stoDynamicRefresh, stoOleDrag,
+                                                  stoOleDrop,      stoShowHidden};
+const TEnumInfo SxShellTreeOptionInfo("TSxShellTreeOption",
+                                      {"stoAutoFill", "stoVirtualFolders", "stoDesignInteractive",
+                                       "stoDefaultKeyHandling", "stoContextMenus", "stoDynamicRefresh",
+                                       "stoIncludeNonFolders", "stoOleDrag", "stoOleDrop", "stoShowHidden"});
+
+const TMetaClass TSxShellTree::StaticClass("TSxShellTree", &TSxTreeView::StaticClass, &TSxShellTree::Publish,
                                            &ComponentFactory<TSxShellTree>);
+
+void TSxShellTree::Publish(TPropertyTable &Table) {
+    TPublisher<TSxShellTree> p(Table);
+    p.Object("BaseFolder", &TSxShellTree::BaseFolderLocator, &TSxShellTree::SetBaseFolder);
+    p.Object("Images", &TSxShellTree::Images, &TSxShellTree::SetImages).Stored(false);
+    p.Set("Options", SxShellTreeOptionInfo, &TSxShellTree::Options, &TSxShellTree::SetOptions)
+        .Default(DefaultShellTreeOptions);
+    p.Object("ShellList", &TSxShellTree::ShellList, &TSxShellTree::SetShellList);
+    p.Boolean("ShowRoot", &TSxShellTree::ShowRoot, &TSxShellTree::SetShowRoot).Default(false);
+    p.Event("OnAddItem", &TSxShellTree::OnAddItem);
+    p.Event("OnDeleteItem", &TSxShellTree::OnDeleteItem);
+    p.Event("OnInsertItem", &TSxShellTree::OnInsertItem);
+    p.Event("OnFillStart", &TSxShellTree::OnFillStart);
+    p.Event("OnFillComplete", &TSxShellTree::OnFillComplete);
+    p.Event("OnPopupHint", &TSxShellTree::OnPopupHint);
+}
 
 TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
-    SetReadOnly(true);
+    SetShowRoot(false);
     SetImages(GetSystemImageList(0));
     FRefresh.OnRefresh = [this] { RefreshChanged(); };
     FBaseFolder.OnChange = [this](TObject *) {
+        if (ComponentState().Contains(csLoading))
+            return;
         SetSelected(nullptr);
-        FillTree();
+        if (FOptions.Contains(stoAutoFill))
+            FillTree();
     };
-    FillTree();
+    if (FOptions.Contains(stoAutoFill))
+        FillTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
@@ -40,7 +69,7 @@ TSxShellTree::~TSxShellTree() {
 
 void TSxShellTree::CreateWnd() {
     TSxTreeView::CreateWnd();
-    if (Items()->Count() == 0)
+    if (Items()->Count() == 0 && FOptions.Contains(stoAutoFill) && !ComponentState().Contains(csLoading))
         FillTree();
     else
         UpdateWatches();
@@ -54,56 +83,125 @@ void TSxShellTree::DestroyWnd() {
     TSxTreeView::DestroyWnd();
 }
 
-TSxShellTree::TNodeData *TSxShellTree::DataOf(TTreeNode *Node) const {
-    return Node ? static_cast<TNodeData *>(Node->Data()) : nullptr;
+TSxShellTreeData *TSxShellTree::NodeData(TTreeNode *Node) const {
+    if (!Node)
+        return nullptr;
+    const auto it = FData.find(Node);
+    return it == FData.end() ? nullptr : it->second.get();
 }
 
 const TItemIdList *TSxShellTree::NodeIdList(TTreeNode *Node) const {
-    const TNodeData *data = DataOf(Node);
-    return data ? &data->IdList : nullptr;
+    const TSxShellTreeData *data = DataOf(Node);
+    return data ? &data->FAbs : nullptr;
 }
 
 bool TSxShellTree::NodeFilled(TTreeNode *Node) const {
-    const TNodeData *data = DataOf(Node);
-    return data && data->Filled;
+    const TSxShellTreeData *data = DataOf(Node);
+    return data && data->FFilled;
 }
 
 TTreeNode *TSxShellTree::AddFolderNode(TTreeNode *Parent, const TItemIdList &IdList) {
-    FData.push_back(std::make_unique<TNodeData>(TNodeData{IdList, false}));
-    TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), FData.back().get());
-    // Whether there are sub-folders is found out when the node is first opened.
-    node->SetHasChildren(true);
+    auto data = std::make_unique<TSxShellTreeData>(IdList);
+    TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), data.get());
+    FData[node] = std::move(data);
+    // Whether a folder has sub-folders is found out when the node is first opened; a file has none.
+    const bool folder = IdListIsFolder(&IdList);
+    node->SetHasChildren(folder);
+    if (!folder)
+        FData[node]->FFilled = true;
     node->SetImageIndex(GetIdListIconIndex(&IdList, sifSmall));
     node->SetSelectedIndex(GetIdListIconIndex(&IdList, sifSmall | sifOpen));
+    DoInsertItem(node);
     return node;
+}
+
+void TSxShellTree::DoInsertItem(TTreeNode *Node) {
+    if (OnInsertItem)
+        OnInsertItem(this, Node);
+}
+
+void TSxShellTree::DoFillStart() {
+    if (OnFillStart)
+        OnFillStart(this);
+}
+
+void TSxShellTree::DoFillComplete() {
+    if (OnFillComplete)
+        OnFillComplete(this);
+}
+
+void TSxShellTree::Delete(TTreeNode *Node) {
+    TSxTreeView::Delete(Node);
+    const auto it = FData.find(Node);
+    if (it == FData.end())
+        return;
+    if (OnDeleteItem)
+        OnDeleteItem(this, Node, it->second.get());
+    Node->SetData(nullptr);
+    FData.erase(it);
 }
 
 void TSxShellTree::FillTree() {
     Items()->BeginUpdate();
     Items()->Clear();
-    FData.clear();
     TTreeNode *root = AddFolderNode(nullptr, FBaseFolder.IdList());
-    FillNode(root);
+    // Opening the root reads it.
     root->SetExpanded(true);
+    FillNode(root);
     Items()->EndUpdate();
     UpdateWatches();
 }
 
-void TSxShellTree::SetShowHidden(bool Value) {
-    if (FShowHidden == Value)
+void TSxShellTree::SetBaseFolder(TSxShellLocator *Value) {
+    if (Value)
+        FBaseFolder.Assign(*Value);
+    else
+        FBaseFolder.Assign(static_cast<const TPersistent *>(nullptr));
+}
+
+void TSxShellTree::SetOptions(TSxShellTreeOptions Value) {
+    if (FOptions == Value)
         return;
-    const TItemIdList selected = SelectedFolder();
-    FShowHidden = Value;
-    FillTree();
-    SetSelectedFolder(selected);
+    const TSxShellTreeOptions listing{stoVirtualFolders, stoIncludeNonFolders, stoShowHidden};
+    const bool relist = (FOptions * listing) != (Value * listing);
+    const bool watches = FOptions.Contains(stoDynamicRefresh) != Value.Contains(stoDynamicRefresh);
+    const bool fill = !FOptions.Contains(stoAutoFill) && Value.Contains(stoAutoFill) && Items()->Count() == 0;
+    FOptions = Value;
+    if (ComponentState().Contains(csLoading))
+        return;
+    if (relist && Items()->Count() > 0) {
+        const TItemIdList selected = SelectedFolder();
+        FillTree();
+        SetSelectedFolder(selected);
+    } else if (fill) {
+        FillTree();
+    } else if (watches) {
+        if (Value.Contains(stoDynamicRefresh))
+            UpdateWatches();
+        else if (FThread) {
+            FThread->RemoveAllWatches();
+            FWatched.clear();
+        }
+    }
+}
+
+void TSxShellTree::SetShowHidden(bool Value) {
+    TSxShellTreeOptions options = FOptions;
+    if (Value)
+        options.Include(stoShowHidden);
+    else
+        options.Exclude(stoShowHidden);
+    SetOptions(options);
 }
 
 // The folders of a node's folder as they are now: by name, except that the desktop keeps its roots
 // in their own order.
 std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
     std::vector<std::pair<AnsiString, TItemIdList>> folders;
-    for (TItemIdList &child : ListFolder(Folder, FShowHidden)) {
-        if (!IdListIsFolder(&child))
+    for (TItemIdList &child : ListFolder(Folder, FOptions.Contains(stoShowHidden))) {
+        if (!FOptions.Contains(stoIncludeNonFolders) && !IdListIsFolder(&child))
+            continue;
+        if (!FOptions.Contains(stoVirtualFolders) && !IdListInFileSystem(&child))
             continue;
         bool allow = true;
         if (OnAddItem) {
@@ -124,16 +222,18 @@ std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) c
 
 // The folders of a node, each with a button until it proves empty.
 void TSxShellTree::FillNode(TTreeNode *Node) {
-    TNodeData *data = DataOf(Node);
-    if (!data || data->Filled)
+    TSxShellTreeData *data = DataOf(Node);
+    if (!data || data->FFilled)
         return;
-    data->Filled = true;
-    const std::vector<TItemIdList> folders = ChildFolders(data->IdList);
+    data->FFilled = true;
+    DoFillStart();
+    const std::vector<TItemIdList> folders = ChildFolders(data->FAbs);
     Items()->BeginUpdate();
     for (const TItemIdList &list : folders)
         AddFolderNode(Node, list);
     Items()->EndUpdate();
     Node->SetHasChildren(!folders.empty());
+    DoFillComplete();
 }
 
 void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
@@ -155,7 +255,8 @@ void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
 void TSxShellTree::RefreshNode(TTreeNode *Node) {
     if (!Node || !NodeFilled(Node))
         return;
-    const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->IdList);
+    DoFillStart();
+    const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->FAbs);
     std::vector<TTreeNode *> kept;
     Items()->BeginUpdate();
     for (int i = Node->Count() - 1; i >= 0; --i) {
@@ -181,6 +282,7 @@ void TSxShellTree::RefreshNode(TTreeNode *Node) {
         child->MoveTo(Node, naAddChild);
     Node->SetHasChildren(!order.empty());
     Items()->EndUpdate();
+    DoFillComplete();
 }
 
 TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
@@ -217,8 +319,20 @@ void TSxShellTree::DragHover(TPoint Pos) {
 }
 
 AnsiString TSxShellTree::DropFolderAt(TPoint Pos) const {
-    const TItemIdList *list = NodeIdList(GetNodeAt(Pos.x, Pos.y));
-    return list ? IdListToPath(list) : AnsiString();
+    const TItemIdList *list = FOptions.Contains(stoOleDrop) ? NodeIdList(GetNodeAt(Pos.x, Pos.y)) : nullptr;
+    return list && IdListIsFolder(list) ? IdListToPath(list) : AnsiString();
+}
+
+bool TSxShellTree::Forbidden(const AnsiString &Verb) const {
+    return ReadOnly() && (Verb == "rename" || Verb == "delete" || Verb == "newfolder");
+}
+
+bool TSxShellTree::CanEdit(TTreeNode *Node) {
+    if (!NodeIdList(Node))
+        return TSxTreeView::CanEdit(Node);
+    if (TSxTreeView::CanEdit(Node) && !ComponentState().Contains(csDesigning))
+        InvokeVerbOnNode(Node, "rename");
+    return false;
 }
 
 bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
@@ -228,7 +342,10 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
     const AnsiString verb = LowerCase(Verb), path = IdListToPath(list);
     // Roots, volumes and the desktop stay where they are.
     const std::vector<TShellItem> items = IdListItems(*list);
-    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    const bool fileItem =
+        !items.empty() && (items.back().Kind == sikFolder || items.back().Kind == sikFile) && !path.empty();
+    if (Forbidden(verb))
+        return true; // known, and refused
     auto warn = [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); };
     auto ask = [](const AnsiString &Text) {
         return MessageDlg(Text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
@@ -245,7 +362,7 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             PutItemsOnClipboard(parent, {child}, {path}, verb == "cut");
         }
     } else if (verb == "paste") {
-        if (!path.empty() && PasteClipboardInto(path, warn) > 0 && alive)
+        if (!path.empty() && IdListIsFolder(list) && PasteClipboardInto(path, warn) > 0 && alive)
             RefreshNode(Node);
     } else if (verb == "delete") {
         if (fileItem && DeleteItems({path}, false, ask, warn) && alive)
@@ -269,7 +386,7 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
                                  });
         }
     } else if (verb == "newfolder") {
-        if (!path.empty() && CreateNewFolder(path, warn).Created && alive) {
+        if (!path.empty() && IdListIsFolder(list) && CreateNewFolder(path, warn).Created && alive) {
             RefreshNode(Node);
             Node->Expand(false);
         }
@@ -289,7 +406,7 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
     }
     TSxTreeView::DoNodeContextMenu(Node, Pos, Menu);
     const TItemIdList *list = NodeIdList(Node);
-    if (!list || ComponentState().Contains(csDesigning))
+    if (!list || ComponentState().Contains(csDesigning) || !FOptions.Contains(stoContextMenus))
         return;
     stdctrls::CloseMenus();
     if (!FMenu)
@@ -297,10 +414,16 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
     FMenu->Items()->Clear();
     const AnsiString path = IdListToPath(list);
     const std::vector<TShellItem> items = IdListItems(*list);
-    const bool fileItem = !items.empty() && items.back().Kind == sikFolder && !path.empty();
+    const bool fileItem =
+        !items.empty() && (items.back().Kind == sikFolder || items.back().Kind == sikFile) && !path.empty();
+    const bool folder = IdListIsFolder(list) && !path.empty();
+    FMenu->OnHighlight = [this](TMenuItem *Item) {
+        if (OnPopupHint)
+            OnPopupHint(this, Item ? Item->Hint() : AnsiString());
+    };
     auto add = [this, Node](const char *Caption, const char *Verb, const char *Keys, bool Enabled) {
         const AnsiString verb = Verb;
-        return AddShellMenuItem(FMenu.get(), Caption, Keys, Enabled, [this, Node, verb] {
+        return AddShellMenuItem(FMenu.get(), Caption, ShellVerbHelp(Verb), Keys, Enabled, [this, Node, verb] {
             // The node may be gone by the time the choice is made.
             for (TTreeNode *n = Items()->GetFirstNode(); n; n = n->GetNext())
                 if (n == Node) {
@@ -314,11 +437,11 @@ void TSxShellTree::DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&
     line();
     add("Cu&t", "cut", "Ctrl+X", fileItem);
     add("&Copy", "copy", "Ctrl+C", fileItem);
-    add("&Paste", "paste", "Ctrl+V", !path.empty() && !ClipboardItems().Paths.empty());
+    add("&Paste", "paste", "Ctrl+V", folder && !ClipboardItems().Paths.empty());
     line();
-    add("&Delete", "delete", "Del", fileItem);
-    add("Rena&me", "rename", "F2", fileItem);
-    add("New &Folder", "newfolder", "", !path.empty());
+    add("&Delete", "delete", "Del", fileItem && !Forbidden("delete"));
+    add("Rena&me", "rename", "F2", fileItem && !Forbidden("rename"));
+    add("New &Folder", "newfolder", "", folder && !Forbidden("newfolder"));
     Menu = FMenu.get();
 }
 
@@ -330,13 +453,18 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
     }
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
     const char *verb = nullptr;
-    if (ctrl && !shift)
+    const bool keys = FOptions.Contains(stoDefaultKeyHandling) && !ComponentState().Contains(csDesigning);
+    if (keys && ctrl && !shift)
         verb = Key == 'C' ? "copy" : Key == 'X' ? "cut" : Key == 'V' ? "paste" : nullptr;
-    else if (!ctrl && !shift)
+    else if (keys && !ctrl && !shift)
         verb = Key == VK_DELETE ? "delete" : Key == VK_F5 ? "refresh" : Key == VK_F2 ? "rename" : nullptr;
     if (verb && Selected()) {
         Key = 0;
-        InvokeVerbOnNode(Selected(), verb);
+        // F2 asks as a click on the label does (ReadOnly, OnEditing).
+        if (AnsiString(verb) == "rename")
+            Selected()->EditText();
+        else
+            InvokeVerbOnNode(Selected(), verb);
         return;
     }
     TSxTreeView::KeyDown(Key, Shift);
@@ -418,7 +546,7 @@ void TSxShellTree::Notification(TComponent *AComponent, TOperation Operation) {
 
 // Every expanded folder of the file system is watched, from the top down while watches last.
 void TSxShellTree::UpdateWatches() {
-    if (!HandleAllocated() || ComponentState().Contains(csDesigning))
+    if (!HandleAllocated() || ComponentState().Contains(csDesigning) || !FOptions.Contains(stoDynamicRefresh))
         return;
     if (!FThread)
         FThread = std::make_unique<TChangeHandlerThread>(Handle(), WM_SHELLCHANGE);
@@ -489,11 +617,13 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     }
     FDrag.Cancel();
     // Only folders of the file system move; roots and volumes stay.
-    if ((Button == mbLeft || Button == mbRight) && !ComponentState().Contains(csDesigning))
+    if ((Button == mbLeft || Button == mbRight) && !ComponentState().Contains(csDesigning) &&
+        FOptions.Contains(stoOleDrag))
         if (const TItemIdList *list = NodeIdList(GetNodeAt(X, Y))) {
             const std::vector<TShellItem> items = IdListItems(*list);
             FDragPath = IdListToPath(list);
-            if (!items.empty() && items.back().Kind == sikFolder && !FDragPath.empty())
+            if (!items.empty() && (items.back().Kind == sikFolder || items.back().Kind == sikFile) &&
+                !FDragPath.empty())
                 FDrag.Arm({X, Y}, Button);
         }
     TControlGuard alive(this);

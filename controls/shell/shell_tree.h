@@ -22,21 +22,63 @@ class TTimer;
 class TSxCustomShellList;
 class TSxCustomShellCombo;
 
+enum TSxShellTreeOption {
+    stoAutoFill,
+    stoVirtualFolders,
+    stoDesignInteractive,
+    stoDefaultKeyHandling,
+    stoContextMenus,
+    stoDynamicRefresh,
+    stoIncludeNonFolders,
+    stoOleDrag,
+    stoOleDrop,
+    stoShowHidden,
+};
+using TSxShellTreeOptions = TSet<TSxShellTreeOption>;
+extern const TSxShellTreeOptions DefaultShellTreeOptions;
+extern const TEnumInfo SxShellTreeOptionInfo;
+
+// What the tree knows of one shell node, held in the node's data pointer.
+class TSxShellTreeData {
+  public:
+    explicit TSxShellTreeData(TItemIdList AbsIdList) : FAbs(std::move(AbsIdList)) {}
+    const TItemIdList &AbsIdList() const { return FAbs; }
+    AnsiString PathName() const { return IdListToPath(&FAbs); }
+    // Whether the node's children were read.
+    bool Filled() const { return FFilled; }
+
+  private:
+    friend class TSxShellTree;
+    TItemIdList FAbs;
+    bool FFilled = false;
+};
+
+using TSxShTreeDeleteItemEvent = std::function<void(TObject *Sender, TTreeNode *Node, TSxShellTreeData *TreeData)>;
+using TSxShTreeInsertItemEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
+// The help text of the shell menu's highlighted command (empty when none is).
+using TSxShPopupHintEvent = std::function<void(TObject *Sender, const AnsiString &Hint)>;
+
 class TSxShellTree : public TSxTreeView {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxShellTree(TComponent *AOwner);
     ~TSxShellTree() override;
 
     // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
     // it, unfilled.
     void FillTree();
-    // The root of the tree; a change clears the selection and rebuilds.
+    // The root of the tree; a change clears the selection and, with stoAutoFill, rebuilds.
     TSxShellLocator &BaseFolder() { return FBaseFolder; }
-    void SetBaseFolder(const TSxShellLocator &Value) { FBaseFolder.Assign(Value); }
-    bool ShowHidden() const { return FShowHidden; }
+    TSxShellLocator *BaseFolderLocator() { return &FBaseFolder; }
+    void SetBaseFolder(TSxShellLocator *Value);
+    TSxShellTreeOptions Options() const { return FOptions; }
+    // Options that change what the tree lists rebuild it, keeping the selection where it can.
+    void SetOptions(TSxShellTreeOptions Value);
+    bool ShowHidden() const { return FOptions.Contains(stoShowHidden); }
     void SetShowHidden(bool Value);
+    TSxShellTreeData *NodeData(TTreeNode *Node) const;
     // The folder of the selected node (the desktop when none).
     TItemIdList SelectedFolder() const;
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
@@ -75,8 +117,19 @@ class TSxShellTree : public TSxTreeView {
     void SetLinkedCombo(TSxCustomShellCombo *Value) { FLinkedCombo = Value; }
 
     TSxShTreeAddItemEvent OnAddItem;
+    TSxShTreeDeleteItemEvent OnDeleteItem;
+    TSxShTreeInsertItemEvent OnInsertItem;
+    TNotifyEvent OnFillStart;
+    TNotifyEvent OnFillComplete;
+    TSxShPopupHintEvent OnPopupHint;
 
   protected:
+    // Shell nodes are renamed on disk through the tree's own editor, never as a bare caption.
+    bool CanEdit(TTreeNode *Node) override;
+    void Delete(TTreeNode *Node) override;
+    virtual void DoInsertItem(TTreeNode *Node);
+    virtual void DoFillStart();
+    virtual void DoFillComplete();
     // A volume came or went: the volumes below "Computer" are read again.
     virtual void DeviceChanged(const TDeviceChange &Change);
     bool CanExpand(TTreeNode *Node) override;
@@ -106,15 +159,13 @@ class TSxShellTree : public TSxTreeView {
     AnsiString FDragPath; // the folder pressed on
     bool FRightPress = false;
     TTreeNode *FHoverNode = nullptr;
-    struct TNodeData {
-        TItemIdList IdList;
-        bool Filled = false;
-    };
-    TNodeData *DataOf(TTreeNode *Node) const;
+    TSxShellTreeData *DataOf(TTreeNode *Node) const { return NodeData(Node); }
     TTreeNode *AddFolderNode(TTreeNode *Parent, const TItemIdList &IdList);
     void FillNode(TTreeNode *Node);
-    std::vector<std::unique_ptr<TNodeData>> FData;
-    bool FShowHidden = false;
+    // A verb that changes the disk, refused while the tree is read-only.
+    bool Forbidden(const AnsiString &Verb) const;
+    std::map<TTreeNode *, std::unique_ptr<TSxShellTreeData>> FData;
+    TSxShellTreeOptions FOptions = DefaultShellTreeOptions;
     bool FSelecting = false;
     TSxCustomShellList *FShellList = nullptr;
     TSxShellLocator FBaseFolder;

@@ -1,4 +1,5 @@
 #include "controls/sx_combos.h"
+#include "controls/sx_edits.h"
 #include "controls/sx_image_combo.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/graphics/bitmap.h"
@@ -113,6 +114,17 @@ TEST_F(ComboBoxTest, FontComboListsTheScreensFamiliesByKind) {
     EXPECT_EQ(letters->FontName(), "Liberation Serif") << "case is ignored";
 }
 
+TEST_F(ComboBoxTest, PrinterFontsAreFontconfigsOutlineFamilies) {
+    auto *printer = Make<TSxFontComboBox>();
+    printer->SetFontDevice(fdPrinter);
+    EXPECT_EQ(printer->Items()->Count(), int(ScreenFontFamilies().size())) << "printing renders through fontconfig";
+    EXPECT_GE(printer->Items()->IndexOf("Liberation Serif"), 0);
+    printer->SetFontType(ftPrinter);
+    ASSERT_GT(printer->Items()->Count(), 0);
+    for (const TFontFamilyInfo &f : ScreenFontFamilies())
+        EXPECT_EQ(printer->Items()->IndexOf(f.Name) >= 0, f.TrueType) << f.Name;
+}
+
 TEST_F(ComboBoxTest, ChoosingAFontFromTheOpenList) {
     auto *c = Make<TSxFontComboBox>();
     c->SetBounds(10, 10, 220, 21);
@@ -133,6 +145,122 @@ TEST_F(ComboBoxTest, ChoosingAFontFromTheOpenList) {
     Display.Click(list->ClientToScreen({r.Left + 10, (r.Top + r.Bottom) / 2}));
     EXPECT_FALSE(c->DroppedDown());
     EXPECT_EQ(chosen, "Liberation Serif");
+}
+
+TEST_F(ComboBoxTest, HotFrameFocusColourAndFlatButtonFollowMouseAndFocus) {
+    auto *other = Make<TSxEdit>();
+    other->SetBounds(10, 100, 100, 21);
+    auto *c = Fruit(csDropDownList);
+    c->SetFlatButtons(true);
+    c->SetFlatButtonColor(clBtnFace);
+    c->SetFramingValue(&TSxFraming::FocusColor, TColor(0x00FFFF));
+    c->SetFramingValue(&TSxFraming::FrameHotTrack, true);
+    c->SetFramingValue(&TSxFraming::FrameHotColor, TColor(0x0000FF));
+    std::vector<AnsiString> events;
+    c->OnMouseEnter = [&](TObject *) { events.push_back("enter"); };
+    c->OnMouseLeave = [&](TObject *) { events.push_back("leave"); };
+    other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(c->Color(), clWindow);
+    // The drop-down button: a scroll bar's width inside the 2-pixel border on the right.
+    const TRect button{c->ClientWidth() - 2 - GetSystemMetrics(SM_CXVSCROLL), 2, c->ClientWidth() - 2,
+                       c->ClientHeight() - 2};
+    // Idle: the flat button lies on the box's colour, no bevel.
+    EXPECT_EQ(PixelOf(c, button.Left + 2, button.Top), ColorToRGB(clWindow));
+    Display.MouseMove(c->ClientToScreen({20, 8}));
+    Display.ProcessMessages();
+    EXPECT_TRUE(c->IsHot());
+    // Hot: a raised button (its top edge in the highlight colour) and the hot frame's colour.
+    EXPECT_EQ(PixelOf(c, button.Left + 2, button.Top), ColorToRGB(clBtnHighlight));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/combo_hot.png");
+    Display.MouseMove(other->ClientToScreen({5, 5}));
+    Display.ProcessMessages();
+    EXPECT_FALSE(c->IsHot());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"enter", "leave"}));
+    c->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(c->Color(), TColor(0x00FFFF)) << "the focus colour while focused";
+    EXPECT_TRUE(c->IsHot());
+    other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(c->Color(), clWindow);
+}
+
+TEST_F(ComboBoxTest, LeavingAnUnlistedTextSaysSoOnce) {
+    auto *other = Make<TSxEdit>();
+    other->SetBounds(10, 100, 100, 21);
+    auto *c = Fruit(csDropDown);
+    int notInList = 0;
+    c->OnNotInList = [&](TObject *) { ++notInList; };
+    for (const auto &[text, expected] : std::vector<std::pair<AnsiString, int>>{{"Kiwi", 1}, {"", 0}, {"Banana", 0}}) {
+        notInList = 0;
+        c->SetFocus();
+        c->SetText(text);
+        other->SetFocus();
+        Display.ProcessMessages();
+        EXPECT_EQ(notInList, expected) << text;
+    }
+}
+
+TEST_F(ComboBoxTest, WheelWalksTheClosedListAndStopsAtItsEnds) {
+    auto *c = Fruit(csDropDownList);
+    int changes = 0;
+    c->OnChange = [&](TObject *) { ++changes; };
+    const TPoint at = c->ClientToScreen({20, 8});
+    struct Step {
+        int Start, Delta, Index, Changes;
+    } steps[] = {{1, -120, 2, 1}, {4, -120, 4, 0}, {2, 120, 1, 1}, {0, 120, 0, 0}, {-1, 120, 0, 0}};
+    for (const Step &s : steps) {
+        c->SetItemIndex(s.Start);
+        changes = 0;
+        Display.Wheel(at, s.Delta);
+        Display.ProcessMessages();
+        EXPECT_EQ(c->ItemIndex(), s.Index) << s.Start << " " << s.Delta;
+        EXPECT_EQ(changes, s.Changes) << s.Start << " " << s.Delta;
+    }
+}
+
+TEST_F(ComboBoxTest, WithoutAllowEditTheEditPartTakesNoPasteCutOrPartialDelete) {
+    auto *c = Fruit(csDropDown);
+    c->SetAllowEdit(false);
+    c->SetText("Cherry");
+    TEdit *edit = c->EditControl();
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SetSelStart(0);
+    edit->SetSelLength(2);
+    Display.PressKey('X', TShiftState{ssCtrl});
+    Display.PressKey(VK_DELETE);
+    Display.PressKey('V', TShiftState{ssCtrl});
+    Display.PressKey(VK_INSERT, TShiftState{ssShift});
+    EXPECT_EQ(c->Text(), "Cherry");
+    edit->SelectAll();
+    Display.PressKey(VK_DELETE);
+    EXPECT_EQ(c->Text(), "") << "the whole text may go";
+}
+
+TEST_F(ComboBoxTest, ListEndsWithOkOrCancelAndEnterCanActAsTab) {
+    auto *c = Fruit(csDropDownList);
+    std::vector<AnsiString> events;
+    c->OnSelEndOk = [&](TObject *) { events.push_back("ok " + c->Text()); };
+    c->OnSelEndCancel = [&](TObject *) { events.push_back("cancel"); };
+    Display.ClickControl(c);
+    TCustomListBox *list = c->DropList();
+    ASSERT_NE(list, nullptr);
+    const TRect r = list->ItemRect(2);
+    Display.Click(list->ClientToScreen({r.Left + 10, (r.Top + r.Bottom) / 2}));
+    Display.ClickControl(c);
+    ASSERT_TRUE(c->DroppedDown());
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_EQ(events, (std::vector<AnsiString>{"ok Banana", "cancel"}));
+
+    auto *next = Make<TSxEdit>();
+    next->SetBounds(10, 100, 100, 21);
+    c->SetFramingValue(&TSxFraming::TabOnEnter, true);
+    c->SetFocus();
+    Display.PressKey(VK_RETURN);
+    Display.ProcessMessages();
+    EXPECT_TRUE(next->Focused()) << "Enter moved on as Tab";
 }
 
 class FontComboTest : public ComboBoxTest {

@@ -68,3 +68,65 @@ TEST_F(ListBoxTest, TypingFindsItemsAndEscapeClears) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(ListBoxTest, HintsShowItemsWiderThanTheListWhole) {
+    auto *l = Make<TSxListBox>();
+    l->SetBounds(10, 10, 120, 100);
+    l->Items()->Add("short");
+    l->Items()->Add("http://example.com/a/long/page.html");
+    l->Items()->Add("tab");
+    l->Items()->Add("a\ttabbed entry that is far too wide for the list");
+    Display.ProcessMessages();
+    EXPECT_TRUE(l->ShowItemHints()) << "on by default";
+    auto centre = [&](int Index) {
+        const TRect r = l->ItemRect(Index);
+        return l->ClientToScreen({r.Left + 20, (r.Top + r.Bottom) / 2});
+    };
+    Display.MouseMove(centre(1));
+    Display.ProcessMessages();
+    ASSERT_NE(l->ItemHint(), nullptr);
+    EXPECT_EQ(l->ItemHint()->Caption(), l->Items()->Strings(1));
+    TRect hint;
+    GetWindowRect(l->ItemHint()->Handle(), hint);
+    EXPECT_EQ(hint.Left, l->ClientToScreen({l->ItemRect(1).Left, 0}).x - 1)
+        << "over the item itself " << hint.Left << "," << hint.Top << "," << hint.Right << "," << hint.Bottom;
+    Display.SaveSnapshot(l->ItemHint()->Handle(), TEST_BINARY_DIR "/list_box_item_hint.png");
+    Display.MouseMove(centre(3));
+    Display.ProcessMessages();
+    ASSERT_NE(l->ItemHint(), nullptr);
+    EXPECT_EQ(l->ItemHint()->Caption(), "a        tabbed entry that is far too wide for the list") << "tabs as spaces";
+    Display.MouseMove(centre(0));
+    Display.ProcessMessages();
+    EXPECT_EQ(l->ItemHint(), nullptr) << "a short item needs none";
+    Display.MouseMove(centre(1));
+    Display.MouseMove({300, 250});
+    Display.ProcessMessages();
+    EXPECT_EQ(l->ItemHint(), nullptr) << "leaving the list hides it";
+    l->SetShowItemHints(false);
+    Display.MouseMove(centre(1));
+    Display.ProcessMessages();
+    EXPECT_EQ(l->ItemHint(), nullptr);
+}
+} // namespace
+
+namespace {
+TEST_F(ListBoxTest, WheelScrollsThreeLinesANotchAndStopsAtTheTop) {
+    TSxListBox *l = List();
+    for (int i = 0; i < 30; ++i)
+        l->Items()->Add("item " + std::to_string(i));
+    bool wheelEvent = false;
+    l->OnMouseWheel = [&](TObject *, TShiftState, int, TPoint, bool &) { wheelEvent = true; };
+    l->SetFocus();
+    const TPoint at = l->ClientToScreen({20, 20});
+    struct Step {
+        int Delta, Top;
+    } steps[] = {{-120, 3}, {-240, 9}, {120, 6}, {360, 0}, {120, 0}};
+    for (const Step &s : steps) {
+        Display.Wheel(at, s.Delta);
+        Display.ProcessMessages();
+        EXPECT_EQ(l->TopIndex(), s.Top) << s.Delta;
+    }
+    EXPECT_FALSE(wheelEvent) << "the list handles the wheel itself";
+}
+} // namespace

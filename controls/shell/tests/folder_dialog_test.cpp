@@ -4,7 +4,11 @@
 #include "controls/tests/form_fixture.h"
 #include "platform/graphics/canvas.h"
 
+#include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -163,6 +167,79 @@ TEST_F(FolderDialogTest, SelectionDrivesStatusButtonsAndTheEvent) {
     ASSERT_GE(selections.size(), 3u);
     EXPECT_EQ(selections.back(), (Dir / "sites").string());
     EXPECT_NE(std::find(selections.begin(), selections.end(), (Dir / "sites" / "shop").string()), selections.end());
+}
+
+TEST_F(FolderDialogTest, ReadOnlyWindowRefusesRenameDeleteAndNewFolder) {
+    TSxSelectFolderDialog dialog(Form);
+    ASSERT_TRUE(dialog.SelectedFolder().SetPathName((Dir / "sites" / "shop").string()));
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        TSxSelectFolderDialogOptions options{sfdoCreateDeleteButtons, sfdoContextMenus, sfdoCreateFolderIcon,
+                                             sfdoDeleteFolderIcon};
+        if (readOnly)
+            options.Include(sfdoReadOnly);
+        dialog.SetOptions(options);
+        InWindow([&](TSxSelectFolderForm *W) {
+            TSxShellTree *tree = W->ShellTree();
+            EXPECT_EQ(tree->ReadOnly(), readOnly);
+            EXPECT_EQ(Tool(W, "BtnNewFolder")->Enabled(), !readOnly);
+            EXPECT_EQ(Tool(W, "BtnDeleteFolder")->Enabled(), !readOnly);
+            tree->SetFocus();
+            Display.PressKey(VK_F2);
+            const bool editing = tree->CaptionEditor() && tree->CaptionEditor()->Visible();
+            EXPECT_EQ(editing, !readOnly);
+            if (editing) {
+                Display.Type("store");
+                Display.PressKey(VK_RETURN);
+            }
+            // Del asks nothing and deletes nothing when read-only; the menu offers none of the three.
+            if (readOnly) {
+                Display.PressKey(VK_DELETE);
+                Display.ClickControl(W, "BtnNewFolder");
+                const TRect r = tree->Selected()->DisplayRect(true);
+                Display.Click(tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}), 1);
+                Display.ProcessMessages();
+                ASSERT_NE(tree->ShellContextMenu(), nullptr);
+                for (const char *verb : {"Delete", "Rename", "New Folder"})
+                    EXPECT_FALSE(tree->ShellContextMenu()->Items()->Find(verb)->Enabled()) << verb;
+                stdctrls::CloseMenus();
+            }
+            Display.ClickControl(W, "CancelBtn");
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(fs::is_directory(Dir / "sites" / "shop"), readOnly);
+        EXPECT_EQ(fs::is_directory(Dir / "sites" / "store"), !readOnly) << "renamed on disk";
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "sites"), fs::directory_iterator{}), 1);
+    }
+}
+
+TEST_F(FolderDialogTest, WindowOptionsReachTheTree) {
+    struct Case {
+        TSxSelectFolderDialogOption Option;
+        TSxShellTreeOption TreeOption;
+    };
+    const Case cases[] = {{sfdoOleDrag, stoOleDrag},
+                          {sfdoOleDrop, stoOleDrop},
+                          {sfdoIncludeNonFolders, stoIncludeNonFolders},
+                          {sfdoVirtualFolders, stoVirtualFolders},
+                          {sfdoContextMenus, stoContextMenus},
+                          {sfdoShowHidden, stoShowHidden}};
+    TSxSelectFolderForm window(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.Option));
+        window.SetOptions({c.Option});
+        EXPECT_TRUE(window.ShellTree()->Options().Contains(c.TreeOption));
+        window.SetOptions({});
+        EXPECT_FALSE(window.ShellTree()->Options().Contains(c.TreeOption));
+        EXPECT_TRUE(window.ShellTree()->Options().Contains(stoAutoFill)) << "the tree's other options stay";
+    }
+    // Files appear in the window only when asked for.
+    std::ofstream(Dir / "sites" / "shop" / "index.html") << "x";
+    window.SetOptions({sfdoIncludeNonFolders});
+    ASSERT_TRUE(window.ShellTree()->SetSelectedFolder(*PathToIdList((Dir / "sites" / "shop").string())));
+    window.ShellTree()->Selected()->Expand(false);
+    ASSERT_EQ(window.ShellTree()->Selected()->Count(), 1);
+    EXPECT_EQ(window.ShellTree()->Selected()->Item(0)->Text(), "index.html");
 }
 
 TEST_F(FolderDialogTest, WindowSizeIsAppliedAndTakenBackAndRunsDoNotNest) {

@@ -1,6 +1,9 @@
 #include "controls/shell/register_shell_controls.h"
 #include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_open_save_form.h"
+#include "controls/shell/shell_properties.h"
+#include "controls/sx_toolbar.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
@@ -137,6 +140,98 @@ TEST_F(OpenSaveFormTest, ItemFiltersReachTheListAndTreeAlsoWhileTheWindowRuns) {
     });
     EXPECT_FALSE(dialog.Execute());
     dialog.SetOnAddListItem(nullptr); // no window to reach any more
+}
+
+TEST_F(OpenSaveFormTest, SaveWindowRenamesFoldersOnDiskAndItsViewsDragAndDrop) {
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        for (const TSxShellListOption o : {sloOleDrag, sloOleDrop})
+            EXPECT_TRUE(list->Options().Contains(o)) << "the list drags and takes drops as the tree does";
+        for (const TSxShellTreeOption o : {stoOleDrag, stoOleDrop})
+            EXPECT_TRUE(W->ShellTree()->Options().Contains(o));
+        EXPECT_EQ(list->DropFolderAt({list->ClientWidth() - 4, list->ClientHeight() - 4}, false),
+                  (Dir / "a").string())
+            << "files from another program land in the listed folder";
+        // A second click on the folder's name edits it; Enter renames the folder on disk.
+        TListItem *b = list->FindItem("b");
+        ASSERT_NE(b, nullptr);
+        const TRect r = b->DisplayRect();
+        const TPoint at = list->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
+        Display.Click(at);
+        Display.AdvanceTime(1000);
+        Display.Click(at);
+        ASSERT_TRUE(list->CaptionEditor() && list->CaptionEditor()->Visible());
+        Display.Type("pages");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "pages"));
+        EXPECT_FALSE(fs::exists(Dir / "a" / "b"));
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, ListMenuSwitchesTheViewAndShowsTheFoldersProperties) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        auto *menu = dynamic_cast<TPopupMenu *>(W->FindComponent("LvPopup"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(list->PopupMenu(), menu);
+        // A right click on empty space opens the window's own menu, not the items' one.
+        Display.Click(list->ClientToScreen({list->ClientWidth() - 6, list->ClientHeight() - 6}), 1);
+        Display.ProcessMessages();
+        ASSERT_TRUE(stdctrls::MenuTracking());
+        Display.Enqueue([this] {
+            auto *props = dynamic_cast<TSxShellPropertiesForm *>(Screen->ActiveForm());
+            ASSERT_NE(props, nullptr) << "the properties window is showing";
+            EXPECT_EQ(props->Caption(), "b Properties");
+            using Row = std::pair<AnsiString, AnsiString>;
+            const auto &rows = props->Rows();
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Contains:", "3 Files, 0 Folders"}), rows.end());
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Location:", (Dir / "a").string()}), rows.end());
+            EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"Type:", "File Folder"}), rows.end());
+            Display.SaveSnapshot(props->Handle(), TEST_BINARY_DIR "/shell_properties.png");
+            Display.ClickControl(props, "OkBtn");
+        });
+        const int index = menu->Items()->IndexOf(menu->Items()->Find("Properties"));
+        const TRect r = stdctrls::MenuItemRect(index);
+        Display.Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        Display.ProcessMessages();
+        // The view items act as the buttons do, and the checked one follows.
+        TMenuItem *view = menu->Items()->Find("View");
+        view->Find("Details")->Click();
+        EXPECT_EQ(list->ViewStyle(), vsReport);
+        EXPECT_TRUE(view->Find("Details")->Checked());
+        EXPECT_FALSE(view->Find("List")->Checked());
+        EXPECT_TRUE(dynamic_cast<TSxToolButton *>(W->FindComponent("DetailsBtn"))->Down());
+        EXPECT_FALSE(view->Find("Large Icons")->Enabled());
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(OpenSaveFormTest, InitializedComesBeforeShowAndHistoryIsKeptAsACopy) {
+    TSxSaveDialog dialog(Form);
+    std::vector<AnsiString> events;
+    dialog.OnInitialized = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, &dialog);
+        EXPECT_NE(dynamic_cast<TSxShellOpenSaveForm *>(dialog.Form()), nullptr) << "the window is made";
+        events.push_back("initialized");
+    };
+    dialog.OnShow = [&](TObject *) { events.push_back("show"); };
+    InWindow([&](TSxShellOpenSaveForm *W) { Display.ClickControl(W, "CancelBtn"); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"initialized", "show"}));
+
+    TStringList history;
+    history.Add((Dir / "a").string());
+    dialog.SetHistoryList(&history);
+    history.Clear();
+    ASSERT_EQ(dialog.HistoryList()->Count(), 1);
+    EXPECT_EQ(dialog.HistoryList()->Strings(0), (Dir / "a").string());
 }
 
 TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {

@@ -245,23 +245,54 @@ TEST(ShellLocator, PidlStreamRoundTripAndCorruptFallback) {
     TSxShellLocator locator;
     ASSERT_TRUE(locator.SetPathName("/usr/share"));
     const std::vector<std::uint8_t> stream = locator.WritePidl();
+    EXPECT_EQ(stream[0], 0) << "kind: an id list";
     TSxShellLocator read;
     int changes = 0;
     read.OnChange = [&](TObject *) { ++changes; };
     EXPECT_TRUE(read.ReadPidl(stream));
     EXPECT_EQ(read.PathName(), "/usr/share");
+    EXPECT_EQ(read.WritePidl(), stream) << "read back byte for byte";
     EXPECT_EQ(changes, 1);
     auto cut = stream;
     cut.resize(cut.size() - 3);
     auto wrongSize = stream;
-    wrongSize[0] = std::uint8_t(wrongSize[0] - 2);
+    wrongSize[1] = std::uint8_t(wrongSize[1] - 2);
     auto badCount = stream;
-    badCount[4] = 0xFF;
-    for (const auto &bad : {cut, wrongSize, badCount, std::vector<std::uint8_t>{1, 0}}) {
+    badCount[5] = 0xFF;
+    for (const auto &bad : {cut, wrongSize, badCount, std::vector<std::uint8_t>{0, 1}, std::vector<std::uint8_t>{1}}) {
         EXPECT_FALSE(read.ReadPidl(bad));
         EXPECT_EQ(IdListCount(&read.IdList()), 0) << "back at the desktop";
         ASSERT_TRUE(read.SetPathName("/usr"));
     }
+}
+
+TEST(ShellLocator, SpecialFoldersStreamAssignAndNotifyOnce) {
+    TSxShellLocator documents, computer;
+    documents.SetSpecialFolder(sfPersonal);
+    computer.SetSpecialFolder(sfDrives);
+    EXPECT_EQ(documents.WritePidl(), (std::vector<std::uint8_t>{1, sfPersonal}));
+    EXPECT_EQ(computer.IdList(), *GetSpecialFolderLocation(sfDrives)) << "looked up on first use";
+    int changes = 0;
+    computer.OnChange = [&](TObject *) { ++changes; };
+    computer.Assign(documents);
+    computer.Assign(documents);
+    EXPECT_EQ(changes, 1) << "the second assignment changes nothing";
+    EXPECT_EQ(computer.SpecialFolder(), sfPersonal);
+    // A list of length 0 is the desktop as special folder 0.
+    TSxShellLocator read;
+    EXPECT_TRUE(read.ReadPidl(std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(read.SpecialFolder(), sfDesktop);
+    EXPECT_TRUE(read.ReadPidl(documents.WritePidl()));
+    EXPECT_TRUE(read.IsSameAs(documents));
+    // The path it already names changes nothing; a path that does not exist is the desktop.
+    ASSERT_TRUE(read.SetPathName("/usr"));
+    changes = 0;
+    read.OnChange = [&](TObject *) { ++changes; };
+    EXPECT_TRUE(read.SetPathName("/usr"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(read.SetPathName("relative/name"));
+    EXPECT_EQ(IdListCount(&read.IdList()), 0);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

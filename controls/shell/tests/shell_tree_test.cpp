@@ -33,6 +33,8 @@ class ShellTreeTest : public StyledFormTest {
     }
     TSxShellTree *Tree() {
         auto *t = Make<TSxShellTree>();
+        // The folders here hold a hidden ".git"; most cases look without it.
+        t->SetShowHidden(false);
         t->SetBounds(0, 0, 180, 280);
         Display.ProcessMessages();
         return t;

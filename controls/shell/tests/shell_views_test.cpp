@@ -1,5 +1,7 @@
 // The shell views' icons, links, volumes, context menus and dragging, on a scratch folder tree.
 #include "controls/shell/shell_clipboard_blocks.h"
+#include "controls/shell/register_shell_controls.h"
+#include "controls/shell/shell_combo.h"
 #include "controls/shell/shell_device_change.h"
 #include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_icons.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/core/text_form.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -331,7 +334,8 @@ TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
     for (int i = 0; i < menu->Items()->Count(); ++i)
         captions.push_back(menu->Items()->Items(i)->Caption() + (menu->Items()->Items(i)->Enabled() ? "" : " (off)"));
     EXPECT_EQ(captions,
-              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me"}));
+              (std::vector<AnsiString>{"&Open", "-", "Cu&t", "&Copy", "&Paste (off)", "-", "&Delete", "Rena&me", "-",
+                                       "P&roperties"}));
     Display.SaveSnapshot(stdctrls::MenuWindow(), TEST_BINARY_DIR "/shell_list_context_menu.png");
 
     // Cut: drawn ghosted until pasted, then moved.
@@ -1039,3 +1043,212 @@ TEST_F(ShellViewsTest, DragNearAnEdgeScrollsTheView) {
 }
 
 } // namespace
+
+namespace {
+std::vector<AnsiString> Children(TTreeNode *Node) {
+    std::vector<AnsiString> out;
+    for (int i = 0; i < Node->Count(); ++i)
+        out.push_back(Node->Item(i)->Text());
+    return out;
+}
+
+// A tree rooted at the site folder, its root open.
+TSxShellTree *SiteTree(TForm *Form, const fs::path &Site, TSxShellTreeOptions Options) {
+    auto *tree = new TSxShellTree(Form);
+    tree->SetParent(Form);
+    tree->SetBounds(0, 0, 300, 300);
+    tree->SetOptions(Options);
+    tree->BaseFolder().SetPathName(Site.string());
+    return tree;
+}
+} // namespace
+
+TEST_F(ShellViewsTest, TreeOptionsDecideWhatItListsAndWhatItDoes) {
+    const TSxShellTreeOptions all = DefaultShellTreeOptions;
+    auto without = [&](TSxShellTreeOption O) {
+        TSxShellTreeOptions o = all;
+        o.Exclude(O);
+        return o;
+    };
+    // What the root lists: files only when asked for.
+    TSxShellTree *tree = SiteTree(Form, Site, all);
+    EXPECT_EQ(Children(tree->Items()->Item(0)), (std::vector<AnsiString>{"images"}));
+    tree->SetOptions(all + TSxShellTreeOptions{stoIncludeNonFolders});
+    EXPECT_EQ(Children(tree->Items()->Item(0)),
+              (std::vector<AnsiString>{"empty.txt", "images", "index.html", "notes.TXT", "search.XML"}));
+    TTreeNode *file = tree->Items()->Item(0)->Item(0);
+    EXPECT_FALSE(file->HasChildren()) << "a file opens nothing";
+    delete tree;
+
+    struct Case {
+        TSxShellTreeOption Option;
+        const char *What;
+    };
+    for (const Case &c : {Case{stoContextMenus, "menu"}, Case{stoDefaultKeyHandling, "keys"}, Case{stoOleDrag, "drag"},
+                          Case{stoOleDrop, "drop"}}) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.What) + (on ? " on" : " off"));
+            tree = SiteTree(Form, Site, on ? all : without(c.Option));
+            tree->SetFocus();
+            Display.ProcessMessages();
+            TTreeNode *root = tree->Items()->Item(0);
+            TTreeNode *images = root->Item(0);
+            tree->SetSelected(images);
+            const TPoint at = NodeCentre(tree, root, "images");
+            switch (c.Option) {
+            case stoContextMenus:
+                RightClick(at);
+                EXPECT_EQ(tree->ShellContextMenu() != nullptr, on);
+                stdctrls::CloseMenus();
+                break;
+            case stoDefaultKeyHandling:
+                EmptyClipboard();
+                Display.PressKey('C', TShiftState{ssCtrl});
+                EXPECT_EQ(ClipboardItems().Paths.size(), on ? 1u : 0u);
+                break;
+            case stoOleDrag:
+                PressAndMove(at, {at.x + 40, at.y + 60});
+                EXPECT_EQ(tree->Dragging(), on);
+                Display.PressKey(VK_ESCAPE);
+                Display.MouseUp({at.x + 40, at.y + 60});
+                break;
+            default:
+                EXPECT_EQ(tree->DropFolderAt(tree->ScreenToClient(at)),
+                          on ? AnsiString((Site / "images").string()) : AnsiString());
+                break;
+            }
+            delete tree;
+        }
+    }
+}
+
+TEST_F(ShellViewsTest, TreeTellsOfNodesMadeAndFreedAndOfEachFill) {
+    std::vector<AnsiString> events;
+    auto *tree = new TSxShellTree(Form);
+    tree->SetParent(Form);
+    tree->SetShowHidden(false);
+    tree->OnInsertItem = [&](TObject *, TTreeNode *Node) { events.push_back("+" + Node->Text()); };
+    tree->OnDeleteItem = [&](TObject *Sender, TTreeNode *Node, TSxShellTreeData *Data) {
+        EXPECT_EQ(Sender, tree);
+        ASSERT_NE(Data, nullptr);
+        EXPECT_EQ(GetIdListDisplayName(&Data->AbsIdList()), Node->Text());
+        events.push_back("-" + Node->Text());
+    };
+    tree->OnFillStart = [&](TObject *) { events.push_back("["); };
+    tree->OnFillComplete = [&](TObject *) { events.push_back("]"); };
+    tree->BaseFolder().SetPathName(Site.string());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"-Computer", "-Documents", "-Home", "-Desktop", "+site", "[", "+images",
+                                               "]"}))
+        << "the old tree goes node by node, the new root is filled at once";
+    events.clear();
+    fs::create_directories(Site / "css");
+    tree->RefreshFolder(Site.string());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"[", "+css", "]"}));
+    events.clear();
+    fs::remove_all(Site / "images");
+    tree->RefreshFolder(Site.string());
+    EXPECT_EQ(events, (std::vector<AnsiString>{"[", "-images", "]"}));
+    delete tree;
+}
+
+TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTheView) {
+    TSxShellList *l = List(Site);
+    l->SetFocus();
+    const TPoint notes = ItemCentre(l, "notes.TXT");
+    Display.Click(notes);
+    Display.AdvanceTime(1000);
+    Display.Click(notes);
+    Display.ProcessMessages();
+    ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the second click edits the name";
+    Display.Type("read.TXT");
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(fs::exists(Site / "read.TXT")) << "renamed on disk, not only on screen";
+    EXPECT_FALSE(fs::exists(Site / "notes.TXT"));
+    l->RefreshList();
+    EXPECT_NE(l->FindItem("read.TXT"), nullptr);
+    EXPECT_EQ(l->FindItem("notes.TXT"), nullptr);
+
+    // A view switch while editing ends the edit with the old name: no box left over the header.
+    l->SetSelected(l->FindItem("index.html"));
+    l->SetItemFocused(l->FindItem("index.html"));
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(l->CaptionEditor()->Visible());
+    Display.Type("gone.html");
+    l->SetViewStyle(vsList);
+    EXPECT_FALSE(l->CaptionEditor()->Visible());
+    l->SetViewStyle(vsReport);
+    EXPECT_TRUE(fs::exists(Site / "index.html"));
+
+    // Read-only: neither the click nor F2 edits.
+    l->SetReadOnly(true);
+    const TPoint index = ItemCentre(l, "index.html");
+    Display.AdvanceTime(1000);
+    Display.Click(index);
+    Display.AdvanceTime(1000);
+    Display.Click(index);
+    Display.PressKey(VK_F2);
+    EXPECT_FALSE(l->CaptionEditor()->Visible());
+}
+
+TEST_F(ShellViewsTest, FormsStoreTheViewsFoldersAndReadThemBack) {
+    RegisterShellControls();
+    TTestForm form(nullptr);
+    form.SetName("Files");
+    auto *list = new TSxShellList(&form);
+    list->SetName("List1");
+    list->SetParent(&form);
+    ASSERT_TRUE(list->Folder().SetPathName(Site.string()));
+    auto *combo = new TSxShellCombo(&form);
+    combo->SetName("Combo1");
+    combo->SetParent(&form);
+    combo->SelectedFolder().SetSpecialFolder(sfPersonal);
+    auto *tree = new TSxShellTree(&form);
+    tree->SetName("Tree1");
+    tree->SetParent(&form);
+    tree->SetOptions({stoAutoFill, stoIncludeNonFolders});
+    ASSERT_TRUE(tree->BaseFolder().SetPathName((Site / "images").string()));
+    const AnsiString text = WriteComponentText(&form);
+    EXPECT_NE(text.find("Folder.Pidl = {"), AnsiString::npos) << text;
+    EXPECT_NE(text.find("Options = [stoAutoFill, stoIncludeNonFolders]"), AnsiString::npos) << text;
+
+    TTestForm read(nullptr);
+    ReadComponentText(&read, text, "files.form");
+    auto *list2 = dynamic_cast<TSxShellList *>(read.FindComponent("List1"));
+    auto *combo2 = dynamic_cast<TSxShellCombo *>(read.FindComponent("Combo1"));
+    auto *tree2 = dynamic_cast<TSxShellTree *>(read.FindComponent("Tree1"));
+    ASSERT_TRUE(list2 && combo2 && tree2);
+    EXPECT_EQ(list2->Folder().PathName(), Site.string());
+    EXPECT_EQ(combo2->SelectedFolder().SpecialFolder(), sfPersonal);
+    EXPECT_EQ(tree2->BaseFolder().PathName(), (Site / "images").string());
+    EXPECT_EQ(tree2->Options(), (TSxShellTreeOptions{stoAutoFill, stoIncludeNonFolders}));
+    EXPECT_EQ(WriteComponentText(&read), text);
+}
+
+TEST_F(ShellViewsTest, MenusTellTheHighlightedCommandsHelp) {
+    TSxShellTree *tree = SiteTree(Form, Site, DefaultShellTreeOptions);
+    TSxShellList *list = List(Site);
+    list->SetBounds(0, 0, 300, 300);
+    tree->SetBounds(300, 0, 100, 300);
+    std::vector<AnsiString> hints;
+    tree->OnPopupHint = [&](TObject *Sender, const AnsiString &Hint) {
+        EXPECT_EQ(Sender, tree);
+        hints.push_back("tree: " + Hint);
+    };
+    list->OnPopupHint = [&](TObject *, const AnsiString &Hint) { hints.push_back("list: " + Hint); };
+    auto point = [](TPopupMenu *Menu, const char *Caption) {
+        const TRect r = stdctrls::MenuItemRect(Menu->Items()->IndexOf(Menu->Items()->Find(Caption)));
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    TTreeNode *root = tree->Items()->Item(0);
+    RightClick(NodeCentre(tree, root, "images"));
+    ASSERT_TRUE(stdctrls::MenuTracking());
+    Display.MouseMove(point(tree->ShellContextMenu(), "Copy"));
+    Display.ProcessMessages();
+    stdctrls::CloseMenus();
+    RightClick(ItemCentre(list, "index.html"));
+    Display.MouseMove(point(list->ShellContextMenu(), "Delete"));
+    Display.ProcessMessages();
+    stdctrls::CloseMenus();
+    EXPECT_EQ(hints, (std::vector<AnsiString>{"tree: Copies the selected items to the Clipboard.", "tree: ",
+                                              "list: Deletes the selected items.", "list: "}));
+}

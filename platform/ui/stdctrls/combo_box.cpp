@@ -282,6 +282,8 @@ void TCustomComboBox::CloseList(int Choice) {
     if (Choice >= 0)
         Choose(Choice);
     if (alive)
+        SelEnd(Choice >= 0);
+    if (alive)
         CloseUp();
 }
 

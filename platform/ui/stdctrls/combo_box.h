@@ -79,6 +79,9 @@ class TCustomComboBox : public TCustomControl {
     // The list opens (fires OnDropDown) and has closed (fires OnCloseUp).
     virtual void DropDown();
     virtual void CloseUp();
+    // The open list closed with a choice (Ok) or without one; comes after the choice's OnChange
+    // and before the close-up.
+    virtual void SelEnd(bool) {}
     // Sets up a canvas for an item and draws it.
     void DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State);
 

@@ -218,10 +218,25 @@ void RegisterMenuClass() {
 // bar shows it through OnHint).
 bool GMenuHint = false;
 
+// The pop-up menu whose highlight was last told, and the item it was told of.
+TPopupMenu *GHighlightMenu = nullptr;
+TMenuItem *GHighlightItem = nullptr;
+
+void TellHighlight(TMenuItem *Item) {
+    auto *popup = Item ? dynamic_cast<TPopupMenu *>(Item->GetParentMenu()) : GHighlightMenu;
+    if (popup == GHighlightMenu && Item == GHighlightItem)
+        return;
+    GHighlightMenu = Item ? popup : nullptr;
+    GHighlightItem = Item;
+    if (popup && popup->OnHighlight)
+        popup->OnHighlight(Item);
+}
+
 void ShowMenuHint() {
+    TMenuItem *item = MenuSelectedItem();
+    TellHighlight(item);
     if (!Application)
         return;
-    TMenuItem *item = MenuSelectedItem();
     AnsiString hint = item ? GetLongHint(item->Hint()) : AnsiString();
     if (hint.empty() && !GMenuHint)
         return;
@@ -320,6 +335,7 @@ void CloseLevelsAbove(size_t Keep) {
 void CloseAll() {
     TTracker &t = Tracker();
     CloseLevelsAbove(0);
+    TellHighlight(nullptr);
     if (GMenuHint && Application) {
         GMenuHint = false;
         Application->SetHint("");

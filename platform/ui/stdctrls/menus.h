@@ -164,6 +164,8 @@ class TPopupMenu : public TMenu {
     // Runs each time the open menu closes, whether or not an item was chosen (a chosen item's
     // click comes right after it).
     std::function<void()> OnClosed;
+    // The highlighted item of the open menu changed (nullptr: none is).
+    std::function<void(TMenuItem *Item)> OnHighlight;
 
   private:
     TComponent *FPopupComponent = nullptr;

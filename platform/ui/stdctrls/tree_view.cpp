@@ -628,11 +628,15 @@ bool TCustomTreeView::CustomSort(TTreeNode::TCompareProc Proc, long Data, bool R
 
 void TCustomTreeView::NodeInserted(TTreeNode *) { FItems->Changed(); }
 
+void TCustomTreeView::Delete(TTreeNode *Node) {
+    if (OnDeletion)
+        OnDeletion(this, Node);
+}
+
 void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
     if (FEditNode == Node)
         EndEditing(true);
-    if (OnDeletion)
-        OnDeletion(this, Node);
+    Delete(Node);
     if (FAnchor == Node)
         FAnchor = nullptr;
     if (FDropTarget == Node)

@@ -266,6 +266,8 @@ class TCustomTreeView : public TCustomControl {
     virtual bool CanChange(TTreeNode *Node);
     virtual void Change(TTreeNode *Node);
     virtual bool CanEdit(TTreeNode *Node);
+    // A node is about to go: fires OnDeletion. Views that keep data per node free it here.
+    virtual void Delete(TTreeNode *Node);
     // How two siblings order under SortType and OnCompare.
     int CompareNodes(TTreeNode *A, TTreeNode *B);
     void NodeInserted(TTreeNode *Node);
