@@ -35,7 +35,7 @@ function(add_project_library name)
             target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} platform_testing GTest::gmock
                                   GTest::gtest_main Threads::Threads)
             target_compile_definitions(${name}_tests PRIVATE
-                SHARED_DIR="${SHARED_DIR}"
+                TEST_CORPORA_DIR="${TEST_CORPORA_DIR}"
                 TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                 TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
             gtest_discover_tests(${name}_tests
