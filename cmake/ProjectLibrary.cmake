@@ -38,6 +38,11 @@ function(add_project_library name)
                 TEST_CORPORA_DIR="${TEST_CORPORA_DIR}"
                 TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                 TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+            # GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation and assignment
+            # (-Wrestrict false positives); tests build their expected texts that way throughout.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${name}_tests PRIVATE -Wno-restrict)
+            endif()
             gtest_discover_tests(${name}_tests
                 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                 DISCOVERY_TIMEOUT 60
