@@ -9,7 +9,8 @@ Three checks, each printed with the file or the CMakeLists.txt to mend:
 
 - an include of a unit the includer does not link (up, sideways, or a link that is missing);
 - a library linked directly that no source of the unit includes (a link the code does not need);
-- a circle of links between the project's libraries.
+- a circle of links between the project's libraries, or of includes between the sub-folders of one library
+  (its topics stack as its libraries do).
 
     layer_rule.py [ROOT]    prints every break of the rule; exit status 1 if any
 """
@@ -123,6 +124,27 @@ def cycles(targets):
     return found
 
 
+def folder_cycles(edges):
+    """Circles in {folder: {folders it includes from}}, each once."""
+    found, state, stack = [], {}, []
+
+    def visit(node):
+        state[node] = "open"
+        stack.append(node)
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == "open":
+                found.append(stack[stack.index(nxt):] + [nxt])
+            elif nxt not in state:
+                visit(nxt)
+        stack.pop()
+        state[node] = "done"
+
+    for node in sorted(edges):
+        if node not in state:
+            visit(node)
+    return found
+
+
 def public_closure(targets, name, seen=None):
     seen = set() if seen is None else seen
     for d in targets[name].public:
@@ -169,6 +191,7 @@ def violations(root):
     owners = folder_owner(targets)
     program_of = {f: t.name for t in targets.values() if t.program for f in t.files}
     used = {name: set() for name in targets}   # direct links that a unit's own sources include
+    topics = {}   # library folder -> {sub-folder: {sub-folders of the same library it includes from}}
     for rel, files in walk(root):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".c")):
@@ -186,6 +209,12 @@ def violations(root):
                     if not m or "/" not in m.group(1):
                         continue
                     target = program_of.get(m.group(1)) or unit_of(m.group(1), owners)
+                    if target == own and not tests and own in targets and not targets[own].program:
+                        base = targets[own].folder + "/"
+                        here = path[len(base):].split("/")
+                        there = m.group(1)[len(base):].split("/")
+                        if len(here) > 1 and len(there) > 1 and here[0] != there[0]:
+                            topics.setdefault(targets[own].folder, {}).setdefault(here[0], set()).add(there[0])
                     if target is None or target == own:
                         continue
                     if target not in allowed:
@@ -193,6 +222,9 @@ def violations(root):
                                      f"not link ({targets[own].cmake})")
                     elif not tests:
                         used[own].add(target)
+    for folder, edges in sorted(topics.items()):
+        for circle in folder_cycles(edges):
+            found.append(f"{folder}: its sub-folders include each other in a circle: {' -> '.join(circle)}")
     for name, t in sorted(targets.items()):
         for d in t.public + t.private:
             if d not in used[name]:

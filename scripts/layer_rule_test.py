@@ -98,6 +98,16 @@ class LayerRuleTest(unittest.TestCase):
         self.assertEqual(len(found), 1)
         self.assertIn("which it does not link", found[0])
 
+    def test_sub_folders_of_a_library_stack_without_circles(self):
+        up = [("gif/codec/lzw.cpp", "gif/common/bits.h")]
+        self.assertEqual(check(up), [])
+        found = check(up + [("gif/common/bits.cpp", "gif/codec/lzw.h")])
+        self.assertEqual(len(found), 1, found)
+        self.assertRegex(found[0], r"^gif: its sub-folders include each other in a circle: "
+                                   r"(codec -> common -> codec|common -> codec -> common)$")
+        # Tests may look at every topic.
+        self.assertEqual(check(up + [("gif/tests/bits_test.cpp", "gif/codec/lzw.h")]), [])
+
     def test_a_folder_without_a_library_belongs_to_the_one_it_sits_in(self):
         self.assertEqual(check([("app/document/output.cpp", "controls/shell/tree.h")]), [])
         self.assertTrue(check([("app/document/output.cpp", "gif/picture.h")]))
