@@ -35,9 +35,14 @@ function(add_project_library name)
             target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} platform_testing GTest::gmock
                                   GTest::gtest_main Threads::Threads)
             target_compile_definitions(${name}_tests PRIVATE
-                SHARED_DIR="${SHARED_DIR}"
+                TEST_CORPORA_DIR="${TEST_CORPORA_DIR}"
                 TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                 TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+            # GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation and assignment
+            # (-Wrestrict false positives); tests build their expected texts that way throughout.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${name}_tests PRIVATE -Wno-restrict)
+            endif()
             gtest_discover_tests(${name}_tests
                 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                 DISCOVERY_TIMEOUT 60

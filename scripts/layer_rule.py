@@ -1,147 +1,234 @@
 #!/usr/bin/env python3
-"""The layer rule: arrows point down only.
+"""The layer rule: arrows point down only, and the build says where they point.
 
-Every source file belongs to a unit: the library folder it sits in (a folder with a CMakeLists.txt
-of its own) or, inside app/, the role sub-folder. A unit may include its own headers and those of
-the units LAYERS lets it use, directly or through them. Tests and fuzz targets of a unit follow the
-same rule, and may also use the test displays. A library folder not named below takes the place of
-the unit it sits in.
+The CMake files are the one table. Every library folder (a folder whose CMakeLists.txt declares a
+library) is a unit; a program's own sources (add_executable) are a unit of their own. A unit may
+include its own headers and those of the libraries it links, directly or through their public
+links; its tests and fuzz targets may also use their test links and the test-support library.
+Three checks, each printed with the file or the CMakeLists.txt to mend:
 
-    layer_rule.py [ROOT]    prints every include that points up or sideways; exit status 1 if any
+- an include of a unit the includer does not link (up, sideways, or a link that is missing);
+- a library linked directly that no source of the unit includes (a link the code does not need);
+- a circle of links between the project's libraries, or of includes between the sub-folders of one library
+  (its topics stack as its libraries do).
+
+    layer_rule.py [ROOT]    prints every break of the rule; exit status 1 if any
 """
 import os
 import re
 import sys
 
-PLATFORM = ["platform/core", "platform/system", "platform/xml", "platform/graphics", "platform/ui",
-            "platform/ui/stdctrls", "platform/display", "platform/net", "platform/web"]
-
-# What each unit may use besides itself; the closure is taken below.
-LAYERS = {
-    "platform/core": [],
-    "platform/system": ["platform/core"],
-    "platform/xml": ["platform/core"],
-    "platform/graphics": ["platform/core"],
-    "platform/ui": ["platform/graphics", "platform/system"],
-    "platform/ui/stdctrls": ["platform/ui"],
-    "platform/display": ["platform/ui/stdctrls"],
-    "platform/display/testing": ["platform/display"],
-    "platform/testing": ["platform/core"],
-    "platform/net": ["platform/system"],
-    "platform/web": ["platform/ui", "platform/system"],
-    "webread/unicode": ["platform/core"],
-    "webread/containers": ["webread/unicode"],
-    "webread/uri": ["webread/unicode"],
-    "webread/html": ["webread/containers", "webread/uri"],
-    "webread/http": ["platform/net", "webread/uri"],
-    "support": PLATFORM,
-    "controls": PLATFORM,
-    "gif": PLATFORM,
-    "image/core": PLATFORM,
-    "image/formats": ["image/core", "gif"] + PLATFORM,
-    "image/views": ["image/formats", "controls"],
-    "editor": PLATFORM,
-    "editor/control": ["editor"],
-    # The program: basics, then the models, then the windows, then the start.
-    "app/common": PLATFORM + ["webread/http", "webread/html", "support", "controls", "image/views", "editor/control",
-                              "gif"],
-    "app/publish": ["app/common"],
-    "app/document": ["app/common"],
-    "app/scan": ["app/document"],
-    "app/windows": ["app/scan", "app/publish"],
-    "app": ["app/windows"],
-}
-
-# Test code of any unit may drive the test displays (and the window layer under them) and use the
-# test-support library.
-TEST_EXTRAS = ["platform/display", "platform/display/testing", "platform/testing"]
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-SKIPPED_DIRS = {".git", "bench", "scripts", "cmake"}
+COMMAND = re.compile(r'\b(add_project_library|add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)',
+                     re.S)
+SKIPPED_DIRS = {".git", "bench", "scripts", "cmake", "corpora"}
+KEYWORDS = {"DEPS", "PRIVATE_DEPS", "TEST_DEPS", "EXCLUDE", "PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED",
+            "OBJECT"}
+# Linked into every folder's tests and fuzz targets by the build's own rule.
+TEST_SUPPORT = "platform_testing"
 
 
-def closure(layers):
-    full = {}
-
-    def visit(unit, trail):
-        if unit in full:
-            return full[unit]
-        if unit in trail:
-            raise ValueError("the layer table has a cycle through " + unit)
-        used = set()
-        for below in layers.get(unit, []):
-            used.add(below)
-            used |= visit(below, trail | {unit})
-        full[unit] = used
-        return used
-
-    for unit in layers:
-        visit(unit, frozenset())
-    return full
+class Target:
+    def __init__(self, name, folder, program=False):
+        self.name = name
+        self.folder = folder           # relative, "/"-separated
+        self.program = program         # an executable: its unit is its listed files
+        self.files = []                # an executable's sources, relative to the root
+        self.public = []
+        self.private = []
+        self.test = []
+        self.cmake = folder + "/CMakeLists.txt"
 
 
-def find_units(root, layers):
-    """Every unit folder of the tree: the table's own and any library folder found."""
-    units = set(layers)
+def strip_comments(text):
+    return "\n".join(line.split("#", 1)[0] for line in text.splitlines())
+
+
+def split_args(args):
+    """Arguments by keyword: {"": [...], "DEPS": [...], ...}."""
+    out, key = {"": []}, ""
+    for word in args.split():
+        if word in KEYWORDS:
+            key = word
+            out.setdefault(key, [])
+        else:
+            out[key].append(word)
+    return out
+
+
+def walk(root):
     for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build")]
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build"))
         rel = os.path.relpath(folder, root).replace(os.sep, "/")
-        if rel != "." and "CMakeLists.txt" in files:
-            units.add(rel)
-    return units
+        yield rel, files
 
 
-def unit_of(path, units):
-    """The deepest unit folder holding path, or None."""
-    best = None
-    for unit in units:
-        if path == unit or path.startswith(unit + "/"):
-            if best is None or len(unit) > len(best):
-                best = unit
-    return best
+def read_targets(root):
+    targets = {}
+    links = []
+    for rel, files in walk(root):
+        if rel == "." or "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(root, rel, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = strip_comments(f.read())
+        for command, args in COMMAND.findall(text):
+            a = split_args(args)
+            if command == "target_link_libraries":
+                links.append((a[""][0] if a[""] else "", a, rel))
+                continue
+            names = a[""] + a.get("STATIC", []) + a.get("SHARED", []) + a.get("OBJECT", [])
+            if not names:
+                continue
+            t = Target(names[0], rel, program=command == "add_executable")
+            if command == "add_project_library":
+                t.public = a.get("DEPS", [])
+                t.private = a.get("PRIVATE_DEPS", [])
+                t.test = a.get("TEST_DEPS", [])
+            elif t.program:
+                t.files = [rel + "/" + f for f in names[1:]]
+            targets[t.name] = t
+    for name, a, rel in links:
+        t = targets.get(name)
+        if t is None:
+            continue
+        items = a[""][1:]
+        t.public += items + a.get("PUBLIC", []) + a.get("INTERFACE", [])
+        t.private += a.get("PRIVATE", [])
+    # Only the project's own libraries take part; system and package targets are left to CMake.
+    for t in targets.values():
+        t.public = [d for d in t.public if d in targets]
+        t.private = [d for d in t.private if d in targets]
+        t.test = [d for d in t.test if d in targets]
+    return targets
 
 
-def rule_unit(unit, layers):
-    """The table entry a unit follows: its own, else that of the unit it sits in."""
-    while unit not in layers and "/" in unit:
-        unit = unit.rsplit("/", 1)[0]
-    return unit if unit in layers else None
+def cycles(targets):
+    """Every circle of links, each once, as a list of names."""
+    found, state, stack = [], {}, []
+
+    def visit(name):
+        state[name] = "open"
+        stack.append(name)
+        t = targets[name]
+        for d in t.public + t.private:
+            if state.get(d) == "open":
+                found.append(stack[stack.index(d):] + [d])
+            elif d not in state:
+                visit(d)
+        stack.pop()
+        state[name] = "done"
+
+    for name in sorted(targets):
+        if name not in state:
+            visit(name)
+    return found
 
 
-def violations(root, layers=LAYERS):
-    full = closure(layers)
-    units = find_units(root, layers)
+def folder_cycles(edges):
+    """Circles in {folder: {folders it includes from}}, each once."""
+    found, state, stack = [], {}, []
+
+    def visit(node):
+        state[node] = "open"
+        stack.append(node)
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == "open":
+                found.append(stack[stack.index(nxt):] + [nxt])
+            elif nxt not in state:
+                visit(nxt)
+        stack.pop()
+        state[node] = "done"
+
+    for node in sorted(edges):
+        if node not in state:
+            visit(node)
+    return found
+
+
+def public_closure(targets, name, seen=None):
+    seen = set() if seen is None else seen
+    for d in targets[name].public:
+        if d not in seen:
+            seen.add(d)
+            public_closure(targets, d, seen)
+    return seen
+
+
+def usable(targets, name, tests=False):
+    """The targets whose headers a unit may include."""
+    t = targets[name]
+    direct = t.public + t.private
+    if tests:
+        direct = direct + t.test + ([TEST_SUPPORT] if TEST_SUPPORT in targets else [])
+    allowed = {name}
+    for d in direct:
+        allowed.add(d)
+        allowed |= public_closure(targets, d)
+    return allowed
+
+
+def folder_owner(targets):
+    """Folder -> library target (programs have no folder of their own)."""
+    return {t.folder: t.name for t in targets.values() if not t.program}
+
+
+def unit_of(path, owners):
+    """The library target of the deepest library folder holding path, or None."""
+    folder = path.rsplit("/", 1)[0] if "/" in path else ""
+    while folder:
+        if folder in owners:
+            return owners[folder]
+        folder = folder.rsplit("/", 1)[0] if "/" in folder else ""
+    return None
+
+
+def violations(root):
+    targets = read_targets(root)
     found = []
-    for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build")]
+    for circle in cycles(targets):
+        first = targets[circle[0]]
+        found.append(f"{first.cmake}: the links go round in a circle: {' -> '.join(circle)}")
+    owners = folder_owner(targets)
+    program_of = {f: t.name for t in targets.values() if t.program for f in t.files}
+    used = {name: set() for name in targets}   # direct links that a unit's own sources include
+    topics = {}   # library folder -> {sub-folder: {sub-folders of the same library it includes from}}
+    for rel, files in walk(root):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".c")):
                 continue
-            path = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
-            own = unit_of(path, units)
+            path = name if rel == "." else rel + "/" + name
+            own = program_of.get(path) or unit_of(path, owners)
             if own is None:
                 continue
-            rule = rule_unit(own, layers)
-            if rule is None:
-                found.append(f"{path}: the folder {own} has no place in the layer table (scripts/layer_rule.py)")
-                continue
-            allowed = {own, rule} | full[rule]
             parts = path.split("/")
-            if "tests" in parts or "fuzz" in parts:
-                for extra in TEST_EXTRAS:
-                    allowed |= {extra} | full[extra]
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            tests = "tests" in parts or "fuzz" in parts
+            allowed = usable(targets, own, tests)
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
                     if not m or "/" not in m.group(1):
                         continue
-                    target = unit_of(m.group(1), units)
-                    if target is None:
+                    target = program_of.get(m.group(1)) or unit_of(m.group(1), owners)
+                    if target == own and not tests and own in targets and not targets[own].program:
+                        base = targets[own].folder + "/"
+                        here = path[len(base):].split("/")
+                        there = m.group(1)[len(base):].split("/")
+                        if len(here) > 1 and len(there) > 1 and here[0] != there[0]:
+                            topics.setdefault(targets[own].folder, {}).setdefault(here[0], set()).add(there[0])
+                    if target is None or target == own:
                         continue
-                    target_rule = rule_unit(target, layers)
-                    if target in allowed or target_rule in allowed:
-                        continue
-                    found.append(f"{path}:{number}: {own} includes {m.group(1)} of {target}, which it may not use")
+                    if target not in allowed:
+                        found.append(f"{path}:{number}: {own} includes {m.group(1)} of {target}, which it does "
+                                     f"not link ({targets[own].cmake})")
+                    elif not tests:
+                        used[own].add(target)
+    for folder, edges in sorted(topics.items()):
+        for circle in folder_cycles(edges):
+            found.append(f"{folder}: its sub-folders include each other in a circle: {' -> '.join(circle)}")
+    for name, t in sorted(targets.items()):
+        for d in t.public + t.private:
+            if d not in used[name]:
+                found.append(f"{t.cmake}: {name} links {d}, which none of its sources includes")
     return found
 
 
@@ -151,7 +238,7 @@ def main(argv):
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} includes break the layer rule")
+        print(f"{len(found)} breaks of the layer rule")
         return 1
     print("the layer rule holds")
     return 0

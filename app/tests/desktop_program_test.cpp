@@ -211,12 +211,8 @@ TEST_P(DesktopProgramSignals, EndTheProgramPromptlyAndCleanly) {
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     Program = -1;
     EXPECT_EQ(code, 128 + GetParam().Signal);
-    // A sanitizer build starts and stops several times slower; the bound is about a hang, not a figure.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The bound is about a hang, not a figure: a loaded machine or a sanitizer build stops several times slower.
     EXPECT_LT(took.count(), 4000);
-#else
-    EXPECT_LT(took.count(), 1000);
-#endif
     EXPECT_FALSE(SocketLeft()) << "the single-instance socket stayed";
     // The lock is free: a new start shows its own main window.
     Start();

@@ -77,7 +77,7 @@ TEST_F(DesktopUpload, MainWindowMenuBarShowsWhileAndAfterTheUploadWindowIsOpen) 
             }
         return false;
     }));
-    // A saved project, without the files window (not built yet: a message box).
+    // A saved project; with no editor host the save shows no files window, and the test opens the upload road itself.
     CurrentDocument->OnChooseSaveFile = [&](const AnsiString &, const AnsiString &, AnsiString &Chosen) {
         Chosen = root + "project/shop.xml";
         return true;

@@ -1,4 +1,4 @@
-// The public GIF decoder suite (shared corpora): for every case the logical screen size, loop count,
+// The public GIF decoder suite (tests/corpora): for every case the logical screen size, loop count,
 // buffer size, comment, and every shown frame's pixels after disposal, with its delay. Frames are
 // played by the real painter on the headless display's virtual clock, over a canvas filled with a
 // sentinel colour that stands for "transparent" in the expected RGBA.
@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string SuiteDir = std::string(SHARED_DIR) + "/corpora/images/gif-suite/";
+const std::string SuiteDir = std::string(TEST_CORPORA_DIR) + "/images/gif-suite/";
 constexpr uint32_t Sentinel = 0x010203; // a colour no case uses
 
 using TIni = std::map<std::string, std::map<std::string, std::string>>;
@@ -253,6 +253,11 @@ std::vector<std::string> SuiteCases() {
             names.push_back(line);
     return names;
 }
+
+// The corpus is carried in the repository: an empty case list is a lost file, said plainly here rather than as an
+// uninstantiated suite.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GifSuite);
+TEST(GifSuiteCorpus, ListsItsCases) { EXPECT_FALSE(SuiteCases().empty()) << "no cases in " << SuiteDir << "TESTS"; }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GifSuite, ::testing::ValuesIn(SuiteCases()),
                          [](const ::testing::TestParamInfo<std::string> &I) {

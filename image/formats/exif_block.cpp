@@ -3,6 +3,7 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/meta/tiff_tags.h"
+#include "image/core/proc/geometry.h"
 #include "image/core/util/utility.h"
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"

@@ -1,6 +1,7 @@
 #include "image/formats/jpeg_codec.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/geometry.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
 #include "image/formats/color_row_converter.h"

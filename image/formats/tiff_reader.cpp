@@ -1,6 +1,7 @@
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/meta/tiff_tags.h"
+#include "image/core/proc/geometry.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
 #include "image/formats/exif_block.h"

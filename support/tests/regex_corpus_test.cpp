@@ -486,7 +486,7 @@ const KnownDifference kKnownDifferences[] = {
 };
 
 TEST(RegexCorpus, PerlCompatibleTestDataAgrees) {
-    const auto cases = ReadCorpus(std::string(SHARED_DIR) + "/corpora/regex/pcre2/testoutput1");
+    const auto cases = ReadCorpus(std::string(TEST_CORPORA_DIR) + "/regex/pcre2/testoutput1");
     ASSERT_GT(cases.size(), 2000u) << "corpus not found or not read";
     std::map<int, const KnownDifference *> known;
     for (const KnownDifference &k : kKnownDifferences)

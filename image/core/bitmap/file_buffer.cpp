@@ -181,28 +181,3 @@ int64_t TPxMemStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     FPosition = std::max<int64_t>(FPosition, 0);
     return FPosition;
 }
-
-void SafeStreamWrite(TStream *Stream, bool &Error, const void *Buffer, int64_t Count) {
-    if (Stream->Write(Buffer, Count) < Count)
-        Error = true;
-}
-
-int64_t AvailablePhysicalMemory() {
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0)
-        return 0;
-    return int64_t(pages) * int64_t(size);
-}
-
-void FitSizeInBox(int Width, int Height, int BoxWidth, int BoxHeight, int &NewWidth, int &NewHeight) {
-    if (Width == 0 || Height == 0)
-        return;
-    const double f = std::min(double(BoxWidth) / Width, double(BoxHeight) / Height);
-    NewWidth = std::max(1, int(Width * f));
-    NewHeight = std::max(1, int(Height * f));
-}
-
-TPoint CenteredDialogPosition(int WindowWidth, int WindowHeight, int ScreenWidth, int ScreenHeight) {
-    return TPoint{(ScreenWidth - WindowWidth) / 2, (ScreenHeight - WindowHeight) / 3};
-}

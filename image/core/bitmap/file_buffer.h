@@ -6,6 +6,7 @@
 // of a file-held picture allocates once, not once per row.
 #pragma once
 
+#include "image/core/util/utility.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/types.h"
 
@@ -88,17 +89,3 @@ class TPxMemStream : public TStream {
     int64_t FSize;
     int64_t FPosition = 0;
 };
-
-// Writes Count bytes; a short write sets Error (never clears it). Stream exceptions pass through.
-void SafeStreamWrite(TStream *Stream, bool &Error, const void *Buffer, int64_t Count);
-
-// Available physical memory in bytes (64-bit: machines have more than 2 GiB).
-int64_t AvailablePhysicalMemory();
-
-// Scales Width x Height by the smaller of the two box ratios (truncated, each at least 1); nothing is
-// written when a side is 0.
-void FitSizeInBox(int Width, int Height, int BoxWidth, int BoxHeight, int &NewWidth, int &NewHeight);
-
-// Where a dialog of the given size goes on the screen: centred horizontally, a third of the free
-// height above it.
-TPoint CenteredDialogPosition(int WindowWidth, int WindowHeight, int ScreenWidth, int ScreenHeight);

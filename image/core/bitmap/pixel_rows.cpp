@@ -175,3 +175,12 @@ PX_ROW_CLONES void DitherRow(const uint8_t *__restrict Levels, uint8_t *__restri
 }
 
 } // namespace pxrows
+
+void InvertRows(TPxBitmap &Bitmap) {
+    const int len = Bitmap.RowLength();
+    for (int y = 0; y < Bitmap.Height(); ++y) {
+        auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(y));
+        for (int i = 0; i < len; ++i)
+            row[i] = uint8_t(~row[i]);
+    }
+}

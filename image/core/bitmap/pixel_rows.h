@@ -79,3 +79,6 @@ void DitherRow(const uint8_t *Levels, uint8_t *Bits, int w, const uint8_t Column
 void ThresholdRow(const uint8_t *Grey, uint8_t *Bits, int w, int Threshold);
 
 } // namespace pxrows
+
+// Complements every bit of every row.
+void InvertRows(TPxBitmap &Bitmap);

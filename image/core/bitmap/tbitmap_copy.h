@@ -2,7 +2,7 @@
 // the expansion of a 1-bit bitmap to 24 bits through a table of eight ready-made triples per byte.
 #pragma once
 
-#include "image/core/proc/geometry.h"
+#include "image/core/util/utility.h"
 
 #include <memory>
 

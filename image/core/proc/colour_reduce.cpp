@@ -1,5 +1,6 @@
 #include "image/core/proc/colour_reduce.h"
 
+#include "image/core/bitmap/pixel_rows.h"
 #include "image/core/proc/quantizer.h"
 
 #include <algorithm>

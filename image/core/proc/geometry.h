@@ -4,11 +4,7 @@
 #pragma once
 
 #include "image/core/bitmap/px_bitmap.h"
-
-#include <functional>
-
-// Progress of a long operation in whole percent.
-using TPxProgressEvent = std::function<void(TObject *Sender, int Percent)>;
+#include "image/core/util/utility.h"
 
 // Target (allocated here, width and height swapped) = the px24RGB source turned a quarter.
 void Rotate90Clockwise24(TPxBitmap &Source, TPxBitmap &Target);
@@ -26,3 +22,8 @@ void FlipBitmap(TPxBitmap &Bitmap, int Direction);
 // Target is allocated at its current size (Width x Height) in the source's format; no palette.
 TPxBitmap &StretchNearest(TPxBitmap &Source, TPxBitmap &Target, int Width, int Height, TObject *Sender,
                           const TPxProgressEvent &Progress);
+
+// Turns a decoded picture upright by its EXIF/TIFF orientation: 2 mirror left-right, 3 half turn,
+// 4 mirror upside down, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter turn
+// counter-clockwise; 0, 1 and values above 8 change nothing. The alpha channel turns with it.
+void ApplyEXIFOrientation(TPxBitmap &Bitmap, int Orientation);

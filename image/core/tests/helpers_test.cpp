@@ -1,6 +1,8 @@
 // Pixel and colour helpers and the utility routines: rounding and clamping, colours, HSL and YCbCr,
 // bit runs, bit and number routines, files and folders, geometry and base64 text.
+#include "image/core/bitmap/pixel_rows.h"
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/proc/geometry.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/core/util/utility.h"

@@ -1,6 +1,5 @@
 #include "image/core/util/pixel_helpers.h"
 
-#include "image/core/bitmap/px_bitmap.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,14 +146,6 @@ void CopyBitRange(uint8_t *Dest, const uint8_t *Source, int64_t DestBitOffset, i
     }
 }
 
-void InvertRows(TPxBitmap &Bitmap) {
-    const int len = Bitmap.RowLength();
-    for (int y = 0; y < Bitmap.Height(); ++y) {
-        auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(y));
-        for (int i = 0; i < len; ++i)
-            row[i] = uint8_t(~row[i]);
-    }
-}
 
 void SwapRBTriples(uint8_t *Buffer, int Count) {
     for (int i = 0; i < Count; ++i, Buffer += 3)

@@ -59,8 +59,6 @@ inline void SetBit(uint8_t *Buffer, int64_t Index, bool Value) {
 // SourceBytes bytes from the byte of the first source bit; destination bits outside the run stay.
 void CopyBitRange(uint8_t *Dest, const uint8_t *Source, int64_t DestBitOffset, int64_t SourceBytes, int64_t BitCount,
                   int64_t SourceBitOffset);
-// Complements every bit of every row.
-void InvertRows(TPxBitmap &Bitmap);
 void SwapRBTriples(uint8_t *Buffer, int Count);
 inline void SwapRBRow(uint8_t *Buffer, int Count) { SwapRBTriples(Buffer, Count); }
 void CopyRGBSwapped(uint8_t *Dest, const uint8_t *Source, int Count);

@@ -1,6 +1,5 @@
 #include "image/core/util/utility.h"
 
-#include "image/core/bitmap/file_buffer.h"
 #include "image/core/util/image_limits.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
@@ -364,4 +363,29 @@ int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat) {
     info.fMask = SIF_PAGE;
     info.nPage = UINT(std::max(Page, 0));
     return SetScrollInfoEx(Window, Bar, info, Redraw, Flat);
+}
+
+void SafeStreamWrite(TStream *Stream, bool &Error, const void *Buffer, int64_t Count) {
+    if (Stream->Write(Buffer, Count) < Count)
+        Error = true;
+}
+
+int64_t AvailablePhysicalMemory() {
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0)
+        return 0;
+    return int64_t(pages) * int64_t(size);
+}
+
+void FitSizeInBox(int Width, int Height, int BoxWidth, int BoxHeight, int &NewWidth, int &NewHeight) {
+    if (Width == 0 || Height == 0)
+        return;
+    const double f = std::min(double(BoxWidth) / Width, double(BoxHeight) / Height);
+    NewWidth = std::max(1, int(Width * f));
+    NewHeight = std::max(1, int(Height * f));
+}
+
+TPoint CenteredDialogPosition(int WindowWidth, int WindowHeight, int ScreenWidth, int ScreenHeight) {
+    return TPoint{(ScreenWidth - WindowWidth) / 2, (ScreenHeight - WindowHeight) / 3};
 }

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 
+class TObject;
+// Progress of a long operation in whole percent.
+using TPxProgressEvent = std::function<void(TObject *Sender, int Percent)>;
+
 class TComponent;
 
 // When set, CenterDialogOnScreen calls it with the window instead of centring.
@@ -83,11 +87,21 @@ bool EnableScrollBarEx(HWND Window, int Bar, unsigned Arrows, bool Flat);
 int SetScrollPageEx(HWND Window, int Bar, int Page, bool Redraw, bool Flat);
 
 class TPxBitmap;
-// Turns a decoded picture upright by its EXIF/TIFF orientation: 2 mirror left-right, 3 half turn,
-// 4 mirror upside down, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter turn
-// counter-clockwise; 0, 1 and values above 8 change nothing. The alpha channel turns with it.
-void ApplyEXIFOrientation(TPxBitmap &Bitmap, int Orientation);
 
 void Base64EncodeTriple(const uint8_t *Source, char *Out, int Count);
 // From the stream's position to its end, LineLength / 4 groups per line, each line ended by "\n".
 void SaveStreamAsBase64Text(TStream *Stream, TStream *Text, int LineLength);
+
+// Writes Count bytes; a short write sets Error (never clears it). Stream exceptions pass through.
+void SafeStreamWrite(TStream *Stream, bool &Error, const void *Buffer, int64_t Count);
+
+// Available physical memory in bytes (64-bit: machines have more than 2 GiB).
+int64_t AvailablePhysicalMemory();
+
+// Scales Width x Height by the smaller of the two box ratios (truncated, each at least 1); nothing is
+// written when a side is 0.
+void FitSizeInBox(int Width, int Height, int BoxWidth, int BoxHeight, int &NewWidth, int &NewHeight);
+
+// Where a dialog of the given size goes on the screen: centred horizontally, a third of the free
+// height above it.
+TPoint CenteredDialogPosition(int WindowWidth, int WindowHeight, int ScreenWidth, int ScreenHeight);

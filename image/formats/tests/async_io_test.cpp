@@ -17,7 +17,7 @@ using namespace fmt_test;
 
 namespace {
 
-const std::string SuiteDir = std::string(SHARED_DIR) + "/corpora/images/pngsuite/png/";
+const std::string SuiteDir = std::string(TEST_CORPORA_DIR) + "/images/pngsuite/png/";
 
 // A view as the image library sees one: it owns a bitmap and counts what the component asks of it.
 class FakeView : public IPxView {

@@ -15,7 +15,7 @@ using namespace codec_test;
 
 namespace {
 
-const std::string Suite = std::string(SHARED_DIR) + "/corpora/images/gif-suite/";
+const std::string Suite = std::string(TEST_CORPORA_DIR) + "/images/gif-suite/";
 
 // The [config] and [frame0] keys of a test description.
 std::map<std::string, std::string> ReadConf(const std::string &Name) {

@@ -274,40 +274,20 @@ TEST(MultiImage, RecordsFollowTheViewAndOtherFilesGoToTheView) {
     EXPECT_EQ(mio.AcquireIndex, 3);
 }
 
-namespace {
-double ProcessSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-} // namespace
-
-TEST(MultiImage, LoadingTimeGrowsLinearlyWithTheFrames) {
+// How the loading time grows with the frames is measured in bench/ (bench_gif); here only that a long
+// animation arrives whole.
+TEST(MultiImage, LoadsEveryFrameOfALongAnimation) {
     ScratchDir dir;
-    double seconds[3] = {};
-    const int counts[3] = {50, 100, 200};
-    for (int k = 0; k < 3; ++k) {
-        const std::string gif = dir / ("f" + std::to_string(counts[k]) + ".gif");
-        Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -frames:v " +
-             std::to_string(counts[k]) + " " + gif);
-        // The best of three runs: the other tests of a parallel run only ever slow a run down.
-        seconds[k] = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            FakeMView view;
-            TPxImageMIO mio;
-            mio.SetAttachedMView(&view);
-            // Processor time of this process, not the wall clock: a loaded machine deschedules a run, which
-            // says nothing about how the work grows.
-            const double start = ProcessSeconds();
-            mio.LoadFromFile(gif);
-            seconds[k] = std::min(seconds[k], ProcessSeconds() - start);
-            ASSERT_FALSE(mio.Aborting);
-            EXPECT_EQ(view.GetImageCount(), counts[k]);
-        }
-    }
-    std::printf("50, 100, 200 frames: %.4f s, %.4f s, %.4f s\n", seconds[0], seconds[1], seconds[2]);
-    // Linear is a factor of 4 from 50 to 200 frames, quadratic 16; leave room for a busy machine.
-    EXPECT_LT(seconds[2], 10 * seconds[0] + 0.01);
+    const std::string gif = dir / "f120.gif";
+    Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -frames:v 120 " + gif);
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(gif);
+    ASSERT_FALSE(mio.Aborting);
+    ASSERT_EQ(view.GetImageCount(), 120);
+    EXPECT_EQ(view.Items[119].Bitmap->Width(), 160);
+    EXPECT_EQ(view.Items[119].Bitmap->Height(), 120);
 }
 
 namespace {

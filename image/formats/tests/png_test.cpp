@@ -18,7 +18,7 @@ using namespace fmt_test;
 
 namespace {
 
-const std::string SuiteDir = std::string(SHARED_DIR) + "/corpora/images/pngsuite/png";
+const std::string SuiteDir = std::string(TEST_CORPORA_DIR) + "/images/pngsuite/png";
 
 std::vector<std::string> SuiteFiles(bool Corrupt) {
     std::vector<std::string> names;

@@ -361,7 +361,7 @@ TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {
 }
 
 TEST_F(PreviewTest, SeveralFramesShowInTheFramesViewAndPlay) {
-    const AnsiString animation = AnsiString(SHARED_DIR) + "/corpora/images/gif-suite/animation-speed.gif";
+    const AnsiString animation = AnsiString(TEST_CORPORA_DIR) + "/images/gif-suite/animation-speed.gif";
     Panels->SelectionChange(animation);
     EXPECT_TRUE(Panels->MView->Visible());
     EXPECT_FALSE(Panels->View->Visible());

@@ -175,7 +175,7 @@ TEST_F(ThumbLoadTest, ViewFreedWhileLoading) {
 TEST_F(ThumbLoadTest, AnimatedGifPlaysWithItsDelays) {
     View->SetBounds(0, 0, 120, 120);
     View->Style = pxmsFlat;
-    View->GetMIO()->LoadFromFile(SHARED_DIR "/corpora/images/gif-suite/animation-speed.gif");
+    View->GetMIO()->LoadFromFile(TEST_CORPORA_DIR "/images/gif-suite/animation-speed.gif");
     ASSERT_EQ(View->GetImageCount(), 4);
     const int delays[] = {250, 500, 1000, 2000};
     for (int i = 0; i < 4; ++i)

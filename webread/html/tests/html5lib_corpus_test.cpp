@@ -288,7 +288,7 @@ const std::vector<Rule> &Rules() {
 
 std::vector<CorpusCase> LoadCorpus() {
     std::vector<CorpusCase> cases;
-    std::string dir = std::string(SHARED_DIR) + "/corpora/html/html5lib-tokenizer/";
+    std::string dir = std::string(TEST_CORPORA_DIR) + "/html/html5lib-tokenizer/";
     DIR *d = opendir(dir.c_str());
     if (!d)
         return cases;

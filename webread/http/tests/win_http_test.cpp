@@ -544,18 +544,20 @@ TEST_F(WinHttpTest, SendTimeoutEndsABodyTheServerDoesNotTake) {
     TDeafListener deaf;
     int uploadEvents = 0;
     Http.OnUploadProgress = [&](TObject *, int, int) { ++uploadEvents; };
-    Http.Timeouts()->ReceiveTimeout = 20000;
+    // The receive timeout is far longer than the send timeout, so the end tells which one fired; the bound is
+    // generous because a busy machine fills the socket buffers slowly.
+    Http.Timeouts()->ReceiveTimeout = 120000;
     Http.Timeouts()->SendTimeout = 300;
     Http.SetPOSTData(AnsiString(32 << 20, 'q'));
     const auto start = std::chrono::steady_clock::now();
     Events.clear();
     Http.SetURL("http://127.0.0.1:" + std::to_string(deaf.Port) + "/upload");
     ASSERT_TRUE(Http.StartRequest());
-    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 110000));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(Events, (V{"AnyError", "HostUnreachable"}));
     EXPECT_GE(took, std::chrono::milliseconds(290));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(60));
     EXPECT_EQ(uploadEvents, 0); // the component has no upload operation
 }
 

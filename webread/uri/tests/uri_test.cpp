@@ -171,7 +171,7 @@ TEST(UriResolve, Rfc3986Examples) {
         {"../../../g", "http://a/../g"},
         {"/../g", "http://a/../g"},
     };
-    std::ifstream in(std::string(SHARED_DIR) + "/corpora/uri/rfc3986-examples.txt");
+    std::ifstream in(std::string(TEST_CORPORA_DIR) + "/uri/rfc3986-examples.txt");
     ASSERT_TRUE(in) << "corpus missing";
     std::string line;
     int compared = 0;
@@ -193,7 +193,7 @@ TEST(UriResolve, Rfc3986Examples) {
 // resolution; a failed resolution must leave an empty result, and absolute http inputs that the
 // two rule sets read alike must agree.
 TEST(UriResolve, WhatwgDataIsHandled) {
-    testjson::Value data = testjson::ReadFile(std::string(SHARED_DIR) + "/corpora/uri/urltestdata.json");
+    testjson::Value data = testjson::ReadFile(std::string(TEST_CORPORA_DIR) + "/uri/urltestdata.json");
     int entries = 0, agreed = 0;
     for (const auto &entry : data.array) {
         const testjson::Value *input = entry.Find("input");
