@@ -827,9 +827,11 @@ void FflashMovie::OfferRecoveryCopies(const AnsiString &Index) {
         ::unlink(copy.c_str());
         ::unlink(pages.c_str());
         // One document at a time: the copies not offered yet stay listed for the next start.
-        std::ofstream rest(Index, std::ios::app);
-        for (size_t j = i + 1; j < list.size(); ++j)
-            rest << list[j].first << '\t' << list[j].second << '\n';
+        if (i + 1 < list.size()) {
+            std::ofstream rest(Index, std::ios::app);
+            for (size_t j = i + 1; j < list.size(); ++j)
+                rest << list[j].first << '\t' << list[j].second << '\n';
+        }
         return;
     }
 }

@@ -337,7 +337,7 @@ TEST_F(DocumentFileTest, PreviewWritesTheTempSetLeavingTheDocumentUnmodified) {
 // A preview folder that is a symbolic link is replaced by a folder of its own, not written through.
 TEST_F(DocumentFileTest, APreviewFolderThatIsALinkIsNotWrittenThrough) {
     namespace fs = std::filesystem;
-    const fs::path temp = std::string(TempFolder), elsewhere = std::string(Root) + "elsewhere";
+    const fs::path temp = std::string(TempFolder).substr(0, TempFolder.size() - 1), elsewhere = std::string(Root) + "elsewhere";
     fs::remove_all(temp);
     fs::create_directories(elsewhere);
     fs::create_directory_symlink(elsewhere, temp);
