@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/common/program_folders.h"
+#include "app/document/flash_movie.h"
 #include "app/windows/add_page_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/search_page_windows.h"
@@ -9,6 +10,7 @@
 #include "controls/shell/register_shell_controls.h"
 #include "gif/gif_picture.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
 #include "platform/net/net_global.h"
 #include "support/register_support.h"
@@ -25,6 +27,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The per-user data folder (the one that holds spiderDir/) and the list of recovery copies in it.
+AnsiString UserDataFolder() { return ExtractFilePath(SpiderFolder.substr(0, SpiderFolder.size() - 1)); }
+AnsiString RecoveryListFile() { return UserDataFolder() + "recovery.lst"; }
 
 sigset_t EndSignalSet() {
     sigset_t set;
@@ -80,8 +86,14 @@ void TEndSignals::Watch() {
             return;
         if (FReceived.exchange(signal) != 0)
             _exit(128 + signal); // asked twice: the first request is stuck
-        // Modal windows and message boxes end their loops when the application terminates.
-        TThreadDispatcher::Post([] { Application->Terminate(); });
+        // Modal windows and message boxes end their loops when the application terminates. Nobody
+        // may be there to answer the question about unsaved changes: they go into a recovery copy,
+        // which the next start offers.
+        TThreadDispatcher::Post([] {
+            if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
+                CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
+            Application->Terminate();
+        });
     }
 }
 
@@ -118,6 +130,11 @@ int RunProgram(const AnsiString &ExeFolder) {
     if (Application->Terminated())
         return 0;
     Application->CreateForm(addPagewin);
+    // Once the main window shows its document: the changes a signal ended last time.
+    TThreadDispatcher::Post([] {
+        if (CurrentDocument)
+            CurrentDocument->OfferRecoveryCopies(RecoveryListFile());
+    });
     Application->Run();
     return 0;
 }

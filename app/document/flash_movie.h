@@ -210,6 +210,14 @@ class FflashMovie : public FflashObjectBaseClass {
     // project name or folder is refused with a message.
     bool SaveFiles();
     bool WritePreviewFiles();
+    // Ending on a signal: the project file and page database of a modified document, as
+    // "<name>-recovery.xml" and ".txt" in its project folder (Fallback for an untitled one), with
+    // nothing asked; the copy is listed in Index so that the next start offers it. False when it
+    // could not be written.
+    bool SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString &Index);
+    // At start: each listed copy that is still there is offered; Yes opens it as the document it
+    // was made from (modified), No deletes it. The list goes.
+    void OfferRecoveryCopies(const AnsiString &Index);
     // The preview set into the temp folder, then the preview window.
     void Preview();
     // Ask for a file (OnChooseSaveFile), take its folder and name, write the set. The scan
@@ -247,6 +255,7 @@ class FflashMovie : public FflashObjectBaseClass {
     void Touch(bool Repaint);
     bool SaveThrough(bool AskScan, bool NoStopsSave);
     bool ReadProject(const AnsiString &Path, AnsiString &Warnings);
+    void CheckSavedPair(const AnsiString &Path);
 
     bool FSolidFill = true;
     bool FGradientFill = false;
@@ -301,6 +310,7 @@ class FflashMovie : public FflashObjectBaseClass {
     std::unique_ptr<TPicture> FBackgroundPicture;
     std::unique_ptr<TBitmap> FOffscreen;
     SpiderDocument *FPageDatabase = nullptr; // owned as a component
+    AnsiString FPageDataDigest;              // of the page database the project file goes with
     FflashTextField *FTextField = nullptr;   // owned as components
     FflashButton *FButton = nullptr;
     std::vector<FflashComponentBaseClass *> FWidgets;

@@ -15,6 +15,7 @@
 
 #include "app/common/folders.h"
 #include "app/common/helpers.h"
+#include "app/document/content_digest.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
 #include "app/document/xml_escaping.h"
@@ -193,6 +194,7 @@ struct TSetFile {
     TProducer Produce;    // instead of Bytes: a text too large to hold at once, made while it is written
     bool Missing = false; // a copy whose source is not there
     bool Write = true;    // false when the target already holds these bytes
+    std::optional<bool> KnownSame; // compared already, while it was made
 };
 
 } // namespace
@@ -472,12 +474,27 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     auto copy = [&](const AnsiString &Target, int Number, const AnsiString &Source) {
         set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source});
     };
-    text(".xml", 21, BuildXml());
-    text(".html", 22, Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie));
     // The page database is the bulk of the set: made piece by piece as it is compared and written.
-    set.push_back({MakeFilePath(Folder, Name, ".txt"), 23, false, {}, {}, [this](const document::TSink &Write) {
-                       FPageDatabase->WriteXml(Write, FSiteUrl);
-                   }});
+    // Its first making also gives its fingerprint, which the project file records so that a set
+    // whose halves come from different saves is noticed when it is opened.
+    const document::TProducer pages = [this](const document::TSink &Write) {
+        FPageDatabase->WriteXml(Write, FSiteUrl);
+    };
+    const AnsiString pagesTarget = MakeFilePath(Folder, Name, ".txt");
+    document::TContentDigest digest;
+    const document::TProducer digested = [&](const document::TSink &Write) {
+        pages([&](std::string_view Bytes) {
+            digest.Add(Bytes);
+            Write(Bytes);
+        });
+    };
+    std::optional<bool> pagesSame = document::FileHolds(pagesTarget, digested);
+    if (!pagesSame)
+        digested([](std::string_view) {});
+    FPageDataDigest = digest.Hex();
+    set.push_back({pagesTarget, 23, false, {}, {}, pages});
+    set.back().KnownSame = pagesSame;
+    text(".html", 22, Preview ? BuildPreviewPage(movie) : BuildSnippetPage(movie));
     // The user's own template first, else the one installed with the program.
     auto templateFile = [](const AnsiString &UserFolder, const char *File) {
         const AnsiString own = UserFolder + File;
@@ -491,6 +508,9 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
         copy(Folder + FButton->SoundName(), 27, FButton->SoundFile());
     if (!FButton->ImageFile().empty())
         copy(Folder + FButton->ImageName(), 28, FButton->ImageFile());
+    // The project file is renamed into place last: until then the old one stands, and a save
+    // killed between the renames leaves a project file that names another page database.
+    text(".xml", 21, BuildXml());
 
     auto fail = [](const TSetFile &F, const AnsiString &Why) {
         AnsiString text = "Error " + std::to_string(F.ErrorNumber) + ": Could not write the file \"" +
@@ -552,7 +572,9 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
         } else if (targetExists) {
             std::optional<bool> same;
             std::string existing;
-            if (f.Produce)
+            if (f.KnownSame)
+                same = f.KnownSame;
+            else if (f.Produce)
                 same = document::FileHolds(f.Target, f.Produce);
             else if (ReadWholeFile(f.Target, existing) == TFileRead::Read)
                 same = existing == f.Bytes;
@@ -623,7 +645,22 @@ bool FflashMovie::SaveFiles() {
     return true;
 }
 
-bool FflashMovie::WritePreviewFiles() { return WriteFileSet(TempFolder, "temp", true); }
+bool FflashMovie::WritePreviewFiles() {
+    // The temp folder is the program's own: a symbolic link planted in its place would send the
+    // preview set wherever it points. The link goes and a private folder takes its place.
+    AnsiString folder = TempFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        (::unlink(folder.c_str()) != 0 || ::mkdir(folder.c_str(), 0700) != 0)) {
+        MessageDlg("Error 22: Could not write the file \"" + MakeFilePath(TempFolder, "temp", ".html") +
+                       "\".\r\nThe preview folder " + folder + " is a symbolic link and cannot be replaced.",
+                   mtError, {mbOK});
+        return false;
+    }
+    return WriteFileSet(TempFolder, "temp", true);
+}
 
 void FflashMovie::Preview() {
     if (WritePreviewFiles() && EditorHost)
@@ -701,4 +738,100 @@ std::unique_ptr<TStringList> FflashMovie::GetUploadFiles() {
     if (!FButton->SoundName().empty())
         add(FButton->SoundName());
     return list;
+}
+
+namespace document {
+namespace {
+
+const char *const RecoverySuffix = "-recovery";
+
+// The recovery list: one line per copy, "<copy's project file>\t<the project it was made from>"
+// (empty for an untitled document).
+std::vector<std::pair<AnsiString, AnsiString>> ReadRecoveryList(const AnsiString &Index) {
+    std::vector<std::pair<AnsiString, AnsiString>> out;
+    std::string text;
+    if (ReadWholeFile(Index, text, 1 << 20, TLinks::Refuse) != TFileRead::Read)
+        return out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0)
+            out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return out;
+}
+
+} // namespace
+} // namespace document
+
+bool FflashMovie::SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString &Index) {
+    const bool titled = !FProjectFolder.empty() && !FProjectName.empty();
+    const AnsiString folder = titled ? FProjectFolder : Fallback;
+    const AnsiString name = (titled ? FProjectName : AnsiString("Untitled")) + document::RecoverySuffix;
+    if (folder.empty())
+        return false;
+    try {
+        document::TContentDigest digest;
+        const AnsiString pages =
+            document::WriteSavingTemporary(MakeFilePath(folder, name, ".txt"), [&](const document::TSink &Write) {
+                FPageDatabase->WriteXml(
+                    [&](std::string_view Bytes) {
+                        digest.Add(Bytes);
+                        Write(Bytes);
+                    },
+                    FSiteUrl);
+            });
+        FPageDataDigest = digest.Hex();
+        const std::string xml = app::xml::WellFormedUtf8(BuildXml());
+        const AnsiString project = document::WriteSavingTemporary(MakeFilePath(folder, name, ".xml"),
+                                                                  [&](const document::TSink &Write) { Write(xml); });
+        if (::rename(pages.c_str(), MakeFilePath(folder, name, ".txt").c_str()) != 0 ||
+            ::rename(project.c_str(), MakeFilePath(folder, name, ".xml").c_str()) != 0) {
+            ::unlink(pages.c_str());
+            ::unlink(project.c_str());
+            return false;
+        }
+        std::ofstream(Index, std::ios::app)
+            << MakeFilePath(folder, name, ".xml") << '\t'
+            << (titled ? MakeFilePath(FProjectFolder, FProjectName, ".xml") : "") << '\n';
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void FflashMovie::OfferRecoveryCopies(const AnsiString &Index) {
+    const auto list = document::ReadRecoveryList(Index);
+    ::unlink(Index.c_str());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto &[copy, original] = list[i];
+        if (!FileExists(copy))
+            continue;
+        const AnsiString pages = copy.substr(0, copy.size() - 4) + ".txt";
+        const AnsiString what = original.empty() ? AnsiString("an untitled project") : "\"" + original + "\"";
+        if (MessageDlg("The program was ended while " + what +
+                           " had unsaved changes. They were kept in a recovery copy:\r\n" + copy +
+                           "\r\nOpen the recovery copy? (No deletes it.)",
+                       mtConfirmation, {mbYes, mbNo}) != mrYes) {
+            ::unlink(copy.c_str());
+            ::unlink(pages.c_str());
+            continue;
+        }
+        if (!LoadFromFile(copy))
+            return;
+        // The document is the one the copy was made from, with its changes still to save.
+        const size_t slash = original.find_last_of('/');
+        SetProjectName(original.empty() ? AnsiString() : BaseFileName(original));
+        SetProjectFolder(original.empty() || slash == AnsiString::npos ? AnsiString() : original.substr(0, slash + 1));
+        SetModified(true);
+        ::unlink(copy.c_str());
+        ::unlink(pages.c_str());
+        // One document at a time: the copies not offered yet stay listed for the next start.
+        if (i + 1 < list.size()) {
+            std::ofstream rest(Index, std::ios::app);
+            for (size_t j = i + 1; j < list.size(); ++j)
+                rest << list[j].first << '\t' << list[j].second << '\n';
+        }
+        return;
+    }
 }

@@ -82,7 +82,7 @@ WideString SpideredPage::BuildXml() const {
 void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += "<page url=\"";
     Out += EscapeToUtf8(FData.Url, TXmlValue::Attribute);
-    Out += "\">";
+    Out += FData.TextCut ? "\" textcut=\"true\">" : "\">";
     Out += LineEnd;
     const auto text = [](const WideString &Value) { return EscapeToUtf8(Value, TXmlValue::Text); };
     AppendElement(Out, "indexed", text(FData.Indexed));
@@ -187,8 +187,9 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
 void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
                                      const WideString &Indexed, const WideString &UserKeywords,
-                                     std::uint8_t ManuallyAdded, int Weight) {
+                                     std::uint8_t ManuallyAdded, int Weight, bool TextCut) {
     PageData data;
+    data.TextCut = TextCut;
     data.ManuallyAdded = ManuallyAdded;
     data.Weight = Weight;
     data.Title = Title;
@@ -367,7 +368,8 @@ void SpiderDocument::LoadFromFile(const AnsiString &FileName) {
                 AddOrUpdatePage(ChildText(element, "title"), Utf8ToWide(XmlAttrText(element, "url")),
                                 element.ChildElement("content").Text(), ChildText(element, "meta_keys"),
                                 ChildText(element, "meta_desc"), ChildText(element, "indexed"),
-                                ChildText(element, "user_keys"), 0, ChildWeight(element));
+                                ChildText(element, "user_keys"), 0, ChildWeight(element),
+                                XmlAttrText(element, "textcut") == "true");
             } else if (name == "ifile") {
                 AddIgnoredFile(XmlAttrText(element, "url"));
             } else if (name == "ifolders") {

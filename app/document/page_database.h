@@ -35,6 +35,8 @@ struct PageData {
     AnsiString Content; // UTF-8: the bulk of a page, kept in its compact form
     WideString MetaDescription;
     WideString MetaKeywords;
+    // The page's text was longer than a scan keeps: Content holds its beginning only.
+    bool TextCut = false;
 };
 
 enum TSpiderList { slIgnoredFiles, slIgnoredFolders, slExtensions };
@@ -79,6 +81,7 @@ class SpideredPage {
     const WideString &Indexed() const { return FData.Indexed; }
     const WideString &Url() const { return FData.Url; }
     const AnsiString &Content() const { return FData.Content; }
+    bool TextCut() const { return FData.TextCut; }
     const WideString &MetaDescription() const { return FData.MetaDescription; }
     const WideString &MetaKeywords() const { return FData.MetaKeywords; }
 
@@ -135,7 +138,7 @@ class SpiderDocument : public TComponent {
     // sequence is kept as U+FFFD).
     void AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
                          const WideString &MetaKeywords, const WideString &MetaDescription, const WideString &Indexed,
-                         const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight);
+                         const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight, bool TextCut = false);
     void GetPageInfo(int Position, PageData &Info) const;
 
     // Applied to every page whose node is Node (none for a null node).

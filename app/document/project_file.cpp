@@ -8,6 +8,7 @@
 #include "app/document/project_file.h"
 
 #include "app/common/helpers.h"
+#include "app/document/content_digest.h"
 #include "app/document/document_settings.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
@@ -19,6 +20,9 @@
 #include "platform/xml/xml_document.h"
 
 #include <algorithm>
+
+#include <dirent.h>
+#include <stdio.h>
 
 namespace document {
 
@@ -39,12 +43,95 @@ bool IsBareFileName(const AnsiString &Name) {
     return sys::IsBareName(Name) && Name.find(':') == AnsiString::npos;
 }
 
+namespace {
+
+// The page-database fingerprint a project file records; empty when it records none (files of
+// earlier versions) or cannot be read.
+AnsiString RecordedDigest(const AnsiString &ProjectPath) {
+    try {
+        TXMLDocument xml;
+        xml.LoadFromFile(ProjectPath);
+        for (const TXMLNode &n : xml.ChildNodes())
+            if (n.NodeType() == ntElement && n.NodeName() == "quillvanesearch")
+                return TProjectReader(n).Text("pagedatadigest");
+    } catch (const Exception &) {
+    }
+    return {};
+}
+
+// Complete temporaries that a killed save left beside Target (".name.saving-xxxxxx").
+std::vector<AnsiString> LeftBySave(const AnsiString &Target) {
+    std::vector<AnsiString> out;
+    const AnsiString folder = ExtractFilePath(Target);
+    const AnsiString prefix = "." + ExtractFileName(Target) + ".saving-";
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return out;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            out.push_back(folder + AnsiString(name));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
 } // namespace document
+
+// A save renames the page database into place before the project file, so a save killed between
+// its renames leaves a project file whose recorded fingerprint is not the page database's. The
+// owner is told, and where the killed save left the matching half complete, offered the pair that
+// belongs together.
+void FflashMovie::CheckSavedPair(const AnsiString &Path) {
+    using namespace document;
+    const AnsiString recorded = RecordedDigest(Path);
+    const AnsiString pagesPath = FProjectFolder + FProjectName + ".txt";
+    if (recorded.empty() || !FileExists(pagesPath))
+        return;
+    const std::optional<AnsiString> actual = FileDigest(pagesPath);
+    if (!actual || *actual == recorded)
+        return;
+    // The newer project file of the killed save, or the page database that the project file names.
+    AnsiString from, to;
+    for (const AnsiString &t : LeftBySave(Path))
+        if (RecordedDigest(t) == *actual) {
+            from = t;
+            to = Path;
+        }
+    if (from.empty())
+        for (const AnsiString &t : LeftBySave(pagesPath))
+            if (FileDigest(t) == recorded) {
+                from = t;
+                to = pagesPath;
+            }
+    const AnsiString what = "The project file \"" + ExtractFileName(Path) + "\" and the page database \"" +
+                            ExtractFileName(pagesPath) +
+                            "\" were not saved together: a save was interrupted, or one "
+                            "of them was replaced.";
+    if (from.empty()) {
+        MessageDlg(what + "\r\nThe pages shown may not belong to these settings; save the project to make the "
+                          "two agree again.",
+                   mtWarning, {mbOK});
+        return;
+    }
+    if (MessageDlg(what + "\r\nThe interrupted save left a complete " +
+                       (to == Path ? AnsiString("project file") : AnsiString("page database")) +
+                       " that belongs with the other file. Open the two files that belong together?\r\n"
+                       "(No opens the files as they are.)",
+                   mtConfirmation, {mbYes, mbNo}) == mrYes &&
+        ::rename(from.c_str(), to.c_str()) != 0)
+        MessageDlg("Error 29: Could not replace the file \"" + to + "\".", mtError, {mbOK});
+}
 
 AnsiString FflashMovie::BuildXml() {
     using namespace document;
     AnsiString out = "<?xml version=\"1.0\"?>\r\n\r\n<quillvanesearch\r\n";
     AddAttr(out, "version", "4.0");
+    if (!FPageDataDigest.empty())
+        AddAttr(out, "pagedatadigest", FPageDataDigest);
     WriteSettings(out, DocumentSettings(), *this);
     out += "\r\n";
     for (FflashComponentBaseClass *w : FWidgets) {
@@ -93,6 +180,7 @@ bool FflashMovie::LoadFromFile(const AnsiString &Path) {
     size_t slash = Path.find_last_of('/');
     SetProjectFolder(slash == AnsiString::npos ? AnsiString() : Path.substr(0, slash + 1));
     try {
+        CheckSavedPair(Path);
         ok = ReadProject(Path, warnings);
     } catch (const Exception &E) {
         failure = E.Message();

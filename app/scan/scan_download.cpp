@@ -7,6 +7,8 @@
 #include "platform/core/streams.h"
 #include "webread/http/win_http.h"
 
+#include <algorithm>
+
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");
     FHttp.SetInternetOptions(TInternetOptions{ioIgnoreRedirectToHTTPS, ioKeepConnection});
@@ -15,6 +17,7 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetOutputFileName("");
     // A larger body is not read at all: the download fails and the scan skips the page.
     FHttp.SetMaxBodySize(app::scan::MaxPageBytes);
+    SetPageDeadline(app::scan::DefaultPageDeadlineSeconds);
     FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
         TFetchedPage page;
         page.FinalUrl = TakeFinalUrl();
@@ -28,6 +31,11 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
         Report(std::move(page));
     };
     FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };
+    FHttp.OnHTTPError = [this](TObject *, int Status, TStream *) { FLastFailure.Status = Status; };
+}
+
+void TScanDownloads::SetPageDeadline(int Seconds) {
+    FHttp.Timeouts()->TotalTimeout = Seconds > 0 ? static_cast<int>(std::min(Seconds, 24 * 3600)) * 1000 : 0;
 }
 
 TScanDownloads::~TScanDownloads() {
@@ -35,12 +43,18 @@ TScanDownloads::~TScanDownloads() {
     FHttp.OnRedirected = nullptr;
     FHttp.OnDone = nullptr;
     FHttp.OnAnyError = nullptr;
+    FHttp.OnHTTPError = nullptr;
 }
 
 void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
     // Each transfer keeps the redirect handlers it was started with: they write to its own record.
     auto finalUrl = std::make_shared<TFinalUrl>(TFinalUrl{Url});
-    FHttp.AcceptRedirect = [Site](const AnsiString &NewUrl) { return NewUrl.starts_with(Site); };
+    FHttp.AcceptRedirect = [Site, finalUrl](const AnsiString &NewUrl) {
+        if (NewUrl.starts_with(Site))
+            return true;
+        finalUrl->Refused = NewUrl;
+        return false;
+    };
     FHttp.OnRedirected = [finalUrl](TObject *, const AnsiString &NewUrl) { finalUrl->Url = NewUrl; };
     FHttp.SetURL(Url);
     FRunning.push_back(finalUrl);
@@ -81,6 +95,11 @@ AnsiString TScanDownloads::TakeFinalUrl() {
 }
 
 void TScanDownloads::ReportFailure() {
+    FLastFailure = {};
+    if (!FRunning.empty()) {
+        FLastFailure.OffSiteRedirect = FRunning.front()->Refused;
+        FLastFailure.Url = FRunning.front()->Url;
+    }
     TakeFinalUrl();
     Report(std::nullopt);
 }

@@ -26,6 +26,8 @@ class TScanDownloads {
     TScanDownloads &operator=(const TScanDownloads &) = delete;
 
     void SetScanner(TSiteScanner *Scanner) { FScanner = Scanner; }
+    // Each download fails past this many seconds (0: no limit); a failed page is skipped.
+    void SetPageDeadline(int Seconds);
     // Starts the download, or queues it behind those still running; a refusal of the component is
     // reported as a failed page at once. A redirect to an address that does not begin with Site is
     // not followed: the page fails before any request leaves the site.
@@ -37,6 +39,16 @@ class TScanDownloads {
     // stopped meanwhile is dropped.
     std::function<void()> BeforeReport;
 
+    // Why the last failed download failed, as far as the server told: its HTTP status (0: no
+    // answer), or the address off the site that it redirected to. The status arrives just after
+    // the failure's report.
+    struct TFailure {
+        AnsiString Url;
+        int Status = 0;
+        AnsiString OffSiteRedirect;
+    };
+    const TFailure &LastFailure() const { return FLastFailure; }
+
   private:
     // Hands the page (or, without one, the failure) to the scan.
     void Report(std::optional<TFetchedPage> Page);
@@ -44,6 +56,7 @@ class TScanDownloads {
     // download has been reported (the report is handed over after the last redirect).
     struct TFinalUrl {
         AnsiString Url;
+        AnsiString Refused; // a redirect off the site
     };
     void ReportFailure();
     // The final address of the download being reported.
@@ -55,4 +68,5 @@ class TScanDownloads {
     std::deque<std::shared_ptr<TFinalUrl>> FRunning;
     // Counts the aborts, so that a report knows whether its download was stopped meanwhile.
     unsigned FAborts = 0;
+    TFailure FLastFailure;
 };

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace app::scan {
@@ -34,8 +35,10 @@ WideString PageTextPiece(std::u16string_view Text) {
     return piece;
 }
 
-bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
-    // Line breaks become blanks, which trimming drops: trimming the raw piece gives the same ends.
+namespace {
+
+// Line breaks become blanks, which trimming drops: trimming the raw piece gives the same ends.
+template <class TOut, class TAppend> bool AppendPiece(TOut &Out, std::u16string_view Text, const TAppend &Append) {
     std::size_t begin = 0, end = Text.size();
     while (begin < end && Text[begin] <= u' ')
         ++begin;
@@ -48,13 +51,23 @@ bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
         std::size_t lineEnd = static_cast<std::size_t>(
             FindEitherWideChar(Text.data() + i, Text.data() + end, u'\r', u'\n') - Text.data());
         if (lineEnd == end) {
-            Out.append(Text.substr(i, end - i));
+            Append(Out, Text.substr(i, end - i));
             return true;
         }
-        Out.append(Text.substr(i, lineEnd - i));
-        Out += u' ';
+        Append(Out, Text.substr(i, lineEnd - i));
+        Out += ' ';
         i = lineEnd + (Text.substr(lineEnd, 2) == u"\r\n" ? 2 : 1);
     }
+}
+
+} // namespace
+
+bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
+    return AppendPiece(Out, Text, [](WideString &O, std::u16string_view T) { O.append(T); });
+}
+
+bool AppendPageTextPiece(std::string &Out, std::u16string_view Text) {
+    return AppendPiece(Out, Text, AppendWideAsUtf8);
 }
 
 bool IsWebAddress(std::string_view Url) {
@@ -79,8 +92,6 @@ void BuildScanTables() {
     });
 }
 
-// The largest text buffer kept for the next page: far above a usual page's text.
-constexpr std::size_t KeptPageTextUnits = 1 << 20;
 // After a page larger than this, the parser goes with the room it decoded the page into, so that
 // memory follows what the database keeps rather than the largest page ever read.
 constexpr std::size_t KeptParserBytes = 1 << 20;
@@ -154,6 +165,8 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     }
 
     AbortDownload();
+    if (FReading)
+        FinishReading(false);
     FProgress.Download = TDownload::None;
     FHeldPage.reset();
     FQueuedDownloads.clear();
@@ -177,6 +190,8 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
 
 void TSiteScanner::Stop() {
     AbortDownload();
+    if (FReading)
+        FinishReading(false); // a page cut short by Stop is not stored
     if (FProgress.State == TScanState::Scanning)
         FProgress.State = TScanState::Stopped;
 }
@@ -186,6 +201,7 @@ bool TSiteScanner::AwaitingReport() const {
 }
 
 void TSiteScanner::AbortDownload() {
+    FLateReports.clear(); // reports of the downloads stopped here
     if (!AwaitingReport())
         return;
     FProgress.Download = TDownload::None;
@@ -323,6 +339,10 @@ void TSiteScanner::Finish() {
 }
 
 void TSiteScanner::PageFetched(TFetchedPage Page) {
+    if (FReading) {
+        FLateReports.emplace_back(std::move(Page));
+        return;
+    }
     if (!AwaitingReport())
         return; // a report of a download that was stopped
     std::optional<TTakenPage> page = TakePage(Page);
@@ -331,6 +351,10 @@ void TSiteScanner::PageFetched(TFetchedPage Page) {
 }
 
 void TSiteScanner::FetchFailed() {
+    if (FReading) {
+        FLateReports.emplace_back(std::nullopt);
+        return;
+    }
     if (!AwaitingReport())
         return;
     if (FCurrentUrl == FBaseUrl)
@@ -370,73 +394,132 @@ void TSiteScanner::ReadPagesAndGoOn(std::optional<TTakenPage> Page) {
                 FProgress.Download = TDownload::Running;
         }
         QueueDownloads();
-        if (Page)
-            ReadPage(*Page);
-        if (FProgress.Download == TDownload::Running) {
-            // The page's links may have given the queue what the host can run next.
-            QueueDownloads();
+        if (Page && BeginReading(std::move(*Page)) && !ReadSlice()) {
+            ScheduleSlice(); // the rest of the page on the next turns of the loop
             return;
         }
-        if (FProgress.Download != TDownload::Held) {
-            FetchNext();
+        if (!GoOnAfterPage(Page))
             return;
-        }
-        // The download started ahead was reported at once: that page is next.
-        FProgress.Download = TDownload::None;
-        Page = std::move(FHeldPage);
-        FHeldPage.reset();
     }
 }
 
-void TSiteScanner::ReadPage(const TTakenPage &Page) {
-    const std::string &bytes = Page.Bytes;
+bool TSiteScanner::GoOnAfterPage(std::optional<TTakenPage> &Next) {
+    if (FProgress.Download == TDownload::Running) {
+        // The page's links may have given the queue what the host can run next.
+        QueueDownloads();
+        return false;
+    }
+    if (FProgress.Download != TDownload::Held) {
+        FetchNext();
+        return false;
+    }
+    // The download started ahead was reported while the page was read: that page is next.
+    FProgress.Download = TDownload::None;
+    Next = std::move(FHeldPage);
+    FHeldPage.reset();
+    return true;
+}
+
+void TSiteScanner::ScheduleSlice() {
+    FHost.ScheduleTurn([this, alive = std::weak_ptr<int>(FAlive), count = FReadingCount] {
+        if (!alive.expired() && FReading && count == FReadingCount)
+            ContinueReading();
+    });
+}
+
+void TSiteScanner::ContinueReading() {
+    if (!ReadSlice()) {
+        ScheduleSlice();
+        return;
+    }
+    std::optional<TTakenPage> next;
+    if (GoOnAfterPage(next))
+        ReadPagesAndGoOn(std::move(next));
+    // Reports that came while the page was read, in their order, until one starts a long read again.
+    while (!FReading && !FLateReports.empty()) {
+        std::optional<TFetchedPage> report = std::move(FLateReports.front());
+        FLateReports.pop_front();
+        if (report)
+            PageFetched(std::move(*report));
+        else
+            FetchFailed();
+    }
+}
+
+bool TSiteScanner::BeginReading(TTakenPage Page) {
     SetUpParser();
     FPageTitle.clear();
     FTitle->Reset();
+    FReading.emplace();
+    FReading->Page = std::move(Page);
+    const TTakenPage &page = FReading->Page;
     // Relative links are relative to where the page really came from.
-    FLinks->SetBaseUri(AnsiToWide(Page.FinalUrl.empty() ? Page.Url : Page.FinalUrl));
-
-    // The page's text is built in a buffer kept from page to page, so that it does not grow anew
-    // for every page; the database stores its UTF-8 form. The room an unusually large page
-    // needed is not kept.
-    WideString text, metaKeywords, metaDescription;
-    text.swap(FPageText);
-    text.clear();
-    TScopeExit keep([&] {
-        if (text.capacity() <= KeptPageTextUnits)
-            FPageText.swap(text);
-    });
+    FLinks->SetBaseUri(AnsiToWide(page.FinalUrl.empty() ? page.Url : page.FinalUrl));
     try {
-        webread::html::AttachPageSource(*FParser, bytes, Page.ContentType);
-        while (!Stopping() && FParser->AdvanceToNextPiece()) {
+        webread::html::AttachPageSource(*FParser, page.Bytes, page.ContentType);
+    } catch (const Exception &) {
+        FinishReading(false);
+        return false;
+    }
+    return true;
+}
+
+bool TSiteScanner::ReadSlice() {
+    using Clock = std::chrono::steady_clock;
+    const bool sliced = FHost.ReadsInSlices();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(PageSliceMs);
+    TPageReading &r = *FReading;
+    try {
+        for (unsigned pieces = 1; !Stopping(); ++pieces) {
+            if (!FParser->AdvanceToNextPiece()) {
+                FinishReading(true);
+                return true;
+            }
             if (FParser->PieceType() == ptText) {
-                if (AppendPageTextPiece(text, FParser->CollectedText()))
-                    text += u' ';
+                if (!r.TextCut && AppendPageTextPiece(r.Text, FParser->CollectedText()))
+                    r.Text += ' ';
+                if (r.Text.size() > MaxPageTextBytes) {
+                    // Cut on a character's first byte, so the text stays whole UTF-8.
+                    std::size_t cut = MaxPageTextBytes;
+                    while (cut > 0 && (static_cast<unsigned char>(r.Text[cut]) & 0xC0) == 0x80)
+                        --cut;
+                    r.Text.resize(cut);
+                    r.TextCut = true;
+                }
             } else if (FParser->PieceType() == ptHtmlTag && FParser->HtmlTag()->TagID() == TAG_META &&
                        FParser->HtmlTag()->TagKind() != tkEnd) {
                 TWrHtmlTag *tag = FParser->HtmlTag();
                 WideString name = WideLowerCase(tag->ValueOfName(u"name"));
                 if (name == u"keywords")
-                    metaKeywords += tag->ValueOfName(u"content");
+                    r.MetaKeywords += tag->ValueOfName(u"content");
                 else if (name == u"description")
-                    metaDescription += tag->ValueOfName(u"content");
+                    r.MetaDescription += tag->ValueOfName(u"content");
             }
+            // The clock is read now and then only: a piece takes far less than a slice.
+            if (sliced && pieces % 64 == 0 && Clock::now() >= deadline)
+                return false;
         }
     } catch (const Exception &) {
         // A page that cannot be read is skipped like one that could not be fetched.
-        FParser->AttachSourceBuffer(nullptr, nullptr);
-        if (bytes.size() > KeptParserBytes)
-            DropParser();
-        return;
     }
-    FParser->AttachSourceBuffer(nullptr, nullptr);
-    if (bytes.size() > KeptParserBytes)
-        DropParser();
+    FinishReading(false);
+    return true;
+}
 
-    if (SpiderDocument *database = FHost.Database())
-        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(Page.Url), WideToUtf8(text), metaKeywords,
-                                  metaDescription, AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())),
-                                  WideString(), 0, 1);
+void TSiteScanner::FinishReading(bool Store) {
+    std::optional<TPageReading> reading = std::move(FReading);
+    FReading.reset();
+    ++FReadingCount;
+    FParser->AttachSourceBuffer(nullptr, nullptr);
+    if (reading->Page.Bytes.size() > KeptParserBytes)
+        DropParser();
+    SpiderDocument *database = Store ? FHost.Database() : nullptr;
+    if (!database)
+        return;
+    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(reading->Text),
+                              reading->MetaKeywords, reading->MetaDescription,
+                              AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
+                              reading->TextCut);
 }
 
 AnsiString TSiteScanner::CutFragment(AnsiString Url) {

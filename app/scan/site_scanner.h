@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ class TSiteScanHost {
     virtual bool QueuesDownloads() { return false; }
     // Stop the downloads in progress or queued, if any; they then report nothing.
     virtual void AbortDownload() = 0;
+    // True when the host runs what ScheduleTurn hands it on a later turn of the UI loop: a page is
+    // then read in slices of a few milliseconds, so that however large it is the window keeps
+    // painting and Stop keeps working. Otherwise each page is read at once.
+    virtual bool ReadsInSlices() { return false; }
+    virtual void ScheduleTurn(std::function<void()> Turn) { (void)Turn; }
     // The address being fetched ("" when the scan has finished).
     virtual void ShowCurrentUrl(const AnsiString &Url) = 0;
     // Scanning NewSite would remove the pages of OldSite from the database: may it? No starts nothing.
@@ -77,11 +83,21 @@ namespace app::scan {
 // Pages larger than this are skipped: a site page is far smaller, and the whole page is held in
 // memory while it is read.
 inline constexpr std::int64_t MaxPageBytes = 32 * 1024 * 1024;
+// The text kept of one page (UTF-8 bytes): a page's words past this are not stored, and the page's
+// record says it was cut. Search pages index what a reader sees first.
+inline constexpr std::size_t MaxPageTextBytes = 1024 * 1024;
+// How long one page may take to arrive, however it moves, unless the owner's setting says otherwise:
+// a server trickling a few bytes a second would otherwise hold the scan for ever.
+inline constexpr int DefaultPageDeadlineSeconds = 180;
+// Reading time of one slice of a page, when the host reads pages in slices.
+inline constexpr int PageSliceMs = 8;
 // A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
 // trimmed at both ends.
 WideString PageTextPiece(std::u16string_view Text);
 // Appends PageTextPiece(Text) to Out without building it apart; false when that piece is empty.
 bool AppendPageTextPiece(WideString &Out, std::u16string_view Text);
+// The same, appending UTF-8.
+bool AppendPageTextPiece(std::string &Out, std::u16string_view Text);
 // True for http:// and https:// addresses (scheme in any letter case).
 bool IsWebAddress(std::string_view Url);
 
@@ -175,9 +191,24 @@ class TSiteScanner {
     // Removes the scratch file when a download may have written it since it was last removed.
     void ClearScratchFile();
     void ReadPagesAndGoOn(std::optional<TTakenPage> Page);
+    // After a page was read: false when the scan goes on elsewhere; true with Next, the page of a
+    // report held meanwhile, to read now.
+    bool GoOnAfterPage(std::optional<TTakenPage> &Next);
+    // The page being read, between slices.
+    struct TPageReading {
+        TTakenPage Page;
+        std::string Text;
+        WideString MetaKeywords, MetaDescription;
+        bool TextCut = false;
+    };
+    bool BeginReading(TTakenPage Page);
+    // Reads on; true once the page is read (or skipped).
+    bool ReadSlice();
+    void FinishReading(bool Store);
+    void ScheduleSlice();
+    void ContinueReading();
     void AskRemoveUnreached();
     void Finish();
-    void ReadPage(const TTakenPage &Page);
     void SetUpParser();
     // Lets the parser go with the room it kept for the page's decoded text.
     void DropParser();
@@ -225,8 +256,13 @@ class TSiteScanner {
     std::unique_ptr<TWrTagFilters> FTagFilters;
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
-    // Room for a page's text, kept for the next page.
-    WideString FPageText;
+    std::optional<TPageReading> FReading;
+    // Reports the host gave while a page was read in slices (nullopt: a failed download), in order.
+    std::deque<std::optional<TFetchedPage>> FLateReports;
+    // Counts the pages read, so that a slice scheduled for a page read no more does nothing.
+    unsigned FReadingCount = 0;
+    // Gone with the scanner: a slice scheduled before does nothing.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     // The links' base address split once for all links that are resolved against it.
     WideString FLinkBaseText;
     std::unique_ptr<TWrUri> FLinkBase;

@@ -5,6 +5,12 @@
 
 #include "platform/testing/damaged_copies.h"
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Every setting away from its default, and pages whose texts need escaping.
@@ -328,6 +334,20 @@ TEST_F(DocumentFileTest, PreviewWritesTheTempSetLeavingTheDocumentUnmodified) {
     EXPECT_FALSE(Doc->AnyModified());
 }
 
+// A preview folder that is a symbolic link is replaced by a folder of its own, not written through.
+TEST_F(DocumentFileTest, APreviewFolderThatIsALinkIsNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    const fs::path temp = std::string(TempFolder).substr(0, TempFolder.size() - 1), elsewhere = std::string(Root) + "elsewhere";
+    fs::remove_all(temp);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, temp);
+    Doc->Preview();
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through the link";
+    EXPECT_FALSE(fs::is_symlink(temp));
+    EXPECT_EQ(fs::status(temp).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_NE(ReadFile(TempFolder + "temp.html").find("Sample Results"), AnsiString::npos);
+}
+
 } // namespace
 
 namespace {
@@ -365,6 +385,163 @@ TEST_F(DocumentFileTest, DamagedCopiesOfAProjectFileOpenOrLeaveAFreshDocument) {
     delete d;
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- a save killed between its renames ----------------------------------------------------------
+
+const char *const KilledSaveFolder = "KILLED_SAVE_FOLDER";
+
+// Run only as the child of the test below: opens the project in the named folder, changes a setting
+// and the pages, and saves over the old set.
+TEST_F(DocumentFileTest, KilledSaveChild) {
+    const char *folder = std::getenv(KilledSaveFolder);
+    if (!folder)
+        GTEST_SKIP() << "runs only as the child of ASaveKilledAtAnyRenameOpensAsAPairThatBelongsTogether";
+    ASSERT_TRUE(Doc->LoadFromFile(AnsiString(folder) + "shop.xml"));
+    Doc->SetResultsPerPage(30);
+    Doc->SetBounds(Doc->Left(), Doc->Top(), 330, 64); // the HTML page changes too
+    Doc->PageDatabase()->AddOrUpdatePage(u"New", u"https://shop.example/new", "fresh words", u"", u"", u"Jan 01, 2026",
+                                         u"", 1, -1);
+    Answer("Yes"); // the files of the old set are replaced
+    EXPECT_TRUE(Doc->SaveFiles());
+}
+
+// The save is killed at its first, second, ... rename until one runs through. Whatever the kill
+// left, opening it gives a project file and a page database that were saved together, or says so.
+TEST_F(DocumentFileTest, ASaveKilledAtAnyRenameOpensAsAPairThatBelongsTogether) {
+    const char *const strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0)
+        GTEST_SKIP() << strace << " is not installed";
+    SaveBusyProject();
+    namespace fs = std::filesystem;
+    const fs::path pristine = std::string(Root) + "project", killed = std::string(Root) + "killed";
+    const AnsiString xml = killed.string() + "/shop.xml";
+    int mismatches = 0;
+    bool finished = false;
+    for (int when = 1; when <= 20 && !finished; ++when) {
+        SCOPED_TRACE("killed at rename " + std::to_string(when));
+        fs::remove_all(killed);
+        fs::copy(pristine, killed);
+        const std::string inject = "inject=rename,renameat,renameat2:signal=SIGKILL:when=" + std::to_string(when);
+        const std::string cmd = std::string(KilledSaveFolder) + "='" + killed.string() + "/' " + strace +
+                                " -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e " + inject + " /proc/" +
+                                std::to_string(::getpid()) +
+                                "/exe --gtest_filter=DocumentFileTest.KilledSaveChild >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(finished || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+            << "status " << status;
+        // The question, when it comes, is answered Yes: the two files that belong together.
+        AnsiString question;
+        Display.Enqueue([this, &question] {
+            if (TCustomForm *box = Screen->ActiveForm(); box && box->FindComponent("Yes")) {
+                question = static_cast<TControl *>(box->FindComponent("Message"))->Caption();
+                Display.ClickControl(box, "Yes");
+            }
+        });
+        FflashMovie *d = Reopen(xml);
+        Display.WaitForEvents(0); // a step left over when no question came
+        const bool newSettings = d->ResultsPerPage() == 30;
+        bool newPages = false;
+        for (int i = 0; i < d->PageDatabase()->PageCount(); ++i)
+            newPages |= d->PageDatabase()->Pages(i).Url() == u"https://shop.example/new";
+        EXPECT_EQ(newSettings, newPages) << "settings and pages of different saves, question: " << question;
+        if (!question.empty()) {
+            ++mismatches;
+            EXPECT_NE(question.find("were not saved together"), AnsiString::npos) << question;
+            EXPECT_TRUE(newSettings); // the killed save's own pair, completed
+        }
+        delete d;
+    }
+    EXPECT_TRUE(finished) << "no run got through all its renames";
+    EXPECT_GT(mismatches, 0) << "no kill fell between the page database and the project file";
+}
+
+// A project file of an earlier version records no fingerprint and opens with any page database;
+// one that records another page database's says so.
+TEST_F(DocumentFileTest, APageDatabaseOfAnotherSaveIsNamedWhenOpened) {
+    SaveBusyProject();
+    const AnsiString p = Root + "project/";
+    std::string project = ReadFile(p + "shop.xml");
+    const size_t at = project.find("  pagedatadigest=\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string older = project.substr(0, at) + project.substr(project.find('\n', at) + 1);
+    std::string pages = ReadFile(p + "shop.txt");
+    pages.insert(pages.rfind("</quillvanesearchdata>"), "<ifile>extra.html</ifile>\r\n");
+    WriteFile(p + "shop.txt", pages);
+    const struct {
+        const char *name;
+        std::string project;
+        bool warned;
+    } cases[] = {{"earlier version, no fingerprint", older, false}, {"fingerprint of another save", project, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(p + "shop.xml", c.project);
+        AnsiString warning;
+        Display.Enqueue([this, &warning] {
+            if (TCustomForm *box = Screen->ActiveForm(); box && box->FindComponent("OK")) {
+                warning = static_cast<TControl *>(box->FindComponent("Message"))->Caption();
+                Display.ClickControl(box, "OK");
+            }
+        });
+        FflashMovie *d = Reopen(p + "shop.xml");
+        Display.WaitForEvents(0);
+        EXPECT_EQ(d->ResultsPerPage(), 25);
+        EXPECT_EQ(!warning.empty(), c.warned) << warning;
+        if (c.warned)
+            EXPECT_NE(warning.find("shop.txt"), AnsiString::npos) << warning;
+        delete d;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ending on a signal keeps the changes in a recovery copy beside the project; the next start offers
+// it once: Yes opens it as the project it came from, still to save; No deletes it.
+TEST_F(DocumentFileTest, ARecoveryCopyKeepsUnsavedChangesUntilTheNextStartOffersIt) {
+    SaveBusyProject();
+    const AnsiString p = Root + "project/", list = Root + "recovery.lst";
+    const std::string saved = ReadFile(p + "shop.xml");
+    for (const char *answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        Doc->SetResultsPerPage(30);
+        Doc->PageDatabase()->AddOrUpdatePage(u"New", u"https://shop.example/new", "fresh", u"", u"", u"", u"", 1, -1);
+        ASSERT_TRUE(Doc->SaveRecoveryCopy(Root, list));
+        EXPECT_EQ(ReadFile(p + "shop.xml"), saved) << "the project itself is not touched";
+        ASSERT_TRUE(FileExists(p + "shop-recovery.xml"));
+        auto *d = new FflashMovie(Form);
+        d->SetParent(Form);
+        AnsiString question;
+        Answer(answer, &question);
+        d->OfferRecoveryCopies(list);
+        EXPECT_NE(question.find(p + "shop.xml"), AnsiString::npos) << question;
+        const bool yes = std::string(answer) == "Yes";
+        EXPECT_EQ(d->ResultsPerPage(), yes ? 30 : 10);
+        EXPECT_EQ(d->PageDatabase()->PageCount() > 0, yes);
+        if (yes) {
+            EXPECT_EQ(d->ProjectName(), "shop");
+            EXPECT_EQ(d->ProjectFolder(), p);
+            EXPECT_TRUE(d->AnyModified());
+        }
+        EXPECT_FALSE(FileExists(p + "shop-recovery.xml"));
+        EXPECT_FALSE(FileExists(p + "shop-recovery.txt"));
+        EXPECT_FALSE(FileExists(list));
+        delete d;
+    }
+    // An untitled document's copy goes to the fallback folder.
+    auto *untitled = new FflashMovie(Form);
+    untitled->SetParent(Form);
+    untitled->SetResultsPerPage(40);
+    ASSERT_TRUE(untitled->SaveRecoveryCopy(Root, list));
+    EXPECT_TRUE(FileExists(Root + "Untitled-recovery.xml"));
+    delete untitled;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "controls/sx_pages.h"
 #include "controls/sx_tree_view.h"
 #include "main_window_fixture.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <thread>
 
 using namespace scantest;
@@ -285,6 +287,92 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     EXPECT_EQ(Db().PageCount(), 1);
     EXPECT_TRUE(Messages.empty());
     EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
+}
+
+// A start page that the server answers with an error, or that redirects off the site, is reported
+// as what happened, not as a site that could not be reached.
+TEST_F(ScanWindowTest, AStartPageTheServerRefusesSaysWhatTheServerDid) {
+    Server.Server.On("/missing/", [](const TSeenRequest &, TConnection &C) { return C.Respond(404, "gone"); });
+    Server.Server.On("/moved/", [&](const TSeenRequest &, TConnection &C) {
+        return C.Respond(301, "moved", "Location: " + Server.Other() + "/elsewhere/\r\n");
+    });
+    const AnsiString missing = Server.Origin() + "/missing/", moved = Server.Origin() + "/moved/";
+    ScanInWindow(missing);
+    AnswerBox("OK");
+    ScanInWindow(moved);
+    AnswerBox("OK");
+    CloseScanWindow();
+    BuildSearch();
+
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[0], "The server at " + missing +
+                               " answered the start page with the status 404 (not found), so nothing was scanned. "
+                               "Check the address.");
+    EXPECT_EQ(Messages[1], "The start page " + moved + " redirects to " + Server.Other() +
+                               "/elsewhere/, which is not part of the site, so nothing was scanned. If that is the "
+                               "site's address, scan it instead.");
+    EXPECT_EQ(Db().PageCount(), 0);
+}
+
+// A 30 MiB page is read in slices between turns of the window's loop: no turn holds the loop long
+// enough to be felt, and the page's record keeps the first MiB of its text and says it was cut.
+TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
+    std::string big = "<html><head><title>Huge</title></head><body><a href=\"after.html\">after</a>\n";
+    while (big.size() < (30u << 20))
+        big += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor caf\xC3\xA9</p>\n";
+    big += "</body></html>";
+    Server.Server.On("/huge/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, big); });
+    Server.Server.On("/huge/after.html", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, "<title>After</title><p>the page after");
+    });
+    // A call that posts itself again measures how long the loop goes without coming back to it.
+    struct TProbe {
+        std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+        double LongestMs = 0;
+        int Turns = 0;
+    };
+    auto probe = std::make_shared<TProbe>();
+    std::function<void()> tick = [probe, &tick] {
+        const auto now = std::chrono::steady_clock::now();
+        probe->LongestMs =
+            std::max(probe->LongestMs, std::chrono::duration<double, std::milli>(now - probe->Last).count());
+        probe->Last = now;
+        ++probe->Turns;
+        if (winSpider && winSpider->Scanner().State() == TScanState::Scanning)
+            TThreadDispatcher::Post(tick);
+    };
+    ScanInWindow(Server.Origin() + "/huge/");
+    InScanWindow([&](TwinSpider *) {
+        probe->Last = std::chrono::steady_clock::now();
+        TThreadDispatcher::Post(tick);
+    });
+    AnswerBox("OK");
+    CloseScanWindow();
+    const auto start = std::chrono::steady_clock::now();
+    BuildSearch();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("30 MiB page: scan %.2f s, longest turn of the loop %.1f ms over %d turns\n", seconds, probe->LongestMs,
+                probe->Turns);
+    EXPECT_GT(probe->Turns, 10);
+    // Slices are a few milliseconds, but the page is still decoded whole before its first slice
+    // (FIXME: decode in slices too). The bound catches a read of the whole page in one turn, which
+    // took seconds.
+    EXPECT_LT(probe->LongestMs, 1000.0);
+    EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning."}));
+    ASSERT_EQ(Db().PageCount(), 2);
+    const SpideredPage *huge = nullptr, *after = nullptr;
+    for (int i = 0; i < Db().PageCount(); ++i)
+        (Db().Pages(i).Url() == Utf8ToWide(Server.Origin() + "/huge/") ? huge : after) = &Db().Pages(i);
+    ASSERT_NE(huge, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(huge->TextCut());
+    EXPECT_LE(huge->Content().size(), app::scan::MaxPageTextBytes);
+    EXPECT_GT(huge->Content().size(), app::scan::MaxPageTextBytes - 200);
+    EXPECT_EQ(huge->Content().substr(0, 11), "after Lorem");
+    EXPECT_EQ(WideToUtf8(Utf8ToWide(huge->Content())), huge->Content()) << "cut inside a character";
+    EXPECT_FALSE(after->TextCut());
+    EXPECT_EQ(after->Content(), "the page after ");
 }
 
 // The timer may come late while pages pour in: a batch that reaches its size limit is sorted into

@@ -167,3 +167,29 @@ TEST_F(SiteScanLoopback, ABodyOverThePageLimitIsSkippedAndTheScanGoesOn) {
     EXPECT_EQ(Site.Page(origin + "/after.html")->Content(), "the page after ");
     EXPECT_EQ(Site.Scanner.State(), TScanState::Finished);
 }
+
+namespace {
+
+// A page that keeps trickling in is given up at the page deadline and the scan goes on.
+TEST_F(SiteScanLoopback, APageStillArrivingAtTheDeadlineIsSkipped) {
+    const std::string page = "<title>Home</title><a href=slow.html>s</a><a href=after.html>a</a>";
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, page); });
+    Server.Server.On("/slow.html", [](const TSeenRequest &, TConnection &C) {
+        C.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n\r\n");
+        for (int i = 0; i < 500 && C.Send(std::string(2000, 'x')); ++i)
+            C.WaitForStop(20);
+        return false;
+    });
+    Server.Server.On("/after.html", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, "<title>After</title><p>the page after");
+    });
+    Site.Downloads.SetPageDeadline(1);
+    const auto start = std::chrono::steady_clock::now();
+    ScanToTheEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const AnsiString origin = Server.Origin();
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/", origin + "/after.html"}));
+    EXPECT_EQ(Site.Scanner.State(), TScanState::Finished);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // window stays usable while a scan runs, so the link test reads the extension list box afresh for
 // every link.
 #include "app/windows/scan_window.h"
+#include "platform/system/thread_dispatcher.h"
 
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
@@ -17,6 +18,7 @@
 #include "platform/core/properties.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/display.h"
 #include "platform/graphics/canvas.h"
@@ -46,6 +48,28 @@ constexpr std::int64_t ReportSlice = 30;
 std::int64_t DisplayNow() {
     TDisplay *display = CurrentDisplay();
     return display ? display->Now() : 0;
+}
+
+// The owner's limit on the time one page may take, in seconds, from the window's settings key
+// (value "PageDeadlineSeconds"; 0 lifts the limit).
+int PageDeadlineSetting() {
+    TRegistry reg(KEY_READ);
+    if (reg.OpenKeyReadOnly("\\Software\\Quillvane Software\\Quillvane Farrowdex\\winSpider") &&
+        reg.GetDataType("PageDeadlineSeconds") == rdInteger)
+        return std::max(0, reg.ReadInteger("PageDeadlineSeconds"));
+    return app::scan::DefaultPageDeadlineSeconds;
+}
+
+// Says what became of the start page: a host that answered is not "unreachable".
+AnsiString StartFailureText(const AnsiString &Site, const TScanDownloads::TFailure &Failure) {
+    if (!Failure.OffSiteRedirect.empty())
+        return "The start page " + Site + " redirects to " + Failure.OffSiteRedirect +
+               ", which is not part of the site, so nothing was scanned. If that is the site's address, scan it "
+               "instead.";
+    if (Failure.Status != 0)
+        return "The server at " + Site + " answered the start page with the status " + IntToStr(Failure.Status) +
+               (Failure.Status == 404 ? " (not found)" : "") + ", so nothing was scanned. Check the address.";
+    return "The site could not be reached at " + Site + ". Check the address and the connection.";
 }
 } // namespace
 
@@ -106,6 +130,7 @@ TwinSpider::TwinSpider(TComponent *AOwner) : TForm(AOwner) {
     FDownloads = std::make_unique<TScanDownloads>(*WinHTTP1);
     FScanner = std::make_unique<TSiteScanner>(*this, SpiderFolder + "temp.html");
     FDownloads->SetScanner(FScanner.get());
+    FDownloads->SetPageDeadline(PageDeadlineSetting());
     FBatchTimer = new TTimer(this);
     FBatchTimer->SetEnabled(false);
     FBatchTimer->SetInterval(BatchInterval);
@@ -206,6 +231,9 @@ void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &) {
     FDownloads->Start(Url, FScanner->BaseUrl());
 }
 
+// A slice of a large page runs after whatever the loop has waiting: paints, timers, Stop.
+void TwinSpider::ScheduleTurn(std::function<void()> Turn) { TThreadDispatcher::Post(std::move(Turn)); }
+
 void TwinSpider::AbortDownload() { FDownloads->Abort(); }
 
 void TwinSpider::ShowCurrentUrl(const AnsiString &Url) {
@@ -234,12 +262,19 @@ void TwinSpider::ScanFinished() {
     if (tview->SortType() == stNone)
         tview->AlphaSort(true);
     if (Visible()) {
-        if (FScanner->StartReached())
+        if (FScanner->StartReached()) {
             ShowMessage("Finished Scanning.");
-        else
-            ShowMessage("The site could not be reached at " + FScanner->BaseUrl() +
-                        ". Check the address and the connection.");
-        RenewFocus();
+            RenewFocus();
+        } else {
+            // The server's status comes just after the failure that ended the scan: the message
+            // waits for it.
+            TThreadDispatcher::Post([this, alive = std::weak_ptr<int>(FAlive)] {
+                if (alive.expired())
+                    return;
+                ShowMessage(StartFailureText(FScanner->BaseUrl(), FDownloads->LastFailure()));
+                RenewFocus();
+            });
+        }
     }
     Label3->SetCaption("");
 }

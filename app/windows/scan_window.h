@@ -108,6 +108,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     bool ExtensionListed(const AnsiString &Extension) override;
     void StartDownload(const AnsiString &Url, const AnsiString &OutputFile) override;
     bool QueuesDownloads() override { return true; }
+    bool ReadsInSlices() override { return true; }
+    void ScheduleTurn(std::function<void()> Turn) override;
     void AbortDownload() override;
     void ShowCurrentUrl(const AnsiString &Url) override;
     bool AskDiscardPages(const AnsiString &OldSite, const AnsiString &NewSite) override;
@@ -151,6 +153,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     std::unique_ptr<TSiteScanner> FScanner;
     std::unique_ptr<TImageList> FTreeImages;
     void SetLineImage(TTreeNode *Line);
+    // Gone with the window: a call posted before does nothing.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     TTimer *FBatchTimer = nullptr;
     // When the window last had its paints and timers run (display clock, milliseconds).
     std::int64_t FSliceStart = 0;

@@ -83,7 +83,24 @@ AnsiString WideToUtf8(std::u16string_view text) {
     if (i == text.size())
         return out;
     out.resize(i);
-    for (; i < text.size(); ++i) {
+    AppendWideAsUtf8(out, text.substr(i));
+    return out;
+}
+
+void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A run of ASCII goes in one step.
+        size_t run = i;
+        while (run < text.size() && text[run] < 0x80)
+            ++run;
+        if (run > i) {
+            const size_t at = Out.size();
+            Out.resize(at + (run - i));
+            for (char *p = Out.data() + at; i < run; ++i)
+                *p++ = static_cast<char>(text[i]);
+            if (i == text.size())
+                return;
+        }
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -91,7 +108,6 @@ AnsiString WideToUtf8(std::u16string_view text) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        AppendUtf8(Out, c);
     }
-    return out;
 }

@@ -12,6 +12,8 @@ using WideString = std::u16string;
 WideString Utf8ToWide(std::string_view text);
 // UTF-16 -> UTF-8. A lone surrogate becomes U+FFFD.
 AnsiString WideToUtf8(std::u16string_view text);
+// The same, appended to Out (no string of its own for a piece of a longer text).
+void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text);
 
 inline WideString AnsiToWide(std::string_view text) { return Utf8ToWide(text); }
 inline AnsiString WideToAnsi(std::u16string_view text) { return WideToUtf8(text); }

@@ -13,7 +13,12 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +136,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     bool ReportProgress = false;
     bool Stalled = false;
     curl_off_t LastMoved = -1;
+    curl_off_t LastUlNow = 0, LastUlTotal = 0;
     Clock::time_point LastMoveTime, LastProgressEvent;
     std::string Listing;
 
@@ -273,30 +279,89 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         });
     }
 
+    // Bytes written to our sockets that the other end has not acknowledged yet. Curl counts a byte
+    // as sent once the kernel holds it, and a slow server leaves megabytes waiting there.
+    curl_off_t Unacknowledged() {
+        std::lock_guard lock(Mutex);
+        curl_off_t sum = 0;
+        for (const curl_socket_t s : Sockets) {
+            int queued = 0;
+            if (::ioctl(s, SIOCOUTQ, &queued) == 0 && queued > 0)
+                sum += queued;
+        }
+        return sum;
+    }
+
+    // Watches the clock that decides a stall: it restarts whenever the server takes a byte. Position
+    // is what the server holds, Total the file's size; false once the transfer should stop.
+    bool Moved(curl_off_t Taken, curl_off_t Total, bool MovedOtherwise = false) {
+        const auto now = Clock::now();
+        const bool changed = Taken != LastMoved;
+        if (changed || MovedOtherwise) {
+            LastMoved = Taken;
+            LastMoveTime = now;
+        } else if (Settings.StallMs > 0 && now - LastMoveTime > std::chrono::milliseconds(Settings.StallMs)) {
+            Stalled = true;
+            return false;
+        }
+        if (ReportProgress && Total > 0 &&
+            (now - LastProgressEvent >= ProgressInterval || (changed && Taken == Total))) {
+            LastProgressEvent = now;
+            Emit([Taken, Total](TFtpControl &C) {
+                if (C.OnProgress)
+                    C.OnProgress(&C, Taken, Total);
+            });
+        }
+        return true;
+    }
+
     static int Progress(void *User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t UlTotal, curl_off_t UlNow) {
         auto *self = static_cast<TImpl *>(User);
         if (self->Cancel.load())
             return 1;
-        const auto now = Clock::now();
-        const curl_off_t moved = DlNow + UlNow;
-        if (moved != self->LastMoved) {
-            self->LastMoved = moved;
-            self->LastMoveTime = now;
-        } else if (self->Settings.StallMs > 0 &&
-                   now - self->LastMoveTime > std::chrono::milliseconds(self->Settings.StallMs)) {
-            self->Stalled = true;
-            return 1;
-        }
-        if (self->ReportProgress && UlTotal > 0 &&
-            (now - self->LastProgressEvent >= ProgressInterval || UlNow == UlTotal)) {
-            self->LastProgressEvent = now;
-            self->Emit([UlNow, UlTotal](TFtpControl &C) {
-                if (C.OnProgress)
-                    C.OnProgress(&C, UlNow, UlTotal);
-            });
-        }
+        self->LastUlNow = UlNow;
+        self->LastUlTotal = UlTotal;
+        const curl_off_t taken = std::max<curl_off_t>(0, UlNow - (UlNow > 0 ? self->Unacknowledged() : 0));
         (void)DlTotal;
-        return 0;
+        return self->Moved(DlNow + taken, UlTotal) ? 0 : 1;
+    }
+
+    // Curl closes an upload's data connection as soon as the last byte is in the kernel, then
+    // gives the server a fixed minute for its final answer. A slow server may need far longer to
+    // read what is still queued on both sides, so the close first ends our half of the connection
+    // and waits until the server has read everything and closed its half, for as long as it keeps
+    // taking bytes (our queue shrinking, or its window opening as it reads its own buffer). A stall
+    // or a stop resets the connection instead, so the server never keeps a cut file as a whole one.
+    void DrainBeforeClose(curl_socket_t Socket) {
+        if (!ReportProgress || Cancel.load())
+            return;
+        // Kernel TCP states (netinet/tcp.h cannot be mixed with linux/tcp.h) in which the peer
+        // may still be reading what we sent.
+        constexpr int Established = 1, FinWait1 = 4, FinWait2 = 5;
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 || info.tcpi_state != Established)
+            return;
+        ::shutdown(Socket, SHUT_WR);
+        std::uint32_t window = info.tcpi_snd_wnd;
+        for (;;) {
+            len = sizeof info;
+            if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+                (info.tcpi_state != Established && info.tcpi_state != FinWait1 && info.tcpi_state != FinWait2))
+                return;
+            int queued = 0;
+            ::ioctl(Socket, SIOCOUTQ, &queued);
+            // A window that opened counts as a move even once every byte is acknowledged.
+            const bool windowMoved = info.tcpi_snd_wnd != window;
+            window = info.tcpi_snd_wnd;
+            const curl_off_t taken = std::max<curl_off_t>(0, LastUlNow - std::max(queued, 0));
+            if (Cancel.load() || !Moved(taken, LastUlTotal, windowMoved)) {
+                const linger hard{1, 0};
+                ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                return;
+            }
+            ::poll(nullptr, 0, 20);
+        }
     }
 
     static size_t CollectListing(char *Data, size_t Size, size_t Count, void *User) {
@@ -322,6 +387,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
 
     static int CloseSocket(void *User, curl_socket_t Socket) {
         auto *self = static_cast<TImpl *>(User);
+        self->DrainBeforeClose(Socket);
         {
             // Forgotten before it is closed, so a reset never reaches a reused descriptor.
             std::lock_guard lock(self->Mutex);
@@ -369,6 +435,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         ErrorBuffer[0] = 0;
         Stalled = false;
         LastMoved = -1;
+        LastUlNow = LastUlTotal = 0;
         LastMoveTime = Clock::now();
         LastProgressEvent = {};
         ReportProgress = false;
@@ -434,6 +501,9 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         // A stop resets the sockets, so curl may see a broken connection rather than its callback.
         if (Rc != CURLE_OK && Cancel.load() && !Stalled)
             return feCancelled;
+        // A stall found while the data connection drained leaves curl with whatever the reset gave.
+        if (Rc != CURLE_OK && Stalled)
+            return feStalled;
         switch (Rc) {
         case CURLE_OK:
             return feNone;

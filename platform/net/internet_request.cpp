@@ -212,6 +212,7 @@ struct THttpRequest::TImpl {
     std::size_t Discarded = 0;
 
     TClock::time_point LastProgress;
+    const TClock::time_point Begun = TClock::now(); // the deadline counts from the request's making
     std::size_t BytesSinceProgress = 0;
     // The body is still going out (the send timeout applies) until it is all sent or an answer starts.
     bool Sending = false;
@@ -440,6 +441,14 @@ struct THttpRequest::TImpl {
                 return false;
             }
             int wait = static_cast<int>(std::min<long long>(MaxPollMs, limit - idle));
+            if (O.DeadlineMs > 0) {
+                const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(now - Begun).count();
+                if (taken >= O.DeadlineMs) {
+                    Fail(TNetFailure::Stalled, "Not finished within " + Seconds(O.DeadlineMs) + " seconds");
+                    return false;
+                }
+                wait = static_cast<int>(std::min<long long>(wait, O.DeadlineMs - taken));
+            }
             curl_multi_poll(S.Multi, nullptr, 0, std::max(1, wait), nullptr);
         }
     }

@@ -52,6 +52,9 @@ struct TRequestOptions {
     int StallTimeoutMs = DefaultStallTimeoutMs;
     // While the POST body is still going out: no byte sent for this long fails the request.
     int SendTimeoutMs = DefaultStallTimeoutMs;
+    // The whole request, redirects and body included, fails past this however it moves (0: none):
+    // a server that trickles a few bytes a second never stalls, yet must not hold its caller forever.
+    int DeadlineMs = 0;
     int MaxRedirects = DefaultMaxRedirects;
     bool AutoRedirect = true;
     bool AllowRedirectToHttp = false;  // an https address may redirect to http
@@ -71,7 +74,7 @@ enum class TNetFailure {
     BadUrl,      // not an http or https address, or not parseable
     Offline,     // the session was opened offline
     Unreachable, // name not resolved, connection refused or timed out, TLS or certificate refused
-    Stalled,     // no progress for StallTimeoutMs (SendTimeoutMs while sending the body)
+    Stalled,     // no progress for StallTimeoutMs (SendTimeoutMs while sending the body), or past DeadlineMs
     Transfer,    // the connection broke or the body ended early
     Cancelled,   // Cancel() was called
 };

@@ -168,6 +168,7 @@ net::TRequestOptions RequestOptionsFor(const TTransfer &T, const TCrackedUrl &Ur
     }
     o.ConnectTimeoutMs = T.ConnectTimeout;
     o.StallTimeoutMs = T.StallTimeout;
+    o.DeadlineMs = T.Deadline;
     o.SendTimeoutMs = T.SendTimeout;
     o.AutoRedirect = !T.InternetOptions.Contains(ioNoAutoRedirect);
     o.AllowRedirectToHttp = T.InternetOptions.Contains(ioIgnoreRedirectToHTTP);

@@ -44,7 +44,7 @@ struct TTransfer {
     TCacheOptions CacheOptions;
     TInternetOptions InternetOptions;
     uint32_t StartRange = 0, EndRange = 0;
-    int ConnectTimeout = 0, StallTimeout = 0, SendTimeout = 0;
+    int ConnectTimeout = 0, StallTimeout = 0, SendTimeout = 0, Deadline = 0;
     net::TSessionOptions Session;
     int BufferSize = 4096;
     AnsiString Username, Password;

@@ -97,6 +97,9 @@ void PublishTimeouts(TPropertyTable &Table) {
     p.Integer(
          "SendTimeout", [](T *x) { return x->SendTimeout; }, [](T *x, int v) { x->SendTimeout = v; })
         .Default(0);
+    p.Integer(
+         "TotalTimeout", [](T *x) { return x->TotalTimeout; }, [](T *x, int v) { x->TotalTimeout = v; })
+        .Default(0);
 }
 
 void PublishWinHTTP(TPropertyTable &Table) {
@@ -196,6 +199,7 @@ void TWinHTTPTimeouts::Assign(const TPersistent *Source) {
     ConnectTimeout = s ? s->ConnectTimeout : 0;
     ReceiveTimeout = s ? s->ReceiveTimeout : 0;
     SendTimeout = s ? s->SendTimeout : 0;
+    TotalTimeout = s ? s->TotalTimeout : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -281,6 +285,7 @@ TCustomWinHTTP::TTransferPtr TCustomWinHTTP::MakeTransfer(uint32_t ResumeOffset,
     t->ConnectTimeout = FTimeouts->ConnectTimeout > 0 ? FTimeouts->ConnectTimeout : net::DefaultConnectTimeoutMs;
     t->StallTimeout = FTimeouts->ReceiveTimeout > 0 ? FTimeouts->ReceiveTimeout : net::DefaultStallTimeoutMs;
     t->SendTimeout = FTimeouts->SendTimeout > 0 ? FTimeouts->SendTimeout : net::DefaultStallTimeoutMs;
+    t->Deadline = std::max(0, FTimeouts->TotalTimeout);
     t->Session.Agent = FAgent;
     t->Session.Proxy = FProxy->AccessType == atDirect     ? net::TProxyMode::Direct
                        : FProxy->AccessType == atUseProxy ? net::TProxyMode::UseProxy

@@ -70,7 +70,7 @@ class TWinHTTPRange : public TPersistent {
 };
 
 // Milliseconds; 0 = the default: 30 s to connect, and a transfer that makes no progress for 60 s
-// (receiving or sending) fails.
+// (receiving or sending) fails. TotalTimeout bounds a whole transfer however it moves (0: none).
 class TWinHTTPTimeouts : public TPersistent {
   public:
     static const TMetaClass StaticClass;
@@ -79,6 +79,7 @@ class TWinHTTPTimeouts : public TPersistent {
     int ConnectTimeout = 0;
     int ReceiveTimeout = 0;
     int SendTimeout = 0;
+    int TotalTimeout = 0;
 };
 
 using TWinHTTPHeaderInfoEvent = std::function<void(

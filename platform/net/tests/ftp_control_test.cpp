@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -591,6 +592,40 @@ TEST_F(FtpControlTest, SilentServerIsNotAnsweringAndAConnectCanBeStopped) {
     EXPECT_EQ(outcome, std::vector<int>{feCancelled});
     EXPECT_EQ(Ftp->State(), fstDisconnected);
     ::close(listener);
+}
+
+} // namespace
+
+namespace {
+
+// A server that reads slowly but steadily keeps an upload alive, even once the last bytes wait in
+// the socket buffers and the client has nothing more to hand over: the stall clock follows what
+// the server takes. The rate and stall limit are shrunk from the field case so the same shape shows
+// in seconds; FTP_REAL_TIME=1 runs the field case itself (2 MB at 20 KB/s, about 100 s, 60 s limit).
+TEST_F(FtpControlTest, SlowSteadyServerIsNeverCutOff) {
+    const bool realTime = std::getenv("FTP_REAL_TIME") != nullptr;
+    const size_t size = realTime ? 2000000 : 1u << 20;
+    StartServer({"--read-limit", realTime ? "20480" : "131072"});
+    Aim(fpFtp);
+    Ftp->SetStallTimeout(realTime ? 60000 : 2500);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto file = MakeFiles({{"slow.swf", size}})[0];
+    std::vector<std::int64_t> positions;
+    Ftp->OnProgress = [&](TObject *, std::int64_t Pos, std::int64_t) { positions.push_back(Pos); };
+    const auto start = std::chrono::steady_clock::now();
+    Ftp->PutFile(Utf8ToWide(file.string()), u"slow.swf");
+    ASSERT_TRUE(PumpUntil([&] { return !Seen.Done.empty(); }, realTime ? 200000 : 60000));
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(Seen.Done[0].first, feNone) << Seen.Done[0].second << " after " << secs << " s";
+    EXPECT_TRUE(ReadFile(Dir / "server" / "root" / "slow.swf") == ReadFile(file));
+    // The position follows what the server takes, step by step, not what the kernel buffered at once.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    const std::set<std::int64_t> steps(positions.begin(), positions.end());
+    EXPECT_GE(std::count_if(steps.begin(), steps.end(), [size](std::int64_t P) { return P > 0 && P < std::int64_t(size); }), 3);
+    EXPECT_EQ(positions.back(), std::int64_t(size));
+    if (realTime)
+        std::printf("real-time slow upload: %zu bytes in %.1f s\n", size, secs);
 }
 
 } // namespace

@@ -332,6 +332,29 @@ TEST(NetFailures, TrickleCountsAsStalled) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+// A body that keeps coming, steadily enough never to stall, still ends at the request's deadline.
+TEST(NetFailures, MovingTrickleEndsAtTheDeadline) {
+    TLoopbackServer server;
+    server.Default([](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+        for (int i = 0; i < 500 && c.Send(std::string(2000, 'x')); ++i)
+            c.WaitForStop(20);
+        return false;
+    });
+    TInternetSession s;
+    TRequestOptions o = Options(server.Url("/"), 1000);
+    o.DeadlineMs = 600;
+    auto start = std::chrono::steady_clock::now();
+    TFetch f = Fetch(s, o);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(f.Failure, TNetFailure::Stalled) << f.Error;
+    EXPECT_NE(f.Error.find("Not finished within"), AnsiString::npos) << f.Error;
+    EXPECT_FALSE(f.BodyComplete);
+    EXPECT_GT(f.Body.size(), 10000u) << "the body was moving";
+    EXPECT_GE(took, std::chrono::milliseconds(550));
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
 TEST(NetFailures, CancelFromAnotherThreadWakesTheRead) {
     TLoopbackServer server;
     server.Default([](const TSeenRequest &, TConnection &c) {
