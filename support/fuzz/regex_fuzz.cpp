@@ -30,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t patternLength = data[1] < size - 2 ? data[1] : size - 2;
     const std::string pattern(reinterpret_cast<const char *>(data + 2), patternLength);
     std::string subject(reinterpret_cast<const char *>(data + 2 + patternLength), size - 2 - patternLength);
-    if (subject.size() > 512)
-        subject.resize(512); // long enough for every construct; keeps slow patterns from starving the run
+    // Nested and stacked repeats ("(a+)*b", "a*a*a*b") cost a power of the subject's length up to the
+    // engine's step budget, about a second a search; past a few dozen characters the run crawls at tens
+    // of inputs a second and stops exploring. 64 characters still reach every construct.
+    constexpr size_t MaxSubject = 64;
+    if (subject.size() > MaxSubject)
+        subject.resize(MaxSubject);
     try {
         TRegexEngine re;
         re.SetModifiers(modifiers);
@@ -42,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (int k = 0; k < 16 && re.ExecNext(); ++k)
                 CheckSlots(re, subject.size());
         }
-        if (subject.size() <= 64)
-            (void)re.ReplaceAll(subject, pattern, true);
+        (void)re.ReplaceAll(subject, pattern, true);
     } catch (const ERegexEngine &) {
     }
     return 0;
