@@ -18,14 +18,6 @@ void Check(bool ok) {
         std::abort();
 }
 
-bool IsWide(const TWrDecoder &D) {
-    for (const TWrDecoder *wide : {&DecodeUtf16BE, &DecodeUtf16LE, &DecodeUcs2BE, &DecodeUcs2LE, &DecodeUtf32BE,
-                                   &DecodeUtf32LE, &DecodeUcs4BE, &DecodeUcs4LE})
-        if (D.ReadChar == wide->ReadChar)
-            return true;
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -44,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Check(chosen.Decoder != nullptr && chosen.Decoder->ReadChar != nullptr);
     Check(chosen.SkipBytes >= 0 && chosen.SkipBytes <= 3 && static_cast<std::size_t>(chosen.SkipBytes) <= page.size());
     if (chosen.SkipBytes == 0 && contentType.empty())
-        Check(!IsWide(*chosen.Decoder));
+        Check(!IsWideDecoder(*chosen.Decoder));
     if (page.size() > MetaCharsetWindow)
         Check(MetaCharset(page) == MetaCharset(page.substr(0, MetaCharsetWindow)));
 
