@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t patternLength = data[1] < size - 2 ? data[1] : size - 2;
     const std::string pattern(reinterpret_cast<const char *>(data + 2), patternLength);
     std::string subject(reinterpret_cast<const char *>(data + 2 + patternLength), size - 2 - patternLength);
-    // Nested and stacked repeats ("(a+)*b", "a*a*a*b") cost a power of the subject's length up to the
-    // engine's step budget, about a second a search; past a few dozen characters the run crawls at tens
-    // of inputs a second and stops exploring. 64 characters still reach every construct.
-    constexpr size_t MaxSubject = 64;
+    // A nested repeat that cannot match ("(a+)*b" on "aaaa|b") backtracks exponentially in the
+    // subject's length up to the engine's step budget (0.4 s in a release build, over 10 s under the
+    // fuzzer's instrumentation): 22 characters reach the budget, 16 take 0.03 s. Past that the run
+    // crawls at a few inputs a second and stops exploring; 16 characters still reach every construct.
+    constexpr size_t MaxSubject = 16;
     if (subject.size() > MaxSubject)
         subject.resize(MaxSubject);
     try {
