@@ -2,12 +2,14 @@
 #
 # One static library per folder: every .cpp below the folder except tests/ and fuzz/.
 # tests/*.cpp become <name>_tests (GoogleTest, each case registered in CTest);
-# fuzz/*.cpp become one libFuzzer target each when ENABLE_FUZZ is on.
+# fuzz/*.cpp become one libFuzzer target each when ENABLE_FUZZ is on, else a replay test each.
 # A folder with no sources yet becomes an interface library so dependants still link.
 function(add_project_library name)
     cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz)/")
+    # Matched on paths inside the folder, so that a checkout under a folder named "tests" or "fuzz" still builds.
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|fuzz)/")
+    list(TRANSFORM srcs PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
     # A sub-folder with a CMakeLists.txt of its own is a library of its own.
     file(GLOB_RECURSE sub_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
     foreach(sub IN LISTS sub_lists)
@@ -50,13 +52,25 @@ function(add_project_library name)
         endif()
     endif()
 
+    file(GLOB fuzz_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
     if(ENABLE_FUZZ)
-        file(GLOB fuzz_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
         foreach(f IN LISTS fuzz_srcs)
             get_filename_component(fname "${f}" NAME_WE)
             add_executable(fuzz_${fname} "${f}")
             target_link_libraries(fuzz_${fname} PRIVATE ${name} ${A_TEST_DEPS})
             target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer)
+        endforeach()
+    elseif(BUILD_TESTING)
+        # Without libFuzzer every target replays its seeds (fuzz/seeds/<target>/, required) and saved
+        # reproducers (fuzz/reproducers/<target>/) as a test of its own.
+        foreach(f IN LISTS fuzz_srcs)
+            get_filename_component(fname "${f}" NAME_WE)
+            add_executable(fuzz_replay_${fname} "${f}")
+            target_link_libraries(fuzz_replay_${fname} PRIVATE ${name} ${A_TEST_DEPS} fuzz_replay_main)
+            add_test(NAME FuzzReplay.${fname}
+                     COMMAND fuzz_replay_${fname} --require "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${fname}"
+                             "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/reproducers/${fname}")
+            set_tests_properties(FuzzReplay.${fname} PROPERTIES TIMEOUT 120)
         endforeach()
     endif()
 endfunction()

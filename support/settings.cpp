@@ -683,6 +683,9 @@ bool TPSetting::ReadBinaryForm(const std::string &Data) {
         if (!reader.Bytes(10, bytes))
             return false;
         v.Float = ExtendedToDouble(reinterpret_cast<const unsigned char *>(bytes.data()));
+        // A date outside the calendar is damage, not a value any binding could show.
+        if (code == pstDateTime && !IsValidDateTime(v.Float))
+            return false;
         break;
     case pstBoolean:
         if (!reader.Bytes(1, bytes))

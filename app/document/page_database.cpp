@@ -195,14 +195,16 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     data.Title = Title;
     data.UserKeywords = UserKeywords;
     data.Indexed = Indexed;
-    data.Url = Url;
+    // The address is looked up as the file will give it back: two addresses that differ only in a
+    // character the file cannot carry are one page, not two records that merge at the next load.
+    data.Url = app::xml::XmlCharsOnly(Url);
     data.Content = app::xml::WellFormedUtf8(std::move(Content));
     // The text is kept as long as the page: room it grew into while being built goes.
     if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
         data.Content.shrink_to_fit();
     data.MetaDescription = MetaDescription;
     data.MetaKeywords = MetaKeywords;
-    const auto found = FByUrl.find(Url);
+    const auto found = FByUrl.find(data.Url);
     if (found != FByUrl.end()) {
         // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's
         // weight and custom keywords.
@@ -215,7 +217,7 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
         auto page = std::make_unique<SpideredPage>(*this, std::move(data));
         SpideredPage *added = page.get();
         FPages.push_back(std::move(page));
-        FByUrl.emplace(Url, added);
+        FByUrl.emplace(added->Url(), added);
         if (FView)
             added->FTreeNode = FView->AddPageNode(*added);
     }

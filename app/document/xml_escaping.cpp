@@ -56,8 +56,11 @@ bool IsEscaped(char16_t C, TXmlValue Kind) {
 
 bool NeedsFilter(char16_t C) { return !IsXmlChar(C) || (C >= 0xD800 && C <= 0xDFFF); }
 
-// The text without the characters XML 1.0 forbids; surrogate pairs kept, lone halves U+FFFD.
+} // namespace
+
 WideString XmlCharsOnly(const WideString &Text) {
+    if (std::none_of(Text.begin(), Text.end(), NeedsFilter))
+        return Text;
     WideString out;
     out.reserve(Text.size());
     for (std::size_t i = 0; i < Text.size(); ++i) {
@@ -74,6 +77,8 @@ WideString XmlCharsOnly(const WideString &Text) {
     return out;
 }
 
+namespace {
+
 void ReplaceEach(AnsiString &Text, const Replacement *Begin, const Replacement *End) {
     for (const Replacement *r = Begin; r != End; ++r)
         if (Text.find(r->from) != AnsiString::npos)
@@ -87,8 +92,7 @@ template <std::size_t N> void ReplaceEach(AnsiString &Text, const Replacement (&
 } // namespace
 
 AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind) {
-    const bool filter = std::any_of(Text.begin(), Text.end(), NeedsFilter);
-    AnsiString text = WideToUtf8(filter ? XmlCharsOnly(Text) : Text);
+    AnsiString text = WideToUtf8(XmlCharsOnly(Text));
     ReplaceEach(text, TextEscapes);
     if (Kind == TXmlValue::Attribute)
         ReplaceEach(text, AttrEscapes);

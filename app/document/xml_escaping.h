@@ -24,6 +24,9 @@ WideString DecodeXmlText(const WideString &Text);
 
 namespace app::xml {
 enum class TXmlValue { Text, Attribute };
+// Text as it reads back from a file we wrote: without the characters XML 1.0 forbids, surrogate
+// pairs kept and a lone half as U+FFFD.
+WideString XmlCharsOnly(const WideString &Text);
 // The UTF-8 form of EncodeXmlText (Text) or EncodeXmlAttrText (Attribute), for writers that build
 // their file as UTF-8 and so save the trip back to wide text.
 AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind);

@@ -549,4 +549,41 @@ TEST(PageDatabaseFile, DamagedCopiesOfAGoodFile) {
     EXPECT_GT(loaded, 0);
 }
 
+// Former fault: two addresses that differ only in a character XML forbids were kept as two pages,
+// written as two records with one address, and merged at the next load: a page was lost silently.
+TEST(PageDatabaseFormerFaults, AddressesAreCleanedBeforeTheyAreLookedUp) {
+    TempFolder dir;
+    Fixture f;
+    const auto add = [&f](const WideString &Url, const WideString &Title) {
+        f.Db.AddOrUpdatePage(Title, Url, "text", u"", u"", u"", u"", 0, 1);
+    };
+    const WideString clean = u"http://site.test/a.html";
+    const struct {
+        const char *What;
+        WideString Url;
+    } dirty[] = {
+        {"control character", u"http://site.test/a\x01.html"},
+        {"U+FFFE", u"http://site.test/a.html\xFFFE"},
+        {"U+FFFF", u"\xFFFFhttp://site.test/a.html"},
+    };
+    add(clean, u"first");
+    for (const auto &d : dirty)
+        add(d.Url, WideString(u"title ") + Utf8ToWide(d.What));
+    ASSERT_EQ(f.Db.PageCount(), 1);
+    EXPECT_EQ(f.Db.Pages(0).Url(), clean);
+    EXPECT_EQ(f.Db.Pages(0).Title(), u"title U+FFFF");
+    // A lone surrogate is one page with U+FFFD, as the file gives it back.
+    add(WideString(u"http://site.test/") + char16_t(0xD800) + u".html", u"lone");
+    add(u"http://site.test/\xFFFD.html", u"replacement");
+    ASSERT_EQ(f.Db.PageCount(), 2);
+    EXPECT_EQ(f.Db.Pages(1).Title(), u"replacement");
+
+    f.Db.SaveToFile((dir / "site.txt").string(), "http://site.test/");
+    SpiderDocument back(nullptr);
+    back.LoadFromFile((dir / "site.txt").string());
+    ASSERT_EQ(back.PageCount(), f.Db.PageCount());
+    for (int i = 0; i < back.PageCount(); ++i)
+        EXPECT_EQ(Describe(Info(back, i)), Describe(Info(f.Db, i))) << "page " << i;
+}
+
 } // namespace

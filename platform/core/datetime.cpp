@@ -3,6 +3,7 @@
 // TFormatSettings, never the C locale.
 #include "platform/core/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -36,6 +37,10 @@ void CivilFromDays(int64_t z, int &year, int &month, int &day) {
 // Whole days and milliseconds of the day. The fraction is rounded to the millisecond together
 // with the day, so 23:59:59.9996 is the next day's midnight rather than "24:00:00".
 void Split(TDateTime dt, int64_t &days, int64_t &msOfDay) {
+    // Outside the span the conversions below would overflow int64_t; NaN compares false everywhere.
+    if (std::isnan(dt))
+        dt = 0;
+    dt = std::clamp(dt, MinDateTime, MaxDateTime);
     if (dt >= 0) {
         const int64_t total = std::llround(dt * static_cast<double>(kMSecsPerDay));
         days = total / kMSecsPerDay;
@@ -244,6 +249,8 @@ class DateFormatter {
 };
 
 } // namespace
+
+bool IsValidDateTime(TDateTime Value) { return Value >= MinDateTime && Value <= MaxDateTime; }
 
 bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
 

@@ -8,6 +8,15 @@
 
 using TDateTime = double;
 
+// The calendar's span: 0001-01-01 to 9999-12-31 23:59:59.999. Before day 0 the fraction is the time
+// counted away from zero, so the first day's last millisecond is the lowest value. The routines below
+// take any double: one outside the span (infinities included) is read as its nearer end, NaN as day 0.
+constexpr TDateTime MinDateTime = -693593.0 - 86399999.0 / 86400000.0;
+constexpr TDateTime MaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;
+// Whether Value is a date of the calendar (finite and within the span): stored dates are checked
+// with it before they are taken.
+bool IsValidDateTime(TDateTime Value);
+
 // Local date and time, date only, time only.
 TDateTime Now();
 TDateTime Date();

@@ -24,9 +24,10 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The session bus library that SDL loads keeps a few buffers until the process ends; the leak checker
-// of sanitizer builds would blame every program that opens the desktop display for them.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The session bus library that SDL loads keeps a few buffers until the process ends, and fontconfig's
+// first initialisation leaves 192 bytes that the leak checker of sanitizer builds reports at exit; it
+// would blame every program that opens the desktop display for them.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:FontconfigNeeded\n"; }
 #endif
 
 namespace {

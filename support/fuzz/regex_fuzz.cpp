@@ -30,8 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t patternLength = data[1] < size - 2 ? data[1] : size - 2;
     const std::string pattern(reinterpret_cast<const char *>(data + 2), patternLength);
     std::string subject(reinterpret_cast<const char *>(data + 2 + patternLength), size - 2 - patternLength);
-    if (subject.size() > 512)
-        subject.resize(512); // long enough for every construct; keeps slow patterns from starving the run
+    // A nested repeat that cannot match ("(a+)*b" on "aaaa|b") backtracks exponentially in the
+    // subject's length up to the engine's step budget (0.4 s in a release build, over 10 s under the
+    // fuzzer's instrumentation): 22 characters reach the budget, 16 take 0.03 s. Past that the run
+    // crawls at a few inputs a second and stops exploring; 16 characters still reach every construct.
+    constexpr size_t MaxSubject = 16;
+    if (subject.size() > MaxSubject)
+        subject.resize(MaxSubject);
     try {
         TRegexEngine re;
         re.SetModifiers(modifiers);
@@ -42,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (int k = 0; k < 16 && re.ExecNext(); ++k)
                 CheckSlots(re, subject.size());
         }
-        if (subject.size() <= 64)
-            (void)re.ReplaceAll(subject, pattern, true);
+        (void)re.ReplaceAll(subject, pattern, true);
     } catch (const ERegexEngine &) {
     }
     return 0;

@@ -549,6 +549,12 @@ TEST_F(SettingStore, RemovingAValueKeepsAKeyThatHoldsOtherSettingsBelowIt) {
     EXPECT_TRUE(registry.KeyExists(std::string(WindowKey) + "\\SxListBox1\\Items"));
 }
 
+static std::string Extended(double Value) {
+    unsigned char bytes[10];
+    support::settings::DoubleToExtended(Value, bytes);
+    return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
 TEST_F(SettingStore, DamagedStoredDataLeavesTheValueAsItWas) {
     const std::string damaged[] = {
         "",                                    // no type code
@@ -560,6 +566,12 @@ TEST_F(SettingStore, DamagedStoredDataLeavesTheValueAsItWas) {
         Le32(pstHiddenProps) + "\x01\x06\x09"
                                "abc",                 // hidden data of a setting bound to no list
         Le32(pstCollection) + std::string(1, '\x0E'), // a collection for a setting bound to no collection
+        // Former fault: dates outside the calendar were taken and reached the date formatting.
+        Le32(pstDateTime) + Extended(std::numeric_limits<double>::infinity()),
+        Le32(pstDateTime) + Extended(-std::numeric_limits<double>::infinity()),
+        Le32(pstDateTime) + Extended(std::nan("")),
+        Le32(pstDateTime) + Extended(1e300),
+        Le32(pstDateTime) + Extended(-1e300),
     };
     for (const std::string &data : damaged) {
         WriteBinary(WindowKey, "Value", data);

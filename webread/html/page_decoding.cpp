@@ -77,6 +77,8 @@ const TWrDecoder *DecoderForLabel(const AnsiString &Label) {
     return found;
 }
 
+} // namespace
+
 bool IsWideDecoder(const TWrDecoder &D) {
     for (const TWrDecoder *wide : {&DecodeUtf16BE, &DecodeUtf16LE, &DecodeUcs2BE, &DecodeUcs2LE, &DecodeUtf32BE,
                                    &DecodeUtf32LE, &DecodeUcs4BE, &DecodeUcs4LE})
@@ -84,8 +86,6 @@ bool IsWideDecoder(const TWrDecoder &D) {
             return true;
     return false;
 }
-
-} // namespace
 
 AnsiString ContentTypeCharset(std::string_view ContentType) {
     std::size_t pos = ContentType.find(';');

@@ -23,6 +23,8 @@ struct TPageEncoding {
     int SkipBytes;
 };
 
+// Whether D reads two or four bytes a unit (UTF-16, UCS-2, UTF-32, UCS-4).
+bool IsWideDecoder(const TWrDecoder &D);
 // Needs the charset name table (BuildCharsetNameTable) built.
 TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
 // The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").

@@ -30,6 +30,7 @@ void TWrUnicodeReader::AttachSourceBuffer(const void *Start, const void *End, st
     FQueueHead = 0;
     FHasPutBack = false;
     FHasChar = false;
+    FAtEnd = false;
 }
 
 void TWrUnicodeReader::AttachSourceText(std::string_view Text) {
@@ -45,6 +46,7 @@ void TWrUnicodeReader::AttachSourceStreamNamed(TStream *Stream, std::u16string_v
     FQueueHead = 0;
     FHasPutBack = false;
     FHasChar = false;
+    FAtEnd = false;
 }
 
 void TWrUnicodeReader::SetDecoder(const TWrDecoder &Decoder) {
@@ -80,7 +82,12 @@ void TWrUnicodeReader::UnreadSourceByte() {
     FPutBack = FLastByte;
 }
 
-bool TWrUnicodeReader::DecodeNext(char16_t &C) { return FDecoder.ReadChar(this, C); }
+bool TWrUnicodeReader::DecodeNext(char16_t &C) {
+    if (FAtEnd)
+        return false;
+    FAtEnd = !FDecoder.ReadChar(this, C);
+    return !FAtEnd;
+}
 
 bool TWrUnicodeReader::NextChar() {
     if (FQueueHead < static_cast<int>(FQueue.size())) {

@@ -145,6 +145,9 @@ class TWrUnicodeReader : public TWrUnicodeBase {
     char16_t FCurrentChar = 0;
     char16_t FPreviousChar = 0;
     bool FHasChar = false;
+    // The decoder's first "no character" ends the input until the next attach: a decoder that stops
+    // at damage (a surrogate in UCS-2) would otherwise go on with the bytes after it.
+    bool FAtEnd = false;
     std::vector<char16_t> FQueue;
     int FQueueHead = 0;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 TEST(DateTime, EncodeAndDecodeAroundTheEpoch) {
     struct Case {
@@ -119,4 +120,36 @@ TEST(DateTime, ClockAndUnixTime) {
     EXPECT_DOUBLE_EQ(UnixToLocalDateTime(0), EncodeDate(1970, 1, 1));
     EXPECT_EQ(LocalDateTimeToUnix(EncodeDate(2026, 12, 5) + EncodeTime(1, 0, 0, 0)), 1796432400);
     EXPECT_EQ(LocalDateTimeToUnix(UnixToLocalDateTime(1234567890)), 1234567890);
+}
+
+// Former fault: a stored date outside the calendar went through a double-to-int64 conversion that
+// is undefined there, and came out as text such as "5/15/-292275125 -7:0-12:0-55 AM".
+TEST(DateTimeFormerFaults, DatesOutsideTheCalendarReadAsItsEnds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        const char *expected;
+    } cases[] = {
+        {-inf, "0001-01-01 23:59:59.999"},        {-1e300, "0001-01-01 23:59:59.999"},
+        {-693594.5, "0001-01-01 23:59:59.999"},   {inf, "9999-12-31 23:59:59.999"},
+        {1e300, "9999-12-31 23:59:59.999"},       {2958466.5, "9999-12-31 23:59:59.999"},
+        {nan, "1899-12-30 00:00:00.000"},         {-nan, "1899-12-30 00:00:00.000"},
+        {MaxDateTime, "9999-12-31 23:59:59.999"}, {MinDateTime, "0001-01-01 23:59:59.999"},
+        {-693593.0, "0001-01-01 00:00:00.000"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.value), c.expected) << c.value;
+        int y, m, d, h, n, s, z;
+        DecodeDate(c.value, y, m, d);
+        DecodeTime(c.value, h, n, s, z);
+        EXPECT_TRUE(y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24) << c.value;
+        const int dow = DayOfWeek(c.value);
+        EXPECT_TRUE(dow >= 1 && dow <= 7) << c.value;
+        EXPECT_FALSE(DateTimeToStr(c.value).empty());
+    }
+    for (double bad : {-inf, inf, nan, -1e300, 1e300, MinDateTime - 1, MaxDateTime + 1e-6})
+        EXPECT_FALSE(IsValidDateTime(bad)) << bad;
+    for (double good : {MinDateTime, -693593.0, 0.0, -1.25, 46361.5, MaxDateTime})
+        EXPECT_TRUE(IsValidDateTime(good)) << good;
 }

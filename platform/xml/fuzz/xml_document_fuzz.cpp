@@ -1,6 +1,6 @@
 // Documents of any shape: loading gives a tree or EXMLDocError, and a loaded tree saves to a
-// text that loads to the same text again. Seeds are in seeds/; copy them to a scratch folder and
-// give that folder as the corpus, so that new inputs do not land in the source tree.
+// text that loads to the same text again. Seeds are in seeds/xml_document_fuzz/; copy them to a
+// scratch folder and give that folder as the corpus, so that new inputs do not land in the source tree.
 #include "platform/xml/xml_document.h"
 
 #include <cstdint>

@@ -295,3 +295,47 @@ TEST(ReaderDamaged, DecodersReadDamagedTextToTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// Former fault: after its decoder reported the end (a surrogate in UCS-2, a low surrogate first in
+// UTF-16) the reader went on decoding the bytes behind it, where DecodeBuffer stopped.
+TEST(WrReaderFormerFaults, EndOfInputStaysUntilTheNextAttach) {
+    const struct {
+        const char *Name;
+        std::string Bytes; // "A", the damage, "B"
+        const TWrDecoder &Decoder;
+    } cases[] = {
+        {"Ucs2LE",
+         std::string("A\0\x00\xD8"
+                     "B\0",
+                     6),
+         DecodeUcs2LE},
+        {"Ucs2BE", std::string("\0A\xDC\x00\0B", 6), DecodeUcs2BE},
+        {"Utf16LE",
+         std::string("A\0\x00\xDC"
+                     "B\0",
+                     6),
+         DecodeUtf16LE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WideString Whole;
+        DecodeBuffer(c.Decoder, c.Bytes.data(), c.Bytes.data() + c.Bytes.size(), Whole);
+        EXPECT_EQ(Whole, u"A");
+        TWrUnicodeReader Reader;
+        Reader.SetDecoder(c.Decoder);
+        Reader.AttachSourceText(c.Bytes);
+        ASSERT_TRUE(Reader.AdvanceChar());
+        EXPECT_EQ(Reader.CurrentChar(), u'A');
+        EXPECT_FALSE(Reader.AdvanceChar());
+        EXPECT_FALSE(Reader.AdvanceChar()) << "the byte after the damage was decoded";
+        EXPECT_FALSE(Reader.FillLookAhead(1));
+        // A new source reads again from its start.
+        Reader.AttachSourceText(c.Bytes);
+        ASSERT_TRUE(Reader.AdvanceChar());
+        EXPECT_EQ(Reader.CurrentChar(), u'A');
+    }
+}
+
+} // namespace
