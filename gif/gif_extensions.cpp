@@ -59,8 +59,6 @@ const TGIFExtensionClass *FindApp(const std::array<uint8_t, 11> &Id) {
     return nullptr;
 }
 
-const TGIFExtensionClass *Self(const TGIFExtensionClass *C) { return C; }
-
 // Skips data sub-blocks up to and including the terminator.
 void SkipBlocks(TStream *Stream) {
     for (int n = ReadByteFromStream(Stream); n > 0; n = ReadByteFromStream(Stream)) {

@@ -24,8 +24,9 @@ template <class W> void ExpectReadOrderCoversTable(const TSettingTable<W> &Table
         EXPECT_TRUE(s->Read) << What << ": " << name;
     }
     for (const TSetting<W> &s : Table.Settings)
-        if (s.Read)
+        if (s.Read) {
             EXPECT_TRUE(seen.count(s.XmlName)) << What << ": never read: " << s.XmlName;
+        }
 }
 
 // A value of the setting's kind that differs from Current and lies in the setting's range.

@@ -47,8 +47,9 @@ TEST_F(ComboBoxTest, FixedListSearchAddsUpLettersUntil1500msPass) {
             Display.AdvanceTime(s.WaitMs);
         EXPECT_EQ(c->Text(), s.Item) << "after " << s.Typed;
         EXPECT_EQ(c->SearchText(), s.Search) << "after " << s.Typed;
-        if (AnsiString(s.Typed) == "x")
+        if (AnsiString(s.Typed) == "x") {
             EXPECT_GT(BeepCount(), beeps);
+        }
     }
 }
 

@@ -682,8 +682,9 @@ TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
         Display.ProcessMessages();
         EXPECT_EQ(pc->ActivePageIndex(), c.Expected);
         EXPECT_TRUE(pc->Pages(c.Expected)->Visible());
-        if (c.Expected != c.Current)
+        if (c.Expected != c.Current) {
             EXPECT_FALSE(pc->Pages(c.Current)->Visible());
+        }
         EXPECT_EQ(changes, 0) << "moved by the control itself, not asked for";
         delete pc;
     }

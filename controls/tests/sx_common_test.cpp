@@ -234,8 +234,9 @@ TEST(FramePainters, DottedFocusFrameSetsBlackDotsFromOnePastEachCorner) {
         EXPECT_EQ(p.Untouched(i, 9), !dot) << "bottom " << i;
         EXPECT_EQ(p.Untouched(0, i), !dot) << "left " << i;
         EXPECT_EQ(p.Untouched(9, i), !dot) << "right " << i;
-        if (dot)
+        if (dot) {
             EXPECT_EQ(p.At(i, 0), Rgb(clBlack));
+        }
     }
     EXPECT_TRUE(p.Untouched(0, 0)) << "the first dot is one pixel after the corner";
     EXPECT_TRUE(p.Untouched(5, 5));

@@ -299,8 +299,9 @@ TEST_F(ToolbarTest, StatusBarGripSizesOnlyASizeableForm) {
         EXPECT_EQ(bar->GripValid(), c.Grip) << c.Border;
         Display.Click(bar->ClientToScreen({bar->Width() - 4, 10}));
         EXPECT_EQ(form->Commands, c.Grip ? std::vector<unsigned>{SC_SIZE + 8} : std::vector<unsigned>{}) << c.Border;
-        if (c.Grip)
+        if (c.Grip) {
             EXPECT_EQ(PixelOf(bar, bar->Width() - 5, bar->Height() - 1 - 12), ColorToRGB(clBtnHighlight));
+        }
         delete form;
     }
 }

@@ -30,9 +30,9 @@ void TPatternMatcher::Compile() {
     auto quantified = [&](size_t i) { return i + 1 < n && (e[i + 1] == U'*' || e[i + 1] == U'+'); };
     auto wrap = [&](Node node, size_t i) {
         if (quantified(i)) {
-            int o = add(Node{-1, nkOpen});
+            int o = add(Node{-1, nkOpen, 0, false, {}});
             add(std::move(node));
-            add(Node{-1, nkClose});
+            add(Node{-1, nkClose, 0, false, {}});
             lastGroupOpen = o;
         } else {
             add(std::move(node));
@@ -43,22 +43,22 @@ void TPatternMatcher::Compile() {
         EdChar c = e[i];
         switch (c) {
         case U'^':
-            add(Node{-1, nkStart});
+            add(Node{-1, nkStart, 0, false, {}});
             lastGroupOpen = -1;
             break;
         case U'$':
-            add(Node{-1, nkEnd});
+            add(Node{-1, nkEnd, 0, false, {}});
             lastGroupOpen = -1;
             break;
         case U'.':
-            add(Node{-1, nkAny});
+            add(Node{-1, nkAny, 0, false, {}});
             lastGroupOpen = -1;
             break;
         case U'\\':
             if (i + 1 >= n)
                 Error(i);
             ++i;
-            add(Node{-1, nkLiteral, Fold(e[i])});
+            add(Node{-1, nkLiteral, Fold(e[i]), false, {}});
             lastGroupOpen = -1;
             break;
         case U'[': {
@@ -104,7 +104,7 @@ void TPatternMatcher::Compile() {
             break;
         }
         case U'{':
-            open.push_back(add(Node{-1, nkOpen}));
+            open.push_back(add(Node{-1, nkOpen, 0, false, {}}));
             lastGroupOpen = -1;
             break;
         case U'}':
@@ -112,7 +112,7 @@ void TPatternMatcher::Compile() {
                 Error(i);
             lastGroupOpen = open.back();
             open.pop_back();
-            add(Node{-1, nkClose});
+            add(Node{-1, nkClose, 0, false, {}});
             break;
         case U'*':
         case U'+': {
@@ -126,18 +126,18 @@ void TPatternMatcher::Compile() {
             for (int a = first; a <= last; ++a)
                 if (FNodes[static_cast<size_t>(a)].Link == -1)
                     FNodes[static_cast<size_t>(a)].Link = last;
-            add(Node{-1, c == U'*' ? nkStar : nkPlus});
+            add(Node{-1, c == U'*' ? nkStar : nkPlus, 0, false, {}});
             lastGroupOpen = -1;
             break;
         }
         default:
-            wrap(Node{-1, nkLiteral, Fold(c)}, i);
+            wrap(Node{-1, nkLiteral, Fold(c), false, {}}, i);
             break;
         }
     }
     if (!open.empty())
         Error(n == 0 ? 0 : n - 1);
-    add(Node{-1, nkLiteral, 0});
+    add(Node{-1, nkLiteral, 0, false, {}});
 }
 
 bool TPatternMatcher::InSet(const Node &N, EdChar C) const {

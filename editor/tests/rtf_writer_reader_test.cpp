@@ -352,8 +352,9 @@ TEST(RtfReader, MalformedInputs) {
         std::string Got;
         ASSERT_NO_THROW(Got = ImportPlain(C.Rtf)) << C.Rtf.substr(0, 60);
         EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1)) << C.Rtf.substr(0, 60);
-        if (C.Text)
+        if (C.Text) {
             EXPECT_EQ(Got, C.Text) << C.Rtf.substr(0, 60);
+        }
     }
 }
 

@@ -189,8 +189,9 @@ TEST_P(GifSuite, DecodesAsExpected) {
     // file once, so the model reports no loop count.
     const std::string loops = name == "gif87a-animation" ? "0" : cfg["loop-count"];
     EXPECT_EQ(LoopCount(pic, buffer), loops);
-    if (cfg.count("buffer-size"))
+    if (cfg.count("buffer-size")) {
         EXPECT_EQ(std::to_string(buffer), cfg["buffer-size"]);
+    }
     if (cfg.count("comment")) {
         const std::string want = cfg["comment"].substr(1, cfg["comment"].size() - 2);
         EXPECT_EQ(SuiteText(Comment(pic)), want);
@@ -239,8 +240,9 @@ TEST_P(GifSuite, DecodesAsExpected) {
         if (fr.count("delay")) {
             const int delay = std::stoi(fr["delay"]);
             EXPECT_EQ(pic.Images()[ends[f]]->Delay(), delay) << name << " frame " << f;
-            if (size_t(ends[f]) < played.Waits.size() && pic.Images().Count() > 1)
+            if (size_t(ends[f]) < played.Waits.size() && pic.Images().Count() > 1) {
                 EXPECT_EQ(played.Waits[size_t(ends[f])], int64_t(std::max(delay, 3)) * 12) << name;
+            }
         }
     }
 }

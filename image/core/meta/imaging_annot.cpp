@@ -3,6 +3,7 @@
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -72,7 +73,7 @@ class TTagWriter {
         Put32(int32_t(Type));
         Put32(12);
         char name[8] = {};
-        std::strncpy(name, Name, sizeof(name));
+        std::memcpy(name, Name, std::min(std::strlen(Name), sizeof(name))); // a fixed field: no terminator
         PutBytes(name, 8);
         Put32(int32_t(Data.size()));
         PutBytes(Data.data(), Data.size());

@@ -137,8 +137,9 @@ TEST(ImagingAnnot, MalformedTagData) {
         TPxImagingAnnot a;
         a.LoadFromTIFFData(part.data(), int64_t(part.size()));
         EXPECT_LE(a.Count(), 3);
-        if (cut == good.size())
+        if (cut == good.size()) {
             EXPECT_EQ(a.Count(), 3);
+        }
     }
 
     // A point block claiming more points than it holds keeps those it holds; a huge named-block size

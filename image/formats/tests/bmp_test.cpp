@@ -109,8 +109,9 @@ TEST_P(BMPWrite, ToolReadsBackTheSamePixels) {
     const std::vector<uint8_t> bytes = ReadBytes(out);
     const int header = bytes[14] | bytes[15] << 8;
     EXPECT_EQ(bytes[header == 12 ? 24 : 28], c.ExpectBitCount);
-    if (header != 12)
+    if (header != 12) {
         EXPECT_EQ(bytes[30], c.ExpectCompression);
+    }
     EXPECT_TRUE(SamePixels(*io.PxBitmap(), ToolPixels(out)));
     // And our own reader agrees.
     TPxImageIO back;

@@ -205,8 +205,9 @@ TEST(EXIF, ThumbnailUpToThreeHundredPixelsIsRead) {
         EXPECT_EQ(io.Params().EXIFThumbnail->Width(), c.width);
         // The thumbnail in place of the picture when there is one, else the picture.
         EXPECT_EQ(io.PxBitmap()->Width(), c.width ? c.width : 24);
-        if (c.width == 0)
+        if (c.width == 0) {
             EXPECT_TRUE(io.Params().EXIFThumbnail->IsEmpty());
+        }
     }
 }
 

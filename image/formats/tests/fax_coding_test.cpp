@@ -120,8 +120,9 @@ TEST(FaxCoding, CodeTablesArePrefixFree) {
     auto check = [](std::vector<std::string> Codes, const char *Name) {
         for (size_t i = 0; i < Codes.size(); ++i)
             for (size_t j = 0; j < Codes.size(); ++j)
-                if (i != j)
+                if (i != j) {
                     EXPECT_NE(Codes[j].rfind(Codes[i], 0), 0u) << Name << ": " << Codes[i] << " starts " << Codes[j];
+                }
     };
     for (auto table : {fax::WhiteRunCodes, fax::BlackRunCodes}) {
         std::vector<std::string> codes(table, table + fax::RunCodeCount);

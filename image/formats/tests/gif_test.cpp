@@ -66,8 +66,9 @@ TEST(GIFConformance, FirstFrameSizeVersionAndComment) {
         }
         const std::string frame = conf.count("frame0.pixels") ? conf["frame0.pixels"] : conf["frame0.image"];
         if (conf["config.frames"].empty()) {
-            if (!ShownAnyway.count(name))
+            if (!ShownAnyway.count(name)) {
                 EXPECT_TRUE(io.Aborting) << "the suite expects no frame";
+            }
             continue;
         }
         if (io.Aborting) {
@@ -156,8 +157,9 @@ TEST(GIFCodec, WrittenFilesReadBackInTheTools) {
         const Pnm tool = ToolPixels(out);
         const std::vector<uint8_t> ours = OurRGB(*io.PxBitmap());
         for (size_t i = 0; i < ours.size(); ++i)
-            if (io.PxBitmap()->GetAlpha(int(i / 3 % 61), int(i / 3 / 61)) == 255)
+            if (io.PxBitmap()->GetAlpha(int(i / 3 % 61), int(i / 3 / 61)) == 255) {
                 ASSERT_EQ(ours[i], tool.Samples[i]) << i;
+            }
         const std::vector<uint8_t> text = RunTool("giftext '" + out + "'");
         EXPECT_NE(std::string(text.begin(), text.end()).find("made here"), std::string::npos);
 

@@ -68,8 +68,9 @@ TEST(ICOCodec, ImagesMadeByIcotoolDecodeLikeItsExtraction) {
         EXPECT_TRUE(SameIcon(*io.PxBitmap(), png));
         EXPECT_EQ(io.Params().ICOSizes[0].Width, 16);
         // Pixels under the AND mask take the background colour (32-bit images carry their own alpha).
-        if (c.Depth < 32)
+        if (c.Depth < 32) {
             EXPECT_EQ(io.PxBitmap()->GetPixelRGB(0, 0), (TRGB{255, 255, 255}));
+        }
     }
 }
 

@@ -91,6 +91,7 @@ std::vector<uint8_t> MakePCX(int W, int H, int Bits, int Planes, int BytesPerLin
     b[16 + 3] = b[16 + 4] = b[16 + 5] = 255; // entry 1 white
     b[65] = uint8_t(Planes);
     b[66] = uint8_t(BytesPerLine);
+    b.reserve(b.size() + Body.size());
     b.insert(b.end(), Body.begin(), Body.end());
     return b;
 }

@@ -66,9 +66,10 @@ TEST_P(PickedPictureRoad, BecomesABaselineJPEGOverWhite) {
     EXPECT_TRUE(baseline);
     // A transparent pixel came out white, an opaque one near its colour (x 20, y 10: 220, 190, 200).
     auto at = [&](int x, int y, int c) { return int(decoded.Samples[(size_t(y) * 24 + x) * 3 + c]); };
-    if (p.Transparent)
+    if (p.Transparent) {
         for (int c = 0; c < 3; ++c)
             EXPECT_GT(at(1, 8, c), 235);
+    }
     EXPECT_NEAR(at(20, 10, 0), 220, 24);
     EXPECT_NEAR(at(20, 10, 1), 190, 24);
 }

@@ -208,6 +208,7 @@ std::vector<uint8_t> MakeTGA(int MapType, int Type, int MapFirst, int MapLength,
                               uint8_t(H >> 8),
                               uint8_t(Depth),
                               uint8_t(Descriptor)};
+    b.reserve(b.size() + Rest.size());
     b.insert(b.end(), Rest.begin(), Rest.end());
     return b;
 }

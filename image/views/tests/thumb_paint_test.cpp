@@ -41,8 +41,9 @@ TEST_F(ThumbPaintTest, PicturesAreFittedAndCentredInTheirCells) {
             EXPECT_EQ(Rendered(x + 50, y + c.Top - 1), White) << "cell filled around the picture";
             EXPECT_EQ(Rendered(x + 50, y + c.Bottom + 1), White);
         }
-        if (c.Left > 0)
+        if (c.Left > 0) {
             EXPECT_EQ(Rendered(x + c.Left - 1, y + 50), White);
+        }
         EXPECT_EQ(Rendered(2, 2), Blue) << "the view's background outside the cells";
     }
 }

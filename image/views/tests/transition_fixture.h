@@ -57,7 +57,8 @@ class TransitionTest : public ::testing::Test {
                                               .Background = [] { return Background; },
                                               .LockUpdate = [this] { ++Locks; },
                                               .UnlockUpdateNoRefresh = [this] { ++Unlocks; },
-                                              .Update = [this] { ++Updates; }})};
+                                              .Update = [this] { ++Updates; },
+                                              .Shown = {}})};
 
     void TearDown() override {
         Engine.reset(); // before the view that owns its timer
