@@ -103,29 +103,12 @@ def read_targets(root):
 
 
 def cycles(targets):
-    """Every circle of links, each once, as a list of names."""
-    found, state, stack = [], {}, []
-
-    def visit(name):
-        state[name] = "open"
-        stack.append(name)
-        t = targets[name]
-        for d in t.public + t.private:
-            if state.get(d) == "open":
-                found.append(stack[stack.index(d):] + [d])
-            elif d not in state:
-                visit(d)
-        stack.pop()
-        state[name] = "done"
-
-    for name in sorted(targets):
-        if name not in state:
-            visit(name)
-    return found
+    """Every circle of links between the project's libraries, each once, as a list of names."""
+    return circles_in({name: t.public + t.private for name, t in targets.items()})
 
 
-def folder_cycles(edges):
-    """Circles in {folder: {folders it includes from}}, each once."""
+def circles_in(edges):
+    """Circles in {node: nodes it points at}, each once."""
     found, state, stack = [], {}, []
 
     def visit(node):
@@ -223,7 +206,7 @@ def violations(root):
                     elif not tests:
                         used[own].add(target)
     for folder, edges in sorted(topics.items()):
-        for circle in folder_cycles(edges):
+        for circle in circles_in(edges):
             found.append(f"{folder}: its sub-folders include each other in a circle: {' -> '.join(circle)}")
     for name, t in sorted(targets.items()):
         for d in t.public + t.private:

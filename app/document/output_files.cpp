@@ -194,7 +194,7 @@ struct TSetFile {
     TProducer Produce;    // instead of Bytes: a text too large to hold at once, made while it is written
     bool Missing = false; // a copy whose source is not there
     bool Write = true;    // false when the target already holds these bytes
-    std::optional<bool> KnownSame; // compared already, while it was made
+    std::optional<bool> KnownSame{}; // compared already, while it was made
 };
 
 } // namespace
@@ -469,10 +469,10 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     std::vector<TSetFile> set;
     // Built as UTF-8 and written as it stands; a stray bad sequence becomes U+FFFD on the way.
     auto text = [&](const AnsiString &Ext, int Number, AnsiString Utf8) {
-        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, app::xml::WellFormedUtf8(std::move(Utf8)), {}});
+        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, app::xml::WellFormedUtf8(std::move(Utf8)), {}, {}});
     };
     auto copy = [&](const AnsiString &Target, int Number, const AnsiString &Source) {
-        set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source});
+        set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source, {}});
     };
     // The page database is the bulk of the set: made piece by piece as it is compared and written.
     // Its first making also gives its fingerprint, which the project file records so that a set

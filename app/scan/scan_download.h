@@ -56,7 +56,7 @@ class TScanDownloads {
     // download has been reported (the report is handed over after the last redirect).
     struct TFinalUrl {
         AnsiString Url;
-        AnsiString Refused; // a redirect off the site
+        AnsiString Refused{}; // a redirect off the site
     };
     void ReportFailure();
     // The final address of the download being reported.

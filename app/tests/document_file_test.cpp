@@ -493,8 +493,9 @@ TEST_F(DocumentFileTest, APageDatabaseOfAnotherSaveIsNamedWhenOpened) {
         Display.WaitForEvents(0);
         EXPECT_EQ(d->ResultsPerPage(), 25);
         EXPECT_EQ(!warning.empty(), c.warned) << warning;
-        if (c.warned)
+        if (c.warned) {
             EXPECT_NE(warning.find("shop.txt"), AnsiString::npos) << warning;
+        }
         delete d;
     }
 }

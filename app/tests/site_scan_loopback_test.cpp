@@ -136,8 +136,9 @@ TEST_F(SiteScanLoopback, AReportOfAStoppedScanNeverReachesTheNextOne) {
     Site.Queueing = true;
     int reports = 0;
     Site.Downloads.BeforeReport = [&] {
-        if (++reports == 3)
+        if (++reports == 3) {
             ASSERT_EQ(Site.Scan(Server.Origin()), TScanStart::Started);
+        }
     };
     ASSERT_EQ(Site.Scan(Server.Origin()), TScanStart::Started);
     ASSERT_TRUE(PumpUntil([&] { return Site.Finished > 0; }, 30000));

@@ -607,16 +607,16 @@ TEST(ScanFormerFaults, TheScratchFileWasReadThroughALinkPlantedAtItsName) {
     const fs::path target = site.Folder.Path() / "target.html";
     std::ofstream(target) << "<title>planted</title>";
     fs::create_symlink(target, scratch);
-    site.Scanner.PageFetched({Base + "link.html", "text/html"});
+    site.Scanner.PageFetched({Base + "link.html", "text/html", {}});
     EXPECT_EQ(site.Page(Base + "link.html"), nullptr);
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch))) << "the scratch name is cleared before each download";
     // A body over the limit is skipped without being read (a sparse file).
     { std::ofstream(scratch) << "<title>huge</title>"; }
     fs::resize_file(scratch, app::scan::MaxPageBytes + 1);
-    site.Scanner.PageFetched({Base + "huge.html", "text/html"});
+    site.Scanner.PageFetched({Base + "huge.html", "text/html", {}});
     EXPECT_EQ(site.Page(Base + "huge.html"), nullptr);
     // A completed download without a file is stored with empty values.
-    site.Scanner.PageFetched({Base + "gone.html", "text/html"});
+    site.Scanner.PageFetched({Base + "gone.html", "text/html", {}});
     ASSERT_NE(site.Page(Base + "gone.html"), nullptr);
     EXPECT_EQ(site.Page(Base + "gone.html")->Content(), "");
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);

@@ -55,7 +55,7 @@ void TCustomEdMemo::UpdateScrollRanges() {
     const int oldColumns = VisibleColumns();
     if (vert) {
         SCROLLINFO si;
-        si.fMask = SIF_RANGE | SIF_PAGE | (FHideScrollBars ? 0 : SIF_DISABLENOSCROLL);
+        si.fMask = SIF_RANGE | SIF_PAGE | (FHideScrollBars ? 0u : UINT(SIF_DISABLENOSCROLL));
         si.nMin = 0;
         si.nPage = static_cast<UINT>(LastVisibleRow() + 1);
         si.nMax = ScrollRowCount();
@@ -63,7 +63,7 @@ void TCustomEdMemo::UpdateScrollRanges() {
     }
     if (horz) {
         SCROLLINFO si;
-        si.fMask = SIF_RANGE | SIF_PAGE | (FHideScrollBars ? 0 : SIF_DISABLENOSCROLL);
+        si.fMask = SIF_RANGE | SIF_PAGE | (FHideScrollBars ? 0u : UINT(SIF_DISABLENOSCROLL));
         si.nMin = 0;
         si.nPage = static_cast<UINT>(std::max(VisibleColumns() + 1, 1));
         if (!FHideScrollBars) {

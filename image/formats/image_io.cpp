@@ -80,8 +80,8 @@ template <class B> void WithStreamHeader(TStream &Stream, const char *Tag, B &&B
 } // namespace
 
 TPxImageIO::TPxImageIO(TComponent *AOwner)
-    : TComponent(AOwner), FPxBitmap(new TPxBitmap()), FParams(std::make_unique<TIOParamsVals>(this)),
-      FPreviewFont(std::make_unique<TFont>()) {}
+    : TComponent(AOwner), FPreviewFont(std::make_unique<TFont>()), FPxBitmap(new TPxBitmap()),
+      FParams(std::make_unique<TIOParamsVals>(this)) {}
 
 TPxImageIO::~TPxImageIO() {
     WaitThreads(false);

@@ -802,8 +802,8 @@ class TSdlDisplay final : public TDisplay {
         enum : long { FuncResize = 2, FuncMove = 4, FuncClose = 32 };
         enum : long { DecorBorder = 2, DecorResize = 4, DecorTitle = 8, DecorMenu = 16 };
         bool sizable = Style & WS_THICKFRAME;
-        long hints[5] = {FunctionsFlag | DecorationsFlag, FuncMove | FuncClose | (sizable ? FuncResize : 0),
-                         DecorBorder | DecorTitle | DecorMenu | (sizable ? DecorResize : 0), 0, 0};
+        long hints[5] = {FunctionsFlag | DecorationsFlag, FuncMove | FuncClose | (sizable ? long(FuncResize) : 0L),
+                         DecorBorder | DecorTitle | DecorMenu | (sizable ? long(DecorResize) : 0L), 0, 0};
         Atom motif = XInternAtom(X, "_MOTIF_WM_HINTS", False);
         XChangeProperty(X, W, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char *>(hints), 5);
         XFlush(X);

@@ -11,6 +11,7 @@
 #include "platform/core/properties.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
+#include "platform/testing/fuzz_check.h"
 #include "support/settings.h"
 #include "support/settings_streams.h"
 
@@ -20,11 +21,6 @@
 #include <string>
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 std::string Bytes(TMemoryStream &stream) {
     std::string out(static_cast<std::size_t>(stream.Size()), '\0');
@@ -65,12 +61,12 @@ void BinaryForm(TComponent &owner, const std::string &data) {
     if (!s->ReadBinaryForm(data))
         return;
     if (s->ValueType() == pstDateTime)
-        Check(IsValidDateTime(s->Value().Float));
+        FuzzCheck(IsValidDateTime(s->Value().Float));
     ReadEveryWay(*s);
     const std::string once = s->BinaryForm();
     auto *back = new TPSetting(&owner);
-    Check(back->ReadBinaryForm(once));
-    Check(back->BinaryForm() == once);
+    FuzzCheck(back->ReadBinaryForm(once));
+    FuzzCheck(back->BinaryForm() == once);
 }
 
 void Scrambled(TComponent &owner, const std::string &data) {
@@ -79,7 +75,7 @@ void Scrambled(TComponent &owner, const std::string &data) {
         BinaryForm(owner, plain.substr(9));
     // What the program scrambles (the mark first) comes back as it was.
     const std::string marked = std::string("\x05\x00\x00\x00TPSOK", 9) + data;
-    Check(UnscrambleSettingValue(ScrambleSettingValue(marked, "Setting1"), "Setting1", plain) && plain == marked);
+    FuzzCheck(UnscrambleSettingValue(ScrambleSettingValue(marked, "Setting1"), "Setting1", plain) && plain == marked);
 }
 
 void StringList(const std::string &data) {
@@ -97,7 +93,7 @@ void StringList(const std::string &data) {
     TStringList back;
     once.SetPosition(0);
     TPHiddenPropsUse(&back).ReadProperty("Strings", &once);
-    Check(back.Equals(&list));
+    FuzzCheck(back.Equals(&list));
 }
 
 void Collection(const std::string &data) {
@@ -107,7 +103,7 @@ void Collection(const std::string &data) {
     try {
         support::settings::ReadCollectionData(&items, &in);
     } catch (const Exception &) {
-        Check(items.Count() == 0); // refused data leaves the collection as it was
+        FuzzCheck(items.Count() == 0); // refused data leaves the collection as it was
         return;
     }
     TMemoryStream once;
@@ -117,7 +113,7 @@ void Collection(const std::string &data) {
     support::settings::ReadCollectionData(&back, &once);
     TMemoryStream twice;
     support::settings::WriteCollectionData(&back, &twice);
-    Check(Bytes(once) == Bytes(twice));
+    FuzzCheck(Bytes(once) == Bytes(twice));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // to a file that loads and saves to the same bytes, and loads again to the same pages.
 #include "app/document/page_database.h"
 #include "platform/core/string_list.h"
+#include "platform/testing/fuzz_check.h"
 #include "platform/xml/xml_document.h"
 
 #include <cstddef>
@@ -14,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 // One scratch folder for the run, removed at its end.
 const std::filesystem::path &Scratch() {
@@ -74,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SpiderDocument back(nullptr);
     back.LoadFromFile(once.string());
     back.SaveToFile(twice.string(), "http://site.test/");
-    Check(ReadBytes(once) == ReadBytes(twice));
+    FuzzCheck(ReadBytes(once) == ReadBytes(twice));
     SpiderDocument again(nullptr);
     again.LoadFromFile(twice.string());
-    Check(SamePages(back, again));
+    FuzzCheck(SamePages(back, again));
     return 0;
 }

@@ -3,6 +3,7 @@
 // opens again to the same text.
 #include "app/document/flash_movie.h"
 #include "platform/display/headless_display.h"
+#include "platform/testing/fuzz_check.h"
 #include "platform/ui/forms.h"
 
 #include <cstddef>
@@ -13,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 namespace fs = std::filesystem;
 
@@ -77,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!opened)
         return 0;
     const AnsiString twice = session->OpenAndBuild("b", once, opened);
-    Check(opened && once == twice);
+    FuzzCheck(opened && once == twice);
     return 0;
 }

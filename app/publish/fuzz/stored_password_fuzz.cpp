@@ -5,20 +5,12 @@
 // Input layout: the first line is the key text (empty: the program's default), the rest the stored
 // form, and also the password.
 #include "app/publish/crypto_fix.h"
+#include "platform/testing/fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string_view in(reinterpret_cast<const char *>(data), size);
@@ -33,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     const AnsiString stored = CryptoFix(text, key, 1);
-    Check(text.empty() == stored.empty());
-    Check(CryptoFix(stored, key, 0) == text);
+    FuzzCheck(text.empty() == stored.empty());
+    FuzzCheck(CryptoFix(stored, key, 0) == text);
     if (!text.empty()) {
-        Check(stored.rfind("qv1:", 0) == 0);
+        FuzzCheck(stored.rfind("qv1:", 0) == 0);
         bool refused = false;
         try {
             (void)CryptoFix(stored, key + "x", 0);
         } catch (const ECryptoFix &) {
             refused = true;
         }
-        Check(refused);
+        FuzzCheck(refused);
     }
     return 0;
 }

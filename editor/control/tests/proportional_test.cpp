@@ -144,14 +144,16 @@ TEST_F(PropTest, WordWrapFitsRowsToTheWidthInPixels) {
             const int to = last ? static_cast<int>(strlen(text)) : w.Item(i).WrapChar;
             const int rowWidth = last ? Memo->LineInfoList().Size(0)->Width : w.Size(i)->Width;
             EXPECT_LE(rowWidth, room) << "row " << i;
-            if (!last)
+            if (!last) {
                 EXPECT_EQ(text[to - 1], ' ') << "rows break after a space";
+            }
             // A row start shows at the text's left edge on its own row, and is found there again.
             EXPECT_EQ(Memo->TextPosToPixel({from, 0}), (TPoint{Memo->TextLeft(), y}));
             EXPECT_EQ(Memo->PosAtPixel(Memo->TextLeft() + 1, y + 1), (TMemoPoint{from, 0}));
             // Right of a row's end: that row's last character.
-            if (!last)
+            if (!last) {
                 EXPECT_EQ(Memo->PosAtPixel(Memo->ClientWidth() - 2, y + 1), (TMemoPoint{to - 1, 0}));
+            }
             EXPECT_EQ(Memo->RowHeight(i),
                       from <= 4 && 4 < to ? Metrics(18).Ascent + Metrics(18).Descent : Memo->LineHeight());
             y += Memo->RowHeight(i);

@@ -3,17 +3,13 @@
 #include "platform/core/datetime.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
+#include "platform/testing/fuzz_check.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 bool SameItems(const TStrings &a, const TStrings &b) { return a.Equals(&b); }
 
@@ -25,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     TStringList list, again;
     list.SetCommaText(text);
     again.SetCommaText(list.CommaText());
-    Check(SameItems(list, again));
+    FuzzCheck(SameItems(list, again));
 
     list.SetDelimiter(';');
     list.SetStrictDelimiter(true);
@@ -33,24 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     again.SetDelimiter(';');
     again.SetStrictDelimiter(true);
     again.SetDelimitedText(list.DelimitedText());
-    Check(SameItems(list, again));
+    FuzzCheck(SameItems(list, again));
 
     list.SetText(text);
     again.SetText(list.Text());
-    Check(SameItems(list, again));
+    FuzzCheck(SameItems(list, again));
 
     int64_t i = 0;
     if (TryStrToInt64(text, i))
-        Check(StrToInt64(IntToStr(i)) == i);
+        FuzzCheck(StrToInt64(IntToStr(i)) == i);
     double f = 0;
     if (TryStrToFloat(text, f)) {
         const AnsiString once = FloatToStr(f);
-        Check(FloatToStr(StrToFloat(once)) == once);
+        FuzzCheck(FloatToStr(StrToFloat(once)) == once);
     }
 
-    Check(AnsiUpperCase(text).size() == text.size() && AnsiLowerCase(text).size() == text.size());
-    Check(AnsiDequotedStr(QuotedStr(text), '\'') == text);
-    Check(Utf8ToCp1252(Cp1252ToUtf8(text)) == text);
+    FuzzCheck(AnsiUpperCase(text).size() == text.size() && AnsiLowerCase(text).size() == text.size());
+    FuzzCheck(AnsiDequotedStr(QuotedStr(text), '\'') == text);
+    FuzzCheck(Utf8ToCp1252(Cp1252ToUtf8(text)) == text);
     (void)StringReplace(text, text.substr(0, size / 3), "x", rfReplaceAll | rfIgnoreCase);
     (void)FormatDateTime(text, 46361.5);
     try {

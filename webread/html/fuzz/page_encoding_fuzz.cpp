@@ -2,6 +2,7 @@
 // the rest the page. A decoder is always chosen and skips no more than a byte-order mark; a META
 // label alone never picks a two- or four-byte form (the tag was read as ASCII); a META tag counts
 // only within the first MetaCharsetWindow bytes; the page then decodes to no more units than bytes.
+#include "platform/testing/fuzz_check.h"
 #include "webread/html/charset_tables.h"
 #include "webread/html/page_decoding.h"
 #include "webread/unicode/unicode_reader.h"
@@ -10,15 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool built = [] {
@@ -33,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     using namespace webread::html;
     const TPageEncoding chosen = ChoosePageEncoding(page, contentType);
-    Check(chosen.Decoder != nullptr && chosen.Decoder->ReadChar != nullptr);
-    Check(chosen.SkipBytes >= 0 && chosen.SkipBytes <= 3 && static_cast<std::size_t>(chosen.SkipBytes) <= page.size());
+    FuzzCheck(chosen.Decoder != nullptr && chosen.Decoder->ReadChar != nullptr);
+    FuzzCheck(chosen.SkipBytes >= 0 && chosen.SkipBytes <= 3 && static_cast<std::size_t>(chosen.SkipBytes) <= page.size());
     if (chosen.SkipBytes == 0 && contentType.empty())
-        Check(!IsWideDecoder(*chosen.Decoder));
+        FuzzCheck(!IsWideDecoder(*chosen.Decoder));
     if (page.size() > MetaCharsetWindow)
-        Check(MetaCharset(page) == MetaCharset(page.substr(0, MetaCharsetWindow)));
+        FuzzCheck(MetaCharset(page) == MetaCharset(page.substr(0, MetaCharsetWindow)));
 
     WideString text;
     const char *begin = page.data() + chosen.SkipBytes;
     DecodeBuffer(*chosen.Decoder, begin, page.data() + page.size(), text);
-    Check(text.size() <= page.size());
+    FuzzCheck(text.size() <= page.size());
     return 0;
 }

@@ -4,6 +4,7 @@
 // bytes that read back write and read to the same name and password.
 #include "platform/core/datetime.h"
 #include "platform/core/streams.h"
+#include "platform/testing/fuzz_check.h"
 #include "webread/http/http_dates.h"
 #include "webread/http/http_transfer.h"
 #include "webread/http/win_login.h"
@@ -15,11 +16,6 @@
 #include <string>
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void LoginRoundTrip(const std::string &bytes) {
     TMemoryStream in;
@@ -37,7 +33,7 @@ void LoginRoundTrip(const std::string &bytes) {
     out.SetPosition(0);
     AnsiString userBack, passwordBack;
     ReadLoginInfo(&out, userBack, passwordBack);
-    Check(userBack == user && passwordBack == password);
+    FuzzCheck(userBack == user && passwordBack == password);
 }
 
 } // namespace
@@ -46,18 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
 
     const TDateTime date = ParseHttpDate(text);
-    Check(std::isfinite(date));
+    FuzzCheck(std::isfinite(date));
     (void)DateTimeToStr(date);
     const double zone = ParseZoneOffset(text);
-    Check(std::isfinite(zone) && std::fabs(zone) < 1.0);
+    FuzzCheck(std::isfinite(zone) && std::fabs(zone) < 1.0);
 
     using webread::http::CrackUrl;
     const webread::http::TCrackedUrl cracked = CrackUrl(text);
     for (char c : cracked.Scheme)
-        Check(!(c >= 'A' && c <= 'Z'));
+        FuzzCheck(!(c >= 'A' && c <= 'Z'));
     const webread::http::TCrackedUrl again = CrackUrl(cracked.Url);
-    Check(again.Url == cracked.Url && again.Scheme == cracked.Scheme);
-    Check(again.Username.empty() && again.Password.empty());
+    FuzzCheck(again.Url == cracked.Url && again.Scheme == cracked.Scheme);
+    FuzzCheck(again.Username.empty() && again.Password.empty());
 
     LoginRoundTrip(text);
     return 0;

@@ -5,6 +5,7 @@
 //
 // Input layout: byte 0 picks the decoder, byte 1 the look-ahead depth, then the text.
 #include "platform/core/streams.h"
+#include "platform/testing/fuzz_check.h"
 #include "webread/unicode/single_byte_codecs.h"
 #include "webread/unicode/unicode_reader.h"
 
@@ -26,17 +27,12 @@ std::vector<const TWrDecoder *> AllDecoders() {
     return all;
 }
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
 WideString OneByOne(TWrUnicodeReader &reader) {
     WideString out;
     while (reader.AdvanceChar())
         out += reader.CurrentChar();
     // The end stays the end.
-    Check(!reader.AdvanceChar() && !reader.FillLookAhead(1));
+    FuzzCheck(!reader.AdvanceChar() && !reader.FillLookAhead(1));
     return out;
 }
 
@@ -56,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     reader.SetDecoder(decoder);
     reader.AttachSourceBuffer(begin, end);
     const WideString units = OneByOne(reader);
-    Check(units.size() <= text.size());
+    FuzzCheck(units.size() <= text.size());
 
     WideString whole;
     DecodeBuffer(decoder, begin, end, whole);
-    Check(whole == units);
+    FuzzCheck(whole == units);
 
     // Through the look-ahead queue: fill, take what it holds, repeat.
     TWrUnicodeReader ahead;
@@ -71,19 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool full = ahead.FillLookAhead(depth);
         const int held = ahead.LookAheadCount();
         for (int i = 0; i < held; ++i) {
-            Check(ahead.AdvanceChar());
+            FuzzCheck(ahead.AdvanceChar());
             queued += ahead.CurrentChar();
         }
         if (!full)
             break;
     }
-    Check(!ahead.AdvanceChar());
-    Check(queued == units);
+    FuzzCheck(!ahead.AdvanceChar());
+    FuzzCheck(queued == units);
 
     // The same reader attached again (with a fresh decoder state) reads the same units.
     reader.SetDecoder(decoder);
     reader.AttachSourceBuffer(begin, end);
-    Check(OneByOne(reader) == units);
+    FuzzCheck(OneByOne(reader) == units);
 
     // A stream source.
     TMemoryStream stream;
@@ -93,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     TWrUnicodeReader streamed;
     streamed.SetDecoder(decoder);
     streamed.AttachSourceStream(&stream);
-    Check(OneByOne(streamed) == units);
+    FuzzCheck(OneByOne(streamed) == units);
     return 0;
 }
