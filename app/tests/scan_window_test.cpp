@@ -352,13 +352,16 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     BuildSearch();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("30 MiB page: scan %.2f s, longest turn of the loop %.1f ms over %d turns\n", seconds, probe->LongestMs,
+    // The steps above are scripted; the scan runs here, in the loop of the search.
+    const double scanMs = seconds * 1000;
+    std::printf("30 MiB page: scan %.0f ms, longest turn of the loop %.1f ms over %d turns\n", scanMs, probe->LongestMs,
                 probe->Turns);
     EXPECT_GT(probe->Turns, 10);
     // Slices are a few milliseconds, but the page is still decoded whole before its first slice
-    // (FIXME: decode in slices too). The bound catches a read of the whole page in one turn, which
-    // took seconds.
-    EXPECT_LT(probe->LongestMs, 1000.0);
+    // (FIXME: decode in slices too): a third to a half of the scan. The bound is a share of the scan, so that a loaded
+    // machine slows both alike; it catches a read of the whole page in one turn, which took all of it but the
+    // download.
+    EXPECT_LT(probe->LongestMs, 0.8 * scanMs);
     EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning."}));
     ASSERT_EQ(Db().PageCount(), 2);
     const SpideredPage *huge = nullptr, *after = nullptr;
