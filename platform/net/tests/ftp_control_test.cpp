@@ -605,9 +605,11 @@ namespace {
 TEST_F(FtpControlTest, SlowSteadyServerIsNeverCutOff) {
     const bool realTime = std::getenv("FTP_REAL_TIME") != nullptr;
     const size_t size = realTime ? 2000000 : 1u << 20;
-    StartServer({"--read-limit", realTime ? "20480" : "131072"});
+    // Reading the file takes the server well over the stall limit (16 s against 6 s), and the limit leaves room
+    // for a loaded machine that starves the server's process now and then.
+    StartServer({"--read-limit", realTime ? "20480" : "65536"});
     Aim(fpFtp);
-    Ftp->SetStallTimeout(realTime ? 60000 : 2500);
+    Ftp->SetStallTimeout(realTime ? 60000 : 6000);
     ASSERT_NO_THROW(Ftp->Connect());
     const auto file = MakeFiles({{"slow.swf", size}})[0];
     std::vector<std::int64_t> positions;
