@@ -606,8 +606,10 @@ TEST_F(FtpControlTest, SlowSteadyServerIsNeverCutOff) {
     const bool realTime = std::getenv("FTP_REAL_TIME") != nullptr;
     const size_t size = realTime ? 2000000 : 1u << 20;
     // Reading the file takes the server well over the stall limit (16 s against 6 s), and the limit leaves room
-    // for a loaded machine that starves the server's process now and then.
-    StartServer({"--read-limit", realTime ? "20480" : "65536"});
+    // for a loaded machine that starves the server's process now and then. A small receive buffer keeps what is
+    // in flight to what a distant server's window holds: on loopback the kernel would otherwise take the whole
+    // file at once, and the upload would wait for the final reply with nothing left to show that it moves.
+    StartServer({"--read-limit", realTime ? "20480" : "65536", "--receive-buffer", "65536"});
     Aim(fpFtp);
     Ftp->SetStallTimeout(realTime ? 60000 : 6000);
     ASSERT_NO_THROW(Ftp->Connect());

@@ -3,6 +3,7 @@
 import argparse
 import logging
 import os
+import socket
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
@@ -16,6 +17,9 @@ parser.add_argument("--port-file", required=True)
 parser.add_argument("--cert", help="PEM certificate; with --key, the server speaks explicit TLS")
 parser.add_argument("--key")
 parser.add_argument("--read-limit", type=int, default=0, help="upload bytes per second, 0 for no limit")
+parser.add_argument("--receive-buffer", type=int, default=0,
+                    help="the data connection's receive buffer in bytes, as a distant server's window keeps what is "
+                         "in flight small; 0 for the system's")
 parser.add_argument("--final-reply-delay", type=float, default=0,
                     help="seconds the answer that ends an upload is held back, as a slow disk would")
 parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
@@ -69,7 +73,10 @@ Handler.authorizer = authorizer
 if args.read_limit:
 
     class Throttled(ThrottledDTPHandler):
-        pass
+        def __init__(self, sock, cmd_channel):
+            if args.receive_buffer:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, args.receive_buffer)
+            super().__init__(sock, cmd_channel)
 
     Throttled.read_limit = args.read_limit
     Handler.dtp_handler = Throttled
