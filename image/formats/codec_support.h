@@ -65,6 +65,9 @@ class TByteReader {
 
 class TByteWriter {
   public:
+    // Starting with room also keeps GCC 12 at -O3 from misreading the first growth of an empty vector
+    // (-Wstringop-overflow false positives).
+    TByteWriter() { Bytes.reserve(256); }
     std::vector<uint8_t> Bytes;
     size_t Pos() const { return Bytes.size(); }
     void U8(uint8_t V) { Bytes.push_back(V); }
