@@ -3,6 +3,7 @@
 #include "app/publish/crypto_fix.h"
 
 #include "platform/system/registry.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,8 @@ TEST(CryptoFix, UndecryptableStoredFormsFail) {
 }
 
 TEST(CryptoFix, KeyComesFromTheSettingsWithTheFixedDefault) {
-    char tmpl[] = "/tmp/cryptotest.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::filesystem::path dir = tmpl;
+    testsupport::TScratchFolder scratch("cryptotest");
+    const std::filesystem::path &dir = scratch.Path();
     ::setenv("FARROWDEX_REGISTRY_FILE", (dir / "registry.reg").c_str(), 1);
     EXPECT_EQ(PasswordKey(), DefaultPasswordKey);
     EXPECT_EQ(AnsiString(DefaultPasswordKey).size(), 65u);
@@ -72,7 +72,6 @@ TEST(CryptoFix, KeyComesFromTheSettingsWithTheFixedDefault) {
     }
     EXPECT_EQ(PasswordKey(), "my own key");
     ::unsetenv("FARROWDEX_REGISTRY_FILE");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/common/folders.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@ namespace {
 
 class FoldersTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/folderstest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
 
     static void Touch(const fs::path &p) { std::ofstream(p) << "x"; }
     static std::set<std::string> Entries(const fs::path &folder) {
@@ -35,7 +30,8 @@ class FoldersTest : public ::testing::Test {
         return names;
     }
 
-    fs::path Dir;
+    testsupport::TScratchFolder Scratch{"folderstest"};
+    fs::path Dir = Scratch.Path();
 };
 
 TEST_F(FoldersTest, AppFolderIsTheExecutablesFolder) {

@@ -3,6 +3,7 @@
 #include "app/common/helpers.h"
 
 #include "platform/xml/xml_document.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +131,8 @@ TEST(FileNames, Cleaning) {
 }
 
 TEST(OpenWithShellTest, GoesThroughTheDesktopOpener) {
-    char tmpl[] = "/tmp/opentest.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
+    testsupport::TScratchFolder scratch("opentest");
+    const fs::path &dir = scratch.Path();
     const fs::path record = dir / "args.txt";
     const fs::path script = dir / "opener.sh";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
@@ -154,7 +154,6 @@ TEST(OpenWithShellTest, GoesThroughTheDesktopOpener) {
         ::setenv("FARROWDEX_OPENER", saved.c_str(), 1);
     else
         ::unsetenv("FARROWDEX_OPENER");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/document/page_database.h"
 
 #include "platform/core/string_list.h"
+#include "platform/testing/scratch_dir.h"
 #include "platform/xml/xml_document.h"
 #include "webread/unicode/unicode_reader.h"
 
@@ -31,24 +32,6 @@ void WriteBytes(const fs::path &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
-
-class TempFolder {
-  public:
-    TempFolder() {
-        char tmpl[] = "/tmp/pagedb_test_XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    fs::path operator/(const char *name) const { return FPath / name; }
-
-  private:
-    fs::path FPath;
-};
 
 // The scan window as the database sees it: every call written down, nodes handed out in order.
 class RecordingView : public SpiderDocumentView {
@@ -350,7 +333,8 @@ TEST(PageDatabaseFile, WrittenPieceByPiece) {
 }
 
 TEST(PageDatabaseFile, GoldenTextAndRoundTrip) {
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     SpiderDocument db(nullptr);
     FillTrickyDatabase(db);
     db.SaveToFile((dir / "site.txt").string(), TrickySiteUrl);
@@ -381,7 +365,8 @@ TEST(PageDatabaseFile, GoldenTextAndRoundTrip) {
 }
 
 TEST(PageDatabaseFile, FailedSaveKeepsThePreviousFile) {
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     SpiderDocument db(nullptr);
     FillTrickyDatabase(db);
     db.SaveToFile((dir / "site.txt").string(), TrickySiteUrl);
@@ -455,7 +440,8 @@ TEST(PageDatabaseFile, HandWrittenFiles) {
         {"another root gives an empty database", "<searchdata>" + PageXml("") + "</searchdata>", {}, {}, {}},
         {"nested database elements are not read", "<wrapper>" + FileXml(PageXml("")) + "</wrapper>", {}, {}, {}},
     };
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "hand.txt", c.xml);
@@ -476,7 +462,8 @@ TEST(PageDatabaseFile, HandWrittenFiles) {
 }
 
 TEST(PageDatabaseFile, ReadingTellsTheView) {
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     WriteBytes(dir / "db.txt", FileXml("<ifile url=\"f\"/>" + PageXml("")));
     Fixture f;
     f.AddPage(u"http://s/old");
@@ -489,7 +476,8 @@ TEST(PageDatabaseFile, ReadingTellsTheView) {
 }
 
 TEST(PageDatabaseFile, MissingFileChangesNothing) {
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     Fixture f;
     f.AddPage(u"http://s/kept");
     f.Db.AddIgnoredFile("kept");
@@ -508,7 +496,8 @@ TEST(PageDatabaseFile, RejectedFileEmptiesThenRaises) {
         FileXml(PageXml("<title>a</content>")),
         "<!DOCTYPE d [<!ENTITY e \"x\">]>" + FileXml(PageXml("<title>&e;</title>")),
     };
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     for (const std::string &xml : bad) {
         SCOPED_TRACE(xml);
         WriteBytes(dir / "bad.txt", xml);
@@ -525,7 +514,8 @@ TEST(PageDatabaseFile, RejectedFileEmptiesThenRaises) {
 TEST(PageDatabaseFile, DamagedCopiesOfAGoodFile) {
     const std::string good = ReadBytes(fs::path(TEST_DATA_DIR) / "page_database.txt");
     ASSERT_FALSE(good.empty());
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     const auto load = [&dir](const std::string &bytes) {
         WriteBytes(dir / "damaged.txt", bytes);
         SpiderDocument db(nullptr);
@@ -552,7 +542,8 @@ TEST(PageDatabaseFile, DamagedCopiesOfAGoodFile) {
 // Former fault: two addresses that differ only in a character XML forbids were kept as two pages,
 // written as two records with one address, and merged at the next load: a page was lost silently.
 TEST(PageDatabaseFormerFaults, AddressesAreCleanedBeforeTheyAreLookedUp) {
-    TempFolder dir;
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
     Fixture f;
     const auto add = [&f](const WideString &Url, const WideString &Title) {
         f.Db.AddOrUpdatePage(Title, Url, "text", u"", u"", u"", u"", 0, 1);

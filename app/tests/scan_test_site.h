@@ -7,6 +7,7 @@
 #include "app/scan/site_scanner.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +26,7 @@ namespace scantest {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char tmpl[] = "/tmp/scanner_test_XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(FPath, ec);
-    }
-    const fs::path &Path() const { return FPath; }
-
-  private:
-    fs::path FPath;
-};
+using TempFolder = testsupport::TScratchFolder;
 
 inline std::string Utf8(const WideString &Text) { return WideToUtf8(Text); }
 

@@ -8,6 +8,7 @@
 #include "platform/core/string_list.h"
 #include "platform/system/registry.h"
 #include "platform/system/registry_store.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,12 @@ namespace {
 class ProfileStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/profiletest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         Store = Dir / "user" / "registry.reg";
         ::setenv("FARROWDEX_REGISTRY_FILE", Store.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("FARROWDEX_REGISTRY_FILE");
-        fs::remove_all(Dir);
     }
     std::string StoreText() const {
         std::ifstream in(Store);
@@ -58,6 +56,8 @@ class ProfileStoreTest : public ::testing::Test {
         p->HostName = "ftp." + Name + ".example";
         return p;
     }
+
+    testsupport::TScratchFolder Scratch{"profiletest"};
 
     fs::path Dir, Store;
 };

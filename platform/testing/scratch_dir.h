@@ -1,28 +1,40 @@
-// A scratch folder per test in the test build folder, emptied before and removed after the test.
+// A folder of a test's own: made fresh (under the system's temporary folder unless told where),
+// and removed with all it holds (read-only parts included) when the test is done with it.
 #pragma once
 
-#include "platform/core/files.h"
+#include "platform/core/strings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace testsupport {
 
+class TScratchFolder {
+  public:
+    // "<Parent>/<Stem>.XXXXXX"; throws std::runtime_error when it cannot be made.
+    explicit TScratchFolder(const std::string &Stem = "farrowdex-test",
+                            const std::filesystem::path &Parent = std::filesystem::temp_directory_path());
+    ~TScratchFolder();
+    TScratchFolder(const TScratchFolder &) = delete;
+    TScratchFolder &operator=(const TScratchFolder &) = delete;
+
+    const std::filesystem::path &Path() const { return FPath; }
+    std::string operator/(const std::string &Name) const { return (FPath / Name).string(); }
+
+  private:
+    std::filesystem::path FPath;
+};
+
+// A fixture whose every test gets a scratch folder; Dir ends with a slash.
 class ScratchDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = AnsiString(TEST_BINARY_DIR) + "/scratch_" + info->test_suite_name() + "_" + info->name() + "/";
-        Remove();
-        ASSERT_TRUE(ForceDirectories(Dir));
-    }
-    void TearDown() override { Remove(); }
+    void SetUp() override { Dir = AnsiString(FFolder.Path().string()) + "/"; }
     AnsiString Dir;
 
   private:
-    // Tests may leave read-only folders behind.
-    void Remove() const { std::system(("chmod -R u+w '" + Dir + "' 2>/dev/null; rm -rf '" + Dir + "'").c_str()); }
+    TScratchFolder FFolder;
 };
 
 } // namespace testsupport

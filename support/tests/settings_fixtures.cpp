@@ -110,18 +110,14 @@ void TSampleSettings::Remember() {
 }
 
 ScopedRegistryFile::ScopedRegistryFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
-    FFolder = ::mkdtemp(pattern.data());
-    FPath = (FFolder / "registry.reg").string();
+    FPath = (FScratch.Path() / "registry.reg").string();
     ::setenv("FARROWDEX_REGISTRY_FILE", FPath.c_str(), 1);
-    ::setenv("FARROWDEX_SYSTEM_REGISTRY_FILE", (FFolder / "system.reg").string().c_str(), 1);
+    ::setenv("FARROWDEX_SYSTEM_REGISTRY_FILE", (FScratch.Path() / "system.reg").string().c_str(), 1);
 }
 
 ScopedRegistryFile::~ScopedRegistryFile() {
     ::unsetenv("FARROWDEX_REGISTRY_FILE");
     ::unsetenv("FARROWDEX_SYSTEM_REGISTRY_FILE");
-    std::error_code ec;
-    std::filesystem::remove_all(FFolder, ec);
 }
 
 std::string ScopedRegistryFile::Text() const {

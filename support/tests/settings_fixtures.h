@@ -6,6 +6,7 @@
 #include "platform/core/collection.h"
 #include "platform/core/properties.h"
 #include "platform/core/string_list.h"
+#include "platform/testing/scratch_dir.h"
 #include "support/settings.h"
 
 #include <cstdlib>
@@ -153,7 +154,7 @@ class ScopedRegistryFile {
     std::string Text() const;
 
   private:
-    std::filesystem::path FFolder;
+    testsupport::TScratchFolder FScratch{"settings-test"};
     std::string FPath;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/text_form.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
+#include "platform/testing/scratch_dir.h"
 #include "support/register_support.h"
 #include "support/single_instance.h"
 
@@ -29,22 +30,6 @@ using support::TInstanceCheck;
 using support::TInstanceLock;
 
 const char *const ChildRole = "FARROWDEX_INSTANCE_TEST_ROLE";
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "instance-test-XXXXXX").string();
-        FPath = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(FPath, ec);
-    }
-    const std::string &Path() const { return FPath; }
-
-  private:
-    std::string FPath;
-};
 
 // Starts this test binary on one helper case with Role in the environment; returns its pid.
 pid_t SpawnSelf(const std::string &Case, const std::string &Role, const std::string &RuntimeFolder) {
@@ -102,47 +87,50 @@ class TTestGuard : public TSingleInstance {
 } // namespace
 
 TEST(InstanceLock, SecondLockFindsTheFirstAndAsksItForward) {
-    TempFolder folder;
+    testsupport::TScratchFolder scratch("instance-test");
+    const std::string folder = scratch.Path().string();
     std::atomic<int> requests{0};
-    TInstanceLock first("Quillvane Farrowdex", folder.Path());
+    TInstanceLock first("Quillvane Farrowdex", folder);
     ASSERT_EQ(first.Acquire([&] { ++requests; }), TInstanceCheck::First) << first.Error();
     struct stat st;
     ASSERT_EQ(::stat(first.LockPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    TInstanceLock second("Quillvane Farrowdex", folder.Path());
+    TInstanceLock second("Quillvane Farrowdex", folder);
     EXPECT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
     EXPECT_TRUE(second.AskFirst());
     EXPECT_EQ(requests.load(), 1);
 
     // Another title is another program.
-    TInstanceLock other("Other Program", folder.Path());
+    TInstanceLock other("Other Program", folder);
     EXPECT_EQ(other.Acquire(nullptr), TInstanceCheck::First);
 }
 
 TEST(InstanceLock, LockIsFreeAgainOnceTheFirstEnds) {
-    TempFolder folder;
+    testsupport::TScratchFolder scratch("instance-test");
+    const std::string folder = scratch.Path().string();
     {
-        TInstanceLock first("App", folder.Path());
+        TInstanceLock first("App", folder);
         ASSERT_EQ(first.Acquire(nullptr), TInstanceCheck::First);
     }
     std::atomic<int> requests{0};
-    TInstanceLock next("App", folder.Path());
+    TInstanceLock next("App", folder);
     EXPECT_EQ(next.Acquire([&] { ++requests; }), TInstanceCheck::First);
-    TInstanceLock second("App", folder.Path());
+    TInstanceLock second("App", folder);
     ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
     EXPECT_TRUE(second.AskFirst());
     EXPECT_EQ(requests.load(), 1);
 }
 
 TEST(InstanceLock, AskingAFirstThatDoesNotListenGivesUpAfterTheTimeout) {
-    TempFolder folder;
+    testsupport::TScratchFolder scratch("instance-test");
+    const std::string folder = scratch.Path().string();
     // A first instance that holds the lock but has not started listening.
-    const std::string lockPath = folder.Path() + "/App.lock";
+    const std::string lockPath = folder + "/App.lock";
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    TInstanceLock second("App", folder.Path());
+    TInstanceLock second("App", folder);
     ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(second.AskFirst(300));
@@ -169,37 +157,39 @@ TEST(InstanceLock, NamesThatCannotBeFileNamesFailInsteadOfBlocking) {
         {"tab\there", false},
         {std::string(256, 'n'), false},
     };
-    TempFolder folder;
+    testsupport::TScratchFolder scratch("instance-test");
+    const std::string folder = scratch.Path().string();
     for (const Case &c : cases) {
         EXPECT_EQ(support::IsSafeFileName(c.Name), c.Safe) << c.Name;
         if (!c.Safe) {
-            TInstanceLock lock(c.Name, folder.Path());
+            TInstanceLock lock(c.Name, folder);
             EXPECT_EQ(lock.Acquire(nullptr), TInstanceCheck::Failed) << c.Name;
             EXPECT_FALSE(lock.Error().empty());
         }
     }
     // A folder that is not there fails too, naming the file.
-    TInstanceLock lost("App", folder.Path() + "/missing");
+    TInstanceLock lost("App", folder + "/missing");
     EXPECT_EQ(lost.Acquire(nullptr), TInstanceCheck::Failed);
     EXPECT_NE(lost.Error().find("missing"), std::string::npos);
 }
 
 TEST(InstanceLock, LongNamesStillGetASocket) {
-    TempFolder folder;
+    testsupport::TScratchFolder scratch("instance-test");
+    const std::string folder = scratch.Path().string();
     const std::string name(200, 'L');
     std::atomic<int> requests{0};
-    TInstanceLock first(name, folder.Path());
+    TInstanceLock first(name, folder);
     ASSERT_EQ(first.Acquire([&] { ++requests; }), TInstanceCheck::First);
     EXPECT_LT(first.SocketPath().size(), 108u);
-    TInstanceLock second(name, folder.Path());
+    TInstanceLock second(name, folder);
     ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
     EXPECT_TRUE(second.AskFirst());
     EXPECT_EQ(requests.load(), 1);
 }
 
 TEST(InstanceLock, FoldersTooDeepForASocketAddressStillWork) {
-    TempFolder root;
-    std::string deep = root.Path();
+    testsupport::TScratchFolder root("instance-test");
+    std::string deep = root.Path().string();
     while (deep.size() < 200)
         deep += "/a-rather-long-folder-name";
     std::filesystem::create_directories(deep);
@@ -221,12 +211,13 @@ TEST(InstanceLock, FoldersTooDeepForASocketAddressStillWork) {
 class SingleInstanceProcesses : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_RUNTIME_DIR", Folder.Path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
         Application->SetTitle("Farrowdex Instance Test");
         Application->SetShowMainForm(true);
     }
     void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
-    TempFolder Folder;
+    testsupport::TScratchFolder Scratch{"instance-test"};
+    const std::string Folder = Scratch.Path().string();
     THeadlessDisplay Display;
 };
 
@@ -241,7 +232,7 @@ TEST_F(SingleInstanceProcesses, SecondStartBringsTheFirstForwardAndEnds) {
     ASSERT_FALSE(Application->Terminated());
     ASSERT_TRUE(Application->ShowMainForm());
 
-    pid_t child = SpawnSelf("SingleInstanceChild.SecondStart", "second", Folder.Path());
+    pid_t child = SpawnSelf("SingleInstanceChild.SecondStart", "second", Folder);
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitChild(child, [&] { Display.ProcessMessages(); }), 0) << "the second start's own checks";
     Display.ProcessMessages();
@@ -253,7 +244,7 @@ TEST_F(SingleInstanceProcesses, SecondStartWithoutSwitchingLeavesTheFirstAlone) 
     int raised = 0;
     guard.OnBringToFront = [&](TObject *) { ++raised; };
     guard.Loaded();
-    pid_t child = SpawnSelf("SingleInstanceChild.SecondStart", "quiet", Folder.Path());
+    pid_t child = SpawnSelf("SingleInstanceChild.SecondStart", "quiet", Folder);
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitChild(child, [&] { Display.ProcessMessages(); }), 0);
     Display.ProcessMessages();
@@ -261,12 +252,12 @@ TEST_F(SingleInstanceProcesses, SecondStartWithoutSwitchingLeavesTheFirstAlone) 
 }
 
 TEST_F(SingleInstanceProcesses, LockLeftByADeadProcessDoesNotBlock) {
-    pid_t child = SpawnSelf("SingleInstanceChild.HoldAndDie", "die", Folder.Path());
+    pid_t child = SpawnSelf("SingleInstanceChild.HoldAndDie", "die", Folder);
     ASSERT_GT(child, 0);
     ASSERT_EQ(WaitChild(child, nullptr), 0);
     // Its lock file and socket file are still there.
-    ASSERT_TRUE(std::filesystem::exists(Folder.Path() + "/Farrowdex Instance Test.lock"));
-    ASSERT_TRUE(std::filesystem::exists(Folder.Path() + "/Farrowdex Instance Test.sock"));
+    ASSERT_TRUE(std::filesystem::exists(Folder + "/Farrowdex Instance Test.lock"));
+    ASSERT_TRUE(std::filesystem::exists(Folder + "/Farrowdex Instance Test.sock"));
 
     TTestGuard guard(nullptr);
     int raised = 0;
@@ -277,7 +268,7 @@ TEST_F(SingleInstanceProcesses, LockLeftByADeadProcessDoesNotBlock) {
     ASSERT_NE(guard.Lock(), nullptr);
 
     // And the new first instance answers a second start.
-    TInstanceLock second("Farrowdex Instance Test", Folder.Path());
+    TInstanceLock second("Farrowdex Instance Test", Folder);
     ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
     EXPECT_TRUE(second.AskFirst());
     Display.ProcessMessages();
@@ -290,7 +281,7 @@ TEST_F(SingleInstanceProcesses, RequestQueuedForAGuardThatIsGoneDoesNothing) {
     guard->OnBringToFront = [&](TObject *) { ++raised; };
     guard->Loaded();
     {
-        TInstanceLock second("Farrowdex Instance Test", Folder.Path());
+        TInstanceLock second("Farrowdex Instance Test", Folder);
         ASSERT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
         ASSERT_TRUE(second.AskFirst());
     }
@@ -313,7 +304,7 @@ TEST_F(SingleInstanceProcesses, GuardReadFromAFormTakesTheLockWhenLoaded) {
     ASSERT_NE(guard, nullptr);
     EXPECT_FALSE(guard->SwitchToPrevious());
     ASSERT_NE(guard->Lock(), nullptr);
-    TInstanceLock second("Farrowdex Instance Test", Folder.Path());
+    TInstanceLock second("Farrowdex Instance Test", Folder);
     EXPECT_EQ(second.Acquire(nullptr), TInstanceCheck::Second);
 }
 

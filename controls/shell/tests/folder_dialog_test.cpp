@@ -3,6 +3,7 @@
 #include "controls/sx_toolbar.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/graphics/canvas.h"
+#include "platform/testing/scratch_dir.h"
 
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -18,13 +19,10 @@ class FolderDialogTest : public StyledFormTest {
   protected:
     void SetUp() override {
         StyledFormTest::SetUp();
-        char tmpl[] = "/tmp/folderdialog.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         fs::create_directories(Dir / "sites" / "shop");
     }
     void TearDown() override {
-        fs::remove_all(Dir);
         StyledFormTest::TearDown();
     }
     void InWindow(std::function<void(TSxSelectFolderForm *)> Step) {
@@ -37,6 +35,7 @@ class FolderDialogTest : public StyledFormTest {
     static TSxToolButton *Tool(TSxSelectFolderForm *W, const char *Name) {
         return dynamic_cast<TSxToolButton *>(W->FindComponent(Name));
     }
+    testsupport::TScratchFolder Scratch{"folderdialog"};
     fs::path Dir;
 };
 

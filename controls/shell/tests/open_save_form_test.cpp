@@ -10,6 +10,7 @@
 #include "controls/tests/form_fixture.h"
 #include "platform/core/streams.h"
 #include "platform/system/registry.h"
+#include "platform/testing/scratch_dir.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <cstdlib>
@@ -26,9 +27,7 @@ class OpenSaveFormTest : public StyledFormTest {
     void SetUp() override {
         StyledFormTest::SetUp();
         RegisterShellControls();
-        char tmpl[] = "/tmp/opensave.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         if (const char *h = std::getenv("HOME"))
             SavedHome = h;
         ::setenv("HOME", (Dir / "home").c_str(), 1);
@@ -45,7 +44,6 @@ class OpenSaveFormTest : public StyledFormTest {
         fs::current_path(Saved);
         ::setenv("HOME", SavedHome.c_str(), 1);
         ::unsetenv("FARROWDEX_REGISTRY_FILE");
-        fs::remove_all(Dir);
         SetSxFileDialogWindow(nullptr);
         StyledFormTest::TearDown();
     }
@@ -78,6 +76,7 @@ class OpenSaveFormTest : public StyledFormTest {
         return shown;
     }
     static AnsiString Listing(TSxShellOpenSaveForm *W) { return W->ShellList()->Folder().PathName(); }
+    testsupport::TScratchFolder Scratch{"opensave"};
     fs::path Dir, Saved;
     std::string SavedHome;
     std::vector<AnsiString> Messages;

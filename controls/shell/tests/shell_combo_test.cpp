@@ -2,6 +2,7 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +16,7 @@ class ShellComboTest : public StyledFormTest {
     void SetUp() override {
         if (const char *h = std::getenv("HOME"))
             SavedHome = h;
-        char tmpl[] = "/tmp/shellcombo.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         ::setenv("HOME", (Dir / "home").c_str(), 1);
         fs::create_directories(Dir / "home" / "site" / "images" / "large");
         fs::create_directories(Dir / "home" / "notes");
@@ -30,7 +29,6 @@ class ShellComboTest : public StyledFormTest {
     void TearDown() override {
         StyledFormTest::TearDown();
         ::setenv("HOME", SavedHome.c_str(), 1);
-        fs::remove_all(Dir);
     }
     // "indent caption" of every item, the selected one marked with "*".
     std::vector<std::string> Shown() const {
@@ -53,6 +51,7 @@ class ShellComboTest : public StyledFormTest {
         A.insert(A.end(), B.begin(), B.end());
         return A;
     }
+    testsupport::TScratchFolder Scratch{"shellcombo"};
     fs::path Dir;
     std::string SavedHome;
     TSxShellCombo *Combo = nullptr;

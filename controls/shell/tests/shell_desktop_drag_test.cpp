@@ -13,6 +13,7 @@
 
 #include "platform/display/testing/desktop_suite.h"
 #include "platform/display/testing/recording_drop_target.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,9 +35,7 @@ class ShellDesktopDrag : public xtest::TDesktopDisplaySuite {
         RegisterStyledControls();
         const char *home = std::getenv("HOME");
         SavedHome = home ? std::optional<std::string>(home) : std::nullopt;
-        char tmpl[] = "/tmp/shelldesktop.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         ::setenv("HOME", Dir.c_str(), 1);
         Site = Dir / "site";
         fs::create_directories(Site / "images");
@@ -76,8 +75,6 @@ class ShellDesktopDrag : public xtest::TDesktopDisplaySuite {
         TDesktopDisplaySuite::TearDown();
         if (SavedHome)
             ::setenv("HOME", SavedHome->c_str(), 1);
-        if (!Dir.empty())
-            fs::remove_all(Dir);
     }
 
     // Opens the other program's window, which takes drops, about Where (the window manager adds
@@ -145,6 +142,7 @@ class ShellDesktopDrag : public xtest::TDesktopDisplaySuite {
     void KeysChangeTheOfferedAction();
 
     std::optional<std::string> SavedHome;
+    testsupport::TScratchFolder Scratch{"shelldesktop"};
     fs::path Dir, Site;
     TForm *Form = nullptr;
     TSxShellList *List = nullptr;

@@ -3,6 +3,7 @@
 
 #include "controls/shell/shell_list.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,7 @@ class ShellListTest : public StyledFormTest {
             const char *v = std::getenv(name);
             Saved[name] = v ? std::optional<std::string>(v) : std::nullopt;
         }
-        char tmpl[] = "/tmp/shelllist.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         ::setenv("HOME", (Dir / "home").c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("XDG_CONFIG_HOME");
@@ -39,7 +38,6 @@ class ShellListTest : public StyledFormTest {
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
-        std::filesystem::remove_all(Dir);
     }
     static void Write(const std::filesystem::path &P, size_t Bytes) { std::ofstream(P) << std::string(Bytes, 'x'); }
 
@@ -75,6 +73,7 @@ class ShellListTest : public StyledFormTest {
         }
     }
     std::map<std::string, std::optional<std::string>> Saved;
+    testsupport::TScratchFolder Scratch{"shelllist"};
     std::filesystem::path Dir, Site;
     std::vector<AnsiString> Messages;
 };

@@ -1,6 +1,7 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,7 @@ class ShellTreeTest : public StyledFormTest {
     void SetUp() override {
         if (const char *h = std::getenv("HOME"))
             SavedHome = h;
-        char tmpl[] = "/tmp/shelltree.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         ::setenv("HOME", (Dir / "home").c_str(), 1);
         fs::create_directories(Dir / "home" / "site" / "images" / "large");
         fs::create_directories(Dir / "home" / "site" / "css");
@@ -29,7 +28,6 @@ class ShellTreeTest : public StyledFormTest {
     void TearDown() override {
         StyledFormTest::TearDown();
         ::setenv("HOME", SavedHome.c_str(), 1);
-        fs::remove_all(Dir);
     }
     TSxShellTree *Tree() {
         auto *t = Make<TSxShellTree>();
@@ -51,6 +49,7 @@ class ShellTreeTest : public StyledFormTest {
             out.push_back(Node->Item(i)->Text());
         return out;
     }
+    testsupport::TScratchFolder Scratch{"shelltree"};
     fs::path Dir;
     std::string SavedHome;
 };

@@ -648,16 +648,14 @@ TEST_F(ShellViewsTest, TransferMovesOnlyByRename) {
     }, there{};
     if (::stat(Dir.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system to move across";
-    char tmpl[] = "/dev/shm/shellmove.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path other = tmpl;
+    testsupport::TScratchFolder scratch("shellmove", "/dev/shm");
+    const fs::path &other = scratch.Path();
     warnings.clear();
     EXPECT_EQ(TransferItems({(Site / "notes.TXT").string()}, other.string(), true, warn), 1);
     EXPECT_TRUE(fs::exists(Site / "notes.TXT")) << "not removed after a copy across file systems";
     EXPECT_EQ(fs::file_size(other / "notes.TXT"), 3000u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "'notes.TXT' is on another file system: it was copied and the original kept.");
-    fs::remove_all(other);
 }
 
 TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {

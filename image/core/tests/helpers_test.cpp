@@ -7,6 +7,7 @@
 #include "image/core/util/pixel_helpers.h"
 #include "image/core/util/utility.h"
 #include "platform/core/sysutils.h"
+#include "platform/testing/scratch_dir.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +138,8 @@ TEST(PxUtility, StrToFloatTriesTheOtherSeparator) {
 }
 
 TEST(PxUtility, FoldersAndFileSizes) {
-    char name[] = "/tmp/pxutil-XXXXXX";
-    const std::string root = ::mkdtemp(name);
+    testsupport::TScratchFolder scratch("pxutil");
+    const std::string root = scratch.Path().string();
     PxForceDirectories(root + "/a/b/");
     EXPECT_TRUE(PxDirectoryExists(root + "/a"));
     EXPECT_TRUE(PxDirectoryExists(root + "/a/b"));
@@ -150,7 +151,6 @@ TEST(PxUtility, FoldersAndFileSizes) {
         std::fclose(f);
     }
     EXPECT_EQ(PxFileSize(root + "/f"), 5);
-    std::filesystem::remove_all(root);
 }
 
 TEST(PxUtility, Geometry) {

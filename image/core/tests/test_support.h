@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,18 +66,16 @@ inline void LoadPPM(const std::string &Name, TPxBitmap &b) {
 
 // Forces DefaultMemoryThreshold and ImageTempFolder for a test; restores both.
 class TStorageScope {
+    testsupport::TScratchFolder FScratch{"pximage-test"};
+
   public:
     explicit TStorageScope(int64_t Threshold) : FOldThreshold(DefaultMemoryThreshold), FOldFolder(ImageTempFolder) {
         DefaultMemoryThreshold = Threshold;
-        char name[] = "/tmp/pximage-test-XXXXXX";
-        Folder = ::mkdtemp(name);
         ImageTempFolder = Folder;
     }
     ~TStorageScope() {
         DefaultMemoryThreshold = FOldThreshold;
         ImageTempFolder = FOldFolder;
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
     }
     // Files left in the folder.
     int FileCount() const {
@@ -85,7 +84,7 @@ class TStorageScope {
             ++n;
         return n;
     }
-    std::string Folder;
+    const std::string Folder = FScratch.Path().string();
 
   private:
     int64_t FOldThreshold;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/core/view_services.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,7 @@ inline void WriteBytes(const std::string &Path, const std::vector<uint8_t> &Byte
     f.write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
 }
 
-// A fresh folder per test under the build tree, removed afterwards.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        FPath = std::filesystem::path(TEST_BINARY_DIR) / "scratch" /
-                (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(FPath);
-        std::filesystem::create_directories(FPath);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(FPath); }
-    std::string operator/(const std::string &Name) const { return (FPath / Name).string(); }
-
-  private:
-    std::filesystem::path FPath;
-};
+using ScratchDir = testsupport::TScratchFolder;
 
 // Standard output of a command (no shell metacharacters come from outside: the tests build it).
 inline std::vector<uint8_t> RunTool(const std::string &Command, int *ExitCode = nullptr) {

@@ -4,6 +4,7 @@
 #include "platform/net/ftp_control.h"
 
 #include "platform/display/headless_display.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,7 @@ class FtpControlTest : public ::testing::Test {
     void SetUp() override {
         if (!HavePyftpdlib())
             GTEST_SKIP() << "python3-pyftpdlib is not installed";
-        char tmpl[] = "/tmp/ftptest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         Ftp = std::make_unique<TFtpControl>(nullptr);
         Ftp->SetConnectTimeout(5000);
         const auto ui = std::this_thread::get_id();
@@ -153,8 +152,6 @@ class FtpControlTest : public ::testing::Test {
         // Calls the component posted run (and find it gone) before the display drops its queue.
         Display.ProcessMessages();
         Server.reset();
-        if (!Dir.empty())
-            fs::remove_all(Dir);
     }
 
     void StartServer(std::vector<std::string> Extra = {}) {
@@ -237,6 +234,7 @@ class FtpControlTest : public ::testing::Test {
     }
 
     THeadlessDisplay Display;
+    testsupport::TScratchFolder Scratch{"ftptest"};
     fs::path Dir;
     std::unique_ptr<TServer> Server;
     std::unique_ptr<TFtpControl> Ftp;

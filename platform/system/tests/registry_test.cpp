@@ -4,6 +4,7 @@
 #include "platform/core/string_list.h"
 #include "platform/system/registry.h"
 #include "platform/system/registry_store.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,7 @@ std::vector<std::string> Names(TStrings &list) {
 class RegistryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/regtest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         StoreFile = Dir / "user" / "registry.reg";
         SystemFile = Dir / "system.reg";
         ::setenv("FARROWDEX_REGISTRY_FILE", StoreFile.c_str(), 1);
@@ -57,8 +56,9 @@ class RegistryTest : public ::testing::Test {
         sys::SetStoreBeforeRenameHook(nullptr);
         ::unsetenv("FARROWDEX_REGISTRY_FILE");
         ::unsetenv("FARROWDEX_SYSTEM_REGISTRY_FILE");
-        fs::remove_all(Dir);
     }
+
+    testsupport::TScratchFolder Scratch{"regtest"};
 
     fs::path Dir, StoreFile, SystemFile;
 };

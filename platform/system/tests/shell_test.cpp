@@ -1,6 +1,7 @@
 // Special folders after the XDG conventions, and opening targets with the desktop: only the
 // allowed kinds reach the opener, as one argument, never through a shell.
 #include "platform/system/shell.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ class ShellTest : public ::testing::Test {
             const char *v = std::getenv(name);
             Saved[name] = v ? std::optional<std::string>(v) : std::nullopt;
         }
-        char tmpl[] = "/tmp/shelltest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         Home = Dir / "home";
         fs::create_directories(Home);
         ::setenv("HOME", Home.c_str(), 1);
@@ -40,7 +39,6 @@ class ShellTest : public ::testing::Test {
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
-        fs::remove_all(Dir);
     }
 
     // A stand-in opener that records its arguments, one per line, and exits with exitCode.
@@ -63,6 +61,7 @@ class ShellTest : public ::testing::Test {
     }
 
     std::map<std::string, std::optional<std::string>> Saved;
+    testsupport::TScratchFolder Scratch{"shelltest"};
     fs::path Dir, Home;
 };
 

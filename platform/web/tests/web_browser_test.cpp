@@ -3,6 +3,7 @@
 #include "platform/web/web_browser.h"
 
 #include "platform/display/headless_display.h"
+#include "platform/testing/scratch_dir.h"
 #include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ namespace {
 class WebBrowserTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/webbrowser.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         const fs::path script = Dir / "opener.sh";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (Dir / "args.txt").string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
@@ -48,7 +47,6 @@ class WebBrowserTest : public ::testing::Test {
             ::setenv("FARROWDEX_OPENER", SavedOpener->c_str(), 1);
         else
             ::unsetenv("FARROWDEX_OPENER");
-        fs::remove_all(Dir);
     }
     // Every argument the opener was started with so far, in order.
     std::vector<std::string> Opened() const {
@@ -68,6 +66,7 @@ class WebBrowserTest : public ::testing::Test {
     }
 
     THeadlessDisplay Display;
+    testsupport::TScratchFolder Scratch{"webbrowser"};
     fs::path Dir;
     std::optional<std::string> SavedOpener;
     std::unique_ptr<TForm> Form;

@@ -3,6 +3,7 @@
 #include "platform/xml/xml_document.h"
 
 #include "platform/testing/damaged_copies.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -149,13 +150,8 @@ TEST(XmlParse, DoctypeMessageNamesTheRefusal) {
 
 class XmlFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/xmltest.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
+    testsupport::TScratchFolder Scratch{"xmltest"};
+    fs::path Dir = Scratch.Path();
 };
 
 TEST_F(XmlFileTest, LoadErrorsNameTheFile) {

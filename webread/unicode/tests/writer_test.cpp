@@ -2,6 +2,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/streams.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,19 +127,14 @@ TEST(WrWriterStream, BytesReachTheStreamAcrossBufferFillsAndOnDestruction) {
 
 class WriteUtf8FileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char Template[] = "/tmp/webtext-utf8-XXXXXX";
-        ASSERT_NE(mkdtemp(Template), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
     static std::string Slurp(const std::string &Path) {
         std::ifstream In(Path, std::ios::binary);
         std::stringstream S;
         S << In.rdbuf();
         return S.str();
     }
-    std::string Dir;
+    testsupport::TScratchFolder Scratch{"webtext-utf8"};
+    std::string Dir = Scratch.Path().string();
 };
 
 TEST_F(WriteUtf8FileTest, NoByteOrderMarkPairsAsFourBytesLoneSurrogatesReplaced) {
