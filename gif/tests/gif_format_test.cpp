@@ -2,6 +2,8 @@
 // warnings, failed loads, version choice, and the four extension kinds written back byte for byte.
 #include "gif_fixture.h"
 
+#include "platform/testing/damaged_copies.h"
+
 namespace {
 
 // A 1 x 1 GIF89a whose only pixel is colour 1 (white).
@@ -88,24 +90,13 @@ TEST(GifBlocks, EveryCutAndFlippedCopyLoadsOrRaisesOurError) {
     AddPixels(source, 2, 2, 4, 4, RandomPixels(16, 16, 2), 7, 3, 3);
     source.Images()[1]->SetInterlaced(true);
     const TBytes good = SaveBytes(source);
-    std::mt19937 rng(7);
-    std::vector<TBytes> variants;
-    for (size_t n = 0; n < good.size(); ++n)
-        variants.emplace_back(good.begin(), good.begin() + long(n));
-    for (int i = 0; i < 300; ++i) {
-        TBytes b = good;
-        b[rng() % b.size()] ^= uint8_t(1u << (rng() % 8));
-        variants.push_back(b);
-    }
-    for (const TBytes &b : variants) {
-        TGIFPicture pic;
-        try {
-            LoadBytes(pic, b);
-            for (int i = 0; i < pic.Images().Count(); ++i)
-                pic.Images()[i]->GetFrameBitmap();
-        } catch (const Exception &) {
-        }
-    }
+    testsupport::ReplayDamagedCopies({reinterpret_cast<const char *>(good.data()), good.size()},
+                                     [](const std::string &Bytes) {
+                                         TGIFPicture pic;
+                                         LoadBytes(pic, TBytes(Bytes.begin(), Bytes.end()));
+                                         for (int i = 0; i < pic.Images().Count(); ++i)
+                                             pic.Images()[i]->GetFrameBitmap();
+                                     });
 }
 
 TEST(GifColorTable, WritesAPowerOfTwoOfEntries) {

@@ -8,6 +8,7 @@
 #include "image/formats/image_io.h"
 #include "image/formats/jpeg_codec.h"
 #include "platform/core/streams.h"
+#include "platform/testing/damaged_copies.h"
 
 #include <gtest/gtest.h>
 
@@ -262,17 +263,16 @@ TEST(JPEGCodec, DamagedFilesEndInTheAbortFlag) {
             EXPECT_TRUE(io.Aborting || io.Params().JPEGWarningTotal > 0);
         }
     }
-    // Every byte flipped in turn: a result or the abort flag, never a crash.
-    for (size_t i = 0; i < good.size(); i += 7) {
-        auto bad = good;
-        bad[i] ^= 0x5A;
-        TPxImageIO io;
-        TPxMemStream s(bad.data(), int64_t(bad.size()));
-        io.LoadFromStreamJPEG(s);
-        if (!io.Aborting) {
-            EXPECT_EQ(io.PxBitmap()->Width(), io.Params().Width);
-        }
-    }
+    // Every cut and flipped copy: a result of the stated size or the abort flag, never a crash.
+    testsupport::ReplayDamagedCopies({reinterpret_cast<const char *>(good.data()), good.size()},
+                                     [](const std::string &Bytes) {
+                                         TPxImageIO io;
+                                         TPxMemStream s(Bytes.data(), int64_t(Bytes.size()));
+                                         io.LoadFromStreamJPEG(s);
+                                         if (!io.Aborting) {
+                                             EXPECT_EQ(io.PxBitmap()->Width(), io.Params().Width);
+                                         }
+                                     });
 }
 
 TEST(JPEGCodec, ReadParamsOfAMismatchedNameOrMissingFileIsNothing) {
