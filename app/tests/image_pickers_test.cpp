@@ -185,18 +185,35 @@ TEST_F(ImagePickersTest, OtherPicturesAreConvertedToBaselineJpegsThatDjpegReads)
     }
 }
 
-TEST_F(ImagePickersTest, AGifIsConvertedToo) {
-    TPxImageIO probe(nullptr);
-    probe.LoadFromFileByContent(Pictures + "photo.gif");
-    if (probe.Aborting)
-        GTEST_SKIP() << "this build reads no GIF through the image I/O component";
-    const AnsiString target = Root + "converted/from_gif.jpg";
-    Choose(Pictures + "photo.gif");
-    Answer("OK");
-    Choose(target);
-    Run(&TwMain::BackgroundImageClick);
-    EXPECT_TRUE(IsBaselineJpeg(Bytes(target)));
-    EXPECT_FALSE(Djpeg(target).empty());
+TEST_F(ImagePickersTest, EachPictureFormatBecomesABaselineJpegOverWhite) {
+    // 24 x 16 of (220, 190, 200); the left four columns are transparent where the format can say so.
+    const struct {
+        const char *Picked;
+        bool Transparent;
+    } cases[] = {{"clear.gif", true},  {"clear.tga", true},  {"clear.ico", true},
+                 {"plain.bmp", false}, {"plain.pcx", false}, {"plain.ppm", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Picked);
+        const AnsiString target = Root + "converted/from_" + c.Picked + ".jpg";
+        Choose(Pictures + c.Picked);
+        Answer("OK");
+        Choose(target);
+        Run(&TwMain::BackgroundImageClick);
+        ASSERT_TRUE(FileExists(target));
+        EXPECT_TRUE(IsBaselineJpeg(Bytes(target)));
+        const std::string ppm = Djpeg(target);
+        ASSERT_FALSE(ppm.empty()) << "djpeg cannot read " << target;
+        const auto inside = PpmPixel(ppm, 20, 10), edge = PpmPixel(ppm, 1, 8);
+        EXPECT_NEAR(inside[0], 220, 12);
+        EXPECT_NEAR(inside[1], 190, 12);
+        EXPECT_NEAR(inside[2], 200, 12);
+        for (int k = 0; k < 3; ++k) {
+            if (c.Transparent)
+                EXPECT_GT(edge[k], 235) << "a transparent pixel lies over white";
+            else
+                EXPECT_NEAR(edge[k], inside[k], 12);
+        }
+    }
 }
 
 TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Remakes the odd pictures of the picker tests with Debian's tools (libjpeg-turbo-progs, imagemagick,
-# ffmpeg). Run from this folder.
+# ffmpeg, icoutils). Run from this folder.
 set -eu
 IM=/usr/bin/convert
 djpeg -pnm photo.jpg > p.ppm
@@ -17,3 +17,14 @@ ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v msvideo1 -y msvi
 # The first half of a PNG.
 head -c 149 alpha.png > damaged.png
 rm p.ppm
+# One picture in each format a picker reads: 24 x 16 of (220, 190, 200), its left four columns
+# transparent where the format can say so.
+$IM -size 24x16 xc:'rgb(220,190,200)' -depth 8 plain.ppm
+ALPHA="-alpha set -channel A -fx i<4?0:1 +channel"
+$IM plain.ppm $ALPHA clear.gif
+$IM plain.ppm $ALPHA -orient TopLeft TGA:clear.tga
+$IM plain.ppm $ALPHA clear-icon.png
+icotool -c -b 32 -o clear.ico clear-icon.png
+$IM plain.ppm BMP3:plain.bmp
+$IM plain.ppm PCX:plain.pcx
+rm clear-icon.png
