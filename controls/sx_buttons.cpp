@@ -6,6 +6,7 @@
 
 #include "controls/bitmap_routines.h"
 #include "controls/parent_background.h"
+#include "platform/core/scope_guard.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -293,13 +294,8 @@ void TSxButton::AdvanceState() {
     else
         Invalidate();
     FClicking = true;
-    try {
-        Click();
-    } catch (...) {
-        FClicking = false;
-        throw;
-    }
-    FClicking = false;
+    TScopeExit done([this] { FClicking = false; });
+    Click();
 }
 
 void TSxButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

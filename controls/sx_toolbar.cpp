@@ -4,6 +4,7 @@
 #include "controls/sx_toolbar.h"
 
 #include "controls/bitmap_routines.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
 #include "platform/graphics/bitmap.h"
@@ -225,16 +226,11 @@ void TSxToolbar::SetTextOptions(TSxToolbarTextOptions Value) {
     if (Value == ttoCustom)
         return;
     FChangingTextOptions = true;
-    try {
-        SetButtonLayout(Value == ttoShowTextLabels ? blGlyphTop : blGlyphLeft);
-        const int w = Value == ttoNoTextLabels ? 25 : 60;
-        const int h = Value == ttoShowTextLabels ? 40 : 25;
-        ApplyButtonLayout(w, h, Value != ttoNoTextLabels);
-    } catch (...) {
-        FChangingTextOptions = false;
-        throw;
-    }
-    FChangingTextOptions = false;
+    TScopeExit done([this] { FChangingTextOptions = false; });
+    SetButtonLayout(Value == ttoShowTextLabels ? blGlyphTop : blGlyphLeft);
+    const int w = Value == ttoNoTextLabels ? 25 : 60;
+    const int h = Value == ttoShowTextLabels ? 40 : 25;
+    ApplyButtonLayout(w, h, Value != ttoNoTextLabels);
 }
 
 void TSxToolbar::SetImages(TCustomImageList *Value) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/collection.h"
 #include "platform/core/properties.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
@@ -561,16 +562,13 @@ void TPSetting::ApplyValue() {
     if (!ResolveBinding(Window(), FBoundProperty, binding))
         return;
     FBusy = true;
+    TScopeExit idle([this] { FBusy = false; });
     try {
         ApplyBinding(binding, Window(), FValue);
     } catch (const EPropertyError &) {
         // A stored value the property does not take (an unknown set member, a value out of the
         // property's range) leaves the property as it was.
-    } catch (...) {
-        FBusy = false;
-        throw;
     }
-    FBusy = false;
 }
 
 const TPSettingValue &TPSetting::CurrentValue() {

@@ -2,6 +2,7 @@
 
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_tree.h"
+#include "platform/core/scope_guard.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/forms.h"
@@ -264,17 +265,12 @@ void TSxCustomShellCombo::FolderChanged() {
     if (FSuppress > 0)
         return;
     ++FSuppress;
-    try {
-        if (FShellTree)
-            FShellTree->SetSelectedFolder(FSelectedFolder.IdList());
-        else if (FShellList)
-            FShellList->Folder().SetIdList(FSelectedFolder.IdList());
-        FillCombo();
-    } catch (...) {
-        --FSuppress;
-        throw;
-    }
-    --FSuppress;
+    TScopeExit resume([this] { --FSuppress; });
+    if (FShellTree)
+        FShellTree->SetSelectedFolder(FSelectedFolder.IdList());
+    else if (FShellList)
+        FShellList->Folder().SetIdList(FSelectedFolder.IdList());
+    FillCombo();
 }
 
 void TSxCustomShellCombo::CreateWnd() {
