@@ -2,6 +2,7 @@
 // cancels, and moving the focus elsewhere accepts.
 #pragma once
 
+#include "platform/core/exceptions.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <functional>
@@ -25,5 +26,41 @@ class TLabelEdit : public TEdit {
     std::function<bool()> FEditing;
     std::function<void(bool Cancel)> FEnd;
 };
+
+// What a view asks before an edit: not read-only, and its OnEditing (when set) agrees.
+template <class TItem, class TEditingEvent>
+bool AllowLabelEdit(TObject *View, bool ReadOnly, TItem *Item, const TEditingEvent &OnEditing) {
+    if (ReadOnly || !Item)
+        return false;
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(View, Item, allow);
+    return allow;
+}
+
+// Ends the edit of EditItem, which is cleared first so that a handler finds no edit under way. The
+// typed text goes through OnEdited, which may change it or refuse it with EAbort, and then to
+// Apply, unless the view was freed meanwhile.
+template <class TItem, class TEditedEvent, class TApply>
+void FinishLabelEdit(TWinControl *View, TLabelEdit *Editor, TItem *&EditItem, bool Cancel, const TEditedEvent &OnEdited,
+                     TApply Apply) {
+    TItem *item = EditItem;
+    if (!item)
+        return;
+    EditItem = nullptr;
+    std::optional<AnsiString> typed = Editor->Close(Cancel);
+    if (!typed)
+        return;
+    AnsiString text = *typed;
+    TControlGuard guard(View);
+    try {
+        if (OnEdited)
+            OnEdited(View, item, text);
+    } catch (const EAbort &) {
+        return; // refused: the label stays as it was
+    }
+    if (guard)
+        Apply(item, text);
+}
 
 } // namespace stdctrls

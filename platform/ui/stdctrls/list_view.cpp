@@ -949,14 +949,7 @@ void TCustomListView::DblClick() {
 
 TEdit *TCustomListView::EditControl() const { return FEditor; }
 
-bool TCustomListView::CanEdit(TListItem *Item) {
-    if (FReadOnly || !Item)
-        return false;
-    bool allow = true;
-    if (OnEditing)
-        OnEditing(this, Item, allow);
-    return allow;
-}
+bool TCustomListView::CanEdit(TListItem *Item) { return stdctrls::AllowLabelEdit(this, FReadOnly, Item, OnEditing); }
 
 void TCustomListView::StartEdit(TListItem *Item) {
     if (FEditItem)
@@ -975,23 +968,8 @@ void TCustomListView::StartEdit(TListItem *Item) {
 }
 
 void TCustomListView::EndEditing(bool Cancel) {
-    TListItem *item = FEditItem;
-    if (!item)
-        return;
-    FEditItem = nullptr;
-    std::optional<AnsiString> typed = FEditor->Close(Cancel);
-    if (!typed)
-        return;
-    AnsiString text = *typed;
-    TControlGuard guard(this);
-    try {
-        if (OnEdited)
-            OnEdited(this, item, text);
-    } catch (const EAbort &) {
-        return; // refused: the caption stays as it was
-    }
-    if (guard)
-        item->SetCaption(text);
+    stdctrls::FinishLabelEdit(this, FEditor, FEditItem, Cancel, OnEdited,
+                              [](TListItem *Item, const AnsiString &Text) { Item->SetCaption(Text); });
 }
 
 void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {

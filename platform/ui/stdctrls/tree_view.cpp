@@ -973,14 +973,7 @@ constexpr std::uintptr_t EditDelayTimer = 1;
 
 TEdit *TCustomTreeView::EditControl() const { return FEditor; }
 
-bool TCustomTreeView::CanEdit(TTreeNode *Node) {
-    if (FReadOnly || !Node)
-        return false;
-    bool allow = true;
-    if (OnEditing)
-        OnEditing(this, Node, allow);
-    return allow;
-}
+bool TCustomTreeView::CanEdit(TTreeNode *Node) { return stdctrls::AllowLabelEdit(this, FReadOnly, Node, OnEditing); }
 
 void TCustomTreeView::StartEdit(TTreeNode *Node) {
     if (FEditNode)
@@ -995,19 +988,8 @@ void TCustomTreeView::StartEdit(TTreeNode *Node) {
 }
 
 void TCustomTreeView::EndEditing(bool Cancel) {
-    TTreeNode *node = FEditNode;
-    if (!node)
-        return;
-    FEditNode = nullptr;
-    std::optional<AnsiString> typed = FEditor->Close(Cancel);
-    if (!typed)
-        return;
-    AnsiString text = *typed;
-    TControlGuard guard(this);
-    if (OnEdited)
-        OnEdited(this, node, text);
-    if (guard)
-        node->SetText(text);
+    stdctrls::FinishLabelEdit(this, FEditor, FEditNode, Cancel, OnEdited,
+                              [](TTreeNode *Node, const AnsiString &Text) { Node->SetText(Text); });
 }
 
 // --- painting ---------------------------------------------------------------------------------------

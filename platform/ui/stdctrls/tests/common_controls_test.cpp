@@ -132,6 +132,8 @@ class TCommonControlsForm : public TForm {
     void SiteTreeEdited(TObject *, TTreeNode *, AnsiString &S) {
         if (S.empty())
             S = "untitled";
+        if (S.find('/') != AnsiString::npos)
+            throw EAbort("no slashes in a site name");
     }
     // A click on the sorted column reverses the order; numbers compare as numbers.
     void PageListColumnClick(TObject *, TListColumn *Column) {
@@ -523,6 +525,7 @@ TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
         {"enter accepts", "example.com", VK_RETURN, "example.com"},
         {"escape cancels", "nothing", VK_ESCAPE, "example.com"},
         {"OnEdited may change the text", "", VK_RETURN, "untitled"},
+        {"OnEdited may refuse the text", "a/b", VK_RETURN, "untitled"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,4 +1,4 @@
-#include "platform/testing/scratch_dir.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <stdexcept>
 #include <system_error>
