@@ -525,6 +525,8 @@ class TCustomMemoSource : public TComponent {
     TStringsOptions Options() const { return FOptions; }
     void SetOptions(TStringsOptions Value);
     bool HasOption(TStringsOption O) const { return FOptions.Contains(O); }
+    // Stored lines may hold tab characters, shown expanded to the tab stops.
+    bool StoresTabs() const { return FStoreExpands; }
     AnsiString TabStops() const { return FTabStopsText; }
     void SetTabStops(const AnsiString &Value);
     AnsiString Delimeters() const { return FDelimitersText; }
@@ -593,6 +595,7 @@ class TCustomMemoSource : public TComponent {
     int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
                        EdString &Stored, int *StoredAt = nullptr);
     void DropLoneEmptyLine();
+    void StoreTabs();
     int StoredIndex(int Line, int Column) const { return RawIndex(FStore.GetRawLine(Line), Column); }
     void FitStyleLength(int Line);
     void RunKeepingSelection(int Kind, bool RestoreCaret, const std::function<void()> &Movement,
