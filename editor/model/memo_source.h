@@ -215,8 +215,8 @@ class TCustomMemoSource : public TComponent {
     void SetTextUtf8(std::string_view Text);
     EdString GetText() const;
     // A file or stream load keeps every byte: NULs, a UTF-8 byte-order mark, each line's own break
-    // and bytes that are not UTF-8 come back unchanged on save (tabs and trailing blanks follow
-    // soUseTabCharacter and KeepTrailingBlanks). A text with bad bytes fires OnLoadWarning.
+    // and bytes that are not UTF-8 come back unchanged on save, and so do tabs and trailing blanks
+    // (soUseTabCharacter and KeepTrailingBlanks rule typing). A text with bad bytes fires OnLoadWarning.
     virtual void LoadFromFile(const AnsiString &FileName);
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
