@@ -50,6 +50,8 @@ void TCustomEdMemo::Publish(TPropertyTable &Table) {
     p.Integer("HorzMaxPos", &T::HorzMaxPos, &T::SetHorzMaxPos).Default(512);
     p.Set("Options", MemoOptionInfo, &T::Options, &T::SetOptions);
     p.String("KeyMapping", &T::KeyMapping, &T::SetKeyMapping);
+    p.Boolean("WantTabs", &T::WantTabs, &T::SetWantTabs).Default(false);
+    p.Boolean("WantReturns", &T::WantReturns, &T::SetWantReturns).Default(true);
     p.Object("LineSeparator", &T::LineSeparator, &T::SetLineSeparator);
     p.Object("LineHighlight", &T::LineHighlight, &T::SetLineHighlight);
     p.Object("SpecialSymbols", &T::SpecialSymbols, &T::SetSpecialSymbols);
@@ -151,7 +153,6 @@ TCustomEdMemo::TCustomEdMemo(TComponent *AOwner)
     SetColor(clWindow);
     SetCursor(crIBeam);
     SetTabStop(true);
-    SetWantTabs(true);
     SetBounds(Left(), Top(), 185, 89);
     Font()->SetName("Courier New");
     Font()->SetSize(10);

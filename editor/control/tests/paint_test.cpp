@@ -342,6 +342,12 @@ TEST_F(LineStyleTest, LineStatesPaintTheirStyleAndSelectionOnThemIsInverted) {
     s = Shot();
     EXPECT_EQ(Cell(s, {40, 2}), ColorToPixel(clWindow));
     EXPECT_EQ(Cell(s, {40, 0}), ColorToPixel(bpBack));
+    // Cleared on its own, outside any change, it goes from the screen as well.
+    Memo->Source()->SetTempHighlight(1, error);
+    EXPECT_EQ(Cell(Shot(), {40, 1}), ColorToPixel(errBack));
+    Memo->Source()->ClearTempHighlight();
+    EXPECT_EQ(Cell(Shot(), {40, 1}), ColorToPixel(clWindow));
+    EXPECT_EQ(Memo->Source()->GetLineState(1), 0);
 }
 
 TEST_F(LineStyleTest, ColouredLineStyleKeepsTheSyntaxInk) {
