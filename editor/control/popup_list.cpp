@@ -15,21 +15,18 @@ namespace {
 constexpr const char *PopupClass = "TEdPopupListBox";
 constexpr int Border = 1;
 
-std::vector<AnsiString> SplitColumns(const AnsiString &Item) {
-    std::vector<AnsiString> cols;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = Item.find('|', start);
-        cols.push_back(Item.substr(start, bar == AnsiString::npos ? AnsiString::npos : bar - start));
-        if (bar == AnsiString::npos)
-            return cols;
-        start = bar + 1;
-    }
-}
 } // namespace
 
-TEdPopupListBox::TEdPopupListBox() : FFont(std::make_unique<TFont>()), FBold(std::make_unique<TFont>()) {
+TEdPopupListBox::TEdPopupListBox()
+    : FFont(std::make_unique<TFont>()), FBold(std::make_unique<TFont>()),
+      FColumns(std::make_unique<TEdListBoxColumns>(nullptr)) {
     SetFont(nullptr);
+}
+
+void TEdPopupListBox::SetColumns(const std::vector<TLeftRightAlign> &Alignments) {
+    FColumns->Clear();
+    for (const TLeftRightAlign a : Alignments)
+        FColumns->Add()->SetAlignment(a);
 }
 
 TEdPopupListBox::~TEdPopupListBox() {
@@ -56,18 +53,7 @@ void TEdPopupListBox::SetFont(const TFont *Value) {
 }
 
 void TEdPopupListBox::MeasureItem(const AnsiString &Item) {
-    TCanvas &c = MeasureCanvas();
-    const std::vector<AnsiString> cols = SplitColumns(Item);
-    if (FWidths.size() < cols.size())
-        FWidths.resize(cols.size(), 0);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const TRichText t = ParseRichText(cols[i]);
-        c.SetFont(FFont.get());
-        int w = c.TextWidth(t.Before + t.After + " ");
-        c.SetFont(FBold.get());
-        w += c.TextWidth(t.Bold);
-        FWidths[i] = std::max(FWidths[i], w);
-    }
+    TEdListBox::MeasureColumns(MeasureCanvas(), *FFont, *FBold, Item, FWidths);
 }
 
 void TEdPopupListBox::SetItems(std::vector<AnsiString> Items) {
@@ -197,30 +183,11 @@ void TEdPopupListBox::Paint(TCanvas &C) {
         C.Brush()->SetColor(sel ? clHighlight : clWindow);
         C.FillRect(item);
         C.Brush()->SetStyle(bsClear);
-        int left = item.Left + 2;
-        const std::vector<AnsiString> cols = SplitColumns(FItems[static_cast<size_t>(i)]);
-        for (size_t k = 0; k < cols.size(); ++k) {
-            const int colWidth = k < FWidths.size() ? FWidths[k] : 0;
-            const TRichText t = ParseRichText(cols[k]);
-            C.SetFont(FFont.get());
-            const int before = C.TextWidth(t.Before), after = C.TextWidth(t.After);
-            C.SetFont(FBold.get());
-            const int bold = C.TextWidth(t.Bold);
-            int x = left;
-            if (k < FAlign.size() && FAlign[k] == lrRightJustify)
-                x = left + colWidth - 1 - (before + bold + after);
-            const TColor ink = sel ? clHighlightText : clWindowText;
-            C.SetFont(FFont.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x, item.Top, t.Before);
-            C.SetFont(FBold.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x + before, item.Top, t.Bold);
-            C.SetFont(FFont.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x + before + bold, item.Top, t.After);
-            left += colWidth;
-        }
+        C.SetFont(FFont.get());
+        C.Font()->SetColor(sel ? clHighlightText : clWindowText);
+        const auto width = [this](int I) { return TEdListBox::ColumnWidthOf(*FColumns, FWidths, I); };
+        TEdListBox::DrawColumns(C, *FFont, *FBold, FItems[static_cast<size_t>(i)],
+                                {item.Left + 2, item.Top, item.Right - 2, item.Bottom}, width, *FColumns);
     }
 }
 

@@ -6,14 +6,13 @@
 #pragma once
 
 #include "editor/control/ed_hint.h"
+#include "editor/valueedit/ed_list_box.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/controls.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-enum TLeftRightAlign { lrLeftJustify, lrRightJustify };
 
 class TEdPopupListBox {
   public:
@@ -26,7 +25,9 @@ class TEdPopupListBox {
     TEdPopupListBox &operator=(const TEdPopupListBox &) = delete;
 
     void SetFont(const TFont *Value);
-    void SetColumns(std::vector<TLeftRightAlign> Alignments) { FAlign = std::move(Alignments); }
+    // One column per alignment; the columns measure and draw as a TEdListBox's do.
+    void SetColumns(const std::vector<TLeftRightAlign> &Alignments);
+    TEdListBoxColumns *Columns() const { return FColumns.get(); }
     void SetItems(std::vector<AnsiString> Items);
     const std::vector<AnsiString> &Items() const { return FItems; }
     void DeleteItem(int Index);
@@ -61,7 +62,7 @@ class TEdPopupListBox {
     TRect FBounds;
     std::unique_ptr<TFont> FFont, FBold;
     std::vector<AnsiString> FItems;
-    std::vector<TLeftRightAlign> FAlign;
+    std::unique_ptr<TEdListBoxColumns> FColumns;
     std::vector<int> FWidths;
     int FIndex = -1;
     int FTop = 0;
