@@ -80,9 +80,11 @@ class TEdListBox : public TCustomListBox {
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
     void ItemsChanged() override;
     void UpdateColumnWidths();
+    // The bold font follows the font; the widths are measured again.
+    void FontChanged();
+    std::vector<int> &MeasuredWidths() { return FWidths; }
 
   private:
-    void FontChanged();
     std::unique_ptr<TFont> FBold;
     std::unique_ptr<TEdListBoxColumns> FColumns;
     std::vector<int> FWidths;

@@ -45,7 +45,9 @@ TEST_F(CompletionTest, SeveralMatchesOpenAListAtTheCaret) {
     ASSERT_NE(Memo->PopupList(), nullptr);
     TEdPopupListBox &p = *Memo->PopupList();
     EXPECT_TRUE(p.Visible());
-    EXPECT_EQ(p.Items().size(), 2u);
+    EXPECT_EQ(p.Items()->Count(), 2);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(p.Handle(), TEST_BINARY_DIR "/completion_popup.png");
     const TPoint caret = Memo->CaretPixel();
     const TPoint origin = Memo->ClientOrigin();
     EXPECT_EQ(p.BoundsRect().Left, origin.x + caret.x);
@@ -78,7 +80,7 @@ TEST_F(CompletionTest, InsideAWordEveryTemplateIsListedAndAClickElsewhereCloses)
     Memo->Source()->SetCaretPos(1, 0);
     Display.PressKey('J', TShiftState{ssCtrl});
     ASSERT_NE(Memo->PopupList(), nullptr);
-    EXPECT_EQ(Memo->PopupList()->Items().size(), 3u);
+    EXPECT_EQ(Memo->PopupList()->Items()->Count(), 3);
     Display.Click(ScreenAt({0, 0}));
     EXPECT_FALSE(Memo->PopupList()->Visible());
     EXPECT_EQ(Text(), "xyz");
