@@ -131,6 +131,9 @@ void TEdPopupListBox::WndProc(TMessage &Message) {
         Message.Result = MA_NOACTIVATE;
         return;
     }
+    // The program losing (or gaining) the activation closes the list, choosing nothing.
+    if (Message.Msg == WM_ACTIVATEAPP)
+        CloseUp(false);
     TPopupListBox::WndProc(Message);
 }
 

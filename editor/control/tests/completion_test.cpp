@@ -84,6 +84,14 @@ TEST_F(CompletionTest, InsideAWordEveryTemplateIsListedAndAClickElsewhereCloses)
     Display.Click(ScreenAt({0, 0}));
     EXPECT_FALSE(Memo->PopupList()->Visible());
     EXPECT_EQ(Text(), "xyz");
+    // So does the program losing the activation.
+    Memo->SetFocus();
+    Memo->Source()->SetCaretPos(1, 0);
+    Display.PressKey('J', TShiftState{ssCtrl});
+    ASSERT_TRUE(Memo->PopupList()->Visible());
+    SetActiveWindow(nullptr);
+    EXPECT_FALSE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Text(), "xyz");
 }
 
 TEST_F(CompletionTest, NoneSwitchesCompletionOff) {
