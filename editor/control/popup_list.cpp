@@ -65,7 +65,9 @@ void TEdPopupListBox::ShowAt(int X, int Y) {
         }
         total = sum + (sum != 0 ? 1 : 0);
     }
-    const int width = std::max(total, 40) + 2 * Border;
+    // The client area takes the columns; a list longer than the rows shows a scroll bar beside it.
+    const int bar = Count() > MaxRows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int width = std::max(total, 40) + 2 * Border + bar;
     const int height = std::clamp(Count(), 1, MaxRows) * ItemHeight() + 2 * Border;
     const TRect screen = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
     if (Y + height > screen.Bottom)

@@ -122,6 +122,13 @@ TEST(PopupList, ColumnsBoldStretchRowsAndPlacement) {
     p.SetItems(many);
     p.ShowAt(10, 10);
     EXPECT_EQ(p.BoundsRect().Height(), 7 * p.ItemHeight() + 2);
+    // Beside the scroll bar the columns still have their room.
+    int columns = 8;
+    for (const int w : p.ColumnWidths())
+        columns += w;
+    EXPECT_GE(p.ClientWidth(), columns);
+    display.ProcessMessages();
+    display.SaveSnapshot(p.Handle(), TEST_BINARY_DIR "/completion_popup_scrolling.png");
     p.SetItems({});
     p.ShowAt(10, 10);
     EXPECT_EQ(p.BoundsRect().Height(), p.ItemHeight() + 2);
