@@ -83,6 +83,10 @@ TEST_F(HtmlWindowTest, CopyTakesTheWholeSnippetWhateverTheViewAndKeepsBlanksAndT
     EXPECT_EQ(w->EdMemo1->GetText(), text);
     Click(w->btnCopy);
     EXPECT_EQ(Display.ClipboardText(), text);
+    // The copy joins lines with CR LF whatever breaks the snippet came with.
+    w->EdMemo1->SetText("<object>\n<embed/>\r</object>");
+    Click(w->btnCopy);
+    EXPECT_EQ(Display.ClipboardText(), "<object>\r\n<embed/>\r\n</object>");
     // Lines longer and more than the memo shows: each copy takes all of it, after a second click,
     // in a smaller window and scrolled down and right.
     AnsiString many;

@@ -2,6 +2,7 @@
 
 #include "editor/control/font_manager.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/ui/window_manager.h"
 
 #include <algorithm>
@@ -144,12 +145,45 @@ void DrawFoldButton(TCanvas &C, int X, int Y, bool Expanded, int Inset, int Size
     }
 }
 
-namespace {
-TTextMetric Metrics(const TFont &Font) {
+bool MaskedStretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int WidthSrc,
+                      int HeightSrc, HDC Mask, int XMask, int YMask) {
+    if (WidthSrc <= 0 || HeightSrc <= 0)
+        return true;
+    // The source with the masked pixels black, then: the destination cleared where the source shows
+    // (AND with the mask) and the source laid in (XOR).
+    TBitmap shown(WidthSrc, HeightSrc, pf32bit);
+    BitBlt(shown.Canvas(), 0, 0, WidthSrc, HeightSrc, Mask, XMask, YMask, SRCCOPY);
+    BitBlt(shown.Canvas(), 0, 0, WidthSrc, HeightSrc, Source, XSrc, YSrc, SRCERASE);
+    StretchBlt(Dest, X, Y, Width, Height, Mask, XMask, YMask, WidthSrc, HeightSrc, SRCAND);
+    StretchBlt(Dest, X, Y, Width, Height, shown.Canvas(), 0, 0, WidthSrc, HeightSrc, SRCINVERT);
+    return true;
+}
+
+void DrawTransparent(HDC Dest, HDC Source, const TRect &SourceRect, TColor Transparent, const TRect &DestRect) {
+    const int w = SourceRect.Width(), h = SourceRect.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    TBitmap mask(w, h, pf32bit);
+    TCanvas &m = *mask.Canvas();
+    const auto key = static_cast<TColor>(ColorToRGB(Transparent));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            m.SetPixels(x, y, Source->Pixels(SourceRect.Left + x, SourceRect.Top + y) == key ? clWhite : clBlack);
+    MaskedStretchBlt(Dest, DestRect.Left, DestRect.Top, DestRect.Width(), DestRect.Height(), Source, SourceRect.Left,
+                     SourceRect.Top, w, h, &m, 0, 0);
+}
+
+void GetFontMetrics(const TFont &Font, TTextMetric &Metrics) {
     TCanvas &c = MeasureCanvas();
     c.SetFont(&Font);
-    TTextMetric tm{};
-    c.GetTextMetrics(tm);
+    Metrics = TTextMetric{};
+    c.GetTextMetrics(Metrics);
+}
+
+namespace {
+TTextMetric Metrics(const TFont &Font) {
+    TTextMetric tm;
+    GetFontMetrics(Font, tm);
     return tm;
 }
 int HeightOf(const TFont &Font, const char *Text) {

@@ -65,7 +65,15 @@ class TGutterBackground : public TControlBackground {
 void GradientFill(TCanvas &C, int Width, int Height, bool Vertical, TColor Start, TColor End);
 // The plus/minus button of a collapsible block.
 void DrawFoldButton(TCanvas &C, int X, int Y, bool Expanded, int Inset, int Size);
+// Copies the source rectangle, stretched, to the destination except where the mask is white (its
+// 1 bits); the mask lies at (XMask, YMask) in source pixels and is black (0) where the source shows.
+bool MaskedStretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int WidthSrc,
+                      int HeightSrc, HDC Mask, int XMask, int YMask);
+// The source rectangle stretched onto the destination rectangle, leaving out the pixels of the
+// transparent colour.
+void DrawTransparent(HDC Dest, HDC Source, const TRect &SourceRect, TColor Transparent, const TRect &DestRect);
 // Font measures on an off-screen canvas.
+void GetFontMetrics(const TFont &Font, TTextMetric &Metrics);
 int AverageCharWidth(const TFont &Font);
 int TextHeightWg(const TFont &Font);
 int TextHeightX(const TFont &Font);

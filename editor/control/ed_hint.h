@@ -3,6 +3,7 @@
 // and hides it when the mouse leaves or the hide pause passes. A 50 ms timer drives the states.
 #pragma once
 
+#include "editor/valueedit/rich_text.h"
 #include "platform/core/component.h"
 #include "platform/graphics/graphics_objects.h"
 #include "platform/ui/controls.h"
@@ -12,17 +13,6 @@
 
 class TCanvas;
 class TTimer;
-
-// One line's text split around its bold stretch: the first "~" opens it, the next closes it (to
-// the end without one); further "~" are shown as they are.
-struct TRichText {
-    AnsiString Before, Bold, After;
-};
-TRichText ParseRichText(const AnsiString &Text);
-TSize MeasureRichText(TCanvas &C, const TFont &Normal, const TFont &Bold, const AnsiString &Text);
-// Draws the pieces in one line, left-aligned in text order or right-aligned from the last piece.
-void DrawRichText(TCanvas &C, const TFont &Normal, const TFont &Bold, bool RightAligned, const TRichText &Text,
-                  TRect R);
 
 class TEdHintWindow {
   public:

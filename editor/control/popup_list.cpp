@@ -1,9 +1,5 @@
 #include "editor/control/popup_list.h"
 
-#include "editor/control/font_manager.h"
-
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/canvas.h"
 #include "platform/ui/display.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
@@ -12,160 +8,113 @@
 #include <cmath>
 
 namespace {
-constexpr const char *PopupClass = "TEdPopupListBox";
 constexpr int Border = 1;
-
-std::vector<AnsiString> SplitColumns(const AnsiString &Item) {
-    std::vector<AnsiString> cols;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = Item.find('|', start);
-        cols.push_back(Item.substr(start, bar == AnsiString::npos ? AnsiString::npos : bar - start));
-        if (bar == AnsiString::npos)
-            return cols;
-        start = bar + 1;
-    }
 }
-} // namespace
 
-TEdPopupListBox::TEdPopupListBox() : FFont(std::make_unique<TFont>()), FBold(std::make_unique<TFont>()) {
+TEdPopupListBox::TEdPopupListBox() : TPopupListBox(nullptr) {
+    SetCustomDraw(true);
     SetFont(nullptr);
 }
 
-TEdPopupListBox::~TEdPopupListBox() {
-    if (FWnd && IsWindow(FWnd))
-        DestroyWindow(FWnd);
+void TEdPopupListBox::CreateParams(TCreateParams &Params) {
+    TPopupListBox::CreateParams(Params);
+    // A window of its own above the others, so that it may leave the editor's bounds.
+    Params.Style = WS_POPUP | WS_BORDER;
+    Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    Params.WndParent = nullptr;
 }
 
 void TEdPopupListBox::SetFont(const TFont *Value) {
     if (Value)
-        FFont->Assign(Value);
+        Font()->Assign(Value);
     else {
-        FFont->SetName("DejaVu Sans");
-        FFont->SetSize(8);
+        Font()->SetName("DejaVu Sans");
+        Font()->SetSize(8);
     }
-    FBold->Assign(FFont.get());
-    FBold->SetStyle(FFont->Style() + TFontStyles{fsBold});
-    TCanvas &c = MeasureCanvas();
-    c.SetFont(FFont.get());
-    TTextMetric tm{};
-    c.GetTextMetrics(tm);
-    FItemHeight = std::max(9, tm.tmHeight + 1);
-    for (const AnsiString &i : FItems)
-        MeasureItem(i);
+    FontChanged();
+    FontItemHeight();
 }
 
-void TEdPopupListBox::MeasureItem(const AnsiString &Item) {
-    TCanvas &c = MeasureCanvas();
-    const std::vector<AnsiString> cols = SplitColumns(Item);
-    if (FWidths.size() < cols.size())
-        FWidths.resize(cols.size(), 0);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const TRichText t = ParseRichText(cols[i]);
-        c.SetFont(FFont.get());
-        int w = c.TextWidth(t.Before + t.After + " ");
-        c.SetFont(FBold.get());
-        w += c.TextWidth(t.Bold);
-        FWidths[i] = std::max(FWidths[i], w);
-    }
+void TEdPopupListBox::SetColumns(const std::vector<TLeftRightAlign> &Alignments) {
+    Columns()->Clear();
+    for (const TLeftRightAlign a : Alignments)
+        Columns()->Add()->SetAlignment(a);
 }
 
-void TEdPopupListBox::SetItems(std::vector<AnsiString> Items) {
-    FItems = std::move(Items);
-    for (const AnsiString &i : FItems)
-        MeasureItem(i);
-    FIndex = FItems.empty() ? -1 : 0;
-    FTop = 0;
+void TEdPopupListBox::SetItems(const std::vector<AnsiString> &Items) {
+    TStrings &items = *this->Items();
+    items.BeginUpdate();
+    items.Clear();
+    for (const AnsiString &i : Items)
+        items.Add(i);
+    items.EndUpdate();
+    SetItemIndex(Items.empty() ? -1 : 0);
 }
-
-void TEdPopupListBox::DeleteItem(int Index) {
-    if (Index < 0 || Index >= static_cast<int>(FItems.size()))
-        return;
-    FItems.erase(FItems.begin() + Index);
-    FIndex = std::min(FIndex, static_cast<int>(FItems.size()) - 1);
-}
-
-int TEdPopupListBox::VisibleRows() const { return std::clamp(static_cast<int>(FItems.size()), 1, MaxRows); }
 
 void TEdPopupListBox::ShowAt(int X, int Y) {
     // Column widths, scaled down to the maximum width when one is set.
+    std::vector<int> &widths = MeasuredWidths();
     int total = 8;
-    for (int w : FWidths)
+    for (int w : widths)
         total += w;
     if (MaxSize > 0 && MaxSize < total) {
         int sum = 0;
-        for (int &w : FWidths) {
+        for (int &w : widths) {
             w = static_cast<int>(std::nearbyint(static_cast<double>(w) * MaxSize / total));
             sum += w;
         }
         total = sum + (sum != 0 ? 1 : 0);
     }
-    const int width = std::max(total, 40) + 2 * Border;
-    const int height = VisibleRows() * FItemHeight + 2 * Border;
+    // The client area takes the columns; a list longer than the rows shows a scroll bar beside it.
+    const int bar = Count() > MaxRows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int width = std::max(total, 40) + 2 * Border + bar;
+    const int height = std::clamp(Count(), 1, MaxRows) * ItemHeight() + 2 * Border;
     const TRect screen = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
     if (Y + height > screen.Bottom)
         Y -= height;
     if (X + width > screen.Right)
         X -= width;
-    if (!FItems.empty())
-        FIndex = 0;
-    FTop = 0;
-    FBounds = {X, Y, X + width, Y + height};
-    WNDCLASS c;
-    if (!GetClassInfo(PopupClass, c)) {
-        c.lpfnWndProc = &TEdPopupListBox::WndProc;
-        c.hbrBackground = clNone;
-        c.hCursor = IDC_ARROW;
-        c.lpszClassName = PopupClass;
-        RegisterClass(c);
-    }
-    if (!FWnd || !IsWindow(FWnd))
-        FWnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PopupClass, "", WS_POPUP, X, Y, width, height, nullptr,
-                              0, this);
-    else
-        SetWindowPos(FWnd, HWND_TOP, X, Y, width, height, SWP_NOACTIVATE);
-    ShowWindow(FWnd, SW_SHOWNOACTIVATE);
-    InvalidateRect(FWnd, nullptr, false);
-    FVisible = true;
+    if (Count() > 0)
+        SetItemIndex(0);
+    SetTopIndex(0);
+    HandleNeeded();
+    SetBounds(X, Y, width, height);
+    SetWindowPos(Handle(), HWND_TOP, X, Y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FShown = true;
 }
 
 void TEdPopupListBox::CloseUp(bool Accept) {
-    if (!FVisible)
+    if (!FShown)
         return;
-    FVisible = false;
-    if (FWnd && IsWindow(FWnd))
-        ShowWindow(FWnd, SW_HIDE);
-    if (GetCapture() == FWnd)
-        ReleaseCapture();
+    FShown = false;
+    if (HandleAllocated()) {
+        if (GetCapture() == Handle())
+            ReleaseCapture();
+        ShowWindow(Handle(), SW_HIDE);
+    }
     if (OnPick)
-        OnPick(this, Accept ? FIndex : -1);
-}
-
-void TEdPopupListBox::SetItemIndex(int Value) {
-    if (FItems.empty())
-        return;
-    FIndex = std::clamp(Value, 0, static_cast<int>(FItems.size()) - 1);
-    if (FIndex < FTop)
-        FTop = FIndex;
-    else if (FIndex >= FTop + MaxRows)
-        FTop = FIndex - MaxRows + 1;
-    if (FWnd)
-        InvalidateRect(FWnd, nullptr, false);
+        OnPick(this, Accept ? ItemIndex() : -1);
 }
 
 bool TEdPopupListBox::HandleKey(unsigned short Key, TShiftState Shift) {
+    const auto move = [this](int Delta) {
+        if (Count() == 0)
+            return;
+        SetItemIndex(std::clamp(ItemIndex() + Delta, 0, Count() - 1));
+        MakeVisible(ItemIndex());
+    };
     switch (Key) {
     case VK_UP:
-        SetItemIndex(FIndex - 1);
+        move(-1);
         return true;
     case VK_DOWN:
-        SetItemIndex(FIndex + 1);
+        move(1);
         return true;
     case VK_PRIOR:
-        SetItemIndex(FIndex - MaxRows);
+        move(-MaxRows);
         return true;
     case VK_NEXT:
-        SetItemIndex(FIndex + MaxRows);
+        move(MaxRows);
         return true;
     case VK_RETURN:
     case VK_ESCAPE:
@@ -178,100 +127,29 @@ bool TEdPopupListBox::HandleKey(unsigned short Key, TShiftState Shift) {
     }
 }
 
-int TEdPopupListBox::ItemAtY(int Y) const { return FTop + (Y - Border) / FItemHeight; }
-
-void TEdPopupListBox::Paint(TCanvas &C) {
-    const TRect r{0, 0, FBounds.Width(), FBounds.Height()};
-    C.Brush()->SetStyle(bsSolid);
-    C.Brush()->SetColor(clWindow);
-    C.FillRect(r);
-    C.Brush()->SetColor(clWindowFrame);
-    C.FrameRect(r);
-    for (int row = 0; row < VisibleRows(); ++row) {
-        const int i = FTop + row;
-        if (i >= static_cast<int>(FItems.size()))
-            break;
-        const bool sel = i == FIndex;
-        const TRect item{Border, Border + row * FItemHeight, r.Right - Border, Border + (row + 1) * FItemHeight};
-        C.Brush()->SetStyle(bsSolid);
-        C.Brush()->SetColor(sel ? clHighlight : clWindow);
-        C.FillRect(item);
-        C.Brush()->SetStyle(bsClear);
-        int left = item.Left + 2;
-        const std::vector<AnsiString> cols = SplitColumns(FItems[static_cast<size_t>(i)]);
-        for (size_t k = 0; k < cols.size(); ++k) {
-            const int colWidth = k < FWidths.size() ? FWidths[k] : 0;
-            const TRichText t = ParseRichText(cols[k]);
-            C.SetFont(FFont.get());
-            const int before = C.TextWidth(t.Before), after = C.TextWidth(t.After);
-            C.SetFont(FBold.get());
-            const int bold = C.TextWidth(t.Bold);
-            int x = left;
-            if (k < FAlign.size() && FAlign[k] == lrRightJustify)
-                x = left + colWidth - 1 - (before + bold + after);
-            const TColor ink = sel ? clHighlightText : clWindowText;
-            C.SetFont(FFont.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x, item.Top, t.Before);
-            C.SetFont(FBold.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x + before, item.Top, t.Bold);
-            C.SetFont(FFont.get());
-            C.Font()->SetColor(ink);
-            C.TextOut(x + before + bold, item.Top, t.After);
-            left += colWidth;
-        }
+void TEdPopupListBox::WndProc(TMessage &Message) {
+    // A click on the list never takes the focus from the editor.
+    if (Message.Msg == WM_MOUSEACTIVATE) {
+        Message.Result = MA_NOACTIVATE;
+        return;
     }
+    // The program losing (or gaining) the activation closes the list, choosing nothing.
+    if (Message.Msg == WM_ACTIVATEAPP)
+        CloseUp(false);
+    TPopupListBox::WndProc(Message);
 }
 
-LRESULT TEdPopupListBox::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto *self = static_cast<TEdPopupListBox *>(GetCreateParam(Wnd));
-    switch (Msg) {
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Wnd, ps);
-        if (self)
-            self->Paint(*dc);
-        EndPaint(Wnd, ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        if (self) {
-            SetCapture(Wnd);
-            self->FMouseDown = true;
-            self->SetItemIndex(self->ItemAtY(GET_Y_LPARAM(LParam)));
-        }
-        return 0;
-    case WM_MOUSEMOVE:
-        if (self && self->FMouseDown)
-            self->SetItemIndex(self->ItemAtY(GET_Y_LPARAM(LParam)));
-        return 0;
-    case WM_LBUTTONUP:
-        if (self && self->FMouseDown) {
-            self->FMouseDown = false;
-            ReleaseCapture();
-            const int x = GET_X_LPARAM(LParam), y = GET_Y_LPARAM(LParam);
-            self->CloseUp(x >= 0 && y >= 0 && x < self->FBounds.Width() && y < self->FBounds.Height());
-        }
-        return 0;
-    }
-    return DefWindowProc(Wnd, Msg, WParam, LParam);
-}
-
-std::unique_ptr<TEdPopupListBox> CreatePopupListBox(TControl *Control, std::vector<AnsiString> Items, int X, int Y,
-                                                    std::vector<TLeftRightAlign> Alignments, const TFont *Font,
-                                                    TEdPopupListBox::TPickHandler OnPick, int MaxWidth) {
+std::unique_ptr<TEdPopupListBox> CreatePopupListBox(TControl *Control, const std::vector<AnsiString> &Items, int X,
+                                                    int Y, const std::vector<TLeftRightAlign> &Alignments,
+                                                    const TFont *Font, TEdPopupListBox::TPickHandler OnPick,
+                                                    int MaxWidth) {
     auto popup = std::make_unique<TEdPopupListBox>();
     popup->MaxSize = MaxWidth;
     const TPoint origin = Control->ClientOrigin();
-    popup->SetColumns(std::move(Alignments));
+    popup->SetColumns(Alignments);
     popup->SetFont(Font);
     popup->OnPick = std::move(OnPick);
-    popup->SetItems(std::move(Items));
+    popup->SetItems(Items);
     popup->ShowAt(origin.x + X, origin.y + Y);
     return popup;
 }

@@ -1,76 +1,50 @@
-// The popup list the editor control opens at the caret for code completion: a top-level window
-// that never takes the focus. Items are columns separated by "|"; within a column the text between
-// a first and a second "~" is bold. While it is open the editor hands it its keys (arrows, pages,
-// Enter, Escape); a pick, Escape or a click elsewhere closes it and reports the chosen index (-1
-// for none) to the pick handler.
+// The popup list the editor control opens at the caret for code completion: a TPopupListBox in a
+// top-level window that never takes the focus, drawing its items as columns (TEdListBox: "|"
+// separates columns, "~" marks the bold stretch). While it is open the editor hands it its keys
+// (arrows, pages, Enter, Escape); a pick, Escape or a click elsewhere closes it and reports the
+// chosen index (-1 for none) to the pick handler.
 #pragma once
 
-#include "editor/control/ed_hint.h"
-#include "platform/graphics/graphics_objects.h"
-#include "platform/ui/controls.h"
+#include "editor/valueedit/popup_list_box.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-enum TLeftRightAlign { lrLeftJustify, lrRightJustify };
-
-class TEdPopupListBox {
+class TEdPopupListBox : public TPopupListBox {
   public:
     using TPickHandler = std::function<void(TEdPopupListBox *Sender, int Index)>;
     static constexpr int MaxRows = 7;
 
     TEdPopupListBox();
-    ~TEdPopupListBox();
-    TEdPopupListBox(const TEdPopupListBox &) = delete;
-    TEdPopupListBox &operator=(const TEdPopupListBox &) = delete;
 
+    // The font, or a small sans font when none is given.
     void SetFont(const TFont *Value);
-    void SetColumns(std::vector<TLeftRightAlign> Alignments) { FAlign = std::move(Alignments); }
-    void SetItems(std::vector<AnsiString> Items);
-    const std::vector<AnsiString> &Items() const { return FItems; }
-    void DeleteItem(int Index);
+    // One column per alignment.
+    void SetColumns(const std::vector<TLeftRightAlign> &Alignments);
+    void SetItems(const std::vector<AnsiString> &Items);
+    void DeleteItem(int Index) { Items()->Delete(Index); }
     int MaxSize = 0; // pixels, 0 = no limit
     TPickHandler OnPick;
 
     // Shows the list at a screen point (above or left of it when it would leave the screen).
     void ShowAt(int X, int Y);
-    void CloseUp(bool Accept);
-    bool Visible() const { return FWnd != nullptr && FVisible; }
-    HWND Handle() const { return FWnd; }
-    TRect BoundsRect() const { return FBounds; }
-
-    int ItemIndex() const { return FIndex; }
-    void SetItemIndex(int Value);
-    int ItemHeight() const { return FItemHeight; }
-    int TopIndex() const { return FTop; }
-    // The widest text measured so far in each column; widths never shrink.
-    const std::vector<int> &ColumnWidths() const { return FWidths; }
+    void CloseUp(bool Accept) override;
+    // Open on the screen (the control's own Visible flag is not used for the top-level window).
+    bool Visible() const { return FShown; }
     // Keys handed over by the editor; True when the list used the key.
     bool HandleKey(unsigned short Key, TShiftState Shift);
 
-  private:
-    static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-    void Paint(TCanvas &C);
-    void MeasureItem(const AnsiString &Item);
-    int ItemAtY(int Y) const;
-    int VisibleRows() const;
+  protected:
+    void CreateParams(TCreateParams &Params) override;
+    void WndProc(TMessage &Message) override;
 
-    HWND FWnd = nullptr;
-    bool FVisible = false;
-    TRect FBounds;
-    std::unique_ptr<TFont> FFont, FBold;
-    std::vector<AnsiString> FItems;
-    std::vector<TLeftRightAlign> FAlign;
-    std::vector<int> FWidths;
-    int FIndex = -1;
-    int FTop = 0;
-    int FItemHeight = 13;
-    bool FMouseDown = false;
+  private:
+    bool FShown = false;
 };
 
-// Creates and shows a popup for Control at its client point (X, Y); the font, or a small sans
-// font when none is given. The caller keeps the popup.
-std::unique_ptr<TEdPopupListBox> CreatePopupListBox(TControl *Control, std::vector<AnsiString> Items, int X, int Y,
-                                                    std::vector<TLeftRightAlign> Alignments, const TFont *Font,
-                                                    TEdPopupListBox::TPickHandler OnPick, int MaxWidth);
+// Creates and shows a popup for Control at its client point (X, Y). The caller keeps the popup.
+std::unique_ptr<TEdPopupListBox> CreatePopupListBox(TControl *Control, const std::vector<AnsiString> &Items, int X,
+                                                    int Y, const std::vector<TLeftRightAlign> &Alignments,
+                                                    const TFont *Font, TEdPopupListBox::TPickHandler OnPick,
+                                                    int MaxWidth);

@@ -10,6 +10,13 @@
 #include <mutex>
 
 bool EdShowHelpButtons = false;
+
+void NotifyChildControls(TCustomForm *Form) {
+    if (!Form)
+        return;
+    for (int i = 0; i < Form->ControlCount(); ++i)
+        Form->Controls(i)->Perform(EdNotifyChildMessage, 0, 0);
+}
 bool EdUseApplicationFont = true;
 
 void ApplyMainFormFont(TCustomForm *Form) {

@@ -14,5 +14,10 @@ void ApplyMainFormFont(TCustomForm *Form);
 // Captions "OK", "Cancel", "&Help"; with help hidden OK takes Cancel's place and Cancel Help's.
 void SetupDialogButtons(TButton *Ok, TButton *Cancel, TButton *Help);
 
+// Message the suite's forms send their child controls when something they all show has changed.
+constexpr unsigned EdNotifyChildMessage = 2035;
+// Sends EdNotifyChildMessage (both parameters 0) to each child control of the form.
+void NotifyChildControls(TCustomForm *Form);
+
 // Registers the classes the editor's dialog forms name (standard controls, history edit); once.
 void RegisterEditorDialogClasses();

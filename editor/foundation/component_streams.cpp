@@ -1,6 +1,7 @@
 #include "editor/foundation/component_streams.h"
 
 #include "editor/foundation/options.h"
+#include "platform/core/binary_form.h"
 #include "platform/core/properties.h"
 #include "platform/core/text_form.h"
 #include "platform/system/registry.h"
@@ -53,6 +54,15 @@ bool SplitPath(const AnsiString &Path, AnsiString &Key, AnsiString &Value) {
     return true;
 }
 } // namespace
+
+void WriteComponentToStream(TStream *Stream, TPersistent *Object) {
+    const AnsiString bytes = ObjectTextToBinary(TextOf(Object), "stream");
+    Stream->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void ReadComponentFromStream(TStream *Stream, TPersistent *Object) {
+    ReadText(Object, ObjectBinaryToText(ReadAll(Stream), "stream"), "stream");
+}
 
 void WriteComponentAsText(TStream *Stream, TPersistent *Object) {
     AnsiString text = TextOf(Object);

@@ -19,6 +19,9 @@ class TPersHolder : public TComponent {
     TPersistent *FP = nullptr;
 };
 
+// The binary form of the same stream (binary_form.h), and reading it back into the existing object.
+void WriteComponentToStream(TStream *Stream, TPersistent *Object);
+void ReadComponentFromStream(TStream *Stream, TPersistent *Object);
 void WriteComponentAsText(TStream *Stream, TPersistent *Object);
 // Reads the text form into the existing object (a collection is refilled from the stream's items).
 void ReadComponentFromText(TStream *Stream, TPersistent *Object);

@@ -21,6 +21,8 @@ constexpr std::uint8_t lfReadOnly = 2;
 constexpr std::uint8_t lfRangeMember = 4;
 constexpr std::uint8_t lfExpandedStart = 8;
 constexpr std::uint8_t lfCollapsedStart = 16;
+// Trailing blanks that came with a loaded file: they are data, not left over from typing.
+constexpr std::uint8_t lfLoadedBlanks = 32;
 
 struct TStringItem {
     EdString Text;

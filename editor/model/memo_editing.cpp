@@ -79,7 +79,7 @@ static int TabWidthAt(const TCustomMemoSource &s, int Col, int &StopIndex) {
 
 // Distance of Column from the start of the tab expansion it lies strictly inside, else 0.
 static int TabOffsetInside(const TCustomMemoSource &s, EdStringView Stored, int Column) {
-    if (!s.HasOption(soUseTabCharacter))
+    if (!s.StoresTabs())
         return 0;
     int d = 0, k = 0;
     for (EdChar c : Stored) {
@@ -537,7 +537,8 @@ void TCustomMemoSource::TrimCaretLine(bool ByDeletion) {
     (void)ByDeletion; // trims are always recorded deletions: a silent rewrite would break undo
     const int l = CaretLine();
     // Imported text is data: a tab or blank that ends an imported line stays.
-    if (FKeepTrailingBlanks || FReplaying || FInImport || l >= GetLineCount() || IsCaretLineReadOnly())
+    if (FKeepTrailingBlanks || FReplaying || FInImport || l >= GetLineCount() || IsCaretLineReadOnly() ||
+        (FStore.Item(l)->Flags & lfLoadedBlanks))
         return;
     const EdString &raw = FStore.GetRawLine(l);
     int keep = LengthWithoutTrailingBlanks(raw);

@@ -252,6 +252,13 @@ void TCustomMemoSource::SetTempHighlight(int Line, int State) {
 void TCustomMemoSource::ClearTempHighlight() {
     if (FTempHighlight == 0)
         return;
+    if (FUpdateCount == 0) {
+        // Outside an update the views would not hear of it: the update's start clears the line
+        // (it calls back here) and its end repaints it.
+        BeginUpdate(68);
+        EndUpdate();
+        return;
+    }
     int line = FTempHighlight - 1;
     FTempHighlight = 0;
     if (TStringItem *item = FStore.Item(line)) {

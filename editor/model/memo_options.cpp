@@ -47,12 +47,17 @@ void TCustomMemoSource::SetOptions(TStringsOptions Value) {
         FOptions.Exclude(soUseTabCharacter);
     // Stored lines hold tab characters only once soUseTabCharacter has been on; from then on the
     // display text goes through the expansion (lines without tabs are still shown as stored).
-    if (FOptions.Contains(soUseTabCharacter) && !FStoreExpands) {
-        FStore.SetConvert([this](EdString &s) { ExpandLineTabs(s); });
-        FStoreExpands = true;
-    }
+    if (FOptions.Contains(soUseTabCharacter))
+        StoreTabs();
     if (old.Contains(soBeyondFileEnd) && !FOptions.Contains(soBeyondFileEnd) && CaretLine() >= GetLineCount())
         FileEnd();
+}
+
+void TCustomMemoSource::StoreTabs() {
+    if (FStoreExpands)
+        return;
+    FStore.SetConvert([this](EdString &s) { ExpandLineTabs(s); });
+    FStoreExpands = true;
 }
 
 void TCustomMemoSource::SetDelimeters(const AnsiString &Value) {

@@ -308,7 +308,7 @@ void TCustomMemoSource::ResetPositions() {
 
 int TCustomMemoSource::DisplayLength(int Line) const {
     const EdString &raw = FStore.GetRawLine(Line);
-    if (!HasOption(soUseTabCharacter) || raw.find(U'\t') == EdString::npos)
+    if (!FStoreExpands || raw.find(U'\t') == EdString::npos)
         return static_cast<int>(raw.size());
     return static_cast<int>(FStore.Get(Line).size());
 }
@@ -494,8 +494,11 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
         } else
             info.Nuls = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\0'));
         auto &store = FSource->FStore;
-        const bool expand = !FSource->HasOption(soUseTabCharacter);
-        const bool keep = FSource->FKeepTrailingBlanks;
+        // A file keeps its tabs and trailing blanks whatever the options: they rule typing, and
+        // opening and saving a file without an edit gives back its bytes.
+        const bool expand = !file && !FSource->HasOption(soUseTabCharacter);
+        const bool keep = file || FSource->FKeepTrailingBlanks;
+        bool tabs = false;
         TLineBreak first = lbFollow;
         size_t pos = 0;
         EdString line;
@@ -519,8 +522,12 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
                 info.InvalidBytes += bad;
             } else
                 Utf8ToEd(bytes, line);
-            if (expand && line.find(U'\t') != EdString::npos)
-                line = ExpandTabs(line, FSource->SpacesInTab());
+            if (line.find(U'\t') != EdString::npos) {
+                if (expand)
+                    line = ExpandTabs(line, FSource->SpacesInTab());
+                else
+                    tabs = true;
+            }
             if (!keep) {
                 // A NUL is data, not a blank.
                 size_t n = line.size();
@@ -529,6 +536,8 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
                 line.resize(n);
             }
             store.Add(line);
+            if (!FSource->FKeepTrailingBlanks && !line.empty() && line.back() <= 32 && line.back() != 0)
+                store.Item(store.Count() - 1)->Flags |= lfLoadedBlanks;
             TLineBreak brk = lbNone;
             if (e < text.size()) {
                 pos = e + 1;
@@ -556,6 +565,8 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
         FSource->FFileBreak = first;
         FSource->FUtf8Bom = info.Bom;
         FSource->FLoadInfo = info;
+        if (tabs)
+            FSource->StoreTabs();
         FSource->UpdateLongestLine();
         FSource->FCaret->SetPos(0, 0);
     } catch (...) {

@@ -215,8 +215,8 @@ class TCustomMemoSource : public TComponent {
     void SetTextUtf8(std::string_view Text);
     EdString GetText() const;
     // A file or stream load keeps every byte: NULs, a UTF-8 byte-order mark, each line's own break
-    // and bytes that are not UTF-8 come back unchanged on save (tabs and trailing blanks follow
-    // soUseTabCharacter and KeepTrailingBlanks). A text with bad bytes fires OnLoadWarning.
+    // and bytes that are not UTF-8 come back unchanged on save, and so do tabs and trailing blanks
+    // (soUseTabCharacter and KeepTrailingBlanks rule typing). A text with bad bytes fires OnLoadWarning.
     virtual void LoadFromFile(const AnsiString &FileName);
     virtual void SaveToFile(const AnsiString &FileName);
     void LoadFromStream(TStream *Stream);
@@ -525,6 +525,8 @@ class TCustomMemoSource : public TComponent {
     TStringsOptions Options() const { return FOptions; }
     void SetOptions(TStringsOptions Value);
     bool HasOption(TStringsOption O) const { return FOptions.Contains(O); }
+    // Stored lines may hold tab characters, shown expanded to the tab stops.
+    bool StoresTabs() const { return FStoreExpands; }
     AnsiString TabStops() const { return FTabStopsText; }
     void SetTabStops(const AnsiString &Value);
     AnsiString Delimeters() const { return FDelimitersText; }
@@ -593,6 +595,7 @@ class TCustomMemoSource : public TComponent {
     int InsertAtColumn(EdStringView Text, const std::string *Style, int Pos, std::string &StoredStyle,
                        EdString &Stored, int *StoredAt = nullptr);
     void DropLoneEmptyLine();
+    void StoreTabs();
     int StoredIndex(int Line, int Column) const { return RawIndex(FStore.GetRawLine(Line), Column); }
     void FitStyleLength(int Line);
     void RunKeepingSelection(int Kind, bool RestoreCaret, const std::function<void()> &Movement,

@@ -256,6 +256,36 @@ TEST(MemoSourceStreaming, PublishedPropertiesRoundTripThroughTheTextForm) {
     EXPECT_EQ(b.OutFormat(), ofUnix);
 }
 
+TEST(MemoSourceStreaming, TheBinaryStreamCarriesComponentsAndCollections) {
+    TMemoSource a(nullptr), b(nullptr);
+    a.SetTabStops("2,6");
+    a.SetOutFormat(ofMac);
+    TMemoryStream bin;
+    WriteComponentToStream(&bin, &a);
+    ASSERT_GT(bin.Size(), 4);
+    EXPECT_EQ(std::string(static_cast<const char *>(bin.Memory()), 4), "EBF1");
+    bin.SetPosition(0);
+    ReadComponentFromStream(&bin, &b);
+    EXPECT_EQ(b.TabStops(), "2,6");
+    EXPECT_EQ(b.OutFormat(), ofMac);
+    // A collection travels through the holder and is refilled from the stream's items.
+    TMemoCodeTemplates t1(nullptr), t2(nullptr);
+    AddTemplate(t1, "for", "loop", "for (;;)\r\n  body");
+    AddTemplate(t2, "old", "replaced", "x");
+    TMemoryStream items;
+    WriteComponentToStream(&items, &t1);
+    items.SetPosition(0);
+    ReadComponentFromStream(&items, &t2);
+    ASSERT_EQ(t2.Count(), 1);
+    EXPECT_EQ(t2.Template(0)->Description(), "loop");
+    EXPECT_EQ(t2.Template(0)->Code()->Text(), "for (;;)\r\n  body\r\n");
+    // The text form is no binary stream.
+    TMemoryStream text;
+    WriteComponentAsText(&text, &a);
+    text.SetPosition(0);
+    EXPECT_THROW(ReadComponentFromStream(&text, &b), EReadError);
+}
+
 } // namespace
 
 namespace {

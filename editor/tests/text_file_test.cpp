@@ -72,17 +72,52 @@ TEST(TextFiles, OpenAndSaveGiveTheSameBytes) {
         }
 }
 
-TEST(TextFiles, TabsAndTrailingBlanksComeBackWhereTheOptionsKeepThem) {
+TEST(TextFiles, TabsAndTrailingBlanksOfAFileStayWhateverTheOptions) {
     const std::string Bytes = "\tindented  \r\nx\t\n";
     TMemoSource Keep(nullptr);
     Keep.SetOptions(Keep.Options() << soUseTabCharacter);
     Keep.SetKeepTrailingBlanks(true);
     LoadBytes(Keep, Bytes);
     EXPECT_EQ(Saved(Keep), Bytes);
-    // Without them the load converts, as those options ask.
-    TMemoSource Convert(nullptr);
-    LoadBytes(Convert, Bytes);
-    EXPECT_EQ(Saved(Convert), "        indented\r\nx\n");
+    // With the default options the file's own tabs and blanks are data as well: shown at the tab
+    // stops, moved over by display column, and still there after the caret has passed them.
+    TMemoSource S(nullptr);
+    LoadBytes(S, Bytes);
+    EXPECT_EQ(Saved(S), Bytes);
+    EXPECT_EQ(RawLines(S), L({"\tindented  ", "x\t"}));
+    // The default stops are "9,17": a tab at column 0 reaches column 9.
+    EXPECT_EQ(S.Lines()->Strings(0), "         indented  ");
+    EXPECT_EQ(S.DisplayLength(1), 9);
+    S.SetCaretPos(9, 0);
+    S.MoveCaret(1, 0);
+    S.MoveCaret(-1, 0);
+    EXPECT_EQ(Saved(S), Bytes);
+    EXPECT_FALSE(S.Modified());
+    // An edit after the tab lands after it in the stored line.
+    S.SetCaretPos(9, 0);
+    S.InsertText(U"+");
+    EXPECT_EQ(RawLines(S)[0], "\t+indented  ");
+}
+
+TEST(TextFiles, TypingStillFollowsTheTabAndBlankOptions) {
+    // Tab typed: spaces by default, a tab character with soUseTabCharacter; blanks typed at a line's
+    // end go when the caret leaves the line unless KeepTrailingBlanks, while loaded ones stay.
+    struct Case {
+        bool UseTab;
+        std::vector<std::string> Lines;
+    };
+    const Case Cases[] = {{false, L({"a        b", "keep  "})}, {true, L({"a\tb", "keep  "})}};
+    for (const Case &C : Cases) {
+        TMemoSource S(nullptr);
+        if (C.UseTab)
+            S.SetOptions(S.Options() << soUseTabCharacter);
+        LoadBytes(S, "a\nkeep  \n");
+        S.SetCaretPos(1, 0);
+        S.TabKey();
+        S.InsertText(U"b  ");
+        S.MoveCaret(1, 0);
+        EXPECT_EQ(RawLines(S), C.Lines) << (C.UseTab ? "with tab characters" : "default");
+    }
 }
 
 TEST(TextFiles, LoadReportsWhatItKept) {

@@ -1,12 +1,18 @@
+#include "editor/dialogs/dialog_setup.h"
 #include "editor/foundation/class_registries.h"
 #include "editor/tests/dialog_fixture.h"
+#include "editor/foundation/component_streams.h"
+#include "editor/valueedit/ed_list_box.h"
 #include "editor/valueedit/value_editors.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 #include "platform/core/properties.h"
 #include "platform/core/text_form.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/surface.h"
 
 namespace {
 
@@ -241,4 +247,98 @@ TEST_F(ValueEditors, SimpleEditPublishesItsLookAndTheDummiesAreRegistered) {
     TEditSource &Abstract = Source;
     Abstract.SetText("kept");
     EXPECT_EQ(Abstract.GetText(), "kept");
+}
+
+namespace {
+// Counts the suite's child notification.
+class NotifiedControl : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+    int Notified = 0;
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == EdNotifyChildMessage && Message.WParam == 0 && Message.LParam == 0)
+            ++Notified;
+        TCustomControl::WndProc(Message);
+    }
+};
+} // namespace
+
+TEST_F(ValueEditors, NotifyChildControlsReachesEachChildOfTheForm) {
+    auto *A = Make<NotifiedControl>();
+    auto *B = Make<NotifiedControl>(40, 20, 140);
+    auto *Inner = new NotifiedControl(Form);
+    Inner->SetParent(B);
+    NotifyChildControls(Form);
+    EXPECT_EQ(A->Notified, 1);
+    EXPECT_EQ(B->Notified, 1);
+    EXPECT_EQ(Inner->Notified, 0) << "only the form's own children";
+    NotifyChildControls(nullptr);
+}
+
+TEST_F(ValueEditors, ListBoxColumnsGrowNeverShrinkAndWaitForRedraw) {
+    auto *L = Make<TEdListBox>(200, 100);
+    L->SetCustomDraw(true);
+    L->Items()->Add("a|b~c~d");
+    ASSERT_EQ(L->ColumnWidths().size(), 2u);
+    const int first = L->ColumnWidths()[0], second = L->ColumnWidths()[1];
+    EXPECT_GT(first, 0);
+    // The bold stretch makes the column wider than the same text without it.
+    L->Items()->Add("a|bcd");
+    EXPECT_EQ(L->ColumnWidths()[1], second);
+    L->Items()->Add("a wider one|x");
+    EXPECT_GT(L->ColumnWidths()[0], first);
+    const int wide = L->ColumnWidths()[0];
+    L->Items()->Delete(2);
+    EXPECT_EQ(L->ColumnWidths()[0], wide) << "widths never shrink";
+    // A set ColumnSize wins over the measured width.
+    L->Columns()->Add()->SetColumnSize(77);
+    EXPECT_EQ(L->ColumnWidth(0), 77);
+    EXPECT_EQ(L->ColumnWidth(1), second);
+    // Redraw switched off twice waits for two switches on.
+    L->Perform(WM_SETREDRAW, 0);
+    L->Perform(WM_SETREDRAW, 0);
+    L->Items()->Add("a||a third column");
+    EXPECT_EQ(L->ColumnWidths().size(), 2u);
+    L->Perform(WM_SETREDRAW, 1);
+    EXPECT_EQ(L->ColumnWidths().size(), 2u);
+    L->Perform(WM_SETREDRAW, 1);
+    EXPECT_EQ(L->ColumnWidths().size(), 3u);
+    // Without custom draw nothing is measured.
+    auto *Plain = Make<TEdListBox>(200, 100, 220);
+    Plain->Items()->Add("a|b");
+    EXPECT_TRUE(Plain->ColumnWidths().empty());
+}
+
+TEST_F(ValueEditors, ListBoxDrawsEachColumnAtItsPlace) {
+    auto *L = Make<TEdListBox>(300, 60);
+    L->SetBorderStyle(bsNoBorder); // client pixels are window pixels
+    L->SetCustomDraw(true);
+    L->Columns()->Add()->SetColumnSize(100);
+    auto *Right = L->Columns()->Add();
+    Right->SetColumnSize(100);
+    Right->SetAlignment(lrRightJustify);
+    L->Items()->Add("|x");
+    L->SetItemIndex(-1);
+    Display.ProcessMessages();
+    const TSurface S = Display.Snapshot(L->Handle());
+    const auto inkIn = [&](int From, int To) {
+        for (int y = 0; y < L->ItemHeight(); ++y)
+            for (int x = From; x < To; ++x)
+                if (S.Pixel(x, y) != ColorToPixel(L->Color()))
+                    return true;
+        return false;
+    };
+    // An empty first column, then "x" at the right end of the second one.
+    EXPECT_FALSE(inkIn(0, 180));
+    EXPECT_TRUE(inkIn(180, 202));
+    EXPECT_FALSE(inkIn(204, 290));
+    // The columns stream with the list.
+    TMemoryStream Text;
+    WriteComponentAsText(&Text, L);
+    Text.SetPosition(0);
+    auto *Copy = Make<TEdListBox>(10, 10, 0);
+    ReadComponentFromText(&Text, Copy);
+    ASSERT_EQ(Copy->Columns()->Count(), 2);
+    EXPECT_EQ(Copy->Columns()->Items(1)->Alignment(), lrRightJustify);
+    EXPECT_EQ(Copy->Columns()->Items(1)->ColumnSize(), 100);
 }

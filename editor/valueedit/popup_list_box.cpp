@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-const TMetaClass TPopupListBox::StaticClass("TPopupListBox", &TCustomListBox::StaticClass, &TPopupListBox::Publish,
+const TMetaClass TPopupListBox::StaticClass("TPopupListBox", &TEdListBox::StaticClass, &TPopupListBox::Publish,
                                             &ComponentFactory<TPopupListBox>);
 
 void TPopupListBox::Publish(TPropertyTable &Table) {
@@ -17,13 +17,13 @@ void TPopupListBox::Publish(TPropertyTable &Table) {
     p.Boolean("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false);
 }
 
-TPopupListBox::TPopupListBox(TComponent *AOwner) : TCustomListBox(AOwner) {
+TPopupListBox::TPopupListBox(TComponent *AOwner) : TEdListBox(AOwner) {
     SetVisible(false);
     SetTabStop(false);
 }
 
 void TPopupListBox::CreateWnd() {
-    TCustomListBox::CreateWnd();
+    TEdListBox::CreateWnd();
     if (Items()->Count() == 0)
         FillItems();
 }
@@ -62,11 +62,11 @@ void TPopupListBox::Click() {
 void TPopupListBox::Picked() {
     if (Host != nullptr)
         Host->Changed();
-    TCustomListBox::Click();
+    TEdListBox::Click();
 }
 
 void TPopupListBox::WndProc(TMessage &Message) {
-    TCustomListBox::WndProc(Message);
+    TEdListBox::WndProc(Message);
     // Escape must reach the list, not close the dialog around it.
     if (Message.Msg == WM_GETDLGCODE)
         Message.Result |= DLGC_WANTALLKEYS;
@@ -80,7 +80,7 @@ void TPopupListBox::KeyDown(unsigned short &Key, TShiftState Shift) {
         CloseUp(accept);
         return;
     }
-    TCustomListBox::KeyDown(Key, Shift);
+    TEdListBox::KeyDown(Key, Shift);
 }
 
 // Selects the item under the point; above or below the list its neighbour, so a drag scrolls.
@@ -102,7 +102,7 @@ void TPopupListBox::PickAt(int X, int Y) {
 
 void TPopupListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button != mbLeft) {
-        TCustomListBox::MouseDown(Button, Shift, X, Y);
+        TEdListBox::MouseDown(Button, Shift, X, Y);
         return;
     }
     // The editing control keeps the focus while the list is open.

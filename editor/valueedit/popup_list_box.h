@@ -5,11 +5,11 @@
 // lists derive from it.
 #pragma once
 
-#include "platform/ui/stdctrls/list_box.h"
+#include "editor/valueedit/ed_list_box.h"
 
 class TEdValueHost;
 
-class TPopupListBox : public TCustomListBox {
+class TPopupListBox : public TEdListBox {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }

@@ -79,10 +79,14 @@ template <class Paint> void AnswerPaintValue(TMessage &Message, Paint &&Fn) {
     Message.Result = 1;
 }
 
-// Side of the system's check box.
-constexpr int SystemCheckBoxSize = 13;
-
 } // namespace
+
+int GetCheckBoxSize() {
+    // There is no system check-box bitmap to measure: this is the side the platform's
+    // DrawFrameControl check boxes (and the standard check box control) are drawn at.
+    constexpr int PlatformCheckBoxSide = 13;
+    return PlatformCheckBoxSide;
+}
 
 // ---- TEdSimpleEdit
 
@@ -413,7 +417,7 @@ void TCheckEdit::PaintValue(TCanvas *Canvas, int X, int Y) {
     TCanvas *C = Bmp.Canvas();
     C->Brush()->SetColor(Color());
     C->FillRect(R);
-    const int Size = std::min(R.Height(), SystemCheckBoxSize);
+    const int Size = std::min(R.Height(), GetCheckBoxSize());
     const int Left = Host ? Host->LeftMargin() : 2;
     TRect Box{Left, (R.Height() - Size) / 2, Left + Size, (R.Height() - Size) / 2 + Size};
     unsigned State = DFCS_BUTTONCHECK | GetFrameState();

@@ -211,6 +211,9 @@ class TBrushStyleEdit : public TGraphicEdit {
 
 // ---- Check editor
 
+// The side of the system's check box (its height).
+int GetCheckBoxSize();
+
 class TCheckEdit : public TCustomControl {
   public:
     static const TMetaClass StaticClass;

@@ -4,6 +4,8 @@
 
 #include "platform/graphics/colors.h"
 
+#include <memory>
+
 namespace {
 
 TEST(Background, GradientBandsFollowTheLargestChannelChange) {
@@ -95,6 +97,62 @@ TEST_F(BackgroundTest, MemoPaintsItsTextOverTheGradient) {
 } // namespace
 
 namespace {
+
+TEST(DrawingHelpers, MaskedAndTransparentCopiesLeaveTheKeyedPixels) {
+    // A 4x2 source: magenta is the key; the rest red, green and blue.
+    TBitmap src(4, 2, pf32bit);
+    TCanvas &s = *src.Canvas();
+    const TColor row[4] = {clFuchsia, clRed, clLime, clBlue};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            s.SetPixels(x, y, row[x]);
+    const auto fresh = [] {
+        auto d = std::make_unique<TBitmap>(8, 4, pf32bit);
+        d->Canvas()->Brush()->SetColor(clYellow);
+        d->Canvas()->FillRect({0, 0, 8, 4});
+        return d;
+    };
+    // Same size: the keyed column keeps the destination, the others take the source.
+    auto d = fresh();
+    DrawTransparent(d->Canvas(), &s, {0, 0, 4, 2}, clFuchsia, {1, 1, 5, 3});
+    TCanvas &c = *d->Canvas();
+    EXPECT_EQ(c.Pixels(1, 1), clYellow);
+    EXPECT_EQ(c.Pixels(2, 1), clRed);
+    EXPECT_EQ(c.Pixels(3, 2), clLime);
+    EXPECT_EQ(c.Pixels(4, 2), clBlue);
+    EXPECT_EQ(c.Pixels(5, 1), clYellow) << "outside the target";
+    // Stretched to twice the size: each source pixel covers two columns and rows.
+    d = fresh();
+    DrawTransparent(d->Canvas(), &s, {0, 0, 4, 2}, clFuchsia, {0, 0, 8, 4});
+    TCanvas &e = *d->Canvas();
+    EXPECT_EQ(e.Pixels(1, 3), clYellow);
+    EXPECT_EQ(e.Pixels(2, 0), clRed);
+    EXPECT_EQ(e.Pixels(7, 3), clBlue);
+    // A mask of its own: white keeps the destination, black lets the source through.
+    TBitmap mask(4, 2, pf32bit);
+    mask.Canvas()->Brush()->SetColor(clBlack);
+    mask.Canvas()->FillRect({0, 0, 4, 2});
+    mask.Canvas()->SetPixels(2, 0, clWhite);
+    d = fresh();
+    EXPECT_TRUE(MaskedStretchBlt(d->Canvas(), 0, 0, 4, 2, &s, 0, 0, 4, 2, mask.Canvas(), 0, 0));
+    EXPECT_EQ(d->Canvas()->Pixels(0, 0), clFuchsia);
+    EXPECT_EQ(d->Canvas()->Pixels(2, 0), clYellow);
+    EXPECT_EQ(d->Canvas()->Pixels(2, 1), clLime);
+}
+
+TEST(DrawingHelpers, FontMetricsGrowWithTheFont) {
+    TFont f;
+    f.SetName("Courier New");
+    f.SetSize(12);
+    TTextMetric m;
+    GetFontMetrics(f, m);
+    EXPECT_GT(m.tmHeight, 0);
+    EXPECT_GT(m.tmAveCharWidth, 0);
+    f.SetSize(24);
+    TTextMetric big;
+    GetFontMetrics(f, big);
+    EXPECT_GT(big.tmHeight, m.tmHeight);
+}
 
 TEST(DrawingHelpers, BorderStyleOfEditLikeControls) {
     const struct {

@@ -45,7 +45,9 @@ TEST_F(CompletionTest, SeveralMatchesOpenAListAtTheCaret) {
     ASSERT_NE(Memo->PopupList(), nullptr);
     TEdPopupListBox &p = *Memo->PopupList();
     EXPECT_TRUE(p.Visible());
-    EXPECT_EQ(p.Items().size(), 2u);
+    EXPECT_EQ(p.Items()->Count(), 2);
+    Display.ProcessMessages();
+    Display.SaveSnapshot(p.Handle(), TEST_BINARY_DIR "/completion_popup.png");
     const TPoint caret = Memo->CaretPixel();
     const TPoint origin = Memo->ClientOrigin();
     EXPECT_EQ(p.BoundsRect().Left, origin.x + caret.x);
@@ -78,8 +80,16 @@ TEST_F(CompletionTest, InsideAWordEveryTemplateIsListedAndAClickElsewhereCloses)
     Memo->Source()->SetCaretPos(1, 0);
     Display.PressKey('J', TShiftState{ssCtrl});
     ASSERT_NE(Memo->PopupList(), nullptr);
-    EXPECT_EQ(Memo->PopupList()->Items().size(), 3u);
+    EXPECT_EQ(Memo->PopupList()->Items()->Count(), 3);
     Display.Click(ScreenAt({0, 0}));
+    EXPECT_FALSE(Memo->PopupList()->Visible());
+    EXPECT_EQ(Text(), "xyz");
+    // So does the program losing the activation.
+    Memo->SetFocus();
+    Memo->Source()->SetCaretPos(1, 0);
+    Display.PressKey('J', TShiftState{ssCtrl});
+    ASSERT_TRUE(Memo->PopupList()->Visible());
+    SetActiveWindow(nullptr);
     EXPECT_FALSE(Memo->PopupList()->Visible());
     EXPECT_EQ(Text(), "xyz");
 }
@@ -112,6 +122,13 @@ TEST(PopupList, ColumnsBoldStretchRowsAndPlacement) {
     p.SetItems(many);
     p.ShowAt(10, 10);
     EXPECT_EQ(p.BoundsRect().Height(), 7 * p.ItemHeight() + 2);
+    // Beside the scroll bar the columns still have their room.
+    int columns = 8;
+    for (const int w : p.ColumnWidths())
+        columns += w;
+    EXPECT_GE(p.ClientWidth(), columns);
+    display.ProcessMessages();
+    display.SaveSnapshot(p.Handle(), TEST_BINARY_DIR "/completion_popup_scrolling.png");
     p.SetItems({});
     p.ShowAt(10, 10);
     EXPECT_EQ(p.BoundsRect().Height(), p.ItemHeight() + 2);

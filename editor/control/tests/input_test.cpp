@@ -490,6 +490,24 @@ TEST_F(MemoTest, ExtendedSelectionTakesWholeWords) {
     EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "del");
 }
 
+TEST_F(MemoTest, TabMovesTheFocusUnlessTheMemoWantsTabs) {
+    auto *next = new TButton(Form);
+    next->SetParent(Form);
+    next->SetBounds(0, 300, 80, 20);
+    Memo->SetText("ab");
+    Display.ProcessMessages();
+    EXPECT_FALSE(Memo->WantTabs()) << "the default";
+    Display.PressKey(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(Text(), "ab");
+    Memo->SetWantTabs(true);
+    Memo->SetFocus();
+    Display.ProcessMessages();
+    Display.PressKey(VK_TAB);
+    EXPECT_TRUE(Memo->Focused());
+    EXPECT_EQ(Text(), "         ab"); // to the first default stop, column 9
+}
+
 TEST_F(MemoTest, OnlyTheSourcesActiveControlFollowsTheCaret) {
     Memo->SetText(NumberLines(100));
     auto *other = new TEdMemo(Form);

@@ -2,6 +2,7 @@
 // line numbers and text colours.
 #include "memo_fixture.h"
 
+#include "platform/core/streams.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/surface.h"
 #include "platform/ui/window_manager.h"
@@ -71,6 +72,41 @@ TEST_F(PaintTest, SelectionCaretLineMarginAndGutter) {
     const TPoint x = Memo->TextPosToPixel({8, 3});
     EXPECT_FALSE(HasColor(s, {Memo->TextLeft(), x.y, x.x, x.y + lh}, clWindowText));
     EXPECT_TRUE(HasColor(s, {x.x, x.y, x.x + cw, x.y + lh}, clWindowText));
+}
+
+TEST_F(PaintTest, AFilesTabCharactersShowAtTheStopsAndTakeTheCaretByColumn) {
+    // Loaded with the default options: the tabs stay in the lines.
+    TStringStream file("\tx\r\nab\tc  \r\n");
+    Memo->Source()->LoadFromStream(&file);
+    ASSERT_EQ(EdToUtf8(Memo->Source()->Strings().GetRawLine(1)), "ab\tc  ");
+    const TSurface s = Shot();
+    Display.SaveSnapshot(Memo->Handle(), TEST_BINARY_DIR "/memo_file_tabs.png");
+    const int cw = Memo->CharWidth(), lh = Memo->LineHeight();
+    // The default tab stops are "9,17": both tabs end at column 9.
+    for (const TMemoPoint ink : {TMemoPoint{9, 0}, TMemoPoint{9, 1}}) {
+        const TPoint p = Memo->TextPosToPixel(ink);
+        EXPECT_TRUE(HasColor(s, {p.x, p.y, p.x + cw, p.y + lh}, clWindowText)) << ink.Line;
+    }
+    const TPoint gap = Memo->TextPosToPixel({2, 1});
+    EXPECT_FALSE(HasColor(s, {gap.x, gap.y, gap.x + 7 * cw, gap.y + lh}, clWindowText)) << "the tab's cells are blank";
+    // A click on "c" puts the caret at its display column; End counts columns too.
+    Display.Click(ScreenAt({9, 1}));
+    EXPECT_EQ(Caret().Char, 9);
+    EXPECT_EQ(Caret().Line, 1);
+    Display.PressKey(VK_END);
+    EXPECT_EQ(Caret().Char, 10);
+    // Selecting across the tab copies the tab itself.
+    Display.PressKey(VK_HOME);
+    Display.PressKey(VK_END, TShiftState{ssShift});
+    Display.SetClipboardText("");
+    Display.PressKey('C', TShiftState{ssCtrl});
+    EXPECT_EQ(Display.ClipboardText(), "ab\tc");
+    // Passing over the line leaves the file's blanks and tabs as they were.
+    Display.PressKey(VK_UP);
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_FALSE(Memo->Source()->Modified());
+    EXPECT_EQ(EdToUtf8(Memo->Source()->Strings().GetRawLine(1)), "ab\tc  ");
 }
 
 TEST_F(PaintTest, GutterBrushFillsAndMarginPenDrawsTheMargin) {
@@ -306,6 +342,12 @@ TEST_F(LineStyleTest, LineStatesPaintTheirStyleAndSelectionOnThemIsInverted) {
     s = Shot();
     EXPECT_EQ(Cell(s, {40, 2}), ColorToPixel(clWindow));
     EXPECT_EQ(Cell(s, {40, 0}), ColorToPixel(bpBack));
+    // Cleared on its own, outside any change, it goes from the screen as well.
+    Memo->Source()->SetTempHighlight(1, error);
+    EXPECT_EQ(Cell(Shot(), {40, 1}), ColorToPixel(errBack));
+    Memo->Source()->ClearTempHighlight();
+    EXPECT_EQ(Cell(Shot(), {40, 1}), ColorToPixel(clWindow));
+    EXPECT_EQ(Memo->Source()->GetLineState(1), 0);
 }
 
 TEST_F(LineStyleTest, ColouredLineStyleKeepsTheSyntaxInk) {

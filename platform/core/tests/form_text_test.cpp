@@ -1,5 +1,7 @@
 #include "component_fixtures.h"
 
+#include "platform/core/binary_form.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -138,6 +140,45 @@ TEST_F(FormTextTest, ATreeSurvivesWriteAndRead) {
     EXPECT_EQ(static_cast<TTestBox *>(copy.FindComponent("Inner"))->ParentBox(), copy.Box1);
     copy.Box1->OnClick(copy.Box1);
     EXPECT_EQ(copy.Clicks, 1);
+}
+
+TEST_F(FormTextTest, TheBinaryFormCarriesTheSameTree) {
+    const AnsiString bin = ObjectTextToBinary(SampleText, "sample.form");
+    EXPECT_EQ(bin.substr(0, 4), "EBF1");
+    EXPECT_LT(bin.size(), AnsiString(SampleText).size());
+    EXPECT_EQ(ObjectBinaryToText(bin, "sample.bin"), SampleText);
+    const char *flavours = "inherited Form1: TTestForm\n"
+                           "  Tag = -2147483648\n"
+                           "  Ratio = -0.25\n"
+                           "  inline Frame1: TTestBox\n"
+                           "    Width = 2147483647\n"
+                           "  end\n"
+                           "end\n";
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(flavours, "f"), "f"), flavours);
+}
+
+TEST_F(FormTextTest, DamagedBinaryStreamsAreRefusedNotCrashed) {
+    const AnsiString bin = ObjectTextToBinary(SampleText, "sample.form");
+    for (size_t n = 0; n < bin.size(); ++n)
+        EXPECT_THROW(ObjectBinaryToText(bin.substr(0, n), "cut"), EReadError) << "cut at " << n;
+    EXPECT_THROW(ObjectBinaryToText("XBF1" + bin.substr(4), "sig"), EReadError);
+    EXPECT_THROW(ObjectBinaryToText(bin + '\0', "tail"), EReadError);
+    // A count far past the bytes left, and nesting deeper than a text form may go.
+    EXPECT_THROW(ObjectBinaryToText(AnsiString("EBF1\0\xFF\xFF\xFF\x7F", 9), "count"), EReadError);
+    AnsiString deep("EBF1\0\0\0\1\0", 9); // plain object, no names, one property named ""
+    for (int i = 0; i < 200; ++i)
+        deep += AnsiString("\5\1", 2); // a list of one element
+    deep += AnsiString("\0\0\0", 3);
+    EXPECT_THROW(ObjectBinaryToText(deep, "deep"), EReadError);
+    // Every single byte changed: refused or read, never a crash.
+    for (size_t i = 4; i < bin.size(); ++i) {
+        AnsiString bad = bin;
+        bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+        try {
+            ObjectBinaryToText(bad, "flip");
+        } catch (const EReadError &) {
+        }
+    }
 }
 
 TEST_F(FormTextTest, LoadedRunsOnEveryComponentAfterTheWholeRead) {
