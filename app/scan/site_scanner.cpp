@@ -95,6 +95,8 @@ void BuildScanTables() {
 // After a page larger than this, the parser goes with the room it decoded the page into, so that
 // memory follows what the database keeps rather than the largest page ever read.
 constexpr std::size_t KeptParserBytes = 1 << 20;
+// Bytes decoded between two looks at the clock: a fraction of a millisecond.
+constexpr std::size_t DecodeStepBytes = 256 * 1024;
 
 } // namespace
 
@@ -470,6 +472,11 @@ bool TSiteScanner::ReadSlice() {
     const auto deadline = Clock::now() + std::chrono::milliseconds(PageSliceMs);
     TPageReading &r = *FReading;
     try {
+        // A page in another code page than Latin-1 is decoded before its first piece: a long one over
+        // several slices.
+        while (!Stopping() && !FParser->DecodeAhead(DecodeStepBytes))
+            if (sliced && Clock::now() >= deadline)
+                return false;
         for (unsigned pieces = 1; !Stopping(); ++pieces) {
             if (!FParser->AdvanceToNextPiece()) {
                 FinishReading(true);
