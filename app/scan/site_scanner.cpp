@@ -523,6 +523,9 @@ void TSiteScanner::FinishReading(bool Store) {
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
     if (!database)
         return;
+    // The text grew by doubling: the database keeps it for the life of the document, without the slack.
+    if (reading->Text.capacity() - reading->Text.size() > reading->Text.size() / 8)
+        reading->Text.shrink_to_fit();
     database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(reading->Text),
                               reading->MetaKeywords, reading->MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
@@ -604,7 +607,12 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
 }
 
 AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {
-    return LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+    AnsiString key = LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+    // A folder and its index.html are one page: a server answers the folder with that file.
+    constexpr std::string_view Index = "index.html";
+    if (key.ends_with(Index) && (key.size() == Index.size() || key[key.size() - Index.size() - 1] == '/'))
+        key.resize(key.size() - Index.size());
+    return key;
 }
 
 void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, KeyOf(Url)); }
