@@ -454,6 +454,7 @@ bool TSiteScanner::BeginReading(TTakenPage Page) {
     FTitle->Reset();
     FReading.emplace();
     FReading->Page = std::move(Page);
+    FReading->Text = std::move(FTextRoom);
     const TTakenPage &page = FReading->Page;
     // Relative links are relative to where the page really came from.
     FLinks->SetBaseUri(AnsiToWide(page.FinalUrl.empty() ? page.Url : page.FinalUrl));
@@ -521,12 +522,16 @@ void TSiteScanner::FinishReading(bool Store) {
     if (reading->Page.Bytes.size() > KeptParserBytes)
         DropParser();
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
+    // The text is built in room kept from page to page, and the database gets a copy of its exact
+    // size: a text grown anew for every page cost a string of allocations each, and kept their slack.
+    std::string text = database ? std::string(reading->Text) : std::string();
+    FTextRoom = std::move(reading->Text);
+    FTextRoom.clear();
+    if (FTextRoom.capacity() > 2 * MaxPageTextBytes)
+        FTextRoom = std::string();
     if (!database)
         return;
-    // The text grew by doubling: the database keeps it for the life of the document, without the slack.
-    if (reading->Text.capacity() - reading->Text.size() > reading->Text.size() / 8)
-        reading->Text.shrink_to_fit();
-    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(reading->Text),
+    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
                               reading->MetaKeywords, reading->MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
                               reading->TextCut);

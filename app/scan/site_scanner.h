@@ -201,6 +201,8 @@ class TSiteScanner {
         WideString MetaKeywords, MetaDescription;
         bool TextCut = false;
     };
+    // The room a page's text is built in, from one page to the next.
+    std::string FTextRoom;
     bool BeginReading(TTakenPage Page);
     // Reads on; true once the page is read (or skipped).
     bool ReadSlice();
