@@ -306,8 +306,8 @@ class TOwner {
     // The longest gap between two ticks while the scan ran, and those that end in the scan window
     // showing and in the closing message showing (each window's making).
     double LongestStallMs = 0;
-    // The UI thread's own processor time between those two ticks at most: what the program did, apart
-    // from what other programs on a busy machine took from it.
+    // The same from the UI thread's own processor time between two ticks (less the tick): what the
+    // program did, apart from what other programs on a busy machine took from it.
     double LongestStallCpuMs = 0;
     double OpeningMs = 0;
     double ClosingMessageMs = 0;
@@ -330,7 +330,7 @@ class TOwner {
         FLast = now;
         const double cpu = ThreadCpuMs();
         if (FStarted && Message.empty() && !MessageShown(Screen->ActiveForm()))
-            LongestStallCpuMs = std::max(LongestStallCpuMs, cpu - FLastCpu);
+            LongestStallCpuMs = std::max(LongestStallCpuMs, cpu - FLastCpu - Tick);
         FLastCpu = cpu;
         if (!FStarted)
             OpeningMs = std::max(OpeningMs, gap);
