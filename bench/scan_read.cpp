@@ -77,7 +77,7 @@ void BM_ScanRead(benchmark::State &State) {
             return;
         }
         stored = host.Db.PageCount();
-        if (stored != generated_site::PageCount + 1) { // every page, and the site's address itself
+        if (stored != generated_site::PageCount) { // every page; the site's address and its index.html are one
             State.SkipWithError("the scan missed pages");
             return;
         }

@@ -27,6 +27,7 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -38,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,6 +65,25 @@ void WriteSite(const fs::path &Root, int Pages) {
     });
 }
 
+// Pages of Mib MiB each, in UTF-8 with accented words (so the text is decoded, not read as Latin-1),
+// each linking to the next: how long the window is held and what a kept page costs as pages grow.
+constexpr int LargePageCount = 4;
+
+void WriteLargeSite(const fs::path &Root, int Mib) {
+    fs::create_directories(Root);
+    for (int i = 0; i < LargePageCount; ++i) {
+        std::string page = "<html><head><meta charset=\"utf-8\"><title>Large " + std::to_string(i) +
+                           "</title></head><body>\n<a href=\"" + generated_site::PageName((i + 1) % LargePageCount) +
+                           "\">next</a>\n";
+        // Just under the size limit of a page, which is Mib MiB at the largest.
+        for (int p = 0; page.size() < (std::size_t(Mib) << 20) - 1024; ++p)
+            page += "<p>Paragraph " + std::to_string(p) + ": caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" +
+                    "e, harbour lantern granite meadow copper willow.</p>\n";
+        page += "</body></html>\n";
+        std::ofstream(Root / generated_site::PageName(i), std::ios::binary) << page;
+    }
+}
+
 struct TUsage {
     double CpuSeconds = 0;
     long ContextSwitches = 0;
@@ -78,6 +99,26 @@ TUsage SelfUsage() {
     rusage r{};
     ::getrusage(RUSAGE_SELF, &r);
     return UsageOf(r);
+}
+
+// The process's peak resident size counts from here on.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A "VmHWM" or "VmRSS" line of /proc/self/status, in MB.
+double StatusMb(const std::string &Name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(Name + ":"))
+            return std::strtod(line.c_str() + Name.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
+// Bytes the UI thread's heap holds (the page database lives there), after giving free memory back.
+double HeapInUseMb() {
+    ::malloc_trim(0);
+    const struct mallinfo2 m = ::mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024 * 1024);
 }
 
 int FreeLoopbackPort() {
@@ -165,6 +206,13 @@ class TServedSite {
         const std::string folder = "s" + std::to_string(Pages);
         if (!fs::exists(FDir / "site" / folder))
             WriteSite(FDir / "site" / folder, Pages);
+        return Origin() + "/" + folder + "/";
+    }
+    // The site of LargePageCount pages of Mib MiB each, written on first use.
+    std::string LargeUrl(int Mib) {
+        const std::string folder = "large" + std::to_string(Mib);
+        if (!fs::exists(FDir / "site" / folder))
+            WriteLargeSite(FDir / "site" / folder, Mib);
         return Origin() + "/" + folder + "/";
     }
     fs::path Scratch(const std::string &Name) const {
@@ -258,6 +306,9 @@ class TOwner {
     // The longest gap between two ticks while the scan ran, and those that end in the scan window
     // showing and in the closing message showing (each window's making).
     double LongestStallMs = 0;
+    // The same from the UI thread's own processor time between two ticks (less the tick): what the
+    // program did, apart from what other programs on a busy machine took from it.
+    double LongestStallCpuMs = 0;
     double OpeningMs = 0;
     double ClosingMessageMs = 0;
     // When the owner pressed "Scan" and when the closing message showed.
@@ -268,10 +319,19 @@ class TOwner {
     static bool MessageShown(TCustomForm *Active) {
         return Active && Active != winSpider && Active->FindComponent("Message");
     }
+    static double ThreadCpuMs() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
     void Measure() {
         auto now = std::chrono::steady_clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - FLast).count() - Tick;
         FLast = now;
+        const double cpu = ThreadCpuMs();
+        if (FStarted && Message.empty() && !MessageShown(Screen->ActiveForm()))
+            LongestStallCpuMs = std::max(LongestStallCpuMs, cpu - FLastCpu - Tick);
+        FLastCpu = cpu;
         if (!FStarted)
             OpeningMs = std::max(OpeningMs, gap);
         else if (MessageShown(Screen->ActiveForm()) && Message.empty())
@@ -300,6 +360,7 @@ class TOwner {
     bool FStarted = false;
     bool FClosing = false;
     std::chrono::steady_clock::time_point FLast;
+    double FLastCpu = ThreadCpuMs();
 };
 
 void Report(benchmark::State &State, int Pages, double Seconds, const TUsage &Usage) {
@@ -330,6 +391,7 @@ void BM_ScanWindow(benchmark::State &State) {
         const fs::path saved = program.Folder() / "site.txt";
         wMain->NewDocument(nullptr);
         Settle();
+        ResetPeakMemory();
         const TUsage before = SelfUsage();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
@@ -341,11 +403,10 @@ void BM_ScanWindow(benchmark::State &State) {
         const int pages = db.PageCount();
         State.SetIterationTime(seconds);
         Report(State, pages, seconds, Since(before));
-        rusage r{};
-        ::getrusage(RUSAGE_SELF, &r);
-        State.counters["peak_rss_mb"] = double(r.ru_maxrss) / 1024;
+        State.counters["peak_rss_mb"] = StatusMb("VmHWM");
         State.counters["db_file_mb"] = double(fs::file_size(saved)) / (1024 * 1024);
         State.counters["longest_stall_ms"] = owner.LongestStallMs;
+        State.counters["longest_stall_cpu_ms"] = owner.LongestStallCpuMs;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
@@ -359,7 +420,47 @@ void BM_ScanWindow(benchmark::State &State) {
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
             State.SkipWithError(("the scan ended with: " + owner.Message).c_str());
-        else if (pages != size + 1) // every page, and the site's address itself
+        else if (pages != size) // every page; the site's address and its index.html are one
+            State.SkipWithError("our scan missed pages");
+    }
+}
+
+// Pages of 1 to 32 MiB through the window: the longest time it does not take its messages, and what
+// one kept page costs (the heap the database grew by, per page; each page's text is cut at 1 MiB).
+void BM_LargePages(benchmark::State &State) {
+    const int mib = static_cast<int>(State.range(0));
+    const std::string url = Site().LargeUrl(mib);
+    Program();
+    for (auto _ : State) {
+        wMain->NewDocument(nullptr);
+        const double heapBefore = HeapInUseMb();
+        ResetPeakMemory();
+        const double rssBefore = StatusMb("VmRSS");
+        auto start = std::chrono::steady_clock::now();
+        TOwner owner(url);
+        ShowSiteScan();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        SpiderDocument &db = *CurrentDocument->PageDatabase();
+        const int pages = db.PageCount();
+        std::size_t textBytes = 0;
+        int cut = 0;
+        for (int i = 0; i < pages; ++i) {
+            textBytes += db.Pages(i).Content().size();
+            cut += db.Pages(i).TextCut() ? 1 : 0;
+        }
+        State.SetIterationTime(seconds);
+        State.counters["page_mb"] = mib;
+        State.counters["pages"] = pages;
+        State.counters["longest_stall_ms"] = owner.LongestStallMs;
+        State.counters["longest_stall_cpu_ms"] = owner.LongestStallCpuMs;
+        State.counters["kept_mb_per_page"] = pages ? (HeapInUseMb() - heapBefore) / pages : 0;
+        State.counters["text_mb_per_page"] = pages ? double(textBytes) / (1024 * 1024) / pages : 0;
+        State.counters["cut_pages"] = cut;
+        State.counters["peak_rss_growth_mb"] = StatusMb("VmHWM") - rssBefore;
+        CurrentDocument->ClearModified();
+        if (owner.Message != "Finished Scanning.")
+            State.SkipWithError(("the scan ended with: " + owner.Message).c_str());
+        else if (pages != LargePageCount)
             State.SkipWithError("our scan missed pages");
     }
 }
@@ -461,6 +562,7 @@ BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1
 BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
+BENCHMARK(BM_LargePages)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1)->Arg(4)->Arg(16)->Arg(32);
 BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char **argv) {

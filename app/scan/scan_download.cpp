@@ -5,6 +5,7 @@
 
 #include "app/scan/site_scanner.h"
 #include "platform/core/streams.h"
+#include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
 #include <algorithm>
@@ -23,11 +24,7 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
         page.FinalUrl = TakeFinalUrl();
         page.ContentType = ContentType;
         page.Body.emplace();
-        if (Body) {
-            page.Body->resize(static_cast<std::size_t>(Body->Size()));
-            Body->Seek(0, soBeginning);
-            Body->ReadBuffer(page.Body->data(), static_cast<std::int64_t>(page.Body->size()));
-        }
+        webread::http::TakeBody(Body, *page.Body);
         Report(std::move(page));
     };
     FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };

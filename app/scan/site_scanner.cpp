@@ -95,6 +95,8 @@ void BuildScanTables() {
 // After a page larger than this, the parser goes with the room it decoded the page into, so that
 // memory follows what the database keeps rather than the largest page ever read.
 constexpr std::size_t KeptParserBytes = 1 << 20;
+// Bytes decoded between two looks at the clock: a fraction of a millisecond.
+constexpr std::size_t DecodeStepBytes = 256 * 1024;
 
 } // namespace
 
@@ -452,6 +454,7 @@ bool TSiteScanner::BeginReading(TTakenPage Page) {
     FTitle->Reset();
     FReading.emplace();
     FReading->Page = std::move(Page);
+    FReading->Text = std::move(FTextRoom);
     const TTakenPage &page = FReading->Page;
     // Relative links are relative to where the page really came from.
     FLinks->SetBaseUri(AnsiToWide(page.FinalUrl.empty() ? page.Url : page.FinalUrl));
@@ -470,6 +473,11 @@ bool TSiteScanner::ReadSlice() {
     const auto deadline = Clock::now() + std::chrono::milliseconds(PageSliceMs);
     TPageReading &r = *FReading;
     try {
+        // A page in another code page than Latin-1 is decoded before its first piece: a long one over
+        // several slices.
+        while (!Stopping() && !FParser->DecodeAhead(DecodeStepBytes))
+            if (sliced && Clock::now() >= deadline)
+                return false;
         for (unsigned pieces = 1; !Stopping(); ++pieces) {
             if (!FParser->AdvanceToNextPiece()) {
                 FinishReading(true);
@@ -514,9 +522,16 @@ void TSiteScanner::FinishReading(bool Store) {
     if (reading->Page.Bytes.size() > KeptParserBytes)
         DropParser();
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
+    // The text is built in room kept from page to page, and the database gets a copy of its exact
+    // size: a text grown anew for every page cost a string of allocations each, and kept their slack.
+    std::string text = database ? std::string(reading->Text) : std::string();
+    FTextRoom = std::move(reading->Text);
+    FTextRoom.clear();
+    if (FTextRoom.capacity() > 2 * MaxPageTextBytes)
+        FTextRoom = std::string();
     if (!database)
         return;
-    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(reading->Text),
+    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
                               reading->MetaKeywords, reading->MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
                               reading->TextCut);
@@ -597,7 +612,12 @@ void TSiteScanner::LinkFound(std::u16string_view Link) {
 }
 
 AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {
-    return LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+    AnsiString key = LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+    // A folder and its index.html are one page: a server answers the folder with that file.
+    constexpr std::string_view Index = "index.html";
+    if (key.ends_with(Index) && (key.size() == Index.size() || key[key.size() - Index.size() - 1] == '/'))
+        key.resize(key.size() - Index.size());
+    return key;
 }
 
 void TSiteScanner::Enqueue(const AnsiString &Url) { Enqueue(Url, KeyOf(Url)); }

@@ -201,6 +201,8 @@ class TSiteScanner {
         WideString MetaKeywords, MetaDescription;
         bool TextCut = false;
     };
+    // The room a page's text is built in, from one page to the next.
+    std::string FTextRoom;
     bool BeginReading(TTakenPage Page);
     // Reads on; true once the page is read (or skipped).
     bool ReadSlice();
@@ -215,7 +217,7 @@ class TSiteScanner {
     void Enqueue(const AnsiString &Url);
     void Enqueue(const AnsiString &Url, const AnsiString &Key);
     // The look-up key of an address of the site (one that starts with FBaseUrl): the rest of it,
-    // lower-cased.
+    // lower-cased, without a last "index.html" (the folder's own page).
     AnsiString KeyOf(const AnsiString &Url) const;
     // Queued or taken from the queue during this scan (ignoring case).
     bool Known(const AnsiString &Url) const;

@@ -23,6 +23,7 @@
 #include "scan_fixture_server.h"
 
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -325,18 +326,30 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     Server.Server.On("/huge/after.html", [](const TSeenRequest &, TConnection &C) {
         return C.Respond(200, "<title>After</title><p>the page after");
     });
-    // A call that posts itself again measures how long the loop goes without coming back to it.
+    // A call that posts itself again measures how long the loop goes without coming back to it: on the
+    // clock, and in the UI thread's own processor time, which other programs on a busy machine do
+    // not stretch.
     struct TProbe {
         std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+        double LastCpuMs = 0;
         double LongestMs = 0;
+        double LongestCpuMs = 0;
         int Turns = 0;
     };
+    const auto threadCpuMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     auto probe = std::make_shared<TProbe>();
-    std::function<void()> tick = [probe, &tick] {
+    std::function<void()> tick = [probe, &tick, &threadCpuMs] {
         const auto now = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         probe->LongestMs =
             std::max(probe->LongestMs, std::chrono::duration<double, std::milli>(now - probe->Last).count());
+        probe->LongestCpuMs = std::max(probe->LongestCpuMs, cpu - probe->LastCpuMs);
         probe->Last = now;
+        probe->LastCpuMs = cpu;
         ++probe->Turns;
         if (winSpider && winSpider->Scanner().State() == TScanState::Scanning)
             TThreadDispatcher::Post(tick);
@@ -344,6 +357,7 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     ScanInWindow(Server.Origin() + "/huge/");
     InScanWindow([&](TwinSpider *) {
         probe->Last = std::chrono::steady_clock::now();
+        probe->LastCpuMs = threadCpuMs();
         TThreadDispatcher::Post(tick);
     });
     AnswerBox("OK");
@@ -353,15 +367,13 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // The steps above are scripted; the scan runs here, in the loop of the search.
-    const double scanMs = seconds * 1000;
-    std::printf("30 MiB page: scan %.0f ms, longest turn of the loop %.1f ms over %d turns\n", scanMs, probe->LongestMs,
-                probe->Turns);
+    std::printf("30 MiB page: scan %.0f ms, longest turn of the loop %.1f ms (%.1f ms of processor time) over %d "
+                "turns\n",
+                seconds * 1000, probe->LongestMs, probe->LongestCpuMs, probe->Turns);
     EXPECT_GT(probe->Turns, 10);
-    // Slices are a few milliseconds, but the page is still decoded whole before its first slice
-    // (FIXME: decode in slices too): a third to a half of the scan. The bound is a share of the scan, so that a loaded
-    // machine slows both alike; it catches a read of the whole page in one turn, which took all of it but the
-    // download.
-    EXPECT_LT(probe->LongestMs, 0.8 * scanMs);
+    // Slices take a few milliseconds. Copying the page out of the download, decoding it whole before the
+    // first piece, or reading it in one go took 250 to 4,000 ms in one turn.
+    EXPECT_LT(probe->LongestCpuMs, 50.0);
     EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning."}));
     ASSERT_EQ(Db().PageCount(), 2);
     const SpideredPage *huge = nullptr, *after = nullptr;

@@ -47,6 +47,10 @@ const LinkCase LinkCases[] = {
     {"IgnoredFolderIsCaseSensitive", "/Private/x.html", "http://site.test/Private/x.html", nullptr},
     {"AbsoluteInside", "http://site.test/abs.htm", "http://site.test/abs.htm", nullptr},
     {"ParentFolder", "../up.php", "http://site.test/up.php", nullptr},
+    {"RootIndexIsTheRoot", "/index.html", "", nullptr},
+    {"RootIndexInCapitalsIsTheRoot", "/INDEX.HTML", "", nullptr},
+    {"IndexWithAQueryIsAPageOfItsOwn", "/index.html?x=1", "http://site.test/index.html?x=1", nullptr},
+    {"NameEndingInIndexIsAPageOfItsOwn", "/myindex.html", "http://site.test/myindex.html", nullptr},
 };
 
 class LinkTest : public ::testing::TestWithParam<LinkCase> {};
@@ -86,6 +90,16 @@ TEST(ScanLinks, HostWithUnderscoreAndCycles) {
     site.Scan(base);
     EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{base, base + "b.html"}));
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
+}
+
+// Under both of its addresses a folder's page is fetched and stored once, under the first one met.
+TEST(ScanLinks, AFolderAndItsIndexAreOnePage) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=index.html>home</a><a href=sub/index.html>sub</a><a href=sub/>sub</a>"};
+    site.Pages[Base + "sub/index.html"] = {"<a href=./>here</a><a href=../index.html>home</a><p>Sub"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "sub/index.html"}));
+    EXPECT_EQ(site.Db.PageCount(), 2);
 }
 
 // ---- Decoding a page ----------------------------------------------------------------------------

@@ -232,7 +232,15 @@ void TwinSpider::StartDownload(const AnsiString &Url, const AnsiString &) {
 }
 
 // A slice of a large page runs after whatever the loop has waiting: paints, timers, Stop.
-void TwinSpider::ScheduleTurn(std::function<void()> Turn) { TThreadDispatcher::Post(std::move(Turn)); }
+void TwinSpider::ScheduleTurn(std::function<void()> Turn) {
+    // The slices of a long page follow each other through the queue, which serves paints and timers
+    // only when nothing is posted: they get their turn before each slice.
+    TThreadDispatcher::Post([this, alive = std::weak_ptr<int>(FAlive), Turn = std::move(Turn)] {
+        if (!alive.expired())
+            TakeTurn();
+        Turn();
+    });
+}
 
 void TwinSpider::AbortDownload() { FDownloads->Abort(); }
 

@@ -100,6 +100,7 @@ TWrHtmlParser::~TWrHtmlParser() {
 void TWrHtmlParser::StartDocument() {
     FPos = 0;
     FDecoded = false;
+    FDecoding = false;
     // FUnits keeps its length: the next decoding writes over it instead of clearing room anew.
     FPieceType = ptNone;
     // A page that ends inside SCRIPT, STYLE, TITLE or PRE must not change how the next one reads.
@@ -143,16 +144,25 @@ void TWrHtmlParser::SetDecoder(const TWrDecoder &Decoder) {
     FLatin1 = Decoder.ReadChar == nullptr || Decoder.ReadChar == DecodeLatin1.ReadChar;
     FDecoder = Decoder;
     FDecoded = false;
+    FDecoding = false;
 }
 
-void TWrHtmlParser::PrepareUnits() {
+void TWrHtmlParser::PrepareUnits() { DecodeAhead(SIZE_MAX); }
+
+bool TWrHtmlParser::DecodeAhead(std::size_t MaxBytes) {
     if (FLatin1 || FDecoded)
-        return;
-    // Other code pages are decoded up front with a reader of their own, from the reading position
-    // on (0 unless the decoder was changed in the middle of a document).
-    DecodeBufferInto(FDecoder, FBytes, FBytes + FByteCount, FUnits);
+        return true;
+    // Other code pages are decoded up front with a reader of their own.
+    if (!FDecoding) {
+        FSteps.Start(FDecoder, FBytes, FBytes + FByteCount, FUnits);
+        FDecoding = true;
+    }
+    if (!FSteps.Step(MaxBytes))
+        return false;
+    FDecoding = false;
     FPos = 0;
     FDecoded = true;
+    return true;
 }
 
 void TWrHtmlParser::SetNormalizeWhiteSpace(bool Value) {

@@ -93,6 +93,10 @@ class TWrHtmlParser : public TWrUnicodeReader, public TagFiltersListener {
 
     // Reads pieces until one is to go to the caller (true) or the input ends (false).
     bool AdvanceToNextPiece();
+    // A source in another code page than Latin-1 is decoded to UTF-16 before its first piece. This
+    // decodes about MaxBytes more of it, so that a caller can spread a long page over several turns
+    // of its loop; true once nothing is left (the next AdvanceToNextPiece decodes whatever is).
+    bool DecodeAhead(std::size_t MaxBytes);
     std::uint8_t PieceType() const { return FPieceType; }
     // The text of the piece just read, for the kinds that collect text.
     const WideString &CollectedText() const { return FCollect; }
@@ -193,6 +197,8 @@ class TWrHtmlParser : public TWrUnicodeReader, public TagFiltersListener {
     TWrDecoder FDecoder{};
     bool FLatin1 = true;
     bool FDecoded = false;
+    bool FDecoding = false;
+    TWrStepDecoder FSteps;
     std::size_t FPos = 0;
 
     std::uint8_t FPieceType = ptNone;

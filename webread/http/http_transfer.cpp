@@ -1,6 +1,7 @@
 #include "webread/http/http_transfer.h"
 
 #include "platform/core/sysutils.h"
+#include "webread/http/body_stream.h"
 #include "webread/http/http_dates.h"
 
 #include <fcntl.h>
@@ -181,9 +182,9 @@ net::TRequestOptions RequestOptionsFor(const TTransfer &T, const TCrackedUrl &Ur
 TStep OpenSink(TTransfer &T, uint32_t Offset, bool &ResumeDropped) {
     const bool success = T.Status == 200 || T.Status == 206;
     if (!success || T.OutputFileName.empty()) {
-        auto memory = std::make_unique<TMemoryStream>();
+        auto memory = std::make_unique<TBodyStream>();
         if (T.Announced > 0)
-            memory->SetCapacity(std::min(T.Announced, MaxPresize));
+            memory->Reserve(std::min(T.Announced, MaxPresize));
         T.Stream = std::move(memory);
         return TStep::Go;
     }

@@ -286,19 +286,11 @@ template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReade
     return true;
 }
 
-// Room for Count units from At on: Out's present length serves as far as it goes, so that a buffer
-// reused for page after page is not cleared each time. The caller cuts Out to what it wrote.
-char16_t *RoomAt(WideString &Out, std::size_t At, std::size_t Count) {
-    if (Out.size() < At + Count)
-        Out.resize(At + Count);
-    return Out.data() + At;
-}
-
-// ReadUtf8 over a whole buffer, written from At on. A byte that breaks a sequence is not consumed
-// (the reader puts it back), and a sequence cut off by the end ends the input, exactly as there.
-void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out, std::size_t At) {
-    // Never more units than bytes: write into room for all of them, then cut to what was written.
-    char16_t *To = RoomAt(Out, At, static_cast<std::size_t>(End - P));
+// ReadUtf8 over [P, End), written at To on; returns where it stopped. A byte that breaks a sequence
+// is not consumed (the reader puts it back), and a sequence cut off by End ends the input, exactly
+// as there, when End is the input's end (Last); otherwise the cut sequence is left for the next
+// part, so that decoding part by part gives the units of one pass.
+const std::uint8_t *Utf8Part(const std::uint8_t *P, const std::uint8_t *End, char16_t *&To, bool Last, bool &Ended) {
     while (P < End) {
         // ASCII sixteen, then eight bytes at a time.
 #ifdef __SSE2__
@@ -325,6 +317,7 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out,
         }
         if (P == End)
             break;
+        const std::uint8_t *Lead = P;
         std::uint8_t B0 = *P;
         if (B0 < 0x80) {
             *To++ = B0;
@@ -346,8 +339,8 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out,
         bool Broken = false;
         for (int I = 1; I < Length; ++I) {
             if (P == End) {
-                Out.resize(static_cast<std::size_t>(To - Out.data()));
-                return;
+                Ended = Last;
+                return Lead;
             }
             if (!IsContinuation(*P)) {
                 Broken = true;
@@ -360,7 +353,7 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out,
         else
             *To++ = static_cast<char16_t>(Code);
     }
-    Out.resize(static_cast<std::size_t>(To - Out.data()));
+    return P;
 }
 
 } // namespace
@@ -368,33 +361,88 @@ void Utf8Buffer(const std::uint8_t *P, const std::uint8_t *End, WideString &Out,
 
 using namespace webread::unicode;
 
+TWrStepDecoder::TWrStepDecoder() = default;
+TWrStepDecoder::~TWrStepDecoder() = default;
+
+void TWrStepDecoder::Start(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out,
+                           std::size_t At) {
+    FP = static_cast<const std::uint8_t *>(Start);
+    FEnd = static_cast<const std::uint8_t *>(End);
+    if (FP == nullptr || FEnd < FP)
+        FEnd = FP;
+    FOut = &Out;
+    FAt = At;
+    FTable = nullptr;
+    FReader.reset();
+    FUtf8 = Decoder.ReadChar == ReadUtf8;
+    if (!FUtf8) {
+        FReader = std::make_unique<TWrUnicodeReader>();
+        FReader->SetDecoder(Decoder);
+        if (Decoder.ReadChar == SingleByteRead && FReader->DecoderState() != nullptr) {
+            // Every byte is one unit from the code page's table, which Init gave the reader.
+            FTable = static_cast<const char16_t *>(FReader->DecoderState());
+            FReader.reset();
+        } else {
+            FReader->AttachSourceBuffer(FP, FEnd);
+            Out.resize(At);
+        }
+    }
+    // Never more units than bytes. Room for all of them is taken at once but filled part by part, so
+    // that no part copies what the parts before wrote; Out's present length serves as far as it goes,
+    // so that a buffer reused for page after page is not cleared each time.
+    const std::size_t Most = At + static_cast<std::size_t>(FEnd - FP);
+    if (Out.capacity() < Most) {
+        Out.resize(std::min(Out.size(), At));
+        Out.reserve(Most);
+    }
+    FDone = false;
+}
+
+bool TWrStepDecoder::Step(std::size_t MaxBytes) {
+    if (FDone)
+        return true;
+    WideString &Out = *FOut;
+    // A UTF-8 sequence is at most six bytes: a part leaves a cut one for the next, and still moves.
+    MaxBytes = std::max<std::size_t>(MaxBytes, 64);
+    if (FReader) {
+        for (std::size_t I = 0; I < MaxBytes; ++I)
+            if (!FReader->AdvanceChar()) {
+                FReader.reset();
+                FDone = true;
+                return true;
+            } else {
+                Out.push_back(FReader->CurrentChar());
+            }
+        return false;
+    }
+    const bool Last = static_cast<std::size_t>(FEnd - FP) <= MaxBytes;
+    const std::uint8_t *PartEnd = Last ? FEnd : FP + MaxBytes;
+    if (Out.size() < FAt + static_cast<std::size_t>(PartEnd - FP))
+        Out.resize(FAt + static_cast<std::size_t>(PartEnd - FP));
+    char16_t *To = Out.data() + FAt;
+    bool Ended = false;
+    if (FUtf8) {
+        FP = Utf8Part(FP, PartEnd, To, Last, Ended);
+    } else {
+        for (; FP < PartEnd; ++FP)
+            *To++ = FTable[*FP];
+    }
+    FAt = static_cast<std::size_t>(To - Out.data());
+    if (!Last && !Ended)
+        return false;
+    // Out ends right after the units.
+    Out.resize(FAt);
+    FDone = true;
+    return true;
+}
+
 namespace {
 
 // The units of [Start, End) written into Out from At on; Out ends right after them.
 void DecodeAt(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out, std::size_t At) {
-    const auto *P = static_cast<const std::uint8_t *>(Start);
-    const auto *E = static_cast<const std::uint8_t *>(End);
-    if (P == nullptr || E < P)
-        E = P;
-    if (Decoder.ReadChar == ReadUtf8) {
-        Utf8Buffer(P, E, Out, At);
-        return;
-    }
-    TWrUnicodeReader Reader;
-    Reader.SetDecoder(Decoder);
-    if (Decoder.ReadChar == SingleByteRead && Reader.DecoderState() != nullptr) {
-        // Every byte is one unit from the code page's table, which Init gave the reader.
-        const auto *Table = static_cast<const char16_t *>(Reader.DecoderState());
-        char16_t *To = RoomAt(Out, At, static_cast<std::size_t>(E - P));
-        for (; P < E; ++P)
-            *To++ = Table[*P];
-        Out.resize(static_cast<std::size_t>(To - Out.data()));
-        return;
-    }
-    Out.resize(At);
-    Reader.AttachSourceBuffer(P, E);
-    while (Reader.AdvanceChar())
-        Out.push_back(Reader.CurrentChar());
+    TWrStepDecoder Steps;
+    Steps.Start(Decoder, Start, End, Out, At);
+    Steps.Step(SIZE_MAX);
 }
 
 } // namespace

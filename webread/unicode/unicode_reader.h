@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -209,6 +210,30 @@ void DecodeBuffer(const TWrDecoder &Decoder, const void *Start, const void *End,
 // The same units in place of Out's content. Out's present length is used as room rather than
 // cleared, which spares a buffer that is reused for page after page.
 void DecodeBufferInto(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out);
+
+// Decodes a buffer part by part into Out, from At on: when Step has said true, Out holds what
+// DecodeBufferInto (At 0) or DecodeBuffer (At Out's length) would have made in one call, so that a
+// long page can be decoded between other work. The bytes and Out must outlive the decoding.
+class TWrStepDecoder {
+  public:
+    TWrStepDecoder();
+    ~TWrStepDecoder();
+    void Start(const TWrDecoder &Decoder, const void *Start, const void *End, WideString &Out, std::size_t At = 0);
+    // Decodes about MaxBytes more bytes (units, for the decoders without a fast path); true once
+    // the whole buffer is decoded.
+    bool Step(std::size_t MaxBytes);
+    bool Done() const { return FDone; }
+
+  private:
+    const std::uint8_t *FP = nullptr;
+    const std::uint8_t *FEnd = nullptr;
+    WideString *FOut = nullptr;
+    std::size_t FAt = 0;
+    bool FUtf8 = false;
+    bool FDone = true;
+    const char16_t *FTable = nullptr;
+    std::unique_ptr<TWrUnicodeReader> FReader;
+};
 
 // Writes Text to FileName as UTF-8 without a byte-order mark: surrogate pairs become 4-byte
 // sequences, lone surrogates U+FFFD. The file is written under a temporary name in the same

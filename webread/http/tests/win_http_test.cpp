@@ -1,5 +1,6 @@
 // The HTTP client component against a scripted server on loopback: which events each kind of answer
 // ends in, where the body goes, stops in the middle, and starting the next transfer from a handler.
+#include "webread/http/body_stream.h"
 #include "webread/http/http_dates.h"
 #include "webread/http/win_http.h"
 
@@ -693,4 +694,37 @@ TEST_F(WinHttpFormerFaults, TheLoginFollowedARedirectToAnotherHost) {
     ASSERT_FALSE(other.Requests().empty());
     for (const TSeenRequest &r : other.Requests())
         EXPECT_EQ(r.Header("Authorization"), "");
+}
+
+// A body in memory is handed over, not copied: a page of many megabytes copied in the UI thread held
+// it for a quarter of a second. Past the announced length's presize and without one, the bytes are
+// whole; a stream of another kind is read.
+TEST_F(WinHttpTest, AMemoryBodyIsTakenWithoutACopy) {
+    std::string big;
+    for (int i = 0; big.size() < 3u << 20; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    Server.On("/big", [&](const TSeenRequest &, TConnection &c) { return c.Respond(200, big); });
+    Server.On("/unannounced", [&](const TSeenRequest &, TConnection &c) {
+        return c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big.substr(0, 100000)) && false;
+    });
+    for (const std::string path : {"/big", "/unannounced"}) {
+        AnsiString taken, textBefore;
+        std::int64_t sizeAfter = -1;
+        Http.OnDone = [&](TObject *, const AnsiString &, int, TStream *S) {
+            textBefore = StreamText(S);
+            webread::http::TakeBody(S, taken);
+            sizeAfter = S->Size();
+        };
+        Run(Server.Url(path));
+        const std::string expected = path == "/big" ? big : big.substr(0, 100000);
+        EXPECT_EQ(textBefore.size(), expected.size()) << path;
+        EXPECT_TRUE(taken == expected) << path;
+        EXPECT_EQ(sizeAfter, 0) << path << ": the bytes were copied, not taken";
+    }
+    TMemoryStream other;
+    other.WriteBuffer("abc", 3);
+    AnsiString read = "old";
+    webread::http::TakeBody(&other, read);
+    EXPECT_EQ(read, "abc");
+    EXPECT_EQ(other.Size(), 3);
 }

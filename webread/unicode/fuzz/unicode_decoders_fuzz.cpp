@@ -58,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DecodeBuffer(decoder, begin, end, whole);
     FuzzCheck(whole == units);
 
+    // Part by part, the parts as small as they go, into a buffer that held something longer.
+    WideString parts(text.size() + 3, u'#');
+    TWrStepDecoder steps;
+    steps.Start(decoder, begin, end, parts);
+    while (!steps.Step(64 + static_cast<std::size_t>(depth))) {
+    }
+    FuzzCheck(parts == units);
+
     // Through the look-ahead queue: fill, take what it holds, repeat.
     TWrUnicodeReader ahead;
     ahead.SetDecoder(decoder);

@@ -144,6 +144,40 @@ TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
     }
 }
 
+// A long page is decoded a part at a time between other work: the parts must end wherever they
+// fall (inside a UTF-8 sequence, in a stray lead byte, at a cut sequence at the very end) and still
+// give the units of one pass, in a buffer that holds a longer or a shorter page before.
+TEST(WrDecoders, DecodingPartByPartGivesTheUnitsOfOnePass) {
+    const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeWindows1252, &DecodeGb18030, &DecodeUtf16LE};
+    const std::uint8_t Pool[] = {'a', '<', ' ', 0x80, 0xBF, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0xF8, 0xFC, 0xFF};
+    std::mt19937 Random(11);
+    for (int Round = 0; Round < 60; ++Round) {
+        std::string Bytes(200 + Random() % 500, '\0');
+        for (char &B : Bytes)
+            B = static_cast<char>(Random() % 3 == 0 ? 'a' + Random() % 26 : Pool[Random() % sizeof Pool]);
+        if (Round % 2)
+            Bytes += "\xE2\x82"; // a sequence the end cuts off
+        for (const TWrDecoder *D : Decoders) {
+            WideString Whole;
+            DecodeBufferInto(*D, Bytes.data(), Bytes.data() + Bytes.size(), Whole);
+            for (std::size_t PartBytes : {64, 65, 66, 67, 71, 100, 129}) {
+                for (WideString Out : {WideString(), WideString(2000, u'#'), WideString(u"##")}) {
+                    TWrStepDecoder Steps;
+                    Steps.Start(*D, Bytes.data(), Bytes.data() + Bytes.size(), Out);
+                    int Parts = 1;
+                    while (!Steps.Step(PartBytes))
+                        ASSERT_LT(++Parts, 1000);
+                    EXPECT_TRUE(Steps.Done());
+                    ASSERT_EQ(Out, Whole) << "round " << Round << ", parts of " << PartBytes;
+                    if (D == &DecodeUtf8) {
+                        EXPECT_GE(Parts, int(Bytes.size() / PartBytes)) << "decoded in fewer, larger parts";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(WrReaderStream, StreamBoundaryInsideASequenceDecodesLikeOneBlock) {
     // 4095 ASCII bytes, then a 3-byte sequence across the 4096-byte refill, several times over.
     std::string Bytes;
