@@ -94,7 +94,7 @@ void TDIBWriter::CreateDIB() {
         Put32(FHeader, 32, 256);
         Put32(FHeader, 36, uint32_t(n));
     }
-    gif::CheckPixelCount(uint64_t(RowBytes(FWidth, bits, 32)), uint64_t(FHeight), gif::MaxScreenPixels * 3, "Bitmap");
+    gif::CheckPixelCount(uint64_t(RowBytes(FWidth, bits, 32)), uint64_t(FHeight), uint64_t(picturelimits::MaxBytes), "Bitmap");
     try {
         FPixels.assign(size_t(RowBytes(FWidth, bits, 32)) * size_t(FHeight), 0);
     } catch (const std::bad_alloc &) {

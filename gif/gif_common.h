@@ -4,6 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture_limits.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,10 +18,10 @@ class GIFException : public EInvalidGraphic {
 
 namespace gif {
 
-// A frame may hold at most 64 Mi pixels (64 MiB of indexes), the logical screen at most 256 Mi pixels:
-// far above any real animation, far below what a forged 65535 x 65535 descriptor would ask for.
-constexpr uint64_t MaxFramePixels = uint64_t(1) << 26;
-constexpr uint64_t MaxScreenPixels = uint64_t(1) << 28;
+// A frame and the logical screen hold at most as many pixels as any picture of the program, far
+// below what a forged 65535 x 65535 descriptor would ask for.
+constexpr uint64_t MaxFramePixels = uint64_t(picturelimits::MaxPixels);
+constexpr uint64_t MaxScreenPixels = uint64_t(picturelimits::MaxPixels);
 // The frame cap in force (MaxFramePixels; the fuzz target lowers it to keep each run short).
 extern uint64_t FramePixelCap;
 // Clipboard data from other programs is read whole; past this it is refused.

@@ -9,6 +9,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/picture_limits.h"
 #include "platform/graphics/stream_bytes.h"
 
 #include <algorithm>
@@ -19,8 +20,9 @@ namespace {
 
 // Bitmaps up to this many pixels a side and this many bytes: far beyond any screen or picture the
 // program handles, small enough that a corrupt header cannot ask for absurd memory.
-constexpr int64_t MaxSide = 65535; // the largest side GIF and BMP headers can state
-constexpr int64_t MaxBytes = int64_t(1) << 30;
+using picturelimits::MaxBytes;
+using picturelimits::MaxPixels;
+using picturelimits::MaxSide;
 
 std::vector<TPaletteEntry> DefaultPalette(TPixelFormat f) {
     std::vector<TPaletteEntry> p;
@@ -166,7 +168,7 @@ void TBitmap::Allocate(int Width, int Height, TPixelFormat Format) {
     if (Width < 0 || Height < 0 || Width > MaxSide || Height > MaxSide)
         throw EInvalidGraphic("Bitmap image is not valid");
     const int64_t stride = ((int64_t(Width) * PixelFormatBits(Format) + 31) / 32) * 4;
-    if (stride * Height > MaxBytes)
+    if (int64_t(Width) * Height > MaxPixels || stride * Height > MaxBytes)
         throw EInvalidGraphic("Not enough storage is available to process this command");
     FWidth = Width;
     FHeight = Height;

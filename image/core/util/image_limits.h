@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/exceptions.h"
+#include "platform/graphics/picture_limits.h"
 
 #include <cstdint>
 
@@ -16,13 +17,10 @@ class EPxImageLimit : public Exception {
 
 namespace pximage {
 
-// Widest or tallest picture: the largest side the common file formats can declare (16-bit fields).
-constexpr int64_t MaxImageSide = 65535;
-// Most pixels in one picture: 2^30, e.g. 32768 x 32768; larger ones are not desktop pictures.
-constexpr int64_t MaxImagePixels = int64_t(1) << 30;
-// Most bytes in one pixel block, memory or temporary file (4 GiB): holds the largest allowed
-// picture at 32 bits per pixel.
-constexpr int64_t MaxImageBytes = int64_t(1) << 32;
+// The program's picture limits (side, pixels, bytes of one pixel block, memory or temporary file).
+constexpr int64_t MaxImageSide = picturelimits::MaxSide;
+constexpr int64_t MaxImagePixels = picturelimits::MaxPixels;
+constexpr int64_t MaxImageBytes = picturelimits::MaxBytes;
 // Row length and pixel offsets are 32-bit values throughout the library: width x bits must fit.
 constexpr int64_t MaxRowBits = INT32_MAX;
 // Most bytes in one of the small containers (lists, byte arrays, views of a file).

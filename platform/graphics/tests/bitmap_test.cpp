@@ -114,6 +114,23 @@ TEST(Bitmap, MalformedBmpIsRefused) {
     }
 }
 
+// The program's picture limits hold here as in the image library: a side past 65535 or more than
+// 2^30 pixels is refused before anything is allocated, whatever the depth.
+TEST(Bitmap, SizesPastThePictureLimitsAreRefused) {
+    const struct {
+        int Width, Height;
+        TPixelFormat Format;
+    } refused[] = {{65536, 1, pf1bit},    {1, 65536, pf32bit},  {40000, 40000, pf1bit},
+                   {32768, 32769, pf8bit}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(std::to_string(r.Width) + " x " + std::to_string(r.Height));
+        TBitmap b;
+        b.SetPixelFormat(r.Format);
+        EXPECT_THROW(b.SetSize(r.Width, r.Height), EInvalidGraphic);
+        EXPECT_EQ(b.Width(), 0);
+    }
+}
+
 TEST(Bitmap, TransparentDrawLeavesTheKeyColourOut) {
     TBitmap b(2, 1, pf24bit);
     b.Canvas()->SetPixels(0, 0, clRed);
