@@ -195,6 +195,19 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     Session->CloseForeignWindow(cover);
 }
 
+// The first start as a new user meets it: the information window, painted, over the main window.
+TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Session->StackIndex(InformationCaption) == 0; }));
+    const TRect info = ClientRect(InformationCaption);
+    // Mapped comes before painted: the window's face is awaited, as a user's eye would.
+    EXPECT_TRUE(WaitUntil([&] {
+        TSurface screen = Session->Screenshot();
+        return (screen.Pixel(info.Left + info.Width() / 2, info.Bottom - 10) & 0xFFFFFF) != 0;
+    })) << "the information window stays unpainted";
+    Snapshot("desktop_first_start.png");
+}
+
 struct SignalCase {
     int Signal;
     const char *Name;
