@@ -423,11 +423,14 @@ AnsiString FflashMovie::BuildPreviewPage(const AnsiString &MovieName) {
     AnsiString page = AnsiString(PageHead) + WideToUtf8(BuildResultsCss()) + "</head>" + Crlf + BodyStart +
                       Repeat(Crlf, 5) + CopyComment + Crlf + Snippet(MovieName) + Repeat(Crlf, 5) + "</p>" +
                       "<div id=\"results\">";
+    // The owner's header and footer frame the sample results as they frame the real ones; they are
+    // the owner's own HTML and go in as typed.
+    page += FPageHeader;
     for (int i = 0; i < 3; ++i)
         page += AnsiString("<h3><a href=\"") + SampleSite + "\">Sample Results</a></h3>" +
                 "<p>...this is what your search <strong>results</strong> will look like.</p><p class=\"url_info\">" +
                 SampleSite + " - Aug 16, 2005 - <span class=\"relevancy\">Relevance: 100.00%</span></p>";
-    return page + "</div></body></html>";
+    return page + FPageFooter + "</div></body></html>";
 }
 
 // The placeholders are filled in one pass over the template, so a value that happens to hold

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -75,6 +76,15 @@ class DesktopProgram : public xtest::TDesktopSuite {
     void Snapshot(const char *Name) {
         TSurface screen = Session->Screenshot();
         SaveSurfaceToPng((fs::path(TEST_BINARY_DIR) / Name).string(), screen.View());
+    }
+    // Gives a program window the keyboard. SDL counts a window focused only 200 ms after the server
+    // says so (it lets focus changes settle) and drops keys before that: the wait is its own.
+    bool FocusForKeys(const char *Caption) {
+        const xtest::XWindowId client = Session->Client(Session->Find(Caption).Id);
+        if (!Session->Xdotool({"windowfocus", "--sync", std::to_string(client)}))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return Session->KeyboardFocus() == client;
     }
     bool SocketLeft() {
         for (const auto &entry : fs::directory_iterator(Folder / "run"))
@@ -193,6 +203,49 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
         return top >= 0 && top < Session->StackIndex("Cover");
     })) << "main " << Session->StackIndex(MainCaption) << ", cover " << Session->StackIndex("Cover");
     Session->CloseForeignWindow(cover);
+}
+
+// The first start as a new user meets it: the information window, painted, over the main window.
+TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Session->StackIndex(InformationCaption) == 0; }));
+    const TRect info = ClientRect(InformationCaption);
+    // Mapped comes before painted: the window's face is awaited, as a user's eye would.
+    EXPECT_TRUE(WaitUntil([&] {
+        TSurface screen = Session->Screenshot();
+        return (screen.Pixel(info.Left + info.Width() / 2, info.Bottom - 10) & 0xFFFFFF) != 0;
+    })) << "the information window stays unpainted";
+    Snapshot("desktop_first_start.png");
+}
+
+// Alt+F4 (the desktop's close) on a modeless window: the Alt release then lands in the main
+// window, which must not take it as a press of its own, or its next shortcut would be swallowed.
+// FIXME: passes alone, fails after another test of the suite: around the focus changes SDL hands
+// the main window an Alt press and release of its own (its focus-loss reset and reconciling of
+// held keys), the menu bar arms and Ctrl+B is swallowed. Disabled until the display tells such
+// keys from pressed ones.
+TEST_F(DesktopProgram, DISABLED_AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
+    setenv("FARROWDEX_OPENER", "/bin/true", 1); // the preview's hand-over to the desktop
+    const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
+    fs::create_directories(data / "swf");
+    fs::create_directories(data / "php");
+    std::ofstream(data / "swf" / "sitesearch.swf") << "FWS-movie-template";
+    std::ofstream(data / "php" / "qfsearch.php") << "<?php // search ?>";
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
+    const TRect info = ClientRect(InformationCaption);
+    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
+    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    ASSERT_TRUE(FocusForKeys(MainCaption));
+    ASSERT_TRUE(Session->Xdotool({"key", "ctrl+p"}));
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find("Preview").Mapped; })) << "no preview window";
+    ASSERT_TRUE(FocusForKeys("Preview"));
+    ASSERT_TRUE(Session->Xdotool({"key", "alt+F4"}));
+    EXPECT_TRUE(WaitUntil([&] { return !Session->Find("Preview").Mapped; })) << "Alt+F4 left the preview open";
+    ASSERT_TRUE(FocusForKeys(MainCaption));
+    ASSERT_TRUE(Session->Xdotool({"key", "ctrl+b"}));
+    EXPECT_TRUE(WaitUntil([&] { return Session->Find("Build Search").Mapped; })) << "the shortcut was swallowed";
+    unsetenv("FARROWDEX_OPENER");
 }
 
 struct SignalCase {

@@ -325,9 +325,18 @@ TEST_F(DocumentFileTest, SnippetAndStyleSheetEscapeWhatTheyCarry) {
 }
 
 TEST_F(DocumentFileTest, PreviewWritesTheTempSetLeavingTheDocumentUnmodified) {
+    Doc->SetPageHeader("<h1>Shop & Co</h1>\r\n<p>Find it</p>");
+    Doc->SetPageFooter("<p class=\"foot\">(c) Shop</p>");
     Doc->Preview();
     const AnsiString page = TempFolder + "temp.html";
-    EXPECT_NE(ReadFile(page).find("Sample Results"), AnsiString::npos);
+    const AnsiString text = ReadFile(page);
+    // The owner's header and footer frame the sample results, as typed.
+    const size_t header = text.find("<div id=\"results\"><h1>Shop & Co</h1>\r\n<p>Find it</p><h3>");
+    const size_t footer = text.find("Relevance: 100.00%</span></p><p class=\"foot\">(c) Shop</p></div></body>");
+    EXPECT_NE(header, AnsiString::npos);
+    EXPECT_NE(footer, AnsiString::npos);
+    EXPECT_LT(header, footer);
+    EXPECT_NE(text.find("Sample Results"), AnsiString::npos);
     EXPECT_NE(ReadFile(page).find("value=\"temp.swf\""), AnsiString::npos);
     EXPECT_TRUE(FileExists(TempFolder + "temp.xml"));
     EXPECT_TRUE(FileExists(TempFolder + "temp.swf"));

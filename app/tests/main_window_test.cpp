@@ -4,7 +4,9 @@
 
 #include "app/document/document_settings.h"
 #include "app/document/flash_widgets.h"
+#include "app/windows/html_window.h"
 #include "app/windows/preview_window.h"
+#include "app/windows/upload_window.h"
 #include "app/windows/scan_window.h"
 #include "app/windows/sites_window.h"
 #include "app/windows/tool_icons.h"
@@ -370,6 +372,67 @@ TEST_F(MainWindowTest, EachDocumentGetsAScanWindowOfItsOwn) {
         scanWindows += Screen->Forms(i)->ClassName() == "TwinSpider";
     EXPECT_EQ(scanWindows, 1);
     EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
+// The scan window opens centred over the main window wherever that stands, not at a corner.
+TEST_F(MainWindowTest, TheScanWindowOpensCentredOverTheMainWindow) {
+    CloseInformationWindow();
+    for (TPoint at : {TPoint{0, 0}, TPoint{280, 150}}) {
+        Main->SetBounds(at.x, at.y, Main->Width(), Main->Height());
+        Display.ProcessMessages();
+        TRect scan;
+        Display.Enqueue([&] {
+            auto *w = ActiveAs<TwinSpider>();
+            ASSERT_NE(w, nullptr);
+            scan = w->BoundsRect();
+            w->SetModalResult(mrCancel);
+        });
+        Main->actionSpider->Execute();
+        Display.ProcessMessages();
+        const TRect main = Main->BoundsRect();
+        EXPECT_LE(std::abs((scan.Left + scan.Right) - (main.Left + main.Right)), 1) << at.x;
+        EXPECT_LE(std::abs((scan.Top + scan.Bottom) - (main.Top + main.Bottom)), 1) << at.y;
+    }
+}
+
+// Made as small as the desktop lets them, the upload, preview and code windows still show every
+// control whole inside its parent.
+TEST_F(MainWindowTest, SizableWindowsKeepEveryControlInViewAtTheirSmallestSize) {
+    CloseInformationWindow();
+    std::function<void(TWinControl *, std::vector<AnsiString> &)> outside = [&](TWinControl *Parent,
+                                                                               std::vector<AnsiString> &Out) {
+        const TRect area = Parent->ClientRect();
+        for (int i = 0; i < Parent->ControlCount(); ++i) {
+            TControl *c = Parent->Controls(i);
+            if (!c->Visible())
+                continue;
+            const TRect r = c->BoundsRect();
+            if (r.Width() <= 0 || r.Height() <= 0 || r.Left < 0 || r.Top < 0 || r.Right > area.Right ||
+                r.Bottom > area.Bottom)
+                Out.push_back(c->Name());
+            if (auto *w = dynamic_cast<TWinControl *>(c))
+                outside(w, Out);
+        }
+    };
+    std::vector<TForm *> windows{CreateForm<TwinFTP>(Application), new TpreviewWindow(Application),
+                                 CreateForm<ThtmlWindow>(Application)};
+    for (TForm *w : windows) {
+        SCOPED_TRACE(w->ClassName());
+        w->Show();
+        Display.ProcessMessages();
+        EXPECT_GT(w->Constraints()->MinWidth(), 0);
+        EXPECT_GT(w->Constraints()->MinHeight(), 0);
+        w->SetBounds(w->Left(), w->Top(), 100, 80);
+        Display.ProcessMessages();
+        EXPECT_EQ(w->Width(), w->Constraints()->MinWidth());
+        EXPECT_EQ(w->Height(), w->Constraints()->MinHeight());
+        std::vector<AnsiString> cut;
+        outside(w, cut);
+        EXPECT_EQ(cut, std::vector<AnsiString>{});
+        Display.SaveSnapshot(w->Handle(), TEST_BINARY_DIR "/smallest_" + w->ClassName() + ".png");
+        w->Close();
+        Display.ProcessMessages();
+    }
 }
 
 TEST_F(MainWindowTest, UploadSavesFirstThenOpensTheSitesWindowWithTheFiles) {

@@ -403,6 +403,64 @@ TEST_F(WizardTest, AnonymousTogglesTheLoginBoxesAndHostIsRequired) {
     EXPECT_EQ(winServers->ServerProfiles().Count(), 1);
 }
 
+// The host page asks for the port, with FTP's own as the default; a port written after the host
+// name moves to its box, and a port that is no port keeps the page with a message.
+TEST_F(WizardTest, TheHostPageAsksForThePort) {
+    struct {
+        const char *Host, *Port;
+        bool Refused;
+        const char *StoredHost;
+        int StoredPort;
+    } cases[] = {
+        {"ftp.example.test", nullptr, false, "ftp.example.test", 21},
+        {"ftp.example.test:2121", nullptr, false, "ftp.example.test", 2121},
+        {"ftp.example.test", "990", false, "ftp.example.test", 990},
+        {"ftp.example.test", "0", true, "", 0},
+        {"ftp.example.test", "ftp", true, "", 0},
+        {"ftp.example.test:70000", nullptr, true, "", 0},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Host) + " " + (c.Port ? c.Port : "-"));
+        const AnsiString name = "Site " + IntToStr(++run);
+        AnsiString portBefore, message;
+        When(OnPage(1), [&, this] {
+            TypeInto(Wizard()->eNickname, name);
+            Display.ClickControl(Wizard()->Button4);
+        });
+        When(OnPage(2), [this] { Display.ClickControl(Wizard(), "Button1"); });
+        When(OnPage(3), [&, this] {
+            portBefore = Wizard()->ePort->Text();
+            TypeInto(Wizard()->eHost, c.Host);
+            if (c.Port)
+                TypeInto(Wizard()->ePort, c.Port);
+            if (run == 2)
+                Display.SaveSnapshot(Wizard()->Handle(), TEST_BINARY_DIR "/publish_wizard_host.png");
+            Display.PressKey(VK_RETURN);
+        });
+        if (c.Refused) {
+            AnswerBox("OK", &message);
+            When(OnPage(3), [this] { Display.ClickControl(Wizard(), "Cancel3"); });
+        } else {
+            When(OnPage(4), [this] { Display.ClickControl(Wizard(), "Button8"); });
+            When(OnPage(5), [this] { Display.ClickControl(Wizard(), "Button11"); });
+        }
+        Display.ClickControl(winServers->btnAdd);
+        EXPECT_TRUE(Script.empty());
+        Display.AdvanceTime(200);
+        EXPECT_EQ(portBefore, "21");
+        const int index = winServers->ServerProfiles().IndexOf(name);
+        if (c.Refused) {
+            EXPECT_EQ(message, BadPortMessage);
+            EXPECT_EQ(index, -1);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(winServers->ServerProfiles().Items(index)->HostName, c.StoredHost);
+        EXPECT_EQ(winServers->ServerProfiles().Items(index)->Port, c.StoredPort);
+    }
+}
+
 TEST_F(WizardTest, TheLastPageShowsOurPictureAndItsClickOpensTheHelp) {
     namespace fs = std::filesystem;
     // A stand-in for the desktop's opener that records what it was asked to open.

@@ -52,4 +52,30 @@ TEST_F(RequiredFilesWindowTest, ListsTheSavedFilesCopiesTheSnippetAndUploads) {
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
+// The window has no Close button: Escape closes it, wherever the focus is, and uploads nothing.
+TEST_F(RequiredFilesWindowTest, EscapeClosesTheWindowWhereverTheFocusIs) {
+    CloseInformationWindow();
+    PendingUploads.reset(); // an earlier test's upload
+    int run = 0;
+    for (const char *focus : {"", "Memo1", "SxShellList1", "SxBitBtn2"}) {
+        SCOPED_TRACE(focus);
+        SavePath = Root + "project/shop" + IntToStr(++run) + ".xml";
+        Answer("No"); // no scan now
+        Display.Enqueue([&] {
+            auto *w = ActiveAs<TwinReqFiles>();
+            ASSERT_NE(w, nullptr);
+            if (*focus)
+                static_cast<TWinControl *>(w->FindComponent(focus))->SetFocus();
+            Display.PressKey(VK_ESCAPE);
+        });
+        // A key that left the window open would leave its loop with no step: the display throws.
+        Main->actionSaveAs->Execute();
+        Display.ProcessMessages();
+        EXPECT_EQ(ActiveAs<TwinReqFiles>(), nullptr);
+        EXPECT_EQ(Screen->ActiveForm(), Main);
+        EXPECT_EQ(PendingUploads, nullptr);
+        EXPECT_EQ(Display.PendingSteps(), 0u);
+    }
+}
+
 } // namespace

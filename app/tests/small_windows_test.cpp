@@ -191,6 +191,34 @@ TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
     EXPECT_EQ(FindForm<TwinAbout>(), nullptr) << "released after its showing";
 }
 
+// Its Close button is the default and the cancel button and has the focus: Escape and Enter each
+// close the window with one press, and nothing of the key reaches the main window below.
+TEST_F(MainWindowTest, AboutWindowClosesOnEscapeOrEnterOnce) {
+    CloseInformationWindow();
+    for (int key : {VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(key);
+        int below = 0;
+        const int filter = AddMessageFilter([&](MSG &M) {
+            if (M.message >= WM_KEYFIRST && M.message <= WM_KEYLAST)
+                if (TWinControl *c = FindControl(M.hwnd); c && GetParentForm(c) == Main)
+                    ++below;
+            return false;
+        });
+        // A key that left the window open would leave the loop waiting with no step: the display
+        // then throws, and the test fails.
+        Display.Enqueue([&] {
+            ASSERT_NE(ActiveAs<TwinAbout>(), nullptr);
+            Display.PressKey(key);
+        });
+        Main->actionAbout->Execute();
+        Display.ProcessMessages();
+        RemoveMessageFilter(filter);
+        EXPECT_EQ(below, 0) << "the key reached the main window";
+        EXPECT_EQ(FindForm<TwinAbout>(), nullptr);
+        EXPECT_EQ(Screen->ActiveForm(), Main);
+    }
+}
+
 struct PromptCase {
     const char *Name;
     const char *Typed;

@@ -13,8 +13,9 @@ ThtmlWindow::ThtmlWindow(TComponent *AOwner) : TForm(AOwner) {
     SetCaption("HTML");
     SetPosition(poOwnerFormCenter);
     SetBounds(0, 0, 463, 428);
-    Constraints()->SetMinWidth(200);
-    Constraints()->SetMinHeight(200);
+    // Small enough to tuck aside, large enough that the text, the memo and both buttons stay whole.
+    Constraints()->SetMinWidth(380);
+    Constraints()->SetMinHeight(330);
     const int w = ClientWidth(), h = ClientHeight();
 
     Panel1 = AddControl<TPanel>(this, this, "Panel1", {0, 0, w, 48});

@@ -33,6 +33,7 @@ void TwinServerWizard::Publish(TPropertyTable &Table) {
     p.Field("cSavePass", &TwinServerWizard::cSavePass);
     p.Field("eHost", &TwinServerWizard::eHost);
     p.Field("eRemotePath", &TwinServerWizard::eRemotePath);
+    p.Field("ePort", &TwinServerWizard::ePort);
     p.Field("Button4", &TwinServerWizard::Button4);
     p.Field("Button5", &TwinServerWizard::Button5);
     p.Field("Image11", &TwinServerWizard::Image11);
@@ -187,8 +188,23 @@ void TwinServerWizard::eRemotePathKeyDown(TObject *Sender, unsigned short &Key, 
 }
 
 void TwinServerWizard::Button5Click(TObject *) {
-    if (!eHost->Text().empty())
-        ShowPage(4);
+    if (eHost->Text().empty())
+        return;
+    // "host:port" is what many hosting letters give: the port goes to its own box.
+    const AnsiString host = Trim(eHost->Text());
+    const size_t colon = host.find(':');
+    if (colon != AnsiString::npos && colon > 0 && host.find(':', colon + 1) == AnsiString::npos &&
+        colon + 1 < host.size() && host.find_first_not_of("0123456789", colon + 1) == AnsiString::npos) {
+        eHost->SetText(host.substr(0, colon));
+        ePort->SetText(host.substr(colon + 1));
+    }
+    int port = 0;
+    if (!TryStrToInt(Trim(ePort->Text()), port) || port < 1 || port > 65535) {
+        ShowMessage(BadPortMessage);
+        ePort->SetFocus();
+        return;
+    }
+    ShowPage(4);
 }
 
 void TwinServerWizard::Button3Click(TObject *) { ShowPage(2); }
@@ -201,7 +217,7 @@ void TwinServerWizard::Button10Click(TObject *) { ShowPage(4); }
 void TwinServerWizard::Button11Click(TObject *) {
     if (Sites)
         Sites->SetWizardProfile(eNickname->Text(), eHost->Text(), eUser->Text(), ePass->Text(), eRemotePath->Text(),
-                                cAnon->Checked(), cSavePass->Checked());
+                                cAnon->Checked(), cSavePass->Checked(), StrToIntDef(Trim(ePort->Text()), 21));
     SetModalResult(mrOk);
 }
 

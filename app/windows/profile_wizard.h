@@ -30,6 +30,7 @@ class TwinServerWizard : public TForm {
     TCheckBox *cSavePass = nullptr;
     TEdit *eHost = nullptr;
     TEdit *eRemotePath = nullptr;
+    TEdit *ePort = nullptr;
     TButton *Button4 = nullptr;
     TButton *Button5 = nullptr;
     // The picture on the last page: our own drawing; a click opens the help on site profiles.
@@ -69,6 +70,9 @@ class TwinServerWizard : public TForm {
   private:
     int FPage = 1;
 };
+
+// Said when the port box holds no port number.
+inline constexpr const char *BadPortMessage = "The port must be a number from 1 to 65535. Most FTP servers use 21.";
 
 // The page the wizard's picture opens.
 inline constexpr const char *ProfileWizardHelpAddress = "https://www.quillvane.com/farrowdex/help/server-profiles/";

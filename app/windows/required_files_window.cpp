@@ -92,6 +92,16 @@ void TwinReqFiles::SxBitBtn2Click(TObject *) {
     Memo1->CopyToClipboard();
 }
 
+// The window has no Close button, so Escape closes it as the title bar's box would.
+void TwinReqFiles::WndProc(TMessage &Message) {
+    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_ESCAPE && GetKeyState(VK_MENU) >= 0) {
+        Close();
+        Message.Result = 1;
+        return;
+    }
+    TForm::WndProc(Message);
+}
+
 void ShowRequiredFiles(FflashMovie *Document) {
     auto window = std::make_unique<TwinReqFiles>(Application);
     window->Document = Document;

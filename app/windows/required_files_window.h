@@ -40,6 +40,9 @@ class TwinReqFiles : public TForm {
     void FormShow(TObject *Sender);
     void SxButton3Click(TObject *Sender);
     void SxBitBtn2Click(TObject *Sender);
+
+  protected:
+    void WndProc(TMessage &Message) override;
 };
 
 // Shows the window modally for the document: its snippet and its files.

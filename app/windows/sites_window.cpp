@@ -307,8 +307,8 @@ void TwinServers::btnAddClick(TObject *) {
 
 void TwinServers::SetWizardProfile(const AnsiString &Name, const AnsiString &Host, const AnsiString &User,
                                    const AnsiString &Password, const AnsiString &HostDir, bool Anonymous,
-                                   bool SavePassword) {
-    FWizard = {Name, Host, User, Password, HostDir, Anonymous, SavePassword};
+                                   bool SavePassword, int Port) {
+    FWizard = {Name, Host, User, Password, HostDir, Anonymous, SavePassword, Port};
     Timer2->SetEnabled(true);
 }
 
@@ -326,7 +326,7 @@ void TwinServers::AddProfileFromWizard() {
     p->Anonymous = FWizard.Anonymous;
     p->SavePassword = FWizard.SavePassword;
     p->HostDirName = FWizard.HostDir;
-    p->Port = 21;
+    p->Port = FWizard.Port;
     p->Timeout = 120;
     p->PassiveMode = true;
     FWizard.Password.clear();

@@ -77,7 +77,8 @@ class TwinServers : public TForm {
     void DisableProfileEditors();
     // Takes the wizard's new profile and starts the timer that adds it.
     void SetWizardProfile(const AnsiString &Name, const AnsiString &Host, const AnsiString &User,
-                          const AnsiString &Password, const AnsiString &HostDir, bool Anonymous, bool SavePassword);
+                          const AnsiString &Password, const AnsiString &HostDir, bool Anonymous, bool SavePassword,
+                          int Port = 21);
     // Starts editing the selected name in place (as F2 does).
     void BeginRename();
 
@@ -109,6 +110,7 @@ class TwinServers : public TForm {
     struct TWizardProfile {
         AnsiString Name, Host, User, Password, HostDir;
         bool Anonymous = false, SavePassword = true;
+        int Port = 21;
     } FWizard;
 };
 

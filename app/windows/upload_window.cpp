@@ -98,6 +98,9 @@ TwinFTP::TwinFTP(TComponent *AOwner) : TForm(AOwner) {
     OnCreate = [this](TObject *) {
         loglistview->SetReadOnly(true);
         loglistview->SetScrollBars(ssVertical);
+        // Its controls are laid out for its designed size: smaller, the buttons would be cut off.
+        Constraints()->SetMinWidth(Width());
+        Constraints()->SetMinHeight(Height());
     };
 }
 

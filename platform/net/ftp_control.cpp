@@ -5,6 +5,7 @@
 // Disconnect wait, so that the events of a connect arrive before Connect returns.
 #include "platform/net/ftp_control.h"
 #include "platform/net/net_global.h"
+#include "platform/net/transfer_errors.h"
 
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
@@ -211,8 +212,8 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
             if (!C.OnDone)
                 return;
             WideString text = C.ErrorText(Code);
-            if (Code != feNone && !Detail.empty())
-                text += Utf8ToWide(" (" + Detail + ")");
+            if (Code != feNone)
+                text = Utf8ToWide(net::WithDetail(WideToUtf8(text), Detail));
             C.OnDone(&C, Code, text);
         });
     }
@@ -497,6 +498,14 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         return Match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
     }
 
+    // The failure in words for the user, about the host and port in use.
+    std::string Explain(CURLcode Rc) const {
+        long osError = 0;
+        if (Curl)
+            curl_easy_getinfo(Curl, CURLINFO_OS_ERRNO, &osError);
+        return net::ExplainTransferError(Rc, ErrorBuffer, int(osError), Settings.Host, Settings.Port);
+    }
+
     int MapError(CURLcode Rc) const {
         // A stop resets the sockets, so curl may see a broken connection rather than its callback.
         if (Rc != CURLE_OK && Cancel.load() && !Stalled)
@@ -549,7 +558,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
         const CURLcode rc = curl_easy_perform(Curl);
         Code = MapError(rc);
-        Detail = ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(rc);
+        Detail = Explain(rc);
         // Nothing is transferred yet: a wait that ran out means the server never answered.
         if (Code == feStalled)
             Code = feNoAnswer;
@@ -592,7 +601,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         const CURLcode rc = curl_easy_perform(Curl);
         std::fclose(f);
         if (rc != CURLE_OK) {
-            EmitDone(MapError(rc), ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(rc));
+            EmitDone(MapError(rc), Explain(rc));
             return;
         }
         // A "complete" upload is only believed once the server holds every byte.
@@ -608,7 +617,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         }
         if (remote != static_cast<curl_off_t>(st.st_size)) {
             EmitDone(feSizeMismatch, sizeRc != CURLE_OK
-                                         ? std::string(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(sizeRc))
+                                         ? Explain(sizeRc)
                                          : std::to_string(remote) + " of " + std::to_string(st.st_size) + " bytes");
             return;
         }
@@ -761,10 +770,7 @@ struct TFtpControl::TConnectOutcome {
 
 void TFtpControl::Fail(int Code, const AnsiString &Detail) {
     FLastError = Code;
-    AnsiString text = WideToUtf8(ErrorText(Code));
-    if (!Detail.empty())
-        text += " (" + Detail + ")";
-    throw EFtpError(Code, text);
+    throw EFtpError(Code, net::WithDetail(WideToUtf8(ErrorText(Code)), Detail));
 }
 
 std::shared_ptr<TFtpControl::TConnectOutcome> TFtpControl::StartConnect() {
@@ -780,11 +786,18 @@ std::shared_ptr<TFtpControl::TConnectOutcome> TFtpControl::StartConnect() {
     s.StallMs = FStallTimeout;
     s.ConnectMs = FConnectTimeout > 0 ? FConnectTimeout : 30000;
     if (s.Host.empty() || s.Host.find_first_of("/\\?#@ []") != std::string::npos || sys::HasControlCharacters(s.Host))
-        Fail(feHostNotFound, "");
-    if (s.Port < 1 || s.Port > 65535 || FProtocol < fpFtp || FProtocol > fpFtpSslImplicit)
-        Fail(feBadName, "");
+        Fail(feHostNotFound, s.Host.empty() ? "no host name is set"
+                                            : "a host name is a name alone, without \"ftp://\", a folder or spaces");
+    // "name:port" is no IPv6 address (those hold two colons or more): the port has its own setting.
+    if (const size_t colon = s.Host.find(':');
+        colon != std::string::npos && s.Host.find(':', colon + 1) == std::string::npos)
+        Fail(feBadName, "the host name \"" + s.Host + "\" holds a port; give the port in its own setting");
+    if (s.Port < 1 || s.Port > 65535)
+        Fail(feBadName, "the port must be a number from 1 to 65535");
+    if (FProtocol < fpFtp || FProtocol > fpFtpSslImplicit)
+        Fail(feBadName, "the connection type is unknown");
     if (sys::HasControlCharacters(s.Login) || sys::HasControlCharacters(s.Password))
-        Fail(feBadName, "");
+        Fail(feBadName, "the user name or the password holds a control character");
     if (FProtocol == fpSftp) {
         if (!CurlSpeaks("sftp"))
             Fail(feUnsupported, "SFTP is not supported by this build");
@@ -837,8 +850,8 @@ void TFtpControl::FinishConnect(TConnectOutcome &Outcome, int Code, const std::s
     if (!OnConnected)
         return;
     WideString text = ErrorText(Code);
-    if (Code != feNone && !Outcome.Detail.empty())
-        text += Utf8ToWide(" (" + Outcome.Detail + ")");
+    if (Code != feNone)
+        text = Utf8ToWide(net::WithDetail(WideToUtf8(text), Outcome.Detail));
     OnConnected(this, Code, text);
 }
 

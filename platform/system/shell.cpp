@@ -103,6 +103,9 @@ AnsiString AbsolutePath(const AnsiString &path) {
     return cwd + (cwd.back() == '/' ? "" : "/") + path;
 }
 
+// Starts the opener on an argument already checked (an address or an absolute path).
+TShellOpenResult RunOpener(const AnsiString &argument);
+
 } // namespace
 } // namespace sys
 
@@ -195,7 +198,24 @@ TShellOpenResult ShellOpen(const AnsiString &Target) {
         if (argument.empty())
             return sorFailed;
     }
+    return sys::RunOpener(argument);
+}
 
+TShellOpenResult ShellOpenFolder(const AnsiString &Folder) {
+    if (Folder.empty() || HasControlCharacters(Folder))
+        return sorRefused;
+    struct stat st {};
+    if (::stat(Folder.c_str(), &st) != 0)
+        return sorNotFound;
+    if (!S_ISDIR(st.st_mode))
+        return sorRefused;
+    const AnsiString argument = AbsolutePath(Folder);
+    return argument.empty() ? sorFailed : sys::RunOpener(argument);
+}
+
+namespace sys {
+namespace {
+TShellOpenResult RunOpener(const AnsiString &argument) {
     const char *custom = std::getenv("FARROWDEX_OPENER");
     const AnsiString opener = custom && *custom ? custom : "xdg-open";
     std::vector<char *> argv = {const_cast<char *>(opener.c_str()), const_cast<char *>(argument.c_str()), nullptr};
@@ -230,6 +250,8 @@ TShellOpenResult ShellOpen(const AnsiString &Target) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+} // namespace
+} // namespace sys
 
 AnsiString ShellOpenResultText(TShellOpenResult Result) {
     switch (Result) {

@@ -36,5 +36,7 @@ enum TShellOpenResult {
 // existing local files are passed on; a relative file name is made absolute first. Waits a few
 // seconds for the opener's verdict; an opener still running by then counts as opened.
 TShellOpenResult ShellOpen(const AnsiString &Target);
+// Opens an existing folder with the desktop's file manager, as ShellOpen opens a file.
+TShellOpenResult ShellOpenFolder(const AnsiString &Folder);
 // A short English text for a result, for messages to the user.
 AnsiString ShellOpenResultText(TShellOpenResult Result);

@@ -191,7 +191,8 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 bool TCustomForm::ParentShowing() const { return FParent ? FParent->Showing() : true; }
 
 void TCustomForm::PlaceOnScreen() {
-    if (FPlaced || FParent)
+    // A window centred on another follows it at every showing: the other may have moved since.
+    if (FParent || (FPlaced && FPosition != poMainFormCenter && FPosition != poOwnerFormCenter))
         return;
     FPlaced = true;
     TRect area = Screen->WorkAreaRect();

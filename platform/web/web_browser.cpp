@@ -6,8 +6,10 @@ const TMetaClass TWebBrowser::StaticClass{"TWebBrowser", &TCustomControl::Static
 namespace web {
 namespace {
 constexpr int Margin = 12;
+constexpr int LineHeight = 20;
 constexpr int ButtonWidth = 110;
 constexpr int ButtonHeight = 26;
+constexpr int ButtonGap = 8;
 } // namespace
 } // namespace web
 
@@ -23,12 +25,57 @@ void TWebBrowser::Navigate(const WideString &Url) {
 
 void TWebBrowser::Open() {
     ++FNavigateCount;
-    FLastResult = ShellOpen(WideToUtf8(FLocation));
+    const AnsiString target = WideToUtf8(FLocation);
+    FLastResult = ShellOpen(target);
+    // What the opener started is the desktop's choice for this kind of page: read it back so that
+    // the user is told, rather than assured of a browser that may not be there.
+    FOpenedWith = FLastResult == sorOpened ? DefaultDesktopApplication(DesktopMimeTypeOf(target)) : TDesktopApplication{};
     Invalidate();
 }
 
+AnsiString TWebBrowser::StatusText() const {
+    if (FLocation.empty())
+        return "No page yet.";
+    if (FLastResult != sorOpened)
+        return "Could not open the page: " + ShellOpenResultText(FLastResult);
+    if (FOpenedWith.Id.empty())
+        return "Handed to the desktop, which names no web browser for it:";
+    if (!FOpenedWith.WebBrowser)
+        return "Opened with " + FOpenedWith.Name + ", which is not a web browser:";
+    return "Shown in " + FOpenedWith.Name + ":";
+}
+
+AnsiString TWebBrowser::Folder() const {
+    const AnsiString path = WideToUtf8(FLocation);
+    const size_t slash = path.rfind('/');
+    return slash == AnsiString::npos ? AnsiString(".") : slash == 0 ? AnsiString("/") : path.substr(0, slash);
+}
+
+bool TWebBrowser::OffersFolder() const {
+    if (FLocation.empty() || (FLastResult == sorOpened && FOpenedWith.WebBrowser))
+        return false;
+    // Only a local file has a folder to offer.
+    const AnsiString target = WideToUtf8(FLocation);
+    return target.find("://") == AnsiString::npos && target.rfind("mailto:", 0) != 0;
+}
+
 TRect TWebBrowser::OpenAgainRect() const {
-    return Bounds(web::Margin, web::Margin + 48, web::ButtonWidth, web::ButtonHeight);
+    return Bounds(web::Margin, web::Margin + 2 * web::LineHeight + 8, web::ButtonWidth, web::ButtonHeight);
+}
+
+TRect TWebBrowser::OpenFolderRect() const {
+    const TRect again = OpenAgainRect();
+    return Bounds(again.Right + web::ButtonGap, again.Top, web::ButtonWidth, web::ButtonHeight);
+}
+
+void TWebBrowser::DrawButton(TCanvas *C, const TRect &R, const AnsiString &Caption) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clBtnFace);
+    C->Pen()->SetColor(clGrayText);
+    C->Rectangle(R);
+    C->Brush()->SetStyle(bsClear);
+    TSize e = C->TextExtent(Caption);
+    C->TextOut(R.Left + (R.Width() - e.cx) / 2, R.Top + (R.Height() - e.cy) / 2, Caption);
 }
 
 void TWebBrowser::Paint() {
@@ -40,26 +87,30 @@ void TWebBrowser::Paint() {
     c->Font()->SetSize(9);
     c->Font()->SetColor(clBlack);
     c->Brush()->SetStyle(bsClear);
-    AnsiString status = FLocation.empty()          ? AnsiString("No page yet.")
-                        : FLastResult == sorOpened ? AnsiString("Shown in your web browser:")
-                                                   : "Could not open the page: " + ShellOpenResultText(FLastResult);
-    c->TextOut(web::Margin, web::Margin, status);
-    c->TextOut(web::Margin, web::Margin + 20, WideToUtf8(FLocation));
+    c->TextOut(web::Margin, web::Margin, StatusText());
+    c->TextOut(web::Margin, web::Margin + web::LineHeight, WideToUtf8(FLocation));
     if (FLocation.empty())
         return;
-    TRect b = OpenAgainRect();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clBtnFace);
-    c->Pen()->SetColor(clGrayText);
-    c->Rectangle(b);
+    DrawButton(c, OpenAgainRect(), "Open Again");
+    if (!OffersFolder())
+        return;
+    DrawButton(c, OpenFolderRect(), "Open Folder");
+    const int hint = OpenAgainRect().Bottom + 10;
     c->Brush()->SetStyle(bsClear);
-    const AnsiString caption = "Open Again";
-    TSize e = c->TextExtent(caption);
-    c->TextOut(b.Left + (b.Width() - e.cx) / 2, b.Top + (b.Height() - e.cy) / 2, caption);
+    c->TextOut(web::Margin, hint, "Open its folder to show the page in a web browser.");
+    if (FFolderResult != sorOpened)
+        c->TextOut(web::Margin, hint + web::LineHeight,
+                   "Could not open the folder: " + ShellOpenResultText(FFolderResult));
 }
 
 void TWebBrowser::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft && !FLocation.empty() && OpenAgainRect().Contains({X, Y}))
+    if (Button != mbLeft || FLocation.empty())
+        return;
+    if (OpenAgainRect().Contains({X, Y})) {
         Open();
+    } else if (OffersFolder() && OpenFolderRect().Contains({X, Y})) {
+        FFolderResult = ShellOpenFolder(Folder());
+        Invalidate();
+    }
 }

@@ -128,7 +128,9 @@ bool TXSession::StartWindowManager(const std::string &Folder) {
     std::string rc = Folder + "/twmrc";
     if (FILE *f = std::fopen(rc.c_str(), "w")) {
         std::fputs("UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
-                   "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n",
+                   "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n"
+                   // Alt+F4 closes a window, as desktops do.
+                   "\"F4\" = m : window : f.delete\n",
                    f);
         std::fclose(f);
     }

@@ -397,12 +397,21 @@ TEST_F(FtpControlTest, ConnectFailuresCarryTheirOwnErrors) {
         int port;
         TFtpProtocol protocol;
         int expected;
+        const char *says; // the sentences the user reads
     } cases[] = {
-        {"host not found", u"no-such-host.invalid", 21, fpFtp, feHostNotFound},
-        {"nothing listens", u"127.0.0.1", 1, fpFtp, feConnectFailed},
-        {"host name with a path", u"example.com/x", 21, fpFtp, feHostNotFound},
-        {"port out of range", u"127.0.0.1", 70000, fpFtp, feBadName},
-        {"no known hosts for SFTP", u"127.0.0.1", 22, fpSftp, feHostKey},
+        {"host not found", u"no-such-host.invalid", 21, fpFtp, feHostNotFound,
+         "Host not found. No server named \"no-such-host.invalid\" was found."},
+        {"nothing listens", u"127.0.0.1", 1, fpFtp, feConnectFailed,
+         "Could not connect to the server. The server \"127.0.0.1\" refused the connection on port 1. Check the "
+         "port and the connection type."},
+        {"host name with a path", u"example.com/x", 21, fpFtp, feHostNotFound,
+         "Host not found. A host name is a name alone, without \"ftp://\", a folder or spaces."},
+        {"host name with a port", u"example.com:2121", 21, fpFtp, feBadName,
+         "The name is not valid. The host name \"example.com:2121\" holds a port; give the port in its own "
+         "setting."},
+        {"port out of range", u"127.0.0.1", 70000, fpFtp, feBadName,
+         "The name is not valid. The port must be a number from 1 to 65535."},
+        {"no known hosts for SFTP", u"127.0.0.1", 22, fpSftp, feHostKey, "The server's host key is not among"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,7 +419,14 @@ TEST_F(FtpControlTest, ConnectFailuresCarryTheirOwnErrors) {
         Ftp->SetPort(c.port);
         Ftp->SetProtocol(c.protocol);
         Ftp->SetKnownHostsFile(noKnownHosts.string());
-        EXPECT_THROW(Ftp->Connect(), EFtpError);
+        try {
+            Ftp->Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const EFtpError &e) {
+            EXPECT_EQ(e.Message().find(c.says), 0u) << e.Message();
+            for (const char *raw : {"URL using", "Failed to connect", "Could not resolve", "(", ")"})
+                EXPECT_EQ(e.Message().find(raw), std::string::npos) << e.Message();
+        }
         EXPECT_EQ(Ftp->LastError(), c.expected);
     }
     EXPECT_EQ(Ftp->ErrorText(feHostNotFound), u"Host not found.");

@@ -186,6 +186,34 @@ TEST_F(ShellTest, OnlyAllowedTargetsReachTheOpener) {
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
+// A folder opens only through its own call, and only a folder does.
+TEST_F(ShellTest, FoldersOpenOnlyAsFolders) {
+    FakeOpener(0);
+    const fs::path doc = Dir / "page.html";
+    std::ofstream(doc) << "x";
+    struct Case {
+        std::string target;
+        TShellOpenResult result;
+        std::string passed;
+    } cases[] = {
+        {Dir.string(), sorOpened, Dir.string()},
+        {doc.string(), sorRefused, ""},
+        {(Dir / "missing").string(), sorNotFound, ""},
+        {"https://example.com/", sorNotFound, ""},
+        {"", sorRefused, ""},
+        {Dir.string() + "\n", sorRefused, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(ShellOpenFolder(c.target), c.result);
+        const auto args = RecordedArgs();
+        if (c.passed.empty())
+            EXPECT_TRUE(args.empty());
+        else
+            EXPECT_EQ(args, std::vector<std::string>{c.passed});
+    }
+}
+
 TEST_F(ShellTest, RelativeFileIsPassedAbsolute) {
     FakeOpener(0);
     std::ofstream(Dir / "-rf") << "x"; // a name that would read as an option

@@ -161,6 +161,15 @@ void TButton::Click() {
     (void)guard;
 }
 
+bool TButton::TakesEnter() const {
+    if (Focused())
+        return true;
+    // Another button with the focus takes Enter itself, so the default one steps back.
+    TCustomForm *form = GetParentForm(const_cast<TButton *>(this));
+    TWinControl *focused = form ? form->ActiveControl() : nullptr;
+    return FDefault && !(focused && focused->Focused() && dynamic_cast<TButton *>(focused));
+}
+
 bool TButton::ClosesItsWindow() const {
     if (FModalResult == mrCancel)
         return true;
@@ -174,11 +183,13 @@ bool TButton::ClosesItsWindow() const {
 void TButton::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_GETDLGCODE:
-        Message.Result = FDefault ? DLGC_WANTALLKEYS : 0;
+        // A button wants no key for itself: Enter and Escape must stay dialog keys, or a focused
+        // default button that is also the cancel button would swallow Escape.
+        Message.Result = 0;
         return;
     case CM_DIALOGKEY:
         // Enter reaches the focused button, else the default one; Escape the cancel button.
-        if ((Message.WParam == VK_RETURN && (FDefault || Focused())) || (Message.WParam == VK_ESCAPE && FCancel)) {
+        if ((Message.WParam == VK_RETURN && TakesEnter()) || (Message.WParam == VK_ESCAPE && FCancel)) {
             if (Enabled() && Showing()) {
                 Click();
                 Message.Result = 1;

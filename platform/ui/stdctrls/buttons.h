@@ -64,6 +64,8 @@ class TButton : public TButtonControl {
   private:
     // Escape may press it when the window has no cancel button.
     bool ClosesItsWindow() const;
+    // Enter presses the focused button, or the default one while no button has the focus.
+    bool TakesEnter() const;
 
     bool FDefault = false;
     bool FCancel = false;

@@ -761,10 +761,12 @@ void TCustomEdit::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_GETDLGCODE:
         Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-        if (FMultiLine && FWantReturns)
-            Message.Result |= DLGC_WANTALLKEYS;
         if (FMultiLine && FWantTabs)
             Message.Result |= DLGC_WANTTAB;
+        return;
+    case CM_WANTSPECIALKEY:
+        // A memo keeps Enter for its new lines but leaves Escape to the window.
+        Message.Result = FMultiLine && FWantReturns && Message.WParam == VK_RETURN;
         return;
     case WM_SETFOCUS:
         TCustomControl::WndProc(Message);

@@ -32,6 +32,18 @@ class WebBrowserTest : public ::testing::Test {
         const char *old = std::getenv("FARROWDEX_OPENER");
         SavedOpener = old ? std::optional<std::string>(old) : std::nullopt;
         ::setenv("FARROWDEX_OPENER", script.c_str(), 1);
+        // The desktop's applications: a text editor and a browser, none chosen yet.
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char *v = std::getenv(name);
+            SavedXdg.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            fs::create_directories(Dir / name);
+            ::setenv(name, (Dir / name).c_str(), 1);
+        }
+        fs::create_directories(Dir / "XDG_DATA_DIRS" / "applications");
+        std::ofstream(Dir / "XDG_DATA_DIRS" / "applications" / "editor.desktop")
+            << "[Desktop Entry]\nName=Text Editor\nCategories=Utility;TextEditor;\n";
+        std::ofstream(Dir / "XDG_DATA_DIRS" / "applications" / "browser.desktop")
+            << "[Desktop Entry]\nName=Example Browser\nCategories=Network;WebBrowser;\n";
         Application->Initialize();
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(10, 10, 400, 200);
@@ -47,6 +59,11 @@ class WebBrowserTest : public ::testing::Test {
             ::setenv("FARROWDEX_OPENER", SavedOpener->c_str(), 1);
         else
             ::unsetenv("FARROWDEX_OPENER");
+        for (const auto &[name, value] : SavedXdg)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
     }
     // Every argument the opener was started with so far, in order.
     std::vector<std::string> Opened() const {
@@ -56,9 +73,12 @@ class WebBrowserTest : public ::testing::Test {
             out.push_back(line);
         return out;
     }
-    TPoint ButtonCentre() const {
-        const TRect b = Browser->OpenAgainRect();
-        return {b.Left + b.Width() / 2, b.Top + b.Height() / 2};
+    TPoint ButtonCentre() const { return Centre(Browser->OpenAgainRect()); }
+    static TPoint Centre(const TRect &B) { return {B.Left + B.Width() / 2, B.Top + B.Height() / 2}; }
+    // The desktop's choice of program for web pages ("" for none).
+    void Choose(const std::string &Id) {
+        std::ofstream(Dir / "XDG_CONFIG_HOME" / "mimeapps.list")
+            << "[Default Applications]\ntext/html=" << Id << "\nx-scheme-handler/https=" << Id << "\n";
     }
     void ClickAt(TPoint Client) {
         Display.Click(THeadlessDisplay::ClientToScreenPoint(Browser->Handle(), Client));
@@ -69,6 +89,7 @@ class WebBrowserTest : public ::testing::Test {
     testsupport::TScratchFolder Scratch{"webbrowser"};
     fs::path Dir;
     std::optional<std::string> SavedOpener;
+    std::vector<std::pair<std::string, std::optional<std::string>>> SavedXdg;
     std::unique_ptr<TForm> Form;
     TWebBrowser *Browser = nullptr;
 };
@@ -106,6 +127,50 @@ TEST_F(WebBrowserTest, OpenAgainRepeatsTheLastAddressOnlyFromItsButton) {
     ClickAt(ButtonCentre());
     EXPECT_EQ(Browser->NavigateCount(), 2);
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://www.example.test/", "https://www.example.test/"}));
+}
+
+// The control says which program the desktop opened the page with, or that it failed, and offers
+// the page's folder when no web browser showed a local page.
+TEST_F(WebBrowserTest, SaysWhatOpenedThePageAndOffersItsFolderWhenNoBrowserDid) {
+    const fs::path page = Dir / "temp" / "temp.html";
+    fs::create_directories(page.parent_path());
+    std::ofstream(page) << "<html></html>";
+    struct {
+        const char *Chosen;
+        std::string Target;
+        bool FailingOpener;
+        const char *Status;
+        bool Folder;
+    } cases[] = {
+        {"browser.desktop", page.string(), false, "Shown in Example Browser:", false},
+        {"editor.desktop", page.string(), false, "Opened with Text Editor, which is not a web browser:", true},
+        {"", page.string(), false, "Handed to the desktop, which names no web browser for it:", true},
+        {"browser.desktop", page.string(), true,
+         "Could not open the page: The program that opens it reported a failure.", true},
+        {"", "https://www.example.test/", false, "Handed to the desktop, which names no web browser for it:", false},
+        {"browser.desktop", "https://www.example.test/", false, "Shown in Example Browser:", false},
+    };
+    const fs::path opener = Dir / "opener.sh", failing = Dir / "failing.sh";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Chosen) + " " + c.Target);
+        Choose(c.Chosen);
+        ::setenv("FARROWDEX_OPENER", (c.FailingOpener ? failing : opener).c_str(), 1);
+        fs::remove(Dir / "args.txt");
+        Browser->Navigate(Utf8ToWide(c.Target));
+        ::setenv("FARROWDEX_OPENER", opener.c_str(), 1);
+        EXPECT_EQ(Browser->StatusText(), c.Status);
+        EXPECT_EQ(Browser->OffersFolder(), c.Folder);
+        if (std::string(c.Chosen) == "editor.desktop")
+            Display.SaveSnapshot(Browser->Handle(), TEST_BINARY_DIR "/web_browser_not_a_browser.png");
+        // "Open Folder" hands the page's folder to the desktop, and is there only when offered.
+        fs::remove(Dir / "args.txt");
+        ClickAt(Centre(Browser->OpenFolderRect()));
+        EXPECT_EQ(Opened(), c.Folder ? std::vector<std::string>{page.parent_path().string()}
+                                     : std::vector<std::string>{});
+        EXPECT_EQ(Browser->FolderResult(), sorOpened);
+    }
 }
 
 } // namespace
