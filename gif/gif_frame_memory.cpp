@@ -22,12 +22,12 @@ constexpr size_t kChunkSize = 4 * kHugePage;
 size_t RoundUp(size_t N, size_t To) { return (N + To - 1) / To * To; }
 
 struct TChunk {
-    uint8_t *Base;     // aligned start
-    size_t Size;       // usable bytes from Base
-    void *Mapping;     // what mmap gave, for munmap
+    uint8_t *Base; // aligned start
+    size_t Size;   // usable bytes from Base
+    void *Mapping; // what mmap gave, for munmap
     size_t MappedSize;
-    size_t Used = 0;   // bump offset
-    size_t Live = 0;   // allocations not yet freed
+    size_t Used = 0; // bump offset
+    size_t Live = 0; // allocations not yet freed
 };
 
 struct TPool {
