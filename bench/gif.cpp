@@ -21,17 +21,24 @@
 
 namespace {
 
-// Page faults so far: first-touch faults of fresh frame memory were what made frames dearer as they grew.
-long MinorFaults() {
+// Page faults and kernel time so far: the first touch of fresh frame memory is paid in the kernel, and
+// was what made frames dearer as they grew.
+struct TUsage {
+    long Faults;
+    double KernelMs;
+};
+TUsage Usage() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
 }
 
-void CountPerFrame(benchmark::State &State, long Faults) {
+void CountPerFrame(benchmark::State &State, TUsage Before) {
+    const TUsage after = Usage();
     const double frames = double(State.range(0)) * double(State.iterations());
     State.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    State.counters["faults/frame"] = double(Faults) / frames;
+    State.counters["faults/frame"] = double(after.Faults - Before.Faults) / frames;
+    State.counters["kernel_ms/frame"] = (after.KernelMs - Before.KernelMs) / frames;
 }
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -87,14 +94,14 @@ void BM_Ours(benchmark::State &State) {
     const auto &file = Animation(int(State.range(0)));
     TMemoryStream s;
     s.WriteBuffer(file.data(), int64_t(file.size()));
-    const long faults = MinorFaults();
+    const TUsage usage = Usage();
     for (auto _ : State) {
         s.SetPosition(0);
         TGIFPicture pic;
         pic.LoadFromStream(&s);
         benchmark::DoNotOptimize(pic.Images()[0]->Data());
     }
-    CountPerFrame(State, MinorFaults() - faults);
+    CountPerFrame(State, usage);
 }
 
 #ifdef HAVE_GIFLIB
@@ -127,7 +134,7 @@ void BM_Giflib(benchmark::State &State) {
     const auto &file = Animation(int(State.range(0)));
     if (LastFrameGiflib(file) != LastFrameOurs(file))
         State.SkipWithError("the decoders disagree");
-    const long faults = MinorFaults();
+    const TUsage usage = Usage();
     for (auto _ : State) {
         TReader r{&file};
         int error = 0;
@@ -136,7 +143,7 @@ void BM_Giflib(benchmark::State &State) {
         benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
         DGifCloseFile(gif, &error);
     }
-    CountPerFrame(State, MinorFaults() - faults);
+    CountPerFrame(State, usage);
 }
 BENCHMARK(BM_Giflib)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif
