@@ -1,4 +1,4 @@
-// GIF decoding speed: a 640 x 480 animation of 50, 100 and 200 frames (a 256-colour photograph-like
+// GIF decoding speed: a 640 x 480 animation of 50, 200 and 1,000 frames (a 256-colour photograph-like
 // field with a moving band, written by our LZW encoder) is decoded to palette indexes by our picture
 // class and by giflib's DGifSlurp, from memory, in the same run. Each run checks that both decoders
 // give the same pixels for the last frame; the cost per frame should stay flat as frames grow.
@@ -7,6 +7,7 @@
 #include "platform/core/streams.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,26 @@
 #endif
 
 namespace {
+
+// Page faults and kernel time so far: the first touch of fresh frame memory is paid in the kernel, and
+// was what made frames dearer as they grew.
+struct TUsage {
+    long Faults;
+    double KernelMs;
+};
+TUsage Usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+}
+
+void CountPerFrame(benchmark::State &State, TUsage Before) {
+    const TUsage after = Usage();
+    const double frames = double(State.range(0)) * double(State.iterations());
+    State.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    State.counters["faults/frame"] = double(after.Faults - Before.Faults) / frames;
+    State.counters["kernel_ms/frame"] = (after.KernelMs - Before.KernelMs) / frames;
+}
 
 constexpr int kWidth = 640, kHeight = 480;
 
@@ -73,14 +94,14 @@ void BM_Ours(benchmark::State &State) {
     const auto &file = Animation(int(State.range(0)));
     TMemoryStream s;
     s.WriteBuffer(file.data(), int64_t(file.size()));
+    const TUsage usage = Usage();
     for (auto _ : State) {
         s.SetPosition(0);
         TGIFPicture pic;
         pic.LoadFromStream(&s);
         benchmark::DoNotOptimize(pic.Images()[0]->Data());
     }
-    State.counters["frames/s"] =
-        benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
+    CountPerFrame(State, usage);
 }
 
 #ifdef HAVE_GIFLIB
@@ -113,6 +134,7 @@ void BM_Giflib(benchmark::State &State) {
     const auto &file = Animation(int(State.range(0)));
     if (LastFrameGiflib(file) != LastFrameOurs(file))
         State.SkipWithError("the decoders disagree");
+    const TUsage usage = Usage();
     for (auto _ : State) {
         TReader r{&file};
         int error = 0;
@@ -121,8 +143,7 @@ void BM_Giflib(benchmark::State &State) {
         benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
         DGifCloseFile(gif, &error);
     }
-    State.counters["frames/s"] =
-        benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
+    CountPerFrame(State, usage);
 }
 BENCHMARK(BM_Giflib)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif

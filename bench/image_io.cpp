@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -82,18 +83,34 @@ double RunTool(std::vector<std::string> Args) {
 }
 
 // Times Ours per iteration and Peer right beside it; reports the ratio.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Page faults are counted on each side: fresh memory costs a fault per page on first touch, which on
+// some machines is as dear as decoding the page's pixels.
 template <class O, class P> void Compare(benchmark::State &state, O &&Ours, P &&Peer) {
     double ours = 0, peer = 0;
+    long oursFaults = 0, peerFaults = 0;
     for (auto _ : state) {
+        long f0 = MinorFaults();
         auto t0 = Clock::now();
         Ours();
         const double t = std::chrono::duration<double>(Clock::now() - t0).count();
         ours += t;
+        oursFaults += MinorFaults() - f0;
+        f0 = MinorFaults();
         peer += Peer();
+        peerFaults += MinorFaults() - f0;
         state.SetIterationTime(t);
     }
+    const double n = double(state.iterations());
     state.counters["x_peer"] = peer > 0 ? ours / peer : 0;
-    state.counters["peer_ms"] = peer * 1000 / double(state.iterations());
+    state.counters["peer_ms"] = peer * 1000 / n;
+    state.counters["faults"] = double(oursFaults) / n;
+    state.counters["peer_faults"] = double(peerFaults) / n;
 }
 
 void BM_JPEGParams(benchmark::State &state) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gif/gif_common.h"
+#include "gif/gif_frame_memory.h"
 #include "platform/core/object.h"
 #include "platform/graphics/colors.h"
 
@@ -288,7 +289,7 @@ class TGIFSubImage : public TGIFItem {
     std::unique_ptr<TBitmap> FMask;
     bool FNeedMask = true;
     TGIFPalette FPalette;
-    std::vector<uint8_t> FPixels;
+    gif::TFramePixels FPixels;
     TGIFLocalColorMap FColorMap;
     std::array<uint8_t, 10> FDescriptor{};
     TGIFExtensionList FExtensions;

@@ -338,7 +338,7 @@ void TGIFSubImage::TrimTransparentBorder() {
                 break;
             }
     const int nw = right - left + 1, nh = bottom - top + 1;
-    std::vector<uint8_t> pixels(size_t(nw) * size_t(nh));
+    gif::TFramePixels pixels(size_t(nw) * size_t(nh));
     for (int y = 0; y < nh; ++y)
         std::memcpy(pixels.data() + size_t(y) * size_t(nw), FPixels.data() + size_t(y + top) * size_t(w) + size_t(left),
                     size_t(nw));

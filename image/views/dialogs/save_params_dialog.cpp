@@ -8,19 +8,23 @@
 #include "image/formats/io_params.h"
 #include "image/formats/tiff_lzw.h"
 #include "image/views/view/image_view.h"
+#include "platform/core/properties.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 #include "platform/ui/stdctrls/tab_controls.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 // --- pure pieces -------------------------------------------------------------------------------------
 
@@ -75,14 +79,6 @@ TSimplifiedLayout SimplifiedLayout(int Ppi) { return {Ppi * 302 / 96, Ppi * 122 
 
 namespace {
 
-template <class T> T *Put(TComponent *Owner, TWinControl *Parent, const char *Name, int L, int T_, int W, int H) {
-    auto *c = new T(Owner);
-    c->SetName(Name);
-    c->SetBounds(L, T_, W, H);
-    c->SetParent(Parent);
-    return c;
-}
-
 void FillCombo(TComboBox *Combo, std::initializer_list<const char *> Items) {
     for (const char *i : Items)
         Combo->Items()->Add(i);
@@ -127,48 +123,275 @@ TRGB ColourRGB(TColor c) {
     return MakeRGB(uint8_t(GetRValue(c)), uint8_t(GetGValue(c)), uint8_t(GetBValue(c)));
 }
 
+// The dialog words this window shows, by their number in the word table.
+enum TWord : int {
+    wPreview = 0,
+    wOriginal = 1,
+    wResult = 2,
+    wOK = 3,
+    wCancel = 4,
+    wLockPreview = 5,
+    wTitle = 37,
+    wQuality = 38,
+    wDCTMethod = 39,
+    wSmoothing = 40,
+    wOptimalHuffman = 42,
+    wOriginalSize = 43,
+    wCompressedSize = 44,
+    wProgressive = 46,
+    wCompression = 47,
+    wImageIndex = 48,
+    wPhotometric = 49,
+    wName = 51,
+    wDescription = 52,
+    wPageName = 53,
+    wPageNumber = 54,
+    wOf = 55,
+    wHorizontalInch = 56,
+    wVerticalInch = 57,
+    wColours = 58,
+    wTransparent = 59,
+    wTransparentColour = 60,
+    wInterlaced = 61,
+    wBackground = 62,
+    wHorizontal = 63,
+    wVertical = 64,
+    wDelay = 65,
+    wFilter = 66,
+    wApply = 120,
+    wRate = 123,
+    wLockPreviewHint = 128
+};
+
+// The caption of each control of the form's text, as word + suffix in the window's language.
+struct TCaption {
+    const char *Control;
+    TWord Word;
+    const char *Suffix;
+};
+constexpr TCaption Captions[] = {
+    {"Button1", wOK, ""},
+    {"Button2", wCancel, ""},
+    {"Button3", wPreview, ""},
+    {"Button4", wApply, ""},
+    {"chkLockPreview", wLockPreview, ""},
+    {"Label1", wOriginal, ":"},
+    {"Label2", wResult, ":"},
+    {"QualityLabelJPEG1", wQuality, ":"},
+    {"DCTMethodLabel", wDCTMethod, ":"},
+    {"SmoothingLabel", wSmoothing, ":"},
+    {"PhotometricLabelJPEG1", wPhotometric, ":"},
+    {"CheckBox2", wOptimalHuffman, ""},
+    {"CheckBox3", wProgressive, ""},
+    {"QualityLabelJPEG2", wQuality, ":"},
+    {"ColoursLabelPNG1", wColours, ":"},
+    {"FilterLabel", wFilter, ":"},
+    {"CompressionLabelPNG1", wCompression, ":"},
+    {"BackgroundLabelPNG1", wBackground, ":"},
+    {"CheckBox6", wInterlaced, ""},
+    {"CompressionLabelTIFF1", wCompression, ":"},
+    {"ImageIndexLabelTIFF1", wImageIndex, ":"},
+    {"PhotometricLabelTIFF1", wPhotometric, ":"},
+    {"ColoursLabelTIFF1", wColours, ":"},
+    {"NameLabelTIFF1", wName, ":"},
+    {"DescriptionLabelTIFF1", wDescription, ":"},
+    {"PageNameLabel", wPageName, ":"},
+    {"PageNumberLabel", wPageNumber, ":"},
+    {"OfLabel", wOf, ""},
+    {"HorizontalInchLabel", wHorizontalInch, ":"},
+    {"VerticalInchLabel", wVerticalInch, ":"},
+    {"CompressionLabelTIFF2", wCompression, ":"},
+    {"ColoursLabelTIFF2", wColours, ":"},
+    {"ColoursLabelGIF1", wColours, ":"},
+    {"ImageIndexLabelGIF1", wImageIndex, ":"},
+    {"CheckBox4", wTransparent, ":"},
+    {"TransparentColourLabel", wTransparentColour, ":"},
+    {"CheckBox5", wInterlaced, ":"},
+    {"BackgroundLabelGIF1", wBackground, ":"},
+    {"HorizontalLabel", wHorizontal, ":"},
+    {"VerticalLabel", wVertical, ":"},
+    {"DelayLabel", wDelay, ":"},
+    {"ColoursLabelGIF2", wColours, ":"},
+    {"CompressionLabelBMP1", wCompression, ":"},
+    {"ColoursLabelBMP1", wColours, ":"},
+    {"CompressionLabelPCX1", wCompression, ":"},
+    {"ColoursLabelPCX1", wColours, ":"},
+    {"ColoursLabelTGA1", wColours, ":"},
+    {"BackgroundLabelTGA1", wBackground, ":"},
+    {"CheckBox1", wCompression, ":"},
+    {"NameLabelTGA1", wName, ":"},
+    {"DescriptionLabelTGA1", wDescription, ":"},
+    {"RateLabel", wRate, ":"},
+    {"PhotometricLabelJ20001", wPhotometric, ":"},
+};
+
+// The pages by the suffix of their names; each has the labels OriginalLabel<suffix>,
+// CompressedLabel<suffix>, OriginalSize<suffix> and CompressedSize<suffix>.
+constexpr const char *PageSuffixes[] = {"JPEG1", "JPEG2", "PNG1", "TIFF1", "TIFF2", "GIF1",
+                                        "GIF2",  "BMP1",  "PCX1", "TGA1",  "J20001"};
+
+// Controls the simplified form hides.
+constexpr const char *FullOnly[] = {"BackgroundLabelPNG1",
+                                    "Panel1",
+                                    "ComboBox11",
+                                    "ComboBox12",
+                                    "CheckBox6",
+                                    "BackgroundLabelTGA1",
+                                    "NameLabelTGA1",
+                                    "DescriptionLabelTGA1",
+                                    "Panel5",
+                                    "Edit13",
+                                    "Edit14",
+                                    "PhotometricLabelJ20001",
+                                    "ComboBox15"};
+
+// Each control that edits one working value as it stands: a list's index, a box's tick, an edit's
+// number (0..High, a non-number reads as 0) or text. The controls with rules of their own (quality,
+// rate, smoothing, the TIFF lists, the GIF colours, the PCX compression) are wired by hand.
+using TWork = TfIOPreviews::TWork;
+struct TField {
+    const char *Control;
+    int TWork::*Number = nullptr;
+    bool TWork::*Flag = nullptr;
+    AnsiString TWork::*Text = nullptr;
+    int High = 0;
+};
+const TField Fields[] = {
+    {"ComboBox1", &TWork::DCTMethod},
+    {"ComboBox13", &TWork::ColorSpace},
+    {"CheckBox2", nullptr, &TWork::OptimalHuffman},
+    {"CheckBox3", nullptr, &TWork::Progressive},
+    {"ComboBox10", &TWork::PNGColors},
+    {"ComboBox11", &TWork::PNGFilter},
+    {"ComboBox12", &TWork::PNGCompression},
+    {"CheckBox6", nullptr, &TWork::PNGInterlaced},
+    {"Edit1", &TWork::TIFFImageIndex, nullptr, nullptr, 1000},
+    {"Edit2", &TWork::TIFFXPosition, nullptr, nullptr, 1000000},
+    {"Edit3", &TWork::TIFFYPosition, nullptr, nullptr, 1000000},
+    {"Edit4", nullptr, nullptr, &TWork::TIFFDocumentName},
+    {"Edit5", nullptr, nullptr, &TWork::TIFFImageDescription},
+    {"Edit6", nullptr, nullptr, &TWork::TIFFPageName},
+    {"Edit7", &TWork::TIFFPageNumber, nullptr, nullptr, 65535},
+    {"Edit8", &TWork::TIFFPageCount, nullptr, nullptr, 65535},
+    {"Edit9", &TWork::GIFImageIndex, nullptr, nullptr, 1000},
+    {"CheckBox4", nullptr, &TWork::GIFTransparent},
+    {"CheckBox5", nullptr, &TWork::GIFInterlaced},
+    {"Edit10", &TWork::GIFXPosition, nullptr, nullptr, 65535},
+    {"Edit11", &TWork::GIFYPosition, nullptr, nullptr, 65535},
+    {"Edit12", &TWork::GIFDelay, nullptr, nullptr, 65535},
+    {"ComboBox6", &TWork::BMPCompression},
+    {"ComboBox7", &TWork::BMPColors},
+    {"ComboBox9", &TWork::PCXColors},
+    {"ComboBox14", &TWork::TGAColors},
+    {"CheckBox1", nullptr, &TWork::TGACompressed},
+    {"Edit13", nullptr, nullptr, &TWork::TGAName},
+    {"Edit14", nullptr, nullptr, &TWork::TGADescription},
+    {"ComboBox15", &TWork::J2KColorSpace},
+};
+
 } // namespace
 
-const TMetaClass TfIOPreviews::StaticClass("TfIOPreviews", &TForm::StaticClass);
+const TMetaClass TfIOPreviews::StaticClass("TfIOPreviews", &TForm::StaticClass, &TfIOPreviews::Publish,
+                                           &ComponentFactory<TfIOPreviews>);
+
+void TfIOPreviews::Publish(TPropertyTable &Table) {
+    TPublisher<TfIOPreviews> p(Table);
+    using T = TfIOPreviews;
+    p.Field("Button1", &T::Button1);
+    p.Field("Button2", &T::Button2);
+    p.Field("Button3", &T::Button3);
+    p.Field("Button4", &T::Button4);
+    p.Field("Panel2", &T::Panel2);
+    p.Field("Label1", &T::Label1);
+    p.Field("Label2", &T::Label2);
+    p.Field("PxImage1", &T::PxImage1);
+    p.Field("PxImage2", &T::PxImage2);
+    p.Field("ProgressBar1", &T::ProgressBar1);
+    p.Field("PageControl1", &T::PageControl1);
+    p.Field("chkLockPreview", &T::chkLockPreview);
+    p.Field("TabSheetJPEG1", &T::TabSheetJPEG1);
+    p.Field("Edit22", &T::Edit22);
+    p.Field("Edit23", &T::Edit23);
+    p.Field("TrackBar13", &T::TrackBar13);
+    p.Field("UpDown11", &T::UpDown11);
+    p.Field("ComboBox1", &T::ComboBox1);
+    p.Field("ComboBox13", &T::ComboBox13);
+    p.Field("CheckBox2", &T::CheckBox2);
+    p.Field("CheckBox3", &T::CheckBox3);
+    p.Field("TabSheetJPEG2", &T::TabSheetJPEG2);
+    p.Field("Edit16", &T::Edit16);
+    p.Field("TrackBar2", &T::TrackBar2);
+    p.Field("TabSheetTIFF1", &T::TabSheetTIFF1);
+    p.Field("ComboBox2", &T::ComboBox2);
+    p.Field("ComboBox3", &T::ComboBox3);
+    p.Field("ComboBox4", &T::ComboBox4);
+    p.Field("Edit1", &T::Edit1);
+    p.Field("Edit2", &T::Edit2);
+    p.Field("Edit3", &T::Edit3);
+    p.Field("Edit4", &T::Edit4);
+    p.Field("Edit5", &T::Edit5);
+    p.Field("Edit6", &T::Edit6);
+    p.Field("Edit7", &T::Edit7);
+    p.Field("Edit8", &T::Edit8);
+    p.Field("UpDown1", &T::UpDown1);
+    p.Field("TabSheetTIFF2", &T::TabSheetTIFF2);
+    p.Field("ComboBox16", &T::ComboBox16);
+    p.Field("ComboBox17", &T::ComboBox17);
+    p.Field("TabSheetGIF1", &T::TabSheetGIF1);
+    p.Field("ComboBox5", &T::ComboBox5);
+    p.Field("Edit9", &T::Edit9);
+    p.Field("Edit10", &T::Edit10);
+    p.Field("Edit11", &T::Edit11);
+    p.Field("Edit12", &T::Edit12);
+    p.Field("UpDown2", &T::UpDown2);
+    p.Field("CheckBox4", &T::CheckBox4);
+    p.Field("CheckBox5", &T::CheckBox5);
+    p.Field("Panel3", &T::Panel3);
+    p.Field("Panel4", &T::Panel4);
+    p.Field("TabSheetGIF2", &T::TabSheetGIF2);
+    p.Field("ComboBox18", &T::ComboBox18);
+    p.Field("TabSheetBMP1", &T::TabSheetBMP1);
+    p.Field("ComboBox6", &T::ComboBox6);
+    p.Field("ComboBox7", &T::ComboBox7);
+    p.Field("TabSheetPCX1", &T::TabSheetPCX1);
+    p.Field("ComboBox8", &T::ComboBox8);
+    p.Field("ComboBox9", &T::ComboBox9);
+    p.Field("TabSheetPNG1", &T::TabSheetPNG1);
+    p.Field("ComboBox10", &T::ComboBox10);
+    p.Field("ComboBox11", &T::ComboBox11);
+    p.Field("ComboBox12", &T::ComboBox12);
+    p.Field("CheckBox6", &T::CheckBox6);
+    p.Field("Panel1", &T::Panel1);
+    p.Field("TabSheetTGA1", &T::TabSheetTGA1);
+    p.Field("ComboBox14", &T::ComboBox14);
+    p.Field("CheckBox1", &T::CheckBox1);
+    p.Field("Panel5", &T::Panel5);
+    p.Field("Edit13", &T::Edit13);
+    p.Field("Edit14", &T::Edit14);
+    p.Field("TabSheetJ20001", &T::TabSheetJ20001);
+    p.Field("Edit15", &T::Edit15);
+    p.Field("TrackBar1", &T::TrackBar1);
+    p.Field("ComboBox15", &T::ComboBox15);
+}
 
 TfIOPreviews::TfIOPreviews(TComponent *AOwner) : TForm(AOwner) {
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetCaption("Parameters preview");
-    Font()->SetName("MS Sans Serif");
-    Font()->SetHeight(-11);
-    SetClientWidth(527);
-    SetClientHeight(425);
-
-    Button1 = Put<TButton>(this, this, "Button1", 432, 15, 87, 23);
-    Button1->SetCaption("OK");
-    Button1->SetDefault(true);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterStandardControls();
+        RegisterClass(&TPxImageView::StaticClass);
+    });
+    // The layout is the form's text; what follows is behaviour.
+    InitializeForm();
     Button1->OnClick = [this](TObject *) {
         WriteBack();
         SetModalResult(mrOk);
     };
-    Button2 = Put<TButton>(this, this, "Button2", 432, 43, 87, 23);
-    Button2->SetCaption("Cancel");
-    Button2->SetCancel(true);
-    Button2->SetModalResult(mrCancel);
-    Button3 = Put<TButton>(this, this, "Button3", 432, 76, 87, 23);
-    Button3->SetCaption("&Preview");
     Button3->OnClick = [this](TObject *) { DoPreview(); };
-    Button4 = Put<TButton>(this, this, "Button4", 432, 106, 87, 23);
-    Button4->SetCaption("&Apply");
-    Button4->SetEnabled(false);
     Button4->OnClick = [this](TObject *) { ApplyClick(); };
-
-    Panel2 = Put<TPanel>(this, this, "Panel2", 4, 0, 425, 168);
-    Panel2->SetCaption("");
-    Panel2->SetBevelOuter(bvNone);
-    Label1 = AddLabel(Panel2, 1, ":", 5, 1);
-    Label2 = AddLabel(Panel2, 2, ":", 227, 1);
-    for (auto [view, name, left] : {std::tuple{&PxImage1, "PxImage1", 6}, {&PxImage2, "PxImage2", 227}}) {
-        *view = Put<TPxImageView>(this, Panel2, name, left, 17, 191, 135);
-        (*view)->SetBackground(clWhite);
-        (*view)->SetBackgroundStyle(pxbsChessboard);
-        (*view)->SetEnableAlphaChannel(true);
+    for (TPxImageView *view : {PxImage1, PxImage2}) {
+        view->SetBackground(clWhite);
+        view->SetBackgroundStyle(pxbsChessboard);
+        view->SetEnableAlphaChannel(true);
     }
     PxImage1->SetViewCursor(1782);
     PxImage2->SetViewCursor(1780);
@@ -180,67 +403,26 @@ TfIOPreviews::TfIOPreviews(TComponent *AOwner) : TForm(AOwner) {
         PxImage2->SetViewXY(PxImage1->ViewX(), PxImage1->ViewY());
         PxImage2->UnlockUpdate();
     };
-    ProgressBar1 = Put<TProgressBar>(this, Panel2, "ProgressBar1", 6, 157, 412, 10);
-
-    PageControl1 = Put<TPageControl>(this, this, "PageControl1", 8, 172, 417, 217);
-    auto page = [this](const char *Name, const char *Caption) { return NewPage(Name, Caption); };
-    TabSheetJPEG1 = page("TabSheetJPEG1", "JPEG");
-    AddLabel(TabSheetJPEG1, 38, ":", 8, 8);
-    Edit22 = Put<TEdit>(this, TabSheetJPEG1, "Edit22", 100, 6, 40, 21);
-    TrackBar13 = Put<TTrackBar>(this, TabSheetJPEG1, "TrackBar13", 150, 4, 250, 26);
-    AddLabel(TabSheetJPEG1, 39, ":", 8, 40);
-    ComboBox1 = Put<TComboBox>(this, TabSheetJPEG1, "ComboBox1", 120, 38, 90, 21);
-    FillCombo(ComboBox1, {"ISLOW", "IFAST", "FLOAT"});
-    AddLabel(TabSheetJPEG1, 40, ":", 8, 66);
-    Edit23 = Put<TEdit>(this, TabSheetJPEG1, "Edit23", 120, 64, 40, 21);
-    UpDown11 = Put<TUpDown>(this, TabSheetJPEG1, "UpDown11", 160, 64, 16, 21);
-    UpDown11->SetMin(0);
-    UpDown11->SetMax(100);
-    AddLabel(TabSheetJPEG1, 49, ":", 8, 92);
-    ComboBox13 = Put<TComboBox>(this, TabSheetJPEG1, "ComboBox13", 120, 90, 90, 21);
-    FillCombo(ComboBox13, {"RGB", "GrayScale", "YCbCr", "CMYK", "YCbCrK"});
-    CheckBox2 = Put<TCheckBox>(this, TabSheetJPEG1, "CheckBox2", 230, 40, 150, 17);
-    CheckBox3 = Put<TCheckBox>(this, TabSheetJPEG1, "CheckBox3", 230, 64, 150, 17);
-    AddSizes(TabSheetJPEG1, 120);
-
-    TabSheetJPEG2 = page("TabSheetJPEG2", "JPEG");
-    AddLabel(TabSheetJPEG2, 38, ":", 8, 8);
-    Edit16 = Put<TEdit>(this, TabSheetJPEG2, "Edit16", 100, 6, 40, 21);
-    TrackBar2 = Put<TTrackBar>(this, TabSheetJPEG2, "TrackBar2", 150, 4, 250, 26);
-    AddSizes(TabSheetJPEG2, 40);
-
-    TabSheetPNG1 = page("TabSheetPNG1", "PNG");
-    AddLabel(TabSheetPNG1, 58, ":", 8, 8);
-    ComboBox10 = Put<TComboBox>(this, TabSheetPNG1, "ComboBox10", 100, 6, 90, 21);
-    FillCombo(ComboBox10, {"B/W", "256", "16M"});
-    AddLabel(TabSheetPNG1, 66, ":", 8, 40);
-    ComboBox11 = Put<TComboBox>(this, TabSheetPNG1, "ComboBox11", 100, 38, 90, 21);
-    FillCombo(ComboBox11, {"None", "Sub", "Paeth"});
-    AddLabel(TabSheetPNG1, 47, ":", 210, 40);
-    ComboBox12 = Put<TComboBox>(this, TabSheetPNG1, "ComboBox12", 300, 38, 90, 21);
-    FillCombo(ComboBox12, {"None", "1", "2", "3", "4", "5", "6", "7", "8", "Max"});
-    CheckBox6 = Put<TCheckBox>(this, TabSheetPNG1, "CheckBox6", 8, 70, 150, 17);
-    FFullOnly.push_back(AddLabel(TabSheetPNG1, 62, ":", 210, 8));
-    Panel1 = AddSwatch(TabSheetPNG1, "Panel1", 300, 6);
-    FFullOnly.insert(FFullOnly.end(), {Panel1, ComboBox11, ComboBox12, CheckBox6});
-    AddSizes(TabSheetPNG1, 100);
-    BuildFormatPages();
-
-    for (TComboBox *c : {ComboBox1, ComboBox13, ComboBox10, ComboBox11, ComboBox12})
-        c->SetStyle(csDropDownList);
-    for (TTrackBar *t : {TrackBar13, TrackBar2}) {
-        t->SetMin(0);
-        t->SetMax(100);
-        t->SetFrequency(5);
+    for (TPanel *swatch : {Panel1, Panel3, Panel4, Panel5})
+        swatch->OnClick = [this, swatch](TObject *) { SwatchClick(swatch); };
+    for (const char *suffix : PageSuffixes) {
+        const AnsiString s = suffix;
+        TSizes sizes{Named<TLabel>("OriginalSize" + s), Named<TLabel>("CompressedSize" + s),
+                     Named<TLabel>("OriginalLabel" + s), Named<TLabel>("CompressedLabel" + s)};
+        FSizes[Named<TTabSheet>("TabSheet" + s)] = sizes;
+        FCaptions.push_back({sizes.OriginalCaption, {wOriginalSize, ":"}});
+        FCaptions.push_back({sizes.CompressedCaption, {wCompressedSize, ":"}});
     }
+    for (const TCaption &c : Captions)
+        FCaptions.push_back({Named<TControl>(c.Control), {c.Word, c.Suffix}});
+    for (const char *name : FullOnly)
+        FFullOnly.push_back(Named<TControl>(name));
 
-    chkLockPreview = Put<TCheckBox>(this, this, "chkLockPreview", 12, 398, 365, 17);
     chkLockPreview->OnClick = [this](TObject *) {
         Button3->SetEnabled(!chkLockPreview->Checked());
         if (chkLockPreview->Checked())
             DoPreview();
     };
-
     // Editing: quality edits drive their track bars; the rest read their page into the working values.
     Edit22->OnChange = [this](TObject *) { QualityTyped(Edit22, TrackBar13); };
     Edit16->OnChange = [this](TObject *) { QualityTyped(Edit16, TrackBar2); };
@@ -268,206 +450,48 @@ TfIOPreviews::TfIOPreviews(TComponent *AOwner) : TForm(AOwner) {
 
 TfIOPreviews::~TfIOPreviews() = default;
 
-TLabel *TfIOPreviews::AddLabel(TWinControl *Parent, int Word, const char *Suffix, int Left, int Top) {
-    auto *l = new TLabel(this);
-    l->SetBounds(Left, Top, 90, 13);
-    l->SetParent(Parent);
-    FCaptions.push_back({l, {Word, Suffix}});
-    return l;
-}
-
-TfIOPreviews::TSizes TfIOPreviews::AddSizes(TTabSheet *Page, int Top) {
-    TSizes s;
-    s.OriginalCaption = AddLabel(Page, 43, ":", 8, Top);
-    s.CompressedCaption = AddLabel(Page, 44, ":", 200, Top);
-    s.Original = Put<TLabel>(this, Page, "", 8, Top + 16, 150, 13);
-    s.Compressed = Put<TLabel>(this, Page, "", 200, Top + 16, 150, 13);
-    s.Original->SetCaption("---");
-    s.Compressed->SetCaption("---");
-    FSizes[Page] = s;
-    return s;
-}
-
-TPanel *TfIOPreviews::AddSwatch(TTabSheet *Page, const char *Name, int Left, int Top) {
-    auto *p = Put<TPanel>(this, Page, Name, Left, Top, 40, 21);
-    p->SetCaption("");
-    p->SetParentColor(false);
-    p->OnClick = [this, p](TObject *) { SwatchClick(p); };
-    return p;
-}
-
-TTabSheet *TfIOPreviews::NewPage(const char *Name, const char *Caption) {
-    auto *sheet = new TTabSheet(this);
-    sheet->SetName(Name);
-    sheet->SetCaption(Caption);
-    sheet->SetPageControl(PageControl1);
-    return sheet;
-}
-
-void TfIOPreviews::BuildFormatPages() {
-    auto combo = [this](TTabSheet *Page, const char *Name, int L, int T, std::initializer_list<const char *> Items) {
-        auto *c = Put<TComboBox>(this, Page, Name, L, T, 110, 21);
-        c->SetStyle(csDropDownList);
-        FillCombo(c, Items);
-        return c;
-    };
-    auto edit = [this](TTabSheet *Page, const char *Name, int L, int T, int W) {
-        return Put<TEdit>(this, Page, Name, L, T, W, 21);
-    };
-    auto updown = [this](TTabSheet *Page, const char *Name, TEdit *Edit) {
-        auto *u = Put<TUpDown>(this, Page, Name, Edit->Left() + Edit->Width(), Edit->Top(), 16, 21);
-        u->SetMin(0);
-        u->SetMax(1000);
-        u->SetAssociate(Edit);
-        return u;
-    };
-    auto swatch = [this](TTabSheet *Page, const char *Name, int L, int T) { return AddSwatch(Page, Name, L, T); };
-    const std::initializer_list<const char *> gifColours = {"B/W", "4", "8", "16", "32", "64", "128", "256"};
-
-    TabSheetTIFF1 = NewPage("TabSheetTIFF1", "TIFF");
-    AddLabel(TabSheetTIFF1, 47, ":", 8, 8);
-    ComboBox2 = combo(TabSheetTIFF1, "ComboBox2", 100, 4, {});
-    AddLabel(TabSheetTIFF1, 48, ":", 220, 8);
-    Edit1 = edit(TabSheetTIFF1, "Edit1", 310, 4, 40);
-    UpDown1 = updown(TabSheetTIFF1, "UpDown1", Edit1);
-    AddLabel(TabSheetTIFF1, 49, ":", 8, 32);
-    ComboBox3 =
-        combo(TabSheetTIFF1, "ComboBox3", 100, 28,
-              {"WHITEISZERO/Gray", "BLACKISZERO/Gray", "RGB", "RGBPALETTE", "TRANSPMASK", "CMYK", "YCBCR", "CIELAB"});
-    AddLabel(TabSheetTIFF1, 58, ":", 220, 32);
-    ComboBox4 = combo(TabSheetTIFF1, "ComboBox4", 310, 28, {"B/W", "16", "256", "65536", "16M"});
-    ComboBox4->SetWidth(90);
-    AddLabel(TabSheetTIFF1, 51, ":", 8, 58);
-    Edit4 = edit(TabSheetTIFF1, "Edit4", 100, 54, 110);
-    AddLabel(TabSheetTIFF1, 52, ":", 220, 58);
-    Edit5 = edit(TabSheetTIFF1, "Edit5", 310, 54, 90);
-    AddLabel(TabSheetTIFF1, 53, ":", 8, 82);
-    Edit6 = edit(TabSheetTIFF1, "Edit6", 100, 78, 110);
-    AddLabel(TabSheetTIFF1, 54, ":", 220, 82);
-    Edit7 = edit(TabSheetTIFF1, "Edit7", 310, 78, 30);
-    AddLabel(TabSheetTIFF1, 55, "", 344, 82)->SetWidth(20);
-    Edit8 = edit(TabSheetTIFF1, "Edit8", 370, 78, 30);
-    AddLabel(TabSheetTIFF1, 56, ":", 8, 106)->SetWidth(115);
-    Edit2 = edit(TabSheetTIFF1, "Edit2", 125, 102, 40);
-    AddLabel(TabSheetTIFF1, 57, ":", 220, 106)->SetWidth(115);
-    Edit3 = edit(TabSheetTIFF1, "Edit3", 340, 102, 40);
-    AddSizes(TabSheetTIFF1, 134);
-
-    TabSheetTIFF2 = NewPage("TabSheetTIFF2", "TIFF");
-    AddLabel(TabSheetTIFF2, 47, ":", 8, 8);
-    ComboBox16 = combo(TabSheetTIFF2, "ComboBox16", 100, 4, {});
-    AddLabel(TabSheetTIFF2, 58, ":", 220, 8);
-    ComboBox17 = combo(TabSheetTIFF2, "ComboBox17", 310, 4, {"2", "16", "256", "65536", "16777216"});
-    ComboBox17->SetWidth(90);
-    AddSizes(TabSheetTIFF2, 61);
-
-    TabSheetGIF1 = NewPage("TabSheetGIF1", "GIF");
-    AddLabel(TabSheetGIF1, 58, ":", 8, 8);
-    ComboBox5 = combo(TabSheetGIF1, "ComboBox5", 100, 4, gifColours);
-    AddLabel(TabSheetGIF1, 48, ":", 220, 8);
-    Edit9 = edit(TabSheetGIF1, "Edit9", 310, 4, 40);
-    UpDown2 = updown(TabSheetGIF1, "UpDown2", Edit9);
-    CheckBox4 = Put<TCheckBox>(this, TabSheetGIF1, "CheckBox4", 8, 32, 120, 17);
-    AddLabel(TabSheetGIF1, 60, ":", 220, 34);
-    Panel3 = swatch(TabSheetGIF1, "Panel3", 310, 30);
-    CheckBox5 = Put<TCheckBox>(this, TabSheetGIF1, "CheckBox5", 8, 58, 120, 17);
-    AddLabel(TabSheetGIF1, 62, ":", 220, 60);
-    Panel4 = swatch(TabSheetGIF1, "Panel4", 310, 56);
-    AddLabel(TabSheetGIF1, 63, ":", 8, 88);
-    Edit10 = edit(TabSheetGIF1, "Edit10", 100, 84, 40);
-    AddLabel(TabSheetGIF1, 64, ":", 150, 88)->SetWidth(70);
-    Edit11 = edit(TabSheetGIF1, "Edit11", 222, 84, 40);
-    AddLabel(TabSheetGIF1, 65, ":", 272, 88)->SetWidth(50);
-    Edit12 = edit(TabSheetGIF1, "Edit12", 324, 84, 30);
-    Put<TLabel>(this, TabSheetGIF1, "", 358, 88, 45, 13)->SetCaption("1/100 s");
-    AddSizes(TabSheetGIF1, 122);
-
-    TabSheetGIF2 = NewPage("TabSheetGIF2", "GIF");
-    AddLabel(TabSheetGIF2, 58, ":", 8, 8);
-    ComboBox18 = combo(TabSheetGIF2, "ComboBox18", 100, 4, gifColours);
-    AddSizes(TabSheetGIF2, 61);
-
-    TabSheetBMP1 = NewPage("TabSheetBMP1", "BMP");
-    AddLabel(TabSheetBMP1, 47, ":", 8, 8);
-    ComboBox6 = combo(TabSheetBMP1, "ComboBox6", 100, 4, {"UNCOMPRESSED", "RLE"});
-    AddLabel(TabSheetBMP1, 58, ":", 8, 34);
-    ComboBox7 = combo(TabSheetBMP1, "ComboBox7", 100, 30, {"B/W", "16", "256", "65536", "16M", "16M (32bit)"});
-    AddSizes(TabSheetBMP1, 100);
-
-    TabSheetPCX1 = NewPage("TabSheetPCX1", "PCX");
-    AddLabel(TabSheetPCX1, 47, ":", 8, 8);
-    ComboBox8 = combo(TabSheetPCX1, "ComboBox8", 100, 4, {"UNCOMPRESSED", "RLE"});
-    AddLabel(TabSheetPCX1, 58, ":", 8, 34);
-    ComboBox9 = combo(TabSheetPCX1, "ComboBox9", 100, 30, {"B/W", "16", "256", "16M"});
-    AddSizes(TabSheetPCX1, 100);
-
-    TabSheetTGA1 = NewPage("TabSheetTGA1", "TGA");
-    AddLabel(TabSheetTGA1, 58, ":", 8, 8);
-    ComboBox14 = combo(TabSheetTGA1, "ComboBox14", 100, 4, {"B/W", "256", "16M"});
-    FFullOnly.push_back(AddLabel(TabSheetTGA1, 62, ":", 220, 8));
-    Panel5 = swatch(TabSheetTGA1, "Panel5", 310, 4);
-    CheckBox1 = Put<TCheckBox>(this, TabSheetTGA1, "CheckBox1", 8, 34, 150, 17);
-    FFullOnly.push_back(AddLabel(TabSheetTGA1, 51, ":", 8, 62));
-    Edit13 = edit(TabSheetTGA1, "Edit13", 100, 58, 200);
-    FFullOnly.push_back(AddLabel(TabSheetTGA1, 52, ":", 8, 86));
-    Edit14 = edit(TabSheetTGA1, "Edit14", 100, 82, 200);
-    FFullOnly.insert(FFullOnly.end(), {Panel5, Edit13, Edit14});
-    AddSizes(TabSheetTGA1, 120);
-
-    TabSheetJ20001 = NewPage("TabSheetJ20001", "JPEG2000");
-    AddLabel(TabSheetJ20001, 123, ":", 8, 8);
-    Edit15 = edit(TabSheetJ20001, "Edit15", 100, 6, 40);
-    TrackBar1 = Put<TTrackBar>(this, TabSheetJ20001, "TrackBar1", 150, 4, 250, 26);
-    TrackBar1->SetMin(0);
-    TrackBar1->SetMax(1000);
-    TrackBar1->SetFrequency(20);
-    FFullOnly.push_back(AddLabel(TabSheetJ20001, 49, ":", 8, 40));
-    ComboBox15 = combo(TabSheetJ20001, "ComboBox15", 100, 36, {"GrayScale", "RGB", "YCbCr"});
-    FFullOnly.push_back(ComboBox15);
-    AddSizes(TabSheetJ20001, 100);
+template <class C> C *TfIOPreviews::Named(const AnsiString &Name) const {
+    auto *c = dynamic_cast<C *>(FindComponent(Name));
+    if (!c)
+        throw EComponentError("The parameters window's form has no " + Name);
+    return c;
 }
 
 void TfIOPreviews::WireFormatPages() {
-    // A pick or a tick goes into its working value and counts as a change of the result.
-    auto combo = [this](TComboBox *C, int &Value) {
-        C->OnChange = [this, C, &Value](TObject *) {
-            if (!FEvents || C->ItemIndex() < 0)
-                return;
-            Value = C->ItemIndex();
-            ControlChanged(true, true);
-        };
-    };
-    auto check = [this](TCheckBox *C, bool &Value) {
-        C->OnClick = [this, C, &Value](TObject *) {
-            if (!FEvents)
-                return;
-            Value = C->Checked();
-            if (C == CheckBox4)
-                ShowSwatches();
-            ControlChanged(true, true);
-        };
-    };
-    // Numbers read a non-number as 0; texts and positions leave the result alone.
-    auto typed = [this](TEdit *E, std::function<void(const AnsiString &)> Read) {
-        E->OnChange = [this, E, Read](TObject *) {
-            if (!FEvents)
-                return;
-            Read(E->Text());
-            ControlChanged(false, true);
-        };
-    };
-    auto number = [typed](TEdit *E, int &Value, int High) {
-        typed(E, [&Value, High](const AnsiString &T) { Value = EditNumber(T, 0, 0, High); });
-    };
-    auto text = [typed](TEdit *E, AnsiString &Value) { typed(E, [&Value](const AnsiString &T) { Value = T; }); };
-    combo(ComboBox1, Work.DCTMethod);
-    combo(ComboBox13, Work.ColorSpace);
-    combo(ComboBox10, Work.PNGColors);
-    combo(ComboBox11, Work.PNGFilter);
-    combo(ComboBox12, Work.PNGCompression);
-    check(CheckBox2, Work.OptimalHuffman);
-    check(CheckBox3, Work.Progressive);
-    check(CheckBox6, Work.PNGInterlaced);
+    // A pick or a tick goes into its working value and counts as a change of the result; typing
+    // enables Apply but leaves the result alone.
+    for (const TField &f : Fields) {
+        TComponent *control = FindComponent(f.Control);
+        if (auto *list = dynamic_cast<TComboBox *>(control)) {
+            list->OnChange = [this, list, &f](TObject *) {
+                if (!FEvents || list->ItemIndex() < 0)
+                    return;
+                Work.*f.Number = list->ItemIndex();
+                ControlChanged(true, true);
+            };
+        } else if (auto *box = dynamic_cast<TCheckBox *>(control)) {
+            box->OnClick = [this, box, &f](TObject *) {
+                if (!FEvents)
+                    return;
+                Work.*f.Flag = box->Checked();
+                if (box == CheckBox4)
+                    ShowSwatches();
+                ControlChanged(true, true);
+            };
+        } else if (auto *edit = dynamic_cast<TEdit *>(control)) {
+            edit->OnChange = [this, edit, &f](TObject *) {
+                if (!FEvents)
+                    return;
+                if (f.Number)
+                    Work.*f.Number = EditNumber(edit->Text(), 0, 0, f.High);
+                else
+                    Work.*f.Text = edit->Text();
+                ControlChanged(false, true);
+            };
+        } else {
+            throw EComponentError(AnsiString("The parameters window's form has no ") + f.Control);
+        }
+    }
 
     ComboBox2->OnChange = [this](TObject *) {
         if (!FEvents || ComboBox2->ItemIndex() < 0)
@@ -502,14 +526,6 @@ void TfIOPreviews::WireFormatPages() {
             ph = ph == 2 ? 3 : std::min(ph, 3);
         TIFFColoursChosen(entry);
     };
-    number(Edit1, Work.TIFFImageIndex, 1000);
-    number(Edit2, Work.TIFFXPosition, 1000000);
-    number(Edit3, Work.TIFFYPosition, 1000000);
-    text(Edit4, Work.TIFFDocumentName);
-    text(Edit5, Work.TIFFImageDescription);
-    text(Edit6, Work.TIFFPageName);
-    number(Edit7, Work.TIFFPageNumber, 65535);
-    number(Edit8, Work.TIFFPageCount, 65535);
     ComboBox16->OnChange = [this](TObject *) { SimplifiedTIFFChanged(true); };
     ComboBox17->OnChange = [this](TObject *) { SimplifiedTIFFChanged(false); };
 
@@ -520,26 +536,13 @@ void TfIOPreviews::WireFormatPages() {
             Work.GIFBits = c->ItemIndex() + 1;
             ControlChanged(true, true);
         };
-    number(Edit9, Work.GIFImageIndex, 1000);
-    check(CheckBox4, Work.GIFTransparent);
-    check(CheckBox5, Work.GIFInterlaced);
-    number(Edit10, Work.GIFXPosition, 65535);
-    number(Edit11, Work.GIFYPosition, 65535);
-    number(Edit12, Work.GIFDelay, 65535);
 
-    combo(ComboBox6, Work.BMPCompression);
-    combo(ComboBox7, Work.BMPColors);
     ComboBox8->OnChange = [this](TObject *) {
         if (!FEvents || ComboBox8->ItemIndex() < 0)
             return;
         Work.PCXCompressed = ComboBox8->ItemIndex() == 1;
         ControlChanged(true, true);
     };
-    combo(ComboBox9, Work.PCXColors);
-    combo(ComboBox14, Work.TGAColors);
-    check(CheckBox1, Work.TGACompressed);
-    text(Edit13, Work.TGAName);
-    text(Edit14, Work.TGADescription);
 
     // The rate shows in thousandths; like quality, only a real change enables Apply.
     Edit15->OnChange = [this](TObject *) {
@@ -563,7 +566,6 @@ void TfIOPreviews::WireFormatPages() {
         FEvents = true;
         ControlChanged(changed, changed);
     };
-    combo(ComboBox15, Work.J2KColorSpace);
 
     PageControl1->OnChanging = [this](TObject *, bool &) { FEvents = false; };
     PageControl1->OnChange = [this](TObject *) {
@@ -644,7 +646,7 @@ void TfIOPreviews::SwatchClick(TPanel *Swatch) {
         if (palette.empty())
             DoPreview();
         TPxImagePaletteDialog dialog(this);
-        dialog.CancelButton->SetCaption("&" + GetDialogWord(4, FLanguage));
+        dialog.CancelButton->SetCaption("&" + GetDialogWord(wCancel, FLanguage));
         dialog.SetPalette(palette.data(), std::min<int>(int(palette.size()), 1 << Work.GIFBits));
         if (dialog.Execute())
             chosen = dialog.SelectedColor;
@@ -663,21 +665,10 @@ void TfIOPreviews::SwatchClick(TPanel *Swatch) {
 
 void TfIOPreviews::SetLanguage(TMsgLanguage Language) {
     FLanguage = Language;
-    SetCaption(GetDialogWord(37, Language));
-    Button1->SetCaption(GetDialogWord(3, Language));
-    Button2->SetCaption(GetDialogWord(4, Language));
-    Button3->SetCaption(GetDialogWord(0, Language));
-    Button4->SetCaption(GetDialogWord(120, Language));
-    chkLockPreview->SetCaption(GetDialogWord(5, Language));
-    chkLockPreview->SetHint(GetDialogWord(128, Language));
-    CheckBox2->SetCaption(GetDialogWord(42, Language));
-    CheckBox3->SetCaption(GetDialogWord(46, Language));
-    CheckBox6->SetCaption(GetDialogWord(61, Language));
-    CheckBox4->SetCaption(GetDialogWord(59, Language) + ":");
-    CheckBox5->SetCaption(GetDialogWord(61, Language) + ":");
-    CheckBox1->SetCaption(GetDialogWord(47, Language) + ":");
-    for (auto &[label, word] : FCaptions)
-        label->SetCaption(GetDialogWord(word.first, Language) + word.second);
+    SetCaption(GetDialogWord(wTitle, Language));
+    chkLockPreview->SetHint(GetDialogWord(wLockPreviewHint, Language));
+    for (auto &[control, word] : FCaptions)
+        control->SetCaption(GetDialogWord(word.first, Language) + word.second);
 }
 
 bool TfIOPreviews::SetPages(unsigned Pages) {
@@ -867,20 +858,21 @@ void TfIOPreviews::ShowParams() {
     const AnsiString size = UncompressedSize(PxImage1->GetImageBitmap());
     for (auto &[page, s] : FSizes)
         s.Original->SetCaption(size);
+    for (const TField &f : Fields) {
+        TComponent *control = FindComponent(f.Control);
+        if (auto *list = dynamic_cast<TComboBox *>(control))
+            list->SetItemIndex(Work.*f.Number);
+        else if (auto *box = dynamic_cast<TCheckBox *>(control))
+            box->SetChecked(Work.*f.Flag);
+        else if (auto *edit = dynamic_cast<TEdit *>(control))
+            edit->SetText(f.Number ? IntToStr(Work.*f.Number) : Work.*f.Text);
+    }
     Edit22->SetText(IntToStr(Work.Quality));
     Edit16->SetText(IntToStr(Work.Quality));
     TrackBar13->SetPosition(Work.Quality);
     TrackBar2->SetPosition(Work.Quality);
-    ComboBox1->SetItemIndex(Work.DCTMethod);
-    ComboBox13->SetItemIndex(Work.ColorSpace);
     Edit23->SetText(IntToStr(Work.Smoothing));
     UpDown11->SetPosition(Work.Smoothing);
-    CheckBox2->SetChecked(Work.OptimalHuffman);
-    CheckBox3->SetChecked(Work.Progressive);
-    ComboBox10->SetItemIndex(Work.PNGColors);
-    ComboBox11->SetItemIndex(Work.PNGFilter);
-    ComboBox12->SetItemIndex(Work.PNGCompression);
-    CheckBox6->SetChecked(Work.PNGInterlaced);
 
     // TIFF: the colours entry follows the depth, then the photometric interpretation overrides it.
     const int compression = TIFFCompressionToIndex(Work.TIFFCompression, HasTIFFLZW());
@@ -895,14 +887,6 @@ void TfIOPreviews::ShowParams() {
         entry = Work.TIFFBits == 1 ? 0 : 2;
     ComboBox3->SetItemIndex(ph);
     ComboBox4->SetItemIndex(entry);
-    Edit1->SetText(IntToStr(Work.TIFFImageIndex));
-    Edit2->SetText(IntToStr(Work.TIFFXPosition));
-    Edit3->SetText(IntToStr(Work.TIFFYPosition));
-    Edit4->SetText(Work.TIFFDocumentName);
-    Edit5->SetText(Work.TIFFImageDescription);
-    Edit6->SetText(Work.TIFFPageName);
-    Edit7->SetText(IntToStr(Work.TIFFPageNumber));
-    Edit8->SetText(IntToStr(Work.TIFFPageCount));
     if (ActivePage() == TabSheetTIFF2) {
         // The simplified page lets the compression decide the depth first.
         if (Work.TIFFCompression >= 1 && Work.TIFFCompression <= 4)
@@ -917,26 +901,12 @@ void TfIOPreviews::ShowParams() {
 
     ComboBox5->SetItemIndex(Work.GIFBits - 1);
     ComboBox18->SetItemIndex(Work.GIFBits - 1);
-    Edit9->SetText(IntToStr(Work.GIFImageIndex));
-    CheckBox4->SetChecked(Work.GIFTransparent);
-    CheckBox5->SetChecked(Work.GIFInterlaced);
-    Edit10->SetText(IntToStr(Work.GIFXPosition));
-    Edit11->SetText(IntToStr(Work.GIFYPosition));
-    Edit12->SetText(IntToStr(Work.GIFDelay));
 
-    ComboBox6->SetItemIndex(Work.BMPCompression);
-    ComboBox7->SetItemIndex(Work.BMPColors);
     ComboBox8->SetItemIndex(Work.PCXCompressed ? 1 : 0);
-    ComboBox9->SetItemIndex(Work.PCXColors);
-    ComboBox14->SetItemIndex(Work.TGAColors);
-    CheckBox1->SetChecked(Work.TGACompressed);
-    Edit13->SetText(Work.TGAName);
-    Edit14->SetText(Work.TGADescription);
 
     const int rate = int(std::lround(Work.J2KRate * 1000));
     Edit15->SetText(IntToStr(rate));
     TrackBar1->SetPosition(rate);
-    ComboBox15->SetItemIndex(Work.J2KColorSpace);
     ShowSwatches();
     FEvents = events;
 }

@@ -61,6 +61,7 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TfIOPreviews(TComponent *AOwner);
     ~TfIOPreviews() override;
 
@@ -189,15 +190,12 @@ class TfIOPreviews : public TForm, public IPxPreviewsDialog {
     enum TKind { kJPEG, kTIFF, kGIF, kBMP, kPCX, kPNG, kTGA, kJ2K };
     TKind Kind(const TTabSheet *Page) const;
     TMsgLanguage FLanguage = msEnglish;
-    std::vector<std::pair<TLabel *, std::pair<int, const char *>>> FCaptions;
+    std::vector<std::pair<TControl *, std::pair<int, const char *>>> FCaptions;
 
-    TSizes AddSizes(TTabSheet *Page, int Top);
-    TLabel *AddLabel(TWinControl *Parent, int Word, const char *Suffix, int Left, int Top);
+    // The form's component of that name and class; a form without it raises EComponentError.
+    template <class C> C *Named(const AnsiString &Name) const;
     void ControlChanged(bool AffectsResult, bool EnablesApply);
     void QualityTyped(TEdit *Edit, TTrackBar *Bar);
-    TTabSheet *NewPage(const char *Name, const char *Caption);
-    TPanel *AddSwatch(TTabSheet *Page, const char *Name, int Left, int Top);
-    void BuildFormatPages();
     void WireFormatPages();
     void TIFFColoursChosen(int Entry);
     void SimplifiedTIFFChanged(bool CompressionChosen);

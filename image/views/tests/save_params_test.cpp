@@ -543,3 +543,31 @@ TEST_F(SaveParamsWindow, SwatchesChooseFromTheColourDialogOrTheResultsPalette) {
     EXPECT_EQ(Params.GIFBackground, palette[2]);
     EXPECT_EQ(Params.FileType, ioGIF);
 }
+
+TEST_F(SaveParamsWindow, EveryCaptionOfTheFormComesFromTheChosenLanguage) {
+    Window->SetLanguage(msItalian);
+    // A label of the form's text that no caption entry names stays empty; "---" and the delay unit
+    // are the form's own.
+    for (int i = 0; i < Window->ComponentCount(); ++i) {
+        auto *control = dynamic_cast<TControl *>(Window->Components(i));
+        if (dynamic_cast<TLabel *>(control) || dynamic_cast<TButtonControl *>(control)) {
+            EXPECT_NE(control->Caption(), "") << control->Name();
+        }
+    }
+    const struct {
+        TControl *Control;
+        int Word;
+        const char *Suffix;
+    } samples[] = {{Window->Button2, 4, ""},
+                   {Window->Label2, 2, ":"},
+                   {Window->CheckBox4, 59, ":"},
+                   {Window->CheckBox6, 61, ""},
+                   {Window->CheckBox1, 47, ":"}};
+    for (auto s : samples)
+        EXPECT_EQ(s.Control->Caption(), GetDialogWord(s.Word, msItalian) + s.Suffix) << s.Control->Name();
+    for (const char *name : {"OfLabel", "RateLabel", "CompressedLabelJ20001", "PageNumberLabel"})
+        EXPECT_NE(static_cast<TControl *>(Window->FindComponent(name))->Caption(),
+                  static_cast<TControl *>(TfIOPreviews(nullptr).FindComponent(name))->Caption())
+            << name << " keeps its English caption";
+    EXPECT_EQ(Window->Caption(), GetDialogWord(37, msItalian));
+}
