@@ -2,6 +2,7 @@
 // are not installed or hidden passed over, the older defaults and the installed programs' own
 // associations as fall-backs, and names from the lists never leaving the applications folders.
 #include "platform/system/desktop_applications.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ const char *const Variables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA
 class DesktopApplicationsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/desktopapps.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Scratch.Path();
         for (const char *name : Variables) {
             const char *v = std::getenv(name);
             Saved[name] = v ? std::optional<std::string>(v) : std::nullopt;
@@ -38,7 +37,6 @@ class DesktopApplicationsTest : public ::testing::Test {
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
-        fs::remove_all(Dir);
     }
     void Write(const fs::path &Path, const std::string &Text) {
         fs::create_directories(Path.parent_path());
@@ -51,6 +49,8 @@ class DesktopApplicationsTest : public ::testing::Test {
               "[Desktop Entry]\nType=Application\nName=" + Name + "\nName[de]=Anders\nCategories=" + Categories +
                   "\n" + Extra + "[Desktop Action new]\nName=New Window\n");
     }
+
+    testsupport::TScratchFolder Scratch{"desktopapps"};
 
     fs::path Dir;
     std::map<std::string, std::optional<std::string>> Saved;
