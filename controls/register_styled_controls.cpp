@@ -25,7 +25,7 @@ void RegisterStyledControls() {
                      &TSxLabel::StaticClass,         &TSxComboBox::StaticClass,
                      &TSxFontComboBox::StaticClass,  &TSxToolbar::StaticClass,
                      &TSxToolButton::StaticClass,    &TSxPageControl::StaticClass,
-                     &TSxTabSheet::StaticClass,      &TSxOpenDialog::StaticClass,
+                     &TSxTabSheet::StaticClass,      &TSxTabControl::StaticClass, &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
                      &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
                      &TSxStatusBar::StaticClass,     &TSxListBox::StaticClass,

@@ -318,7 +318,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(pc->PageCount(), 4);
     allow = true;
-    TTabSheet *closing = pc->ActivePage(), *before = pc->Pages(1);
+    TSxTabSheet *closing = pc->ActivePage(), *before = pc->Pages(1);
     int changes = 0;
     pc->OnChange = [&](TObject *) { ++changes; };
     Display.Click(centre);
@@ -329,7 +329,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     EXPECT_EQ(changes, 1);
     // Closing the first page moves on to the new first one.
     ClickTab(pc, 0);
-    TTabSheet *second = pc->Pages(1);
+    TSxTabSheet *second = pc->Pages(1);
     Display.Click(centre);
     EXPECT_EQ(pc->ActivePage(), second);
 }
@@ -369,7 +369,7 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
         const TRect r = pc->TabRect(Tab);
         return pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     };
-    TTabSheet *first = pc->Pages(0);
+    TSxTabSheet *first = pc->Pages(0);
     // Without AllowTabDragging a drag only selects.
     Display.Drag(centreOf(0), centreOf(3));
     EXPECT_EQ(pc->Pages(0), first);
@@ -399,7 +399,7 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
     EXPECT_EQ(pc->Pages(3), first);
     // With a hidden tab, a drop on a tab still lands on that tab's page.
     pc->Pages(1)->SetTabVisible(false);
-    TTabSheet *target = pc->Pages(2); // now the second tab
+    TSxTabSheet *target = pc->Pages(2); // now the second tab
     ASSERT_EQ(target->TabIndex(), 1);
     Display.Drag(centreOf(first->TabIndex()), centreOf(1));
     EXPECT_EQ(first->PageIndex(), 2);
@@ -412,7 +412,7 @@ TEST_F(PageControlTest, HomeEndAndWrappingArrowsSkipTabsThatCannotBeChosen) {
     pc->SetFocus();
     int asked = 0, changed = 0;
     bool allow = true;
-    pc->OnChanging = [&](TObject *, bool &AllowChange) {
+    pc->OnChanging = [&](TObject *, int, bool &AllowChange) {
         ++asked;
         AllowChange = allow;
     };
@@ -461,7 +461,7 @@ TEST_F(PageControlTest, ADisabledTabIsNeitherClickedNorTakenByItsAccelerator) {
     static_cast<TSxTabSheet *>(pc->Pages(1))->SetTabEnabled(false);
     Display.ProcessMessages();
     int asked = 0, changed = 0;
-    pc->OnChanging = [&](TObject *, bool &) { ++asked; };
+    pc->OnChanging = [&](TObject *, int, bool &) { ++asked; };
     pc->OnChange = [&](TObject *) { ++changed; };
     ClickTab(pc, 1);
     Display.PressKey('S', TShiftState{ssAlt});
@@ -622,6 +622,7 @@ TEST_F(PageControlTest, APageOfItsOwnColourTurnsColouredTabsOn) {
     pc->SetUseColoredTabs(false);
     for (int i = 0; i < pc->PageCount(); ++i)
         EXPECT_EQ(pc->Pages(i)->Color(), pc->Color()) << "page " << i;
+    pc->SetShowFocusRect(false); // the dotted focus line runs along this row
     EXPECT_EQ(PixelOf(pc, x, t.Bottom - 2), ColorToRGB(pc->Color()));
 }
 
@@ -649,7 +650,8 @@ TEST_F(PageControlTest, WithoutTheFullFrameOnlyTheSideAlongTheTabsIsFramed) {
     EXPECT_TRUE(framed(true));
 }
 
-TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
+// A page whose tab is hidden stays in view with no tab current; a disabled one hands on.
+TEST_F(PageControlTest, AHiddenCurrentTabKeepsItsPageADisabledOneHandsTheSelectionOn) {
     enum Change { Hide, Disable };
     const struct Case {
         int Current;
@@ -657,24 +659,23 @@ TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
         std::vector<int> AlreadyDisabled, AlreadyHidden;
         int Expected;
     } cases[] = {
-        {1, Hide, {}, {}, 2},
+        {1, Hide, {}, {}, 1},
+        {4, Hide, {}, {}, 4},
         {1, Disable, {}, {}, 2},
-        {4, Hide, {}, {}, 3},            // the last tab: the one before it
+        {4, Disable, {}, {}, 3},         // the last tab: the one before it
         {1, Disable, {}, {2}, 3},        // a hidden tab is passed over
-        {2, Hide, {3, 4}, {}, 1},        // none acceptable after it: the nearest before
+        {2, Disable, {3, 4}, {}, 1},     // none acceptable after it: the nearest before
         {2, Disable, {0, 1, 4}, {3}, 2}, // none anywhere: the page stays
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "current " << c.Current << (c.What == Hide ? " hidden" : " disabled"));
         TSxPageControl *pc = Pages(5, 390);
-        auto sheet = [&](int I) { return static_cast<TSxTabSheet *>(pc->Pages(I)); };
+        auto sheet = [&](int I) { return pc->Pages(I); };
         for (int i : c.AlreadyDisabled)
             sheet(i)->SetTabEnabled(false);
         for (int i : c.AlreadyHidden)
             sheet(i)->SetTabVisible(false);
         pc->SetActivePageIndex(c.Current);
-        int changes = 0;
-        pc->OnChange = [&](TObject *) { ++changes; };
         if (c.What == Hide)
             sheet(c.Current)->SetTabVisible(false);
         else
@@ -684,8 +685,11 @@ TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
         EXPECT_TRUE(pc->Pages(c.Expected)->Visible());
         if (c.Expected != c.Current) {
             EXPECT_FALSE(pc->Pages(c.Current)->Visible());
+            EXPECT_EQ(pc->TabIndex(), pc->Pages(c.Expected)->TabIndex());
         }
-        EXPECT_EQ(changes, 0) << "moved by the control itself, not asked for";
+        if (c.What == Hide) {
+            EXPECT_EQ(pc->TabIndex(), -1) << "no tab is current while the page shows";
+        }
         delete pc;
     }
 }
