@@ -428,4 +428,6 @@ class TSxTabControl : public TSxCustomTabControl {
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
     using TSxCustomTabControl::TSxCustomTabControl;
+    // Code that changed Tabs() says so, and the strip is laid out again.
+    using TSxCustomTabControl::RequestLayout;
 };

@@ -162,6 +162,113 @@ TEST_F(PageControlTest, TabsSwitchByMouseCtrlTabAndScroller) {
     EXPECT_EQ(pc->ActivePageIndex(), 0) << "scrolling changes no page";
 }
 
+TEST_F(PageControlTest, ActivePageDefaultIsShownAfterLoadingAndForgottenWithItsPage) {
+    const char *text = R"(object PagesForm: TTestForm
+  object Pages: TSxPageControl
+    ActivePage = Second
+    ActivePageDefault = Third
+    object First: TSxTabSheet
+      Caption = 'First'
+    end
+    object Second: TSxTabSheet
+      Caption = 'Second'
+    end
+    object Third: TSxTabSheet
+      Caption = 'Third'
+    end
+  end
+end
+)";
+    TTestForm form(nullptr);
+    int changing = 0, changes = 0;
+    ReadComponentText(&form, text, "pages.form");
+    auto *pc = dynamic_cast<TSxPageControl *>(form.FindComponent("Pages"));
+    ASSERT_NE(pc, nullptr);
+    pc->OnChanging = [&](TObject *, int, bool &) { ++changing; };
+    pc->OnChange = [&](TObject *) { ++changes; };
+    auto *third = dynamic_cast<TSxTabSheet *>(form.FindComponent("Third"));
+    EXPECT_EQ(pc->ActivePage(), third);
+    EXPECT_EQ(pc->TabIndex(), 2);
+    EXPECT_TRUE(third->Visible());
+    EXPECT_FALSE(pc->Pages(1)->Visible()) << "the designed page was hidden";
+    const AnsiString written = WriteComponentText(&form);
+    EXPECT_NE(written.find("ActivePageDefault = Third"), AnsiString::npos);
+    EXPECT_EQ(written.find("Visible"), AnsiString::npos) << "pages never store whether they show";
+    delete third;
+    EXPECT_EQ(pc->ActivePageDefault(), nullptr);
+    EXPECT_NE(pc->ActivePage(), nullptr);
+    EXPECT_EQ(changing, 0);
+}
+
+TEST_F(PageControlTest, HidingAllTabsKeepsThePageShowingAndShowingThemBringsItsTabBack) {
+    TSxPageControl *pc = Pages(3, 300);
+    pc->SetActivePageIndex(1);
+    pc->HideAllTabs();
+    EXPECT_EQ(pc->TabIndex(), -1);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_TRUE(pc->Pages(1)->Visible());
+    EXPECT_EQ(pc->TabRect(0).Width(), 0) << "no tabs drawn";
+    pc->ShowAllTabs();
+    EXPECT_EQ(pc->TabIndex(), 1);
+    EXPECT_GT(pc->TabRect(2).Width(), 0);
+    // A page whose tab is hidden can still be shown by code, with no tab current.
+    pc->Pages(2)->SetTabVisible(false);
+    pc->SetActivePage(pc->Pages(2));
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    EXPECT_EQ(pc->TabIndex(), -1);
+}
+
+TEST_F(PageControlTest, SavingResourcesFreesTheWindowsOfHiddenPages) {
+    TSxPageControl *pc = Pages(3, 300);
+    for (int i = 0; i < 3; ++i) {
+        pc->SetActivePageIndex(i);
+        Display.ProcessMessages();
+    }
+    ASSERT_TRUE(pc->Pages(0)->HandleAllocated());
+    pc->SetSaveResources(true);
+    EXPECT_FALSE(pc->Pages(0)->HandleAllocated());
+    EXPECT_FALSE(pc->Pages(1)->HandleAllocated());
+    EXPECT_TRUE(pc->Pages(2)->HandleAllocated()) << "the page in view keeps its window";
+    ClickTab(pc, 0);
+    Display.ProcessMessages();
+    EXPECT_TRUE(pc->Pages(0)->HandleAllocated()) << "made again when shown";
+    EXPECT_FALSE(pc->Pages(2)->HandleAllocated());
+}
+
+TEST_F(PageControlTest, APagePaintsItsOwnBackgroundAndRefusesVisible) {
+    TSxPageControl *pc = Pages(2, 300);
+    TSxTabSheet *page = pc->Pages(0);
+    page->OnPaintBackground = [](TObject *, TCanvas *C, const TRect &R, bool &Handled) {
+        C->Brush()->SetColor(clTeal);
+        C->FillRect(R);
+        Handled = true;
+    };
+    page->Invalidate();
+    EXPECT_EQ(PixelOf(page, 20, 20), ColorToRGB(clTeal));
+    pc->Pages(1)->SetDisabledIndex(3);
+    pc->Pages(1)->SetTabEnabled(false);
+    EXPECT_EQ(pc->Tabs()->Items(1)->DisabledIndex, 3) << "the tab carries the page's disabled picture";
+    EXPECT_FALSE(pc->Tabs()->Items(1)->Enabled);
+    for (bool value : {false, true})
+        try {
+            page->SetVisible(value);
+            ADD_FAILURE() << "Visible changed";
+        } catch (const EInvalidOperation &e) {
+            EXPECT_EQ(AnsiString(e.Message()), "You cannot change the Visible property of a page");
+        }
+    EXPECT_TRUE(page->Visible());
+    const char *text = R"(object PagesForm: TTestForm
+  object Pages: TSxPageControl
+    object First: TSxTabSheet
+      Visible = False
+    end
+  end
+end
+)";
+    TTestForm form(nullptr);
+    EXPECT_THROW(ReadComponentText(&form, text, "pages.form"), Exception) << "nor from a form";
+}
+
 TEST_F(PageControlTest, MultiLineTabsGiveThePagesLessRoom) {
     TSxPageControl *pc = Pages(12, 300);
     const int oneRowTop = pc->DisplayRect().Top;
