@@ -6,6 +6,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_common.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 
@@ -188,6 +189,11 @@ void TSxPageControl::Publish(TPropertyTable &Table) {
     p.Object("ActivePage", &T::ActivePage, &T::SetActivePage);
     p.Object("ActivePageDefault", &T::ActivePageDefault, &T::SetActivePageDefault);
     p.Boolean("SaveResources", &T::SaveResources, &T::SetSaveResources).Default(false);
+    p.Boolean("DockSite", &T::DockSite, &T::SetDockSite).Default(false);
+    p.Event("OnGetSiteInfo", &T::OnGetSiteInfo);
+    p.Event("OnDockOver", &T::OnDockOver);
+    p.Event("OnDockDrop", &T::OnDockDrop);
+    p.Event("OnUnDock", &T::OnUnDock);
 }
 
 TSxPageControl::TSxPageControl(TComponent *AOwner) : TSxCustomTabControl(AOwner) {
@@ -197,6 +203,7 @@ TSxPageControl::TSxPageControl(TComponent *AOwner) : TSxCustomTabControl(AOwner)
 }
 
 TSxPageControl::~TSxPageControl() {
+    docking::ForgetSite(this);
     // The sheets are children and die with the control; they forget it rather than leave one by one.
     for (TSxTabSheet *p : FPages)
         p->FPageControl = nullptr;
@@ -223,6 +230,8 @@ void TSxPageControl::RemovePage(TSxTabSheet *Page) {
         FActivePage = nullptr;
     if (Page == FActivePageDefault)
         FActivePageDefault = nullptr;
+    for (auto it = FDockPages.begin(); it != FDockPages.end();)
+        it = it->second == Page ? FDockPages.erase(it) : std::next(it);
     if (ComponentState().Contains(csDestroying))
         return;
     ChangeActivePage(next);
@@ -233,6 +242,8 @@ void TSxPageControl::Notification(TComponent *AComponent, TOperation Operation) 
     TSxCustomTabControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FActivePageDefault)
         FActivePageDefault = nullptr;
+    if (auto *c = dynamic_cast<TControl *>(AComponent); c && Operation == opRemove)
+        FDockPages.erase(c);
 }
 
 void TSxPageControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
@@ -462,4 +473,118 @@ void TSxPageControl::MoveActiveTab(int Target) {
             pageIndex = p->PageIndex();
     if (pageIndex >= 0)
         FActivePage->SetPageIndex(pageIndex);
+}
+
+// --- docking --------------------------------------------------------------------------------------
+
+TSxTabSheet *TSxPageControl::PageOfDockClient(const TControl *Client) const {
+    auto it = FDockPages.find(const_cast<TControl *>(Client));
+    return it == FDockPages.end() ? nullptr : it->second;
+}
+
+bool TSxPageControl::AcceptsDock(TDragDockObject &Source, TPoint Screen) {
+    if (PageOfDockClient(Source.Control))
+        return false;
+    const TPoint p = ScreenToClient(Screen);
+    bool canDock = true;
+    TRect influence = Source.DockRect;
+    if (OnGetSiteInfo)
+        OnGetSiteInfo(this, Source.Control, influence, p, canDock);
+    if (!canDock)
+        return false;
+    bool accept = true;
+    if (OnDockOver)
+        OnDockOver(this, &Source, p.x, p.y, dsDragMove, accept);
+    return accept;
+}
+
+void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
+    TControl *client = Source.Control;
+    auto page = std::make_unique<TSxTabSheet>(this);
+    page->SetCaption(client->Caption());
+    page->SetPageControl(this);
+    // A client that cannot sit on the page takes its page with it.
+    client->SetParent(page.get());
+    TSxTabSheet *sheet = page.release();
+    FDockPages[client] = sheet;
+    client->FreeNotification(this);
+    client->SetAlign(alClient);
+    sheet->SetTabVisible(client->Visible());
+    if (client->Visible())
+        SetActivePage(sheet);
+    Source.DropOnControl = sheet;
+    if (OnDockDrop) {
+        const TPoint p = ScreenToClient(Screen);
+        OnDockDrop(this, &Source, p.x, p.y);
+    }
+}
+
+bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) {
+    bool allow = true;
+    if (OnUnDock)
+        OnUnDock(this, Client, NewTarget, allow);
+    return allow;
+}
+
+void TSxPageControl::RemoveDockClient(TControl *Client) {
+    TSxTabSheet *page = PageOfDockClient(Client);
+    FDockPages.erase(Client);
+    Client->SetAlign(alNone);
+    if (!page || ComponentState().Contains(csDestroying))
+        return;
+    // The client leaves before its page goes, so that the page does not take it along.
+    Client->SetParent(nullptr);
+    if (page == ActivePage())
+        SetActivePage(FindNextPage(page, true, true));
+    delete page;
+}
+
+TControl *TSxPageControl::DockClientAt(int X, int Y) const {
+    const int tab = TabAtPos(X, Y);
+    if (tab < 0)
+        return nullptr;
+    for (const auto &[client, page] : FDockPages)
+        if (page->TabIndex() == tab)
+            return client;
+    return nullptr;
+}
+
+// The tab of a docked control is its grip: a press selects it and may become a drag.
+void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControl *client = Button == mbLeft ? DockClientAt(X, Y) : nullptr;
+    TControlGuard guard(this);
+    TSxCustomTabControl::MouseDown(Button, Shift, X, Y);
+    if (guard && client && !Shift.Contains(ssDouble)) {
+        docking::BeginDrag(client, ClientToScreen({X, Y}));
+        SetCapture(Handle());
+    }
+}
+
+void TSxPageControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this && docking::DragMove(ClientToScreen({X, Y})))
+        return;
+    TSxCustomTabControl::MouseMove(Shift, X, Y);
+}
+
+void TSxPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbLeft && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
+        ReleaseCapture();
+        TControlGuard guard(this);
+        if (docking::EndDrag(ClientToScreen({X, Y})) || !guard)
+            return;
+    }
+    TSxCustomTabControl::MouseUp(Button, Shift, X, Y);
+}
+
+// A double click on a docked control's tab floats it where it is.
+void TSxPageControl::DblClick() {
+    TSxCustomTabControl::DblClick();
+    docking::CancelDrag();
+    TPoint p;
+    GetCursorPos(p);
+    const TPoint at = ScreenToClient(p);
+    if (TControl *client = DockClientAt(at.x, at.y)) {
+        const TPoint origin = client->ClientToScreen({0, 0});
+        docking::ManualFloat(client, {origin.x, origin.y, origin.x + client->Width(), origin.y + client->Height()});
+    }
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "controls/sx_tab_control.h"
+#include "platform/ui/docking.h"
+
+#include <map>
 
 class TSxPageControl;
 
@@ -61,7 +64,7 @@ class TSxTabSheet : public TCustomControl {
     int FImageIndex = -1, FDisabledIndex = -1;
 };
 
-class TSxPageControl : public TSxCustomTabControl {
+class TSxPageControl : public TSxCustomTabControl, public IDockSite {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -91,6 +94,23 @@ class TSxPageControl : public TSxCustomTabControl {
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     bool DialogTabKey(bool GoForward) override;
 
+    // Docking: each control docked here gets a page of its own; its tab is its grip.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+    // The page made for a docked control, or none.
+    TSxTabSheet *PageOfDockClient(const TControl *Client) const;
+    TWinControl *SiteControl() override { return this; }
+    bool IsDockSite() const override { return FDockSite; }
+    bool AcceptsDock(TDragDockObject &Source, TPoint Screen) override;
+    void DockDrop(TDragDockObject &Source, TPoint Screen) override;
+    bool AllowUndock(TControl *Client, TWinControl *NewTarget) override;
+    void RemoveDockClient(TControl *Client) override;
+
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TDockOverEvent OnDockOver;
+    TDockDropEvent OnDockDrop;
+    TUnDockEvent OnUnDock;
+
   protected:
     friend class TSxTabSheet;
     void RequestLayout() override;
@@ -103,6 +123,10 @@ class TSxPageControl : public TSxCustomTabControl {
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     AnsiString TabHint(int Index) const override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
     void InsertPage(TSxTabSheet *Page);
     void RemovePage(TSxTabSheet *Page);
 
@@ -115,4 +139,8 @@ class TSxPageControl : public TSxCustomTabControl {
     TSxTabSheet *FActivePageDefault = nullptr;
     bool FSaveResources = false;
     bool FInLoaded = false;
+    bool FDockSite = false;
+    // Docked controls and the pages made for them.
+    std::map<TControl *, TSxTabSheet *> FDockPages;
+    TControl *DockClientAt(int X, int Y) const;
 };

@@ -164,7 +164,7 @@ void TSxPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TSxPanel::MouseMove(TShiftState Shift, int X, int Y) {
-    if (docking::DragPending() && GetCapture() == Handle()) {
+    if (docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
         docking::DragMove(ClientToScreen({X, Y}));
         return;
     }
@@ -172,7 +172,7 @@ void TSxPanel::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TSxPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && docking::DragPending() && GetCapture() == Handle()) {
+    if (Button == mbLeft && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
         ReleaseCapture();
         TControlGuard guard(this);
         docking::EndDrag(ClientToScreen({X, Y}));
@@ -184,7 +184,7 @@ void TSxPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TSxPanel::KeyDown(unsigned short &Key, TShiftState Shift) {
-    if (Key == VK_ESCAPE && docking::DragPending() && GetCapture() == Handle()) {
+    if (Key == VK_ESCAPE && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
         docking::CancelDrag();
         ReleaseCapture();
         Key = 0;

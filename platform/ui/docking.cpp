@@ -93,6 +93,18 @@ bool Floating(const TControl *Client) { return FloatingHost(Client) != nullptr; 
 
 IDockSite *SiteAt(TPoint Screen, const TControl *Client) {
     TControl *c = FindDragTarget(Screen, true);
+    // Down to the innermost visible control there, windowed or not, by bounds alone: a site
+    // may answer hit tests for its children.
+    while (auto *w = dynamic_cast<TWinControl *>(c)) {
+        const TPoint p = w->ScreenToClient(Screen);
+        TControl *child = nullptr;
+        for (int i = w->ControlCount() - 1; i >= 0 && !child; --i)
+            if (w->Controls(i)->Visible() && w->Controls(i)->BoundsRect().Contains(p))
+                child = w->Controls(i);
+        if (!child)
+            break;
+        c = child;
+    }
     for (; c; c = c->Parent()) {
         if (c == Client)
             return nullptr; // never onto itself or into its own children
