@@ -485,17 +485,7 @@ TSxTabSheet *TSxPageControl::PageOfDockClient(const TControl *Client) const {
 bool TSxPageControl::AcceptsDock(TDragDockObject &Source, TPoint Screen) {
     if (PageOfDockClient(Source.Control))
         return false;
-    const TPoint p = ScreenToClient(Screen);
-    bool canDock = true;
-    TRect influence = Source.DockRect;
-    if (OnGetSiteInfo)
-        OnGetSiteInfo(this, Source.Control, influence, p, canDock);
-    if (!canDock)
-        return false;
-    bool accept = true;
-    if (OnDockOver)
-        OnDockOver(this, &Source, p.x, p.y, dsDragMove, accept);
-    return accept;
+    return AskDock(Source, Screen);
 }
 
 void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
@@ -513,18 +503,10 @@ void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
     if (client->Visible())
         SetActivePage(sheet);
     Source.DropOnControl = sheet;
-    if (OnDockDrop) {
-        const TPoint p = ScreenToClient(Screen);
-        OnDockDrop(this, &Source, p.x, p.y);
-    }
+    TellDropped(Source, Screen);
 }
 
-bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) {
-    bool allow = true;
-    if (OnUnDock)
-        OnUnDock(this, Client, NewTarget, allow);
-    return allow;
-}
+bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
 
 void TSxPageControl::RemoveDockClient(TControl *Client) {
     TSxTabSheet *page = PageOfDockClient(Client);

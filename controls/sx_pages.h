@@ -106,10 +106,6 @@ class TSxPageControl : public TSxCustomTabControl, public IDockSite {
     bool AllowUndock(TControl *Client, TWinControl *NewTarget) override;
     void RemoveDockClient(TControl *Client) override;
 
-    TGetSiteInfoEvent OnGetSiteInfo;
-    TDockOverEvent OnDockOver;
-    TDockDropEvent OnDockDrop;
-    TUnDockEvent OnUnDock;
 
   protected:
     friend class TSxTabSheet;

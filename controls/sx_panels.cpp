@@ -105,17 +105,7 @@ void TSxPanel::SetUseDockManager(bool Value) {
 void TSxPanel::SetShowDockClientCaptions(bool Value) { Change(FShowDockClientCaptions, Value); }
 
 bool TSxPanel::AcceptsDock(TDragDockObject &Source, TPoint Screen) {
-    bool canDock = true;
-    TRect influence = Source.DockRect;
-    if (OnGetSiteInfo)
-        OnGetSiteInfo(this, Source.Control, influence, ScreenToClient(Screen), canDock);
-    if (!canDock)
-        return false;
-    bool accept = true;
-    const TPoint p = ScreenToClient(Screen);
-    if (OnDockOver)
-        OnDockOver(this, &Source, p.x, p.y, dsDragMove, accept);
-    return accept;
+    return AskDock(Source, Screen);
 }
 
 void TSxPanel::DockDrop(TDragDockObject &Source, TPoint Screen) {
@@ -127,18 +117,10 @@ void TSxPanel::DockDrop(TDragDockObject &Source, TPoint Screen) {
     FDockClients.push_back(client);
     client->FreeNotification(this);
     UpdateDockManager();
-    if (OnDockDrop) {
-        const TPoint p = ScreenToClient(Screen);
-        OnDockDrop(this, &Source, p.x, p.y);
-    }
+    TellDropped(Source, Screen);
 }
 
-bool TSxPanel::AllowUndock(TControl *Client, TWinControl *NewTarget) {
-    bool allow = true;
-    if (OnUnDock)
-        OnUnDock(this, Client, NewTarget, allow);
-    return allow;
-}
+bool TSxPanel::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
 
 void TSxPanel::RemoveDockClient(TControl *Client) {
     FDockClients.erase(std::remove(FDockClients.begin(), FDockClients.end(), Client), FDockClients.end());

@@ -100,10 +100,6 @@ class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnPaint;
-    TGetSiteInfoEvent OnGetSiteInfo;
-    TDockOverEvent OnDockOver;
-    TDockDropEvent OnDockDrop;
-    TUnDockEvent OnUnDock;
 
   protected:
     void Paint() override;

@@ -75,6 +75,35 @@ bool Leave(TControl *Client, TWinControl *NewTarget) {
 
 } // namespace
 
+bool IDockSite::AskDock(TDragDockObject &Source, TPoint Screen) {
+    TWinControl *site = SiteControl();
+    const TPoint p = site->ScreenToClient(Screen);
+    bool canDock = true;
+    TRect influence = Source.DockRect;
+    if (OnGetSiteInfo)
+        OnGetSiteInfo(site, Source.Control, influence, p, canDock);
+    if (!canDock)
+        return false;
+    bool accept = true;
+    if (OnDockOver)
+        OnDockOver(site, &Source, p.x, p.y, dsDragMove, accept);
+    return accept;
+}
+
+void IDockSite::TellDropped(TDragDockObject &Source, TPoint Screen) {
+    if (!OnDockDrop)
+        return;
+    const TPoint p = SiteControl()->ScreenToClient(Screen);
+    OnDockDrop(SiteControl(), &Source, p.x, p.y);
+}
+
+bool IDockSite::AskUndock(TControl *Client, TWinControl *NewTarget) {
+    bool allow = true;
+    if (OnUnDock)
+        OnUnDock(SiteControl(), Client, NewTarget, allow);
+    return allow;
+}
+
 namespace docking {
 
 IDockSite *HostDockSite(const TControl *Client) {

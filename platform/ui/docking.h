@@ -40,6 +40,18 @@ class IDockSite {
     virtual bool AllowUndock(TControl *Client, TWinControl *NewTarget) = 0;
     // Client has left the site.
     virtual void RemoveDockClient(TControl *Client) = 0;
+
+    // The class library's docking events, fired with the site as Sender.
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TDockOverEvent OnDockOver;
+    TDockDropEvent OnDockDrop;
+    TUnDockEvent OnUnDock;
+
+  protected:
+    // OnGetSiteInfo, then OnDockOver: whether Source may land at the screen point.
+    bool AskDock(TDragDockObject &Source, TPoint Screen);
+    void TellDropped(TDragDockObject &Source, TPoint Screen);
+    bool AskUndock(TControl *Client, TWinControl *NewTarget);
 };
 
 namespace docking {
