@@ -904,6 +904,14 @@ TEST_F(TabSidesTest, Snapshots) {
     ASSERT_TRUE(reversed->ScrollingNeeded());
     EXPECT_LT(reversed->ScrollerRect().Left, reversed->TabRect(0).Left) << "the scroller at the strip's start";
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_reversed_tabs.png");
+    delete reversed;
+    TSxPageControl *top = Pages(12, 380);
+    top->SetShowCloseButton(true);
+    top->SetActivePageIndex(2);
+    Display.ProcessMessages();
+    ASSERT_TRUE(top->ScrollingNeeded());
+    EXPECT_LT(top->ScrollerRect().Right, top->CloseButtonRect().Left) << "the close button ends the strip";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_scroller_and_close.png");
 }
 
 } // namespace
