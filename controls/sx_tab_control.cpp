@@ -1176,6 +1176,8 @@ void TSxCustomTabControl::ScrollTabs(bool Forward) {
 void TSxCustomTabControl::Resize() {
     TCustomTabControl::Resize();
     FRegionCache.Clear();
+    if (HandleAllocated())
+        PlaceButtons();
     const TGeometry g = Geometry();
     FFirstShown =
         ScrollToShow(g.In, g.Out, std::min(FFirstShown, SelectedTab() < 0 ? 0 : SelectedTab()), SelectedTab());
@@ -1224,16 +1226,6 @@ void TSxCustomTabControl::SetHotTab(int Index) {
 }
 
 void TSxCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && PtInRect(ScrollerRect(), {X, Y})) {
-        FScrollDown = FScrollPressed = true;
-        FScrollForward = !PtInRect(ScrollBackRect(), {X, Y});
-        return;
-    }
-    if (Button == mbLeft && PtInRect(CloseButtonRect(), {X, Y})) {
-        FCloseDown = FClosePressed = true;
-        Invalidate();
-        return;
-    }
     const int tab = Button == mbLeft ? IndexOfTabAt(X, Y) : -1;
     if (tab >= 0 && TabAcceptable(tab) && (Enabled() || ComponentState().Contains(csDesigning))) {
         TControlGuard guard(this);
@@ -1256,22 +1248,6 @@ void TSxCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int 
 
 void TSxCustomTabControl::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomTabControl::MouseMove(Shift, X, Y);
-    if (FScrollDown) {
-        const bool pressed = PtInRect(ScrollerRect(), {X, Y}) && PtInRect(ScrollBackRect(), {X, Y}) != FScrollForward;
-        if (pressed != FScrollPressed) {
-            FScrollPressed = pressed;
-            Invalidate();
-        }
-        return;
-    }
-    if (FCloseDown) {
-        const bool inside = PtInRect(CloseButtonRect(), {X, Y});
-        if (inside != FClosePressed) {
-            FClosePressed = inside;
-            Invalidate();
-        }
-        return;
-    }
     const int tab = PtInRect(ClientRect(), {X, Y}) ? IndexOfTabAt(X, Y) : -1;
     if (FDragFrom >= 0 && Shift.Contains(ssLeft)) {
         FTabDragging = true;
@@ -1290,29 +1266,6 @@ void TSxCustomTabControl::MouseUp(TMouseButton Button, TShiftState Shift, int X,
     TCustomTabControl::MouseUp(Button, Shift, X, Y);
     if (Button != mbLeft)
         return;
-    if (FScrollDown) {
-        FScrollDown = false;
-        const bool fire = FScrollPressed;
-        FScrollPressed = false;
-        if (fire)
-            ScrollTabs(FScrollForward);
-        return;
-    }
-    if (FCloseDown) {
-        FCloseDown = false;
-        const bool fire = FClosePressed && PtInRect(CloseButtonRect(), {X, Y});
-        FClosePressed = false;
-        Invalidate();
-        if (!fire)
-            return;
-        bool allow = false;
-        TControlGuard guard(this);
-        if (OnClose)
-            OnClose(this, allow);
-        if (guard && allow && SelectedTab() >= 0)
-            RemoveActiveTab();
-        return;
-    }
     const int target = FTabDragging ? FDragTarget : -1;
     EndTabDrag();
     if (target >= 0) {
@@ -1382,6 +1335,8 @@ bool TSxCustomTabControl::TabAcceptable(int Index) const {
 void TSxCustomTabControl::TabsChanged() {
     KeepCurrentTabAcceptable();
     TCustomTabControl::TabsChanged();
+    if (HandleAllocated())
+        PlaceButtons();
 }
 
 void TSxCustomTabControl::KeepCurrentTabAcceptable() {
@@ -1753,32 +1708,9 @@ void TSxCustomTabControl::DrawDragMarker(TCanvas *C, const TGeometry &G) {
     C->Polygon(p);
 }
 
-void TSxCustomTabControl::DrawCloseButton(TCanvas *C) {
-    const TRect r = CloseButtonRect();
-    if (r.IsEmpty())
-        return;
-    const bool enabled = SelectedTab() >= 0;
-    C->Brush()->SetColor(clBtnFace);
-    C->FillRect(r);
-    C->Brush()->SetColor(OutlineColor());
-    C->FrameRect(r);
-    // A cross, one pixel further down and right while pressed.
-    const int d = FClosePressed ? 1 : 0, inset = std::max(3, r.Width() / 4);
-    C->Pen()->SetColor(enabled ? clBtnText : clBtnShadow);
-    for (int t = 0; t < 2; ++t) {
-        C->MoveTo(r.Left + inset + d + t, r.Top + inset + d);
-        C->LineTo(r.Right - inset + d + t, r.Bottom - inset + d);
-        C->MoveTo(r.Right - inset - 1 + d - t, r.Top + inset + d);
-        C->LineTo(r.Left + inset - 1 + d - t, r.Bottom - inset + d);
-    }
-    if (FClosePressed) {
-        TRect e = r;
-        DrawEdge(C, e, BDR_SUNKENOUTER, BF_RECT);
-    }
-}
-
 // Painted off-screen and copied in one piece, so the strip never flickers through its layers.
 void TSxCustomTabControl::Paint() {
+    PlaceButtons();
     if (FBitmap->Width() != Width() || FBitmap->Height() != Height())
         FBitmap->SetSize(Width(), Height());
     PaintTo(FBitmap->Canvas());
@@ -1839,46 +1771,227 @@ void TSxCustomTabControl::PaintTo(TCanvas *c) {
         c->FillRect(gap);
     }
     DrawDragMarker(c, g);
-    const TRect scroller = ScrollerRect();
-    if (!scroller.IsEmpty()) {
-        const TRect back = ScrollBackRect();
-        for (int half = 0; half < 2; ++half) {
-            // The back half points towards the first tab.
-            TRect b = half == 0 ? back : scroller;
-            if (half == 1) {
-                if (back.Left > scroller.Left)
-                    b.Right = back.Left;
-                else if (back.Right < scroller.Right)
-                    b.Left = back.Right;
-                else if (back.Top > scroller.Top)
-                    b.Bottom = back.Top;
-                else
-                    b.Top = back.Bottom;
-            }
-            stdctrls::FillBackground(c, b, clBtnFace);
-            c->Brush()->SetColor(OutlineColor());
-            c->FrameRect(b);
-            const bool enabled = half == 0 ? FFirstShown > 0 : !TabInView(g.In, g.Out, FFirstShown, n - 1);
-            // Directions of the arrow glyph: 0 up, 1 down, 2 left, 3 right.
-            int dir = 0;
-            switch (FTabOrientation) {
-            case toTop:
-            case toBottom:
-                dir = half == 0 ? 2 : 3;
-                break;
-            case toLeft:
-                dir = half == 0 ? 1 : 0;
-                break;
-            case toRight:
-                dir = half == 0 ? 0 : 1;
-                break;
-            }
-            if (FTabSequence == tsReverse)
-                dir ^= 1; // the first tab lies the other way
+}
 
-            const bool pressed = FScrollPressed && (half == 1) == FScrollForward;
-            PaintDirectionArrow(c, b, false, dir, pressed, enabled);
-        }
+// --- scroller and close button ------------------------------------------------------------------------
+
+bool TSxCustomTabControl::FirstHalfScrollsBack() const {
+    // The first half is the left or bottom one; right-hand tabs run downwards, so their back half
+    // is the top one. A reversed sequence starts at the other end.
+    return (FTabOrientation == toRight) == (FTabSequence == tsReverse);
+}
+
+void TSxCustomTabControl::ScrollerHalfLook(int Half, int &Direction, bool &Enabled) const {
+    const bool back = (Half == 0) == FirstHalfScrollsBack();
+    const TGeometry g = Geometry();
+    const int n = int(g.Out.Rects.size());
+    Enabled = back ? FFirstShown > 0 : n > 0 && !TabInView(g.In, g.Out, FFirstShown, n - 1);
+    const bool horizontal = FTabOrientation == toTop || FTabOrientation == toBottom;
+    Direction = horizontal ? (Half == 0 ? 2 : 3) : (Half == 0 ? 1 : 0);
+}
+
+void TSxCustomTabControl::PlaceButtons() {
+    if (ComponentState().Contains(csDestroying))
+        return;
+    const TRect scroller = ScrollerRect(), close = CloseButtonRect();
+    // A button that moves uncovers strip that this paint, clipped around the old place, missed.
+    bool moved = false;
+    if (!scroller.IsEmpty() && !FScroller) {
+        FScroller = new TSxTabScroller(this);
+        FScroller->SetParent(this);
     }
-    DrawCloseButton(c);
+    if (!close.IsEmpty() && !FCloseButton) {
+        FCloseButton = new TSxTabCloseButton(this);
+        FCloseButton->SetParent(this);
+    }
+    if (FScroller) {
+        FScroller->SetOrientation(FTabOrientation == toTop || FTabOrientation == toBottom ? 0 : 1);
+        FScroller->SetFrameColor(OutlineColor());
+        FScroller->OnFirstHalf = [this](TObject *) { ScrollTabs(!FirstHalfScrollsBack()); };
+        FScroller->OnSecondHalf = [this](TObject *) { ScrollTabs(FirstHalfScrollsBack()); };
+        if (!scroller.IsEmpty() && FScroller->BoundsRect() != scroller) {
+            FScroller->SetBoundsRect(scroller);
+            moved = true;
+        }
+        if (FScroller->Visible() != !scroller.IsEmpty()) {
+            FScroller->SetVisible(!scroller.IsEmpty());
+            moved = true;
+        }
+        FScroller->Invalidate();
+    }
+    if (FCloseButton) {
+        FCloseButton->SetFrameColor(OutlineColor());
+        FCloseButton->OnButtonClick = [this](TObject *) { CloseClicked(); };
+        if (!close.IsEmpty() && FCloseButton->BoundsRect() != close) {
+            FCloseButton->SetBoundsRect(close);
+            moved = true;
+        }
+        if (FCloseButton->Visible() != !close.IsEmpty()) {
+            FCloseButton->SetVisible(!close.IsEmpty());
+            moved = true;
+        }
+        FCloseButton->Invalidate();
+    }
+    if (moved)
+        Invalidate();
+}
+
+// Nothing is closed unless a handler allows it and a tab is current.
+void TSxCustomTabControl::CloseClicked() {
+    bool allow = false;
+    TControlGuard guard(this);
+    if (OnClose)
+        OnClose(this, allow);
+    if (guard && allow && SelectedTab() >= 0)
+        RemoveActiveTab();
+}
+
+// The scroller and the close button belong to the strip: a form never stores them.
+void TSxCustomTabControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    TCustomTabControl::GetChildren(
+        [&](TComponent *Child) {
+            if (Child != FScroller && Child != FCloseButton)
+                Proc(Child);
+        },
+        Root);
+}
+
+TSxTabScroller::TSxTabScroller(TSxCustomTabControl *AOwner) : TCustomControl(AOwner), FTabs(AOwner) {
+    FControlStyle.Include(csOpaque);
+    SetTabStop(false);
+}
+
+void TSxTabScroller::SetOrientation(int Value) {
+    if (FOrientation == Value)
+        return;
+    FOrientation = Value;
+    Invalidate();
+}
+
+void TSxTabScroller::SetFrameColor(TColor Value) {
+    if (FFrameColor == Value)
+        return;
+    FFrameColor = Value;
+    Invalidate();
+}
+
+TRect TSxTabScroller::HalfRect(int Half) const {
+    const int w = Width(), h = Height();
+    if (FOrientation == 0)
+        return Half == 0 ? TRect{0, 0, w / 2 + 1, h} : TRect{w / 2, 0, w, h};
+    return Half == 0 ? TRect{0, h / 2, w, h} : TRect{0, 0, w, h / 2 + 1};
+}
+
+void TSxTabScroller::Paint() {
+    TCanvas *c = Canvas();
+    for (int half = 0; half < 2; ++half) {
+        const TRect b = HalfRect(half);
+        int direction = 0;
+        bool enabled = true;
+        FTabs->ScrollerHalfLook(half, direction, enabled);
+        stdctrls::FillBackground(c, b, clBtnFace);
+        c->Brush()->SetColor(FFrameColor);
+        c->FrameRect(b);
+        PaintDirectionArrow(c, b, false, direction, FPressed && FHalf == half, enabled);
+    }
+}
+
+void TSxTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    FHalf = PtInRect(HalfRect(0), {X, Y}) && !PtInRect(HalfRect(1), {X, Y}) ? 0 : 1;
+    FDown = FPressed = true;
+    Invalidate();
+}
+
+void TSxTabScroller::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    if (!FDown)
+        return;
+    const bool pressed = PtInRect(HalfRect(FHalf), {X, Y});
+    if (pressed != FPressed) {
+        FPressed = pressed;
+        Invalidate();
+    }
+}
+
+void TSxTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft || !FDown)
+        return;
+    FDown = false;
+    const bool fire = FPressed;
+    FPressed = false;
+    Invalidate();
+    if (!fire)
+        return;
+    if (FHalf == 0 ? bool(OnFirstHalf) : bool(OnSecondHalf))
+        (FHalf == 0 ? OnFirstHalf : OnSecondHalf)(this);
+}
+
+TSxTabCloseButton::TSxTabCloseButton(TSxCustomTabControl *AOwner) : TCustomControl(AOwner), FTabs(AOwner) {
+    FControlStyle.Include(csOpaque);
+    SetTabStop(false);
+}
+
+void TSxTabCloseButton::SetFrameColor(TColor Value) {
+    if (FFrameColor == Value)
+        return;
+    FFrameColor = Value;
+    Invalidate();
+}
+
+// A cross, one pixel further down and right while pressed; greyed while no tab is current.
+void TSxTabCloseButton::Paint() {
+    TCanvas *c = Canvas();
+    const TRect r = ClientRect();
+    const bool enabled = FTabs->TabIndex() >= 0;
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(r);
+    c->Brush()->SetColor(FFrameColor);
+    c->FrameRect(r);
+    const int d = FPressed ? 1 : 0, inset = std::max(3, r.Width() / 4);
+    c->Pen()->SetColor(enabled ? clBtnText : clBtnShadow);
+    for (int t = 0; t < 2; ++t) {
+        c->MoveTo(r.Left + inset + d + t, r.Top + inset + d);
+        c->LineTo(r.Right - inset + d + t, r.Bottom - inset + d);
+        c->MoveTo(r.Right - inset - 1 + d - t, r.Top + inset + d);
+        c->LineTo(r.Left + inset - 1 + d - t, r.Bottom - inset + d);
+    }
+    if (FPressed) {
+        TRect e = r;
+        DrawEdge(c, e, BDR_SUNKENOUTER, BF_RECT);
+    }
+}
+
+void TSxTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    FDown = FPressed = true;
+    Invalidate();
+}
+
+void TSxTabCloseButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    if (!FDown)
+        return;
+    const bool inside = PtInRect(ClientRect(), {X, Y});
+    if (inside != FPressed) {
+        FPressed = inside;
+        Invalidate();
+    }
+}
+
+void TSxTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft || !FDown)
+        return;
+    FDown = false;
+    const bool fire = FPressed && PtInRect(ClientRect(), {X, Y});
+    FPressed = false;
+    Invalidate();
+    if (fire && OnButtonClick)
+        OnButtonClick(this);
 }

@@ -144,6 +144,59 @@ class TSxTabRegionCache {
     int FCapacity = 1;
 };
 
+class TSxCustomTabControl;
+
+// The scroll arrows of a single row of tabs that does not fit: two halves along its orientation,
+// the first on the left (orientation 0) or at the bottom (orientation 1).
+class TSxTabScroller : public TCustomControl {
+  public:
+    explicit TSxTabScroller(TSxCustomTabControl *AOwner);
+    int Orientation() const { return FOrientation; }
+    void SetOrientation(int Value);
+    TColor FrameColor() const { return FFrameColor; }
+    void SetFrameColor(TColor Value);
+    TRect HalfRect(int Half) const;
+    bool Pressed() const { return FPressed; }
+    int PressedHalf() const { return FHalf; }
+    // Installed by the tab control: a click on the first half, on the second.
+    TNotifyEvent OnFirstHalf, OnSecondHalf;
+
+  protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+  private:
+    TSxCustomTabControl *FTabs;
+    int FOrientation = 0;
+    TColor FFrameColor = clBtnShadow;
+    bool FPressed = false, FDown = false;
+    int FHalf = 0;
+};
+
+// The button that closes the current tab, at the end of the strip.
+class TSxTabCloseButton : public TCustomControl {
+  public:
+    explicit TSxTabCloseButton(TSxCustomTabControl *AOwner);
+    TColor FrameColor() const { return FFrameColor; }
+    void SetFrameColor(TColor Value);
+    bool Pressed() const { return FPressed; }
+    // Installed by the tab control.
+    TNotifyEvent OnButtonClick;
+
+  protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+  private:
+    TSxCustomTabControl *FTabs;
+    TColor FFrameColor = clBtnShadow;
+    bool FPressed = false, FDown = false;
+};
+
 class TSxCustomTabControl : public TCustomTabControl {
   public:
     static const TMetaClass StaticClass;
@@ -275,7 +328,16 @@ class TSxCustomTabControl : public TCustomTabControl {
     int FixedDimension() const;
     // The close button at the end of the strip (empty when not shown).
     TRect CloseButtonRect() const;
-    bool CloseButtonPressed() const { return FClosePressed; }
+    bool CloseButtonPressed() const { return FCloseButton && FCloseButton->Pressed(); }
+    // The two small controls the strip hosts, made when first needed.
+    TSxTabScroller *Scroller() const { return FScroller; }
+    TSxTabCloseButton *CloseButton() const { return FCloseButton; }
+    // How the scroller draws a half: the arrow's way (0 up, 1 down, 2 left, 3 right) and whether
+    // that way can be scrolled.
+    void ScrollerHalfLook(int Half, int &Direction, bool &Enabled) const;
+    // Whether the first half of the scroller scrolls back towards the first tab.
+    bool FirstHalfScrollsBack() const;
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     // The tab under the mouse, or -1.
     int HotTab() const { return FHotTab; }
     // The tab a dragged tab would be dropped on, or -1.
@@ -359,8 +421,9 @@ class TSxCustomTabControl : public TCustomTabControl {
     void DrawTabCaption(TCanvas *C, int Index, TRect Text, TColor Color);
     void DrawTabImage(TCanvas *C, int Index, bool Enabled, TRect &Text);
     void DrawDragMarker(TCanvas *C, const TGeometry &G);
-    void DrawCloseButton(TCanvas *C);
-    void DrawScroller(TCanvas *C, const TGeometry &G);
+    // Places (making them when needed) or hides the scroller and the close button.
+    void PlaceButtons();
+    void CloseClicked();
     TColor CaptionColor(int Index, TSxTextStyle Style, TColor Default);
     void SetHotTab(int Index);
     void ShowTabHint(int Index);
@@ -409,8 +472,8 @@ class TSxCustomTabControl : public TCustomTabControl {
     bool FLayoutOption = true;
     int FHotTab = -1;
     bool FHotTimer = false;
-    bool FCloseDown = false, FClosePressed = false;
-    bool FScrollDown = false, FScrollPressed = false, FScrollForward = false;
+    TSxTabScroller *FScroller = nullptr;
+    TSxTabCloseButton *FCloseButton = nullptr;
     int FDragFrom = -1, FDragTarget = -1;
     bool FTabDragging = false;
     bool FShowShadow = true;

@@ -264,4 +264,42 @@ end
     EXPECT_EQ(written.find("TabIndex"), AnsiString::npos) << "the default is not written";
 }
 
+TEST_F(TabControlTest, ScrollerAndCloseButtonAreChildrenOfTheStripThatAFormNeverStores) {
+    TTestForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *tc = new TSxTabControl(&form);
+    tc->SetName("Strip");
+    tc->SetParent(&form);
+    tc->SetBounds(0, 0, 200, 100);
+    for (int i = 0; i < 10; ++i)
+        tc->Tabs()->Add()->Caption = "Tab " + std::to_string(i);
+    tc->SetShowCloseButton(true);
+    tc->SetTabIndex(0);
+    form.Show();
+    Display.ProcessMessages();
+    ASSERT_NE(tc->Scroller(), nullptr);
+    ASSERT_NE(tc->CloseButton(), nullptr);
+    EXPECT_EQ(tc->Scroller()->BoundsRect(), tc->ScrollerRect());
+    EXPECT_EQ(tc->CloseButton()->BoundsRect(), tc->CloseButtonRect());
+    EXPECT_EQ(tc->Scroller()->Orientation(), 0);
+    tc->SetFlatColor(clRed);
+    Display.ProcessMessages();
+    EXPECT_EQ(tc->CloseButton()->FrameColor(), tc->OutlineColor()) << "the buttons take the outline colour";
+    EXPECT_EQ(tc->Scroller()->FrameColor(), tc->OutlineColor());
+    // Its second half scrolls forward.
+    const TRect forward = tc->Scroller()->HalfRect(1);
+    Display.Click(tc->Scroller()->ClientToScreen({(forward.Left + forward.Right) / 2, forward.Top + 3}));
+    EXPECT_EQ(tc->FirstShownTab(), 1);
+    tc->SetTabOrientation(toLeft);
+    Display.ProcessMessages();
+    EXPECT_EQ(tc->Scroller()->Orientation(), 1);
+    const AnsiString written = WriteComponentText(&form);
+    int objects = 0;
+    for (size_t at = written.find("object "); at != AnsiString::npos; at = written.find("object ", at + 1))
+        ++objects;
+    EXPECT_EQ(objects, 2) << "the form and the strip, nothing of the strip's own:\n" << written;
+    tc->SetShowCloseButton(false);
+    EXPECT_FALSE(tc->CloseButton()->Visible());
+}
+
 } // namespace
