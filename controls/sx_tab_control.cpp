@@ -1856,22 +1856,54 @@ void TSxCustomTabControl::GetChildren(const TGetChildProc &Proc, TComponent *Roo
         Root);
 }
 
-TSxTabScroller::TSxTabScroller(TSxCustomTabControl *AOwner) : TCustomControl(AOwner), FTabs(AOwner) {
+TSxTabStripButton::TSxTabStripButton(TSxCustomTabControl *AOwner) : TCustomControl(AOwner), FTabs(AOwner) {
     FControlStyle.Include(csOpaque);
     SetTabStop(false);
+}
+
+void TSxTabStripButton::SetFrameColor(TColor Value) {
+    if (FFrameColor == Value)
+        return;
+    FFrameColor = Value;
+    Invalidate();
+}
+
+void TSxTabStripButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    FArea = PressArea({X, Y});
+    FDown = FPressed = true;
+    Invalidate();
+}
+
+void TSxTabStripButton::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    if (!FDown)
+        return;
+    const bool pressed = PtInRect(FArea, {X, Y});
+    if (pressed != FPressed) {
+        FPressed = pressed;
+        Invalidate();
+    }
+}
+
+void TSxTabStripButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+    if (Button != mbLeft || !FDown)
+        return;
+    FDown = false;
+    const bool fire = FPressed && PtInRect(FArea, {X, Y});
+    FPressed = false;
+    Invalidate();
+    if (fire)
+        Fire();
 }
 
 void TSxTabScroller::SetOrientation(int Value) {
     if (FOrientation == Value)
         return;
     FOrientation = Value;
-    Invalidate();
-}
-
-void TSxTabScroller::SetFrameColor(TColor Value) {
-    if (FFrameColor == Value)
-        return;
-    FFrameColor = Value;
     Invalidate();
 }
 
@@ -1882,6 +1914,16 @@ TRect TSxTabScroller::HalfRect(int Half) const {
     return Half == 0 ? TRect{0, h / 2, w, h} : TRect{0, 0, w, h / 2 + 1};
 }
 
+TRect TSxTabScroller::PressArea(TPoint P) const {
+    return PtInRect(HalfRect(1), P) ? HalfRect(1) : HalfRect(0);
+}
+
+void TSxTabScroller::Fire() {
+    const TNotifyEvent &event = PressedHalf() == 0 ? OnFirstHalf : OnSecondHalf;
+    if (event)
+        event(this);
+}
+
 void TSxTabScroller::Paint() {
     TCanvas *c = Canvas();
     for (int half = 0; half < 2; ++half) {
@@ -1890,56 +1932,10 @@ void TSxTabScroller::Paint() {
         bool enabled = true;
         FTabs->ScrollerHalfLook(half, direction, enabled);
         stdctrls::FillBackground(c, b, clBtnFace);
-        c->Brush()->SetColor(FFrameColor);
+        c->Brush()->SetColor(FrameColor());
         c->FrameRect(b);
-        PaintDirectionArrow(c, b, false, direction, FPressed && FHalf == half, enabled);
+        PaintDirectionArrow(c, b, false, direction, Pressed() && PressedHalf() == half, enabled);
     }
-}
-
-void TSxTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft)
-        return;
-    FHalf = PtInRect(HalfRect(0), {X, Y}) && !PtInRect(HalfRect(1), {X, Y}) ? 0 : 1;
-    FDown = FPressed = true;
-    Invalidate();
-}
-
-void TSxTabScroller::MouseMove(TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseMove(Shift, X, Y);
-    if (!FDown)
-        return;
-    const bool pressed = PtInRect(HalfRect(FHalf), {X, Y});
-    if (pressed != FPressed) {
-        FPressed = pressed;
-        Invalidate();
-    }
-}
-
-void TSxTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft || !FDown)
-        return;
-    FDown = false;
-    const bool fire = FPressed;
-    FPressed = false;
-    Invalidate();
-    if (!fire)
-        return;
-    if (FHalf == 0 ? bool(OnFirstHalf) : bool(OnSecondHalf))
-        (FHalf == 0 ? OnFirstHalf : OnSecondHalf)(this);
-}
-
-TSxTabCloseButton::TSxTabCloseButton(TSxCustomTabControl *AOwner) : TCustomControl(AOwner), FTabs(AOwner) {
-    FControlStyle.Include(csOpaque);
-    SetTabStop(false);
-}
-
-void TSxTabCloseButton::SetFrameColor(TColor Value) {
-    if (FFrameColor == Value)
-        return;
-    FFrameColor = Value;
-    Invalidate();
 }
 
 // A cross, one pixel further down and right while pressed; greyed while no tab is current.
@@ -1949,9 +1945,9 @@ void TSxTabCloseButton::Paint() {
     const bool enabled = FTabs->TabIndex() >= 0;
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(r);
-    c->Brush()->SetColor(FFrameColor);
+    c->Brush()->SetColor(FrameColor());
     c->FrameRect(r);
-    const int d = FPressed ? 1 : 0, inset = std::max(3, r.Width() / 4);
+    const int d = Pressed() ? 1 : 0, inset = std::max(3, r.Width() / 4);
     c->Pen()->SetColor(enabled ? clBtnText : clBtnShadow);
     for (int t = 0; t < 2; ++t) {
         c->MoveTo(r.Left + inset + d + t, r.Top + inset + d);
@@ -1959,39 +1955,8 @@ void TSxTabCloseButton::Paint() {
         c->MoveTo(r.Right - inset - 1 + d - t, r.Top + inset + d);
         c->LineTo(r.Left + inset - 1 + d - t, r.Bottom - inset + d);
     }
-    if (FPressed) {
+    if (Pressed()) {
         TRect e = r;
         DrawEdge(c, e, BDR_SUNKENOUTER, BF_RECT);
     }
-}
-
-void TSxTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft)
-        return;
-    FDown = FPressed = true;
-    Invalidate();
-}
-
-void TSxTabCloseButton::MouseMove(TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseMove(Shift, X, Y);
-    if (!FDown)
-        return;
-    const bool inside = PtInRect(ClientRect(), {X, Y});
-    if (inside != FPressed) {
-        FPressed = inside;
-        Invalidate();
-    }
-}
-
-void TSxTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft || !FDown)
-        return;
-    FDown = false;
-    const bool fire = FPressed && PtInRect(ClientRect(), {X, Y});
-    FPressed = false;
-    Invalidate();
-    if (fire && OnButtonClick)
-        OnButtonClick(this);
 }

@@ -146,55 +146,68 @@ class TSxTabRegionCache {
 
 class TSxCustomTabControl;
 
-// The scroll arrows of a single row of tabs that does not fit: two halves along its orientation,
-// the first on the left (orientation 0) or at the bottom (orientation 1).
-class TSxTabScroller : public TCustomControl {
+// A small button of the strip, framed in the outline colour: pressed while the mouse that went
+// down on it stays over the part it went down on; released there, it fires.
+class TSxTabStripButton : public TCustomControl {
   public:
-    explicit TSxTabScroller(TSxCustomTabControl *AOwner);
-    int Orientation() const { return FOrientation; }
-    void SetOrientation(int Value);
     TColor FrameColor() const { return FFrameColor; }
     void SetFrameColor(TColor Value);
-    TRect HalfRect(int Half) const;
     bool Pressed() const { return FPressed; }
-    int PressedHalf() const { return FHalf; }
+
+  protected:
+    TSxTabStripButton(TSxCustomTabControl *AOwner);
+    // The part of the button a press at P went down on.
+    virtual TRect PressArea(TPoint P) const = 0;
+    virtual void Fire() = 0;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    TSxCustomTabControl *FTabs;
+    TRect FArea{};
+
+  private:
+    TColor FFrameColor = clBtnShadow;
+    bool FPressed = false, FDown = false;
+};
+
+// The scroll arrows of a single row of tabs that does not fit: two halves along its orientation,
+// the first on the left (orientation 0) or at the bottom (orientation 1).
+class TSxTabScroller : public TSxTabStripButton {
+  public:
+    explicit TSxTabScroller(TSxCustomTabControl *AOwner) : TSxTabStripButton(AOwner) {}
+    int Orientation() const { return FOrientation; }
+    void SetOrientation(int Value);
+    TRect HalfRect(int Half) const;
     // Installed by the tab control: a click on the first half, on the second.
     TNotifyEvent OnFirstHalf, OnSecondHalf;
 
   protected:
     void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    TRect PressArea(TPoint P) const override;
+    void Fire() override;
 
   private:
-    TSxCustomTabControl *FTabs;
+    int PressedHalf() const { return FArea == HalfRect(0) ? 0 : 1; }
     int FOrientation = 0;
-    TColor FFrameColor = clBtnShadow;
-    bool FPressed = false, FDown = false;
-    int FHalf = 0;
 };
 
 // The button that closes the current tab, at the end of the strip.
-class TSxTabCloseButton : public TCustomControl {
+class TSxTabCloseButton : public TSxTabStripButton {
   public:
-    explicit TSxTabCloseButton(TSxCustomTabControl *AOwner);
-    TColor FrameColor() const { return FFrameColor; }
-    void SetFrameColor(TColor Value);
-    bool Pressed() const { return FPressed; }
+    explicit TSxTabCloseButton(TSxCustomTabControl *AOwner) : TSxTabStripButton(AOwner) {}
     // Installed by the tab control.
     TNotifyEvent OnButtonClick;
 
   protected:
     void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-
-  private:
-    TSxCustomTabControl *FTabs;
-    TColor FFrameColor = clBtnShadow;
-    bool FPressed = false, FDown = false;
+    TRect PressArea(TPoint P) const override {
+        (void)P;
+        return ClientRect();
+    }
+    void Fire() override {
+        if (OnButtonClick)
+            OnButtonClick(this);
+    }
 };
 
 class TSxCustomTabControl : public TCustomTabControl {
