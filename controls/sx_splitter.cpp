@@ -2,6 +2,7 @@
 
 #include "controls/sx_common.h"
 #include "platform/core/properties.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
@@ -458,6 +459,83 @@ void TSxSplitter::Loaded() {
     TSxPanel::Loaded();
     RememberUserPosition(FPosition);
     UpdatePanes();
+    // Children were read onto the splitter itself; each goes to the pane it was written from.
+    TComponent *owner = Owner();
+    for (int pane = 0; pane < 2 && owner; ++pane) {
+        for (const AnsiString &name : FPaneNames[pane])
+            if (auto *c = dynamic_cast<TControl *>(owner->FindComponent(name)))
+                c->SetParent(FPanes[pane]);
+        FPaneNames[pane].clear();
+    }
+}
+
+void TSxSplitter::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    TSxPanel::GetChildren(Proc, Root);
+    for (TSxSplitterPane *pane : FPanes)
+        for (int i = 0; i < pane->ControlCount(); ++i)
+            if (pane->Controls(i)->Owner() == Owner())
+                Proc(pane->Controls(i));
+}
+
+void TSxSplitter::DefineProperties(TFiler *Filer) {
+    TSxPanel::DefineProperties(Filer);
+    Filer->DefineProperty(
+        "BarSize",
+        [this](TReader *Reader) {
+            Reader->ReadListBegin();
+            int v[4] = {0, 0, 0, 0};
+            for (int &x : v)
+                if (!Reader->EndOfList())
+                    x = Reader->ReadInteger();
+            while (!Reader->EndOfList())
+                Reader->ReadInteger();
+            Reader->ReadListEnd();
+            FBar = {v[0], v[1], v[2], v[3]};
+            UpdateHotSpotRect();
+        },
+        [this](TWriter *Writer) {
+            Writer->WriteListBegin();
+            for (int x : {FBar.Left, FBar.Top, FBar.Right, FBar.Bottom})
+                Writer->WriteInteger(x);
+            Writer->WriteListEnd();
+        },
+        Filer->Ancestor() == nullptr);
+    // The collapsed state, only while the hot spot has a pane collapsed.
+    auto flag = [&](const char *Name, bool &Field) {
+        Filer->DefineProperty(
+            Name, [&Field](TReader *Reader) { Field = Reader->ReadBoolean(); },
+            [&Field](TWriter *Writer) { Writer->WriteBoolean(Field); }, FClosed);
+    };
+    flag("HotSpotClosed", FClosed);
+    flag("HotSpotClosedToMin", FClosedToMin);
+    flag("HotSpotClosedToMax", FClosedToMax);
+    Filer->DefineProperty(
+        "HotSpotPosition", [this](TReader *Reader) { FRestorePosition = Reader->ReadInteger(); },
+        [this](TWriter *Writer) { Writer->WriteInteger(FRestorePosition); }, FClosed);
+    for (int pane = 0; pane < 2; ++pane) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < FPanes[pane]->ControlCount(); ++i)
+            if (FPanes[pane]->Controls(i)->Owner() == Owner() && !FPanes[pane]->Controls(i)->Name().empty())
+                names.push_back(FPanes[pane]->Controls(i)->Name());
+        Filer->DefineProperty(
+            pane == 0 ? "UpperLeftControls" : "LowerRightControls",
+            [this, pane](TReader *Reader) {
+                Reader->ReadListBegin();
+                while (!Reader->EndOfList())
+                    FPaneNames[pane].push_back(Reader->ReadIdent());
+                Reader->ReadListEnd();
+            },
+            [names](TWriter *Writer) {
+                Writer->WriteListBegin();
+                for (const AnsiString &n : names)
+                    Writer->WriteIdent(n);
+                Writer->WriteListEnd();
+            },
+            !names.empty());
+    }
+    // Limits of an older version, now margins: read and dropped.
+    for (const char *obsolete : {"PositionMin", "PositionMax"})
+        Filer->DefineProperty(obsolete, [](TReader *Reader) { Reader->ReadInteger(); }, nullptr, false);
 }
 
 // --- TSxSplitter: mouse and keys ----------------------------------------------------------------------

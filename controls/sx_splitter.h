@@ -150,10 +150,15 @@ class TSxSplitter : public TSxPanel {
     TDockDropEvent OnULDockDrop, OnLRDockDrop;
     TUnDockEvent OnULUnDock, OnLRUnDock;
 
+    // The streamed children: the splitter's own, then those on both panes.
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+
   protected:
     void Paint() override;
     void Resize() override;
     void Loaded() override;
+    // The bar, the hot spot's collapsed state and which pane each child sits on.
+    void DefineProperties(TFiler *Filer) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -173,6 +178,8 @@ class TSxSplitter : public TSxPanel {
     void SetHotHighlight(bool Value, TPoint Point);
     TSxSplitterPane *FPanes[2];
     std::unique_ptr<TSxPaneData> FPaneData[2];
+    // Names of the children read for each pane, placed there once the form is loaded.
+    std::vector<AnsiString> FPaneNames[2];
     void ForwardDockEvents(TSxSplitterPane *Pane, TGetSiteInfoEvent TSxSplitter::*Info,
                            TDockOverEvent TSxSplitter::*Over, TDockDropEvent TSxSplitter::*Drop,
                            TUnDockEvent TSxSplitter::*UnDock);

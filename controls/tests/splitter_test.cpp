@@ -314,4 +314,51 @@ end
     EXPECT_FALSE(docking::ManualDock(new TSxPanel(&form), s->LowerRight(), {})) << "not a dock site";
 }
 
+TEST_F(SplitterTest, AFormKeepsEachChildOnItsPaneAndTheCollapsedState) {
+    TTestForm form(nullptr);
+    form.SetName("SplitForm");
+    auto *split = new TSxSplitter(&form);
+    split->SetName("Split");
+    split->SetParent(&form);
+    split->SetBounds(0, 0, 300, 120);
+    split->SetHotSpotVisible(true);
+    auto *tree = new TSxPanel(&form), *list = new TSxPanel(&form);
+    tree->SetName("Tree");
+    list->SetName("List");
+    tree->SetParent(split->UpperLeft());
+    list->SetParent(split->LowerRight());
+    split->SetPosition(120);
+    // Collapse the upper pane with the hot spot.
+    form.Show();
+    Display.ProcessMessages();
+    const TRect spot = split->HotSpotRect();
+    Display.Click(split->ClientToScreen({(spot.Left + spot.Right) / 2, (spot.Top + spot.Bottom) / 2}));
+    ASSERT_TRUE(split->HotSpotClosed());
+    const AnsiString text = WriteComponentText(&form);
+    for (const char *line : {"UpperLeftControls = (", "LowerRightControls = (", "HotSpotClosed = True",
+                             "HotSpotPosition = 120", "BarSize = ("})
+        EXPECT_NE(text.find(line), AnsiString::npos) << line << "\n" << text;
+
+    // Older forms carry limits that are margins now: read and dropped.
+    AnsiString older = text;
+    older.insert(older.find("    Orientation") == AnsiString::npos ? older.find("    HotSpotVisible") : older.find("    Orientation"),
+                 "    PositionMin = 10\n");
+    TTestForm copy(nullptr);
+    ReadComponentText(&copy, older, "split.form");
+    auto *s = dynamic_cast<TSxSplitter *>(copy.FindComponent("Split"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(copy.FindComponent("Tree") ? static_cast<TControl *>(copy.FindComponent("Tree"))->Parent() : nullptr,
+              s->UpperLeft());
+    EXPECT_EQ(copy.FindComponent("List") ? static_cast<TControl *>(copy.FindComponent("List"))->Parent() : nullptr,
+              s->LowerRight());
+    EXPECT_TRUE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 0);
+    // A second click restores the position from before the collapse.
+    copy.Show();
+    Display.ProcessMessages();
+    const TRect again = s->HotSpotRect();
+    Display.Click(s->ClientToScreen({(again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2}));
+    EXPECT_EQ(s->Position(), 120);
+}
+
 } // namespace
