@@ -204,6 +204,8 @@ TSxPageControl::TSxPageControl(TComponent *AOwner) : TSxCustomTabControl(AOwner)
 
 TSxPageControl::~TSxPageControl() {
     docking::ForgetSite(this);
+    while (!FDockProcs.empty())
+        UnwatchDockClient(FDockProcs.begin()->first);
     // The sheets are children and die with the control; they forget it rather than leave one by one.
     for (TSxTabSheet *p : FPages)
         p->FPageControl = nullptr;
@@ -242,8 +244,10 @@ void TSxPageControl::Notification(TComponent *AComponent, TOperation Operation) 
     TSxCustomTabControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FActivePageDefault)
         FActivePageDefault = nullptr;
-    if (auto *c = dynamic_cast<TControl *>(AComponent); c && Operation == opRemove)
+    if (auto *c = dynamic_cast<TControl *>(AComponent); c && Operation == opRemove) {
         FDockPages.erase(c);
+        FDockProcs.erase(c);
+    }
 }
 
 void TSxPageControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
@@ -498,6 +502,20 @@ void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
     TSxTabSheet *sheet = page.release();
     FDockPages[client] = sheet;
     client->FreeNotification(this);
+    // The page follows its control: the caption up to its first line break, and its visibility.
+    TWndMethod own = client->WindowProc();
+    FDockProcs[client] = own;
+    client->SetWindowProc([this, client, own](TMessage &Message) {
+        own(Message);
+        TSxTabSheet *page = PageOfDockClient(client);
+        if (!page)
+            return;
+        if (Message.Msg == CM_TEXTCHANGED) {
+            const AnsiString caption = client->Caption();
+            page->SetCaption(caption.substr(0, caption.find_first_of("\r\n")));
+        } else if (Message.Msg == CM_VISIBLECHANGED)
+            page->SetTabVisible(client->Visible());
+    });
     client->SetAlign(alClient);
     sheet->SetTabVisible(client->Visible());
     if (client->Visible())
@@ -508,8 +526,17 @@ void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
 
 bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
 
+void TSxPageControl::UnwatchDockClient(TControl *Client) {
+    auto it = FDockProcs.find(Client);
+    if (it == FDockProcs.end())
+        return;
+    Client->SetWindowProc(it->second);
+    FDockProcs.erase(it);
+}
+
 void TSxPageControl::RemoveDockClient(TControl *Client) {
     TSxTabSheet *page = PageOfDockClient(Client);
+    UnwatchDockClient(Client);
     FDockPages.erase(Client);
     Client->SetAlign(alNone);
     if (!page || ComponentState().Contains(csDestroying))

@@ -118,12 +118,21 @@ TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {
     EXPECT_EQ(Tools->Align(), alClient);
     EXPECT_EQ(PagesSite->ActivePage(), PagesSite->PageOfDockClient(other)) << "the newest page shows";
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/docked_pages.png");
+    // The page follows its control's caption (up to a line break) and visibility.
+    Tools->SetCaption("Tool box\r\nsecond line");
+    EXPECT_EQ(toolsPage->Caption(), "Tool box");
+    Tools->SetVisible(false);
+    EXPECT_FALSE(toolsPage->TabVisible());
+    Tools->SetVisible(true);
+    EXPECT_TRUE(toolsPage->TabVisible());
 
     // Dragging the tab takes the control to another site; its page goes.
     const TRect tab = PagesSite->TabRect(0);
     Drag(PagesSite, {(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2}, Right->ClientToScreen({100, 100}));
     EXPECT_EQ(Tools->Parent(), Right);
     EXPECT_EQ(PagesSite->PageCount(), 1);
+    Tools->SetCaption("Tools");
+    EXPECT_EQ(PagesSite->Pages(0)->Caption(), "Other") << "no longer watched once it left";
     EXPECT_EQ(PagesSite->PageOfDockClient(Tools), nullptr);
 
     // A double click on a docked control's tab floats it.
