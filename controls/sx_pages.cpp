@@ -323,14 +323,20 @@ void TSxPageControl::ChangeActivePage(TSxTabSheet *S) {
         return;
     TSxTabSheet *old = FActivePage;
     TCustomForm *form = GetParentForm(this);
-    TWinControl *focused = form ? form->ActiveControl() : nullptr;
-    // Focus inside the page going away moves to the page control, as the user would expect.
-    const bool focusInOld = old && focused && old->ContainsControl(focused);
-    if (focusInOld && CanFocus())
-        SetFocus();
+    // Focus inside the page going away moves to the page itself first, then on to the new page
+    // (or the tabs, when the new page cannot take it) and into its first control.
+    if (old && form && form->ActiveControl() && old->ContainsControl(form->ActiveControl()) && old->CanFocus())
+        old->SetFocus();
+    const bool focusOnOld = old && form && form->ActiveControl() == old;
     if (S) {
         S->BringToFront();
         S->ShowPage(true);
+    }
+    if (focusOnOld) {
+        if (S && S->CanFocus())
+            S->SetFocus();
+        else if (CanFocus())
+            SetFocus();
     }
     if (old) {
         old->ShowPage(false);
@@ -338,6 +344,8 @@ void TSxPageControl::ChangeActivePage(TSxTabSheet *S) {
             old->ReleaseHandle();
     }
     FActivePage = S;
+    if (S && form && form->ActiveControl() == S)
+        S->SelectFirst();
     if (old && old->OnHide)
         old->OnHide(old);
     if (S && S->OnShow)

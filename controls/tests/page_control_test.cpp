@@ -2,6 +2,7 @@
 #include "controls/sx_tab_layout.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
 
@@ -267,6 +268,25 @@ end
 )";
     TTestForm form(nullptr);
     EXPECT_THROW(ReadComponentText(&form, text, "pages.form"), Exception) << "nor from a form";
+}
+
+TEST_F(PageControlTest, CtrlTabWrapsAndTheFocusFollowsIntoTheNewPage) {
+    TSxPageControl *pc = Pages(3, 300);
+    auto *first = new TEdit(Form), *last = new TEdit(Form);
+    first->SetParent(pc->Pages(0));
+    last->SetParent(pc->Pages(2));
+    pc->Pages(1)->SetTabVisible(false);
+    pc->SetActivePageIndex(2);
+    Display.ProcessMessages();
+    last->SetFocus();
+    Display.PressKey(VK_TAB, TShiftState{ssCtrl});
+    EXPECT_EQ(pc->ActivePageIndex(), 0) << "past the hidden tab, round to the first";
+    EXPECT_TRUE(first->Focused()) << "the focus went along into the new page";
+    pc->OnChanging = [](TObject *, int, bool &AllowChange) { AllowChange = false; };
+    Display.PressKey(VK_TAB, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(pc->ActivePageIndex(), 0) << "refused";
+    EXPECT_TRUE(pc->Pages(0)->Visible());
+    EXPECT_FALSE(pc->Pages(2)->Visible());
 }
 
 TEST_F(PageControlTest, MultiLineTabsGiveThePagesLessRoom) {
