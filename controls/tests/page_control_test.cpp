@@ -198,7 +198,8 @@ end
     delete third;
     EXPECT_EQ(pc->ActivePageDefault(), nullptr);
     EXPECT_NE(pc->ActivePage(), nullptr);
-    EXPECT_EQ(changing, 0);
+    EXPECT_EQ(changing, 0) << "losing the page in view asks nobody";
+    EXPECT_EQ(changes, 1) << "but tells of the new current tab";
 }
 
 TEST_F(PageControlTest, HidingAllTabsKeepsThePageShowingAndShowingThemBringsItsTabBack) {

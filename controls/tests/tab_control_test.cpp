@@ -43,6 +43,39 @@ TEST(TabRegionCacheTest, KeepsTheMostRecentRegionsUpToItsCapacity) {
     EXPECT_EQ(cache.Capacity(), 3);
 }
 
+TEST(TabDataListTest, AssignCopiesEveryTabDeeplyAndATabCopiesWhatItShows) {
+    TSxTabDataList a, b;
+    TSxTabData *t = a.Add();
+    t->Caption = "One";
+    t->Color = clRed;
+    t->DisabledIndex = 2;
+    t->Enabled = false;
+    t->Hint = "first";
+    t->ImageIndex = 1;
+    t->Visible = false;
+    t->Rect = {1, 2, 3, 4};
+    t->Row = 1;
+    a.Add()->Caption = "Two";
+    b.Add()->Caption = "old";
+    b.Assign(&a);
+    ASSERT_EQ(b.Count(), 2);
+    EXPECT_NE(b.Items(0), a.Items(0)) << "a copy, not a shared tab";
+    EXPECT_EQ(b.Items(0)->Caption, "One");
+    EXPECT_EQ(b.Items(0)->Hint, "first");
+    EXPECT_EQ(b.Items(0)->DisabledIndex, 2);
+    EXPECT_FALSE(b.Items(0)->Enabled);
+    EXPECT_FALSE(b.Items(0)->Visible);
+    EXPECT_EQ(b.Items(1)->Caption, "Two");
+    TSxTabData lone;
+    lone.Assign(t);
+    EXPECT_EQ(lone.Color, clRed);
+    EXPECT_EQ(lone.ImageIndex, 1);
+    EXPECT_EQ(lone.Rect, (TRect{})) << "where the layout put a tab is not copied";
+    EXPECT_EQ(lone.Row, 0);
+    b.SetItems(0, std::make_unique<TSxTabData>());
+    EXPECT_EQ(b.Items(0)->Caption, "");
+}
+
 class TabControlTest : public StyledFormTest {
   protected:
     TSxTabControl *Tabs(std::initializer_list<const char *> Captions, int Width = 380) {
