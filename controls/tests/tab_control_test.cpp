@@ -249,6 +249,13 @@ TEST_F(TabControlTest, OutlineBackgroundAndCardOptions) {
     tc->SetParentBackgroundColor(true);
     EXPECT_EQ(tc->BackgroundColor(), Form->Color());
     EXPECT_EQ(PixelOf(tc, tc->Width() - 3, 2), ColorToRGB(Form->Color()));
+    // Transparent: the parent shows through, whatever the background colour.
+    Form->SetColor(clAqua);
+    tc->SetBackgroundColor(clYellow);
+    tc->SetTransparent(true);
+    EXPECT_EQ(PixelOf(tc, tc->Width() - 3, 2), ColorToRGB(clAqua));
+    tc->SetTransparent(false);
+    EXPECT_EQ(PixelOf(tc, tc->Width() - 3, 2), ColorToRGB(clYellow));
     // Without the card the whole control is the strip and children get no room.
     tc->SetLayoutOption(false);
     EXPECT_EQ(tc->DisplayRect(), (TRect{-2, -2, -1, -1}));
