@@ -104,6 +104,7 @@ void TSxSplitter::Publish(TPropertyTable &Table) {
     using T = TSxSplitter;
     using namespace sxcontrols;
     p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsNone);
+    p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
     p.Integer("Width", &T::Width, &T::SetWidth).Default(200);
     p.Integer("Height", &T::Height, &T::SetHeight).Default(100);
     p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orHorizontal);
@@ -467,6 +468,12 @@ void TSxSplitter::Loaded() {
                 c->SetParent(FPanes[pane]);
         FPaneNames[pane].clear();
     }
+}
+
+void TSxSplitter::SetTransparent(bool Value) {
+    TSxPanel::SetTransparent(Value);
+    for (TSxSplitterPane *pane : FPanes)
+        pane->SetTransparent(Value);
 }
 
 void TSxSplitter::GetChildren(const TGetChildProc &Proc, TComponent *Root) {

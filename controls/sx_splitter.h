@@ -150,6 +150,8 @@ class TSxSplitter : public TSxPanel {
     TDockDropEvent OnULDockDrop, OnLRDockDrop;
     TUnDockEvent OnULUnDock, OnLRUnDock;
 
+    // A transparent splitter has transparent panes.
+    void SetTransparent(bool Value);
     // The streamed children: the splitter's own, then those on both panes.
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
 

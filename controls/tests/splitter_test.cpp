@@ -293,6 +293,8 @@ end
     EXPECT_FALSE(s->LowerRight()->DockSite());
     EXPECT_EQ(s->UpperLeft()->Color(), clYellow);
     EXPECT_EQ(s->LowerRight()->FlatColorAdjustment(), 10);
+    s->SetTransparent(true);
+    EXPECT_TRUE(s->UpperLeft()->Transparent() && s->LowerRight()->Transparent()) << "the panes follow";
     const AnsiString written = WriteComponentText(&form);
     for (const char *line : {"Orientation = orVertical", "Position = 60", "UpperLeft.DockSite = True",
                              "LowerRight.FlatColorAdjustment = 10", "HotSpotDirection = hsdBoth"})

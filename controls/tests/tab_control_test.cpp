@@ -342,4 +342,31 @@ TEST_F(TabControlTest, ScrollerAndCloseButtonAreChildrenOfTheStripThatAFormNever
     EXPECT_FALSE(tc->CloseButton()->Visible());
 }
 
+TEST_F(TabControlTest, CaptionsAndImagesKeepToTheirAlignment) {
+    TSxTabControl *tc = Tabs({"Ab", "Cd"});
+    tc->SetTabIndex(0);
+    tc->SetTabWidth(120); // room to move the caption in
+    tc->SetUseGradients(false);
+    tc->TextColors()->SetSelected(clRed);
+    // The leftmost red pixel of the current tab's caption.
+    auto captionLeft = [&] {
+        Display.ProcessMessages();
+        const TSurface s = Display.Snapshot(tc->Handle());
+        const TRect r = tc->TabRect(0);
+        for (int x = r.Left; x < r.Right; ++x)
+            for (int y = r.Top; y < r.Bottom; ++y)
+                if (PixelToRGB(s.Pixel(x, y)) == ColorToRGB(clRed))
+                    return x - r.Left;
+        return -1;
+    };
+    const int centred = captionLeft();
+    tc->SetTextAlignment(haLeft);
+    const int left = captionLeft();
+    tc->SetTextAlignment(haRight);
+    const int right = captionLeft();
+    ASSERT_GE(left, 0);
+    EXPECT_LT(left, centred);
+    EXPECT_GT(right, centred);
+}
+
 } // namespace
