@@ -204,8 +204,6 @@ TSxPageControl::TSxPageControl(TComponent *AOwner) : TSxCustomTabControl(AOwner)
 
 TSxPageControl::~TSxPageControl() {
     docking::ForgetSite(this);
-    while (!FDockProcs.empty())
-        UnwatchDockClient(FDockProcs.begin()->first);
     // The sheets are children and die with the control; they forget it rather than leave one by one.
     for (TSxTabSheet *p : FPages)
         p->FPageControl = nullptr;
@@ -246,7 +244,6 @@ void TSxPageControl::Notification(TComponent *AComponent, TOperation Operation) 
         FActivePageDefault = nullptr;
     if (auto *c = dynamic_cast<TControl *>(AComponent); c && Operation == opRemove) {
         FDockPages.erase(c);
-        FDockProcs.erase(c);
     }
 }
 
@@ -511,10 +508,7 @@ void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
     FDockPages[client] = sheet;
     client->FreeNotification(this);
     // The page follows its control: the caption up to its first line break, and its visibility.
-    TWndMethod own = client->WindowProc();
-    FDockProcs[client] = own;
-    client->SetWindowProc([this, client, own](TMessage &Message) {
-        own(Message);
+    docking::FollowClient(client, [this, client](TMessage &Message) {
         TSxTabSheet *page = PageOfDockClient(client);
         if (!page)
             return;
@@ -534,17 +528,8 @@ void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
 
 bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
 
-void TSxPageControl::UnwatchDockClient(TControl *Client) {
-    auto it = FDockProcs.find(Client);
-    if (it == FDockProcs.end())
-        return;
-    Client->SetWindowProc(it->second);
-    FDockProcs.erase(it);
-}
-
 void TSxPageControl::RemoveDockClient(TControl *Client) {
     TSxTabSheet *page = PageOfDockClient(Client);
-    UnwatchDockClient(Client);
     FDockPages.erase(Client);
     Client->SetAlign(alNone);
     if (!page || ComponentState().Contains(csDestroying))

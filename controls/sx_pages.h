@@ -138,8 +138,6 @@ class TSxPageControl : public TSxCustomTabControl, public IDockSite {
     bool FDockSite = false;
     // Docked controls and the pages made for them.
     std::map<TControl *, TSxTabSheet *> FDockPages;
-    // Docked controls' own message handlers, watched for caption and visibility changes.
-    std::map<TControl *, TWndMethod> FDockProcs;
-    void UnwatchDockClient(TControl *Client);
+
     TControl *DockClientAt(int X, int Y) const;
 };

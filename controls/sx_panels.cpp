@@ -116,6 +116,11 @@ void TSxPanel::DockDrop(TDragDockObject &Source, TPoint Screen) {
     client->SetVisible(true);
     FDockClients.push_back(client);
     client->FreeNotification(this);
+    // A caption bar shows whether the focus is in its control: repaint as the focus comes and goes.
+    docking::FollowClient(client, [this](TMessage &Message) {
+        if (Message.Msg == CM_ENTER || Message.Msg == CM_EXIT)
+            Invalidate();
+    });
     UpdateDockManager();
     TellDropped(Source, Screen);
 }

@@ -2,6 +2,7 @@
 #include "controls/sx_panel_dock.h"
 #include "controls/sx_panels.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
 
@@ -103,6 +104,26 @@ TEST_F(DockingTest, SitesMayRefuseAClientAndTheCrossHidesIt) {
     Display.Click(Left->ClientToScreen({(cross.Left + cross.Right) / 2, (cross.Top + cross.Bottom) / 2}));
     EXPECT_FALSE(Tools->Visible());
     EXPECT_EQ(Tools->Parent(), Left) << "closed, not undocked";
+}
+
+TEST_F(DockingTest, ACaptionBarShowsWhetherTheFocusIsInItsControl) {
+    auto *other = Make<TSxPanel>();
+    other->SetCaption("Other");
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, {}));
+    ASSERT_TRUE(docking::ManualDock(other, Left, {}));
+    auto *toolsEdit = new TEdit(Form), *otherEdit = new TEdit(Form);
+    toolsEdit->SetParent(Tools);
+    otherEdit->SetParent(other);
+    auto barColour = [&](TControl *Client) {
+        const TRect bar = Left->DockManager()->GrabberRect(Client);
+        return PixelOf(Left, bar.Left + (bar.Width() * 3) / 4, bar.Top + 1);
+    };
+    toolsEdit->SetFocus();
+    EXPECT_EQ(barColour(Tools), ColorToRGB(clActiveCaption));
+    EXPECT_EQ(barColour(other), ColorToRGB(clInactiveCaption));
+    otherEdit->SetFocus();
+    EXPECT_EQ(barColour(Tools), ColorToRGB(clInactiveCaption)) << "repainted as the focus left";
+    EXPECT_EQ(barColour(other), ColorToRGB(clActiveCaption));
 }
 
 TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {

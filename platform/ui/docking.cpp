@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,7 @@ class TDockWatcher : public TComponent {
     struct TEntry {
         IDockSite *Site = nullptr;
         TCustomForm *Float = nullptr;
+        std::optional<TWndMethod> Own; // the client's handler while its site follows it
     };
     std::map<const TControl *, TEntry> Clients;
     TControl *DragControl = nullptr;
@@ -53,6 +55,13 @@ TDockWatcher &Watcher() {
     return watcher;
 }
 
+void Unfollow(TControl *Client, TDockWatcher::TEntry &Entry) {
+    if (Entry.Own) {
+        Client->SetWindowProc(*Entry.Own);
+        Entry.Own.reset();
+    }
+}
+
 // Takes Client off its site or out of its floating window, asking the site first.
 bool Leave(TControl *Client, TWinControl *NewTarget) {
     auto &clients = Watcher().Clients;
@@ -62,6 +71,7 @@ bool Leave(TControl *Client, TWinControl *NewTarget) {
     if (IDockSite *site = it->second.Site) {
         if (!site->AllowUndock(Client, NewTarget))
             return false;
+        Unfollow(Client, it->second);
         it->second.Site = nullptr;
         site->RemoveDockClient(Client);
     }
@@ -187,8 +197,23 @@ TCustomForm *ManualFloat(TControl *Client, const TRect &ScreenRect) {
 
 void ForgetSite(IDockSite *Site) {
     for (auto &[client, entry] : Watcher().Clients)
-        if (entry.Site == Site)
+        if (entry.Site == Site) {
+            Unfollow(const_cast<TControl *>(client), entry);
             entry.Site = nullptr;
+        }
+}
+
+void FollowClient(TControl *Client, std::function<void(TMessage &)> After) {
+    auto it = Watcher().Clients.find(Client);
+    if (it == Watcher().Clients.end() || !it->second.Site)
+        return;
+    Unfollow(Client, it->second);
+    TWndMethod own = Client->WindowProc();
+    it->second.Own = own;
+    Client->SetWindowProc([own, After = std::move(After)](TMessage &Message) {
+        own(Message);
+        After(Message);
+    });
 }
 
 void BeginDrag(TControl *Client, TPoint Screen) {

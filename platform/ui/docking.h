@@ -67,8 +67,11 @@ IDockSite *SiteAt(TPoint Screen, const TControl *Client);
 bool ManualDock(TControl *Client, IDockSite *Site, TPoint Screen);
 // Takes Client out of its site into a floating window over ScreenRect; none when the site keeps it.
 TCustomForm *ManualFloat(TControl *Client, const TRect &ScreenRect);
-// A site going away: its clients forget it.
+// A site going away: its clients forget it (and stop being followed).
 void ForgetSite(IDockSite *Site);
+// Lets the site follow its docked Client: After runs on each message the client has handled, until
+// the client leaves the site, the site goes, or the client is freed.
+void FollowClient(TControl *Client, std::function<void(TMessage &)> After);
 
 // The drag that a grip starts. It becomes a drag only once the mouse has moved a few pixels, so a
 // plain click on a grip (a tab, say) stays a click.
