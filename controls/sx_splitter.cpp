@@ -105,6 +105,7 @@ void TSxSplitter::Publish(TPropertyTable &Table) {
     using namespace sxcontrols;
     p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsNone);
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
+    p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
     p.Integer("Width", &T::Width, &T::SetWidth).Default(200);
     p.Integer("Height", &T::Height, &T::SetHeight).Default(100);
     p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orHorizontal);
@@ -474,6 +475,12 @@ void TSxSplitter::SetTransparent(bool Value) {
     TSxPanel::SetTransparent(Value);
     for (TSxSplitterPane *pane : FPanes)
         pane->SetTransparent(Value);
+}
+
+void TSxSplitter::SetParentColor(bool Value) {
+    TSxPanel::SetParentColor(Value);
+    for (TSxSplitterPane *pane : FPanes)
+        pane->SetParentColor(Value);
 }
 
 void TSxSplitter::GetChildren(const TGetChildProc &Proc, TComponent *Root) {

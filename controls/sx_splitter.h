@@ -150,8 +150,10 @@ class TSxSplitter : public TSxPanel {
     TDockDropEvent OnULDockDrop, OnLRDockDrop;
     TUnDockEvent OnULUnDock, OnLRUnDock;
 
-    // A transparent splitter has transparent panes.
+    // A transparent splitter has transparent panes, and one that takes its parent's colour passes
+    // that on to them.
     void SetTransparent(bool Value);
+    void SetParentColor(bool Value);
     // The streamed children: the splitter's own, then those on both panes.
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
 

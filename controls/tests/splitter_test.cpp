@@ -295,6 +295,11 @@ end
     EXPECT_EQ(s->LowerRight()->FlatColorAdjustment(), 10);
     s->SetTransparent(true);
     EXPECT_TRUE(s->UpperLeft()->Transparent() && s->LowerRight()->Transparent()) << "the panes follow";
+    form.SetColor(clTeal);
+    s->SetParentColor(true);
+    EXPECT_EQ(s->Color(), clTeal);
+    EXPECT_EQ(s->UpperLeft()->Color(), clTeal) << "the panes take the colour through the splitter";
+    EXPECT_TRUE(s->LowerRight()->ParentColor());
     const AnsiString written = WriteComponentText(&form);
     for (const char *line : {"Orientation = orVertical", "Position = 60", "UpperLeft.DockSite = True",
                              "LowerRight.FlatColorAdjustment = 10", "HotSpotDirection = hsdBoth"})
