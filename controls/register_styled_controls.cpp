@@ -9,6 +9,7 @@
 #include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
+#include "controls/sx_splitter.h"
 #include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
 #include "controls/sx_tree_view.h"
@@ -24,8 +25,8 @@ void RegisterStyledControls() {
                      &TSxPanel::StaticClass,         &TSxGroupBox::StaticClass,
                      &TSxLabel::StaticClass,         &TSxComboBox::StaticClass,
                      &TSxFontComboBox::StaticClass,  &TSxToolbar::StaticClass,
-                     &TSxToolButton::StaticClass,    &TSxPageControl::StaticClass,
-                     &TSxTabSheet::StaticClass,      &TSxOpenDialog::StaticClass,
+                     &TSxToolButton::StaticClass,    &TSxPageControl::StaticClass, &TSxSplitter::StaticClass,
+                     &TSxTabSheet::StaticClass,      &TSxTabControl::StaticClass, &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
                      &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
                      &TSxStatusBar::StaticClass,     &TSxListBox::StaticClass,

@@ -1,1398 +1,592 @@
+// Pages join their page control by being parented to it, in the order they are made; the tab list
+// of the strip is rebuilt from the pages whenever a page's tab changes.
 #include "controls/sx_pages.h"
 
-#include "controls/gradient.h"
-#include "controls/sx_common.h"
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/std_common.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-namespace sxcontrols {
-namespace {
-const TEnumInfo TabStyleInfo("TSxTabStyle", {"tsSingleSlant", "tsDoubleSlant", "tsCutCorner", "tsRoundCorners"});
-const TEnumInfo TabOrientationInfo("TSxTabOrientation", {"toTop", "toLeft", "toBottom", "toRight"});
-const TEnumInfo TextOrientationInfo("TOrientation", {"orHorizontal", "orVertical"});
-const TEnumInfo TabSequenceInfo("TSxTabSequence", {"tsStandard", "tsReverse"});
-const TEnumInfo HotTrackStyleInfo("TSxHotTrackStyle", {"htsTab", "htsText"});
-} // namespace
-} // namespace sxcontrols
+// --- TSxTabSheet --------------------------------------------------------------------------------------
 
-const TMetaClass TSxTabSheet::StaticClass("TSxTabSheet", &TTabSheet::StaticClass, &TSxTabSheet::Publish,
+const TMetaClass TSxTabSheet::StaticClass("TSxTabSheet", &TCustomControl::StaticClass, &TSxTabSheet::Publish,
                                           &ComponentFactory<TSxTabSheet>);
 
 void TSxTabSheet::Publish(TPropertyTable &Table) {
     TPublisher<TSxTabSheet> p(Table);
-    p.Integer("DisabledIndex", &TSxTabSheet::DisabledIndex, &TSxTabSheet::SetDisabledIndex).Default(-1);
-    p.Boolean("TabEnabled", &TSxTabSheet::TabEnabled, &TSxTabSheet::SetTabEnabled).Default(true);
+    using T = TSxTabSheet;
+    p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
+    p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
+    p.Integer("PageIndex", &T::PageIndex, &T::SetPageIndex).Stored(false);
+    p.Boolean("TabEnabled", &T::TabEnabled, &T::SetTabEnabled).Default(true);
+    p.Boolean("TabVisible", &T::TabVisible, &T::SetTabVisible).Default(true);
+    // Whether a page shows is the page control's business; a form never stores it.
+    p.Boolean("Visible", &T::Visible, &T::SetVisible).Stored(false);
+    p.Event("OnPaintBackground", &T::OnPaintBackground);
+    p.Event("OnShow", &T::OnShow);
+    p.Event("OnHide", &T::OnHide);
 }
 
-TSxTabSheet::TSxTabSheet(TComponent *AOwner) : TTabSheet(AOwner) {}
+TSxTabSheet::TSxTabSheet(TComponent *AOwner) : TCustomControl(AOwner) {
+    FParentColor = true;
+    FColor = clBtnFace;
+    FControlStyle.Include(csAcceptsControls);
+    FControlStyle.Include(csOpaque);
+    FVisible = false;
+    SetAlign(alClient);
+}
+
+TSxTabSheet::~TSxTabSheet() {
+    if (FPageControl)
+        FPageControl->RemovePage(this);
+    FPageControl = nullptr;
+}
+
+void TSxTabSheet::SetParent(TWinControl *AParent) {
+    TCustomControl::SetParent(AParent);
+    auto *pc = dynamic_cast<TSxPageControl *>(AParent);
+    if (pc == FPageControl)
+        return;
+    if (FPageControl)
+        FPageControl->RemovePage(this);
+    FPageControl = pc;
+    if (pc)
+        pc->InsertPage(this);
+}
+
+void TSxTabSheet::SetPageControl(TSxPageControl *Value) {
+    if (FPageControl != Value)
+        SetParent(Value);
+}
+
+int TSxTabSheet::PageIndex() const {
+    if (!FPageControl)
+        return -1;
+    const auto &pages = FPageControl->FPages;
+    return int(std::find(pages.begin(), pages.end(), this) - pages.begin());
+}
+
+void TSxTabSheet::SetPageIndex(int Value) {
+    if (!FPageControl)
+        return;
+    auto &pages = FPageControl->FPages;
+    const int last = int(pages.size()) - 1;
+    if (Value > last || Value < 0)
+        throw EListError(Format("%d is an invalid PageIndex value. PageIndex must be between 0 and %d", {Value, last}));
+    pages.erase(std::find(pages.begin(), pages.end(), this));
+    pages.insert(pages.begin() + Value, this);
+    Relayout();
+}
+
+int TSxTabSheet::TabIndex() const {
+    if (!FPageControl || !FTabVisible)
+        return -1;
+    int n = 0;
+    for (TSxTabSheet *p : FPageControl->FPages) {
+        if (p == this)
+            return n;
+        n += p->FTabVisible ? 1 : 0;
+    }
+    return -1;
+}
+
+void TSxTabSheet::Relayout() {
+    if (FPageControl)
+        FPageControl->RequestLayout();
+}
+
+void TSxTabSheet::SetTabVisible(bool Value) {
+    if (FTabVisible == Value)
+        return;
+    FTabVisible = Value;
+    Relayout();
+}
 
 void TSxTabSheet::SetTabEnabled(bool Value) {
     if (FTabEnabled == Value)
         return;
     FTabEnabled = Value;
-    if (auto *pc = dynamic_cast<TSxPageControl *>(PageControl()))
-        pc->TabsChanged();
-    else if (PageControl())
-        PageControl()->Invalidate();
+    Relayout();
+}
+
+void TSxTabSheet::SetImageIndex(int Value) {
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Relayout();
+}
+
+void TSxTabSheet::SetDisabledIndex(int Value) {
+    if (FDisabledIndex == Value)
+        return;
+    FDisabledIndex = Value;
+    Relayout();
 }
 
 void TSxTabSheet::SetColor(TColor Value) {
     if (Color() == Value)
         return;
-    auto *pc = dynamic_cast<TSxPageControl *>(PageControl());
-    if (pc && !pc->UseColoredTabs() && Value != pc->Color())
-        pc->SetUseColoredTabs(true);
-    TTabSheet::SetColor(Value);
-    if (pc)
-        pc->Invalidate();
+    if (FPageControl && !FPageControl->UseColoredTabs() && Value != FPageControl->Color())
+        FPageControl->SetUseColoredTabs(true);
+    TCustomControl::SetColor(Value);
+    Relayout();
 }
 
-// --- colour sets ------------------------------------------------------------------------------------
-
-void TSxTabColorSet::Set(size_t Index, TColor Value) {
-    if (FColors[Index] == Value)
-        return;
-    FColors[Index] = Value;
-    if (OnChange)
-        OnChange();
+void TSxTabSheet::SetVisible(bool Value) {
+    (void)Value;
+    throw EInvalidOperation("You cannot change the Visible property of a page");
 }
 
-void TSxTabColorSet::Assign(const TPersistent *Source) {
-    const auto *other = dynamic_cast<const TSxTabColorSet *>(Source);
-    if (!other || other->ClassType() != ClassType()) {
-        TPersistent::Assign(Source);
+void TSxTabSheet::AssignTo(TPersistent *Dest) const {
+    auto *tab = dynamic_cast<TSxTabData *>(Dest);
+    if (!tab) {
+        TCustomControl::AssignTo(Dest);
         return;
     }
-    if (FColors == other->FColors)
+    tab->Caption = Caption();
+    tab->Color = Color();
+    tab->Enabled = FTabEnabled;
+    tab->Visible = FTabVisible;
+    tab->Hint = Hint();
+    tab->ImageIndex = FImageIndex;
+    tab->DisabledIndex = FDisabledIndex;
+}
+
+void TSxTabSheet::Paint() {
+    bool handled = false;
+    if (OnPaintBackground)
+        OnPaintBackground(this, Canvas(), ClientRect(), handled);
+    if (!handled)
+        stdctrls::FillBackground(Canvas(), ClientRect(), Color());
+}
+
+void TSxTabSheet::WndProc(TMessage &Message) {
+    switch (Message.Msg) {
+    case CM_TEXTCHANGED:
+        Relayout();
+        break;
+    case WM_ERASEBKGND:
+        Message.Result = 1;
         return;
-    FColors = other->FColors;
-    if (OnChange)
-        OnChange();
+    }
+    TCustomControl::WndProc(Message);
 }
 
-const TMetaClass TSxTabColors::StaticClass("TSxTabColors", &TPersistent::StaticClass, &TSxTabColors::Publish,
-                                           [](TPersistent *) -> TPersistent * { return new TSxTabColors; });
+// --- TSxPageControl -----------------------------------------------------------------------------------
 
-void TSxTabColors::Publish(TPropertyTable &Table) {
-    TPublisher<TSxTabColors> p(Table);
-    using T = TSxTabColors;
-    p.Integer("HighlightBar", &T::HighlightBar, &T::SetHighlightBar).Default(clHighlight).Idents(ColorIdentMap());
-    p.Integer("Shadow", &T::Shadow, &T::SetShadow).Default(clBtnFace).Idents(ColorIdentMap());
-    p.Integer("Unselected", &T::Unselected, &T::SetUnselected).Default(clWindow).Idents(ColorIdentMap());
-}
-
-const TMetaClass TSxTextColors::StaticClass("TSxTextColors", &TPersistent::StaticClass, &TSxTextColors::Publish,
-                                            [](TPersistent *) -> TPersistent * { return new TSxTextColors; });
-
-void TSxTextColors::Publish(TPropertyTable &Table) {
-    TPublisher<TSxTextColors> p(Table);
-    using T = TSxTextColors;
-    p.Integer("DisabledHighlight", &T::DisabledHighlight, &T::SetDisabledHighlight)
-        .Default(clBtnHighlight)
-        .Idents(ColorIdentMap());
-    p.Integer("DisabledShadow", &T::DisabledShadow, &T::SetDisabledShadow).Default(clBtnShadow).Idents(ColorIdentMap());
-    p.Integer("Selected", &T::Selected, &T::SetSelected).Default(clBtnText).Idents(ColorIdentMap());
-    p.Integer("Unselected", &T::Unselected, &T::SetUnselected).Default(clBtnText).Idents(ColorIdentMap());
-}
-
-const TMetaClass TSxPageControl::StaticClass("TSxPageControl", &TPageControl::StaticClass, &TSxPageControl::Publish,
-                                             &ComponentFactory<TSxPageControl>);
+const TMetaClass TSxPageControl::StaticClass("TSxPageControl", &TSxCustomTabControl::StaticClass,
+                                             &TSxPageControl::Publish, &ComponentFactory<TSxPageControl>);
 
 void TSxPageControl::Publish(TPropertyTable &Table) {
+    TSxCustomTabControl::Publish(Table);
     TPublisher<TSxPageControl> p(Table);
     using T = TSxPageControl;
-    p.Enumeration("TabStyle", sxcontrols::TabStyleInfo, &T::TabStyle, &T::SetTabStyle).Default(tsSingleSlant);
-    p.Enumeration("TabOrientation", sxcontrols::TabOrientationInfo, &T::TabOrientation, &T::SetTabOrientation)
-        .Default(toTop);
-    p.Enumeration("TabSequence", sxcontrols::TabSequenceInfo, &T::TabSequence, &T::SetTabSequence).Default(tsStandard);
-    p.Integer("Margin", &T::Margin, &T::SetMargin).Default(0);
-    p.Integer("RowIndent", &T::RowIndent, &T::SetRowIndent).Default(5);
-    p.Integer("RowOverlap", &T::RowOverlap, &T::SetRowOverlap).Default(5);
-    p.Boolean("AlignTabs", &T::AlignTabs, &T::SetAlignTabs).Default(false);
-    p.Boolean("BoldCurrentTab", &T::BoldCurrentTab, &T::SetBoldCurrentTab).Default(false);
-    p.Boolean("TabHints", &T::TabHints, &T::SetTabHints).Default(false);
-    p.Boolean("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(true);
-    p.Enumeration("TextOrientation", sxcontrols::TextOrientationInfo, &T::TextOrientation, &T::SetTextOrientation)
-        .Default(orHorizontal);
-    p.Boolean("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(true);
-    p.Integer("HotTrackColor", &T::HotTrackColor, &T::SetHotTrackColor).Default(clHighlight).Idents(ColorIdentMap());
-    p.Enumeration("HotTrackColorType", HotTrackColorTypeInfo, &T::HotTrackColorType, &T::SetHotTrackColorType)
-        .Default(htctComplement);
-    p.Enumeration("HotTrackStyle", sxcontrols::HotTrackStyleInfo, &T::HotTrackStyle, &T::SetHotTrackStyle)
-        .Default(htsTab);
-    p.Boolean("ShowCloseButton", &T::ShowCloseButton, &T::SetShowCloseButton).Default(false);
-    p.Boolean("AllowTabDragging", &T::AllowTabDragging, &T::SetAllowTabDragging).Default(false);
-    p.Event("OnClose", &T::OnClose);
-    p.Boolean("ShowShadow", &T::ShowShadow, &T::SetShowShadow).Default(true);
-    p.Boolean("MultiLine", &T::MultiLine, &T::SetMultiLine).Default(false);
-    p.Integer("TabHeight", &T::TabHeight, &T::SetTabHeight).Default(0);
-    p.Integer("TabWidth", &T::TabWidth, &T::SetTabWidth).Default(0);
+    // The pages decide the current tab: TabIndex follows ActivePage and is not stored.
+    p.Integer("TabIndex", &T::TabIndex, &T::SetTabIndex).Stored(false);
+    p.Object("ActivePage", &T::ActivePage, &T::SetActivePage);
+    p.Object("ActivePageDefault", &T::ActivePageDefault, &T::SetActivePageDefault);
     p.Boolean("SaveResources", &T::SaveResources, &T::SetSaveResources).Default(false);
-    p.Object("TabColors", &T::TabColors, &T::SetTabColors);
-    p.Object("TextColors", &T::TextColors, &T::SetTextColors);
-    p.Boolean("UseColoredTabs", &T::UseColoredTabs, &T::SetUseColoredTabs).Default(false);
-    p.Boolean("ShowFullFrame", &T::ShowFullFrame, &T::SetShowFullFrame).Default(true);
-    p.Boolean("ShowCardFrame", &T::ShowCardFrame, &T::SetShowCardFrame).Default(true);
+    p.Boolean("DockSite", &T::DockSite, &T::SetDockSite).Default(false);
+    p.Event("OnGetSiteInfo", &T::OnGetSiteInfo);
+    p.Event("OnDockOver", &T::OnDockOver);
+    p.Event("OnDockDrop", &T::OnDockDrop);
+    p.Event("OnUnDock", &T::OnUnDock);
 }
 
-TSxPageControl::TSxPageControl(TComponent *AOwner)
-    : TPageControl(AOwner), FTabColors(std::make_unique<TSxTabColors>()),
-      FTextColors(std::make_unique<TSxTextColors>()) {
+TSxPageControl::TSxPageControl(TComponent *AOwner) : TSxCustomTabControl(AOwner) {
     SetHeight(150);
-    FTabColors->OnChange = [this] { Invalidate(); };
-    FTextColors->OnChange = [this] { Invalidate(); };
+    FControlStyle.Exclude(csAcceptsControls);
+    FControlStyle.Include(csOpaque);
+}
+
+TSxPageControl::~TSxPageControl() {
+    docking::ForgetSite(this);
+    // The sheets are children and die with the control; they forget it rather than leave one by one.
+    for (TSxTabSheet *p : FPages)
+        p->FPageControl = nullptr;
+    FPages.clear();
+    FActivePage = nullptr;
+}
+
+void TSxPageControl::InsertPage(TSxTabSheet *Page) {
+    FPages.push_back(Page);
+    Page->SetAlign(alClient);
+    if (!FActivePage && !ComponentState().Contains(csLoading))
+        SetActivePage(Page);
+    else
+        Page->ShowPage(Page == FActivePage);
+    RequestLayout();
+}
+
+void TSxPageControl::RemovePage(TSxTabSheet *Page) {
+    TSxTabSheet *next = Page == FActivePage ? FindNextPage(Page, true, true) : FActivePage;
+    FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
+    if (next == Page)
+        next = nullptr;
+    if (Page == FActivePage)
+        FActivePage = nullptr;
+    if (Page == FActivePageDefault)
+        FActivePageDefault = nullptr;
+    for (auto it = FDockPages.begin(); it != FDockPages.end();)
+        it = it->second == Page ? FDockPages.erase(it) : std::next(it);
+    if (ComponentState().Contains(csDestroying))
+        return;
+    ChangeActivePage(next);
+    RequestLayout();
+}
+
+void TSxPageControl::Notification(TComponent *AComponent, TOperation Operation) {
+    TSxCustomTabControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FActivePageDefault)
+        FActivePageDefault = nullptr;
+    if (auto *c = dynamic_cast<TControl *>(AComponent); c && Operation == opRemove) {
+        FDockPages.erase(c);
+    }
+}
+
+void TSxPageControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    (void)Root;
+    for (TSxTabSheet *p : FPages)
+        Proc(p);
+}
+
+void TSxPageControl::RequestLayout() {
+    // One tab per page whose tab shows, in page order.
+    Tabs()->Clear();
+    for (TSxTabSheet *p : FPages)
+        if (p->TabVisible())
+            p->AssignTo(Tabs()->Add());
+    if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) {
+        const int tab = FActivePage ? FActivePage->TabIndex() : -1;
+        if (tab != TabIndex())
+            SelectWithoutCheck(tab);
+    }
+    TSxCustomTabControl::RequestLayout();
+}
+
+void TSxPageControl::FireChanging(int NewIndex, bool &AllowChange) {
+    if (!FInLoaded)
+        TSxCustomTabControl::FireChanging(NewIndex, AllowChange);
+    if (!AllowChange)
+        return;
+    // The page switches before the tab does, and only when the change is allowed.
+    TSxTabSheet *page = nullptr;
+    for (TSxTabSheet *p : FPages)
+        if (p->TabVisible() && p->TabIndex() == NewIndex)
+            page = p;
+    ChangeActivePage(page);
+}
+
+void TSxPageControl::FireChange() {
+    // A tab made current without asking (by code, or handing on from a hidden tab) brings its page.
+    if (TabIndex() >= 0)
+        for (TSxTabSheet *p : FPages)
+            if (p->TabIndex() == TabIndex() && p != FActivePage)
+                ChangeActivePage(p);
+    if (!FInLoaded)
+        TSxCustomTabControl::FireChange();
+}
+
+void TSxPageControl::FirePaintCardBackground(TCanvas *C, int Row, const TRect &R, bool &Handled) {
+    TSxCustomTabControl::FirePaintCardBackground(C, Row, R, Handled);
+    if (Handled || Row != 0 || TabIndex() < 0 || !FActivePage)
+        return;
+    C->Brush()->SetColor(FActivePage->Color());
+    C->FillRect(R);
+    Handled = true;
+}
+
+void TSxPageControl::SetActivePage(TSxTabSheet *Value) {
+    if (Value && Value->PageControl() != this)
+        return;
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        FActivePage = Value;
+        return;
+    }
+    const int tab = Value ? Value->TabIndex() : -1;
+    if (tab < 0)
+        ChangeActivePage(Value);
+    SelectWithoutCheck(tab);
+    if (tab >= 0 && FActivePage != Value)
+        ChangeActivePage(Value);
+    Invalidate();
+}
+
+void TSxPageControl::ChangeActivePage(TSxTabSheet *S) {
+    if (S == FActivePage)
+        return;
+    TSxTabSheet *old = FActivePage;
+    TCustomForm *form = GetParentForm(this);
+    // Focus inside the page going away moves to the page itself first, then on to the new page
+    // (or the tabs, when the new page cannot take it) and into its first control.
+    if (old && form && form->ActiveControl() && old->ContainsControl(form->ActiveControl()) && old->CanFocus())
+        old->SetFocus();
+    const bool focusOnOld = old && form && form->ActiveControl() == old;
+    if (S) {
+        S->BringToFront();
+        S->ShowPage(true);
+    }
+    if (focusOnOld) {
+        if (S && S->CanFocus())
+            S->SetFocus();
+        else if (CanFocus())
+            SetFocus();
+    }
+    if (old) {
+        old->ShowPage(false);
+        if (FSaveResources && !ComponentState().Contains(csDesigning))
+            old->ReleaseHandle();
+    }
+    FActivePage = S;
+    if (S && form && form->ActiveControl() == S)
+        S->SelectFirst();
+    if (old && old->OnHide)
+        old->OnHide(old);
+    if (S && S->OnShow)
+        S->OnShow(S);
+}
+
+int TSxPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
+
+void TSxPageControl::SetActivePageIndex(int Value) {
+    SetActivePage(Value >= 0 && Value < PageCount() ? FPages[size_t(Value)] : nullptr);
+}
+
+void TSxPageControl::SetActivePageDefault(TSxTabSheet *Value) {
+    if (FActivePageDefault == Value)
+        return;
+    if (FActivePageDefault)
+        FActivePageDefault->RemoveFreeNotification(this);
+    FActivePageDefault = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxPageControl::SetSaveResources(bool Value) {
+    if (FSaveResources == Value)
+        return;
+    FSaveResources = Value;
+    if (!Value || ComponentState().Contains(csDesigning))
+        return;
+    for (TSxTabSheet *p : FPages)
+        if (p != FActivePage)
+            p->ReleaseHandle();
+}
+
+void TSxPageControl::Loaded() {
+    TSxCustomTabControl::Loaded();
+    FInLoaded = true;
+    try {
+        TSxTabSheet *show = FActivePage;
+        if (FActivePageDefault && FActivePageDefault != FActivePage) {
+            if (FActivePage)
+                FActivePage->ShowPage(false);
+            show = FActivePageDefault;
+        }
+        if (!show && !FPages.empty())
+            show = FPages.front();
+        for (TSxTabSheet *p : FPages)
+            p->ShowPage(false);
+        FActivePage = nullptr;
+        SelectWithoutCheck(-1);
+        RequestLayout();
+        SetActivePage(show);
+    } catch (...) {
+        FInLoaded = false;
+        throw;
+    }
+    FInLoaded = false;
+}
+
+TSxTabSheet *TSxPageControl::FindNextPage(TSxTabSheet *CurPage, bool GoForward, bool CheckTabVisible) const {
+    auto it = std::find(FPages.begin(), FPages.end(), CurPage);
+    const int i = stdctrls::FindNextInRing(PageCount(), it == FPages.end() ? -1 : int(it - FPages.begin()), GoForward,
+                                           [&](int I) { return !CheckTabVisible || FPages[size_t(I)]->TabVisible(); });
+    return i < 0 ? nullptr : FPages[size_t(i)];
+}
+
+void TSxPageControl::SelectNextPage(bool GoForward) {
+    TSxTabSheet *page = FindNextPage(FActivePage, GoForward, true);
+    if (!page || page == FActivePage)
+        return;
+    const int tab = page->TabIndex();
+    if (tab >= 0 && CanChangeTo(tab))
+        SelectWithoutCheck(tab);
+}
+
+bool TSxPageControl::DialogTabKey(bool GoForward) {
+    SelectNextPage(GoForward);
+    return true;
+}
+
+// The page's hint as it is now: a hint is no reason to lay the tabs out again.
+AnsiString TSxPageControl::TabHint(int Index) const {
+    for (TSxTabSheet *p : FPages)
+        if (p->TabIndex() == Index)
+            return p->Hint();
+    return TSxCustomTabControl::TabHint(Index);
+}
+
+void TSxPageControl::HideAllTabs() {
+    for (TSxTabSheet *p : FPages)
+        p->SetTabVisible(false);
+}
+
+void TSxPageControl::ShowAllTabs() {
+    for (TSxTabSheet *p : FPages)
+        p->SetTabVisible(true);
 }
 
 void TSxPageControl::SetUseColoredTabs(bool Value) {
-    if (FUseColoredTabs == Value)
-        return;
-    FUseColoredTabs = Value;
+    const bool was = UseColoredTabs();
+    TSxCustomTabControl::SetUseColoredTabs(Value);
     // Back to plain tabs: every page takes the control's colour again.
-    if (!Value && Parent())
+    if (was && !Value && Parent())
         PagesTakeColor();
-    Invalidate();
 }
 
 void TSxPageControl::PagesTakeColor() {
-    for (int i = 0; i < PageCount(); ++i)
-        Pages(i)->SetColor(Color());
-}
-
-// Without the full frame the shadow has nothing to fall from, and a shadow needs the full frame.
-void TSxPageControl::SetShowFullFrame(bool Value) {
-    if (FShowFullFrame == Value)
-        return;
-    FShowFullFrame = Value;
-    if (!Value)
-        FShowShadow = false;
-    TabsChanged();
-}
-
-void TSxPageControl::SetShowCardFrame(bool Value) {
-    if (FShowCardFrame == Value)
-        return;
-    FShowCardFrame = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabStyle(TSxTabStyle Value) {
-    if (FTabStyle == Value)
-        return;
-    FTabStyle = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabOrientation(TSxTabOrientation Value) {
-    if (FTabOrientation == Value)
-        return;
-    FTabOrientation = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabSequence(TSxTabSequence Value) {
-    if (FTabSequence == Value)
-        return;
-    FTabSequence = Value;
-    TabsChanged();
-}
-
-// Lengths that cannot be negative: a negative value is ignored.
-void TSxPageControl::SetMargin(int Value) {
-    if (Value < 0 || FMargin == Value)
-        return;
-    FMargin = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetRowIndent(int Value) {
-    if (Value < 0 || FRowIndent == Value)
-        return;
-    FRowIndent = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetRowOverlap(int Value) {
-    if (Value < 0 || FRowOverlap == Value)
-        return;
-    FRowOverlap = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetAlignTabs(bool Value) {
-    if (FAlignTabs == Value)
-        return;
-    FAlignTabs = Value;
-    TabsChanged();
-}
-
-// Bold captions are measured bold too, so the tabs change size.
-void TSxPageControl::SetBoldCurrentTab(bool Value) {
-    if (FBoldCurrentTab == Value)
-        return;
-    FBoldCurrentTab = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabHints(bool Value) {
-    if (FTabHints == Value)
-        return;
-    FTabHints = Value;
-    if (!Value)
-        ShowTabHint(-1);
-}
-
-void TSxPageControl::SetUseGradients(bool Value) {
-    if (FUseGradients == Value)
-        return;
-    FUseGradients = Value;
-    Invalidate();
-}
-
-// The shadow takes two pixels of the strip on top tabs.
-void TSxPageControl::SetShowShadow(bool Value) {
-    if (FShowShadow == Value)
-        return;
-    FShowShadow = Value;
-    if (Value)
-        FShowFullFrame = true;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTextOrientation(TOrientation Value) {
-    if (FTextOrientation == Value)
-        return;
-    FTextOrientation = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetShowCloseButton(bool Value) {
-    if (FShowCloseButton == Value)
-        return;
-    FShowCloseButton = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetHotTrack(bool Value) {
-    if (FHotTrack == Value)
-        return;
-    FHotTrack = Value;
-    if (!Value)
-        SetHotTab(-1);
-    // The current tab's bar comes and goes with hot tracking.
-    Invalidate();
-}
-
-void TSxPageControl::SetHotTrackColor(TColor Value) {
-    FHotTrackColor = Value;
-    Invalidate();
-}
-
-void TSxPageControl::SetHotTrackColorType(TSxHotTrackColorType Value) {
-    FHotTrackColorType = Value;
-    Invalidate();
-}
-
-void TSxPageControl::SetHotTrackStyle(TSxHotTrackStyle Value) {
-    FHotTrackStyle = Value;
-    Invalidate();
-}
-
-// Geometry changes lay the tabs out again and give the pages their new room.
-void TSxPageControl::SetMultiLine(bool Value) {
-    if (FMultiLine == Value)
-        return;
-    FMultiLine = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabHeight(int Value) {
-    if (Value < 0 || FTabHeight == Value)
-        return;
-    FTabHeight = Value;
-    TabsChanged();
-}
-
-void TSxPageControl::SetTabWidth(int Value) {
-    if (Value < 0 || FTabWidth == Value)
-        return;
-    FTabWidth = Value;
-    TabsChanged();
-}
-
-// --- tab sheet position -----------------------------------------------------------------------------
-
-void TSxTabSheet::SetPageIndex(int Value) {
-    if (!PageControl())
-        return;
-    const int last = PageControl()->PageCount() - 1;
-    if (Value < 0 || Value > last)
-        throw EListError(Format("%d is an invalid PageIndex value. PageIndex must be between 0 and %d", {Value, last}));
-    TTabSheet::SetPageIndex(Value);
-}
-
-// --- tab strip geometry -------------------------------------------------------------------------------
-//
-// The layout works in strip coordinates: x runs along the strip from its start, y runs inwards
-// from the outer edge (row 0 lies next to the card at the greatest y). One mapping per side turns
-// them into client coordinates: tabs run left to right on top and bottom, top to bottom on the
-// right and bottom to top on the left, so that turned captions read the way the strip runs.
-
-namespace sxcontrols {
-namespace {
-constexpr int StripTop = 2; // the strip starts this far in from the control's edge
-
-// How far consecutive tabs of a style overlap, plus one.
-int SlantOf(TSxTabStyle Style, int X) {
-    switch (Style) {
-    case tsSingleSlant:
-        return X / 2;
-    case tsDoubleSlant:
-        return X;
-    default:
-        return -1;
-    }
-}
-
-// The size of a tab around content of size (W, H).
-TSize TabSize(TSxTabStyle Style, bool SideTabs, bool VerticalText, int W, int H, int TabHeight, int Cut) {
-    switch (Style) {
-    case tsSingleSlant:
-        return SideTabs ? TSize{W + 6, H + 6 + 2 * SlantOf(Style, W + 6) + TabHeight / 2}
-                        : TSize{2 * SlantOf(Style, H + 6) + W + 6 + TabHeight / 2, H + 6};
-    case tsDoubleSlant:
-        return SideTabs ? TSize{W + 6, H + 6 + 2 * (W + 2) + TabHeight} : TSize{2 * (H + 2) + W + 6 + TabHeight, H + 6};
-    case tsCutCorner:
-        if (VerticalText)
-            return SideTabs ? TSize{W + 7, H + 2 * Cut + 8} : TSize{W + 10, H + Cut + 7};
-        return SideTabs ? TSize{W + Cut + 7, H + 10} : TSize{W + 2 * Cut + 8, H + 7};
-    case tsRoundCorners:
-        return VerticalText ? TSize{W + 6, H + 16} : TSize{W + 16, H + 6};
-    }
-    return {W, H};
-}
-
-std::vector<AnsiString> CaptionLines(const AnsiString &Caption) {
-    std::vector<AnsiString> lines;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = Caption.find("\r\n", from);
-        lines.push_back(stdctrls::StripAccelerator(Caption.substr(from, at == AnsiString::npos ? at : at - from)));
-        if (at == AnsiString::npos)
-            return lines;
-        from = at + 2;
-    }
-}
-} // namespace
-} // namespace sxcontrols
-
-struct TSxPageControl::TGeometry {
-    TSxTabLayoutInput In;
-    TSxTabLayout Out;
-    int First = 0; // the first tab shown
-    int Shift = 0; // how far the strip is scrolled
-    int Depth = 0; // the strip's depth from the control's edge to the card
-    bool Side = false;
-};
-
-void TSxPageControl::Layout(TSxTabLayoutInput &In, TSxTabLayout &Out) const {
-    using namespace sxcontrols;
-    TCanvas &c = *const_cast<TSxPageControl *>(this)->Canvas();
-    // With a bold current tab every tab is measured bold, so that none changes size on selection.
-    c.SetFont(TabFont(FBoldCurrentTab));
-    const bool side = FTabOrientation == toLeft || FTabOrientation == toRight;
-    const bool vertical = FTextOrientation == orVertical;
-    const int cut = 6;
-    const bool image = Images() != nullptr;
-    // Content sizes: the caption's lines stacked (side by side for turned text) and the image beside.
-    std::vector<TSize> content;
-    TSize largest{0, 0};
-    const int lineHeight = std::abs(c.TextHeight("Ag"));
-    const TSize minimum = vertical ? TSize{lineHeight, c.TextWidth(FTabStyle == tsRoundCorners ? "AAA" : "A")}
-                                   : TSize{c.TextWidth(FTabStyle == tsRoundCorners ? "AAA" : "A"), lineHeight};
-    for (int i = 0; i < TabCount(); ++i) {
-        int across = 0, along = 0;
-        for (const AnsiString &line : CaptionLines(TabCaption(i))) {
-            along = std::max(along, c.TextWidth(line));
-            across += lineHeight;
-        }
-        TSize sz = vertical ? TSize{across, along} : TSize{along, across};
-        if (image && TabImage(i) >= 0) {
-            sz.cx += 2 + Images()->Width();
-            sz.cy = std::max(sz.cy, Images()->Height());
-        }
-        if (FTabWidth == 0)
-            sz.cx = std::max(sz.cx, minimum.cx);
-        if (FTabHeight == 0)
-            sz.cy = std::max(sz.cy, minimum.cy);
-        largest.cx = std::max(largest.cx, sz.cx);
-        largest.cy = std::max(largest.cy, sz.cy);
-        content.push_back(sz);
-    }
-    // The depth of a row comes from the largest tab; every tab takes the largest content depth.
-    auto sized = [&](TSize Content) {
-        TSize t = TabSize(FTabStyle, side, vertical, Content.cx, Content.cy, FTabHeight, cut);
-        if (FTabWidth > 0)
-            t.cx = FTabWidth;
-        if (FTabHeight > 0)
-            t.cy = FTabHeight;
-        return t;
-    };
-    int depth = 0;
-    In.Lengths.clear();
-    for (TSize sz : content) {
-        const TSize own = sized(sz);
-        depth = std::max(depth, side ? own.cx : own.cy);
-        if (side)
-            sz.cx = largest.cx;
-        else
-            sz.cy = largest.cy;
-        const TSize t = sized(sz);
-        In.Lengths.push_back(side ? t.cy : t.cx);
-    }
-    if (content.empty())
-        depth = sized(minimum).cy;
-    In.FixedDimension = depth;
-    In.Slant = SlantOf(FTabStyle, depth);
-    In.StripLength = (side ? Height() : Width()) - 1 - (FTabOrientation == toTop && FShowShadow ? 2 : 0);
-    In.MultiLine = FMultiLine;
-    In.Margin = FMargin;
-    In.RowIndent = FRowIndent;
-    In.RowOverlap = FRowOverlap;
-    // Rows are only stretched when the tabs take their lengths from their captions.
-    In.AlignTabs = FAlignTabs && (side ? FTabHeight : FTabWidth) == 0;
-    In.RoundCorners = FTabStyle == tsRoundCorners;
-    // The scroller's buttons are as tall as a line of text, within the row.
-    c.SetFont(Font());
-    const int button = std::abs(c.TextHeight("A")) + 4 + (vertical ? 2 : 0);
-    In.ScrollButtonSize =
-        (side ? FTabWidth : FTabHeight) > 0 ? std::max(button, depth - 2) : std::min(button, depth - 2);
-    In.CloseButtonSize = FShowCloseButton && TabCount() > 0 ? In.ScrollButtonSize : 0;
-    Out = LayoutTabs(In);
-    if (FTabStyle == tsRoundCorners)
-        Out.StripDepth += 3;
-    c.SetFont(Font());
-    if (FMultiLine)
-        BringRowForward(Out, SelectedTab(), In.RowIndent);
-}
-
-TFont *TSxPageControl::TabFont(bool Bold) const {
-    FTabFont.Assign(Font());
-    TFontStyles style = FTabFont.Style();
-    if (Bold)
-        style.Include(fsBold);
-    FTabFont.SetStyle(style);
-    return &FTabFont;
-}
-
-TSxPageControl::TGeometry TSxPageControl::Geometry() const {
-    TGeometry g;
-    Layout(g.In, g.Out);
-    g.Side = FTabOrientation == toLeft || FTabOrientation == toRight;
-    g.Depth = sxcontrols::StripTop + g.Out.StripDepth;
-    if (g.Out.ScrollingNeeded && !g.Out.Rects.empty()) {
-        g.First = std::clamp(FFirstShown, 0, int(g.Out.Rects.size()) - 1);
-        g.Shift = g.Out.Rects[size_t(g.First)].Left - g.In.Margin;
-    }
-    return g;
-}
-
-TPoint TSxPageControl::MapPoint(const TGeometry &G, TPoint P) const {
-    // A reversed sequence runs the same strip from its other end.
-    const int along = P.x - G.Shift;
-    const int x = FTabSequence == tsReverse ? G.In.StripLength - along : along, y = P.y + sxcontrols::StripTop;
-    switch (FTabOrientation) {
-    case toTop:
-        return {x, y};
-    case toBottom:
-        return {x, Height() - 1 - y};
-    case toLeft:
-        return {y, Height() - 1 - x};
-    case toRight:
-        return {Width() - 1 - y, x};
-    }
-    return {x, y};
-}
-
-TRect TSxPageControl::MapRect(const TGeometry &G, const TRect &R) const {
-    const TPoint a = MapPoint(G, {R.Left, R.Top}), b = MapPoint(G, {R.Right - 1, R.Bottom - 1});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
-}
-
-TRect TSxPageControl::StripRect(const TGeometry &G) const {
-    const int w = Width(), h = Height();
-    switch (FTabOrientation) {
-    case toTop:
-        return {0, 0, w - 1 - (FShowShadow ? 2 : 0), G.Depth};
-    case toLeft:
-        return {0, 0, G.Depth, h - 1};
-    case toBottom:
-        return {0, h - 1 - G.Depth, w - 1, h - 1};
-    case toRight:
-        return {w - 1 - G.Depth, 0, w - 1, h - 1};
-    }
-    return {};
-}
-
-int TSxPageControl::RowCount() const {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    return out.RowCount;
-}
-
-int TSxPageControl::FixedDimension() const {
-    TSxTabLayoutInput in;
-    TSxTabLayout out;
-    Layout(in, out);
-    return in.FixedDimension;
-}
-
-bool TSxPageControl::ScrollingNeeded() const { return Geometry().Out.ScrollingNeeded; }
-
-int TSxPageControl::RowHeight() const { return Geometry().Depth; }
-
-TRect TSxPageControl::CardRect(const TGeometry &G) const {
-    const int r = Width() - 1, b = Height() - 1, d = TabCount() > 0 ? G.Depth : 0;
-    TRect card{0, 0, r, b};
-    switch (FTabOrientation) {
-    case toTop:
-        card.Top += d;
-        break;
-    case toBottom:
-        card.Bottom -= d;
-        break;
-    case toLeft:
-        card.Left += d;
-        break;
-    case toRight:
-        card.Right -= d;
-        break;
-    }
-    return card.Right < card.Left || card.Bottom < card.Top ? TRect{} : card;
-}
-
-// The pages fill the card inside its frame; the card's corners are inclusive, so the right and
-// bottom edges move out by one where no frame line lies there.
-void TSxPageControl::AdjustClientRect(TRect &Rect) {
-    Rect = CardRect(Geometry());
-    if (Rect.IsEmpty())
-        return;
-    if (FShowCardFrame && FShowFullFrame) {
-        ++Rect.Left;
-        ++Rect.Top;
-        if (FShowShadow && FTabOrientation == toTop && FTabSequence == tsStandard) {
-            Rect.Right -= 2;
-            Rect.Bottom -= 2;
-        }
-        return;
-    }
-    ++Rect.Right;
-    ++Rect.Bottom;
-    if (!FShowCardFrame)
-        return;
-    // Only the side along the tabs is framed.
-    switch (FTabOrientation) {
-    case toTop:
-        ++Rect.Top;
-        break;
-    case toBottom:
-        --Rect.Bottom;
-        break;
-    case toLeft:
-        ++Rect.Left;
-        break;
-    case toRight:
-        --Rect.Right;
-        break;
-    }
-}
-
-TRect TSxPageControl::TabRect(int Index) const {
-    const TGeometry g = Geometry();
-    if (!TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, Index))
-        return {};
-    return MapRect(g, g.Out.Rects[size_t(Index)]);
-}
-
-// The outline of tab Index in client coordinates; Shown receives its rectangle.
-std::vector<TPoint> TSxPageControl::Outline(const TGeometry &G, int Index, TRect &Shown) const {
-    TRect r = G.Out.Rects[size_t(Index)];
-    if (FTabStyle == tsRoundCorners && Index == SelectedTab()) {
-        InflateRect(r, 2, 0);
-        r.Top -= 2;
-    }
-    Shown = MapRect(G, r);
-    // Inclusive corners in strip coordinates; B lies on the card's edge.
-    const int L = r.Left, T = r.Top, R = r.Right - 1, B = r.Bottom - 1, h = B - T, C = 6;
-    std::vector<TPoint> p;
-    switch (FTabStyle) {
-    case tsSingleSlant:
-        p = {{L, B}, {L, T + 2}, {L + 2, T}, {R - h, T}, {R, B}};
-        break;
-    case tsDoubleSlant:
-        p = {{L, B}, {L + h, T}, {R - h, T}, {R, B}};
-        break;
-    case tsCutCorner:
-        p = {{L, B}, {L, T}, {R - C, T}, {R, T + C}, {R, B}};
-        break;
-    case tsRoundCorners:
-        p = {{L, B}, {L, T + 2}, {L + 2, T}, {R - 2, T}, {R, T + 2}, {R, B}};
-        break;
-    }
-    for (TPoint &q : p)
-        q = MapPoint(G, q);
-    return p;
-}
-
-int TSxPageControl::IndexOfTabAt(int X, int Y) const {
-    if (PtInRect(ScrollerRect(), {X, Y}) || PtInRect(CloseButtonRect(), {X, Y}))
-        return -1;
-    const TGeometry g = Geometry();
-    const int n = int(g.Out.Rects.size());
-    auto hit = [&](int i) {
-        if (i < 0 || i >= n || !TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i))
-            return false;
-        TRect shown;
-        const std::vector<TPoint> outline = Outline(g, i, shown);
-        if (!PtInRect(shown, {X, Y}))
-            return false;
-        // Inside the outline, edges included: the slanted corners belong to the neighbours.
-        const TRegion region = TRegion::FromPolygon(outline);
-        for (const TPoint &q : outline)
-            if (q.x == X && q.y == Y)
-                return true;
-        return region.Contains({X, Y});
-    };
-    // The current tab lies over its neighbours; the rest from the first shown, wrapping round.
-    if (hit(SelectedTab()))
-        return SelectedTab();
-    for (int k = 0; k < n; ++k) {
-        const int i = (g.First + k) % n;
-        if (i != SelectedTab() && hit(i))
-            return i;
-    }
-    return -1;
-}
-
-TRect TSxPageControl::ScrollerRect() const {
-    const TGeometry g = Geometry();
-    if (!g.Out.ScrollingNeeded)
-        return {};
-    const TRect r = StripRect(g);
-    const int s = g.In.ScrollButtonSize, close = g.In.CloseButtonSize;
-    const int margin = g.In.Margin, q = close > 0 ? close + margin + 2 : margin;
-    const int w = g.Side ? s : 2 * s - 1, h = g.Side ? 2 * s - 1 : s;
-    TPoint at;
-    const bool reverse = FTabSequence == tsReverse;
-    // At the end of the strip, before the close button; at its start for a reversed sequence.
-    switch (FTabOrientation) {
-    case toTop:
-        at = reverse ? TPoint{r.Left + q, r.Bottom - s - 2}
-                     : TPoint{r.Right - w - 1 + (ShowShadow() ? 0 : 2) - q, r.Bottom - s - 2};
-        break;
-    case toLeft:
-        at = {r.Right - s - 2, reverse ? r.Bottom - h + 1 - q : r.Top + q};
-        break;
-    case toBottom:
-        at = reverse ? TPoint{r.Left + q, r.Top + 2}
-                     : TPoint{close > 0 ? r.Right - w - close - margin - 1 : r.Right - w - margin + 1, r.Top + 2};
-        break;
-    case toRight:
-        at = {r.Left + 2, reverse ? r.Top + q : r.Bottom - h + 1 - q};
-        break;
-    }
-    return {at.x, at.y, at.x + w, at.y + h};
-}
-
-TRect TSxPageControl::ScrollBackRect() const {
-    const TRect s = ScrollerRect();
-    if (s.IsEmpty())
-        return s;
-    // The half towards the first tab: the left or bottom half; right-hand tabs run downwards, so
-    // their back half is the top one. A reversed sequence starts at the other end.
-    const TRect first = FTabOrientation == toTop || FTabOrientation == toBottom
-                            ? TRect{s.Left, s.Top, s.Left + s.Width() / 2, s.Bottom}
-                            : TRect{s.Left, s.Top + s.Height() / 2, s.Right, s.Bottom};
-    const TRect second = FTabOrientation == toTop || FTabOrientation == toBottom
-                             ? TRect{first.Right, s.Top, s.Right, s.Bottom}
-                             : TRect{s.Left, s.Top, s.Right, first.Top};
-    return (FTabOrientation == toRight) != (FTabSequence == tsReverse) ? second : first;
-}
-
-TRect TSxPageControl::CloseButtonRect() const {
-    if (!FShowCloseButton || TabCount() == 0)
-        return {};
-    const TGeometry g = Geometry();
-    const TRect r = StripRect(g);
-    const int s = g.In.CloseButtonSize, margin = g.In.Margin;
-    TPoint at;
-    const bool reverse = FTabSequence == tsReverse;
-    switch (FTabOrientation) {
-    case toTop:
-        at = {reverse ? r.Left + margin : r.Right - s - margin - 1 + (ShowShadow() ? 0 : 2), r.Bottom - s - 2};
-        break;
-    case toLeft:
-        at = {r.Right - s - 2, reverse ? r.Bottom - s - margin + 1 : r.Top + margin};
-        break;
-    case toBottom:
-        at = {reverse ? r.Left + margin : r.Right - s - margin + 1, r.Top + 2};
-        break;
-    case toRight:
-        at = {r.Left + 2, reverse ? r.Top + margin : r.Bottom - s - margin + 1};
-        break;
-    }
-    return {at.x, at.y, at.x + s, at.y + s};
-}
-
-void TSxPageControl::ScrollTabs(bool Forward) {
-    const TGeometry g = Geometry();
-    if (!g.Out.ScrollingNeeded)
-        return;
-    const int last = int(g.Out.Rects.size()) - 1;
-    if (Forward) {
-        if (!TabInView(g.In, g.Out, FFirstShown, last))
-            ++FFirstShown;
-    } else if (FFirstShown > 0)
-        --FFirstShown;
-    SetHotTab(-1);
-    Invalidate();
-}
-
-void TSxPageControl::SelectTab(int Index) {
-    TPageControl::SelectTab(Index);
-    const TGeometry g = Geometry();
-    FFirstShown = ScrollToShow(g.In, g.Out, FFirstShown, Index);
-    Realign();
-    Invalidate();
-}
-
-void TSxPageControl::Resize() {
-    TPageControl::Resize();
-    const TGeometry g = Geometry();
-    FFirstShown =
-        ScrollToShow(g.In, g.Out, std::min(FFirstShown, SelectedTab() < 0 ? 0 : SelectedTab()), SelectedTab());
-}
-
-// --- mouse: scroller, close button, hot tab and dragging ----------------------------------------------
-
-namespace sxcontrols {
-namespace {
-constexpr std::uintptr_t HotTimerId = 1;
-constexpr UINT HotTimerInterval = 60; // how soon a hot tab goes cold after the mouse has left it
-} // namespace
-} // namespace sxcontrols
-
-void TSxPageControl::ShowTabHint(int Index) {
-    const AnsiString tabHint = Index >= 0 && Index < TabCount() ? VisibleTabs()[size_t(Index)]->Hint() : "";
-    if (tabHint.empty() && !FHintSwapped)
-        return;
-    if (Application)
-        Application->CancelHint();
-    if (tabHint.empty()) {
-        SetHint(FOwnHint);
-        FHintSwapped = false;
-        return;
-    }
-    if (!FHintSwapped)
-        FOwnHint = Hint();
-    FHintSwapped = true;
-    SetHint(tabHint);
-}
-
-void TSxPageControl::SetHotTab(int Index) {
-    if (FHotTab == Index)
-        return;
-    FHotTab = Index;
-    if (FTabHints)
-        ShowTabHint(Index);
-    if (Index >= 0 && !FHotTimer && HandleAllocated())
-        FHotTimer = SetTimer(Handle(), sxcontrols::HotTimerId, sxcontrols::HotTimerInterval) != 0;
-    if (Index < 0 && FHotTimer) {
-        KillTimer(Handle(), sxcontrols::HotTimerId);
-        FHotTimer = false;
-    }
-    if (FHotTrack)
-        Invalidate();
-}
-
-void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && PtInRect(ScrollerRect(), {X, Y})) {
-        FScrollDown = FScrollPressed = true;
-        FScrollForward = !PtInRect(ScrollBackRect(), {X, Y});
-        return;
-    }
-    if (Button == mbLeft && PtInRect(CloseButtonRect(), {X, Y})) {
-        FCloseDown = FClosePressed = true;
-        Invalidate();
-        return;
-    }
-    if (Button == mbLeft) {
-        const int tab = IndexOfTabAt(X, Y);
-        if (tab >= 0 && !TabAcceptable(tab)) {
-            // A disabled tab is not chosen by a click; the press itself still reaches OnMouseDown.
-            TCustomControl::MouseDown(Button, Shift, X, Y);
-            return;
-        }
-    }
-    TControlGuard guard(this);
-    TPageControl::MouseDown(Button, Shift, X, Y);
-    if (guard && Button == mbLeft && FAllowTabDragging && SelectedTab() >= 0 && IndexOfTabAt(X, Y) == SelectedTab())
-        FDragFrom = SelectedTab();
-}
-
-void TSxPageControl::MouseMove(TShiftState Shift, int X, int Y) {
-    TPageControl::MouseMove(Shift, X, Y);
-    if (FScrollDown) {
-        const bool pressed = PtInRect(ScrollerRect(), {X, Y}) && PtInRect(ScrollBackRect(), {X, Y}) != FScrollForward;
-        if (pressed != FScrollPressed) {
-            FScrollPressed = pressed;
-            Invalidate();
-        }
-        return;
-    }
-    if (FCloseDown) {
-        const bool inside = PtInRect(CloseButtonRect(), {X, Y});
-        if (inside != FClosePressed) {
-            FClosePressed = inside;
-            Invalidate();
-        }
-        return;
-    }
-    const int tab = PtInRect(ClientRect(), {X, Y}) ? IndexOfTabAt(X, Y) : -1;
-    if (FDragFrom >= 0 && Shift.Contains(ssLeft)) {
-        FTabDragging = true;
-        // Only another tab can take the dragged one's place.
-        const int target = tab == SelectedTab() ? -1 : tab;
-        if (target != FDragTarget) {
-            FDragTarget = target;
-            Invalidate();
-        }
-    }
-    if (FHotTrack || FTabHints)
-        SetHotTab(tab);
-}
-
-void TSxPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TPageControl::MouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft)
-        return;
-    if (FScrollDown) {
-        FScrollDown = false;
-        const bool fire = FScrollPressed;
-        FScrollPressed = false;
-        if (fire)
-            ScrollTabs(FScrollForward);
-        return;
-    }
-    if (FCloseDown) {
-        FCloseDown = false;
-        const bool fire = FClosePressed && PtInRect(CloseButtonRect(), {X, Y});
-        FClosePressed = false;
-        Invalidate();
-        if (!fire)
-            return;
-        bool allow = false;
-        TControlGuard guard(this);
-        if (OnClose)
-            OnClose(this, allow);
-        if (guard && allow && SelectedTab() >= 0)
-            RemoveActiveTab();
-        return;
-    }
-    const int target = FTabDragging ? FDragTarget : -1;
-    EndTabDrag();
-    if (target >= 0)
-        MoveActiveTab(target);
-}
-
-void TSxPageControl::EndTabDrag() {
-    const bool shown = FDragTarget >= 0;
-    FDragFrom = FDragTarget = -1;
-    FTabDragging = false;
-    if (shown)
-        Invalidate();
-}
-
-void TSxPageControl::KeyDown(unsigned short &Key, TShiftState Shift) {
-    if (Key == VK_ESCAPE && FTabDragging) {
-        EndTabDrag();
-        Key = 0;
-        return;
-    }
-    const int n = TabCount();
-    if (n > 0 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
-        const int back = FTabSequence == tsReverse ? 1 : -1;
-        int found = -2;
-        switch (Key) {
-        case VK_HOME:
-            found = NextAcceptableTab(0, 1, false);
-            break;
-        case VK_END:
-            found = NextAcceptableTab(n - 1, -1, false);
-            break;
-        case VK_LEFT:
-        case VK_UP:
-            found = NextAcceptableTab(SelectedTab(), back, true);
-            break;
-        case VK_RIGHT:
-        case VK_DOWN:
-            found = NextAcceptableTab(SelectedTab(), -back, true);
-            break;
-        }
-        if (found != -2) {
-            Key = 0;
-            // The change was asked for while searching: no second OnChanging.
-            if (found >= 0 && found != SelectedTab()) {
-                TControlGuard guard(this);
-                SelectTab(found);
-                if (guard)
-                    Change();
-            }
-            return;
-        }
-    }
-    TPageControl::KeyDown(Key, Shift);
-}
-
-namespace sxcontrols {
-namespace {
-bool SheetTakesSelection(const TTabSheet *Page) {
-    const auto *sheet = dynamic_cast<const TSxTabSheet *>(Page);
-    return Page->TabVisible() && (!sheet || sheet->TabEnabled());
-}
-} // namespace
-} // namespace sxcontrols
-
-bool TSxPageControl::TabAcceptable(int Index) const {
-    const std::vector<TTabSheet *> tabs = VisibleTabs();
-    if (Index < 0 || Index >= int(tabs.size()))
-        return false;
-    return sxcontrols::SheetTakesSelection(tabs[size_t(Index)]);
-}
-
-void TSxPageControl::TabsChanged() {
-    KeepCurrentTabAcceptable();
-    TPageControl::TabsChanged();
-}
-
-void TSxPageControl::KeepCurrentTabAcceptable() {
-    TTabSheet *current = ActivePage();
-    if (!current || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying) ||
-        sxcontrols::SheetTakesSelection(current))
-        return;
-    const int at = current->PageIndex();
-    TTabSheet *next = nullptr;
-    for (int i = at + 1; i < PageCount() && !next; ++i)
-        if (sxcontrols::SheetTakesSelection(Pages(i)))
-            next = Pages(i);
-    for (int i = at - 1; i >= 0 && !next; --i)
-        if (sxcontrols::SheetTakesSelection(Pages(i)))
-            next = Pages(i);
-    // With none to take over, the page stays in view rather than leaving the control blank.
-    if (next)
-        SelectTab(next->TabIndex());
-}
-
-int TSxPageControl::NextAcceptableTab(int Start, int Step, bool FromCurrent) {
-    const int n = TabCount(), current = SelectedTab();
-    // Without a current tab the arrows start from either end.
-    int i = FromCurrent && Start < 0 ? (Step > 0 ? -1 : n) : Start;
-    for (int k = 0; k < n; ++k) {
-        if (FromCurrent || k > 0)
-            i = ((i + Step) % n + n) % n;
-        if (i == current)
-            return -1;
-        if (TabAcceptable(i) && CanChange())
-            return i;
-    }
-    return -1;
+    for (TSxTabSheet *p : FPages)
+        p->SetColor(Color());
 }
 
 void TSxPageControl::WndProc(TMessage &Message) {
-    switch (Message.Msg) {
-    case WM_TIMER:
-        if (Message.WParam == sxcontrols::HotTimerId) {
-            // The mouse may have left without a move over the control: check where it is now.
-            TPoint p;
-            GetCursorPos(p);
-            p = ScreenToClient(p);
-            if (!PtInRect(ClientRect(), p) || IndexOfTabAt(p.x, p.y) < 0)
-                SetHotTab(-1);
-            return;
-        }
-        break;
-    case CM_DIALOGCHAR:
-        // The first enabled tab with the accelerator takes it; a disabled one never does.
-        if (Enabled())
-            for (int i = 0; i < TabCount(); ++i)
-                if (TabAcceptable(i) && stdctrls::IsAccelerator(char32_t(Message.WParam), TabCaption(i))) {
-                    UserSelectTab(i);
-                    Message.Result = 1;
-                    return;
-                }
-        // Past the plain tab control, which would take a disabled tab's accelerator.
-        TCustomControl::WndProc(Message);
-        return;
-    case CM_COLORCHANGED:
-        if (!FUseColoredTabs)
-            PagesTakeColor();
-        break;
-    case CM_MOUSELEAVE:
-        SetHotTab(-1);
-        if (FDragTarget >= 0) {
-            FDragTarget = -1;
-            Invalidate();
-        }
-        break;
-    case WM_DESTROY:
-        if (FHotTimer)
-            KillTimer(Handle(), sxcontrols::HotTimerId);
-        FHotTimer = false;
-        break;
-    }
-    TPageControl::WndProc(Message);
+    if (Message.Msg == CM_COLORCHANGED && !UseColoredTabs())
+        PagesTakeColor();
+    TSxCustomTabControl::WndProc(Message);
 }
 
 void TSxPageControl::RemoveActiveTab() {
-    const int current = SelectedTab();
-    TTabSheet *page = ActivePage();
+    const int current = TabIndex();
+    TSxTabSheet *page = FActivePage;
     if (current < 0 || !page)
         return;
     // The tab before the closed one becomes current, or the new first tab.
-    const std::vector<TTabSheet *> tabs = VisibleTabs();
-    TTabSheet *next = current > 0 ? tabs[size_t(current - 1)] : tabs.size() > 1 ? tabs[1] : nullptr;
-    SetHotTab(-1);
+    page->ShowPage(false);
+    FActivePage = nullptr;
     delete page;
-    TControlGuard guard(this);
-    SetActivePage(next);
-    TabsChanged();
-    if (guard)
-        Change();
+    if (Tabs()->Count() > 0)
+        SelectWithoutCheck(std::min(current > 0 ? current - 1 : 0, Tabs()->Count() - 1));
 }
 
 void TSxPageControl::MoveActiveTab(int Target) {
-    const std::vector<TTabSheet *> tabs = VisibleTabs();
-    if (!ActivePage() || Target < 0 || Target >= int(tabs.size()))
+    if (!FActivePage || Target < 0 || Target >= Tabs()->Count())
         return;
     // Tab and page numbers differ when some tabs are hidden: take the target tab's page position.
-    static_cast<TSxTabSheet *>(ActivePage())->SetPageIndex(tabs[size_t(Target)]->PageIndex());
-    const TGeometry g = Geometry();
-    FFirstShown = ScrollToShow(g.In, g.Out, FFirstShown, SelectedTab());
-    Invalidate();
+    int pageIndex = -1;
+    for (TSxTabSheet *p : FPages)
+        if (p->TabIndex() == Target)
+            pageIndex = p->PageIndex();
+    if (pageIndex >= 0)
+        FActivePage->SetPageIndex(pageIndex);
 }
 
-TColor TSxPageControl::HotBarColor() const {
-    if (FHotTrackColorType == htctActual)
-        return FHotTrackColor;
-    // The complement: a third of the way round the hue circle, full saturation.
-    const int hue = HueOf(FHotTrackColor);
-    return Hsl240ToRgb(hue < 120 ? hue + 120 : hue - 120, 240, 140);
+// --- docking --------------------------------------------------------------------------------------
+
+TSxTabSheet *TSxPageControl::PageOfDockClient(const TControl *Client) const {
+    auto it = FDockPages.find(const_cast<TControl *>(Client));
+    return it == FDockPages.end() ? nullptr : it->second;
 }
 
-// --- painting -----------------------------------------------------------------------------------------
+bool TSxPageControl::AcceptsDock(TDragDockObject &Source, TPoint Screen) {
+    if (PageOfDockClient(Source.Control))
+        return false;
+    return AskDock(Source, Screen);
+}
 
-void TSxPageControl::DrawTabCaption(TCanvas *C, const TGeometry &G, int Index, TRect Text, TColor Color) {
-    (void)G;
-    C->SetFont(TabFont(FBoldCurrentTab && Index == SelectedTab()));
-    if (FTextOrientation == orHorizontal) {
-        C->Font()->SetColor(Color);
-        const unsigned format =
-            DT_VCENTER | DT_CENTER | (TabCaption(Index).find("\r\n") == AnsiString::npos ? DT_SINGLELINE : 0u);
-        if (!(format & DT_SINGLELINE)) {
-            // Several lines: centred as a block.
-            TRect measure = Text;
-            C->Font()->SetColor(Color);
-            const int lines = int(sxcontrols::CaptionLines(TabCaption(Index)).size());
-            const int h = lines * std::abs(C->TextHeight("Ag"));
-            measure.Top += (Text.Height() - h) / 2;
-            stdctrls::DrawCaption(C, TabCaption(Index), measure, DT_CENTER, true);
+void TSxPageControl::DockDrop(TDragDockObject &Source, TPoint Screen) {
+    TControl *client = Source.Control;
+    auto page = std::make_unique<TSxTabSheet>(this);
+    page->SetCaption(client->Caption());
+    page->SetPageControl(this);
+    // A client that cannot sit on the page takes its page with it.
+    client->SetParent(page.get());
+    TSxTabSheet *sheet = page.release();
+    FDockPages[client] = sheet;
+    client->FreeNotification(this);
+    // The page follows its control: the caption up to its first line break, and its visibility.
+    docking::FollowClient(client, [this, client](TMessage &Message) {
+        TSxTabSheet *page = PageOfDockClient(client);
+        if (!page)
             return;
-        }
-        stdctrls::DrawCaption(C, TabCaption(Index), Text, format, true);
-        return;
-    }
-    // Turned text: a quarter turn upwards, downwards on right-hand tabs; lines side by side.
-    const bool down = FTabOrientation == toRight;
-    TFont turned;
-    turned.Assign(C->Font());
-    turned.SetOrientation(down ? 2700 : 900);
-    turned.SetColor(Color);
-    C->SetFont(&turned);
-    C->Brush()->SetStyle(bsClear);
-    const std::vector<AnsiString> lines = sxcontrols::CaptionLines(TabCaption(Index));
-    const int lh = std::abs(C->TextHeight("Ag"));
-    int x = (Text.Left + Text.Right) / 2 - lh * int(lines.size()) / 2;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int len = C->TextWidth(lines[i]);
-        const int mid = (Text.Top + Text.Bottom) / 2;
-        const int line = down ? int(lines.size() - 1 - i) : int(i);
-        const int left = x + line * lh;
-        if (down)
-            C->TextOut(left + lh, mid - len / 2, lines[i]);
-        else
-            C->TextOut(left, mid + len / 2, lines[i]);
-    }
-    C->Brush()->SetStyle(bsSolid);
-    C->SetFont(Font());
+        if (Message.Msg == CM_TEXTCHANGED) {
+            const AnsiString caption = client->Caption();
+            page->SetCaption(caption.substr(0, caption.find_first_of("\r\n")));
+        } else if (Message.Msg == CM_VISIBLECHANGED)
+            page->SetTabVisible(client->Visible());
+    });
+    client->SetAlign(alClient);
+    sheet->SetTabVisible(client->Visible());
+    if (client->Visible())
+        SetActivePage(sheet);
+    Source.DropOnControl = sheet;
+    TellDropped(Source, Screen);
 }
 
-void TSxPageControl::DrawCard(TCanvas *C, const TRect &Corners, TColor Fill) {
-    const bool shadow = FShowCardFrame && FShowShadow && FTabOrientation == toTop && FTabSequence == tsStandard;
-    // The frame's own corners: with a shadow the right and bottom edges lie two pixels inside.
-    const int l = Corners.Left, t = Corners.Top, r = Corners.Right - (shadow ? 2 : 0),
-              b = Corners.Bottom - (shadow ? 2 : 0);
-    C->Brush()->SetColor(Fill);
-    C->FillRect({l, t, r + 1, b + 1});
-    if (!FShowCardFrame)
+bool TSxPageControl::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
+
+void TSxPageControl::RemoveDockClient(TControl *Client) {
+    TSxTabSheet *page = PageOfDockClient(Client);
+    FDockPages.erase(Client);
+    Client->SetAlign(alNone);
+    if (!page || ComponentState().Contains(csDestroying))
         return;
-    C->Brush()->SetColor(clBtnShadow);
-    auto line = [&](int X0, int Y0, int X1, int Y1) { C->FillRect({X0, Y0, X1 + 1, Y1 + 1}); };
-    const bool full = FShowFullFrame;
-    if (full || FTabOrientation == toTop)
-        line(l, t, r, t);
-    if (full || FTabOrientation == toBottom)
-        line(l, b, r, b);
-    if (full || FTabOrientation == toLeft)
-        line(l, t, l, b);
-    if (full || FTabOrientation == toRight)
-        line(r, t, r, b);
-    if (!shadow)
-        return;
-    const TColor parent = Parent() ? Parent()->Color() : Color();
-    for (const auto &[offset, alpha] : {std::pair{1, 30}, std::pair{2, 15}}) {
-        C->Brush()->SetColor(MixColors(clBlack, parent, uint8_t(alpha)));
-        line(r + offset, t + 2, r + offset, b + offset);
-        line(l + 2, b + offset, r + offset, b + offset);
+    // The client leaves before its page goes, so that the page does not take it along.
+    Client->SetParent(nullptr);
+    if (page == ActivePage())
+        SetActivePage(FindNextPage(page, true, true));
+    delete page;
+}
+
+TControl *TSxPageControl::DockClientAt(int X, int Y) const {
+    const int tab = TabAtPos(X, Y);
+    if (tab < 0)
+        return nullptr;
+    for (const auto &[client, page] : FDockPages)
+        if (page->TabIndex() == tab)
+            return client;
+    return nullptr;
+}
+
+// The tab of a docked control is its grip: a press selects it and may become a drag.
+void TSxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TControl *client = Button == mbLeft ? DockClientAt(X, Y) : nullptr;
+    TControlGuard guard(this);
+    TSxCustomTabControl::MouseDown(Button, Shift, X, Y);
+    if (guard && client && !Shift.Contains(ssDouble)) {
+        docking::BeginDrag(client, ClientToScreen({X, Y}));
+        SetCapture(Handle());
     }
 }
 
-void TSxPageControl::DrawTab(TCanvas *C, const TGeometry &G, int Index) {
-    TRect shown;
-    const std::vector<TPoint> outline = Outline(G, Index, shown);
-    const bool selected = Index == SelectedTab();
-    // A disabled tab shows no hot bar or hot caption.
-    const bool enabled = Enabled() && TabAcceptable(Index);
-    const bool hot = enabled && FHotTrack && Index == FHotTab;
-    const TRegion region = TRegion::FromPolygon(outline);
-    C->SaveState();
-    C->SelectClipRgn(&region);
-    const TColor own = FUseColoredTabs ? VisibleTabs()[size_t(Index)]->Color() : Color();
-    const TColor unselected = FUseColoredTabs ? own : FTabColors->Unselected();
-    const TColor shadow = FUseColoredTabs ? DarkenColor(own, 30) : FTabColors->Shadow();
-    if (!selected && FUseGradients && HasFullColorDisplay()) {
-        // Darker towards the outer edge, lighter towards the card.
-        const bool acrossRows = FTabOrientation == toTop || FTabOrientation == toBottom;
-        const bool fromShadow = FTabOrientation == toTop || FTabOrientation == toLeft;
-        FillGradientArea(C, shown, acrossRows ? gdHorizontalEnd : gdVerticalEnd, fromShadow ? shadow : unselected,
-                         fromShadow ? unselected : shadow, 1);
-    } else {
-        C->Brush()->SetColor(selected ? own : unselected);
-        C->FillRect(shown);
-    }
-    // The bar along the outer edge, only while tabs are hot-tracked: the current tab's, or the hot
-    // tab's in its own colour.
-    if ((selected || hot) && FHotTrack && FHotTrackStyle == htsTab) {
-        TRect bar = shown;
-        InflateRect(bar, 1, 1);
-        const int depth = FTabOrientation == toTop || FTabOrientation == toLeft ? 6 : 4;
-        switch (FTabOrientation) {
-        case toTop:
-            bar.Bottom = bar.Top + depth;
-            break;
-        case toBottom:
-            bar.Top = bar.Bottom - depth;
-            break;
-        case toLeft:
-            bar.Right = bar.Left + depth;
-            break;
-        case toRight:
-            bar.Left = bar.Right - depth;
-            break;
-        }
-        C->Brush()->SetColor(hot && !selected ? HotBarColor() : FTabColors->HighlightBar());
-        C->FillRect(bar);
-    }
-    // The content, in strip coordinates: clear of the slanted or cut end, the outer bar and the card.
-    const TRect sr = G.Out.Rects[size_t(Index)];
-    const int h = sr.Bottom - sr.Top;
-    TRect content;
-    switch (FTabStyle) {
-    case tsSingleSlant:
-        content = {sr.Left + 5, sr.Top + 3, sr.Right - h, sr.Bottom - 2};
-        break;
-    case tsDoubleSlant:
-        content = {sr.Left + h + 1, sr.Top + 3, sr.Right - h - 1, sr.Bottom - 2};
-        break;
-    case tsCutCorner:
-        content = {sr.Left + 4, sr.Top + 3, sr.Right - 6 - 4, sr.Bottom - 2};
-        break;
-    case tsRoundCorners:
-        content = {sr.Left + 5, sr.Top + 3, sr.Right - 5, sr.Bottom - 3};
-        break;
-    }
-    TRect text = MapRect(G, content);
-    if (Images() && TabImage(Index) >= 0) {
-        if (G.Side && FTextOrientation == orVertical) {
-            Images()->Draw(C, text.Left + (text.Width() - Images()->Width()) / 2, text.Bottom - Images()->Height(),
-                           TabImage(Index), Enabled());
-            text.Bottom -= Images()->Height() + 2;
-        } else {
-            Images()->Draw(C, text.Left, text.Top + (text.Height() - Images()->Height()) / 2, TabImage(Index),
-                           Enabled());
-            text.Left += Images()->Width() + 2;
-        }
-    }
-    if (!enabled) {
-        // Embossed: a highlight copy one pixel down and right under the shadow copy.
-        TRect lit = text;
-        OffsetRect(lit, 1, 1);
-        DrawTabCaption(C, G, Index, lit, FTextColors->DisabledHighlight());
-        DrawTabCaption(C, G, Index, text, FTextColors->DisabledShadow());
-    } else {
-        const TColor caption = hot && FHotTrackStyle == htsText ? FHotTrackColor
-                               : hot || selected                ? FTextColors->Selected()
-                                                                : FTextColors->Unselected();
-        DrawTabCaption(C, G, Index, text, caption);
-    }
-    C->RestoreState(-1);
-    C->Pen()->SetColor(clBtnShadow);
-    for (size_t i = 1; i < outline.size(); ++i) {
-        C->MoveTo(outline[i - 1].x, outline[i - 1].y);
-        C->LineTo(outline[i].x, outline[i].y);
-    }
-    C->SetPixels(outline.back().x, outline.back().y, clBtnShadow);
-    if (selected && Focused()) {
-        TRect f = text;
-        InflateRect(f, 1, 1);
-        C->DrawFocusRect(f);
-    }
-}
-
-// A triangle pointing across the target's outer edge into it, at the edge the page would go to.
-void TSxPageControl::DrawDragMarker(TCanvas *C, const TGeometry &G) {
-    if (FDragTarget < 0 || FDragTarget >= int(G.Out.Rects.size()))
+void TSxPageControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this && docking::DragMove(ClientToScreen({X, Y})))
         return;
-    const TRect r = G.Out.Rects[size_t(FDragTarget)];
-    const bool before = FDragTarget < SelectedTab();
-    int x = before ? r.Left : r.Right - 1;
-    if (FTabStyle == tsDoubleSlant)
-        x += before ? G.In.FixedDimension / 2 : -G.In.FixedDimension / 2;
-    const TPoint p[3] = {MapPoint(G, {x - 7, r.Top - 2}), MapPoint(G, {x + 7, r.Top - 2}), MapPoint(G, {x, r.Top + 6})};
-    C->Brush()->SetColor(clBtnShadow);
-    C->Pen()->SetColor(clBtnShadow);
-    C->Polygon(p);
+    TSxCustomTabControl::MouseMove(Shift, X, Y);
 }
 
-void TSxPageControl::DrawCloseButton(TCanvas *C) {
-    const TRect r = CloseButtonRect();
-    if (r.IsEmpty())
-        return;
-    const bool enabled = SelectedTab() >= 0;
-    C->Brush()->SetColor(clBtnFace);
-    C->FillRect(r);
-    C->Brush()->SetColor(clBtnShadow);
-    C->FrameRect(r);
-    // A cross, one pixel further down and right while pressed.
-    const int d = FClosePressed ? 1 : 0, inset = std::max(3, r.Width() / 4);
-    C->Pen()->SetColor(enabled ? clBtnText : clBtnShadow);
-    for (int t = 0; t < 2; ++t) {
-        C->MoveTo(r.Left + inset + d + t, r.Top + inset + d);
-        C->LineTo(r.Right - inset + d + t, r.Bottom - inset + d);
-        C->MoveTo(r.Right - inset - 1 + d - t, r.Top + inset + d);
-        C->LineTo(r.Left + inset - 1 + d - t, r.Bottom - inset + d);
+void TSxPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbLeft && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
+        ReleaseCapture();
+        TControlGuard guard(this);
+        if (docking::EndDrag(ClientToScreen({X, Y})) || !guard)
+            return;
     }
-    if (FClosePressed) {
-        TRect e = r;
-        DrawEdge(C, e, BDR_SUNKENOUTER, BF_RECT);
-    }
+    TSxCustomTabControl::MouseUp(Button, Shift, X, Y);
 }
 
-void TSxPageControl::Paint() {
-    TCanvas *c = Canvas();
-    const TRect client = ClientRect();
-    stdctrls::FillBackground(c, client, Parent() ? Parent()->Color() : Color());
-    const TGeometry g = Geometry();
-    const TRect corners = CardRect(g);
-    const TRect card{corners.Left, corners.Top, corners.Right + 1, corners.Bottom + 1};
-    const int sel = SelectedTab();
-    // With coloured tabs the card is the current page's colour, so that it runs on from its tab.
-    const TColor cardColor =
-        FUseColoredTabs && sel >= 0 && sel < TabCount() ? VisibleTabs()[size_t(sel)]->Color() : Color();
-    if (!card.IsEmpty())
-        DrawCard(c, corners, cardColor);
-    c->SetFont(Font());
-    const int n = int(g.Out.Rects.size());
-    auto inView = [&](int i) { return TabInView(g.In, g.Out, g.Out.ScrollingNeeded ? g.First : 0, i); };
-    // Back rows first, so that rows nearer the card overlap them; the current tab last of all.
-    for (int row = g.Out.RowCount - 1; row >= 0; --row)
-        for (int i = n - 1; i >= 0; --i)
-            if (i != sel && g.Out.Rows[size_t(i)] == row && inView(i))
-                DrawTab(c, g, i);
-    if (sel >= 0 && sel < n && inView(sel)) {
-        DrawTab(c, g, sel);
-        // The current tab opens into the card: no line between them.
-        TRect shown;
-        const std::vector<TPoint> o = Outline(g, sel, shown);
-        c->Pen()->SetColor(cardColor);
-        c->MoveTo(o.front().x, o.front().y);
-        c->LineTo(o.back().x, o.back().y);
-        const TPoint inward = MapPoint(g, {0, 1});
-        const TPoint origin = MapPoint(g, {0, 0});
-        const int dx = inward.x - origin.x, dy = inward.y - origin.y;
-        TRect gap{std::min(o.front().x, o.back().x) + (dy != 0 ? 1 : 0),
-                  std::min(o.front().y, o.back().y) + (dx != 0 ? 1 : 0),
-                  std::max(o.front().x, o.back().x) + (dy != 0 ? 0 : 1),
-                  std::max(o.front().y, o.back().y) + (dx != 0 ? 0 : 1)};
-        OffsetRect(gap, dx, dy);
-        c->Brush()->SetColor(cardColor);
-        c->FillRect(gap);
+// A double click on a docked control's tab floats it where it is.
+void TSxPageControl::DblClick() {
+    TSxCustomTabControl::DblClick();
+    docking::CancelDrag();
+    TPoint p;
+    GetCursorPos(p);
+    const TPoint at = ScreenToClient(p);
+    if (TControl *client = DockClientAt(at.x, at.y)) {
+        const TPoint origin = client->ClientToScreen({0, 0});
+        docking::ManualFloat(client, {origin.x, origin.y, origin.x + client->Width(), origin.y + client->Height()});
     }
-    DrawDragMarker(c, g);
-    const TRect scroller = ScrollerRect();
-    if (!scroller.IsEmpty()) {
-        const TRect back = ScrollBackRect();
-        for (int half = 0; half < 2; ++half) {
-            // The back half points towards the first tab.
-            TRect b = half == 0 ? back : scroller;
-            if (half == 1) {
-                if (back.Left > scroller.Left)
-                    b.Right = back.Left;
-                else if (back.Right < scroller.Right)
-                    b.Left = back.Right;
-                else if (back.Top > scroller.Top)
-                    b.Bottom = back.Top;
-                else
-                    b.Top = back.Bottom;
-            }
-            stdctrls::FillBackground(c, b, clBtnFace);
-            c->Brush()->SetColor(clBtnShadow);
-            c->FrameRect(b);
-            const bool enabled = half == 0 ? FFirstShown > 0 : !TabInView(g.In, g.Out, FFirstShown, n - 1);
-            // Directions of the arrow glyph: 0 up, 1 down, 2 left, 3 right.
-            int dir = 0;
-            switch (FTabOrientation) {
-            case toTop:
-            case toBottom:
-                dir = half == 0 ? 2 : 3;
-                break;
-            case toLeft:
-                dir = half == 0 ? 1 : 0;
-                break;
-            case toRight:
-                dir = half == 0 ? 0 : 1;
-                break;
-            }
-            if (FTabSequence == tsReverse)
-                dir ^= 1; // the first tab lies the other way
-
-            const bool pressed = FScrollPressed && (half == 1) == FScrollForward;
-            PaintDirectionArrow(c, b, false, dir, pressed, enabled);
-        }
-    }
-    DrawCloseButton(c);
 }

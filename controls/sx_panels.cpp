@@ -3,6 +3,10 @@
 #include "controls/sx_panels.h"
 
 #include "controls/parent_background.h"
+#include "controls/sx_panel_dock.h"
+#include "platform/ui/window_manager.h"
+
+#include <algorithm>
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_common.h"
 
@@ -49,6 +53,15 @@ void TSxPanel::Publish(TPropertyTable &Table) {
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
     p.Event("OnPaint", &T::OnPaint);
+    p.Boolean("FullRepaint", &T::FullRepaint, &T::SetFullRepaint).Default(true);
+    p.Boolean("Locked", &T::Locked, &T::SetLocked).Default(false);
+    p.Boolean("DockSite", &T::DockSite, &T::SetDockSite).Default(false);
+    p.Boolean("UseDockManager", &T::UseDockManager, &T::SetUseDockManager).Default(true);
+    p.Boolean("ShowDockClientCaptions", &T::ShowDockClientCaptions, &T::SetShowDockClientCaptions).Default(true);
+    p.Event("OnGetSiteInfo", &T::OnGetSiteInfo);
+    p.Event("OnDockOver", &T::OnDockOver);
+    p.Event("OnDockDrop", &T::OnDockDrop);
+    p.Event("OnUnDock", &T::OnUnDock);
 }
 
 TSxPanel::TSxPanel(TComponent *AOwner) : TPanel(AOwner) {
@@ -62,6 +75,115 @@ TSxPanel::TSxPanel(TComponent *AOwner) : TPanel(AOwner) {
 TSxPanel::~TSxPanel() {
     if (FFrameController)
         FFrameController->UnregisterControl(this);
+    docking::ForgetSite(this);
+}
+
+// --- docking --------------------------------------------------------------------------------------
+
+void TSxPanel::UpdateDockManager() {
+    if (FDockSite && FUseDockManager && !FDockManager)
+        FDockManager = std::make_unique<TSxPanelDockManager>(this);
+    if (FDockManager)
+        FDockManager->ResetBounds();
+    Invalidate();
+}
+
+void TSxPanel::SetDockSite(bool Value) {
+    if (FDockSite == Value)
+        return;
+    FDockSite = Value;
+    UpdateDockManager();
+}
+
+void TSxPanel::SetUseDockManager(bool Value) {
+    if (FUseDockManager == Value)
+        return;
+    FUseDockManager = Value;
+    UpdateDockManager();
+}
+
+void TSxPanel::SetShowDockClientCaptions(bool Value) { Change(FShowDockClientCaptions, Value); }
+
+bool TSxPanel::AcceptsDock(TDragDockObject &Source, TPoint Screen) {
+    return AskDock(Source, Screen);
+}
+
+void TSxPanel::DockDrop(TDragDockObject &Source, TPoint Screen) {
+    TControl *client = Source.Control;
+    Source.DropOnControl = this;
+    client->SetAlign(alNone);
+    client->SetParent(this);
+    client->SetVisible(true);
+    FDockClients.push_back(client);
+    client->FreeNotification(this);
+    // A caption bar shows whether the focus is in its control: repaint as the focus comes and goes.
+    docking::FollowClient(client, [this](TMessage &Message) {
+        if (Message.Msg == CM_ENTER || Message.Msg == CM_EXIT)
+            Invalidate();
+    });
+    UpdateDockManager();
+    TellDropped(Source, Screen);
+}
+
+bool TSxPanel::AllowUndock(TControl *Client, TWinControl *NewTarget) { return AskUndock(Client, NewTarget); }
+
+void TSxPanel::RemoveDockClient(TControl *Client) {
+    FDockClients.erase(std::remove(FDockClients.begin(), FDockClients.end(), Client), FDockClients.end());
+    UpdateDockManager();
+}
+
+// A press on a docked control's caption bar closes it (the cross) or starts dragging it away.
+void TSxPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbLeft && FDockManager) {
+        if (TControl *client = FDockManager->ClientAtGrabber({X, Y})) {
+            if (PtInRect(FDockManager->CloseRect(client), {X, Y})) {
+                client->SetVisible(false);
+                FDockManager->ResetBounds();
+                Invalidate();
+                return;
+            }
+            docking::BeginDrag(client, ClientToScreen({X, Y}));
+            SetCapture(Handle());
+            return;
+        }
+    }
+    TPanel::MouseDown(Button, Shift, X, Y);
+}
+
+void TSxPanel::MouseMove(TShiftState Shift, int X, int Y) {
+    if (docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
+        docking::DragMove(ClientToScreen({X, Y}));
+        return;
+    }
+    TPanel::MouseMove(Shift, X, Y);
+}
+
+void TSxPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbLeft && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
+        ReleaseCapture();
+        TControlGuard guard(this);
+        docking::EndDrag(ClientToScreen({X, Y}));
+        if (guard)
+            Invalidate();
+        return;
+    }
+    TPanel::MouseUp(Button, Shift, X, Y);
+}
+
+void TSxPanel::KeyDown(unsigned short &Key, TShiftState Shift) {
+    if (Key == VK_ESCAPE && docking::DragPending() && docking::HostDockSite(docking::DragClient()) == this) {
+        docking::CancelDrag();
+        ReleaseCapture();
+        Key = 0;
+        return;
+    }
+    TPanel::KeyDown(Key, Shift);
+}
+
+void TSxPanel::Resize() {
+    TPanel::Resize();
+    if (FDockManager)
+        FDockManager->ResetBounds();
 }
 
 void TSxPanel::BordersChanged() {
@@ -124,8 +246,10 @@ void TSxPanel::Notification(TComponent *AComponent, TOperation Operation) {
     if (Operation == opRemove) {
         if (AComponent == FFrameController)
             FFrameController = nullptr;
-        if (auto *c = dynamic_cast<TControl *>(AComponent))
+        if (auto *c = dynamic_cast<TControl *>(AComponent)) {
             FEnabledStates.erase(c);
+            FDockClients.erase(std::remove(FDockClients.begin(), FDockClients.end(), c), FDockClients.end());
+        }
     }
 }
 
@@ -211,6 +335,8 @@ void TSxPanel::Paint() {
     c->Brush()->SetStyle(bsClear);
     PaintCaptionText(inner);
     c->Brush()->SetStyle(bsSolid);
+    if (FDockManager)
+        FDockManager->PaintSite(c);
     if (OnPaint)
         OnPaint(this);
 }

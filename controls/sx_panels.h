@@ -8,15 +8,20 @@
 #include "controls/sx_frame_controller.h"
 #include "controls/sx_framing.h"
 #include "controls/sx_label.h"
+#include "platform/ui/docking.h"
 #include "platform/ui/stdctrls/panels.h"
 
 #include <map>
+#include <memory>
+#include <vector>
+
+class TSxPanelDockManager;
 
 enum TAlignmentVertical { avTop, avCenter, avBottom };
 extern const TEnumInfo AlignmentVerticalInfo;
 enum TSxGridStyle { gsDots, gsDottedLines, gsSolidLines };
 
-class TSxPanel : public TPanel, public IFrameControllerClient {
+class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -68,12 +73,41 @@ class TSxPanel : public TPanel, public IFrameControllerClient {
     // A bottom- or right-aligned panel keeps its outer edge when it grows.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
+    // Repaint the whole panel when it moves or is resized, not only the uncovered strips.
+    bool FullRepaint() const { return FFullRepaint; }
+    void SetFullRepaint(bool Value) { FFullRepaint = Value; }
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool Value) { FLocked = Value; }
+    // Docking: a dock site takes controls dragged onto it; with the dock manager each docked
+    // control gets a caption bar (its grip) with a close button.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value);
+    bool UseDockManager() const { return FUseDockManager; }
+    void SetUseDockManager(bool Value);
+    bool ShowDockClientCaptions() const { return FShowDockClientCaptions; }
+    void SetShowDockClientCaptions(bool Value);
+    TSxPanelDockManager *DockManager() const { return FDockManager.get(); }
+    int DockClientCount() const { return int(FDockClients.size()); }
+    TControl *DockClients(int Index) const { return FDockClients.at(size_t(Index)); }
+
+    TWinControl *SiteControl() override { return this; }
+    bool IsDockSite() const override { return FDockSite; }
+    bool AcceptsDock(TDragDockObject &Source, TPoint Screen) override;
+    void DockDrop(TDragDockObject &Source, TPoint Screen) override;
+    bool AllowUndock(TControl *Client, TWinControl *NewTarget) override;
+    void RemoveDockClient(TControl *Client) override;
+
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnPaint;
 
   protected:
     void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void AdjustClientRect(TRect &Rect) override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -110,6 +144,11 @@ class TSxPanel : public TPanel, public IFrameControllerClient {
     TSxFrameController *FFrameController = nullptr;
     // The children's enabled states when the panel was disabled.
     std::map<TControl *, bool> FEnabledStates;
+    bool FFullRepaint = true, FLocked = false;
+    bool FDockSite = false, FUseDockManager = true, FShowDockClientCaptions = true;
+    std::unique_ptr<TSxPanelDockManager> FDockManager;
+    std::vector<TControl *> FDockClients;
+    void UpdateDockManager();
 };
 
 class TSxGroupBox : public TSxPanel {

@@ -1,6 +1,8 @@
 #include "controls/sx_splitter.h"
 
 #include "controls/sx_common.h"
+#include "platform/core/properties.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
@@ -12,6 +14,10 @@ namespace sxcontrols {
 namespace {
 // Rounded to the nearest integer, halves to the even neighbour.
 int RoundEven(double X) { return int(std::nearbyint(X)); }
+const TEnumInfo FixedPaneInfo("TFixedPane", {"fpUpperLeft", "fpLowerRight"});
+const TEnumInfo HotSpotDirectionInfo("THotSpotDirection", {"hsdMin", "hsdMax", "hsdBoth"});
+const TEnumInfo SplitterStyleInfo("TSplitterStyle", {"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
+const TEnumInfo GradientPathInfo("TSxGroupBarGradientPath", {"gpTopToBottom", "gpBottomToTop"});
 } // namespace
 } // namespace sxcontrols
 
@@ -30,6 +36,144 @@ void TSxSplitterPane::WndProc(TMessage &Message) {
         FSplitter->UpdatePanes();
 }
 
+// --- TSxPaneData ----------------------------------------------------------------------------------
+
+const TMetaClass TSxPaneData::StaticClass("TSxPaneData", &TPersistent::StaticClass, &TSxPaneData::Publish);
+
+void TSxPaneData::Publish(TPropertyTable &Table) {
+    TPublisher<TSxPaneData> p(Table);
+    using T = TSxPaneData;
+    p.Integer("BorderColor", &T::BorderColor, &T::SetBorderColor).Default(clBtnFace).Idents(ColorIdentMap());
+    p.Enumeration("BorderInner", FrameStyleInfo, &T::BorderInner, &T::SetBorderInner).Default(fsNone);
+    p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsNone);
+    p.Integer("BorderWidth", &T::BorderWidth, &T::SetBorderWidth).Default(0);
+    p.Integer("Color", &T::Color, &T::SetColor).Default(clBtnFace).Idents(ColorIdentMap());
+    p.Integer("FlatColor", &T::FlatColor, &T::SetFlatColor).Default(clBtnShadow).Idents(ColorIdentMap());
+    p.Integer("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment).Default(30);
+    p.Boolean("DockSite", &T::DockSite, &T::SetDockSite).Default(false);
+    p.Boolean("ShowDockClientCaptions", &T::ShowDockClientCaptions, &T::SetShowDockClientCaptions).Default(true);
+    p.Boolean("Visible", &T::Visible, &T::SetVisible).Default(true);
+}
+
+void TSxPaneData::Assign(const TPersistent *Source) {
+    const auto *other = dynamic_cast<const TSxPaneData *>(Source);
+    if (!other) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetBorderColor(other->BorderColor());
+    SetBorderInner(other->BorderInner());
+    SetBorderOuter(other->BorderOuter());
+    SetBorderWidth(other->BorderWidth());
+    SetColor(other->Color());
+    SetFlatColor(other->FlatColor());
+    SetFlatColorAdjustment(other->FlatColorAdjustment());
+    SetDockSite(other->DockSite());
+    SetShowDockClientCaptions(other->ShowDockClientCaptions());
+    SetVisible(other->Visible());
+}
+
+TColor TSxPaneData::BorderColor() const { return FPane->BorderColor(); }
+void TSxPaneData::SetBorderColor(TColor Value) { FPane->SetBorderColor(Value); }
+TFrameStyleEx TSxPaneData::BorderInner() const { return FPane->BorderInner(); }
+void TSxPaneData::SetBorderInner(TFrameStyleEx Value) { FPane->SetBorderInner(Value); }
+TFrameStyleEx TSxPaneData::BorderOuter() const { return FPane->BorderOuter(); }
+void TSxPaneData::SetBorderOuter(TFrameStyleEx Value) { FPane->SetBorderOuter(Value); }
+int TSxPaneData::BorderWidth() const { return FPane->BorderWidth(); }
+void TSxPaneData::SetBorderWidth(int Value) { FPane->SetBorderWidth(Value); }
+TColor TSxPaneData::Color() const { return FPane->Color(); }
+void TSxPaneData::SetColor(TColor Value) { FPane->SetColor(Value); }
+TColor TSxPaneData::FlatColor() const { return FPane->FlatColor(); }
+void TSxPaneData::SetFlatColor(TColor Value) { FPane->SetFlatColor(Value); }
+int TSxPaneData::FlatColorAdjustment() const { return FPane->FlatColorAdjustment(); }
+void TSxPaneData::SetFlatColorAdjustment(int Value) { FPane->SetFlatColorAdjustment(Value); }
+bool TSxPaneData::DockSite() const { return FPane->DockSite(); }
+void TSxPaneData::SetDockSite(bool Value) { FPane->SetDockSite(Value); }
+bool TSxPaneData::ShowDockClientCaptions() const { return FPane->ShowDockClientCaptions(); }
+void TSxPaneData::SetShowDockClientCaptions(bool Value) { FPane->SetShowDockClientCaptions(Value); }
+bool TSxPaneData::Visible() const { return FPane->Visible(); }
+void TSxPaneData::SetVisible(bool Value) { FPane->SetVisible(Value); }
+
+// --- TSxSplitter: published face ----------------------------------------------------------------------
+
+const TMetaClass TSxSplitter::StaticClass("TSxSplitter", &TSxPanel::StaticClass, &TSxSplitter::Publish,
+                                          &ComponentFactory<TSxSplitter>);
+
+void TSxSplitter::Publish(TPropertyTable &Table) {
+    TPublisher<TSxSplitter> p(Table);
+    using T = TSxSplitter;
+    using namespace sxcontrols;
+    p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsNone);
+    p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(false);
+    p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    p.Integer("Width", &T::Width, &T::SetWidth).Default(200);
+    p.Integer("Height", &T::Height, &T::SetHeight).Default(100);
+    p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orHorizontal);
+    p.Integer("Position", &T::Position, &T::SetPosition).Default(100);
+    p.Integer("Percent", &T::Percent, &T::SetPercent).Default(50);
+    p.Boolean("UsePercent", &T::UsePercent, &T::SetUsePercent).Default(false);
+    p.Integer("PercentMin", &T::PercentMin, &T::SetPercentMin).Default(0);
+    p.Integer("PercentMax", &T::PercentMax, &T::SetPercentMax).Default(100);
+    p.Integer("MarginMin", &T::MarginMin, &T::SetMarginMin).Default(0);
+    p.Integer("MarginMax", &T::MarginMax, &T::SetMarginMax).Default(0);
+    p.Enumeration("FixedPane", FixedPaneInfo, &T::FixedPane, &T::SetFixedPane).Default(fpUpperLeft);
+    p.Integer("SplitterWidth", &T::SplitterWidth, &T::SetSplitterWidth).Default(4);
+    p.Enumeration("SplitterStyle", SplitterStyleInfo, &T::SplitterStyle, &T::SetSplitterStyle).Default(ssStandard);
+    p.Boolean("RealTimeDrag", &T::RealTimeDrag, &T::SetRealTimeDrag).Default(false);
+    p.Boolean("LockBar", &T::LockBar, &T::SetLockBar).Default(false);
+    p.Boolean("HotSpotVisible", &T::HotSpotVisible, &T::SetHotSpotVisible).Default(false);
+    p.Enumeration("HotSpotDirection", HotSpotDirectionInfo, &T::HotSpotDirection, &T::SetHotSpotDirection)
+        .Default(hsdMin);
+    p.Integer("HotSpotHighlight", &T::HotSpotHighlight, &T::SetHotSpotHighlight)
+        .Default(clWindow)
+        .Idents(ColorIdentMap());
+    p.Integer("HotSpotSizePercent", &T::HotSpotSizePercent, &T::SetHotSpotSizePercent).Default(40);
+    p.Boolean("HotSpotIgnoreMargins", &T::HotSpotIgnoreMargins, &T::SetHotSpotIgnoreMargins).Default(true);
+    p.Boolean("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(true);
+    p.Integer("GradientColorAdjustment", &T::GradientColorAdjustment, &T::SetGradientColorAdjustment).Default(30);
+    p.Enumeration("GradientPath", GradientPathInfo, &T::GradientPath, &T::SetGradientPath).Default(gpTopToBottom);
+    p.Object("UpperLeft", [](T *Self) { return Self->GetPaneData(1); },
+             [](T *Self, TSxPaneData *Value) { Self->SetPaneData(1, Value); });
+    p.Object("LowerRight", [](T *Self) { return Self->GetPaneData(2); },
+             [](T *Self, TSxPaneData *Value) { Self->SetPaneData(2, Value); });
+    p.Event("OnChange", &T::OnChange);
+    p.Event("OnChanging", &T::OnChanging);
+    p.Event("OnHotSpotClick", &T::OnHotSpotClick);
+    p.Event("OnULGetSiteInfo", &T::OnULGetSiteInfo);
+    p.Event("OnULDockOver", &T::OnULDockOver);
+    p.Event("OnULDockDrop", &T::OnULDockDrop);
+    p.Event("OnULUnDock", &T::OnULUnDock);
+    p.Event("OnLRGetSiteInfo", &T::OnLRGetSiteInfo);
+    p.Event("OnLRDockOver", &T::OnLRDockOver);
+    p.Event("OnLRDockDrop", &T::OnLRDockDrop);
+    p.Event("OnLRUnDock", &T::OnLRUnDock);
+}
+
+// Each pane's docking events reach the splitter's handlers, told that the splitter sent them.
+void TSxSplitter::ForwardDockEvents(TSxSplitterPane *Pane, TGetSiteInfoEvent TSxSplitter::*Info,
+                                    TDockOverEvent TSxSplitter::*Over, TDockDropEvent TSxSplitter::*Drop,
+                                    TUnDockEvent TSxSplitter::*UnDock) {
+    Pane->OnGetSiteInfo = [this, Info](TObject *, TControl *Client, TRect &Influence, TPoint At, bool &CanDock) {
+        if (this->*Info)
+            (this->*Info)(this, Client, Influence, At, CanDock);
+    };
+    Pane->OnDockOver = [this, Over](TObject *, TDragDockObject *Source, int X, int Y, TDragState State,
+                                    bool &Accept) {
+        if (this->*Over)
+            (this->*Over)(this, Source, X, Y, State, Accept);
+    };
+    Pane->OnDockDrop = [this, Drop](TObject *, TDragDockObject *Source, int X, int Y) {
+        if (this->*Drop)
+            (this->*Drop)(this, Source, X, Y);
+    };
+    Pane->OnUnDock = [this, UnDock](TObject *, TControl *Client, TWinControl *Target, bool &Allow) {
+        if (this->*UnDock)
+            (this->*UnDock)(this, Client, Target, Allow);
+    };
+}
+
+TSxSplitter::~TSxSplitter() = default;
+
 // --- TSxSplitter: geometry ----------------------------------------------------------------------------
 
 TSxSplitter::TSxSplitter(TComponent *AOwner) : TSxPanel(AOwner) {
@@ -41,6 +185,10 @@ TSxSplitter::TSxSplitter(TComponent *AOwner) : TSxPanel(AOwner) {
         pane = new TSxSplitterPane(this, this);
         pane->SetParent(this);
     }
+    FPaneData[0] = std::make_unique<TSxPaneData>(FPanes[0]);
+    FPaneData[1] = std::make_unique<TSxPaneData>(FPanes[1]);
+    ForwardDockEvents(FPanes[0], &TSxSplitter::OnULGetSiteInfo, &TSxSplitter::OnULDockOver, &TSxSplitter::OnULDockDrop, &TSxSplitter::OnULUnDock);
+    ForwardDockEvents(FPanes[1], &TSxSplitter::OnLRGetSiteInfo, &TSxSplitter::OnLRDockOver, &TSxSplitter::OnLRDockDrop, &TSxSplitter::OnLRUnDock);
     SetBounds(Left(), Top(), 200, 100);
     UpdatePanes();
 }
@@ -313,6 +461,95 @@ void TSxSplitter::Loaded() {
     TSxPanel::Loaded();
     RememberUserPosition(FPosition);
     UpdatePanes();
+    // Children were read onto the splitter itself; each goes to the pane it was written from.
+    TComponent *owner = Owner();
+    for (int pane = 0; pane < 2 && owner; ++pane) {
+        for (const AnsiString &name : FPaneNames[pane])
+            if (auto *c = dynamic_cast<TControl *>(owner->FindComponent(name)))
+                c->SetParent(FPanes[pane]);
+        FPaneNames[pane].clear();
+    }
+}
+
+void TSxSplitter::SetTransparent(bool Value) {
+    TSxPanel::SetTransparent(Value);
+    for (TSxSplitterPane *pane : FPanes)
+        pane->SetTransparent(Value);
+}
+
+void TSxSplitter::SetParentColor(bool Value) {
+    TSxPanel::SetParentColor(Value);
+    for (TSxSplitterPane *pane : FPanes)
+        pane->SetParentColor(Value);
+}
+
+void TSxSplitter::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    TSxPanel::GetChildren(Proc, Root);
+    for (TSxSplitterPane *pane : FPanes)
+        for (int i = 0; i < pane->ControlCount(); ++i)
+            if (pane->Controls(i)->Owner() == Owner())
+                Proc(pane->Controls(i));
+}
+
+void TSxSplitter::DefineProperties(TFiler *Filer) {
+    TSxPanel::DefineProperties(Filer);
+    Filer->DefineProperty(
+        "BarSize",
+        [this](TReader *Reader) {
+            Reader->ReadListBegin();
+            int v[4] = {0, 0, 0, 0};
+            for (int &x : v)
+                if (!Reader->EndOfList())
+                    x = Reader->ReadInteger();
+            while (!Reader->EndOfList())
+                Reader->ReadInteger();
+            Reader->ReadListEnd();
+            FBar = {v[0], v[1], v[2], v[3]};
+            UpdateHotSpotRect();
+        },
+        [this](TWriter *Writer) {
+            Writer->WriteListBegin();
+            for (int x : {FBar.Left, FBar.Top, FBar.Right, FBar.Bottom})
+                Writer->WriteInteger(x);
+            Writer->WriteListEnd();
+        },
+        Filer->Ancestor() == nullptr);
+    // The collapsed state, only while the hot spot has a pane collapsed.
+    auto flag = [&](const char *Name, bool &Field) {
+        Filer->DefineProperty(
+            Name, [&Field](TReader *Reader) { Field = Reader->ReadBoolean(); },
+            [&Field](TWriter *Writer) { Writer->WriteBoolean(Field); }, FClosed);
+    };
+    flag("HotSpotClosed", FClosed);
+    flag("HotSpotClosedToMin", FClosedToMin);
+    flag("HotSpotClosedToMax", FClosedToMax);
+    Filer->DefineProperty(
+        "HotSpotPosition", [this](TReader *Reader) { FRestorePosition = Reader->ReadInteger(); },
+        [this](TWriter *Writer) { Writer->WriteInteger(FRestorePosition); }, FClosed);
+    for (int pane = 0; pane < 2; ++pane) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < FPanes[pane]->ControlCount(); ++i)
+            if (FPanes[pane]->Controls(i)->Owner() == Owner() && !FPanes[pane]->Controls(i)->Name().empty())
+                names.push_back(FPanes[pane]->Controls(i)->Name());
+        Filer->DefineProperty(
+            pane == 0 ? "UpperLeftControls" : "LowerRightControls",
+            [this, pane](TReader *Reader) {
+                Reader->ReadListBegin();
+                while (!Reader->EndOfList())
+                    FPaneNames[pane].push_back(Reader->ReadIdent());
+                Reader->ReadListEnd();
+            },
+            [names](TWriter *Writer) {
+                Writer->WriteListBegin();
+                for (const AnsiString &n : names)
+                    Writer->WriteIdent(n);
+                Writer->WriteListEnd();
+            },
+            !names.empty());
+    }
+    // Limits of an older version, now margins: read and dropped.
+    for (const char *obsolete : {"PositionMin", "PositionMax"})
+        Filer->DefineProperty(obsolete, [](TReader *Reader) { Reader->ReadInteger(); }, nullptr, false);
 }
 
 // --- TSxSplitter: mouse and keys ----------------------------------------------------------------------

@@ -7,6 +7,41 @@
 #include "controls/sx_panels.h"
 
 class TSxSplitter;
+class TSxSplitterPane;
+
+// The published face of one pane: every property reads and writes the pane's own.
+class TSxPaneData : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxPaneData(TSxSplitterPane *Pane) : FPane(Pane) {}
+    void Assign(const TPersistent *Source) override;
+
+    TColor BorderColor() const;
+    void SetBorderColor(TColor Value);
+    TFrameStyleEx BorderInner() const;
+    void SetBorderInner(TFrameStyleEx Value);
+    TFrameStyleEx BorderOuter() const;
+    void SetBorderOuter(TFrameStyleEx Value);
+    int BorderWidth() const;
+    void SetBorderWidth(int Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    TColor FlatColor() const;
+    void SetFlatColor(TColor Value);
+    int FlatColorAdjustment() const;
+    void SetFlatColorAdjustment(int Value);
+    bool DockSite() const;
+    void SetDockSite(bool Value);
+    bool ShowDockClientCaptions() const;
+    void SetShowDockClientCaptions(bool Value);
+    bool Visible() const;
+    void SetVisible(bool Value);
+
+  private:
+    TSxSplitterPane *FPane;
+};
 
 class TSxSplitterPane : public TSxPanel {
   public:
@@ -26,7 +61,11 @@ using TPositionChangingEvent = std::function<void(TObject *Sender, int NewPos, b
 
 class TSxSplitter : public TSxPanel {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxSplitter(TComponent *AOwner);
+    ~TSxSplitter() override;
 
     TOrientation Orientation() const { return FOrientation; }
     void SetOrientation(TOrientation Value);
@@ -82,6 +121,9 @@ class TSxSplitter : public TSxPanel {
 
     TSxSplitterPane *UpperLeft() const { return FPanes[0]; }
     TSxSplitterPane *LowerRight() const { return FPanes[1]; }
+    // The panes' published faces (index 1 upper/left, 2 lower/right); setting one assigns it.
+    TSxPaneData *GetPaneData(int Index) const { return FPaneData[Index == 2 ? 1 : 0].get(); }
+    void SetPaneData(int Index, const TSxPaneData *Value) { GetPaneData(Index)->Assign(Value); }
     TRect BarRect() const { return FBar; }
     TRect HotSpotRect() const { return FHotSpot; }
     // The cursors over the bar: across a side-by-side split or an over-and-under one, plain or
@@ -102,11 +144,25 @@ class TSxSplitter : public TSxPanel {
     TNotifyEvent OnChange;
     TPositionChangingEvent OnChanging;
     TNotifyEvent OnHotSpotClick;
+    // The panes' docking events, passed on with the splitter as Sender.
+    TGetSiteInfoEvent OnULGetSiteInfo, OnLRGetSiteInfo;
+    TDockOverEvent OnULDockOver, OnLRDockOver;
+    TDockDropEvent OnULDockDrop, OnLRDockDrop;
+    TUnDockEvent OnULUnDock, OnLRUnDock;
+
+    // A transparent splitter has transparent panes, and one that takes its parent's colour passes
+    // that on to them.
+    void SetTransparent(bool Value);
+    void SetParentColor(bool Value);
+    // The streamed children: the splitter's own, then those on both panes.
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
 
   protected:
     void Paint() override;
     void Resize() override;
     void Loaded() override;
+    // The bar, the hot spot's collapsed state and which pane each child sits on.
+    void DefineProperties(TFiler *Filer) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -125,6 +181,12 @@ class TSxSplitter : public TSxPanel {
     void PaintHotSpot(TCanvas *Canvas, bool Highlight, TPoint Point);
     void SetHotHighlight(bool Value, TPoint Point);
     TSxSplitterPane *FPanes[2];
+    std::unique_ptr<TSxPaneData> FPaneData[2];
+    // Names of the children read for each pane, placed there once the form is loaded.
+    std::vector<AnsiString> FPaneNames[2];
+    void ForwardDockEvents(TSxSplitterPane *Pane, TGetSiteInfoEvent TSxSplitter::*Info,
+                           TDockOverEvent TSxSplitter::*Over, TDockDropEvent TSxSplitter::*Drop,
+                           TUnDockEvent TSxSplitter::*UnDock);
     TSplitterStyle FSplitterStyle = ssStandard;
     bool FUseGradients = true;
     int FGradientColorAdjustment = 30;

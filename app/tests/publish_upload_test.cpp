@@ -10,7 +10,7 @@
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
-#include "platform/ui/stdctrls/tab_controls.h"
+#include "controls/sx_pages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -622,7 +622,7 @@ TEST_F(ScanWindowAloneTest, ThePageTreeIsTheFramedTreeAndItsLabelsStay) {
     EXPECT_EQ(b->Text(), "http://s.test/b.html");
     // The extension list finds an entry as it is typed.
     for (TControl *c = Window->SxListBox1; c; c = c->Parent())
-        if (auto *sheet = dynamic_cast<TTabSheet *>(c))
+        if (auto *sheet = dynamic_cast<TSxTabSheet *>(c))
             sheet->PageControl()->SetActivePage(sheet);
     Display.ProcessMessages();
     Window->SxListBox1->SetFocus();

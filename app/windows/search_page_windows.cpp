@@ -215,7 +215,7 @@ void TwinSearchPageSettings::SaveClick(TObject *) {
             MessageDlg(E.Message(), mtError, {mbOK});
             if (TSxComboBox *combo = FUnsizedCombo) {
                 for (TWinControl *p = combo->Parent(); p; p = p->Parent())
-                    if (auto *page = dynamic_cast<TTabSheet *>(p))
+                    if (auto *page = dynamic_cast<TSxTabSheet *>(p))
                         SxPageControl1->SetActivePage(page);
                 if (combo->CanFocus())
                     combo->SetFocus();

@@ -14,7 +14,7 @@
 #include "platform/ui/stdctrls/common_dialogs.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
-#include "platform/ui/stdctrls/tab_controls.h"
+#include "controls/sx_pages.h"
 #include "platform/ui/stdctrls/tree_view.h"
 #include "platform/ui/timer.h"
 

@@ -13,7 +13,7 @@ class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
-class TTabSheet;
+class TSxTabSheet;
 class TLabel;
 class TSpeedButton;
 class TStringList;
@@ -39,7 +39,7 @@ class TwinServers : public TForm {
     TTreeView *tvServers = nullptr;
     TButton *btnAdd = nullptr;
     TButton *btnDelete = nullptr;
-    TTabSheet *SettingsBox = nullptr;
+    TSxTabSheet *SettingsBox = nullptr;
     TEdit *txtHostName = nullptr;
     TEdit *txtUsername = nullptr;
     TEdit *txtPassword = nullptr;

@@ -14,7 +14,7 @@
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
-#include "platform/ui/stdctrls/tab_controls.h"
+#include "controls/sx_pages.h"
 
 #include <algorithm>
 #include <cmath>

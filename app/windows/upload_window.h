@@ -18,7 +18,7 @@ class TButton;
 class TFtpControl;
 class TLabel;
 class TListBox;
-class TPageControl;
+class TSxPageControl;
 class TProgressBar;
 class TRichEdit;
 
@@ -33,7 +33,7 @@ class TwinFTP : public TForm {
     TLabel *Label1 = nullptr;
     TLabel *Label2 = nullptr;
     TLabel *Label3 = nullptr;
-    TPageControl *PageControl1 = nullptr;
+    TSxPageControl *PageControl1 = nullptr;
     // The component's view of the remote folder: one line per entry of the last listing.
     TListBox *FolderView = nullptr;
     TRichEdit *loglistview = nullptr;

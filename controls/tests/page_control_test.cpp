@@ -2,6 +2,7 @@
 #include "controls/sx_tab_layout.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
 
@@ -162,6 +163,133 @@ TEST_F(PageControlTest, TabsSwitchByMouseCtrlTabAndScroller) {
     EXPECT_EQ(pc->ActivePageIndex(), 0) << "scrolling changes no page";
 }
 
+TEST_F(PageControlTest, ActivePageDefaultIsShownAfterLoadingAndForgottenWithItsPage) {
+    const char *text = R"(object PagesForm: TTestForm
+  object Pages: TSxPageControl
+    ActivePage = Second
+    ActivePageDefault = Third
+    object First: TSxTabSheet
+      Caption = 'First'
+    end
+    object Second: TSxTabSheet
+      Caption = 'Second'
+    end
+    object Third: TSxTabSheet
+      Caption = 'Third'
+    end
+  end
+end
+)";
+    TTestForm form(nullptr);
+    int changing = 0, changes = 0;
+    ReadComponentText(&form, text, "pages.form");
+    auto *pc = dynamic_cast<TSxPageControl *>(form.FindComponent("Pages"));
+    ASSERT_NE(pc, nullptr);
+    pc->OnChanging = [&](TObject *, int, bool &) { ++changing; };
+    pc->OnChange = [&](TObject *) { ++changes; };
+    auto *third = dynamic_cast<TSxTabSheet *>(form.FindComponent("Third"));
+    EXPECT_EQ(pc->ActivePage(), third);
+    EXPECT_EQ(pc->TabIndex(), 2);
+    EXPECT_TRUE(third->Visible());
+    EXPECT_FALSE(pc->Pages(1)->Visible()) << "the designed page was hidden";
+    const AnsiString written = WriteComponentText(&form);
+    EXPECT_NE(written.find("ActivePageDefault = Third"), AnsiString::npos);
+    EXPECT_EQ(written.find("Visible"), AnsiString::npos) << "pages never store whether they show";
+    delete third;
+    EXPECT_EQ(pc->ActivePageDefault(), nullptr);
+    EXPECT_NE(pc->ActivePage(), nullptr);
+    EXPECT_EQ(changing, 0) << "losing the page in view asks nobody";
+    EXPECT_EQ(changes, 1) << "but tells of the new current tab";
+}
+
+TEST_F(PageControlTest, HidingAllTabsKeepsThePageShowingAndShowingThemBringsItsTabBack) {
+    TSxPageControl *pc = Pages(3, 300);
+    pc->SetActivePageIndex(1);
+    pc->HideAllTabs();
+    EXPECT_EQ(pc->TabIndex(), -1);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_TRUE(pc->Pages(1)->Visible());
+    EXPECT_EQ(pc->TabRect(0).Width(), 0) << "no tabs drawn";
+    pc->ShowAllTabs();
+    EXPECT_EQ(pc->TabIndex(), 1);
+    EXPECT_GT(pc->TabRect(2).Width(), 0);
+    // A page whose tab is hidden can still be shown by code, with no tab current.
+    pc->Pages(2)->SetTabVisible(false);
+    pc->SetActivePage(pc->Pages(2));
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    EXPECT_EQ(pc->TabIndex(), -1);
+}
+
+TEST_F(PageControlTest, SavingResourcesFreesTheWindowsOfHiddenPages) {
+    TSxPageControl *pc = Pages(3, 300);
+    for (int i = 0; i < 3; ++i) {
+        pc->SetActivePageIndex(i);
+        Display.ProcessMessages();
+    }
+    ASSERT_TRUE(pc->Pages(0)->HandleAllocated());
+    pc->SetSaveResources(true);
+    EXPECT_FALSE(pc->Pages(0)->HandleAllocated());
+    EXPECT_FALSE(pc->Pages(1)->HandleAllocated());
+    EXPECT_TRUE(pc->Pages(2)->HandleAllocated()) << "the page in view keeps its window";
+    ClickTab(pc, 0);
+    Display.ProcessMessages();
+    EXPECT_TRUE(pc->Pages(0)->HandleAllocated()) << "made again when shown";
+    EXPECT_FALSE(pc->Pages(2)->HandleAllocated());
+}
+
+TEST_F(PageControlTest, APagePaintsItsOwnBackgroundAndRefusesVisible) {
+    TSxPageControl *pc = Pages(2, 300);
+    TSxTabSheet *page = pc->Pages(0);
+    page->OnPaintBackground = [](TObject *, TCanvas *C, const TRect &R, bool &Handled) {
+        C->Brush()->SetColor(clTeal);
+        C->FillRect(R);
+        Handled = true;
+    };
+    page->Invalidate();
+    EXPECT_EQ(PixelOf(page, 20, 20), ColorToRGB(clTeal));
+    pc->Pages(1)->SetDisabledIndex(3);
+    pc->Pages(1)->SetTabEnabled(false);
+    EXPECT_EQ(pc->Tabs()->Items(1)->DisabledIndex, 3) << "the tab carries the page's disabled picture";
+    EXPECT_FALSE(pc->Tabs()->Items(1)->Enabled);
+    for (bool value : {false, true})
+        try {
+            page->SetVisible(value);
+            ADD_FAILURE() << "Visible changed";
+        } catch (const EInvalidOperation &e) {
+            EXPECT_EQ(AnsiString(e.Message()), "You cannot change the Visible property of a page");
+        }
+    EXPECT_TRUE(page->Visible());
+    const char *text = R"(object PagesForm: TTestForm
+  object Pages: TSxPageControl
+    object First: TSxTabSheet
+      Visible = False
+    end
+  end
+end
+)";
+    TTestForm form(nullptr);
+    EXPECT_THROW(ReadComponentText(&form, text, "pages.form"), Exception) << "nor from a form";
+}
+
+TEST_F(PageControlTest, CtrlTabWrapsAndTheFocusFollowsIntoTheNewPage) {
+    TSxPageControl *pc = Pages(3, 300);
+    auto *first = new TEdit(Form), *last = new TEdit(Form);
+    first->SetParent(pc->Pages(0));
+    last->SetParent(pc->Pages(2));
+    pc->Pages(1)->SetTabVisible(false);
+    pc->SetActivePageIndex(2);
+    Display.ProcessMessages();
+    last->SetFocus();
+    Display.PressKey(VK_TAB, TShiftState{ssCtrl});
+    EXPECT_EQ(pc->ActivePageIndex(), 0) << "past the hidden tab, round to the first";
+    EXPECT_TRUE(first->Focused()) << "the focus went along into the new page";
+    pc->OnChanging = [](TObject *, int, bool &AllowChange) { AllowChange = false; };
+    Display.PressKey(VK_TAB, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(pc->ActivePageIndex(), 0) << "refused";
+    EXPECT_TRUE(pc->Pages(0)->Visible());
+    EXPECT_FALSE(pc->Pages(2)->Visible());
+}
+
 TEST_F(PageControlTest, MultiLineTabsGiveThePagesLessRoom) {
     TSxPageControl *pc = Pages(12, 300);
     const int oneRowTop = pc->DisplayRect().Top;
@@ -318,7 +446,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(pc->PageCount(), 4);
     allow = true;
-    TTabSheet *closing = pc->ActivePage(), *before = pc->Pages(1);
+    TSxTabSheet *closing = pc->ActivePage(), *before = pc->Pages(1);
     int changes = 0;
     pc->OnChange = [&](TObject *) { ++changes; };
     Display.Click(centre);
@@ -329,7 +457,7 @@ TEST_F(TabSidesTest, CloseButtonAsksBeforeClosingTheCurrentPage) {
     EXPECT_EQ(changes, 1);
     // Closing the first page moves on to the new first one.
     ClickTab(pc, 0);
-    TTabSheet *second = pc->Pages(1);
+    TSxTabSheet *second = pc->Pages(1);
     Display.Click(centre);
     EXPECT_EQ(pc->ActivePage(), second);
 }
@@ -369,7 +497,7 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
         const TRect r = pc->TabRect(Tab);
         return pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     };
-    TTabSheet *first = pc->Pages(0);
+    TSxTabSheet *first = pc->Pages(0);
     // Without AllowTabDragging a drag only selects.
     Display.Drag(centreOf(0), centreOf(3));
     EXPECT_EQ(pc->Pages(0), first);
@@ -399,7 +527,7 @@ TEST_F(TabSidesTest, DraggingATabMovesItsPage) {
     EXPECT_EQ(pc->Pages(3), first);
     // With a hidden tab, a drop on a tab still lands on that tab's page.
     pc->Pages(1)->SetTabVisible(false);
-    TTabSheet *target = pc->Pages(2); // now the second tab
+    TSxTabSheet *target = pc->Pages(2); // now the second tab
     ASSERT_EQ(target->TabIndex(), 1);
     Display.Drag(centreOf(first->TabIndex()), centreOf(1));
     EXPECT_EQ(first->PageIndex(), 2);
@@ -412,7 +540,7 @@ TEST_F(PageControlTest, HomeEndAndWrappingArrowsSkipTabsThatCannotBeChosen) {
     pc->SetFocus();
     int asked = 0, changed = 0;
     bool allow = true;
-    pc->OnChanging = [&](TObject *, bool &AllowChange) {
+    pc->OnChanging = [&](TObject *, int, bool &AllowChange) {
         ++asked;
         AllowChange = allow;
     };
@@ -461,7 +589,7 @@ TEST_F(PageControlTest, ADisabledTabIsNeitherClickedNorTakenByItsAccelerator) {
     static_cast<TSxTabSheet *>(pc->Pages(1))->SetTabEnabled(false);
     Display.ProcessMessages();
     int asked = 0, changed = 0;
-    pc->OnChanging = [&](TObject *, bool &) { ++asked; };
+    pc->OnChanging = [&](TObject *, int, bool &) { ++asked; };
     pc->OnChange = [&](TObject *) { ++changed; };
     ClickTab(pc, 1);
     Display.PressKey('S', TShiftState{ssAlt});
@@ -622,6 +750,7 @@ TEST_F(PageControlTest, APageOfItsOwnColourTurnsColouredTabsOn) {
     pc->SetUseColoredTabs(false);
     for (int i = 0; i < pc->PageCount(); ++i)
         EXPECT_EQ(pc->Pages(i)->Color(), pc->Color()) << "page " << i;
+    pc->SetShowFocusRect(false); // the dotted focus line runs along this row
     EXPECT_EQ(PixelOf(pc, x, t.Bottom - 2), ColorToRGB(pc->Color()));
 }
 
@@ -649,7 +778,8 @@ TEST_F(PageControlTest, WithoutTheFullFrameOnlyTheSideAlongTheTabsIsFramed) {
     EXPECT_TRUE(framed(true));
 }
 
-TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
+// A page whose tab is hidden stays in view with no tab current; a disabled one hands on.
+TEST_F(PageControlTest, AHiddenCurrentTabKeepsItsPageADisabledOneHandsTheSelectionOn) {
     enum Change { Hide, Disable };
     const struct Case {
         int Current;
@@ -657,24 +787,23 @@ TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
         std::vector<int> AlreadyDisabled, AlreadyHidden;
         int Expected;
     } cases[] = {
-        {1, Hide, {}, {}, 2},
+        {1, Hide, {}, {}, 1},
+        {4, Hide, {}, {}, 4},
         {1, Disable, {}, {}, 2},
-        {4, Hide, {}, {}, 3},            // the last tab: the one before it
+        {4, Disable, {}, {}, 3},         // the last tab: the one before it
         {1, Disable, {}, {2}, 3},        // a hidden tab is passed over
-        {2, Hide, {3, 4}, {}, 1},        // none acceptable after it: the nearest before
+        {2, Disable, {3, 4}, {}, 1},     // none acceptable after it: the nearest before
         {2, Disable, {0, 1, 4}, {3}, 2}, // none anywhere: the page stays
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "current " << c.Current << (c.What == Hide ? " hidden" : " disabled"));
         TSxPageControl *pc = Pages(5, 390);
-        auto sheet = [&](int I) { return static_cast<TSxTabSheet *>(pc->Pages(I)); };
+        auto sheet = [&](int I) { return pc->Pages(I); };
         for (int i : c.AlreadyDisabled)
             sheet(i)->SetTabEnabled(false);
         for (int i : c.AlreadyHidden)
             sheet(i)->SetTabVisible(false);
         pc->SetActivePageIndex(c.Current);
-        int changes = 0;
-        pc->OnChange = [&](TObject *) { ++changes; };
         if (c.What == Hide)
             sheet(c.Current)->SetTabVisible(false);
         else
@@ -684,8 +813,11 @@ TEST_F(PageControlTest, AHiddenOrDisabledCurrentTabHandsTheSelectionOn) {
         EXPECT_TRUE(pc->Pages(c.Expected)->Visible());
         if (c.Expected != c.Current) {
             EXPECT_FALSE(pc->Pages(c.Current)->Visible());
+            EXPECT_EQ(pc->TabIndex(), pc->Pages(c.Expected)->TabIndex());
         }
-        EXPECT_EQ(changes, 0) << "moved by the control itself, not asked for";
+        if (c.What == Hide) {
+            EXPECT_EQ(pc->TabIndex(), -1) << "no tab is current while the page shows";
+        }
         delete pc;
     }
 }
@@ -793,6 +925,14 @@ TEST_F(TabSidesTest, Snapshots) {
     ASSERT_TRUE(reversed->ScrollingNeeded());
     EXPECT_LT(reversed->ScrollerRect().Left, reversed->TabRect(0).Left) << "the scroller at the strip's start";
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_reversed_tabs.png");
+    delete reversed;
+    TSxPageControl *top = Pages(12, 380);
+    top->SetShowCloseButton(true);
+    top->SetActivePageIndex(2);
+    Display.ProcessMessages();
+    ASSERT_TRUE(top->ScrollingNeeded());
+    EXPECT_LT(top->ScrollerRect().Right, top->CloseButtonRect().Left) << "the close button ends the strip";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_scroller_and_close.png");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "controls/sx_splitter.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/text_form.h"
 
 namespace {
 
@@ -252,6 +253,119 @@ TEST_F(SplitterTest, BarStylesDrawGroovesRidgesOrAGradient) {
     EXPECT_NE(PixelOf(s, x, b.Top + 1), PixelOf(s, x, b.Bottom - 2)) << "a gradient runs across the group bar";
     s->SetUseGradients(false);
     EXPECT_EQ(PixelOf(s, x, b.Top + 1), PixelOf(s, x, b.Bottom - 2));
+}
+
+TEST_F(SplitterTest, AFormNamesItsPropertiesAndPanesAndThePanesDockWithTheSplitterAsSender) {
+    const char *text = R"(object SplitForm: TTestForm
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  object Split: TSxSplitter
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 150
+    Orientation = orVertical
+    Position = 60
+    MarginMin = 20
+    SplitterWidth = 6
+    SplitterStyle = ssGroove
+    HotSpotVisible = True
+    HotSpotDirection = hsdBoth
+    UpperLeft.DockSite = True
+    UpperLeft.Color = clYellow
+    LowerRight.FlatColorAdjustment = 10
+  end
+end
+)";
+    TTestForm form(nullptr);
+    ReadComponentText(&form, text, "split.form");
+    auto *s = dynamic_cast<TSxSplitter *>(form.FindComponent("Split"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Orientation(), orVertical);
+    EXPECT_EQ(s->Position(), 60);
+    EXPECT_EQ(s->MarginMin(), 20);
+    EXPECT_EQ(s->SplitterStyle(), ssGroove);
+    EXPECT_EQ(s->SplitterWidth(), 7) << "the hot spot wants 7 pixels";
+    EXPECT_EQ(s->HotSpotDirection(), hsdBoth);
+    EXPECT_TRUE(s->UpperLeft()->DockSite());
+    EXPECT_FALSE(s->LowerRight()->DockSite());
+    EXPECT_EQ(s->UpperLeft()->Color(), clYellow);
+    EXPECT_EQ(s->LowerRight()->FlatColorAdjustment(), 10);
+    s->SetTransparent(true);
+    EXPECT_TRUE(s->UpperLeft()->Transparent() && s->LowerRight()->Transparent()) << "the panes follow";
+    form.SetColor(clTeal);
+    s->SetParentColor(true);
+    EXPECT_EQ(s->Color(), clTeal);
+    EXPECT_EQ(s->UpperLeft()->Color(), clTeal) << "the panes take the colour through the splitter";
+    EXPECT_TRUE(s->LowerRight()->ParentColor());
+    const AnsiString written = WriteComponentText(&form);
+    for (const char *line : {"Orientation = orVertical", "Position = 60", "UpperLeft.DockSite = True",
+                             "LowerRight.FlatColorAdjustment = 10", "HotSpotDirection = hsdBoth"})
+        EXPECT_NE(written.find(line), AnsiString::npos) << line;
+    EXPECT_EQ(written.find("UpperLeft.Visible"), AnsiString::npos) << "defaults are not written";
+
+    // Docking onto the upper pane is told through the splitter's own events.
+    std::vector<TObject *> senders;
+    s->OnULGetSiteInfo = [&](TObject *Sender, TControl *, TRect &, TPoint, bool &) { senders.push_back(Sender); };
+    s->OnULDockDrop = [&](TObject *Sender, TDragDockObject *Source, int, int) {
+        senders.push_back(Sender);
+        EXPECT_EQ(Source->Control->Name(), "Tool");
+    };
+    auto *tool = new TSxPanel(&form);
+    tool->SetName("Tool");
+    ASSERT_TRUE(docking::ManualDock(tool, s->UpperLeft(), {}));
+    EXPECT_EQ(tool->Parent(), s->UpperLeft());
+    EXPECT_EQ(senders, (std::vector<TObject *>{s, s}));
+    EXPECT_FALSE(docking::ManualDock(new TSxPanel(&form), s->LowerRight(), {})) << "not a dock site";
+}
+
+TEST_F(SplitterTest, AFormKeepsEachChildOnItsPaneAndTheCollapsedState) {
+    TTestForm form(nullptr);
+    form.SetName("SplitForm");
+    auto *split = new TSxSplitter(&form);
+    split->SetName("Split");
+    split->SetParent(&form);
+    split->SetBounds(0, 0, 300, 120);
+    split->SetHotSpotVisible(true);
+    auto *tree = new TSxPanel(&form), *list = new TSxPanel(&form);
+    tree->SetName("Tree");
+    list->SetName("List");
+    tree->SetParent(split->UpperLeft());
+    list->SetParent(split->LowerRight());
+    split->SetPosition(120);
+    // Collapse the upper pane with the hot spot.
+    form.Show();
+    Display.ProcessMessages();
+    const TRect spot = split->HotSpotRect();
+    Display.Click(split->ClientToScreen({(spot.Left + spot.Right) / 2, (spot.Top + spot.Bottom) / 2}));
+    ASSERT_TRUE(split->HotSpotClosed());
+    const AnsiString text = WriteComponentText(&form);
+    for (const char *line : {"UpperLeftControls = (", "LowerRightControls = (", "HotSpotClosed = True",
+                             "HotSpotPosition = 120", "BarSize = ("})
+        EXPECT_NE(text.find(line), AnsiString::npos) << line << "\n" << text;
+
+    // Older forms carry limits that are margins now: read and dropped.
+    AnsiString older = text;
+    older.insert(older.find("    Orientation") == AnsiString::npos ? older.find("    HotSpotVisible") : older.find("    Orientation"),
+                 "    PositionMin = 10\n");
+    TTestForm copy(nullptr);
+    ReadComponentText(&copy, older, "split.form");
+    auto *s = dynamic_cast<TSxSplitter *>(copy.FindComponent("Split"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(copy.FindComponent("Tree") ? static_cast<TControl *>(copy.FindComponent("Tree"))->Parent() : nullptr,
+              s->UpperLeft());
+    EXPECT_EQ(copy.FindComponent("List") ? static_cast<TControl *>(copy.FindComponent("List"))->Parent() : nullptr,
+              s->LowerRight());
+    EXPECT_TRUE(s->HotSpotClosed());
+    EXPECT_EQ(s->Position(), 0);
+    // A second click restores the position from before the collapse.
+    copy.Show();
+    Display.ProcessMessages();
+    const TRect again = s->HotSpotRect();
+    Display.Click(s->ClientToScreen({(again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2}));
+    EXPECT_EQ(s->Position(), 120);
 }
 
 } // namespace

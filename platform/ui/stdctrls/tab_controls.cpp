@@ -351,18 +351,10 @@ void TPageControl::SetActivePageIndex(int Value) {
 }
 
 TTabSheet *TPageControl::FindNextPage(TTabSheet *CurPage, bool GoForward, bool CheckTabVisible) const {
-    int n = PageCount();
-    if (n == 0)
-        return nullptr;
     auto it = std::find(FPages.begin(), FPages.end(), CurPage);
-    int start = it == FPages.end() ? (GoForward ? n - 1 : 0) : int(it - FPages.begin());
-    int i = start;
-    for (int step = 0; step < n; ++step) {
-        i = (i + (GoForward ? 1 : n - 1)) % n;
-        if (!CheckTabVisible || FPages[size_t(i)]->TabVisible())
-            return FPages[size_t(i)];
-    }
-    return nullptr;
+    const int i = stdctrls::FindNextInRing(PageCount(), it == FPages.end() ? -1 : int(it - FPages.begin()), GoForward,
+                                           [&](int I) { return !CheckTabVisible || FPages[size_t(I)]->TabVisible(); });
+    return i < 0 ? nullptr : FPages[size_t(i)];
 }
 
 void TPageControl::SelectNextPage(bool GoForward) {
@@ -462,16 +454,26 @@ void TTabSheet::WndProc(TMessage &Message) {
 
 namespace stdctrls {
 
+int FindNextInRing(int Count, int From, bool GoForward, const std::function<bool(int)> &Accept) {
+    if (Count <= 0)
+        return -1;
+    int i = From < 0 || From >= Count ? (GoForward ? Count - 1 : 0) : From;
+    for (int step = 0; step < Count; ++step) {
+        i = (i + (GoForward ? 1 : Count - 1)) % Count;
+        if (Accept(i))
+            return i;
+    }
+    return -1;
+}
+
 // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control holding the focus.
 bool PageControlDialogKey(TCustomForm *Form, TMessage &Message) {
     if (Message.WParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0)
         return false;
     TControl *c = Form->ActiveControl();
     for (; c; c = c->Parent())
-        if (auto *pc = dynamic_cast<TPageControl *>(c)) {
-            pc->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        if (auto *tc = dynamic_cast<TCustomTabControl *>(c); tc && tc->DialogTabKey(GetKeyState(VK_SHIFT) >= 0))
             return true;
-        }
     return false;
 }
 

@@ -28,6 +28,11 @@ class TCustomTabControl : public TCustomControl {
     // The area below the tabs where the pages or the shared contents sit.
     TRect DisplayRect() const;
     void WndProc(TMessage &Message) override;
+    // Ctrl+Tab inside the control: true when it turned to another page.
+    virtual bool DialogTabKey(bool GoForward) {
+        (void)GoForward;
+        return false;
+    }
 
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
@@ -103,6 +108,10 @@ class TPageControl : public TCustomTabControl {
     // The next (or previous) page with a visible tab, wrapping round.
     TTabSheet *FindNextPage(TTabSheet *CurPage, bool GoForward, bool CheckTabVisible) const;
     void SelectNextPage(bool GoForward);
+    bool DialogTabKey(bool GoForward) override {
+        SelectNextPage(GoForward);
+        return true;
+    }
 
   protected:
     friend class TTabSheet;
@@ -159,6 +168,9 @@ class TTabSheet : public TCustomControl {
 
 class TCustomForm;
 namespace stdctrls {
+// The first index after From (before it, going back) in a ring of Count that Accept takes, or -1.
+// From outside the ring starts the walk at the last index going forward, at 0 going back.
+int FindNextInRing(int Count, int From, bool GoForward, const std::function<bool(int)> &Accept);
 // Ctrl+Tab and Ctrl+Shift+Tab for the page control that holds the form's focus; true when taken.
 bool PageControlDialogKey(TCustomForm *Form, TMessage &Message);
 } // namespace stdctrls

@@ -1,0 +1,167 @@
+#include "controls/sx_pages.h"
+#include "controls/sx_panel_dock.h"
+#include "controls/sx_panels.h"
+#include "controls/tests/form_fixture.h"
+#include "platform/ui/stdctrls/std_edit.h"
+
+namespace {
+
+// Two panel dock sites side by side, a page control dock site below them, and a tool panel.
+class DockingTest : public StyledFormTest {
+  protected:
+    void SetUp() override {
+        StyledFormTest::SetUp();
+        Form->SetBounds(0, 0, 600, 400);
+        Left = Site(0, 0);
+        Right = Site(220, 0);
+        PagesSite = Make<TSxPageControl>();
+        PagesSite->SetBounds(0, 220, 420, 150);
+        PagesSite->SetDockSite(true);
+        Tools = Make<TSxPanel>();
+        Tools->SetCaption("Tools");
+        Tools->SetBounds(450, 250, 100, 80);
+        Display.ProcessMessages();
+    }
+    TSxPanel *Site(int X, int Y) {
+        auto *p = Make<TSxPanel>();
+        p->SetBounds(X, Y, 200, 200);
+        p->SetDockSite(true);
+        return p;
+    }
+    // Drags from a client point of one control to a screen point, as the user would.
+    void Drag(TControl *From, TPoint Grip, TPoint To) {
+        const TPoint start = From->ClientToScreen(Grip);
+        Display.MouseDown(start);
+        Display.MouseMove({start.x + 10, start.y + 10});
+        Display.MouseMove(To);
+        Display.MouseUp(To);
+        Display.ProcessMessages();
+    }
+    TPoint GripOf(TSxPanel *Site, TControl *Client) {
+        const TRect g = Site->DockManager()->GrabberRect(Client);
+        return {g.Left + 10, (g.Top + g.Bottom) / 2};
+    }
+    TSxPanel *Left = nullptr, *Right = nullptr, *Tools = nullptr;
+    TSxPageControl *PagesSite = nullptr;
+};
+
+TEST_F(DockingTest, AControlIsDraggedByItsCaptionBarFromSiteToSiteAndOutToFloat) {
+    std::vector<std::string> told;
+    Left->OnUnDock = [&](TObject *, TControl *Client, TWinControl *NewTarget, bool &) {
+        told.push_back("left undock " + Client->Caption() + (NewTarget == Right ? " to right" : ""));
+    };
+    Right->OnDockDrop = [&](TObject *, TDragDockObject *Source, int, int) {
+        told.push_back("right drop " + Source->Control->Caption());
+    };
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, Left->ClientToScreen({50, 50})));
+    EXPECT_EQ(Tools->Parent(), Left);
+    EXPECT_EQ(docking::HostDockSite(Tools), Left);
+    const TRect inside = Left->AdjustRectForBorders(Left->ClientRect(), true);
+    EXPECT_EQ(Tools->BoundsRect(), (TRect{inside.Left, inside.Top + TSxPanelDockManager::GrabberSize, inside.Right,
+                                          inside.Bottom}))
+        << "the docked control fills the site below its caption bar";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/docked_panel.png");
+
+    // A click on the bar without moving is no drag.
+    Display.Click(Left->ClientToScreen(GripOf(Left, Tools)));
+    EXPECT_EQ(Tools->Parent(), Left);
+
+    Drag(Left, GripOf(Left, Tools), Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(Tools->Parent(), Right);
+    EXPECT_EQ(Left->DockClientCount(), 0);
+    EXPECT_EQ(Right->DockClientCount(), 1);
+    EXPECT_EQ(told, (std::vector<std::string>{"left undock Tools to right", "right drop Tools"}));
+
+    // Dropped where no site is, it floats in a window of its own.
+    Drag(Right, GripOf(Right, Tools), Form->ClientToScreen({500, 50}));
+    ASSERT_TRUE(docking::Floating(Tools));
+    TCustomForm *host = docking::FloatingHost(Tools);
+    EXPECT_EQ(Tools->Parent(), host);
+    EXPECT_NE(host, Form);
+    EXPECT_EQ(host->Caption(), "Tools");
+    EXPECT_EQ(Right->DockClientCount(), 0);
+    EXPECT_EQ(docking::HostDockSite(Tools), nullptr);
+
+    // And it docks back; its floating window goes.
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, Left->ClientToScreen({50, 50})));
+    Display.ProcessMessages();
+    EXPECT_FALSE(docking::Floating(Tools));
+    EXPECT_EQ(Tools->Parent(), Left);
+}
+
+TEST_F(DockingTest, SitesMayRefuseAClientAndTheCrossHidesIt) {
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, Left->ClientToScreen({50, 50})));
+    Right->OnGetSiteInfo = [](TObject *, TControl *, TRect &, TPoint, bool &CanDock) { CanDock = false; };
+    Drag(Left, GripOf(Left, Tools), Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(Tools->Parent(), Left) << "the right site refused";
+    Right->OnGetSiteInfo = nullptr;
+    Left->OnUnDock = [](TObject *, TControl *, TWinControl *, bool &Allow) { Allow = false; };
+    Drag(Left, GripOf(Left, Tools), Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(Tools->Parent(), Left) << "the left site kept it";
+    Left->SetDockSite(false);
+    EXPECT_FALSE(docking::ManualDock(new TSxPanel(Form), Left, {})) << "not a dock site";
+    const TRect cross = Left->DockManager()->CloseRect(Tools);
+    Display.Click(Left->ClientToScreen({(cross.Left + cross.Right) / 2, (cross.Top + cross.Bottom) / 2}));
+    EXPECT_FALSE(Tools->Visible());
+    EXPECT_EQ(Tools->Parent(), Left) << "closed, not undocked";
+}
+
+TEST_F(DockingTest, ACaptionBarShowsWhetherTheFocusIsInItsControl) {
+    auto *other = Make<TSxPanel>();
+    other->SetCaption("Other");
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, {}));
+    ASSERT_TRUE(docking::ManualDock(other, Left, {}));
+    auto *toolsEdit = new TEdit(Form), *otherEdit = new TEdit(Form);
+    toolsEdit->SetParent(Tools);
+    otherEdit->SetParent(other);
+    auto barColour = [&](TControl *Client) {
+        const TRect bar = Left->DockManager()->GrabberRect(Client);
+        return PixelOf(Left, bar.Left + (bar.Width() * 3) / 4, bar.Top + 1);
+    };
+    toolsEdit->SetFocus();
+    EXPECT_EQ(barColour(Tools), ColorToRGB(clActiveCaption));
+    EXPECT_EQ(barColour(other), ColorToRGB(clInactiveCaption));
+    otherEdit->SetFocus();
+    EXPECT_EQ(barColour(Tools), ColorToRGB(clInactiveCaption)) << "repainted as the focus left";
+    EXPECT_EQ(barColour(other), ColorToRGB(clActiveCaption));
+}
+
+TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {
+    TSxPanel *other = Make<TSxPanel>();
+    other->SetCaption("Other");
+    ASSERT_TRUE(docking::ManualDock(Tools, PagesSite, PagesSite->ClientToScreen({50, 50})));
+    ASSERT_TRUE(docking::ManualDock(other, PagesSite, PagesSite->ClientToScreen({50, 50})));
+    ASSERT_EQ(PagesSite->PageCount(), 2);
+    TSxTabSheet *toolsPage = PagesSite->PageOfDockClient(Tools);
+    ASSERT_NE(toolsPage, nullptr);
+    EXPECT_EQ(toolsPage->Caption(), "Tools");
+    EXPECT_EQ(Tools->Parent(), toolsPage);
+    EXPECT_EQ(Tools->Align(), alClient);
+    EXPECT_EQ(PagesSite->ActivePage(), PagesSite->PageOfDockClient(other)) << "the newest page shows";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/docked_pages.png");
+    // The page follows its control's caption (up to a line break) and visibility.
+    Tools->SetCaption("Tool box\r\nsecond line");
+    EXPECT_EQ(toolsPage->Caption(), "Tool box");
+    Tools->SetVisible(false);
+    EXPECT_FALSE(toolsPage->TabVisible());
+    Tools->SetVisible(true);
+    EXPECT_TRUE(toolsPage->TabVisible());
+
+    // Dragging the tab takes the control to another site; its page goes.
+    const TRect tab = PagesSite->TabRect(0);
+    Drag(PagesSite, {(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2}, Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(Tools->Parent(), Right);
+    EXPECT_EQ(PagesSite->PageCount(), 1);
+    Tools->SetCaption("Tools");
+    EXPECT_EQ(PagesSite->Pages(0)->Caption(), "Other") << "no longer watched once it left";
+    EXPECT_EQ(PagesSite->PageOfDockClient(Tools), nullptr);
+
+    // A double click on a docked control's tab floats it.
+    const TRect last = PagesSite->TabRect(0);
+    Display.DoubleClick(PagesSite->ClientToScreen({(last.Left + last.Right) / 2, (last.Top + last.Bottom) / 2}));
+    Display.ProcessMessages();
+    EXPECT_TRUE(docking::Floating(other));
+    EXPECT_EQ(PagesSite->PageCount(), 0);
+}
+
+} // namespace
