@@ -803,6 +803,19 @@ void TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
 void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
     if (Gate([this, FileName, Code] { SaveFileOfCodec(FileName, Code); }))
         return;
+    if (Code == ioGIF) {
+        // The GIF writer makes its file itself.
+        Aborting = false;
+        FinishAfter([&] {
+            if (!PrepareBitmap())
+                return;
+            TProgressRecord progress = MakeProgress();
+            WriteGIFFile(FileName, *FPxBitmap, *FParams, progress);
+            if (Aborting)
+                throw EWriteError("Cannot write file \"" + FileName + "\"");
+        });
+        return;
+    }
     SaveFileWith(FileName, false, [this, Code](TStream &File) {
         TProgressRecord progress = MakeProgress();
         if (!WriteOwnCodec(Code, File, *FPxBitmap, *FParams, progress))
