@@ -16,6 +16,7 @@
 #include "image/core/view_drawing.h"
 #include "image/views/view/px_view.h"
 #include "image/views/view/selection.h"
+#include "platform/ui/control_drag.h"
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <array>
@@ -144,7 +145,10 @@ class TPxLayer : public TObject {
     uint8_t MagnifyStyle = 0;
 };
 
-class TPxImageView : public TPxView, public IPxImageView {
+// The wheel turned toward the user (down) or away (up), after OnMouseWheel left it unhandled.
+using TMouseWheelUpDownEvent = std::function<void(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
+
+class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -376,6 +380,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     std::function<void(TObject *Sender, TPxGrip Grip)> OnMouseInResizingGrip;
     TNotifyEvent OnMouseInSel;
     TPxLayerNotify OnLayerNotify;
+    TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
 
   protected:
     void Paint() override;
@@ -383,6 +388,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyUp(unsigned short &Key, TShiftState Shift) override;
     void Resize() override;

@@ -135,6 +135,9 @@ double TPxImageView::ClickZoom(bool In) const {
 }
 
 void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A view that drags itself away does nothing else with the press.
+    if (DragMouseDown(Button))
+        return;
     TPxView::MouseDown(Button, Shift, X, Y);
     if (CanFocus() && HandleAllocated())
         SetFocus();
@@ -317,6 +320,8 @@ void TPxImageView::ResizeLayerByGrip(int X, int Y, TShiftState Shift) {
 }
 
 void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
+    if (DragMouseMove(ClientToScreen({X, Y})))
+        return;
     TPxView::MouseMove(Shift, X, Y);
     TPoint p = ClampToImage(X, Y);
     const bool captured = GetCaptureControl() == this;
@@ -418,6 +423,8 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (DragMouseUp(ClientToScreen({X, Y})))
+        return;
     TPxView::MouseUp(Button, Shift, X, Y);
     TPoint up{X, Y};
     if (FMouseInteract.Contains(miZoom) && up == FDragStart && !IsEmpty()) {
@@ -522,6 +529,14 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     FMovingSelection = false;
     FDrawingRect = false;
     FZoomFilter = FRestoreFilter;
+}
+
+bool TPxImageView::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = TPxView::DoMouseWheel(Shift, WheelDelta, MousePos);
+    const TMouseWheelUpDownEvent &turned = WheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (!handled && turned)
+        turned(this, Shift, MousePos, handled);
+    return handled;
 }
 
 void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
