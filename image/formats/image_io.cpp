@@ -926,6 +926,8 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromFileRAW(FileName);
     else if (ext == ".avi")
         LoadFirstAVIFrame(FileName);
+    else if (ext == ".wmf" || ext == ".emf")
+        ImportMetafile(FileName, -1, -1, true);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
 }
@@ -977,6 +979,10 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioAVI:
         LoadFirstAVIFrame(FileName);
+        break;
+    case ioWMF:
+    case ioEMF:
+        ImportMetafile(FileName, -1, -1, true);
         break;
     default:
         if (IsOwnCodecFormat(Code))

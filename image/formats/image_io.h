@@ -197,6 +197,9 @@ class TPxImageIO : public TComponent {
     void SaveToStreamPDF(TStream &Stream);
     void LoadFromFileRAW(const AnsiString &FileName);
     void LoadFromStreamRAW(TStream &Stream);
+    // Renders a WMF or EMF file at Width x Height (one of them negative: in the picture's proportion;
+    // both negative: its own size); WithAlpha makes what the picture leaves undrawn transparent.
+    void ImportMetafile(const AnsiString &FileName, int Width, int Height, bool WithAlpha);
 
     // --- loading from a URL ---
     // Fetches an http or https address (status 200 only, the body capped at URLMaxBodyBytes) and loads

@@ -43,9 +43,8 @@ TEST(ImageDialogTexts, OpenFilterFollowsTheRegistry) {
     EXPECT_EQ(Count(all, "*.mrw"), 2) << "the registry lists MRW twice";
     EXPECT_EQ(Count(f, "*.ps"), 0) << "no reader, no entry";
     EXPECT_EQ(Count(f, "*.pdf"), 0);
-    // Metafiles cannot be read here: offering them would only end in "cannot be read".
-    EXPECT_EQ(Count(f, "*.wmf"), 0);
-    EXPECT_EQ(Count(f, "*.emf"), 0);
+    EXPECT_EQ(Count(all, "*.wmf;*.emf;"), 1) << "metafiles are read";
+    EXPECT_NE(f.find("|Windows Metafile (WMF)|*.wmf|Enhanced Windows Metafile (EMF)|*.emf|"), AnsiString::npos);
     EXPECT_NE(f.find("|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"), AnsiString::npos);
     EXPECT_LT(f.find("|TIFF Bitmap"), f.find("|CompuServe Bitmap"));
     EXPECT_LT(f.find("|Wireless Bitmap"), f.find("|JPEG2000 ("));
