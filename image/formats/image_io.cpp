@@ -9,11 +9,13 @@
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
 #include "image/formats/capture.h"
+#include "image/formats/codec_support.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
 #include "image/formats/ico_codec.h"
 #include "image/formats/jp2_codec.h"
 #include "image/formats/jpeg_codec.h"
+#include "image/formats/metafile.h"
 #include "image/formats/own_codecs.h"
 #include "image/formats/pcx_codec.h"
 #include "image/formats/png_codec.h"
@@ -823,6 +825,13 @@ void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
     });
 }
 
+void TPxImageIO::SaveToStreamDCX(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamDCX(Stream); }))
+        return;
+    Stream.SetSize(0);
+    SaveStreamOfCodec(Stream, ioDCX);
+}
+
 void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
     if (Gate([this, &Stream, Code] { SaveStreamOfCodec(Stream, Code); }))
         return;
@@ -1214,6 +1223,20 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
     case ioRAW:
         ReadRAWStream(Stream, Bitmap, Params, true, Progress);
         return true;
+    case ioWMF:
+    case ioEMF: {
+        // The picture's own size, as ImportMetafile renders it by default.
+        TMetafilePicture picture;
+        if (!ReadMetafile(pxcodec::ReadRest(Stream, int64_t(1) << 30), picture))
+            return false;
+        Params.Width = picture.Width;
+        Params.Height = picture.Height;
+        Params.BitsPerSample = 8;
+        Params.SamplesPerPixel = 3;
+        Params.SetDPIX(DefaultDPIX);
+        Params.SetDPIY(DefaultDPIY);
+        return true;
+    }
     default:
         if (!IsOwnCodecFormat(Code))
             return false;

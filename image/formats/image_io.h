@@ -171,6 +171,10 @@ class TPxImageIO : public TComponent {
     void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCX); }
     void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCX); }
     void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCX); }
+    // A DCX container holding the picture as its one page; the stream form first empties the caller's
+    // stream, so that the container starts it.
+    void SaveToFileDCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioDCX); }
+    void SaveToStreamDCX(TStream &Stream);
     void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
     void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
     void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
