@@ -172,7 +172,12 @@ TEST_F(ViewTest, WheelEventsFollowTheDirectionUnlessOnMouseWheelTookTheTurn) {
     Display.ProcessMessages();
     Display.Wheel(at, -120);
     Display.ProcessMessages();
-    EXPECT_NE(View->Zoom(), 100.0) << "the view still zooms by the wheel";
+    EXPECT_GT(View->Zoom(), 100.0) << "the view still zooms by the wheel: toward the user zooms in";
+    View->MouseWheelParams.InvertDirection = true;
+    View->SetZoom(100);
+    View->MouseWheelAction(-120, 0, 0, false);
+    EXPECT_LT(View->Zoom(), 100.0) << "inverted";
+    View->MouseWheelParams.InvertDirection = false;
     Display.Wheel(at, 120);
     Display.ProcessMessages();
     EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));

@@ -544,7 +544,7 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
     if (p.Action == 0 || AutoFit)
         return;
     int d = Delta > 0 ? -1 : 1;
-    if (p.Invert)
+    if (p.InvertDirection)
         d = -d;
     if (p.Action == 1) {
         int mx, my;
@@ -567,7 +567,7 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
         OnZoomIn(this, z);
     if (z < FZoom && OnZoomOut)
         OnZoomOut(this, z);
-    if (p.ZoomAtPointer == 0)
+    if (p.ZoomPosition == 0)
         SetZoom(z);
     else
         ZoomAt(X, Y, false, z);
