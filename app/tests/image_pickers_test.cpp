@@ -421,6 +421,8 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         // The first frame of a video, as ffmpeg decodes it: Motion-JPEG, and MS Video 1 through FFmpeg.
         {"mjpeg.avi", true, likeFfmpegFrame0("mjpeg.avi")},
         {"msvideo1.avi", true, likeFfmpegFrame0("msvideo1.avi")},
+        // A metafile, drawn by our own player: its red rectangle is at the top left.
+        {"shapes.wmf", true, colour(255, 0, 0, 8)},
         // A cut file: refused with a message.
         {"damaged.png", false, nullptr},
     };

@@ -117,6 +117,17 @@ TEST(Metafile, ShapesLandWhereTheRecordsPutThemAndTheRestIsTransparent) {
     EXPECT_EQ(AlphaAt(io, 90, 5), 255);
     EXPECT_EQ(AlphaAt(io, 20, 40), 0);
 
+    // Parameters only: the size it renders at by default, nothing decoded.
+    TPxImageIO params;
+    params.ReadParamsFromFileOfType(dir / "shapes.wmf", ioWMF);
+    EXPECT_EQ(params.Params().FileType, ioWMF);
+    EXPECT_EQ(params.Params().Width, 200);
+    EXPECT_EQ(params.Params().Height, 100);
+    EXPECT_EQ(params.PxBitmap()->Width(), 0);
+    WriteBytes(dir / "not.emf", {'n', 'o'});
+    params.ReadParamsFromFileOfType(dir / "not.emf", ioEMF);
+    EXPECT_EQ(params.Params().FileType, 0);
+
     // Asked size, one side in proportion; without alpha the ground is the background colour.
     io.SetBackground(clWhite);
     io.ImportMetafile(dir / "shapes.wmf", 100, -1, false);

@@ -17,3 +17,5 @@ ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v msvideo1 -y msvi
 # The first half of a PNG.
 head -c 149 alpha.png > damaged.png
 rm p.ppm
+# A metafile: a copy of the one image/views/tests/data/make_fixtures.sh writes (red rectangle top left).
+cp ../../../../image/views/tests/data/shapes.wmf shapes.wmf
