@@ -253,3 +253,21 @@ TEST_F(ViewTest, AViewDragsOntoAnotherThatAcceptsAndDropsThere) {
     Display.ProcessMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"mouse down"}));
 }
+
+TEST_F(ViewTest, ASelectionDraggedPastTheEdgeScrollsInsideTheAutoScrollLoop) {
+    Setup(100, 100, 200, 100);
+    View->SetMouseInteract(Set({miSelect}));
+    View->SelectRect(10, 10, 20, 20, false);
+    std::vector<bool> scrollingSeen;
+    View->OnViewChange = [&](TObject *, int) { scrollingSeen.push_back(View->AutoScrolling()); };
+    // Grab the selection and hold the pointer beyond the view's right edge.
+    Display.MouseDown(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {15, 15}));
+    Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 15}));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 100) << "scrolled to the right edge";
+    ASSERT_FALSE(scrollingSeen.empty());
+    EXPECT_TRUE(scrollingSeen.front()) << "the outline is held back while the loop scrolls";
+    EXPECT_FALSE(View->AutoScrolling()) << "and drawn again after it";
+    Display.MouseUp(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 15}));
+    Display.ProcessMessages();
+}

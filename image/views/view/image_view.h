@@ -370,6 +370,10 @@ class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
     int CurrentCursor() const { return FTempCursor; }
     void MouseWheelAction(int Delta, int X, int Y, bool Horizontal);
     bool AutoScrollToMouse();
+    // True while AutoScrollToMouse runs: the selection outline is not drawn meanwhile.
+    bool AutoScrolling() const { return FAutoScrolling; }
+    // Moves the pending drag points (client coordinates) by -DX, -DY, as the picture moved under them.
+    virtual void OffsetSelection(int DX, int DY);
 
     TViewChangeEvent OnViewChange;
     TNotifyEvent OnImageChange;
@@ -466,6 +470,7 @@ class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
     // The rectangle being drawn is a zoom rectangle (miSelectZoom), not a selection.
     bool FZoomRect = false;
     bool FMovingSelection = false;
+    bool FAutoScrolling = false;
     int FMovingLayer = -1;
     TPxGrip FLayerGrip = pxNoGrip;
     // The polygon's rubber band runs from its last point to here (client), while it is drawn.

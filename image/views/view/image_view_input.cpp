@@ -575,6 +575,11 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
 
 bool TPxImageView::AutoScrollToMouse() {
     bool result = false;
+    FAutoScrolling = true;
+    struct TClear {
+        bool &Flag;
+        ~TClear() { Flag = false; }
+    } clear{FAutoScrolling};
     TPoint p;
     for (int guard = 0; guard < 100000 && GetCursorPos(p) && HandleAllocated(); ++guard) {
         ::ScreenToClient(Handle(), p);
@@ -591,8 +596,17 @@ bool TPxImageView::AutoScrollToMouse() {
         result = true;
         FDragStart.x += ox - FViewX;
         FDragStart.y += oy - FViewY;
+        // By what the picture really moved: at an edge that is less than asked.
+        OffsetSelection(FViewX - ox, FViewY - oy);
     }
     return result;
+}
+
+void TPxImageView::OffsetSelection(int DX, int DY) {
+    for (TPoint *p : {&FLastPoint, &FDown, &FRawDown}) {
+        p->x -= DX;
+        p->y -= DY;
+    }
 }
 
 void TPxImageView::KeyDown(unsigned short &Key, TShiftState Shift) {
