@@ -60,7 +60,13 @@ class TDragSession {
         source->SetCursor(s.SavedCursor);
         TControl *target = nullptr;
         TPoint p = Screen ? source->ScreenToClient(*Screen) : TPoint{0, 0};
-        if (s.Target && Screen) {
+        if (s.Target && !Screen) {
+            // Given up: the target hears the drag leave where the pointer is.
+            TPoint cursor{};
+            GetCursorPos(cursor);
+            const TPoint at = s.Target->DragControl()->ScreenToClient(cursor);
+            s.Target->DragOver(source, at.x, at.y, dsDragLeave);
+        } else if (s.Target) {
             const TPoint at = s.Target->DragControl()->ScreenToClient(*Screen);
             if (s.Accepted) {
                 target = s.Target->DragControl();

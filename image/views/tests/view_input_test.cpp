@@ -246,6 +246,20 @@ TEST_F(ViewTest, AViewDragsOntoAnotherThatAcceptsAndDropsThere) {
     Display.ProcessMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"start", "enter", "over", "leave", "end on nothing"}));
 
+    // Escape gives the drag up: no drop, the end names no target.
+    log.clear();
+    accept = true;
+    Display.MouseDown(from);
+    Display.MouseMove(over);
+    Display.ProcessMessages();
+    Display.KeyDown(VK_ESCAPE);
+    Display.KeyUp(VK_ESCAPE);
+    EXPECT_FALSE(View->Dragging());
+    Display.MouseUp(over);
+    Display.ProcessMessages();
+    std::erase(log, "over"); // the display may or may not report a move before the key
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "enter", "leave", "end on nothing"}));
+
     // In manual mode the press is the view's own again.
     log.clear();
     View->DragMode = dmManual;

@@ -135,9 +135,13 @@ double TPxImageView::ClickZoom(bool In) const {
 }
 
 void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    // A view that drags itself away does nothing else with the press.
-    if (DragMouseDown(Button))
+    // A view that drags itself away does nothing else with the press; it takes the focus so that
+    // Escape reaches it.
+    if (DragMouseDown(Button)) {
+        if (CanFocus() && HandleAllocated())
+            SetFocus();
         return;
+    }
     TPxView::MouseDown(Button, Shift, X, Y);
     if (CanFocus() && HandleAllocated())
         SetFocus();
@@ -611,6 +615,10 @@ void TPxImageView::OffsetSelection(int DX, int DY) {
 
 void TPxImageView::KeyDown(unsigned short &Key, TShiftState Shift) {
     TPxView::KeyDown(Key, Shift);
+    if (Key == VK_ESCAPE && Dragging()) {
+        CancelDrag();
+        return;
+    }
     if (Shift.Contains(ssShift)) {
         if (FTempCursor == pxcDefault)
             SetTempCursor(pxcDefaultAdd);
