@@ -268,20 +268,28 @@ TEST_F(ViewTest, AViewDragsOntoAnotherThatAcceptsAndDropsThere) {
     EXPECT_EQ(log, (std::vector<std::string>{"mouse down"}));
 }
 
-TEST_F(ViewTest, ASelectionDraggedPastTheEdgeScrollsInsideTheAutoScrollLoop) {
+TEST_F(ViewTest, ASelectionDraggedPastTheEdgeScrollsAndKeepsItsGrip) {
     Setup(100, 100, 200, 100);
     View->SetMouseInteract(Set({miSelect}));
-    View->SelectRect(10, 10, 20, 20, false);
+    View->SelectRect(10, 10, 50, 50, false);
     std::vector<bool> scrollingSeen;
     View->OnViewChange = [&](TObject *, int) { scrollingSeen.push_back(View->AutoScrolling()); };
-    // Grab the selection and hold the pointer beyond the view's right edge.
-    Display.MouseDown(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {15, 15}));
-    Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 15}));
+    // Grab the selection in its middle, away from its grips, and hold the pointer beyond the view's
+    // right edge.
+    Display.MouseDown(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {30, 30}));
+    Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 30}));
     Display.ProcessMessages();
     EXPECT_EQ(View->ViewX(), 100) << "scrolled to the right edge";
     ASSERT_FALSE(scrollingSeen.empty());
     EXPECT_TRUE(scrollingSeen.front()) << "the outline is held back while the loop scrolls";
     EXPECT_FALSE(View->AutoScrolling()) << "and drawn again after it";
-    Display.MouseUp(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 15}));
+    Display.MouseUp(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 30}));
     Display.ProcessMessages();
+    // The grab point stayed under the pointer as the picture moved: the box went to the picture's
+    // right edge (it would have moved only 84 pixels had the grab point stayed where it was on screen).
+    int left = -1;
+    for (int x = 0; x < 200 && left < 0; ++x)
+        if (View->SelectionMask()->IsPointInside(x, 30))
+            left = x;
+    EXPECT_GE(left, 150);
 }
