@@ -406,6 +406,24 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
             EXPECT_NEAR(p[2], B, Tolerance);
         };
     };
+    // Frame 0 of a video as ffmpeg decodes it; the JPEG generations of a sharp test pattern keep it close,
+    // not exact (another picture is ~100 off).
+    auto likeFfmpegFrame0 = [](const char *Video) {
+        return [Video](const std::string &Ppm) {
+            std::string frame;
+            FILE *p = ::popen(("ffmpeg -nostdin -loglevel error -i '" + Pictures + Video +
+                               "' -frames:v 1 -f image2pipe -c:v ppm - 2>/dev/null")
+                                  .c_str(),
+                              "r");
+            ASSERT_NE(p, nullptr);
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+                frame.append(buf, n);
+            if (::pclose(p) != 0 || frame.empty())
+                GTEST_SKIP() << "ffmpeg, the reference for the video frame, is not installed";
+            EXPECT_LE(MeanPpmDifference(Ppm, frame), 20);
+        };
+    };
     const Case cases[] = {
         // Baseline JPEG frames only: extended (SOF1) and arithmetic-coded (SOF9) ones are converted.
         {"sof1.jpg", true, likePhoto(40)},
@@ -417,25 +435,12 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         {"anim6.gif", true, colour(255, 0, 0, 8)},
         // Half-transparent red (200, 40, 40) stored premultiplied, laid over white.
         {"assoc.tif", true, colour(227, 147, 147, 6)},
-        // The first frame of a Motion-JPEG video, as ffmpeg decodes it.
-        {"mjpeg.avi", true,
-         [](const std::string &Ppm) {
-             std::string frame;
-             FILE *p = ::popen(("ffmpeg -nostdin -loglevel error -i '" + Pictures +
-                                "mjpeg.avi' -frames:v 1 -f image2pipe -c:v ppm - 2>/dev/null")
-                                   .c_str(),
-                               "r");
-             ASSERT_NE(p, nullptr);
-             char buf[4096];
-             for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-                 frame.append(buf, n);
-             if (::pclose(p) != 0 || frame.empty())
-                 GTEST_SKIP() << "ffmpeg, the reference for the video frame, is not installed";
-             // Two JPEG generations of a sharp test pattern: close, not exact (another picture is ~100 off).
-             EXPECT_LE(MeanPpmDifference(Ppm, frame), 20);
-         }},
-        // A coding this program does not decode, and a cut file: refused with a message.
-        {"msvideo1.avi", false, nullptr},
+        // The first frame of a video, as ffmpeg decodes it: Motion-JPEG, and MS Video 1 through FFmpeg.
+        {"mjpeg.avi", true, likeFfmpegFrame0("mjpeg.avi")},
+        {"msvideo1.avi", true, likeFfmpegFrame0("msvideo1.avi")},
+        // A metafile, drawn by our own player: its red rectangle is at the top left.
+        {"shapes.wmf", true, colour(255, 0, 0, 8)},
+        // A cut file: refused with a message.
         {"damaged.png", false, nullptr},
     };
     int n = 0;

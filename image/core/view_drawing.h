@@ -26,9 +26,9 @@ class TPxScrollBarParams : public TObject {
 
 class TPxMouseWheelParams : public TObject {
   public:
-    bool Invert = false;
+    bool InvertDirection = false;
     uint8_t Action = 2;    // 0 nothing, 1 scroll, 2 zoom
     uint8_t Variation = 1; // 0 absolute amount, 1 percentage
     int32_t Value = 8;
-    int32_t ZoomAtPointer = 0;
+    uint8_t ZoomPosition = 0; // 0 keeps the client centre, else the pointer's point
 };

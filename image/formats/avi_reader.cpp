@@ -7,6 +7,7 @@
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/progress.h"
+#include "image/formats/video_decoder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,8 +180,12 @@ void TPxAVIReader::Parse() {
     pximage::CheckImageSize(FWidth, FHeight, 24);
     const bool rawKnown = FCompression == BI_RGB && (FBitCount == 1 || FBitCount == 4 || FBitCount == 8 ||
                                                      FBitCount == 16 || FBitCount == 24 || FBitCount == 32);
-    if (!FMJPEG && !rawKnown)
-        throw EPxAVIError("The AVI video uses a compression that cannot be decoded");
+    if (!FMJPEG && !rawKnown) {
+        FDecoder = TPxVideoDecoder::Create(FCompression, FWidth, FHeight, FBitCount);
+        if (!FDecoder)
+            throw EPxAVIError("The AVI video uses a compression that cannot be decoded");
+        FDecoded = std::make_unique<TPxBitmap>();
+    }
     if (FMJPEG)
         FBitCount = 24;
 }
@@ -252,25 +257,56 @@ bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, const std::vector
     return true;
 }
 
+bool TPxAVIReader::ReadChunk(const Frame &F, std::vector<uint8_t> &Data) {
+    if (F.Size == 0 || F.Offset + F.Size > FFileSize)
+        return false;
+    Data.resize(F.Size);
+    FStream->SetPosition(F.Offset);
+    return FStream->Read(Data.data(), F.Size) == int64_t(F.Size);
+}
+
+bool TPxAVIReader::ReadCompressedFrame(uint32_t Index, TPxBitmap &Bitmap) {
+    // Frames build on the ones before: going back starts again at frame 0.
+    if (FDecodedUpTo > int64_t(Index)) {
+        FDecoder->Reset();
+        FDecodedUpTo = -1;
+    }
+    std::vector<uint8_t> data;
+    for (int64_t k = FDecodedUpTo + 1; k <= int64_t(Index); ++k) {
+        const Frame &f = FFrames[size_t(k)];
+        // An empty chunk repeats the frame before it.
+        if (f.Size != 0 && (!ReadChunk(f, data) ||
+                            !FDecoder->Decode(data, FPaletteChanges.empty() ? FPalette : PaletteFor(uint32_t(k)),
+                                              *FDecoded))) {
+            FDecoder->Reset();
+            FDecodedUpTo = -1;
+            return false;
+        }
+        FDecodedUpTo = k;
+    }
+    if (FDecoded->Width() <= 0 || FDecodedUpTo < 0)
+        return false;
+    Bitmap.Assign(FDecoded.get());
+    return true;
+}
+
 bool TPxAVIReader::ReadFrame(uint32_t Index, TPxBitmap &Bitmap) {
     if (Index >= FFrames.size())
         return false;
+    if (FDecoder)
+        return ReadCompressedFrame(Index, Bitmap);
     // An empty chunk repeats the frame before it.
     int64_t i = Index;
     while (i > 0 && FFrames[size_t(i)].Size == 0)
         --i;
-    const Frame &f = FFrames[size_t(i)];
-    if (f.Size == 0 || f.Offset + f.Size > FFileSize)
-        return false;
-    std::vector<uint8_t> data(f.Size);
-    FStream->SetPosition(f.Offset);
-    if (FStream->Read(data.data(), f.Size) != int64_t(f.Size))
+    std::vector<uint8_t> data;
+    if (!ReadChunk(FFrames[size_t(i)], data))
         return false;
     TPxBitmap decoded;
     if (FMJPEG) {
         // A frame is a picture of the stream's size; its bytes bound how large a picture they can hold
         // (even an all-flat JPEG needs a few bits per 8 x 8 block).
-        if (int64_t(FWidth) * FHeight > MaxJPEGPixelsPerByte * int64_t(f.Size))
+        if (int64_t(FWidth) * FHeight > MaxJPEGPixelsPerByte * int64_t(data.size()))
             return false;
         TPxMemStream s(data.data(), int64_t(data.size()));
         TIOParamsVals params;

@@ -1,7 +1,7 @@
 // Video frames of AVI files, read by our own RIFF parser: the first video stream's header and format,
 // its frames from the idx1 index (or, without one, from the movi lists of every RIFF segment), and
-// decoding of uncompressed frames (1, 4, 8, 16, 24 and 32 bits) and of Motion-JPEG frames through the
-// JPEG codec. Every offset and size from the file is checked against the file before it is used.
+// decoding of uncompressed frames (1, 4, 8, 16, 24 and 32 bits), of Motion-JPEG frames through the
+// JPEG codec and of MS Video 1, MS-RLE and Cinepak through TPxVideoDecoder. Every offset and size from the file is checked against the file before it is used.
 #pragma once
 
 #include "platform/core/exceptions.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 class TPxBitmap;
+class TPxVideoDecoder;
 
 class EPxAVIError : public Exception {
   public:
@@ -71,6 +72,12 @@ class TPxAVIReader {
     // The palette in force for frame Index: the format's, with the changes before it applied.
     std::vector<uint8_t> PaletteFor(uint32_t Index);
     int FVideoIndex = -1;
+    // Compressed codings: decoded in order, the last picture kept for the frames that build on it.
+    std::unique_ptr<TPxVideoDecoder> FDecoder;
+    std::unique_ptr<TPxBitmap> FDecoded;
+    int64_t FDecodedUpTo = -1;
+    bool ReadCompressedFrame(uint32_t Index, TPxBitmap &Bitmap);
+    bool ReadChunk(const Frame &F, std::vector<uint8_t> &Data);
 
     void Parse();
     bool DecodeRaw(const std::vector<uint8_t> &Data, const std::vector<uint8_t> &Palette, TPxBitmap &Bitmap);

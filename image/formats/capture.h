@@ -1,7 +1,8 @@
-// TPxDirectShow: frames of a media file or a capture device as 24-bit images. This platform has no media
-// graph and no video capture devices, so Connect builds nothing: the object keeps its inputs, reports
-// through LastError that no device is present, and every graph operation answers as for a missing graph
-// (no duration, no frames, no formats, no pins).
+// TPxDirectShow: frames of a media file or a capture device as 24-bit images. A media file is played
+// by FFmpeg (libavformat and libavcodec): Connect opens it, the time format chooses frames or media time
+// (100-ns units), SetPosition decodes up to a frame and GetBitmap hands it over. Without a file, Connect
+// opens a V4L2 capture device (VideoCaptureDevice, or the first one found): its formats and inputs fill
+// VideoFormats and InputPins and GetBitmap grabs its next frame. With no device, LastError says so.
 #pragma once
 
 #include "platform/core/object.h"
@@ -31,6 +32,7 @@ class TPxDirectShow : public TObject {
 
     // Inputs of Connect.
     AnsiString FileInput;
+    AnsiString VideoCaptureDevice; // a device path ("/dev/video0"); empty: the first device found
     AnsiString OutputFile;
     bool GrabFrames = false;
     bool RenderAudio = false;
@@ -49,11 +51,15 @@ class TPxDirectShow : public TObject {
     // 0 stopped, 1 paused, 2 running.
     uint8_t GetState() const { return FState; }
     void SetTimeFormat(int Kind);
-    int64_t GetDuration() const { return 0; }
+    // In the time format: frames, or 100-ns units; 0 when nothing is connected (or another format).
+    int64_t GetDuration() const;
     void SetPosition(int64_t Position);
-    int64_t GetFrameTime() const { return 0; }
-    // Leaves Bitmap as it is when no video sample is available.
-    void GetBitmap(TPxBitmap &Bitmap);
+    // The average time per frame, 100-ns units; 0 when nothing is connected.
+    int64_t GetFrameTime() const;
+    // Buffer (when given) is a bottom-up 24-bit frame of the connected size: it is taken as the frame;
+    // without, the frame at the position is. Leaves Bitmap as it is when no video sample is available.
+    void GetSample(const uint8_t *Buffer, size_t Size, TPxBitmap &Bitmap);
+    void GetBitmap(TPxBitmap &Bitmap) { GetSample(nullptr, 0, Bitmap); }
     void FillVideoFormats();
     void FillInputPins();
     void ClearVideoFormats();
@@ -63,4 +69,8 @@ class TPxDirectShow : public TObject {
     unsigned FNewFrameMessage = 0, FEventMessage = 0;
     bool FConnected = false;
     uint8_t FState = 0;
+    int FTimeFormat = 5; // media time
+    struct TMedia;
+    std::unique_ptr<TMedia> FMedia;
+    std::unique_ptr<class TCaptureStream> FCapture;
 };

@@ -37,10 +37,8 @@ std::vector<FormatRecord> &Registry() {
             {6, "Windows Icon", "ICO", 0, true, true},
             {7, "Windows Cursor", "CUR", 0, true, false},
             {8, "Portable Network Graphics", "PNG", 128, true, true},
-            // No metafile reader here: the rows stay (codes, descriptions) but the open dialog does not
-            // offer files it cannot open.
-            {9, "Windows Metafile", "WMF", 0, false, false},
-            {10, "Enhanced Windows Metafile", "EMF", 0, false, false},
+            {9, "Windows Metafile", "WMF", 0, true, false},
+            {10, "Enhanced Windows Metafile", "EMF", 0, true, false},
             {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", 256, true, true},
             {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM", 0, true, true},
             {16, "Wireless Bitmap", "WBMP", 0, true, true},

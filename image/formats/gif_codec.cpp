@@ -445,3 +445,10 @@ int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
     }
     return copied;
 }
+
+void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {
+    TSafeSaveFile file(FileName);
+    WriteGIFStream(file.Stream(), Bitmap, Params, Progress);
+    if (!Progress.Aborted())
+        file.Commit();
+}

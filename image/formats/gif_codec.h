@@ -17,6 +17,10 @@ struct TProgressRecord;
 void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoMask, bool ParamsOnly,
                    TProgressRecord &Progress, TIOParamsVals &Params);
 void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress);
+// The same into a file of its own. The picture goes to a temporary file renamed over the target only when
+// the write succeeded, so a failed write leaves the old file (or none) rather than a partial one; the
+// failure shows as the aborted progress. Raises EFCreateError when the temporary file cannot be made.
+void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress);
 
 // Copies the file block by block without frame Drop (-1: none) and returns the frames copied; with
 // WriteBack the copy replaces the file (through a temporary file). 0 for a file that is not a GIF.

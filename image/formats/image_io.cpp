@@ -9,11 +9,13 @@
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
 #include "image/formats/capture.h"
+#include "image/formats/codec_support.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
 #include "image/formats/ico_codec.h"
 #include "image/formats/jp2_codec.h"
 #include "image/formats/jpeg_codec.h"
+#include "image/formats/metafile.h"
 #include "image/formats/own_codecs.h"
 #include "image/formats/pcx_codec.h"
 #include "image/formats/png_codec.h"
@@ -803,11 +805,31 @@ void TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
 void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
     if (Gate([this, FileName, Code] { SaveFileOfCodec(FileName, Code); }))
         return;
+    if (Code == ioGIF) {
+        // The GIF writer makes its file itself.
+        Aborting = false;
+        FinishAfter([&] {
+            if (!PrepareBitmap())
+                return;
+            TProgressRecord progress = MakeProgress();
+            WriteGIFFile(FileName, *FPxBitmap, *FParams, progress);
+            if (Aborting)
+                throw EWriteError("Cannot write file \"" + FileName + "\"");
+        });
+        return;
+    }
     SaveFileWith(FileName, false, [this, Code](TStream &File) {
         TProgressRecord progress = MakeProgress();
         if (!WriteOwnCodec(Code, File, *FPxBitmap, *FParams, progress))
             Aborting = true;
     });
+}
+
+void TPxImageIO::SaveToStreamDCX(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamDCX(Stream); }))
+        return;
+    Stream.SetSize(0);
+    SaveStreamOfCodec(Stream, ioDCX);
 }
 
 void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
@@ -913,6 +935,8 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromFileRAW(FileName);
     else if (ext == ".avi")
         LoadFirstAVIFrame(FileName);
+    else if (ext == ".wmf" || ext == ".emf")
+        ImportMetafile(FileName, -1, -1, true);
     else
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
 }
@@ -964,6 +988,10 @@ void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
         break;
     case ioAVI:
         LoadFirstAVIFrame(FileName);
+        break;
+    case ioWMF:
+    case ioEMF:
+        ImportMetafile(FileName, -1, -1, true);
         break;
     default:
         if (IsOwnCodecFormat(Code))
@@ -1195,6 +1223,20 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
     case ioRAW:
         ReadRAWStream(Stream, Bitmap, Params, true, Progress);
         return true;
+    case ioWMF:
+    case ioEMF: {
+        // The picture's own size, as ImportMetafile renders it by default.
+        TMetafilePicture picture;
+        if (!ReadMetafile(pxcodec::ReadRest(Stream, int64_t(1) << 30), picture))
+            return false;
+        Params.Width = picture.Width;
+        Params.Height = picture.Height;
+        Params.BitsPerSample = 8;
+        Params.SamplesPerPixel = 3;
+        Params.SetDPIX(DefaultDPIX);
+        Params.SetDPIY(DefaultDPIY);
+        return true;
+    }
     default:
         if (!IsOwnCodecFormat(Code))
             return false;

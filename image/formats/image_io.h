@@ -171,6 +171,10 @@ class TPxImageIO : public TComponent {
     void LoadFromFilePCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPCX); }
     void LoadFromStreamPCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioPCX); }
     void SaveToFilePCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPCX); }
+    // A DCX container holding the picture as its one page; the stream form first empties the caller's
+    // stream, so that the container starts it.
+    void SaveToFileDCX(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioDCX); }
+    void SaveToStreamDCX(TStream &Stream);
     void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
     void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
     void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
@@ -197,6 +201,9 @@ class TPxImageIO : public TComponent {
     void SaveToStreamPDF(TStream &Stream);
     void LoadFromFileRAW(const AnsiString &FileName);
     void LoadFromStreamRAW(TStream &Stream);
+    // Renders a WMF or EMF file at Width x Height (one of them negative: in the picture's proportion;
+    // both negative: its own size); WithAlpha makes what the picture leaves undrawn transparent.
+    void ImportMetafile(const AnsiString &FileName, int Width, int Height, bool WithAlpha);
 
     // --- loading from a URL ---
     // Fetches an http or https address (status 200 only, the body capped at URLMaxBodyBytes) and loads

@@ -9,6 +9,7 @@
 #include "image/core/words/dialog_words.h"
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
+#include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/ico_codec.h"
 #include "image/formats/image_io.h"
@@ -455,13 +456,63 @@ void TPxImageMIO::LoadFromFileAVI(const AnsiString &FileName) {
         });
 }
 
-// Other video files would play through the media graph, which this platform does not have: the
-// duration is 0, so the load aborts.
-void TPxImageMIO::LoadFromFileMedia(const AnsiString &) {
+// Any video file the media player reads, frame by frame.
+void TPxImageMIO::LoadFromFileMedia(const AnsiString &FileName) {
     if (!FView)
         return;
-    Aborting = true;
-    DoFinishWork();
+    Aborting = false;
+    TPxBitmap frame;
+    TPxDirectShow player;
+    WithFinish(
+        [&] {
+            player.FileInput = FileName;
+            player.GrabFrames = true;
+            player.Connect();
+            player.Pause();
+            player.SetTimeFormat(5);
+            const int64_t duration = player.GetDuration();
+            if (duration == 0) {
+                Aborting = true;
+                return;
+            }
+            player.SetTimeFormat(1);
+            int64_t frames = uint32_t(player.GetDuration());
+            const int64_t frameTime = player.GetFrameTime();
+            int64_t step = 1;
+            if (frames == duration && frameTime > 0) {
+                // The player could not count frames: step through media time instead.
+                frames = duration / frameTime;
+                step = uint32_t(frameTime);
+                player.SetTimeFormat(5);
+            }
+            if (frames <= 0) {
+                Aborting = true;
+                return;
+            }
+            // Trunc(duration / 10^7 / frames x 1000), in integers so that 0.6 s over 6 frames gives 100.
+            const int delay = int(duration * 1000 / (10'000'000 * frames));
+            const double progressStep = 100.0 / double(frames);
+            int index = InsertionIndex();
+            for (int64_t i = 0; i < frames; ++i, ++index) {
+                FView->InsertImage(index);
+                TIOParamsVals &p = *GetParams(index);
+                p.TIFFImageIndex = p.GIFImageIndex = p.DCXImageIndex = index;
+                p.FileType = 0;
+                p.FileName = FileName;
+                player.SetPosition(i * step);
+                player.GetBitmap(frame);
+                PutFrame(index, frame, p, delay, false);
+                if (i == 0)
+                    FView->ReserveImageSpace(frame.Width(), frame.Height(), 24, int(frames - 1));
+                if (OnProgress)
+                    OnProgress(this, int(double(i) * progressStep));
+                if (Aborting)
+                    break;
+            }
+            player.Disconnect();
+            UpdateView();
+        },
+        [&] { DoFinishWork(); });
 }
 
 // --- acquisition and the parameters dialog ---

@@ -70,6 +70,9 @@ TEST(AVIFrames, FramesMatchWhatFfmpegExtracts) {
         {"mjpeg.avi", "-c:v mjpeg -q:v 2", false, 8, 3},
         {"bgr24.avi", "-c:v rawvideo -pix_fmt bgr24", true, 8, 3},
         {"pal8.avi", "-c:v rawvideo -pix_fmt pal8", true, 8, 1},
+        // Codings that build frames on the ones before: frames 3 then 1 make the reader go back.
+        {"msvideo1.avi", "-vf scale=40:32 -c:v msvideo1", true, 8, 3},
+        {"cinepak.avi", "-vf scale=40:32 -c:v cinepak", true, 8, 3},
     };
     ScratchDir dir;
     for (const auto &c : cases) {
@@ -246,9 +249,45 @@ TEST(AVIFrames, LoadingAVideoFileGivesItsFirstFrame) {
         EXPECT_LT(meanDiff, 3);
     }
     // A coding we cannot decode fails the load rather than leaving the previous picture.
-    const std::string rle = MakeAVI(dir, "video1.avi", "-vf scale=40:32 -c:v msvideo1", 2);
+    const std::string mpeg4 = MakeAVI(dir, "mpeg4.avi", "-c:v mpeg4", 2);
     TPxImageIO io;
     io.LoadFromFile(file);
-    io.LoadFromFile(rle);
+    io.LoadFromFile(mpeg4);
     EXPECT_TRUE(io.Aborting);
+}
+
+TEST(AVIFrames, RunLengthFramesBuildOnTheFrameBefore) {
+    // 6 x 2, 8 bits, rows bottom up. Frame 0 paints the bottom row red and the top row green; frame 1
+    // skips one pixel and paints two blue, leaving the rest as frame 0 left it. (A chunk of exactly
+    // the uncompressed size would be taken as uncompressed: these are shorter.)
+    const std::vector<uint8_t> palette = {255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0}; // blue, red, green
+    const std::vector<uint8_t> key = {6, 1, 0, 0, 6, 2, 0, 1};
+    const std::vector<uint8_t> delta = {0, 2, 1, 0, 2, 0, 0, 1};
+    ScratchDir dir;
+    WriteBytes(dir / "rle.avi", TinyAVI(6, 2, 8, 1, palette, {{"00dc", key}, {"00dc", delta}, {"00dc", {}}}));
+    TPxImageIO io;
+    ASSERT_EQ(io.OpenAVIFile(dir / "rle.avi"), 3);
+    auto row = [&](int Y) {
+        std::string colours;
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t c = PackRGB(io.PxBitmap()->GetPixelRGB(x, Y));
+            colours += c == 0xFF0000 ? 'r' : c == 0x00FF00 ? 'g' : c == 0x0000FF ? 'b' : '?';
+        }
+        return colours;
+    };
+    for (uint32_t i : {1u, 0u, 2u}) {
+        SCOPED_TRACE(i);
+        io.LoadAVIFrame(i);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_EQ(row(0), "gggggg");
+        EXPECT_EQ(row(1), i == 0 ? "rrrrrr" : "rbbrrr") << "the empty third chunk repeats the second frame";
+    }
+    // A damaged chunk is not delivered and the reader starts afresh for the next frame.
+    std::vector<uint8_t> bad = delta;
+    bad[1] = 3; // a literal run of 3 that the chunk does not hold
+    bad.resize(3);
+    WriteBytes(dir / "bad.avi", TinyAVI(6, 2, 8, 1, palette, {{"00dc", key}, {"00dc", bad}}));
+    ASSERT_EQ(io.OpenAVIFile(dir / "bad.avi"), 2);
+    io.LoadAVIFrame(0);
+    EXPECT_EQ(row(1), "rrrrrr");
 }

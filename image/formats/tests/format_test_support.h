@@ -123,10 +123,11 @@ template <class View> class StubView : public View {
     void SetBackground(TColor) override {}
 };
 
-// A two-frame, 2 x 1, 8-bit uncompressed AVI whose palette (0 blue, 1 red) changes between its
-// frames: an "00pc" chunk sets entry 0 to green. Both frames hold the indexes 0, 1.
-inline std::vector<uint8_t> PaletteChangeAVI() {
-    std::vector<uint8_t> out;
+// A one-stream AVI at 10 frames a second: the format's size, bit count, compression and palette
+// (blue, green, red, reserved per entry), then the movi list's chunks as they are given.
+inline std::vector<uint8_t> TinyAVI(int Width, int Height, int BitCount, uint32_t Compression,
+                                    const std::vector<uint8_t> &Palette,
+                                    const std::vector<std::pair<std::string, std::vector<uint8_t>>> &Chunks) {
     auto le32 = [](std::vector<uint8_t> &B, uint32_t V) {
         for (int i = 0; i < 4; ++i)
             B.push_back(uint8_t(V >> (8 * i)));
@@ -147,30 +148,39 @@ inline std::vector<uint8_t> PaletteChangeAVI() {
     std::vector<uint8_t> strh = {'v', 'i', 'd', 's', 0, 0, 0, 0};
     strh.resize(56, 0);
     strh[20] = 1;  // scale
-    strh[24] = 10; // rate: 10 frames a second
+    strh[24] = 10; // rate
     std::vector<uint8_t> strf;
-    for (uint32_t v : {40u, 2u, 1u})
+    for (uint32_t v : {40u, uint32_t(Width), uint32_t(Height)})
         le32(strf, v);
-    strf.insert(strf.end(), {1, 0, 8, 0}); // planes, bit count
-    for (uint32_t v : {0u, 4u, 0u, 0u, 2u, 0u})
+    strf.insert(strf.end(), {1, 0, uint8_t(BitCount), 0}); // planes, bit count
+    for (uint32_t v : {Compression, 0u, 0u, 0u, uint32_t(Palette.size() / 4), 0u})
         le32(strf, v); // compression, image size, resolution, colours used, important
-    strf.insert(strf.end(), {255, 0, 0, 0, 0, 0, 255, 0}); // blue, red (blue, green, red, reserved)
+    strf.insert(strf.end(), Palette.begin(), Palette.end());
     std::vector<uint8_t> strl = chunk("strh", strh), f = chunk("strf", strf);
     strl.insert(strl.end(), f.begin(), f.end());
     std::vector<uint8_t> hdrl = chunk("avih", std::vector<uint8_t>(56, 0)), s = list("strl", strl);
     hdrl.insert(hdrl.end(), s.begin(), s.end());
-    std::vector<uint8_t> movi = chunk("00db", {0, 1, 0, 0});
-    const std::vector<uint8_t> pc = chunk("00pc", {0, 1, 0, 0, 0, 255, 0, 0}); // entry 0: red 0, green 255
-    const std::vector<uint8_t> second = chunk("00db", {0, 1, 0, 0});
-    movi.insert(movi.end(), pc.begin(), pc.end());
-    movi.insert(movi.end(), second.begin(), second.end());
+    std::vector<uint8_t> movi;
+    for (const auto &[id, data] : Chunks) {
+        const std::vector<uint8_t> c = chunk(id.c_str(), data);
+        movi.insert(movi.end(), c.begin(), c.end());
+    }
     std::vector<uint8_t> body = {'A', 'V', 'I', ' '};
     for (const auto &part : {list("hdrl", hdrl), list("movi", movi)})
         body.insert(body.end(), part.begin(), part.end());
-    out = {'R', 'I', 'F', 'F'};
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     le32(out, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// A two-frame, 2 x 1, 8-bit uncompressed AVI whose palette (0 blue, 1 red) changes between its
+// frames: an "00pc" chunk sets entry 0 to green. Both frames hold the indexes 0, 1.
+inline std::vector<uint8_t> PaletteChangeAVI() {
+    return TinyAVI(2, 1, 8, 0, {255, 0, 0, 0, 0, 0, 255, 0},
+                   {{"00db", {0, 1, 0, 0}},
+                    {"00pc", {0, 1, 0, 0, 0, 255, 0, 0}}, // entry 0: red 0, green 255
+                    {"00db", {0, 1, 0, 0}}});
 }
 
 } // namespace fmt_test

@@ -2,10 +2,13 @@
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
 #include "image/formats/io_params.h"
+#include "image/formats/progress.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <set>
@@ -268,3 +271,45 @@ TEST(GIFCodec, MalformedFilesFailCleanly) {
 }
 
 } // namespace
+
+TEST(GIFCodec, WriteGIFFileRoundTripsAndNeverLeavesAPartialFile) {
+    ScratchDir dir;
+    TPxBitmap picture;
+    picture.Allocate(16, 8, px24RGB);
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
+    for (int x = 0; x < 16; ++x)
+        picture.FillRect(x, 0, x, 7, colours[x % 4]);
+    TIOParamsVals params;
+    params.BitsPerSample = 8;
+    std::atomic<bool> aborting{false};
+    TProgressRecord progress;
+    progress.Aborting = &aborting;
+    const std::string file = dir / "out.gif";
+    WriteGIFFile(file, picture, params, progress);
+    ASSERT_FALSE(aborting);
+    TPxImageIO back;
+    back.LoadFromFile(file);
+    ASSERT_FALSE(back.Aborting);
+    ASSERT_EQ(back.PxBitmap()->Width(), 16);
+    ASSERT_EQ(back.PxBitmap()->Height(), 8);
+    for (int x = 0; x < 16; ++x)
+        for (int y : {0, 7})
+            ASSERT_EQ(PackRGB(back.PxBitmap()->GetPixelRGB(x, y)), PackRGB(picture.GetPixelRGB(x, y))) << x << "," << y;
+    EXPECT_NE(PackRGB(back.PxBitmap()->GetPixelRGB(0, 0)), PackRGB(back.PxBitmap()->GetPixelRGB(3, 0)));
+
+    // Cancelled halfway: the file there before stays as it was, and no temporary file is left beside it.
+    const std::vector<uint8_t> before = ReadBytes(file);
+    TProgressRecord cancelling;
+    cancelling.Aborting = &aborting;
+    cancelling.OnProgress = [&](TObject *, int Percent) {
+        if (Percent > 0)
+            aborting = true;
+    };
+    WriteGIFFile(file, picture, params, cancelling);
+    EXPECT_TRUE(aborting);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / ""), std::filesystem::directory_iterator()), 1);
+
+    aborting = false;
+    EXPECT_THROW(WriteGIFFile(dir / "no-such-folder/x.gif", picture, params, progress), EFCreateError);
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 using namespace fmt_test;
@@ -397,5 +398,60 @@ TEST(MultiImage, PagesOfTIFFIconAndDCXFilesBecomeItems) {
     mio.SetAttachedMView(&view);
     mio.LoadFromFile(fake);
     EXPECT_TRUE(mio.Aborting);
+    EXPECT_EQ(view.GetImageCount(), 0);
+}
+
+TEST(MultiImage, VideosOurReaderDoesNotDecodeFallBackToTheMediaPlayer) {
+    ScratchDir dir;
+    const std::string avi = dir / "mpeg4.avi", mkv = dir / "clip.mkv";
+    Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=10 -frames:v 6 -c:v mpeg4 -g 3 " +
+         avi);
+    Tool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=20 -frames:v 4 -c:v ffv1 " + mkv);
+    const struct {
+        std::string File;
+        int Frames, Delay;
+        bool ThroughAVI;
+    } cases[] = {{avi, 6, 100, true}, {mkv, 4, 50, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        FakeMView view;
+        TPxImageMIO mio;
+        mio.SetAttachedMView(&view);
+        int finished = 0;
+        mio.OnFinishWork = [&](TObject *) { ++finished; };
+        if (c.ThroughAVI)
+            mio.LoadFromFile(c.File);
+        else
+            mio.LoadFromFileMedia(c.File);
+        ASSERT_FALSE(mio.Aborting);
+        EXPECT_EQ(finished, 1);
+        ASSERT_EQ(view.GetImageCount(), c.Frames);
+        ExpectAligned(mio, view);
+        EXPECT_EQ(view.Reserved, c.Frames - 1);
+        for (int i = 0; i < c.Frames; ++i) {
+            const auto &item = view.Items[size_t(i)];
+            EXPECT_EQ(item.Delay, c.Delay);
+            ASSERT_TRUE(item.Bitmap);
+            ASSERT_EQ(item.Bitmap->Width(), 32);
+            EXPECT_EQ(mio.GetParams(i)->FileName, c.File);
+            EXPECT_EQ(mio.GetParams(i)->FileType, 0);
+        }
+        // The test pattern moves: the first and the last frame differ.
+        bool differ = false;
+        for (int y = 0; y < 24 && !differ; ++y)
+            differ = std::memcmp(view.Items[0].Bitmap->ScanLine(y),
+                                 view.Items[size_t(c.Frames - 1)].Bitmap->ScanLine(y), 96) != 0;
+        EXPECT_TRUE(differ);
+    }
+    // What no player reads ends with Aborting and one finish.
+    WriteBytes(dir / "noise.mkv", std::vector<uint8_t>(500, 7));
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    int finished = 0;
+    mio.OnFinishWork = [&](TObject *) { ++finished; };
+    mio.LoadFromFileMedia(dir / "noise.mkv");
+    EXPECT_TRUE(mio.Aborting);
+    EXPECT_EQ(finished, 1);
     EXPECT_EQ(view.GetImageCount(), 0);
 }

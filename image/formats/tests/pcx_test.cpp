@@ -195,6 +195,21 @@ TEST(DCXCodec, PagesOfToolFilesAndInsertedPages) {
     InsertDCXPage(text, other, io.Params(), progress);
     EXPECT_TRUE(aborting);
     EXPECT_EQ(text.Size(), 5);
+
+    // The component's DCX saves: a one-page container; the stream save replaces what the stream held.
+    TMemoryStream saved;
+    saved.WriteBuffer("old bytes", 9);
+    io.SaveToStreamDCX(saved);
+    ASSERT_FALSE(io.Aborting);
+    saved.SetPosition(0);
+    EXPECT_EQ(CountDCXPages(saved), 1);
+    EXPECT_EQ(static_cast<const uint8_t *>(saved.Memory())[0], 0xB1);
+    io.SaveToFileDCX(dir / "one.dcx");
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(GetDCXPageCount(dir / "one.dcx"), 1);
+    back.Params().DCXImageIndex = 0;
+    back.LoadFromFile(dir / "one.dcx");
+    EXPECT_EQ(OurRGB(*back.PxBitmap()), OurRGB(*io.PxBitmap()));
 }
 
 } // namespace

@@ -368,11 +368,19 @@ void TPxPreviewPanels::LoadPreview(const AnsiString &Name) {
     PlayButton->SetDown(false);
     PlayButton->SetEnabled(false);
     ZoomCombo->SetEnabled(true);
-    const int code = DetectFileFormat(Name, false);
+    int code = DetectFileFormat(Name, false);
+    // Metafiles have no signature to detect: their extension names them.
+    const AnsiString ext = ExtractFileExt(Name);
+    if (const FormatRecord *r = ext.size() > 1 ? FindFormatByExtension(ext.substr(1)) : nullptr;
+        code == 0 && r && (r->Code == ioWMF || r->Code == ioEMF))
+        code = r->Code;
     // A declared size past the preview's cap is refused before anything is decoded. Videos have no
     // parameter reader: the frame reader checks their size itself.
     if (code != ioAVI) {
-        io->ReadParamsFromFile(Name);
+        if (code == ioWMF || code == ioEMF)
+            io->ReadParamsFromFileOfType(Name, code);
+        else
+            io->ReadParamsFromFile(Name);
         if (io->Aborting || int64_t(io->Params().Width) * io->Params().Height > MaxPreviewPixels)
             throw EInvalidOperation("The picture is too large to preview");
     }

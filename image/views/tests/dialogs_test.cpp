@@ -43,9 +43,8 @@ TEST(ImageDialogTexts, OpenFilterFollowsTheRegistry) {
     EXPECT_EQ(Count(all, "*.mrw"), 2) << "the registry lists MRW twice";
     EXPECT_EQ(Count(f, "*.ps"), 0) << "no reader, no entry";
     EXPECT_EQ(Count(f, "*.pdf"), 0);
-    // Metafiles cannot be read here: offering them would only end in "cannot be read".
-    EXPECT_EQ(Count(f, "*.wmf"), 0);
-    EXPECT_EQ(Count(f, "*.emf"), 0);
+    EXPECT_EQ(Count(all, "*.wmf;*.emf;"), 1) << "metafiles are read";
+    EXPECT_NE(f.find("|Windows Metafile (WMF)|*.wmf|Enhanced Windows Metafile (EMF)|*.emf|"), AnsiString::npos);
     EXPECT_NE(f.find("|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"), AnsiString::npos);
     EXPECT_LT(f.find("|TIFF Bitmap"), f.find("|CompuServe Bitmap"));
     EXPECT_LT(f.find("|Wireless Bitmap"), f.find("|JPEG2000 ("));
@@ -328,7 +327,9 @@ TEST_F(PreviewTest, TwoFrameGIFsAndVideosPreviewFrameByFrame) {
         const char *Name;
         int Frames;
         const char *Size;
-    } cases[] = {{"anim2.gif", 2, "48 x 32 pixel , 2 frames"}, {"mjpeg.avi", 5, "64 x 48 pixel , 5 frames"}};
+    } cases[] = {{"anim2.gif", 2, "48 x 32 pixel , 2 frames"},
+                 {"mjpeg.avi", 5, "64 x 48 pixel , 5 frames"},
+                 {"msvideo1.avi", 5, "64 x 48 pixel , 5 frames"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         Panels->SelectionChange(Data + "/" + c.Name);
@@ -344,6 +345,18 @@ TEST_F(PreviewTest, TwoFrameGIFsAndVideosPreviewFrameByFrame) {
     EXPECT_EQ(GetGIFFrameCount(Data + "/photo.gif"), 1);
     EXPECT_EQ(GetGIFFrameCount(Data + "/missing.gif"), 0);
     EXPECT_THROW(GetTIFFPageCount(Data + "/missing.tif"), Exception);
+}
+
+TEST_F(PreviewTest, AMetafilePreviewsAsAPicture) {
+    Panels->SelectionChange(Data + "/shapes.wmf");
+    EXPECT_TRUE(Panels->View->Visible());
+    TPxBitmap *shown = Panels->View->GetImageBitmap();
+    ASSERT_EQ(shown->Width(), 200);
+    EXPECT_EQ(shown->Height(), 100);
+    EXPECT_EQ(PackRGB(shown->GetPixelRGB(50, 25)), 0xFF0000u);
+    EXPECT_EQ(PackRGB(shown->GetPixelRGB(190, 60)), 0x00FF00u);
+    EXPECT_EQ(Panels->PicLabel1->Caption(), "200 x 100 pixel");
+    Display.SaveSnapshot(Form->Handle(), AnsiString(TEST_BINARY_DIR) + "/preview_shapes.wmf.png");
 }
 
 TEST_F(PreviewTest, PanelsTakenAwayWithTheirHostAreBuiltAgain) {

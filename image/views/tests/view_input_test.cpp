@@ -158,3 +158,138 @@ TEST_F(ViewTest, ArrowAndPageKeysAreClaimed) {
     EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, VK_NEXT), 1);
     EXPECT_EQ(keyUps, 1);
 }
+
+TEST_F(ViewTest, WheelEventsFollowTheDirectionUnlessOnMouseWheelTookTheTurn) {
+    Setup(100, 100, 400, 400);
+    std::vector<std::string> heard;
+    View->OnMouseWheelDown = [&](TObject *Sender, TShiftState, TPoint, bool &) {
+        EXPECT_EQ(Sender, View);
+        heard.push_back("down");
+    };
+    View->OnMouseWheelUp = [&](TObject *, TShiftState, TPoint, bool &) { heard.push_back("up"); };
+    const TPoint at = THeadlessDisplay::ClientToScreenPoint(View->Handle(), {50, 50});
+    View->SetFocus(); // the wheel goes to the focused window
+    Display.ProcessMessages();
+    Display.Wheel(at, -120);
+    Display.ProcessMessages();
+    EXPECT_GT(View->Zoom(), 100.0) << "the view still zooms by the wheel: toward the user zooms in";
+    View->MouseWheelParams.InvertDirection = true;
+    View->SetZoom(100);
+    View->MouseWheelAction(-120, 0, 0, false);
+    EXPECT_LT(View->Zoom(), 100.0) << "inverted";
+    View->MouseWheelParams.InvertDirection = false;
+    Display.Wheel(at, 120);
+    Display.ProcessMessages();
+    EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+
+    heard.clear();
+    View->OnMouseWheel = [](TObject *, TShiftState, int, TPoint, bool &Handled) { Handled = true; };
+    Display.Wheel(at, -120);
+    Display.ProcessMessages();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ViewTest, AViewDragsOntoAnotherThatAcceptsAndDropsThere) {
+    Setup(100, 100, 50, 50);
+    auto *target = new TPxImageView(Form);
+    target->SetSingleBorder(false);
+    target->SetScrollBars(ssNone);
+    target->SetParent(Form);
+    target->SetBounds(200, 0, 100, 100);
+    Display.ProcessMessages();
+
+    std::vector<std::string> log;
+    View->DragMode = dmAutomatic;
+    View->DragCursor = crMultiDrag;
+    View->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { log.push_back("mouse down"); };
+    View->OnStartDrag = [&](TObject *Sender) { log.push_back(Sender == View ? "start" : "start from?"); };
+    View->OnEndDrag = [&](TObject *, TObject *Target, int X, int Y) {
+        log.push_back(Target == target ? "end on target at " + std::to_string(X) + "," + std::to_string(Y)
+                                       : std::string(Target ? "end elsewhere" : "end on nothing"));
+    };
+    bool accept = true;
+    target->OnDragOver = [&](TObject *Sender, TObject *Source, int, int, TDragState State, bool &Accept) {
+        EXPECT_EQ(Sender, target);
+        EXPECT_EQ(Source, View);
+        EXPECT_TRUE(Accept) << "a control with a drag-over handler accepts unless it says no";
+        Accept = accept;
+        // However many moves the display reports, one "over" stands for them.
+        const char *what = State == dsDragEnter ? "enter" : State == dsDragLeave ? "leave" : "over";
+        if (log.empty() || log.back() != what || State != dsDragMove)
+            log.push_back(what);
+    };
+    target->OnDragDrop = [&](TObject *, TObject *Source, int X, int Y) {
+        log.push_back(Source == View ? "drop at " + std::to_string(X) + "," + std::to_string(Y) : "drop?");
+    };
+
+    const TPoint from = THeadlessDisplay::ClientToScreenPoint(View->Handle(), {20, 20});
+    const TPoint over = THeadlessDisplay::ClientToScreenPoint(target->Handle(), {30, 40});
+    Display.MouseDown(from);
+    Display.MouseMove(over);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->Cursor(), crMultiDrag) << "the accepting target shows the drag cursor";
+    Display.MouseUp(over);
+    Display.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "enter", "over", "drop at 30,40", "end on target at 30,40"}));
+    EXPECT_FALSE(View->Dragging());
+    EXPECT_EQ(View->Zoom(), 100.0) << "the press started the drag, not the view's own mouse work";
+
+    // A target that refuses gets no drop; the source hears the drag ended on nothing, and the cursor
+    // says no while over it.
+    log.clear();
+    accept = false;
+    Display.MouseDown(from);
+    Display.MouseMove(over);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->Cursor(), crNoDrop);
+    Display.MouseUp(over);
+    Display.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "enter", "over", "leave", "end on nothing"}));
+
+    // Escape gives the drag up: no drop, the end names no target.
+    log.clear();
+    accept = true;
+    Display.MouseDown(from);
+    Display.MouseMove(over);
+    Display.ProcessMessages();
+    Display.KeyDown(VK_ESCAPE);
+    Display.KeyUp(VK_ESCAPE);
+    EXPECT_FALSE(View->Dragging());
+    Display.MouseUp(over);
+    Display.ProcessMessages();
+    std::erase(log, "over"); // the display may or may not report a move before the key
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "enter", "leave", "end on nothing"}));
+
+    // In manual mode the press is the view's own again.
+    log.clear();
+    View->DragMode = dmManual;
+    Display.Click(from);
+    Display.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"mouse down"}));
+}
+
+TEST_F(ViewTest, ASelectionDraggedPastTheEdgeScrollsAndKeepsItsGrip) {
+    Setup(100, 100, 200, 100);
+    View->SetMouseInteract(Set({miSelect}));
+    View->SelectRect(10, 10, 50, 50, false);
+    std::vector<bool> scrollingSeen;
+    View->OnViewChange = [&](TObject *, int) { scrollingSeen.push_back(View->AutoScrolling()); };
+    // Grab the selection in its middle, away from its grips, and hold the pointer beyond the view's
+    // right edge.
+    Display.MouseDown(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {30, 30}));
+    Display.MouseMove(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 30}));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 100) << "scrolled to the right edge";
+    ASSERT_FALSE(scrollingSeen.empty());
+    EXPECT_TRUE(scrollingSeen.front()) << "the outline is held back while the loop scrolls";
+    EXPECT_FALSE(View->AutoScrolling()) << "and drawn again after it";
+    Display.MouseUp(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {130, 30}));
+    Display.ProcessMessages();
+    // The grab point stayed under the pointer as the picture moved: the box went to the picture's
+    // right edge (it would have moved only 84 pixels had the grab point stayed where it was on screen).
+    int left = -1;
+    for (int x = 0; x < 200 && left < 0; ++x)
+        if (View->SelectionMask()->IsPointInside(x, 30))
+            left = x;
+    EXPECT_GE(left, 150);
+}

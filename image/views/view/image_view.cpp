@@ -40,7 +40,8 @@ const unsigned CF_PXVECT = RegisterClipboardFormat("PXIMAGE VECT");
 const TMetaClass TPxImageView::StaticClass("TPxImageView", &TPxView::StaticClass, nullptr,
                                            &ComponentFactory<TPxImageView>);
 
-TPxImageView::TPxImageView(TComponent *AOwner) : TPxView(AOwner), FScrollBars(ssBoth), FChessStyle(bsSolid) {
+TPxImageView::TPxImageView(TComponent *AOwner)
+    : TPxView(AOwner), TDragClient(this), FScrollBars(ssBoth), FChessStyle(bsSolid) {
     ++FCreationLock;
     SetSelf(this);
     FHadOwner = AOwner != nullptr;

@@ -16,6 +16,7 @@
 #include "image/core/view_drawing.h"
 #include "image/views/view/px_view.h"
 #include "image/views/view/selection.h"
+#include "platform/ui/control_drag.h"
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <array>
@@ -144,7 +145,10 @@ class TPxLayer : public TObject {
     uint8_t MagnifyStyle = 0;
 };
 
-class TPxImageView : public TPxView, public IPxImageView {
+// The wheel turned toward the user (down) or away (up), after OnMouseWheel left it unhandled.
+using TMouseWheelUpDownEvent = std::function<void(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
+
+class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -366,6 +370,10 @@ class TPxImageView : public TPxView, public IPxImageView {
     int CurrentCursor() const { return FTempCursor; }
     void MouseWheelAction(int Delta, int X, int Y, bool Horizontal);
     bool AutoScrollToMouse();
+    // True while AutoScrollToMouse runs: the selection outline is not drawn meanwhile.
+    bool AutoScrolling() const { return FAutoScrolling; }
+    // Moves the pending drag points (client coordinates) by -DX, -DY, as the picture moved under them.
+    virtual void OffsetSelection(int DX, int DY);
 
     TViewChangeEvent OnViewChange;
     TNotifyEvent OnImageChange;
@@ -376,6 +384,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     std::function<void(TObject *Sender, TPxGrip Grip)> OnMouseInResizingGrip;
     TNotifyEvent OnMouseInSel;
     TPxLayerNotify OnLayerNotify;
+    TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
 
   protected:
     void Paint() override;
@@ -383,6 +392,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyUp(unsigned short &Key, TShiftState Shift) override;
     void Resize() override;
@@ -460,6 +470,7 @@ class TPxImageView : public TPxView, public IPxImageView {
     // The rectangle being drawn is a zoom rectangle (miSelectZoom), not a selection.
     bool FZoomRect = false;
     bool FMovingSelection = false;
+    bool FAutoScrolling = false;
     int FMovingLayer = -1;
     TPxGrip FLayerGrip = pxNoGrip;
     // The polygon's rubber band runs from its last point to here (client), while it is drawn.

@@ -135,6 +135,13 @@ double TPxImageView::ClickZoom(bool In) const {
 }
 
 void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A view that drags itself away does nothing else with the press; it takes the focus so that
+    // Escape reaches it.
+    if (DragMouseDown(Button)) {
+        if (CanFocus() && HandleAllocated())
+            SetFocus();
+        return;
+    }
     TPxView::MouseDown(Button, Shift, X, Y);
     if (CanFocus() && HandleAllocated())
         SetFocus();
@@ -317,6 +324,8 @@ void TPxImageView::ResizeLayerByGrip(int X, int Y, TShiftState Shift) {
 }
 
 void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
+    if (DragMouseMove(ClientToScreen({X, Y})))
+        return;
     TPxView::MouseMove(Shift, X, Y);
     TPoint p = ClampToImage(X, Y);
     const bool captured = GetCaptureControl() == this;
@@ -418,6 +427,8 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (DragMouseUp(ClientToScreen({X, Y})))
+        return;
     TPxView::MouseUp(Button, Shift, X, Y);
     TPoint up{X, Y};
     if (FMouseInteract.Contains(miZoom) && up == FDragStart && !IsEmpty()) {
@@ -524,12 +535,20 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     FZoomFilter = FRestoreFilter;
 }
 
+bool TPxImageView::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = TPxView::DoMouseWheel(Shift, WheelDelta, MousePos);
+    const TMouseWheelUpDownEvent &turned = WheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (!handled && turned)
+        turned(this, Shift, MousePos, handled);
+    return handled;
+}
+
 void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
     const TPxMouseWheelParams &p = MouseWheelParams;
     if (p.Action == 0 || AutoFit)
         return;
     int d = Delta > 0 ? -1 : 1;
-    if (p.Invert)
+    if (p.InvertDirection)
         d = -d;
     if (p.Action == 1) {
         int mx, my;
@@ -552,7 +571,7 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
         OnZoomIn(this, z);
     if (z < FZoom && OnZoomOut)
         OnZoomOut(this, z);
-    if (p.ZoomAtPointer == 0)
+    if (p.ZoomPosition == 0)
         SetZoom(z);
     else
         ZoomAt(X, Y, false, z);
@@ -560,6 +579,11 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
 
 bool TPxImageView::AutoScrollToMouse() {
     bool result = false;
+    FAutoScrolling = true;
+    struct TClear {
+        bool &Flag;
+        ~TClear() { Flag = false; }
+    } clear{FAutoScrolling};
     TPoint p;
     for (int guard = 0; guard < 100000 && GetCursorPos(p) && HandleAllocated(); ++guard) {
         ::ScreenToClient(Handle(), p);
@@ -576,12 +600,25 @@ bool TPxImageView::AutoScrollToMouse() {
         result = true;
         FDragStart.x += ox - FViewX;
         FDragStart.y += oy - FViewY;
+        // By what the picture really moved: at an edge that is less than asked.
+        OffsetSelection(FViewX - ox, FViewY - oy);
     }
     return result;
 }
 
+void TPxImageView::OffsetSelection(int DX, int DY) {
+    for (TPoint *p : {&FLastPoint, &FDown, &FRawDown}) {
+        p->x -= DX;
+        p->y -= DY;
+    }
+}
+
 void TPxImageView::KeyDown(unsigned short &Key, TShiftState Shift) {
     TPxView::KeyDown(Key, Shift);
+    if (Key == VK_ESCAPE && Dragging()) {
+        CancelDrag();
+        return;
+    }
     if (Shift.Contains(ssShift)) {
         if (FTempCursor == pxcDefault)
             SetTempCursor(pxcDefaultAdd);

@@ -500,7 +500,8 @@ void TPxImageView::Paint() {
             }
             FFullRepaint = false;
             // The marching ants around the selected pixels, drawn over the presented picture.
-            if (FSelectionPresent && !FMask.IsEmpty() && FOutlineDelay <= 0 && FMask.Width == FBitmapWidth &&
+            if (FSelectionPresent && !FAutoScrolling && !FMask.IsEmpty() && FOutlineDelay <= 0 &&
+                FMask.Width == FBitmapWidth &&
                 FMask.Height == FBitmapHeight) {
                 FMask.DrawOutline(Canvas(), FOffsetX, FOffsetY, FVisibleWidth, FVisibleHeight, FFirstCol, FFirstRow,
                                   FColCount, FRowCount, FAntsPhase, FSelections[0].Color1, FSelections[0].Color2);

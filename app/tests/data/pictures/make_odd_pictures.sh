@@ -28,3 +28,5 @@ icotool -c -b 32 -o clear.ico clear-icon.png
 $IM plain.ppm BMP3:plain.bmp
 $IM plain.ppm PCX:plain.pcx
 rm clear-icon.png
+# A metafile: a copy of the one image/views/tests/data/make_fixtures.sh writes (red rectangle top left).
+cp ../../../../image/views/tests/data/shapes.wmf shapes.wmf

@@ -31,3 +31,22 @@ $IM -size 40x30 xc:lime small.ppm
 cjpeg small.ppm > exifthumb-thumb.jpg
 exiv2 -it exifthumb.jpg
 rm big.ppm small.ppm exifthumb-thumb.jpg
+# An MS Video 1 video (the size a multiple of 4, as the coding wants) and a placeable metafile of
+# 200 x 100 pixels: a red rectangle top left, a blue ellipse bottom left, a green triangle bottom right
+# (written record by record: no Debian tool writes one).
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v msvideo1 -y msvideo1.avi
+python3 - <<'PY'
+import struct
+def rec(fn, *params):
+    return struct.pack("<IH", 3 + len(params), fn) + struct.pack("<%dh" % len(params), *params)
+body = b"".join([
+    rec(0x020B, 0, 0), rec(0x020C, 1500, 3000),
+    rec(0x02FC, 0, 0x00FF, 0, 0), rec(0x02FA, 5, 0, 0, 0, 0), rec(0x012D, 0), rec(0x012D, 1),
+    rec(0x041B, 750, 1500, 0, 0),
+    rec(0x02FC, 0, 0, 0x00FF, 0), rec(0x012D, 2), rec(0x0418, 1500, 1500, 750, 0),
+    rec(0x02FC, 0, -256, 0, 0), rec(0x012D, 3), rec(0x0324, 3, 1500, 750, 3000, 750, 3000, 1500),
+    rec(0x0000)])
+header = struct.pack("<HHHIHIH", 1, 9, 0x0300, (18 + len(body)) // 2, 4, 10, 0)
+placeable = struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 3000, 1500, 1440, 0, 0)
+open("shapes.wmf", "wb").write(placeable + header + body)
+PY
