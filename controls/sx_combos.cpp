@@ -38,6 +38,7 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Event("OnNotInList", &T::OnNotInList);
     p.Event("OnSelEndOk", &T::OnSelEndOk);
     p.Event("OnSelEndCancel", &T::OnSelEndCancel);
+    p.Event("OnDeleteItem", &T::OnDeleteItem);
 }
 
 namespace sxcontrols {

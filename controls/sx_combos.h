@@ -14,6 +14,8 @@
 class TCustomEdit;
 class TFont;
 
+using TSxDeleteComboItemEvent = std::function<void(TObject *Sender, TObject *Item)>;
+
 // A fixed list searches as the user types (letters typed within 1500 ms of each other add up);
 // a list with an edit part completes the typed text from the first item it starts.
 class TSxComboBox : public TSxFramed<TComboBox> {
@@ -62,8 +64,15 @@ class TSxComboBox : public TSxFramed<TComboBox> {
     // The open list closed with a choice, or without one.
     TNotifyEvent OnSelEndOk;
     TNotifyEvent OnSelEndCancel;
+    // An item carrying an object is deleted (the object is no longer in the list).
+    TSxDeleteComboItemEvent OnDeleteItem;
 
   protected:
+    void DeletingItem(TObject *Item) override { FireDeleteItem(Item); }
+    virtual void FireDeleteItem(TObject *Item) {
+        if (OnDeleteItem)
+            OnDeleteItem(this, Item);
+    }
     void SetHotState(bool MouseOver, bool Value) override;
     void WndProc(TMessage &Message) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
