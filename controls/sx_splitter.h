@@ -6,6 +6,8 @@
 
 #include "controls/sx_panels.h"
 
+#include <memory>
+
 class TSxSplitter;
 
 class TSxSplitterPane : public TSxPanel {
@@ -18,7 +20,26 @@ class TSxSplitterPane : public TSxPanel {
     TSxSplitter *FSplitter;
 };
 
+// The published face of one pane (the splitter's UpperLeft and LowerRight): every value reads
+// and writes the pane's own.
+class TSxPaneData : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
+    explicit TSxPaneData(TSxSplitterPane *Pane) : FPane(Pane) {}
+    TSxSplitterPane *Pane() const { return FPane; }
+    void Assign(const TPersistent *Source) override;
+
+  private:
+    TSxSplitterPane *FPane;
+};
+
 enum TFixedPane { fpUpperLeft, fpLowerRight };
+extern const TEnumInfo FixedPaneInfo;
+extern const TEnumInfo HotSpotDirectionInfo;
+extern const TEnumInfo SplitterStyleInfo;
+extern const TEnumInfo GroupBarGradientPathInfo;
 enum THotSpotDirection { hsdMin, hsdMax, hsdBoth };
 // How the bar is drawn: the panel's face, two grooves, two ridges, or a group bar's gradient.
 enum TSplitterStyle { ssStandard, ssGroove, ssBump, ssGroupBar };
@@ -26,7 +47,13 @@ using TPositionChangingEvent = std::function<void(TObject *Sender, int NewPos, b
 
 class TSxSplitter : public TSxPanel {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxSplitter(TComponent *AOwner);
+    // The panes as forms name them (1: upper or left, 2: lower or right); setting copies the values.
+    TSxPaneData *GetPaneData(int Index) const;
+    void SetPaneData(int Index, const TSxPaneData *Value);
 
     TOrientation Orientation() const { return FOrientation; }
     void SetOrientation(TOrientation Value);
@@ -146,4 +173,5 @@ class TSxSplitter : public TSxPanel {
     int FDragStart = 0, FMouseStart = 0, FDragPos = 0;
     int FUserPosition = 100, FFixedSize = 100;
     bool FResizing = false;
+    mutable std::unique_ptr<TSxPaneData> FPaneData[2];
 };

@@ -465,6 +465,8 @@ void TWinControl::AlignControls(TControl *AControl, TRect &Rect) {
 }
 
 void TWinControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    // The root also writes what it owns that sits on no control: dialogs, timers, storage.
+    TComponent::GetChildren(Proc, Root);
     for (TControl *c : FControls)
         if (c->Owner() == Root)
             Proc(c);
