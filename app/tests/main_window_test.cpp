@@ -8,6 +8,7 @@
 #include "app/windows/scan_window.h"
 #include "app/windows/sites_window.h"
 #include "app/windows/tool_icons.h"
+#include "controls/sx_background.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
@@ -72,6 +73,28 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
     EXPECT_EQ(Main->buttonPanel->Top(), 5 + Main->mainPanel->Height() + 4);
     EXPECT_EQ(Main->SxToolbar3->ControlCount(), 9);
     Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/main_window.png");
+}
+
+// The property pages stand on a gradient, silver at the top to cream at the bottom, around the panels.
+TEST_F(MainWindowTest, PropertyPagesStandOnAGradient) {
+    TSxBackground *ground = nullptr;
+    for (int i = 0; i < Main->TabSheet2->ControlCount(); ++i)
+        if (auto *b = dynamic_cast<TSxBackground *>(Main->TabSheet2->Controls(i)))
+            ground = b;
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->Align(), alClient);
+    Display.ProcessMessages();
+    TSurface shot = Display.Snapshot(Main->TabSheet2->Handle());
+    TRect window;
+    GetWindowRect(Main->TabSheet2->Handle(), window);
+    const TPoint client = Main->TabSheet2->ClientToScreen({0, 0});
+    auto at = [&](int X, int Y) { return PixelToRGB(shot.Pixel(client.x - window.Left + X, client.y - window.Top + Y)); };
+    const int x = Main->TabSheet2->ClientWidth() - 2; // right of the panels
+    EXPECT_EQ(at(x, 0), ColorToRGB(clSilver));
+    EXPECT_EQ(at(x, Main->TabSheet2->ClientHeight() - 1), ColorToRGB(clCream));
+    const int belowPanels = Main->buttonPanel->Top() + Main->buttonPanel->Height() + 4;
+    ASSERT_LT(belowPanels, Main->TabSheet2->ClientHeight());
+    EXPECT_NE(at(10, belowPanels), ColorToRGB(clBtnFace)) << "the gradient shows below the panels";
 }
 
 namespace {
