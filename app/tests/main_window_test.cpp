@@ -90,8 +90,15 @@ TEST_F(MainWindowTest, PropertyPagesStandOnAGradient) {
     const TPoint client = Main->TabSheet2->ClientToScreen({0, 0});
     auto at = [&](int X, int Y) { return PixelToRGB(shot.Pixel(client.x - window.Left + X, client.y - window.Top + Y)); };
     const int x = Main->TabSheet2->ClientWidth() - 2; // right of the panels
-    EXPECT_EQ(at(x, 0), ColorToRGB(clSilver));
-    EXPECT_EQ(at(x, Main->TabSheet2->ClientHeight() - 1), ColorToRGB(clCream));
+    // Each end within a band's step of its colour.
+    auto near = [](TColorRef A, TColor B) {
+        const TColorRef b = ColorToRGB(B);
+        return std::abs(int(GetRValue(A)) - int(GetRValue(b))) <= 4 &&
+               std::abs(int(GetGValue(A)) - int(GetGValue(b))) <= 4 && std::abs(int(GetBValue(A)) - int(GetBValue(b))) <= 4;
+    };
+    EXPECT_TRUE(near(at(x, 0), clSilver)) << std::hex << at(x, 0);
+    const TColorRef bottom = at(x, Main->TabSheet2->ClientHeight() - 1);
+    EXPECT_TRUE(near(bottom, clCream)) << std::hex << bottom;
     const int belowPanels = Main->buttonPanel->Top() + Main->buttonPanel->Height() + 4;
     ASSERT_LT(belowPanels, Main->TabSheet2->ClientHeight());
     EXPECT_NE(at(10, belowPanels), ColorToRGB(clBtnFace)) << "the gradient shows below the panels";
@@ -109,9 +116,7 @@ void TypeInto(THeadlessDisplay &Display, TCustomEdit *Edit, const AnsiString &Te
 }
 
 void TakeColor(THeadlessDisplay &Display, TSxColorEdit *Edit, const AnsiString &Name) {
-    TypeInto(Display, Edit, Name);
-    Display.PressKey(VK_RETURN);
-    Display.ProcessMessages();
+    PickNamedColour(Display, Edit, Name);
 }
 
 void PressOn(THeadlessDisplay &Display, TWinControl *Control, int Key, int Times = 1) {
