@@ -207,6 +207,19 @@ void TSxComboBox::HookEditPart() {
     FEditPart = true;
 }
 
+void TSxComboBox::AssignText(const AnsiString &Text) {
+    if (Text == GetText())
+        return;
+    const bool complete = FAutoComplete;
+    FAutoComplete = false;
+    struct TRestore {
+        bool &Field;
+        bool Value;
+        ~TRestore() { Field = Value; }
+    } restore{FAutoComplete, complete};
+    SetText(Text);
+}
+
 int TSxComboBox::FindItemPrefix(const AnsiString &Text) const {
     return TSxIncrementalSearch::FindItemPrefix(Items(), Text);
 }

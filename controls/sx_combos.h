@@ -45,6 +45,12 @@ class TSxComboBox : public TSxFramed<TComboBox> {
     const AnsiString &SearchText() const { return FEditPart ? FSearchText : FSearch.Text(); }
     // The first item starting with Text, case ignored (-1 when none).
     int FindItemPrefix(const AnsiString &Text) const;
+    // The item whose text is Text (Items.IndexOf).
+    virtual int IndexOfItem(const AnsiString &Text) const { return Items()->IndexOf(Text); }
+    // Sets the text when it differs, without completing it from the items.
+    virtual void AssignText(const AnsiString &Text);
+    void ClearItems() { Items()->Clear(); }
+    int ItemCount() const { return Items()->Count(); }
     // Width of the dropped list, 0 for the control's width.
     int DropDownWidth() const { return DroppedWidth(); }
     void SetDropDownWidth(int Value) { SetDroppedWidth(Value); }

@@ -570,3 +570,21 @@ TEST_F(ComboBoxTest, ItemsCarryingObjectsAreAnnouncedWhenDeleted) {
     EXPECT_EQ(told.size(), 3u) << "items without objects pass silently";
 }
 } // namespace
+
+namespace {
+TEST_F(ComboBoxTest, AssignedTextIsTakenAsItStandsAndItemsAreCountedAndFound) {
+    TSxComboBox *c = Fruit(csDropDown);
+    int changes = 0;
+    c->OnChange = [&](TObject *) { ++changes; };
+    c->AssignText("Ban");
+    EXPECT_EQ(c->Text(), "Ban") << "not completed to an item";
+    EXPECT_EQ(changes, 1);
+    c->AssignText("Ban");
+    EXPECT_EQ(changes, 1) << "the same text again changes nothing";
+    EXPECT_EQ(c->ItemCount(), 5);
+    EXPECT_EQ(c->IndexOfItem("Cherry"), 4);
+    EXPECT_EQ(c->IndexOfItem("Cher"), -1);
+    c->ClearItems();
+    EXPECT_EQ(c->ItemCount(), 0);
+}
+} // namespace
