@@ -201,6 +201,8 @@ TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
     }
     FUp->SetStyle(cbsUp);
     FDown->SetStyle(cbsDown);
+    for (TSxControlButton *b : {FUp, FDown})
+        b->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int, int) { ButtonMouseDown(Button); };
     FUp->OnClick = [this](TObject *) {
         if (OnUpRightClick)
             OnUpRightClick(this);
@@ -266,6 +268,31 @@ int TSxSpinButtons::NumGlyphsUpRight() const { return FUp->NumGlyphs(); }
 void TSxSpinButtons::SetNumGlyphsUpRight(int Value) { FUp->SetNumGlyphs(Value); }
 int TSxSpinButtons::NumGlyphsDownLeft() const { return FDown->NumGlyphs(); }
 void TSxSpinButtons::SetNumGlyphsDownLeft(int Value) { FDown->SetNumGlyphs(Value); }
+
+void TSxSpinButtons::SetFocusControl(TWinControl *Value) {
+    if (FFocusControl == Value)
+        return;
+    if (FFocusControl)
+        FFocusControl->RemoveFreeNotification(this);
+    FFocusControl = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxSpinButtons::Notification(TComponent *AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FFocusControl)
+        FFocusControl = nullptr;
+}
+
+void TSxSpinButtons::ButtonMouseDown(TMouseButton Button) {
+    if (Button != mbLeft)
+        return;
+    if (FFocusControl && FFocusControl->TabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
+        FFocusControl->SetFocus();
+    else if (TabStop() && CanFocus() && !Focused())
+        SetFocus();
+}
 
 void TSxSpinButtons::SetButtonColor(TColor Value) {
     FUp->SetColor(Value);
@@ -340,6 +367,7 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
 TSxSpinEdit::TSxSpinEdit(TComponent *AOwner) : TSxEdit(AOwner) {
     FButtons = new TSxSpinButtons(this);
     FButtons->SetParent(this);
+    FButtons->SetFocusControl(this);
     FButtons->OnUpRightClick = [this](TObject *) { UpClick(FIncrement); };
     FButtons->OnDownLeftClick = [this](TObject *) { DownClick(FIncrement); };
     SetWidth(47);

@@ -183,6 +183,9 @@ class TSxSpinButtons : public TCustomControl {
     bool CustomGlyphDownLeft() const { return FCustomDown; }
     // The buttons' face colour (flat buttons fill with it).
     void SetButtonColor(TColor Value);
+    // A press on a button first gives this control the focus (when it takes the focus by Tab).
+    TWinControl *FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl *Value);
 
     TNotifyEvent OnUpRightClick;
     TNotifyEvent OnDownLeftClick;
@@ -195,6 +198,11 @@ class TSxSpinButtons : public TCustomControl {
     TSxControlButton *FUp;
     TSxControlButton *FDown;
     bool FCustomUp = false, FCustomDown = false;
+    TWinControl *FFocusControl = nullptr;
+
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void ButtonMouseDown(TMouseButton Button);
     TOrientation FOrientation = orVertical;
     TSpinDirection FDirection = sdUpDown;
 };

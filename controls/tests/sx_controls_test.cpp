@@ -263,6 +263,11 @@ TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
     Display.ProcessMessages();
     EXPECT_EQ(b->UpButton()->Color(), spin->Color());
 
+    // A press on a button brings the focus to the edit first.
+    EXPECT_TRUE(other->Focused());
+    Display.ClickControl(b->UpButton());
+    EXPECT_TRUE(spin->Focused());
+
     // Never lower than a line of its font.
     spin->SetHeight(6);
     EXPECT_EQ(spin->Height(), FontLineHeight(spin->Font()));
