@@ -2,6 +2,7 @@
 
 #include "controls/sx_background.h"
 #include "controls/sx_buttons.h"
+#include "controls/sx_color_picker.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_dialogs.h"
 #include "controls/sx_edits.h"
@@ -9,6 +10,11 @@
 #include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
+<<<<<<< HEAD
+=======
+#include "controls/sx_popup.h"
+#include "controls/sx_reg_ini_file.h"
+>>>>>>> wip/ctlb
 #include "controls/sx_splitter.h"
 #include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
@@ -30,5 +36,8 @@ void RegisterStyledControls() {
                      &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
                      &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
                      &TSxStatusBar::StaticClass,     &TSxListBox::StaticClass,
-                     &TSxTreeView::StaticClass,      &TSxRichEdit::StaticClass});
+                     &TSxTreeView::StaticClass,      &TSxRichEdit::StaticClass,
+                     &TSxPopupPanel::StaticClass,    &TSxBorder::StaticClass,
+                     &TSxColorPicker::StaticClass,   &TSxCustomColors::StaticClass,
+                     &TSxRegIniFile::StaticClass});
 }

@@ -9,6 +9,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/image_list.h"
 
 #include <algorithm>
@@ -844,6 +845,20 @@ void TSxBitBtn::PaintCaption() {
 
 // --- glyph buttons ----------------------------------------------------------------------------------
 
+bool TSxCheckedActionLink::IsCheckedLinked() const {
+    auto *action = FLink ? dynamic_cast<TCustomAction *>(FLink->Action()) : nullptr;
+    return action && action->Checked() == FGet();
+}
+
+template <class Base> void TSxGlyphButton<Base>::ActionChanged(TCustomAction *Action) {
+    TButtonControl::ActionChanged(Action);
+    if (this->FActionLink->Assigning() && this->Checked())
+        return;
+    this->FClicksDisabled = true;
+    this->SetChecked(Action->Checked());
+    this->FClicksDisabled = false;
+}
+
 template <class Base> TSxGlyphButton<Base>::~TSxGlyphButton() {
     if (FFrameController)
         FFrameController->UnregisterControl(this);
@@ -1004,6 +1019,11 @@ namespace sxcontrols {
 namespace {
 template <class T> void PublishGlyphButton(TPublisher<T> &p) {
     PublishLook(p);
+    // An action that carries Checked stores it; the button then does not.
+    p.Boolean(
+         "Checked", [](T *Self) { return Self->Checked(); }, [](T *Self, bool V) { Self->SetChecked(V); })
+        .Default(false)
+        .Stored([](T *Self) { return !(Self->Action() && Self->CheckedLink().IsCheckedLinked()); });
     p.Enumeration(
          "AlignmentVertical", SxAlignmentVerticalInfo, [](T *Self) { return Self->GlyphLook().AlignmentVertical; },
          [](T *Self, TAlignmentVertical V) {

@@ -169,6 +169,25 @@ struct TSxGlyphLook {
     int GlyphWidth = 13, GlyphHeight = 13;
 };
 
+// What an action carries for a glyph button besides the usual: Checked, linked while the action's
+// and the button's agree; setting it through the link sets the button's.
+class TSxCheckedActionLink {
+  public:
+    TSxCheckedActionLink(const stdctrls::TActionLink *Link, std::function<bool()> GetChecked,
+                         std::function<void(bool)> SetChecked)
+        : FLink(Link), FGet(std::move(GetChecked)), FSet(std::move(SetChecked)) {}
+    bool IsCheckedLinked() const;
+    void SetChecked(bool Value) {
+        if (IsCheckedLinked())
+            FSet(Value);
+    }
+
+  private:
+    const stdctrls::TActionLink *FLink;
+    std::function<bool()> FGet;
+    std::function<void(bool)> FSet;
+};
+
 template <class Base> class TSxGlyphButton : public Base, public IFrameControllerClient {
   public:
     using Base::Base;
@@ -183,11 +202,17 @@ template <class Base> class TSxGlyphButton : public Base, public IFrameControlle
     // A colour equal to a key colour of the glyph art moves one step off it.
     TColor MapGlyphColor(TColor Color) const;
     TRect GlyphRect() const;
+    const TSxCheckedActionLink &CheckedLink() const { return FCheckedLink; }
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
 
   protected:
     ~TSxGlyphButton() override;
+    // An action's Checked becomes the button's, except that assigning an action leaves a button
+    // that is already checked as it is.
+    void ActionChanged(TCustomAction *Action) override;
+    TSxCheckedActionLink FCheckedLink{this->FActionLink.get(), [this] { return this->Checked(); },
+                                      [this](bool V) { this->SetChecked(V); }};
     virtual int StateCount() const = 0;
     // The custom-strip cell and the classic frame-control state of the current look.
     virtual int GlyphCell(bool Pressed) const = 0;

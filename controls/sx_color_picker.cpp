@@ -1,5 +1,6 @@
 #include "controls/sx_color_picker.h"
 
+#include "controls/sx_popup.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/hint_window.h"
@@ -8,7 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 
+const TEnumInfo ColorDialogOptionInfo("TColorDialogOption",
+                                      {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"});
+
 // --- TSxBorder --------------------------------------------------------------------------------------
+
+const TMetaClass TSxBorder::StaticClass("TSxBorder", &TGraphicControl::StaticClass, &TSxBorder::Publish,
+                                        &ComponentFactory<TSxBorder>);
+
+void TSxBorder::Publish(TPropertyTable &Table) {
+    TPublisher<TSxBorder> p(Table);
+    using T = TSxBorder;
+    p.Integer("BevelWidth", &T::BevelWidth, &T::SetBevelWidth).Default(1);
+    p.Integer("BorderWidth", &T::BorderWidth, &T::SetBorderWidth).Default(0);
+    p.Integer("BorderColor", &T::BorderColor, &T::SetBorderColor).Default(clBtnFace).Idents(ColorIdentMap());
+    p.Integer("BorderHighlight", &T::BorderHighlight, &T::SetBorderHighlight)
+        .Default(clBtnHighlight)
+        .Idents(ColorIdentMap());
+    p.Integer("BorderShadow", &T::BorderShadow, &T::SetBorderShadow).Default(clBtnShadow).Idents(ColorIdentMap());
+    p.Enumeration("BorderInner", FrameStyleInfo, &T::BorderInner, &T::SetBorderInner).Default(fsNone);
+    p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsGroove);
+    p.Set("BorderSides", SideInfo, &T::BorderSides, &T::SetBorderSides).Default(AllSides);
+    p.Integer("FlatColor", &T::FlatColor, &T::SetFlatColor).Default(clBtnShadow).Idents(ColorIdentMap());
+    p.Integer("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment).Default(30);
+    p.Event("OnMouseEnter", &T::OnMouseEnter);
+    p.Event("OnMouseLeave", &T::OnMouseLeave);
+}
 
 TSxBorder::TSxBorder(TComponent *AOwner) : TGraphicControl(AOwner) {
     FLook.Outer = fsGroove;
@@ -42,6 +68,27 @@ void TSxBorder::WndProc(TMessage &Message) {
 }
 
 // --- TSxCustomColors --------------------------------------------------------------------------------
+
+const TMetaClass TSxCustomColors::StaticClass("TSxCustomColors", &TComponent::StaticClass, &TSxCustomColors::Publish,
+                                              &ComponentFactory<TSxCustomColors>);
+
+void TSxCustomColors::Publish(TPropertyTable &Table) {
+    TPublisher<TSxCustomColors> p(Table);
+    using T = TSxCustomColors;
+    p.Object("Colors", &T::Colors, &T::SetColors);
+    p.Object("RegIniFile", &T::RegIniFile, &T::SetRegIniFile);
+}
+
+void TSxCustomColors::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FRegIniFile)
+        FRegIniFile = nullptr;
+}
+
+void TSxCustomColors::Loaded() {
+    TComponent::Loaded();
+    NormalizeValues();
+}
 
 TSxCustomColors::TSxCustomColors(TComponent *AOwner) : TComponent(AOwner), FColors(new TStringList) { LoadDefaults(); }
 
@@ -263,6 +310,43 @@ void TSxColorPicker::AdjustToContents() {
 
 // --- TSxColorPicker: state -----------------------------------------------------------------------------
 
+const TMetaClass TSxColorPicker::StaticClass("TSxColorPicker", &TSxBorder::StaticClass, &TSxColorPicker::Publish,
+                                             &ComponentFactory<TSxColorPicker>);
+
+void TSxColorPicker::Publish(TPropertyTable &Table) {
+    TPublisher<TSxColorPicker> p(Table);
+    using T = TSxColorPicker;
+    p.Integer("SelectedColor", &T::SelectedColor, &T::SetSelectedColor).Default(clNone).Idents(ColorIdentMap());
+    p.Integer("CustomColor", &T::CustomColor, &T::SetCustomColor).Default(0xFFFFFF).Idents(ColorIdentMap());
+    p.Integer("DefaultColor", &T::DefaultColor, &T::SetDefaultColor).Default(clHighlight).Idents(ColorIdentMap());
+    p.Object("CustomColors", &T::CustomColors, &T::SetCustomColors);
+    p.Set("ColorDlgOptions", ColorDialogOptionInfo, &T::ColorDlgOptions, &T::SetColorDlgOptions)
+        .Default(TColorDialogOptions{cdFullOpen});
+    p.Boolean("ShowNoColor", &T::ShowNoColor, &T::SetShowNoColor).Default(false);
+    p.Boolean("ShowDefaultColor", &T::ShowDefaultColor, &T::SetShowDefaultColor).Default(false);
+    p.Boolean("ShowCustomColor", &T::ShowCustomColor, &T::SetShowCustomColor).Default(false);
+    p.Boolean("ShowSystemColors", &T::ShowSystemColors, &T::SetShowSystemColors).Default(false);
+    p.Boolean("ShowColorHints", &T::ShowColorHints, &T::SetShowColorHints).Default(true);
+    p.String("NoColorCaption", &T::NoColorCaption, &T::SetNoColorCaption);
+    p.String("DefaultColorCaption", &T::DefaultColorCaption, &T::SetDefaultColorCaption);
+    p.String("CustomColorCaption", &T::CustomColorCaption, &T::SetCustomColorCaption);
+    p.Boolean("AutoSize", &T::AutoSize, &T::SetAutoSize).Default(true);
+    p.Integer("BorderWidth", &T::BorderWidth, &T::SetBorderWidth).Default(2);
+    p.Integer("BorderColor", &T::BorderColor, &T::SetBorderColor).Default(clWindow).Idents(ColorIdentMap());
+    p.Integer("Color", &T::Color, &T::SetColor)
+        .Default(clWindow)
+        .Idents(ColorIdentMap())
+        .Stored([](T *c) { return !c->ParentColor(); });
+    p.Integer("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment).Default(0);
+    p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    p.Event("OnChange", &T::OnChange);
+}
+
+void TSxColorPicker::LookChanged() {
+    AdjustToContents();
+    Invalidate();
+}
+
 TSxColorPicker::TSxColorPicker(TComponent *AOwner) : TSxBorder(AOwner) {
     FControlStyle.Include(csOpaque);
     FControlStyle.Include(csCaptureMouse);
@@ -386,7 +470,7 @@ void TSxColorPicker::SetSelectedColor(TColor Value) {
     SetSelColorIndex(index);
 }
 
-void TSxColorPicker::ShowColorDialog() {
+bool TSxColorPicker::ShowColorDialog() {
     std::unique_ptr<TColorDialog> dialog(new TColorDialog(this));
     dialog->SetColor(FCustomColor);
     if (FCustomColors)
@@ -398,11 +482,12 @@ void TSxColorPicker::ShowColorDialog() {
         ~TForget() { Dialog = nullptr; }
     } forget{FDialog};
     if (!dialog->Execute())
-        return;
+        return false;
     if (FCustomColors)
         FCustomColors->SetColors(dialog->CustomColors());
     FCustomColor = TColor(ColorToRGB(dialog->Color()));
     SetSelColorIndex(pcCustomColor);
+    return true;
 }
 
 // --- TSxColorPicker: mouse and hints -------------------------------------------------------------------
@@ -417,6 +502,13 @@ void TSxColorPicker::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (index == pcMoreColors) {
         SetHighlightIndex(pcNoHighlight);
         HideCellHint();
+        // A dialog over an open drop-down would leave the drop-down standing behind it: the
+        // drop-down goes first, unaccepted, and its opener offers the dialog.
+        if (auto *popup = dynamic_cast<TSxPopup *>(Parent()); popup && popup->HandleAllocated()) {
+            FMoreColorsAsked = true;
+            PostMessage(popup->Handle(), CM_CLOSEPOPUP);
+            return;
+        }
         ShowColorDialog();
         return;
     }

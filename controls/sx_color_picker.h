@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/sx_common.h"
+#include "controls/sx_reg_ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
 
@@ -11,13 +12,38 @@
 
 class THintWindow;
 
+extern const TEnumInfo ColorDialogOptionInfo;
+
 // A graphic control with the suite's two-style border.
 class TSxBorder : public TGraphicControl {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxBorder(TComponent *AOwner);
 
     TSxBorderLook &Look() { return FLook; }
     const TSxBorderLook &Look() const { return FLook; }
+    int BevelWidth() const { return FLook.BevelWidth; }
+    void SetBevelWidth(int Value) { ChangeLook(FLook.BevelWidth, Value); }
+    int BorderWidth() const { return FLook.BorderWidth; }
+    void SetBorderWidth(int Value) { ChangeLook(FLook.BorderWidth, Value); }
+    TColor BorderColor() const { return FLook.BorderColor; }
+    void SetBorderColor(TColor Value) { ChangeLook(FLook.BorderColor, Value); }
+    TColor BorderHighlight() const { return FLook.BorderHighlight; }
+    void SetBorderHighlight(TColor Value) { ChangeLook(FLook.BorderHighlight, Value); }
+    TColor BorderShadow() const { return FLook.BorderShadow; }
+    void SetBorderShadow(TColor Value) { ChangeLook(FLook.BorderShadow, Value); }
+    TFrameStyleEx BorderInner() const { return FLook.Inner; }
+    void SetBorderInner(TFrameStyleEx Value) { ChangeLook(FLook.Inner, Value); }
+    TFrameStyleEx BorderOuter() const { return FLook.Outer; }
+    void SetBorderOuter(TFrameStyleEx Value) { ChangeLook(FLook.Outer, Value); }
+    TSides BorderSides() const { return FLook.Sides; }
+    void SetBorderSides(TSides Value) { ChangeLook(FLook.Sides, Value); }
+    TColor FlatColor() const { return FLook.FlatColor; }
+    void SetFlatColor(TColor Value) { ChangeLook(FLook.FlatColor, Value); }
+    int FlatColorAdjustment() const { return FLook.FlatColorAdjustment; }
+    void SetFlatColorAdjustment(int Value) { ChangeLook(FLook.FlatColorAdjustment, Value); }
     // A rectangle shrunk by BorderWidth and the frames on the border's sides (empty when inside out).
     virtual TRect GetInteriorRect(const TRect &Rect) const;
     TRect ClientRect() const override;
@@ -29,22 +55,44 @@ class TSxBorder : public TGraphicControl {
   protected:
     void Paint() override;
     void WndProc(TMessage &Message) override;
+    // A border value changed: the interior moves, so the picker's size may too.
+    virtual void LookChanged() { Invalidate(); }
     TSxBorderLook FLook;
+
+  private:
+    template <class V> void ChangeLook(V &Field, V Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        LookChanged();
+    }
 };
 
 // The sixteen custom colours of the colour dialog, as "ColorA=RRGGBB" .. "ColorP=RRGGBB" lines.
 class TSxCustomColors : public TComponent {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxCustomColors(TComponent *AOwner);
     ~TSxCustomColors() override;
     TStrings *Colors() const { return FColors.get(); }
     // Copies the lines and rewrites each value as six hexadecimal digits of its low 24 bits.
     void SetColors(const TStrings *Value);
     virtual void LoadDefaults();
+    // A storage link only: cleared when the storage component is freed.
+    TSxRegIniFile *RegIniFile() const { return FRegIniFile; }
+    void SetRegIniFile(TSxRegIniFile *Value) { sxcontrols::LinkRegIniFile(this, FRegIniFile, Value); }
+
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    // A form fills the list in place; its values are made regular as SetColors does.
+    void Loaded() override;
 
   private:
     void NormalizeValues();
     std::unique_ptr<TStringList> FColors;
+    TSxRegIniFile *FRegIniFile = nullptr;
 };
 
 enum : int {
@@ -58,6 +106,9 @@ enum : int {
 
 class TSxColorPicker : public TSxBorder {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     static constexpr int NamedColorCount = 40;
     static constexpr int ColorCount = 70;
     explicit TSxColorPicker(TComponent *AOwner);
@@ -103,8 +154,11 @@ class TSxColorPicker : public TSxBorder {
     int CaptionRowHeight() const;
     // The size the rows and the grid need.
     TSize AutoSizeExtent() const;
-    // Offers the colour dialog; on OK its colour becomes the custom colour and is selected.
-    virtual void ShowColorDialog();
+    // Offers the colour dialog; on OK (true) its colour becomes the custom colour and is selected.
+    virtual bool ShowColorDialog();
+    // "More Colors..." was pressed while the picker showed in a pop-up: the pop-up has been closed
+    // so that whoever opened it offers the dialog once it is gone.
+    bool MoreColorsAsked() const { return FMoreColorsAsked; }
     TColor GetControlColor() const override { return Color(); }
 
     static TColor TableColor(int Index);
@@ -122,6 +176,7 @@ class TSxColorPicker : public TSxBorder {
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void LookChanged() override;
 
   private:
     struct TLayout;
@@ -148,4 +203,5 @@ class TSxColorPicker : public TSxBorder {
     AnsiString FNoColorCaption, FDefaultColorCaption, FCustomColorCaption;
     std::unique_ptr<THintWindow> FHint;
     TColorDialog *FDialog = nullptr;
+    bool FMoreColorsAsked = false;
 };

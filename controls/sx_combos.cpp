@@ -38,6 +38,7 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Event("OnNotInList", &T::OnNotInList);
     p.Event("OnSelEndOk", &T::OnSelEndOk);
     p.Event("OnSelEndCancel", &T::OnSelEndCancel);
+    p.Event("OnDeleteItem", &T::OnDeleteItem);
 }
 
 namespace sxcontrols {
@@ -204,6 +205,19 @@ void TSxComboBox::HookEditPart() {
             inner(Sender, Key, Shift);
     };
     FEditPart = true;
+}
+
+void TSxComboBox::AssignText(const AnsiString &Text) {
+    if (Text == GetText())
+        return;
+    const bool complete = FAutoComplete;
+    FAutoComplete = false;
+    struct TRestore {
+        bool &Field;
+        bool Value;
+        ~TRestore() { Field = Value; }
+    } restore{FAutoComplete, complete};
+    SetText(Text);
 }
 
 int TSxComboBox::FindItemPrefix(const AnsiString &Text) const {

@@ -14,6 +14,8 @@
 class TCustomEdit;
 class TFont;
 
+using TSxDeleteComboItemEvent = std::function<void(TObject *Sender, TObject *Item)>;
+
 // A fixed list searches as the user types (letters typed within 1500 ms of each other add up);
 // a list with an edit part completes the typed text from the first item it starts.
 class TSxComboBox : public TSxFramed<TComboBox> {
@@ -43,6 +45,12 @@ class TSxComboBox : public TSxFramed<TComboBox> {
     const AnsiString &SearchText() const { return FEditPart ? FSearchText : FSearch.Text(); }
     // The first item starting with Text, case ignored (-1 when none).
     int FindItemPrefix(const AnsiString &Text) const;
+    // The item whose text is Text (Items.IndexOf).
+    virtual int IndexOfItem(const AnsiString &Text) const { return Items()->IndexOf(Text); }
+    // Sets the text when it differs, without completing it from the items.
+    virtual void AssignText(const AnsiString &Text);
+    void ClearItems() { Items()->Clear(); }
+    int ItemCount() const { return Items()->Count(); }
     // Width of the dropped list, 0 for the control's width.
     int DropDownWidth() const { return DroppedWidth(); }
     void SetDropDownWidth(int Value) { SetDroppedWidth(Value); }
@@ -62,8 +70,15 @@ class TSxComboBox : public TSxFramed<TComboBox> {
     // The open list closed with a choice, or without one.
     TNotifyEvent OnSelEndOk;
     TNotifyEvent OnSelEndCancel;
+    // An item carrying an object is deleted (the object is no longer in the list).
+    TSxDeleteComboItemEvent OnDeleteItem;
 
   protected:
+    void DeletingItem(TObject *Item) override { FireDeleteItem(Item); }
+    virtual void FireDeleteItem(TObject *Item) {
+        if (OnDeleteItem)
+            OnDeleteItem(this, Item);
+    }
     void SetHotState(bool MouseOver, bool Value) override;
     void WndProc(TMessage &Message) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;

@@ -1,6 +1,7 @@
 #include "controls/sx_edits.h"
 
 #include "controls/sx_color_picker.h"
+#include "controls/sx_label.h"
 #include "controls/sx_popup.h"
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
@@ -196,9 +197,12 @@ TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
     for (TSxControlButton *b : {FUp, FDown}) {
         b->SetParent(this);
         b->SetRepeatClicks(true);
+        b->SetNumGlyphs(2);
     }
     FUp->SetStyle(cbsUp);
     FDown->SetStyle(cbsDown);
+    for (TSxControlButton *b : {FUp, FDown})
+        b->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int, int) { ButtonMouseDown(Button); };
     FUp->OnClick = [this](TObject *) {
         if (OnUpRightClick)
             OnUpRightClick(this);
@@ -238,9 +242,61 @@ void TSxSpinButtons::SetDirection(TSpinDirection Value) {
     if (FDirection == Value)
         return;
     FDirection = Value;
-    FUp->SetStyle(Value == sdUpDown ? cbsUp : cbsRight);
-    FDown->SetStyle(Value == sdUpDown ? cbsDown : cbsLeft);
+    const TBitmap none;
+    FUp->SetGlyph(&none);
+    FDown->SetGlyph(&none);
+    FCustomUp = FCustomDown = false;
+    ApplyArrows();
     Invalidate();
+}
+
+void TSxSpinButtons::ApplyArrows() {
+    FUp->SetStyle(FCustomUp ? cbsNone : FDirection == sdUpDown ? cbsUp : cbsRight);
+    FDown->SetStyle(FCustomDown ? cbsNone : FDirection == sdUpDown ? cbsDown : cbsLeft);
+}
+
+void TSxSpinButtons::SetGlyph(TSxControlButton *Button, bool &Custom, const TBitmap *Value) {
+    const TBitmap none;
+    Button->SetGlyph(Value ? Value : &none);
+    Custom = !Button->Glyph()->Empty();
+    ApplyArrows();
+}
+
+TBitmap *TSxSpinButtons::GlyphUpRight() const { return FUp->Glyph(); }
+TBitmap *TSxSpinButtons::GlyphDownLeft() const { return FDown->Glyph(); }
+int TSxSpinButtons::NumGlyphsUpRight() const { return FUp->NumGlyphs(); }
+void TSxSpinButtons::SetNumGlyphsUpRight(int Value) { FUp->SetNumGlyphs(Value); }
+int TSxSpinButtons::NumGlyphsDownLeft() const { return FDown->NumGlyphs(); }
+void TSxSpinButtons::SetNumGlyphsDownLeft(int Value) { FDown->SetNumGlyphs(Value); }
+
+void TSxSpinButtons::SetFocusControl(TWinControl *Value) {
+    if (FFocusControl == Value)
+        return;
+    if (FFocusControl)
+        FFocusControl->RemoveFreeNotification(this);
+    FFocusControl = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TSxSpinButtons::Notification(TComponent *AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FFocusControl)
+        FFocusControl = nullptr;
+}
+
+void TSxSpinButtons::ButtonMouseDown(TMouseButton Button) {
+    if (Button != mbLeft)
+        return;
+    if (FFocusControl && FFocusControl->TabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
+        FFocusControl->SetFocus();
+    else if (TabStop() && CanFocus() && !Focused())
+        SetFocus();
+}
+
+void TSxSpinButtons::SetButtonColor(TColor Value) {
+    FUp->SetColor(Value);
+    FDown->SetColor(Value);
 }
 
 void TSxSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -283,6 +339,27 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
     p.Integer("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(17);
     p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orVertical);
     p.Enumeration("Direction", SpinDirectionInfo, &T::Direction, &T::SetDirection).Default(sdUpDown);
+    p.Object("ButtonUpGlyph", &T::ButtonUpGlyph, &T::SetButtonUpGlyph).Stored([](T *s) {
+        return s->Buttons()->CustomGlyphUpRight();
+    });
+    p.Object("ButtonDownGlyph", &T::ButtonDownGlyph, &T::SetButtonDownGlyph).Stored([](T *s) {
+        return s->Buttons()->CustomGlyphDownLeft();
+    });
+    p.Integer("ButtonUpNumGlyphs", &T::ButtonUpNumGlyphs, &T::SetButtonUpNumGlyphs)
+        .Default(2)
+        .Stored([](T *s) { return s->Buttons()->CustomGlyphUpRight(); });
+    p.Integer("ButtonDownNumGlyphs", &T::ButtonDownNumGlyphs, &T::SetButtonDownNumGlyphs)
+        .Default(2)
+        .Stored([](T *s) { return s->Buttons()->CustomGlyphDownLeft(); });
+    p.Boolean("FlatButtons", &T::FlatButtons, &T::SetFlatButtons).Default(false);
+    p.Integer("FlatButtonColor", &T::FlatButtonColor, &T::SetFlatButtonColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap());
+    p.Enumeration("Alignment", AlignmentInfo, &T::Alignment, &T::SetAlignment).Default(taRightJustify);
+    // Older forms say whether the flat buttons took the parent's colour: read and dropped.
+    p.Boolean(
+         "FlatButtonParentColor", [](T *) { return false; }, [](T *, bool) {})
+        .Stored(false);
     p.Event("OnChanging", &T::OnChanging);
     p.Event("OnButtonClick", &T::OnButtonClick);
 }
@@ -290,10 +367,54 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
 TSxSpinEdit::TSxSpinEdit(TComponent *AOwner) : TSxEdit(AOwner) {
     FButtons = new TSxSpinButtons(this);
     FButtons->SetParent(this);
+    FButtons->SetFocusControl(this);
     FButtons->OnUpRightClick = [this](TObject *) { UpClick(FIncrement); };
     FButtons->OnDownLeftClick = [this](TObject *) { DownClick(FIncrement); };
     SetWidth(47);
+    SetAlignment(taRightJustify);
     SetValue(0);
+    PlaceButtons();
+}
+
+void TSxSpinEdit::SetFlatButtons(bool Value) {
+    TSxEdit::SetFlatButtons(Value);
+    FButtons->SetFlat(Value);
+    ColourButtons();
+    PlaceButtons();
+}
+
+void TSxSpinEdit::SetFlatButtonColor(TColor Value) {
+    TSxEdit::SetFlatButtonColor(Value);
+    ColourButtons();
+}
+
+// Flat buttons stand out in FlatButtonColor while the edit is hot or focused and blend in otherwise.
+void TSxSpinEdit::ColourButtons() {
+    if (!FlatButtons())
+        return;
+    const bool hot = MouseOverFlag() || Focused();
+    FButtons->SetButtonColor(hot ? FlatButtonColor() : Color());
+}
+
+void TSxSpinEdit::SetHotState(bool MouseOver, bool Value) {
+    TSxEdit::SetHotState(MouseOver, Value);
+    ColourButtons();
+}
+
+void TSxSpinEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!ComponentState().Contains(csLoading))
+        AHeight = std::max(AHeight, FontLineHeight(Font()));
+    TSxEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TSxSpinEdit::FitHeightToFont() {
+    if (ComponentState().Contains(csLoading))
+        return;
+    const int line = FontLineHeight(Font());
+    if (Height() < line) {
+        SetHeight(line); // the resize places the buttons
+        return;
+    }
     PlaceButtons();
 }
 
@@ -472,12 +593,12 @@ void TSxSpinEdit::WndProc(TMessage &Message) {
 
 void TSxSpinEdit::Resize() {
     TSxEdit::Resize();
-    PlaceButtons();
+    FitHeightToFont();
 }
 
 void TSxSpinEdit::Loaded() {
     TSxEdit::Loaded();
-    PlaceButtons();
+    FitHeightToFont();
 }
 
 void TSxSpinEdit::SetOrientation(TOrientation Value) {
@@ -531,6 +652,8 @@ void TSxColorEdit::Publish(TPropertyTable &Table) {
         .Default(clBtnFace)
         .Idents(ColorIdentMap());
     p.Object("CustomColors", &T::CustomColors, &T::SetCustomColors);
+    p.Set("ColorDlgOptions", ColorDialogOptionInfo, &T::ColorDlgOptions, &T::SetColorDlgOptions)
+        .Default(TColorDialogOptions{cdFullOpen});
     p.Event("OnDropDown", &T::OnDropDown);
     p.Event("OnCloseUp", &T::OnCloseUp);
 }
@@ -539,15 +662,7 @@ TSxColorEdit::TSxColorEdit(TComponent *AOwner) : TSxEdit(AOwner) {
     SetDropButtonVisible(true);
     FParentColor = false;
     FControlStyle.Exclude(csDoubleClicks);
-    ShowColorText();
 }
-
-namespace sxcontrols {
-namespace {
-// The width of the swatch at the left of a colour edit.
-constexpr int SwatchWidth = 22;
-} // namespace
-} // namespace sxcontrols
 
 void TSxColorEdit::SetCustomColors(TSxCustomColors *Value) {
     if (FCustomColors == Value)
@@ -569,77 +684,45 @@ void TSxColorEdit::SetSelectedColor(TColor Value) {
     if (Value == FSelectedColor)
         return;
     FSelectedColor = Value;
-    ShowColorText();
     Invalidate();
     if (OnChange && !ComponentState().Contains(csLoading))
         OnChange(this);
 }
 
-void TSxColorEdit::ShowColorText() {
-    FShowing = true;
-    AnsiString text = FSelectedColor == clNone ? AnsiString() : ColorToString(FSelectedColor);
-    // Named colours read better without the identifier's prefix ("White", not "clWhite"); others
-    // as the web writes them ("#0080FF"), not as the identifier's hexadecimal form ("$00FF8000").
-    if (text.size() > 2 && text.compare(0, 2, "cl") == 0) {
-        text.erase(0, 2);
-    } else if (!text.empty()) {
-        TColorRef rgb = ColorToRGB(FSelectedColor);
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-        text = buf;
-    }
-    // The swatch sits where the first characters would be: pad the text past it.
-    SetText(AnsiString(8, ' ') + text);
-    FShowing = false;
-    FTyped = false;
-}
-
-void TSxColorEdit::Change() {
-    // Typing does not announce a colour; only a taken colour fires OnChange.
-    if (!FShowing)
-        FTyped = true;
-}
-
 void TSxColorEdit::WndProc(TMessage &Message) {
-    TSxEdit::WndProc(Message);
-    // Enter after typing takes the typed colour instead of pressing the dialog's default button.
-    if (Message.Msg == WM_GETDLGCODE && FTyped)
-        Message.Result |= DLGC_WANTALLKEYS;
-}
-
-void TSxColorEdit::TakeTypedColor() {
-    AnsiString text = Trim(GetText());
-    TColor c = FSelectedColor;
-    if (text.empty())
-        c = clNone;
-    else if (unsigned r, g, b;
-             text.size() == 7 && text[0] == '#' && std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3)
-        c = TColor(RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
-    else if (!IdentToColor(text, c) && !IdentToColor("cl" + text, c)) {
-        try {
-            c = StringToColor(text);
-        } catch (const Exception &) {
-            c = FSelectedColor; // not a colour: the old one stays
-        }
-    }
-    if (c == FSelectedColor)
-        ShowColorText();
-    else
-        SetSelectedColor(c);
-}
-
-void TSxColorEdit::KeyPress(char32_t &Key) {
-    if (Key == U'\r') {
-        TakeTypedColor();
-        Key = 0;
+    switch (Message.Msg) {
+    case WM_SYSKEYDOWN:
+        if (Message.WParam == VK_DOWN && KeyDataToShiftState(Message.LParam) == TShiftState{ssAlt})
+            DropDown();
         return;
+    case WM_RBUTTONDOWN:
+        return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        TSxEdit::WndProc(Message);
+        // No text, so no caret; the swatch shows the focus instead.
+        if (Message.Msg == WM_SETFOCUS && HandleAllocated())
+            HideCaret(Handle());
+        if (Message.Msg == WM_SETFOCUS || !DroppedDown())
+            Invalidate();
+        return;
+    default:
+        // The keyboard changes nothing here.
+        if (Message.Msg >= WM_KEYDOWN && Message.Msg <= WM_KEYLAST)
+            return;
+        TSxEdit::WndProc(Message);
     }
-    TSxEdit::KeyPress(Key);
 }
 
-void TSxColorEdit::DoExit() {
-    TSxEdit::DoExit();
-    TakeTypedColor();
+// A click anywhere drops down the picker, as a click on the button does.
+void TSxColorEdit::MouseDown(TMouseButton Button, TShiftState, int, int) {
+    if (Button != mbLeft)
+        return;
+    if (CanFocus() && !Focused())
+        SetFocus();
+    if (HandleAllocated())
+        HideCaret(Handle());
+    DropDown();
 }
 
 void TSxColorEdit::DoDropDown() {
@@ -681,31 +764,48 @@ void TSxColorEdit::DoDropDown() {
         TSxColorPicker *&Picker;
         ~TForget() { Picker = nullptr; }
     } forget{FPicker};
-    const bool accepted = panel->PopupBelow(this);
+    bool accepted = panel->PopupBelow(this);
     if (!alive)
         return;
+    // The click that asked for more colours also closed the drop-down; the dialog decides.
+    if (picker->MoreColorsAsked()) {
+        accepted = picker->ShowColorDialog();
+        if (!alive)
+            return;
+    }
     if (accepted) {
         FCustomColor = picker->CustomColor();
         SetSelectedColor(picker->SelectedColor());
     }
 }
 
-void TSxColorEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
-    if (Key == VK_F4 || (Key == VK_DOWN && Shift.Contains(ssAlt))) {
-        Key = 0;
-        DropDown();
-        return;
-    }
-    TSxEdit::KeyDown(Key, Shift);
+TRect TSxColorEdit::SwatchRect() const {
+    TRect r = ClientRect();
+    if (DropButtonVisible())
+        r.Right = DropButtonRect().Left;
+    InflateRect(r, -2, -2);
+    return r;
 }
 
 void TSxColorEdit::Paint() {
     TSxEdit::Paint();
     TCanvas *c = Canvas();
-    if (FSelectedColor != clNone) {
-        TRect r{4, 4, 4 + sxcontrols::SwatchWidth, ClientHeight() - 4};
-        c->Brush()->SetColor(FSelectedColor);
-        c->Pen()->SetColor(clBtnShadow);
+    TRect r = SwatchRect();
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return;
+    const bool active = Focused() || DroppedDown();
+    if (FSelectedColor == clNone) {
+        const TColor hatch = active ? clBtnShadow : clBtnFace;
+        c->Pen()->SetColor(hatch);
+        c->Brush()->SetColor(hatch);
+        c->Brush()->SetStyle(bsBDiagonal);
         c->Rectangle(r);
+        c->Brush()->SetStyle(bsSolid);
+    } else {
+        DrawEdge(c->Handle(), r, BDR_RAISEDOUTER, BF_RECT | BF_FLAT | BF_ADJUST);
+        c->Brush()->SetColor(FSelectedColor);
+        c->FillRect(r);
     }
+    if (active)
+        c->DrawFocusRect(r);
 }

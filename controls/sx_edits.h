@@ -168,15 +168,41 @@ class TSxSpinButtons : public TCustomControl {
     // Side by side the buttons take twice the width, stacked half of it.
     void SetOrientation(TOrientation Value);
     TSpinDirection Direction() const { return FDirection; }
+    // Both glyphs go back to the built-in arrows of the new direction.
     void SetDirection(TSpinDirection Value);
+    // A picture of the button's own; an empty one brings the built-in arrow back.
+    TBitmap *GlyphUpRight() const;
+    void SetGlyphUpRight(const TBitmap *Value) { SetGlyph(FUp, FCustomUp, Value); }
+    TBitmap *GlyphDownLeft() const;
+    void SetGlyphDownLeft(const TBitmap *Value) { SetGlyph(FDown, FCustomDown, Value); }
+    int NumGlyphsUpRight() const;
+    void SetNumGlyphsUpRight(int Value);
+    int NumGlyphsDownLeft() const;
+    void SetNumGlyphsDownLeft(int Value);
+    bool CustomGlyphUpRight() const { return FCustomUp; }
+    bool CustomGlyphDownLeft() const { return FCustomDown; }
+    // The buttons' face colour (flat buttons fill with it).
+    void SetButtonColor(TColor Value);
+    // A press on a button first gives this control the focus (when it takes the focus by Tab).
+    TWinControl *FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl *Value);
 
     TNotifyEvent OnUpRightClick;
     TNotifyEvent OnDownLeftClick;
 
   private:
     void AdjustButtons(int AWidth, int AHeight);
+    void SetGlyph(TSxControlButton *Button, bool &Custom, const TBitmap *Value);
+    // The built-in arrows of the direction, for the buttons without a picture of their own.
+    void ApplyArrows();
     TSxControlButton *FUp;
     TSxControlButton *FDown;
+    bool FCustomUp = false, FCustomDown = false;
+    TWinControl *FFocusControl = nullptr;
+
+  protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void ButtonMouseDown(TMouseButton Button);
     TOrientation FOrientation = orVertical;
     TSpinDirection FDirection = sdUpDown;
 };
@@ -231,6 +257,21 @@ class TSxSpinEdit : public TSxEdit {
     // Whether a typed character may reach the text, as the caret, the selection and the text stand.
     bool IsValidChar(char32_t Key) const;
     TSxSpinButtons *Buttons() const { return FButtons; }
+    TBitmap *ButtonUpGlyph() const { return FButtons->GlyphUpRight(); }
+    void SetButtonUpGlyph(const TBitmap *Value) { FButtons->SetGlyphUpRight(Value); }
+    TBitmap *ButtonDownGlyph() const { return FButtons->GlyphDownLeft(); }
+    void SetButtonDownGlyph(const TBitmap *Value) { FButtons->SetGlyphDownLeft(Value); }
+    int ButtonUpNumGlyphs() const { return FButtons->NumGlyphsUpRight(); }
+    void SetButtonUpNumGlyphs(int Value) { FButtons->SetNumGlyphsUpRight(Value); }
+    int ButtonDownNumGlyphs() const { return FButtons->NumGlyphsDownLeft(); }
+    void SetButtonDownNumGlyphs(int Value) { FButtons->SetNumGlyphsDownLeft(Value); }
+    // Flat buttons, in FlatButtonColor while the edit is hot or focused and in its colour otherwise.
+    void SetFlatButtons(bool Value);
+    void SetFlatButtonColor(TColor Value);
+    // The height at least the font's line height; then the buttons are placed again.
+    void FitHeightToFont();
+    // A height below the font's line height is raised to it.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     TSxSpinChangingEvent OnChanging;
     TSxSpinButtonClickEvent OnButtonClick;
@@ -244,9 +285,11 @@ class TSxSpinEdit : public TSxEdit {
     void WndProc(TMessage &Message) override;
     void Resize() override;
     void Loaded() override;
+    void SetHotState(bool MouseOver, bool Value) override;
 
   private:
     void Step(double Amount, TSpinButtonState Button);
+    void ColourButtons();
     void PlaceButtons();
     TSxSpinButtons *FButtons = nullptr;
     double FMin = 0, FMax = 100, FIncrement = 1, FPageSize = 10, FBlankValue = 0;
@@ -261,9 +304,9 @@ class TSxSpinEdit : public TSxEdit {
 class TSxColorPicker;
 class TSxCustomColors;
 
-// A colour chooser: the selected colour shown as a swatch with its name. The drop button (or
-// Alt+Down, F4) drops down the colour picker; the text may also be typed as a colour name or
-// number, taken on Enter or on exit.
+// A colour chooser: the selected colour as a swatch over the whole edit (no text, no typing; no
+// colour is a hatch that darkens while focused). A click anywhere or Alt+Down drops down the colour
+// picker; other keys and the right button do nothing.
 class TSxColorEdit : public TSxEdit {
   public:
     static const TMetaClass StaticClass;
@@ -302,20 +345,17 @@ class TSxColorEdit : public TSxEdit {
     void WndProc(TMessage &Message) override;
     // The picker while it is dropped down, for scripts.
     TSxColorPicker *Picker() const { return FPicker; }
+    // The swatch: the client rectangle less the drop button, 2 pixels in.
+    TRect SwatchRect() const;
 
   protected:
     void Paint() override;
-    void KeyPress(char32_t &Key) override;
-    void KeyDown(unsigned short &Key, TShiftState Shift) override;
-    void DoExit() override;
-    void Change() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Drops down the colour picker; a colour chosen there becomes the selected one.
     void DoDropDown() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
-    void TakeTypedColor();
-    void ShowColorText();
     TColor FSelectedColor = clNone;
     TColor FCustomColor = 0xFFFFFF;
     TColor FDefaultColor = clHighlight;
@@ -325,6 +365,4 @@ class TSxColorEdit : public TSxEdit {
     TSxColorPicker *FPicker = nullptr;
     TSxCustomColors *FCustomColors = nullptr;
     TColorDialogOptions FColorDlgOptions{cdFullOpen};
-    bool FShowing = false; // the text is being set from the colour, not typed
-    bool FTyped = false;   // the user typed since the colour was last shown
 };

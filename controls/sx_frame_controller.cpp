@@ -32,6 +32,7 @@ void TSxFrameController::Publish(TPropertyTable &Table) {
     p.Enumeration("FramingPreference", FramingPreferenceInfo, &T::FramingPreference, &T::SetFramingPreference)
         .Default(fpXPThemes);
     p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    p.Object("RegIniFile", &T::RegIniFile, &T::SetRegIniFile);
 }
 
 TSxFrameController::TSxFrameController(TComponent *AOwner) : TComponent(AOwner) {}
@@ -202,6 +203,12 @@ void TSxFrameController::Assign(const TPersistent *Source) {
     FFlatButtons = other->FFlatButtons;
     FValues = other->FValues;
     UnlockUpdates();
+}
+
+void TSxFrameController::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FRegIniFile)
+        FRegIniFile = nullptr;
 }
 
 void TSxFrameController::Loaded() {

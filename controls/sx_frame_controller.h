@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/sx_framing.h"
+#include "controls/sx_reg_ini_file.h"
 #include "platform/core/component.h"
 
 #include <vector>
@@ -65,6 +66,9 @@ class TSxFrameController : public TComponent {
     void SetFrameVisible(bool Value);
     TFramingPreference FramingPreference() const { return FValues.FramingPreference; }
     void SetFramingPreference(TFramingPreference Value);
+    // A storage link only: cleared when the storage component is freed.
+    TSxRegIniFile *RegIniFile() const { return FRegIniFile; }
+    void SetRegIniFile(TSxRegIniFile *Value) { sxcontrols::LinkRegIniFile(this, FRegIniFile, Value); }
 
     // Adds the control (once) and gives it every value at once.
     void RegisterControl(TControl *Control);
@@ -79,6 +83,7 @@ class TSxFrameController : public TComponent {
 
   protected:
     void Loaded() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
     template <class V> void Store(V &Field, V Value, int Index) {
@@ -94,4 +99,5 @@ class TSxFrameController : public TComponent {
     bool FFlatButtons = true;
     int FUpdateCount = 0;
     std::vector<TControl *> FControls;
+    TSxRegIniFile *FRegIniFile = nullptr;
 };

@@ -65,7 +65,7 @@ class TSxCustomImageComboBox : public TSxComboBox {
     void DeleteItem(int Index);
     void ClearItems();
     // The first item whose caption equals Text, case ignored; -1 when none.
-    virtual int IndexOfItem(const AnsiString &Text) const;
+    int IndexOfItem(const AnsiString &Text) const override;
     void BeginUpdate() { Items()->BeginUpdate(); }
     void EndUpdate() { Items()->EndUpdate(); }
 

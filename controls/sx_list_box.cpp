@@ -1,5 +1,8 @@
 #include "controls/sx_list_box.h"
 
+#include "controls/gradient.h"
+#include "controls/sx_common.h"
+#include "controls/sx_label.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/std_common.h"
@@ -19,12 +22,28 @@ void TSxListBox::Publish(TPropertyTable &Table) {
     p.Boolean("ShowItemHints", &T::ShowItemHints, &T::SetShowItemHints).Default(true);
     p.Integer("HorzExtent", &T::HorzExtent, &T::SetHorzExtent).Default(0);
     p.Boolean("HorzScrollBar", &T::HorzScrollBar, &T::SetHorzScrollBar).Default(false);
+    p.Integer("OwnerDrawIndent", &T::OwnerDrawIndent, &T::SetOwnerDrawIndent).Default(0);
+    p.Integer("GroupColor", &T::GroupColor, &T::SetGroupColor).Default(clInactiveCaptionText).Idents(ColorIdentMap());
+    p.Object("GroupFont", &T::GroupFont, &T::SetGroupFont);
+    p.String("GroupPrefix", &T::GroupPrefix, &T::SetGroupPrefix).Default("//");
+    p.Boolean("ShowGroups", &T::ShowGroups, &T::SetShowGroups).Default(false);
+    p.Boolean("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(true);
+    p.Event("OnDeleteItems", &T::OnDeleteItems);
     p.Event("OnMatch", &T::OnMatch);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
 }
 
-TSxListBox::TSxListBox(TComponent *AOwner) : TSxFramed<TListBox>(AOwner) {
+TSxListBox::TSxListBox(TComponent *AOwner) : TSxFramed<TListBox>(AOwner), FGroupFont(std::make_unique<TFont>()) {
+    FGroupFont->Assign(Font());
+    TFontStyles style = FGroupFont->Style();
+    style.Include(fsBold);
+    FGroupFont->SetStyle(style);
+    FGroupFont->SetColor(clHighlight);
+    FGroupFont->OnChange = [this](TObject *) {
+        GroupFontChanged();
+        Invalidate();
+    };
     FSearch.Match = [this](const AnsiString &Text) { return MatchPrefix(Text); };
     FSearch.SelectFirst = [this] { SetItemIndex(0); };
     FSearch.InvalidKey = [this] {
@@ -199,6 +218,12 @@ void TSxListBox::WndProc(TMessage &Message) {
     TSxFramed<TListBox>::WndProc(Message);
     if (Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_DESTROY)
         HideItemHint();
+    if (Message.Msg == CM_FONTCHANGED) {
+        if (FHorzScrollBar && Items()->UpdateCount() == 0)
+            RecalcHorzExtent();
+        if (FShowGroups)
+            FitItemHeightToFont();
+    }
 }
 
 bool TSxListBox::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
@@ -207,4 +232,137 @@ bool TSxListBox::DoMouseWheel(TShiftState, int WheelDelta, TPoint) {
     SetTopIndex(std::max(0, TopIndex() + (WheelDelta < 0 ? lines : -lines)));
     HideItemHint();
     return true;
+}
+
+// --- group headers and owner drawing ----------------------------------------------------------------
+
+void TSxListBox::SetShowGroups(bool Value) {
+    if (Value == FShowGroups)
+        return;
+    FShowGroups = Value;
+    if (Value) {
+        SetStyle(lbOwnerDrawFixed);
+        FitItemHeightToFont();
+    }
+    Invalidate();
+}
+
+void TSxListBox::SetGroupPrefix(const AnsiString &Value) {
+    if (Value == FGroupPrefix)
+        return;
+    FGroupPrefix = Value;
+    Invalidate();
+}
+
+void TSxListBox::SetGroupColor(TColor Value) {
+    if (Value == FGroupColor)
+        return;
+    FGroupColor = Value;
+    Invalidate();
+}
+
+void TSxListBox::SetGroupFont(const TFont *Value) {
+    if (Value)
+        FGroupFont->Assign(Value);
+}
+
+void TSxListBox::SetUseGradients(bool Value) {
+    if (Value == FUseGradients)
+        return;
+    FUseGradients = Value;
+    Invalidate();
+}
+
+void TSxListBox::SetOwnerDrawIndent(int Value) {
+    if (Value == FOwnerDrawIndent)
+        return;
+    FOwnerDrawIndent = Value;
+    Invalidate();
+}
+
+void TSxListBox::FitItemHeightToFont() { SetItemHeight(FontLineHeight(Font())); }
+
+bool TSxListBox::IsGroupItem(int Index) const {
+    if (Index < 0 || Index >= Items()->Count())
+        return false;
+    return Items()->Strings(Index).compare(0, FGroupPrefix.size(), FGroupPrefix) == 0;
+}
+
+int TSxListBox::FindGroupAbove(int Index) const {
+    for (int i = std::min(Index, Items()->Count() - 1); i >= 0; --i)
+        if (IsGroupItem(i))
+            return i;
+    return -1;
+}
+
+void TSxListBox::Resize() {
+    TSxFramed<TListBox>::Resize();
+    if (FUseGradients)
+        Invalidate();
+}
+
+void TSxListBox::PaintRow(int Index, TRect Rect, TOwnerDrawState State) {
+    if (Style() == lbStandard) {
+        TSxFramed<TListBox>::PaintRow(Index, Rect, State);
+        return;
+    }
+    if (FShowGroups && IsGroupItem(Index)) {
+        PaintGroupHeader(Index, Rect, State);
+        return;
+    }
+    if (UseRightToLeftAlignment())
+        Rect.Right -= GetItemIndent();
+    else
+        Rect.Left += GetItemIndent();
+    FireDrawItem(Index, Rect, State);
+}
+
+// The standard style reaches the text painter too, so a descendant changes one place.
+void TSxListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    if (State.Contains(odDisabled))
+        Canvas()->Font()->SetColor(clGrayText);
+    PaintItemText(Index, Rect);
+}
+
+void TSxListBox::FireDrawItem(int Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem)
+        OnDrawItem(this, Index, Rect, State);
+    else
+        PaintItemText(Index, Rect);
+}
+
+void TSxListBox::PaintItemText(int Index, TRect Rect) {
+    TCanvas *c = Canvas();
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= Items()->Count())
+        return;
+    const bool rtl = UseRightToLeftReading();
+    if (rtl)
+        Rect.Right -= 2;
+    else
+        Rect.Left += 2;
+    c->Brush()->SetStyle(bsClear);
+    DrawText(c, Items()->Strings(Index), Rect,
+             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT | DT_RTLREADING : 0));
+}
+
+void TSxListBox::PaintGroupHeader(int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas *c = Canvas();
+    c->SetFont(FGroupFont.get());
+    const bool rtl = UseRightToLeftReading();
+    if (State.Contains(odSelected)) {
+        c->Font()->SetColor(clHighlightText);
+        c->Brush()->SetColor(clHighlight);
+        c->FillRect(Rect);
+    } else if (FUseGradients && HasFullColorDisplay()) {
+        FillGradientArea(c, Rect, gdVerticalEnd, rtl ? FGroupColor : Color(), rtl ? Color() : FGroupColor, 1);
+    } else {
+        c->Brush()->SetColor(FGroupColor);
+        c->FillRect(Rect);
+    }
+    const AnsiString text = Items()->Strings(Index).substr(FGroupPrefix.size());
+    const int top = Rect.Top + (ItemHeight() - c->TextHeight("Pp")) / 2;
+    const int left = rtl ? Rect.Right - 2 - c->TextWidth(text) : Rect.Left + 2;
+    c->Brush()->SetStyle(bsClear);
+    c->TextRect(Rect, left, top, text);
 }

@@ -1,9 +1,11 @@
 // The framed list box: the framing block, typing to find an item (letters within 1500 ms add up),
-// Enter as Tab, and a horizontal extent taken from the widest item so long lines scroll sideways.
+// Enter as Tab, a horizontal extent taken from the widest item so long lines scroll sideways, and
+// group headers: items that start with GroupPrefix, shown without it in GroupFont on a gradient.
 #pragma once
 
 #include "controls/sx_framed.h"
 #include "controls/sx_incremental_search.h"
+#include "platform/graphics/graphics_objects.h"
 #include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/list_box.h"
 
@@ -41,9 +43,43 @@ class TSxListBox : public TSxFramed<TListBox> {
     // The item hint while it shows, else nullptr.
     const THintWindow *ItemHint() const { return FHint && FHint->Showing() ? FHint.get() : nullptr; }
 
+    // Group headers (owner-drawn while ShowGroups is on).
+    bool ShowGroups() const { return FShowGroups; }
+    void SetShowGroups(bool Value);
+    const AnsiString &GroupPrefix() const { return FGroupPrefix; }
+    void SetGroupPrefix(const AnsiString &Value);
+    TColor GroupColor() const { return FGroupColor; }
+    void SetGroupColor(TColor Value);
+    TFont *GroupFont() const { return FGroupFont.get(); }
+    void SetGroupFont(const TFont *Value);
+    bool UseGradients() const { return FUseGradients; }
+    void SetUseGradients(bool Value);
+    // Ordinary items are drawn this far in from the left edge (group headers are not).
+    int OwnerDrawIndent() const { return FOwnerDrawIndent; }
+    void SetOwnerDrawIndent(int Value);
+    // The item lies in the list and begins with GroupPrefix (case counts).
+    bool IsGroupItem(int Index) const;
+    // The nearest group item at or above Index, -1 when none.
+    int FindGroupAbove(int Index) const;
+    bool HasGroupAbove(int Index) const { return FindGroupAbove(Index) != -1; }
+    // ItemHeight := the line height of the font.
+    void FitItemHeightToFont();
+
     TNotifyEvent OnMatch;
+    // Published for forms; the program decides when items count as deleted.
+    TNotifyEvent OnDeleteItems;
 
   protected:
+    virtual int GetItemIndent() const { return FOwnerDrawIndent; }
+    virtual void GroupFontChanged() {}
+    // OnDrawItem when assigned, else PaintItemText.
+    virtual void FireDrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    virtual void PaintGroupHeader(int Index, TRect Rect, TOwnerDrawState State);
+    // The item's text, one line, vertically centred, 2 pixels in.
+    virtual void PaintItemText(int Index, TRect Rect);
+    void PaintRow(int Index, TRect Rect, TOwnerDrawState State) override;
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
+    void Resize() override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     // The list scrolls three lines a notch itself; the wheel events do not fire.
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
@@ -65,4 +101,9 @@ class TSxListBox : public TSxFramed<TListBox> {
     bool FShowItemHints = true;
     std::unique_ptr<THintWindow> FHint;
     int FHintItem = -1;
+    bool FShowGroups = false, FUseGradients = true;
+    AnsiString FGroupPrefix = "//";
+    TColor FGroupColor = clInactiveCaptionText;
+    std::unique_ptr<TFont> FGroupFont;
+    int FOwnerDrawIndent = 0;
 };

@@ -17,9 +17,29 @@ TSxCustomPopup::TSxCustomPopup(TComponent *AOwner) : TSxPanel(AOwner) {
 
 // --- TSxPopupPanel ----------------------------------------------------------------------------------
 
+// The panel is a holder, not a framed panel: a form names only what the pop-up uses.
+const TMetaClass TSxPopupPanel::StaticClass("TSxPopupPanel", &TCustomControl::StaticClass, &TSxPopupPanel::Publish,
+                                            &ComponentFactory<TSxPopupPanel>);
+
+void TSxPopupPanel::Publish(TPropertyTable &Table) {
+    TPublisher<TSxPopupPanel> p(Table);
+    using T = TSxPopupPanel;
+    p.Enumeration("Alignment", AlignmentInfo, &T::Alignment, &T::SetAlignment).Default(taRightJustify);
+    p.Boolean("AutoSize", &T::AutoSize, &T::SetAutoSize).Default(true);
+    p.Integer("Color", &T::Color, &T::SetColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap())
+        .Stored([](T *c) { return !c->ParentColor(); });
+    p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    p.Event("OnPopup", &T::OnPopup);
+    p.Event("OnClose", &T::OnClose);
+}
+
 TSxPopupPanel::TSxPopupPanel(TComponent *AOwner) : TSxCustomPopup(AOwner) {
     SetAlignment(taRightJustify);
     SetBounds(0, 0, 100, 100);
+    FParentColor = false;
+    SetColor(clBtnFace);
     FControlStyle.Include(csAcceptsControls);
 }
 
@@ -70,7 +90,8 @@ bool TSxPopupPanel::PopupBelow(TControl *Control) {
     } forget{this};
     if (OnPopup)
         OnPopup(this);
-    sxcontrols::FitToChildren(this);
+    if (FAutoSize)
+        sxcontrols::FitToChildren(this);
     // Freed here, after its loop has returned and the panel has forgotten it.
     std::unique_ptr<TSxPopup> popup(new TSxPopup(this));
     FPopup = popup.get();

@@ -20,6 +20,9 @@ class TSxPopup;
 
 class TSxPopupPanel : public TSxCustomPopup {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxPopupPanel(TComponent *AOwner);
     ~TSxPopupPanel() override;
 
@@ -30,6 +33,9 @@ class TSxPopupPanel : public TSxCustomPopup {
     void ClosePopup();
     // The open pop-up (nullptr when none).
     TSxPopup *Popup() const { return FPopup; }
+    // The pop-up takes the size of the children (plus the border) each time it opens.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value) { FAutoSize = Value; }
 
     TNotifyEvent OnPopup;
     TNotifyEvent OnClose;
@@ -37,6 +43,7 @@ class TSxPopupPanel : public TSxCustomPopup {
   private:
     TControl *FPopupControl = nullptr;
     TSxPopup *FPopup = nullptr;
+    bool FAutoSize = true;
 };
 
 class TSxPopup : public TSxCustomPopup {

@@ -95,6 +95,7 @@ void TSxToolbar::Publish(TPropertyTable &Table) {
     p.Enumeration("BorderOuter", FrameStyleInfo, &T::BorderOuter, &T::SetBorderOuter).Default(fsGroove);
     p.Set("BorderSides", SideInfo, &T::BorderSides, &T::SetBorderSides).Default(TSides{sdTop});
     p.Object("CustomizeCaptions", &T::CustomizeCaptions, &T::SetCustomizeCaptions);
+    p.Object("RegIniFile", &T::RegIniFile, &T::SetRegIniFile);
     p.Event("OnVisibleChanged", &T::OnVisibleChanged);
 }
 
@@ -246,6 +247,8 @@ void TSxToolbar::Notification(TComponent *AComponent, TOperation Operation) {
         return;
     if (AComponent == FImages)
         FImages = nullptr;
+    if (AComponent == FRegIniFile)
+        FRegIniFile = nullptr;
     auto it = std::find(FOrder.begin(), FOrder.end(), AComponent);
     if (it != FOrder.end()) {
         FOrder.erase(it);

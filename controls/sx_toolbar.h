@@ -265,6 +265,9 @@ class TSxToolbar : public TSxPanel {
     void ApplyButtonLayout(int Width, int Height, bool ShowCaptions);
     TSxCustomizeCaptions *CustomizeCaptions() const { return FCustomizeCaptions.get(); }
     void SetCustomizeCaptions(const TSxCustomizeCaptions *Value) { FCustomizeCaptions->Assign(Value); }
+    // A storage link only: cleared when the storage component is freed.
+    TSxRegIniFile *RegIniFile() const { return FRegIniFile; }
+    void SetRegIniFile(TSxRegIniFile *Value) { sxcontrols::LinkRegIniFile(this, FRegIniFile, Value); }
     void AdjustBordersForAlign(TAlign Value);
     TNotifyEvent OnVisibleChanged;
 
@@ -306,4 +309,5 @@ class TSxToolbar : public TSxPanel {
     bool FWrapControls = true;
     bool FShowDivider = true;
     bool FArranging = false;
+    TSxRegIniFile *FRegIniFile = nullptr;
 };

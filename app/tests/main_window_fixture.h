@@ -7,6 +7,8 @@
 #include "app/windows/main_window.h"
 #include "app/windows/required_files_window.h"
 #include "controls/shell/shell_list.h"
+#include "controls/sx_color_picker.h"
+#include "controls/sx_edits.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/dialogs.h"
@@ -136,3 +138,26 @@ class MainWindowTest : public ::testing::Test {
     int SaveDialogs = 0;
     TwMain *Main = nullptr;
 };
+
+// Takes a named colour ("Navy", "Silver") in a colour edit as the user does: a click on the swatch
+// drops the picker down, a click on the colour's cell chooses it.
+inline void PickNamedColour(THeadlessDisplay &Display, TSxColorEdit *Edit, const AnsiString &Name) {
+    TColor wanted = clNone;
+    ASSERT_TRUE(IdentToColor("cl" + Name, wanted)) << Name;
+    int cell = -1;
+    for (int i = 0; i < TSxColorPicker::NamedColorCount && cell < 0; ++i)
+        if (TSxColorPicker::TableColor(i) == wanted)
+            cell = i;
+    ASSERT_GE(cell, 0) << Name << " is no cell of the picker";
+    bool picked = false;
+    Display.Enqueue([&Display, Edit, cell, &picked] {
+        TSxColorPicker *p = Edit->Picker();
+        ASSERT_NE(p, nullptr);
+        const TRect r = p->GetCellRect(cell);
+        Display.Click(p->Parent()->ClientToScreen({p->Left() + (r.Left + r.Right) / 2, p->Top() + (r.Top + r.Bottom) / 2}));
+        picked = true;
+    });
+    Display.Click(Edit->ClientToScreen({4, Edit->ClientHeight() / 2}));
+    Display.ProcessMessages();
+    EXPECT_TRUE(picked) << Name;
+}

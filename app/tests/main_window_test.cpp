@@ -10,6 +10,7 @@
 #include "app/windows/scan_window.h"
 #include "app/windows/sites_window.h"
 #include "app/windows/tool_icons.h"
+#include "controls/sx_background.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
@@ -76,6 +77,35 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeWithAnEmptyDocumentInTheMiddle) {
     Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/main_window.png");
 }
 
+// The property pages stand on a gradient, silver at the top to cream at the bottom, around the panels.
+TEST_F(MainWindowTest, PropertyPagesStandOnAGradient) {
+    TSxBackground *ground = nullptr;
+    for (int i = 0; i < Main->TabSheet2->ControlCount(); ++i)
+        if (auto *b = dynamic_cast<TSxBackground *>(Main->TabSheet2->Controls(i)))
+            ground = b;
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->Align(), alClient);
+    Display.ProcessMessages();
+    TSurface shot = Display.Snapshot(Main->TabSheet2->Handle());
+    TRect window;
+    GetWindowRect(Main->TabSheet2->Handle(), window);
+    const TPoint client = Main->TabSheet2->ClientToScreen({0, 0});
+    auto at = [&](int X, int Y) { return PixelToRGB(shot.Pixel(client.x - window.Left + X, client.y - window.Top + Y)); };
+    const int x = Main->TabSheet2->ClientWidth() - 2; // right of the panels
+    // Each end within a band's step of its colour.
+    auto near = [](TColorRef A, TColor B) {
+        const TColorRef b = ColorToRGB(B);
+        return std::abs(int(GetRValue(A)) - int(GetRValue(b))) <= 4 &&
+               std::abs(int(GetGValue(A)) - int(GetGValue(b))) <= 4 && std::abs(int(GetBValue(A)) - int(GetBValue(b))) <= 4;
+    };
+    EXPECT_TRUE(near(at(x, 0), clSilver)) << std::hex << at(x, 0);
+    const TColorRef bottom = at(x, Main->TabSheet2->ClientHeight() - 1);
+    EXPECT_TRUE(near(bottom, clCream)) << std::hex << bottom;
+    const int belowPanels = Main->buttonPanel->Top() + Main->buttonPanel->Height() + 4;
+    ASSERT_LT(belowPanels, Main->TabSheet2->ClientHeight());
+    EXPECT_NE(at(10, belowPanels), ColorToRGB(clBtnFace)) << "the gradient shows below the panels";
+}
+
 namespace {
 
 // Typing into an edit as the user does: focus, select everything, type.
@@ -88,9 +118,7 @@ void TypeInto(THeadlessDisplay &Display, TCustomEdit *Edit, const AnsiString &Te
 }
 
 void TakeColor(THeadlessDisplay &Display, TSxColorEdit *Edit, const AnsiString &Name) {
-    TypeInto(Display, Edit, Name);
-    Display.PressKey(VK_RETURN);
-    Display.ProcessMessages();
+    PickNamedColour(Display, Edit, Name);
 }
 
 void PressOn(THeadlessDisplay &Display, TWinControl *Control, int Key, int Times = 1) {

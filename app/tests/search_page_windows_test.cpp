@@ -95,9 +95,7 @@ TEST_F(SearchPageWindowsTest, SaveWritesBackAndSavesTheProject) {
         w->fontstyle->SetFocus();
         Display.PressKey(VK_HOME);
         Display.PressKey(VK_DOWN); // "Bold "
-        w->cBK->SetFocus();
-        w->cBK->SelectAll();
-        Display.Type("Aqua\r");
+        PickNamedColour(Display, w->cBK, "Aqua");
         EXPECT_EQ(w->bkpanel->Color(), clAqua) << "the sample follows at once";
         CloseFilesToUpload(&listed);
         Display.ClickControl(w->SxButton1);

@@ -33,11 +33,7 @@ class UserRoadTest : public MainWindowTest {
         Display.Type(Text);
         Display.ProcessMessages();
     }
-    void TakeColor(TSxColorEdit *Edit, const AnsiString &Name) {
-        TypeInto(Edit, Name);
-        Display.PressKey(VK_RETURN);
-        Display.ProcessMessages();
-    }
+    void TakeColor(TSxColorEdit *Edit, const AnsiString &Name) { PickNamedColour(Display, Edit, Name); }
     // Drops the colour picker down by its button and runs Step inside it.
     void InPicker(TSxColorEdit *Edit, std::function<void(TSxColorPicker *)> Step) {
         Display.Enqueue([Edit, Step] {

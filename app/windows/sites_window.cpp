@@ -58,6 +58,7 @@ void TwinServers::Publish(TPropertyTable &Table) {
     p.Field("txtComment", &TwinServers::txtComment);
     p.Field("btnOk", &TwinServers::btnOk);
     p.Field("Button2", &TwinServers::Button2);
+    p.Field("SxSelectFolderDialog1", &TwinServers::SxSelectFolderDialog1);
     p.Field("button12", &TwinServers::button12);
     p.Field("btnApply", &TwinServers::btnApply);
     p.Method("FormCreate", &TwinServers::FormCreate);
@@ -228,10 +229,7 @@ void TwinServers::protocolDropChange(TObject *) {
 }
 
 void TwinServers::SpeedButton1Click(TObject *) {
-    TSxSelectFolderDialog dialog(nullptr);
-    dialog.SetTitle("Initial Local Folder");
-    dialog.SetOptions(
-        {sfdoCreateDeleteButtons, sfdoContextMenus, sfdoCreateFolderIcon, sfdoDeleteFolderIcon, sfdoShowHidden});
+    TSxSelectFolderDialog &dialog = *SxSelectFolderDialog1;
     if (!txtLocalDirName->Text().empty())
         dialog.SelectedFolder().SetPathName(txtLocalDirName->Text());
     // A folder without a path (the desktop's virtual items) is no local folder.

@@ -16,6 +16,7 @@ class TEdit;
 class TSxTabSheet;
 class TLabel;
 class TSpeedButton;
+class TSxSelectFolderDialog;
 class TStringList;
 class TTimer;
 class TTreeNode;
@@ -57,6 +58,7 @@ class TwinServers : public TForm {
     TEdit *txtComment = nullptr;
     TButton *btnOk = nullptr;
     TButton *Button2 = nullptr;
+    TSxSelectFolderDialog *SxSelectFolderDialog1 = nullptr;
     TButton *button12 = nullptr;
     TButton *btnApply = nullptr;
     TTimer *Timer1 = nullptr;

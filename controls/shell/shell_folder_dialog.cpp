@@ -228,8 +228,46 @@ void TSxSelectFolderForm::DeleteBtnClick() {
 
 // --- the dialog -----------------------------------------------------------------------------------
 
-const TMetaClass TSxSelectFolderDialog::StaticClass("TSxSelectFolderDialog", &TComponent::StaticClass, nullptr,
+const TEnumInfo SelectFolderDialogOptionInfo("TSxSelectFolderDialogOption",
+                                             {"sfdoCreateDeleteButtons", "sfdoContextMenus", "sfdoReadOnly",
+                                              "sfdoIncludeNonFolders", "sfdoOleDrag", "sfdoOleDrop",
+                                              "sfdoCreateFolderIcon", "sfdoDeleteFolderIcon", "sfdoVirtualFolders",
+                                              "sfdoShowHidden"});
+
+const TMetaClass TSxSelectFolderDialog::StaticClass("TSxSelectFolderDialog", &TComponent::StaticClass,
+                                                    &TSxSelectFolderDialog::Publish,
                                                     &ComponentFactory<TSxSelectFolderDialog>);
+
+void TSxSelectFolderDialog::Publish(TPropertyTable &Table) {
+    TPublisher<TSxSelectFolderDialog> p(Table);
+    using T = TSxSelectFolderDialog;
+    p.String("Title", &T::Title, &T::SetTitle);
+    p.Integer(
+         "FormWidth", [](T *s) { return s->FFormState.FormWidth; }, [](T *s, int v) { s->FFormState.FormWidth = v; })
+        .Default(-1);
+    p.Integer(
+         "FormHeight", [](T *s) { return s->FFormState.FormHeight; },
+         [](T *s, int v) { s->FFormState.FormHeight = v; })
+        .Default(-1);
+    p.Enumeration(
+         "FormWindowState", WindowStateInfo, [](T *s) { return s->FFormState.FormWindowState; },
+         [](T *s, TWindowState v) { s->FFormState.FormWindowState = v; })
+        .Default(wsNormal);
+    p.Set("Options", SelectFolderDialogOptionInfo, &T::Options, &T::SetOptions)
+        .Default(TSxSelectFolderDialogOptions{sfdoContextMenus, sfdoCreateFolderIcon, sfdoDeleteFolderIcon,
+                                              sfdoShowHidden});
+    p.Object(
+        "BaseFolder", [](T *s) { return &s->FBaseFolder; },
+        [](T *s, TSxShellLocator *v) {
+            if (v)
+                s->FBaseFolder.Assign(*v);
+        });
+    p.Event("OnInitialized", &T::OnInitialized);
+    p.Event("OnFormShow", &T::OnFormShow);
+    p.Event("OnFormClose", &T::OnFormClose);
+    p.Event("OnSelChange", &T::OnSelChange);
+    p.Event("OnAddItem", &T::OnAddItem);
+}
 
 TSxSelectFolderDialog::TSxSelectFolderDialog(TComponent *AOwner) : TComponent(AOwner) {}
 

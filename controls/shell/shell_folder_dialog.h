@@ -31,6 +31,7 @@ enum TSxSelectFolderDialogOption {
     sfdoShowHidden,
 };
 using TSxSelectFolderDialogOptions = TSet<TSxSelectFolderDialogOption>;
+extern const TEnumInfo SelectFolderDialogOptionInfo;
 
 // A path made to fit Width in the canvas's font by dropping folders from the left ("/.../b/c"),
 // at the end the name alone.
@@ -76,6 +77,7 @@ class TSxSelectFolderDialog : public TComponent {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxSelectFolderDialog(TComponent *AOwner);
 
     // Runs the window; true when the user chose OK. A second Execute while one runs raises

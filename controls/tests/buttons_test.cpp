@@ -7,6 +7,8 @@
 #include "form_fixture.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/image_list.h"
 
 namespace {
@@ -349,4 +351,48 @@ TEST_F(ButtonsTest, ScalingMultipliesMarginAndSpacing) {
     }
 }
 
+} // namespace
+
+namespace {
+// An action's Checked reaches the check box and the radio button; assigning an action leaves a
+// button that is already checked as it is; a button whose Checked the action carries does not
+// store it.
+TEST_F(ButtonsTest, ActionsCarryCheckedToGlyphButtons) {
+    TTestForm form(nullptr);
+    form.SetName("Options");
+    auto *box = new TSxCheckBox(&form);
+    box->SetName("Box");
+    box->SetParent(&form);
+    auto *radio = new TSxRadioButton(&form);
+    radio->SetName("Radio");
+    radio->SetParent(&form);
+    auto *checkedAction = new TAction(&form);
+    checkedAction->SetName("Bold");
+    checkedAction->SetChecked(true);
+    box->SetAction(checkedAction);
+    EXPECT_TRUE(box->Checked()) << "an unchecked button takes the action's Checked";
+    EXPECT_TRUE(box->CheckedLink().IsCheckedLinked());
+    const AnsiString linked = WriteComponentText(&form);
+    const size_t boxStart = linked.find("object Box"), boxEnd = linked.find("object Radio");
+    ASSERT_NE(boxStart, AnsiString::npos);
+    EXPECT_EQ(linked.substr(boxStart, boxEnd - boxStart).find("Checked ="), AnsiString::npos)
+        << "carried by the action, not stored:\n"
+        << linked;
+    checkedAction->SetChecked(false);
+    EXPECT_FALSE(box->Checked()) << "and follows it";
+
+    radio->SetChecked(true);
+    auto *plainAction = new TAction(&form);
+    plainAction->SetName("Plain");
+    radio->SetAction(plainAction);
+    EXPECT_TRUE(radio->Checked()) << "a checked button keeps its check when the action comes";
+    EXPECT_FALSE(radio->CheckedLink().IsCheckedLinked());
+    const AnsiString text = WriteComponentText(&form);
+    const size_t at = text.find("object Radio");
+    ASSERT_NE(at, AnsiString::npos);
+    EXPECT_NE(text.find("Checked = True", at), AnsiString::npos) << "not carried by the action: stored" << text;
+    plainAction->SetChecked(true);
+    plainAction->SetChecked(false);
+    EXPECT_FALSE(radio->Checked()) << "a later change of the action is taken";
+}
 } // namespace

@@ -215,22 +215,70 @@ TEST_F(ColorEditDropDownTest, MoreColorsTakesTheDialogsColour) {
         TRect r = P->ClientRect();
         return P->Parent()->ClientToScreen({P->Left() + r.Left + 10, P->Top() + r.Bottom - 5});
     };
-    // Cancelled: nothing changes, and the picker stays open until Escape.
+    // The drop-down is gone before the dialog shows, so nothing stands behind the dialog.
+    HWND popup = nullptr;
+    bool popupShownUnderDialog = true;
+    // Answers once the dialog is up (the drop-down closes first, so it comes a few turns later).
+    const char *button = nullptr;
+    std::function<void()> answerWhenShown = [&] {
+        if (!Edit->Picker() || !Edit->Picker()->ColorDialog()) {
+            Display.Enqueue(answerWhenShown);
+            return;
+        }
+        popupShownUnderDialog = IsWindow(popup) && IsWindowVisible(popup);
+        answer(button);
+    };
+    auto answerAfterLooking = [&](const char *Button) {
+        button = Button;
+        answerWhenShown();
+    };
+    // Cancelled: nothing changes and no drop-down is left open.
     DropDownAnd([&](TSxColorPicker *P) {
-        Display.Enqueue([&] { answer("CancelButton"); });
-        Display.Enqueue([&] { Display.PressKey(VK_ESCAPE); });
+        popup = P->Parent()->Handle();
+        Display.Enqueue([&] { answerAfterLooking("CancelButton"); });
         Display.Click(more(P));
     });
+    EXPECT_FALSE(popupShownUnderDialog);
+    EXPECT_FALSE(IsWindow(popup));
     EXPECT_EQ(Edit->SelectedColor(), clBlue);
     EXPECT_EQ(Changes, 0);
-    // OK: the colour is taken and the drop-down closes at once.
+    EXPECT_EQ(Closes, 1);
+    // OK: the colour is taken.
+    popupShownUnderDialog = true;
     DropDownAnd([&](TSxColorPicker *P) {
-        Display.Enqueue([&] { answer("OKButton"); });
+        popup = P->Parent()->Handle();
+        Display.Enqueue([&] { answerAfterLooking("OKButton"); });
         Display.Click(more(P));
     });
+    EXPECT_FALSE(popupShownUnderDialog);
     EXPECT_EQ(Edit->SelectedColor(), TColor(0x563412));
     EXPECT_EQ(Edit->CustomColor(), TColor(0x563412));
     EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(ColorEditDropDownTest, AClickAnywhereOrAltDownOpensThePicker) {
+    const struct {
+        const char *How;
+        std::function<void()> Open;
+    } ways[] = {{"click on the swatch", [this] { Display.Click(Edit->ClientToScreen({6, 10})); }},
+                {"Alt+Down",
+                 [this] {
+                     Edit->SetFocus();
+                     Display.PressKey(VK_DOWN, {ssAlt});
+                 }}};
+    for (const auto &w : ways) {
+        bool opened = false;
+        Display.Enqueue([&] {
+            opened = Edit->Picker() != nullptr;
+            Display.PressKey(VK_ESCAPE);
+        });
+        w.Open();
+        Display.ProcessMessages();
+        EXPECT_TRUE(opened) << w.How;
+    }
+    EXPECT_EQ(Closes, 2);
+    EXPECT_EQ(Changes, 0) << "closed without a choice";
+    EXPECT_EQ(Edit->SelectedColor(), clBlue);
 }
 
 TEST_F(ColorEditDropDownTest, PickerSharesTheCustomColoursAndTheFlatFrame) {

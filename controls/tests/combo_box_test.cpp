@@ -544,3 +544,47 @@ TEST_F(ImageComboTest, ItemsAreFoundByCaptionAndPassTheDeleteNotice) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(ComboBoxTest, ItemsCarryingObjectsAreAnnouncedWhenDeleted) {
+    TSxComboBox *c = Fruit(csDropDownList);
+    TObject first, second, third;
+    c->Items()->SetObjects(0, &first);
+    c->Items()->SetObjects(2, &second);
+    c->Items()->AddObject("Damson", &third);
+    std::vector<TObject *> told;
+    c->OnDeleteItem = [&](TObject *Sender, TObject *Item) {
+        EXPECT_EQ(Sender, c);
+        EXPECT_EQ(c->Items()->IndexOfObject(Item), -1) << "the list no longer holds it";
+        told.push_back(Item);
+    };
+    c->Items()->Delete(1); // Apricot: no object, no notice
+    EXPECT_TRUE(told.empty());
+    c->Items()->Delete(0);
+    EXPECT_EQ(told, std::vector<TObject *>{&first});
+    TStringList replacement;
+    replacement.Add("Elderberry");
+    c->SetItems(&replacement); // assigning clears the old items first
+    EXPECT_EQ(told, (std::vector<TObject *>{&first, &second, &third}));
+    c->Items()->Clear();
+    EXPECT_EQ(told.size(), 3u) << "items without objects pass silently";
+}
+} // namespace
+
+namespace {
+TEST_F(ComboBoxTest, AssignedTextIsTakenAsItStandsAndItemsAreCountedAndFound) {
+    TSxComboBox *c = Fruit(csDropDown);
+    int changes = 0;
+    c->OnChange = [&](TObject *) { ++changes; };
+    c->AssignText("Ban");
+    EXPECT_EQ(c->Text(), "Ban") << "not completed to an item";
+    EXPECT_EQ(changes, 1);
+    c->AssignText("Ban");
+    EXPECT_EQ(changes, 1) << "the same text again changes nothing";
+    EXPECT_EQ(c->ItemCount(), 5);
+    EXPECT_EQ(c->IndexOfItem("Cherry"), 4);
+    EXPECT_EQ(c->IndexOfItem("Cher"), -1);
+    c->ClearItems();
+    EXPECT_EQ(c->ItemCount(), 0);
+}
+} // namespace

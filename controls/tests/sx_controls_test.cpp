@@ -5,11 +5,13 @@
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
+#include "controls/sx_label.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
@@ -220,41 +222,113 @@ TEST_F(SxControlsTest, SpinEditButtonsSideBySide) {
     EXPECT_LT(b->UpButton()->Top(), b->DownButton()->Top());
 }
 
-TEST_F(SxControlsTest, ColorEditAnnouncesTakenColoursOnly) {
+TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
+    auto *spin = Make<TSxSpinEdit>();
+    spin->SetName("Spin");
+    spin->SetBounds(10, 10, 80, 22);
+    EXPECT_EQ(spin->Alignment(), taRightJustify) << "numbers line up at the right";
+    TSxSpinButtons *b = spin->Buttons();
+
+    // A picture of its own replaces the arrow; an empty one brings the arrow back.
+    TBitmap glyph;
+    glyph.SetSize(16, 8);
+    glyph.Canvas()->Brush()->SetColor(clRed);
+    glyph.Canvas()->FillRect({0, 0, 16, 8});
+    glyph.Canvas()->SetPixels(0, 7, clWhite); // the transparent colour, bottom-left
+    spin->SetButtonUpGlyph(&glyph);
+    EXPECT_EQ(b->UpButton()->Style(), cbsNone);
+    EXPECT_EQ(b->DownButton()->Style(), cbsDown);
+    const TRect up = b->UpButton()->BoundsRect();
+    const TPoint middle = b->ClientToScreen({(up.Left + up.Right) / 2, (up.Top + up.Bottom) / 2});
+    TSurface shot = Display.Snapshot(Form->Handle());
+    TRect window;
+    GetWindowRect(Form->Handle(), window);
+    EXPECT_EQ(PixelToRGB(shot.Pixel(middle.x - window.Left, middle.y - window.Top)), ColorToRGB(clRed));
+    spin->SetDirection(sdLeftRight);
+    EXPECT_EQ(b->UpButton()->Style(), cbsRight) << "a new direction brings the built-in arrows back";
+    EXPECT_FALSE(b->CustomGlyphUpRight());
+
+    // Flat buttons blend into the edit until it is hot or focused.
+    auto *other = Make<TSxEdit>();
+    other->SetBounds(10, 60, 80, 22);
+    spin->SetFlatButtons(true);
+    spin->SetFlatButtonColor(clYellow);
+    EXPECT_TRUE(b->UpButton()->Flat());
+    EXPECT_EQ(b->UpButton()->Color(), spin->Color());
+    spin->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(b->UpButton()->Color(), clYellow);
+    EXPECT_EQ(b->DownButton()->Color(), clYellow);
+    other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(b->UpButton()->Color(), spin->Color());
+
+    // A press on a button brings the focus to the edit first.
+    EXPECT_TRUE(other->Focused());
+    Display.ClickControl(b->UpButton());
+    EXPECT_TRUE(spin->Focused());
+
+    // Never lower than a line of its font.
+    spin->SetHeight(6);
+    EXPECT_EQ(spin->Height(), FontLineHeight(spin->Font()));
+    spin->SetHeight(40);
+    EXPECT_EQ(spin->Height(), 40);
+}
+
+TEST_F(SxControlsTest, ColorEditIsASwatchThatTheKeyboardLeavesAlone) {
     auto *edit = Make<TSxColorEdit>();
+    edit->SetBounds(10, 10, 120, 22);
+    auto *other = Make<TSxEdit>();
+    other->SetBounds(10, 40, 120, 22);
     std::vector<TColor> seen;
+    int drops = 0;
     edit->OnChange = [&](TObject *) { seen.push_back(edit->SelectedColor()); };
+    edit->OnDropDown = [&](TObject *) { ++drops; };
     edit->SetSelectedColor(clRed);
     edit->SetSelectedColor(clRed);
     ASSERT_EQ(seen.size(), 1u) << "the same colour again is no change";
-    edit->SetFocus();
-    Display.ProcessMessages();
-    edit->SelectAll();
-    Display.Type("Navy");
-    EXPECT_EQ(seen.size(), 1u) << "typing alone takes nothing";
-    Display.PressKey(VK_RETURN);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen.back(), clNavy);
-    edit->SelectAll();
-    Display.Type("no such colour");
-    Display.PressKey(VK_RETURN);
-    EXPECT_EQ(edit->SelectedColor(), clNavy) << "text that names no colour keeps the old one";
-    EXPECT_EQ(seen.size(), 2u);
-}
+    const TRect swatch = edit->SwatchRect();
+    const TPoint middle{(swatch.Left + swatch.Right) / 2, (swatch.Top + swatch.Bottom) / 2};
+    auto pixel = [&](TPoint P) {
+        Display.ProcessMessages();
+        TSurface s = Display.Snapshot(edit->Handle());
+        TRect window;
+        GetWindowRect(edit->Handle(), window);
+        const TPoint client = edit->ClientToScreen({0, 0});
+        return PixelToRGB(s.Pixel(client.x - window.Left + P.x, client.y - window.Top + P.y));
+    };
+    EXPECT_EQ(pixel(middle), ColorToRGB(clRed));
+    EXPECT_EQ(edit->Text(), "") << "no text, only the swatch";
 
-TEST_F(SxControlsTest, ColorEditWritesCustomColoursAsTheWebDoes) {
-    auto *edit = Make<TSxColorEdit>();
-    edit->SetSelectedColor(TColor(0x00FF8000)); // blue FF, green 80, red 00
-    EXPECT_EQ(Trim(edit->Text()), "#0080FF");
-    edit->SetSelectedColor(clWhite);
-    EXPECT_EQ(Trim(edit->Text()), "White");
     edit->SetFocus();
     Display.ProcessMessages();
-    edit->SelectAll();
-    Display.Type("#102030");
-    Display.PressKey(VK_RETURN);
-    EXPECT_EQ(edit->SelectedColor(), TColor(RGB(0x10, 0x20, 0x30)));
-    EXPECT_EQ(Trim(edit->Text()), "#102030");
+    Display.Type("Navy");
+    for (int key : {VK_RETURN, VK_DELETE, VK_BACK, VK_F4, VK_DOWN})
+        Display.PressKey(key);
+    Display.PressKey('V', {ssCtrl});
+    EXPECT_EQ(edit->SelectedColor(), clRed);
+    EXPECT_EQ(edit->Text(), "");
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(drops, 0) << "F4 and Down alone drop nothing down";
+    Display.ClickControl(edit, 1); // the right button
+    EXPECT_EQ(drops, 0);
+    Display.PressKey(VK_TAB);
+    EXPECT_TRUE(other->Focused()) << "Tab still leaves";
+
+    // No colour is a hatch, in the button face's colour, darker while focused.
+    edit->SetSelectedColor(clNone);
+    auto count = [&](TColor C) {
+        int n = 0;
+        for (int x = swatch.Left + 2; x < swatch.Right - 2; ++x)
+            n += pixel({x, middle.y}) == ColorToRGB(C);
+        return n;
+    };
+    EXPECT_EQ(count(clBtnShadow), 0);
+    EXPECT_GT(count(clBtnFace), 0);
+    EXPECT_NE(count(clWindow), 0) << "a hatch, not a fill";
+    edit->SetFocus();
+    EXPECT_GT(count(clBtnShadow), 0);
+    Display.SaveSnapshot(edit->Handle(), TEST_BINARY_DIR "/color_edit_none_focused.png");
 }
 
 TEST_F(SxControlsTest, FontComboKeepsAFontThatIsNotInstalled) {

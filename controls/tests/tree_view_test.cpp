@@ -1,8 +1,12 @@
 #include "controls/sx_tree_view.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphics_objects.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/std_edit.h"
+
+#include <map>
 
 namespace {
 
@@ -103,4 +107,54 @@ TEST_F(TreeViewTest, ContextMenuPerNodeMayBeSuppressed) {
     EXPECT_EQ(menu->PopupComponent(), nullptr) << "suppressed for the page";
 }
 
+} // namespace
+
+namespace {
+// Pictures on demand: a handler names each node's picture when it is drawn, the selected node's
+// from its own event; a node that is drawn asks once per painting.
+TEST_F(TreeViewTest, PicturesAreAskedForWhenTheNodesAreDrawn) {
+    auto *images = new TImageList(Form);
+    TBitmap strip;
+    strip.SetSize(48, 16);
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (int i = 0; i < 3; ++i) {
+        strip.Canvas()->Brush()->SetColor(colours[i]);
+        strip.Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
+    }
+    images->Add(&strip, nullptr);
+    TSxTreeView *t = Tree();
+    t->SetImages(images);
+    Site->Expand(false);
+    std::map<TTreeNode *, int> asked, askedSelected;
+    t->OnGetImageIndex = [&](TObject *Sender, TTreeNode *Node) {
+        EXPECT_EQ(Sender, t);
+        ++asked[Node];
+        Node->SetImageIndex(Node->Level() == 0 ? 0 : 1); // sites red, pages green
+    };
+    t->OnGetSelectedIndex = [&](TObject *, TTreeNode *Node) {
+        ++askedSelected[Node];
+        Node->SetSelectedIndex(2); // the selected node blue
+    };
+    t->SetSelected(Other);
+    t->Invalidate();
+    asked.clear();
+    askedSelected.clear();
+    Display.ProcessMessages();
+    EXPECT_EQ(asked[Site], 1);
+    EXPECT_EQ(asked[Page], 1) << "an expanded child is drawn and asked for";
+    EXPECT_EQ(askedSelected.size(), 1u);
+    EXPECT_EQ(askedSelected[Other], 1) << "only the selected node asks for its selected picture";
+    TSurface shot = Display.Snapshot(t->Handle());
+    auto pictureColour = [&](TTreeNode *Node) {
+        const TRect text = Node->DisplayRect(true);
+        TRect window;
+        GetWindowRect(t->Handle(), window);
+        const TPoint client = t->ClientToScreen({0, 0});
+        return PixelToRGB(shot.Pixel(client.x - window.Left + text.Left - 10,
+                                     client.y - window.Top + (text.Top + text.Bottom) / 2));
+    };
+    EXPECT_EQ(pictureColour(Site), ColorToRGB(clRed));
+    EXPECT_EQ(pictureColour(Page), ColorToRGB(clLime));
+    EXPECT_EQ(pictureColour(Other), ColorToRGB(clBlue));
+}
 } // namespace

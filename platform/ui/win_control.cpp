@@ -465,6 +465,10 @@ void TWinControl::AlignControls(TControl *AControl, TRect &Rect) {
 }
 
 void TWinControl::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    // A form also writes what it owns that sits on no control: dialogs, timers, storage. Other
+    // controls keep such components as their own inner parts.
+    if (dynamic_cast<TCustomForm *>(this))
+        TComponent::GetChildren(Proc, Root);
     for (TControl *c : FControls)
         if (c->Owner() == Root)
             Proc(c);

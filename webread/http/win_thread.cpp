@@ -331,6 +331,7 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
                     [handle, terminate, exception, Owner] {
                         if (!handle) {
                             terminate(Owner);
+                            Owner->ReleaseOwnerAfterRun();
                             return;
                         }
                         try {
@@ -339,6 +340,7 @@ void ThreadProc(std::shared_ptr<TThreadState> S, TCustomWinThread *Owner) {
                             if (exception)
                                 exception(Owner, std::current_exception());
                         }
+                        Owner->ReleaseOwnerAfterRun();
                     },
                     true);
             }
@@ -545,6 +547,18 @@ void TCustomWinThread::Loaded() {
     TComponent::Loaded();
     if (!FSuspended && FThread->Suspended())
         FThread->ResumeWorker();
+}
+
+void TCustomWinThread::ReleaseOwnerAfterRun() {
+    TComponent *owner = Owner();
+    if (!FFreeOnTerminate || !owner || ComponentState().Contains(csDestroying))
+        return;
+    // The owner frees this component too: not inside the call that is running now.
+    std::weak_ptr<bool> alive = FAlive;
+    TThreadDispatcher::Post([alive, owner] {
+        if (auto a = alive.lock(); a && *a)
+            delete owner;
+    });
 }
 
 bool TCustomWinThread::Start() {

@@ -112,8 +112,12 @@ class TCustomWinThread : public TComponent {
 
     bool HandleExceptions() const { return FHandleExceptions; }
     void SetHandleExceptions(bool Value) { FHandleExceptions = Value; }
+    // After a run's terminate handler the component's owner is freed (with the component): later,
+    // from the UI queue, never inside the handler's own call.
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
     void SetFreeOnTerminate(bool Value) { FFreeOnTerminate = Value; }
+    // UI thread, from the end of a run: frees the owner as FreeOnTerminate asks.
+    void ReleaseOwnerAfterRun();
     bool WaitThread() const { return FWaitThread; }
     void SetWaitThread(bool Value) { FWaitThread = Value; }
     int WaitTimeout() const { return FWaitTimeout; }

@@ -1,7 +1,9 @@
+#include "controls/shell/register_shell_controls.h"
 #include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_toolbar.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/text_form.h"
 #include "platform/graphics/canvas.h"
 #include "platform/testing/scratch_dir.h"
 
@@ -271,4 +273,68 @@ TEST_F(FolderDialogTest, WindowSizeIsAppliedAndTakenBackAndRunsDoNotNest) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+} // namespace
+
+namespace {
+TEST_F(FolderDialogTest, AFormNamesTheDialogAndItsWindowTakesWhatTheFormSaid) {
+    RegisterShellControls();
+    TTestForm form(nullptr);
+    form.SetName("Sites");
+    auto *dialog = new TSxSelectFolderDialog(&form);
+    dialog->SetName("SxSelectFolderDialog1");
+    dialog->SetTitle("Initial Local Folder");
+    dialog->SetOptions({sfdoCreateDeleteButtons, sfdoReadOnly, sfdoShowHidden});
+    dialog->FormState().FormWidth = 420;
+    dialog->FormState().FormWindowState = wsMaximized;
+    ASSERT_TRUE(dialog->BaseFolder().SetPathName((Dir / "sites").string()));
+    const AnsiString text = WriteComponentText(&form);
+    EXPECT_NE(text.find("Options = [sfdoCreateDeleteButtons, sfdoReadOnly, sfdoShowHidden]"), AnsiString::npos)
+        << text;
+    EXPECT_EQ(text.find("FormHeight"), AnsiString::npos) << "defaults stay out";
+
+    TTestForm read(nullptr);
+    ReadComponentText(&read, text, "sites.form");
+    auto *again = dynamic_cast<TSxSelectFolderDialog *>(read.FindComponent("SxSelectFolderDialog1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Title(), "Initial Local Folder");
+    EXPECT_EQ(again->FormState().FormWidth, 420);
+    EXPECT_EQ(again->FormState().FormHeight, -1);
+    EXPECT_EQ(again->BaseFolder().PathName(), (Dir / "sites").string());
+    EXPECT_EQ(WriteComponentText(&read), text);
+    // What the form said reaches the window: the title, the base folder at the tree's root, the options.
+    InWindow([&](TSxSelectFolderForm *W) {
+        EXPECT_EQ(W->Caption(), "Initial Local Folder");
+        EXPECT_EQ(W->ShellTree()->Items()->Item(0)->Text(), "sites");
+        EXPECT_TRUE(W->Options().Contains(sfdoReadOnly));
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(again->Execute());
+}
+} // namespace
+
+namespace {
+// The window lists hidden folders exactly when its options say so, also for the folders it has
+// already filled when the options arrive.
+TEST_F(FolderDialogTest, HiddenFoldersShowOnlyWhenTheOptionsSaySo) {
+    fs::create_directories(Dir / "sites" / ".cache");
+    for (bool showHidden : {false, true}) {
+        SCOPED_TRACE(showHidden);
+        TSxSelectFolderDialog dialog(Form);
+        TSxSelectFolderDialogOptions options{sfdoContextMenus};
+        if (showHidden)
+            options.Include(sfdoShowHidden);
+        dialog.SetOptions(options);
+        ASSERT_TRUE(dialog.BaseFolder().SetPathName((Dir / "sites").string()));
+        std::vector<AnsiString> children;
+        InWindow([&](TSxSelectFolderForm *W) {
+            TTreeNode *root = W->ShellTree()->Items()->Item(0);
+            root->Expand(false);
+            for (int i = 0; i < root->Count(); ++i)
+                children.push_back(root->Item(i)->Text());
+            Display.ClickControl(W, "CancelBtn");
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(children, showHidden ? (std::vector<AnsiString>{".cache", "shop"}) : std::vector<AnsiString>{"shop"});
+    }
+}
 } // namespace

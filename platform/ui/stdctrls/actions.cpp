@@ -423,8 +423,14 @@ void TActionLink::SetAction(TBasicAction *Value) {
         if (auto *a = dynamic_cast<TCustomAction *>(FAction))
             FApply(a);
     });
-    if (auto *a = dynamic_cast<TCustomAction *>(Value))
+    if (auto *a = dynamic_cast<TCustomAction *>(Value)) {
+        FAssigning = true;
+        struct TLower {
+            bool &Flag;
+            ~TLower() { Flag = false; }
+        } lower{FAssigning};
         FApply(a);
+    }
 }
 
 bool TActionLink::Execute() { return FAction && FAction->Execute(); }

@@ -214,8 +214,11 @@ class TActionLink {
     bool Execute();
     // The client calls this from its Notification when a component goes away.
     void Removed(TComponent *AComponent);
+    // True while the action is being assigned (only values still at their defaults should follow).
+    bool Assigning() const { return FAssigning; }
 
   private:
+    bool FAssigning = false;
     TComponent *FClient;
     std::function<void(TCustomAction *)> FApply;
     TBasicAction *FAction = nullptr;

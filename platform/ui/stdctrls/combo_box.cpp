@@ -93,7 +93,34 @@ void TComboBox::Publish(TPropertyTable &Table) {
     p.Event("OnCloseUp", &TCustomComboBox::OnCloseUp);
 }
 
-TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TCustomControl(AOwner), FItems(std::make_unique<TStringList>()) {
+// The combo box's items: each object an item carries is announced before the item goes, so that
+// whoever stored it there may free it.
+class TComboBoxStrings : public TStringList {
+  public:
+    explicit TComboBoxStrings(TCustomComboBox *Owner) : FOwner(Owner) {}
+    void Delete(int Index) override {
+        if (Index >= 0 && Index < Count())
+            Announce(Index);
+        TStringList::Delete(Index);
+    }
+    void Clear() override {
+        for (int i = 0; i < Count(); ++i)
+            Announce(i);
+        TStringList::Clear();
+    }
+
+  private:
+    void Announce(int Index) {
+        if (TObject *object = GetObject(Index)) {
+            PutObject(Index, nullptr);
+            FOwner->DeletingItem(object);
+        }
+    }
+    TCustomComboBox *FOwner;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent *AOwner)
+    : TCustomControl(AOwner), FItems(std::make_unique<TComboBoxStrings>(this)) {
     FWidth = 145;
     FHeight = 21;
     FTabStop = true;

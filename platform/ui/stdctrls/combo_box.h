@@ -6,6 +6,7 @@
 
 class TEdit;
 class TComboDropList;
+class TComboBoxStrings;
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
@@ -58,6 +59,7 @@ class TCustomComboBox : public TCustomControl {
 
   protected:
     friend class TComboDropList;
+    friend class TComboBoxStrings;
     void Paint() override;
     void Resize() override;
     void Loaded() override;
@@ -82,6 +84,8 @@ class TCustomComboBox : public TCustomControl {
     // The open list closed with a choice (Ok) or without one; comes after the choice's OnChange
     // and before the close-up.
     virtual void SelEnd(bool) {}
+    // An item that carries an object is about to leave the list (Delete, Clear, a new list).
+    virtual void DeletingItem(TObject *) {}
     // Sets up a canvas for an item and draws it.
     void DrawItemOn(TCanvas *Canvas, int Index, TRect Rect, TOwnerDrawState State);
 

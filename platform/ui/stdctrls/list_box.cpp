@@ -285,10 +285,7 @@ void TCustomListBox::Paint() {
         c->Brush()->SetColor(state.Contains(odSelected) ? clHighlight : Color());
         if (state.Contains(odSelected))
             c->Font()->SetColor(clHighlightText);
-        if (FStyle != lbStandard && OnDrawItem)
-            OnDrawItem(this, i, r, state);
-        else
-            DrawItem(i, r, state);
+        PaintRow(i, r, state);
         if (state.Contains(odFocused)) {
             c->Brush()->SetColor(clWindow);
             c->Font()->SetColor(clWindowText);
@@ -296,6 +293,13 @@ void TCustomListBox::Paint() {
         }
         y += h;
     }
+}
+
+void TCustomListBox::PaintRow(int Index, TRect Rect, TOwnerDrawState State) {
+    if (FStyle != lbStandard && OnDrawItem)
+        OnDrawItem(this, Index, Rect, State);
+    else
+        DrawItem(Index, Rect, State);
 }
 
 void TCustomListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {

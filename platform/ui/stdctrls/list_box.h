@@ -68,6 +68,9 @@ class TCustomListBox : public TCustomControl {
     void CreateParams(TCreateParams &Params) override;
     void Paint() override;
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // One row of Paint, brush and font set for its state: OnDrawItem in the owner-draw styles, else
+    // DrawItem. A descendant that paints some rows itself takes them here.
+    virtual void PaintRow(int Index, TRect Rect, TOwnerDrawState State);
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -501,6 +501,8 @@ void TTreeView::Publish(TPropertyTable &Table) {
     p.Event("OnEdited", &TCustomTreeView::OnEdited);
     p.Event("OnEditing", &TCustomTreeView::OnEditing);
     p.Event("OnExpanded", &TCustomTreeView::OnExpanded);
+    p.Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex);
+    p.Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex);
     p.Event("OnExpanding", &TCustomTreeView::OnExpanding);
 }
 
@@ -800,6 +802,16 @@ TTreeNode *TCustomTreeView::GetNodeAt(int X, int Y) const {
     return row < rows.size() ? rows[row] : nullptr;
 }
 
+void TCustomTreeView::GetImageIndex(TTreeNode *Node) {
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, Node);
+}
+
+void TCustomTreeView::GetSelectedIndex(TTreeNode *Node) {
+    if (OnGetSelectedIndex)
+        OnGetSelectedIndex(this, Node);
+}
+
 bool TCustomTreeView::CanExpand(TTreeNode *Node) {
     bool allow = true;
     if (OnExpanding)
@@ -1045,6 +1057,9 @@ void TCustomTreeView::Paint() {
         int x = level * FIndent + 2;
         bool selected = node->Selected() || (!FMultiSelect && node == FSelected);
         if (FImages) {
+            GetImageIndex(node);
+            if (selected)
+                GetSelectedIndex(node);
             int image = selected && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
             if (image >= 0)
                 FImages->Draw(c, x, y + (h - FImages->Height()) / 2, image, Enabled());

@@ -248,8 +248,14 @@ class TCustomTreeView : public TCustomControl {
     TTVEditedEvent OnEdited;
     TTVCompareEvent OnCompare;
     TTVExpandedEvent OnDeletion;
+    // Asked each time a node's picture is drawn, so a handler may set ImageIndex (SelectedIndex
+    // for a selected node) on demand.
+    TTVExpandedEvent OnGetImageIndex;
+    TTVExpandedEvent OnGetSelectedIndex;
 
   protected:
+    virtual void GetImageIndex(TTreeNode *Node);
+    virtual void GetSelectedIndex(TTreeNode *Node);
     friend class TTreeNode;
     friend class TTreeNodes;
     void CreateParams(TCreateParams &Params) override;

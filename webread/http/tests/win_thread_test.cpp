@@ -238,3 +238,31 @@ TEST_F(WinThreadTest, EveryStartRunsWhateverTheGapSinceTheLastRun) {
     }
     EXPECT_EQ(runs, expected);
 }
+
+// FreeOnTerminate: the owner (with the component) is freed once the run's end has been handled,
+// and only then; without it the owner stays.
+TEST_F(WinThreadTest, FreeOnTerminateFreesTheOwnerAfterTheTerminateHandler) {
+    struct TWatched : TComponent {
+        bool *Freed;
+        TWatched(bool *F) : TComponent(nullptr), Freed(F) {}
+        ~TWatched() override { *Freed = true; }
+    };
+    for (bool freeOnTerminate : {true, false}) {
+        SCOPED_TRACE(freeOnTerminate);
+        bool freed = false, ended = false, freedDuringHandler = true;
+        auto *owner = new TWatched(&freed);
+        auto *t = new TCustomWinThread(owner);
+        t->SetFreeOnTerminate(freeOnTerminate);
+        t->SetTerminateHandler([&](TObject *) {
+            freedDuringHandler = freed;
+            ended = true;
+        });
+        ASSERT_TRUE(t->Start());
+        ASSERT_TRUE(PumpUntil([&] { return ended; }));
+        EXPECT_FALSE(freedDuringHandler) << "the handler runs with its component alive";
+        PumpFor(20);
+        EXPECT_EQ(freed, freeOnTerminate);
+        if (!freeOnTerminate)
+            delete owner;
+    }
+}
