@@ -10,11 +10,8 @@
 #include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panels.h"
-<<<<<<< HEAD
-=======
 #include "controls/sx_popup.h"
 #include "controls/sx_reg_ini_file.h"
->>>>>>> wip/ctlb
 #include "controls/sx_splitter.h"
 #include "controls/sx_status_bar.h"
 #include "controls/sx_toolbar.h"
