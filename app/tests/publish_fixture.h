@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/publish/server_profiles.h"
+#include "app/startup.h"
 #include "app/windows/sites_window.h"
 #include "app/windows/upload_window.h"
-#include "controls/register_styled_controls.h"
 #include "document_fixture.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
@@ -75,7 +75,9 @@ class PublishTest : public DocumentTest {
         DocumentTest::SetUp();
         // A list another test of this process left behind is not this test's.
         PendingUploads.reset();
-        RegisterStyledControls();
+        // The program's own classes, as its windows' forms name them (the sites window's folder
+        // dialog is a shell control).
+        RegisterProgramClasses();
         ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
         Display.SetIdleTimeout(20000);
         for (TEdit *&keeper : FocusKeepers) {
