@@ -2,6 +2,8 @@
 // to the next page (so every page is reached) and to a few others, spread over the site.
 #pragma once
 
+#include "platform/testing/scratch_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -54,24 +56,6 @@ inline std::vector<std::string> Pages() {
     return pages;
 }
 
-// A fresh folder under /tmp (Template ends in "XXXXXX"), removed with everything in it.
-class TScratchFolder {
-  public:
-    explicit TScratchFolder(std::string Template) {
-        if (!::mkdtemp(Template.data()))
-            throw std::runtime_error("mkdtemp failed");
-        FPath = Template;
-    }
-    ~TScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(FPath, ec);
-    }
-    TScratchFolder(const TScratchFolder &) = delete;
-    TScratchFolder &operator=(const TScratchFolder &) = delete;
-    const std::filesystem::path &Path() const { return FPath; }
-
-  private:
-    std::filesystem::path FPath;
-};
+using testsupport::TScratchFolder;
 
 } // namespace generated_site

@@ -64,7 +64,7 @@ void BM_ScanRead(benchmark::State &State) {
     for (int i = 0; i < generated_site::PageCount; ++i)
         pages[SiteUrl + generated_site::PageName(i)] = generated[i];
     pages[SiteUrl] = generated[0];
-    generated_site::TScratchFolder scratch("/tmp/scan_read_bench_XXXXXX");
+    generated_site::TScratchFolder scratch("scan_read_bench");
     const AnsiString scratchFile = (scratch.Path() / "temp.html").string();
 
     int stored = 0;

@@ -225,7 +225,7 @@ class TServedSite {
 
   private:
     // Removed after nginx has stopped: members go after the destructor's body.
-    generated_site::TScratchFolder FFolder{"/tmp/site_scan_bench_XXXXXX"};
+    generated_site::TScratchFolder FFolder{"site_scan_bench"};
     fs::path FDir = FFolder.Path();
     int FPort = 0;
     pid_t FNginx = 0;
@@ -271,7 +271,7 @@ class TProgram {
     fs::path Folder() const { return FFolder.Path(); }
 
   private:
-    generated_site::TScratchFolder FFolder{"/tmp/site_scan_program_XXXXXX"};
+    generated_site::TScratchFolder FFolder{"site_scan_program"};
     std::unique_ptr<TDisplay> FDisplay;
     bool FDesktop = false;
 };

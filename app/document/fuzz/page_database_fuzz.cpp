@@ -3,6 +3,7 @@
 #include "app/document/page_database.h"
 #include "platform/core/string_list.h"
 #include "platform/testing/fuzz_check.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/xml/xml_document.h"
 
 #include <cstddef>
@@ -18,14 +19,8 @@ namespace {
 
 // One scratch folder for the run, removed at its end.
 const std::filesystem::path &Scratch() {
-    static const std::filesystem::path folder = [] {
-        char name[] = "/tmp/page_database_fuzz_XXXXXX";
-        if (::mkdtemp(name) == nullptr)
-            std::abort();
-        std::atexit([] { std::filesystem::remove_all(Scratch()); });
-        return std::filesystem::path(name);
-    }();
-    return folder;
+    static const testsupport::TScratchFolder folder("page_database_fuzz");
+    return folder.Path();
 }
 
 std::string ReadBytes(const std::filesystem::path &path) {

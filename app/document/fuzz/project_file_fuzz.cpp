@@ -5,6 +5,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/testing/fuzz_check.h"
 #include "platform/ui/forms.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +20,11 @@ namespace fs = std::filesystem;
 
 struct TSession {
     THeadlessDisplay Display;
-    fs::path Folder;
+    testsupport::TScratchFolder Scratch{"project_file_fuzz"};
+    fs::path Folder = Scratch.Path();
     TForm *Form = nullptr;
 
     TSession() {
-        char name[] = "/tmp/project_file_fuzz_XXXXXX";
-        if (::mkdtemp(name) == nullptr)
-            std::abort();
-        Folder = name;
         fs::create_directories(Folder / "a");
         fs::create_directories(Folder / "b");
         Application->Initialize();
@@ -34,10 +32,6 @@ struct TSession {
         Form->SetBounds(0, 0, 500, 300);
         Form->Show();
         Display.SetIdleTimeout(1000);
-    }
-    ~TSession() {
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
     }
 
     // Opens Text as <folder>/project.xml in a new document and gives what the document would save;
