@@ -12,6 +12,15 @@
 // ---- caret commands ---------------------------------------------------------------------------
 
 void TCustomEdMemo::CaretMoveFilter(TObject *, int &LineDelta, int &CharDelta) {
+    // Enter in overwrite mode asks where the new line's text starts: on a wrapped line, at the start
+    // of the row the caret landed on.
+    if (FSource->GetHookIndent() && FWordWrap) {
+        int rowStart = 0;
+        RowToLine(TextToScreenPos(FSource->CaretPoint()).Row, rowStart);
+        if (rowStart != 0)
+            CharDelta = rowStart;
+        return;
+    }
     // A vertical move keeps the pixel column the caret had when the vertical moves began.
     if (LineDelta == 0 || CharDelta != 0 || FWordWrap || CollapsingActive())
         return;

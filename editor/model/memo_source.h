@@ -559,6 +559,8 @@ class TCustomMemoSource : public TComponent {
 
     // ---- Hooks the editor control sets
     TCaretMoveHook CaretMoveHook;
+    // Set while NewLine in overwrite mode asks the hook for the indent of the line it moved to.
+    bool GetHookIndent() const { return FIndentRequest; }
     TLineMeasureHook LineMeasureHook;
 
     // Every live source of the process.

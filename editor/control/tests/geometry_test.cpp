@@ -114,6 +114,24 @@ TEST_F(MemoTest, WordWrapBreaksAfterDelimitersAtSeveralWidths) {
     }
 }
 
+TEST_F(MemoTest, EnterInOverwriteModeLandsAtTheStartOfTheWrappedRowBelow) {
+    Memo->SetText("alpha beta gamma\ndelta epsilon zeta");
+    Memo->SetBounds(0, 0, 7 * Memo->CharWidth() + 2, 300);
+    Memo->Source()->SetOverwriteMode(true);
+    // The caret on the second row of a wrapped line: Enter takes it to the second row of the next
+    // line, at that row's start ("epsilon " starts at 6), not to the line's start.
+    Memo->SetWordWrap(true);
+    Memo->Source()->SetCaretPos(8, 0);
+    Memo->Source()->NewLine();
+    EXPECT_EQ(Memo->Source()->CaretPoint(), (TMemoPoint{6, 1}));
+    // Unwrapped, the indent is the line's start.
+    Memo->SetWordWrap(false);
+    Memo->Source()->SetCaretPos(8, 0);
+    Memo->Source()->NewLine();
+    EXPECT_EQ(Memo->Source()->CaretPoint(), (TMemoPoint{0, 1}));
+    Memo->Source()->SetOverwriteMode(false);
+}
+
 TEST_F(MemoTest, ClickRightOfAWrappedRowStaysOnThatRow) {
     Memo->SetText("alpha beta gamma");
     Memo->SetWordWrap(true);
