@@ -10,7 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace openrules {
+namespace sxshell {
 namespace {
 constexpr size_t MaxNameBytes = 255;      // one part of a path (NAME_MAX)
 constexpr size_t MaxPathBytes = PATH_MAX; // a whole path
@@ -64,9 +64,9 @@ std::set<AnsiString> LoadMimeExtensions() {
     return known;
 }
 } // namespace
-} // namespace openrules
+} // namespace sxshell
 
-using namespace openrules;
+using namespace sxshell;
 
 std::vector<AnsiString> SplitQuotedNames(const AnsiString &Text) {
     std::vector<AnsiString> names;

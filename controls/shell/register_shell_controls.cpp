@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace shellregister {
+namespace sxshell {
 namespace {
 // The dialog's options as the window's, and back.
 const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
@@ -31,10 +31,10 @@ const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
     {ofForceShowHidden, osoShowHidden},
 };
 } // namespace
-} // namespace shellregister
+} // namespace sxshell
 
 bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
-    using namespace shellregister;
+    using namespace sxshell;
     auto *extras = dynamic_cast<TSxFileDialogExtras *>(Dialog);
     auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
     form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));

@@ -10,7 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace shellnotify {
+namespace sxshell {
 namespace {
 // Entries appearing, going and being renamed; the folder itself going away.
 constexpr uint32_t NameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
@@ -22,9 +22,9 @@ bool Wanted(uint32_t Mask, unsigned Filter) {
     return folder ? (Filter & FILE_NOTIFY_CHANGE_DIR_NAME) != 0 : (Filter & FILE_NOTIFY_CHANGE_FILE_NAME) != 0;
 }
 } // namespace
-} // namespace shellnotify
+} // namespace sxshell
 
-using namespace shellnotify;
+using namespace sxshell;
 
 TChangeHandlerThread::TChangeHandlerThread(HWND Owner, UINT ChangeMessage) : FOwner(Owner), FMessage(ChangeMessage) {
     FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

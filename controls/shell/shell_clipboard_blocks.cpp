@@ -1,6 +1,6 @@
 #include "controls/shell/shell_clipboard_blocks.h"
 
-namespace shellblocks {
+namespace sxshell {
 namespace {
 constexpr size_t DropHeaderBytes = 20;
 // Far more items than a selection holds; it bounds what a block from outside may claim.
@@ -15,9 +15,9 @@ std::uint32_t Get32(std::span<const std::uint8_t> In, size_t At) {
            std::uint32_t(In[At + 3]) << 24;
 }
 } // namespace
-} // namespace shellblocks
+} // namespace sxshell
 
-using namespace shellblocks;
+using namespace sxshell;
 
 std::vector<std::uint8_t> BuildIdListArray(const TItemIdList *Parent, const std::vector<TItemIdList> &Children) {
     const TItemIdList parent = CopyIdList(Parent);

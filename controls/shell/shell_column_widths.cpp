@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace shellcolumns {
+namespace sxshell {
 namespace {
 constexpr int ValueBytes = 22;
 constexpr int DefaultBytes = 10;
@@ -52,9 +52,9 @@ TDirectoryCols ReadDirectoryCols() {
     return value;
 }
 } // namespace
-} // namespace shellcolumns
+} // namespace sxshell
 
-using namespace shellcolumns;
+using namespace sxshell;
 
 void RestoreShellColumnWidths(TSxCustomShellList *List) {
     const TDirectoryCols value = ReadDirectoryCols();

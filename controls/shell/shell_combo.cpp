@@ -10,14 +10,14 @@
 
 #include <algorithm>
 
-namespace shellcombo {
+namespace sxshell {
 namespace {
 enum { giDesktop, giFolder, giOpenFolder, giComputer, giHome, giCount };
 
 } // namespace
-} // namespace shellcombo
+} // namespace sxshell
 
-using namespace shellcombo;
+using namespace sxshell;
 
 std::unique_ptr<TImageList> MakePlainGlyphs(int Count, const std::function<void(TCanvas *Canvas)> &Draw) {
     auto list = std::make_unique<TImageList>(nullptr);

@@ -13,15 +13,15 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace shelldevices {
+namespace sxshell {
 namespace {
 // The live broadcaster for the calls its worker posts (they may arrive after it is gone).
 std::atomic<TSxDeviceChangeHandler *> Live{nullptr};
 std::mutex LiveLock;
 } // namespace
-} // namespace shelldevices
+} // namespace sxshell
 
-using namespace shelldevices;
+using namespace sxshell;
 
 TSxDeviceChangeHandler &DeviceChangeHandler() {
     static TSxDeviceChangeHandler handler;

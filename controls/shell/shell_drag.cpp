@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace shelldrag {
+namespace sxshell {
 namespace {
 constexpr int Threshold = 4; // pixels the mouse moves before a press becomes a drag
 TShellDrag *Active = nullptr;
@@ -94,9 +94,9 @@ void RefreshViews(const std::vector<TControl *> &Views, const std::vector<AnsiSt
                 tree->RefreshFolder(folder);
 }
 } // namespace
-} // namespace shelldrag
+} // namespace sxshell
 
-using namespace shelldrag;
+using namespace sxshell;
 
 bool TShellDrag::ScrollAt(TPoint Screen) {
     TControl *view = FindDragTarget(Screen, false);

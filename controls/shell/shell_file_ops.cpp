@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace shellfileops {
+namespace sxshell {
 namespace {
 constexpr const char *PreferredDropEffect = "Preferred DropEffect";
 constexpr std::uint8_t DropEffectCopy = 1, DropEffectMove = 2;
@@ -43,9 +43,9 @@ AnsiString NameOf(const AnsiString &Path) {
 }
 
 } // namespace
-} // namespace shellfileops
+} // namespace sxshell
 
-using namespace shellfileops;
+using namespace sxshell;
 
 AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder) {
     const AnsiString name = NameOf(Source);

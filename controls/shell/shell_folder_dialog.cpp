@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace folderdialog {
+namespace sxshell {
 namespace {
 constexpr int Margin = 8;
 constexpr int ButtonPanelHeight = 29, StatusHeight = 19, ToolHeight = 24;
@@ -68,9 +68,9 @@ AnsiString ShortenDirText(const AnsiString &Dir) {
     return rooted ? "/" + rest : rest;
 }
 } // namespace
-} // namespace folderdialog
+} // namespace sxshell
 
-using namespace folderdialog;
+using namespace sxshell;
 
 AnsiString ShortenPathText(const AnsiString &Path, TCanvas *Canvas, int Width) {
     const size_t slash = Path.rfind('/');

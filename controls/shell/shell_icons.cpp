@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace shellicons {
+namespace sxshell {
 namespace {
 
 const char *const Themes[] = {"Adwaita", "hicolor"};
@@ -39,7 +39,7 @@ TState &State() {
 }
 
 } // namespace
-} // namespace shellicons
+} // namespace sxshell
 
 std::vector<AnsiString> DefaultIconSearchPath() {
     std::vector<AnsiString> folders;
@@ -62,7 +62,7 @@ std::vector<AnsiString> DefaultIconSearchPath() {
     return folders;
 }
 
-namespace shellicons {
+namespace sxshell {
 namespace {
 
 const std::vector<AnsiString> &SearchPath() {
@@ -278,9 +278,9 @@ int IndexOf(const AnsiString &Name, bool Link) {
 }
 
 } // namespace
-} // namespace shellicons
+} // namespace sxshell
 
-using namespace shellicons;
+using namespace sxshell;
 
 TCustomImageList *GetSystemImageList(int Size) {
     TState &s = State();

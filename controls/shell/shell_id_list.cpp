@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace shellns {
+namespace sxshell {
 namespace {
 
 constexpr int CountBytes = 2;
@@ -99,9 +99,9 @@ void AppendParts(TItemIdList &List, AnsiString Folder, const AnsiString &Rest) {
 }
 
 } // namespace
-} // namespace shellns
+} // namespace sxshell
 
-using namespace shellns;
+using namespace sxshell;
 
 std::vector<AnsiString> MountedVolumes() { return Volumes(); }
 AnsiString MountTableFile() { return MountTable(); }

@@ -38,16 +38,16 @@ const TEnumInfo SxShellListOptionInfo("TSxShellListOption",
                                        "sloDontGoBelowBase", "sloDynamicRefresh", "sloHideFoldersWhenLinkedToTree",
                                        "sloOleDrag", "sloOleDrop", "sloFolderContextMenu", "sloShowHidden"});
 
-namespace shelllist {
+namespace sxshell {
 namespace {
 // Default widths of Name, Size, Type and Modified.
 constexpr int ColumnWidths[4] = {200, 60, 100, 120};
 const char *const ColumnCaptions[4] = {"Name", "Size", "Type", "Modified"};
 
 } // namespace
-} // namespace shelllist
+} // namespace sxshell
 
-using namespace shelllist;
+using namespace sxshell;
 
 AnsiString WithThousands(std::int64_t N) {
     AnsiString digits = std::to_string(N);

@@ -3,11 +3,11 @@
 #include "platform/core/streams.h"
 #include "platform/core/text_form.h"
 
-namespace shelllocator {
+namespace sxshell {
 namespace {
 constexpr size_t SizeBytes = 4;
 } // namespace
-} // namespace shelllocator
+} // namespace sxshell
 
 const TMetaClass TSxShellLocator::StaticClass("TSxShellLocator", &TPersistent::StaticClass, nullptr, nullptr);
 
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> TSxShellLocator::WritePidl() const {
         return out;
     }
     const std::uint32_t size = std::uint32_t(FIdList.Bytes.size());
-    for (size_t i = 0; i < shelllocator::SizeBytes; ++i)
+    for (size_t i = 0; i < sxshell::SizeBytes; ++i)
         out.push_back(std::uint8_t(size >> (8 * i)));
     out.insert(out.end(), FIdList.Bytes.begin(), FIdList.Bytes.end());
     return out;
@@ -103,11 +103,11 @@ bool TSxShellLocator::ReadPidl(std::span<const std::uint8_t> Bytes) {
         return true;
     }
     std::optional<TItemIdList> list;
-    if (Bytes.size() >= 1 + shelllocator::SizeBytes) {
+    if (Bytes.size() >= 1 + sxshell::SizeBytes) {
         std::uint32_t size = 0;
-        for (size_t i = 0; i < shelllocator::SizeBytes; ++i)
+        for (size_t i = 0; i < sxshell::SizeBytes; ++i)
             size |= std::uint32_t(Bytes[1 + i]) << (8 * i);
-        const auto body = Bytes.subspan(1 + shelllocator::SizeBytes);
+        const auto body = Bytes.subspan(1 + sxshell::SizeBytes);
         if (size == 0) {
             // An empty list is stored as the desktop folder.
             SetSpecialFolder(sfDesktop);

@@ -22,7 +22,7 @@
 
 #include <sys/stat.h>
 
-namespace openform {
+namespace sxshell {
 namespace {
 constexpr int Margin = 8;
 constexpr int ButtonWidth = 75, ButtonHeight = 22;
@@ -51,9 +51,9 @@ AnsiString FolderPart(const AnsiString &Path) {
     return slash == AnsiString::npos ? AnsiString() : Path.substr(0, slash + 1);
 }
 } // namespace
-} // namespace openform
+} // namespace sxshell
 
-using namespace openform;
+using namespace sxshell;
 
 TSxShellOpenSaveForm::TSxShellOpenSaveForm(TComponent *AOwner) : TForm(AOwner), FGlyphs(MakeShellGlyphs()) {
     SetCaption("Open");

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace shelltext {
+namespace sxshell {
 namespace {
 // The message formatter took at most this many inserts.
 constexpr size_t MaxSubstitutions = 50;
 constexpr int NumberedNames = 50;
 } // namespace
-} // namespace shelltext
+} // namespace sxshell
 
 AnsiString FormatStrPos(const AnsiString &Format, const std::vector<AnsiString> &Strings) {
-    if (Strings.size() > shelltext::MaxSubstitutions)
+    if (Strings.size() > sxshell::MaxSubstitutions)
         throw EShellError("FormatStrPos: Too many substitution strings");
     AnsiString out;
     for (size_t i = 0; i < Format.size(); ++i) {
@@ -69,7 +69,7 @@ TNewFolderResult CreateNewFolder(const AnsiString &Parent, const std::function<v
         const char *Numbered; // printf pattern of the names from 2 on
     } series[] = {{"New Folder", "New Folder (%d)"}, {"fldr", "fldr%d"}};
     for (const auto &s : series) {
-        for (int n = 1; n <= shelltext::NumberedNames; ++n) {
+        for (int n = 1; n <= sxshell::NumberedNames; ++n) {
             char name[64];
             if (n == 1)
                 std::snprintf(name, sizeof name, "%s", s.First);

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace shelltrash {
+namespace sxshell {
 namespace {
 // The info file's Path is a URL-style escaped absolute path.
 AnsiString EscapePath(const AnsiString &Path) {
@@ -29,7 +29,7 @@ AnsiString EscapePath(const AnsiString &Path) {
     return out;
 }
 } // namespace
-} // namespace shelltrash
+} // namespace sxshell
 
 AnsiString TrashFolder() { return GetDataFolder() + "/Trash"; }
 
@@ -52,7 +52,7 @@ AnsiString MoveToTrash(const AnsiString &Path) {
     }
     if (fd < 0)
         return "The trash has no free name for the item.";
-    const AnsiString info = "[Trash Info]\nPath=" + shelltrash::EscapePath(Path) +
+    const AnsiString info = "[Trash Info]\nPath=" + sxshell::EscapePath(Path) +
                             "\nDeletionDate=" + FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now()) + "\n";
     const bool written = ::write(fd, info.data(), info.size()) == ssize_t(info.size());
     ::close(fd);
