@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace app {
+namespace common {
 namespace {
 
 AnsiString SixHexDigits(TColor Color) {
@@ -26,11 +26,11 @@ AnsiString RemoveChars(const AnsiString &Text, std::string_view chars) {
 }
 
 } // namespace
-} // namespace app
+} // namespace common
 
-AnsiString ColorToHex(TColor Color) { return "0x" + app::SixHexDigits(Color); }
+AnsiString ColorToHex(TColor Color) { return "0x" + common::SixHexDigits(Color); }
 
-AnsiString ColorToHtml(TColor Color) { return "#" + app::SixHexDigits(Color); }
+AnsiString ColorToHtml(TColor Color) { return "#" + common::SixHexDigits(Color); }
 
 TColor HexToColor(const AnsiString &Text) {
     const auto v = static_cast<uint32_t>(StringToColor(Text));
@@ -66,10 +66,10 @@ AnsiString BaseFileName(const AnsiString &Path) {
     return name.substr(0, name.find('.'));
 }
 
-AnsiString CleanFileName(const AnsiString &Text) { return Trim(app::RemoveChars(Text, "*/:<>?\\|")); }
+AnsiString CleanFileName(const AnsiString &Text) { return Trim(common::RemoveChars(Text, "*/:<>?\\|")); }
 
-AnsiString CleanFolderPath(const AnsiString &Text) { return Trim(app::RemoveChars(Text, "*<>?|")); }
+AnsiString CleanFolderPath(const AnsiString &Text) { return Trim(common::RemoveChars(Text, "*<>?|")); }
 
-AnsiString RemoveChar(const AnsiString &Text, char C) { return app::RemoveChars(Text, std::string_view(&C, 1)); }
+AnsiString RemoveChar(const AnsiString &Text, char C) { return common::RemoveChars(Text, std::string_view(&C, 1)); }
 
 TShellOpenResult OpenWithShell(const AnsiString &Target) { return ShellOpen(Target); }

@@ -472,7 +472,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     std::vector<TSetFile> set;
     // Built as UTF-8 and written as it stands; a stray bad sequence becomes U+FFFD on the way.
     auto text = [&](const AnsiString &Ext, int Number, AnsiString Utf8) {
-        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, app::xml::WellFormedUtf8(std::move(Utf8)), {}, {}});
+        set.push_back({MakeFilePath(Folder, Name, Ext), Number, false, document::xml::WellFormedUtf8(std::move(Utf8)), {}, {}});
     };
     auto copy = [&](const AnsiString &Target, int Number, const AnsiString &Source) {
         set.push_back({Target.size() > document::MaxPathLength ? AnsiString() : Target, Number, true, {}, Source, {}});
@@ -785,7 +785,7 @@ bool FflashMovie::SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString 
                     FSiteUrl);
             });
         FPageDataDigest = digest.Hex();
-        const std::string xml = app::xml::WellFormedUtf8(BuildXml());
+        const std::string xml = document::xml::WellFormedUtf8(BuildXml());
         const AnsiString project = document::WriteSavingTemporary(MakeFilePath(folder, name, ".xml"),
                                                                   [&](const document::TSink &Write) { Write(xml); });
         if (::rename(pages.c_str(), MakeFilePath(folder, name, ".txt").c_str()) != 0 ||

@@ -18,12 +18,12 @@
 #include "platform/core/sysutils.h"
 #include "platform/xml/xml_document.h"
 
-namespace app::pagedb {
+namespace document::pagedb {
 namespace {
 
-using app::xml::EscapeToUtf8;
-using app::xml::EscapeUtf8;
-using app::xml::TXmlValue;
+using document::xml::EscapeToUtf8;
+using document::xml::EscapeUtf8;
+using document::xml::TXmlValue;
 
 constexpr char LineEnd[] = "\r\n";
 // A weight the file does not give, or not as an integer.
@@ -65,9 +65,9 @@ int ChildWeight(const TXMLNode &Element) {
 }
 
 } // namespace
-} // namespace app::pagedb
+} // namespace document::pagedb
 
-using namespace app::pagedb;
+using namespace document::pagedb;
 
 // ---- SpideredPage ---------------------------------------------------------------------------
 
@@ -197,8 +197,8 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     data.Indexed = Indexed;
     // The address is looked up as the file will give it back: two addresses that differ only in a
     // character the file cannot carry are one page, not two records that merge at the next load.
-    data.Url = app::xml::XmlCharsOnly(Url);
-    data.Content = app::xml::WellFormedUtf8(std::move(Content));
+    data.Url = document::xml::XmlCharsOnly(Url);
+    data.Content = document::xml::WellFormedUtf8(std::move(Content));
     // The text is kept as long as the page: room it grew into while being built goes.
     if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
         data.Content.shrink_to_fit();

@@ -30,7 +30,7 @@ void AddAttr(AnsiString &Out, const char *Name, const AnsiString &Value) {
     Out += "  ";
     Out += Name;
     Out += "=\"";
-    Out += app::xml::EscapeUtf8(Value, app::xml::TXmlValue::Attribute);
+    Out += document::xml::EscapeUtf8(Value, document::xml::TXmlValue::Attribute);
     Out += "\"\r\n";
 }
 

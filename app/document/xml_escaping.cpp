@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace app::xml {
+namespace document::xml {
 namespace {
 
 struct Replacement {
@@ -180,9 +180,9 @@ WideString Encode(const WideString &Text, TXmlValue Kind) {
 }
 } // namespace
 
-} // namespace app::xml
+} // namespace document::xml
 
-using namespace app::xml;
+using namespace document::xml;
 
 WideString EncodeXmlText(const WideString &Text) { return Encode(Text, TXmlValue::Text); }
 

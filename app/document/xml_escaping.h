@@ -22,7 +22,7 @@ WideString EncodeXmlAttrText(const WideString &Text);
 // and "&amp;" last, so "&amp;lt;" gives "&lt;" and not "<".
 WideString DecodeXmlText(const WideString &Text);
 
-namespace app::xml {
+namespace document::xml {
 enum class TXmlValue { Text, Attribute };
 // Text as it reads back from a file we wrote: without the characters XML 1.0 forbids, surrogate
 // pairs kept and a lone half as U+FFFD.
@@ -36,4 +36,4 @@ AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind);
 bool IsWellFormedUtf8(std::string_view Text);
 // Text itself when well formed, else its trip through wide text (each bad sequence U+FFFD).
 AnsiString WellFormedUtf8(AnsiString Text);
-} // namespace app::xml
+} // namespace document::xml

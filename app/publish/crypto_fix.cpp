@@ -12,7 +12,7 @@
 
 const char *const DefaultPasswordKey = "kestrel581wqp)mz3.?lt7yhoc;vn$%20417qrt%@#!mqwtlkdn;oeru;pyudjzmn";
 
-namespace app {
+namespace publish {
 namespace {
 
 constexpr std::string_view StoredPrefix = "qv1:";
@@ -101,14 +101,14 @@ AnsiString Decrypt(const AnsiString &Stored, const AnsiString &Key) {
 }
 
 } // namespace
-} // namespace app
+} // namespace publish
 
 AnsiString CryptoFix(const AnsiString &Text, const AnsiString &Key, int Mode) {
     if (Mode != 0 && Mode != 1)
         throw ECryptoFix("Unknown password conversion.");
     if (Text.empty())
         return {};
-    return Mode == 1 ? app::Encrypt(Text, Key) : app::Decrypt(Text, Key);
+    return Mode == 1 ? publish::Encrypt(Text, Key) : publish::Decrypt(Text, Key);
 }
 
 AnsiString PasswordKey() {

@@ -11,7 +11,7 @@ const char *const ProfilesKey = "Software\\Quillvane Software\\Internet\\Profile
 const char *const ConnectionTypeNames[5] = {"FTP", "SFTP", "FTP + SSL", "FTP + SSL + Data", "FTP + SSL Implicit"};
 const char *const DuplicateProfileMessage = "A site with that name already exists, please choose another one.";
 
-namespace app {
+namespace publish {
 namespace {
 
 AnsiString Flag(bool Value) { return Value ? "1" : "0"; }
@@ -61,7 +61,7 @@ void WriteProfile(TRegistry &Reg, const QuorServerData &P, const AnsiString &Key
 }
 
 } // namespace
-} // namespace app
+} // namespace publish
 
 AnsiString ExtraCertificateFileSetting() {
     TRegistry reg(KEY_READ);
@@ -99,7 +99,7 @@ QuorServerData *TServerProfiles::Add() {
 
 void TServerProfiles::Load(std::vector<AnsiString> *Warnings) {
     FItems.clear();
-    auto reg = app::OpenProfiles(false);
+    auto reg = publish::OpenProfiles(false);
     if (!reg)
         return;
     TStringList names;
@@ -126,13 +126,13 @@ void TServerProfiles::Load(std::vector<AnsiString> *Warnings) {
         p->Anonymous = reg->ReadString("Anonymous") == "1";
         p->PassiveMode = reg->ReadString("PassiveMode") == "1";
         p->SavePassword = reg->ReadString("SavePassword") == "1";
-        p->Port = app::ReadNumber(*reg, "port", 21);
-        p->Timeout = app::ReadNumber(*reg, "Timeout", 60);
+        p->Port = publish::ReadNumber(*reg, "port", 21);
+        p->Timeout = publish::ReadNumber(*reg, "Timeout", 60);
         p->UseNoop = reg->ReadString("UseNoop") == "1";
         p->Secure = reg->ReadString("Secure") == "1";
-        p->Protocol = app::ReadNumber(*reg, "Protocol", ctFtp);
+        p->Protocol = publish::ReadNumber(*reg, "Protocol", ctFtp);
         for (int i = 0;; ++i) {
-            const AnsiString mark = reg->ReadString(app::BookmarkName(i));
+            const AnsiString mark = reg->ReadString(publish::BookmarkName(i));
             if (mark.empty())
                 break;
             p->Bookmarks.Add(mark);
@@ -142,7 +142,7 @@ void TServerProfiles::Load(std::vector<AnsiString> *Warnings) {
 }
 
 std::vector<AnsiString> TServerProfiles::Save() {
-    auto reg = app::OpenProfiles(true);
+    auto reg = publish::OpenProfiles(true);
     if (!reg)
         throw EProfileStore("Error 1: Could not save the server profiles.");
     const AnsiString key = PasswordKey();
@@ -152,7 +152,7 @@ std::vector<AnsiString> TServerProfiles::Save() {
         try {
             if (!ProfileNameProblem(keyName).empty())
                 throw EProfileStore("refused name");
-            app::WriteProfile(*reg, *FItems[i], keyName, key);
+            publish::WriteProfile(*reg, *FItems[i], keyName, key);
         } catch (const Exception &) {
             skipped.push_back(keyName);
         }
@@ -189,7 +189,7 @@ TServerProfiles::TRenameResult TServerProfiles::Rename(int Index, const AnsiStri
     }
     // A change of letter case alone keeps the same key (key names ignore case).
     if (!SameText(oldKey, newKey) && !KeyShared(oldKey, -1)) {
-        if (auto reg = app::OpenProfiles(true))
+        if (auto reg = publish::OpenProfiles(true))
             reg->DeleteKey(oldKey);
     }
     return rrRenamed;
@@ -202,7 +202,7 @@ void TServerProfiles::Delete(int Index) {
     if (shared)
         return;
     try {
-        if (auto reg = app::OpenProfiles(true))
+        if (auto reg = publish::OpenProfiles(true))
             reg->DeleteKey(keyName);
     } catch (const Exception &) {
         // Deleting is best effort: the profile is gone from the list either way.

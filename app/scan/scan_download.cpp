@@ -17,8 +17,8 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetTransferBufferSize(64 * 1024);
     FHttp.SetOutputFileName("");
     // A larger body is not read at all: the download fails and the scan skips the page.
-    FHttp.SetMaxBodySize(app::scan::MaxPageBytes);
-    SetPageDeadline(app::scan::DefaultPageDeadlineSeconds);
+    FHttp.SetMaxBodySize(scan::MaxPageBytes);
+    SetPageDeadline(scan::DefaultPageDeadlineSeconds);
     FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
         TFetchedPage page;
         page.FinalUrl = TakeFinalUrl();

@@ -27,7 +27,7 @@
 #include <chrono>
 #include <mutex>
 
-namespace app::scan {
+namespace scan {
 
 WideString PageTextPiece(std::u16string_view Text) {
     WideString piece;
@@ -75,9 +75,9 @@ bool IsWebAddress(std::string_view Url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-} // namespace app::scan
+} // namespace scan
 
-using namespace app::scan;
+using namespace scan;
 
 namespace {
 

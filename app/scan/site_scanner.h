@@ -78,7 +78,7 @@ struct TFetchedPage {
 enum class TScanStart { Started, NoAddress, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
-namespace app::scan {
+namespace scan {
 
 // Pages larger than this are skipped: a site page is far smaller, and the whole page is held in
 // memory while it is read.
@@ -101,7 +101,7 @@ bool AppendPageTextPiece(std::string &Out, std::u16string_view Text);
 // True for http:// and https:// addresses (scheme in any letter case).
 bool IsWebAddress(std::string_view Url);
 
-} // namespace app::scan
+} // namespace scan
 
 class TSiteScanner {
   public:

@@ -382,8 +382,8 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     ASSERT_NE(huge, nullptr);
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(huge->TextCut());
-    EXPECT_LE(huge->Content().size(), app::scan::MaxPageTextBytes);
-    EXPECT_GT(huge->Content().size(), app::scan::MaxPageTextBytes - 200);
+    EXPECT_LE(huge->Content().size(), scan::MaxPageTextBytes);
+    EXPECT_GT(huge->Content().size(), scan::MaxPageTextBytes - 200);
     EXPECT_EQ(huge->Content().substr(0, 11), "after Lorem");
     EXPECT_EQ(WideToUtf8(Utf8ToWide(huge->Content())), huge->Content()) << "cut inside a character";
     EXPECT_FALSE(after->TextCut());

@@ -154,7 +154,7 @@ TEST_F(SiteScanLoopback, ABodyOverThePageLimitIsSkippedAndTheScanGoesOn) {
     Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, page); });
     Server.Server.On("/big.html", [](const TSeenRequest &, TConnection &C) {
         std::string body = "<title>Big</title>";
-        body.resize(static_cast<std::size_t>(app::scan::MaxPageBytes) + 1, 'x');
+        body.resize(static_cast<std::size_t>(scan::MaxPageBytes) + 1, 'x');
         return C.Respond(200, body);
     });
     Server.Server.On("/after.html", [](const TSeenRequest &, TConnection &C) {

@@ -180,7 +180,7 @@ TEST(ScanPage, EachPageStartsWithoutTheLastOnesTitle) {
 }
 
 TEST(ScanPage, TextPieceLineBreaks) {
-    using app::scan::PageTextPiece;
+    using scan::PageTextPiece;
     EXPECT_EQ(Utf8(PageTextPiece(u"one\r\ntwo\rthree\nfour")), "one two three four");
     EXPECT_EQ(Utf8(PageTextPiece(u"\n\n  x  y \r\n")), "x  y");
     EXPECT_EQ(Utf8(PageTextPiece(u"\r\n\t ")), "");
@@ -206,9 +206,9 @@ TEST(ScanPage, TextPieceAppendedInPlace) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);
         WideString text = u"> ";
-        EXPECT_EQ(app::scan::AppendPageTextPiece(text, c.Piece), c.Added);
+        EXPECT_EQ(scan::AppendPageTextPiece(text, c.Piece), c.Added);
         EXPECT_EQ(Utf8(text), c.Text);
-        EXPECT_EQ("> " + Utf8(app::scan::PageTextPiece(c.Piece)), c.Text);
+        EXPECT_EQ("> " + Utf8(scan::PageTextPiece(c.Piece)), c.Text);
     }
 }
 
@@ -626,7 +626,7 @@ TEST(ScanFormerFaults, TheScratchFileWasReadThroughALinkPlantedAtItsName) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch))) << "the scratch name is cleared before each download";
     // A body over the limit is skipped without being read (a sparse file).
     { std::ofstream(scratch) << "<title>huge</title>"; }
-    fs::resize_file(scratch, app::scan::MaxPageBytes + 1);
+    fs::resize_file(scratch, scan::MaxPageBytes + 1);
     site.Scanner.PageFetched({Base + "huge.html", "text/html", {}});
     EXPECT_EQ(site.Page(Base + "huge.html"), nullptr);
     // A completed download without a file is stored with empty values.

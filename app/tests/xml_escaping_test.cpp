@@ -135,9 +135,9 @@ TEST(XmlEscaping, EncodedForbiddenCharactersStillParse) {
 // Texts kept as UTF-8 are escaped to the very bytes their wide form gives, so a file written from
 // either form is the same; text that is not well-formed UTF-8 goes through its wide form.
 TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
-    using app::xml::EscapeToUtf8;
-    using app::xml::EscapeUtf8;
-    using app::xml::TXmlValue;
+    using document::xml::EscapeToUtf8;
+    using document::xml::EscapeUtf8;
+    using document::xml::TXmlValue;
     const WideString wide[] = {
         u"",
         u"plain",
@@ -175,7 +175,7 @@ TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
         SCOPED_TRACE(::testing::PrintToString(utf8));
         for (TXmlValue kind : {TXmlValue::Text, TXmlValue::Attribute})
             EXPECT_EQ(EscapeUtf8(utf8, kind), EscapeToUtf8(asWide, kind));
-        EXPECT_EQ(app::xml::IsWellFormedUtf8(utf8), utf8 == WideToUtf8(asWide));
+        EXPECT_EQ(document::xml::IsWellFormedUtf8(utf8), utf8 == WideToUtf8(asWide));
     }
 }
 

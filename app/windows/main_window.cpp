@@ -150,7 +150,7 @@ void TwMain::Publish(TPropertyTable &Table) {
 #undef MAIN_METHOD
 }
 
-namespace mainwin {
+namespace windows {
 namespace {
 const char *const OnlineHelpAddress = "https://www.quillvane.com/farrowdex/help/";
 const char *const ContactAddress = "https://www.quillvane.com/contact/";
@@ -159,7 +159,7 @@ constexpr int PanelLeft = 4;
 constexpr int PanelTop = 5;
 constexpr int PanelGap = 4;
 } // namespace
-} // namespace mainwin
+} // namespace windows
 
 TwMain::TwMain(TComponent *AOwner) : TForm(AOwner) {
     if (!wMain)
@@ -220,12 +220,12 @@ void TwMain::FormCreate(TObject *) {
     SetBounds(Left(), Top(), Constraints()->MinWidth(), Constraints()->MinHeight());
 
     mainPanel->SetParent(TabSheet2);
-    mainPanel->SetBounds(mainwin::PanelLeft, mainwin::PanelTop, mainPanel->Width(), mainPanel->Height());
+    mainPanel->SetBounds(windows::PanelLeft, windows::PanelTop, mainPanel->Width(), mainPanel->Height());
     mainPanel->Show();
-    const int widgetTop = mainwin::PanelTop + mainPanel->Height() + mainwin::PanelGap;
+    const int widgetTop = windows::PanelTop + mainPanel->Height() + windows::PanelGap;
     for (TSxPanel *panel : {tfPanel, buttonPanel}) {
         panel->SetParent(TabSheet2);
-        panel->SetBounds(mainwin::PanelLeft, widgetTop, panel->Width(), panel->Height());
+        panel->SetBounds(windows::PanelLeft, widgetTop, panel->Width(), panel->Height());
         panel->Hide();
     }
     for (TSxPanel *panel : {mainPanel, tfPanel, buttonPanel})
@@ -409,7 +409,7 @@ void TwMain::ShowFillPanel(const FflashMovie &Document) {
     imgPanel->SetVisible(Document.ImageFill());
 }
 
-namespace mainwin {
+namespace windows {
 namespace {
 
 // Shows a setting in one of its editors, by the kind of editor the form has under its name.
@@ -449,19 +449,19 @@ template <class W> void TakeSetting(const TComponent *Editor, const document::TS
 }
 
 } // namespace
-} // namespace mainwin
+} // namespace windows
 
 template <class W> void TwMain::LoadSettingEditors(const document::TSettingTable<W> &Table, const W &Object) {
     for (const document::TSetting<W> &s : Table.Settings)
         for (const char *name : s.Editors)
             if (TComponent *editor = FindComponent(name))
-                mainwin::ShowSetting(editor, s, Object);
+                windows::ShowSetting(editor, s, Object);
 }
 
 template <class W>
 void TwMain::TakeSettingEditor(const document::TSettingTable<W> &Table, W &Object, const TComponent *Editor) {
     if (const document::TSetting<W> *s = Table.FindByEditor(Editor->Name()))
-        mainwin::TakeSetting(Editor, *s, Object);
+        windows::TakeSetting(Editor, *s, Object);
 }
 
 void TwMain::LoadDocumentEditors(FflashMovie &Document) {
@@ -544,7 +544,7 @@ void TwMain::actionSpiderExecute(TObject *) {
 
 void TwMain::actionHTMLSettingsExecute(TObject *) { ShowSearchPageSettings(); }
 
-namespace mainwin {
+namespace windows {
 namespace {
 void OpenAndReport(const AnsiString &Target) {
     TShellOpenResult result = OpenWithShell(Target);
@@ -552,7 +552,7 @@ void OpenAndReport(const AnsiString &Target) {
         MessageDlg(ShellOpenResultText(result) + "\r\n" + Target, mtWarning, {mbOK});
 }
 } // namespace
-} // namespace mainwin
+} // namespace windows
 
 // F1: the help file where it is installed; else say so plainly instead of naming a missing file.
 void TwMain::actionHelpExecute(TObject *) {
@@ -563,10 +563,10 @@ void TwMain::actionHelpExecute(TObject *) {
                    mtInformation, {mbOK});
         return;
     }
-    mainwin::OpenAndReport(help);
+    windows::OpenAndReport(help);
 }
-void TwMain::actionOnlineHelpExecute(TObject *) { mainwin::OpenAndReport(mainwin::OnlineHelpAddress); }
-void TwMain::actionContactUsExecute(TObject *) { mainwin::OpenAndReport(mainwin::ContactAddress); }
+void TwMain::actionOnlineHelpExecute(TObject *) { windows::OpenAndReport(windows::OnlineHelpAddress); }
+void TwMain::actionContactUsExecute(TObject *) { windows::OpenAndReport(windows::ContactAddress); }
 void TwMain::actionAboutExecute(TObject *) { ShowAbout(); }
 
 // Exit asks the same question as closing the window: leaving by the menu must not lose changes.

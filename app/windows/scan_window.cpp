@@ -57,7 +57,7 @@ int PageDeadlineSetting() {
     if (reg.OpenKeyReadOnly("\\Software\\Quillvane Software\\Quillvane Farrowdex\\winSpider") &&
         reg.GetDataType("PageDeadlineSeconds") == rdInteger)
         return std::max(0, reg.ReadInteger("PageDeadlineSeconds"));
-    return app::scan::DefaultPageDeadlineSeconds;
+    return scan::DefaultPageDeadlineSeconds;
 }
 
 // Says what became of the start page: a host that answered is not "unreachable".
@@ -457,7 +457,7 @@ void TwinSpider::tviewChange(TObject *, TTreeNode *Node) {
     EnablePageEditor();
 }
 
-namespace scanwin {
+namespace windows {
 namespace {
 // The page node that owns the selected line.
 TTreeNode *SelectedPageNode(TTreeView *Tree) {
@@ -467,19 +467,19 @@ TTreeNode *SelectedPageNode(TTreeView *Tree) {
     return node;
 }
 } // namespace
-} // namespace scanwin
+} // namespace windows
 
 void TwinSpider::SxEdit2Change(TObject *) {
     if (UpdatingUI || !FDatabase)
         return;
-    if (TTreeNode *node = scanwin::SelectedPageNode(tview))
+    if (TTreeNode *node = windows::SelectedPageNode(tview))
         FDatabase->SetCustomKeywordsByNode(node, SxEdit2->Text());
 }
 
 void TwinSpider::TrackBar1Change(TObject *) {
     if (UpdatingUI || !FDatabase)
         return;
-    if (TTreeNode *node = scanwin::SelectedPageNode(tview))
+    if (TTreeNode *node = windows::SelectedPageNode(tview))
         FDatabase->SetWeightByNode(node, TrackBar1->Position());
 }
 

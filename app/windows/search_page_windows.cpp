@@ -11,7 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/range_controls.h"
 
-namespace mainwin {
+namespace windows {
 namespace {
 
 // Memos keep line feeds; the document keeps carriage return and line feed pairs.
@@ -50,7 +50,7 @@ TFontStyles StylesOf(int Index) {
 }
 
 } // namespace
-} // namespace mainwin
+} // namespace windows
 
 // --- TwinSearchPageSettings --------------------------------------------------------------------------
 
@@ -105,7 +105,7 @@ void TwinSearchPageSettings::Publish(TPropertyTable &Table) {
 }
 
 void TwinSearchPageSettings::LoadFromDocument(const FflashMovie &D) {
-    using mainwin::SelectText;
+    using windows::SelectText;
     header->SetText(D.PageHeader());
     footer->SetText(D.PageFooter());
     cBK->SetSelectedColor(D.PageBackColor());
@@ -151,7 +151,7 @@ void TwinSearchPageSettings::UpdateSample() {
             font->SetName(fontface->FontName());
         if (sized)
             font->SetSize(size);
-        font->SetStyle(mainwin::StylesOf(fontstyle->ItemIndex()));
+        font->SetStyle(windows::StylesOf(fontstyle->ItemIndex()));
     }
 }
 
@@ -164,8 +164,8 @@ void TwinSearchPageSettings::WriteToDocument(FflashMovie &D) {
         FUnsizedCombo = nullptr;
         return size;
     };
-    D.SetPageHeader(mainwin::ToCrLf(header->Text()));
-    D.SetPageFooter(mainwin::ToCrLf(footer->Text()));
+    D.SetPageHeader(windows::ToCrLf(header->Text()));
+    D.SetPageFooter(windows::ToCrLf(footer->Text()));
     D.SetPageBackColor(cBK->SelectedColor());
     D.SetPageTextColor(cText->SelectedColor());
     D.SetPageLinkColor(cLink->SelectedColor());
@@ -233,7 +233,7 @@ void TwinSearchPageSettings::CancelClick(TObject *) { Close(); }
 void ShowSearchPageSettings() {
     if (!CurrentDocument)
         return;
-    mainwin::ShowModalOnce<TwinSearchPageSettings>([](TwinSearchPageSettings *Window) {
+    windows::ShowModalOnce<TwinSearchPageSettings>([](TwinSearchPageSettings *Window) {
         Window->SxPageControl1->SetActivePageIndex(0);
         Window->LoadFromDocument(*CurrentDocument);
     });
@@ -302,7 +302,7 @@ AnsiString TwinAdbrite::CheckedPosition() const {
 
 void TwinAdbrite::OkClick(TObject *) {
     if (CurrentDocument) {
-        CurrentDocument->SetAdHtml(mainwin::ToCrLf(Memo1->Text()));
+        CurrentDocument->SetAdHtml(windows::ToCrLf(Memo1->Text()));
         AnsiString pos = CheckedPosition();
         if (!pos.empty())
             CurrentDocument->SetAdPosition(pos);
@@ -321,5 +321,5 @@ void TwinAdbrite::SignupClick(TObject *) {
 void ShowAdvertising() {
     if (!CurrentDocument)
         return;
-    mainwin::ShowModalOnce<TwinAdbrite>([](TwinAdbrite *Window) { Window->LoadFromDocument(*CurrentDocument); });
+    windows::ShowModalOnce<TwinAdbrite>([](TwinAdbrite *Window) { Window->LoadFromDocument(*CurrentDocument); });
 }

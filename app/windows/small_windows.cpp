@@ -21,7 +21,7 @@
 TwinTips *winTips = nullptr;
 TwinFilePrompt *winFilePrompt = nullptr;
 
-namespace mainwin {
+namespace windows {
 namespace {
 
 // The tips file of the program's folder under Name, compared without regard to case; empty when
@@ -50,7 +50,7 @@ void RenameTipsFile(const AnsiString &From, const AnsiString &To) {
 }
 
 } // namespace
-} // namespace mainwin
+} // namespace windows
 
 // --- TwinTips ----------------------------------------------------------------------------------------
 
@@ -104,12 +104,12 @@ void TwinTips::CheckBox1Click(TObject *) {
 void TwinTips::FormClose(TObject *, TCloseAction &Action) {
     FTips->Clear();
     if (!CheckBox1->Checked())
-        mainwin::RenameTipsFile("tips.txt", "tips2.txt");
+        windows::RenameTipsFile("tips.txt", "tips2.txt");
     Action = caFree;
 }
 
 void ShowTips(TMenuItem *MenuItem) {
-    AnsiString path = mainwin::FindTipsFile("TIPS.TXT");
+    AnsiString path = windows::FindTipsFile("TIPS.TXT");
     if (path.empty()) {
         if (MenuItem)
             MenuItem->SetChecked(false);
@@ -139,10 +139,10 @@ void ToggleTipsOnStartup(TMenuItem *MenuItem) {
         return;
     if (MenuItem->Checked()) {
         MenuItem->SetChecked(false);
-        mainwin::RenameTipsFile("tips.txt", "tips2.txt");
+        windows::RenameTipsFile("tips.txt", "tips2.txt");
     } else {
         MenuItem->SetChecked(true);
-        mainwin::RenameTipsFile("tips2.txt", "tips.txt");
+        windows::RenameTipsFile("tips2.txt", "tips.txt");
     }
 }
 
