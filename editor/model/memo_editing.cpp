@@ -506,6 +506,7 @@ void TCustomMemoSource::JoinWithNextLine() {
     }
     if (i == 0)
         item->LineData = next->LineData;
+    const TLineBreak ownBreak = item->LineBreak;
     item->LineBreak = next->LineBreak;
     MergeLineAttributes(l + 1, l);
     const int nextStoredShift = len + std::max(pad, 0);
@@ -516,7 +517,8 @@ void TCustomMemoSource::JoinWithNextLine() {
     FBookmarks.ShiftChars(l + 1, 0, DisplayWidthOfPrefix(FStore.GetRawLine(l), nextStoredShift));
     FBookmarks.ShiftLines(l, INT_MAX, -1);
     FHidden.ShiftLines(l, -1);
-    NewUndoRecord(uoJoin);
+    if (auto *r = NewUndoRecord(uoJoin))
+        r->Break = ownBreak;
     AdjustPositions(3, 0);
     MarkEdited(l, INT_MAX);
     ReparseLine(l);

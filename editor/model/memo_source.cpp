@@ -474,8 +474,8 @@ AnsiString TExternalStrings::Text() const { return EdToUtf8(FSource->GetText());
 void TExternalStrings::SetText(const AnsiString &Value) { LoadText(Value, lmText); }
 
 // Splits at CR, LF or CR LF and decodes each line straight into its item: loading a large file
-// makes no other copy of the text. Text given by the program ends at a NUL and has bad UTF-8
-// replaced; a file keeps both, and each line remembers the break that ended it.
+// makes no other copy of the text. A NUL is a character like any other. Text given by the program
+// has bad UTF-8 replaced; a file keeps it, and each line remembers the break that ended it.
 void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
     LinesChange change(FSource, 60, false);
     FSource->FQuickLoad = true;
@@ -488,10 +488,7 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
             info.Bom = true;
             text.remove_prefix(3);
         }
-        if (!file) {
-            if (auto nul = text.find('\0'); nul != std::string_view::npos)
-                text = text.substr(0, nul);
-        } else
+        if (file)
             info.Nuls = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\0'));
         auto &store = FSource->FStore;
         const bool expand = !FSource->HasOption(soUseTabCharacter);

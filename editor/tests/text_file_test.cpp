@@ -144,3 +144,43 @@ TEST(TextFiles, EditedLinesKeepTheirBreaksAndNewOnesTakeTheFiles) {
     S.SetTextUtf8("y\r\nz");
     EXPECT_EQ(Saved(S), "y\nz\n");
 }
+
+TEST(TextFiles, UndoingAJoinGivesTheLineItsOwnBreakBack) {
+    const std::string Bytes = "a\r\nb\rc\nd";
+    const char *Joined[] = {"ab\rc\nd", "a\r\nbc\nd", "a\r\nb\rcd"};
+    for (int L = 0; L < 3; ++L) {
+        TMemoSource S(nullptr);
+        LoadBytes(S, Bytes);
+        S.SetCaretPos(1, L);
+        S.JoinWithNextLine();
+        EXPECT_EQ(Saved(S), Joined[L]) << "join of line " << L;
+        S.Undo();
+        EXPECT_EQ(Saved(S), Bytes) << "undo of the join of line " << L;
+        S.Redo();
+        EXPECT_EQ(Saved(S), Joined[L]) << "redo of the join of line " << L;
+    }
+    // A line the program made keeps following the document's break through a join and its undo.
+    TMemoSource S(nullptr);
+    LoadBytes(S, "x\ny\r\n");
+    S.SetCaretPos(1, 1);
+    S.BreakLine(); // y now ends with the document's break (the file's first, LF)
+    EXPECT_EQ(Saved(S), "x\ny\n\r\n");
+    S.JoinWithNextLine();
+    EXPECT_EQ(Saved(S), "x\ny\r\n");
+    S.Undo();
+    EXPECT_EQ(Saved(S), "x\ny\n\r\n");
+}
+
+TEST(TextFiles, TextSetByTheProgramKeepsWhatFollowsANul) {
+    const std::string Text("a\0b\r\nc\0\0", 8);
+    const EdString Expected = U"a" + EdString(1, U'\0') + U"b\r\nc" + EdString(2, U'\0');
+    TMemoSource S(nullptr);
+    S.SetTextUtf8(Text);
+    EXPECT_EQ(S.GetText(), Expected) << "SetTextUtf8";
+    S.SetText(U"");
+    S.SetText(Expected);
+    EXPECT_EQ(S.GetText(), Expected) << "SetText";
+    S.Lines()->SetText(Text);
+    EXPECT_EQ(S.GetText(), Expected) << "the Lines view's SetText";
+    EXPECT_EQ(S.Lines()->Text(), Text);
+}
