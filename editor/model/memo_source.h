@@ -150,7 +150,8 @@ class TExternalStrings : public TStrings {
 
   private:
     enum TLoadMode { lmText, lmFile };
-    void LoadText(std::string_view Text, TLoadMode Mode);
+    // A file's bytes may be handed over in Owned (Text then views them) instead of copied.
+    void LoadText(std::string_view Text, TLoadMode Mode, std::string *Owned = nullptr);
     TCustomMemoSource *FSource;
 };
 
