@@ -132,6 +132,13 @@ void TInternalStrings::Grow() {
     FItems.reserve(static_cast<size_t>(FCapacity));
 }
 
+void TInternalStrings::SetCapacity(int N) {
+    if (N <= FCapacity)
+        return;
+    FCapacity = N;
+    FItems.reserve(static_cast<size_t>(N));
+}
+
 void TInternalStrings::Insert(int Index, EdString S) {
     if (Index < 0 || Index > Count())
         return;

@@ -35,13 +35,14 @@ struct TStringItem {
     std::uint8_t Flags = 0;
     std::uint8_t LineState = 0;
     TLineBreak LineBreak = lbFollow;
+    // A line loaded from a file and not read since: its bytes inside the store's copy of the file,
+    // decoded into Text when the line is first asked for (see TInternalStrings). Placed to fill
+    // the gaps between the other fields: a file of short lines holds one item per line.
+    std::uint32_t FileTextLength = 0;
     std::int32_t MeasuredHeight = 0;
     std::int32_t MeasuredWidth = 0;
     std::int32_t MeasuredExtra = 0;
-    // A line loaded from a file and not read since: its bytes inside the store's copy of the file,
-    // decoded into Text when the line is first asked for (see TInternalStrings).
     const char *FileText = nullptr;
-    std::uint32_t FileTextLength = 0;
 };
 
 // A loaded file's lines stay as its bytes until they are read: every access to a line's text
@@ -54,6 +55,8 @@ class TInternalStrings {
 
     int Count() const { return static_cast<int>(FItems.size()); }
     int Capacity() const { return FCapacity; }
+    // Room for N lines at once, so a load that knows its line count never grows the array twice.
+    void SetCapacity(int N);
     // Display text: the stored text through the conversion callback (tabs expanded), unless the
     // raw-read flag is set. Empty out of range.
     EdString Get(int Index) const;

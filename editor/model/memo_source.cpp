@@ -501,6 +501,9 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode, std::stri
         }
         if (file)
             info.Nuls = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\0'));
+        // Every CR or LF ends at most one line.
+        const auto breaks = std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+        store.SetCapacity(static_cast<int>(std::min<std::int64_t>(breaks + 1, INT_MAX)));
         const bool expand = !FSource->HasOption(soUseTabCharacter);
         const bool keep = FSource->FKeepTrailingBlanks;
         TLineBreak first = lbFollow;
