@@ -1,20 +1,27 @@
 #include "editor/foundation/ed_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 // A byte that is not part of a valid UTF-8 sequence becomes U+FFFD, or, when the bytes must come
-// back unchanged, the lone surrogate U+DC80 + byte (never produced by valid UTF-8).
-std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
-    std::size_t bad = 0;
-    auto invalid = [&bad, KeepBytes](unsigned Byte) -> EdChar {
-        ++bad;
-        return KeepBytes ? KeptByteBase + Byte : 0xFFFD;
-    };
-    Out.resize(Text.size()); // never more code points than bytes
+// back unchanged, the lone surrogate U+DC80 + byte (never produced by valid UTF-8). Without an
+// output (Write false) the same walk only counts, so a count always matches what a decode gives.
+template <bool Write> TUtf8Scan DecodeUtf8(std::string_view Text, EdChar *o, bool KeepBytes) {
+    TUtf8Scan scan;
     const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
+    const auto *begin = p;
     const auto *end = p + Text.size();
-    EdChar *o = Out.data();
+    auto put = [&o, &scan](EdChar C) {
+        if constexpr (Write)
+            *o++ = C;
+        ++scan.Units;
+    };
+    auto invalid = [&](unsigned Byte) {
+        if (scan.Invalid++ == 0)
+            scan.FirstInvalid = static_cast<std::size_t>(p - begin);
+        put(KeepBytes ? KeptByteBase + Byte : 0xFFFD);
+    };
     while (p < end) {
         // Plain ASCII is by far the common case: widen eight bytes at a time.
         while (end - p >= 8) {
@@ -22,16 +29,19 @@ std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
             std::memcpy(&w, p, 8);
             if (w & 0x8080808080808080ull)
                 break;
-            for (int i = 0; i < 8; ++i)
-                o[i] = p[i];
-            o += 8;
+            if constexpr (Write) {
+                for (int i = 0; i < 8; ++i)
+                    o[i] = p[i];
+                o += 8;
+            }
+            scan.Units += 8;
             p += 8;
         }
         if (p >= end)
             break;
         unsigned c = *p;
         if (c < 0x80) {
-            *o++ = c;
+            put(c);
             ++p;
             continue;
         }
@@ -44,12 +54,12 @@ std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
         else if ((c & 0xF8) == 0xF0)
             n = 3, cp = c & 0x07, min = 0x10000;
         else {
-            *o++ = invalid(c);
+            invalid(c);
             ++p;
             continue;
         }
         if (end - p <= n) {
-            *o++ = invalid(c);
+            invalid(c);
             ++p;
             continue;
         }
@@ -62,17 +72,25 @@ std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            *o++ = invalid(c);
+            invalid(c);
             ++p;
             continue;
         }
-        *o++ = cp;
+        put(cp);
         p += n + 1;
     }
-    Out.resize(static_cast<size_t>(o - Out.data()));
-    return bad;
+    return scan;
+}
+
+std::size_t DecodeUtf8(std::string_view Text, EdString &Out, bool KeepBytes) {
+    Out.resize(Text.size()); // never more code points than bytes
+    const TUtf8Scan scan = DecodeUtf8<true>(Text, Out.data(), KeepBytes);
+    Out.resize(scan.Units);
+    return scan.Invalid;
 }
 } // namespace
+
+TUtf8Scan ScanUtf8(std::string_view Text) { return DecodeUtf8<false>(Text, nullptr, true); }
 
 void Utf8ToEd(std::string_view Text, EdString &Out) { DecodeUtf8(Text, Out, false); }
 

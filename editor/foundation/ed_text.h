@@ -23,6 +23,14 @@ AnsiString EdToUtf8(EdStringView Text);
 constexpr EdChar KeptByteBase = 0xDC00;
 inline bool IsKeptByte(EdChar C) { return C >= 0xDC80 && C <= 0xDCFF; }
 std::size_t Utf8ToEdKeepingBytes(std::string_view Text, EdString &Out);
+// What decoding the bytes would give, without decoding them: the number of characters, and the
+// bytes that are not UTF-8 (the first one's offset, when there is one).
+struct TUtf8Scan {
+    std::size_t Units = 0;
+    std::size_t Invalid = 0;
+    std::size_t FirstInvalid = 0;
+};
+TUtf8Scan ScanUtf8(std::string_view Text);
 // UTF-8 of the text with kept bytes written back as themselves; appended to Out.
 void EdToBytes(EdStringView Text, std::string &Out);
 inline EdString EdStr(const char *Ascii) { return Utf8ToEd(Ascii); }

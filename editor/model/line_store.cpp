@@ -3,22 +3,58 @@
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 const EdString TInternalStrings::Empty;
 
+void TInternalStrings::Decode(TStringItem &Item) const {
+    if (!Item.FileText)
+        return;
+    Utf8ToEdKeepingBytes({Item.FileText, Item.FileTextLength}, Item.Text);
+    Forget(Item);
+}
+
+void TInternalStrings::Forget(TStringItem &Item) const {
+    if (!Item.FileText)
+        return;
+    Item.FileText = nullptr;
+    Item.FileTextLength = 0;
+    if (--FFileLines == 0)
+        FFileBytes.reset();
+}
+
+TStringItem *TInternalStrings::Item(int Index) const {
+    TStringItem *item = Peek(Index);
+    if (item)
+        Decode(*item);
+    return item;
+}
+
 EdString TInternalStrings::Get(int Index) const {
-    if (Index < 0 || Index >= Count())
-        return {};
-    EdString s = FItems[static_cast<size_t>(Index)]->Text;
-    if (!RawRead && FConvert)
-        FConvert(s);
+    EdString s;
+    if (const TStringItem *item = Peek(Index)) {
+        if (item->FileText)
+            Utf8ToEdKeepingBytes({item->FileText, item->FileTextLength}, s);
+        else
+            s = item->Text;
+        if (!RawRead && FConvert)
+            FConvert(s);
+    }
     return s;
 }
 
 EdStringView TInternalStrings::View(int Index, EdString &Scratch) const {
-    if (Index < 0 || Index >= Count())
+    const TStringItem *item = Peek(Index);
+    if (!item)
         return {};
-    const EdString &s = FItems[static_cast<size_t>(Index)]->Text;
+    if (item->FileText) {
+        Utf8ToEdKeepingBytes({item->FileText, item->FileTextLength}, Scratch);
+        if (!RawRead && FConvert && Scratch.find(U'\t') != EdString::npos)
+            FConvert(Scratch);
+        return Scratch;
+    }
+    const EdString &s = item->Text;
     if (RawRead || !FConvert || s.find(U'\t') == EdString::npos)
         return s;
     Scratch = s;
@@ -27,22 +63,80 @@ EdStringView TInternalStrings::View(int Index, EdString &Scratch) const {
 }
 
 const EdString &TInternalStrings::GetRawLine(int Index) const {
-    if (Index < 0 || Index >= Count())
-        return Empty;
-    return FItems[static_cast<size_t>(Index)]->Text;
+    const TStringItem *item = Item(Index);
+    return item ? item->Text : Empty;
+}
+
+int TInternalStrings::RawLength(int Index) const {
+    const TStringItem *item = Peek(Index);
+    if (!item)
+        return 0;
+    if (item->FileText)
+        return static_cast<int>(ScanUtf8({item->FileText, item->FileTextLength}).Units);
+    return static_cast<int>(item->Text.size());
+}
+
+bool TInternalStrings::Contains(int Index, EdChar C) const {
+    const TStringItem *item = Peek(Index);
+    if (!item)
+        return false;
+    // Below 128 a character is its own byte and no byte of a longer sequence.
+    if (item->FileText && C < 0x80)
+        return std::memchr(item->FileText, static_cast<int>(C), item->FileTextLength) != nullptr;
+    return GetRawLine(Index).find(C) != EdString::npos;
+}
+
+void TInternalStrings::AppendFileBytes(int Index, std::string &Out) const {
+    const TStringItem *item = Peek(Index);
+    if (!item)
+        return;
+    if (item->FileText)
+        Out.append(item->FileText, item->FileTextLength);
+    else
+        EdToBytes(item->Text, Out);
+}
+
+void TInternalStrings::HoldFileBytes(std::unique_ptr<std::string> Bytes) {
+    if (FFileLines == 0)
+        FFileBytes = std::move(Bytes);
+}
+
+void TInternalStrings::AddFileLine(std::string_view Bytes) {
+    const char *base = FFileBytes ? FFileBytes->data() : nullptr;
+    // Only bytes inside the held copy can be pointed to; anything else is decoded now.
+    if (!base || Bytes.data() < base || Bytes.data() + Bytes.size() > base + FFileBytes->size() ||
+        Bytes.size() > UINT32_MAX || Bytes.empty()) {
+        EdString text;
+        Utf8ToEdKeepingBytes(Bytes, text);
+        Add(std::move(text));
+        return;
+    }
+    Add(EdString());
+    TStringItem &item = *FItems.back();
+    item.FileText = Bytes.data();
+    item.FileTextLength = static_cast<std::uint32_t>(Bytes.size());
+    ++FFileLines;
 }
 
 void TInternalStrings::Put(int Index, EdString S) {
-    if (Index < 0 || Index >= Count())
+    TStringItem *item = Peek(Index);
+    if (!item)
         return;
-    auto &item = *FItems[static_cast<size_t>(Index)];
-    item.Text = std::move(S);
-    item.Flags &= static_cast<std::uint8_t>(~lfParsed);
+    Forget(*item);
+    item->Text = std::move(S);
+    item->Flags &= static_cast<std::uint8_t>(~lfParsed);
 }
 
 void TInternalStrings::Grow() {
     FCapacity += std::max(FCapacity / 2, 64);
     FItems.reserve(static_cast<size_t>(FCapacity));
+}
+
+void TInternalStrings::SetCapacity(int N) {
+    if (N <= FCapacity)
+        return;
+    FCapacity = N;
+    FItems.reserve(static_cast<size_t>(N));
 }
 
 void TInternalStrings::Insert(int Index, EdString S) {
@@ -56,8 +150,10 @@ void TInternalStrings::Insert(int Index, EdString S) {
 }
 
 void TInternalStrings::Delete(int Index) {
-    if (Index < 0 || Index >= Count())
+    TStringItem *item = Peek(Index);
+    if (!item)
         return;
+    Forget(*item);
     FItems.erase(FItems.begin() + Index);
 }
 
@@ -65,6 +161,8 @@ void TInternalStrings::Clear() {
     FItems.clear();
     FItems.shrink_to_fit();
     FCapacity = 0;
+    FFileLines = 0;
+    FFileBytes.reset();
 }
 
 TObject *TInternalStrings::GetObject(int Index) const {
@@ -80,7 +178,7 @@ void TInternalStrings::PutObject(int Index, TObject *Obj) {
 EdString TInternalStrings::GetTextStr() const {
     size_t total = 0;
     for (auto &item : FItems)
-        total += item->Text.size() + 2;
+        total += (item->FileText ? item->FileTextLength : item->Text.size()) + 2;
     EdString s;
     s.reserve(total);
     EdString scratch;

@@ -47,7 +47,7 @@ void TCustomMemoSource::SetTabStops(const AnsiString &Value) {
     if (HasOption(soUseTabCharacter) && GetLineCount() > 0) {
         BeginUpdate(57);
         for (int i = 0; i < GetLineCount(); ++i)
-            FStore.Item(i)->Flags &= static_cast<std::uint8_t>(~lfParsed);
+            FStore.Peek(i)->Flags &= static_cast<std::uint8_t>(~lfParsed);
         MarkEdited(0, INT_MAX);
         EndUpdate();
     }
@@ -420,7 +420,7 @@ void TCustomMemoSource::BreakLine() {
     }
     const int i = RawIndex(item->Text, c);
     if (c == 0)
-        next->LineData = item->LineData;
+        next->LineData = item->LineData ? std::make_unique<AnsiString>(*item->LineData) : nullptr;
     // The new line ends where the old one did; the break typed here is the document's.
     next->LineBreak = item->LineBreak;
     item->LineBreak = lbFollow;
@@ -505,7 +505,8 @@ void TCustomMemoSource::JoinWithNextLine() {
         item->Style += next->Style;
     }
     if (i == 0)
-        item->LineData = next->LineData;
+        item->LineData = std::move(next->LineData);
+    const TLineBreak ownBreak = item->LineBreak;
     item->LineBreak = next->LineBreak;
     MergeLineAttributes(l + 1, l);
     const int nextStoredShift = len + std::max(pad, 0);
@@ -516,7 +517,8 @@ void TCustomMemoSource::JoinWithNextLine() {
     FBookmarks.ShiftChars(l + 1, 0, DisplayWidthOfPrefix(FStore.GetRawLine(l), nextStoredShift));
     FBookmarks.ShiftLines(l, INT_MAX, -1);
     FHidden.ShiftLines(l, -1);
-    NewUndoRecord(uoJoin);
+    if (auto *r = NewUndoRecord(uoJoin))
+        r->Break = ownBreak;
     AdjustPositions(3, 0);
     MarkEdited(l, INT_MAX);
     ReparseLine(l);
@@ -616,7 +618,7 @@ void TCustomMemoSource::TrackLongestLine(bool Flag) {
 }
 
 int TCustomMemoSource::GetLineExtent(int Line) {
-    auto *item = FStore.Item(Line);
+    auto *item = FStore.Peek(Line);
     if (!item)
         return 0;
     if (LineMeasureHook) {

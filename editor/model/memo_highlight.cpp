@@ -43,9 +43,9 @@ int TCustomMemoSource::ParseLines(int First, int Last, bool Force) {
     if (b < i)
         return result;
     if (FParser) {
-        std::int32_t state = i == 0 ? FDefaultParserState : FStore.Item(i - 1)->EndState;
+        std::int32_t state = i == 0 ? FDefaultParserState : FStore.Peek(i - 1)->EndState;
         for (; i <= b; ++i) {
-            TStringItem *item = FStore.Item(i);
+            TStringItem *item = FStore.Peek(i);
             if ((item->Flags & lfParsed) && item->StartState == state) {
                 state = item->EndState;
                 continue;
@@ -71,7 +71,7 @@ int TCustomMemoSource::ParseLines(int First, int Last, bool Force) {
         if (!Force && !FHighlightUrls)
             return result;
         for (; i <= b; ++i) {
-            TStringItem *item = FStore.Item(i);
+            TStringItem *item = FStore.Peek(i);
             if (item->Flags & lfParsed)
                 continue;
             EdString text = FStore.Get(i);
@@ -131,12 +131,12 @@ std::string TCustomMemoSource::DisplayStyleOf(int Line, const std::string &Style
 }
 
 const TStringItem *TCustomMemoSource::MeasuredItem(int Line) {
-    TStringItem *item = FStore.Item(Line);
+    TStringItem *item = FStore.Peek(Line);
     if (!item || (item->Flags & lfParsed) || !LineMeasureHook)
         return item;
     // Parsed from the previous line's end state, without moving the lazy parse front past lines
     // that are still unparsed.
-    if (FParser && Line > 0 && !(FStore.Item(Line - 1)->Flags & lfParsed))
+    if (FParser && Line > 0 && !(FStore.Peek(Line - 1)->Flags & lfParsed))
         ParseUpTo(Line - 1, false);
     if (!(item->Flags & lfParsed)) {
         const int saved = FNotParsedLine;
@@ -148,7 +148,7 @@ const TStringItem *TCustomMemoSource::MeasuredItem(int Line) {
 
 void TCustomMemoSource::ForgetMeasures() {
     for (int i = 0; i < GetLineCount(); ++i) {
-        TStringItem *item = FStore.Item(i);
+        TStringItem *item = FStore.Peek(i);
         item->Flags &= static_cast<std::uint8_t>(~lfParsed);
         item->MeasuredHeight = item->MeasuredWidth = item->MeasuredExtra = 0;
     }
@@ -156,7 +156,7 @@ void TCustomMemoSource::ForgetMeasures() {
 }
 
 bool TCustomMemoSource::ReparseLine(int Line) {
-    TStringItem *item = FStore.Item(Line);
+    TStringItem *item = FStore.Peek(Line);
     if (!item)
         return false;
     const int oldHeight = item->MeasuredHeight;
@@ -166,7 +166,7 @@ bool TCustomMemoSource::ReparseLine(int Line) {
     int savedNotParsed = FNotParsedLine;
     if (FParser || FHighlightUrls || LineMeasureHook) {
         // Parse this line at once from the previous line's end state.
-        if (FParser && Line > 0 && !(FStore.Item(Line - 1)->Flags & lfParsed))
+        if (FParser && Line > 0 && !(FStore.Peek(Line - 1)->Flags & lfParsed))
             ParseUpTo(Line - 1, false);
         ParseLines(Line, Line, true);
     }
@@ -184,7 +184,7 @@ void TCustomMemoSource::ReparseAll() {
     FState << msParserChanged;
     const bool keep = ParserStoresStyles();
     for (int i = 0; i < GetLineCount(); ++i) {
-        TStringItem *item = FStore.Item(i);
+        TStringItem *item = FStore.Peek(i);
         item->Flags &= static_cast<std::uint8_t>(~lfParsed);
         if (!keep)
             item->Style.clear();

@@ -114,7 +114,7 @@ void TCustomMemoSource::SetRangeState(int Line, int State) {
     // Apply the range state to the members below.
     const bool expanded = State == 1;
     for (int i = Line + 1; i < GetLineCount(); ++i) {
-        TStringItem *m = FStore.Item(i);
+        TStringItem *m = FStore.Peek(i);
         if (!(m->Flags & lfRangeMember))
             break;
         FHidden.SetHidden(i, expanded);

@@ -307,14 +307,13 @@ void TCustomMemoSource::ResetPositions() {
 // ---------------------------------------------------------------- queries
 
 int TCustomMemoSource::DisplayLength(int Line) const {
-    const EdString &raw = FStore.GetRawLine(Line);
-    if (!FStoreExpands || raw.find(U'\t') == EdString::npos)
-        return static_cast<int>(raw.size());
+    if (!FStoreExpands || !FStore.Contains(Line, U'\t'))
+        return FStore.RawLength(Line);
     return static_cast<int>(FStore.Get(Line).size());
 }
 
 bool TCustomMemoSource::IsLineReadOnly(int Line) const {
-    auto *item = FStore.Item(Line);
+    auto *item = FStore.Peek(Line);
     return item && (item->Flags & lfReadOnly);
 }
 
@@ -323,7 +322,7 @@ bool TCustomMemoSource::IsCaretLineReadOnly() const { return GetReadOnly() || Is
 bool TCustomMemoSource::IsNextLineReadOnly() const { return GetReadOnly() || IsLineReadOnly(CaretLine() + 1); }
 
 bool TCustomMemoSource::HasLineMarker(int Line, int Marker) const {
-    auto *item = FStore.Item(Line);
+    auto *item = FStore.Peek(Line);
     return item && Marker >= 0 && Marker < 16 && (item->Markers & (1u << Marker));
 }
 
@@ -474,26 +473,37 @@ AnsiString TExternalStrings::Text() const { return EdToUtf8(FSource->GetText());
 void TExternalStrings::SetText(const AnsiString &Value) { LoadText(Value, lmText); }
 
 // Splits at CR, LF or CR LF and decodes each line straight into its item: loading a large file
-// makes no other copy of the text. Text given by the program ends at a NUL and has bad UTF-8
-// replaced; a file keeps both, and each line remembers the break that ended it.
-void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
+// makes no other copy of the text. A NUL is a character like any other. Text given by the program
+// has bad UTF-8 replaced; a file keeps it, and each line remembers the break that ended it.
+void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode, std::string *Owned) {
     LinesChange change(FSource, 60, false);
     FSource->FQuickLoad = true;
     try {
         Clear();
         const bool file = Mode == lmFile;
+        auto &store = FSource->FStore;
         TTextFileInfo info;
         std::string_view text(Text);
+        if (file) {
+            // The lines keep pointing into a copy of the file (the caller's own buffer when it is
+            // handed over) until they are read.
+            auto held = std::make_unique<std::string>();
+            if (Owned && Owned->data() == Text.data() && Owned->size() == Text.size())
+                *held = std::move(*Owned);
+            else
+                held->assign(Text);
+            text = *held;
+            store.HoldFileBytes(std::move(held));
+        }
         if (file && text.substr(0, 3) == "\xEF\xBB\xBF") {
             info.Bom = true;
             text.remove_prefix(3);
         }
-        if (!file) {
-            if (auto nul = text.find('\0'); nul != std::string_view::npos)
-                text = text.substr(0, nul);
-        } else
+        if (file)
             info.Nuls = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\0'));
-        auto &store = FSource->FStore;
+        // Every CR or LF ends at most one line.
+        const auto breaks = std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+        store.SetCapacity(static_cast<int>(std::min<std::int64_t>(breaks + 1, INT_MAX)));
         // A file keeps its tabs and trailing blanks whatever the options: they rule typing, and
         // opening and saving a file without an edit gives back its bytes.
         const bool expand = !file && !FSource->HasOption(soUseTabCharacter);
@@ -509,35 +519,47 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
             if (const void *cr = std::memchr(base + pos, '\r', e - pos))
                 e = static_cast<size_t>(static_cast<const char *>(cr) - base);
             const std::string_view bytes = text.substr(pos, e - pos);
+            // A NUL is data, not a blank.
+            const auto blank = [](EdChar C) { return C <= 32 && C != 0; };
             if (file) {
-                const auto bad = static_cast<std::int64_t>(Utf8ToEdKeepingBytes(bytes, line));
-                if (bad > 0 && info.InvalidBytes == 0)
-                    for (size_t i = 0; i < line.size(); ++i)
-                        if (IsKeptByte(line[i])) {
-                            EdString head = line.substr(0, i);
-                            info.FirstInvalid = static_cast<std::int64_t>(pos + (info.Bom ? 3 : 0) +
-                                                                          EdToUtf8(head).size());
-                            break;
-                        }
-                info.InvalidBytes += bad;
+                const TUtf8Scan scan = ScanUtf8(bytes);
+                if (scan.Invalid > 0 && info.InvalidBytes == 0)
+                    info.FirstInvalid = static_cast<std::int64_t>(pos + (info.Bom ? 3 : 0) + scan.FirstInvalid);
+                info.InvalidBytes += static_cast<std::int64_t>(scan.Invalid);
+                // A line the options leave as it is stays as its bytes (below 128 a byte is its
+                // own character).
+                const bool converts = (expand && bytes.find('\t') != std::string_view::npos) ||
+                                      (!keep && !bytes.empty() && blank(static_cast<unsigned char>(bytes.back())));
+                if (!converts) {
+                    store.AddFileLine(bytes);
+                    line.clear();
+                } else
+                    Utf8ToEdKeepingBytes(bytes, line);
             } else
                 Utf8ToEd(bytes, line);
-            if (line.find(U'\t') != EdString::npos) {
-                if (expand)
-                    line = ExpandTabs(line, FSource->SpacesInTab());
-                else
-                    tabs = true;
+            if (file && !expand && bytes.find('\t') != std::string_view::npos)
+                tabs = true;
+            if (!file || !line.empty()) {
+                if (line.find(U'\t') != EdString::npos) {
+                    if (expand)
+                        line = ExpandTabs(line, FSource->SpacesInTab());
+                    else
+                        tabs = true;
+                }
+                if (!keep) {
+                    size_t n = line.size();
+                    while (n > 0 && blank(line[n - 1]))
+                        --n;
+                    line.resize(n);
+                }
+                store.Add(line);
             }
-            if (!keep) {
-                // A NUL is data, not a blank.
-                size_t n = line.size();
-                while (n > 0 && line[n - 1] <= 32 && line[n - 1] != 0)
-                    --n;
-                line.resize(n);
-            }
-            store.Add(line);
-            if (!FSource->FKeepTrailingBlanks && !line.empty() && line.back() <= 32 && line.back() != 0)
-                store.Item(store.Count() - 1)->Flags |= lfLoadedBlanks;
+            // A loaded line's own trailing blanks stay until the line is edited.
+            const bool loadedBlanks = file && line.empty()
+                                          ? !bytes.empty() && blank(static_cast<unsigned char>(bytes.back()))
+                                          : !line.empty() && blank(line.back());
+            if (!FSource->FKeepTrailingBlanks && loadedBlanks)
+                store.Peek(store.Count() - 1)->Flags |= lfLoadedBlanks;
             TLineBreak brk = lbNone;
             if (e < text.size()) {
                 pos = e + 1;
@@ -552,7 +574,7 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
             } else
                 pos = text.size();
             if (file) {
-                store.Item(store.Count() - 1)->LineBreak = brk;
+                store.Peek(store.Count() - 1)->LineBreak = brk;
                 if (brk != lbNone) {
                     if (first == lbFollow)
                         first = brk;
@@ -561,6 +583,7 @@ void TExternalStrings::LoadText(std::string_view Text, TLoadMode Mode) {
                 }
             }
         }
+        store.HoldFileBytes(nullptr); // the copy goes when no line points into it
         FSource->FFileBreaks = file;
         FSource->FFileBreak = first;
         FSource->FUtf8Bom = info.Bom;
@@ -604,7 +627,7 @@ void TExternalStrings::SaveToFile(const AnsiString &FileName) const { WriteFileA
 
 void TExternalStrings::LoadFromStream(TStream *Stream) {
     std::string owned;
-    LoadText(StreamBytes(Stream, owned), lmFile);
+    LoadText(StreamBytes(Stream, owned), lmFile, &owned);
 }
 
 namespace {
@@ -629,8 +652,8 @@ std::string TExternalStrings::FileBytes() const {
     for (int i = 0; i <= last; ++i) {
         if (exclude && FSource->IsLineReadOnly(i))
             continue;
-        EdToBytes(store.GetRawLine(i), out);
-        const TLineBreak brk = file ? store.Item(i)->LineBreak : lbFollow;
+        store.AppendFileBytes(i, out);
+        const TLineBreak brk = file ? store.Peek(i)->LineBreak : lbFollow;
         if (brk == lbLF || brk == lbCR || brk == lbCRLF)
             out += BreakText(brk);
         else if (i < last)

@@ -116,6 +116,7 @@ struct TUndoRecord {
     bool FirstOfGroup = false;
     std::uint8_t Kind = 0;
     bool InBlock = false;
+    TLineBreak Break = lbFollow; // join: the first line's own break, which undo gives back
     bool ChangesText() const { return Operation != uoCaretMove && Operation != uoStyleChange; }
 };
 using TUndoList = TRecordList<TUndoRecord>;
@@ -149,7 +150,8 @@ class TExternalStrings : public TStrings {
 
   private:
     enum TLoadMode { lmText, lmFile };
-    void LoadText(std::string_view Text, TLoadMode Mode);
+    // A file's bytes may be handed over in Owned (Text then views them) instead of copied.
+    void LoadText(std::string_view Text, TLoadMode Mode, std::string *Owned = nullptr);
     TCustomMemoSource *FSource;
 };
 
@@ -210,7 +212,7 @@ class TCustomMemoSource : public TComponent {
     TStringItem *GetLineItem(int Line) const { return FStore.Item(Line); }
     EdString DisplayLine(int Line) const { return FStore.Get(Line); }
     int DisplayLength(int Line) const;
-    // Replaces the whole text (lines split at CR, LF or CR LF; the text ends at a NUL); no undo.
+    // Replaces the whole text (lines split at CR, LF or CR LF; a NUL is a character); no undo.
     void SetText(EdStringView Text);
     void SetTextUtf8(std::string_view Text);
     EdString GetText() const;

@@ -58,9 +58,15 @@ void TCustomMemoSource::UndoRecord(const TUndoRecord &R) {
     case uoLineBreak:
         JoinWithNextLine();
         break;
-    case uoJoin:
+    case uoJoin: {
+        // The break splits the line again; the first half gets back the break it had in the file.
+        const int l = CaretLine(), count = GetLineCount();
         BreakLine();
+        if (GetLineCount() > count)
+            if (TStringItem *item = FStore.Item(l))
+                item->LineBreak = R.Break;
         break;
+    }
     case uoDelete:
         if (ParserStoresStyles() && !R.Style.empty())
             InsertTextWithStyle(R.Text, R.Style);

@@ -179,3 +179,100 @@ TEST(TextFiles, EditedLinesKeepTheirBreaksAndNewOnesTakeTheFiles) {
     S.SetTextUtf8("y\r\nz");
     EXPECT_EQ(Saved(S), "y\nz\n");
 }
+
+TEST(TextFiles, UndoingAJoinGivesTheLineItsOwnBreakBack) {
+    const std::string Bytes = "a\r\nb\rc\nd";
+    const char *Joined[] = {"ab\rc\nd", "a\r\nbc\nd", "a\r\nb\rcd"};
+    for (int L = 0; L < 3; ++L) {
+        TMemoSource S(nullptr);
+        LoadBytes(S, Bytes);
+        S.SetCaretPos(1, L);
+        S.JoinWithNextLine();
+        EXPECT_EQ(Saved(S), Joined[L]) << "join of line " << L;
+        S.Undo();
+        EXPECT_EQ(Saved(S), Bytes) << "undo of the join of line " << L;
+        S.Redo();
+        EXPECT_EQ(Saved(S), Joined[L]) << "redo of the join of line " << L;
+    }
+    // A line the program made keeps following the document's break through a join and its undo.
+    TMemoSource S(nullptr);
+    LoadBytes(S, "x\ny\r\n");
+    S.SetCaretPos(1, 1);
+    S.BreakLine(); // y now ends with the document's break (the file's first, LF)
+    EXPECT_EQ(Saved(S), "x\ny\n\r\n");
+    S.JoinWithNextLine();
+    EXPECT_EQ(Saved(S), "x\ny\r\n");
+    S.Undo();
+    EXPECT_EQ(Saved(S), "x\ny\n\r\n");
+}
+
+TEST(TextFiles, TextSetByTheProgramKeepsWhatFollowsANul) {
+    const std::string Text("a\0b\r\nc\0\0", 8);
+    const EdString Expected = U"a" + EdString(1, U'\0') + U"b\r\nc" + EdString(2, U'\0');
+    TMemoSource S(nullptr);
+    S.SetTextUtf8(Text);
+    EXPECT_EQ(S.GetText(), Expected) << "SetTextUtf8";
+    S.SetText(U"");
+    S.SetText(Expected);
+    EXPECT_EQ(S.GetText(), Expected) << "SetText";
+    S.Lines()->SetText(Text);
+    EXPECT_EQ(S.GetText(), Expected) << "the Lines view's SetText";
+    EXPECT_EQ(S.Lines()->Text(), Text);
+}
+
+// A loaded line stays as its file bytes until it is read. Twin sources load the same bytes; in one
+// every line is decoded first, and every answer of the other must match it.
+TEST(TextFiles, LinesHeldAsBytesAnswerAsDecodedOnes) {
+    const std::string Bytes = "plain\r\nЖук 😀 ü\n\tindented \t \nbad \xFF\xC3 bytes\n\n" + std::string("nul\0x\0", 6) +
+                              "\r\xEF\xBB\xBF mid-file mark\n" + std::string(300, 'w') + "\rlast";
+    struct Setup {
+        const char *Name;
+        bool Tabs, Blanks;
+    } Setups[] = {{"defaults", false, false}, {"tab characters", true, false}, {"trailing blanks", false, true},
+                  {"both kept", true, true}};
+    for (const Setup &U : Setups) {
+        SCOPED_TRACE(U.Name);
+        TMemoSource Held(nullptr), Decoded(nullptr);
+        for (TMemoSource *S : {&Held, &Decoded}) {
+            if (U.Tabs)
+                S->SetOptions(S->Options() << soUseTabCharacter);
+            S->SetKeepTrailingBlanks(U.Blanks);
+            S->TrackLongestLine(true);
+            LoadBytes(*S, Bytes);
+        }
+        for (int I = 0; I < Decoded.GetLineCount(); ++I)
+            Decoded.Strings().GetRawLine(I);
+        EXPECT_TRUE(Held.Strings().HoldsFileBytes());
+        EXPECT_FALSE(Decoded.Strings().HoldsFileBytes()) << "the file's copy goes once every line is decoded";
+        ASSERT_EQ(Held.GetLineCount(), Decoded.GetLineCount());
+        EXPECT_EQ(Held.LongestLineLength(), Decoded.LongestLineLength());
+        EXPECT_EQ(Held.LongestLineIndex(), Decoded.LongestLineIndex());
+        EXPECT_EQ(Held.GetText(), Decoded.GetText());
+        EXPECT_EQ(Saved(Held), Saved(Decoded));
+        for (int I = 0; I < Held.GetLineCount(); ++I) {
+            EdString A, B;
+            EXPECT_EQ(Held.Strings().View(I, A), Decoded.Strings().View(I, B)) << I;
+            EXPECT_EQ(Held.Strings().Get(I), Decoded.Strings().Get(I)) << I;
+            EXPECT_EQ(Held.Lines()->Strings(I), Decoded.Lines()->Strings(I)) << I;
+            EXPECT_EQ(Held.DisplayLength(I), Decoded.DisplayLength(I)) << I;
+            EXPECT_EQ(Held.Strings().RawLength(I), Decoded.Strings().RawLength(I)) << I;
+            EXPECT_EQ(Held.Strings().Contains(I, U'\t'), Decoded.Strings().Contains(I, U'\t')) << I;
+        }
+        // Edits on lines never read: typing, a join, a break, a line deleted and one replaced.
+        for (TMemoSource *S : {&Held, &Decoded}) {
+            S->SetCaretPos(2, 1);
+            S->InsertText(U"typed");
+            S->SetCaretPos(0, 3);
+            S->BreakLine();
+            S->SetCaretPos(S->DisplayLength(0), 0);
+            S->JoinWithNextLine();
+            S->Lines()->Delete(5);
+            S->Lines()->Put(6, "put");
+        }
+        EXPECT_EQ(Saved(Held), Saved(Decoded));
+        EXPECT_EQ(Held.GetText(), Decoded.GetText());
+        for (int I = 0; I < Held.GetLineCount(); ++I)
+            EXPECT_EQ(Held.Strings().GetRawLine(I), Decoded.Strings().GetRawLine(I)) << I;
+        EXPECT_FALSE(Held.Strings().HoldsFileBytes());
+    }
+}
