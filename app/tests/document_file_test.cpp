@@ -436,10 +436,11 @@ TEST_F(DocumentFileTest, ASaveKilledAtAnyRenameOpensAsAPairThatBelongsTogether) 
         fs::remove_all(killed);
         fs::copy(pristine, killed);
         const std::string inject = "inject=rename,renameat,renameat2:signal=SIGKILL:when=" + std::to_string(when);
-        const std::string cmd = std::string(KilledSaveFolder) + "='" + killed.string() + "/' " + strace +
-                                " -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e " + inject + " /proc/" +
-                                std::to_string(::getpid()) +
-                                "/exe --gtest_filter=DocumentFileTest.KilledSaveChild >/dev/null 2>&1";
+        // The leak checker of sanitizer builds cannot run under strace and would end the child with 1.
+        const std::string cmd =
+            std::string(KilledSaveFolder) + "='" + killed.string() + "/' ASAN_OPTIONS=detect_leaks=0 " + strace +
+            " -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e " + inject + " /proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter=DocumentFileTest.KilledSaveChild >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         ASSERT_TRUE(finished || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) ||

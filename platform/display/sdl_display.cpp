@@ -24,10 +24,11 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The session bus library that SDL loads keeps a few buffers until the process ends, and fontconfig's
-// first initialisation leaves 192 bytes that the leak checker of sanitizer builds reports at exit; it
-// would blame every program that opens the desktop display for them.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:FontconfigNeeded\n"; }
+// The session bus library that SDL loads keeps a few buffers until the process ends, and fontconfig
+// keeps a few hundred bytes of its configuration, which the leak checker of sanitizer builds reports
+// at exit; it would blame every program that opens the desktop display for them. Matched by library:
+// the stacks stop inside fontconfig, which has no frame pointers to walk back to our caller.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 #endif
 
 namespace {

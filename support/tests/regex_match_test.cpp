@@ -354,7 +354,14 @@ TEST(RegexLimits, RecursionStopsWithinTheStackOfASmallThread) {
         pthread_join(thread, nullptr);
         pthread_attr_destroy(&attr);
     };
-    for (std::size_t kib : {512, 256, 128, 16}) {
+    // The address sanitizer's own allocator and stack traces need more than the smallest stack a
+    // thread can have (the pattern's compile ran off a 16 KiB stack before any search began).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t smallest = 64;
+#else
+    constexpr std::size_t smallest = 16;
+#endif
+    for (std::size_t kib : {std::size_t{512}, std::size_t{256}, std::size_t{128}, smallest}) {
         SCOPED_TRACE(kib);
         Job deep{std::string(200000, 'a') + "c"};
         search(deep, kib * 1024);
