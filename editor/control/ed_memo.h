@@ -677,6 +677,10 @@ class TCustomEdMemo : public TEdCustomControl {
     // Mouse
     TEditState FEditState = esIdle;
     TMemoPoint FAnchor;
+    // Word extension of a mouse selection: the last mouse position, whether the mouse last moved
+    // forward, whether the caret was taken to a word's end, and whether the anchor was widened.
+    TMemoPoint FLastMouseChar;
+    bool FSelForward = true, FNeedUpdateSel = false, FSelUpdated = false;
     bool FMouseIsHot = false;
     TPoint FLastMouse;           // client point of the last move while selecting
     bool FAutoScrolling = false; // timer 1 runs
@@ -689,6 +693,7 @@ class TCustomEdMemo : public TEdCustomControl {
     // The mouse selection from the anchor to P: a block with Alt held, else a stream (whole words
     // with moExtendedSel).
     void ExtendToMouse(TMemoPoint P, bool Block);
+    void StartWordExtension(TMemoPoint P);
     // The word around P on its line (Start = End when P is not in a word).
     void WordAround(TMemoPoint P, int &Start, int &End) const;
     TCursor FOldCursor = crIBeam;

@@ -217,6 +217,7 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
             anchor = anchor == TMemoPoint{r.Left, r.Top} ? TMemoPoint{r.Right, r.Bottom} : TMemoPoint{r.Left, r.Top};
         }
         FAnchor = anchor;
+        StartWordExtension(p);
         FSource->BeginUpdate(16);
         FSource->SetCaretPoint(p);
         SelectFromAnchor(FAnchor, p);
@@ -236,6 +237,7 @@ void TCustomEdMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     FSource->SetCaretPoint(p);
     FSource->EndUpdate();
     FAnchor = p;
+    StartWordExtension(p);
     FEditState = esSelecting;
     SetCaptureControl(this);
 }
@@ -322,23 +324,41 @@ void TCustomEdMemo::ExtendToMouse(TMemoPoint P, bool Block) {
                               std::max(FAnchor.Char, P.Char), std::max(FAnchor.Line, P.Line));
         return;
     }
-    const bool forward = P.Line > FAnchor.Line || (P.Line == FAnchor.Line && P.Char >= FAnchor.Char);
-    TMemoPoint caret = P, anchor = FAnchor;
+    // The direction of travel is the mouse's own, from its last position; a move that stays on the
+    // same character keeps it.
+    if (P.Char != FLastMouseChar.Char)
+        FSelForward = P.Char > FLastMouseChar.Char;
+    FLastMouseChar = P;
+    TMemoPoint caret = P;
     if (FOptions.Contains(moExtendedSel)) {
-        // Extended selection takes whole words: the word under the mouse, away from the anchor, is
-        // taken to its far end, and the word the anchor lies in is taken from its near end.
+        // Extended selection takes whole words: a word the mouse enters, away from the anchor and
+        // not holding it, is taken to its far end ...
         int ws = 0, we = 0;
         WordAround(P, ws, we);
-        const bool anchorInIt = P.Line == FAnchor.Line && FAnchor.Char >= ws && FAnchor.Char <= we;
-        if (ws < we && !anchorInIt)
-            caret.Char = forward ? we : ws;
+        const bool inWord = ws < we || (ws == we && ws > 0);
+        const bool holdsAnchor = P.Line == FAnchor.Line && FAnchor.Char >= ws && FAnchor.Char <= we;
+        const bool away = P.Line == FAnchor.Line ? (P.Char >= FAnchor.Char) == FSelForward
+                                                 : (P.Line > FAnchor.Line) == FSelForward;
+        if (inWord && !holdsAnchor && away) {
+            caret.Char = FSelForward ? we : ws;
+            FNeedUpdateSel = true;
+        }
+    }
+    // ... and once that happened, the anchor is widened to its own word, for the rest of the drag.
+    if (FNeedUpdateSel && !FSelUpdated) {
         int as = 0, ae = 0;
         WordAround(FAnchor, as, ae);
-        if (as < FAnchor.Char && FAnchor.Char < ae && !anchorInIt)
-            anchor.Char = forward ? as : ae;
+        if (as < FAnchor.Char && FAnchor.Char < ae)
+            FAnchor.Char = FSelForward ? as : ae;
+        FSelUpdated = true;
     }
     FSource->SetCaretPoint(caret);
-    SelectFromAnchor(anchor, caret);
+    SelectFromAnchor(FAnchor, caret);
+}
+
+void TCustomEdMemo::StartWordExtension(TMemoPoint P) {
+    FLastMouseChar = P;
+    FNeedUpdateSel = FSelUpdated = false;
 }
 
 void TCustomEdMemo::StopMouseSelection() {

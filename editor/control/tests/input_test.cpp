@@ -488,6 +488,16 @@ TEST_F(MemoTest, ExtendedSelectionTakesWholeWords) {
     Display.Click(ScreenAt({0, 0}));
     Display.Drag(ScreenAt({17, 0}), ScreenAt({20, 0}));
     EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "del");
+    // Once widened, the anchor stays at its word's start when the mouse comes back into that word,
+    // which then goes by characters again.
+    Display.AdvanceTime(1000);
+    Display.Click(ScreenAt({0, 0}));
+    Display.MouseDown(ScreenAt({8, 0}));
+    Display.MouseMove(ScreenAt({13, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "beta gamma");
+    Display.MouseMove(ScreenAt({9, 0}));
+    Display.MouseUp(ScreenAt({9, 0}));
+    EXPECT_EQ(EdToUtf8(Memo->Source()->SelectedText()), "bet");
 }
 
 TEST_F(MemoTest, TabMovesTheFocusUnlessTheMemoWantsTabs) {
