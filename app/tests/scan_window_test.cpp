@@ -372,8 +372,14 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
                 seconds * 1000, probe->LongestMs, probe->LongestCpuMs, probe->Turns);
     EXPECT_GT(probe->Turns, 10);
     // Slices take a few milliseconds. Copying the page out of the download, decoding it whole before the
-    // first piece, or reading it in one go took 250 to 4,000 ms in one turn.
-    EXPECT_LT(probe->LongestCpuMs, 50.0);
+    // first piece, or reading it in one go took 250 to 4,000 ms in one turn. The address sanitizer's
+    // instrumentation makes every turn two to three times dearer.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double LongestTurnMs = 150.0;
+#else
+    constexpr double LongestTurnMs = 50.0;
+#endif
+    EXPECT_LT(probe->LongestCpuMs, LongestTurnMs);
     EXPECT_EQ(Messages, (std::vector<AnsiString>{"Finished Scanning."}));
     ASSERT_EQ(Db().PageCount(), 2);
     const SpideredPage *huge = nullptr, *after = nullptr;
