@@ -2,9 +2,12 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/acquisition.h"
+#include "image/formats/audio_capture.h"
+#include "image/formats/capture_writer.h"
 #include "image/formats/v4l2_capture.h"
 #include "image/formats/video_decoder.h"
 #include "platform/core/string_list.h"
+#include "platform/ui/window_manager.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,12 +17,21 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <chrono>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 constexpr int TimeFormatFrame = 1, TimeFormatMediaTime = 5;
 constexpr int64_t UnitsPerSecond = 10'000'000; // media time counts 100-ns units
+constexpr int GrabTimeoutMs = 200; // how long a streaming thread waits before it looks at its stop flag
+
+std::mutex LiveLock;
+std::unordered_set<const TPxDirectShow *> &Live() {
+    static std::unordered_set<const TPxDirectShow *> objects;
+    return objects;
+}
 } // namespace
 
 // One open media file: its first video stream and the last frame decoded.
@@ -116,11 +128,24 @@ struct TPxDirectShow::TMedia {
     }
 };
 
-TPxDirectShow::TPxDirectShow() : InputPins(std::make_unique<TStringList>()) { PxImageOleInitialize(); }
+TPxDirectShow::TPxDirectShow() : InputPins(std::make_unique<TStringList>()) {
+    PxImageOleInitialize();
+    std::lock_guard<std::mutex> hold(LiveLock);
+    Live().insert(this);
+}
 
 TPxDirectShow::~TPxDirectShow() {
+    {
+        std::lock_guard<std::mutex> hold(LiveLock);
+        Live().erase(this);
+    }
     Disconnect();
     ClearVideoFormats();
+}
+
+bool TPxDirectShow::IsLive(const TPxDirectShow *Object) {
+    std::lock_guard<std::mutex> hold(LiveLock);
+    return Object && Live().count(Object) != 0;
 }
 
 void TPxDirectShow::SetNotifyWindow(HWND Window, unsigned NewFrameMessage, unsigned EventMessage) {
@@ -133,17 +158,23 @@ void TPxDirectShow::Connect() {
     Disconnect();
     LastError.clear();
     if (FileInput.empty()) {
-        AnsiString device = VideoCaptureDevice;
-        if (device.empty()) {
-            const std::vector<TCaptureDevice> devices = ListCaptureDevices();
-            if (!devices.empty())
-                device = devices.front().Path;
+        FAudio = AudioCaptureFilter;
+        if (!FAudio && !AudioCaptureDevice.empty())
+            FAudio = OpenAudioCaptureDevice(AudioCaptureDevice, LastError);
+        FVideo = VideoCaptureFilter;
+        if (!FVideo && (!VideoCaptureDevice.empty() || !FAudio)) {
+            AnsiString device = VideoCaptureDevice;
+            if (device.empty()) {
+                const std::vector<TCaptureDevice> devices = ListCaptureDevices();
+                if (!devices.empty())
+                    device = devices.front().Path;
+            }
+            if (device.empty())
+                LastError = "No video capture device is present.";
+            else
+                FVideo = TCaptureStream::Open(device, LastError);
         }
-        if (device.empty()) {
-            LastError = "No video capture device is present.";
-        } else if ((FCapture = TCaptureStream::Open(device, LastError))) {
-            FConnected = true;
-        }
+        FConnected = FVideo || FAudio;
     } else {
         auto media = std::make_unique<TMedia>();
         if (media->Open(FileInput)) {
@@ -153,20 +184,168 @@ void TPxDirectShow::Connect() {
             LastError = "The media file \"" + FileInput + "\" cannot be played.";
         }
     }
+    if (FConnected)
+        OpenOutput();
     FillVideoFormats();
     FillInputPins();
 }
 
+void TPxDirectShow::OpenOutput() {
+    // Another extension adds no output, as a name the multiplexers do not know.
+    if (OutputFile.empty() || CaptureContainer(OutputFile).empty())
+        return;
+    TCaptureFileSetup setup;
+    if (FMedia) {
+        setup.Width = FMedia->Codec->width;
+        setup.Height = FMedia->Codec->height;
+        setup.FrameTime = FMedia->FrameTime;
+    } else if (FVideo) {
+        setup.Width = FVideo->Width();
+        setup.Height = FVideo->Height();
+        setup.FrameTime = FVideo->FrameTime();
+    }
+    if (FAudio) {
+        setup.SampleRate = FAudio->SampleRate();
+        setup.Channels = FAudio->Channels();
+    }
+    setup.VideoCodec = VideoCodec;
+    setup.AudioCodec = AudioCodec;
+    AnsiString error;
+    FWriter = TCaptureWriter::Open(OutputFile, setup, error);
+    if (!FWriter)
+        LastError = error;
+}
+
 void TPxDirectShow::Disconnect() {
+    StopStreaming();
+    if (FWriter && !FWriter->Finish() && LastError.empty())
+        LastError = "The capture file \"" + OutputFile + "\" could not be completed.";
+    FWriter.reset();
     FState = 0;
     FConnected = false;
     FMedia.reset();
-    FCapture.reset();
+    FVideo.reset();
+    FAudio.reset();
+    std::lock_guard<std::mutex> hold(FFrameLock);
+    FLatest.reset();
+}
+
+void TPxDirectShow::StopStreaming() {
+    {
+        std::lock_guard<std::mutex> hold(FWaitLock);
+        FStop = true;
+    }
+    FWake.notify_all();
+    if (FVideoThread.joinable())
+        FVideoThread.join();
+    if (FAudioThread.joinable())
+        FAudioThread.join();
+    FStop = false;
+}
+
+void TPxDirectShow::Run() {
+    if (!FConnected || FState == 2)
+        return;
+    StopStreaming();
+    FState = 2;
+    if (FMedia)
+        FVideoThread = std::thread([this] { StreamMedia(); });
+    if (FVideo)
+        FVideoThread = std::thread([this] { StreamVideo(); });
+    if (FAudio)
+        FAudioThread = std::thread([this] { StreamAudio(); });
 }
 
 void TPxDirectShow::Pause() {
-    if (FConnected)
-        FState = 1;
+    if (!FConnected)
+        return;
+    StopStreaming();
+    FState = 1;
+    PostEvent(EC_PAUSED);
+}
+
+bool TPxDirectShow::Deliver(TPxBitmap &Frame) {
+    bool ok = true;
+    if (FWriter)
+        ok = FWriter->WriteVideo(Frame);
+    if (Grabbing()) {
+        {
+            std::lock_guard<std::mutex> hold(FFrameLock);
+            if (!FLatest)
+                FLatest = std::make_unique<TPxBitmap>();
+            FLatest->Assign(&Frame);
+        }
+        PostNewFrame();
+    }
+    return ok;
+}
+
+void TPxDirectShow::StreamVideo() {
+    TPxBitmap frame;
+    while (!FStop) {
+        const int got = FVideo->Next(frame, GrabTimeoutMs);
+        if (got < 0 || (got > 0 && !Deliver(frame))) {
+            PostEvent(EC_ERRORABORT);
+            return;
+        }
+    }
+}
+
+void TPxDirectShow::StreamMedia() {
+    // Frames keep their pace from the moment playing starts.
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; !FStop; ++i) {
+        const auto due = start + std::chrono::microseconds(i * FMedia->FrameTime / 10);
+        {
+            std::unique_lock<std::mutex> hold(FWaitLock);
+            FWake.wait_until(hold, due, [this] { return FStop.load(); });
+        }
+        if (FStop)
+            return;
+        if (!FMedia->Next()) {
+            PostEvent(EC_COMPLETE);
+            return;
+        }
+        if (!Deliver(FMedia->Current)) {
+            PostEvent(EC_ERRORABORT);
+            return;
+        }
+    }
+}
+
+void TPxDirectShow::StreamAudio() {
+    const int channels = FAudio->Channels();
+    std::vector<int16_t> samples(size_t(1024) * size_t(channels > 0 ? channels : 1));
+    while (!FStop) {
+        const int got = FAudio->Read(samples.data(), 1024, GrabTimeoutMs);
+        if (got < 0 || (got > 0 && FWriter && !FWriter->WriteAudio(samples.data(), got))) {
+            PostEvent(EC_ERRORABORT);
+            return;
+        }
+    }
+}
+
+void TPxDirectShow::PostNewFrame() {
+    if (FNotifyWindow)
+        PostMessage(FNotifyWindow, FNewFrameMessage, 0, LPARAM(this));
+}
+
+void TPxDirectShow::PostEvent(int Code) {
+    {
+        std::lock_guard<std::mutex> hold(FEventLock);
+        FEvents.push_back(Code);
+    }
+    if (FNotifyWindow)
+        PostMessage(FNotifyWindow, FEventMessage, 0, LPARAM(this));
+}
+
+bool TPxDirectShow::GetEvent(int &Code) {
+    std::lock_guard<std::mutex> hold(FEventLock);
+    if (FEvents.empty())
+        return false;
+    Code = FEvents.front();
+    FEvents.pop_front();
+    return true;
 }
 
 void TPxDirectShow::SetTimeFormat(int Kind) {
@@ -182,27 +361,61 @@ int64_t TPxDirectShow::GetDuration() const {
     return FTimeFormat == TimeFormatFrame ? FMedia->Frames : FMedia->Duration;
 }
 
-int64_t TPxDirectShow::GetFrameTime() const { return FMedia ? FMedia->FrameTime : 0; }
+int64_t TPxDirectShow::GetFrameTime() const {
+    if (FMedia)
+        return FMedia->FrameTime;
+    return FVideo ? FVideo->FrameTime() : 0;
+}
 
 void TPxDirectShow::SetPosition(int64_t Position) {
     if (!FMedia)
         return;
+    // The streaming thread decodes from the same file: it stops, and starts again from the new position.
+    const bool running = FState == 2;
+    StopStreaming();
+    const int64_t before = FMedia->Decoded;
     if (FTimeFormat == TimeFormatFrame)
         FMedia->Seek(Position);
     else if (FMedia->FrameTime > 0)
         FMedia->Seek(Position / FMedia->FrameTime);
+    if (FMedia->Decoded != before && FMedia->Decoded >= 0 && Grabbing()) {
+        {
+            std::lock_guard<std::mutex> hold(FFrameLock);
+            FLatest.reset(); // the frame at the position is the one to show
+        }
+        PostNewFrame();
+    }
+    if (running) {
+        FState = 0;
+        Run();
+    }
 }
 
 void TPxDirectShow::GetSample(const uint8_t *Buffer, size_t Size, TPxBitmap &Bitmap) {
-    if (FCapture && !Buffer) {
-        FCapture->Grab(Bitmap, 2000);
+    if (!Grabbing())
+        return;
+    if (!Buffer) {
+        std::lock_guard<std::mutex> hold(FFrameLock);
+        if (FLatest) {
+            Bitmap.Assign(FLatest.get());
+            return;
+        }
+    }
+    if (FVideo && !Buffer) {
+        if (FState != 2)
+            FVideo->Next(Bitmap, 2000);
         return;
     }
     int w = 0, h = 0;
-    if (FCapture) {
-        w = FCapture->Width();
-        h = FCapture->Height();
+    if (FVideo) {
+        w = FVideo->Width();
+        h = FVideo->Height();
+    } else if (FMedia && Buffer) {
+        w = FMedia->Codec->width;
+        h = FMedia->Codec->height;
     } else if (FMedia) {
+        if (FState == 2)
+            return; // the streaming thread owns the decoder and has not taken a frame yet
         if (FMedia->Decoded < 0)
             FMedia->Seek(0);
         if (FMedia->Decoded < 0)
@@ -228,12 +441,14 @@ void TPxDirectShow::GetSample(const uint8_t *Buffer, size_t Size, TPxBitmap &Bit
 
 void TPxDirectShow::FillVideoFormats() {
     ClearVideoFormats();
-    if (!FCapture)
+    if (!FVideo)
         return;
-    for (const TCaptureFormat &f : FCapture->Formats()) {
+    const AnsiString standards = VideoStandardNames(FVideo->Standards());
+    for (const TCaptureFormat &f : FVideo->Formats()) {
         auto v = std::make_unique<TPxVideoFormat>();
         v->Format = CaptureSubtypeName(f.PixelFormat);
-        v->VideoStandards = VideoStandardNames(FCapture->Standards());
+        v->BitRate = f.BitRate;
+        v->VideoStandards = standards;
         v->MinWidth = f.MinWidth;
         v->MinHeight = f.MinHeight;
         v->MaxWidth = f.MaxWidth;
@@ -246,8 +461,8 @@ void TPxDirectShow::FillVideoFormats() {
 
 void TPxDirectShow::FillInputPins() {
     InputPins->Clear();
-    if (FCapture)
-        for (const AnsiString &name : FCapture->Inputs())
+    if (FVideo)
+        for (const AnsiString &name : FVideo->Inputs())
             InputPins->Add(name);
 }
 

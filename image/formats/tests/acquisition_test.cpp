@@ -3,10 +3,13 @@
 #include "format_test_support.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/pixel_helpers.h"
 #include "image/formats/acquisition.h"
+#include "image/formats/audio_capture.h"
 #include "image/formats/capture.h"
 #include "image/formats/image_io.h"
 #include "image/formats/v4l2_capture.h"
+#include "platform/core/files.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/display/headless_display.h"
@@ -17,9 +20,13 @@
 #include <linux/videodev2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <thread>
 
 using namespace fmt_test;
 
@@ -64,18 +71,42 @@ TEST(Acquisition, CaptureConnectsToNothing) {
     ds->Disconnect(); // twice is harmless
 }
 
-TEST(Acquisition, AMediaFilePlaysFrameByFrame) {
-    ScratchDir dir;
-    const std::string file = dir / "clip.mkv";
+namespace {
+
+// Five frames of 32 x 24 of ffmpeg's test pattern, 25 a second, coded losslessly; empty when ffmpeg failed.
+std::string MakeClip(const ScratchDir &Dir) {
+    const std::string file = Dir / "clip.mkv";
     int rc = -1;
     RunTool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=25 -frames:v 5 -c:v ffv1 " + file,
             &rc);
-    ASSERT_EQ(rc, 0);
-    // Each frame as ffmpeg itself gives it, 24-bit RGB.
-    auto reference = [&](int Index) {
-        return ParsePnm(RunTool("ffmpeg -nostdin -loglevel error -i " + file + " -vf 'select=eq(n\\," +
-                                std::to_string(Index) + ")' -frames:v 1 -f image2pipe -c:v ppm -"));
-    };
+    return rc == 0 ? file : "";
+}
+
+// Frame Index of a video file as ffmpeg itself gives it, 24-bit RGB.
+Pnm FfmpegFrame(const std::string &File, int Index) {
+    return ParsePnm(RunTool("ffmpeg -nostdin -loglevel error -i " + File + " -vf 'select=eq(n\\," +
+                            std::to_string(Index) + ")' -frames:v 1 -f image2pipe -c:v ppm -"));
+}
+
+// The largest difference of a channel between a picture and a reference of its size.
+int WorstDifference(const Pnm &Ref, const std::function<TRGB(int X, int Y)> &Pixel) {
+    int worst = 0;
+    for (int y = 0; y < Ref.Height; ++y)
+        for (int x = 0; x < Ref.Width; ++x) {
+            const TRGB p = Pixel(x, y);
+            const size_t at = (size_t(y) * Ref.Width + x) * 3;
+            worst = std::max({worst, std::abs(p.r - int(Ref.Samples[at])), std::abs(p.g - int(Ref.Samples[at + 1])),
+                              std::abs(p.b - int(Ref.Samples[at + 2]))});
+        }
+    return worst;
+}
+
+} // namespace
+
+TEST(Acquisition, AMediaFilePlaysFrameByFrame) {
+    ScratchDir dir;
+    const std::string file = MakeClip(dir);
+    ASSERT_FALSE(file.empty());
     TPxDirectShow ds;
     ds.FileInput = file;
     ds.GrabFrames = true;
@@ -93,18 +124,10 @@ TEST(Acquisition, AMediaFilePlaysFrameByFrame) {
         SCOPED_TRACE(i);
         ds.SetPosition(i);
         ds.GetBitmap(b);
-        const Pnm ref = reference(i);
+        const Pnm ref = FfmpegFrame(file, i);
         ASSERT_EQ(b.Width(), ref.Width);
         ASSERT_EQ(b.PixelFormat(), px24RGB);
-        int worst = 0;
-        for (int y = 0; y < ref.Height; ++y)
-            for (int x = 0; x < ref.Width; ++x) {
-                const TRGB p = b.GetPixelRGB(x, y);
-                const size_t at = (size_t(y) * ref.Width + x) * 3;
-                worst = std::max({worst, std::abs(p.r - int(ref.Samples[at])), std::abs(p.g - int(ref.Samples[at + 1])),
-                                  std::abs(p.b - int(ref.Samples[at + 2]))});
-            }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(WorstDifference(ref, [&](int X, int Y) { return b.GetPixelRGB(X, Y); }), 2);
     }
     // Media time positions pick the frame they fall in.
     ds.SetTimeFormat(5);
@@ -236,4 +259,269 @@ TEST(Acquisition, TWAINCleanUpReleasesAndLogs) {
     ctx.State = 2;
     EXPECT_TRUE(PxTW_UnloadSourceManager(ctx, false));
     TWAINLogFileName.clear();
+}
+
+TEST(Acquisition, BitRatesFollowSizeDepthAndFrameRate) {
+    const struct {
+        uint32_t Format;
+        int Width, Height;
+        uint32_t Num, Den;
+        int BitRate;
+    } cases[] = {
+        {V4L2_PIX_FMT_YUYV, 640, 480, 1, 30, 640 * 480 * 16 * 30},
+        {V4L2_PIX_FMT_BGR24, 320, 240, 1, 25, 320 * 240 * 24 * 25},
+        {V4L2_PIX_FMT_NV12, 1280, 720, 1001, 30000, 331'444'555}, // 1280 x 720 x 12 x 30000 / 1001, rounded down
+        {V4L2_PIX_FMT_MJPEG, 160, 120, 1, 15, 160 * 120 * 24 * 15},
+        {V4L2_PIX_FMT_YUYV, 640, 480, 0, 0, 0},                   // no interval known
+        {v4l2_fourcc('Q', 'Q', 'Q', 'Q'), 640, 480, 1, 30, 0},    // a format without a depth
+        {V4L2_PIX_FMT_XBGR32, 8192, 8192, 1, 120, INT32_MAX},     // more than the field holds
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CaptureBitRate(c.Format, c.Width, c.Height, c.Num, c.Den), c.BitRate) << c.Width << "x" << c.Height;
+}
+
+namespace {
+
+// A camera in place of a V4L2 device: Count frames of a colour each, then it reports itself gone.
+class TFakeCamera : public TVideoCaptureSource {
+  public:
+    explicit TFakeCamera(int Count) : FCount(Count) {}
+    int Width() const override { return 30; } // rows of 90 bytes: an AVI pads them to 92
+    int Height() const override { return 16; }
+    int64_t FrameTime() const override { return 400'000; }
+    std::vector<TCaptureFormat> Formats() const override {
+        TCaptureFormat f;
+        f.PixelFormat = V4L2_PIX_FMT_YUYV;
+        f.MaxWidth = 30;
+        f.MaxHeight = 16;
+        f.BitRate = CaptureBitRate(f.PixelFormat, 30, 16, 1, 25);
+        return {f};
+    }
+    std::vector<AnsiString> Inputs() const override { return {"Camera 1"}; }
+    int Next(TPxBitmap &Out, int) override {
+        if (FSent == FCount)
+            return -1;
+        Out.Allocate(30, 16, px24RGB);
+        const uint32_t c = Colour(FSent++);
+        Out.Fill(double(RGB(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c))));
+        std::memset(Out.ScanLine(0), 0, 3); // top left black: shows which way up the file keeps rows
+        return 1;
+    }
+    // Frame I's colour, 0xRRGGBB.
+    static uint32_t Colour(int I) { return I % 2 ? 0x2080E0u : 0xE04020u; }
+
+  private:
+    int FCount, FSent = 0;
+};
+
+// A microphone in place of an ALSA device: Total frames of a stereo ramp, then it reports itself gone.
+class TFakeMicrophone : public TAudioCaptureSource {
+  public:
+    explicit TFakeMicrophone(int Total) : FTotal(Total) {}
+    int SampleRate() const override { return 22050; }
+    int Channels() const override { return 2; }
+    int Read(int16_t *Samples, int Frames, int) override {
+        if (FDone == FTotal)
+            return -1;
+        const int n = std::min(Frames, FTotal - FDone);
+        for (int i = 0; i < n; ++i, ++FDone) {
+            Samples[2 * i] = Sample(FDone, 0);
+            Samples[2 * i + 1] = Sample(FDone, 1);
+        }
+        return n;
+    }
+    static int16_t Sample(int Frame, int Channel) { return int16_t((Frame * 7 + Channel * 1000) % 20000 - 10000); }
+
+  private:
+    int FTotal, FDone = 0;
+};
+
+// Waits (at most about ten seconds) for the object to report an event and returns it; 0 when none came.
+int WaitForEvent(TPxDirectShow &Ds) {
+    int code = 0;
+    for (int i = 0; i < 1000 && !Ds.GetEvent(code); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return code;
+}
+
+std::string Probe(const std::string &File, const std::string &Stream, const std::string &Entries) {
+    const std::vector<uint8_t> out = RunTool("ffprobe -v error -count_frames -select_streams " + Stream +
+                                             " -show_entries stream=" + Entries + " -of csv=p=0 " + File);
+    std::string s(out.begin(), out.end());
+    while (!s.empty() && (s.back() == '\n' || s.back() == ','))
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+TEST(Acquisition, ACaptureSourceIsTakenFrameByFrameAndItsLossIsAnEvent) {
+    TPxDirectShow ds;
+    ds.VideoCaptureFilter = std::make_shared<TFakeCamera>(3);
+    ds.GrabFrames = true;
+    ds.Connect();
+    ASSERT_TRUE(ds.GetConnected()) << ds.LastError;
+    ASSERT_EQ(ds.VideoFormats.size(), 1u);
+    EXPECT_EQ(ds.VideoFormats[0]->Format, "YUY2");
+    EXPECT_EQ(ds.VideoFormats[0]->BitRate, 30 * 16 * 16 * 25);
+    EXPECT_EQ(ds.InputPins->Strings(0), "Camera 1");
+    EXPECT_EQ(ds.GetFrameTime(), 400'000);
+    // Not running: a frame is pulled from the source.
+    TPxBitmap b;
+    ds.GetBitmap(b);
+    EXPECT_EQ(PackRGB(b.GetPixelRGB(5, 5)), TFakeCamera::Colour(0));
+    ds.Run();
+    EXPECT_EQ(ds.GetState(), 2);
+    EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_ERRORABORT) << "the source ran out";
+    // Running, the grabber keeps the last frame the thread took.
+    ds.GetBitmap(b);
+    EXPECT_EQ(PackRGB(b.GetPixelRGB(5, 5)), TFakeCamera::Colour(2));
+    ds.Pause();
+    int code = 0;
+    EXPECT_TRUE(ds.GetEvent(code));
+    EXPECT_EQ(code, TPxDirectShow::EC_PAUSED);
+    EXPECT_FALSE(ds.GetEvent(code));
+
+    // A video codec takes the grabber's place: nothing is grabbed.
+    ds.VideoCaptureFilter = std::make_shared<TFakeCamera>(3);
+    ds.VideoCodec = "mjpeg";
+    ds.Connect();
+    TPxBitmap untouched;
+    untouched.Allocate(2, 2, px24RGB);
+    ds.GetBitmap(untouched);
+    EXPECT_EQ(untouched.Width(), 2);
+}
+
+TEST(Acquisition, CapturedPicturesAndSoundAreWrittenToTheOutputFile) {
+    ScratchDir dir;
+    const struct {
+        const char *Name, *VideoCodec, *AudioCodec, *VideoName, *AudioName;
+    } cases[] = {
+        {"capture.avi", "", "", "rawvideo", "pcm_s16le"},
+        {"capture.ASF", "wmv2", "mp2", "wmv2", "mp2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir / c.Name;
+        TPxDirectShow ds;
+        ds.VideoCaptureFilter = std::make_shared<TFakeCamera>(6);
+        ds.AudioCaptureFilter = std::make_shared<TFakeMicrophone>(22050);
+        ds.OutputFile = file;
+        ds.VideoCodec = c.VideoCodec;
+        ds.AudioCodec = c.AudioCodec;
+        ds.GrabFrames = true;
+        ds.Connect();
+        ASSERT_TRUE(ds.GetConnected());
+        ASSERT_EQ(ds.LastError, "");
+        ds.Run();
+        // Both sources end; each says so.
+        EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_ERRORABORT);
+        EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_ERRORABORT);
+        ds.Disconnect();
+        EXPECT_EQ(ds.LastError, "");
+        EXPECT_EQ(Probe(file, "v:0", "codec_name,width,height,nb_read_frames"),
+                  std::string(c.VideoName) + ",30,16,6");
+        EXPECT_EQ(Probe(file, "a:0", "codec_name,sample_rate,channels"), std::string(c.AudioName) + ",22050,2");
+    }
+    // The uncompressed file holds the pictures and the sound exactly, the right way up, for ffmpeg and for
+    // our own AVI reader.
+    const std::string avi = dir / "capture.avi";
+    const Pnm frame = ParsePnm(RunTool("ffmpeg -nostdin -loglevel error -i " + avi +
+                                       " -vf 'select=eq(n\\,1)' -frames:v 1 -f image2pipe -c:v ppm -"));
+    ASSERT_EQ(frame.Width, 30);
+    EXPECT_EQ(frame.Samples[0] + frame.Samples[1] + frame.Samples[2], 0) << "top left stays black";
+    const size_t mid = (5 * 30 + 5) * 3;
+    EXPECT_EQ((uint32_t(frame.Samples[mid]) << 16) | (frame.Samples[mid + 1] << 8) | frame.Samples[mid + 2],
+              TFakeCamera::Colour(1));
+    TPxImageIO io;
+    io.LoadFromFile(avi);
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(PackRGB(io.PxBitmap()->GetPixelRGB(0, 0)), 0u);
+    EXPECT_EQ(PackRGB(io.PxBitmap()->GetPixelRGB(5, 5)), TFakeCamera::Colour(0));
+    const std::vector<uint8_t> pcm = RunTool("ffmpeg -nostdin -loglevel error -i " + avi + " -f s16le -");
+    ASSERT_EQ(pcm.size(), size_t(22050) * 4);
+    bool same = true;
+    for (int i = 0; i < 22050 && same; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            same = same && int16_t(pcm[size_t(i) * 4 + ch * 2] | (pcm[size_t(i) * 4 + ch * 2 + 1] << 8)) ==
+                               TFakeMicrophone::Sample(i, ch);
+    EXPECT_TRUE(same);
+}
+
+TEST(Acquisition, AnOutputFileThatCannotBeWrittenIsReported) {
+    ScratchDir dir;
+    const struct {
+        std::string File, VideoCodec, Error;
+    } cases[] = {
+        {dir / "capture.mov", "", ""}, // another extension adds no output
+        {dir / "capture.avi", "nonesuch", "The video codec \"nonesuch\" is not available."},
+        {dir / "missing/capture.avi", "", "cannot be created"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        TPxDirectShow ds;
+        ds.VideoCaptureFilter = std::make_shared<TFakeCamera>(2);
+        ds.OutputFile = c.File;
+        ds.VideoCodec = c.VideoCodec;
+        ds.GrabFrames = true;
+        ds.Connect();
+        EXPECT_TRUE(ds.GetConnected()) << "the capture still runs without its file";
+        if (c.Error.empty())
+            EXPECT_EQ(ds.LastError, "");
+        else
+            EXPECT_NE(ds.LastError.find(c.Error), std::string::npos) << ds.LastError;
+        ds.Run();
+        EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_ERRORABORT);
+        ds.Disconnect();
+        EXPECT_FALSE(FileExists(c.File));
+    }
+}
+
+TEST(Acquisition, APlayingMediaFilePushesItsFramesAndEndsComplete) {
+    ScratchDir dir;
+    const std::string file = MakeClip(dir);
+    ASSERT_FALSE(file.empty());
+    const std::string copy = dir / "copy.avi";
+    TPxDirectShow ds;
+    ds.FileInput = file;
+    ds.OutputFile = copy;
+    ds.GrabFrames = true;
+    ds.Connect();
+    ASSERT_TRUE(ds.GetConnected()) << ds.LastError;
+    ds.SetTimeFormat(1);
+    ds.SetPosition(1); // playing starts after the frame shown
+    ds.Run();
+    EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_COMPLETE);
+    TPxBitmap last;
+    ds.GetBitmap(last);
+    ds.Disconnect();
+    // Frames 2 to 4 went into the file; the last one is what the grabber holds.
+    EXPECT_EQ(Probe(copy, "v:0", "codec_name,width,height,nb_read_frames"), "rawvideo,32,24,3");
+    const Pnm ref = FfmpegFrame(file, 4), written = FfmpegFrame(copy, 2);
+    ASSERT_EQ(ref.Width, 32);
+    ASSERT_EQ(written.Samples.size(), ref.Samples.size());
+    EXPECT_LE(WorstDifference(ref, [&](int X, int Y) { return last.GetPixelRGB(X, Y); }), 2);
+    EXPECT_LE(WorstDifference(ref,
+                              [&](int X, int Y) {
+                                  const size_t at = (size_t(Y) * 32 + X) * 3;
+                                  return TRGB{uint8_t(written.Samples[at + 2]), uint8_t(written.Samples[at + 1]),
+                                              uint8_t(written.Samples[at])};
+                              }),
+              2);
+}
+
+TEST(Acquisition, AnAudioCaptureDeviceRecordsIntoTheFile) {
+    AnsiString error;
+    if (!OpenAudioCaptureDevice("default", error))
+        GTEST_SKIP() << "no audio capture device: " << error;
+    ScratchDir dir;
+    TPxDirectShow ds;
+    ds.AudioCaptureDevice = "default";
+    ds.OutputFile = dir / "sound.avi";
+    ds.Connect();
+    ASSERT_TRUE(ds.GetConnected()) << ds.LastError;
+    ds.Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ds.Disconnect();
+    EXPECT_EQ(Probe(dir / "sound.avi", "a:0", "codec_name"), "pcm_s16le");
 }
