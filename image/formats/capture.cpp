@@ -17,13 +17,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
 namespace {
-constexpr int TimeFormatFrame = 1, TimeFormatMediaTime = 5;
+constexpr int TimeFormatFrame = 1, TimeFormatSample = 2, TimeFormatField = 3, TimeFormatByte = 4,
+              TimeFormatMediaTime = 5;
 constexpr int64_t UnitsPerSecond = 10'000'000; // media time counts 100-ns units
 constexpr int GrabTimeoutMs = 200; // how long a streaming thread waits before it looks at its stop flag
 
@@ -112,6 +114,39 @@ struct TPxDirectShow::TMedia {
     }
 
     bool Convert() { return AVFrameToBitmap(Frame, Scaler, Current); }
+
+    // Where each frame's data starts in the file, found by reading the file through once; empty when the
+    // file does not say.
+    std::vector<int64_t> FrameOffsets;
+    bool IndexBytes() {
+        if (!FrameOffsets.empty())
+            return true;
+        std::vector<int64_t> offsets;
+        const int64_t at = Decoded;
+        av_seek_frame(Format, Stream, 0, AVSEEK_FLAG_BACKWARD);
+        while (av_read_frame(Format, Packet) >= 0) {
+            if (Packet->stream_index == Stream)
+                offsets.push_back(Packet->pos);
+            av_packet_unref(Packet);
+        }
+        // Reading on starts again from the top.
+        av_seek_frame(Format, Stream, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(Codec);
+        Decoded = -1;
+        Ended = false;
+        if (at >= 0)
+            Seek(at); // back where it was
+        if (offsets.empty() || std::find(offsets.begin(), offsets.end(), -1) != offsets.end())
+            return false;
+        FrameOffsets = std::move(offsets);
+        return true;
+    }
+    int64_t FileSize() const { return Format->pb ? avio_size(Format->pb) : 0; }
+    // The frame whose data holds the byte at Offset (the last one that starts at or before it).
+    int64_t FrameAtByte(int64_t Offset) const {
+        const auto after = std::upper_bound(FrameOffsets.begin(), FrameOffsets.end(), Offset);
+        return after == FrameOffsets.begin() ? 0 : int64_t(after - FrameOffsets.begin()) - 1;
+    }
 
     // Decodes up to frame Index (from the start again when it lies behind).
     void Seek(int64_t Index) {
@@ -349,16 +384,30 @@ bool TPxDirectShow::GetEvent(int &Code) {
 }
 
 void TPxDirectShow::SetTimeFormat(int Kind) {
-    // Only frames and media time can be counted in a file here; other formats leave the choice as it was.
+    // A video sample is one frame and a frame two fields. Bytes need the frames' places in the file: a
+    // file that does not give them, like the "none" format, leaves the choice as it was.
     Kind &= 0x7F;
-    if (FMedia && (Kind == TimeFormatFrame || Kind == TimeFormatMediaTime))
-        FTimeFormat = Kind;
+    if (!FMedia || Kind < TimeFormatFrame || Kind > TimeFormatMediaTime)
+        return;
+    if (Kind == TimeFormatByte && (FState == 2 || !FMedia->IndexBytes()))
+        return;
+    FTimeFormat = Kind;
 }
 
 int64_t TPxDirectShow::GetDuration() const {
     if (!FMedia)
         return 0;
-    return FTimeFormat == TimeFormatFrame ? FMedia->Frames : FMedia->Duration;
+    switch (FTimeFormat) {
+    case TimeFormatFrame:
+    case TimeFormatSample:
+        return FMedia->Frames;
+    case TimeFormatField:
+        return 2 * FMedia->Frames;
+    case TimeFormatByte:
+        return FMedia->FileSize();
+    default:
+        return FMedia->Duration;
+    }
 }
 
 int64_t TPxDirectShow::GetFrameTime() const {
@@ -374,8 +423,12 @@ void TPxDirectShow::SetPosition(int64_t Position) {
     const bool running = FState == 2;
     StopStreaming();
     const int64_t before = FMedia->Decoded;
-    if (FTimeFormat == TimeFormatFrame)
+    if (FTimeFormat == TimeFormatFrame || FTimeFormat == TimeFormatSample)
         FMedia->Seek(Position);
+    else if (FTimeFormat == TimeFormatField)
+        FMedia->Seek(Position / 2);
+    else if (FTimeFormat == TimeFormatByte)
+        FMedia->Seek(FMedia->FrameAtByte(Position));
     else if (FMedia->FrameTime > 0)
         FMedia->Seek(Position / FMedia->FrameTime);
     if (FMedia->Decoded != before && FMedia->Decoded >= 0 && Grabbing()) {

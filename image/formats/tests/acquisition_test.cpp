@@ -23,9 +23,11 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 using namespace fmt_test;
@@ -143,6 +145,32 @@ TEST(Acquisition, AMediaFilePlaysFrameByFrame) {
     EXPECT_EQ(again.GetPixelRGB(0, 0).b, 0);
     ds.GetSample(block.data(), block.size() - 1, again); // wrong size: left alone
     EXPECT_EQ(again.GetPixelRGB(0, 23).b, 200);
+    // A video sample is a frame, a frame two fields; bytes find the frame whose data holds them.
+    const struct {
+        int Kind;
+        int64_t Duration, Position;
+        int Frame;
+    } formats[] = {{2, 5, 3, 3}, {3, 10, 5, 2}, {0, 10, 5, 2}}; // "none" leaves the fields
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.Kind);
+        ds.SetTimeFormat(f.Kind);
+        EXPECT_EQ(ds.GetDuration(), f.Duration);
+        ds.SetPosition(f.Position);
+        ds.GetBitmap(again);
+        EXPECT_LE(WorstDifference(FfmpegFrame(file, f.Frame), [&](int X, int Y) { return again.GetPixelRGB(X, Y); }), 2);
+    }
+    const std::vector<uint8_t> probed =
+        RunTool("ffprobe -v error -select_streams v:0 -show_entries packet=pos -of csv=p=0 " + file);
+    std::vector<int64_t> offsets;
+    std::istringstream lines(std::string(probed.begin(), probed.end()));
+    for (std::string line; std::getline(lines, line);)
+        offsets.push_back(std::stoll(line));
+    ASSERT_EQ(offsets.size(), 5u);
+    ds.SetTimeFormat(4);
+    EXPECT_EQ(ds.GetDuration(), int64_t(std::filesystem::file_size(file)));
+    ds.SetPosition(offsets[3] + 1);
+    ds.GetBitmap(again);
+    EXPECT_LE(WorstDifference(FfmpegFrame(file, 3), [&](int X, int Y) { return again.GetPixelRGB(X, Y); }), 2);
     ds.Disconnect();
     EXPECT_FALSE(ds.GetConnected());
     EXPECT_EQ(ds.GetDuration(), 0);

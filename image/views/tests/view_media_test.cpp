@@ -61,6 +61,8 @@ TEST_F(ViewTest, MediaFramesAndEventsFireWhileTheObjectIsConnected) {
     EXPECT_EQ(frames, 4) << "one notice a frame";
     EXPECT_EQ(events, 1);
     EXPECT_EQ(View->BitmapWidth(), 40) << "the handler showed the frame";
+    Display.ProcessMessages();
+    Display.SaveSnapshot(Form->Handle(), AnsiString(TEST_BINARY_DIR) + "/view_media_last_frame.png");
     // A pause is an event too, heard while connected.
     media->Pause();
     Display.ProcessMessages();
