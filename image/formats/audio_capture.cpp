@@ -34,7 +34,51 @@ class TAlsaCapture : public TAudioCaptureSource {
     int FRate, FChannels;
 };
 
+class TAlsaOutput : public TAudioOutput {
+  public:
+    TAlsaOutput(snd_pcm_t *Pcm, int Channels) : FPcm(Pcm), FChannels(Channels) {}
+    ~TAlsaOutput() override {
+        snd_pcm_drain(FPcm);
+        snd_pcm_close(FPcm);
+    }
+    bool Write(const int16_t *Samples, int Frames) override {
+        while (Frames > 0) {
+            snd_pcm_sframes_t put = snd_pcm_writei(FPcm, Samples, snd_pcm_uframes_t(Frames));
+            if (put < 0) {
+                // An underrun: start again where the sound goes on.
+                if (snd_pcm_recover(FPcm, int(put), 1) < 0)
+                    return false;
+                continue;
+            }
+            Samples += put * FChannels;
+            Frames -= int(put);
+        }
+        return true;
+    }
+
+  private:
+    snd_pcm_t *FPcm;
+    int FChannels;
+};
+
 } // namespace
+
+std::unique_ptr<TAudioOutput> OpenAudioOutput(const AnsiString &Device, int Rate, int Channels, AnsiString &Error) {
+    snd_lib_error_set_handler(QuietAlsa);
+    snd_pcm_t *pcm = nullptr;
+    if (Rate <= 0 || Channels <= 0 || snd_pcm_open(&pcm, Device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        Error = "The sound device \"" + Device + "\" cannot be opened.";
+        return nullptr;
+    }
+    // Half a second of buffer: the player's thread hands sound over at the pace of the pictures.
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(Channels),
+                           unsigned(Rate), 1, 500'000) < 0) {
+        snd_pcm_close(pcm);
+        Error = "The sound device \"" + Device + "\" does not play this sound.";
+        return nullptr;
+    }
+    return std::make_unique<TAlsaOutput>(pcm, Channels);
+}
 
 std::unique_ptr<TAudioCaptureSource> OpenAudioCaptureDevice(const AnsiString &Device, AnsiString &Error) {
     snd_lib_error_set_handler(QuietAlsa);

@@ -1,5 +1,5 @@
-// Audio capture: where captured sound comes from (an ALSA capture device, or anything that delivers
-// samples in its place), as interleaved signed 16-bit samples.
+// Sound devices: where captured sound comes from (an ALSA capture device, or anything that delivers
+// samples in its place), and where played sound goes, as interleaved signed 16-bit samples.
 #pragma once
 
 #include "platform/core/strings.h"
@@ -20,3 +20,13 @@ class TAudioCaptureSource {
 // Opens an ALSA capture device ("default", "hw:0", ...) at 44,100 Hz, two channels (or what the device
 // comes nearest to). Null with Error saying why when it cannot be opened, as on a machine without sound.
 std::unique_ptr<TAudioCaptureSource> OpenAudioCaptureDevice(const AnsiString &Device, AnsiString &Error);
+
+class TAudioOutput {
+  public:
+    virtual ~TAudioOutput() = default;
+    // Waits while the device's buffer is full; false when the device failed.
+    virtual bool Write(const int16_t *Samples, int Frames) = 0;
+};
+
+// Opens an ALSA playback device for sound of that rate and channel count; null with Error saying why.
+std::unique_ptr<TAudioOutput> OpenAudioOutput(const AnsiString &Device, int Rate, int Channels, AnsiString &Error);

@@ -14,12 +14,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/frame.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -36,6 +38,57 @@ std::unordered_set<const TPxDirectShow *> &Live() {
 }
 } // namespace
 
+// The sound of a media file, decoded to interleaved 16-bit samples for the output file and the speakers.
+struct TFileSound {
+    AVCodecContext *Codec = nullptr;
+    AVFrame *Frame = nullptr;
+    SwrContext *Resampler = nullptr;
+    int Stream = -1;
+    std::vector<int16_t> Samples;
+    // Where the decoded sound goes; empty: it is dropped.
+    std::function<void(const int16_t *Samples, int Frames)> Sink;
+
+    ~TFileSound() {
+        swr_free(&Resampler);
+        av_frame_free(&Frame);
+        avcodec_free_context(&Codec);
+    }
+    int Rate() const { return Codec->sample_rate; }
+    int Channels() const { return Codec->ch_layout.nb_channels; }
+
+    bool Open(AVFormatContext *Format) {
+        const AVCodec *decoder = nullptr;
+        Stream = av_find_best_stream(Format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (Stream < 0 || !decoder || !(Codec = avcodec_alloc_context3(decoder)) || !(Frame = av_frame_alloc()) ||
+            avcodec_parameters_to_context(Codec, Format->streams[Stream]->codecpar) < 0 ||
+            avcodec_open2(Codec, decoder, nullptr) < 0 || Codec->sample_rate <= 0 || Channels() <= 0)
+            return false;
+        AVChannelLayout out;
+        av_channel_layout_default(&out, Channels());
+        const bool ok = swr_alloc_set_opts2(&Resampler, &out, AV_SAMPLE_FMT_S16, Codec->sample_rate, &Codec->ch_layout,
+                                            Codec->sample_fmt, Codec->sample_rate, 0, nullptr) == 0 &&
+                        swr_init(Resampler) == 0;
+        av_channel_layout_uninit(&out);
+        return ok;
+    }
+
+    // Decodes a packet of the sound's stream (nil: what the decoder still holds) and hands the samples on.
+    void Decode(const AVPacket *Packet) {
+        if (avcodec_send_packet(Codec, Packet) < 0)
+            return;
+        while (avcodec_receive_frame(Codec, Frame) == 0) {
+            const int room = swr_get_out_samples(Resampler, Frame->nb_samples);
+            Samples.resize(size_t(std::max(room, 0)) * size_t(Channels()));
+            uint8_t *out[1] = {reinterpret_cast<uint8_t *>(Samples.data())};
+            const int got = swr_convert(Resampler, out, room, const_cast<const uint8_t **>(Frame->extended_data),
+                                        Frame->nb_samples);
+            if (got > 0 && Sink)
+                Sink(Samples.data(), got);
+            av_frame_unref(Frame);
+        }
+    }
+};
+
 // One open media file: its first video stream and the last frame decoded.
 struct TPxDirectShow::TMedia {
     AVFormatContext *Format = nullptr;
@@ -48,8 +101,10 @@ struct TPxDirectShow::TMedia {
     int64_t Decoded = -1; // index of the frame in Current
     bool Ended = false;
     TPxBitmap Current;
+    std::unique_ptr<TFileSound> Sound; // opened when the sound is wanted
 
     ~TMedia() {
+        Sound.reset();
         sws_freeContext(Scaler);
         av_packet_free(&Packet);
         av_frame_free(&Frame);
@@ -99,11 +154,16 @@ struct TPxDirectShow::TMedia {
             if (r != AVERROR(EAGAIN) || Ended)
                 return false;
             int got;
-            while ((got = av_read_frame(Format, Packet)) >= 0 && Packet->stream_index != Stream)
+            while ((got = av_read_frame(Format, Packet)) >= 0 && Packet->stream_index != Stream) {
+                if (Sound && Packet->stream_index == Sound->Stream)
+                    Sound->Decode(Packet);
                 av_packet_unref(Packet);
+            }
             if (got < 0) {
                 Ended = true;
                 avcodec_send_packet(Codec, nullptr); // drain what the decoder holds
+                if (Sound)
+                    Sound->Decode(nullptr);
             } else {
                 const int sent = avcodec_send_packet(Codec, Packet);
                 av_packet_unref(Packet);
@@ -129,11 +189,7 @@ struct TPxDirectShow::TMedia {
                 offsets.push_back(Packet->pos);
             av_packet_unref(Packet);
         }
-        // Reading on starts again from the top.
-        av_seek_frame(Format, Stream, 0, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(Codec);
-        Decoded = -1;
-        Ended = false;
+        Rewind();
         if (at >= 0)
             Seek(at); // back where it was
         if (offsets.empty() || std::find(offsets.begin(), offsets.end(), -1) != offsets.end())
@@ -148,16 +204,22 @@ struct TPxDirectShow::TMedia {
         return after == FrameOffsets.begin() ? 0 : int64_t(after - FrameOffsets.begin()) - 1;
     }
 
+    // Reading starts again from the top of the file.
+    void Rewind() {
+        av_seek_frame(Format, Stream, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(Codec);
+        if (Sound)
+            avcodec_flush_buffers(Sound->Codec);
+        Decoded = -1;
+        Ended = false;
+    }
+
     // Decodes up to frame Index (from the start again when it lies behind).
     void Seek(int64_t Index) {
         if (Index < 0)
             Index = 0;
-        if (Index < Decoded) {
-            av_seek_frame(Format, Stream, 0, AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(Codec);
-            Decoded = -1;
-            Ended = false;
-        }
+        if (Index < Decoded)
+            Rewind();
         while (Decoded < Index && Next()) {
         }
     }
@@ -213,6 +275,12 @@ void TPxDirectShow::Connect() {
     } else {
         auto media = std::make_unique<TMedia>();
         if (media->Open(FileInput)) {
+            // The file's sound goes to the output file through an audio codec, and to the speakers.
+            if (RenderAudio || (!OutputFile.empty() && !AudioCodec.empty())) {
+                media->Sound = std::make_unique<TFileSound>();
+                if (!media->Sound->Open(media->Format))
+                    media->Sound.reset();
+            }
             FMedia = std::move(media);
             FConnected = true;
         } else {
@@ -221,6 +289,12 @@ void TPxDirectShow::Connect() {
     }
     if (FConnected)
         OpenOutput();
+    if (FMedia && FMedia->Sound && RenderAudio) {
+        AnsiString error;
+        FSpeaker = OpenAudioOutput("default", FMedia->Sound->Rate(), FMedia->Sound->Channels(), error);
+        if (!FSpeaker && LastError.empty())
+            LastError = error;
+    }
     FillVideoFormats();
     FillInputPins();
 }
@@ -234,6 +308,10 @@ void TPxDirectShow::OpenOutput() {
         setup.Width = FMedia->Codec->width;
         setup.Height = FMedia->Codec->height;
         setup.FrameTime = FMedia->FrameTime;
+        if (FMedia->Sound && !AudioCodec.empty()) {
+            setup.SampleRate = FMedia->Sound->Rate();
+            setup.Channels = FMedia->Sound->Channels();
+        }
     } else if (FVideo) {
         setup.Width = FVideo->Width();
         setup.Height = FVideo->Height();
@@ -256,6 +334,7 @@ void TPxDirectShow::Disconnect() {
     if (FWriter && !FWriter->Finish() && LastError.empty())
         LastError = "The capture file \"" + OutputFile + "\" could not be completed.";
     FWriter.reset();
+    FSpeaker.reset();
     FState = 0;
     FConnected = false;
     FMedia.reset();
@@ -276,6 +355,8 @@ void TPxDirectShow::StopStreaming() {
     if (FAudioThread.joinable())
         FAudioThread.join();
     FStop = false;
+    if (FMedia && FMedia->Sound)
+        FMedia->Sound->Sink = nullptr; // sound decoded while seeking is not heard or written
 }
 
 void TPxDirectShow::Run() {
@@ -283,6 +364,13 @@ void TPxDirectShow::Run() {
         return;
     StopStreaming();
     FState = 2;
+    if (FMedia && FMedia->Sound && (FSpeaker || (FWriter && !AudioCodec.empty())))
+        FMedia->Sound->Sink = [this](const int16_t *Samples, int Frames) {
+            if (FWriter && !AudioCodec.empty())
+                FWriter->WriteAudio(Samples, Frames);
+            if (FSpeaker)
+                FSpeaker->Write(Samples, Frames);
+        };
     if (FMedia)
         FVideoThread = std::thread([this] { StreamMedia(); });
     if (FVideo)

@@ -24,6 +24,7 @@
 #include <vector>
 
 class TAudioCaptureSource;
+class TAudioOutput;
 class TCaptureWriter;
 class TPxBitmap;
 class TStringList;
@@ -62,6 +63,8 @@ class TPxDirectShow : public TObject {
     AnsiString VideoCodec, AudioCodec;
     AnsiString OutputFile;
     bool GrabFrames = false;
+    // Plays a media file's sound on the default sound device while it runs. Its sound also goes into
+    // the output file, when an audio codec is named.
     bool RenderAudio = false;
 
     std::vector<std::unique_ptr<TPxVideoFormat>> VideoFormats;
@@ -127,6 +130,7 @@ class TPxDirectShow : public TObject {
     std::shared_ptr<TVideoCaptureSource> FVideo;
     std::shared_ptr<TAudioCaptureSource> FAudio;
     std::unique_ptr<TCaptureWriter> FWriter;
+    std::unique_ptr<TAudioOutput> FSpeaker; // the file's sound played, with RenderAudio
 
     std::thread FVideoThread, FAudioThread;
     std::atomic<bool> FStop{false};

@@ -75,11 +75,14 @@ TEST(Acquisition, CaptureConnectsToNothing) {
 
 namespace {
 
-// Five frames of 32 x 24 of ffmpeg's test pattern, 25 a second, coded losslessly; empty when ffmpeg failed.
-std::string MakeClip(const ScratchDir &Dir) {
-    const std::string file = Dir / "clip.mkv";
+// Five frames of 32 x 24 of ffmpeg's test pattern, 25 a second, coded losslessly, with a 440 Hz tone of
+// 22,050 samples a second as 16-bit PCM when asked; empty when ffmpeg failed.
+std::string MakeClip(const ScratchDir &Dir, bool WithSound = false) {
+    const std::string file = Dir / (WithSound ? "sound.mkv" : "clip.mkv");
     int rc = -1;
-    RunTool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=25 -frames:v 5 -c:v ffv1 " + file,
+    RunTool("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=25 " +
+                std::string(WithSound ? "-f lavfi -i sine=frequency=440:sample_rate=22050 -c:a pcm_s16le " : "") +
+                "-t 0.2 -c:v ffv1 " + file,
             &rc);
     return rc == 0 ? file : "";
 }
@@ -536,6 +539,51 @@ TEST(Acquisition, APlayingMediaFilePushesItsFramesAndEndsComplete) {
                                               uint8_t(written.Samples[at])};
                               }),
               2);
+}
+
+TEST(Acquisition, AMediaFilesSoundGoesIntoTheOutputFileThroughAnAudioCodec) {
+    ScratchDir dir;
+    const std::string clip = MakeClip(dir, true);
+    ASSERT_FALSE(clip.empty());
+    const std::vector<uint8_t> sound = RunTool("ffmpeg -nostdin -loglevel error -i " + clip + " -f s16le -");
+    ASSERT_GT(sound.size(), 4000u);
+    for (const char *codec : {"", "pcm_s16le"}) {
+        SCOPED_TRACE(codec);
+        const std::string copy = dir / (std::string("copy") + codec + ".avi");
+        TPxDirectShow ds;
+        ds.FileInput = clip;
+        ds.OutputFile = copy;
+        ds.AudioCodec = codec;
+        ds.Connect();
+        ASSERT_TRUE(ds.GetConnected()) << ds.LastError;
+        ds.Run();
+        EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_COMPLETE);
+        ds.Disconnect();
+        EXPECT_EQ(Probe(copy, "v:0", "nb_read_frames"), "5");
+        if (*codec == 0) {
+            EXPECT_EQ(Probe(copy, "a", "codec_name"), "") << "without an audio codec the sound stays out";
+        } else {
+            EXPECT_EQ(Probe(copy, "a:0", "codec_name,sample_rate,channels"), "pcm_s16le,22050,1");
+            EXPECT_EQ(RunTool("ffmpeg -nostdin -loglevel error -i " + copy + " -f s16le -"), sound);
+        }
+    }
+}
+
+TEST(Acquisition, AMediaFilesSoundIsPlayedWhenAsked) {
+    AnsiString error;
+    if (!OpenAudioOutput("default", 22050, 1, error))
+        GTEST_SKIP() << "no sound device: " << error;
+    ScratchDir dir;
+    const std::string clip = MakeClip(dir, true);
+    ASSERT_FALSE(clip.empty());
+    TPxDirectShow ds;
+    ds.FileInput = clip;
+    ds.RenderAudio = true;
+    ds.Connect();
+    ASSERT_TRUE(ds.GetConnected());
+    EXPECT_EQ(ds.LastError, "");
+    ds.Run();
+    EXPECT_EQ(WaitForEvent(ds), TPxDirectShow::EC_COMPLETE);
 }
 
 TEST(Acquisition, AnAudioCaptureDeviceRecordsIntoTheFile) {
