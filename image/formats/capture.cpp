@@ -255,11 +255,14 @@ void TPxDirectShow::Connect() {
     Disconnect();
     LastError.clear();
     if (FileInput.empty()) {
+        // Sound alone is asked for by naming a sound input and no video input.
+        const bool video = VideoCaptureFilter || !VideoCaptureDevice.empty() ||
+                           (!AudioCaptureFilter && AudioCaptureDevice.empty());
         FAudio = AudioCaptureFilter;
         if (!FAudio && !AudioCaptureDevice.empty())
             FAudio = OpenAudioCaptureDevice(AudioCaptureDevice, LastError);
         FVideo = VideoCaptureFilter;
-        if (!FVideo && (!VideoCaptureDevice.empty() || !FAudio)) {
+        if (!FVideo && video) {
             AnsiString device = VideoCaptureDevice;
             if (device.empty()) {
                 const std::vector<TCaptureDevice> devices = ListCaptureDevices();

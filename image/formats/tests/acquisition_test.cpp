@@ -69,6 +69,11 @@ TEST(Acquisition, CaptureConnectsToNothing) {
     b.Allocate(4, 3, px24RGB);
     ds->GetBitmap(b);
     EXPECT_EQ(b.Width(), 4);
+    // Sound alone, from a device that is not there: that device is what the error names.
+    ds->AudioCaptureDevice = "hw:99";
+    ds->Connect();
+    EXPECT_FALSE(ds->GetConnected());
+    EXPECT_EQ(ds->LastError, "The audio capture device \"hw:99\" cannot be opened.");
     ds->Disconnect();
     ds->Disconnect(); // twice is harmless
 }

@@ -4,6 +4,7 @@
 
 #include "image/formats/capture.h"
 #include "image/formats/image_io.h"
+#include "image/views/thumbs/thumb_view.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/window_manager.h"
 
@@ -84,4 +85,16 @@ TEST_F(ViewTest, MediaFramesAndEventsFireWhileTheObjectIsConnected) {
     Display.ProcessMessages();
     EXPECT_EQ(frames, 4);
     EXPECT_EQ(events, 2);
+}
+
+TEST_F(ViewTest, OnlyImageViewsAreToldOfMediaNotices) {
+    // The thumbnail view has its own use for message 8025: its I/O component's media object leaves it alone.
+    auto *thumbs = new TPxImageMView(Form);
+    thumbs->SetParent(Form);
+    TPxImageIO io;
+    io.SetAttachedPxImage(thumbs);
+    EXPECT_EQ(io.GetDirectShow()->NotifyWindow(), nullptr);
+    io.SetAttachedPxImage(View);
+    EXPECT_EQ(io.GetDirectShow()->NotifyWindow(), View->Handle());
+    io.SetAttachedPxImage(nullptr);
 }
