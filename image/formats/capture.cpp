@@ -339,6 +339,7 @@ void TPxDirectShow::Disconnect() {
     FWriter.reset();
     FSpeaker.reset();
     FState = 0;
+    FRunBefore = 0;
     FConnected = false;
     FMedia.reset();
     FVideo.reset();
@@ -367,6 +368,7 @@ void TPxDirectShow::Run() {
         return;
     StopStreaming();
     FState = 2;
+    FRunStart = std::chrono::steady_clock::now();
     if (FMedia && FMedia->Sound && (FSpeaker || (FWriter && !AudioCodec.empty())))
         FMedia->Sound->Sink = [this](const int16_t *Samples, int Frames) {
             if (FWriter && !AudioCodec.empty())
@@ -385,15 +387,22 @@ void TPxDirectShow::Run() {
 void TPxDirectShow::Pause() {
     if (!FConnected)
         return;
+    const int64_t ran = FState == 2 ? CaptureTime() : FRunBefore;
     StopStreaming();
+    FRunBefore = ran;
     FState = 1;
     PostEvent(EC_PAUSED);
 }
 
-bool TPxDirectShow::Deliver(TPxBitmap &Frame) {
+int64_t TPxDirectShow::CaptureTime() const {
+    const auto ran = std::chrono::steady_clock::now() - FRunStart;
+    return FRunBefore + std::chrono::duration_cast<std::chrono::nanoseconds>(ran).count() / 100;
+}
+
+bool TPxDirectShow::Deliver(TPxBitmap &Frame, int64_t At) {
     bool ok = true;
     if (FWriter)
-        ok = FWriter->WriteVideo(Frame);
+        ok = FWriter->WriteVideo(Frame, At);
     if (Grabbing()) {
         {
             std::lock_guard<std::mutex> hold(FFrameLock);
@@ -410,7 +419,7 @@ void TPxDirectShow::StreamVideo() {
     TPxBitmap frame;
     while (!FStop) {
         const int got = FVideo->Next(frame, GrabTimeoutMs);
-        if (got < 0 || (got > 0 && !Deliver(frame))) {
+        if (got < 0 || (got > 0 && !Deliver(frame, CaptureTime()))) {
             PostEvent(EC_ERRORABORT);
             return;
         }

@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -116,7 +117,9 @@ class TPxDirectShow : public TObject {
     void StreamMedia();
     void StreamAudio();
     // What the streaming threads do with a frame: into the output file and to the frame grabber.
-    bool Deliver(TPxBitmap &Frame);
+    bool Deliver(TPxBitmap &Frame, int64_t At = -1);
+    // How long the capture has run, over every Run so far, in 100-ns units.
+    int64_t CaptureTime() const;
     void PostEvent(int Code);
     void PostNewFrame();
 
@@ -133,6 +136,8 @@ class TPxDirectShow : public TObject {
     std::unique_ptr<TAudioOutput> FSpeaker; // the file's sound played, with RenderAudio
 
     std::thread FVideoThread, FAudioThread;
+    std::chrono::steady_clock::time_point FRunStart;
+    int64_t FRunBefore = 0; // capture time of the runs before this one
     std::atomic<bool> FStop{false};
     std::mutex FWaitLock;
     std::condition_variable FWake;

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/rational.h>
 #include <libswscale/swscale.h>
 }
@@ -203,7 +204,7 @@ std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const AnsiString &FileName,
     return std::unique_ptr<TCaptureWriter>(new TCaptureWriter(std::move(d)));
 }
 
-bool TCaptureWriter::WriteVideo(TPxBitmap &Frame) {
+bool TCaptureWriter::WriteVideo(TPxBitmap &Frame, int64_t At) {
     Impl &d = *FImpl;
     std::lock_guard<std::mutex> hold(d.Lock);
     if (d.Finished || d.Failed || !d.Video.Codec || Frame.Width() <= 0 || Frame.Height() <= 0)
@@ -223,6 +224,9 @@ bool TCaptureWriter::WriteVideo(TPxBitmap &Frame) {
     const uint8_t *src[4] = {d.Rows.data(), nullptr, nullptr, nullptr};
     const int stride[4] = {w * 3, 0, 0, 0};
     sws_scale(d.Scaler, src, stride, 0, h, f->data, f->linesize);
+    if (At >= 0) // the frame's slot, rounded to the nearest; never before the one after the last
+        d.Video.Next = std::max(d.Video.Next, av_rescale_q_rnd(At, AVRational{1, int(UnitsPerSecond)}, c->time_base,
+                                                               AV_ROUND_NEAR_INF));
     f->pts = d.Video.Next++;
     if (!d.Encode(d.Video, f))
         d.Failed = true;

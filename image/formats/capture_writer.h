@@ -30,8 +30,10 @@ class TCaptureWriter {
     TCaptureWriter(const TCaptureWriter &) = delete;
     TCaptureWriter &operator=(const TCaptureWriter &) = delete;
 
-    // A picture of the set size (another size is scaled to it); false when it could not be written.
-    bool WriteVideo(TPxBitmap &Frame);
+    // A picture of the set size (another size is scaled to it); false when it could not be written. At is
+    // when it was taken (100-ns units from the start of the file): a picture that comes late leaves a gap
+    // of the frames it missed, so that the pictures keep time with the sound. Without, it follows the last.
+    bool WriteVideo(TPxBitmap &Frame, int64_t At = -1);
     // Interleaved signed 16-bit samples, Frames of them per channel.
     bool WriteAudio(const int16_t *Samples, int Frames);
     // Flushes the encoders and writes the file's index; false when the file could not be completed.

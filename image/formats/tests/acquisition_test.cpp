@@ -7,6 +7,7 @@
 #include "image/formats/acquisition.h"
 #include "image/formats/audio_capture.h"
 #include "image/formats/capture.h"
+#include "image/formats/capture_writer.h"
 #include "image/formats/image_io.h"
 #include "image/formats/v4l2_capture.h"
 #include "platform/core/files.h"
@@ -482,6 +483,27 @@ TEST(Acquisition, CapturedPicturesAndSoundAreWrittenToTheOutputFile) {
             same = same && int16_t(pcm[size_t(i) * 4 + ch * 2] | (pcm[size_t(i) * 4 + ch * 2 + 1] << 8)) ==
                                TFakeMicrophone::Sample(i, ch);
     EXPECT_TRUE(same);
+}
+
+TEST(Acquisition, PicturesTakenLateLeaveAGapAndKeepTime) {
+    ScratchDir dir;
+    const std::string file = dir / "late.avi";
+    TCaptureFileSetup setup;
+    setup.Width = 16;
+    setup.Height = 8;
+    setup.FrameTime = 400'000;
+    AnsiString error;
+    auto writer = TCaptureWriter::Open(file, setup, error);
+    ASSERT_TRUE(writer) << error;
+    TPxBitmap b;
+    b.Allocate(16, 8, px24RGB);
+    b.Fill(0);
+    // Taken at 0 ms, at 170 ms (nearest slot 4), at 175 ms (slot 4 is taken: the next one), then untimed.
+    for (int64_t at : {0LL, 1'700'000LL, 1'750'000LL, -1LL})
+        EXPECT_TRUE(writer->WriteVideo(b, at));
+    EXPECT_TRUE(writer->Finish());
+    const std::vector<uint8_t> out = RunTool("ffprobe -v error -show_entries packet=pts -of csv=p=0 " + file);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "0\n4\n5\n6\n");
 }
 
 TEST(Acquisition, AnOutputFileThatCannotBeWrittenIsReported) {
