@@ -61,10 +61,28 @@ class TVideoCaptureSource {
     virtual int Next(TPxBitmap &Out, int TimeoutMs) = 0;
 };
 
+// The calls a capture stream makes of a V4L2 device: a device node, or a stand-in that answers them.
+class TV4L2Device {
+  public:
+    virtual ~TV4L2Device() = default;
+    // An ioctl request; -1 with errno set when it fails.
+    virtual int Ioctl(unsigned long Request, void *Arg) = 0;
+    // Maps a buffer the device gave (its length and offset); null when it cannot.
+    virtual void *Map(size_t Length, int64_t Offset) = 0;
+    virtual void Unmap(void *Start, size_t Length) = 0;
+    // Waits for a filled buffer: 1 one is ready, 0 none in that time, -1 the device failed or went away.
+    virtual int Wait(int TimeoutMs) = 0;
+};
+
+// The device node at Path; null when it cannot be opened.
+std::unique_ptr<TV4L2Device> OpenV4L2Device(const AnsiString &Path);
+
 class TCaptureStream : public TVideoCaptureSource {
   public:
     // Opens the device and asks for the preferred format at its largest size. Error tells why not.
     static std::unique_ptr<TCaptureStream> Open(const AnsiString &Path, AnsiString &Error);
+    static std::unique_ptr<TCaptureStream> Open(std::unique_ptr<TV4L2Device> Device, const AnsiString &Name,
+                                                AnsiString &Error);
     ~TCaptureStream();
     TCaptureStream(const TCaptureStream &) = delete;
     TCaptureStream &operator=(const TCaptureStream &) = delete;
@@ -80,7 +98,7 @@ class TCaptureStream : public TVideoCaptureSource {
   private:
     TCaptureStream() = default;
     bool Start(AnsiString &Error);
-    int FHandle = -1;
+    std::unique_ptr<TV4L2Device> FDevice;
     uint32_t FPixelFormat = 0;
     int FWidth = 0, FHeight = 0, FBytesPerLine = 0;
     int64_t FFrameTime = 0;

@@ -241,6 +241,190 @@ TEST(Acquisition, CaptureFormatsAreNamedChosenAndConverted) {
         << "a frame of another size than the stream's";
 }
 
+namespace {
+
+// A V4L2 camera in place of a device node: YUYV at 160 x 120 or 320 x 240 (15 or 30 frames a second) and
+// H.264, which we do not convert; one input. Its rows carry 16 bytes of padding. It fills each buffer
+// with a grey level of its own and goes away after Frames frames.
+class TFakeV4L2 : public TV4L2Device {
+  public:
+    struct TLog {
+        bool StreamOn = false, StreamOff = false;
+        int Unmapped = 0;
+        uint32_t Width = 0, Height = 0;
+    };
+    TFakeV4L2(int Frames, TLog &Log) : FFrames(Frames), FLog(Log) {}
+    int Ioctl(unsigned long Request, void *Arg) override {
+        switch (Request) {
+        case VIDIOC_ENUM_FMT: {
+            auto *d = static_cast<v4l2_fmtdesc *>(Arg);
+            const uint32_t formats[] = {V4L2_PIX_FMT_H264, V4L2_PIX_FMT_YUYV};
+            if (d->index >= 2)
+                return Fail();
+            d->pixelformat = formats[d->index];
+            return 0;
+        }
+        case VIDIOC_ENUM_FRAMESIZES: {
+            auto *f = static_cast<v4l2_frmsizeenum *>(Arg);
+            const bool yuyv = f->pixel_format == V4L2_PIX_FMT_YUYV;
+            if (f->index >= (yuyv ? 2u : 1u))
+                return Fail();
+            f->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+            f->discrete = yuyv ? v4l2_frmsize_discrete{160u * (f->index + 1), 120u * (f->index + 1)}
+                               : v4l2_frmsize_discrete{640, 480};
+            return 0;
+        }
+        case VIDIOC_ENUM_FRAMEINTERVALS: {
+            auto *i = static_cast<v4l2_frmivalenum *>(Arg);
+            if (i->index >= 2)
+                return Fail();
+            i->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+            i->discrete = {1, i->index == 0 ? 15u : 30u};
+            return 0;
+        }
+        case VIDIOC_ENUMINPUT: {
+            auto *in = static_cast<v4l2_input *>(Arg);
+            if (in->index >= 1)
+                return Fail();
+            std::strcpy(reinterpret_cast<char *>(in->name), "Camera 1");
+            in->std = V4L2_STD_NTSC_M;
+            return 0;
+        }
+        case VIDIOC_S_FMT: {
+            v4l2_pix_format &p = static_cast<v4l2_format *>(Arg)->fmt.pix;
+            FLog.Width = p.width;
+            FLog.Height = p.height;
+            p.bytesperline = p.width * 2 + 16;
+            p.sizeimage = p.bytesperline * p.height;
+            FFormat = p;
+            return 0;
+        }
+        case VIDIOC_G_PARM:
+            static_cast<v4l2_streamparm *>(Arg)->parm.capture.timeperframe = {1, 30};
+            return 0;
+        case VIDIOC_REQBUFS:
+            static_cast<v4l2_requestbuffers *>(Arg)->count = 2;
+            FBuffers.assign(2, std::vector<uint8_t>(FFormat.sizeimage));
+            return 0;
+        case VIDIOC_QUERYBUF: {
+            auto *b = static_cast<v4l2_buffer *>(Arg);
+            b->length = FFormat.sizeimage;
+            b->m.offset = b->index * 4096;
+            return 0;
+        }
+        case VIDIOC_QBUF:
+            FQueued.push_back(static_cast<v4l2_buffer *>(Arg)->index);
+            return 0;
+        case VIDIOC_DQBUF: {
+            if (FQueued.empty()) {
+                errno = EAGAIN;
+                return -1;
+            }
+            auto *b = static_cast<v4l2_buffer *>(Arg);
+            b->index = FQueued.front();
+            FQueued.erase(FQueued.begin());
+            std::vector<uint8_t> &buf = FBuffers[b->index];
+            std::fill(buf.begin(), buf.end(), 0xFF); // what the padding holds: a colour no frame has
+            for (uint32_t y = 0; y < FFormat.height; ++y)
+                for (uint32_t x = 0; x < FFormat.width * 2; ++x) // luma at even bytes, neutral chroma
+                    buf[y * FFormat.bytesperline + x] = x % 2 ? 128 : Luma(FSent);
+            ++FSent;
+            b->bytesused = FFormat.sizeimage;
+            return 0;
+        }
+        case VIDIOC_STREAMON:
+            FLog.StreamOn = true;
+            return 0;
+        case VIDIOC_STREAMOFF:
+            FLog.StreamOff = true;
+            return 0;
+        default:
+            return Fail();
+        }
+    }
+    void *Map(size_t Length, int64_t Offset) override {
+        const size_t i = size_t(Offset / 4096);
+        return i < FBuffers.size() && Length == FBuffers[i].size() ? FBuffers[i].data() : nullptr;
+    }
+    void Unmap(void *, size_t) override { ++FLog.Unmapped; }
+    int Wait(int) override { return FSent < FFrames ? 1 : -1; }
+    // The luma of frame I: 16 (black), 126, 235 (white), ...
+    static uint8_t Luma(int I) { return uint8_t(16 + (I % 3) * 109.5); }
+
+  private:
+    static int Fail() {
+        errno = EINVAL;
+        return -1;
+    }
+    int FFrames, FSent = 0;
+    TLog &FLog;
+    v4l2_pix_format FFormat{};
+    std::vector<std::vector<uint8_t>> FBuffers;
+    std::vector<uint32_t> FQueued;
+};
+
+} // namespace
+
+TEST(Acquisition, TheV4L2RoadChoosesAFormatStreamsAndNoticesTheDeviceGoing) {
+    TFakeV4L2::TLog log;
+    AnsiString error;
+    std::shared_ptr<TCaptureStream> stream = TCaptureStream::Open(std::make_unique<TFakeV4L2>(3, log), "fake", error);
+    ASSERT_TRUE(stream) << error;
+    // YUYV, the format we convert, at its largest size.
+    EXPECT_EQ(log.Width, 320u);
+    EXPECT_EQ(log.Height, 240u);
+    EXPECT_TRUE(log.StreamOn);
+    EXPECT_EQ(stream->FrameTime(), 333'333);
+    TPxDirectShow ds;
+    ds.VideoCaptureFilter = stream;
+    ds.GrabFrames = true;
+    ds.Connect();
+    ASSERT_TRUE(ds.GetConnected());
+    ASSERT_EQ(ds.VideoFormats.size(), 2u);
+    EXPECT_EQ(ds.VideoFormats[0]->Format, ""); // H.264 has no name in the list
+    const TPxVideoFormat &yuyv = *ds.VideoFormats[1];
+    EXPECT_EQ(yuyv.Format, "YUY2");
+    EXPECT_EQ(yuyv.MinWidth, 160);
+    EXPECT_EQ(yuyv.MaxHeight, 240);
+    EXPECT_EQ(yuyv.BitRate, 320 * 240 * 16 * 30) << "the fastest rate at the largest size";
+    EXPECT_EQ(yuyv.VideoStandards, "NTSC_M");
+    EXPECT_EQ(ds.InputPins->Strings(0), "Camera 1");
+    // Frames come in turn, padding skipped; then the device is gone.
+    TPxBitmap b;
+    const int expected[] = {0, 128, 255};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(stream->Next(b, 100), 1);
+        ASSERT_EQ(b.Width(), 320);
+        int off = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const TRGB p = b.GetPixelRGB(x, y);
+                off += std::abs(p.r - expected[i]) > 3 || std::abs(p.g - expected[i]) > 3 || std::abs(p.b - expected[i]) > 3;
+            }
+        EXPECT_EQ(off, 0) << "frame " << i;
+    }
+    EXPECT_EQ(stream->Next(b, 100), -1);
+    ds.Disconnect();
+    ds.VideoCaptureFilter.reset();
+    stream.reset();
+    EXPECT_TRUE(log.StreamOff);
+    EXPECT_EQ(log.Unmapped, 2);
+
+    // A device offering only what we cannot convert is refused by name.
+    struct TOnlyH264 : TFakeV4L2 {
+        using TFakeV4L2::TFakeV4L2;
+        int Ioctl(unsigned long Request, void *Arg) override {
+            if (Request == VIDIOC_ENUM_FMT && static_cast<v4l2_fmtdesc *>(Arg)->index > 0) {
+                errno = EINVAL;
+                return -1;
+            }
+            return TFakeV4L2::Ioctl(Request, Arg);
+        }
+    };
+    EXPECT_FALSE(TCaptureStream::Open(std::make_unique<TOnlyH264>(1, log), "fake", error));
+    EXPECT_EQ(error, "The capture device \"fake\" offers no picture format this program reads.");
+}
+
 TEST(Acquisition, ACaptureDeviceGivesAFrame) {
     const std::vector<TCaptureDevice> devices = ListCaptureDevices();
     if (devices.empty())
