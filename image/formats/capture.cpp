@@ -195,9 +195,10 @@ struct TPxDirectShow::TMedia {
         if (offsets.empty() || std::find(offsets.begin(), offsets.end(), -1) != offsets.end())
             return false;
         FrameOffsets = std::move(offsets);
+        FileBytes = Format->pb ? avio_size(Format->pb) : 0;
         return true;
     }
-    int64_t FileSize() const { return Format->pb ? avio_size(Format->pb) : 0; }
+    int64_t FileBytes = 0; // taken with the frames' places, while nothing else reads the file
     // The frame whose data holds the byte at Offset (the last one that starts at or before it).
     int64_t FrameAtByte(int64_t Offset) const {
         const auto after = std::upper_bound(FrameOffsets.begin(), FrameOffsets.end(), Offset);
@@ -504,7 +505,7 @@ int64_t TPxDirectShow::GetDuration() const {
     case TimeFormatField:
         return 2 * FMedia->Frames;
     case TimeFormatByte:
-        return FMedia->FileSize();
+        return FMedia->FileBytes;
     default:
         return FMedia->Duration;
     }
