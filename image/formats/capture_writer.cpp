@@ -78,9 +78,11 @@ struct TCaptureWriter::Impl {
         return S.Frame != nullptr;
     }
 
-    bool AddVideo(const TCaptureFileSetup &Setup, AnsiString &Error) {
-        const AVCodec *codec = Setup.VideoCodec.empty() ? avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO)
-                                                        : avcodec_find_encoder_by_name(Setup.VideoCodec.c_str());
+    bool AddVideo(const TCaptureFileSetup &Setup, const AnsiString &Container, AnsiString &Error) {
+        // ASF carries no uncompressed pictures: its own Windows Media coding stands in for "none".
+        const AnsiString name = !Setup.VideoCodec.empty() ? Setup.VideoCodec : Container == "asf" ? "wmv2" : "";
+        const AVCodec *codec = name.empty() ? avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO)
+                                            : avcodec_find_encoder_by_name(name.c_str());
         if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
             Error = "The video codec \"" + Setup.VideoCodec + "\" is not available.";
             return false;
@@ -187,7 +189,7 @@ std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const AnsiString &FileName,
     if (avformat_alloc_output_context2(&d->Format, nullptr, container.c_str(), FileName.c_str()) < 0 || !d->Format ||
         !(d->Packet = av_packet_alloc()))
         return nullptr;
-    if ((video && !d->AddVideo(Setup, Error)) || (audio && !d->AddAudio(Setup, Error))) {
+    if ((video && !d->AddVideo(Setup, container, Error)) || (audio && !d->AddAudio(Setup, Error))) {
         if (Error.empty())
             Error = "The capture file \"" + FileName + "\" cannot be set up.";
         return nullptr;

@@ -1,6 +1,7 @@
 // The capture file: video frames and sound written into an AVI or ASF file through FFmpeg's muxers.
-// Without a codec name, video goes in as uncompressed 24-bit pictures and sound as 16-bit PCM; a codec
-// name is an FFmpeg encoder ("mjpeg", "msmpeg4v2", "mp2", ...). Safe to feed from two threads.
+// Without a codec name, video goes in as uncompressed 24-bit pictures (in ASF, which cannot hold them, as
+// Windows Media Video 8) and sound as 16-bit PCM; a codec name is an FFmpeg encoder ("mjpeg", "wmv2",
+// "mp2", ...). Safe to feed from two threads.
 #pragma once
 
 #include "platform/core/strings.h"

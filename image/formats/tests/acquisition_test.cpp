@@ -620,6 +620,7 @@ TEST(Acquisition, CapturedPicturesAndSoundAreWrittenToTheOutputFile) {
     } cases[] = {
         {"capture.avi", "", "", "rawvideo", "pcm_s16le"},
         {"capture.ASF", "wmv2", "mp2", "wmv2", "mp2"},
+        {"plain.asf", "", "", "wmv2", "pcm_s16le"}, // ASF holds no uncompressed pictures
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
