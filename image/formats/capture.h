@@ -1,6 +1,6 @@
 // TPxDirectShow: frames of a media file or of capture devices as 24-bit images. A media file is played
-// by FFmpeg (libavformat and libavcodec): Connect opens it, the time format chooses frames or media time
-// (100-ns units), SetPosition decodes up to a frame and GetBitmap hands it over. Without a file, Connect
+// by FFmpeg (libavformat and libavcodec): Connect opens it, the time format chooses how positions count
+// (frames, fields, bytes or 100-ns units), SetPosition decodes up to a frame and GetBitmap hands it over. Without a file, Connect
 // opens the capture inputs: a video source (VideoCaptureFilter, else the V4L2 device VideoCaptureDevice
 // or the first one found) whose formats and inputs fill VideoFormats and InputPins, and a sound source
 // (AudioCaptureFilter, else the ALSA device AudioCaptureDevice). With an ".avi" or ".asf" OutputFile the
@@ -91,7 +91,8 @@ class TPxDirectShow : public TObject {
     // The oldest event not yet taken; false when there is none.
     bool GetEvent(int &Code);
     void SetTimeFormat(int Kind);
-    // In the time format: frames, or 100-ns units; 0 when nothing is connected (or another format).
+    // In the time format: frames (a video sample is one), fields, bytes of the file, or 100-ns units; 0
+    // when no file is connected.
     int64_t GetDuration() const;
     void SetPosition(int64_t Position);
     // The average time per frame, 100-ns units; 0 when nothing is connected or the source does not say.
