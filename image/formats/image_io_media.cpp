@@ -3,6 +3,7 @@
 #include "image/core/util/utility.h"
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
+#include "image/core/view_services.h"
 #include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
@@ -10,6 +11,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/net/internet_request.h"
+#include "platform/ui/controls.h"
 
 #include <vector>
 
@@ -201,5 +203,10 @@ TPxWia *TPxImageIO::GetWia() {
 TPxDirectShow *TPxImageIO::GetDirectShow() {
     if (!FDirectShow)
         FDirectShow = std::make_unique<TPxDirectShow>();
+    // An attached image view hears of new frames and graph events through its window. A view that is not
+    // placed yet gets no window made for it here; asking again once it is placed tells it.
+    auto *view = dynamic_cast<TWinControl *>(dynamic_cast<IPxImageView *>(FAttachedPxImage));
+    if (view && (view->HandleAllocated() || view->Parent()))
+        FDirectShow->SetNotifyWindow(view->Handle(), PXM_DSHOWNEWFRAME, PXM_DSHOWEVENT);
     return FDirectShow.get();
 }

@@ -17,6 +17,8 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,31 +43,32 @@ struct TFormatInfo {
     const char *Name;          // media subtype name ("" none)
     AVPixelFormat Converted;   // AV_PIX_FMT_NONE: not converted through the scaler
     int Rank;                  // preference when choosing, lower first; 0 not chosen
+    int Bits;                  // per pixel; compressed formats count as their decoded 24 bits
 };
 
 const TFormatInfo Formats[] = {
-    {V4L2_PIX_FMT_BGR24, "RGB24", AV_PIX_FMT_BGR24, 1},
-    {V4L2_PIX_FMT_RGB24, "", AV_PIX_FMT_RGB24, 2},
-    {V4L2_PIX_FMT_YUYV, "YUY2", AV_PIX_FMT_YUYV422, 3},
-    {V4L2_PIX_FMT_UYVY, "UYVY", AV_PIX_FMT_UYVY422, 4},
-    {V4L2_PIX_FMT_YVYU, "YVYU", AV_PIX_FMT_YVYU422, 5},
-    {V4L2_PIX_FMT_NV12, "", AV_PIX_FMT_NV12, 6},
-    {V4L2_PIX_FMT_YUV420, "IYUV", AV_PIX_FMT_YUV420P, 7},
-    {V4L2_PIX_FMT_RGB565, "RGB565", AV_PIX_FMT_RGB565LE, 8},
-    {V4L2_PIX_FMT_RGB555, "RGB555", AV_PIX_FMT_RGB555LE, 9},
-    {V4L2_PIX_FMT_XBGR32, "RGB32", AV_PIX_FMT_BGR0, 10},
-    {V4L2_PIX_FMT_BGR32, "RGB32", AV_PIX_FMT_BGR0, 11},
-    {V4L2_PIX_FMT_GREY, "", AV_PIX_FMT_GRAY8, 12},
-    {V4L2_PIX_FMT_MJPEG, "MJPG", AV_PIX_FMT_NONE, 13},
-    {V4L2_PIX_FMT_JPEG, "", AV_PIX_FMT_NONE, 14},
-    {V4L2_PIX_FMT_YVU420, "YV12", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_Y41P, "Y41P", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_YVU410, "YVU9", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_ABGR32, "ARGB32", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_ARGB555, "ARGB1555", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_ARGB444, "ARGB4444", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_AYUV32, "AYUV", AV_PIX_FMT_NONE, 0},
-    {V4L2_PIX_FMT_DV, "DVSD", AV_PIX_FMT_NONE, 0},
+    {V4L2_PIX_FMT_BGR24, "RGB24", AV_PIX_FMT_BGR24, 1, 24},
+    {V4L2_PIX_FMT_RGB24, "", AV_PIX_FMT_RGB24, 2, 24},
+    {V4L2_PIX_FMT_YUYV, "YUY2", AV_PIX_FMT_YUYV422, 3, 16},
+    {V4L2_PIX_FMT_UYVY, "UYVY", AV_PIX_FMT_UYVY422, 4, 16},
+    {V4L2_PIX_FMT_YVYU, "YVYU", AV_PIX_FMT_YVYU422, 5, 16},
+    {V4L2_PIX_FMT_NV12, "", AV_PIX_FMT_NV12, 6, 12},
+    {V4L2_PIX_FMT_YUV420, "IYUV", AV_PIX_FMT_YUV420P, 7, 12},
+    {V4L2_PIX_FMT_RGB565, "RGB565", AV_PIX_FMT_RGB565LE, 8, 16},
+    {V4L2_PIX_FMT_RGB555, "RGB555", AV_PIX_FMT_RGB555LE, 9, 16},
+    {V4L2_PIX_FMT_XBGR32, "RGB32", AV_PIX_FMT_BGR0, 10, 32},
+    {V4L2_PIX_FMT_BGR32, "RGB32", AV_PIX_FMT_BGR0, 11, 32},
+    {V4L2_PIX_FMT_GREY, "", AV_PIX_FMT_GRAY8, 12, 8},
+    {V4L2_PIX_FMT_MJPEG, "MJPG", AV_PIX_FMT_NONE, 13, 24},
+    {V4L2_PIX_FMT_JPEG, "", AV_PIX_FMT_NONE, 14, 24},
+    {V4L2_PIX_FMT_YVU420, "YV12", AV_PIX_FMT_NONE, 0, 12},
+    {V4L2_PIX_FMT_Y41P, "Y41P", AV_PIX_FMT_NONE, 0, 12},
+    {V4L2_PIX_FMT_YVU410, "YVU9", AV_PIX_FMT_NONE, 0, 9},
+    {V4L2_PIX_FMT_ABGR32, "ARGB32", AV_PIX_FMT_NONE, 0, 32},
+    {V4L2_PIX_FMT_ARGB555, "ARGB1555", AV_PIX_FMT_NONE, 0, 16},
+    {V4L2_PIX_FMT_ARGB444, "ARGB4444", AV_PIX_FMT_NONE, 0, 16},
+    {V4L2_PIX_FMT_AYUV32, "AYUV", AV_PIX_FMT_NONE, 0, 32},
+    {V4L2_PIX_FMT_DV, "DVSD", AV_PIX_FMT_NONE, 0, 24},
 };
 
 const TFormatInfo *Info(uint32_t PixelFormat) {
@@ -77,6 +80,23 @@ const TFormatInfo *Info(uint32_t PixelFormat) {
 
 bool IsJPEGFormat(uint32_t PixelFormat) {
     return PixelFormat == V4L2_PIX_FMT_MJPEG || PixelFormat == V4L2_PIX_FMT_JPEG;
+}
+
+// The bit rate of the format at its largest size and the shortest frame interval the device offers there.
+int FastestBitRate(TV4L2Device &Device, const TCaptureFormat &F) {
+    v4l2_frmivalenum iv{};
+    iv.pixel_format = F.PixelFormat;
+    iv.width = uint32_t(F.MaxWidth);
+    iv.height = uint32_t(F.MaxHeight);
+    uint32_t num = 0, den = 0;
+    for (iv.index = 0; iv.index < 256 && Device.Ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &iv) == 0; ++iv.index) {
+        const v4l2_fract t = iv.type == V4L2_FRMIVAL_TYPE_DISCRETE ? iv.discrete : iv.stepwise.min;
+        if (t.numerator && t.denominator && (num == 0 || uint64_t(t.numerator) * den < uint64_t(num) * t.denominator))
+            num = t.numerator, den = t.denominator;
+        if (iv.type != V4L2_FRMIVAL_TYPE_DISCRETE)
+            break;
+    }
+    return CaptureBitRate(F.PixelFormat, F.MaxWidth, F.MaxHeight, num, den);
 }
 
 } // namespace
@@ -106,6 +126,14 @@ AnsiString VideoStandardNames(uint64_t Standards) {
     if (!out.empty())
         out.pop_back();
     return out;
+}
+
+int CaptureBitRate(uint32_t PixelFormat, int Width, int Height, uint32_t IntervalNum, uint32_t IntervalDen) {
+    const TFormatInfo *f = Info(PixelFormat);
+    if (!f || Width <= 0 || Height <= 0 || IntervalNum == 0 || IntervalDen == 0)
+        return 0;
+    const uint64_t bits = uint64_t(Width) * uint64_t(Height) * uint64_t(f->Bits) * IntervalDen / IntervalNum;
+    return int(std::min<uint64_t>(bits, INT32_MAX));
 }
 
 uint32_t ChooseCaptureFormat(const std::vector<uint32_t> &Offered) {
@@ -190,24 +218,63 @@ std::vector<TCaptureDevice> ListCaptureDevices() {
     return devices;
 }
 
+namespace {
+
+class TV4L2Node : public TV4L2Device {
+  public:
+    explicit TV4L2Node(int Fd) : FFd(Fd) {}
+    ~TV4L2Node() override { ::close(FFd); }
+    int Ioctl(unsigned long Request, void *Arg) override { return Xioctl(FFd, Request, Arg); }
+    void *Map(size_t Length, int64_t Offset) override {
+        void *p = ::mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_SHARED, FFd, off_t(Offset));
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    void Unmap(void *Start, size_t Length) override { ::munmap(Start, Length); }
+    int Wait(int TimeoutMs) override {
+        pollfd p{FFd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, TimeoutMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            return 0;
+        return ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) ? -1 : 1;
+    }
+
+  private:
+    int FFd;
+};
+
+} // namespace
+
+std::unique_ptr<TV4L2Device> OpenV4L2Device(const AnsiString &Path) {
+    const int fd = ::open(Path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<TV4L2Node>(fd);
+}
+
 std::unique_ptr<TCaptureStream> TCaptureStream::Open(const AnsiString &Path, AnsiString &Error) {
-    std::unique_ptr<TCaptureStream> s(new TCaptureStream());
-    s->FHandle = ::open(Path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (s->FHandle < 0) {
+    std::unique_ptr<TV4L2Device> device = OpenV4L2Device(Path);
+    if (!device) {
         Error = "The capture device \"" + Path + "\" cannot be opened.";
         return nullptr;
     }
-    const int fd = s->FHandle;
+    return Open(std::move(device), Path, Error);
+}
+
+std::unique_ptr<TCaptureStream> TCaptureStream::Open(std::unique_ptr<TV4L2Device> Device, const AnsiString &Name,
+                                                     AnsiString &Error) {
+    std::unique_ptr<TCaptureStream> s(new TCaptureStream());
+    s->FDevice = std::move(Device);
+    TV4L2Device &device = *s->FDevice;
     std::vector<uint32_t> offered;
     v4l2_fmtdesc desc{};
     desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (desc.index = 0; desc.index < 256 && Xioctl(fd, VIDIOC_ENUM_FMT, &desc) == 0; ++desc.index) {
+    for (desc.index = 0; desc.index < 256 && device.Ioctl(VIDIOC_ENUM_FMT, &desc) == 0; ++desc.index) {
         TCaptureFormat f;
         f.PixelFormat = desc.pixelformat;
         offered.push_back(desc.pixelformat);
         v4l2_frmsizeenum size{};
         size.pixel_format = desc.pixelformat;
-        for (size.index = 0; size.index < 256 && Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+        for (size.index = 0; size.index < 256 && device.Ioctl(VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
                 const int w = int(size.discrete.width), h = int(size.discrete.height);
                 if (f.MinWidth == 0 || int64_t(w) * h < int64_t(f.MinWidth) * f.MinHeight)
@@ -224,16 +291,17 @@ std::unique_ptr<TCaptureStream> TCaptureStream::Open(const AnsiString &Path, Ans
                 break;
             }
         }
+        f.BitRate = FastestBitRate(device, f);
         s->FFormats.push_back(f);
     }
     v4l2_input input{};
-    for (input.index = 0; input.index < 64 && Xioctl(fd, VIDIOC_ENUMINPUT, &input) == 0; ++input.index) {
+    for (input.index = 0; input.index < 64 && device.Ioctl(VIDIOC_ENUMINPUT, &input) == 0; ++input.index) {
         s->FInputs.push_back(AnsiString(reinterpret_cast<const char *>(input.name)));
         s->FStandards |= input.std;
     }
     s->FPixelFormat = ChooseCaptureFormat(offered);
     if (s->FPixelFormat == 0) {
-        Error = "The capture device \"" + Path + "\" offers no picture format this program reads.";
+        Error = "The capture device \"" + Name + "\" offers no picture format this program reads.";
         return nullptr;
     }
     if (!s->Start(Error))
@@ -251,20 +319,25 @@ bool TCaptureStream::Start(AnsiString &Error) {
         }
     fmt.fmt.pix.pixelformat = FPixelFormat;
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
-    if (Xioctl(FHandle, VIDIOC_S_FMT, &fmt) < 0 || fmt.fmt.pix.pixelformat != FPixelFormat) {
+    if (FDevice->Ioctl(VIDIOC_S_FMT, &fmt) < 0 || fmt.fmt.pix.pixelformat != FPixelFormat) {
         Error = "The capture device refused the picture format.";
         return false;
     }
     FWidth = int(fmt.fmt.pix.width);
     FHeight = int(fmt.fmt.pix.height);
     FBytesPerLine = int(fmt.fmt.pix.bytesperline);
+    v4l2_streamparm parm{};
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (FDevice->Ioctl(VIDIOC_G_PARM, &parm) == 0 && parm.parm.capture.timeperframe.denominator)
+        FFrameTime = int64_t(parm.parm.capture.timeperframe.numerator) * 10'000'000 /
+                     parm.parm.capture.timeperframe.denominator;
     if (FBytesPerLine == 0 && !IsJPEGFormat(FPixelFormat))
         FBytesPerLine = FWidth * (FPixelFormat == V4L2_PIX_FMT_BGR24 || FPixelFormat == V4L2_PIX_FMT_RGB24 ? 3 : 2);
     v4l2_requestbuffers req{};
     req.count = 4;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
-    if (Xioctl(FHandle, VIDIOC_REQBUFS, &req) < 0 || req.count == 0) {
+    if (FDevice->Ioctl(VIDIOC_REQBUFS, &req) < 0 || req.count == 0) {
         Error = "The capture device does not stream.";
         return false;
     }
@@ -273,17 +346,17 @@ bool TCaptureStream::Start(AnsiString &Error) {
         b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         b.memory = V4L2_MEMORY_MMAP;
         b.index = i;
-        if (Xioctl(FHandle, VIDIOC_QUERYBUF, &b) < 0)
+        if (FDevice->Ioctl(VIDIOC_QUERYBUF, &b) < 0)
             return false;
-        void *p = ::mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, FHandle, b.m.offset);
-        if (p == MAP_FAILED)
+        void *p = FDevice->Map(b.length, b.m.offset);
+        if (!p)
             return false;
         FBuffers.push_back({p, b.length});
-        if (Xioctl(FHandle, VIDIOC_QBUF, &b) < 0)
+        if (FDevice->Ioctl(VIDIOC_QBUF, &b) < 0)
             return false;
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (Xioctl(FHandle, VIDIOC_STREAMON, &type) < 0) {
+    if (FDevice->Ioctl(VIDIOC_STREAMON, &type) < 0) {
         Error = "The capture device does not start.";
         return false;
     }
@@ -291,32 +364,32 @@ bool TCaptureStream::Start(AnsiString &Error) {
     return true;
 }
 
-bool TCaptureStream::Grab(TPxBitmap &Out, int TimeoutMs) {
+int TCaptureStream::Next(TPxBitmap &Out, int TimeoutMs) {
     if (!FStreaming)
-        return false;
-    pollfd p{FHandle, POLLIN, 0};
-    if (::poll(&p, 1, TimeoutMs) <= 0)
-        return false;
+        return -1;
+    const int ready = FDevice->Wait(TimeoutMs);
+    if (ready <= 0)
+        return ready; // nothing yet, or the device went away
     v4l2_buffer b{};
     b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     b.memory = V4L2_MEMORY_MMAP;
-    if (Xioctl(FHandle, VIDIOC_DQBUF, &b) < 0 || b.index >= FBuffers.size())
-        return false;
+    if (FDevice->Ioctl(VIDIOC_DQBUF, &b) < 0)
+        return errno == EAGAIN ? 0 : -1;
+    if (b.index >= FBuffers.size())
+        return -1;
     const Buffer &buf = FBuffers[b.index];
     const bool ok = CapturedFrameToBitmap(FPixelFormat, FWidth, FHeight, FBytesPerLine,
                                           static_cast<const uint8_t *>(buf.Start),
                                           std::min<size_t>(b.bytesused, buf.Length), Out);
-    Xioctl(FHandle, VIDIOC_QBUF, &b);
-    return ok;
+    FDevice->Ioctl(VIDIOC_QBUF, &b);
+    return ok ? 1 : 0; // a frame that does not convert is skipped
 }
 
 TCaptureStream::~TCaptureStream() {
     if (FStreaming) {
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        Xioctl(FHandle, VIDIOC_STREAMOFF, &type);
+        FDevice->Ioctl(VIDIOC_STREAMOFF, &type);
     }
     for (const Buffer &b : FBuffers)
-        ::munmap(b.Start, b.Length);
-    if (FHandle >= 0)
-        ::close(FHandle);
+        FDevice->Unmap(b.Start, b.Length);
 }

@@ -385,6 +385,9 @@ class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
     TNotifyEvent OnMouseInSel;
     TPxLayerNotify OnLayerNotify;
     TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
+    // A new frame or a graph event of the media object GetIO()->GetDirectShow() gave; fired only while
+    // that object is connected.
+    TNotifyEvent OnDShowNewFrame, OnDShowEvent;
 
   protected:
     void Paint() override;

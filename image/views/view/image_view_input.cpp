@@ -4,6 +4,7 @@
 #include "image/views/view/image_view.h"
 
 #include "image/core/util/utility.h"
+#include "image/formats/capture.h"
 
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
@@ -635,6 +636,17 @@ void TPxImageView::KeyUp(unsigned short &Key, TShiftState Shift) {
 
 void TPxImageView::WndProc(TMessage &Message) {
     switch (Message.Msg) {
+    case PXM_DSHOWNEWFRAME:
+    case PXM_DSHOWEVENT: {
+        // Posted from a streaming thread: by now the object may be disconnected or gone.
+        const auto *media = reinterpret_cast<const TPxDirectShow *>(Message.LParam);
+        if (TPxDirectShow::IsLive(media) && media->GetConnected()) {
+            const TNotifyEvent &event = Message.Msg == PXM_DSHOWNEWFRAME ? OnDShowNewFrame : OnDShowEvent;
+            if (event)
+                event(this);
+        }
+        return;
+    }
     case WM_LBUTTONDBLCLK:
         // The press of the double click added a point where the polygon ends: it goes again.
         TPxView::WndProc(Message);
