@@ -552,6 +552,8 @@ bool TSxShellOpenSaveForm::NavigateIfFolder(const AnsiString &Path) {
 
 bool TSxShellOpenSaveForm::ValidateFileNames(const AnsiString &Text) {
     FAccepted.clear();
+    // A folder chosen in the tree a moment ago must be the list's before a name is taken.
+    FShellList->FlushPendingUpdates(true);
     const std::vector<AnsiString> names =
         Text.find('"') != AnsiString::npos ? SplitQuotedNames(Text) : std::vector<AnsiString>{Text};
     const AnsiString folder = FShellList->Folder().PathName();

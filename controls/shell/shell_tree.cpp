@@ -6,6 +6,7 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_text.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -467,6 +468,8 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
             InvokeVerbOnNode(Selected(), verb);
         return;
     }
+    FKeyMove = true;
+    TScopeExit moved([this] { FKeyMove = false; });
     TSxTreeView::KeyDown(Key, Shift);
 }
 
@@ -512,8 +515,57 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
     return true;
 }
 
+AnsiString TSxShellTree::SelectedPathName() const {
+    const TItemIdList *list = NodeIdList(Selected());
+    return list ? IdListToPath(list) : AnsiString();
+}
+
+void TSxShellTree::SelectAncestor(int Levels) {
+    TTreeNode *node = Selected();
+    if (!node)
+        return;
+    for (; Levels > 0 && node->Parent(); --Levels)
+        node = node->Parent();
+    FImmediate = true;
+    SetSelected(node);
+    FImmediate = false;
+}
+
+bool TSxShellTree::SelectionPending() const { return FSelectTimer && FSelectTimer->Enabled(); }
+
+void TSxShellTree::FlushDelayedSelection(bool WithLinked) {
+    if (WithLinked && FShellList)
+        FShellList->FlushPendingUpdates(false);
+    if (SelectionPending()) {
+        FSelectTimer->SetEnabled(false);
+        ApplySelection(Selected());
+    }
+}
+
 void TSxShellTree::Change(TTreeNode *Node) {
     TSxTreeView::Change(Node);
+    if (!NodeIdList(Node))
+        return;
+    // Walking through the folders by keys would refill the list at every step.
+    if (FKeyMove && FShellList && !FImmediate) {
+        if (!FSelectTimer) {
+            FSelectTimer = std::make_unique<TTimer>(nullptr);
+            FSelectTimer->SetInterval(SelectionDelay);
+            FSelectTimer->OnTimer = [this](TObject *) {
+                FSelectTimer->SetEnabled(false);
+                ApplySelection(Selected());
+            };
+        }
+        FSelectTimer->SetEnabled(false);
+        FSelectTimer->SetEnabled(true);
+        return;
+    }
+    if (FSelectTimer)
+        FSelectTimer->SetEnabled(false);
+    ApplySelection(Node);
+}
+
+void TSxShellTree::ApplySelection(TTreeNode *Node) {
     if (FShellList)
         if (const TItemIdList *list = NodeIdList(Node))
             FShellList->Folder().SetIdList(*list);

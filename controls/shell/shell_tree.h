@@ -81,6 +81,16 @@ class TSxShellTree : public TSxTreeView {
     TSxShellTreeData *NodeData(TTreeNode *Node) const;
     // The folder of the selected node (the desktop when none).
     TItemIdList SelectedFolder() const;
+    // The path of the selected shell node; empty for none or a folder outside the file system.
+    AnsiString SelectedPathName() const;
+    // Selects the node that many levels above the selected one (the root at most), at once.
+    void SelectAncestor(int Levels);
+    // With a list linked, moving through the tree by keys updates the list only once the keys
+    // rest this long; a click updates it at once.
+    static constexpr unsigned SelectionDelay = 500;
+    bool SelectionPending() const;
+    // Runs a waiting selection update now (WithLinked: the linked list's pending refresh first).
+    void FlushDelayedSelection(bool WithLinked);
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
     // has no such folder (one outside BaseFolder, or one left out by OnAddItem).
     bool SetSelectedFolder(const TItemIdList &Folder);
@@ -147,6 +157,10 @@ class TSxShellTree : public TSxTreeView {
     void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) override;
 
   private:
+    // The selected folder reaches the linked list and combo.
+    void ApplySelection(TTreeNode *Node);
+    std::unique_ptr<TTimer> FSelectTimer;
+    bool FImmediate = false, FKeyMove = false;
     void RefreshNode(TTreeNode *Node);
     void UpdateWatches();
     void RefreshChanged();
