@@ -129,6 +129,16 @@ class ShellViewsTest : public ShellListTest {
         L = List(Dir / "home");
         return SiteTreeBeside(L, &Tree);
     }
+    // A list of the site on the right, driven by a tree on the left; gives the tree's selection.
+    TTreeNode *SiteTreeDrivingList(TSxShellList *&L, TSxShellTree *&Tree) {
+        L = List(Site);
+        L->SetBounds(200, 0, 200, 300);
+        Tree = Make<TSxShellTree>();
+        Tree->SetBounds(0, 0, 200, 300);
+        Tree->SetShellList(L);
+        Display.ProcessMessages();
+        return Tree->Selected();
+    }
     void RightClick(TPoint Screen) {
         Display.Click(Screen, 1);
         Display.ProcessMessages();
@@ -864,13 +874,9 @@ namespace {
 
 TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
     fs::create_directories(Site / "css" / "old");
-    TSxShellList *l = List(Site);
-    l->SetBounds(200, 0, 200, 300);
-    auto *tree = Make<TSxShellTree>();
-    tree->SetBounds(0, 0, 200, 300);
-    tree->SetShellList(l);
-    Display.ProcessMessages();
-    TTreeNode *site = tree->Selected();
+    TSxShellList *l = nullptr;
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeDrivingList(l, tree);
     ASSERT_EQ(tree->SelectedFolder(), l->Folder().IdList());
     auto children = [](TTreeNode *Node) {
         std::vector<AnsiString> names;
@@ -1255,13 +1261,9 @@ namespace {
 
 TEST_F(ShellViewsTest, KeysThroughALinkedTreeRefillTheListOnceTheyRestAndClicksAtOnce) {
     fs::create_directories(Site / "css");
-    TSxShellList *l = List(Site);
-    l->SetBounds(200, 0, 200, 300);
-    auto *tree = Make<TSxShellTree>();
-    tree->SetBounds(0, 0, 200, 300);
-    tree->SetShellList(l);
-    Display.ProcessMessages();
-    TTreeNode *site = tree->Selected();
+    TSxShellList *l = nullptr;
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeDrivingList(l, tree);
     ASSERT_NE(site, nullptr);
     site->Expand(false);
     ASSERT_GE(site->Count(), 2);
