@@ -194,17 +194,8 @@ void TSxSelectFolderForm::ShellTreeChange() {
 }
 
 void TSxSelectFolderForm::CreateBtnClick() {
-    const TItemIdList folder = FShellTree->SelectedFolder();
-    const AnsiString path = IdListToPath(&folder);
-    if (path.empty() || FOptions.Contains(sfdoReadOnly) || !IdListIsFolder(&folder))
-        return;
-    const TNewFolderResult made =
-        CreateNewFolder(path, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
-    if (!made.Created)
-        return;
-    FShellTree->FillTree();
-    if (const auto created = PathToIdList(IncludeTrailingChar(path, '/') + made.Name))
-        FShellTree->SetSelectedFolder(*created);
+    if (!FOptions.Contains(sfdoReadOnly))
+        FShellTree->CreateFolderHere();
 }
 
 void TSxSelectFolderForm::DeleteBtnClick() {

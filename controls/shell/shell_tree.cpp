@@ -515,6 +515,30 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
     return true;
 }
 
+bool TSxShellTree::CreateFolderHere() {
+    TTreeNode *node = Selected();
+    const TItemIdList *list = NodeIdList(node);
+    const AnsiString path = list ? IdListToPath(list) : AnsiString();
+    if (path.empty() || !IdListIsFolder(list) || Forbidden("newfolder"))
+        return false;
+    TControlGuard alive(this);
+    // The watch would report our own folder; the refresh below shows it already.
+    FRefresh.SkipNextChange();
+    const TNewFolderResult made =
+        CreateNewFolder(path, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
+    if (!made.Created || !alive)
+        return made.Created;
+    RefreshNode(node);
+    node->Expand(false);
+    for (int i = 0; i < node->Count(); ++i)
+        if (node->Item(i)->Text() == made.Name) {
+            SetSelected(node->Item(i));
+            InvokeVerbOnNode(node->Item(i), "rename");
+            break;
+        }
+    return true;
+}
+
 AnsiString TSxShellTree::SelectedPathName() const {
     const TItemIdList *list = NodeIdList(Selected());
     return list ? IdListToPath(list) : AnsiString();

@@ -83,6 +83,9 @@ class TSxShellTree : public TSxTreeView {
     TItemIdList SelectedFolder() const;
     // The path of the selected shell node; empty for none or a folder outside the file system.
     AnsiString SelectedPathName() const;
+    // A new folder in the selected one, selected and with its name open for editing; false when
+    // none was made (no folder selected, read-only, or the file system refused).
+    bool CreateFolderHere();
     // Selects the node that many levels above the selected one (the root at most), at once.
     void SelectAncestor(int Levels);
     // With a list linked, moving through the tree by keys updates the list only once the keys
