@@ -325,6 +325,12 @@ void TSxPanel::WndProc(TMessage &Message) {
         TPanel::WndProc(Message);
         RepaintAfterResize();
         return;
+    case WM_COMMAND:
+    case WM_MOUSEACTIVATE:
+        // A docked control was used or clicked: its caption bar may have to show the focus.
+        if (FDockManager)
+            Invalidate();
+        break;
     case WM_ERASEBKGND:
         if (FTransparent) {
             PaintParentBackgroundDC(this, reinterpret_cast<HDC>(Message.WParam), false);

@@ -420,4 +420,22 @@ TEST_F(SplitterTest, ShowingAControlOnAHiddenPaneShowsThePaneAndTakesTheFocusOff
     EXPECT_TRUE(right->Focused());
 }
 
+TEST_F(SplitterTest, PaintedOffScreenItLooksTheSame) {
+    TSxSplitter *s = Split();
+    s->SetSplitterStyle(ssGroove);
+    s->SetHotSpotVisible(true);
+    s->SetBorderOuter(fsLowered);
+    s->UpperLeft()->SetColor(clYellow);
+    const TSurface direct = Display.Snapshot(s->Handle());
+    s->SetDoubleBuffered(true);
+    s->Invalidate();
+    const TSurface buffered = Display.Snapshot(s->Handle());
+    ASSERT_EQ(direct.Width(), buffered.Width());
+    int differing = 0;
+    for (int y = 0; y < direct.Height(); ++y)
+        for (int x = 0; x < direct.Width(); ++x)
+            differing += direct.Pixel(x, y) != buffered.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
