@@ -73,6 +73,7 @@ TEST_F(FolderDialogTest, PicksAFolderAndMakesANewOne) {
         TEdit *editor = W->ShellTree()->CaptionEditor();
         ASSERT_TRUE(editor && editor->Visible());
         EXPECT_EQ(editor->Text(), "New Folder");
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/folder_window_new_folder.png");
         editor->SetText("outlet");
         Display.PressKey(VK_RETURN);
         EXPECT_EQ(W->ShellTree()->Selected()->Text(), "outlet");
