@@ -503,7 +503,8 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
                 next = node->Item(i);
         if (!next)
             return false;
-        if (level < depth)
+        // A list that hides its folders leaves them to the tree, which opens the last level too.
+        if (level < depth || (FShellList && FShellList->Options().Contains(sloHideFoldersWhenLinkedToTree)))
             next->Expand(false);
         node = next;
     }

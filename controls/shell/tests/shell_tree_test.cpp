@@ -121,6 +121,7 @@ TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     EXPECT_EQ(list->Folder().PathName(), (Dir / "home" / "site").string());
     ASSERT_EQ(list->Items()->Count(), 1);
     EXPECT_EQ(list->Items()->Item(0)->Caption(), "index.html");
+    EXPECT_TRUE(t->Selected()->Expanded()) << "the tree shows the folders that the list hides";
     // The list's own way into a folder moves the tree's selection, opening the way.
     list->Folder().SetPathName((Dir / "home" / "site" / "images" / "large").string());
     ASSERT_NE(t->Selected(), nullptr);
