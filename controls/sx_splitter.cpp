@@ -444,6 +444,10 @@ void TSxSplitter::UpdatePanes() {
     }
     UpdateHotSpotRect();
     Invalidate();
+    // Following the mouse, the panes must show their new sizes at once, not after the drag.
+    if (FRealTimeDrag)
+        for (TSxSplitterPane *pane : FPanes)
+            pane->Update();
 }
 
 void TSxSplitter::UpdateHotSpotRect() {

@@ -97,6 +97,24 @@ TEST_F(SplitterTest, DraggingTheBarAndEscape) {
     EXPECT_EQ(s->Position(), 140);
 }
 
+TEST_F(SplitterTest, ARealTimeDragRepaintsThePanesAtEveryStep) {
+    for (bool realTime : {false, true}) {
+        TSxSplitter *s = Split();
+        s->SetRealTimeDrag(realTime);
+        int paints = 0;
+        std::vector<int> paintedBeforeChange;
+        s->LowerRight()->OnPaint = [&](TObject *) { ++paints; };
+        s->OnChange = [&](TObject *) { paintedBeforeChange.push_back(paints); };
+        Display.ProcessMessages();
+        paints = 0;
+        Display.Drag(OnBar(s), OnBar(s, 0, 40));
+        ASSERT_FALSE(paintedBeforeChange.empty());
+        EXPECT_EQ(paintedBeforeChange.front() > 0, realTime) << "painted as the bar moved, before it was told";
+        EXPECT_EQ(s->Position(), 140);
+        delete s;
+    }
+}
+
 TEST_F(SplitterTest, HotSpotCollapsesAndRestores) {
     TSxSplitter *s = Split();
     s->SetMarginMin(30);
