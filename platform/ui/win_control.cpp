@@ -788,9 +788,8 @@ void TWinControl::PaintBuffered() {
     TBitmap buffer(client.Width(), client.Height());
     TCanvas *mem = buffer.Canvas();
     mem->IntersectClipRect(area);
-    // Our own erase carries the buffer in both parameters; any other is skipped (see WM_ERASEBKGND).
     const auto memParam = reinterpret_cast<WPARAM>(mem);
-    Perform(WM_ERASEBKGND, memParam, LPARAM(memParam));
+    Perform(WM_ERASEBKGND, memParam, 0);
     if (!guard)
         return;
     Perform(WM_PAINT, memParam, 0);
@@ -809,10 +808,6 @@ void TWinControl::WndProc(TMessage &Message) {
             PaintHandler(Message);
         return;
     case WM_ERASEBKGND:
-        if (FDoubleBuffered && Message.WParam != WPARAM(Message.LParam)) {
-            Message.Result = 1;
-            return;
-        }
         if (!FControlStyle.Contains(csOpaque))
             FillRect(reinterpret_cast<HDC>(Message.WParam), ClientRect(), FColor);
         Message.Result = 1;

@@ -1,6 +1,7 @@
 // The framework's ways in for the menus and actions (shortcut, menu-bar, idle and hint hooks), and
 // former faults: a windowed child freed while still parented.
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,12 @@ TEST_F(FrameworkHooks, ABufferedControlReachesTheScreenOnlyWhenItsPaintIsDone) {
     TSurface s = Display.Snapshot(box->Handle());
     EXPECT_EQ(PixelToRGB(s.Pixel(5, 5)), TColorRef(clYellow));
     EXPECT_EQ(PixelToRGB(s.Pixel(30, 20)), TColorRef(clBlue));
+    // A child that shows its parent's background asks the buffered parent to erase into its own
+    // canvas: that still works.
+    box->SetColor(clAqua);
+    TBitmap copy(8, 8);
+    box->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(copy.Canvas()), 0);
+    EXPECT_EQ(ColorToRGB(copy.Canvas()->Pixels(4, 4)), TColorRef(clAqua));
 }
 
 TEST_F(FrameworkHooks, AResizedChildRepaintsAllOrOnlyWhatItGainsAsItsClassSays) {
