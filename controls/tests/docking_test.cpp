@@ -124,6 +124,7 @@ TEST_F(DockingTest, ACaptionBarShowsWhetherTheFocusIsInItsControl) {
     otherEdit->SetFocus();
     EXPECT_EQ(barColour(Tools), ColorToRGB(clInactiveCaption)) << "repainted as the focus left";
     EXPECT_EQ(barColour(other), ColorToRGB(clActiveCaption));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/docked_panels.png");
 }
 
 TEST_F(DockingTest, AClickOnADockedControlRepaintsTheSite) {
