@@ -211,10 +211,7 @@ void TSxSelectFolderForm::DeleteBtnClick() {
         MessageDlg(FormatStrPos("'%1' was not deleted: %2", {name, fault}), mtWarning, TMsgDlgButtons{mbOK});
         return;
     }
-    TSxIdListArray chain(&folder);
-    const TItemIdList parent = *chain.GetAncestor(1);
-    FShellTree->FillTree();
-    FShellTree->SetSelectedFolder(parent);
+    FShellTree->RefreshTree();
 }
 
 // --- the dialog -----------------------------------------------------------------------------------

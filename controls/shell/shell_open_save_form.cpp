@@ -402,11 +402,8 @@ void TSxShellOpenSaveForm::FormKeyDown(unsigned short &Key, TShiftState Shift) {
             FShellCombo->FillCombo();
         if (!FShellList->Focused())
             FShellList->FillList();
-        if (FShellTree->ShellList() == FShellList && !FShellTree->Focused()) {
-            const TItemIdList selected = FShellTree->SelectedFolder();
-            FShellTree->FillTree();
-            FShellTree->SetSelectedFolder(selected);
-        }
+        if (FShellTree->ShellList() == FShellList && !FShellTree->Focused())
+            FShellTree->RefreshTree();
         break;
     case VK_F12:
         if (FOptions.Contains(osoAllowTree)) {

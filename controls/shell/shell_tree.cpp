@@ -153,6 +153,24 @@ void TSxShellTree::FillTree() {
     UpdateWatches();
 }
 
+void TSxShellTree::RefreshTree() {
+    if (Items()->Count() == 0) {
+        FillTree();
+        return;
+    }
+    // Top down, so that a folder that went away is never read again.
+    std::vector<TTreeNode *> pending{Items()->Item(0)};
+    while (!pending.empty()) {
+        TTreeNode *node = pending.back();
+        pending.pop_back();
+        RefreshNode(node);
+        for (int i = 0; i < node->Count(); ++i)
+            if (NodeFilled(node->Item(i)) && node->Item(i)->Count() > 0)
+                pending.push_back(node->Item(i));
+    }
+    UpdateWatches();
+}
+
 void TSxShellTree::SetBaseFolder(TSxShellLocator *Value) {
     if (Value)
         FBaseFolder.Assign(*Value);
@@ -392,7 +410,7 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             Node->Expand(false);
         }
     } else if (verb == "refresh") {
-        RefreshNode(Node);
+        RefreshTree();
     } else {
         return false;
     }

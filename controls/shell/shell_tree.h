@@ -69,6 +69,9 @@ class TSxShellTree : public TSxTreeView {
     // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
     // it, unfilled.
     void FillTree();
+    // Brings every folder the tree has read up to date with the disk, keeping what is open and
+    // selected (a selected folder that went away passes the selection to its parent).
+    void RefreshTree();
     // The root of the tree; a change clears the selection and, with stoAutoFill, rebuilds.
     TSxShellLocator &BaseFolder() { return FBaseFolder; }
     TSxShellLocator *BaseFolderLocator() { return &FBaseFolder; }

@@ -171,4 +171,27 @@ TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
     EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
 }
 
+TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {
+    TSxShellTree *t = Tree();
+    TSxShellTreeOptions options = t->Options();
+    options.Exclude(stoDynamicRefresh); // only F5 sees the changes
+    t->SetOptions(options);
+    const fs::path site = Dir / "home" / "site";
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "images" / "large").string())));
+    TTreeNode *large = t->Selected(), *images = large->Parent(), *siteNode = images->Parent();
+    fs::create_directory(site / "fonts");
+    fs::create_directory(site / "images" / "small");
+    fs::remove(site / "css");
+    t->SetFocus();
+    Display.PressKey(VK_F5);
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"fonts", "images"}));
+    EXPECT_EQ(Children(images), (std::vector<AnsiString>{"large", "small"})) << "deeper folders too";
+    EXPECT_TRUE(images->Expanded());
+    EXPECT_EQ(t->Selected(), large) << "the same nodes, still open and selected";
+    // A selected folder that went away hands the selection to its parent.
+    fs::remove(site / "images" / "large");
+    Display.PressKey(VK_F5);
+    EXPECT_EQ(t->Selected(), images);
+}
+
 } // namespace
