@@ -296,7 +296,7 @@ void TSxSelectFolderDialog::PrepareDialogForm(TSxSelectFolderForm *Form) {
     if (!(tree->BaseFolder().IdList() == FBaseFolder.IdList()))
         tree->BaseFolder().Assign(FBaseFolder);
     else if (OnAddItem)
-        tree->FillTree(); // built before the handler was there
+        tree->RebuildTree(); // built before the handler was there
     tree->SetSelectedFolder(FSelectedFolder.IdList());
 }
 

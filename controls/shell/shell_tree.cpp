@@ -53,10 +53,10 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
             return;
         SetSelected(nullptr);
         if (FOptions.Contains(stoAutoFill))
-            FillTree();
+            RebuildTree();
     };
     if (FOptions.Contains(stoAutoFill))
-        FillTree();
+        RebuildTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
@@ -71,7 +71,7 @@ TSxShellTree::~TSxShellTree() {
 void TSxShellTree::CreateWnd() {
     TSxTreeView::CreateWnd();
     if (Items()->Count() == 0 && FOptions.Contains(stoAutoFill) && !ComponentState().Contains(csLoading))
-        FillTree();
+        RebuildTree();
     else
         UpdateWatches();
 }
@@ -142,7 +142,7 @@ void TSxShellTree::Delete(TTreeNode *Node) {
     FData.erase(it);
 }
 
-void TSxShellTree::FillTree() {
+void TSxShellTree::RebuildTree() {
     Items()->BeginUpdate();
     Items()->Clear();
     TTreeNode *root = AddFolderNode(nullptr, FBaseFolder.IdList());
@@ -155,7 +155,7 @@ void TSxShellTree::FillTree() {
 
 void TSxShellTree::RefreshTree() {
     if (Items()->Count() == 0) {
-        FillTree();
+        RebuildTree();
         return;
     }
     // Top down, so that a folder that went away is never read again.
@@ -190,10 +190,10 @@ void TSxShellTree::SetOptions(TSxShellTreeOptions Value) {
         return;
     if (relist && Items()->Count() > 0) {
         const TItemIdList selected = SelectedFolder();
-        FillTree();
+        RebuildTree();
         SetSelectedFolder(selected);
     } else if (fill) {
-        FillTree();
+        RebuildTree();
     } else if (watches) {
         if (Value.Contains(stoDynamicRefresh))
             UpdateWatches();

@@ -68,7 +68,7 @@ class TSxShellTree : public TSxTreeView {
 
     // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
     // it, unfilled.
-    void FillTree();
+    void RebuildTree();
     // Brings every folder the tree has read up to date with the disk, keeping what is open and
     // selected (a selected folder that went away passes the selection to its parent).
     void RefreshTree();
