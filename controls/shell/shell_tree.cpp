@@ -504,8 +504,27 @@ TItemIdList TSxShellTree::SelectedFolder() const {
     return list ? *list : TItemIdList{};
 }
 
+TTreeNode *TSxShellTree::FirstShellRoot() const {
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Level() == 0 && NodeIdList(Items()->Item(i)))
+            return Items()->Item(i);
+    return nullptr;
+}
+
+TTreeNode *TSxShellTree::FindChildNode(TTreeNode *Parent, const TItemIdList &RelIdList) const {
+    if (!Parent)
+        return FirstShellRoot();
+    for (int i = 0; i < Parent->Count(); ++i)
+        if (const TItemIdList *list = NodeIdList(Parent->Item(i)); list && IdListCount(list) > 0) {
+            TSxIdListArray view(list);
+            if (CompareIdLists(view.GetItem(view.Count() - 1), &RelIdList) == 0)
+                return Parent->Item(i);
+        }
+    return nullptr;
+}
+
 bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
-    TTreeNode *node = Items()->Count() ? Items()->Item(0) : nullptr;
+    TTreeNode *node = FirstShellRoot();
     if (!node)
         return false;
     TSxIdListArray chain(&Folder);
@@ -514,11 +533,13 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
         return false;
     for (int level = base + 1; level <= depth && node; ++level) {
         FillNode(node);
-        const TItemIdList target = *chain.GetAncestor(depth - level);
-        TTreeNode *next = nullptr;
-        for (int i = 0; i < node->Count() && !next; ++i)
-            if (const TItemIdList *list = NodeIdList(node->Item(i)); list && CompareIdLists(list, &target) == 0)
-                next = node->Item(i);
+        const TItemIdList item = *chain.GetItem(level - 1);
+        TTreeNode *next = FindChildNode(node, item);
+        // A folder made since the node was read joins it now.
+        if (!next) {
+            RefreshNode(node);
+            next = FindChildNode(node, item);
+        }
         if (!next)
             return false;
         // A list that hides its folders leaves them to the tree, which opens the last level too.

@@ -100,6 +100,10 @@ class TSxShellTree : public TSxTreeView {
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
     // has no such folder (one outside BaseFolder, or one left out by OnAddItem).
     bool SetSelectedFolder(const TItemIdList &Folder);
+    // The first top-level node that shows a folder, or none.
+    TTreeNode *FirstShellRoot() const;
+    // The child of Parent (nullptr: the top level) that shows the folder with that last item.
+    TTreeNode *FindChildNode(TTreeNode *Parent, const TItemIdList &RelIdList) const;
     // The absolute id list of a node (nullptr for a node of another kind).
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.

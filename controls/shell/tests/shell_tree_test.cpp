@@ -194,4 +194,24 @@ TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {
     EXPECT_EQ(t->Selected(), images);
 }
 
+TEST_F(ShellTreeTest, SelectingAFolderMadeSinceItsParentWasReadAddsItsNode) {
+    TSxShellTree *t = Tree();
+    TSxShellTreeOptions options = t->Options();
+    options.Exclude(stoDynamicRefresh);
+    t->SetOptions(options);
+    const fs::path site = Dir / "home" / "site";
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "css").string())));
+    TTreeNode *css = t->Selected(), *siteNode = css->Parent();
+    const TItemIdList cssList = *PathToIdList((site / "css").string());
+    TSxIdListArray view(&cssList);
+    EXPECT_EQ(t->FindChildNode(siteNode, *view.GetItem(view.Count() - 1)), css) << "found by its own item";
+    fs::create_directory(site / "fonts");
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "fonts").string())));
+    EXPECT_EQ(t->Selected()->Text(), "fonts");
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"css", "fonts", "images"}));
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "index.html").string()))) << "not a folder here";
+    EXPECT_EQ(t->FirstShellRoot(), t->Items()->Item(0));
+    EXPECT_EQ(t->FindChildNode(nullptr, TItemIdList{}), t->FirstShellRoot());
+}
+
 } // namespace
