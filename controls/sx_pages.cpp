@@ -315,6 +315,12 @@ void TSxPageControl::SetActivePage(TSxTabSheet *Value) {
     Invalidate();
 }
 
+void TSxPageControl::ShowControl(TControl *AControl) {
+    if (auto *page = dynamic_cast<TSxTabSheet *>(AControl); page && page->PageControl() == this)
+        SetActivePage(page);
+    TSxCustomTabControl::ShowControl(AControl);
+}
+
 void TSxPageControl::ChangeActivePage(TSxTabSheet *S) {
     if (S == FActivePage)
         return;

@@ -93,6 +93,8 @@ class TSxPageControl : public TSxCustomTabControl, public IDockSite {
     void SetUseColoredTabs(bool Value) override;
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     bool DialogTabKey(bool GoForward) override;
+    // A control inside a page asked to show: its page becomes the active one.
+    void ShowControl(TControl *AControl) override;
 
     // Docking: each control docked here gets a page of its own; its tab is its grip.
     bool DockSite() const { return FDockSite; }

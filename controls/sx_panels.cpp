@@ -81,8 +81,11 @@ TSxPanel::~TSxPanel() {
 // --- docking --------------------------------------------------------------------------------------
 
 void TSxPanel::UpdateDockManager() {
-    if (FDockSite && FUseDockManager && !FDockManager)
+    if (FDockSite && FUseDockManager && !FDockManager) {
         FDockManager = std::make_unique<TSxPanelDockManager>(this);
+        // Caption bars over docked controls would flicker through the panel's background.
+        SetDoubleBuffered(true);
+    }
     if (FDockManager)
         FDockManager->ResetBounds();
     Invalidate();
@@ -286,8 +289,48 @@ void TSxPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     TPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
+void TSxPanel::CreateParams(TCreateParams &Params) {
+    TPanel::CreateParams(Params);
+    Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
+}
+
+// A caption may be centred anywhere, so it takes the whole panel; without one only the right and
+// bottom borders moved, and the strips from just inside them to the old edges are repainted.
+void TSxPanel::RepaintAfterResize() {
+    const TPoint old = FLastSize;
+    FLastSize = {Width(), Height()};
+    if (old == FLastSize)
+        return;
+    if (FFullRepaint || !Caption().empty() || old.x < 0) {
+        Invalidate();
+        return;
+    }
+    if (!HandleAllocated())
+        return;
+    const TRect inner = AdjustRectForBorders(GetPanelRect(), true);
+    const int right = Width() - inner.Right, bottom = Height() - inner.Bottom;
+    if (old.x != Width()) {
+        const TRect strip{std::max(0, old.x - right - 1), 0, std::max(old.x, Width()), Height()};
+        InvalidateRect(Handle(), &strip, true);
+    }
+    if (old.y != Height()) {
+        const TRect strip{0, std::max(0, old.y - bottom - 1), Width(), std::max(old.y, Height())};
+        InvalidateRect(Handle(), &strip, true);
+    }
+}
+
 void TSxPanel::WndProc(TMessage &Message) {
     switch (Message.Msg) {
+    case WM_WINDOWPOSCHANGED:
+        TPanel::WndProc(Message);
+        RepaintAfterResize();
+        return;
+    case WM_COMMAND:
+    case WM_MOUSEACTIVATE:
+        // A docked control was used or clicked: its caption bar may have to show the focus.
+        if (FDockManager)
+            Invalidate();
+        break;
     case WM_ERASEBKGND:
         if (FTransparent) {
             PaintParentBackgroundDC(this, reinterpret_cast<HDC>(Message.WParam), false);

@@ -73,7 +73,7 @@ class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite 
     // A bottom- or right-aligned panel keeps its outer edge when it grows.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
-    // Repaint the whole panel when it moves or is resized, not only the uncovered strips.
+    // Repaint the whole panel when it is resized, not only the strips its borders move over.
     bool FullRepaint() const { return FFullRepaint; }
     void SetFullRepaint(bool Value) { FFullRepaint = Value; }
     bool Locked() const { return FLocked; }
@@ -81,7 +81,7 @@ class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite 
     // Docking: a dock site takes controls dragged onto it; with the dock manager each docked
     // control gets a caption bar (its grip) with a close button.
     bool DockSite() const { return FDockSite; }
-    void SetDockSite(bool Value);
+    virtual void SetDockSite(bool Value);
     bool UseDockManager() const { return FUseDockManager; }
     void SetUseDockManager(bool Value);
     bool ShowDockClientCaptions() const { return FShowDockClientCaptions; }
@@ -109,6 +109,8 @@ class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite 
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void AdjustClientRect(TRect &Rect) override;
+    // The window keeps its picture when resized; the panel decides what to repaint.
+    void CreateParams(TCreateParams &Params) override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     virtual void PaintCaptionText(TRect Rect);
@@ -145,6 +147,8 @@ class TSxPanel : public TPanel, public IFrameControllerClient, public IDockSite 
     // The children's enabled states when the panel was disabled.
     std::map<TControl *, bool> FEnabledStates;
     bool FFullRepaint = true, FLocked = false;
+    TPoint FLastSize{-1, -1};
+    void RepaintAfterResize();
     bool FDockSite = false, FUseDockManager = true, FShowDockClientCaptions = true;
     std::unique_ptr<TSxPanelDockManager> FDockManager;
     std::vector<TControl *> FDockClients;

@@ -2,6 +2,7 @@
 
 #include "controls/sx_common.h"
 #include "platform/core/properties.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/text_form.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
@@ -15,6 +16,7 @@ namespace {
 // Rounded to the nearest integer, halves to the even neighbour.
 int RoundEven(double X) { return int(std::nearbyint(X)); }
 const TEnumInfo FixedPaneInfo("TFixedPane", {"fpUpperLeft", "fpLowerRight"});
+const TEnumInfo SelectedPaneInfo("TSelectedPane", {"spUpperLeft", "spLowerRight"});
 const TEnumInfo HotSpotDirectionInfo("THotSpotDirection", {"hsdMin", "hsdMax", "hsdBoth"});
 const TEnumInfo SplitterStyleInfo("TSplitterStyle", {"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
 const TEnumInfo GradientPathInfo("TSxGroupBarGradientPath", {"gpTopToBottom", "gpBottomToTop"});
@@ -30,10 +32,18 @@ TSxSplitterPane::TSxSplitterPane(TComponent *AOwner, TSxSplitter *Splitter) : TS
 }
 
 void TSxSplitterPane::WndProc(TMessage &Message) {
+    // The splitter takes the mouse over a bare pane, unless the pane is a dock site (or in a
+    // designer) and must see the mouse itself; controls on the pane still take it.
+    if (Message.Msg == WM_NCHITTEST && !DockSite() && !ComponentState().Contains(csDesigning)) {
+        Message.Result = HTTRANSPARENT;
+        return;
+    }
     TSxPanel::WndProc(Message);
     // Showing or hiding a pane gives the other one the room.
     if (Message.Msg == CM_VISIBLECHANGED && FSplitter)
         FSplitter->UpdatePanes();
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE)
+        Invalidate();
 }
 
 // --- TSxPaneData ----------------------------------------------------------------------------------
@@ -132,6 +142,9 @@ void TSxSplitter::Publish(TPropertyTable &Table) {
     p.Boolean("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(true);
     p.Integer("GradientColorAdjustment", &T::GradientColorAdjustment, &T::SetGradientColorAdjustment).Default(30);
     p.Enumeration("GradientPath", GradientPathInfo, &T::GradientPath, &T::SetGradientPath).Default(gpTopToBottom);
+    p.Enumeration("SelectedPane", SelectedPaneInfo, &T::SelectedPane, &T::SetSelectedPane)
+        .Default(spUpperLeft)
+        .Stored(false);
     p.Object("UpperLeft", [](T *Self) { return Self->GetPaneData(1); },
              [](T *Self, TSxPaneData *Value) { Self->SetPaneData(1, Value); });
     p.Object("LowerRight", [](T *Self) { return Self->GetPaneData(2); },
@@ -392,10 +405,19 @@ void TSxSplitter::SetHotSpotSizePercent(int Value) {
     Invalidate();
 }
 
+void TSxSplitter::AlignControls(TControl *AControl, TRect &Rect) {
+    TSxPanel::AlignControls(AControl, Rect);
+    UpdatePanes();
+}
+
 void TSxSplitter::UpdatePanes() {
-    if (!FPanes[0] || !FPanes[1] || ComponentState().Contains(csLoading))
+    if (!FPanes[0] || !FPanes[1] || ComponentState().Contains(csLoading) || FPlacingPanes)
         return;
-    TRect c = AdjustRectForBorders(GetPanelRect(), true);
+    // Placing a pane realigns the splitter, which would place the panes again.
+    FPlacingPanes = true;
+    TScopeExit done([this] { FPlacingPanes = false; });
+    // A dock site lays its panes over the whole client area, borders included.
+    TRect c = DockSite() ? GetPanelRect() : AdjustRectForBorders(GetPanelRect(), true);
     const bool first = FPanes[0]->Visible(), second = FPanes[1]->Visible();
     const int cw = c.Width(), ch = c.Height(), w = FSplitterWidth, p = FPosition;
     if (FOrientation == orVertical) {
@@ -422,6 +444,10 @@ void TSxSplitter::UpdatePanes() {
     }
     UpdateHotSpotRect();
     Invalidate();
+    // Following the mouse, the panes must show their new sizes at once, not after the drag.
+    if (FRealTimeDrag)
+        for (TSxSplitterPane *pane : FPanes)
+            pane->Update();
 }
 
 void TSxSplitter::UpdateHotSpotRect() {
@@ -469,6 +495,24 @@ void TSxSplitter::Loaded() {
                 c->SetParent(FPanes[pane]);
         FPaneNames[pane].clear();
     }
+}
+
+void TSxSplitter::SetDockSite(bool Value) {
+    TSxPanel::SetDockSite(Value);
+    UpdatePanes();
+}
+
+void TSxSplitter::ShowControl(TControl *AControl) {
+    auto *pane = dynamic_cast<TSxSplitterPane *>(AControl);
+    if (pane && pane->Splitter() == this && !pane->Visible() && !ComponentState().Contains(csLoading)) {
+        // The focus leaves the panes first, as a relayout moves them.
+        TCustomForm *form = GetParentForm(this);
+        TWinControl *focused = form ? form->ActiveControl() : nullptr;
+        if (focused && focused != this && ContainsControl(focused) && CanFocus())
+            SetFocus();
+        pane->SetVisible(true);
+    }
+    TSxPanel::ShowControl(AControl);
 }
 
 void TSxSplitter::SetTransparent(bool Value) {
@@ -655,6 +699,9 @@ void TSxSplitter::WndProc(TMessage &Message) {
     if (Message.Msg == CM_MOUSELEAVE)
         SetHotHighlight(false, FHotPoint);
     TSxPanel::WndProc(Message);
+    if (Message.Msg == WM_SHOWWINDOW)
+        for (TSxSplitterPane *pane : FPanes)
+            pane->Invalidate();
 }
 
 void TSxSplitter::HotSpotClick(TPoint P) {

@@ -54,6 +54,8 @@ class TSxSplitterPane : public TSxPanel {
 };
 
 enum TFixedPane { fpUpperLeft, fpLowerRight };
+// The pane a designer brings to the front; at run time the choice is only kept.
+enum TSelectedPane { spUpperLeft, spLowerRight };
 enum THotSpotDirection { hsdMin, hsdMax, hsdBoth };
 // How the bar is drawn: the panel's face, two grooves, two ridges, or a group bar's gradient.
 enum TSplitterStyle { ssStandard, ssGroove, ssBump, ssGroupBar };
@@ -119,6 +121,13 @@ class TSxSplitter : public TSxPanel {
     TSxGroupBarGradientPath GradientPath() const { return FGradientPath; }
     void SetGradientPath(TSxGroupBarGradientPath Value);
 
+    TSelectedPane SelectedPane() const { return FSelectedPane; }
+    void SetSelectedPane(TSelectedPane Value) { FSelectedPane = Value; }
+    // A hidden pane asked to show: the focus leaves the splitter's inside first, then the pane shows.
+    void ShowControl(TControl *AControl) override;
+    // A dock site lays its panes out over its borders too.
+    void SetDockSite(bool Value) override;
+
     TSxSplitterPane *UpperLeft() const { return FPanes[0]; }
     TSxSplitterPane *LowerRight() const { return FPanes[1]; }
     // The panes' published faces (index 1 upper/left, 2 lower/right); setting one assigns it.
@@ -168,8 +177,11 @@ class TSxSplitter : public TSxPanel {
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void WndProc(TMessage &Message) override;
+    // Border changes realign the splitter: the panes follow the new inside.
+    void AlignControls(TControl *AControl, TRect &Rect) override;
 
   private:
+    bool FPlacingPanes = false;
     int Along(int X, int Y) const { return FOrientation == orHorizontal ? X : Y; }
     void RememberUserPosition(int Position);
     void RememberFixedSize();
@@ -201,6 +213,7 @@ class TSxSplitter : public TSxPanel {
     TPoint FHotPoint{-1, -1};
     THotSpotDirection FHotSpotDirection = hsdMin;
     TFixedPane FFixedPane = fpUpperLeft;
+    TSelectedPane FSelectedPane = spUpperLeft;
     TRect FBar, FHotSpot;
     bool FClosed = false, FClosedToMin = false, FClosedToMax = false, FHotSpotPressed = false;
     int FRestorePosition = 100;

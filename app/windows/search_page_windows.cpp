@@ -214,9 +214,7 @@ void TwinSearchPageSettings::SaveClick(TObject *) {
             // focus goes to the combo that needs one.
             MessageDlg(E.Message(), mtError, {mbOK});
             if (TSxComboBox *combo = FUnsizedCombo) {
-                for (TWinControl *p = combo->Parent(); p; p = p->Parent())
-                    if (auto *page = dynamic_cast<TSxTabSheet *>(p))
-                        SxPageControl1->SetActivePage(page);
+                combo->Show(); // brings its page forward
                 if (combo->CanFocus())
                     combo->SetFocus();
             }

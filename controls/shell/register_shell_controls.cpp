@@ -98,7 +98,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
             takeFilters();
             TSxShellTree *tree = window->ShellTree();
             const TItemIdList selected = tree->SelectedFolder();
-            tree->FillTree();
+            tree->RebuildTree();
             tree->SetSelectedFolder(selected);
             window->ShellList()->FillList();
         };

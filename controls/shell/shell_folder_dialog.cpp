@@ -194,17 +194,8 @@ void TSxSelectFolderForm::ShellTreeChange() {
 }
 
 void TSxSelectFolderForm::CreateBtnClick() {
-    const TItemIdList folder = FShellTree->SelectedFolder();
-    const AnsiString path = IdListToPath(&folder);
-    if (path.empty() || FOptions.Contains(sfdoReadOnly) || !IdListIsFolder(&folder))
-        return;
-    const TNewFolderResult made =
-        CreateNewFolder(path, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
-    if (!made.Created)
-        return;
-    FShellTree->FillTree();
-    if (const auto created = PathToIdList(IncludeTrailingChar(path, '/') + made.Name))
-        FShellTree->SetSelectedFolder(*created);
+    if (!FOptions.Contains(sfdoReadOnly))
+        FShellTree->CreateFolderHere();
 }
 
 void TSxSelectFolderForm::DeleteBtnClick() {
@@ -220,10 +211,7 @@ void TSxSelectFolderForm::DeleteBtnClick() {
         MessageDlg(FormatStrPos("'%1' was not deleted: %2", {name, fault}), mtWarning, TMsgDlgButtons{mbOK});
         return;
     }
-    TSxIdListArray chain(&folder);
-    const TItemIdList parent = *chain.GetAncestor(1);
-    FShellTree->FillTree();
-    FShellTree->SetSelectedFolder(parent);
+    FShellTree->RefreshTree();
 }
 
 // --- the dialog -----------------------------------------------------------------------------------
@@ -308,7 +296,7 @@ void TSxSelectFolderDialog::PrepareDialogForm(TSxSelectFolderForm *Form) {
     if (!(tree->BaseFolder().IdList() == FBaseFolder.IdList()))
         tree->BaseFolder().Assign(FBaseFolder);
     else if (OnAddItem)
-        tree->FillTree(); // built before the handler was there
+        tree->RebuildTree(); // built before the handler was there
     tree->SetSelectedFolder(FSelectedFolder.IdList());
 }
 

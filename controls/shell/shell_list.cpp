@@ -482,8 +482,24 @@ void TSxCustomShellList::NavigateTo(const TItemIdList &List) {
     FFolder.SetIdList(List);
 }
 
+void TSxCustomShellList::FlushPendingUpdates(bool WithLinked) {
+    if (WithLinked && FLinkedTree)
+        FLinkedTree->FlushDelayedSelection(false);
+    if (FRefresh.Pending()) {
+        FRefresh.Stop();
+        RefreshList();
+    }
+}
+
 void TSxCustomShellList::UpOneLevel(int Levels) {
-    if (FOptions.Contains(sloDontChangeFolder) || IdListCount(&FFolder.IdList()) == 0)
+    if (FOptions.Contains(sloDontChangeFolder))
+        return;
+    // The tree owns the navigation: it moves up, and the list follows its selection.
+    if (FLinkedTree && FLinkedTree->Selected()) {
+        FLinkedTree->SelectAncestor(Levels);
+        return;
+    }
+    if (IdListCount(&FFolder.IdList()) == 0)
         return;
     TSxIdListArray view(&FFolder.IdList());
     if (const TItemIdList *up = view.GetAncestor(std::min(Levels, view.Count())))

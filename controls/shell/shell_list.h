@@ -106,6 +106,9 @@ class TSxCustomShellList : public TSxCustomListView {
     void OpenItem(TListItem *Item);
     void OpenSelectedItems();
     void UpOneLevel(int Levels = 1);
+    // Runs waiting updates now: with WithLinked the linked tree's delayed selection first, then
+    // the list's own refresh after a change on disk.
+    void FlushPendingUpdates(bool WithLinked);
     // A new folder with the first free name in the listed folder.
     bool CreateFolderHere();
     // Renames an item on disk; refuses (with a message) names the file system cannot take or

@@ -111,7 +111,7 @@ void TSxShellOpenSaveForm::BuildControls() {
     FShowDesktopBtn = tool("ShowDesktopBtn", "Desktop", "Show Desktop");
     FShowDesktopBtn->OnClick = [this](TObject *) { JumpTo(sfDesktop); };
     FCreateNewFolderBtn = tool("CreateNewFolderBtn", "New", "Create New Folder");
-    FCreateNewFolderBtn->OnClick = [this](TObject *) { FShellList->CreateFolderHere(); };
+    FCreateNewFolderBtn->OnClick = [this](TObject *) { CreateNewFolderBtnClick(); };
     FShowTreeBtn = tool("ShowTreeBtn", "Tree", "Show Tree (F12)");
     FShowTreeBtn->SetGroupIndex(2);
     FShowTreeBtn->SetAllowAllUp(true);
@@ -248,6 +248,15 @@ void TSxShellOpenSaveForm::Layout() {
     FHelpBtn->SetBounds(buttonLeft, editsTop + 60, ButtonWidth, ButtonHeight);
 }
 
+// The new folder goes where the user can see it: into the tree when the tree has the focus, or
+// when the list hides its folders beside the tree.
+void TSxShellOpenSaveForm::CreateNewFolderBtnClick() {
+    if (FShellTree->Focused() || (TreeShown() && FOptions.Contains(osoHideFoldersInListWhenTreeVisible)))
+        FShellTree->CreateFolderHere();
+    else
+        FShellList->CreateFolderHere();
+}
+
 void TSxShellOpenSaveForm::SetOptions(TSxOpenSaveOptions Value) {
     FOptions = Value;
     FShellList->SetOptions(FollowOptions<TSxOpenSaveOption, TSxShellListOption>(
@@ -356,7 +365,7 @@ void TSxShellOpenSaveForm::MakeListPopup() {
          [this] { FShellList->InvokeVerbOnFolder("paste"); });
     item(nullptr, "-", "", nullptr);
     TMenuItem *newItem = item(nullptr, "Ne&w", "Contains commands for creating new items.", nullptr);
-    item(newItem, "&Folder", "Creates a new, empty folder.", [this] { FShellList->CreateFolderHere(); });
+    item(newItem, "&Folder", "Creates a new, empty folder.", [this] { CreateNewFolderBtnClick(); });
     item(nullptr, "-", "", nullptr);
     item(nullptr, "P&roperties", "Displays the properties of the selected items.",
          [this] { FShellList->InvokeVerbOnFolder("properties"); });
@@ -402,11 +411,8 @@ void TSxShellOpenSaveForm::FormKeyDown(unsigned short &Key, TShiftState Shift) {
             FShellCombo->FillCombo();
         if (!FShellList->Focused())
             FShellList->FillList();
-        if (FShellTree->ShellList() == FShellList && !FShellTree->Focused()) {
-            const TItemIdList selected = FShellTree->SelectedFolder();
-            FShellTree->FillTree();
-            FShellTree->SetSelectedFolder(selected);
-        }
+        if (FShellTree->ShellList() == FShellList && !FShellTree->Focused())
+            FShellTree->RefreshTree();
         break;
     case VK_F12:
         if (FOptions.Contains(osoAllowTree)) {
@@ -552,6 +558,8 @@ bool TSxShellOpenSaveForm::NavigateIfFolder(const AnsiString &Path) {
 
 bool TSxShellOpenSaveForm::ValidateFileNames(const AnsiString &Text) {
     FAccepted.clear();
+    // A folder chosen in the tree a moment ago must be the list's before a name is taken.
+    FShellList->FlushPendingUpdates(true);
     const std::vector<AnsiString> names =
         Text.find('"') != AnsiString::npos ? SplitQuotedNames(Text) : std::vector<AnsiString>{Text};
     const AnsiString folder = FShellList->Folder().PathName();

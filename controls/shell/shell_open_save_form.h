@@ -82,6 +82,7 @@ class TSxShellOpenSaveForm : public TForm {
     void FormKeyDown(unsigned short &Key, TShiftState Shift);
     void JumpTo(int SpecialFolder);
     void ViewBtnClick(TViewStyle Style);
+    void CreateNewFolderBtnClick();
     void MakeListPopup();
     void HelpBtnClick();
     void TypeChanged();

@@ -6,6 +6,7 @@
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_menu.h"
 #include "controls/shell/shell_text.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -52,10 +53,10 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
             return;
         SetSelected(nullptr);
         if (FOptions.Contains(stoAutoFill))
-            FillTree();
+            RebuildTree();
     };
     if (FOptions.Contains(stoAutoFill))
-        FillTree();
+        RebuildTree();
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
@@ -70,7 +71,7 @@ TSxShellTree::~TSxShellTree() {
 void TSxShellTree::CreateWnd() {
     TSxTreeView::CreateWnd();
     if (Items()->Count() == 0 && FOptions.Contains(stoAutoFill) && !ComponentState().Contains(csLoading))
-        FillTree();
+        RebuildTree();
     else
         UpdateWatches();
 }
@@ -141,7 +142,7 @@ void TSxShellTree::Delete(TTreeNode *Node) {
     FData.erase(it);
 }
 
-void TSxShellTree::FillTree() {
+void TSxShellTree::RebuildTree() {
     Items()->BeginUpdate();
     Items()->Clear();
     TTreeNode *root = AddFolderNode(nullptr, FBaseFolder.IdList());
@@ -149,6 +150,24 @@ void TSxShellTree::FillTree() {
     root->SetExpanded(true);
     FillNode(root);
     Items()->EndUpdate();
+    UpdateWatches();
+}
+
+void TSxShellTree::RefreshTree() {
+    if (Items()->Count() == 0) {
+        RebuildTree();
+        return;
+    }
+    // Top down, so that a folder that went away is never read again.
+    std::vector<TTreeNode *> pending{Items()->Item(0)};
+    while (!pending.empty()) {
+        TTreeNode *node = pending.back();
+        pending.pop_back();
+        RefreshNode(node);
+        for (int i = 0; i < node->Count(); ++i)
+            if (NodeFilled(node->Item(i)) && node->Item(i)->Count() > 0)
+                pending.push_back(node->Item(i));
+    }
     UpdateWatches();
 }
 
@@ -171,10 +190,10 @@ void TSxShellTree::SetOptions(TSxShellTreeOptions Value) {
         return;
     if (relist && Items()->Count() > 0) {
         const TItemIdList selected = SelectedFolder();
-        FillTree();
+        RebuildTree();
         SetSelectedFolder(selected);
     } else if (fill) {
-        FillTree();
+        RebuildTree();
     } else if (watches) {
         if (Value.Contains(stoDynamicRefresh))
             UpdateWatches();
@@ -391,7 +410,7 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             Node->Expand(false);
         }
     } else if (verb == "refresh") {
-        RefreshNode(Node);
+        RefreshTree();
     } else {
         return false;
     }
@@ -467,6 +486,8 @@ void TSxShellTree::KeyDown(unsigned short &Key, TShiftState Shift) {
             InvokeVerbOnNode(Selected(), verb);
         return;
     }
+    FKeyMove = true;
+    TScopeExit moved([this] { FKeyMove = false; });
     TSxTreeView::KeyDown(Key, Shift);
 }
 
@@ -483,8 +504,27 @@ TItemIdList TSxShellTree::SelectedFolder() const {
     return list ? *list : TItemIdList{};
 }
 
+TTreeNode *TSxShellTree::FirstShellRoot() const {
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Level() == 0 && NodeIdList(Items()->Item(i)))
+            return Items()->Item(i);
+    return nullptr;
+}
+
+TTreeNode *TSxShellTree::FindChildNode(TTreeNode *Parent, const TItemIdList &RelIdList) const {
+    if (!Parent)
+        return FirstShellRoot();
+    for (int i = 0; i < Parent->Count(); ++i)
+        if (const TItemIdList *list = NodeIdList(Parent->Item(i)); list && IdListCount(list) > 0) {
+            TSxIdListArray view(list);
+            if (CompareIdLists(view.GetItem(view.Count() - 1), &RelIdList) == 0)
+                return Parent->Item(i);
+        }
+    return nullptr;
+}
+
 bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
-    TTreeNode *node = Items()->Count() ? Items()->Item(0) : nullptr;
+    TTreeNode *node = FirstShellRoot();
     if (!node)
         return false;
     TSxIdListArray chain(&Folder);
@@ -493,14 +533,17 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
         return false;
     for (int level = base + 1; level <= depth && node; ++level) {
         FillNode(node);
-        const TItemIdList target = *chain.GetAncestor(depth - level);
-        TTreeNode *next = nullptr;
-        for (int i = 0; i < node->Count() && !next; ++i)
-            if (const TItemIdList *list = NodeIdList(node->Item(i)); list && CompareIdLists(list, &target) == 0)
-                next = node->Item(i);
+        const TItemIdList item = *chain.GetItem(level - 1);
+        TTreeNode *next = FindChildNode(node, item);
+        // A folder made since the node was read joins it now.
+        if (!next) {
+            RefreshNode(node);
+            next = FindChildNode(node, item);
+        }
         if (!next)
             return false;
-        if (level < depth)
+        // A list that hides its folders leaves them to the tree, which opens the last level too.
+        if (level < depth || (FShellList && FShellList->Options().Contains(sloHideFoldersWhenLinkedToTree)))
             next->Expand(false);
         node = next;
     }
@@ -512,8 +555,81 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
     return true;
 }
 
+bool TSxShellTree::CreateFolderHere() {
+    TTreeNode *node = Selected();
+    const TItemIdList *list = NodeIdList(node);
+    const AnsiString path = list ? IdListToPath(list) : AnsiString();
+    if (path.empty() || !IdListIsFolder(list) || Forbidden("newfolder"))
+        return false;
+    TControlGuard alive(this);
+    // The watch would report our own folder; the refresh below shows it already.
+    FRefresh.SkipNextChange();
+    const TNewFolderResult made =
+        CreateNewFolder(path, [](const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); });
+    if (!made.Created || !alive)
+        return made.Created;
+    RefreshNode(node);
+    node->Expand(false);
+    for (int i = 0; i < node->Count(); ++i)
+        if (node->Item(i)->Text() == made.Name) {
+            SetSelected(node->Item(i));
+            InvokeVerbOnNode(node->Item(i), "rename");
+            break;
+        }
+    return true;
+}
+
+AnsiString TSxShellTree::SelectedPathName() const {
+    const TItemIdList *list = NodeIdList(Selected());
+    return list ? IdListToPath(list) : AnsiString();
+}
+
+void TSxShellTree::SelectAncestor(int Levels) {
+    TTreeNode *node = Selected();
+    if (!node)
+        return;
+    for (; Levels > 0 && node->Parent(); --Levels)
+        node = node->Parent();
+    FImmediate = true;
+    SetSelected(node);
+    FImmediate = false;
+}
+
+bool TSxShellTree::SelectionPending() const { return FSelectTimer && FSelectTimer->Enabled(); }
+
+void TSxShellTree::FlushDelayedSelection(bool WithLinked) {
+    if (WithLinked && FShellList)
+        FShellList->FlushPendingUpdates(false);
+    if (SelectionPending()) {
+        FSelectTimer->SetEnabled(false);
+        ApplySelection(Selected());
+    }
+}
+
 void TSxShellTree::Change(TTreeNode *Node) {
     TSxTreeView::Change(Node);
+    if (!NodeIdList(Node))
+        return;
+    // Walking through the folders by keys would refill the list at every step.
+    if (FKeyMove && FShellList && !FImmediate) {
+        if (!FSelectTimer) {
+            FSelectTimer = std::make_unique<TTimer>(nullptr);
+            FSelectTimer->SetInterval(SelectionDelay);
+            FSelectTimer->OnTimer = [this](TObject *) {
+                FSelectTimer->SetEnabled(false);
+                ApplySelection(Selected());
+            };
+        }
+        FSelectTimer->SetEnabled(false);
+        FSelectTimer->SetEnabled(true);
+        return;
+    }
+    if (FSelectTimer)
+        FSelectTimer->SetEnabled(false);
+    ApplySelection(Node);
+}
+
+void TSxShellTree::ApplySelection(TTreeNode *Node) {
     if (FShellList)
         if (const TItemIdList *list = NodeIdList(Node))
             FShellList->Folder().SetIdList(*list);

@@ -68,7 +68,10 @@ class TSxShellTree : public TSxTreeView {
 
     // Rebuilds the tree: BaseFolder (the desktop when empty) as the one root, its folders below
     // it, unfilled.
-    void FillTree();
+    void RebuildTree();
+    // Brings every folder the tree has read up to date with the disk, keeping what is open and
+    // selected (a selected folder that went away passes the selection to its parent).
+    void RefreshTree();
     // The root of the tree; a change clears the selection and, with stoAutoFill, rebuilds.
     TSxShellLocator &BaseFolder() { return FBaseFolder; }
     TSxShellLocator *BaseFolderLocator() { return &FBaseFolder; }
@@ -81,9 +84,26 @@ class TSxShellTree : public TSxTreeView {
     TSxShellTreeData *NodeData(TTreeNode *Node) const;
     // The folder of the selected node (the desktop when none).
     TItemIdList SelectedFolder() const;
+    // The path of the selected shell node; empty for none or a folder outside the file system.
+    AnsiString SelectedPathName() const;
+    // A new folder in the selected one, selected and with its name open for editing; false when
+    // none was made (no folder selected, read-only, or the file system refused).
+    bool CreateFolderHere();
+    // Selects the node that many levels above the selected one (the root at most), at once.
+    void SelectAncestor(int Levels);
+    // With a list linked, moving through the tree by keys updates the list only once the keys
+    // rest this long; a click updates it at once.
+    static constexpr unsigned SelectionDelay = 500;
+    bool SelectionPending() const;
+    // Runs a waiting selection update now (WithLinked: the linked list's pending refresh first).
+    void FlushDelayedSelection(bool WithLinked);
     // Selects the node of a folder, filling and expanding the way to it; false when the tree
     // has no such folder (one outside BaseFolder, or one left out by OnAddItem).
     bool SetSelectedFolder(const TItemIdList &Folder);
+    // The first top-level node that shows a folder, or none.
+    TTreeNode *FirstShellRoot() const;
+    // The child of Parent (nullptr: the top level) that shows the folder with that last item.
+    TTreeNode *FindChildNode(TTreeNode *Parent, const TItemIdList &RelIdList) const;
     // The absolute id list of a node (nullptr for a node of another kind).
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.
@@ -147,6 +167,10 @@ class TSxShellTree : public TSxTreeView {
     void DoNodeContextMenu(TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu) override;
 
   private:
+    // The selected folder reaches the linked list and combo.
+    void ApplySelection(TTreeNode *Node);
+    std::unique_ptr<TTimer> FSelectTimer;
+    bool FImmediate = false, FKeyMove = false;
     void RefreshNode(TTreeNode *Node);
     void UpdateWatches();
     void RefreshChanged();

@@ -124,6 +124,24 @@ TEST_F(DockingTest, ACaptionBarShowsWhetherTheFocusIsInItsControl) {
     otherEdit->SetFocus();
     EXPECT_EQ(barColour(Tools), ColorToRGB(clInactiveCaption)) << "repainted as the focus left";
     EXPECT_EQ(barColour(other), ColorToRGB(clActiveCaption));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/docked_panels.png");
+}
+
+TEST_F(DockingTest, AClickOnADockedControlRepaintsTheSite) {
+    ASSERT_TRUE(docking::ManualDock(Tools, Left, {}));
+    Display.ProcessMessages();
+    // Another window is active, so the click activates the form again.
+    TForm other(nullptr);
+    other.SetBounds(500, 500, 100, 100);
+    other.Show();
+    Display.ProcessMessages();
+    int left = 0, right = 0;
+    Left->OnPaint = [&](TObject *) { ++left; };
+    Right->OnPaint = [&](TObject *) { ++right; };
+    Display.ClickControl(Tools);
+    Display.ProcessMessages();
+    EXPECT_EQ(left, 1) << "the site holding the docked control, once";
+    EXPECT_EQ(right, 0);
 }
 
 TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {
@@ -146,6 +164,10 @@ TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {
     EXPECT_FALSE(toolsPage->TabVisible());
     Tools->SetVisible(true);
     EXPECT_TRUE(toolsPage->TabVisible());
+    EXPECT_NE(PagesSite->ActivePage(), toolsPage);
+    Tools->Hide();
+    Tools->Show();
+    EXPECT_EQ(PagesSite->ActivePage(), toolsPage) << "a docked control that shows brings its page forward";
 
     // Dragging the tab takes the control to another site; its page goes.
     const TRect tab = PagesSite->TabRect(0);

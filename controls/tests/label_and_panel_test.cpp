@@ -4,6 +4,7 @@
 #include "controls/sx_panels.h"
 #include "form_fixture.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/ui/window_manager.h"
 
 #include <cmath>
 
@@ -299,6 +300,66 @@ TEST_F(PanelTest, GroupBoxFramesItsCaption) {
     auto *child = Make<TSxPanel>(box);
     child->SetAlign(alClient);
     EXPECT_GT(child->Top(), top) << "children sit below the caption";
+}
+
+// What the screen shows at a control's client point right now, without letting paints run.
+TColorRef OnScreen(TWinControl *Control, TPoint P) {
+    HWND top = GetTopLevelWindow(Control->Handle());
+    TRect tr;
+    GetWindowRect(top, tr);
+    const TPoint s = Control->ClientToScreen(P);
+    return PixelToRGB(GetWindowSurface(top).Row(s.y - tr.Top)[s.x - tr.Left]);
+}
+
+TEST_F(PanelTest, ADockManagerPaintsThePanelOffScreen) {
+    auto *panel = Make<TSxPanel>();
+    panel->SetBounds(10, 10, 120, 80);
+    panel->SetColor(clWhite);
+    Display.ProcessMessages();
+    TColorRef seen = 0;
+    panel->OnPaint = [&](TObject *) { seen = OnScreen(panel, {60, 40}); };
+    panel->SetColor(clRed);
+    Display.ProcessMessages();
+    EXPECT_EQ(seen, ColorToRGB(clRed)) << "painted straight onto the window";
+    EXPECT_FALSE(panel->DoubleBuffered());
+    panel->SetDockSite(true);
+    ASSERT_TRUE(panel->DockManager());
+    EXPECT_TRUE(panel->DoubleBuffered());
+    panel->SetColor(clLime);
+    Display.ProcessMessages();
+    EXPECT_EQ(seen, ColorToRGB(clRed)) << "the window keeps the old picture until the new one is whole";
+    EXPECT_EQ(PixelOf(panel, 60, 40), ColorToRGB(clLime));
+}
+
+TEST_F(PanelTest, WithoutFullRepaintAWiderPanelRepaintsOnlyItsMovedBorder) {
+    struct Case {
+        bool FullRepaint;
+        const char *Caption;
+        TRect Painted;
+    } cases[] = {
+        {false, "", {98, 0, 130, 50}}, // from just inside the old 1-pixel border
+        {true, "", {0, 0, 130, 50}},
+        {false, "Text", {0, 0, 130, 50}}, // a centred caption moves too
+    };
+    for (const Case &c : cases) {
+        auto *panel = Make<TSxPanel>();
+        panel->SetBounds(10, 10, 100, 50);
+        panel->SetBorderOuter(fsFlat);
+        panel->SetFlatColor(clBlack);
+        panel->SetFlatColorAdjustment(0);
+        panel->SetColor(clWhite);
+        panel->SetFullRepaint(c.FullRepaint);
+        panel->SetCaption(c.Caption);
+        Display.ProcessMessages();
+        TRect painted;
+        panel->OnPaint = [&](TObject *) { UnionRect(painted, painted, panel->Canvas()->ClipRect()); };
+        panel->SetWidth(130);
+        Display.ProcessMessages();
+        EXPECT_EQ(painted, c.Painted) << c.FullRepaint << " '" << c.Caption << "'";
+        EXPECT_EQ(PixelOf(panel, 99, 25), ColorToRGB(clWhite)) << "the old right border is gone";
+        EXPECT_EQ(PixelOf(panel, 129, 25), ColorToRGB(clBlack));
+        delete panel;
+    }
 }
 
 } // namespace

@@ -935,4 +935,32 @@ TEST_F(TabSidesTest, Snapshots) {
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_scroller_and_close.png");
 }
 
+TEST_F(PageControlTest, ShowingAControlBringsItsPageForwardThroughNestedPageControls) {
+    TSxPageControl *outer = Pages(3, 300);
+    auto *inner = Make<TSxPageControl>(outer->Pages(2));
+    inner->SetAlign(alClient);
+    std::vector<TSxTabSheet *> innerPages;
+    for (int i = 0; i < 2; ++i) {
+        innerPages.push_back(new TSxTabSheet(Form));
+        innerPages.back()->SetPageControl(inner);
+    }
+    inner->SetActivePageIndex(0);
+    auto *edit = new TEdit(Form);
+    edit->SetParent(innerPages[1]);
+    int changes = 0;
+    outer->OnChange = [&](TObject *) { ++changes; };
+    Display.ProcessMessages();
+    ASSERT_FALSE(edit->Showing());
+    edit->Show();
+    Display.ProcessMessages();
+    EXPECT_EQ(outer->ActivePage(), outer->Pages(2));
+    EXPECT_EQ(outer->TabIndex(), 2);
+    EXPECT_EQ(inner->ActivePage(), innerPages[1]);
+    EXPECT_TRUE(edit->Showing());
+    EXPECT_EQ(changes, 1);
+    // A page's own Show makes it the active page as well.
+    outer->Pages(0)->Show();
+    EXPECT_EQ(outer->ActivePageIndex(), 0);
+}
+
 } // namespace

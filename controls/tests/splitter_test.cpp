@@ -1,6 +1,8 @@
 #include "controls/sx_splitter.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/window_manager.h"
 
 namespace {
 
@@ -93,6 +95,24 @@ TEST_F(SplitterTest, DraggingTheBarAndEscape) {
     s->SetLockBar(true);
     Display.Drag(OnBar(s), OnBar(s, 0, 40));
     EXPECT_EQ(s->Position(), 140);
+}
+
+TEST_F(SplitterTest, ARealTimeDragRepaintsThePanesAtEveryStep) {
+    for (bool realTime : {false, true}) {
+        TSxSplitter *s = Split();
+        s->SetRealTimeDrag(realTime);
+        int paints = 0;
+        std::vector<int> paintedBeforeChange;
+        s->LowerRight()->OnPaint = [&](TObject *) { ++paints; };
+        s->OnChange = [&](TObject *) { paintedBeforeChange.push_back(paints); };
+        Display.ProcessMessages();
+        paints = 0;
+        Display.Drag(OnBar(s), OnBar(s, 0, 40));
+        ASSERT_FALSE(paintedBeforeChange.empty());
+        EXPECT_EQ(paintedBeforeChange.front() > 0, realTime) << "painted as the bar moved, before it was told";
+        EXPECT_EQ(s->Position(), 140);
+        delete s;
+    }
 }
 
 TEST_F(SplitterTest, HotSpotCollapsesAndRestores) {
@@ -273,6 +293,7 @@ TEST_F(SplitterTest, AFormNamesItsPropertiesAndPanesAndThePanesDockWithTheSplitt
     SplitterStyle = ssGroove
     HotSpotVisible = True
     HotSpotDirection = hsdBoth
+    SelectedPane = spLowerRight
     UpperLeft.DockSite = True
     UpperLeft.Color = clYellow
     LowerRight.FlatColorAdjustment = 10
@@ -305,6 +326,8 @@ end
                              "LowerRight.FlatColorAdjustment = 10", "HotSpotDirection = hsdBoth"})
         EXPECT_NE(written.find(line), AnsiString::npos) << line;
     EXPECT_EQ(written.find("UpperLeft.Visible"), AnsiString::npos) << "defaults are not written";
+    EXPECT_EQ(s->SelectedPane(), spLowerRight);
+    EXPECT_EQ(written.find("SelectedPane"), AnsiString::npos) << "a designer's choice, never stored";
 
     // Docking onto the upper pane is told through the splitter's own events.
     std::vector<TObject *> senders;
@@ -366,6 +389,71 @@ TEST_F(SplitterTest, AFormKeepsEachChildOnItsPaneAndTheCollapsedState) {
     const TRect again = s->HotSpotRect();
     Display.Click(s->ClientToScreen({(again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2}));
     EXPECT_EQ(s->Position(), 120);
+}
+
+TEST_F(SplitterTest, TheMouseOverABarePaneGoesToTheSplitterUnlessThePaneIsADockSite) {
+    TSxSplitter *s = Split();
+    auto *edit = new TEdit(Form);
+    edit->SetBounds(10, 10, 60, 20);
+    edit->SetParent(s->LowerRight());
+    Display.ProcessMessages();
+    const TPoint upper = s->UpperLeft()->ClientToScreen({50, 60});
+    EXPECT_EQ(WindowFromPoint(upper), s->Handle());
+    EXPECT_EQ(WindowFromPoint(s->LowerRight()->ClientToScreen({90, 60})), s->Handle());
+    EXPECT_EQ(WindowFromPoint(edit->ClientToScreen({5, 5})), edit->Handle()) << "controls on a pane take it";
+    s->UpperLeft()->SetDockSite(true);
+    EXPECT_EQ(WindowFromPoint(upper), s->UpperLeft()->Handle()) << "a dock site sees the mouse itself";
+}
+
+TEST_F(SplitterTest, ADockSiteSplitterLaysItsPanesOverItsBorders) {
+    TSxSplitter *s = Split();
+    s->SetBorderOuter(fsRaised);
+    EXPECT_EQ(s->UpperLeft()->BoundsRect(), (TRect{2, 2, 102, 118}));
+    EXPECT_EQ(s->LowerRight()->BoundsRect(), (TRect{106, 2, 298, 118}));
+    s->SetDockSite(true);
+    EXPECT_EQ(s->UpperLeft()->BoundsRect(), (TRect{0, 0, 100, 120}));
+    EXPECT_EQ(s->LowerRight()->BoundsRect(), (TRect{104, 0, 300, 120}));
+    EXPECT_EQ(s->BarRect(), (TRect{100, 0, 104, 120}));
+}
+
+TEST_F(SplitterTest, ShowingAControlOnAHiddenPaneShowsThePaneAndTakesTheFocusOffTheOther) {
+    TSxSplitter *s = Split();
+    auto *left = new TEdit(Form);
+    left->SetParent(s->UpperLeft());
+    auto *right = new TEdit(Form);
+    right->SetParent(s->LowerRight());
+    s->UpperLeft()->SetVisible(false);
+    Display.ProcessMessages();
+    EXPECT_EQ(s->LowerRight()->BoundsRect(), (TRect{0, 0, 300, 120})) << "one pane takes everything";
+    right->SetFocus();
+    Display.ProcessMessages();
+    left->Show();
+    Display.ProcessMessages();
+    EXPECT_TRUE(s->UpperLeft()->Visible());
+    EXPECT_EQ(s->LowerRight()->Left(), 104) << "the bar is back between the panes";
+    EXPECT_TRUE(s->Focused()) << "the focus left the pane that moved";
+    // Showing a pane that shows already leaves the focus alone.
+    right->SetFocus();
+    right->Show();
+    EXPECT_TRUE(right->Focused());
+}
+
+TEST_F(SplitterTest, PaintedOffScreenItLooksTheSame) {
+    TSxSplitter *s = Split();
+    s->SetSplitterStyle(ssGroove);
+    s->SetHotSpotVisible(true);
+    s->SetBorderOuter(fsLowered);
+    s->UpperLeft()->SetColor(clYellow);
+    const TSurface direct = Display.Snapshot(s->Handle());
+    s->SetDoubleBuffered(true);
+    s->Invalidate();
+    const TSurface buffered = Display.Snapshot(s->Handle());
+    ASSERT_EQ(direct.Width(), buffered.Width());
+    int differing = 0;
+    for (int y = 0; y < direct.Height(); ++y)
+        for (int x = 0; x < direct.Width(); ++x)
+            differing += direct.Pixel(x, y) != buffered.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -380,6 +380,12 @@ void TControl::SetVisible(bool Value) {
     RequestAlign();
 }
 
+void TControl::Show() {
+    if (FParent)
+        FParent->ShowControl(this);
+    SetVisible(true);
+}
+
 bool TControl::Showing() const { return FVisible && FParent && FParent->Showing(); }
 
 void TControl::SetEnabled(bool Value) {

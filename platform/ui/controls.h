@@ -223,7 +223,9 @@ class TControl : public TComponent {
     // --- state ---------------------------------------------------------------------------------
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    void Show() { SetVisible(true); }
+    // Asks the parents to bring this control into view (a page control activates the page holding
+    // it), then makes it visible.
+    void Show();
     void Hide() { SetVisible(false); }
     // Visible, and every parent visible and showing.
     virtual bool Showing() const;
@@ -373,6 +375,12 @@ class TWinControl : public TControl {
     void SetEnabled(bool Value) override;
     void Invalidate() override;
     void Update() override;
+    // Painted into a memory bitmap first and copied to the window in one transfer.
+    bool DoubleBuffered() const { return FDoubleBuffered; }
+    void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+    // Makes a child (or a control further down) viewable: by default the request goes on to the
+    // parent, so that a container that shows one child at a time can switch to it.
+    virtual void ShowControl(TControl *AControl);
 
     // --- children ------------------------------------------------------------------------------
     int ControlCount() const { return int(FControls.size()); }
@@ -458,8 +466,10 @@ class TWinControl : public TControl {
     bool FShowing = false;
     int FAlignLevel = 0;
     bool FInAlign = false;
+    bool FDoubleBuffered = false;
 
   private:
+    void PaintBuffered();
     static LRESULT MainWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void DialogKey(TMessage &Message);
     void DialogChar(TMessage &Message);

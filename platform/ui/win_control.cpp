@@ -4,6 +4,7 @@
 // order, routes mouse messages to graphic children and paints them, and runs the keyboard
 // interface: form key preview, dialog keys (Tab, arrows, Enter, Escape) and accelerator characters.
 #include "platform/core/properties.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 
@@ -757,12 +758,54 @@ void TWinControl::PaintHandler(TMessage &Message) {
         PaintControls(dc, nullptr);
 }
 
+void TWinControl::ShowControl(TControl *) {
+    if (FParent)
+        FParent->ShowControl(this);
+}
+
+// The erase and the paint go to a bitmap; only the finished picture reaches the window, so it
+// never shows the background alone between the two.
+void TWinControl::PaintBuffered() {
+    // The update area is taken without the erase that BeginPaint would send to the window.
+    TRect update;
+    GetUpdateRect(FHandle, &update, false);
+    ValidateRect(FHandle, nullptr);
+    const TRect client = ClientRect();
+    TRect area;
+    if (!IntersectRect(area, update, client))
+        return;
+    HDC dc = GetDC(FHandle);
+    if (!dc)
+        return;
+    TControlGuard guard(this);
+    const HWND wnd = FHandle;
+    struct TEnd {
+        HWND Wnd;
+        HDC Dc;
+        ~TEnd() { ReleaseDC(Wnd, Dc); }
+    } end{wnd, dc};
+    dc->IntersectClipRect(area);
+    TBitmap buffer(client.Width(), client.Height());
+    TCanvas *mem = buffer.Canvas();
+    mem->IntersectClipRect(area);
+    const auto memParam = reinterpret_cast<WPARAM>(mem);
+    Perform(WM_ERASEBKGND, memParam, 0);
+    if (!guard)
+        return;
+    Perform(WM_PAINT, memParam, 0);
+    if (guard)
+        BitBlt(dc, 0, 0, client.Width(), client.Height(), mem, 0, 0, SRCCOPY);
+}
+
 bool TControl_IsControlMouseMsg(TWinControl *Self, TMessage &Message);
 
 void TWinControl::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_PAINT:
-        PaintHandler(Message);
+        if (FDoubleBuffered && Message.WParam == 0)
+            PaintBuffered();
+        else
+            PaintHandler(Message);
         return;
     case WM_ERASEBKGND:
         if (!FControlStyle.Contains(csOpaque))

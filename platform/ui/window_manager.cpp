@@ -585,7 +585,8 @@ bool IsChild(HWND Parent, HWND Wnd) {
 namespace {
 
 // Deepest enabled, visible window under a point (top-level coordinates), asking WM_NCHITTEST so a
-// window can let the mouse through (HTTRANSPARENT).
+// window can let the mouse through (HTTRANSPARENT) to the window below it; its own children still
+// take the mouse where they lie.
 TWindow *DeepestAt(TWindow *W, TPoint InTop, TPoint Screen) {
     if (!ClientRectInTop(W).Contains(InTop))
         return W;
@@ -599,8 +600,12 @@ TWindow *DeepestAt(TWindow *W, TPoint InTop, TPoint Screen) {
         TWindow *again = Find(h);
         if (!again)
             return nullptr;
-        if (hit == HTTRANSPARENT)
+        if (hit == HTTRANSPARENT) {
+            TWindow *inner = DeepestAt(again, InTop, Screen);
+            if (inner && inner != again)
+                return inner;
             continue;
+        }
         return DeepestAt(again, InTop, Screen);
     }
     return W;
@@ -744,7 +749,26 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (!(w = Find(Wnd)))
         return true;
     bool geometry = moved || sized || zChanged || showing || hiding || (Flags & SWP_FRAMECHANGED);
-    if (geometry && !(Flags & SWP_NOREDRAW)) {
+    // A child resized in place whose class does not ask for a redraw on that change keeps its
+    // picture: only what it uncovers and what it newly takes are painted.
+    const bool keepsPicture = w->Parent && sized && !moved && !zChanged && !showing && !hiding &&
+                              !(Flags & SWP_FRAMECHANGED) &&
+                              !((w->ClassStyle & CS_HREDRAW) && next.Width() != old.Width()) &&
+                              !((w->ClassStyle & CS_VREDRAW) && next.Height() != old.Height());
+    if (geometry && !(Flags & SWP_NOREDRAW) && keepsPicture) {
+        if (IsShowing(w)) {
+            TRegion now = VisibleWindowRegion(w);
+            TRegion uncovered = before, added = now;
+            TRegion::Combine(uncovered, uncovered, now, RGN_DIFF);
+            TRegion::Combine(added, added, before, RGN_DIFF);
+            if (!uncovered.Empty())
+                InvalidateArea(w->Parent, uncovered, true, true, true);
+            if (!added.Empty())
+                InvalidateArea(w, added, true, true, true);
+        } else if (!before.Empty()) {
+            InvalidateArea(w->Parent, before, true, true, true);
+        }
+    } else if (geometry && !(Flags & SWP_NOREDRAW)) {
         if (w->Parent) {
             // What the window covered before is repainted by whatever is now there, frames included.
             if (!before.Empty())

@@ -69,11 +69,20 @@ TEST_F(FolderDialogTest, PicksAFolderAndMakesANewOne) {
         Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/folder_window.png");
         Display.ClickControl(W, "BtnNewFolder");
         EXPECT_EQ(W->ShellTree()->Selected()->Text(), "New Folder");
+        // The new folder's name is open for typing.
+        TEdit *editor = W->ShellTree()->CaptionEditor();
+        ASSERT_TRUE(editor && editor->Visible());
+        EXPECT_EQ(editor->Text(), "New Folder");
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/folder_window_new_folder.png");
+        editor->SetText("outlet");
+        Display.PressKey(VK_RETURN);
+        EXPECT_EQ(W->ShellTree()->Selected()->Text(), "outlet");
         Display.ClickControl(W, "OkBtn");
     });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "New Folder").string());
-    EXPECT_TRUE(fs::is_directory(Dir / "sites" / "New Folder"));
+    EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "outlet").string());
+    EXPECT_TRUE(fs::is_directory(Dir / "sites" / "outlet"));
+    EXPECT_FALSE(fs::exists(Dir / "sites" / "New Folder"));
 
     // Cancel keeps the previous choice; without the option the buttons are hidden.
     dialog.SetOptions({});
@@ -83,7 +92,7 @@ TEST_F(FolderDialogTest, PicksAFolderAndMakesANewOne) {
         Display.ClickControl(W, "CancelBtn");
     });
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "New Folder").string());
+    EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "outlet").string());
 }
 
 TEST_F(FolderDialogTest, BaseFolderAndOnAddItemReachTheTree) {

@@ -406,6 +406,29 @@ TEST_F(OpenSaveFormTest, WithoutTheTreeOptionF12DoesNothingAndTheTreeButtonIsHid
     window.Hide();
 }
 
+TEST_F(OpenSaveFormTest, ANewFolderGoesWhereItCanBeSeen) {
+    TSxShellOpenSaveForm window(nullptr);
+    window.SetInitialDir((Dir / "a").string());
+    window.Show();
+    Display.ProcessMessages();
+    // The list shows its folders: the list makes the folder and edits its name.
+    Display.ClickControl(&window, "CreateNewFolderBtn");
+    EXPECT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
+    EXPECT_FALSE(window.ShellTree()->CaptionEditor() && window.ShellTree()->CaptionEditor()->Visible());
+    Display.PressKey(VK_ESCAPE);
+    // Beside the tree, a list that hides its folders leaves the new one to the tree.
+    window.SetOptions({osoAllowTree, osoHideFoldersInListWhenTreeVisible});
+    window.ShowTree(true);
+    Display.ProcessMessages();
+    Display.ClickControl(&window, "CreateNewFolderBtn");
+    EXPECT_TRUE(fs::is_directory(Dir / "a" / "New Folder (2)"));
+    TEdit *editor = window.ShellTree()->CaptionEditor();
+    ASSERT_TRUE(editor && editor->Visible()) << "named in the tree";
+    EXPECT_EQ(window.ShellTree()->Selected()->Text(), "New Folder (2)");
+    Display.PressKey(VK_ESCAPE);
+    window.Hide();
+}
+
 TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir(Dir.string());

@@ -121,6 +121,7 @@ TEST_F(ShellTreeTest, TreeAndListFollowEachOther) {
     EXPECT_EQ(list->Folder().PathName(), (Dir / "home" / "site").string());
     ASSERT_EQ(list->Items()->Count(), 1);
     EXPECT_EQ(list->Items()->Item(0)->Caption(), "index.html");
+    EXPECT_TRUE(t->Selected()->Expanded()) << "the tree shows the folders that the list hides";
     // The list's own way into a folder moves the tree's selection, opening the way.
     list->Folder().SetPathName((Dir / "home" / "site" / "images" / "large").string());
     ASSERT_NE(t->Selected(), nullptr);
@@ -168,6 +169,49 @@ TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
 
     site->Collapse(false);
     EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
+}
+
+TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {
+    TSxShellTree *t = Tree();
+    TSxShellTreeOptions options = t->Options();
+    options.Exclude(stoDynamicRefresh); // only F5 sees the changes
+    t->SetOptions(options);
+    const fs::path site = Dir / "home" / "site";
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "images" / "large").string())));
+    TTreeNode *large = t->Selected(), *images = large->Parent(), *siteNode = images->Parent();
+    fs::create_directory(site / "fonts");
+    fs::create_directory(site / "images" / "small");
+    fs::remove(site / "css");
+    t->SetFocus();
+    Display.PressKey(VK_F5);
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"fonts", "images"}));
+    EXPECT_EQ(Children(images), (std::vector<AnsiString>{"large", "small"})) << "deeper folders too";
+    EXPECT_TRUE(images->Expanded());
+    EXPECT_EQ(t->Selected(), large) << "the same nodes, still open and selected";
+    // A selected folder that went away hands the selection to its parent.
+    fs::remove(site / "images" / "large");
+    Display.PressKey(VK_F5);
+    EXPECT_EQ(t->Selected(), images);
+}
+
+TEST_F(ShellTreeTest, SelectingAFolderMadeSinceItsParentWasReadAddsItsNode) {
+    TSxShellTree *t = Tree();
+    TSxShellTreeOptions options = t->Options();
+    options.Exclude(stoDynamicRefresh);
+    t->SetOptions(options);
+    const fs::path site = Dir / "home" / "site";
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "css").string())));
+    TTreeNode *css = t->Selected(), *siteNode = css->Parent();
+    const TItemIdList cssList = *PathToIdList((site / "css").string());
+    TSxIdListArray view(&cssList);
+    EXPECT_EQ(t->FindChildNode(siteNode, *view.GetItem(view.Count() - 1)), css) << "found by its own item";
+    fs::create_directory(site / "fonts");
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "fonts").string())));
+    EXPECT_EQ(t->Selected()->Text(), "fonts");
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"css", "fonts", "images"}));
+    EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "index.html").string()))) << "not a folder here";
+    EXPECT_EQ(t->FirstShellRoot(), t->Items()->Item(0));
+    EXPECT_EQ(t->FindChildNode(nullptr, TItemIdList{}), t->FirstShellRoot());
 }
 
 } // namespace

@@ -129,6 +129,16 @@ class ShellViewsTest : public ShellListTest {
         L = List(Dir / "home");
         return SiteTreeBeside(L, &Tree);
     }
+    // A list of the site on the right, driven by a tree on the left; gives the tree's selection.
+    TTreeNode *SiteTreeDrivingList(TSxShellList *&L, TSxShellTree *&Tree) {
+        L = List(Site);
+        L->SetBounds(200, 0, 200, 300);
+        Tree = Make<TSxShellTree>();
+        Tree->SetBounds(0, 0, 200, 300);
+        Tree->SetShellList(L);
+        Display.ProcessMessages();
+        return Tree->Selected();
+    }
     void RightClick(TPoint Screen) {
         Display.Click(Screen, 1);
         Display.ProcessMessages();
@@ -864,13 +874,9 @@ namespace {
 
 TEST_F(ShellViewsTest, LinkedTreeFollowsWhatTheListChanges) {
     fs::create_directories(Site / "css" / "old");
-    TSxShellList *l = List(Site);
-    l->SetBounds(200, 0, 200, 300);
-    auto *tree = Make<TSxShellTree>();
-    tree->SetBounds(0, 0, 200, 300);
-    tree->SetShellList(l);
-    Display.ProcessMessages();
-    TTreeNode *site = tree->Selected();
+    TSxShellList *l = nullptr;
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeDrivingList(l, tree);
     ASSERT_EQ(tree->SelectedFolder(), l->Folder().IdList());
     auto children = [](TTreeNode *Node) {
         std::vector<AnsiString> names;
@@ -1250,3 +1256,52 @@ TEST_F(ShellViewsTest, MenusTellTheHighlightedCommandsHelp) {
     EXPECT_EQ(hints, (std::vector<AnsiString>{"tree: Copies the selected items to the Clipboard.", "tree: ",
                                               "list: Deletes the selected items.", "list: "}));
 }
+
+namespace {
+
+TEST_F(ShellViewsTest, KeysThroughALinkedTreeRefillTheListOnceTheyRestAndClicksAtOnce) {
+    fs::create_directories(Site / "css");
+    TSxShellList *l = nullptr;
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeDrivingList(l, tree);
+    ASSERT_NE(site, nullptr);
+    site->Expand(false);
+    ASSERT_GE(site->Count(), 2);
+    int fills = 0;
+    l->OnFillStart = [&](TObject *) { ++fills; };
+    tree->SetFocus();
+    const AnsiString css = (Site / "css").string(), images = (Site / "images").string();
+    Display.PressKey(VK_DOWN);
+    Display.AdvanceTime(300);
+    Display.PressKey(VK_DOWN);
+    Display.ProcessMessages();
+    EXPECT_EQ(tree->SelectedPathName(), images);
+    EXPECT_EQ(l->Folder().PathName(), Site.string()) << "the list waits while the keys move";
+    EXPECT_TRUE(tree->SelectionPending());
+    Display.AdvanceTime(TSxShellTree::SelectionDelay - 1);
+    EXPECT_EQ(fills, 0);
+    Display.AdvanceTime(1);
+    EXPECT_EQ(l->Folder().PathName(), images);
+    EXPECT_EQ(fills, 1) << "one refill for the whole walk";
+
+    // Going up from the list moves the tree, which takes the list along at once.
+    l->UpOneLevel();
+    EXPECT_EQ(tree->Selected(), site);
+    EXPECT_EQ(l->Folder().PathName(), Site.string());
+
+    // A waiting update is run when the list is asked to be current.
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(l->Folder().PathName(), Site.string());
+    l->FlushPendingUpdates(true);
+    EXPECT_FALSE(tree->SelectionPending());
+    EXPECT_EQ(l->Folder().PathName(), css);
+
+    // A click is followed at once.
+    Display.AdvanceTime(1000);
+    Display.Click(NodeCentre(tree, site, "images"));
+    Display.ProcessMessages();
+    EXPECT_EQ(l->Folder().PathName(), images);
+    EXPECT_FALSE(tree->SelectionPending());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The framework's ways in for the menus and actions (shortcut, menu-bar, idle and hint hooks), and
 // former faults: a windowed child freed while still parented.
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>
@@ -141,3 +142,154 @@ TEST_F(FrameworkHooks, IdleAndHintHooksRun) {
 }
 
 } // namespace
+
+// A box that paints one colour and notes the area each paint was asked for, and what the screen
+// showed at its centre while it painted.
+class TProbeBox : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+    bool KeepsPicture = false;
+    TColor Fill = clRed;
+    std::vector<TRect> Painted;
+    TColorRef SeenWhilePainting = clNone;
+
+  protected:
+    void CreateParams(TCreateParams &Params) override {
+        TCustomControl::CreateParams(Params);
+        if (KeepsPicture)
+            Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
+    }
+    void Paint() override {
+        Painted.push_back(Canvas()->ClipRect());
+        Canvas()->Brush()->SetColor(Fill);
+        Canvas()->FillRect(ClientRect());
+        HWND top = GetTopLevelWindow(Handle());
+        TRect tr;
+        GetWindowRect(top, tr);
+        const TPoint p = ClientToScreen({Width() / 2, Height() / 2});
+        SeenWhilePainting = PixelToRGB(GetWindowSurface(top).Row(p.y - tr.Top)[p.x - tr.Left]);
+    }
+};
+
+TEST_F(FrameworkHooks, ABufferedControlReachesTheScreenOnlyWhenItsPaintIsDone) {
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 200, 150);
+    auto *box = new TProbeBox(&form);
+    box->SetBounds(10, 10, 60, 40);
+    box->SetParent(&form);
+    form.Show();
+    Display.ProcessMessages();
+    // Unbuffered, the paint lands on the screen as it goes.
+    box->Fill = clLime;
+    box->Invalidate();
+    Display.ProcessMessages();
+    EXPECT_EQ(box->SeenWhilePainting, TColorRef(clLime));
+    // Buffered, the screen keeps the old picture until the finished one is copied over.
+    box->SetDoubleBuffered(true);
+    box->Fill = clBlue;
+    box->Invalidate();
+    Display.ProcessMessages();
+    EXPECT_EQ(box->SeenWhilePainting, TColorRef(clLime));
+    EXPECT_EQ(PixelToRGB(Display.Snapshot(box->Handle()).Pixel(30, 20)), TColorRef(clBlue));
+    // Only what was invalid is copied.
+    box->Fill = clYellow;
+    const TRect part{0, 0, 10, 10};
+    InvalidateRect(box->Handle(), &part, true);
+    TSurface s = Display.Snapshot(box->Handle());
+    EXPECT_EQ(PixelToRGB(s.Pixel(5, 5)), TColorRef(clYellow));
+    EXPECT_EQ(PixelToRGB(s.Pixel(30, 20)), TColorRef(clBlue));
+    // A child that shows its parent's background asks the buffered parent to erase into its own
+    // canvas: that still works.
+    box->SetColor(clAqua);
+    TBitmap copy(8, 8);
+    box->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(copy.Canvas()), 0);
+    EXPECT_EQ(ColorToRGB(copy.Canvas()->Pixels(4, 4)), TColorRef(clAqua));
+}
+
+TEST_F(FrameworkHooks, AResizedChildRepaintsAllOrOnlyWhatItGainsAsItsClassSays) {
+    for (bool keeps : {false, true}) {
+        TForm form(nullptr);
+        form.SetBounds(10, 10, 300, 200);
+        auto *box = new TProbeBox(&form);
+        box->KeepsPicture = keeps;
+        box->SetBounds(10, 10, 60, 40);
+        box->SetParent(&form);
+        form.Show();
+        Display.ProcessMessages();
+        box->Painted.clear();
+        box->SetBounds(10, 10, 90, 40);
+        Display.ProcessMessages();
+        ASSERT_EQ(box->Painted.size(), 1u) << keeps;
+        EXPECT_EQ(box->Painted[0], keeps ? TRect(60, 0, 90, 40) : TRect(0, 0, 90, 40));
+        // Shrinking uncovers the parent; a box that keeps its picture has nothing to paint.
+        box->Painted.clear();
+        box->SetBounds(10, 10, 50, 40);
+        Display.ProcessMessages();
+        EXPECT_EQ(box->Painted.size(), keeps ? 0u : 1u);
+        // Moving always repaints the whole box.
+        box->Painted.clear();
+        box->SetBounds(20, 10, 50, 40);
+        Display.ProcessMessages();
+        ASSERT_EQ(box->Painted.size(), 1u);
+        EXPECT_EQ(box->Painted[0], TRect(0, 0, 50, 40));
+    }
+}
+
+// Answers "transparent" to the hit test, as a pane that leaves the mouse to its container.
+class TSeeThroughBox : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+
+  protected:
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == WM_NCHITTEST) {
+            Message.Result = HTTRANSPARENT;
+            return;
+        }
+        TCustomControl::WndProc(Message);
+    }
+};
+
+TEST_F(FrameworkHooks, ATransparentWindowLetsTheMouseThroughButItsChildrenStillTakeIt) {
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 200, 150);
+    auto *holder = new TCustomControl(&form);
+    holder->SetBounds(0, 0, 150, 100);
+    holder->SetParent(&form);
+    auto *pane = new TSeeThroughBox(&form);
+    pane->SetBounds(10, 10, 100, 60);
+    pane->SetParent(holder);
+    auto *child = new TCustomControl(&form);
+    child->SetBounds(5, 5, 20, 20);
+    child->SetParent(pane);
+    form.Show();
+    Display.ProcessMessages();
+    EXPECT_EQ(WindowFromPoint(pane->ClientToScreen({50, 40})), holder->Handle());
+    EXPECT_EQ(WindowFromPoint(child->ClientToScreen({10, 10})), child->Handle());
+}
+
+// A container that shows one child at a time and switches to whichever is asked to show.
+class TOneAtATime : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+    std::vector<TControl *> Asked;
+    void ShowControl(TControl *AControl) override {
+        Asked.push_back(AControl);
+        TCustomControl::ShowControl(AControl);
+    }
+};
+
+TEST_F(FrameworkHooks, ShowAsksEveryParentToBringTheControlIntoView) {
+    TForm form(nullptr);
+    auto *outer = new TOneAtATime(&form);
+    outer->SetParent(&form);
+    auto *inner = new TCustomControl(&form);
+    inner->SetParent(outer);
+    auto *leaf = new TCustomControl(&form);
+    leaf->SetParent(inner);
+    leaf->SetVisible(false);
+    leaf->Show();
+    EXPECT_TRUE(leaf->Visible());
+    ASSERT_EQ(outer->Asked.size(), 1u);
+    EXPECT_EQ(outer->Asked[0], inner) << "each parent asks for itself";
+}
