@@ -538,5 +538,5 @@ void WriteBMPStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     out.PatchLe32(10, uint32_t(pixels));
     if (!core)
         out.PatchLe32(info + 20, uint32_t(out.Pos() - pixels));
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

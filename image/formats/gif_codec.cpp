@@ -361,16 +361,12 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         Progress.Step(30);
 }
 
-int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
-    std::vector<uint8_t> data;
-    {
-        TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
-        data = ReadRest(f);
-    }
+namespace {
+// Copies the blocks of a GIF file into Out without frame Drop; the frames copied, -1 for no GIF.
+int CopyGIFFrames(const std::vector<uint8_t> &data, int Drop, TByteWriter &out) {
     if (data.size() < 13 || std::memcmp(data.data(), "GIF", 3) != 0)
-        return 0;
+        return -1;
     TByteReader r(data);
-    TByteWriter out;
     out.Put(data.data(), 13);
     std::memcpy(&out.Bytes[3], "89a", 3);
     r.Skip(13);
@@ -438,12 +434,34 @@ int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
         }
     }
     out.U8(0x3B);
+    return copied;
+}
+} // namespace
+
+int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
+    std::vector<uint8_t> data;
+    {
+        TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+        data = ReadRest(f);
+    }
+    TByteWriter out;
+    const int copied = CopyGIFFrames(data, Drop, out);
+    if (copied < 0)
+        return 0;
     if (WriteBack) {
         TSafeSaveFile file(FileName);
         file.Stream().WriteBuffer(out.Bytes.data(), int64_t(out.Bytes.size()));
         file.Commit();
     }
     return copied;
+}
+
+int CountGIFFrames(TStream &Stream) {
+    const int64_t start = Stream.Position();
+    TByteWriter unused;
+    const int frames = CopyGIFFrames(ReadRest(Stream), -1, unused);
+    Stream.SetPosition(start);
+    return frames < 0 ? 0 : frames;
 }
 
 void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {

@@ -355,5 +355,5 @@ void WriteICOStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, c
         out.PatchLe32(e + 12, uint32_t(start));
     }
     if (!Progress.Aborted())
-        out.Flush(Stream, Progress);
+        FlushBytes(out, Stream, Progress);
 }

@@ -36,6 +36,7 @@ class TImage;
 class TPxAVIReader;
 class TPxWia;
 class TPxDirectShow;
+struct TCodec;
 enum TPxPixelFormat : uint8_t;
 
 class TPxImageIO : public TComponent {
@@ -127,21 +128,23 @@ class TPxImageIO : public TComponent {
     void ReadParamsFromStream(TStream &Stream);
     void ReadParamsFromStreamOfType(TStream &Stream, int Code);
 
-    // --- per format ---
-    void LoadFromFileJPEG(const AnsiString &FileName);
-    void LoadFromStreamJPEG(TStream &Stream);
-    void SaveToFileJPEG(const AnsiString &FileName);
-    void SaveToStreamJPEG(TStream &Stream);
-    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count.
-    int LoadFromFileTIFF(const AnsiString &FileName);
-    int LoadFromStreamTIFF(TStream &Stream);
-    void SaveToFileTIFF(const AnsiString &FileName);
-    void SaveToStreamTIFF(TStream &Stream);
-    void LoadFromFilePNG(const AnsiString &FileName);
-    void LoadFromStreamPNG(TStream &Stream);
-    void SaveToFilePNG(const AnsiString &FileName);
-    void SaveToStreamPNG(TStream &Stream);
-    // The library's own codecs; each per-format method takes the format's road of the codec table.
+    // --- per format: each takes its format's row of the codec table ---
+    void LoadFromFileJPEG(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJPEG); }
+    void LoadFromStreamJPEG(TStream &Stream) { LoadStreamOfCodec(Stream, ioJPEG); }
+    void SaveToFileJPEG(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJPEG); }
+    void SaveToStreamJPEG(TStream &Stream) { SaveStreamOfCodec(Stream, ioJPEG); }
+    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count (0 when the
+    // load was handed to the worker).
+    int LoadFromFileTIFF(const AnsiString &FileName) {
+        return LoadFileOfCodec(FileName, ioTIFF) ? FParams->TIFFImageCount : 0;
+    }
+    int LoadFromStreamTIFF(TStream &Stream) { return LoadStreamOfCodec(Stream, ioTIFF) ? FParams->TIFFImageCount : 0; }
+    void SaveToFileTIFF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTIFF); }
+    void SaveToStreamTIFF(TStream &Stream) { SaveStreamOfCodec(Stream, ioTIFF); }
+    void LoadFromFilePNG(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPNG); }
+    void LoadFromStreamPNG(TStream &Stream) { LoadStreamOfCodec(Stream, ioPNG); }
+    void SaveToFilePNG(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPNG); }
+    void SaveToStreamPNG(TStream &Stream) { SaveStreamOfCodec(Stream, ioPNG); }
     void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMP); }
     void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMP); }
     void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMP); }
@@ -178,15 +181,14 @@ class TPxImageIO : public TComponent {
     void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
     void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
     void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
-    // Formats whose codecs the library does not carry: they set Aborting and finish.
-    void LoadFromFileJP2(const AnsiString &FileName);
-    void LoadFromStreamJP2(TStream &Stream);
-    void LoadFromFileJ2K(const AnsiString &FileName);
-    void LoadFromStreamJ2K(TStream &Stream);
-    void SaveToFileJP2(const AnsiString &FileName);
-    void SaveToStreamJP2(TStream &Stream);
-    void SaveToFileJ2K(const AnsiString &FileName);
-    void SaveToStreamJ2K(TStream &Stream);
+    void LoadFromFileJP2(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJP2); }
+    void LoadFromStreamJP2(TStream &Stream) { LoadStreamOfCodec(Stream, ioJP2); }
+    void LoadFromFileJ2K(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJ2K); }
+    void LoadFromStreamJ2K(TStream &Stream) { LoadStreamOfCodec(Stream, ioJ2K); }
+    void SaveToFileJP2(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJP2); }
+    void SaveToStreamJP2(TStream &Stream) { SaveStreamOfCodec(Stream, ioJP2); }
+    void SaveToFileJ2K(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJ2K); }
+    void SaveToStreamJ2K(TStream &Stream) { SaveStreamOfCodec(Stream, ioJ2K); }
     // An open multi-page PostScript or PDF document and its stream: a caller may begin one, add pages to
     // it, and end it with the Close call; the destructor ends what is still open.
     std::unique_ptr<TPSDocument> PSDocument;
@@ -195,10 +197,10 @@ class TPxImageIO : public TComponent {
     std::unique_ptr<TStream> PDFStream;
     void ClosePSFile();
     void ClosePDFFile();
-    void SaveToFilePS(const AnsiString &FileName);
-    void SaveToStreamPS(TStream &Stream);
-    void SaveToFilePDF(const AnsiString &FileName);
-    void SaveToStreamPDF(TStream &Stream);
+    void SaveToFilePS(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPS); }
+    void SaveToStreamPS(TStream &Stream) { SaveStreamOfCodec(Stream, ioPS); }
+    void SaveToFilePDF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPDF); }
+    void SaveToStreamPDF(TStream &Stream) { SaveStreamOfCodec(Stream, ioPDF); }
     void LoadFromFileRAW(const AnsiString &FileName);
     void LoadFromStreamRAW(TStream &Stream);
     // Renders a WMF or EMF file at Width x Height (one of them negative: in the picture's proportion;
@@ -267,7 +269,6 @@ class TPxImageIO : public TComponent {
     // 12-byte stream header in front.
     void SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
                         const std::function<void(TStream &)> &Write);
-    std::function<void(TStream &)> DocumentWriter(bool Pdf);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
@@ -281,30 +282,21 @@ class TPxImageIO : public TComponent {
     // Runs Body, then fires the finish event whatever happened.
     void FinishAfter(const std::function<void()> &Body);
     void LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read);
-    void LoadJP2(TStream &Stream, int Code);
-    void SaveJP2(TStream &Stream, int Format);
-    void LoadJP2File(const AnsiString &FileName, int Code);
-    void LoadJP2Stream(TStream &Stream, int Code);
-    void SaveJP2File(const AnsiString &FileName, int Format);
-    void SaveJP2Stream(TStream &Stream, int Format);
     void LoadRAW(TStream &Stream);
     void FetchURL(const AnsiString &URL);
     std::unique_ptr<TPxAVIReader> AVIFile;
     std::unique_ptr<TPxWia> FWia;
     std::unique_ptr<TPxDirectShow> FDirectShow;
-    void LoadJPEG(TStream &Stream);
-    void LoadPNG(TStream &Stream);
-    void SaveJPEG(TStream &Stream);
-    void SavePNG(TStream &Stream);
-    void LoadTIFF(TStream &Stream, bool HeaderAtPosition);
-    void SaveTIFF(TStream &Stream);
-    void PrepareJPEGMarkers();
-    // The roads of the library's own codecs.
-    void LoadOwnCodec(TStream &Stream, int Code);
-    void LoadFileOfCodec(const AnsiString &FileName, int Code);
-    void LoadStreamOfCodec(TStream &Stream, int Code);
+    // The roads of the codec table's rows. The loads answer false when the call went to the worker.
+    void LoadCodec(TStream &Stream, const TCodec &Codec, bool HeaderAtPosition);
+    void WriteCodec(TStream &Stream, const TCodec &Codec);
+    bool LoadFileOfCodec(const AnsiString &FileName, int Code);
+    bool LoadStreamOfCodec(TStream &Stream, int Code);
     void SaveFileOfCodec(const AnsiString &FileName, int Code);
     void SaveStreamOfCodec(TStream &Stream, int Code);
+    // A file of the row's format (nullptr: none) by the row's road: its reader, the metafile import or
+    // the video's first frame.
+    void LoadFileByRoad(const AnsiString &FileName, const TCodec *Codec);
     void ViewChanged(IPxView *View, bool Destroying);
 };
 

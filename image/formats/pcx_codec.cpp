@@ -23,9 +23,6 @@ class EBadPCX : public Exception {
     using Exception::Exception;
 };
 
-constexpr uint32_t DCXMagic = 987654321u;
-constexpr int MaxDCXPages = 1024;
-
 // Run-length coded bytes as one stream: a run may go on into the next line.
 class TPCXLines {
   public:
@@ -319,7 +316,7 @@ void WritePCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
             out.U8(palette[i].b);
         }
     }
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }
 
 int CountDCXPages(TStream &Stream) {
@@ -386,5 +383,5 @@ void InsertDCXPage(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TP
         return;
     Stream.SetSize(0);
     Stream.SetPosition(0);
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

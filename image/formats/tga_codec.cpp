@@ -425,5 +425,5 @@ void WriteTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     out.Le32(uint32_t(extension));
     out.Le32(0);
     out.Put(Signature, 18);
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }
