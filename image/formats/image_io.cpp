@@ -221,8 +221,8 @@ bool TPxImageIO::DoPreviews(unsigned Pages) {
     // The dialog previews 24-bit colour; one-bit pictures keep their depth.
     if (FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g && !FPxBitmap->IsEmpty())
         FPxBitmap->ConvertTo(px24RGB);
-    TPxPreviewsSetup setup{FMsgLanguage, PreviewsParams, SimplifiedParamsDialogs, FPreviewFont.get(), FParams.get(),
-                           FPxBitmap};
+    TPxPreviewsSetup setup{FMsgLanguage,       PreviewsParams, SimplifiedParamsDialogs,
+                           FPreviewFont.get(), FParams.get(),  FPxBitmap};
     return RunPreviewsDialog(this, setup, Pages, [this](IPxPreviewsDialog *Dialog) {
         if (OnIOPreview)
             OnIOPreview(this, Dialog);
@@ -453,7 +453,6 @@ void TPxImageIO::UnsupportedSave() {
     Aborting = true;
     DoFinishWork();
 }
-
 
 // --- the roads every format takes ---
 

@@ -505,19 +505,21 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     bool cmykOut = false;
     switch (d.cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
-        Params.JPEGColorSpace = 1, Params.SamplesPerPixel = 1, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegGrey, Params.SamplesPerPixel = 1, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_RGB:
-        Params.JPEGColorSpace = 0, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegRGB, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_YCbCr:
-        Params.JPEGColorSpace = 2, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegYCbCr, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_CMYK:
-        Params.JPEGColorSpace = 3, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK, cmykOut = true;
+        Params.JPEGColorSpace = jpegCMYK, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK,
+        cmykOut = true;
         break;
     case JCS_YCCK:
-        Params.JPEGColorSpace = 4, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK, cmykOut = true;
+        Params.JPEGColorSpace = jpegYCCK, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK,
+        cmykOut = true;
         break;
     default:
         cmykOut = d.cinfo.out_color_space == JCS_CMYK;
@@ -661,16 +663,16 @@ void WriteJPEGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, 
     s.in = JCS_EXT_BGR;
     bool cmykIn = false;
     switch (Params.JPEGColorSpace) {
-    case 1:
+    case jpegGrey:
         s.jpeg = JCS_GRAYSCALE;
         break;
-    case 2:
+    case jpegYCbCr:
         s.jpeg = JCS_YCbCr;
         break;
-    case 3:
+    case jpegCMYK:
         s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_CMYK, cmykIn = true;
         break;
-    case 4:
+    case jpegYCCK:
         s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_YCCK, cmykIn = true;
         break;
     default:

@@ -6,6 +6,7 @@
 #include "image/core/util/utility.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/graphic.h"
 
@@ -186,7 +187,7 @@ bool AncillaryChunksFit(TStream &Stream) {
         Stream.SetPosition(at);
         if (Stream.Read(h, 8) != 8)
             break;
-        const int64_t length = int64_t(h[0]) << 24 | int64_t(h[1]) << 16 | int64_t(h[2]) << 8 | h[3];
+        const int64_t length = Be32At(h, 0);
         const int64_t next = at + 12 + length;
         if (next > size) {
             fit = !(h[4] >= 'a' && h[4] <= 'z');

@@ -4,13 +4,14 @@
 #include "image/core/proc/geometry.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "image/formats/color_row_converter.h"
 #include "image/formats/exif_block.h"
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/progress.h"
 #include "image/formats/tiff_codec.h"
-#include "image/formats/color_row_converter.h"
 #include "image/formats/tiff_rows.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
@@ -480,39 +481,39 @@ TPxPixelFormat ChooseFormat(const TPage &P, bool Native) {
 
 void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int PageCount, bool &BadBits) {
     P.Intel = Env.Intel;
-    P.Width = GetTIFFTagInt(Env, 256, 0);
-    P.Height = GetTIFFTagInt(Env, 257, 0);
-    P.Samples = int(std::clamp<int64_t>(GetTIFFTagInt(Env, 277, 1), 0, 65535));
-    const std::vector<int64_t> bits = GetTIFFTagArray(Env, 258);
+    P.Width = GetTIFFTagInt(Env, tagImageWidth, 0);
+    P.Height = GetTIFFTagInt(Env, tagImageLength, 0);
+    P.Samples = int(std::clamp<int64_t>(GetTIFFTagInt(Env, tagSamplesPerPixel, 1), 0, 65535));
+    const std::vector<int64_t> bits = GetTIFFTagArray(Env, tagBitsPerSample);
     P.Bits = bits.empty() ? 1 : int(bits[0]);
     BadBits = std::any_of(bits.begin(), bits.end(), [&](int64_t b) { return b != bits[0]; });
-    const int64_t rps = GetTIFFTagInt(Env, 278, P.Height);
+    const int64_t rps = GetTIFFTagInt(Env, tagRowsPerStrip, P.Height);
     P.RowsPerStrip = rps <= 0 || rps == 4294967295LL ? P.Height : rps;
-    P.TileWidth = GetTIFFTagInt(Env, 322, -1);
-    P.TileLength = GetTIFFTagInt(Env, 323, -1);
-    P.Photometric = int(GetTIFFTagInt(Env, 262, 2));
-    P.Planar = int(GetTIFFTagInt(Env, 284, 1));
-    P.Orientation = int(GetTIFFTagInt(Env, 274, 1));
-    P.Compression = int(GetTIFFTagInt(Env, 259, 1));
-    P.StripOffsets = GetTIFFTagArray(Env, 273);
-    P.StripCounts = GetTIFFTagArray(Env, 279);
-    P.TileOffsets = GetTIFFTagArray(Env, 324);
-    P.TileCounts = GetTIFFTagArray(Env, 325);
-    P.Predictor = int(GetTIFFTagInt(Env, 317, 1));
-    P.T4Options = int(GetTIFFTagInt(Env, 292, 0));
-    P.FillOrder = int(GetTIFFTagInt(Env, 266, 1));
-    P.ExtraSamples = int(GetTIFFTagInt(Env, 338, 0));
-    P.JPEGProcess = int(GetTIFFTagInt(Env, 512, 0));
-    P.JPEGInterchange = GetTIFFTagInt(Env, 513, 0);
-    P.JPEGInterchangeLength = GetTIFFTagInt(Env, 514, 0);
-    GetTIFFTagString(Env, 305, P.Software);
+    P.TileWidth = GetTIFFTagInt(Env, tagTileWidth, -1);
+    P.TileLength = GetTIFFTagInt(Env, tagTileLength, -1);
+    P.Photometric = int(GetTIFFTagInt(Env, tagPhotometric, 2));
+    P.Planar = int(GetTIFFTagInt(Env, tagPlanarConfiguration, 1));
+    P.Orientation = int(GetTIFFTagInt(Env, tagOrientation, 1));
+    P.Compression = int(GetTIFFTagInt(Env, tagCompression, 1));
+    P.StripOffsets = GetTIFFTagArray(Env, tagStripOffsets);
+    P.StripCounts = GetTIFFTagArray(Env, tagStripByteCounts);
+    P.TileOffsets = GetTIFFTagArray(Env, tagTileOffsets);
+    P.TileCounts = GetTIFFTagArray(Env, tagTileByteCounts);
+    P.Predictor = int(GetTIFFTagInt(Env, tagPredictor, 1));
+    P.T4Options = int(GetTIFFTagInt(Env, tagT4Options, 0));
+    P.FillOrder = int(GetTIFFTagInt(Env, tagFillOrder, 1));
+    P.ExtraSamples = int(GetTIFFTagInt(Env, tagExtraSamples, 0));
+    P.JPEGProcess = int(GetTIFFTagInt(Env, tagJPEGProc, 0));
+    P.JPEGInterchange = GetTIFFTagInt(Env, tagJPEGInterchangeFormat, 0);
+    P.JPEGInterchangeLength = GetTIFFTagInt(Env, tagJPEGInterchangeFormatLength, 0);
+    GetTIFFTagString(Env, tagSoftware, P.Software);
     // A bilevel page that claims RGB is a fax page without its photometric tag: white is zero.
     if (P.Samples == 1 && P.Bits == 1 && P.Compression >= 1 && P.Compression <= 4 && P.Photometric == 2)
         P.Photometric = 0;
-    P.JPEGTables = GetTIFFTagData(Env, 347);
-    if (P.Photometric == 3 || FindTIFFTag(Env, 320) >= 0) {
+    P.JPEGTables = GetTIFFTagData(Env, tagJPEGTables);
+    if (P.Photometric == 3 || FindTIFFTag(Env, tagColorMap) >= 0) {
         const int entries = P.Bits >= 1 && P.Bits <= 8 ? 1 << P.Bits : 256;
-        const std::vector<int64_t> map = GetTIFFTagArray(Env, 320);
+        const std::vector<int64_t> map = GetTIFFTagArray(Env, tagColorMap);
         P.ColorMap.assign(256, TRGB{});
         if (map.size() >= size_t(entries) * 3) {
             for (int i = 0; i < entries; ++i)
@@ -530,15 +531,15 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     if (!Params)
         return;
     TIOParamsVals &p = *Params;
-    const std::vector<uint8_t> iptc = GetTIFFTagData(Env, 33723);
+    const std::vector<uint8_t> iptc = GetTIFFTagData(Env, tagIPTC);
     p.IPTCInfo.Clear();
     if (!iptc.empty())
         p.IPTCInfo.LoadFromBuffer(iptc.data(), int64_t(iptc.size()));
-    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, 32932);
+    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, tagImagingAnnotation);
     p.ImagingAnnotations.Clear();
     if (!annotations.empty())
         p.ImagingAnnotations.LoadFromTIFFData(annotations.data(), int64_t(annotations.size()));
-    const std::vector<uint8_t> icc = GetTIFFTagData(Env, 34675);
+    const std::vector<uint8_t> icc = GetTIFFTagData(Env, tagICCProfile);
     p.InputICCProfile.Clear();
     if (!icc.empty())
         p.InputICCProfile.LoadFromBuffer(icc.data(), int64_t(icc.size()));
@@ -554,20 +555,20 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     else if (P.Photometric == 8)
         p.TIFFPhotometric = 7;
     p.TIFFPlanarConfig = P.Planar;
-    GetTIFFTagString(Env, 269, p.TIFFDocumentName);
-    GetTIFFTagString(Env, 270, p.TIFFImageDescription);
-    GetTIFFTagString(Env, 285, p.TIFFPageName);
-    p.TIFFPageNumber = int(GetTIFFTagElement(Env, 297, 0));
-    p.TIFFPageCount = int(GetTIFFTagElement(Env, 297, 1));
+    GetTIFFTagString(Env, tagDocumentName, p.TIFFDocumentName);
+    GetTIFFTagString(Env, tagImageDescription, p.TIFFImageDescription);
+    GetTIFFTagString(Env, tagPageName, p.TIFFPageName);
+    p.TIFFPageNumber = int(GetTIFFTagElement(Env, tagPageNumber, 0));
+    p.TIFFPageCount = int(GetTIFFTagElement(Env, tagPageNumber, 1));
     p.ColorMap = P.ColorMap;
     p.ColorMapCount = int(P.ColorMap.size());
-    const double unit = GetTIFFTagInt(Env, 296, 2) == 3 ? 2.54 : 1;
-    const double xres = GetTIFFTagRational(Env, 282), yres = GetTIFFTagRational(Env, 283);
+    const double unit = GetTIFFTagInt(Env, tagResolutionUnit, 2) == 3 ? 2.54 : 1;
+    const double xres = GetTIFFTagRational(Env, tagXResolution), yres = GetTIFFTagRational(Env, tagYResolution);
     const int dpiX = int(std::clamp(xres * unit, 0.0, 1e6)), dpiY = int(std::clamp(yres * unit, 0.0, 1e6));
     p.SetDPIX(dpiX ? dpiX : DefaultDPIX);
     p.SetDPIY(dpiY ? dpiY : DefaultDPIY);
-    p.TIFFXPosition = int(std::clamp(GetTIFFTagRational(Env, 286) * unit, -1e9, 1e9));
-    p.TIFFYPosition = int(std::clamp(GetTIFFTagRational(Env, 287) * unit, -1e9, 1e9));
+    p.TIFFXPosition = int(std::clamp(GetTIFFTagRational(Env, tagXPosition) * unit, -1e9, 1e9));
+    p.TIFFYPosition = int(std::clamp(GetTIFFTagRational(Env, tagYPosition) * unit, -1e9, 1e9));
 }
 
 } // namespace
@@ -609,8 +610,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     env.Intel = head[0] == 'I';
     env.Stream = &Stream;
     env.Base = base;
-    const int64_t first = env.Intel ? head[4] | head[5] << 8 | head[6] << 16 | int64_t(head[7]) << 24
-                                    : head[7] | head[6] << 8 | head[5] << 16 | int64_t(head[4]) << 24;
+    const int64_t first = U32At(head, 4, env.Intel);
     if (first == 0)
         return;
     if (!ReadIFDChain(Params ? Params->TIFFImageIndex : -1, first, env, PageCount))
@@ -620,7 +620,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
         // The EXIF data of the structure (its reader walks from the same header); the page's own tags
         // read next take precedence.
         Params->ResetEXIF();
-        if (GetTIFFTagInt(env, 34665, 0) > 0) {
+        if (GetTIFFTagInt(env, tagExifIFD, 0) > 0) {
             const int64_t at = Stream.Position();
             Stream.SetPosition(base);
             LoadEXIFFromTIFFStream(Stream, *Params);

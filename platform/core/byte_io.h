@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,23 @@ class TByteReader {
 
     size_t Pos() const { return FPos; }
     size_t Size() const { return FSize; }
+    // Positions past the end are kept, so that a caller can tell how much data was missing; they stop
+    // at half the range, so that no offset from outside can wrap round to the block's start.
     TByteReader &Seek(size_t Pos) {
-        FPos = Pos;
+        FPos = Pos < MaxPos ? Pos : MaxPos;
         return *this;
     }
-    // Positions past the end are kept, so that a caller can tell how much data was missing.
-    void Skip(size_t N) { FPos = N > (SIZE_MAX >> 1) - FPos ? (SIZE_MAX >> 1) : FPos + N; }
+    void Skip(size_t N) { FPos = N > MaxPos - FPos ? MaxPos : FPos + N; }
     size_t Left() const { return FPos < FSize ? FSize - FPos : 0; }
     bool AtEnd() const { return FPos >= FSize; }
     const uint8_t *Data() const { return FData; }
 
-    uint8_t U8() { return FPos < FSize ? FData[FPos++] : (++FPos, 0); }
+    uint8_t U8() {
+        if (FPos < FSize)
+            return FData[FPos++];
+        Skip(1);
+        return 0;
+    }
     uint16_t Le16() {
         const uint16_t lo = U8();
         return uint16_t(lo | (U8() << 8));
@@ -60,6 +67,7 @@ class TByteReader {
     }
 
   private:
+    static constexpr size_t MaxPos = SIZE_MAX >> 1;
     const uint8_t *FData;
     size_t FSize;
     size_t FPos = 0;
@@ -75,6 +83,20 @@ inline uint16_t U16At(std::span<const uint8_t> Bytes, size_t At, bool LittleEndi
 }
 inline uint32_t U32At(std::span<const uint8_t> Bytes, size_t At, bool LittleEndian) {
     return TByteReader(Bytes).Seek(At).U32(LittleEndian);
+}
+
+// Overwrites a number at an offset of a block; a write past its end raises.
+inline void PutLe16At(std::span<uint8_t> Bytes, size_t At, uint32_t V) {
+    if (At > Bytes.size() || Bytes.size() - At < 2)
+        throw std::out_of_range("byte write past the end of the block");
+    Bytes[At] = uint8_t(V);
+    Bytes[At + 1] = uint8_t(V >> 8);
+}
+inline void PutLe32At(std::span<uint8_t> Bytes, size_t At, uint32_t V) {
+    if (At > Bytes.size() || Bytes.size() - At < 4)
+        throw std::out_of_range("byte write past the end of the block");
+    PutLe16At(Bytes, At, V & 0xFFFF);
+    PutLe16At(Bytes, At + 2, V >> 16);
 }
 
 class TByteWriter {
@@ -108,12 +130,6 @@ class TByteWriter {
     void Zeros(size_t N) { Bytes.insert(Bytes.end(), N, 0); }
     void Str(const std::string &S) { Put(S.data(), S.size()); }
     // Overwrite bytes already written (At + the width must lie inside what was written).
-    void PatchLe16(size_t At, uint32_t V) {
-        Bytes.at(At) = uint8_t(V);
-        Bytes.at(At + 1) = uint8_t(V >> 8);
-    }
-    void PatchLe32(size_t At, uint32_t V) {
-        PatchLe16(At, V & 0xFFFF);
-        PatchLe16(At + 2, V >> 16);
-    }
+    void PatchLe16(size_t At, uint32_t V) { PutLe16At(Bytes, At, V); }
+    void PatchLe32(size_t At, uint32_t V) { PutLe32At(Bytes, At, V); }
 };

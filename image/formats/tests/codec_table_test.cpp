@@ -84,8 +84,8 @@ TEST(CodecTable, WritersWithoutReadersAndReadersWithoutWriters) {
     ScratchDir dir;
     TPxImageIO io;
     PaintTestPicture(io);
-    const std::pair<const char *, const char *> documents[] = {{"page.ps", "%!PS"}, {"page.eps", "%!PS"},
-                                                               {"page.pdf", "%PDF"}};
+    const std::pair<const char *, const char *> documents[] = {
+        {"page.ps", "%!PS"}, {"page.eps", "%!PS"}, {"page.pdf", "%PDF"}};
     for (const auto &[name, start] : documents) {
         io.SaveToFile(dir / name);
         EXPECT_FALSE(io.Aborting) << name;
