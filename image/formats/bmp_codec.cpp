@@ -319,8 +319,8 @@ void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVa
         TByteReader r(data);
         ReadBody(r, Bitmap, Params, Progress, ParamsOnly, Headerless, IgnoreAlpha);
         Stream.SetPosition(start + int64_t(std::min(r.Pos(), data.size())));
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 

@@ -239,8 +239,8 @@ void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoM
         ReadGIF(data, Bitmap, FrameCount, NoMask, ParamsOnly, Progress, Params);
         if (!Progress.Aborted())
             Progress.Step(100 - Progress.Counter);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 

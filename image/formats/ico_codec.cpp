@@ -204,8 +204,8 @@ void Guarded(TStream &Stream, TProgressRecord &Progress, bool Cursor, TPxBitmap 
             return;
         }
         ReadIcon(data, Bitmap, Params, ParamsOnly, Progress, IgnoreAlpha, Cursor);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 

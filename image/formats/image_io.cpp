@@ -384,6 +384,7 @@ TProgressRecord TPxImageIO::MakeProgress() {
     p.OnProgress = OnProgress;
     p.Sender = this;
     p.Aborting = &Aborting;
+    p.Reason = &FLastError;
     return p;
 }
 
@@ -442,6 +443,7 @@ void TPxImageIO::FinishLoad(int Code) {
 
 // A format whose codec the library does not carry: nothing is loaded.
 void TPxImageIO::UnsupportedLoad() {
+    FLastError = "No reader for this format";
     FParams->ResetInfo();
     FParams->FileName.clear();
     FParams->FileType = 0;
@@ -450,76 +452,74 @@ void TPxImageIO::UnsupportedLoad() {
 }
 
 void TPxImageIO::UnsupportedSave() {
+    FLastError = "No writer for this format";
     Aborting = true;
     DoFinishWork();
 }
 
 // --- the roads every format takes ---
 
-namespace {
-void MakeSaveable(TPxBitmap &b) {
-    if (b.PixelFormat() != px24RGB && b.PixelFormat() != px1g)
-        b.ConvertTo(px24RGB);
+void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
+    WithFinish(Body, [&] { DoFinishWork(); });
 }
-} // namespace
+
+// Every operation starts without a reason from the one before.
+void TPxImageIO::StartOperation(bool AbortUntilOpen) {
+    Aborting = AbortUntilOpen;
+    FLastError.clear();
+}
+
+bool TPxImageIO::PrepareSave(bool Saveable24) {
+    if (!PrepareBitmap())
+        return false;
+    if (Saveable24 && FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g)
+        FPxBitmap->ConvertTo(px24RGB);
+    return true;
+}
 
 void TPxImageIO::LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read) {
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-            Aborting = false;
-            Read(file);
-            FParams->FileName = FileName;
-        },
-        [&] { DoFinishWork(); });
+    StartOperation(true);
+    FinishAfter([&] {
+        if (!PrepareBitmap())
+            return;
+        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+        Aborting = false;
+        Read(file);
+        FParams->FileName = FileName;
+    });
 }
 
 // Saves go to a temporary file beside the target, renamed over it only when the codec wrote everything.
 void TPxImageIO::SaveFileWith(const AnsiString &FileName, bool Saveable24,
                               const std::function<void(TStream &)> &Write) {
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            if (Saveable24)
-                MakeSaveable(*FPxBitmap);
-            TSafeSaveFile file(FileName);
-            Aborting = false;
-            Write(file.Stream());
-            if (Aborting)
-                throw EWriteError("Cannot write file \"" + FileName + "\"");
-            file.Commit();
-        },
-        [&] { DoFinishWork(); });
+    StartOperation(true);
+    FinishAfter([&] {
+        if (!PrepareSave(Saveable24))
+            return;
+        TSafeSaveFile file(FileName);
+        Aborting = false;
+        Write(file.Stream());
+        if (Aborting)
+            throw EWriteError("Cannot write file \"" + FileName + "\"");
+        file.Commit();
+    });
 }
 
 void TPxImageIO::SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
                                 const std::function<void(TStream &)> &Write) {
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            if (Saveable24)
-                MakeSaveable(*FPxBitmap);
-            if (StreamHeaders && HeaderTag)
-                WithStreamHeader(Stream, HeaderTag, [&] { Write(Stream); });
-            else
-                Write(Stream);
-        },
-        [&] { DoFinishWork(); });
-}
-
-void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
-    WithFinish(Body, [&] { DoFinishWork(); });
+    StartOperation(false);
+    FinishAfter([&] {
+        if (!PrepareSave(Saveable24))
+            return;
+        if (StreamHeaders && HeaderTag)
+            WithStreamHeader(Stream, HeaderTag, [&] { Write(Stream); });
+        else
+            Write(Stream);
+    });
 }
 
 void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
-    Aborting = false;
+    StartOperation(false);
     FinishAfter([&] {
         if (PrepareBitmap())
             Read(Stream);
@@ -565,7 +565,7 @@ bool TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
         UnsupportedLoad();
         return true;
     }
-    Aborting = false;
+    StartOperation(false);
     FinishAfter([&] {
         if (!PrepareBitmap())
             return;
@@ -820,18 +820,30 @@ bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals 
 }
 } // namespace
 
+// The format's parameters reader on Stream; a format without one, or data it refuses, raises Aborting.
+void TPxImageIO::ReadParamsOf(TStream &Stream, int Code) {
+    TProgressRecord progress;
+    progress.Aborting = &Aborting;
+    progress.Reason = &FLastError;
+    TPxBitmap untouched;
+    if (!ReadParamsOnly(Stream, Code, untouched, *FParams, progress)) {
+        FLastError = "No reader for this format";
+        Aborting = true;
+    }
+}
+
 void TPxImageIO::ReadParamsFromFileOfType(const AnsiString &FileName, int Code) {
     FParams->FileType = Code;
+    FLastError.clear();
     try {
         FParams->ResetInfo();
         Aborting = true;
-        TProgressRecord progress;
-        progress.Aborting = &Aborting;
         TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
         Aborting = false;
-        TPxBitmap untouched;
-        if (!ReadParamsOnly(file, Code, untouched, *FParams, progress))
-            Aborting = true;
+        ReadParamsOf(file, Code);
+    } catch (const std::exception &e) {
+        FLastError = e.what();
+        FParams->FileType = 0;
     } catch (...) {
         FParams->FileType = 0;
     }
@@ -843,14 +855,14 @@ void TPxImageIO::ReadParamsFromFileOfType(const AnsiString &FileName, int Code) 
 
 void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
     FParams->FileType = Code;
+    FLastError.clear();
     try {
         FParams->ResetInfo();
         Aborting = false;
-        TProgressRecord progress;
-        progress.Aborting = &Aborting;
-        TPxBitmap untouched;
-        if (!ReadParamsOnly(Stream, Code, untouched, *FParams, progress))
-            Aborting = true;
+        ReadParamsOf(Stream, Code);
+    } catch (const std::exception &e) {
+        FLastError = e.what();
+        FParams->FileType = 0;
     } catch (...) {
         FParams->FileType = 0;
     }
@@ -858,6 +870,7 @@ void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
         FParams->FileType = 0;
     DoFinishWork();
 }
+
 // --- counters of a file's frames and pages ---
 
 int GetGIFFrameCount(const AnsiString &FileName) {

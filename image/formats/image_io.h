@@ -86,6 +86,9 @@ class TPxImageIO : public TComponent {
 
     // Set by a failed or cancelled operation; setting it asks a running operation to stop.
     std::atomic<bool> Aborting{false};
+    // Why the last load, save or parameters read gave up on its data, in the reader's or writer's own
+    // words; empty when it succeeded, was cancelled, or failed without a reason.
+    const AnsiString &LastError() const { return FLastError; }
     // Hand calls on a shared bitmap to worker threads (the thumbnail loader's mode).
     bool AsyncMode = false;
     // JPEG stream writes put the 12-byte "JFIF" stream header in front.
@@ -253,6 +256,7 @@ class TPxImageIO : public TComponent {
     intptr_t FViewLink = -1;
     TColor FBackground = 0;
     std::unique_ptr<TIOParamsVals> FParams;
+    AnsiString FLastError;
     TIOPrintPreviewParams FPrintPreviewParams;
     std::mutex FThreadLock; // guards the queue, the worker's state and its id
     std::condition_variable FQueueChanged, FIdle;
@@ -262,6 +266,11 @@ class TPxImageIO : public TComponent {
     bool FBusy = false, FStopping = false;
 
     bool Gate(std::function<void()> Call);
+    // Aborting as given (raised until a file is open), no reason yet.
+    void StartOperation(bool AbortUntilOpen);
+    // The bitmap ready for a writer: false without one; with Saveable24 brought to 24-bit colour unless
+    // it is that or one bit.
+    bool PrepareSave(bool Saveable24);
     // The file roads of the codecs: open or save-to-temporary, run the codec, finish (the caller has gated).
     void LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read);
     void SaveFileWith(const AnsiString &FileName, bool Saveable24, const std::function<void(TStream &)> &Write);
@@ -297,6 +306,7 @@ class TPxImageIO : public TComponent {
     // A file of the row's format (nullptr: none) by the row's road: its reader, the metafile import or
     // the video's first frame.
     void LoadFileByRoad(const AnsiString &FileName, const TCodec *Codec);
+    void ReadParamsOf(TStream &Stream, int Code);
     void ViewChanged(IPxView *View, bool Destroying);
 };
 

@@ -425,7 +425,7 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     Params.JPEGWarningCode = 0;
     const int64_t start = FindJPEGStart(Stream);
     if (start < 0) {
-        Progress.Abort();
+        Progress.Fail("No JPEG data in the stream");
         return;
     }
     Stream.SetPosition(start);
@@ -443,6 +443,8 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
 
     bool failed = false;
     auto finish = [&] {
+        if (failed && d.err.text[0])
+            Progress.Fail(d.err.text); // the library's own words for what it met
         KeepMarkers(&d.cinfo, Params);
         if (!failed && !ParamsOnly) {
             d.err.aborting = nullptr;
@@ -495,9 +497,9 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
 
     try {
         pximage::CheckImageSize(d.cinfo.image_width, d.cinfo.image_height, 32);
-    } catch (const EPxImageLimit &) {
+    } catch (const EPxImageLimit &e) {
         failed = true;
-        Progress.Abort();
+        Progress.Fail(e.Message());
         finish();
         return;
     }
@@ -598,9 +600,9 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     const bool native = cmykOut && Params.NativePixelFormat;
     try {
         Bitmap.Allocate(width, height, native ? pxCMYK : px24RGB);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
         failed = true;
-        Progress.Abort();
+        Progress.Fail(e.Message());
         finish();
         return;
     }

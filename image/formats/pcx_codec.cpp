@@ -202,8 +202,8 @@ void ReadPCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     try {
         const std::vector<uint8_t> data = ReadRest(Stream, ByteCount);
         ReadPCX(data.data(), data.size(), Bitmap, Params, ParamsOnly, Progress);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -340,8 +340,8 @@ void ReadDCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         if (from >= data.size())
             throw EBadPCX("The page lies outside the file");
         ReadPCX(data.data() + from, to - from, Bitmap, Params, ParamsOnly, Progress);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 

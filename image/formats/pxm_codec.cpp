@@ -209,8 +209,8 @@ template <class F> void Guarded(TStream &Stream, TProgressRecord &Progress, F &&
         TByteReader r(data);
         Body(r);
         Stream.SetPosition(start + int64_t(std::min(r.Pos(), data.size())));
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 

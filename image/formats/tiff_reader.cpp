@@ -29,7 +29,7 @@ struct TPage {
     int64_t Width = 0, Height = 0;
     int Samples = 1, Bits = 1;
     int64_t RowsPerStrip = 0, TileWidth = -1, TileLength = -1;
-    int Photometric = 2, Planar = 1, Orientation = 1, Compression = 1;
+    int Photometric = 2, Planar = 1, Orientation = 1, Compression = tcNone;
     std::vector<int64_t> StripOffsets, StripCounts, TileOffsets, TileCounts;
     std::vector<TRGB> ColorMap; // 2^bits entries (at most 256)
     int Predictor = 1, T4Options = 0, FillOrder = 1, ExtraSamples = 0;
@@ -43,18 +43,18 @@ struct TPage {
 
 int CompressionCode(int Tag, int T4Options) {
     switch (Tag) {
-    case 1:
+    case tcNone:
         return 0;
-    case 2:
+    case tcCCITTRLE:
         return 1;
-    case 3:
+    case tcCCITTFax3:
         return T4Options & 1 ? 3 : 2;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case tcCCITTFax4:
+    case tcLZW:
+    case tcOldJPEG:
+    case tcJPEG:
         return Tag;
-    case 32773:
+    case tcPackBits:
         return 8;
     default:
         return 9;
@@ -93,7 +93,7 @@ class TRowConverter {
         auto *out = static_cast<uint8_t *>(B.ScanLine(int(Y)));
         uint8_t *alpha = FAlpha ? static_cast<uint8_t *>(FAlpha->ScanLine(int(Y))) + X0 : nullptr;
         const int s = P.Samples, bits = P.Bits, phot = P.Photometric;
-        const bool ccitt = P.Compression >= 2 && P.Compression <= 4;
+        const bool ccitt = P.Compression >= tcCCITTRLE && P.Compression <= tcCCITTFax4;
         switch (FFormat) {
         case px1g: {
             const bool invert = (phot == 0 && !ccitt) || (phot == 1 && ccitt);
@@ -312,7 +312,7 @@ class TTIFFReader {
     }
 
     void UndoPredictor16(uint8_t *Row, int64_t Width, int Samples) const {
-        if (P.Predictor != 2 || P.Bits != 16 || P.Compression != 5)
+        if (P.Predictor != 2 || P.Bits != 16 || P.Compression != tcLZW)
             return;
         for (int64_t i = Samples; i < Width * Samples; ++i) {
             const uint16_t v = uint16_t(Sample16(Row + 2 * i, P.Intel) + Sample16(Row + 2 * (i - Samples), P.Intel));
@@ -322,7 +322,7 @@ class TTIFFReader {
 
     // Rows Row0.. of a strip or tile of Width pixels placed at column X0.
     void Decode(int64_t X0, int64_t Row0, int64_t Width, int64_t Rows, bool Single) {
-        if (P.Compression == 7) {
+        if (P.Compression == tcJPEG) {
             DecodeJPEG(X0, Row0, Single);
             return;
         }
@@ -345,7 +345,7 @@ class TTIFFReader {
 
     // Planar RGB: strip i of each of the three planes, decoded together.
     void ReadPlanarStrips(int64_t RowsPerStrip) {
-        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == 7) {
+        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == tcJPEG) {
             return;
         }
         const size_t n = P.StripOffsets.size() / 3;
@@ -398,9 +398,9 @@ class TTIFFReader {
         TPxBitmap strip;
         try {
             ReadJPEGStream(data, tables ? &*tables : nullptr, strip, false, raw, false, progress, scratch);
-        } catch (const EPxJpegException &) {
+        } catch (const EPxJpegException &e) {
             // Damaged tables or strip data: a failed page, like any other bad data.
-            FProgress.Abort();
+            FProgress.Fail(e.Message());
             return;
         }
         if (FProgress.Aborted() || strip.IsEmpty())
@@ -432,8 +432,8 @@ void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TPr
     TIOParamsVals scratch;
     try {
         ReadJPEGStream(jpeg, nullptr, Bitmap, false, false, false, Progress, scratch);
-    } catch (const EPxJpegException &) {
-        Progress.Abort();
+    } catch (const EPxJpegException &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -441,17 +441,17 @@ void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TPr
 // declared far larger than the bytes there is forged and is refused before anything is allocated.
 bool WithinData(const TPage &P, int64_t DataBytes) {
     const int64_t rowBits = P.Width * P.Samples * P.Bits;
-    if (P.Compression >= 2 && P.Compression <= 4) // every fax row takes at least one bit
+    if (P.Compression >= tcCCITTRLE && P.Compression <= tcCCITTFax4) // every fax row takes at least one bit
         return P.Height <= DataBytes * 8 + 64;
     int64_t ratio;
     switch (P.Compression) {
-    case 1:
+    case tcNone:
         ratio = 8; // generous: truncated files still show what they hold
         break;
-    case 32773:
+    case tcPackBits:
         ratio = 64;
         break;
-    case 5:
+    case tcLZW:
         ratio = 4096;
         break;
     default:
@@ -494,7 +494,7 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     P.Photometric = int(GetTIFFTagInt(Env, tagPhotometric, 2));
     P.Planar = int(GetTIFFTagInt(Env, tagPlanarConfiguration, 1));
     P.Orientation = int(GetTIFFTagInt(Env, tagOrientation, 1));
-    P.Compression = int(GetTIFFTagInt(Env, tagCompression, 1));
+    P.Compression = int(GetTIFFTagInt(Env, tagCompression, tcNone));
     P.StripOffsets = GetTIFFTagArray(Env, tagStripOffsets);
     P.StripCounts = GetTIFFTagArray(Env, tagStripByteCounts);
     P.TileOffsets = GetTIFFTagArray(Env, tagTileOffsets);
@@ -508,7 +508,7 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     P.JPEGInterchangeLength = GetTIFFTagInt(Env, tagJPEGInterchangeFormatLength, 0);
     GetTIFFTagString(Env, tagSoftware, P.Software);
     // A bilevel page that claims RGB is a fax page without its photometric tag: white is zero.
-    if (P.Samples == 1 && P.Bits == 1 && P.Compression >= 1 && P.Compression <= 4 && P.Photometric == 2)
+    if (P.Samples == 1 && P.Bits == 1 && P.Compression >= tcNone && P.Compression <= tcCCITTFax4 && P.Photometric == 2)
         P.Photometric = 0;
     P.JPEGTables = GetTIFFTagData(Env, tagJPEGTables);
     if (P.Photometric == 3 || FindTIFFTag(Env, tagColorMap) >= 0) {
@@ -603,7 +603,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     const int64_t base = HeaderAtPosition ? Stream.Position() : 0;
     uint8_t head[8];
     if (Stream.Read(head, 8) != 8 || !((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) {
-        Progress.Abort();
+        Progress.Fail("No TIFF header");
         return;
     }
     TIFFTagEnvironment env;
@@ -631,17 +631,17 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     bool badBits = false;
     ReadTags(env, page, Params, PageCount, badBits);
     if (badBits) {
-        Progress.Abort();
+        Progress.Fail("The page's bits per sample are not supported");
         return;
     }
     if ((page.Width == 0 || page.Height == 0) && !ThumbnailMode) {
-        Progress.Abort();
+        Progress.Fail("The page has no width or no height");
         return;
     }
-    if (page.Compression == 5) {
+    if (page.Compression == tcLZW) {
         page.LZW = Params && Params->TIFFLZWDecoder ? Params->TIFFLZWDecoder : TIFFDecodeProc;
         if (!page.LZW) {
-            Progress.Abort();
+            Progress.Fail("No LZW decoder is installed");
             return;
         }
     }
@@ -650,7 +650,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     TIOParamsVals &params = *Params;
     TPxBitmap &bitmap = *Bitmap;
     TPxRowAccessScope access(bitmap, pxaWrite);
-    if (page.Compression == 6 && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
+    if (page.Compression == tcOldJPEG && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
         ReadOldJPEG(page, bitmap, Stream, base, Progress);
         // The interchange stream knows the picture's size better than the page's tags.
         params.Width = bitmap.Width();
@@ -659,7 +659,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
         if (page.Width <= 0 || page.Height <= 0 ||
             (ThumbnailMode && (page.Width > ThumbnailSide || page.Height > ThumbnailSide)) || page.Samples < 1 ||
             page.Bits < 1 || page.Bits > 16) {
-            Progress.Abort();
+            Progress.Fail("The page's size or samples are not supported");
             return;
         }
         try {
@@ -668,7 +668,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
             if (page.TileWidth > 0 && page.TileLength > 0)
                 pximage::CheckImageSize(page.TileWidth, page.TileLength, int64_t(page.Samples) * page.Bits);
             if (!WithinData(page, Stream.Size() - base)) {
-                Progress.Abort();
+                Progress.Fail("The page's data lies outside the file");
                 return;
             }
             bitmap.RemoveAlphaChannel();
@@ -702,8 +702,8 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
                 Unpremultiply(bitmap, *alpha);
             if (alpha)
                 alpha->UpdateOpaqueFlag();
-        } catch (const EPxImageLimit &) {
-            Progress.Abort();
+        } catch (const EPxImageLimit &e) {
+            Progress.Fail(e.Message());
             return;
         }
     }

@@ -209,7 +209,7 @@ struct TWriter {
     TIOParamsVals &Params;
     TProgressRecord &Progress;
     bool Abort = false;
-    int Compression = 1;
+    int Compression = tcNone;
     bool Predictor = false;
     bool T4TwoD = false;
     TKind Kind = TKind::RGB;
@@ -299,22 +299,22 @@ struct TStripCoder {
 
     void Row(const std::vector<uint8_t> &R, int Width) {
         switch (W.Compression) {
-        case 2:
+        case tcCCITTRLE:
             CCITTEncodeRowMH(R.data(), Width, &S, W.Abort);
             break;
-        case 3:
+        case tcCCITTFax3:
             if (W.T4TwoD)
                 CCITTEncodeRowG3_2D(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             else
                 CCITTEncodeRowG3(R.data(), Width, &S, W.Abort, PendingBits, PendingByte);
             break;
-        case 4:
+        case tcCCITTFax4:
             CCITTEncodeRowG4(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             break;
-        case 5:
+        case tcLZW:
             W.LZW(R.data(), int64_t(R.size()), &S, LZW);
             break;
-        case 32773:
+        case tcPackBits:
             PackBitsEncode(R.data(), int64_t(R.size()), &S, W.Abort);
             break;
         default:
@@ -326,16 +326,16 @@ struct TStripCoder {
 
     void FinishTIFFStrip(int Width) {
         switch (W.Compression) {
-        case 3:
+        case tcCCITTFax3:
             if (W.T4TwoD)
                 CCITTEncodeRowG3_2D(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             else
                 CCITTEncodeRowG3(nullptr, Width, &S, W.Abort, PendingBits, PendingByte);
             break;
-        case 4:
+        case tcCCITTFax4:
             CCITTEncodeRowG4(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             break;
-        case 5:
+        case tcLZW:
             if (LZW)
                 W.LZW(nullptr, 0, &S, LZW);
             break;
@@ -349,7 +349,7 @@ struct TStripCoder {
 
 void WriteTIFFImage(TStream &S, TPxBitmap &B, TDirectory &Dir, TWriter &W) {
     const int h = B.Height(), w = B.Width();
-    if (W.Compression == 7) {
+    if (W.Compression == tcJPEG) {
         TIOParamsVals jpeg;
         jpeg.JPEGQuality = W.Params.TIFFJPEGQuality;
         jpeg.JPEGColorSpace = W.Params.TIFFJPEGColorSpace;
@@ -481,17 +481,19 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     case 2:
     case 3:
     case 4:
-        w.Compression = Params.TIFFCompression == 1 ? 2 : Params.TIFFCompression == 4 ? 4 : 3;
+        w.Compression = Params.TIFFCompression == 1   ? tcCCITTRLE
+                        : Params.TIFFCompression == 4 ? tcCCITTFax4
+                                                      : tcCCITTFax3;
         w.T4TwoD = Params.TIFFCompression == 3;
         w.Kind = TKind::WhiteIsZero;
         break;
     case 5:
         w.LZW = Params.TIFFLZWEncoder ? Params.TIFFLZWEncoder : TIFFEncodeProc;
-        w.Compression = w.LZW ? 5 : 1;
+        w.Compression = w.LZW ? tcLZW : tcNone;
         w.Predictor = w.LZW != nullptr;
         break;
     case 7:
-        w.Compression = 7;
+        w.Compression = tcJPEG;
         switch (Params.TIFFJPEGColorSpace) {
         case jpegGrey:
             w.Kind = TKind::BlackIsZero;
@@ -508,41 +510,41 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
         }
         break;
     case 8:
-        w.Compression = 32773;
+        w.Compression = tcPackBits;
         break;
     default:
-        w.Compression = 1;
+        w.Compression = tcNone;
         break;
     }
-    const bool ccitt = w.Compression >= 2 && w.Compression <= 4;
+    const bool ccitt = w.Compression >= tcCCITTRLE && w.Compression <= tcCCITTFax4;
     // Bilevel pictures are not JPEG coded: they go uncompressed.
-    if (bmp && w.Compression == 7 && bmp->PixelFormat() == px1g) {
-        w.Compression = 1;
+    if (bmp && w.Compression == tcJPEG && bmp->PixelFormat() == px1g) {
+        w.Compression = tcNone;
         w.Kind = TKind::BlackIsZero;
     }
     if (bmp && ccitt && bmp->PixelFormat() != px1g) {
-        w.Compression = 1;
+        w.Compression = tcNone;
         w.Kind = TKind::BlackIsZero;
     }
-    if (w.Compression == 7 && bmp && bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != px1g)
+    if (w.Compression == tcJPEG && bmp && bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != px1g)
         copyAs(px24RGB);
-    if (w.Compression == 7 && bmp && bmp->PixelFormat() == px24RGB) {
+    if (w.Compression == tcJPEG && bmp && bmp->PixelFormat() == px24RGB) {
         // The JPEG strip carries its own samples: grey, YCbCr, RGB or CMYK.
         spp = w.Kind == TKind::BlackIsZero ? 1 : w.Kind == TKind::CMYK ? 4 : 3;
         bits = 8;
         w.Bits = 8;
     }
     // Grey and palette rows of a colour picture come from the quantizer; without one they are RGB.
-    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != 7 && !w.Quantizer &&
+    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != tcJPEG && !w.Quantizer &&
         (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette || w.Kind == TKind::WhiteIsZero)) {
         w.Kind = TKind::RGB;
         phot = 2, spp = 3, bits = w.Bits = 8;
     }
     w.Predictor = w.Predictor && bits == 8 && spp == 3 && w.Kind == TKind::RGB && bmp &&
-                  bmp->PixelFormat() == px24RGB && w.Compression == 5;
+                  bmp->PixelFormat() == px24RGB && w.Compression == tcLZW;
     // A picture with transparency keeps it (unassociated, as the bitmap holds straight colours).
     w.Alpha = bmp && bmp->PixelFormat() == px24RGB && bmp->HasAlphaChannel() && w.Kind == TKind::RGB &&
-              (w.Compression == 1 || w.Compression == 5 || w.Compression == 32773);
+              (w.Compression == tcNone || w.Compression == tcLZW || w.Compression == tcPackBits);
     if (w.Alpha)
         spp = 4;
 
@@ -594,7 +596,7 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
                                       : w.Kind == TKind::Lab       ? 8
                                                                    : 2);
         dir.ASCII(tagDocumentName, Params.TIFFDocumentName);
-        if (w.Compression >= 2 && w.Compression <= 4) {
+        if (w.Compression >= tcCCITTRLE && w.Compression <= tcCCITTFax4) {
             dir.Short(tagFillOrder, 1);
             dir.Short(tagPlanarConfiguration, 1);
             dir.Short(tagCleanFaxData, 0);
@@ -617,9 +619,9 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
             dir.Rational(tagXPosition, std::nearbyint(Params.TIFFXPosition * 10000.0) / 10000);
         if (Params.TIFFYPosition)
             dir.Rational(tagYPosition, std::nearbyint(Params.TIFFYPosition * 10000.0) / 10000);
-        if (w.Compression == 3)
+        if (w.Compression == tcCCITTFax3)
             dir.Long(tagT4Options, w.T4TwoD ? 1 : 0);
-        if (w.Compression == 3 || w.Compression == 4)
+        if (w.Compression == tcCCITTFax3 || w.Compression == tcCCITTFax4)
             dir.Long(tagT6Options, 0);
         dir.Long(tagNewSubfileType, 0);
         if (w.Kind == TKind::Palette) {

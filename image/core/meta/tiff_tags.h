@@ -115,6 +115,18 @@ enum TTIFFTag : uint16_t {
     tagSceneType = 41729,
 };
 
+// The values of the compression tag.
+enum TTIFFCompression : int {
+    tcNone = 1,
+    tcCCITTRLE = 2,
+    tcCCITTFax3 = 3,
+    tcCCITTFax4 = 4,
+    tcLZW = 5,
+    tcOldJPEG = 6,
+    tcJPEG = 7,
+    tcPackBits = 32773,
+};
+
 // The value types of a directory entry.
 enum TTIFFType : uint16_t {
     tiffByte = 1,
