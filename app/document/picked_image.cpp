@@ -32,7 +32,7 @@ void LayOverWhite(TPxBitmap &Picture) {
 
 bool PickedImageServesAsItIs(const TIOParamsVals &Params) {
     return Params.FileType == ioJPEG && !Params.JPEGProgressive && Params.JPEGBaseline &&
-           (Params.JPEGColorSpace == 1 || Params.JPEGColorSpace == 2);
+           (Params.JPEGColorSpace == jpegGrey || Params.JPEGColorSpace == jpegYCbCr);
 }
 
 bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiString &Target, AnsiString &Error) {
@@ -54,7 +54,7 @@ bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiStri
     TIOParamsVals &p = IO.Params();
     p.JPEGProgressive = false;
     p.JPEGQuality = 80;
-    p.JPEGColorSpace = picture->PixelFormat() == px8g ? 1 : 2;
+    p.JPEGColorSpace = picture->PixelFormat() == px8g ? jpegGrey : jpegYCbCr;
     AnsiString why;
     try {
         IO.SaveToFileJPEG(Target);

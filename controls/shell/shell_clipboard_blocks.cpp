@@ -1,19 +1,12 @@
 #include "controls/shell/shell_clipboard_blocks.h"
 
+#include "platform/core/byte_io.h"
+
 namespace sxshell {
 namespace {
 constexpr size_t DropHeaderBytes = 20;
 // Far more items than a selection holds; it bounds what a block from outside may claim.
 constexpr std::uint32_t MaxItems = 1u << 20;
-
-void Put32(std::vector<std::uint8_t> &Out, size_t At, std::uint32_t Value) {
-    for (int i = 0; i < 4; ++i)
-        Out[At + size_t(i)] = std::uint8_t(Value >> (8 * i));
-}
-std::uint32_t Get32(std::span<const std::uint8_t> In, size_t At) {
-    return std::uint32_t(In[At]) | std::uint32_t(In[At + 1]) << 8 | std::uint32_t(In[At + 2]) << 16 |
-           std::uint32_t(In[At + 3]) << 24;
-}
 } // namespace
 } // namespace sxshell
 
@@ -25,29 +18,29 @@ std::vector<std::uint8_t> BuildIdListArray(const TItemIdList *Parent, const std:
     size_t size = table + parent.Bytes.size();
     for (const TItemIdList &c : Children)
         size += c.Bytes.size();
-    std::vector<std::uint8_t> block(size, 0);
-    Put32(block, 0, std::uint32_t(Children.size()));
-    size_t at = table;
+    TByteWriter block;
+    block.Bytes.reserve(size);
+    block.Le32(std::uint32_t(Children.size()));
+    block.Zeros(table - 4);
     auto place = [&](size_t Slot, const TItemIdList &List) {
-        Put32(block, 4 + 4 * Slot, std::uint32_t(at));
-        std::copy(List.Bytes.begin(), List.Bytes.end(), block.begin() + std::ptrdiff_t(at));
-        at += List.Bytes.size();
+        block.PatchLe32(4 + 4 * Slot, std::uint32_t(block.Pos()));
+        block.Put(List.Bytes.data(), List.Bytes.size());
     };
     place(0, parent);
     for (size_t i = 0; i < Children.size(); ++i)
         place(i + 1, Children[i]);
-    return block;
+    return std::move(block.Bytes);
 }
 
 std::optional<TShellIdListArray> ReadIdListArray(std::span<const std::uint8_t> Block) {
     if (Block.size() < 4)
         return std::nullopt;
-    const std::uint32_t count = Get32(Block, 0);
+    const std::uint32_t count = Le32At(Block, 0);
     if (count > MaxItems || 4 + 4 * (std::uint64_t(count) + 1) > Block.size())
         return std::nullopt;
     TShellIdListArray result;
     for (std::uint32_t i = 0; i <= count; ++i) {
-        const std::uint32_t offset = Get32(Block, 4 + 4 * size_t(i));
+        const std::uint32_t offset = Le32At(Block, 4 + 4 * size_t(i));
         if (offset >= Block.size())
             return std::nullopt;
         std::optional<TItemIdList> list = IdListFromBytes(Block.subspan(offset));
@@ -65,21 +58,23 @@ std::vector<std::uint8_t> BuildFileDropBlock(const std::vector<AnsiString> &Name
     size_t size = DropHeaderBytes + 1;
     for (const AnsiString &n : Names)
         size += n.size() + 1;
-    std::vector<std::uint8_t> block(size, 0);
-    Put32(block, 0, std::uint32_t(DropHeaderBytes)); // drop point, non-client and wide stay 0
-    size_t at = DropHeaderBytes;
+    TByteWriter block;
+    block.Bytes.reserve(size);
+    block.Le32(std::uint32_t(DropHeaderBytes)); // drop point, non-client and wide stay 0
+    block.Zeros(DropHeaderBytes - 4);
     for (const AnsiString &n : Names) {
-        std::copy(n.begin(), n.end(), block.begin() + std::ptrdiff_t(at));
-        at += n.size() + 1;
+        block.Str(n);
+        block.U8(0);
     }
-    return block;
+    block.U8(0);
+    return std::move(block.Bytes);
 }
 
 std::optional<std::vector<AnsiString>> ReadFileDropBlock(std::span<const std::uint8_t> Block) {
     if (Block.size() < DropHeaderBytes + 1)
         return std::nullopt;
-    const std::uint32_t first = Get32(Block, 0);
-    if (first < DropHeaderBytes || first >= Block.size() || Get32(Block, 16) != 0)
+    const std::uint32_t first = Le32At(Block, 0);
+    if (first < DropHeaderBytes || first >= Block.size() || Le32At(Block, 16) != 0)
         return std::nullopt;
     std::vector<AnsiString> names;
     size_t at = first;

@@ -1,5 +1,6 @@
 #include "controls/shell/shell_id_list.h"
 
+#include "platform/core/byte_io.h"
 #include "platform/system/shell.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@ const char *const HomeRoot = "Home";
 const char *const DocumentsRoot = "Documents";
 const char *const ComputerRoot = "Computer";
 
-int ReadCount(const std::uint8_t *P) { return P[0] | (P[1] << 8); }
+int ReadCount(std::span<const std::uint8_t> Bytes, size_t At) { return Le16At(Bytes, At); }
 
 bool KnownKind(std::uint8_t Kind) {
     return Kind == sikRoot || Kind == sikVolume || Kind == sikFolder || Kind == sikFile;
@@ -147,7 +149,7 @@ int IdListCount(const TItemIdList *List) {
         return 0;
     int count = 0;
     for (size_t at = 0; at + CountBytes <= List->Bytes.size();) {
-        const int cb = ReadCount(&List->Bytes[at]);
+        const int cb = ReadCount(List->Bytes, at);
         if (cb == 0)
             break;
         ++count;
@@ -187,7 +189,7 @@ TItemIdList MakeIdItem(TShellItemKind Kind, const AnsiString &Name) {
 std::vector<TShellItem> IdListItems(const TItemIdList &List) {
     std::vector<TShellItem> items;
     for (size_t at = 0; at + CountBytes <= List.Bytes.size();) {
-        const int cb = ReadCount(&List.Bytes[at]);
+        const int cb = ReadCount(List.Bytes, at);
         if (cb < MinItemBytes || at + size_t(cb) > List.Bytes.size())
             break;
         items.push_back({TShellItemKind(List.Bytes[at + 2]),
@@ -202,7 +204,7 @@ std::optional<TItemIdList> IdListFromBytes(std::span<const std::uint8_t> Bytes) 
     while (true) {
         if (at + CountBytes > Bytes.size())
             return std::nullopt; // no terminator
-        const int cb = ReadCount(&Bytes[at]);
+        const int cb = ReadCount(Bytes, at);
         if (cb == 0)
             break;
         if (cb < MinItemBytes || size_t(cb) > Bytes.size() - at || !KnownKind(Bytes[at + 2]))
@@ -395,7 +397,7 @@ const TItemIdList *TSxIdListArray::GetAncestor(int Levels) {
     copy.Bytes.clear();
     size_t at = 0;
     for (int i = 0; i < count - Levels; ++i)
-        at += size_t(ReadCount(&FList->Bytes[at]));
+        at += size_t(ReadCount(FList->Bytes, at));
     copy.Bytes.assign(FList->Bytes.begin(), FList->Bytes.begin() + std::ptrdiff_t(at));
     copy.Bytes.push_back(0);
     copy.Bytes.push_back(0);
@@ -409,8 +411,8 @@ const TItemIdList *TSxIdListArray::GetItem(int Index) {
         return nullptr;
     size_t at = 0;
     for (int i = 0; i < Index; ++i)
-        at += size_t(ReadCount(&FList->Bytes[at]));
-    const int cb = ReadCount(&FList->Bytes[at]);
+        at += size_t(ReadCount(FList->Bytes, at));
+    const int cb = ReadCount(FList->Bytes, at);
     TItemIdList copy;
     copy.Bytes.assign(FList->Bytes.begin() + std::ptrdiff_t(at),
                       FList->Bytes.begin() + std::ptrdiff_t(at + size_t(cb)));

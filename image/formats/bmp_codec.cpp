@@ -10,6 +10,7 @@
 #include "image/formats/progress.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
+#include "platform/graphics/dib_compression.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,7 +108,7 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     Params.ColorMapCount = 0;
     int64_t width, height;
     int bitCount;
-    uint32_t compression = 0;
+    uint32_t compression = BiRGB;
     bool topDown = false;
     TRGB palette[256] = {};
     int paletteCount = 0;
@@ -150,7 +151,7 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
         }
         Params.SetDPIX(DpiFromPixelsPerMetre(ppmX, DefaultDPIX));
         Params.SetDPIY(DpiFromPixelsPerMetre(ppmY, DefaultDPIY));
-        if (compression == 3) {
+        if (compression == BiBitfields) {
             // Newer headers carry the masks inside; the 40-byte one has them behind it.
             if (headerSize >= 52) {
                 hr.Seek(40);
@@ -173,7 +174,7 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     }
     Params.ColorMap.assign(palette, palette + paletteCount);
     Params.ColorMapCount = paletteCount;
-    Params.BMPCompressed = compression == 1 || compression == 2;
+    Params.BMPCompressed = compression == BiRLE8 || compression == BiRLE4;
     switch (bitCount) {
     case 1:
     case 4:
@@ -207,13 +208,13 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     // An empty picture is nothing to load: a failure, not an empty success.
     if (width == 0 || height == 0)
         throw EBadBMP("The bitmap is empty");
-    const bool rle = (compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4);
+    const bool rle = (compression == BiRLE8 && bitCount == 8) || (compression == BiRLE4 && bitCount == 4);
     // 4 and 5 wrap a JPEG or PNG stream, which no row loop below can read.
-    if (compression == 4 || compression == 5)
+    if (compression == BiJPEG || compression == BiPNG)
         throw EBadBMP("Unsupported compression");
-    if (compression != 0 && compression != 3 && !rle && bitCount != 24 && bitCount != 32)
+    if (compression != BiRGB && compression != BiBitfields && !rle && bitCount != 24 && bitCount != 32)
         throw EBadBMP("Unsupported compression");
-    if (compression == 3 && bitCount != 16 && bitCount != 32)
+    if (compression == BiBitfields && bitCount != 16 && bitCount != 32)
         throw EBadBMP("Bit fields need 16 or 32 bits");
     CheckDeclaredSize(width, height, int64_t(r.Left()), rle ? 16384 : 8 / std::min(bitCount, 8) * 2);
     const int w = int(width), h = int(height);
@@ -311,15 +312,15 @@ void ReadBMPStream(TStream &Stream, TPxBitmap &Bitmap, int64_t Size, TIOParamsVa
         std::vector<uint8_t> data = ReadRest(Stream, Size);
         if (!Headerless && data.size() >= 6 && Size <= 0) {
             // The file header's size, when set, bounds the bitmap.
-            const uint32_t fileSize = data[2] | (data[3] << 8) | (data[4] << 16) | (uint32_t(data[5]) << 24);
+            const uint32_t fileSize = Le32At(data, 2);
             if (fileSize >= 14 && fileSize < data.size())
                 data.resize(fileSize);
         }
         TByteReader r(data);
         ReadBody(r, Bitmap, Params, Progress, ParamsOnly, Headerless, IgnoreAlpha);
         Stream.SetPosition(start + int64_t(std::min(r.Pos(), data.size())));
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -469,7 +470,7 @@ void WriteBMPStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         out.Le32(uint32_t(h));
         out.Le16(1);
         out.Le16(uint32_t(bits));
-        out.Le32(rle ? (bits == 4 ? 2 : 1) : 0);
+        out.Le32(rle ? (bits == 4 ? BiRLE4 : BiRLE8) : BiRGB);
         out.Le32(0);
         out.Le32(uint32_t(PixelsPerMetreFromDpi(Params.DpiX)));
         out.Le32(uint32_t(PixelsPerMetreFromDpi(Params.DpiY)));
@@ -538,5 +539,5 @@ void WriteBMPStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     out.PatchLe32(10, uint32_t(pixels));
     if (!core)
         out.PatchLe32(info + 20, uint32_t(out.Pos() - pixels));
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

@@ -24,9 +24,18 @@ std::vector<uint8_t> ReadRest(TStream &Stream, int64_t Limit) {
     return bytes;
 }
 
-bool TByteWriter::Flush(TStream &Stream, TProgressRecord &Progress) {
+std::vector<uint8_t> Peek(TStream &Stream, int64_t N) {
+    const int64_t pos = Stream.Position();
+    std::vector<uint8_t> buf(size_t(N), 0);
+    const int64_t got = Stream.Read(buf.data(), N);
+    buf.resize(size_t(got < 0 ? 0 : got));
+    Stream.SetPosition(pos);
+    return buf;
+}
+
+bool FlushBytes(const TByteWriter &Writer, TStream &Stream, TProgressRecord &Progress) {
     bool error = false;
-    SafeStreamWrite(&Stream, error, Bytes.data(), int64_t(Bytes.size()));
+    SafeStreamWrite(&Stream, error, Writer.Bytes.data(), int64_t(Writer.Bytes.size()));
     if (error)
         Progress.Abort();
     return !error;

@@ -43,6 +43,10 @@ void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, con
 
 namespace {
 
+// The bytes that open the blocks of a GIF stream, and the labels of the extensions read here.
+constexpr uint8_t ExtensionIntroducer = 0x21, ImageSeparator = 0x2C, Trailer = 0x3B;
+constexpr uint8_t GraphicControlLabel = 0xF9, CommentLabel = 0xFE;
+
 const bool CodersInstalled = [] {
     GIFDecodeProc = reinterpret_cast<void *>(&GIFLZWDecompress);
     GIFEncodeProc = reinterpret_cast<void *>(&GIFLZWCompress);
@@ -107,11 +111,11 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
     Params.GIFComments.clear();
     while (!Progress.Aborted() && !r.AtEnd()) {
         const uint8_t introducer = r.U8();
-        if (introducer == 0x3B)
+        if (introducer == Trailer)
             break;
-        if (introducer == 0x21) {
+        if (introducer == ExtensionIntroducer) {
             const uint8_t label = r.U8();
-            if (label == 0xF9 && counter == wanted) {
+            if (label == GraphicControlLabel && counter == wanted) {
                 uint8_t g[6] = {};
                 r.Read(g, 6);
                 gceFlags = g[1];
@@ -119,7 +123,7 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
                 gceIndex = g[4];
                 if (g[5] != 0) // a longer block than the 4 bytes: skip the rest
                     WalkSubBlocks(r, [](const uint8_t *, size_t) {});
-            } else if (label == 0xFE) {
+            } else if (label == CommentLabel) {
                 WalkSubBlocks(r, [&](const uint8_t *p, size_t n) {
                     const size_t len = size_t(std::find(p, p + n, 0) - p);
                     if (len)
@@ -130,7 +134,7 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
             }
             continue;
         }
-        if (introducer != 0x2C)
+        if (introducer != ImageSeparator)
             continue;
         TByteReader d(data.data() + std::min(r.Pos(), data.size()), r.Left());
         const int left = d.Le16(), top = d.Le16(), w = d.Le16(), h = d.Le16(), packed = d.U8();
@@ -235,8 +239,8 @@ void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoM
         ReadGIF(data, Bitmap, FrameCount, NoMask, ParamsOnly, Progress, Params);
         if (!Progress.Aborted())
             Progress.Step(100 - Progress.Counter);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -331,10 +335,10 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         Put(m, error, {table[i].r, table[i].g, table[i].b});
     const int transparent = alpha ? colours : NearestPaletteIndex(table, colours, PackRGB(Params.GIFTranspColor));
     Put(m, error,
-        {0x21, 0xF9, 4, uint8_t((Params.GIFTransparent ? 1 : 0) | 0x08), uint8_t(Params.GIFDelayTime),
-         uint8_t(Params.GIFDelayTime >> 8), uint8_t(transparent), 0});
+        {ExtensionIntroducer, GraphicControlLabel, 4, uint8_t((Params.GIFTransparent ? 1 : 0) | 0x08),
+         uint8_t(Params.GIFDelayTime), uint8_t(Params.GIFDelayTime >> 8), uint8_t(transparent), 0});
     Put(m, error,
-        {0x2C, uint8_t(Params.GIFXPosition), uint8_t(Params.GIFXPosition >> 8), uint8_t(Params.GIFYPosition),
+        {ImageSeparator, uint8_t(Params.GIFXPosition), uint8_t(Params.GIFXPosition >> 8), uint8_t(Params.GIFYPosition),
          uint8_t(Params.GIFYPosition >> 8), uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
          uint8_t(Params.GIFInterlaced ? 0x40 : 0)});
     Progress.Step(40);
@@ -346,14 +350,14 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         return;
     }
     encoder(m, h, w, Params.GIFInterlaced, indices.data(), bits);
-    Put(m, error, {0x21, 0xFE});
+    Put(m, error, {ExtensionIntroducer, CommentLabel});
     for (const AnsiString &line : Params.GIFComments)
         for (size_t at = 0; at < line.size(); at += 255) {
             const size_t n = std::min<size_t>(255, line.size() - at);
             Put(m, error, {uint8_t(n)});
             SafeStreamWrite(&m, error, line.data() + at, int64_t(n));
         }
-    Put(m, error, {0, 0x3B});
+    Put(m, error, {0, Trailer});
     SafeStreamWrite(&Stream, error, m.Memory(), m.Size());
     if (error)
         Progress.Abort();
@@ -361,16 +365,12 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
         Progress.Step(30);
 }
 
-int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
-    std::vector<uint8_t> data;
-    {
-        TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
-        data = ReadRest(f);
-    }
+namespace {
+// Copies the blocks of a GIF file into Out without frame Drop; the frames copied, -1 for no GIF.
+int CopyGIFFrames(const std::vector<uint8_t> &data, int Drop, TByteWriter &out) {
     if (data.size() < 13 || std::memcmp(data.data(), "GIF", 3) != 0)
-        return 0;
+        return -1;
     TByteReader r(data);
-    TByteWriter out;
     out.Put(data.data(), 13);
     std::memcpy(&out.Bytes[3], "89a", 3);
     r.Skip(13);
@@ -405,24 +405,24 @@ int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
     };
     while (!r.AtEnd()) {
         const uint8_t b = r.U8();
-        if (b == 0x3B)
+        if (b == Trailer)
             break;
-        if (b == 0x21) {
+        if (b == ExtensionIntroducer) {
             const uint8_t label = r.U8();
-            const bool keep = !(label == 0xF9 && counter == Drop);
+            const bool keep = !(label == GraphicControlLabel && counter == Drop);
             if (keep) {
-                out.U8(0x21);
+                out.U8(ExtensionIntroducer);
                 out.U8(label);
             }
             if (!copyBlocks(keep))
                 break;
-        } else if (b == 0x2C) {
+        } else if (b == ImageSeparator) {
             const bool keep = counter != Drop;
             uint8_t d[9] = {};
             r.Read(d, 9);
             const size_t table = (d[8] & 0x80) ? 3u << ((d[8] & 7) + 1) : 0;
             if (keep) {
-                out.U8(0x2C);
+                out.U8(ImageSeparator);
                 out.Put(d, 9);
                 out.Put(data.data() + std::min(r.Pos(), data.size()), std::min(table, r.Left()));
             }
@@ -437,13 +437,35 @@ int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
                 break;
         }
     }
-    out.U8(0x3B);
+    out.U8(Trailer);
+    return copied;
+}
+} // namespace
+
+int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack) {
+    std::vector<uint8_t> data;
+    {
+        TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+        data = ReadRest(f);
+    }
+    TByteWriter out;
+    const int copied = CopyGIFFrames(data, Drop, out);
+    if (copied < 0)
+        return 0;
     if (WriteBack) {
         TSafeSaveFile file(FileName);
         file.Stream().WriteBuffer(out.Bytes.data(), int64_t(out.Bytes.size()));
         file.Commit();
     }
     return copied;
+}
+
+int CountGIFFrames(TStream &Stream) {
+    const int64_t start = Stream.Position();
+    TByteWriter unused;
+    const int frames = CopyGIFFrames(ReadRest(Stream), -1, unused);
+    Stream.SetPosition(start);
+    return frames < 0 ? 0 : frames;
 }
 
 void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {

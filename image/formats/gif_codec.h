@@ -25,6 +25,8 @@ void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &
 // Copies the file block by block without frame Drop (-1: none) and returns the frames copied; with
 // WriteBack the copy replaces the file (through a temporary file). 0 for a file that is not a GIF.
 int ScanGIFFrames(const AnsiString &FileName, int Drop, bool WriteBack);
+// The frames of the GIF at the stream's position (0 for no GIF); the position is restored.
+int CountGIFFrames(TStream &Stream);
 
 // The coders installed at start-up into GIFDecodeProc and GIFEncodeProc.
 bool GIFLZWDecompress(TStream &Stream, int Height, int Width, bool Interlaced, uint8_t *Pixels);

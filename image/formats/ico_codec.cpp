@@ -13,6 +13,7 @@
 #include "image/formats/progress.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
+#include "platform/graphics/dib_compression.h"
 
 #include <algorithm>
 #include <cstring>
@@ -203,8 +204,8 @@ void Guarded(TStream &Stream, TProgressRecord &Progress, bool Cursor, TPxBitmap 
             return;
         }
         ReadIcon(data, Bitmap, Params, ParamsOnly, Progress, IgnoreAlpha, Cursor);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -281,7 +282,7 @@ void WriteICOStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, c
         out.Le32(uint32_t(h * 2));
         out.Le16(1);
         out.Le16(uint32_t(depth));
-        out.Le32(0);
+        out.Le32(BiRGB);
         const size_t rowLen = size_t(pximage::RowBytes64(w, depth)), maskLen = size_t(pximage::RowBytes64(w, 1));
         out.Le32(depth >= 24 ? 0 : uint32_t(rowLen * size_t(h) + maskLen * size_t(h)));
         out.Le32(uint32_t(PixelsPerMetreFromDpi(Params.DpiX)));
@@ -355,5 +356,5 @@ void WriteICOStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, c
         out.PatchLe32(e + 12, uint32_t(start));
     }
     if (!Progress.Aborted())
-        out.Flush(Stream, Progress);
+        FlushBytes(out, Stream, Progress);
 }

@@ -10,18 +10,9 @@
 #include "image/formats/avi_reader.h"
 #include "image/formats/capture.h"
 #include "image/formats/codec_support.h"
+#include "image/formats/codec_table.h"
 #include "image/formats/format_registry.h"
-#include "image/formats/gif_codec.h"
-#include "image/formats/ico_codec.h"
-#include "image/formats/jp2_codec.h"
-#include "image/formats/jpeg_codec.h"
-#include "image/formats/metafile.h"
-#include "image/formats/own_codecs.h"
-#include "image/formats/pcx_codec.h"
-#include "image/formats/png_codec.h"
-#include "image/formats/raw_codec.h"
 #include "image/formats/safe_save.h"
-#include "image/formats/tiff_codec.h"
 #include "image/formats/with_finish.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
@@ -38,31 +29,6 @@
 
 namespace {
 
-AnsiString LowerExt(const AnsiString &FileName) { return LowerCase(ExtractFileExt(FileName)); }
-
-bool IsJPEGExt(const AnsiString &e) { return e == ".jpg" || e == ".jpeg" || e == ".jpe"; }
-
-bool IsRAWExt(const AnsiString &e) {
-    const FormatRecord *r = e.size() > 1 ? FindFormatByExtension(e.substr(1)) : nullptr;
-    return r && r->Code == ioRAW;
-}
-
-constexpr char JPEGStreamTag[4] = {'J', 'F', 'I', 'F'};
-constexpr char TIFFStreamTag[4] = {'T', 'I', 'F', 'F'};
-
-bool IsTIFFExt(const AnsiString &e) { return e == ".tif" || e == ".tiff" || e == ".fax" || e == ".g3n" || e == ".g3f"; }
-
-// Reads the 12-byte stream header (tag, 4 zero bytes, data length) when the stream has one there;
-// otherwise the position is kept. Returns the data length, or -1 without a header.
-int64_t ReadStreamHeader(TStream &Stream, const char *Tag) {
-    const int64_t start = Stream.Position();
-    uint8_t header[12] = {};
-    if (Stream.Read(header, 12) == 12 && std::memcmp(header, Tag, 4) == 0)
-        return header[8] | (header[9] << 8) | (header[10] << 16) | (int64_t(header[11]) << 24);
-    Stream.SetPosition(start);
-    return -1;
-}
-
 // Writes Body behind a 12-byte stream header that receives the length afterwards.
 template <class B> void WithStreamHeader(TStream &Stream, const char *Tag, B &&Body) {
     const int64_t start = Stream.Position();
@@ -70,12 +36,12 @@ template <class B> void WithStreamHeader(TStream &Stream, const char *Tag, B &&B
     Stream.WriteBuffer(placeholder, 12);
     Body();
     const int64_t end = Stream.Position();
-    const auto length = uint32_t(end - start - 12);
-    const uint8_t header[12] = {
-        uint8_t(Tag[0]), uint8_t(Tag[1]),      uint8_t(Tag[2]),       uint8_t(Tag[3]),      0, 0, 0, 0,
-        uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    TByteWriter header;
+    header.Put(Tag, 4);
+    header.Le32(0);
+    header.Le32(uint32_t(end - start - 12));
     Stream.SetPosition(start);
-    Stream.WriteBuffer(header, 12);
+    Stream.WriteBuffer(header.Bytes.data(), 12);
     Stream.SetPosition(end);
 }
 
@@ -255,8 +221,8 @@ bool TPxImageIO::DoPreviews(unsigned Pages) {
     // The dialog previews 24-bit colour; one-bit pictures keep their depth.
     if (FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g && !FPxBitmap->IsEmpty())
         FPxBitmap->ConvertTo(px24RGB);
-    TPxPreviewsSetup setup{FMsgLanguage, PreviewsParams, SimplifiedParamsDialogs, FPreviewFont.get(), FParams.get(),
-                           FPxBitmap};
+    TPxPreviewsSetup setup{FMsgLanguage,       PreviewsParams, SimplifiedParamsDialogs,
+                           FPreviewFont.get(), FParams.get(),  FPxBitmap};
     return RunPreviewsDialog(this, setup, Pages, [this](IPxPreviewsDialog *Dialog) {
         if (OnIOPreview)
             OnIOPreview(this, Dialog);
@@ -418,6 +384,7 @@ TProgressRecord TPxImageIO::MakeProgress() {
     p.OnProgress = OnProgress;
     p.Sender = this;
     p.Aborting = &Aborting;
+    p.Reason = &FLastError;
     return p;
 }
 
@@ -476,6 +443,7 @@ void TPxImageIO::FinishLoad(int Code) {
 
 // A format whose codec the library does not carry: nothing is loaded.
 void TPxImageIO::UnsupportedLoad() {
+    FLastError = "No reader for this format";
     FParams->ResetInfo();
     FParams->FileName.clear();
     FParams->FileType = 0;
@@ -484,229 +452,160 @@ void TPxImageIO::UnsupportedLoad() {
 }
 
 void TPxImageIO::UnsupportedSave() {
+    FLastError = "No writer for this format";
     Aborting = true;
     DoFinishWork();
 }
 
+// --- the roads every format takes ---
 
-// --- JPEG ---
-
-namespace {
-void MakeSaveable(TPxBitmap &b) {
-    if (b.PixelFormat() != px24RGB && b.PixelFormat() != px1g)
-        b.ConvertTo(px24RGB);
+void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
+    WithFinish(Body, [&] { DoFinishWork(); });
 }
-} // namespace
+
+// Every operation starts without a reason from the one before.
+void TPxImageIO::StartOperation(bool AbortUntilOpen) {
+    Aborting = AbortUntilOpen;
+    FLastError.clear();
+}
+
+bool TPxImageIO::PrepareSave(bool Saveable24) {
+    if (!PrepareBitmap())
+        return false;
+    if (Saveable24 && FPxBitmap->PixelFormat() != px24RGB && FPxBitmap->PixelFormat() != px1g)
+        FPxBitmap->ConvertTo(px24RGB);
+    return true;
+}
 
 void TPxImageIO::LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read) {
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-            Aborting = false;
-            Read(file);
-            FParams->FileName = FileName;
-        },
-        [&] { DoFinishWork(); });
+    StartOperation(true);
+    FinishAfter([&] {
+        if (!PrepareBitmap())
+            return;
+        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+        Aborting = false;
+        Read(file);
+        FParams->FileName = FileName;
+    });
 }
 
 // Saves go to a temporary file beside the target, renamed over it only when the codec wrote everything.
 void TPxImageIO::SaveFileWith(const AnsiString &FileName, bool Saveable24,
                               const std::function<void(TStream &)> &Write) {
-    Aborting = true;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            if (Saveable24)
-                MakeSaveable(*FPxBitmap);
-            TSafeSaveFile file(FileName);
-            Aborting = false;
-            Write(file.Stream());
-            if (Aborting)
-                throw EWriteError("Cannot write file \"" + FileName + "\"");
-            file.Commit();
-        },
-        [&] { DoFinishWork(); });
+    StartOperation(true);
+    FinishAfter([&] {
+        if (!PrepareSave(Saveable24))
+            return;
+        TSafeSaveFile file(FileName);
+        Aborting = false;
+        Write(file.Stream());
+        if (Aborting)
+            throw EWriteError("Cannot write file \"" + FileName + "\"");
+        file.Commit();
+    });
 }
 
 void TPxImageIO::SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
                                 const std::function<void(TStream &)> &Write) {
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            if (Saveable24)
-                MakeSaveable(*FPxBitmap);
-            if (StreamHeaders && HeaderTag)
-                WithStreamHeader(Stream, HeaderTag, [&] { Write(Stream); });
-            else
-                Write(Stream);
-        },
-        [&] { DoFinishWork(); });
+    StartOperation(false);
+    FinishAfter([&] {
+        if (!PrepareSave(Saveable24))
+            return;
+        if (StreamHeaders && HeaderTag)
+            WithStreamHeader(Stream, HeaderTag, [&] { Write(Stream); });
+        else
+            Write(Stream);
+    });
 }
 
-void TPxImageIO::LoadJPEG(TStream &Stream) {
+void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
+    StartOperation(false);
+    FinishAfter([&] {
+        if (PrepareBitmap())
+            Read(Stream);
+    });
+}
+
+void TPxImageIO::LoadCodec(TStream &Stream, const TCodec &Codec, bool HeaderAtPosition) {
     FParams->ResetInfo();
     FPxBitmap->RemoveAlphaChannel();
     TProgressRecord progress = MakeProgress();
-    ReadJPEGStream(Stream, nullptr, *FPxBitmap, true, false, false, progress, *FParams);
-    FinishLoad(ioJPEG);
-}
-
-void TPxImageIO::LoadFromFileJPEG(const AnsiString &FileName) {
-    if (Gate([this, FileName] { LoadFromFileJPEG(FileName); }))
-        return;
-    LoadFileWith(FileName, [this](TStream &File) { LoadJPEG(File); });
-}
-
-void TPxImageIO::LoadFromStreamJPEG(TStream &Stream) {
-    if (Gate([this, &Stream] { LoadFromStreamJPEG(Stream); }))
-        return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            // A 12-byte "JFIF" stream header may precede the data whatever StreamHeaders says.
-            const int64_t length = ReadStreamHeader(Stream, JPEGStreamTag);
-            const int64_t start = Stream.Position();
-            LoadJPEG(Stream);
-            if (length >= 0)
-                Stream.SetPosition(start + length);
-        },
-        [&] { DoFinishWork(); });
-}
-
-// A changed IPTC list replaces the file's APP13 marker before a save.
-void TPxImageIO::PrepareJPEGMarkers() {
-    TIOParamsVals &p = *FParams;
-    constexpr uint8_t APP13 = 0xED;
-    if (!(p.IPTCInfo.Edited || (p.IPTCInfo.Count() > 0 && p.JPEGMarkers.Count() == 0)))
-        return;
-    const std::vector<uint8_t> block = p.IPTCInfo.SaveToBuffer(true);
-    const int index = p.JPEGMarkers.IndexOf(APP13);
-    if (!block.empty()) {
-        if (index >= 0)
-            p.JPEGMarkers.SetMarker(index, APP13, block.data(), int(block.size()));
-        else
-            p.JPEGMarkers.AddMarker(APP13, block.data(), int(block.size()));
-    } else if (index >= 0) {
-        p.JPEGMarkers.DeleteMarker(index);
+    TCodecCall call{Stream, *FPxBitmap, *FParams, progress, false, HeaderAtPosition};
+    Codec.Read(call);
+    if (Codec.BackgroundFromFile) {
+        const TRGB bg = FParams->PNGBackground;
+        SetBackground(TColor(bg.r | (bg.g << 8) | (bg.b << 16)));
     }
+    FinishLoad(Codec.Code);
 }
 
-void TPxImageIO::SaveJPEG(TStream &Stream) {
-    PrepareJPEGMarkers();
+void TPxImageIO::WriteCodec(TStream &Stream, const TCodec &Codec) {
     TProgressRecord progress = MakeProgress();
-    WriteJPEGStream(Stream, *FPxBitmap, *FParams, progress);
+    TCodecCall call{Stream, *FPxBitmap, *FParams, progress};
+    Codec.Write(call);
 }
 
-void TPxImageIO::SaveToFileJPEG(const AnsiString &FileName) {
-    if (Gate([this, FileName] { SaveToFileJPEG(FileName); }))
+bool TPxImageIO::LoadFileOfCodec(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { LoadFileOfCodec(FileName, Code); }))
+        return false;
+    const TCodec *codec = FindCodec(Code);
+    if (!codec || !codec->Read) {
+        UnsupportedLoad();
+        return true;
+    }
+    LoadFileWith(FileName, [this, codec](TStream &File) { LoadCodec(File, *codec, true); });
+    return true;
+}
+
+bool TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { LoadStreamOfCodec(Stream, Code); }))
+        return false;
+    const TCodec *codec = FindCodec(Code);
+    if (!codec || !codec->Read) {
+        UnsupportedLoad();
+        return true;
+    }
+    StartOperation(false);
+    FinishAfter([&] {
+        if (!PrepareBitmap())
+            return;
+        // A 12-byte stream header may precede the data whatever StreamHeaders says.
+        const int64_t length = codec->StreamTag ? ReadStreamHeader(Stream, codec->StreamTag) : -1;
+        const int64_t start = Stream.Position();
+        LoadCodec(Stream, *codec, length < 0);
+        if (length >= 0)
+            Stream.SetPosition(start + length);
+    });
+    return true;
+}
+
+void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
+    if (Gate([this, FileName, Code] { SaveFileOfCodec(FileName, Code); }))
         return;
-    SaveFileWith(FileName, true, [this](TStream &File) { SaveJPEG(File); });
-}
-
-void TPxImageIO::SaveToStreamJPEG(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamJPEG(Stream); }))
+    const TCodec *codec = FindCodec(Code);
+    if (!codec || !codec->Write) {
+        UnsupportedSave();
         return;
-    SaveStreamWith(Stream, true, JPEGStreamTag, [this](TStream &S) { SaveJPEG(S); });
+    }
+    SaveFileWith(FileName, codec->Saveable24, [this, codec](TStream &File) { WriteCodec(File, *codec); });
 }
 
-// --- TIFF ---
-
-void TPxImageIO::LoadTIFF(TStream &Stream, bool HeaderAtPosition) {
-    FParams->ResetInfo();
-    FPxBitmap->RemoveAlphaChannel();
-    TProgressRecord progress = MakeProgress();
-    int pages = 0;
-    ReadTIFFStream(FPxBitmap, Stream, pages, false, false, HeaderAtPosition, false, progress, FParams.get());
-    FParams->TIFFImageCount = pages;
-    FinishLoad(ioTIFF);
-}
-
-int TPxImageIO::LoadFromFileTIFF(const AnsiString &FileName) {
-    if (Gate([this, FileName] { LoadFromFileTIFF(FileName); }))
-        return 0;
-    LoadFileWith(FileName, [this](TStream &File) { LoadTIFF(File, true); });
-    return FParams->TIFFImageCount;
-}
-
-int TPxImageIO::LoadFromStreamTIFF(TStream &Stream) {
-    if (Gate([this, &Stream] { LoadFromStreamTIFF(Stream); }))
-        return 0;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            // Behind a "TIFF" stream header the offsets count from the stream's start, as written.
-            const int64_t length = ReadStreamHeader(Stream, TIFFStreamTag);
-            const int64_t start = Stream.Position();
-            LoadTIFF(Stream, length < 0);
-            if (length >= 0)
-                Stream.SetPosition(start + length);
-        },
-        [&] { DoFinishWork(); });
-    return FParams->TIFFImageCount;
-}
-
-void TPxImageIO::SaveTIFF(TStream &Stream) {
-    TProgressRecord progress = MakeProgress();
-    WriteTIFFStream(Stream, FPxBitmap, progress, *FParams);
-}
-
-void TPxImageIO::SaveToFileTIFF(const AnsiString &FileName) {
-    if (Gate([this, FileName] { SaveToFileTIFF(FileName); }))
+void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
+    if (Gate([this, &Stream, Code] { SaveStreamOfCodec(Stream, Code); }))
         return;
-    SaveFileWith(FileName, false, [this](TStream &File) { SaveTIFF(File); });
-}
-
-void TPxImageIO::SaveToStreamTIFF(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamTIFF(Stream); }))
+    const TCodec *codec = FindCodec(Code);
+    if (!codec || !codec->Write) {
+        UnsupportedSave();
         return;
-    SaveStreamWith(Stream, false, TIFFStreamTag, [this](TStream &S) { SaveTIFF(S); });
+    }
+    SaveStreamWith(Stream, codec->Saveable24, codec->StreamTag, [this, codec](TStream &S) { WriteCodec(S, *codec); });
 }
 
-// --- PostScript and PDF ---
-
-// The PostScript and PDF writers share every road; Pdf tells them apart.
-std::function<void(TStream &)> TPxImageIO::DocumentWriter(bool Pdf) {
-    return [this, Pdf](TStream &Out) {
-        TProgressRecord progress = MakeProgress();
-        if (Pdf)
-            WritePDFStream(Out, *FPxBitmap, *FParams, progress);
-        else
-            WritePSStream(Out, *FPxBitmap, *FParams, progress);
-    };
-}
-
-void TPxImageIO::SaveToFilePS(const AnsiString &FileName) {
-    if (Gate([this, FileName] { SaveToFilePS(FileName); }))
+void TPxImageIO::SaveToStreamDCX(TStream &Stream) {
+    if (Gate([this, &Stream] { SaveToStreamDCX(Stream); }))
         return;
-    SaveFileWith(FileName, true, DocumentWriter(false));
-}
-
-void TPxImageIO::SaveToStreamPS(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamPS(Stream); }))
-        return;
-    SaveStreamWith(Stream, true, nullptr, DocumentWriter(false));
-}
-
-void TPxImageIO::SaveToFilePDF(const AnsiString &FileName) {
-    if (Gate([this, FileName] { SaveToFilePDF(FileName); }))
-        return;
-    SaveFileWith(FileName, true, DocumentWriter(true));
-}
-
-void TPxImageIO::SaveToStreamPDF(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamPDF(Stream); }))
-        return;
-    SaveStreamWith(Stream, true, nullptr, DocumentWriter(true));
+    Stream.SetSize(0);
+    SaveStreamOfCodec(Stream, ioDCX);
 }
 
 void TPxImageIO::ClosePSFile() {
@@ -723,192 +622,15 @@ void TPxImageIO::ClosePDFFile() {
     PDFStream.reset();
 }
 
-// --- PNG ---
-
-void TPxImageIO::LoadPNG(TStream &Stream) {
-    FParams->ResetInfo();
-    FPxBitmap->RemoveAlphaChannel();
-    TProgressRecord progress = MakeProgress();
-    ReadPNGStream(Stream, *FPxBitmap, *FParams, false, false, progress);
-    const TRGB bg = FParams->PNGBackground;
-    SetBackground(TColor(bg.r | (bg.g << 8) | (bg.b << 16)));
-    FinishLoad(ioPNG);
-}
-
-void TPxImageIO::LoadFromFilePNG(const AnsiString &FileName) {
-    if (Gate([this, FileName] { LoadFromFilePNG(FileName); }))
-        return;
-    LoadFileWith(FileName, [this](TStream &File) {
-        const TColor c = Background();
-        FParams->PNGBackground = MakeRGB(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
-        LoadPNG(File);
-    });
-}
-
-void TPxImageIO::LoadFromStreamPNG(TStream &Stream) {
-    if (Gate([this, &Stream] { LoadFromStreamPNG(Stream); }))
-        return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (PrepareBitmap())
-                LoadPNG(Stream);
-        },
-        [&] { DoFinishWork(); });
-}
-
-void TPxImageIO::SavePNG(TStream &Stream) {
-    TProgressRecord progress = MakeProgress();
-    WritePNGStream(Stream, *FPxBitmap, *FParams, progress);
-}
-
-void TPxImageIO::SaveToFilePNG(const AnsiString &FileName) {
-    if (Gate([this, FileName] { SaveToFilePNG(FileName); }))
-        return;
-    SaveFileWith(FileName, false, [this](TStream &File) { SavePNG(File); });
-}
-
-void TPxImageIO::SaveToStreamPNG(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamPNG(Stream); }))
-        return;
-    SaveStreamWith(Stream, false, nullptr, [this](TStream &S) { SavePNG(S); });
-}
-
-// --- the library's own codecs ---
-
-void TPxImageIO::LoadOwnCodec(TStream &Stream, int Code) {
-    FParams->ResetInfo();
-    FPxBitmap->RemoveAlphaChannel();
-    TProgressRecord progress = MakeProgress();
-    ReadOwnCodec(Code, Stream, *FPxBitmap, *FParams, progress, false);
-    FinishLoad(Code);
-}
-
-void TPxImageIO::LoadFileOfCodec(const AnsiString &FileName, int Code) {
-    if (Gate([this, FileName, Code] { LoadFileOfCodec(FileName, Code); }))
-        return;
-    LoadFileWith(FileName, [this, Code](TStream &File) { LoadOwnCodec(File, Code); });
-}
-
-void TPxImageIO::LoadStreamOfCodec(TStream &Stream, int Code) {
-    if (Gate([this, &Stream, Code] { LoadStreamOfCodec(Stream, Code); }))
-        return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (PrepareBitmap())
-                LoadOwnCodec(Stream, Code);
-        },
-        [&] { DoFinishWork(); });
-}
-
-void TPxImageIO::SaveFileOfCodec(const AnsiString &FileName, int Code) {
-    if (Gate([this, FileName, Code] { SaveFileOfCodec(FileName, Code); }))
-        return;
-    if (Code == ioGIF) {
-        // The GIF writer makes its file itself.
-        Aborting = false;
-        FinishAfter([&] {
-            if (!PrepareBitmap())
-                return;
-            TProgressRecord progress = MakeProgress();
-            WriteGIFFile(FileName, *FPxBitmap, *FParams, progress);
-            if (Aborting)
-                throw EWriteError("Cannot write file \"" + FileName + "\"");
-        });
-        return;
-    }
-    SaveFileWith(FileName, false, [this, Code](TStream &File) {
-        TProgressRecord progress = MakeProgress();
-        if (!WriteOwnCodec(Code, File, *FPxBitmap, *FParams, progress))
-            Aborting = true;
-    });
-}
-
-void TPxImageIO::SaveToStreamDCX(TStream &Stream) {
-    if (Gate([this, &Stream] { SaveToStreamDCX(Stream); }))
-        return;
-    Stream.SetSize(0);
-    SaveStreamOfCodec(Stream, ioDCX);
-}
-
-void TPxImageIO::SaveStreamOfCodec(TStream &Stream, int Code) {
-    if (Gate([this, &Stream, Code] { SaveStreamOfCodec(Stream, Code); }))
-        return;
-    Aborting = false;
-    WithFinish(
-        [&] {
-            if (!PrepareBitmap())
-                return;
-            TProgressRecord progress = MakeProgress();
-            if (!WriteOwnCodec(Code, Stream, *FPxBitmap, *FParams, progress))
-                Aborting = true;
-        },
-        [&] { DoFinishWork(); });
-}
-
-// --- JPEG 2000 ---
-
-void TPxImageIO::LoadJP2(TStream &Stream, int Code) {
-    FParams->ResetInfo();
-    FPxBitmap->RemoveAlphaChannel();
-    TProgressRecord progress = MakeProgress();
-    ReadJPEG2000Stream(Stream, *FPxBitmap, *FParams, false, progress);
-    FinishLoad(Code);
-}
-
-void TPxImageIO::FinishAfter(const std::function<void()> &Body) {
-    WithFinish(Body, [&] { DoFinishWork(); });
-}
-
-void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
-    Aborting = false;
-    FinishAfter([&] {
-        if (PrepareBitmap())
-            Read(Stream);
-    });
-}
-
-void TPxImageIO::SaveJP2(TStream &Stream, int Format) {
-    TProgressRecord progress = MakeProgress();
-    WriteJPEG2000Stream(Stream, *FPxBitmap, *FParams, Format, progress);
-}
-
-// The JP2 file and the bare code stream share every road; Code tells them apart.
-void TPxImageIO::LoadJP2File(const AnsiString &FileName, int Code) {
-    if (Gate([this, FileName, Code] { LoadJP2File(FileName, Code); }))
-        return;
-    LoadFileWith(FileName, [this, Code](TStream &File) { LoadJP2(File, Code); });
-}
-
-void TPxImageIO::LoadJP2Stream(TStream &Stream, int Code) {
-    if (Gate([this, &Stream, Code] { LoadJP2Stream(Stream, Code); }))
-        return;
-    LoadStreamWith(Stream, [this, Code](TStream &S) { LoadJP2(S, Code); });
-}
-
-void TPxImageIO::SaveJP2File(const AnsiString &FileName, int Format) {
-    if (Gate([this, FileName, Format] { SaveJP2File(FileName, Format); }))
-        return;
-    SaveFileWith(FileName, true, [this, Format](TStream &File) { SaveJP2(File, Format); });
-}
-
-void TPxImageIO::SaveJP2Stream(TStream &Stream, int Format) {
-    if (Gate([this, &Stream, Format] { SaveJP2Stream(Stream, Format); }))
-        return;
-    SaveStreamWith(Stream, true, nullptr, [this, Format](TStream &S) { SaveJP2(S, Format); });
-}
-
-void TPxImageIO::LoadFromFileJP2(const AnsiString &FileName) { LoadJP2File(FileName, ioJP2); }
-void TPxImageIO::LoadFromStreamJP2(TStream &Stream) { LoadJP2Stream(Stream, ioJP2); }
-void TPxImageIO::LoadFromFileJ2K(const AnsiString &FileName) { LoadJP2File(FileName, ioJ2K); }
-void TPxImageIO::LoadFromStreamJ2K(TStream &Stream) { LoadJP2Stream(Stream, ioJ2K); }
-void TPxImageIO::SaveToFileJP2(const AnsiString &FileName) { SaveJP2File(FileName, 0); }
-void TPxImageIO::SaveToStreamJP2(TStream &Stream) { SaveJP2Stream(Stream, 0); }
-void TPxImageIO::SaveToFileJ2K(const AnsiString &FileName) { SaveJP2File(FileName, 1); }
-void TPxImageIO::SaveToStreamJ2K(TStream &Stream) { SaveJP2Stream(Stream, 1); }
-
 // --- dispatch ---
+
+namespace {
+// The registry row may have lost its writer (GIF without an encoder).
+bool CanWrite(const TCodec *Codec) {
+    const FormatRecord *r = Codec ? FindFormatByType(Codec->Code) : nullptr;
+    return Codec && Codec->Write && r && r->WriteProc;
+}
+} // namespace
 
 void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
     if (!FPxBitmap)
@@ -917,28 +639,18 @@ void TPxImageIO::LoadFromFile(const AnsiString &FileName) {
         LoadFromURL(FileName);
         return;
     }
-    const AnsiString ext = LowerExt(FileName);
-    if (IsJPEGExt(ext))
-        LoadFromFileJPEG(FileName);
-    else if (ext == ".png")
-        LoadFromFilePNG(FileName);
-    else if (IsTIFFExt(ext))
-        LoadFromFileTIFF(FileName);
-    else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
-             r && IsOwnCodecFormat(r->Code))
-        LoadFileOfCodec(FileName, r->Code);
-    else if (ext == ".jp2")
-        LoadFromFileJP2(FileName);
-    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
-        LoadFromFileJ2K(FileName);
-    else if (IsRAWExt(ext))
-        LoadFromFileRAW(FileName);
-    else if (ext == ".avi")
-        LoadFirstAVIFrame(FileName);
-    else if (ext == ".wmf" || ext == ".emf")
-        ImportMetafile(FileName, -1, -1, true);
-    else
+    LoadFileByRoad(FileName, FindCodecByExtension(ExtractFileExt(FileName)));
+}
+
+void TPxImageIO::LoadFileByRoad(const AnsiString &FileName, const TCodec *Codec) {
+    if (!Codec)
         UnsupportedLoad(); // no name, no extension, or a format without a codec in the library
+    else if (Codec->FileRoad == TFileRoad::Metafile)
+        ImportMetafile(FileName, -1, -1, true);
+    else if (Codec->FileRoad == TFileRoad::Video)
+        LoadFirstAVIFrame(FileName);
+    else
+        LoadFileOfCodec(FileName, Codec->Code);
 }
 
 void TPxImageIO::LoadFirstAVIFrame(const AnsiString &FileName) {
@@ -957,7 +669,6 @@ void TPxImageIO::LoadFirstAVIFrame(const AnsiString &FileName) {
     FParams->FileName = FileName;
     FParams->FileType = ioAVI;
 }
-
 void TPxImageIO::LoadFromFileByContent(const AnsiString &FileName) {
     const int code = DetectFileFormat(FileName, false);
     if (code != 0)
@@ -966,77 +677,16 @@ void TPxImageIO::LoadFromFileByContent(const AnsiString &FileName) {
         LoadFromFile(FileName);
 }
 
-void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) {
-    switch (Code) {
-    case ioJPEG:
-        LoadFromFileJPEG(FileName);
-        break;
-    case ioPNG:
-        LoadFromFilePNG(FileName);
-        break;
-    case ioTIFF:
-        LoadFromFileTIFF(FileName);
-        break;
-    case ioJP2:
-        LoadFromFileJP2(FileName);
-        break;
-    case ioJ2K:
-        LoadFromFileJ2K(FileName);
-        break;
-    case ioRAW:
-        LoadFromFileRAW(FileName);
-        break;
-    case ioAVI:
-        LoadFirstAVIFrame(FileName);
-        break;
-    case ioWMF:
-    case ioEMF:
-        ImportMetafile(FileName, -1, -1, true);
-        break;
-    default:
-        if (IsOwnCodecFormat(Code))
-            LoadFileOfCodec(FileName, Code);
-        else
-            UnsupportedLoad();
-        break;
-    }
-}
+void TPxImageIO::LoadFromFileOfType(const AnsiString &FileName, int Code) { LoadFileByRoad(FileName, FindCodec(Code)); }
 
 void TPxImageIO::LoadFromStream(TStream &Stream) {
     const int64_t start = Stream.Position();
     const int code = DetectStreamFormat(Stream);
     Stream.SetPosition(start);
-    LoadFromStreamOfType(Stream, code);
+    LoadStreamOfCodec(Stream, code);
 }
 
-void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) {
-    switch (Code) {
-    case ioJPEG:
-        LoadFromStreamJPEG(Stream);
-        break;
-    case ioPNG:
-        LoadFromStreamPNG(Stream);
-        break;
-    case ioTIFF:
-        LoadFromStreamTIFF(Stream);
-        break;
-    case ioJP2:
-        LoadFromStreamJP2(Stream);
-        break;
-    case ioJ2K:
-        LoadFromStreamJ2K(Stream);
-        break;
-    case ioRAW:
-        LoadFromStreamRAW(Stream);
-        break;
-    default:
-        if (IsOwnCodecFormat(Code))
-            LoadStreamOfCodec(Stream, Code);
-        else
-            UnsupportedLoad();
-        break;
-    }
-}
+void TPxImageIO::LoadFromStreamOfType(TStream &Stream, int Code) { LoadStreamOfCodec(Stream, Code); }
 
 void TPxImageIO::LoadFromBuffer(const void *Data, int64_t Size, int Code) {
     // A worker gets its own copy of the bytes: the caller's block may be gone before the load runs.
@@ -1052,62 +702,22 @@ void TPxImageIO::LoadFromBuffer(const void *Data, int64_t Size, int Code) {
     else
         LoadFromStreamOfType(stream, Code);
 }
-
 void TPxImageIO::SaveToFile(const AnsiString &FileName) {
-    const AnsiString ext = LowerExt(FileName);
     if (FileName.empty())
         return;
-    if (IsJPEGExt(ext))
-        SaveToFileJPEG(FileName);
-    else if (ext == ".png")
-        SaveToFilePNG(FileName);
-    else if (IsTIFFExt(ext))
-        SaveToFileTIFF(FileName);
-    else if (ext == ".ps" || ext == ".eps")
-        SaveToFilePS(FileName);
-    else if (ext == ".pdf")
-        SaveToFilePDF(FileName);
-    else if (const FormatRecord *r = FindFormatByExtension(ext.size() > 1 ? ext.substr(1) : ext);
-             r && r->WriteProc && IsOwnCodecFormat(r->Code))
-        SaveFileOfCodec(FileName, r->Code);
-    else if (ext == ".jp2")
-        SaveToFileJP2(FileName);
-    else if (ext == ".j2k" || ext == ".jpc" || ext == ".j2c")
-        SaveToFileJ2K(FileName);
+    const TCodec *codec = FindCodecByExtension(ExtractFileExt(FileName));
+    if (CanWrite(codec))
+        SaveFileOfCodec(FileName, codec->Code);
     else
         Aborting = true;
 }
 
 void TPxImageIO::SaveToStreamOfType(TStream &Stream, int Code) {
-    switch (Code) {
-    case ioJPEG:
-        SaveToStreamJPEG(Stream);
-        break;
-    case ioPNG:
-        SaveToStreamPNG(Stream);
-        break;
-    case ioTIFF:
-        SaveToStreamTIFF(Stream);
-        break;
-    case ioPS:
-        SaveToStreamPS(Stream);
-        break;
-    case ioPDF:
-        SaveToStreamPDF(Stream);
-        break;
-    case ioJP2:
-        SaveToStreamJP2(Stream);
-        break;
-    case ioJ2K:
-        SaveToStreamJ2K(Stream);
-        break;
-    default:
-        if (const FormatRecord *r = FindFormatByType(Code); r && r->WriteProc && IsOwnCodecFormat(Code))
-            SaveStreamOfCodec(Stream, Code);
-        else
-            Aborting = true;
-        break;
-    }
+    const TCodec *codec = FindCodec(Code);
+    if (CanWrite(codec))
+        SaveStreamOfCodec(Stream, Code);
+    else
+        Aborting = true;
 }
 
 void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) {
@@ -1182,7 +792,6 @@ void TPxImageIO::SaveToText(const AnsiString &FileName, int Code, uint8_t Kind) 
     file.Stream().WriteBuffer(text.data(), int64_t(text.size()));
     file.Commit();
 }
-
 void TPxImageIO::ReadParamsFromFile(const AnsiString &FileName) {
     try {
         ReadParamsFromFileOfType(FileName, DetectFileFormat(FileName, true));
@@ -1198,66 +807,43 @@ void TPxImageIO::ReadParamsFromStream(TStream &Stream) {
         FParams->FileType = 0;
     }
 }
-
 namespace {
-// Runs the format's reader in parameters-only mode; false for a format without a reader here.
+// Runs the format's reader in parameters-only mode; false for a format without one.
 bool ReadParamsOnly(TStream &Stream, int Code, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {
-    switch (Code) {
-    case ioJPEG:
-        ReadJPEGStream(Stream, nullptr, Bitmap, true, false, true, Progress, Params);
-        return true;
-    case ioPNG:
-        ReadPNGStream(Stream, Bitmap, Params, true, true, Progress);
-        return true;
-    case ioTIFF: {
-        const bool tagged = ReadStreamHeader(Stream, TIFFStreamTag) >= 0;
-        int pages = 0;
-        ReadTIFFStream(&Bitmap, Stream, pages, false, false, !tagged, true, Progress, &Params);
-        Params.TIFFImageCount = pages;
-        return true;
-    }
-    case ioJP2:
-    case ioJ2K:
-        ReadJPEG2000Stream(Stream, Bitmap, Params, true, Progress);
-        return true;
-    case ioRAW:
-        ReadRAWStream(Stream, Bitmap, Params, true, Progress);
-        return true;
-    case ioWMF:
-    case ioEMF: {
-        // The picture's own size, as ImportMetafile renders it by default.
-        TMetafilePicture picture;
-        if (!ReadMetafile(pxcodec::ReadRest(Stream, int64_t(1) << 30), picture))
-            return false;
-        Params.Width = picture.Width;
-        Params.Height = picture.Height;
-        Params.BitsPerSample = 8;
-        Params.SamplesPerPixel = 3;
-        Params.SetDPIX(DefaultDPIX);
-        Params.SetDPIY(DefaultDPIY);
-        return true;
-    }
-    default:
-        if (!IsOwnCodecFormat(Code))
-            return false;
-        ReadOwnCodec(Code, Stream, Bitmap, Params, Progress, true);
-        return true;
-    }
+    const TCodec *codec = FindCodec(Code);
+    if (!codec || !codec->ReadParams)
+        return false;
+    const bool tagged = codec->StreamTag && ReadStreamHeader(Stream, codec->StreamTag) >= 0;
+    TCodecCall call{Stream, Bitmap, Params, Progress, true, !tagged};
+    codec->ReadParams(call);
+    return true;
 }
 } // namespace
 
+// The format's parameters reader on Stream; a format without one, or data it refuses, raises Aborting.
+void TPxImageIO::ReadParamsOf(TStream &Stream, int Code) {
+    TProgressRecord progress;
+    progress.Aborting = &Aborting;
+    progress.Reason = &FLastError;
+    TPxBitmap untouched;
+    if (!ReadParamsOnly(Stream, Code, untouched, *FParams, progress)) {
+        FLastError = "No reader for this format";
+        Aborting = true;
+    }
+}
+
 void TPxImageIO::ReadParamsFromFileOfType(const AnsiString &FileName, int Code) {
     FParams->FileType = Code;
+    FLastError.clear();
     try {
         FParams->ResetInfo();
         Aborting = true;
-        TProgressRecord progress;
-        progress.Aborting = &Aborting;
         TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
         Aborting = false;
-        TPxBitmap untouched;
-        if (!ReadParamsOnly(file, Code, untouched, *FParams, progress))
-            Aborting = true;
+        ReadParamsOf(file, Code);
+    } catch (const std::exception &e) {
+        FLastError = e.what();
+        FParams->FileType = 0;
     } catch (...) {
         FParams->FileType = 0;
     }
@@ -1269,14 +855,14 @@ void TPxImageIO::ReadParamsFromFileOfType(const AnsiString &FileName, int Code) 
 
 void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
     FParams->FileType = Code;
+    FLastError.clear();
     try {
         FParams->ResetInfo();
         Aborting = false;
-        TProgressRecord progress;
-        progress.Aborting = &Aborting;
-        TPxBitmap untouched;
-        if (!ReadParamsOnly(Stream, Code, untouched, *FParams, progress))
-            Aborting = true;
+        ReadParamsOf(Stream, Code);
+    } catch (const std::exception &e) {
+        FLastError = e.what();
+        FParams->FileType = 0;
     } catch (...) {
         FParams->FileType = 0;
     }
@@ -1289,19 +875,12 @@ void TPxImageIO::ReadParamsFromStreamOfType(TStream &Stream, int Code) {
 
 int GetGIFFrameCount(const AnsiString &FileName) {
     try {
-        return ScanGIFFrames(FileName, -1, false);
+        return CountPagesInFile(FileName, ioGIF);
     } catch (const std::exception &) {
         return 0;
     }
 }
 
-namespace {
-int CountInFile(const AnsiString &FileName, int (*Count)(TStream &)) {
-    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-    return Count(file);
-}
-} // namespace
-
-int GetTIFFPageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountTIFFPages); }
-int GetDCXPageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountDCXPages); }
-int GetICOImageCount(const AnsiString &FileName) { return CountInFile(FileName, &CountICOImages); }
+int GetTIFFPageCount(const AnsiString &FileName) { return CountPagesInFile(FileName, ioTIFF); }
+int GetDCXPageCount(const AnsiString &FileName) { return CountPagesInFile(FileName, ioDCX); }
+int GetICOImageCount(const AnsiString &FileName) { return CountPagesInFile(FileName, ioICO); }

@@ -36,6 +36,7 @@ class TImage;
 class TPxAVIReader;
 class TPxWia;
 class TPxDirectShow;
+struct TCodec;
 enum TPxPixelFormat : uint8_t;
 
 class TPxImageIO : public TComponent {
@@ -85,6 +86,9 @@ class TPxImageIO : public TComponent {
 
     // Set by a failed or cancelled operation; setting it asks a running operation to stop.
     std::atomic<bool> Aborting{false};
+    // Why the last load, save or parameters read gave up on its data, in the reader's or writer's own
+    // words; empty when it succeeded, was cancelled, or failed without a reason.
+    const AnsiString &LastError() const { return FLastError; }
     // Hand calls on a shared bitmap to worker threads (the thumbnail loader's mode).
     bool AsyncMode = false;
     // JPEG stream writes put the 12-byte "JFIF" stream header in front.
@@ -127,21 +131,23 @@ class TPxImageIO : public TComponent {
     void ReadParamsFromStream(TStream &Stream);
     void ReadParamsFromStreamOfType(TStream &Stream, int Code);
 
-    // --- per format ---
-    void LoadFromFileJPEG(const AnsiString &FileName);
-    void LoadFromStreamJPEG(TStream &Stream);
-    void SaveToFileJPEG(const AnsiString &FileName);
-    void SaveToStreamJPEG(TStream &Stream);
-    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count.
-    int LoadFromFileTIFF(const AnsiString &FileName);
-    int LoadFromStreamTIFF(TStream &Stream);
-    void SaveToFileTIFF(const AnsiString &FileName);
-    void SaveToStreamTIFF(TStream &Stream);
-    void LoadFromFilePNG(const AnsiString &FileName);
-    void LoadFromStreamPNG(TStream &Stream);
-    void SaveToFilePNG(const AnsiString &FileName);
-    void SaveToStreamPNG(TStream &Stream);
-    // The library's own codecs; each per-format method takes the format's road of the codec table.
+    // --- per format: each takes its format's row of the codec table ---
+    void LoadFromFileJPEG(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJPEG); }
+    void LoadFromStreamJPEG(TStream &Stream) { LoadStreamOfCodec(Stream, ioJPEG); }
+    void SaveToFileJPEG(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJPEG); }
+    void SaveToStreamJPEG(TStream &Stream) { SaveStreamOfCodec(Stream, ioJPEG); }
+    // The TIFF loaders read page Params().TIFFImageIndex and return the file's page count (0 when the
+    // load was handed to the worker).
+    int LoadFromFileTIFF(const AnsiString &FileName) {
+        return LoadFileOfCodec(FileName, ioTIFF) ? FParams->TIFFImageCount : 0;
+    }
+    int LoadFromStreamTIFF(TStream &Stream) { return LoadStreamOfCodec(Stream, ioTIFF) ? FParams->TIFFImageCount : 0; }
+    void SaveToFileTIFF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioTIFF); }
+    void SaveToStreamTIFF(TStream &Stream) { SaveStreamOfCodec(Stream, ioTIFF); }
+    void LoadFromFilePNG(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioPNG); }
+    void LoadFromStreamPNG(TStream &Stream) { LoadStreamOfCodec(Stream, ioPNG); }
+    void SaveToFilePNG(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPNG); }
+    void SaveToStreamPNG(TStream &Stream) { SaveStreamOfCodec(Stream, ioPNG); }
     void LoadFromFileBMP(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioBMP); }
     void LoadFromStreamBMP(TStream &Stream) { LoadStreamOfCodec(Stream, ioBMP); }
     void SaveToFileBMP(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioBMP); }
@@ -178,15 +184,14 @@ class TPxImageIO : public TComponent {
     void SaveToStreamPCX(TStream &Stream) { SaveStreamOfCodec(Stream, ioPCX); }
     void LoadFromFileDCX(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioDCX); }
     void LoadFromStreamDCX(TStream &Stream) { LoadStreamOfCodec(Stream, ioDCX); }
-    // Formats whose codecs the library does not carry: they set Aborting and finish.
-    void LoadFromFileJP2(const AnsiString &FileName);
-    void LoadFromStreamJP2(TStream &Stream);
-    void LoadFromFileJ2K(const AnsiString &FileName);
-    void LoadFromStreamJ2K(TStream &Stream);
-    void SaveToFileJP2(const AnsiString &FileName);
-    void SaveToStreamJP2(TStream &Stream);
-    void SaveToFileJ2K(const AnsiString &FileName);
-    void SaveToStreamJ2K(TStream &Stream);
+    void LoadFromFileJP2(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJP2); }
+    void LoadFromStreamJP2(TStream &Stream) { LoadStreamOfCodec(Stream, ioJP2); }
+    void LoadFromFileJ2K(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioJ2K); }
+    void LoadFromStreamJ2K(TStream &Stream) { LoadStreamOfCodec(Stream, ioJ2K); }
+    void SaveToFileJP2(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJP2); }
+    void SaveToStreamJP2(TStream &Stream) { SaveStreamOfCodec(Stream, ioJP2); }
+    void SaveToFileJ2K(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioJ2K); }
+    void SaveToStreamJ2K(TStream &Stream) { SaveStreamOfCodec(Stream, ioJ2K); }
     // An open multi-page PostScript or PDF document and its stream: a caller may begin one, add pages to
     // it, and end it with the Close call; the destructor ends what is still open.
     std::unique_ptr<TPSDocument> PSDocument;
@@ -195,10 +200,10 @@ class TPxImageIO : public TComponent {
     std::unique_ptr<TStream> PDFStream;
     void ClosePSFile();
     void ClosePDFFile();
-    void SaveToFilePS(const AnsiString &FileName);
-    void SaveToStreamPS(TStream &Stream);
-    void SaveToFilePDF(const AnsiString &FileName);
-    void SaveToStreamPDF(TStream &Stream);
+    void SaveToFilePS(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPS); }
+    void SaveToStreamPS(TStream &Stream) { SaveStreamOfCodec(Stream, ioPS); }
+    void SaveToFilePDF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPDF); }
+    void SaveToStreamPDF(TStream &Stream) { SaveStreamOfCodec(Stream, ioPDF); }
     void LoadFromFileRAW(const AnsiString &FileName);
     void LoadFromStreamRAW(TStream &Stream);
     // Renders a WMF or EMF file at Width x Height (one of them negative: in the picture's proportion;
@@ -251,6 +256,7 @@ class TPxImageIO : public TComponent {
     intptr_t FViewLink = -1;
     TColor FBackground = 0;
     std::unique_ptr<TIOParamsVals> FParams;
+    AnsiString FLastError;
     TIOPrintPreviewParams FPrintPreviewParams;
     std::mutex FThreadLock; // guards the queue, the worker's state and its id
     std::condition_variable FQueueChanged, FIdle;
@@ -260,6 +266,11 @@ class TPxImageIO : public TComponent {
     bool FBusy = false, FStopping = false;
 
     bool Gate(std::function<void()> Call);
+    // Aborting as given (raised until a file is open), no reason yet.
+    void StartOperation(bool AbortUntilOpen);
+    // The bitmap ready for a writer: false without one; with Saveable24 brought to 24-bit colour unless
+    // it is that or one bit.
+    bool PrepareSave(bool Saveable24);
     // The file roads of the codecs: open or save-to-temporary, run the codec, finish (the caller has gated).
     void LoadFileWith(const AnsiString &FileName, const std::function<void(TStream &)> &Read);
     void SaveFileWith(const AnsiString &FileName, bool Saveable24, const std::function<void(TStream &)> &Write);
@@ -267,7 +278,6 @@ class TPxImageIO : public TComponent {
     // 12-byte stream header in front.
     void SaveStreamWith(TStream &Stream, bool Saveable24, const char *HeaderTag,
                         const std::function<void(TStream &)> &Write);
-    std::function<void(TStream &)> DocumentWriter(bool Pdf);
     void StartWorker(std::function<void()> Call);
     void WorkerLoop();
     TProgressRecord MakeProgress();
@@ -281,30 +291,22 @@ class TPxImageIO : public TComponent {
     // Runs Body, then fires the finish event whatever happened.
     void FinishAfter(const std::function<void()> &Body);
     void LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read);
-    void LoadJP2(TStream &Stream, int Code);
-    void SaveJP2(TStream &Stream, int Format);
-    void LoadJP2File(const AnsiString &FileName, int Code);
-    void LoadJP2Stream(TStream &Stream, int Code);
-    void SaveJP2File(const AnsiString &FileName, int Format);
-    void SaveJP2Stream(TStream &Stream, int Format);
     void LoadRAW(TStream &Stream);
     void FetchURL(const AnsiString &URL);
     std::unique_ptr<TPxAVIReader> AVIFile;
     std::unique_ptr<TPxWia> FWia;
     std::unique_ptr<TPxDirectShow> FDirectShow;
-    void LoadJPEG(TStream &Stream);
-    void LoadPNG(TStream &Stream);
-    void SaveJPEG(TStream &Stream);
-    void SavePNG(TStream &Stream);
-    void LoadTIFF(TStream &Stream, bool HeaderAtPosition);
-    void SaveTIFF(TStream &Stream);
-    void PrepareJPEGMarkers();
-    // The roads of the library's own codecs.
-    void LoadOwnCodec(TStream &Stream, int Code);
-    void LoadFileOfCodec(const AnsiString &FileName, int Code);
-    void LoadStreamOfCodec(TStream &Stream, int Code);
+    // The roads of the codec table's rows. The loads answer false when the call went to the worker.
+    void LoadCodec(TStream &Stream, const TCodec &Codec, bool HeaderAtPosition);
+    void WriteCodec(TStream &Stream, const TCodec &Codec);
+    bool LoadFileOfCodec(const AnsiString &FileName, int Code);
+    bool LoadStreamOfCodec(TStream &Stream, int Code);
     void SaveFileOfCodec(const AnsiString &FileName, int Code);
     void SaveStreamOfCodec(TStream &Stream, int Code);
+    // A file of the row's format (nullptr: none) by the row's road: its reader, the metafile import or
+    // the video's first frame.
+    void LoadFileByRoad(const AnsiString &FileName, const TCodec *Codec);
+    void ReadParamsOf(TStream &Stream, int Code);
     void ViewChanged(IPxView *View, bool Destroying);
 };
 

@@ -25,7 +25,7 @@ void RenderMetafile(const TMetafilePicture &Picture, TBitmap &Target, int W, int
 void TPxImageIO::ImportMetafile(const AnsiString &FileName, int Width, int Height, bool WithAlpha) {
     if (Gate([this, FileName, Width, Height, WithAlpha] { ImportMetafile(FileName, Width, Height, WithAlpha); }))
         return;
-    Aborting = false;
+    StartOperation(false);
     FinishAfter([&] {
         if (Width == 0 || Height == 0 || !PrepareBitmap())
             return;

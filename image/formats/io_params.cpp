@@ -71,7 +71,7 @@ void TIOParamsVals::SetDefaults() {
     }
     ColorMap.clear();
     ColorMapCount = 0;
-    JPEGColorSpace = 2;
+    JPEGColorSpace = jpegYCbCr;
     JPEGQuality = 80;
     JPEGDCTMethod = 0;
     JPEGOptimalHuffman = false;
@@ -100,7 +100,7 @@ void TIOParamsVals::SetDefaults() {
     TIFFPageNumber = TIFFPageCount = 0;
     TIFFEnableAdjustOrientation = false;
     TIFFJPEGQuality = 80;
-    TIFFJPEGColorSpace = 2;
+    TIFFJPEGColorSpace = jpegYCbCr;
     TIFFLZWDecoder = TIFFDecodeProc;
     TIFFLZWEncoder = TIFFEncodeProc;
     PSPaperWidth = 595, PSPaperHeight = 842;

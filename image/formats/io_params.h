@@ -17,6 +17,9 @@ class TPxImageIO;
 class TPxBitmap;
 class TPxTagsHandler;
 
+// How a JPEG stores its colour (JPEGColorSpace, TIFFJPEGColorSpace).
+enum TJPEGColorSpace : uint8_t { jpegRGB = 0, jpegGrey = 1, jpegYCbCr = 2, jpegCMYK = 3, jpegYCCK = 4 };
+
 struct TIOParamsVals : public TCommonCodecParams {
   public:
     explicit TIOParamsVals(TPxImageIO *Owner = nullptr);
@@ -34,7 +37,7 @@ struct TIOParamsVals : public TCommonCodecParams {
     bool NativePixelFormat = false;
 
     // JPEG
-    uint8_t JPEGColorSpace = 2; // 0 RGB, 1 grey, 2 YCbCr, 3 CMYK, 4 YCCK
+    uint8_t JPEGColorSpace = jpegYCbCr; // a TJPEGColorSpace
     int JPEGQuality = 80;
     uint8_t JPEGDCTMethod = 0; // 0 integer slow, 1 integer fast, 2 floating point
     bool JPEGOptimalHuffman = false;
@@ -69,7 +72,7 @@ struct TIOParamsVals : public TCommonCodecParams {
     int TIFFPageNumber = 0, TIFFPageCount = 0;
     bool TIFFEnableAdjustOrientation = false;
     int TIFFJPEGQuality = 80;
-    uint8_t TIFFJPEGColorSpace = 2; // as JPEGColorSpace
+    uint8_t TIFFJPEGColorSpace = jpegYCbCr; // as JPEGColorSpace
     // Document-imaging marks (tag 32932) and the ICC profile (tag 34675) of the last TIFF read.
     TPxImagingAnnot ImagingAnnotations;
     TIEICC InputICCProfile;
@@ -103,7 +106,6 @@ struct TIOParamsVals : public TCommonCodecParams {
     // AVI frames of the open video (delay in milliseconds)
     int AVIFrameCount = 0;
     int AVIFrameDelay = 0;
-
 
     // Resolution as the EXIF block states it; the DPI setters keep them equal to DpiX/DpiY.
     double EXIFXResolution = 0, EXIFYResolution = 0;

@@ -260,8 +260,8 @@ void ReadJPEG2000Stream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Param
     const bool oneBit = used == 1 && image->comps[index[0]].prec == 1;
     try {
         pximage::CheckImageSize(width, height, oneBit ? 1 : 24);
-    } catch (const EPxImageLimit &) {
-        Progress.Abort();
+    } catch (const EPxImageLimit &e) {
+        Progress.Fail(e.Message());
         return;
     }
     Params.BitsPerSample = int(image->comps[index[0]].prec);

@@ -425,7 +425,7 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     Params.JPEGWarningCode = 0;
     const int64_t start = FindJPEGStart(Stream);
     if (start < 0) {
-        Progress.Abort();
+        Progress.Fail("No JPEG data in the stream");
         return;
     }
     Stream.SetPosition(start);
@@ -443,6 +443,8 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
 
     bool failed = false;
     auto finish = [&] {
+        if (failed && d.err.text[0])
+            Progress.Fail(d.err.text); // the library's own words for what it met
         KeepMarkers(&d.cinfo, Params);
         if (!failed && !ParamsOnly) {
             d.err.aborting = nullptr;
@@ -495,9 +497,9 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
 
     try {
         pximage::CheckImageSize(d.cinfo.image_width, d.cinfo.image_height, 32);
-    } catch (const EPxImageLimit &) {
+    } catch (const EPxImageLimit &e) {
         failed = true;
-        Progress.Abort();
+        Progress.Fail(e.Message());
         finish();
         return;
     }
@@ -505,19 +507,21 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     bool cmykOut = false;
     switch (d.cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
-        Params.JPEGColorSpace = 1, Params.SamplesPerPixel = 1, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegGrey, Params.SamplesPerPixel = 1, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_RGB:
-        Params.JPEGColorSpace = 0, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegRGB, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_YCbCr:
-        Params.JPEGColorSpace = 2, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
+        Params.JPEGColorSpace = jpegYCbCr, Params.SamplesPerPixel = 3, d.cinfo.out_color_space = JCS_EXT_BGR;
         break;
     case JCS_CMYK:
-        Params.JPEGColorSpace = 3, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK, cmykOut = true;
+        Params.JPEGColorSpace = jpegCMYK, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK,
+        cmykOut = true;
         break;
     case JCS_YCCK:
-        Params.JPEGColorSpace = 4, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK, cmykOut = true;
+        Params.JPEGColorSpace = jpegYCCK, Params.SamplesPerPixel = 4, d.cinfo.out_color_space = JCS_CMYK,
+        cmykOut = true;
         break;
     default:
         cmykOut = d.cinfo.out_color_space == JCS_CMYK;
@@ -596,9 +600,9 @@ void ReadJPEGStream(TStream &Stream, TStream *TablesStream, TPxBitmap &Bitmap, b
     const bool native = cmykOut && Params.NativePixelFormat;
     try {
         Bitmap.Allocate(width, height, native ? pxCMYK : px24RGB);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
         failed = true;
-        Progress.Abort();
+        Progress.Fail(e.Message());
         finish();
         return;
     }
@@ -661,16 +665,16 @@ void WriteJPEGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, 
     s.in = JCS_EXT_BGR;
     bool cmykIn = false;
     switch (Params.JPEGColorSpace) {
-    case 1:
+    case jpegGrey:
         s.jpeg = JCS_GRAYSCALE;
         break;
-    case 2:
+    case jpegYCbCr:
         s.jpeg = JCS_YCbCr;
         break;
-    case 3:
+    case jpegCMYK:
         s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_CMYK, cmykIn = true;
         break;
-    case 4:
+    case jpegYCCK:
         s.in = JCS_CMYK, s.components = 4, s.jpeg = JCS_YCCK, cmykIn = true;
         break;
     default:

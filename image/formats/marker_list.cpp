@@ -1,7 +1,9 @@
 #include "image/formats/marker_list.h"
 
+#include "platform/core/byte_io.h"
 #include "platform/core/exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -124,6 +126,7 @@ std::vector<uint8_t> TPxIPTCInfoList::SaveToBuffer(bool WithHeader) const {
 void TPxIPTCInfoList::LoadFromBuffer(const void *Data, int64_t Length) {
     FEntries.clear();
     const auto *p = static_cast<const uint8_t *>(Data);
+    const std::span<const uint8_t> records(p, p ? size_t(std::max<int64_t>(Length, 0)) : 0);
     int64_t pos = 0;
     while (p && pos < Length && p[pos] != 0x1C)
         ++pos;
@@ -136,10 +139,10 @@ void TPxIPTCInfoList::LoadFromBuffer(const void *Data, int64_t Length) {
             head = 9;
             if (pos + head > Length)
                 break;
-            len = (int64_t(p[pos + 5]) << 24) | (p[pos + 6] << 16) | (p[pos + 7] << 8) | p[pos + 8];
+            len = Be32At(records, size_t(pos) + 5);
         } else {
             head = 5;
-            len = (p[pos + 3] << 8) | p[pos + 4];
+            len = Be16At(records, size_t(pos) + 3);
         }
         if (len > Length - pos - head || (len == 0 && pos + head >= Length))
             break;

@@ -23,9 +23,6 @@ class EBadPCX : public Exception {
     using Exception::Exception;
 };
 
-constexpr uint32_t DCXMagic = 987654321u;
-constexpr int MaxDCXPages = 1024;
-
 // Run-length coded bytes as one stream: a run may go on into the next line.
 class TPCXLines {
   public:
@@ -205,8 +202,8 @@ void ReadPCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     try {
         const std::vector<uint8_t> data = ReadRest(Stream, ByteCount);
         ReadPCX(data.data(), data.size(), Bitmap, Params, ParamsOnly, Progress);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -319,7 +316,7 @@ void WritePCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
             out.U8(palette[i].b);
         }
     }
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }
 
 int CountDCXPages(TStream &Stream) {
@@ -343,8 +340,8 @@ void ReadDCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         if (from >= data.size())
             throw EBadPCX("The page lies outside the file");
         ReadPCX(data.data() + from, to - from, Bitmap, Params, ParamsOnly, Progress);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -386,5 +383,5 @@ void InsertDCXPage(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TP
         return;
     Stream.SetSize(0);
     Stream.SetPosition(0);
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

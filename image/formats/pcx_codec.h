@@ -15,6 +15,11 @@ void ReadPCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
                    TProgressRecord &Progress, int64_t ByteCount);
 void WritePCXStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress);
 
+// The first four bytes of a DCX container, little endian.
+constexpr uint32_t DCXMagic = 987654321u;
+// The container's page table holds at most this many offsets.
+constexpr int MaxDCXPages = 1024;
+
 // Pages of a DCX stream (0 when the table holds none); the position is restored.
 int CountDCXPages(TStream &Stream);
 // Reads page Params.DCXImageIndex (clamped to the pages and stored back).

@@ -6,6 +6,7 @@
 #include "image/core/util/utility.h"
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/graphic.h"
 
@@ -29,9 +30,10 @@ constexpr png_alloc_size_t MaxChunkBytes = 8u << 20;
 constexpr int64_t MaxDeflateRatio = 1032;
 constexpr int64_t FramingSlack = 1 << 16;
 
-void ErrorFn(png_structp p, png_const_charp) {
-    if (auto *aborting = static_cast<std::atomic<bool> *>(png_get_error_ptr(p)))
-        aborting->store(true);
+// The reader's error pointer is its progress record, which keeps the library's text.
+void ErrorFn(png_structp p, png_const_charp Message) {
+    if (auto *progress = static_cast<const TProgressRecord *>(png_get_error_ptr(p)))
+        progress->Fail(Message ? Message : "Damaged PNG data");
     png_longjmp(p, 1);
 }
 void WarningFn(png_structp, png_const_charp) {}
@@ -186,7 +188,7 @@ bool AncillaryChunksFit(TStream &Stream) {
         Stream.SetPosition(at);
         if (Stream.Read(h, 8) != 8)
             break;
-        const int64_t length = int64_t(h[0]) << 24 | int64_t(h[1]) << 16 | int64_t(h[2]) << 8 | h[3];
+        const int64_t length = Be32At(h, 0);
         const int64_t next = at + 12 + length;
         if (next > size) {
             fit = !(h[4] >= 'a' && h[4] <= 'z');
@@ -204,11 +206,11 @@ bool AncillaryChunksFit(TStream &Stream) {
 void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask, bool ParamsOnly,
                    TProgressRecord &Progress) {
     if (!AncillaryChunksFit(Stream)) {
-        Progress.Abort();
+        Progress.Fail("A chunk runs past the end of the file");
         return;
     }
     ReadStructs r;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, Progress.Aborting, ErrorFn, WarningFn);
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Progress, ErrorFn, WarningFn);
     if (!r.png) {
         Progress.Abort();
         return;
@@ -280,7 +282,7 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
                                                                         : 1; // as stored in the file
     const int64_t rawRowBytes = (int64_t(s.width) * channels * s.depth + 7) / 8 + 1;
     if (int64_t(s.height) * rawRowBytes > remaining * MaxDeflateRatio + FramingSlack) {
-        Progress.Abort();
+        Progress.Fail("The picture declares more pixels than its data can hold");
         return;
     }
     TPxPixelFormat format = px24RGB;
@@ -291,8 +293,8 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     try {
         Bitmap.RemoveAlphaChannel();
         Bitmap.Allocate(int(s.width), int(s.height), format);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
         return;
     }
     if (format == px8p) {

@@ -209,8 +209,8 @@ template <class F> void Guarded(TStream &Stream, TProgressRecord &Progress, F &&
         TByteReader r(data);
         Body(r);
         Stream.SetPosition(start + int64_t(std::min(r.Pos(), data.size())));
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -279,7 +279,7 @@ void WritePXMStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
             out.Bytes.back() &= uint8_t(0xFF << (8 - (w & 7)));
         Progress.Step();
     }
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }
 
 void WriteWBMPStream(TStream &Stream, TPxBitmap &Bitmap, TProgressRecord &Progress) {
@@ -297,5 +297,5 @@ void WriteWBMPStream(TStream &Stream, TPxBitmap &Bitmap, TProgressRecord &Progre
         out.Put(src.ScanLine(y), (size_t(w) + 7) / 8);
         Progress.Step();
     }
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

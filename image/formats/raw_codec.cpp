@@ -8,8 +8,8 @@
 #include "image/formats/exif_block.h"
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"
-#include "image/formats/le_bytes.h"
 #include "image/formats/progress.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <libraw/libraw.h>
@@ -426,24 +426,24 @@ void ReadCIFFInfo(TStream &Stream, TIOParamsVals &Params) {
     if (walk.Arrays.empty())
         return;
     // The maker note as a little-endian tag block: count, 12-byte entries, then the arrays.
-    std::vector<uint8_t> block;
-    Put16(block, unsigned(walk.Arrays.size()));
+    TByteWriter block;
+    block.Le16(unsigned(walk.Arrays.size()));
     uint32_t offset = uint32_t(2 + 12 * walk.Arrays.size());
     for (const auto &a : walk.Arrays) {
-        Put16(block, unsigned(a.Tag));
-        Put16(block, 3);
-        Put32(block, uint32_t(a.Values.size()));
-        Put32(block, offset);
+        block.Le16(unsigned(a.Tag));
+        block.Le16(3);
+        block.Le32(uint32_t(a.Values.size()));
+        block.Le32(offset);
         offset += uint32_t(2 * a.Values.size());
     }
     for (const auto &a : walk.Arrays)
         for (uint16_t v : a.Values)
-            Put16(block, v);
+            block.Le16(v);
     if (!Params.EXIFMakerNote)
         Params.EXIFMakerNote = std::make_unique<TPxTagsHandler>();
     TMemoryStream &note = *Params.EXIFMakerNote->Data();
     note.Clear();
-    note.WriteBuffer(block.data(), int64_t(block.size()));
+    note.WriteBuffer(block.Bytes.data(), int64_t(block.Bytes.size()));
     Params.EXIFMakerNote->ReadIFD();
 }
 

@@ -147,7 +147,7 @@ void ReadTGA(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals 
             const int at = mapFirst + i;
             if (at > 255)
                 continue; // beyond what an 8-bit index reaches
-            table[at] = entryBytes == 2 ? From555(e[0] | (e[1] << 8)) : TRGB{e[0], e[1], e[2]};
+            table[at] = entryBytes == 2 ? From555(Le16At(e, 0)) : TRGB{e[0], e[1], e[2]};
             if (mapAlpha)
                 tableAlpha[at] = e[3];
         }
@@ -217,7 +217,7 @@ void ReadTGA(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, TIOParamsVals 
                     break;
                 case 15:
                 case 16: {
-                    const TRGB t = From555(p[0] | (p[1] << 8));
+                    const TRGB t = From555(Le16At({p, 2}, 0));
                     std::memcpy(c, &t, 3);
                     break;
                 }
@@ -288,8 +288,8 @@ void ReadTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
     try {
         const std::vector<uint8_t> data = ReadRest(Stream);
         ReadTGA(data, Bitmap, Params, NoMask, ParamsOnly, Progress);
-    } catch (const Exception &) {
-        Progress.Abort();
+    } catch (const Exception &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -425,5 +425,5 @@ void WriteTGAStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
     out.Le32(uint32_t(extension));
     out.Le32(0);
     out.Put(Signature, 18);
-    out.Flush(Stream, Progress);
+    FlushBytes(out, Stream, Progress);
 }

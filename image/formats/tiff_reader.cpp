@@ -4,13 +4,14 @@
 #include "image/core/proc/geometry.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "image/formats/color_row_converter.h"
 #include "image/formats/exif_block.h"
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/progress.h"
 #include "image/formats/tiff_codec.h"
-#include "image/formats/color_row_converter.h"
 #include "image/formats/tiff_rows.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ struct TPage {
     int64_t Width = 0, Height = 0;
     int Samples = 1, Bits = 1;
     int64_t RowsPerStrip = 0, TileWidth = -1, TileLength = -1;
-    int Photometric = 2, Planar = 1, Orientation = 1, Compression = 1;
+    int Photometric = 2, Planar = 1, Orientation = 1, Compression = tcNone;
     std::vector<int64_t> StripOffsets, StripCounts, TileOffsets, TileCounts;
     std::vector<TRGB> ColorMap; // 2^bits entries (at most 256)
     int Predictor = 1, T4Options = 0, FillOrder = 1, ExtraSamples = 0;
@@ -42,18 +43,18 @@ struct TPage {
 
 int CompressionCode(int Tag, int T4Options) {
     switch (Tag) {
-    case 1:
+    case tcNone:
         return 0;
-    case 2:
+    case tcCCITTRLE:
         return 1;
-    case 3:
+    case tcCCITTFax3:
         return T4Options & 1 ? 3 : 2;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case tcCCITTFax4:
+    case tcLZW:
+    case tcOldJPEG:
+    case tcJPEG:
         return Tag;
-    case 32773:
+    case tcPackBits:
         return 8;
     default:
         return 9;
@@ -92,7 +93,7 @@ class TRowConverter {
         auto *out = static_cast<uint8_t *>(B.ScanLine(int(Y)));
         uint8_t *alpha = FAlpha ? static_cast<uint8_t *>(FAlpha->ScanLine(int(Y))) + X0 : nullptr;
         const int s = P.Samples, bits = P.Bits, phot = P.Photometric;
-        const bool ccitt = P.Compression >= 2 && P.Compression <= 4;
+        const bool ccitt = P.Compression >= tcCCITTRLE && P.Compression <= tcCCITTFax4;
         switch (FFormat) {
         case px1g: {
             const bool invert = (phot == 0 && !ccitt) || (phot == 1 && ccitt);
@@ -311,7 +312,7 @@ class TTIFFReader {
     }
 
     void UndoPredictor16(uint8_t *Row, int64_t Width, int Samples) const {
-        if (P.Predictor != 2 || P.Bits != 16 || P.Compression != 5)
+        if (P.Predictor != 2 || P.Bits != 16 || P.Compression != tcLZW)
             return;
         for (int64_t i = Samples; i < Width * Samples; ++i) {
             const uint16_t v = uint16_t(Sample16(Row + 2 * i, P.Intel) + Sample16(Row + 2 * (i - Samples), P.Intel));
@@ -321,7 +322,7 @@ class TTIFFReader {
 
     // Rows Row0.. of a strip or tile of Width pixels placed at column X0.
     void Decode(int64_t X0, int64_t Row0, int64_t Width, int64_t Rows, bool Single) {
-        if (P.Compression == 7) {
+        if (P.Compression == tcJPEG) {
             DecodeJPEG(X0, Row0, Single);
             return;
         }
@@ -344,7 +345,7 @@ class TTIFFReader {
 
     // Planar RGB: strip i of each of the three planes, decoded together.
     void ReadPlanarStrips(int64_t RowsPerStrip) {
-        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == 7) {
+        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == tcJPEG) {
             return;
         }
         const size_t n = P.StripOffsets.size() / 3;
@@ -397,9 +398,9 @@ class TTIFFReader {
         TPxBitmap strip;
         try {
             ReadJPEGStream(data, tables ? &*tables : nullptr, strip, false, raw, false, progress, scratch);
-        } catch (const EPxJpegException &) {
+        } catch (const EPxJpegException &e) {
             // Damaged tables or strip data: a failed page, like any other bad data.
-            FProgress.Abort();
+            FProgress.Fail(e.Message());
             return;
         }
         if (FProgress.Aborted() || strip.IsEmpty())
@@ -431,8 +432,8 @@ void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TPr
     TIOParamsVals scratch;
     try {
         ReadJPEGStream(jpeg, nullptr, Bitmap, false, false, false, Progress, scratch);
-    } catch (const EPxJpegException &) {
-        Progress.Abort();
+    } catch (const EPxJpegException &e) {
+        Progress.Fail(e.Message());
     }
 }
 
@@ -440,17 +441,17 @@ void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TPr
 // declared far larger than the bytes there is forged and is refused before anything is allocated.
 bool WithinData(const TPage &P, int64_t DataBytes) {
     const int64_t rowBits = P.Width * P.Samples * P.Bits;
-    if (P.Compression >= 2 && P.Compression <= 4) // every fax row takes at least one bit
+    if (P.Compression >= tcCCITTRLE && P.Compression <= tcCCITTFax4) // every fax row takes at least one bit
         return P.Height <= DataBytes * 8 + 64;
     int64_t ratio;
     switch (P.Compression) {
-    case 1:
+    case tcNone:
         ratio = 8; // generous: truncated files still show what they hold
         break;
-    case 32773:
+    case tcPackBits:
         ratio = 64;
         break;
-    case 5:
+    case tcLZW:
         ratio = 4096;
         break;
     default:
@@ -480,39 +481,39 @@ TPxPixelFormat ChooseFormat(const TPage &P, bool Native) {
 
 void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int PageCount, bool &BadBits) {
     P.Intel = Env.Intel;
-    P.Width = GetTIFFTagInt(Env, 256, 0);
-    P.Height = GetTIFFTagInt(Env, 257, 0);
-    P.Samples = int(std::clamp<int64_t>(GetTIFFTagInt(Env, 277, 1), 0, 65535));
-    const std::vector<int64_t> bits = GetTIFFTagArray(Env, 258);
+    P.Width = GetTIFFTagInt(Env, tagImageWidth, 0);
+    P.Height = GetTIFFTagInt(Env, tagImageLength, 0);
+    P.Samples = int(std::clamp<int64_t>(GetTIFFTagInt(Env, tagSamplesPerPixel, 1), 0, 65535));
+    const std::vector<int64_t> bits = GetTIFFTagArray(Env, tagBitsPerSample);
     P.Bits = bits.empty() ? 1 : int(bits[0]);
     BadBits = std::any_of(bits.begin(), bits.end(), [&](int64_t b) { return b != bits[0]; });
-    const int64_t rps = GetTIFFTagInt(Env, 278, P.Height);
+    const int64_t rps = GetTIFFTagInt(Env, tagRowsPerStrip, P.Height);
     P.RowsPerStrip = rps <= 0 || rps == 4294967295LL ? P.Height : rps;
-    P.TileWidth = GetTIFFTagInt(Env, 322, -1);
-    P.TileLength = GetTIFFTagInt(Env, 323, -1);
-    P.Photometric = int(GetTIFFTagInt(Env, 262, 2));
-    P.Planar = int(GetTIFFTagInt(Env, 284, 1));
-    P.Orientation = int(GetTIFFTagInt(Env, 274, 1));
-    P.Compression = int(GetTIFFTagInt(Env, 259, 1));
-    P.StripOffsets = GetTIFFTagArray(Env, 273);
-    P.StripCounts = GetTIFFTagArray(Env, 279);
-    P.TileOffsets = GetTIFFTagArray(Env, 324);
-    P.TileCounts = GetTIFFTagArray(Env, 325);
-    P.Predictor = int(GetTIFFTagInt(Env, 317, 1));
-    P.T4Options = int(GetTIFFTagInt(Env, 292, 0));
-    P.FillOrder = int(GetTIFFTagInt(Env, 266, 1));
-    P.ExtraSamples = int(GetTIFFTagInt(Env, 338, 0));
-    P.JPEGProcess = int(GetTIFFTagInt(Env, 512, 0));
-    P.JPEGInterchange = GetTIFFTagInt(Env, 513, 0);
-    P.JPEGInterchangeLength = GetTIFFTagInt(Env, 514, 0);
-    GetTIFFTagString(Env, 305, P.Software);
+    P.TileWidth = GetTIFFTagInt(Env, tagTileWidth, -1);
+    P.TileLength = GetTIFFTagInt(Env, tagTileLength, -1);
+    P.Photometric = int(GetTIFFTagInt(Env, tagPhotometric, 2));
+    P.Planar = int(GetTIFFTagInt(Env, tagPlanarConfiguration, 1));
+    P.Orientation = int(GetTIFFTagInt(Env, tagOrientation, 1));
+    P.Compression = int(GetTIFFTagInt(Env, tagCompression, tcNone));
+    P.StripOffsets = GetTIFFTagArray(Env, tagStripOffsets);
+    P.StripCounts = GetTIFFTagArray(Env, tagStripByteCounts);
+    P.TileOffsets = GetTIFFTagArray(Env, tagTileOffsets);
+    P.TileCounts = GetTIFFTagArray(Env, tagTileByteCounts);
+    P.Predictor = int(GetTIFFTagInt(Env, tagPredictor, 1));
+    P.T4Options = int(GetTIFFTagInt(Env, tagT4Options, 0));
+    P.FillOrder = int(GetTIFFTagInt(Env, tagFillOrder, 1));
+    P.ExtraSamples = int(GetTIFFTagInt(Env, tagExtraSamples, 0));
+    P.JPEGProcess = int(GetTIFFTagInt(Env, tagJPEGProc, 0));
+    P.JPEGInterchange = GetTIFFTagInt(Env, tagJPEGInterchangeFormat, 0);
+    P.JPEGInterchangeLength = GetTIFFTagInt(Env, tagJPEGInterchangeFormatLength, 0);
+    GetTIFFTagString(Env, tagSoftware, P.Software);
     // A bilevel page that claims RGB is a fax page without its photometric tag: white is zero.
-    if (P.Samples == 1 && P.Bits == 1 && P.Compression >= 1 && P.Compression <= 4 && P.Photometric == 2)
+    if (P.Samples == 1 && P.Bits == 1 && P.Compression >= tcNone && P.Compression <= tcCCITTFax4 && P.Photometric == 2)
         P.Photometric = 0;
-    P.JPEGTables = GetTIFFTagData(Env, 347);
-    if (P.Photometric == 3 || FindTIFFTag(Env, 320) >= 0) {
+    P.JPEGTables = GetTIFFTagData(Env, tagJPEGTables);
+    if (P.Photometric == 3 || FindTIFFTag(Env, tagColorMap) >= 0) {
         const int entries = P.Bits >= 1 && P.Bits <= 8 ? 1 << P.Bits : 256;
-        const std::vector<int64_t> map = GetTIFFTagArray(Env, 320);
+        const std::vector<int64_t> map = GetTIFFTagArray(Env, tagColorMap);
         P.ColorMap.assign(256, TRGB{});
         if (map.size() >= size_t(entries) * 3) {
             for (int i = 0; i < entries; ++i)
@@ -530,15 +531,15 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     if (!Params)
         return;
     TIOParamsVals &p = *Params;
-    const std::vector<uint8_t> iptc = GetTIFFTagData(Env, 33723);
+    const std::vector<uint8_t> iptc = GetTIFFTagData(Env, tagIPTC);
     p.IPTCInfo.Clear();
     if (!iptc.empty())
         p.IPTCInfo.LoadFromBuffer(iptc.data(), int64_t(iptc.size()));
-    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, 32932);
+    const std::vector<uint8_t> annotations = GetTIFFTagData(Env, tagImagingAnnotation);
     p.ImagingAnnotations.Clear();
     if (!annotations.empty())
         p.ImagingAnnotations.LoadFromTIFFData(annotations.data(), int64_t(annotations.size()));
-    const std::vector<uint8_t> icc = GetTIFFTagData(Env, 34675);
+    const std::vector<uint8_t> icc = GetTIFFTagData(Env, tagICCProfile);
     p.InputICCProfile.Clear();
     if (!icc.empty())
         p.InputICCProfile.LoadFromBuffer(icc.data(), int64_t(icc.size()));
@@ -554,20 +555,20 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     else if (P.Photometric == 8)
         p.TIFFPhotometric = 7;
     p.TIFFPlanarConfig = P.Planar;
-    GetTIFFTagString(Env, 269, p.TIFFDocumentName);
-    GetTIFFTagString(Env, 270, p.TIFFImageDescription);
-    GetTIFFTagString(Env, 285, p.TIFFPageName);
-    p.TIFFPageNumber = int(GetTIFFTagElement(Env, 297, 0));
-    p.TIFFPageCount = int(GetTIFFTagElement(Env, 297, 1));
+    GetTIFFTagString(Env, tagDocumentName, p.TIFFDocumentName);
+    GetTIFFTagString(Env, tagImageDescription, p.TIFFImageDescription);
+    GetTIFFTagString(Env, tagPageName, p.TIFFPageName);
+    p.TIFFPageNumber = int(GetTIFFTagElement(Env, tagPageNumber, 0));
+    p.TIFFPageCount = int(GetTIFFTagElement(Env, tagPageNumber, 1));
     p.ColorMap = P.ColorMap;
     p.ColorMapCount = int(P.ColorMap.size());
-    const double unit = GetTIFFTagInt(Env, 296, 2) == 3 ? 2.54 : 1;
-    const double xres = GetTIFFTagRational(Env, 282), yres = GetTIFFTagRational(Env, 283);
+    const double unit = GetTIFFTagInt(Env, tagResolutionUnit, 2) == 3 ? 2.54 : 1;
+    const double xres = GetTIFFTagRational(Env, tagXResolution), yres = GetTIFFTagRational(Env, tagYResolution);
     const int dpiX = int(std::clamp(xres * unit, 0.0, 1e6)), dpiY = int(std::clamp(yres * unit, 0.0, 1e6));
     p.SetDPIX(dpiX ? dpiX : DefaultDPIX);
     p.SetDPIY(dpiY ? dpiY : DefaultDPIY);
-    p.TIFFXPosition = int(std::clamp(GetTIFFTagRational(Env, 286) * unit, -1e9, 1e9));
-    p.TIFFYPosition = int(std::clamp(GetTIFFTagRational(Env, 287) * unit, -1e9, 1e9));
+    p.TIFFXPosition = int(std::clamp(GetTIFFTagRational(Env, tagXPosition) * unit, -1e9, 1e9));
+    p.TIFFYPosition = int(std::clamp(GetTIFFTagRational(Env, tagYPosition) * unit, -1e9, 1e9));
 }
 
 } // namespace
@@ -602,15 +603,14 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     const int64_t base = HeaderAtPosition ? Stream.Position() : 0;
     uint8_t head[8];
     if (Stream.Read(head, 8) != 8 || !((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) {
-        Progress.Abort();
+        Progress.Fail("No TIFF header");
         return;
     }
     TIFFTagEnvironment env;
     env.Intel = head[0] == 'I';
     env.Stream = &Stream;
     env.Base = base;
-    const int64_t first = env.Intel ? head[4] | head[5] << 8 | head[6] << 16 | int64_t(head[7]) << 24
-                                    : head[7] | head[6] << 8 | head[5] << 16 | int64_t(head[4]) << 24;
+    const int64_t first = U32At(head, 4, env.Intel);
     if (first == 0)
         return;
     if (!ReadIFDChain(Params ? Params->TIFFImageIndex : -1, first, env, PageCount))
@@ -620,7 +620,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
         // The EXIF data of the structure (its reader walks from the same header); the page's own tags
         // read next take precedence.
         Params->ResetEXIF();
-        if (GetTIFFTagInt(env, 34665, 0) > 0) {
+        if (GetTIFFTagInt(env, tagExifIFD, 0) > 0) {
             const int64_t at = Stream.Position();
             Stream.SetPosition(base);
             LoadEXIFFromTIFFStream(Stream, *Params);
@@ -631,17 +631,17 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     bool badBits = false;
     ReadTags(env, page, Params, PageCount, badBits);
     if (badBits) {
-        Progress.Abort();
+        Progress.Fail("The page's bits per sample are not supported");
         return;
     }
     if ((page.Width == 0 || page.Height == 0) && !ThumbnailMode) {
-        Progress.Abort();
+        Progress.Fail("The page has no width or no height");
         return;
     }
-    if (page.Compression == 5) {
+    if (page.Compression == tcLZW) {
         page.LZW = Params && Params->TIFFLZWDecoder ? Params->TIFFLZWDecoder : TIFFDecodeProc;
         if (!page.LZW) {
-            Progress.Abort();
+            Progress.Fail("No LZW decoder is installed");
             return;
         }
     }
@@ -650,7 +650,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     TIOParamsVals &params = *Params;
     TPxBitmap &bitmap = *Bitmap;
     TPxRowAccessScope access(bitmap, pxaWrite);
-    if (page.Compression == 6 && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
+    if (page.Compression == tcOldJPEG && page.JPEGProcess < 2 && page.JPEGInterchange > 0) {
         ReadOldJPEG(page, bitmap, Stream, base, Progress);
         // The interchange stream knows the picture's size better than the page's tags.
         params.Width = bitmap.Width();
@@ -659,7 +659,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
         if (page.Width <= 0 || page.Height <= 0 ||
             (ThumbnailMode && (page.Width > ThumbnailSide || page.Height > ThumbnailSide)) || page.Samples < 1 ||
             page.Bits < 1 || page.Bits > 16) {
-            Progress.Abort();
+            Progress.Fail("The page's size or samples are not supported");
             return;
         }
         try {
@@ -668,7 +668,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
             if (page.TileWidth > 0 && page.TileLength > 0)
                 pximage::CheckImageSize(page.TileWidth, page.TileLength, int64_t(page.Samples) * page.Bits);
             if (!WithinData(page, Stream.Size() - base)) {
-                Progress.Abort();
+                Progress.Fail("The page's data lies outside the file");
                 return;
             }
             bitmap.RemoveAlphaChannel();
@@ -702,8 +702,8 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
                 Unpremultiply(bitmap, *alpha);
             if (alpha)
                 alpha->UpdateOpaqueFlag();
-        } catch (const EPxImageLimit &) {
-            Progress.Abort();
+        } catch (const EPxImageLimit &e) {
+            Progress.Fail(e.Message());
             return;
         }
     }

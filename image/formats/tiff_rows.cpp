@@ -1,5 +1,6 @@
 #include "image/formats/tiff_rows.h"
 
+#include "image/core/meta/tiff_tags.h"
 #include "image/core/util/image_limits.h"
 #include "image/formats/fax_coding.h"
 
@@ -18,9 +19,9 @@ TTIFFStripDecoder::TTIFFStripDecoder(const TTIFFVars &Vars, const uint8_t *Data,
     FRow.assign(size_t(std::max({FStored * 2, samples, FStored}) + 8), 0);
     // Group 3 2-D and Group 4 strips keep their reference row in the decoder, from row to row.
     const TFaxFillOrder order = Vars.FillOrder == 2 ? foLsbFirst : foMsbFirst;
-    if (Vars.Compression == 3 && (Vars.T4Options & 1))
+    if (Vars.Compression == tcCCITTFax3 && (Vars.T4Options & 1))
         FFax2D = std::make_unique<TFaxDecoder2D>(FData, FLength, fmGroup3, order, Vars.Width);
-    else if (Vars.Compression == 4)
+    else if (Vars.Compression == tcCCITTFax4)
         FFax2D = std::make_unique<TFaxDecoder2D>(FData, FLength, Vars.T4Options & 4 ? fmGroup3 : fmGroup4, order,
                                                  Vars.Width);
 }
@@ -32,7 +33,7 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
     const TFaxFillOrder order = FVars.FillOrder == 2 ? foLsbFirst : foMsbFirst;
     uint8_t *row = FRow.data();
     switch (FVars.Compression) {
-    case 1: {
+    case tcNone: {
         const int64_t have = std::clamp<int64_t>(FLength - FPosition, 0, FStored);
         if (have > 0)
             std::memcpy(row, FData + FPosition, size_t(have));
@@ -40,19 +41,19 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
         FPosition += FStored;
         break;
     }
-    case 2: {
+    case tcCCITTRLE: {
         const int64_t at = std::min(FPosition, FLength);
         FPosition = at + CCITTDecodeRowMH(row, FData + at, FLength - at, order, width);
         break;
     }
-    case 3:
-    case 4:
+    case tcCCITTFax3:
+    case tcCCITTFax4:
         if (FFax2D)
             FFax2D->DecodeRow(row);
         else
             FPosition = CCITTDecodeRow1D(row, FData, FLength, order, FPosition, width);
         break;
-    case 5: {
+    case tcLZW: {
         if (!FVars.LZWDecoder || FStored > INT32_MAX)
             return nullptr;
         const uint8_t *decoded = FVars.LZWDecoder(FData ? FData : row, FLength, int(FStored), FLZW);
@@ -61,7 +62,7 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
         std::memcpy(row, decoded, size_t(FStored));
         break;
     }
-    case 32773: {
+    case tcPackBits: {
         std::memset(row, 0, size_t(FStored));
         const int64_t at = std::min(FPosition, FLength);
         FPosition = at + PackBitsDecode(FData + at, FLength - at, row, FStored);
@@ -79,7 +80,7 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
             row[2 * i] = uint8_t(b >> 4);
             row[2 * i + 1] = uint8_t(b & 15);
         }
-    } else if (bits >= 2 && bits <= 7 && (FVars.Compression < 2 || FVars.Compression > 4)) {
+    } else if (bits >= 2 && bits <= 7 && (FVars.Compression < tcCCITTRLE || FVars.Compression > tcCCITTFax4)) {
         std::vector<uint8_t> packed(row, row + FStored);
         for (int64_t i = 0; i < samples; ++i) {
             const int64_t bit = i * bits;
@@ -88,7 +89,7 @@ const uint8_t *TTIFFStripDecoder::DecompressTIFFRow() {
             row[i] = uint8_t((two >> (16 - (bit & 7) - bits)) & ((1u << bits) - 1));
         }
     }
-    if (FVars.Predictor == 2 && FVars.Compression == 5) {
+    if (FVars.Predictor == 2 && FVars.Compression == tcLZW) {
         const int spp = FVars.SamplesPerPixel;
         if (bits == 8 && spp == 3) {
             // The three running sums stay in registers: the common RGB case at full speed.

@@ -5,6 +5,7 @@
 // 4-bit grey scaled to 0..240. Bilevel rows stay packed, as the fax decoders give them (1 = white).
 #pragma once
 
+#include "image/core/meta/tiff_tags.h"
 #include "image/formats/tiff_lzw.h"
 #include "image/formats/tiff_packbits.h"
 
@@ -19,7 +20,7 @@ struct TTIFFVars {
     int Width = 0;
     int BitsPerSample = 1;
     int SamplesPerPixel = 1; // 1 for one plane of a planar page
-    int Compression = 1;
+    int Compression = tcNone;
     int Photometric = 0;
     int FillOrder = 1;
     int T4Options = 0;

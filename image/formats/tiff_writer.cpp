@@ -3,14 +3,15 @@
 #include "image/core/proc/colour_reduce.h"
 #include "image/core/proc/quantizer.h"
 #include "image/core/util/utility.h"
+#include "image/formats/color_row_converter.h"
 #include "image/formats/exif_block.h"
 #include "image/formats/fax_coding.h"
 #include "image/formats/io_params.h"
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/progress.h"
 #include "image/formats/tiff_codec.h"
-#include "image/formats/color_row_converter.h"
 #include "image/formats/tiff_packbits.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
@@ -35,39 +36,38 @@ class TDirectory {
   public:
     TDirectory(TStream &Stream, bool &Abort) : S(Stream), FAbort(Abort) {}
 
-    void Long(uint16_t Tag, uint32_t V) { FEntries[Tag] = {4, 1, V}; }
-    void Short(uint16_t Tag, uint32_t V) { FEntries[Tag] = {3, 1, V & 0xFFFF}; }
+    void Long(uint16_t Tag, uint32_t V) { FEntries[Tag] = {tiffLong, 1, V}; }
+    void Short(uint16_t Tag, uint32_t V) { FEntries[Tag] = {tiffShort, 1, V & 0xFFFF}; }
     void Shorts(uint16_t Tag, const std::vector<uint32_t> &V) {
         if (V.size() <= 2) {
-            FEntries[Tag] = {3, uint32_t(V.size()), (V.empty() ? 0 : V[0] & 0xFFFF) | (V.size() > 1 ? V[1] << 16 : 0)};
+            FEntries[Tag] = {tiffShort, uint32_t(V.size()),
+                             (V.empty() ? 0 : V[0] & 0xFFFF) | (V.size() > 1 ? V[1] << 16 : 0)};
             return;
         }
-        std::vector<uint8_t> b;
+        TByteWriter b;
         for (uint32_t v : V)
-            b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8));
-        FEntries[Tag] = {3, uint32_t(V.size()), Put(b)};
+            b.Le16(v);
+        FEntries[Tag] = {tiffShort, uint32_t(V.size()), Put(b.Bytes)};
     }
     void Longs(uint16_t Tag, const std::vector<uint32_t> &V) {
         if (V.size() == 1) {
             Long(Tag, V[0]);
             return;
         }
-        std::vector<uint8_t> b;
+        TByteWriter b;
         for (uint32_t v : V)
-            for (int i = 0; i < 4; ++i)
-                b.push_back(uint8_t(v >> (8 * i)));
-        FEntries[Tag] = {4, uint32_t(V.size()), Put(b)};
+            b.Le32(v);
+        FEntries[Tag] = {tiffLong, uint32_t(V.size()), Put(b.Bytes)};
     }
     void Rationals(uint16_t Tag, const double *V, int N) {
-        std::vector<uint8_t> b;
+        TByteWriter b;
         for (int k = 0; k < N; ++k) {
             int32_t num, den;
             DoubleToTIFFRational(V[k], num, den);
-            for (uint32_t v : {uint32_t(num), uint32_t(den)})
-                for (int i = 0; i < 4; ++i)
-                    b.push_back(uint8_t(v >> (8 * i)));
+            b.Le32(uint32_t(num));
+            b.Le32(uint32_t(den));
         }
-        FEntries[Tag] = {5, uint32_t(N), Put(b)};
+        FEntries[Tag] = {tiffRational, uint32_t(N), Put(b.Bytes)};
     }
     void Rational(uint16_t Tag, double V) { Rationals(Tag, &V, 1); }
     void ASCII(uint16_t Tag, const AnsiString &Text) {
@@ -75,16 +75,13 @@ class TDirectory {
             return;
         std::vector<uint8_t> b(Text.begin(), Text.end());
         b.push_back(0);
-        Bytes(Tag, 2, b, uint32_t(b.size()));
+        Bytes(Tag, tiffAscii, b, uint32_t(b.size()));
     }
     void Bytes(uint16_t Tag, uint16_t Type, const std::vector<uint8_t> &B, uint32_t Count) {
         if (B.empty())
             return;
         if (B.size() <= 4) {
-            uint32_t v = 0;
-            for (size_t i = 0; i < B.size(); ++i)
-                v |= uint32_t(B[i]) << (8 * i);
-            FEntries[Tag] = {Type, Count, v};
+            FEntries[Tag] = {Type, Count, Le32At(B, 0)}; // the bytes in the value field
             return;
         }
         FEntries[Tag] = {Type, Count, Put(B)};
@@ -96,18 +93,16 @@ class TDirectory {
         if (S.Position() % 2)
             Raw({0});
         const auto at = uint32_t(S.Position());
-        std::vector<uint8_t> b;
-        b.push_back(uint8_t(FEntries.size())), b.push_back(uint8_t(FEntries.size() >> 8));
+        TByteWriter b;
+        b.Le16(uint32_t(FEntries.size()));
         for (const auto &[tag, e] : FEntries) {
-            b.push_back(uint8_t(tag)), b.push_back(uint8_t(tag >> 8));
-            b.push_back(uint8_t(e.Type)), b.push_back(uint8_t(e.Type >> 8));
-            for (uint32_t v : {e.Count, e.Value})
-                for (int i = 0; i < 4; ++i)
-                    b.push_back(uint8_t(v >> (8 * i)));
+            b.Le16(tag);
+            b.Le16(e.Type);
+            b.Le32(e.Count);
+            b.Le32(e.Value);
         }
-        for (int i = 0; i < 4; ++i)
-            b.push_back(0);
-        Raw(b);
+        b.Le32(0); // no next directory yet
+        Raw(b.Bytes);
         return at;
     }
 
@@ -130,67 +125,69 @@ class TDirectory {
     }
 };
 
-// The EXIF tags of the main directory and the EXIF directory (its position in tag 34665).
+// The EXIF tags of the main directory and the EXIF directory (its position in the EXIF directory tag).
 void WriteTIFFTags(TDirectory &Main, TStream &Stream, const TIOParamsVals &P, bool &Abort) {
-    Main.ASCII(270, P.EXIFImageDescription);
+    Main.ASCII(tagImageDescription, P.EXIFImageDescription);
     if (std::trunc(P.EXIFXResolution) != 0)
-        Main.Rational(282, std::trunc(P.EXIFXResolution));
+        Main.Rational(tagXResolution, std::trunc(P.EXIFXResolution));
     if (std::trunc(P.EXIFYResolution) != 0)
-        Main.Rational(283, std::trunc(P.EXIFYResolution));
-    Main.Short(274, uint32_t(P.TIFFOrientation));
-    Main.Short(296, 2);
-    Main.ASCII(305, P.EXIFSoftware);
-    Main.ASCII(271, P.EXIFMake);
-    Main.ASCII(272, P.EXIFModel);
-    Main.ASCII(306, P.EXIFDateTime);
-    Main.Rationals(318, P.EXIFWhitePoint, 2);
-    Main.Short(531, uint32_t(P.EXIFYCbCrPositioning));
-    Main.Rationals(319, P.EXIFPrimaryChromaticities, 6);
-    Main.Rationals(529, P.EXIFYCbCrCoefficients, 3);
-    Main.Rationals(532, P.EXIFReferenceBlackWhite, 6);
-    Main.ASCII(33432, P.EXIFCopyright);
+        Main.Rational(tagYResolution, std::trunc(P.EXIFYResolution));
+    Main.Short(tagOrientation, uint32_t(P.TIFFOrientation));
+    Main.Short(tagResolutionUnit, 2);
+    Main.ASCII(tagSoftware, P.EXIFSoftware);
+    Main.ASCII(tagMake, P.EXIFMake);
+    Main.ASCII(tagModel, P.EXIFModel);
+    Main.ASCII(tagDateTime, P.EXIFDateTime);
+    Main.Rationals(tagWhitePoint, P.EXIFWhitePoint, 2);
+    Main.Short(tagYCbCrPositioning, uint32_t(P.EXIFYCbCrPositioning));
+    Main.Rationals(tagPrimaryChromaticities, P.EXIFPrimaryChromaticities, 6);
+    Main.Rationals(tagYCbCrCoefficients, P.EXIFYCbCrCoefficients, 3);
+    Main.Rationals(tagReferenceBlackWhite, P.EXIFReferenceBlackWhite, 6);
+    Main.ASCII(tagCopyright, P.EXIFCopyright);
 
     TDirectory ex(Stream, Abort);
-    ex.Rational(33434, P.EXIFExposureTime);
-    ex.Rational(33437, P.EXIFFNumber);
-    ex.Short(34850, uint32_t(P.EXIFExposureProgram));
-    ex.Shorts(34855, {uint32_t(P.EXIFISOSpeedRatings[0]), uint32_t(P.EXIFISOSpeedRatings[1])});
+    ex.Rational(tagExposureTime, P.EXIFExposureTime);
+    ex.Rational(tagFNumber, P.EXIFFNumber);
+    ex.Short(tagExposureProgram, uint32_t(P.EXIFExposureProgram));
+    ex.Shorts(tagISOSpeedRatings, {uint32_t(P.EXIFISOSpeedRatings[0]), uint32_t(P.EXIFISOSpeedRatings[1])});
     auto version = [&](uint16_t Tag, const AnsiString &Text) {
         const AnsiString v = Text.substr(0, 4);
-        ex.Bytes(Tag, 7, std::vector<uint8_t>(v.begin(), v.end()), uint32_t(v.size()));
+        ex.Bytes(Tag, tiffUndefined, std::vector<uint8_t>(v.begin(), v.end()), uint32_t(v.size()));
     };
-    version(36864, P.EXIFExifVersion);
-    ex.ASCII(36867, P.EXIFDateTimeOriginal);
-    ex.ASCII(36868, P.EXIFDateTimeDigitized);
+    version(tagExifVersion, P.EXIFExifVersion);
+    ex.ASCII(tagDateTimeOriginal, P.EXIFDateTimeOriginal);
+    ex.ASCII(tagDateTimeDigitized, P.EXIFDateTimeDigitized);
     const double rationals[] = {P.EXIFCompressedBitsPerPixel, P.EXIFShutterSpeedValue, P.EXIFApertureValue,
                                 P.EXIFBrightnessValue,        P.EXIFExposureBiasValue, P.EXIFMaxApertureValue,
                                 P.EXIFSubjectDistance};
-    const uint16_t rationalTags[] = {37122, 37377, 37378, 37379, 37380, 37381, 37382};
+    const uint16_t rationalTags[] = {tagCompressedBitsPerPixel, tagShutterSpeedValue, tagApertureValue,
+                                     tagBrightnessValue,        tagExposureBiasValue, tagMaxApertureValue,
+                                     tagSubjectDistance};
     for (int i = 0; i < 7; ++i)
         ex.Rational(rationalTags[i], rationals[i]);
-    ex.Short(37383, uint32_t(P.EXIFMeteringMode));
-    ex.Short(37384, uint32_t(P.EXIFLightSource));
-    ex.Short(37385, uint32_t(P.EXIFFlash));
-    ex.Rational(37386, P.EXIFFocalLength);
-    ex.ASCII(37520, P.EXIFSubsecTime);
-    ex.ASCII(37521, P.EXIFSubsecTimeOriginal);
-    ex.ASCII(37522, P.EXIFSubsecTimeDigitized);
-    version(40960, P.EXIFFlashPixVersion);
-    ex.Short(40961, uint32_t(P.EXIFColorSpace));
-    ex.Short(40962, uint32_t(P.EXIFExifImageWidth));
-    ex.Short(40963, uint32_t(P.EXIFExifImageHeight));
-    ex.ASCII(40964, P.EXIFRelatedSoundFile);
-    ex.Rational(41486, P.EXIFFocalPlaneXResolution);
-    ex.Rational(41487, P.EXIFFocalPlaneYResolution);
-    ex.Short(41488, uint32_t(P.EXIFFocalPlaneResolutionUnit));
-    ex.Rational(41493, P.EXIFExposureIndex);
-    ex.Short(41495, uint32_t(P.EXIFSensingMethod));
-    ex.Short(41728, uint32_t(P.EXIFFileSource));
-    ex.Short(41729, uint32_t(P.EXIFSceneType));
+    ex.Short(tagMeteringMode, uint32_t(P.EXIFMeteringMode));
+    ex.Short(tagLightSource, uint32_t(P.EXIFLightSource));
+    ex.Short(tagFlash, uint32_t(P.EXIFFlash));
+    ex.Rational(tagFocalLength, P.EXIFFocalLength);
+    ex.ASCII(tagSubsecTime, P.EXIFSubsecTime);
+    ex.ASCII(tagSubsecTimeOriginal, P.EXIFSubsecTimeOriginal);
+    ex.ASCII(tagSubsecTimeDigitized, P.EXIFSubsecTimeDigitized);
+    version(tagFlashpixVersion, P.EXIFFlashPixVersion);
+    ex.Short(tagColorSpace, uint32_t(P.EXIFColorSpace));
+    ex.Short(tagPixelXDimension, uint32_t(P.EXIFExifImageWidth));
+    ex.Short(tagPixelYDimension, uint32_t(P.EXIFExifImageHeight));
+    ex.ASCII(tagRelatedSoundFile, P.EXIFRelatedSoundFile);
+    ex.Rational(tagFocalPlaneXResolution, P.EXIFFocalPlaneXResolution);
+    ex.Rational(tagFocalPlaneYResolution, P.EXIFFocalPlaneYResolution);
+    ex.Short(tagFocalPlaneResolutionUnit, uint32_t(P.EXIFFocalPlaneResolutionUnit));
+    ex.Rational(tagExposureIndex, P.EXIFExposureIndex);
+    ex.Short(tagSensingMethod, uint32_t(P.EXIFSensingMethod));
+    ex.Short(tagFileSource, uint32_t(P.EXIFFileSource));
+    ex.Short(tagSceneType, uint32_t(P.EXIFSceneType));
     if (!P.EXIFUserComment.empty()) {
         AnsiString code = P.EXIFUserCommentCode;
         code.resize(8, '\0');
-        ex.ASCII(37510, code + P.EXIFUserComment);
+        ex.ASCII(tagUserComment, code + P.EXIFUserComment);
     }
     // The maker note block: its offsets count from its own start, so they move by its position.
     TMemoryStream &note = *P.EXIFMakerNote->Data();
@@ -200,21 +197,11 @@ void WriteTIFFTags(TDirectory &Main, TStream &Stream, const TIOParamsVals &P, bo
         if (Stream.Position() % 2)
             ex.Raw({0});
         const auto at = uint32_t(Stream.Position());
-        const size_t n = b[0] | b[1] << 8;
-        for (size_t i = 0; i < n && 2 + 12 * i + 12 <= b.size(); ++i) {
-            uint8_t *e = &b[2 + 12 * i];
-            const int64_t size =
-                int64_t(e[4] | e[5] << 8 | e[6] << 16 | uint32_t(e[7]) << 24) * TIFFTypeSize(e[2] | e[3] << 8);
-            if (size > 4) {
-                const uint32_t v = (e[8] | e[9] << 8 | e[10] << 16 | uint32_t(e[11]) << 24) + at;
-                for (int k = 0; k < 4; ++k)
-                    e[8 + k] = uint8_t(v >> (8 * k));
-            }
-        }
+        RelocateTagBlock(b, at);
         ex.Raw(b);
-        ex.Set(37500, TEntry{7, uint32_t(b.size()), at});
+        ex.Set(tagMakerNote, TEntry{tiffUndefined, uint32_t(b.size()), at});
     }
-    Main.Long(34665, ex.Write());
+    Main.Long(tagExifIFD, ex.Write());
 }
 
 struct TWriter {
@@ -222,7 +209,7 @@ struct TWriter {
     TIOParamsVals &Params;
     TProgressRecord &Progress;
     bool Abort = false;
-    int Compression = 1;
+    int Compression = tcNone;
     bool Predictor = false;
     bool T4TwoD = false;
     TKind Kind = TKind::RGB;
@@ -312,22 +299,22 @@ struct TStripCoder {
 
     void Row(const std::vector<uint8_t> &R, int Width) {
         switch (W.Compression) {
-        case 2:
+        case tcCCITTRLE:
             CCITTEncodeRowMH(R.data(), Width, &S, W.Abort);
             break;
-        case 3:
+        case tcCCITTFax3:
             if (W.T4TwoD)
                 CCITTEncodeRowG3_2D(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             else
                 CCITTEncodeRowG3(R.data(), Width, &S, W.Abort, PendingBits, PendingByte);
             break;
-        case 4:
+        case tcCCITTFax4:
             CCITTEncodeRowG4(R.data(), Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             break;
-        case 5:
+        case tcLZW:
             W.LZW(R.data(), int64_t(R.size()), &S, LZW);
             break;
-        case 32773:
+        case tcPackBits:
             PackBitsEncode(R.data(), int64_t(R.size()), &S, W.Abort);
             break;
         default:
@@ -339,16 +326,16 @@ struct TStripCoder {
 
     void FinishTIFFStrip(int Width) {
         switch (W.Compression) {
-        case 3:
+        case tcCCITTFax3:
             if (W.T4TwoD)
                 CCITTEncodeRowG3_2D(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             else
                 CCITTEncodeRowG3(nullptr, Width, &S, W.Abort, PendingBits, PendingByte);
             break;
-        case 4:
+        case tcCCITTFax4:
             CCITTEncodeRowG4(nullptr, Width, &S, W.Abort, Reference, PendingBits, PendingByte);
             break;
-        case 5:
+        case tcLZW:
             if (LZW)
                 W.LZW(nullptr, 0, &S, LZW);
             break;
@@ -362,15 +349,15 @@ struct TStripCoder {
 
 void WriteTIFFImage(TStream &S, TPxBitmap &B, TDirectory &Dir, TWriter &W) {
     const int h = B.Height(), w = B.Width();
-    if (W.Compression == 7) {
+    if (W.Compression == tcJPEG) {
         TIOParamsVals jpeg;
         jpeg.JPEGQuality = W.Params.TIFFJPEGQuality;
         jpeg.JPEGColorSpace = W.Params.TIFFJPEGColorSpace;
         const auto at = uint32_t(S.Position());
         WriteJPEGStream(S, B, jpeg, W.Progress);
-        Dir.Long(278, uint32_t(h));
-        Dir.Long(273, at);
-        Dir.Long(279, uint32_t(S.Position() - at));
+        Dir.Long(tagRowsPerStrip, uint32_t(h));
+        Dir.Long(tagStripOffsets, at);
+        Dir.Long(tagStripByteCounts, uint32_t(S.Position() - at));
         return;
     }
     const int64_t rowLength = B.RowLength();
@@ -396,9 +383,9 @@ void WriteTIFFImage(TStream &S, TPxBitmap &B, TDirectory &Dir, TWriter &W) {
             start = S.Position();
         }
     }
-    Dir.Long(278, uint32_t(rowsPerStrip));
-    Dir.Longs(273, offsets);
-    Dir.Longs(279, counts);
+    Dir.Long(tagRowsPerStrip, uint32_t(rowsPerStrip));
+    Dir.Longs(tagStripOffsets, offsets);
+    Dir.Longs(tagStripByteCounts, counts);
 }
 
 } // namespace
@@ -494,25 +481,27 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     case 2:
     case 3:
     case 4:
-        w.Compression = Params.TIFFCompression == 1 ? 2 : Params.TIFFCompression == 4 ? 4 : 3;
+        w.Compression = Params.TIFFCompression == 1   ? tcCCITTRLE
+                        : Params.TIFFCompression == 4 ? tcCCITTFax4
+                                                      : tcCCITTFax3;
         w.T4TwoD = Params.TIFFCompression == 3;
         w.Kind = TKind::WhiteIsZero;
         break;
     case 5:
         w.LZW = Params.TIFFLZWEncoder ? Params.TIFFLZWEncoder : TIFFEncodeProc;
-        w.Compression = w.LZW ? 5 : 1;
+        w.Compression = w.LZW ? tcLZW : tcNone;
         w.Predictor = w.LZW != nullptr;
         break;
     case 7:
-        w.Compression = 7;
+        w.Compression = tcJPEG;
         switch (Params.TIFFJPEGColorSpace) {
-        case 1:
+        case jpegGrey:
             w.Kind = TKind::BlackIsZero;
             break;
-        case 2:
+        case jpegYCbCr:
             w.Kind = TKind::YCbCr;
             break;
-        case 3:
+        case jpegCMYK:
             w.Kind = TKind::CMYK;
             break;
         default:
@@ -521,41 +510,41 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
         }
         break;
     case 8:
-        w.Compression = 32773;
+        w.Compression = tcPackBits;
         break;
     default:
-        w.Compression = 1;
+        w.Compression = tcNone;
         break;
     }
-    const bool ccitt = w.Compression >= 2 && w.Compression <= 4;
+    const bool ccitt = w.Compression >= tcCCITTRLE && w.Compression <= tcCCITTFax4;
     // Bilevel pictures are not JPEG coded: they go uncompressed.
-    if (bmp && w.Compression == 7 && bmp->PixelFormat() == px1g) {
-        w.Compression = 1;
+    if (bmp && w.Compression == tcJPEG && bmp->PixelFormat() == px1g) {
+        w.Compression = tcNone;
         w.Kind = TKind::BlackIsZero;
     }
     if (bmp && ccitt && bmp->PixelFormat() != px1g) {
-        w.Compression = 1;
+        w.Compression = tcNone;
         w.Kind = TKind::BlackIsZero;
     }
-    if (w.Compression == 7 && bmp && bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != px1g)
+    if (w.Compression == tcJPEG && bmp && bmp->PixelFormat() != px24RGB && bmp->PixelFormat() != px1g)
         copyAs(px24RGB);
-    if (w.Compression == 7 && bmp && bmp->PixelFormat() == px24RGB) {
+    if (w.Compression == tcJPEG && bmp && bmp->PixelFormat() == px24RGB) {
         // The JPEG strip carries its own samples: grey, YCbCr, RGB or CMYK.
         spp = w.Kind == TKind::BlackIsZero ? 1 : w.Kind == TKind::CMYK ? 4 : 3;
         bits = 8;
         w.Bits = 8;
     }
     // Grey and palette rows of a colour picture come from the quantizer; without one they are RGB.
-    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != 7 && !w.Quantizer &&
+    if (bmp && bmp->PixelFormat() == px24RGB && w.Compression != tcJPEG && !w.Quantizer &&
         (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette || w.Kind == TKind::WhiteIsZero)) {
         w.Kind = TKind::RGB;
         phot = 2, spp = 3, bits = w.Bits = 8;
     }
     w.Predictor = w.Predictor && bits == 8 && spp == 3 && w.Kind == TKind::RGB && bmp &&
-                  bmp->PixelFormat() == px24RGB && w.Compression == 5;
+                  bmp->PixelFormat() == px24RGB && w.Compression == tcLZW;
     // A picture with transparency keeps it (unassociated, as the bitmap holds straight colours).
     w.Alpha = bmp && bmp->PixelFormat() == px24RGB && bmp->HasAlphaChannel() && w.Kind == TKind::RGB &&
-              (w.Compression == 1 || w.Compression == 5 || w.Compression == 32773);
+              (w.Compression == tcNone || w.Compression == tcLZW || w.Compression == tcPackBits);
     if (w.Alpha)
         spp = 4;
 
@@ -565,52 +554,52 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
     if (Params.EXIFPresent) {
         WriteTIFFTags(dir, Stream, Params, w.Abort);
     } else {
-        dir.ASCII(270, Params.TIFFImageDescription);
+        dir.ASCII(tagImageDescription, Params.TIFFImageDescription);
         // A resolution of 0 is not valid TIFF: the library's default stands in for a record without one.
-        dir.Rational(282, Params.DpiX > 0 ? Params.DpiX : DefaultDPIX);
-        dir.Rational(283, Params.DpiY > 0 ? Params.DpiY : DefaultDPIY);
-        dir.Short(296, 2);
+        dir.Rational(tagXResolution, Params.DpiX > 0 ? Params.DpiX : DefaultDPIX);
+        dir.Rational(tagYResolution, Params.DpiY > 0 ? Params.DpiY : DefaultDPIY);
+        dir.Short(tagResolutionUnit, 2);
     }
     if (bmp && !bmp->IsEmpty()) {
         TPxBitmap &b = *bmp;
         const TPxPixelFormat f = b.PixelFormat();
-        dir.Long(256, uint32_t(b.Width()));
-        dir.Long(257, uint32_t(b.Height()));
+        dir.Long(tagImageWidth, uint32_t(b.Width()));
+        dir.Long(tagImageLength, uint32_t(b.Height()));
         int samples;
         if (f == px1g) {
-            dir.Short(258, 1);
+            dir.Short(tagBitsPerSample, 1);
             samples = 1;
         } else if (f == pxRGB48) {
-            dir.Shorts(258, {16, 16, 16});
+            dir.Shorts(tagBitsPerSample, {16, 16, 16});
             samples = 3;
         } else if (w.Kind == TKind::BlackIsZero || w.Kind == TKind::Palette) {
-            dir.Short(258, uint32_t(bits));
+            dir.Short(tagBitsPerSample, uint32_t(bits));
             samples = 1;
         } else if (w.Kind == TKind::CMYK) {
-            dir.Shorts(258, {8, 8, 8, 8});
+            dir.Shorts(tagBitsPerSample, {8, 8, 8, 8});
             samples = 4;
         } else if (w.Alpha) {
-            dir.Shorts(258, {8, 8, 8, 8});
+            dir.Shorts(tagBitsPerSample, {8, 8, 8, 8});
             samples = 4;
         } else {
-            dir.Shorts(258, {8, 8, 8});
+            dir.Shorts(tagBitsPerSample, {8, 8, 8});
             samples = 3;
         }
-        dir.Short(259, uint32_t(w.Compression));
+        dir.Short(tagCompression, uint32_t(w.Compression));
         if (f == px1g)
-            dir.Short(262, w.Kind == TKind::WhiteIsZero ? 0 : 1);
+            dir.Short(tagPhotometric, w.Kind == TKind::WhiteIsZero ? 0 : 1);
         else
-            dir.Short(262, w.Kind == TKind::BlackIsZero ? 1
-                           : w.Kind == TKind::Palette   ? 3
-                           : w.Kind == TKind::CMYK      ? 5
-                           : w.Kind == TKind::YCbCr     ? 6
-                           : w.Kind == TKind::Lab       ? 8
-                                                        : 2);
-        dir.ASCII(269, Params.TIFFDocumentName);
-        if (w.Compression >= 2 && w.Compression <= 4) {
-            dir.Short(266, 1);
-            dir.Short(284, 1);
-            dir.Short(327, 0);
+            dir.Short(tagPhotometric, w.Kind == TKind::BlackIsZero ? 1
+                                      : w.Kind == TKind::Palette   ? 3
+                                      : w.Kind == TKind::CMYK      ? 5
+                                      : w.Kind == TKind::YCbCr     ? 6
+                                      : w.Kind == TKind::Lab       ? 8
+                                                                   : 2);
+        dir.ASCII(tagDocumentName, Params.TIFFDocumentName);
+        if (w.Compression >= tcCCITTRLE && w.Compression <= tcCCITTFax4) {
+            dir.Short(tagFillOrder, 1);
+            dir.Short(tagPlanarConfiguration, 1);
+            dir.Short(tagCleanFaxData, 0);
         }
         {
             TPxRowAccessScope access(b, pxaRead);
@@ -620,21 +609,21 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
             Progress.Abort();
             return 1;
         }
-        dir.Short(277, uint32_t(samples));
+        dir.Short(tagSamplesPerPixel, uint32_t(samples));
         if (w.Alpha)
-            dir.Short(338, 2);
+            dir.Short(tagExtraSamples, 2);
         if (w.Predictor)
-            dir.Short(317, 2);
-        dir.ASCII(285, Params.TIFFPageName);
+            dir.Short(tagPredictor, 2);
+        dir.ASCII(tagPageName, Params.TIFFPageName);
         if (Params.TIFFXPosition)
-            dir.Rational(286, std::nearbyint(Params.TIFFXPosition * 10000.0) / 10000);
+            dir.Rational(tagXPosition, std::nearbyint(Params.TIFFXPosition * 10000.0) / 10000);
         if (Params.TIFFYPosition)
-            dir.Rational(287, std::nearbyint(Params.TIFFYPosition * 10000.0) / 10000);
-        if (w.Compression == 3)
-            dir.Long(292, w.T4TwoD ? 1 : 0);
-        if (w.Compression == 3 || w.Compression == 4)
-            dir.Long(293, 0);
-        dir.Long(254, 0);
+            dir.Rational(tagYPosition, std::nearbyint(Params.TIFFYPosition * 10000.0) / 10000);
+        if (w.Compression == tcCCITTFax3)
+            dir.Long(tagT4Options, w.T4TwoD ? 1 : 0);
+        if (w.Compression == tcCCITTFax3 || w.Compression == tcCCITTFax4)
+            dir.Long(tagT6Options, 0);
+        dir.Long(tagNewSubfileType, 0);
         if (w.Kind == TKind::Palette) {
             const int n = 1 << bits;
             std::vector<uint32_t> map(size_t(n) * 3, 0);
@@ -644,20 +633,20 @@ int WriteTIFFStream(TStream &Stream, TPxBitmap *Bitmap, TProgressRecord &Progres
                 map[size_t(n + i)] = uint32_t(w.Palette[size_t(i)].g) * 257;
                 map[size_t(2 * n + i)] = uint32_t(w.Palette[size_t(i)].b) * 257;
             }
-            dir.Shorts(320, map);
+            dir.Shorts(tagColorMap, map);
         }
-        dir.Shorts(297, {uint32_t(Params.TIFFPageNumber), uint32_t(Params.TIFFPageCount)});
+        dir.Shorts(tagPageNumber, {uint32_t(Params.TIFFPageNumber), uint32_t(Params.TIFFPageCount)});
         const std::vector<uint8_t> annotations = Params.ImagingAnnotations.SaveToTIFFData();
-        dir.Bytes(32932, 1, annotations, uint32_t(annotations.size()));
+        dir.Bytes(tagImagingAnnotation, 1, annotations, uint32_t(annotations.size()));
         if (const int icc = Params.InputICCProfile.Length(); icc > 0)
-            dir.Bytes(34675, 7,
+            dir.Bytes(tagICCProfile, 7,
                       std::vector<uint8_t>(Params.InputICCProfile.Profile(), Params.InputICCProfile.Profile() + icc),
                       uint32_t(icc));
         std::vector<uint8_t> iptc = Params.IPTCInfo.SaveToBuffer(false);
         if (!iptc.empty()) {
             const auto longs = uint32_t((iptc.size() + 3) / 4);
             iptc.resize(size_t(longs) * 4, 0);
-            dir.Bytes(33723, 4, iptc, longs);
+            dir.Bytes(tagIPTC, 4, iptc, longs);
         }
     }
     const uint32_t at = dir.Write();

@@ -7,13 +7,16 @@
 // a few rows between canvas calls does not convert the whole bitmap both ways each time.
 #include "platform/graphics/bitmap.h"
 
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/dib_compression.h"
 #include "platform/graphics/picture_limits.h"
 #include "platform/graphics/stream_bytes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -75,18 +78,8 @@ class TBitmapCanvas : public TCanvas {
     }
 };
 
-uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put16(std::vector<uint8_t> &v, uint32_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t> &v, uint32_t x) {
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
-}
+// A 16-bit pixel of a row (rows are little-endian, as the files are).
+uint16_t Pixel16(const uint8_t *Row, int64_t X) { return Le16At({Row + 2 * X, 2}, 0); }
 
 // Reads a channel through a bit mask, scaled to 0..255.
 uint32_t MaskChannel(uint32_t v, uint32_t mask) {
@@ -233,12 +226,12 @@ void TBitmap::NativeToWork(int Top, int Bottom) {
                 p = pal(src[x]);
                 break;
             case pf15bit: {
-                uint32_t v = Get16(src + 2 * x);
+                uint32_t v = Pixel16(src, x);
                 p = 0xFF000000u | (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
                 break;
             }
             case pf16bit: {
-                uint32_t v = Get16(src + 2 * x);
+                uint32_t v = Pixel16(src, x);
                 p = 0xFF000000u | (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
                 break;
             }
@@ -528,26 +521,27 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
     auto fail = [](const char *why) { throw EInvalidGraphic(AnsiString("Bitmap image is not valid: ") + why); };
     if (Size < 14 + 12 || Data[0] != 'B' || Data[1] != 'M')
         fail("no bitmap file header");
-    const uint32_t offBits = Get32(Data + 10);
-    const uint8_t *info = Data + 14;
-    const uint32_t infoSize = Get32(info);
+    const std::span<const uint8_t> bytes(Data, Size);
+    const uint32_t offBits = Le32At(bytes, 10);
+    const std::span<const uint8_t> info = bytes.subspan(14);
+    const uint32_t infoSize = Le32At(info, 0);
     if (infoSize != 12 && (infoSize < 40 || infoSize > 124))
         fail("unknown header size");
     if (14 + uint64_t(infoSize) > Size)
         fail("header cut off");
     int64_t width, height;
     int bpp;
-    uint32_t compression = 0, clrUsed = 0;
+    uint32_t compression = BiRGB, clrUsed = 0;
     if (infoSize == 12) {
-        width = Get16(info + 4);
-        height = int16_t(Get16(info + 6));
-        bpp = Get16(info + 10);
+        width = Le16At(info, 4);
+        height = int16_t(Le16At(info, 6));
+        bpp = Le16At(info, 10);
     } else {
-        width = int32_t(Get32(info + 4));
-        height = int32_t(Get32(info + 8));
-        bpp = Get16(info + 14);
-        compression = Get32(info + 16);
-        clrUsed = Get32(info + 32);
+        width = int32_t(Le32At(info, 4));
+        height = int32_t(Le32At(info, 8));
+        bpp = Le16At(info, 14);
+        compression = Le32At(info, 16);
+        clrUsed = Le32At(info, 32);
     }
     const bool topDown = height < 0;
     height = topDown ? -height : height;
@@ -555,21 +549,21 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
         fail("bad dimensions");
     uint32_t masks[4] = {0, 0, 0, 0};
     size_t paletteAt = 14 + infoSize;
-    if (compression == 3 || compression == 6) {
+    if (compression == BiBitfields || compression == BiAlphaBitfields) {
         if (bpp != 16 && bpp != 32)
             fail("bit fields need 16 or 32 bits");
         if (infoSize >= 52) {
-            for (int i = 0; i < (infoSize >= 56 ? 4 : 3); ++i)
-                masks[i] = Get32(info + 40 + 4 * i);
+            for (size_t i = 0; i < (infoSize >= 56 ? 4u : 3u); ++i)
+                masks[i] = Le32At(info, 40 + 4 * i);
         } else {
-            const int n = compression == 6 ? 4 : 3;
+            const int n = compression == BiAlphaBitfields ? 4 : 3;
             if (paletteAt + 4u * n > Size)
                 fail("masks cut off");
-            for (int i = 0; i < n; ++i)
-                masks[i] = Get32(Data + paletteAt + 4 * i);
+            for (size_t i = 0; i < size_t(n); ++i)
+                masks[i] = Le32At(bytes, paletteAt + 4 * i);
             paletteAt += 4u * n;
         }
-    } else if (compression != 0) {
+    } else if (compression != BiRGB) {
         fail("compressed bitmaps are not supported");
     }
     TPixelFormat format;
@@ -584,9 +578,10 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
         format = pf8bit;
         break;
     case 16:
-        format = (compression == 3 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)     ? pf16bit
-                 : (compression == 0 || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)) ? pf15bit
-                                                                                                          : pf32bit;
+        format = (compression == BiBitfields && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)
+                     ? pf16bit
+                 : (compression == BiRGB || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)) ? pf15bit
+                                                                                                              : pf32bit;
         break;
     case 24:
         format = pf24bit;
@@ -617,7 +612,7 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
     const uint8_t *bits = Data + offBits;
     FPalette = palette;
     const bool generic = bpp == 16 && format == pf32bit;
-    const bool masked32 = bpp == 32 && (compression == 3 || compression == 6) &&
+    const bool masked32 = bpp == 32 && (compression == BiBitfields || compression == BiAlphaBitfields) &&
                           !(masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
     Allocate(int(width), int(height), format);
     const int dstStride = BytesPerScanLine();
@@ -630,7 +625,7 @@ void TBitmap::LoadFromBytes(const uint8_t *Data, size_t Size) {
             continue;
         }
         for (int64_t x = 0; x < width; ++x) {
-            uint32_t v = bpp == 16 ? Get16(src + 2 * x) : Get32(src + 4 * x);
+            uint32_t v = bpp == 16 ? Pixel16(src, x) : Le32At({src + 4 * x, 4}, 0);
             uint32_t a = masks[3] ? MaskChannel(v, masks[3]) : 255;
             uint32_t p = (a << 24) | (MaskChannel(v, masks[0]) << 16) | (MaskChannel(v, masks[1]) << 8) |
                          MaskChannel(v, masks[2]);
@@ -648,37 +643,36 @@ std::vector<uint8_t> TBitmap::SaveToBytes() {
     const uint32_t paletteBytes = uint32_t(FPalette.size() * 4);
     const uint32_t headers = 14 + 40 + (bitfields ? 12 : 0) + paletteBytes;
     const uint32_t imageBytes = uint32_t(FBits.size());
-    std::vector<uint8_t> out;
-    out.reserve(headers + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, headers + imageBytes);
-    Put32(out, 0);
-    Put32(out, headers);
-    Put32(out, 40);
-    Put32(out, uint32_t(FWidth));
-    Put32(out, uint32_t(FHeight));
-    Put16(out, 1);
-    Put16(out, uint32_t(bpp));
-    Put32(out, bitfields ? 3 : 0);
-    Put32(out, imageBytes);
-    Put32(out, 3780); // 96 dpi in pixels per metre
-    Put32(out, 3780);
-    Put32(out, uint32_t(FPalette.size()));
-    Put32(out, 0);
+    TByteWriter out;
+    out.Bytes.reserve(headers + imageBytes);
+    out.Put("BM", 2);
+    out.Le32(headers + imageBytes);
+    out.Le32(0);
+    out.Le32(headers);
+    out.Le32(40);
+    out.Le32(uint32_t(FWidth));
+    out.Le32(uint32_t(FHeight));
+    out.Le16(1);
+    out.Le16(uint32_t(bpp));
+    out.Le32(bitfields ? BiBitfields : BiRGB);
+    out.Le32(imageBytes);
+    out.Le32(3780); // 96 dpi in pixels per metre
+    out.Le32(3780);
+    out.Le32(uint32_t(FPalette.size()));
+    out.Le32(0);
     if (bitfields) {
-        Put32(out, 0xF800);
-        Put32(out, 0x07E0);
-        Put32(out, 0x001F);
+        out.Le32(0xF800);
+        out.Le32(0x07E0);
+        out.Le32(0x001F);
     }
     for (const auto &e : FPalette) {
-        out.push_back(e.Blue);
-        out.push_back(e.Green);
-        out.push_back(e.Red);
-        out.push_back(0);
+        out.U8(e.Blue);
+        out.U8(e.Green);
+        out.U8(e.Red);
+        out.U8(0);
     }
-    out.insert(out.end(), FBits.begin(), FBits.end());
-    return out;
+    out.Put(FBits.data(), FBits.size());
+    return std::move(out.Bytes);
 }
 
 void TBitmap::LoadFromStream(TStream *Stream) {

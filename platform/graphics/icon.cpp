@@ -2,6 +2,7 @@
 // straight alpha and drawn by blending.
 #include "platform/graphics/icon.h"
 
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/stream_bytes.h"
@@ -9,13 +10,9 @@
 #include <png.h>
 
 #include <cstring>
+#include <span>
 
 namespace {
-
-uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Icons are small; anything bigger than this is a corrupt directory.
 constexpr uint32_t MaxIconBytes = 16u << 20;
@@ -90,9 +87,11 @@ void TIcon::Draw(TCanvas *ACanvas, const TRect &R) {
 
 void TIcon::LoadFromBytes(const uint8_t *Data, size_t Size) {
     auto fail = [](const char *why) { throw EInvalidGraphic(AnsiString("Icon image is not valid: ") + why); };
-    if (Size < 6 || Get16(Data) != 0 || (Get16(Data + 2) != 1 && Get16(Data + 2) != 2))
+    const std::span<const uint8_t> file(Data, Size);
+    const uint16_t type = Le16At(file, 2);
+    if (Size < 6 || Le16At(file, 0) != 0 || (type != 1 && type != 2))
         fail("no icon header");
-    const unsigned count = Get16(Data + 4);
+    const unsigned count = Le16At(file, 4);
     if (count == 0 || 6 + uint64_t(count) * 16 > Size)
         fail("directory cut off");
     // The largest entry, the deepest colour among equals.
@@ -100,15 +99,15 @@ void TIcon::LoadFromBytes(const uint8_t *Data, size_t Size) {
     uint64_t bestScore = 0;
     for (unsigned i = 0; i < count; ++i) {
         const uint8_t *e = Data + 6 + i * 16;
-        uint64_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256, bpp = Get16(e + 6);
+        uint64_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256, bpp = Le16At(file, 6 + i * 16 + 6);
         uint64_t score = (w * h) << 8 | bpp;
         if (score > bestScore) {
             bestScore = score;
             best = i;
         }
     }
-    const uint8_t *e = Data + 6 + best * 16;
-    const uint32_t bytes = Get32(e + 8), offset = Get32(e + 12);
+    const size_t entry = 6 + best * 16;
+    const uint32_t bytes = Le32At(file, entry + 8), offset = Le32At(file, entry + 12);
     if (bytes > MaxIconBytes || offset > Size || bytes > Size - offset || bytes < 40)
         fail("image cut off");
     const uint8_t *img = Data + offset;
@@ -135,14 +134,15 @@ void TIcon::LoadFromBytes(const uint8_t *Data, size_t Size) {
         return;
     }
     // A DIB whose height counts the colour rows and the AND-mask rows together.
-    const uint32_t headerSize = Get32(img);
+    const std::span<const uint8_t> dib = file.subspan(offset, bytes);
+    const uint32_t headerSize = Le32At(dib, 0);
     if (headerSize < 40 || headerSize > bytes)
         fail("bad image header");
-    const int32_t width = int32_t(Get32(img + 4)), height = int32_t(Get32(img + 8)) / 2;
-    const int bpp = Get16(img + 14);
+    const int32_t width = int32_t(Le32At(dib, 4)), height = int32_t(Le32At(dib, 8)) / 2;
+    const int bpp = Le16At(dib, 14);
     if (width <= 0 || height <= 0 || width > 1024 || height > 1024)
         fail("bad image size");
-    uint32_t colors = Get32(img + 32);
+    uint32_t colors = Le32At(dib, 32);
     if (bpp <= 8 && colors == 0)
         colors = 1u << bpp;
     const uint64_t colorStride = ((uint64_t(width) * uint64_t(bpp) + 31) / 32) * 4;

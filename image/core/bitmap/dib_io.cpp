@@ -4,26 +4,14 @@
 #include "image/core/util/image_limits.h"
 #include "image/core/util/pixel_helpers.h"
 #include "image/core/util/utility.h"
+#include "platform/core/byte_io.h"
+#include "platform/graphics/dib_compression.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
-
-constexpr uint32_t BiRGB = 0, BiRLE8 = 1, BiRLE4 = 2, BiBitfields = 3;
-
-uint32_t U32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(std::vector<uint8_t> &v, size_t at, uint32_t x) {
-    for (int k = 0; k < 4; ++k)
-        v[at + size_t(k)] = uint8_t(x >> (8 * k));
-}
-void Put16(std::vector<uint8_t> &v, size_t at, uint16_t x) {
-    v[at] = uint8_t(x);
-    v[at + 1] = uint8_t(x >> 8);
-}
 
 // Bits of a 16-bit channel to 8 bits: shifts from the mask's position and width.
 uint8_t Channel16(uint32_t p, uint32_t mask) {
@@ -157,7 +145,7 @@ void ReadYUV(uint32_t Code, const uint8_t *Pixels, int Width, int32_t RawHeight,
                 }
                 // CLJR: one little-endian word per four pixels, 5-bit luma and 6-bit chroma samples,
                 // widened to 8 bits.
-                const uint32_t w = U32(s);
+                const uint32_t w = Le32At({s, 4}, 0);
                 const uint32_t y5 = (w >> (12 + 5 * i)) & 31, cb6 = (w >> 6) & 63, cr6 = w & 63;
                 d[x0 + i] = YCbCrToRGB(int(y5 << 3 | y5 >> 2), int(cb6 << 2 | cb6 >> 4), int(cr6 << 2 | cr6 >> 4));
             }
@@ -170,10 +158,11 @@ void ReadYUV(uint32_t Code, const uint8_t *Pixels, int Width, int32_t RawHeight,
 int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap, const uint8_t *Pixels, size_t PixelLength) {
     if (Data == nullptr || Length < 40)
         throw EPxDIB("DIB too short for its header");
-    const uint32_t headerSize = U32(Data);
-    const int32_t width = int32_t(U32(Data + 4)), rawHeight = int32_t(U32(Data + 8));
-    const int bits = U16(Data + 14);
-    const uint32_t compression = U32(Data + 16), clrUsed = U32(Data + 32);
+    const std::span<const uint8_t> block(Data, Length);
+    const uint32_t headerSize = Le32At(block, 0);
+    const int32_t width = int32_t(Le32At(block, 4)), rawHeight = int32_t(Le32At(block, 8));
+    const int bits = Le16At(block, 14);
+    const uint32_t compression = Le32At(block, 16), clrUsed = Le32At(block, 32);
     if (headerSize < 40 || headerSize > Length)
         throw EPxDIB("DIB header size " + std::to_string(headerSize) + " does not fit the block");
     if (IsYUV(compression)) {
@@ -231,8 +220,8 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap, const 
     }
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (compression == BiBitfields)
-        for (int k = 0; k < 3; ++k)
-            masks[k] = U32(Data + (masksInHeader ? 40 : headerSize) + 4 * k);
+        for (size_t k = 0; k < 3; ++k)
+            masks[k] = Le32At(block, (masksInHeader ? 40 : headerSize) + 4 * k);
 
     Bitmap.Allocate(width, int(height), bits == 1 ? px1g : px24RGB);
     const bool invert = bits == 1 && tableEntries >= 2 && GrayOf(table[0]) > GrayOf(table[1]);
@@ -257,7 +246,7 @@ int DIBToTPxBitmap(const uint8_t *Data, size_t Length, TPxBitmap &Bitmap, const 
             break;
         case 16:
             for (int x = 0; x < width; ++x) {
-                const uint32_t p = U16(s + 2 * x);
+                const uint32_t p = Le16At({s + 2 * x, 2}, 0);
                 px[x] = MakeRGB(Channel16(p, masks[0]), Channel16(p, masks[1]), Channel16(p, masks[2]));
             }
             break;
@@ -278,8 +267,9 @@ int DIBToDibbitmap(const uint8_t *Data, size_t Length, TPxDibbitmap &Target, con
                    size_t PixelLength) {
     if (Data == nullptr || Length < 40)
         throw EPxDIB("DIB too short for its header");
-    const int bits = U16(Data + 14);
-    if (!IsYUV(U32(Data + 16)) && bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    const std::span<const uint8_t> block(Data, Length);
+    const int bits = Le16At(block, 14);
+    if (!IsYUV(Le32At(block, 16)) && bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return bits;
     TPxBitmap decoded;
     DIBToTPxBitmap(Data, Length, decoded, Pixels, PixelLength);
@@ -313,12 +303,12 @@ std::vector<uint8_t> TPxBitmapToDIB(TPxBitmap &Bitmap, int X1, int Y1, int Y2, i
     const int64_t stride = ((int64_t(bits) * w + 31) / 32) * 4;
     const size_t tableBytes = bits == 1 ? 8 : 0;
     std::vector<uint8_t> dib(40 + tableBytes + size_t(stride * h), 0);
-    Put32(dib, 0, 40);
-    Put32(dib, 4, uint32_t(w));
-    Put32(dib, 8, uint32_t(h));
-    Put16(dib, 12, 1);
-    Put16(dib, 14, uint16_t(bits));
-    Put32(dib, 20, uint32_t(stride * h));
+    PutLe32At(dib, 0, 40);
+    PutLe32At(dib, 4, uint32_t(w));
+    PutLe32At(dib, 8, uint32_t(h));
+    PutLe16At(dib, 12, 1);
+    PutLe16At(dib, 14, uint16_t(bits));
+    PutLe32At(dib, 20, uint32_t(stride * h));
     if (bits == 1)
         std::memset(dib.data() + 44, 0xFF, 4);
     uint8_t *rows = dib.data() + 40 + tableBytes;

@@ -3,6 +3,7 @@
 // and read again. Any input must end without a crash, a hang or a read past the data.
 #include "image/core/meta/imaging_annot.h"
 #include "image/core/meta/tiff_tags.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <cstddef>
@@ -39,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     env.Stream = &stream;
     env.Base = at;
     env.Intel = data[at] == 'I';
-    const uint8_t *h = data + at + 4;
-    const int64_t first = env.Intel ? h[0] | h[1] << 8 | h[2] << 16 | int64_t(h[3]) << 24
-                                    : int64_t(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];
+    const int64_t first = U32At({data, size}, size_t(at) + 4, env.Intel);
     int pages = 0;
     for (int page : {0, 1}) {
         if (!ReadIFDChain(page, first, env, pages))

@@ -2,24 +2,20 @@
 
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "platform/core/byte_io.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace {
 
 constexpr uint32_t BlockDefault = 2, BlockMark = 5, BlockNamed = 6;
 constexpr int FontHeightOffset = 48;
 
-int32_t Get32(const uint8_t *P) {
-    return int32_t(uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24);
-}
-
-void Set32(uint8_t *P, int32_t Value) {
-    for (int i = 0; i < 4; ++i)
-        P[i] = uint8_t(uint32_t(Value) >> (8 * i));
-}
+// The blocks are little-endian 32-bit numbers, signed where they hold coordinates.
+int32_t Int32At(std::span<const uint8_t> Bytes, size_t At) { return int32_t(Le32At(Bytes, At)); }
 
 // What the named blocks of one mark leave for it (file names, groups, indexes and the 56-byte block
 // are read past: nothing uses them).
@@ -46,37 +42,27 @@ void MakeMark(const uint8_t *Attributes, const TMarkRecord &Record, TPxImagingAn
         mark->Text =
             AnsiString(reinterpret_cast<const char *>(text), strnlen(reinterpret_cast<const char *>(text), available));
         // The font height was stored at the creating screen's scale; both divisors come from outside.
-        const int32_t scale = Get32(block.data() + 8);
+        const int32_t scale = Int32At(block, 8);
         if (scale > 0 && ScreenDPIY > 0) {
-            const int32_t height = Get32(mark->Attributes + FontHeightOffset);
+            const int32_t height = Int32At(mark->Attributes, FontHeightOffset);
             const double scaled = std::nearbyint(72000.0 / scale / ScreenDPIY * -double(height));
             if (std::fabs(scaled) <= INT32_MAX)
-                Set32(mark->Attributes + FontHeightOffset, int32_t(scaled));
+                PutLe32At(mark->Attributes, FontHeightOffset, uint32_t(int32_t(scaled)));
         }
     }
     Annot.Add(std::move(mark));
 }
 
-class TTagWriter {
+class TTagWriter : public TByteWriter {
   public:
-    std::vector<uint8_t> Bytes;
-    void Put32(int32_t Value) {
-        uint8_t b[4];
-        Set32(b, Value);
-        Bytes.insert(Bytes.end(), b, b + 4);
-    }
-    void PutBytes(const void *Data, size_t Size) {
-        const auto *p = static_cast<const uint8_t *>(Data);
-        Bytes.insert(Bytes.end(), p, p + Size);
-    }
     void Named(uint32_t Type, const char *Name, const std::vector<uint8_t> &Data) {
-        Put32(int32_t(Type));
-        Put32(12);
+        Le32(Type);
+        Le32(12);
         char name[8] = {};
         std::memcpy(name, Name, std::min(std::strlen(Name), sizeof(name))); // a fixed field: no terminator
-        PutBytes(name, 8);
-        Put32(int32_t(Data.size()));
-        PutBytes(Data.data(), Data.size());
+        Put(name, 8);
+        Le32(uint32_t(Data.size()));
+        Put(Data.data(), Data.size());
     }
     void NamedText(uint32_t Type, const char *Name, const AnsiString &Text) {
         std::vector<uint8_t> data(Text.begin(), Text.end());
@@ -86,18 +72,15 @@ class TTagWriter {
 };
 
 std::vector<uint8_t> Ints(std::initializer_list<int32_t> Values) {
-    std::vector<uint8_t> out;
-    for (int32_t v : Values) {
-        uint8_t b[4];
-        Set32(b, v);
-        out.insert(out.end(), b, b + 4);
-    }
-    return out;
+    TByteWriter out;
+    for (int32_t v : Values)
+        out.Le32(uint32_t(v));
+    return std::move(out.Bytes);
 }
 
 } // namespace
 
-int32_t TPxImagingObject::MarkType() const { return Get32(Attributes); }
+int32_t TPxImagingObject::MarkType() const { return Int32At(Attributes, 0); }
 
 void TPxImagingAnnot::Assign(const TPxImagingAnnot &Source) {
     if (&Source == this)
@@ -116,7 +99,8 @@ void TPxImagingAnnot::Assign(const TPxImagingAnnot &Source) {
 void TPxImagingAnnot::LoadFromTIFFData(const uint8_t *Data, int64_t Length) {
     if (!Data || Length < 8)
         return;
-    const bool wideHead = Get32(Data + 4) == 0; // named blocks carry 4 more bytes
+    const std::span<const uint8_t> bytes(Data, size_t(Length));
+    const bool wideHead = Int32At(bytes, 4) == 0; // named blocks carry 4 more bytes
     int64_t pos = 8;
     uint8_t attributes[TPxImagingObject::AttributeSize] = {};
     TMarkRecord mark;
@@ -128,7 +112,7 @@ void TPxImagingAnnot::LoadFromTIFFData(const uint8_t *Data, int64_t Length) {
             return false;
         const char *nameBytes = reinterpret_cast<const char *>(Data + pos);
         const AnsiString name(nameBytes, strnlen(nameBytes, 8));
-        const int64_t size = uint32_t(Get32(Data + pos + 8));
+        const int64_t size = Le32At(bytes, size_t(pos) + 8);
         pos += head;
         if (size > Length - pos)
             return false;
@@ -136,12 +120,13 @@ void TPxImagingAnnot::LoadFromTIFFData(const uint8_t *Data, int64_t Length) {
         pos += size;
         if (!Record)
             return true;
-        const int32_t type = Get32(attributes);
+        const int32_t type = Int32At(attributes, 0);
         if (name == "OiAnoDat" && (type == 3 || type == 4) && size >= 8) {
-            const int64_t count = std::min<int64_t>(uint32_t(Get32(data + 4)), (size - 8) / 8);
+            const std::span<const uint8_t> block(data, size_t(size));
+            const int64_t count = std::min<int64_t>(Le32At(block, 4), (size - 8) / 8);
             std::vector<TPxAnnotPoint> points(static_cast<size_t>(count));
-            for (int64_t i = 0; i < count; ++i)
-                points[size_t(i)] = {Get32(data + 8 + 8 * i), Get32(data + 12 + 8 * i)};
+            for (size_t i = 0; i < size_t(count); ++i)
+                points[i] = {Int32At(block, 8 + 8 * i), Int32At(block, 12 + 8 * i)};
             Record->Points = std::move(points);
         } else if (name == "OiDIB") {
             Record->DIB.emplace(data, data + size);
@@ -154,7 +139,7 @@ void TPxImagingAnnot::LoadFromTIFFData(const uint8_t *Data, int64_t Length) {
     while (pos < Length) {
         if (Length - pos < 8)
             break;
-        const uint32_t type = uint32_t(Get32(Data + pos));
+        const uint32_t type = Le32At(bytes, size_t(pos));
         pos += 8;
         if (type == BlockDefault) {
             if (!readNamed(nullptr))
@@ -179,15 +164,15 @@ std::vector<uint8_t> TPxImagingAnnot::SaveToTIFFData() const {
     if (FObjects.empty())
         return {};
     TTagWriter w;
-    w.Put32(0);
-    w.Put32(1);
+    w.Le32(0);
+    w.Le32(1);
     w.NamedText(BlockDefault, "OiGroup", "0");
     w.NamedText(BlockDefault, "OiIndex", "1");
     for (size_t i = 0; i < FObjects.size(); ++i) {
         const TPxImagingObject &mark = *FObjects[i];
-        w.Put32(int32_t(BlockMark));
-        w.Put32(TPxImagingObject::AttributeSize);
-        w.PutBytes(mark.Attributes, sizeof(mark.Attributes));
+        w.Le32(BlockMark);
+        w.Le32(TPxImagingObject::AttributeSize);
+        w.Put(mark.Attributes, sizeof(mark.Attributes));
         const int32_t type = mark.MarkType();
         if (type == 1) {
             w.Named(BlockNamed, "OiAnoDat",

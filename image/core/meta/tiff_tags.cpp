@@ -1,9 +1,11 @@
 #include "image/core/meta/tiff_tags.h"
 
 #include "image/core/util/image_limits.h"
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 namespace {
@@ -13,19 +15,6 @@ namespace {
 constexpr int MaxMakerNoteEntries = 256;
 constexpr int64_t MaxMakerNoteBytes = int64_t(64) << 20;
 constexpr int64_t HeaderSearchBytes = 131072;
-
-uint32_t Get16(const uint8_t *P, bool Intel) { return Intel ? P[0] | P[1] << 8 : P[0] << 8 | P[1]; }
-uint32_t Get32(const uint8_t *P, bool Intel) {
-    return Intel ? Get16(P, true) | Get16(P + 2, true) << 16 : Get16(P, false) << 16 | Get16(P + 2, false);
-}
-void Put16(uint8_t *P, uint32_t V) {
-    P[0] = uint8_t(V);
-    P[1] = uint8_t(V >> 8);
-}
-void Put32(uint8_t *P, uint32_t V) {
-    Put16(P, V & 0xFFFF);
-    Put16(P + 2, V >> 16);
-}
 
 // Whether Size bytes at Offset + base lie inside the stream: checked before anything is allocated
 // for them.
@@ -61,20 +50,23 @@ bool ValueBytes(const TIFFTagEnvironment &Env, const TIFFTagEntry &E, int64_t Si
     return ReadAt(Env, E.Value, Size, Out.data());
 }
 
-TIFFTagEntry ParseEntry(const uint8_t *B, bool Intel) {
+// The 12-byte directory entry at At of Bytes.
+TIFFTagEntry ParseEntry(std::span<const uint8_t> Bytes, size_t At, bool Intel) {
+    TByteReader r(Bytes);
+    r.Seek(At);
     TIFFTagEntry e;
-    e.Tag = uint16_t(Get16(B, Intel));
-    e.Type = uint16_t(Get16(B + 2, Intel));
-    e.Count = Get32(B + 4, Intel);
-    e.Value = Get32(B + 8, Intel);
-    std::copy(B + 8, B + 12, e.Raw);
+    e.Tag = r.U16(Intel);
+    e.Type = r.U16(Intel);
+    e.Count = r.U32(Intel);
+    r.Read(e.Raw, 4);
+    e.Value = U32At(e.Raw, 0, Intel);
     return e;
 }
 
 // Turns Count values of Type from big-endian to little-endian in place.
 void SwapToIntel(uint8_t *Data, int64_t Size, int Type) {
     int unit = TIFFTypeSize(Type);
-    if (Type == 5 || Type == 10)
+    if (Type == tiffRational || Type == tiffSRational)
         unit = 4; // a rational is two LONGs
     if (unit <= 1)
         return;
@@ -100,9 +92,9 @@ int64_t GetTIFFTagInt(const TIFFTagEnvironment &Env, int Tag, int64_t Default) {
     const TIFFTagEntry *e = Find(Env, Tag);
     if (!e)
         return Default;
-    if (e->Type == 3)
-        return Get16(e->Raw, Env.Intel);
-    if (e->Type == 1 || e->Type == 7)
+    if (e->Type == tiffShort)
+        return U16At(e->Raw, 0, Env.Intel);
+    if (e->Type == tiffByte || e->Type == tiffUndefined)
         return e->Raw[0];
     return e->Value;
 }
@@ -114,8 +106,8 @@ double GetTIFFTagRationalAt(const TIFFTagEnvironment &Env, int Tag, int Index) {
     uint8_t b[8];
     if (!ReadAt(Env, int64_t(e->Value) + int64_t(Index) * 8, 8, b))
         return 0;
-    const int32_t num = int32_t(Get32(b, Env.Intel));
-    int32_t den = int32_t(Get32(b + 4, Env.Intel));
+    const auto num = int32_t(U32At(b, 0, Env.Intel));
+    const auto den = int32_t(U32At(b, 4, Env.Intel));
     return double(num) / double(den == 0 ? 1 : den);
 }
 
@@ -123,7 +115,7 @@ double GetTIFFTagRational(const TIFFTagEnvironment &Env, int Tag) { return GetTI
 
 int64_t GetTIFFTagElement(const TIFFTagEnvironment &Env, int Tag, int Index) {
     const TIFFTagEntry *e = Find(Env, Tag);
-    if (!e || (e->Type != 3 && e->Type != 4) || Index < 0 || uint32_t(Index) >= e->Count)
+    if (!e || (e->Type != tiffShort && e->Type != tiffLong) || Index < 0 || uint32_t(Index) >= e->Count)
         return 0;
     const int size = TIFFTypeSize(e->Type);
     uint8_t b[4];
@@ -131,7 +123,7 @@ int64_t GetTIFFTagElement(const TIFFTagEnvironment &Env, int Tag, int Index) {
         std::copy(e->Raw + Index * size, e->Raw + Index * size + size, b);
     else if (!ReadAt(Env, int64_t(e->Value) + int64_t(Index) * size, size, b))
         return 0;
-    return size == 2 ? Get16(b, Env.Intel) : Get32(b, Env.Intel);
+    return size == 2 ? U16At(b, 0, Env.Intel) : U32At(b, 0, Env.Intel);
 }
 
 std::vector<int64_t> GetTIFFTagArray(const TIFFTagEnvironment &Env, int Tag) {
@@ -145,8 +137,11 @@ std::vector<int64_t> GetTIFFTagArray(const TIFFTagEnvironment &Env, int Tag) {
         return out;
     out.resize(e->Count);
     for (uint32_t i = 0; i < e->Count; ++i) {
-        const uint8_t *p = bytes.data() + size_t(i) * size_t(size);
-        out[i] = e->Type == 3 ? Get16(p, Env.Intel) : e->Type == 4 ? Get32(p, Env.Intel) : size == 1 ? *p : 0;
+        const size_t at = size_t(i) * size_t(size);
+        out[i] = e->Type == tiffShort  ? U16At(bytes, at, Env.Intel)
+                 : e->Type == tiffLong ? U32At(bytes, at, Env.Intel)
+                 : size == 1           ? bytes[at]
+                                       : 0;
     }
     return out;
 }
@@ -184,13 +179,13 @@ bool ReadTIFFDirectory(TIFFTagEnvironment &Env, int64_t Offset) {
     uint8_t head[2];
     if (!ReadAt(Env, Offset, 2, head))
         return false;
-    const uint32_t count = Get16(head, Env.Intel);
+    const uint32_t count = U16At(head, 0, Env.Intel);
     std::vector<uint8_t> bytes(size_t(count) * 12);
     if (!ReadAt(Env, Offset + 2, int64_t(bytes.size()), bytes.data()))
         return false;
     Env.Entries.resize(count);
     for (uint32_t i = 0; i < count; ++i)
-        Env.Entries[i] = ParseEntry(bytes.data() + size_t(i) * 12, Env.Intel);
+        Env.Entries[i] = ParseEntry(bytes, size_t(i) * 12, Env.Intel);
     return true;
 }
 
@@ -204,7 +199,7 @@ bool ReadIFDChain(int PageIndex, int64_t FirstOffset, TIFFTagEnvironment &Env, i
         uint8_t head[2];
         if (!ReadAt(Env, offset, 2, head))
             break;
-        const int64_t count = Get16(head, Env.Intel);
+        const int64_t count = U16At(head, 0, Env.Intel);
         if (PageCount == PageIndex) {
             if (!ReadTIFFDirectory(Env, offset))
                 break;
@@ -214,7 +209,7 @@ bool ReadIFDChain(int PageIndex, int64_t FirstOffset, TIFFTagEnvironment &Env, i
         uint8_t next[4];
         if (!ReadAt(Env, offset + 2 + count * 12, 4, next))
             break;
-        const int64_t nextOffset = Get32(next, Env.Intel);
+        const int64_t nextOffset = U32At(next, 0, Env.Intel);
         if (nextOffset == 0 || nextOffset == offset || nextOffset < 8 || Env.Base + nextOffset >= size)
             break;
         offset = nextOffset;
@@ -233,12 +228,21 @@ int64_t FindTIFFHeaderInStream(TStream *Stream) {
         const bool intel = p[0] == 'I' && p[1] == 'I';
         if (!intel && !(p[0] == 'M' && p[1] == 'M'))
             continue;
-        const uint32_t magic = Get16(p + 2, intel);
-        const int64_t first = Get32(p + 4, intel);
+        const uint32_t magic = U16At(bytes, size_t(i) + 2, intel);
+        const int64_t first = U32At(bytes, size_t(i) + 4, intel);
         if ((magic == 42 || magic == 0x4F52 || magic == 0x5352) && first < size)
             return i;
     }
     return -1;
+}
+
+void RelocateTagBlock(std::vector<uint8_t> &Block, uint32_t At) {
+    const size_t n = Le16At(Block, 0);
+    for (size_t i = 0, p = 2; i < n && p + 12 <= Block.size(); ++i, p += 12) {
+        const int64_t size = int64_t(Le32At(Block, p + 4)) * TIFFTypeSize(Le16At(Block, p + 2));
+        if (size > 4)
+            PutLe32At(Block, p + 8, Le32At(Block, p + 8) + At);
+    }
 }
 
 TPxTagsHandler::TPxTagsHandler() : FData(std::make_unique<TMemoryStream>()) { FEnv.Stream = FData.get(); }
@@ -259,44 +263,45 @@ void CopyMakerNoteToTags(const TIFFTagEnvironment &Env, int Tag, TPxTagsHandler 
     std::vector<uint8_t> bytes;
     if (!note || note->Count < 2 || !ValueBytes(Env, *note, note->Count, bytes))
         return;
-    const int64_t n = Get16(bytes.data(), Env.Intel);
+    const int64_t n = U16At(bytes, 0, Env.Intel);
     if (n > MaxMakerNoteEntries || int64_t(bytes.size()) < 2 + 12 * n)
         return;
     // The note's offsets count from the TIFF header like every other offset of the file.
-    std::vector<uint8_t> out(size_t(2 + 12 * n), 0);
+    TByteWriter out;
+    out.Zeros(size_t(2 + 12 * n));
     int64_t kept = 0;
     for (int64_t i = 0; i < n; ++i) {
-        TIFFTagEntry e = ParseEntry(bytes.data() + 2 + 12 * i, Env.Intel);
+        TIFFTagEntry e = ParseEntry(bytes, size_t(2 + 12 * i), Env.Intel);
         if (e.Type > 12) {
             block.Clear();
             Handler.ReadIFD();
             return;
         }
         const int64_t size = int64_t(e.Count) * TIFFTypeSize(e.Type);
-        uint8_t field[4];
+        const size_t entry = size_t(2 + 12 * kept);
         if (size <= 4) {
+            uint8_t field[4];
             std::copy(e.Raw, e.Raw + 4, field);
             if (!Env.Intel)
                 SwapToIntel(field, size, e.Type);
+            std::copy(field, field + 4, out.Bytes.begin() + std::ptrdiff_t(entry + 8));
         } else {
-            if (int64_t(out.size()) + size > MaxMakerNoteBytes || !InsideStream(Env, e.Value, size))
+            if (int64_t(out.Pos()) + size > MaxMakerNoteBytes || !InsideStream(Env, e.Value, size))
                 continue; // outside the stream: left out, later entries move up
             std::vector<uint8_t> value(static_cast<size_t>(size));
             if (!ReadAt(Env, e.Value, size, value.data()))
                 continue;
             if (!Env.Intel)
                 SwapToIntel(value.data(), size, e.Type);
-            Put32(field, uint32_t(out.size()));
-            out.insert(out.end(), value.begin(), value.end());
+            out.PatchLe32(entry + 8, uint32_t(out.Pos()));
+            out.Put(value.data(), value.size());
         }
-        uint8_t *entry = out.data() + 2 + 12 * kept;
-        Put16(entry, e.Tag);
-        Put16(entry + 2, e.Type);
-        Put32(entry + 4, e.Count);
-        std::copy(field, field + 4, entry + 8);
+        out.PatchLe16(entry, e.Tag);
+        out.PatchLe16(entry + 2, e.Type);
+        out.PatchLe32(entry + 4, e.Count);
         ++kept;
     }
-    Put16(out.data(), uint32_t(kept));
-    block.WriteBuffer(out.data(), int64_t(out.size()));
+    out.PatchLe16(0, uint32_t(kept));
+    block.WriteBuffer(out.Bytes.data(), int64_t(out.Pos()));
     Handler.ReadIFD();
 }

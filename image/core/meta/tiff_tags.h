@@ -26,6 +26,118 @@ constexpr int MaxTIFFPages = 65536;
 constexpr int64_t MaxTIFFTagBytes = 1048575;
 } // namespace pximage
 
+// The tags the library reads or writes, by their numbers in the TIFF and EXIF directories.
+enum TTIFFTag : uint16_t {
+    tagNewSubfileType = 254,
+    tagImageWidth = 256,
+    tagImageLength = 257,
+    tagBitsPerSample = 258,
+    tagCompression = 259,
+    tagPhotometric = 262,
+    tagFillOrder = 266,
+    tagDocumentName = 269,
+    tagImageDescription = 270,
+    tagMake = 271,
+    tagModel = 272,
+    tagStripOffsets = 273,
+    tagOrientation = 274,
+    tagSamplesPerPixel = 277,
+    tagRowsPerStrip = 278,
+    tagStripByteCounts = 279,
+    tagXResolution = 282,
+    tagYResolution = 283,
+    tagPlanarConfiguration = 284,
+    tagPageName = 285,
+    tagXPosition = 286,
+    tagYPosition = 287,
+    tagT4Options = 292,
+    tagT6Options = 293,
+    tagResolutionUnit = 296,
+    tagPageNumber = 297,
+    tagSoftware = 305,
+    tagDateTime = 306,
+    tagPredictor = 317,
+    tagWhitePoint = 318,
+    tagPrimaryChromaticities = 319,
+    tagColorMap = 320,
+    tagTileWidth = 322,
+    tagTileLength = 323,
+    tagTileOffsets = 324,
+    tagTileByteCounts = 325,
+    tagCleanFaxData = 327,
+    tagExtraSamples = 338,
+    tagJPEGTables = 347,
+    tagJPEGProc = 512,
+    tagJPEGInterchangeFormat = 513,
+    tagJPEGInterchangeFormatLength = 514,
+    tagYCbCrCoefficients = 529,
+    tagYCbCrPositioning = 531,
+    tagReferenceBlackWhite = 532,
+    tagImagingAnnotation = 32932,
+    tagCopyright = 33432,
+    tagExposureTime = 33434,
+    tagFNumber = 33437,
+    tagIPTC = 33723,
+    tagExifIFD = 34665,
+    tagICCProfile = 34675,
+    tagExposureProgram = 34850,
+    tagISOSpeedRatings = 34855,
+    tagExifVersion = 36864,
+    tagDateTimeOriginal = 36867,
+    tagDateTimeDigitized = 36868,
+    tagCompressedBitsPerPixel = 37122,
+    tagShutterSpeedValue = 37377,
+    tagApertureValue = 37378,
+    tagBrightnessValue = 37379,
+    tagExposureBiasValue = 37380,
+    tagMaxApertureValue = 37381,
+    tagSubjectDistance = 37382,
+    tagMeteringMode = 37383,
+    tagLightSource = 37384,
+    tagFlash = 37385,
+    tagFocalLength = 37386,
+    tagMakerNote = 37500,
+    tagUserComment = 37510,
+    tagSubsecTime = 37520,
+    tagSubsecTimeOriginal = 37521,
+    tagSubsecTimeDigitized = 37522,
+    tagFlashpixVersion = 40960,
+    tagColorSpace = 40961,
+    tagPixelXDimension = 40962,
+    tagPixelYDimension = 40963,
+    tagRelatedSoundFile = 40964,
+    tagFocalPlaneXResolution = 41486,
+    tagFocalPlaneYResolution = 41487,
+    tagFocalPlaneResolutionUnit = 41488,
+    tagExposureIndex = 41493,
+    tagSensingMethod = 41495,
+    tagFileSource = 41728,
+    tagSceneType = 41729,
+};
+
+// The values of the compression tag.
+enum TTIFFCompression : int {
+    tcNone = 1,
+    tcCCITTRLE = 2,
+    tcCCITTFax3 = 3,
+    tcCCITTFax4 = 4,
+    tcLZW = 5,
+    tcOldJPEG = 6,
+    tcJPEG = 7,
+    tcPackBits = 32773,
+};
+
+// The value types of a directory entry.
+enum TTIFFType : uint16_t {
+    tiffByte = 1,
+    tiffAscii = 2,
+    tiffShort = 3,
+    tiffLong = 4,
+    tiffRational = 5,
+    tiffUndefined = 7,
+    tiffSRational = 10,
+};
+
 // Bytes of one value of a TIFF type (types 0..12); 0 for unknown types.
 int TIFFTypeSize(int Type);
 
@@ -67,6 +179,10 @@ bool ReadIFDChain(int PageIndex, int64_t FirstOffset, TIFFTagEnvironment &Env, i
 // Offset, from the current position, of the first TIFF header among the next 131,072 bytes, or -1.
 // The position is left unchanged.
 int64_t FindTIFFHeaderInStream(TStream *Stream);
+
+// A little-endian tag block (count, 12-byte entries) counts its offsets from its own start; placed at
+// At of a TIFF structure, whose offsets count from its header, every offset field moves by At.
+void RelocateTagBlock(std::vector<uint8_t> &Block, uint32_t At);
 
 // A tag block in memory: count, 12-byte entries, then the values, little-endian, offsets from the
 // block's start.

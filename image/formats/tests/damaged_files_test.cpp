@@ -70,24 +70,62 @@ INSTANTIATE_TEST_SUITE_P(Readers, DamagedPicture,
                              return name;
                          });
 
-// Hand-made bad files, each refused as a whole: sizes past any limit, tables that point outside
-// the file, codes a decoder cannot have. The file's extension picks the reader.
-TEST(MalformedPictures, EachIsRefused) {
-    const std::map<std::string, int> codeOf = {{".bmp", ioBMP}, {".png", ioPNG}, {".gif", ioGIF},
-                                               {".tif", ioTIFF}, {".pcx", ioPCX}, {".tga", ioTGA},
-                                               {".jpg", ioJPEG}, {".ico", ioICO}};
+// Hand-made bad files, each refused as a whole with the reader's reason: sizes past any limit, tables
+// that point outside the file, codes a decoder cannot have. The file's extension picks the reader.
+TEST(MalformedPictures, EachIsRefusedWithItsReason) {
+    const std::map<std::string, int> codeOf = {{".bmp", ioBMP}, {".png", ioPNG}, {".gif", ioGIF},  {".tif", ioTIFF},
+                                               {".pcx", ioPCX}, {".tga", ioTGA}, {".jpg", ioJPEG}, {".ico", ioICO}};
+    const std::map<std::string, std::string> reasonOf = {
+        {"bmp_pixels_past_the_end.bmp", "The bitmap data is truncated"},
+        {"bmp_size_past_limits.bmp", "Image too large: 1048576 x 1048576 exceeds the largest side of 65535 pixels"},
+        {"gif_code_size_too_large.gif", "The frame's LZW data cannot be decoded"},
+        {"ico_picture_past_the_end.ico", "The image lies outside the file"},
+        {"jpg_no_frame.jpg", "JPEG datastream contains no image"},
+        {"pcx_window_upside_down.pcx", "Bad picture window"},
+        {"png_size_past_limits.png", "Invalid IHDR data"},
+        {"png_zero_width.png", "Invalid IHDR data"},
+        {"tga_colour_map_past_the_end.tga", "The pixel data is truncated"},
+        {"tif_size_past_limits.tif",
+         "Image too large: 2147483647 x 2147483647 exceeds the largest side of 65535 pixels"},
+        {"tif_zero_width.tif", "The page has no width or no height"},
+    };
     const auto files = testsupport::MalformedSamples(std::string(TEST_DATA_DIR) + "/malformed");
     ASSERT_FALSE(files.empty()) << "no files in " << TEST_DATA_DIR << "/malformed";
     for (const std::string &path : files) {
         SCOPED_TRACE(path);
-        const auto code = codeOf.find(std::filesystem::path(path).extension().string());
+        const std::filesystem::path file(path);
+        const auto code = codeOf.find(file.extension().string());
         ASSERT_NE(code, codeOf.end()) << "no reader for this extension";
-        bool read = true;
+        const auto reason = reasonOf.find(file.filename().string());
+        ASSERT_NE(reason, reasonOf.end()) << "a new malformed file needs its reason in this table";
+        const std::string bytes = FileText(path);
+        TPxImageIO io;
+        AnsiString why;
         try {
-            read = ReadAs(FileText(path), code->second);
-        } catch (const Exception &) {
-            read = false;
+            TPxMemStream whole(bytes.data(), int64_t(bytes.size()));
+            io.LoadFromStreamOfType(whole, code->second);
+            EXPECT_TRUE(io.Aborting);
+            why = io.LastError();
+        } catch (const Exception &e) {
+            why = e.Message();
         }
-        EXPECT_FALSE(read);
+        EXPECT_EQ(why, reason->second);
     }
+}
+
+TEST(MalformedPictures, TheReasonGoesWithTheNextOperation) {
+    TPxImageIO io;
+    const std::string bad = FileText(std::string(TEST_DATA_DIR) + "/malformed/tif_zero_width.tif");
+    TPxMemStream stream(bad.data(), int64_t(bad.size()));
+    io.ReadParamsFromStreamOfType(stream, ioTIFF);
+    EXPECT_EQ(io.Params().FileType, 0);
+    EXPECT_EQ(io.LastError(), "The page has no width or no height");
+    io.LoadFromFile(Fixture("src.png"));
+    EXPECT_FALSE(io.Aborting);
+    EXPECT_EQ(io.LastError(), "");
+    io.LoadFromStreamOfType(stream, ioAVI); // no reader
+    EXPECT_EQ(io.LastError(), "No reader for this format");
+    io.ReadParamsFromFile(Fixture("missing.png")); // the file cannot be opened
+    EXPECT_EQ(io.Params().FileType, 0);
+    EXPECT_NE(io.LastError().find("missing.png"), AnsiString::npos) << io.LastError();
 }

@@ -304,7 +304,8 @@ TEST(EXIF, MakerNoteSurvivesALoadAndASave) {
     ScratchDir dir;
     WriteBytes(dir / "note.jpg", WithAPP1(b.Block()));
     std::string path = dir / "note.jpg";
-    for (const char *next : {"again.jpg", "third.jpg"}) {
+    // Through a TIFF file too: its writer moves the note's offsets as the JPEG's EXIF block does.
+    for (const char *next : {"again.tif", "third.jpg", "fourth.jpg"}) {
         SCOPED_TRACE(path);
         TPxImageIO io;
         io.LoadFromFile(path);

@@ -2,6 +2,7 @@
 
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/utility.h"
+#include "image/formats/codec_table.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/gif_codec.h"
 #include "image/formats/ico_codec.h"
@@ -47,12 +48,7 @@ void SetFrameThumbs(TPxImageMView &MView, bool Playing) {
 // Frames or pages a file holds, for the formats that hold several (1 for the rest or on failure).
 int FramesOf(const AnsiString &Name, int Code) {
     try {
-        const int n = Code == ioGIF    ? GetGIFFrameCount(Name)
-                      : Code == ioTIFF ? GetTIFFPageCount(Name)
-                      : Code == ioDCX  ? GetDCXPageCount(Name)
-                      : Code == ioICO  ? GetICOImageCount(Name)
-                                       : 1;
-        return std::max(n, 1);
+        return std::max(CountPagesInFile(Name, Code), 1);
     } catch (const std::exception &) {
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "image/views/view/selection.h"
 
+#include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ class TBoundedReader {
         uint8_t b[4];
         if (!Bytes(b, 4))
             return false;
-        V = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        V = int32_t(Le32At(b, 0));
         return true;
     }
     bool Flag(bool &V) {
