@@ -88,11 +88,12 @@ struct TUsage {
     double CpuSeconds = 0;
     long ContextSwitches = 0;
     long VoluntarySwitches = 0;
+    long MinorFaults = 0;
 };
 
 TUsage UsageOf(const rusage &R) {
     auto seconds = [](const timeval &T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
-    return {seconds(R.ru_utime) + seconds(R.ru_stime), R.ru_nvcsw + R.ru_nivcsw, R.ru_nvcsw};
+    return {seconds(R.ru_utime) + seconds(R.ru_stime), R.ru_nvcsw + R.ru_nivcsw, R.ru_nvcsw, R.ru_minflt};
 }
 
 TUsage SelfUsage() {
@@ -369,12 +370,14 @@ void Report(benchmark::State &State, int Pages, double Seconds, const TUsage &Us
     State.counters["cpu_us_per_page"] = Pages ? Usage.CpuSeconds * 1e6 / Pages : 0;
     State.counters["switches_per_page"] = Pages ? double(Usage.ContextSwitches) / Pages : 0;
     State.counters["sleeps_per_page"] = Pages ? double(Usage.VoluntarySwitches) / Pages : 0;
+    // Each first touch of new memory: dear on a virtual machine, and what a first scan pays.
+    State.counters["faults_per_page"] = Pages ? double(Usage.MinorFaults) / Pages : 0;
 }
 
 TUsage Since(const TUsage &Before) {
     TUsage now = SelfUsage();
     return {now.CpuSeconds - Before.CpuSeconds, now.ContextSwitches - Before.ContextSwitches,
-            now.VoluntarySwitches - Before.VoluntarySwitches};
+            now.VoluntarySwitches - Before.VoluntarySwitches, now.MinorFaults - Before.MinorFaults};
 }
 
 // Writes out what the runs before left to write, off the clock: our save ends in fsync, which on
