@@ -102,6 +102,13 @@ TUsage SelfUsage() {
     return UsageOf(r);
 }
 
+// Processor time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The process's peak resident size counts from here on.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -320,11 +327,6 @@ class TOwner {
     static bool MessageShown(TCustomForm *Active) {
         return Active && Active != winSpider && Active->FindComponent("Message");
     }
-    static double ThreadCpuMs() {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    }
     void Measure() {
         auto now = std::chrono::steady_clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - FLast).count() - Tick;
@@ -396,9 +398,11 @@ void BM_ScanWindow(benchmark::State &State) {
         Settle();
         ResetPeakMemory();
         const TUsage before = SelfUsage();
+        const double uiCpuBefore = ThreadCpuMs();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
+        const double uiCpuMs = ThreadCpuMs() - uiCpuBefore;
         const auto closed = std::chrono::steady_clock::now();
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
@@ -410,6 +414,9 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["db_file_mb"] = double(fs::file_size(saved)) / (1024 * 1024);
         State.counters["longest_stall_ms"] = owner.LongestStallMs;
         State.counters["longest_stall_cpu_ms"] = owner.LongestStallCpuMs;
+        // The window's own thread, from opening to closing: the part of the work that runs one page
+        // after another there.
+        State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
