@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ TEST(HeapPages, TheHeapGrowsIntoHugePages) {
     // Blocks below the size malloc maps on their own, as a page's text is: they come from the heap.
     constexpr std::size_t Block = 8 * 1024, Total = 96u << 20;
     std::vector<char *> blocks;
+    void *const breakBefore = ::sbrk(0);
     const long before = MinorFaults();
     for (std::size_t done = 0; done < Total; done += Block) {
         char *b = static_cast<char *>(std::malloc(Block));
@@ -48,8 +50,12 @@ TEST(HeapPages, TheHeapGrowsIntoHugePages) {
         heap_pages::FollowHeapGrowth();
     }
     const long faults = MinorFaults() - before;
+    const bool heapGrew = ::sbrk(0) != breakBefore;
     for (char *b : blocks)
         std::free(b);
+    // The sanitizers' allocators (and other ones) take nothing from the program break.
+    if (!heapGrew)
+        GTEST_SKIP() << "malloc did not grow the program break";
     // In small pages every 4 KiB faults once; a growth step's first huge page may stay small.
     EXPECT_LT(faults, long(Total / 4096) / 4) << faults << " faults for " << Total / 4096 << " small pages";
 }
