@@ -88,17 +88,25 @@ struct TUsage {
     double CpuSeconds = 0;
     long ContextSwitches = 0;
     long VoluntarySwitches = 0;
+    long MinorFaults = 0;
 };
 
 TUsage UsageOf(const rusage &R) {
     auto seconds = [](const timeval &T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
-    return {seconds(R.ru_utime) + seconds(R.ru_stime), R.ru_nvcsw + R.ru_nivcsw, R.ru_nvcsw};
+    return {seconds(R.ru_utime) + seconds(R.ru_stime), R.ru_nvcsw + R.ru_nivcsw, R.ru_nvcsw, R.ru_minflt};
 }
 
 TUsage SelfUsage() {
     rusage r{};
     ::getrusage(RUSAGE_SELF, &r);
     return UsageOf(r);
+}
+
+// Processor time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The process's peak resident size counts from here on.
@@ -319,11 +327,6 @@ class TOwner {
     static bool MessageShown(TCustomForm *Active) {
         return Active && Active != winSpider && Active->FindComponent("Message");
     }
-    static double ThreadCpuMs() {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    }
     void Measure() {
         auto now = std::chrono::steady_clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - FLast).count() - Tick;
@@ -369,12 +372,14 @@ void Report(benchmark::State &State, int Pages, double Seconds, const TUsage &Us
     State.counters["cpu_us_per_page"] = Pages ? Usage.CpuSeconds * 1e6 / Pages : 0;
     State.counters["switches_per_page"] = Pages ? double(Usage.ContextSwitches) / Pages : 0;
     State.counters["sleeps_per_page"] = Pages ? double(Usage.VoluntarySwitches) / Pages : 0;
+    // Each first touch of new memory: dear on a virtual machine, and what a first scan pays.
+    State.counters["faults_per_page"] = Pages ? double(Usage.MinorFaults) / Pages : 0;
 }
 
 TUsage Since(const TUsage &Before) {
     TUsage now = SelfUsage();
     return {now.CpuSeconds - Before.CpuSeconds, now.ContextSwitches - Before.ContextSwitches,
-            now.VoluntarySwitches - Before.VoluntarySwitches};
+            now.VoluntarySwitches - Before.VoluntarySwitches, now.MinorFaults - Before.MinorFaults};
 }
 
 // Writes out what the runs before left to write, off the clock: our save ends in fsync, which on
@@ -393,9 +398,11 @@ void BM_ScanWindow(benchmark::State &State) {
         Settle();
         ResetPeakMemory();
         const TUsage before = SelfUsage();
+        const double uiCpuBefore = ThreadCpuMs();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
+        const double uiCpuMs = ThreadCpuMs() - uiCpuBefore;
         const auto closed = std::chrono::steady_clock::now();
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
@@ -407,6 +414,9 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["db_file_mb"] = double(fs::file_size(saved)) / (1024 * 1024);
         State.counters["longest_stall_ms"] = owner.LongestStallMs;
         State.counters["longest_stall_cpu_ms"] = owner.LongestStallCpuMs;
+        // The window's own thread, from opening to closing: the part of the work that runs one page
+        // after another there.
+        State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the

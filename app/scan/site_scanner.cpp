@@ -13,6 +13,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
+#include "platform/system/heap_pages.h"
 #include "webread/html/charset_tables.h"
 #include "webread/html/html_parser.h"
 #include "webread/html/html_plugins.h"
@@ -531,6 +532,8 @@ void TSiteScanner::FinishReading(bool Store) {
         FTextRoom = std::string();
     if (!database)
         return;
+    // The kept texts are most of what a long scan touches anew: in huge pages, a fault in 512.
+    heap_pages::FollowHeapGrowth();
     database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
                               reading->MetaKeywords, reading->MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,

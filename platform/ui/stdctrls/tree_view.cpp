@@ -78,13 +78,17 @@ void TTreeNode::SetText(const AnsiString &Value) {
 }
 
 void TTreeNode::SetImageIndex(int Value) {
+    if (FImageIndex == Value)
+        return;
     FImageIndex = Value;
-    TreeView()->Invalidate();
+    FOwner->LooksChanged();
 }
 
 void TTreeNode::SetSelectedIndex(int Value) {
+    if (FSelectedIndex == Value)
+        return;
     FSelectedIndex = Value;
-    TreeView()->Invalidate();
+    FOwner->LooksChanged();
 }
 
 void TTreeNode::SetExpanded(bool Value) {
@@ -95,8 +99,10 @@ void TTreeNode::SetExpanded(bool Value) {
 }
 
 void TTreeNode::SetHasChildren(bool Value) {
+    if (FHasChildren == Value)
+        return;
     FHasChildren = Value;
-    TreeView()->Invalidate();
+    FOwner->LooksChanged();
 }
 
 bool TTreeNode::Selected() const {
@@ -460,6 +466,12 @@ void TTreeNodes::SortPending() {
 void TTreeNodes::Changed() {
     if (FUpdateCount == 0)
         FOwner->TreeChanged();
+}
+
+void TTreeNodes::LooksChanged() {
+    // An update ends in one repaint of the whole tree: each node of a batch need not add its own.
+    if (FUpdateCount == 0)
+        FOwner->Invalidate();
 }
 
 // --- TCustomTreeView --------------------------------------------------------------------------------

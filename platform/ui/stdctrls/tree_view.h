@@ -145,6 +145,8 @@ class TTreeNodes {
                           const AnsiString *Tail = nullptr);
     std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
     void Changed();
+    // A node's picture or button changed: the tree is painted again, after the update if one runs.
+    void LooksChanged();
     // In a sorted tree, nodes added during an update are appended and put in place, all at once,
     // when the update ends; a sibling list here (by its parent) is sorted up to the position given.
     void MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix);

@@ -18,6 +18,7 @@
 #include "platform/ui/stdctrls/tab_controls.h"
 #include "platform/ui/stdctrls/tool_bar.h"
 #include "platform/ui/stdctrls/tree_view.h"
+#include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -699,6 +700,40 @@ TEST_F(CommonControlsTest, TreeSortsWhatAnUpdateAddedAsAddingOneByOneWould) {
         return order;
     };
     EXPECT_EQ(build(true), build(false));
+}
+
+// A batch of nodes with their pictures is painted once, when the update ends; outside an update a
+// new picture shows at once, and setting the picture a node has already asks for nothing.
+TEST_F(CommonControlsTest, TreePicturesSetDuringAnUpdateWaitForItsEnd) {
+    auto *tree = new TTreeView(Form);
+    tree->SetParent(Form);
+    tree->SetBounds(0, 0, 200, 100);
+    TTreeNodes *items = tree->Items();
+    TTreeNode *first = items->Add(nullptr, "first");
+    auto painted = [&] {
+        Form->Show();
+        Application->ProcessMessages();
+        return !GetUpdateRect(tree->Handle(), nullptr, false);
+    };
+    ASSERT_TRUE(painted());
+    items->BeginUpdate();
+    TTreeNode *page = items->Add(nullptr, "page");
+    page->SetImageIndex(1);
+    page->SetSelectedIndex(2);
+    items->AddChild(page, "line")->SetImageIndex(2);
+    first->SetHasChildren(true);
+    EXPECT_FALSE(GetUpdateRect(tree->Handle(), nullptr, false)) << "a node of the batch asked for a paint";
+    items->EndUpdate();
+    EXPECT_TRUE(GetUpdateRect(tree->Handle(), nullptr, false)) << "the batch was never shown";
+    ASSERT_TRUE(painted());
+    page->SetImageIndex(1);
+    EXPECT_FALSE(GetUpdateRect(tree->Handle(), nullptr, false)) << "the same picture asked for a paint";
+    page->SetImageIndex(3);
+    EXPECT_TRUE(GetUpdateRect(tree->Handle(), nullptr, false)) << "a new picture outside an update was not shown";
+    EXPECT_EQ(page->ImageIndex(), 3);
+    EXPECT_EQ(page->SelectedIndex(), 2);
+    EXPECT_TRUE(first->HasChildren());
+    delete tree;
 }
 
 TEST_F(CommonControlsTest, TreeClearDeletesEveryNodeInOrderAndLetsTheSelectionGoOnce) {
