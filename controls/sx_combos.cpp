@@ -54,7 +54,17 @@ TSxComboBox::TSxComboBox(TComponent *AOwner) : TSxFramed<TComboBox>(AOwner) {
     HookEditPart();
 }
 
-TSxComboBox::~TSxComboBox() = default;
+TSxComboBox::~TSxComboBox() {
+    // The items go with the control: each that carries an object is announced, as a deletion
+    // would announce it, so that the handler can free the object. The image combo has announced
+    // and freed its own items already.
+    TStrings *items = Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (TObject *object = items->Objects(i)) {
+            items->SetObjects(i, nullptr);
+            FireDeleteItem(object);
+        }
+}
 
 void TSxComboBox::SetStyle(TComboBoxStyle Value) {
     TComboBox::SetStyle(Value);

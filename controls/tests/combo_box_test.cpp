@@ -588,3 +588,33 @@ TEST_F(ComboBoxTest, AssignedTextIsTakenAsItStandsAndItemsAreCountedAndFound) {
     EXPECT_EQ(c->ItemCount(), 0);
 }
 } // namespace
+
+namespace {
+// The items go with the combo: those carrying objects are announced so their objects can be freed,
+// whether the combo is freed on its own or with the form it sits on.
+TEST_F(ComboBoxTest, ItemsCarryingObjectsAreAnnouncedWhenTheComboGoes) {
+    TObject first, second;
+    for (bool withForm : {false, true}) {
+        SCOPED_TRACE(withForm ? "with its form" : "on its own");
+        auto *form = new TForm(nullptr);
+        auto *c = new TSxComboBox(form);
+        c->SetParent(form);
+        c->Items()->AddObject("Apple", &first);
+        c->Items()->Add("Banana");
+        c->Items()->AddObject("Cherry", &second);
+        std::vector<TObject *> told;
+        c->OnDeleteItem = [&](TObject *Sender, TObject *Item) {
+            EXPECT_EQ(Sender, c);
+            told.push_back(Item);
+        };
+        if (withForm) {
+            delete form;
+        } else {
+            FreeComponent(c);
+            EXPECT_EQ(told.size(), 2u) << "told before the form goes";
+            delete form;
+        }
+        EXPECT_EQ(told, (std::vector<TObject *>{&first, &second}));
+    }
+}
+} // namespace
