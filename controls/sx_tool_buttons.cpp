@@ -702,6 +702,8 @@ TSxControlButton::TSxControlButton(TComponent *AOwner) : TGraphicControl(AOwner)
     FControlStyle = TControlStyle{csCaptureMouse};
     FColor = clBtnFace;
     SetBounds(Left(), Top(), 17, 21);
+    // A picture changed in place (a form's glyph data) counts as a new glyph.
+    FGlyph->OnChange = [this](TObject *) { GlyphChanged(); };
 }
 
 TSxControlButton::~TSxControlButton() = default;
@@ -722,6 +724,11 @@ void TSxControlButton::SetFlat(bool Value) {
 
 void TSxControlButton::SetGlyph(const TBitmap *Value) {
     FGlyph->Assign(Value);
+    GlyphChanged();
+}
+
+void TSxControlButton::GlyphChanged() {
+    // A strip of square cells tells its own cell count.
     const int w = FGlyph->Width(), h = FGlyph->Height();
     if (h != 0 && w % h == 0)
         FNumGlyphs = w / h >= 1 && w / h <= 4 ? w / h : 1;

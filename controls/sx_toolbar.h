@@ -156,6 +156,8 @@ class TSxControlButton : public TGraphicControl {
     void SetFlat(bool Value);
     TBitmap *Glyph() const { return FGlyph.get(); }
     void SetGlyph(const TBitmap *Value);
+    // The glyph's picture changed: a strip of square cells sets NumGlyphs; repaint.
+    void GlyphChanged();
     int NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(int Value);
     bool RepeatClicks() const { return FRepeatClicks; }

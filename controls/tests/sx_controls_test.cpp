@@ -478,3 +478,37 @@ TEST_F(SxControlsTest, MemoAndRichEditReportCaretLineAndColumn) {
 }
 
 } // namespace
+
+// Every edit of the family stands on the masked edit: a text short of its mask asks OnValidateError,
+// whose message (when it gives one) replaces the standard error.
+TEST_F(SxControlsTest, EditsAskOnValidateErrorWhenTheTextFallsShortOfTheMask) {
+    TSxEdit *edits[] = {Make<TSxEdit>(), Make<TSxSpinEdit>(), Make<TSxColorEdit>()};
+    for (TSxEdit *e : edits) {
+        SCOPED_TRACE(e->ClassName());
+        e->SetEditMask("000;1;_");
+        e->SetText("12");
+        int asked = 0;
+        AnsiString answer;
+        e->OnValidateError = [&](TObject *Sender, AnsiString &Message) {
+            EXPECT_EQ(Sender, e);
+            EXPECT_TRUE(Message.empty());
+            ++asked;
+            Message = answer;
+        };
+        for (const char *given : {"Three digits, please", ""}) {
+            answer = given;
+            const int beeps = BeepCount();
+            try {
+                e->ValidateEdit();
+                ADD_FAILURE() << "no error for a short text";
+            } catch (const EDBEditError &err) {
+                EXPECT_EQ(err.Message(), *given ? AnsiString(given) : AnsiString("The value does not fill the edit mask"));
+            }
+            EXPECT_EQ(BeepCount(), beeps + 1);
+        }
+        EXPECT_EQ(asked, 2);
+        e->SetText("123");
+        EXPECT_NO_THROW(e->ValidateEdit());
+        EXPECT_EQ(asked, 2);
+    }
+}
