@@ -39,6 +39,8 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Event("OnSelEndOk", &T::OnSelEndOk);
     p.Event("OnSelEndCancel", &T::OnSelEndCancel);
     p.Event("OnDeleteItem", &T::OnDeleteItem);
+    p.Event("OnMouseWheelDown", &T::OnMouseWheelDown);
+    p.Event("OnMouseWheelUp", &T::OnMouseWheelUp);
 }
 
 namespace sxcontrols {

@@ -287,12 +287,13 @@ void TSxSpinButtons::SetColor(TColor Value) {
 const TEnumInfo SpinDirectionInfo("TSpinDirection", {"sdUpDown", "sdLeftRight"});
 
 void TSxSpinButtons::AdjustButtons(int AWidth, int AHeight) {
+    // The last row stays free, under both buttons.
     if (FOrientation == orVertical) {
         FUp->SetBounds(0, 0, AWidth, AHeight / 2);
-        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2 - 1);
     } else {
-        FDown->SetBounds(0, 0, AWidth / 2, AHeight);
-        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight);
+        FDown->SetBounds(0, 0, AWidth / 2, AHeight - 1);
+        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight - 1);
     }
 }
 
@@ -603,6 +604,14 @@ void TSxSpinEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
     case VK_NEXT:
         DownClick(FPageSize);
         break;
+    case VK_DELETE:
+        // Without key editing the text changes only by stepping.
+        if (!FAllowKeyEdit) {
+            MessageBeep(0);
+            break;
+        }
+        TSxEdit::KeyDown(Key, Shift);
+        return;
     default:
         TSxEdit::KeyDown(Key, Shift);
         return;
@@ -666,6 +675,12 @@ void TSxSpinEdit::WndProc(TMessage &Message) {
     if ((Message.Msg == WM_PASTE || Message.Msg == WM_CUT) && (!FAllowKeyEdit || ReadOnly()))
         return;
     TSxEdit::WndProc(Message);
+    if (Message.Msg == CM_ENABLEDCHANGED) {
+        // The buttons follow the edit; flat ones take its (now disabled or normal) colour.
+        FButtons->SetEnabled(Enabled());
+        if (FlatButtons())
+            FButtons->SetButtonColor(Color());
+    }
 }
 
 void TSxSpinEdit::Resize() {

@@ -207,6 +207,12 @@ TEST_F(ComboBoxTest, WheelWalksTheClosedListAndStopsAtItsEnds) {
     auto *c = Fruit(csDropDownList);
     int changes = 0;
     c->OnChange = [&](TObject *) { ++changes; };
+    // Named by forms, but the combo's own rule leaves them out.
+    ASSERT_NE(GetPropInfo(c, "OnMouseWheelDown"), nullptr);
+    ASSERT_NE(GetPropInfo(c, "OnMouseWheelUp"), nullptr);
+    c->OnMouseWheelDown = c->OnMouseWheelUp = [](TObject *, TShiftState, TPoint, bool &) {
+        ADD_FAILURE() << "the wheel events are not fired";
+    };
     const TPoint at = c->ClientToScreen({20, 8});
     struct Step {
         int Start, Delta, Index, Changes;

@@ -122,6 +122,11 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     EXPECT_EQ(spin->Value(), 100) << "Up at the maximum stays there";
     Display.Type("7");
     EXPECT_EQ(spin->Text(), "100") << "typing is refused by default";
+    spin->SetSelStart(0);
+    const int beeps = BeepCount();
+    Display.PressKey(VK_DELETE);
+    EXPECT_EQ(spin->Text(), "100") << "so is Delete";
+    EXPECT_EQ(BeepCount(), beeps + 1);
     spin->SetAllowKeyEdit(true);
     spin->SelectAll();
     Display.Type("42x");
@@ -130,6 +135,14 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     spin->OnChanging = [&](TObject *, bool &Allow) { Allow = allow; };
     spin->UpClick(1);
     EXPECT_EQ(spin->Value(), 42) << "OnChanging refused the step";
+    spin->SetSelStart(0);
+    Display.PressKey(VK_DELETE);
+    EXPECT_EQ(spin->Text(), "2") << "with key editing Delete deletes";
+
+    spin->SetEnabled(false);
+    EXPECT_FALSE(spin->Buttons()->UpButton()->Enabled()) << "the buttons follow the edit";
+    spin->SetEnabled(true);
+    EXPECT_TRUE(spin->Buttons()->DownButton()->Enabled());
 }
 
 struct CharCase {
@@ -244,6 +257,7 @@ TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
     TRect window;
     GetWindowRect(Form->Handle(), window);
     EXPECT_EQ(PixelToRGB(shot.Pixel(middle.x - window.Left, middle.y - window.Top)), ColorToRGB(clRed));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/spin_edit_glyph.png");
     spin->SetDirection(sdLeftRight);
     EXPECT_EQ(b->UpButton()->Style(), cbsRight) << "a new direction brings the built-in arrows back";
     EXPECT_FALSE(b->CustomGlyphUpRight());
