@@ -212,7 +212,11 @@ const TMetaClass TSxSpinButtons::StaticClass("TSxSpinButtons", &TCustomControl::
 void TSxSpinButtons::Publish(TPropertyTable &Table) {
     TPublisher<TSxSpinButtons> p(Table);
     using T = TSxSpinButtons;
-    p.Integer("Color", &T::Color, &T::SetColor).Default(clBtnFace).Idents(ColorIdentMap());
+    // A colour taken from the parent is the parent's to store.
+    p.Integer("Color", &T::Color, &T::SetColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap())
+        .Stored([](T *Self) { return !Self->ParentColor(); });
     p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(true);
     p.Enumeration("Direction", SpinDirectionInfo, &T::Direction, &T::SetDirection).Default(sdUpDown);
     p.Boolean("Flat", &T::Flat, &T::SetFlat).Default(false);

@@ -266,10 +266,13 @@ end
 
     // A new one: 16 by 25, the parent's colour, not a tab stop; none of it written.
     TTestForm plain(nullptr);
+    plain.SetColor(clAqua);
     auto *fresh = Place<TSxSpinButtons>(plain, "Fresh");
     EXPECT_EQ(fresh->Width(), 16);
     EXPECT_EQ(fresh->Height(), 25);
-    const AnsiString defaults = WriteComponentText(&plain);
+    EXPECT_EQ(fresh->Color(), clAqua);
+    const AnsiString whole = WriteComponentText(&plain);
+    const AnsiString defaults = whole.substr(whole.find("object Fresh"));
     for (const char *name : {"Color", "TabStop", "Direction", "Orientation", "NumGlyphs", "Glyph"})
         EXPECT_EQ(defaults.find(name), AnsiString::npos) << name << " written in\n" << defaults;
 }
