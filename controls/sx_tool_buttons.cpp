@@ -56,12 +56,17 @@ void TSxToolButton::Publish(TPropertyTable &Table) {
     using T = TSxToolButton;
     p.Object("Action", &T::Action, &T::SetAction);
     p.Object("Images", &T::Images, &T::SetImages);
-    p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
+    // What a linked action supplies is the action's to store.
+    p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1).Stored([](T *Self) {
+        return !Self->IsImageIndexLinked();
+    });
     p.Integer("HotIndex", &T::HotIndex, &T::SetHotIndex).Default(-1);
     p.Integer("DownIndex", &T::DownIndex, &T::SetDownIndex).Default(-1);
     p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
     p.Enumeration("Layout", ButtonLayoutInfo, &T::Layout, &T::SetLayout).Default(blGlyphLeft);
-    p.Boolean("ShowCaption", &T::ShowCaption, &T::SetShowCaption).Default(false);
+    p.Boolean("ShowCaption", &T::ShowCaption, &T::SetShowCaption).Default(false).Stored([](T *Self) {
+        return !Self->UseToolbarShowCaption();
+    });
     p.Boolean("UseToolbarButtonSize", &T::UseToolbarButtonSize, &T::SetUseToolbarButtonSize).Default(true);
     p.Boolean("UseToolbarButtonLayout", &T::UseToolbarButtonLayout, &T::SetUseToolbarButtonLayout).Default(true);
     p.Boolean("UseToolbarShowCaption", &T::UseToolbarShowCaption, &T::SetUseToolbarShowCaption).Default(true);
@@ -69,7 +74,7 @@ void TSxToolButton::Publish(TPropertyTable &Table) {
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(true);
     p.Enumeration("ToolStyle", sxcontrols::ToolStyleInfo, &T::ToolStyle, &T::SetToolStyle).Default(tsButton);
     p.Object("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
-    p.Boolean("Down", &T::Down, &T::SetDown).Default(false);
+    p.Boolean("Down", &T::Down, &T::SetDown).Default(false).Stored([](T *Self) { return !Self->IsCheckedLinked(); });
     p.Integer("GroupIndex", &T::GroupIndex, &T::SetGroupIndex).Default(0);
     p.Boolean("AllowAllUp", &T::AllowAllUp, &T::SetAllowAllUp).Default(false);
     p.Event("OnDropDown", &T::OnDropDown);
@@ -95,9 +100,8 @@ TSxToolButton::~TSxToolButton() = default;
 TBasicAction *TSxToolButton::Action() const { return FActionLink->Action(); }
 
 void TSxToolButton::SetAction(TBasicAction *Value) {
+    // The link applies the action as it is assigned.
     FActionLink->SetAction(Value);
-    if (auto *a = dynamic_cast<TCustomAction *>(Value))
-        ActionChanged(a);
 }
 
 void TSxToolButton::ActionChanged(TCustomAction *A) {
@@ -105,12 +109,25 @@ void TSxToolButton::ActionChanged(TCustomAction *A) {
     SetHint(A->Hint());
     SetEnabled(A->Enabled());
     SetVisible(A->Visible());
-    if (A->ImageIndex() >= 0)
+    // Assigning an action keeps a button already down and an image already chosen; later changes
+    // of the action are taken as they come.
+    const bool assigning = FActionLink->Assigning();
+    if (!(assigning && FImageIndex != -1))
         SetImageIndex(A->ImageIndex());
-    if (GroupIndex() != 0)
+    if (!(assigning && Down()))
         SetDown(A->Checked());
     SyncWithToolbar();
     Invalidate();
+}
+
+bool TSxToolButton::IsCheckedLinked() const {
+    auto *a = dynamic_cast<TCustomAction *>(Action());
+    return a && a->Checked() == Down();
+}
+
+bool TSxToolButton::IsImageIndexLinked() const {
+    auto *a = dynamic_cast<TCustomAction *>(Action());
+    return a && a->ImageIndex() == FImageIndex;
 }
 
 TSxToolbar *TSxToolButton::Toolbar() const { return dynamic_cast<TSxToolbar *>(Parent()); }

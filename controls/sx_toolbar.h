@@ -39,6 +39,9 @@ class TSxToolButton : public TGraphicControl {
 
     TBasicAction *Action() const;
     void SetAction(TBasicAction *Value);
+    // The linked action carries Checked while it equals Down, ImageIndex while the indexes agree.
+    bool IsCheckedLinked() const;
+    bool IsImageIndexLinked() const;
     TCustomImageList *Images() const { return FImages; }
     void SetImages(TCustomImageList *Value);
     int ImageIndex() const { return FImageIndex; }
