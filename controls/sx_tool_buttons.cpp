@@ -5,6 +5,7 @@
 #include "controls/sx_toolbar.h"
 
 #include "controls/bitmap_routines.h"
+#include "controls/sx_common.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/display.h"
@@ -312,7 +313,7 @@ void TSxToolButton::ShowDropDownMenu() {
     for (int i = 0; i < menu->Items()->Count(); ++i)
         widest = std::max(widest, probe.TextWidth(menu->Items()->Items(i)->Caption()));
     const int menuWidth = widest + 56;
-    const TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
+    const TRect work = ActiveWorkAreaRect(Parent() ? Parent()->Handle() : nullptr);
     const int limit = work.Contains(at) || work.IsEmpty() ? work.Right : work.Width();
     if (at.x + menuWidth > limit)
         at.x += Width() - menuWidth;
