@@ -55,6 +55,15 @@ const TMetaClass TSxToolButton::StaticClass("TSxToolButton", &TGraphicControl::S
 void TSxToolButton::Publish(TPropertyTable &Table) {
     TPublisher<TSxToolButton> p(Table);
     using T = TSxToolButton;
+    // A size that follows the bar is the bar's to store, unless the caption made the button wider.
+    p.Integer("Width", &T::Width, &T::SetWidth).NoDefault().Stored([](T *Self) {
+        const TSxToolbar *bar = Self->Toolbar();
+        return !(Self->UseToolbarButtonSize() && bar && Self->Width() == bar->ButtonWidth());
+    });
+    p.Integer("Height", &T::Height, &T::SetHeight).NoDefault().Stored([](T *Self) {
+        const TSxToolbar *bar = Self->Toolbar();
+        return !(Self->UseToolbarButtonSize() && bar && Self->Height() == bar->ButtonHeight());
+    });
     p.Object("Action", &T::Action, &T::SetAction);
     p.Object("Images", &T::Images, &T::SetImages);
     // What a linked action supplies is the action's to store.

@@ -377,5 +377,17 @@ TEST_F(ToolbarTest, ActionsCarryDownAndImageIndexAndStoreThemForTheButton) {
     EXPECT_FALSE(caption->Stored(buttons[0]));
     buttons[0]->SetShowCaption(true);
     EXPECT_TRUE(caption->Stored(buttons[0])) << "set by hand, it is the button's own";
+
+    // So is a size that follows the bar.
+    bar->SetShowButtonCaptions(false);
+    const TPropInfo *width = GetPropInfo(buttons[1], "Width");
+    const TPropInfo *height = GetPropInfo(buttons[1], "Height");
+    ASSERT_EQ(buttons[1]->Width(), bar->ButtonWidth());
+    EXPECT_FALSE(width->Stored(buttons[1]));
+    EXPECT_FALSE(height->Stored(buttons[1]));
+    buttons[1]->SetWidth(bar->ButtonWidth() + 10);
+    EXPECT_FALSE(buttons[1]->UseToolbarButtonSize());
+    EXPECT_TRUE(width->Stored(buttons[1]));
+    EXPECT_TRUE(height->Stored(buttons[1])) << "a button sized by hand keeps both sides";
 }
 } // namespace
