@@ -130,6 +130,15 @@ void TSxToolButton::ActionChanged(TCustomAction *A) {
     Invalidate();
 }
 
+void TSxToolButton::AssignTo(TPersistent *Dest) const {
+    if (auto *a = dynamic_cast<TCustomAction *>(Dest)) {
+        a->SetChecked(FDown);
+        a->SetImageIndex(FImageIndex);
+        return;
+    }
+    TGraphicControl::AssignTo(Dest);
+}
+
 bool TSxToolButton::IsCheckedLinked() const {
     auto *a = dynamic_cast<TCustomAction *>(Action());
     return a && a->Checked() == Down();

@@ -42,6 +42,8 @@ class TSxToolButton : public TGraphicControl {
     // The linked action carries Checked while it equals Down, ImageIndex while the indexes agree.
     bool IsCheckedLinked() const;
     bool IsImageIndexLinked() const;
+    // An action assigned from the button takes its Down as Checked and its ImageIndex.
+    void AssignTo(TPersistent *Dest) const override;
     TCustomImageList *Images() const { return FImages; }
     void SetImages(TCustomImageList *Value);
     int ImageIndex() const { return FImageIndex; }

@@ -389,5 +389,12 @@ TEST_F(ToolbarTest, ActionsCarryDownAndImageIndexAndStoreThemForTheButton) {
     EXPECT_FALSE(buttons[1]->UseToolbarButtonSize());
     EXPECT_TRUE(width->Stored(buttons[1]));
     EXPECT_TRUE(height->Stored(buttons[1])) << "a button sized by hand keeps both sides";
+
+    // The other way: an action made from a button takes its Down and ImageIndex.
+    auto *made = new TAction(Form);
+    ASSERT_TRUE(buttons[1]->Down());
+    made->Assign(buttons[1]);
+    EXPECT_TRUE(made->Checked());
+    EXPECT_EQ(made->ImageIndex(), 1);
 }
 } // namespace
