@@ -248,6 +248,9 @@ TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
     glyph.Canvas()->Brush()->SetColor(clRed);
     glyph.Canvas()->FillRect({0, 0, 16, 8});
     glyph.Canvas()->SetPixels(0, 7, clWhite); // the transparent colour, bottom-left
+    // Stacked, the two buttons share the height and leave the last row free.
+    EXPECT_EQ(b->UpButton()->Height(), b->Height() / 2);
+    EXPECT_EQ(b->DownButton()->BoundsRect().Bottom, b->Height() - 1);
     spin->SetButtonUpGlyph(&glyph);
     EXPECT_EQ(b->UpButton()->Style(), cbsNone);
     EXPECT_EQ(b->DownButton()->Style(), cbsDown);
