@@ -31,7 +31,7 @@ void RegisterStyledControls() {
                      &TSxToolButton::StaticClass,    &TSxPageControl::StaticClass, &TSxSplitter::StaticClass,
                      &TSxTabSheet::StaticClass,      &TSxTabControl::StaticClass, &TSxOpenDialog::StaticClass,
                      &TSxSaveDialog::StaticClass,    &TSxFrameController::StaticClass,
-                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass,
+                     &TSxControlButton::StaticClass, &TSxBackground::StaticClass, &TSxSpinButtons::StaticClass,
                      &TSxStatusBar::StaticClass,     &TSxListBox::StaticClass,
                      &TSxTreeView::StaticClass,      &TSxRichEdit::StaticClass,
                      &TSxPopupPanel::StaticClass,    &TSxBorder::StaticClass,

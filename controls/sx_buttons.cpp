@@ -566,8 +566,16 @@ const TMetaClass TSxBitBtn::StaticClass("TSxBitBtn", &TSxButton::StaticClass, &T
 void TSxBitBtn::Publish(TPropertyTable &Table) {
     TPublisher<TSxBitBtn> p(Table);
     using T = TSxBitBtn;
-    p.Object("Glyph", &T::Glyph, &T::SetGlyph);
-    p.Integer("NumGlyphs", &T::NumGlyphs, &T::SetNumGlyphs).Default(1);
+    // A stock kind brings its own caption, glyph and results: only what differs from it is stored.
+    const auto custom = [](T *Self) { return Self->Kind() == bkCustom; };
+    p.Boolean("Default", &T::Default, &T::SetDefault).Default(false).Stored(custom);
+    p.Boolean("Cancel", &T::Cancel, &T::SetCancel).Default(false).Stored(custom);
+    p.Integer("ModalResult", &T::ModalResult, &T::SetModalResult).Default(0).Stored(custom);
+    p.String("Caption", &T::Caption, &T::SetCaption).Stored([](T *Self) {
+        return Self->Caption() != sxcontrols::Kinds[Self->Kind()].Caption;
+    });
+    p.Object("Glyph", &T::Glyph, &T::SetGlyph).Stored(custom);
+    p.Integer("NumGlyphs", &T::NumGlyphs, &T::SetNumGlyphs).Default(1).Stored(custom);
     p.Enumeration("Kind", BitBtnKindInfo, &T::Kind, &T::SetKind).Default(bkCustom);
     p.Enumeration("Layout", ButtonLayoutInfo, &T::Layout, &T::SetLayout).Default(blGlyphLeft);
     p.Integer("Margin", &T::Margin, &T::SetMargin).Default(2);
@@ -579,6 +587,8 @@ void TSxBitBtn::Publish(TPropertyTable &Table) {
 
 TSxBitBtn::TSxBitBtn(TComponent *AOwner) : TSxButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {
     FImageChangeLink.OnChange = [this](TObject *) { Invalidate(); };
+    // A picture changed in place (a form's glyph data) counts as a new glyph.
+    FGlyph->OnChange = [this](TObject *) { GlyphChanged(); };
 }
 
 TSxBitBtn::~TSxBitBtn() = default;
@@ -586,6 +596,10 @@ TSxBitBtn::~TSxBitBtn() = default;
 void TSxBitBtn::SetGlyph(const TBitmap *Value) {
     FGlyph->Assign(Value);
     FGlyphModified = true;
+    GlyphChanged();
+}
+
+void TSxBitBtn::GlyphChanged() {
     // A strip of square cells tells its own cell count.
     const int w = FGlyph->Width(), h = FGlyph->Height();
     if (h != 0 && w % h == 0) {

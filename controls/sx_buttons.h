@@ -117,6 +117,8 @@ class TSxBitBtn : public TSxButton {
 
     TBitmap *Glyph() const { return FGlyph.get(); }
     void SetGlyph(const TBitmap *Value);
+    // The glyph's picture changed: a strip of square cells sets NumGlyphs; repaint.
+    void GlyphChanged();
     int NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(int Value);
     TBitBtnKind Kind();
@@ -195,6 +197,7 @@ template <class Base> class TSxGlyphButton : public Base, public IFrameControlle
     TSxGlyphLook &GlyphLook() { return FGlyph; }
     TBitmap *CustomGlyphs() const { return FCustomGlyphs.get(); }
     void SetCustomGlyphs(const TBitmap *Value);
+    bool UseCustomGlyphs() const { return FGlyph.UseCustomGlyphs; }
     void SetUseCustomGlyphs(bool Value);
     TSxFrameController *FrameController() const { return FFrameController; }
     void SetFrameController(TSxFrameController *Value);
@@ -232,7 +235,10 @@ template <class Base> class TSxGlyphButton : public Base, public IFrameControlle
     bool FMouseOver = false;
     TSxButtonLook FLook{avTop};
     TSxGlyphLook FGlyph;
-    std::unique_ptr<TBitmap> FCustomGlyphs;
+    // Always there, so that a form can load a strip into it; a strip loaded in place turns
+    // UseCustomGlyphs on (an empty one off), as assigning one does.
+    std::unique_ptr<TBitmap> NewCustomGlyphs();
+    std::unique_ptr<TBitmap> FCustomGlyphs = NewCustomGlyphs();
     TSxFrameController *FFrameController = nullptr;
 };
 

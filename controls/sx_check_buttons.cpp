@@ -33,16 +33,20 @@ template <class Base> TSxGlyphButton<Base>::~TSxGlyphButton() {
         FFrameController->UnregisterControl(this);
 }
 
+template <class Base> std::unique_ptr<TBitmap> TSxGlyphButton<Base>::NewCustomGlyphs() {
+    auto b = std::make_unique<TBitmap>();
+    b->OnChange = [this](TObject *) { SetUseCustomGlyphs(!FCustomGlyphs->Empty()); };
+    return b;
+}
+
 template <class Base> void TSxGlyphButton<Base>::SetCustomGlyphs(const TBitmap *Value) {
-    if (!FCustomGlyphs)
-        FCustomGlyphs = std::make_unique<TBitmap>();
     FCustomGlyphs->Assign(Value);
     SetUseCustomGlyphs(!FCustomGlyphs->Empty());
     this->Invalidate();
 }
 
 template <class Base> void TSxGlyphButton<Base>::SetUseCustomGlyphs(bool Value) {
-    FGlyph.UseCustomGlyphs = Value && FCustomGlyphs && !FCustomGlyphs->Empty();
+    FGlyph.UseCustomGlyphs = Value && !FCustomGlyphs->Empty();
     if (FGlyph.UseCustomGlyphs) {
         FGlyph.GlyphWidth = FCustomGlyphs->Width() / StateCount();
         FGlyph.GlyphHeight = FCustomGlyphs->Height();
@@ -216,6 +220,11 @@ template <class T> void PublishGlyphButton(TPublisher<T> &p) {
     color("TransparentColor", &TSxGlyphLook::TransparentColor, TColor(0x008080));
     color("WinMaskColor", &TSxGlyphLook::WinMaskColor, TColor(0x00FF00));
     p.Object("FrameController", &T::FrameController, &T::SetFrameController);
+    p.Object("CustomGlyphs", &T::CustomGlyphs, &T::SetCustomGlyphs);
+    // Read after the strip, which turns it on by itself; only a strip switched off says so.
+    p.Boolean("UseCustomGlyphs", &T::UseCustomGlyphs, &T::SetUseCustomGlyphs).NoDefault().Stored([](T *Self) {
+        return !Self->CustomGlyphs()->Empty();
+    });
     p.Boolean(
          "HotTrack", [](T *Self) { return Self->Look().HotTrack; },
          [](T *Self, bool V) {

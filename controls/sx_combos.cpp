@@ -39,6 +39,8 @@ void TSxComboBox::Publish(TPropertyTable &Table) {
     p.Event("OnSelEndOk", &T::OnSelEndOk);
     p.Event("OnSelEndCancel", &T::OnSelEndCancel);
     p.Event("OnDeleteItem", &T::OnDeleteItem);
+    p.Event("OnMouseWheelDown", &T::OnMouseWheelDown);
+    p.Event("OnMouseWheelUp", &T::OnMouseWheelUp);
 }
 
 namespace sxcontrols {
@@ -54,7 +56,17 @@ TSxComboBox::TSxComboBox(TComponent *AOwner) : TSxFramed<TComboBox>(AOwner) {
     HookEditPart();
 }
 
-TSxComboBox::~TSxComboBox() = default;
+TSxComboBox::~TSxComboBox() {
+    // The items go with the control: each that carries an object is announced, as a deletion
+    // would announce it, so that the handler can free the object. The image combo has announced
+    // and freed its own items already.
+    TStrings *items = Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (TObject *object = items->Objects(i)) {
+            items->SetObjects(i, nullptr);
+            FireDeleteItem(object);
+        }
+}
 
 void TSxComboBox::SetStyle(TComboBoxStyle Value) {
     TComboBox::SetStyle(Value);

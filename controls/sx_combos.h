@@ -70,6 +70,9 @@ class TSxComboBox : public TSxFramed<TComboBox> {
     // The open list closed with a choice, or without one.
     TNotifyEvent OnSelEndOk;
     TNotifyEvent OnSelEndCancel;
+    // Published so that forms may name them; the combo's own wheel rule leaves them unfired.
+    std::function<void(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)> OnMouseWheelDown;
+    std::function<void(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)> OnMouseWheelUp;
     // An item carrying an object is deleted (the object is no longer in the list).
     TSxDeleteComboItemEvent OnDeleteItem;
 

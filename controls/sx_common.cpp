@@ -5,6 +5,8 @@
 
 #include "controls/gradient.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/display.h"
+#include "platform/ui/window_manager.h"
 #include "platform/ui/timer.h"
 
 #include <algorithm>
@@ -658,3 +660,11 @@ void PaintFlatDropButton(TCanvas *Canvas, const TRect &Rect, TColor Ground, TCol
     Canvas->FillRect(r);
     PaintDropDownArrow(Canvas, r, false, Pressed, Enabled);
 }
+
+TRect ActiveWorkAreaRect(HWND) {
+    if (TDisplay *display = CurrentDisplay())
+        return display->WorkArea();
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int ActiveWorkAreaWidth(HWND Window) { return ActiveWorkAreaRect(Window).Width(); }

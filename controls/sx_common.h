@@ -38,6 +38,10 @@ TColor ShiftColorLightness(TColor Color, int Amount);
 TColor MixColors(TColor Color1, TColor Color2, uint8_t Alpha);
 bool ColorsHardToTell(TColor Foreground, TColor Background);
 bool HasFullColorDisplay();
+// The work area of the display the window is on. There is one display here, so it is that display's
+// work area (the screen when no display is set up). Pop-ups and drop-down menus stay inside it.
+TRect ActiveWorkAreaRect(HWND Window);
+int ActiveWorkAreaWidth(HWND Window);
 // The colour a hot-tracking look uses for a track colour: its complementary hue at saturation 220 and
 // the given lightness (htctComplement).
 TColor ComplementTrackColor(TColor Color, int Lightness);

@@ -21,9 +21,12 @@ const TEnumInfo OrientationInfo("TOrientation", {"orHorizontal", "orVertical"});
 
 // --- TSxEdit ----------------------------------------------------------------------------------------
 
-const TMetaClass TSxEdit::StaticClass("TSxEdit", &TEdit::StaticClass, &TSxEdit::Publish, &ComponentFactory<TSxEdit>);
+const TMetaClass TSxEdit::StaticClass("TSxEdit", &TCustomMaskEdit::StaticClass, &TSxEdit::Publish,
+                                       &ComponentFactory<TSxEdit>);
 
 void TSxEdit::Publish(TPropertyTable &Table) {
+    // The plain edit's properties; the mask edit in between publishes nothing.
+    TEdit::Publish(Table);
     TPublisher<TSxEdit> p(Table);
     sxcontrols::PublishFraming(p);
     p.Enumeration("Alignment", AlignmentInfo, &TSxEdit::Alignment, &TSxEdit::SetAlignment).Default(taLeftJustify);
@@ -31,7 +34,19 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }
 
-TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TEdit>(AOwner) {}
+TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TCustomMaskEdit>(AOwner) {}
+
+void TSxEdit::ValidateError() {
+    if (OnValidateError) {
+        AnsiString message;
+        OnValidateError(this, message);
+        if (!message.empty()) {
+            MessageBeep(0);
+            throw EDBEditError(message);
+        }
+    }
+    TSxFramed<TCustomMaskEdit>::ValidateError();
+}
 
 void TSxEdit::SetAlignment(TAlignment Value) {
     // A single-line edit aligns left or right only.
@@ -80,7 +95,7 @@ void TSxEdit::SetFlatButtonColor(TColor Value) {
 }
 
 void TSxEdit::Resize() {
-    TSxFramed<TEdit>::Resize();
+    TSxFramed<TCustomMaskEdit>::Resize();
     if (FDropButtonVisible)
         Invalidate();
 }
@@ -110,7 +125,7 @@ void TSxEdit::DropDown() {
 }
 
 void TSxEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
-    TSxFramed<TEdit>::KeyDown(Key, Shift);
+    TSxFramed<TCustomMaskEdit>::KeyDown(Key, Shift);
     if (Key == VK_DOWN && Shift == TShiftState{ssAlt} && FDropButtonVisible) {
         Key = 0;
         DropDown();
@@ -127,11 +142,11 @@ void TSxEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
         DropDown();
         return;
     }
-    TSxFramed<TEdit>::MouseDown(Button, Shift, X, Y);
+    TSxFramed<TCustomMaskEdit>::MouseDown(Button, Shift, X, Y);
 }
 
 void TSxEdit::Paint() {
-    TSxFramed<TEdit>::Paint();
+    TSxFramed<TCustomMaskEdit>::Paint();
     if (FDropButtonVisible) {
         // The text was clipped to its own rectangle, which leaves the button out.
         Canvas()->SelectClipRgn(nullptr);
@@ -191,38 +206,98 @@ TSxRichEdit::TSxRichEdit(TComponent *AOwner) : TSxMultiLineEdit<TRichEdit>(AOwne
 
 // --- TSxSpinButtons --------------------------------------------------------------------------------
 
+const TMetaClass TSxSpinButtons::StaticClass("TSxSpinButtons", &TCustomControl::StaticClass,
+                                             &TSxSpinButtons::Publish, &ComponentFactory<TSxSpinButtons>);
+
+void TSxSpinButtons::Publish(TPropertyTable &Table) {
+    TPublisher<TSxSpinButtons> p(Table);
+    using T = TSxSpinButtons;
+    // A colour taken from the parent is the parent's to store.
+    p.Integer("Color", &T::Color, &T::SetColor)
+        .Default(clBtnFace)
+        .Idents(ColorIdentMap())
+        .Stored([](T *Self) { return !Self->ParentColor(); });
+    p.Boolean("ParentColor", &T::ParentColor, &T::SetParentColor).Default(true);
+    p.Enumeration("Direction", SpinDirectionInfo, &T::Direction, &T::SetDirection).Default(sdUpDown);
+    p.Boolean("Flat", &T::Flat, &T::SetFlat).Default(false);
+    p.Object("FocusControl", &T::FocusControl, &T::SetFocusControl);
+    p.Object("GlyphUpRight", &T::GlyphUpRight, &T::SetGlyphUpRight).Stored(&T::CustomGlyphUpRight);
+    p.Object("GlyphDownLeft", &T::GlyphDownLeft, &T::SetGlyphDownLeft).Stored(&T::CustomGlyphDownLeft);
+    p.Integer("NumGlyphsUpRight", &T::NumGlyphsUpRight, &T::SetNumGlyphsUpRight).Default(2);
+    p.Integer("NumGlyphsDownLeft", &T::NumGlyphsDownLeft, &T::SetNumGlyphsDownLeft).Default(2);
+    p.Enumeration("Orientation", OrientationInfo, &T::Orientation, &T::SetOrientation).Default(orVertical);
+    p.Boolean("TabStop", &T::TabStop, &T::SetTabStop).Default(false);
+    p.Event("OnUpRightClick", &T::OnUpRightClick);
+    p.Event("OnDownLeftClick", &T::OnDownLeftClick);
+}
+
 TSxSpinButtons::TSxSpinButtons(TComponent *AOwner) : TCustomControl(AOwner) {
+    FControlStyle.Exclude(csAcceptsControls);
+    FControlStyle.Exclude(csSetCaption);
+    FColor = clBtnFace;
     FUp = new TSxControlButton(this);
     FDown = new TSxControlButton(this);
     for (TSxControlButton *b : {FUp, FDown}) {
         b->SetParent(this);
         b->SetRepeatClicks(true);
         b->SetNumGlyphs(2);
+        b->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int, int) { ButtonMouseDown(Button); };
+        b->OnClick = [this, b](TObject *) { ButtonClick(b); };
+        // The button's own handling of a new picture first, then the arrow rule.
+        b->Glyph()->OnChange = [this, b](TObject *) {
+            b->GlyphChanged();
+            GlyphChanged(b);
+        };
     }
     FUp->SetStyle(cbsUp);
     FDown->SetStyle(cbsDown);
-    for (TSxControlButton *b : {FUp, FDown})
-        b->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int, int) { ButtonMouseDown(Button); };
-    FUp->OnClick = [this](TObject *) {
-        if (OnUpRightClick)
-            OnUpRightClick(this);
-    };
-    FDown->OnClick = [this](TObject *) {
-        if (OnDownLeftClick)
-            OnDownLeftClick(this);
-    };
-    SetBounds(0, 0, 17, 21);
+    SetParentColor(true);
+    SetBounds(0, 0, 16, 25);
+}
+
+void TSxSpinButtons::ButtonClick(TSxControlButton *Button) {
+    const TNotifyEvent &event = Button == FUp ? OnUpRightClick : OnDownLeftClick;
+    if (event)
+        event(this);
+}
+
+void TSxSpinButtons::GlyphChanged(TSxControlButton *Button) {
+    (Button == FUp ? FCustomUp : FCustomDown) = !Button->Glyph()->Empty();
+    ApplyArrows();
+    Button->Invalidate();
+}
+
+void TSxSpinButtons::KeyDown(unsigned short &Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == VK_UP || Key == VK_DOWN) {
+        ButtonClick(Key == VK_UP ? FUp : FDown);
+        Key = 0;
+    }
+}
+
+void TSxSpinButtons::WndProc(TMessage &Message) {
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTARROWS;
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TSxSpinButtons::SetColor(TColor Value) {
+    TCustomControl::SetColor(Value);
+    SetButtonColor(Value);
 }
 
 const TEnumInfo SpinDirectionInfo("TSpinDirection", {"sdUpDown", "sdLeftRight"});
 
 void TSxSpinButtons::AdjustButtons(int AWidth, int AHeight) {
+    // The last row stays free, under both buttons.
     if (FOrientation == orVertical) {
         FUp->SetBounds(0, 0, AWidth, AHeight / 2);
-        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2);
+        FDown->SetBounds(0, AHeight / 2, AWidth, AHeight - AHeight / 2 - 1);
     } else {
-        FDown->SetBounds(0, 0, AWidth / 2, AHeight);
-        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight);
+        FDown->SetBounds(0, 0, AWidth / 2, AHeight - 1);
+        FUp->SetBounds(AWidth / 2, 0, AWidth - AWidth / 2, AHeight - 1);
     }
 }
 
@@ -258,6 +333,7 @@ void TSxSpinButtons::ApplyArrows() {
 void TSxSpinButtons::SetGlyph(TSxControlButton *Button, bool &Custom, const TBitmap *Value) {
     const TBitmap none;
     Button->SetGlyph(Value ? Value : &none);
+    // The picture's change notice has set the flag and the style already; an unchanged empty one has not.
     Custom = !Button->Glyph()->Empty();
     ApplyArrows();
 }
@@ -306,6 +382,9 @@ void TSxSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TSxSpinButtons::SetFlat(bool Value) {
+    if (FFlat == Value)
+        return;
+    FFlat = Value;
     FUp->SetFlat(Value);
     FDown->SetFlat(Value);
 }
@@ -366,6 +445,9 @@ void TSxSpinEdit::Publish(TPropertyTable &Table) {
 
 TSxSpinEdit::TSxSpinEdit(TComponent *AOwner) : TSxEdit(AOwner) {
     FButtons = new TSxSpinButtons(this);
+    // The edit's own colour changes with its state; the buttons keep their face unless flat.
+    FButtons->SetParentColor(false);
+    FButtons->SetBounds(0, 0, 17, 17);
     FButtons->SetParent(this);
     FButtons->SetFocusControl(this);
     FButtons->OnUpRightClick = [this](TObject *) { UpClick(FIncrement); };
@@ -526,6 +608,14 @@ void TSxSpinEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
     case VK_NEXT:
         DownClick(FPageSize);
         break;
+    case VK_DELETE:
+        // Without key editing the text changes only by stepping.
+        if (!FAllowKeyEdit) {
+            MessageBeep(0);
+            break;
+        }
+        TSxEdit::KeyDown(Key, Shift);
+        return;
     default:
         TSxEdit::KeyDown(Key, Shift);
         return;
@@ -589,6 +679,12 @@ void TSxSpinEdit::WndProc(TMessage &Message) {
     if ((Message.Msg == WM_PASTE || Message.Msg == WM_CUT) && (!FAllowKeyEdit || ReadOnly()))
         return;
     TSxEdit::WndProc(Message);
+    if (Message.Msg == CM_ENABLEDCHANGED) {
+        // The buttons follow the edit; flat ones take its (now disabled or normal) colour.
+        FButtons->SetEnabled(Enabled());
+        if (FlatButtons())
+            FButtons->SetButtonColor(Color());
+    }
 }
 
 void TSxSpinEdit::Resize() {

@@ -6,6 +6,7 @@
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
+#include "platform/ui/stdctrls/mask_edit.h"
 #include "platform/ui/stdctrls/std_common.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
@@ -13,9 +14,13 @@
 
 enum TSxDropButtonState { dbsUp, dbsDown };
 
+// Asked when the text does not fill the edit mask: a message given back replaces the standard error.
+using TSxValidateErrorEvent = std::function<void(TObject *Sender, AnsiString &Message)>;
+
 // The framed edit. It may right-align its text and show a drop-down button at its right side
-// (Alt+Down or a click on it drops down what a descendant or OnDropDown offers).
-class TSxEdit : public TSxFramed<TEdit> {
+// (Alt+Down or a click on it drops down what a descendant or OnDropDown offers). It stands on the
+// masked edit, so a descendant may give it a mask; TSxEdit itself publishes none.
+class TSxEdit : public TSxFramed<TCustomMaskEdit> {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -41,8 +46,12 @@ class TSxEdit : public TSxFramed<TEdit> {
 
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
+    // Not published: only code that gives the edit a mask can meet the error.
+    TSxValidateErrorEvent OnValidateError;
 
   protected:
+    // A message from OnValidateError beeps and raises it; an empty one leaves the mask's own error.
+    void ValidateError() override;
     void Paint() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -158,12 +167,18 @@ extern const TEnumInfo SpinDirectionInfo;
 // button first), with up/down or left/right arrows.
 class TSxSpinButtons : public TCustomControl {
   public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     explicit TSxSpinButtons(TComponent *AOwner);
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     TSxControlButton *UpButton() const { return FUp; }
     TSxControlButton *DownButton() const { return FDown; }
+    bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
     void SetEnabled(bool Value) override;
+    // The colour goes to both buttons too.
+    void SetColor(TColor Value) override;
     TOrientation Orientation() const { return FOrientation; }
     // Side by side the buttons take twice the width, stacked half of it.
     void SetOrientation(TOrientation Value);
@@ -198,11 +213,19 @@ class TSxSpinButtons : public TCustomControl {
     TSxControlButton *FUp;
     TSxControlButton *FDown;
     bool FCustomUp = false, FCustomDown = false;
+    bool FFlat = false;
     TWinControl *FFocusControl = nullptr;
 
   protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void ButtonMouseDown(TMouseButton Button);
+    // The up-or-right button fires OnUpRightClick, the other OnDownLeftClick.
+    void ButtonClick(TSxControlButton *Button);
+    // A glyph's picture changed (also when a form loads it): empty brings the built-in arrow back.
+    void GlyphChanged(TSxControlButton *Button);
+    // With the focus, Up and Down click the buttons.
+    void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void WndProc(TMessage &Message) override;
     TOrientation FOrientation = orVertical;
     TSpinDirection FDirection = sdUpDown;
 };

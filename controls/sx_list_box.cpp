@@ -95,6 +95,12 @@ void TSxListBox::Loaded() {
 
 void TSxListBox::ItemsChanged() {
     TSxFramed<TListBox>::ItemsChanged();
+    // Fewer items than last time: some were deleted (a batch in an update tells once).
+    const int count = Items()->Count();
+    const bool fewer = count < FKnownCount;
+    FKnownCount = count;
+    if (fewer && OnDeleteItems && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying))
+        OnDeleteItems(this);
     if (FHorzScrollBar && Items()->UpdateCount() == 0 && !ComponentState().Contains(csLoading))
         RecalcHorzExtent();
 }

@@ -67,6 +67,7 @@ class TSxListBox : public TSxFramed<TListBox> {
 
     TNotifyEvent OnMatch;
     // Published for forms; the program decides when items count as deleted.
+    // After items have left the list (once for a whole update).
     TNotifyEvent OnDeleteItems;
 
   protected:
@@ -94,6 +95,7 @@ class TSxListBox : public TSxFramed<TListBox> {
   private:
     bool MatchPrefix(const AnsiString &Text);
     TSxIncrementalSearch FSearch;
+    int FKnownCount = 0;
     bool FIncrementalSearch = true, FBeepOnInvalidKey = true, FTabOnEnter = false, FHorzScrollBar = false;
     int FHorzExtent = 0;
     void UpdateItemHint(TPoint Pos);

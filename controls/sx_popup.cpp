@@ -1,6 +1,6 @@
 #include "controls/sx_popup.h"
 
-#include "platform/ui/display.h"
+#include "controls/sx_common.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
@@ -176,7 +176,7 @@ bool TSxPopup::Popup(TControl *Control, TAlignment Alignment) {
     for (int i = 0; i < ControlCount() && !FTarget; ++i)
         if (auto *w = dynamic_cast<TWinControl *>(Controls(i)); w && w->Enabled() && w->Visible())
             FTarget = w;
-    TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1024, 768};
+    const TRect work = ActiveWorkAreaRect(HandleAllocated() ? Handle() : nullptr);
     TRect r = PlaceAt(at, {FPanel->Width(), FPanel->Height()}, Alignment, work);
     SetBounds(r.Left, r.Top, r.Width(), r.Height());
     FCancel = true;

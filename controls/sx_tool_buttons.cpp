@@ -5,6 +5,7 @@
 #include "controls/sx_toolbar.h"
 
 #include "controls/bitmap_routines.h"
+#include "controls/sx_common.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/display.h"
@@ -54,14 +55,28 @@ const TMetaClass TSxToolButton::StaticClass("TSxToolButton", &TGraphicControl::S
 void TSxToolButton::Publish(TPropertyTable &Table) {
     TPublisher<TSxToolButton> p(Table);
     using T = TSxToolButton;
+    // A size that follows the bar is the bar's to store, unless the caption made the button wider.
+    p.Integer("Width", &T::Width, &T::SetWidth).NoDefault().Stored([](T *Self) {
+        const TSxToolbar *bar = Self->Toolbar();
+        return !(Self->UseToolbarButtonSize() && bar && Self->Width() == bar->ButtonWidth());
+    });
+    p.Integer("Height", &T::Height, &T::SetHeight).NoDefault().Stored([](T *Self) {
+        const TSxToolbar *bar = Self->Toolbar();
+        return !(Self->UseToolbarButtonSize() && bar && Self->Height() == bar->ButtonHeight());
+    });
     p.Object("Action", &T::Action, &T::SetAction);
     p.Object("Images", &T::Images, &T::SetImages);
-    p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
+    // What a linked action supplies is the action's to store.
+    p.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1).Stored([](T *Self) {
+        return !Self->IsImageIndexLinked();
+    });
     p.Integer("HotIndex", &T::HotIndex, &T::SetHotIndex).Default(-1);
     p.Integer("DownIndex", &T::DownIndex, &T::SetDownIndex).Default(-1);
     p.Integer("DisabledIndex", &T::DisabledIndex, &T::SetDisabledIndex).Default(-1);
     p.Enumeration("Layout", ButtonLayoutInfo, &T::Layout, &T::SetLayout).Default(blGlyphLeft);
-    p.Boolean("ShowCaption", &T::ShowCaption, &T::SetShowCaption).Default(false);
+    p.Boolean("ShowCaption", &T::ShowCaption, &T::SetShowCaption).Default(false).Stored([](T *Self) {
+        return !Self->UseToolbarShowCaption();
+    });
     p.Boolean("UseToolbarButtonSize", &T::UseToolbarButtonSize, &T::SetUseToolbarButtonSize).Default(true);
     p.Boolean("UseToolbarButtonLayout", &T::UseToolbarButtonLayout, &T::SetUseToolbarButtonLayout).Default(true);
     p.Boolean("UseToolbarShowCaption", &T::UseToolbarShowCaption, &T::SetUseToolbarShowCaption).Default(true);
@@ -69,7 +84,7 @@ void TSxToolButton::Publish(TPropertyTable &Table) {
     p.Boolean("Transparent", &T::Transparent, &T::SetTransparent).Default(true);
     p.Enumeration("ToolStyle", sxcontrols::ToolStyleInfo, &T::ToolStyle, &T::SetToolStyle).Default(tsButton);
     p.Object("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
-    p.Boolean("Down", &T::Down, &T::SetDown).Default(false);
+    p.Boolean("Down", &T::Down, &T::SetDown).Default(false).Stored([](T *Self) { return !Self->IsCheckedLinked(); });
     p.Integer("GroupIndex", &T::GroupIndex, &T::SetGroupIndex).Default(0);
     p.Boolean("AllowAllUp", &T::AllowAllUp, &T::SetAllowAllUp).Default(false);
     p.Event("OnDropDown", &T::OnDropDown);
@@ -95,9 +110,8 @@ TSxToolButton::~TSxToolButton() = default;
 TBasicAction *TSxToolButton::Action() const { return FActionLink->Action(); }
 
 void TSxToolButton::SetAction(TBasicAction *Value) {
+    // The link applies the action as it is assigned.
     FActionLink->SetAction(Value);
-    if (auto *a = dynamic_cast<TCustomAction *>(Value))
-        ActionChanged(a);
 }
 
 void TSxToolButton::ActionChanged(TCustomAction *A) {
@@ -105,12 +119,34 @@ void TSxToolButton::ActionChanged(TCustomAction *A) {
     SetHint(A->Hint());
     SetEnabled(A->Enabled());
     SetVisible(A->Visible());
-    if (A->ImageIndex() >= 0)
+    // Assigning an action keeps a button already down and an image already chosen; later changes
+    // of the action are taken as they come.
+    const bool assigning = FActionLink->Assigning();
+    if (!(assigning && FImageIndex != -1))
         SetImageIndex(A->ImageIndex());
-    if (GroupIndex() != 0)
+    if (!(assigning && Down()))
         SetDown(A->Checked());
     SyncWithToolbar();
     Invalidate();
+}
+
+void TSxToolButton::AssignTo(TPersistent *Dest) const {
+    if (auto *a = dynamic_cast<TCustomAction *>(Dest)) {
+        a->SetChecked(FDown);
+        a->SetImageIndex(FImageIndex);
+        return;
+    }
+    TGraphicControl::AssignTo(Dest);
+}
+
+bool TSxToolButton::IsCheckedLinked() const {
+    auto *a = dynamic_cast<TCustomAction *>(Action());
+    return a && a->Checked() == Down();
+}
+
+bool TSxToolButton::IsImageIndexLinked() const {
+    auto *a = dynamic_cast<TCustomAction *>(Action());
+    return a && a->ImageIndex() == FImageIndex;
 }
 
 TSxToolbar *TSxToolButton::Toolbar() const { return dynamic_cast<TSxToolbar *>(Parent()); }
@@ -295,7 +331,7 @@ void TSxToolButton::ShowDropDownMenu() {
     for (int i = 0; i < menu->Items()->Count(); ++i)
         widest = std::max(widest, probe.TextWidth(menu->Items()->Items(i)->Caption()));
     const int menuWidth = widest + 56;
-    const TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
+    const TRect work = ActiveWorkAreaRect(Parent() ? Parent()->Handle() : nullptr);
     const int limit = work.Contains(at) || work.IsEmpty() ? work.Right : work.Width();
     if (at.x + menuWidth > limit)
         at.x += Width() - menuWidth;
@@ -702,6 +738,8 @@ TSxControlButton::TSxControlButton(TComponent *AOwner) : TGraphicControl(AOwner)
     FControlStyle = TControlStyle{csCaptureMouse};
     FColor = clBtnFace;
     SetBounds(Left(), Top(), 17, 21);
+    // A picture changed in place (a form's glyph data) counts as a new glyph.
+    FGlyph->OnChange = [this](TObject *) { GlyphChanged(); };
 }
 
 TSxControlButton::~TSxControlButton() = default;
@@ -722,6 +760,11 @@ void TSxControlButton::SetFlat(bool Value) {
 
 void TSxControlButton::SetGlyph(const TBitmap *Value) {
     FGlyph->Assign(Value);
+    GlyphChanged();
+}
+
+void TSxControlButton::GlyphChanged() {
+    // A strip of square cells tells its own cell count.
     const int w = FGlyph->Width(), h = FGlyph->Height();
     if (h != 0 && w % h == 0)
         FNumGlyphs = w / h >= 1 && w / h <= 4 ? w / h : 1;

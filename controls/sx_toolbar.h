@@ -39,6 +39,11 @@ class TSxToolButton : public TGraphicControl {
 
     TBasicAction *Action() const;
     void SetAction(TBasicAction *Value);
+    // The linked action carries Checked while it equals Down, ImageIndex while the indexes agree.
+    bool IsCheckedLinked() const;
+    bool IsImageIndexLinked() const;
+    // An action assigned from the button takes its Down as Checked and its ImageIndex.
+    void AssignTo(TPersistent *Dest) const override;
     TCustomImageList *Images() const { return FImages; }
     void SetImages(TCustomImageList *Value);
     int ImageIndex() const { return FImageIndex; }
@@ -156,6 +161,8 @@ class TSxControlButton : public TGraphicControl {
     void SetFlat(bool Value);
     TBitmap *Glyph() const { return FGlyph.get(); }
     void SetGlyph(const TBitmap *Value);
+    // The glyph's picture changed: a strip of square cells sets NumGlyphs; repaint.
+    void GlyphChanged();
     int NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(int Value);
     bool RepeatClicks() const { return FRepeatClicks; }

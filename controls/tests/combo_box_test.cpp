@@ -207,6 +207,12 @@ TEST_F(ComboBoxTest, WheelWalksTheClosedListAndStopsAtItsEnds) {
     auto *c = Fruit(csDropDownList);
     int changes = 0;
     c->OnChange = [&](TObject *) { ++changes; };
+    // Named by forms, but the combo's own rule leaves them out.
+    ASSERT_NE(GetPropInfo(c, "OnMouseWheelDown"), nullptr);
+    ASSERT_NE(GetPropInfo(c, "OnMouseWheelUp"), nullptr);
+    c->OnMouseWheelDown = c->OnMouseWheelUp = [](TObject *, TShiftState, TPoint, bool &) {
+        ADD_FAILURE() << "the wheel events are not fired";
+    };
     const TPoint at = c->ClientToScreen({20, 8});
     struct Step {
         int Start, Delta, Index, Changes;
@@ -586,5 +592,35 @@ TEST_F(ComboBoxTest, AssignedTextIsTakenAsItStandsAndItemsAreCountedAndFound) {
     EXPECT_EQ(c->IndexOfItem("Cher"), -1);
     c->ClearItems();
     EXPECT_EQ(c->ItemCount(), 0);
+}
+} // namespace
+
+namespace {
+// The items go with the combo: those carrying objects are announced so their objects can be freed,
+// whether the combo is freed on its own or with the form it sits on.
+TEST_F(ComboBoxTest, ItemsCarryingObjectsAreAnnouncedWhenTheComboGoes) {
+    TObject first, second;
+    for (bool withForm : {false, true}) {
+        SCOPED_TRACE(withForm ? "with its form" : "on its own");
+        auto *form = new TForm(nullptr);
+        auto *c = new TSxComboBox(form);
+        c->SetParent(form);
+        c->Items()->AddObject("Apple", &first);
+        c->Items()->Add("Banana");
+        c->Items()->AddObject("Cherry", &second);
+        std::vector<TObject *> told;
+        c->OnDeleteItem = [&](TObject *Sender, TObject *Item) {
+            EXPECT_EQ(Sender, c);
+            told.push_back(Item);
+        };
+        if (withForm) {
+            delete form;
+        } else {
+            FreeComponent(c);
+            EXPECT_EQ(told.size(), 2u) << "told before the form goes";
+            delete form;
+        }
+        EXPECT_EQ(told, (std::vector<TObject *>{&first, &second}));
+    }
 }
 } // namespace

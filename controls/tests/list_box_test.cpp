@@ -285,3 +285,33 @@ TEST_F(ListBoxGroupsTest, OwnerDrawingIndentsItemsAndLeavesHeadersToTheList) {
         << "the handler draws the items, indented, and never the header";
 }
 } // namespace
+
+namespace {
+// OnDeleteItems tells that items left the list: once per deletion, once for a whole update, never
+// for additions.
+TEST_F(ListBoxTest, DeletingItemsIsToldOncePerChange) {
+    auto *l = List();
+    int told = 0;
+    l->OnDeleteItems = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, l);
+        ++told;
+    };
+    for (const char *s : {"one", "two", "three", "four", "five"})
+        l->Items()->Add(s);
+    EXPECT_EQ(told, 0);
+    l->Items()->Delete(0);
+    EXPECT_EQ(told, 1);
+    l->Items()->BeginUpdate();
+    l->Items()->Delete(0);
+    l->Items()->Delete(0);
+    l->Items()->EndUpdate();
+    EXPECT_EQ(told, 2);
+    l->Items()->SetStrings(0, "renamed");
+    l->Items()->Add("six");
+    EXPECT_EQ(told, 2);
+    l->Clear();
+    EXPECT_EQ(told, 3);
+    l->Clear();
+    EXPECT_EQ(told, 3) << "nothing left to delete";
+}
+} // namespace

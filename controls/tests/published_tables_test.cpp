@@ -1,6 +1,9 @@
 // Forms name the pop-up panel, the colour picker and its border, the custom colours, the splitter
 // and the storage component: what a form says reaches them, and what they hold is written back.
+#include "controls/sx_background.h"
+#include "controls/sx_buttons.h"
 #include "controls/sx_color_picker.h"
+#include "controls/sx_edits.h"
 #include "controls/sx_frame_controller.h"
 #include "controls/sx_popup.h"
 #include "controls/sx_reg_ini_file.h"
@@ -79,6 +82,14 @@ template <class T> T *Find(TComponent &Root, const char *Name) {
     return c;
 }
 
+// A control named Name on the form.
+template <class T> T *Place(TForm &Form, const char *Name) {
+    auto *c = new T(&Form);
+    c->SetName(Name);
+    c->SetParent(&Form);
+    return c;
+}
+
 class PublishedTablesTest : public StyledFormTest {};
 
 TEST_F(PublishedTablesTest, FormsNameTheseComponentsAndGetBackWhatTheySaid) {
@@ -150,15 +161,11 @@ TEST_F(PublishedTablesTest, DefaultsAreNotWritten) {
     form.SetName("Plain");
     (new TSxRegIniFile(&form))->SetName("Storage");
     (new TSxCustomColors(&form))->SetName("Colours");
-    auto *drop = new TSxPopupPanel(&form);
-    drop->SetName("Drop");
-    drop->SetParent(&form);
+    auto *drop = Place<TSxPopupPanel>(form, "Drop");
     auto *picker = new TSxColorPicker(&form);
     picker->SetName("Picker");
     picker->SetParent(drop);
-    auto *split = new TSxSplitter(&form);
-    split->SetName("Split");
-    split->SetParent(&form);
+    Place<TSxSplitter>(form, "Split");
     const AnsiString written = WriteComponentText(&form);
     for (const char *name : {"PathType", "RegKey", "RegAccess", "RegIniFile =", "Alignment", "AutoSize",
                              "SelectedColor", "ColorDlgOptions", "BorderWidth", "FlatColorAdjustment", "Orientation",
@@ -208,6 +215,174 @@ TEST_F(PublishedTablesTest, StorageLinksAreForgottenWhenTheStorageIsFreed) {
         delete kept;
         delete holder;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PublishedTablesTest, SpinButtonsAreNamedByFormsAndStepByTheirOwnKeys) {
+    const char *text = R"(object Numbers: TTestForm
+  object Target: TSxEdit
+  end
+  object Spin: TSxSpinButtons
+    Color = clYellow
+    Direction = sdLeftRight
+    Flat = True
+    FocusControl = Target
+    Orientation = orHorizontal
+    TabStop = True
+  end
+end
+)";
+    auto *form = new TTestForm(nullptr);
+    ReadComponentText(form, text, "numbers.form");
+    form->Show();
+    auto *spin = Find<TSxSpinButtons>(*form, "Spin");
+    EXPECT_EQ(spin->FocusControl(), form->FindComponent("Target"));
+    EXPECT_EQ(spin->Direction(), sdLeftRight);
+    EXPECT_EQ(spin->Orientation(), orHorizontal);
+    EXPECT_TRUE(spin->Flat() && spin->UpButton()->Flat() && spin->DownButton()->Flat());
+    EXPECT_FALSE(spin->ParentColor());
+    EXPECT_EQ(spin->UpButton()->Color(), clYellow) << "the colour reaches the buttons";
+    EXPECT_EQ(spin->UpButton()->Style(), cbsRight);
+    const AnsiString written = WriteComponentText(form);
+    for (const char *line : {"FocusControl = Target", "Direction = sdLeftRight", "TabStop = True", "Flat = True"})
+        EXPECT_NE(written.find(line), AnsiString::npos) << line << " missing from\n" << written;
+
+    // With the focus the buttons answer the arrow keys themselves.
+    std::vector<AnsiString> clicks;
+    spin->OnUpRightClick = [&](TObject *) { clicks.push_back("up"); };
+    spin->OnDownLeftClick = [&](TObject *) { clicks.push_back("down"); };
+    spin->SetFocus();
+    Display.ProcessMessages();
+    ASSERT_TRUE(spin->Focused());
+    Display.PressKey(VK_UP);
+    Display.PressKey(VK_DOWN);
+    Display.PressKey(VK_DOWN);
+    EXPECT_EQ(clicks, (std::vector<AnsiString>{"up", "down", "down"}));
+    EXPECT_TRUE(spin->Focused()) << "the arrows are the buttons' own, not a move to the next control";
+    delete form;
+
+    // A new one: 16 by 25, the parent's colour, not a tab stop; none of it written.
+    TTestForm plain(nullptr);
+    plain.SetColor(clAqua);
+    auto *fresh = Place<TSxSpinButtons>(plain, "Fresh");
+    EXPECT_EQ(fresh->Width(), 16);
+    EXPECT_EQ(fresh->Height(), 25);
+    EXPECT_EQ(fresh->Color(), clAqua);
+    const AnsiString whole = WriteComponentText(&plain);
+    const AnsiString defaults = whole.substr(whole.find("object Fresh"));
+    for (const char *name : {"Color", "TabStop", "Direction", "Orientation", "NumGlyphs", "Glyph"})
+        EXPECT_EQ(defaults.find(name), AnsiString::npos) << name << " written in\n" << defaults;
+}
+
+// The left half red, the right half blue, white at the bottom-left.
+void PaintTwoColours(TBitmap &b, int Width, int Height) {
+    b.SetSize(Width, Height);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect({0, 0, Width / 2, Height});
+    b.Canvas()->Brush()->SetColor(clBlue);
+    b.Canvas()->FillRect({Width / 2, 0, Width, Height});
+    b.Canvas()->SetPixels(0, Height - 1, clWhite);
+}
+
+void ExpectSamePicture(TBitmap *Got, TBitmap &Want) {
+    ASSERT_EQ(Got->Width(), Want.Width());
+    ASSERT_EQ(Got->Height(), Want.Height());
+    for (int y = 0; y < Want.Height(); ++y)
+        for (int x = 0; x < Want.Width(); ++x)
+            ASSERT_EQ(Got->Canvas()->Pixels(x, y), Want.Canvas()->Pixels(x, y)) << x << "," << y;
+}
+
+TEST_F(PublishedTablesTest, GlyphsTravelThroughAFormAndBack) {
+    TBitmap glyph;
+    PaintTwoColours(glyph, 24, 12);
+    TTestForm form(nullptr);
+    form.SetName("Pictures");
+    auto *bit = Place<TSxBitBtn>(form, "Bit");
+    bit->SetGlyph(&glyph);
+    auto *control = Place<TSxControlButton>(form, "Control");
+    control->SetGlyph(&glyph);
+    auto *spinEdit = Place<TSxSpinEdit>(form, "SpinEdit");
+    spinEdit->SetButtonDownGlyph(&glyph);
+    auto *spin = Place<TSxSpinButtons>(form, "Spin");
+    spin->SetGlyphUpRight(&glyph);
+    auto *check = Place<TSxCheckBox>(form, "Check");
+    check->SetCustomGlyphs(&glyph);
+    auto *plainCheck = Place<TSxCheckBox>(form, "PlainCheck");
+    plainCheck->SetCustomGlyphs(&glyph);
+    plainCheck->SetUseCustomGlyphs(false);
+    auto *back = Place<TSxBackground>(form, "Back");
+    back->Image()->Assign(&glyph);
+
+    const AnsiString written = WriteComponentText(&form);
+    for (const char *line : {"Glyph.Data = {", "ButtonDownGlyph.Data = {", "GlyphUpRight.Data = {", "Image.Data = {"})
+        EXPECT_NE(written.find(line), AnsiString::npos) << line << " missing from\n" << written;
+    for (const char *name : {"ButtonUpGlyph", "GlyphDownLeft", "Texture.Data"})
+        EXPECT_EQ(written.find(name), AnsiString::npos) << "an empty picture is not written: " << name;
+
+    TTestForm again(nullptr);
+    ReadComponentText(&again, written, "pictures.form");
+    ExpectSamePicture(Find<TSxBitBtn>(again, "Bit")->Glyph(), glyph);
+    ExpectSamePicture(Find<TSxControlButton>(again, "Control")->Glyph(), glyph);
+    auto *spinEditAgain = Find<TSxSpinEdit>(again, "SpinEdit");
+    ExpectSamePicture(spinEditAgain->ButtonDownGlyph(), glyph);
+    EXPECT_EQ(spinEditAgain->Buttons()->DownButton()->Style(), cbsNone) << "a loaded picture replaces the arrow";
+    EXPECT_EQ(spinEditAgain->Buttons()->UpButton()->Style(), cbsUp);
+    auto *spinAgain = Find<TSxSpinButtons>(again, "Spin");
+    ExpectSamePicture(spinAgain->GlyphUpRight(), glyph);
+    EXPECT_TRUE(spinAgain->CustomGlyphUpRight());
+    auto *checkAgain = Find<TSxCheckBox>(again, "Check");
+    ExpectSamePicture(checkAgain->CustomGlyphs(), glyph);
+    EXPECT_TRUE(checkAgain->UseCustomGlyphs()) << "a loaded strip is used";
+    EXPECT_EQ(checkAgain->GlyphLook().GlyphWidth, 24 / 9) << "nine cells of a check box";
+    EXPECT_FALSE(Find<TSxCheckBox>(again, "PlainCheck")->UseCustomGlyphs()) << "a strip switched off stays off";
+    auto *picture = dynamic_cast<TBitmap *>(Find<TSxBackground>(again, "Back")->Image()->Graphic());
+    ASSERT_NE(picture, nullptr) << "the picture keeps its graphic's class";
+    ExpectSamePicture(picture, glyph);
+    EXPECT_EQ(WriteComponentText(&again), written);
+
+    // A picture of a class nobody registered is refused, not guessed at.
+    const char *unknown = R"(object Pictures: TTestForm
+  object Back: TSxBackground
+    Image.Data = {0558595A5A5A00}
+  end
+end
+)";
+    TTestForm bad(nullptr);
+    EXPECT_THROW(ReadComponentText(&bad, unknown, "bad.form"), Exception);
+}
+
+// A stock kind brings caption, results and glyph: a form stores only what differs from the kind.
+TEST_F(PublishedTablesTest, StockButtonsStoreOnlyWhatDiffersFromTheirKind) {
+    TTestForm form(nullptr);
+    form.SetName("Buttons");
+    auto *ok = Place<TSxBitBtn>(form, "Ok");
+    ok->SetKind(bkOK);
+    auto *renamed = Place<TSxBitBtn>(form, "Renamed");
+    renamed->SetKind(bkYes);
+    renamed->SetCaption("&Sure");
+    const AnsiString written = WriteComponentText(&form);
+    const auto block = [&](const char *name) {
+        const size_t from = written.find(AnsiString("object ") + name);
+        return written.substr(from, written.find("end", from) - from);
+    };
+    const AnsiString okText = block("Ok"), renamedText = block("Renamed");
+    EXPECT_NE(okText.find("Kind = bkOK"), AnsiString::npos) << written;
+    for (const char *name : {"Caption", "Default", "ModalResult", "Glyph", "NumGlyphs"})
+        EXPECT_EQ(okText.find(name), AnsiString::npos) << name << " written in\n" << okText;
+    EXPECT_NE(renamedText.find("Caption = '&Sure'"), AnsiString::npos) << renamedText;
+    EXPECT_EQ(renamedText.find("ModalResult"), AnsiString::npos) << renamedText;
+
+    TTestForm again(nullptr);
+    ReadComponentText(&again, written, "buttons.form");
+    auto *okAgain = Find<TSxBitBtn>(again, "Ok");
+    EXPECT_EQ(okAgain->Kind(), bkOK);
+    EXPECT_EQ(okAgain->Caption(), "OK");
+    EXPECT_EQ(okAgain->ModalResult(), 1);
+    EXPECT_EQ(okAgain->NumGlyphs(), 2);
+    EXPECT_EQ(Find<TSxBitBtn>(again, "Renamed")->Caption(), "&Sure") << "a caption read first stays";
 }
 
 } // namespace

@@ -122,6 +122,11 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     EXPECT_EQ(spin->Value(), 100) << "Up at the maximum stays there";
     Display.Type("7");
     EXPECT_EQ(spin->Text(), "100") << "typing is refused by default";
+    spin->SetSelStart(0);
+    const int beeps = BeepCount();
+    Display.PressKey(VK_DELETE);
+    EXPECT_EQ(spin->Text(), "100") << "so is Delete";
+    EXPECT_EQ(BeepCount(), beeps + 1);
     spin->SetAllowKeyEdit(true);
     spin->SelectAll();
     Display.Type("42x");
@@ -130,6 +135,14 @@ TEST_F(SxControlsTest, SpinEditStepsByKeyAndRefusesTypingUnlessAllowed) {
     spin->OnChanging = [&](TObject *, bool &Allow) { Allow = allow; };
     spin->UpClick(1);
     EXPECT_EQ(spin->Value(), 42) << "OnChanging refused the step";
+    spin->SetSelStart(0);
+    Display.PressKey(VK_DELETE);
+    EXPECT_EQ(spin->Text(), "2") << "with key editing Delete deletes";
+
+    spin->SetEnabled(false);
+    EXPECT_FALSE(spin->Buttons()->UpButton()->Enabled()) << "the buttons follow the edit";
+    spin->SetEnabled(true);
+    EXPECT_TRUE(spin->Buttons()->DownButton()->Enabled());
 }
 
 struct CharCase {
@@ -235,6 +248,9 @@ TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
     glyph.Canvas()->Brush()->SetColor(clRed);
     glyph.Canvas()->FillRect({0, 0, 16, 8});
     glyph.Canvas()->SetPixels(0, 7, clWhite); // the transparent colour, bottom-left
+    // Stacked, the two buttons share the height and leave the last row free.
+    EXPECT_EQ(b->UpButton()->Height(), b->Height() / 2);
+    EXPECT_EQ(b->DownButton()->BoundsRect().Bottom, b->Height() - 1);
     spin->SetButtonUpGlyph(&glyph);
     EXPECT_EQ(b->UpButton()->Style(), cbsNone);
     EXPECT_EQ(b->DownButton()->Style(), cbsDown);
@@ -244,6 +260,7 @@ TEST_F(SxControlsTest, SpinEditGlyphsFlatButtonsAlignmentAndHeight) {
     TRect window;
     GetWindowRect(Form->Handle(), window);
     EXPECT_EQ(PixelToRGB(shot.Pixel(middle.x - window.Left, middle.y - window.Top)), ColorToRGB(clRed));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/spin_edit_glyph.png");
     spin->SetDirection(sdLeftRight);
     EXPECT_EQ(b->UpButton()->Style(), cbsRight) << "a new direction brings the built-in arrows back";
     EXPECT_FALSE(b->CustomGlyphUpRight());
@@ -478,3 +495,37 @@ TEST_F(SxControlsTest, MemoAndRichEditReportCaretLineAndColumn) {
 }
 
 } // namespace
+
+// Every edit of the family stands on the masked edit: a text short of its mask asks OnValidateError,
+// whose message (when it gives one) replaces the standard error.
+TEST_F(SxControlsTest, EditsAskOnValidateErrorWhenTheTextFallsShortOfTheMask) {
+    TSxEdit *edits[] = {Make<TSxEdit>(), Make<TSxSpinEdit>(), Make<TSxColorEdit>()};
+    for (TSxEdit *e : edits) {
+        SCOPED_TRACE(e->ClassName());
+        e->SetEditMask("000;1;_");
+        e->SetText("12");
+        int asked = 0;
+        AnsiString answer;
+        e->OnValidateError = [&](TObject *Sender, AnsiString &Message) {
+            EXPECT_EQ(Sender, e);
+            EXPECT_TRUE(Message.empty());
+            ++asked;
+            Message = answer;
+        };
+        for (const char *given : {"Three digits, please", ""}) {
+            answer = given;
+            const int beeps = BeepCount();
+            try {
+                e->ValidateEdit();
+                ADD_FAILURE() << "no error for a short text";
+            } catch (const EDBEditError &err) {
+                EXPECT_EQ(err.Message(), *given ? AnsiString(given) : AnsiString("The value does not fill the edit mask"));
+            }
+            EXPECT_EQ(BeepCount(), beeps + 1);
+        }
+        EXPECT_EQ(asked, 2);
+        e->SetText("123");
+        EXPECT_NO_THROW(e->ValidateEdit());
+        EXPECT_EQ(asked, 2);
+    }
+}

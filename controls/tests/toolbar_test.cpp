@@ -329,3 +329,72 @@ TEST_F(ToolbarTest, StatusBarSimpleModeAndScaledPanes) {
 }
 
 } // namespace
+
+namespace {
+// An action carries Checked and ImageIndex to a tool button: assigning it keeps a button already down
+// and an image already chosen, later changes are taken, and what the action supplies is not stored
+// with the button.
+TEST_F(ToolbarTest, ActionsCarryDownAndImageIndexAndStoreThemForTheButton) {
+    TSxToolbar *bar = Bar(390);
+    auto buttons = Buttons(bar, 2);
+    for (auto *b : buttons)
+        b->SetGroupIndex(1);
+    buttons[1]->SetAllowAllUp(true);
+    auto *list = new TActionList(Form);
+    auto *action = new TAction(Form);
+    action->SetActionList(list);
+    action->SetImageIndex(4);
+
+    buttons[0]->SetImageIndex(2);
+    buttons[0]->SetDown(true);
+    buttons[0]->SetAction(action);
+    EXPECT_TRUE(buttons[0]->Down()) << "a button already down stays down";
+    EXPECT_EQ(buttons[0]->ImageIndex(), 2) << "an image already chosen stays";
+    EXPECT_FALSE(buttons[0]->IsCheckedLinked());
+    EXPECT_FALSE(buttons[0]->IsImageIndexLinked());
+
+    buttons[1]->SetAction(action);
+    EXPECT_EQ(buttons[1]->ImageIndex(), 4) << "a button without an image takes the action's";
+    EXPECT_TRUE(buttons[1]->IsImageIndexLinked());
+    action->SetChecked(true);
+    EXPECT_TRUE(buttons[1]->Down()) << "a later change of the action is taken";
+    EXPECT_TRUE(buttons[1]->IsCheckedLinked());
+    action->SetImageIndex(5);
+    EXPECT_EQ(buttons[1]->ImageIndex(), 5);
+
+    TPropInfo const *down = GetPropInfo(buttons[1], "Down");
+    TPropInfo const *image = GetPropInfo(buttons[1], "ImageIndex");
+    ASSERT_TRUE(down && image && down->Stored && image->Stored);
+    EXPECT_FALSE(down->Stored(buttons[1])) << "the action stores Checked";
+    EXPECT_FALSE(image->Stored(buttons[1])) << "and the image index";
+    buttons[1]->SetImageIndex(1);
+    EXPECT_TRUE(image->Stored(buttons[1])) << "an index of the button's own is stored";
+
+    // A caption display that follows the bar is the bar's to store.
+    bar->SetShowButtonCaptions(true);
+    ASSERT_TRUE(buttons[0]->ShowCaption());
+    const TPropInfo *caption = GetPropInfo(buttons[0], "ShowCaption");
+    EXPECT_FALSE(caption->Stored(buttons[0]));
+    buttons[0]->SetShowCaption(true);
+    EXPECT_TRUE(caption->Stored(buttons[0])) << "set by hand, it is the button's own";
+
+    // So is a size that follows the bar.
+    bar->SetShowButtonCaptions(false);
+    const TPropInfo *width = GetPropInfo(buttons[1], "Width");
+    const TPropInfo *height = GetPropInfo(buttons[1], "Height");
+    ASSERT_EQ(buttons[1]->Width(), bar->ButtonWidth());
+    EXPECT_FALSE(width->Stored(buttons[1]));
+    EXPECT_FALSE(height->Stored(buttons[1]));
+    buttons[1]->SetWidth(bar->ButtonWidth() + 10);
+    EXPECT_FALSE(buttons[1]->UseToolbarButtonSize());
+    EXPECT_TRUE(width->Stored(buttons[1]));
+    EXPECT_TRUE(height->Stored(buttons[1])) << "a button sized by hand keeps both sides";
+
+    // The other way: an action made from a button takes its Down and ImageIndex.
+    auto *made = new TAction(Form);
+    ASSERT_TRUE(buttons[1]->Down());
+    made->Assign(buttons[1]);
+    EXPECT_TRUE(made->Checked());
+    EXPECT_EQ(made->ImageIndex(), 1);
+}
+} // namespace

@@ -2,6 +2,7 @@
 #include "platform/graphics/graphic.h"
 
 #include "platform/core/streams.h"
+#include "platform/core/text_form.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/icon.h"
 #include "platform/graphics/jpeg.h"
@@ -128,6 +129,13 @@ AnsiString GraphicFilter(const AnsiString &ClassName) {
     return "All (" + all + ")|" + all + each;
 }
 
+void TGraphic::DefineProperties(TFiler *Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        "Data", [this](TStream *Stream) { LoadFromStream(Stream); }, [this](TStream *Stream) { SaveToStream(Stream); },
+        !Empty());
+}
+
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
@@ -178,6 +186,31 @@ void TPicture::AssignTo(TPersistent *Dest) const {
         return;
     }
     TPersistent::AssignTo(Dest);
+}
+
+void TPicture::DefineProperties(TFiler *Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        "Data",
+        [this](TStream *Stream) {
+            uint8_t length = 0;
+            Stream->ReadBuffer(&length, 1);
+            AnsiString name(length, '\0');
+            Stream->ReadBuffer(name.data(), length);
+            std::unique_ptr<TGraphic> graphic = CreateGraphic(name);
+            if (!graphic)
+                throw EInvalidGraphic("Unknown picture class " + name);
+            graphic->LoadFromStream(Stream);
+            SetGraphic(std::move(graphic));
+        },
+        [this](TStream *Stream) {
+            const AnsiString name = FGraphic->ClassName();
+            const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
+            Stream->WriteBuffer(&length, 1);
+            Stream->WriteBuffer(name.data(), length);
+            FGraphic->SaveToStream(Stream);
+        },
+        FGraphic && !FGraphic->Empty());
 }
 
 TBitmap *TPicture::Bitmap() {

@@ -51,6 +51,8 @@ class TGraphic : public TPersistent {
     virtual void SaveToStream(TStream *Stream) = 0;
     virtual void LoadFromFile(const AnsiString &FileName);
     virtual void SaveToFile(const AnsiString &FileName);
+    // Forms carry a graphic as "Data": its own file format, written when not empty.
+    void DefineProperties(TFiler *Filer) override;
 
     std::function<void(TObject *Sender)> OnChange;
 
@@ -102,6 +104,9 @@ class TPicture : public TPersistent {
     // Picks the graphic class by the file's extension; raises EInvalidGraphic for an unknown one.
     void LoadFromFile(const AnsiString &FileName);
     void SaveToFile(const AnsiString &FileName);
+    // Forms carry a picture as "Data": a byte with the length of the graphic's class name, the
+    // name, then the graphic in its own format. An unknown class raises EInvalidGraphic.
+    void DefineProperties(TFiler *Filer) override;
 
     std::function<void(TObject *Sender)> OnChange;
 

@@ -10,6 +10,13 @@ using stdctrls::ToUtf8;
 
 const TMetaClass TCustomMaskEdit::StaticClass("TCustomMaskEdit", &TCustomEdit::StaticClass);
 
+namespace {
+// Posted on leaving a changed edit whose text does not fill the mask.
+constexpr UINT CM_VALIDATEEXIT = CM_BASE + 201;
+
+bool IsRequired(char32_t Kind) { return Kind == U'L' || Kind == U'A' || Kind == U'C' || Kind == U'0'; }
+} // namespace
+
 void TCustomMaskEdit::SetEditMask(const AnsiString &Value) {
     const std::u32string mask = ToCodePoints(Value);
     std::vector<TPosition> positions;
@@ -210,4 +217,38 @@ void TCustomMaskEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
         return;
     }
     TCustomEdit::KeyDown(Key, Shift);
+}
+
+bool TCustomMaskEdit::IsComplete() const {
+    for (size_t i = 0; i < FPositions.size(); ++i)
+        if (IsRequired(FPositions[i].Kind) && (i >= FBuf.size() || FBuf[i] == FBlank))
+            return false;
+    return true;
+}
+
+void TCustomMaskEdit::ValidateEdit() {
+    if (!IsComplete())
+        ValidateError();
+}
+
+void TCustomMaskEdit::ValidateError() {
+    MessageBeep(0);
+    throw EDBEditError("The value does not fill the edit mask");
+}
+
+void TCustomMaskEdit::DoExit() {
+    TCustomEdit::DoExit();
+    if (Modified() && !IsComplete() && HandleAllocated())
+        PostMessage(Handle(), CM_VALIDATEEXIT, 0, 0);
+}
+
+void TCustomMaskEdit::WndProc(TMessage &Message) {
+    if (Message.Msg == CM_VALIDATEEXIT) {
+        // Back into the edit first, then the error reaches the application's handler.
+        if (!Focused() && CanFocus())
+            SetFocus();
+        ValidateEdit();
+        return;
+    }
+    TCustomEdit::WndProc(Message);
 }

@@ -8,12 +8,23 @@
 // character literally, "!" is accepted and ignored; anything else is a literal shown as it stands.
 // Typing fills the next position the caret may enter and skips the literals; a character the position
 // does not accept is refused. Without a mask the control is a plain edit.
+//
+// Validation: a required position (L, A, C, 0) left blank makes the text invalid. Leaving an edit
+// the user changed validates it; the error comes from a posted message after the focus has moved
+// back, so no focus change is cut off half-way by it.
 #pragma once
 
+#include "platform/core/exceptions.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 #include <string>
 #include <vector>
+
+// Text that does not fill its mask.
+class EDBEditError : public Exception {
+  public:
+    using Exception::Exception;
+};
 
 class TCustomMaskEdit : public TCustomEdit {
   public:
@@ -31,10 +42,18 @@ class TCustomMaskEdit : public TCustomEdit {
     // With literals kept, Value is matched position by position; without, its characters fill the
     // open positions in order. A character a position does not accept leaves it blank.
     void SetText(const AnsiString &Value) override;
+    // Whether every required position is filled (always true without a mask).
+    bool IsComplete() const;
+    // Runs ValidateError when the text is not complete.
+    virtual void ValidateEdit();
 
   protected:
     void KeyPress(char32_t &Key) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void DoExit() override;
+    void WndProc(TMessage &Message) override;
+    // Beeps and raises EDBEditError.
+    virtual void ValidateError();
 
   private:
     enum class TCase : uint8_t { AsTyped, Upper, Lower };

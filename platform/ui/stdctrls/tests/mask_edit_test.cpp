@@ -80,3 +80,65 @@ TEST_F(MaskEditTest, SetTextMatchesTheMask) {
     Edit->SetText("xy-34");
     EXPECT_EQ(Edit->GetText(), "xy-34");
 }
+
+TEST_F(MaskEditTest, RequiredPositionsMustBeFilled) {
+    const struct {
+        const char *Mask, *Text;
+        bool Complete;
+    } cases[] = {
+        {"000-000;1;_", "123-456", true},
+        {"000-000;1;_", "123-45", false}, // the last required digit is blank
+        {"999-000;1;_", "   -456", true}, // optional digits may stay blank
+        {"LL;1;_", "a", false},
+        {"ll;1;_", "", true},
+        {"", "", true}, // no mask, nothing to fill
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Mask) + " / " + c.Text);
+        Edit->SetEditMask(c.Mask);
+        Edit->SetText(c.Text);
+        EXPECT_EQ(Edit->IsComplete(), c.Complete);
+        if (c.Complete) {
+            EXPECT_NO_THROW(Edit->ValidateEdit());
+        } else {
+            const int beeps = BeepCount();
+            EXPECT_THROW(Edit->ValidateEdit(), EDBEditError);
+            EXPECT_GT(BeepCount(), beeps);
+        }
+    }
+}
+
+// Leaving a changed edit that does not fill its mask brings the focus back and reports the error
+// through the application once the focus change is over; an unchanged edit may be left as it is.
+TEST_F(MaskEditTest, LeavingAnIncompleteEditReportsAndComesBack) {
+    auto *Other = new TCustomMaskEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 40, 200, 21);
+    std::vector<AnsiString> errors;
+    Application->OnException = [&](TObject *, const Exception &E) {
+        EXPECT_NE(dynamic_cast<const EDBEditError *>(&E), nullptr);
+        errors.push_back(E.Message());
+    };
+    Edit->SetEditMask("000;1;_");
+    Edit->SetModified(false);
+    Other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Other->Focused());
+
+    Edit->SetFocus();
+    Edit->SetSelStart(0);
+    Display.Type("12");
+    Other->SetFocus();
+    Display.ProcessMessages();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(Edit->Focused());
+
+    Edit->SetSelStart(2);
+    Display.Type("3");
+    Other->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(Other->Focused());
+    Application->OnException = nullptr;
+}
