@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -127,7 +128,8 @@ TEST_F(DesktopProgram, ComboListAndMenuOpenAsPopupsWhereTheyBelong) {
     // The user moves the main window first: lists must follow it.
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
     ASSERT_TRUE(Session->Xdotool({"windowmove", std::to_string(main), "220", "130"}));
-    ASSERT_TRUE(WaitUntil([&] { return ClientRect(MainCaption).Left == 220; }));
+    // The window manager moves its frame there, the window inside within the frame's border.
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(ClientRect(MainCaption).Left - 220) <= 8; }));
 
     // The "Style:" combo box of the settings page.
     ASSERT_TRUE(Session->Click(InMain(697, 201)));
@@ -205,6 +207,22 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     Session->CloseForeignWindow(cover);
 }
 
+// The main window belongs to no other window: the window manager frames it with a title bar (twm
+// leaves a transient window without one).
+TEST_F(DesktopProgram, TheMainWindowComesInAFrameWithATitleBar) {
+    Start();
+    const xtest::TXWindow frame = Session->Find(MainCaption);
+    const xtest::XWindowId main = Session->Client(frame.Id);
+    EXPECT_EQ(Session->TransientFor(main), 0u);
+    ASSERT_NE(main, frame.Id) << "the window manager did not frame the main window";
+    EXPECT_GE(Session->ScreenRect(main).Top - frame.Rect.Top, 12) << "no title bar above the main window";
+    if (Session->ManagerName() == "openbox") {
+        std::vector<long> extents = Session->LongItems(main, "_NET_FRAME_EXTENTS");
+        ASSERT_EQ(extents.size(), 4u);
+        EXPECT_GE(extents[2], 12) << "no title bar in the frame extents";
+    }
+}
+
 // The first start as a new user meets it: the information window, painted, over the main window.
 TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
     Start();
@@ -219,12 +237,9 @@ TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
 }
 
 // Alt+F4 (the desktop's close) on a modeless window: the Alt release then lands in the main
-// window, which must not take it as a press of its own, or its next shortcut would be swallowed.
-// FIXME: passes alone, fails after another test of the suite: around the focus changes SDL hands
-// the main window an Alt press and release of its own (its focus-loss reset and reconciling of
-// held keys), the menu bar arms and Ctrl+B is swallowed. Disabled until the display tells such
-// keys from pressed ones.
-TEST_F(DesktopProgram, DISABLED_AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
+// window, and around the focus changes SDL tells an Alt press and release of its own there. None
+// of them may arm the main window's menu bar, or its next shortcut would be swallowed.
+TEST_F(DesktopProgram, AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
     setenv("FARROWDEX_OPENER", "/bin/true", 1); // the preview's hand-over to the desktop
     const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
     fs::create_directories(data / "swf");
