@@ -87,6 +87,31 @@ class DesktopProgram : public xtest::TDesktopSuite {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         return Session->KeyboardFocus() == client;
     }
+    // The information window of a first start, closed with its "Close".
+    void CloseInformationWindow() {
+        ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
+        const TRect info = ClientRect(InformationCaption);
+        ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
+        ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    }
+    // Keys typed into a program window as xdotool names them ("ctrl+s", "alt+n").
+    bool TypeInto(const char *Caption, const char *Keys) {
+        return FocusForKeys(Caption) && Session->Xdotool({"key", Keys});
+    }
+    bool Shows(const char *Caption) {
+        return WaitUntil([&] { return Session->Find(Caption).Mapped; });
+    }
+    bool Gone(const char *Caption) {
+        return WaitUntil([&] { return !Session->Find(Caption).Mapped; });
+    }
+    // The movie template and search script a save and a preview copy, in the user's data folder.
+    void ProvideTemplates() {
+        const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
+        fs::create_directories(data / "swf");
+        fs::create_directories(data / "php");
+        std::ofstream(data / "swf" / "sitesearch.swf") << "FWS-movie-template";
+        std::ofstream(data / "php" / "qfsearch.php") << "<?php // search ?>";
+    }
     bool SocketLeft() {
         for (const auto &entry : fs::directory_iterator(Folder / "run"))
             if (entry.is_socket())
@@ -119,11 +144,7 @@ TEST_F(DesktopProgram, StartUpWindowsComeUpAboveTheMainWindowInOrder) {
 
 TEST_F(DesktopProgram, ComboListAndMenuOpenAsPopupsWhereTheyBelong) {
     Start();
-    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
-    // The information window's "Close".
-    TRect info = ClientRect(InformationCaption);
-    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
-    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    CloseInformationWindow();
 
     // The user moves the main window first: lists must follow it.
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
@@ -241,16 +262,9 @@ TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
 // of them may arm the main window's menu bar, or its next shortcut would be swallowed.
 TEST_F(DesktopProgram, AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
     setenv("FARROWDEX_OPENER", "/bin/true", 1); // the preview's hand-over to the desktop
-    const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
-    fs::create_directories(data / "swf");
-    fs::create_directories(data / "php");
-    std::ofstream(data / "swf" / "sitesearch.swf") << "FWS-movie-template";
-    std::ofstream(data / "php" / "qfsearch.php") << "<?php // search ?>";
+    ProvideTemplates();
     Start();
-    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
-    const TRect info = ClientRect(InformationCaption);
-    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
-    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    CloseInformationWindow();
     ASSERT_TRUE(FocusForKeys(MainCaption));
     ASSERT_TRUE(Session->Xdotool({"key", "ctrl+p"}));
     ASSERT_TRUE(WaitUntil([&] { return Session->Find("Preview").Mapped; })) << "no preview window";
@@ -261,6 +275,79 @@ TEST_F(DesktopProgram, AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorkin
     ASSERT_TRUE(Session->Xdotool({"key", "ctrl+b"}));
     EXPECT_TRUE(WaitUntil([&] { return Session->Find("Build Search").Mapped; })) << "the shortcut was swallowed";
     unsetenv("FARROWDEX_OPENER");
+}
+
+// The keyboard as a user meets it: About closes on Escape and on Enter, the letters of a message
+// box press its buttons, and Files to Upload closes on Escape.
+TEST_F(DesktopProgram, KeysCloseAboutAnswerMessageBoxesAndCloseFilesToUpload) {
+    ProvideTemplates();
+    Start();
+    CloseInformationWindow();
+    for (const char *key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        // Help > About by the keyboard: About is the menu's last item.
+        ASSERT_TRUE(TypeInto(MainCaption, "alt+h"));
+        ASSERT_TRUE(Session->Xdotool({"key", "Up", "Return"}));
+        ASSERT_TRUE(Shows("About")) << "About did not open";
+        ASSERT_TRUE(TypeInto("About", key));
+        EXPECT_TRUE(Gone("About")) << "About stayed open";
+    }
+    EXPECT_TRUE(Shows(MainCaption)) << "a key that closed About changed the project";
+
+    // Save As asks about scanning first: No (N, then Alt+N) goes on to the save window.
+    for (const char *no : {"n", "alt+n"}) {
+        SCOPED_TRACE(no);
+        ASSERT_TRUE(TypeInto(MainCaption, "ctrl+s"));
+        ASSERT_TRUE(Shows("Website Scan"));
+        ASSERT_TRUE(TypeInto("Website Scan", no));
+        EXPECT_TRUE(Gone("Website Scan"));
+        ASSERT_TRUE(Shows("Save As")) << "No did not go on to the save window";
+        ASSERT_TRUE(TypeInto("Save As", "Escape"));
+        ASSERT_TRUE(Gone("Save As"));
+    }
+    // Enter saves under the proposed name; Files to Upload follows and closes on Escape.
+    ASSERT_TRUE(TypeInto(MainCaption, "ctrl+s"));
+    ASSERT_TRUE(Shows("Website Scan"));
+    ASSERT_TRUE(TypeInto("Website Scan", "n"));
+    ASSERT_TRUE(Shows("Save As"));
+    ASSERT_TRUE(TypeInto("Save As", "Return"));
+    ASSERT_TRUE(Shows("Files to Upload")) << "the save showed no files";
+    EXPECT_TRUE(fs::exists(Folder / "home" / "search.xml"));
+    const char *savedCaption = "search - Quillvane Flash Farrowdex 4.0";
+    ASSERT_TRUE(TypeInto("Files to Upload", "Escape"));
+    EXPECT_TRUE(Gone("Files to Upload")) << "Escape left Files to Upload open";
+    // Yes runs the scan.
+    ASSERT_TRUE(TypeInto(savedCaption, "ctrl+s"));
+    ASSERT_TRUE(Shows("Website Scan"));
+    ASSERT_TRUE(TypeInto("Website Scan", "y"));
+    EXPECT_TRUE(Gone("Website Scan"));
+    EXPECT_TRUE(Shows("Build Search")) << "Yes did not start the scan";
+}
+
+// A picture dialog used over and over keeps the size it was stored with, whole on the screen.
+TEST_F(DesktopProgram, ThePictureDialogKeepsItsSizeOnTheScreenUseAfterUse) {
+    Start();
+    CloseInformationWindow();
+    TRect first;
+    for (int use = 0; use < 5; ++use) {
+        SCOPED_TRACE(use);
+        ASSERT_TRUE(Session->Click(InMain(611, 496))); // "Button Image: Browse"
+        ASSERT_TRUE(Shows("Open")) << "no picture dialog";
+        const TRect frame = Session->Find("Open").Rect;
+        const TRect client = ClientRect("Open");
+        if (use == 0)
+            first = client;
+        EXPECT_EQ(client.Width(), first.Width());
+        EXPECT_EQ(client.Height(), first.Height());
+        EXPECT_GE(frame.Left, 0);
+        EXPECT_GE(frame.Top, 0);
+        EXPECT_LE(frame.Right, 1024);
+        EXPECT_LE(frame.Bottom, 768);
+        if (use == 4)
+            Snapshot("desktop_picture_dialog.png");
+        ASSERT_TRUE(TypeInto("Open", "Escape"));
+        ASSERT_TRUE(Gone("Open"));
+    }
 }
 
 struct SignalCase {
