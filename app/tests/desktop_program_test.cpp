@@ -91,8 +91,17 @@ class DesktopProgram : public xtest::TDesktopSuite {
     void CloseInformationWindow() {
         ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
         const TRect info = ClientRect(InformationCaption);
-        ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
+        ASSERT_TRUE(ClickAfterPointing({info.Left + 408, info.Top + 304}));
         ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    }
+    // A click as a hand makes it: the pointer comes to rest on the spot before the button goes
+    // down. Under twm the keyboard follows the pointer, and a press in the very instant the
+    // pointer arrives races the focus change it causes (the window is deactivated mid-click).
+    bool ClickAfterPointing(TPoint Screen) {
+        if (!Session->Xdotool({"mousemove", std::to_string(Screen.x), std::to_string(Screen.y)}))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return Session->Xdotool({"click", "1"});
     }
     // Keys typed into a program window as xdotool names them ("ctrl+s", "alt+n").
     bool TypeInto(const char *Caption, const char *Keys) {
@@ -331,7 +340,7 @@ TEST_F(DesktopProgram, ThePictureDialogKeepsItsSizeOnTheScreenUseAfterUse) {
     TRect first;
     for (int use = 0; use < 5; ++use) {
         SCOPED_TRACE(use);
-        ASSERT_TRUE(Session->Click(InMain(611, 496))); // "Button Image: Browse"
+        ASSERT_TRUE(ClickAfterPointing(InMain(611, 496))); // "Button Image: Browse"
         ASSERT_TRUE(Shows("Open")) << "no picture dialog";
         const TRect frame = Session->Find("Open").Rect;
         const TRect client = ClientRect("Open");
