@@ -847,7 +847,18 @@ class TSdlDisplay final : public TDisplay {
     // the application's activation.
     bool FocusStaysInProgram() {
         SDL_Window *focus = SDL_GetKeyboardFocus();
-        return focus && HandleOf(SDL_GetWindowID(focus));
+        if (focus && HandleOf(SDL_GetWindowID(focus)))
+            return true;
+        // A window manager that hands the keyboard to whatever window the pointer is in (twm, on
+        // entering a window) sets the server's focus to the pointer's root; SDL then counts no
+        // window focused, yet the keys still come to ours while the pointer is in one.
+        if (!FConnection)
+            return false;
+        ::Window server = 0;
+        int revert = 0;
+        XGetInputFocus(FConnection, &server, &revert);
+        SDL_Window *pointed = SDL_GetMouseFocus();
+        return server == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
     }
 
     void Handle(const SDL_Event &E) {
