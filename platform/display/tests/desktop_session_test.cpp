@@ -40,6 +40,13 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
         EXPECT_TRUE(Pump([&] { return Session->Find(Caption.c_str()).Mapped; })) << Caption << " never showed";
         return form;
     }
+    // A control of the form at Bounds (in its client area).
+    template <class T> static T *Place(TForm *Form, TRect Bounds) {
+        auto *control = new T(Form);
+        control->SetParent(Form);
+        control->SetBoundsRect(Bounds);
+        return control;
+    }
     static xtest::XWindowId ClientOf(const AnsiString &Caption) {
         return Session->Client(Session->Find(Caption.c_str()).Id);
     }
@@ -185,17 +192,11 @@ TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
 
 TEST_F(DesktopSession, FirstClickIntoAnInactiveWindowActivatesAndActs) {
     TForm *left = ShowForm("Left", Bounds(40, 60, 260, 160));
-    auto *first = new TEdit(left);
-    first->SetParent(left);
-    first->SetBounds(20, 20, 200, 24);
-    auto *target = new TEdit(left);
-    target->SetParent(left);
-    target->SetBounds(20, 80, 200, 24);
+    auto *first = Place<TEdit>(left, Bounds(20, 20, 200, 24));
+    auto *target = Place<TEdit>(left, Bounds(20, 80, 200, 24));
     left->SetActiveControl(first);
     TForm *right = ShowForm("Right", Bounds(420, 60, 260, 160));
-    auto *other = new TEdit(right);
-    other->SetParent(right);
-    other->SetBounds(20, 40, 200, 24);
+    auto *other = Place<TEdit>(right, Bounds(20, 40, 200, 24));
     right->SetActiveControl(other);
 
     // The pointer rests on the target while the other window has the keyboard; then, as a
@@ -222,12 +223,8 @@ TEST_F(DesktopSession, KeyboardFollowingThePointerKeepsTheWindowActiveAndItsClic
     if (Session->ManagerName() != "twm")
         GTEST_SKIP() << Session->ManagerName() << " takes the focus back from the pointer's root";
     TForm *form = ShowForm("Pointer", Bounds(60, 80, 300, 180));
-    auto *edit = new TEdit(form);
-    edit->SetParent(form);
-    edit->SetBounds(20, 20, 200, 24);
-    auto *button = new TButton(form);
-    button->SetParent(form);
-    button->SetBounds(20, 80, 100, 28);
+    auto *edit = Place<TEdit>(form, Bounds(20, 20, 200, 24));
+    auto *button = Place<TButton>(form, Bounds(20, 80, 100, 28));
     int clicks = 0;
     button->OnClick = [&](TObject *) { ++clicks; };
     form->SetActiveControl(edit);
