@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -86,6 +87,40 @@ class DesktopProgram : public xtest::TDesktopSuite {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         return Session->KeyboardFocus() == client;
     }
+    // The information window of a first start, closed with its "Close".
+    void CloseInformationWindow() {
+        ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
+        const TRect info = ClientRect(InformationCaption);
+        ASSERT_TRUE(ClickAfterPointing({info.Left + 408, info.Top + 304}));
+        ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    }
+    // A click as a hand makes it: the pointer comes to rest on the spot before the button goes
+    // down. Under twm the keyboard follows the pointer, and a press in the very instant the
+    // pointer arrives races the focus change it causes (the window is deactivated mid-click).
+    bool ClickAfterPointing(TPoint Screen) {
+        if (!Session->Xdotool({"mousemove", std::to_string(Screen.x), std::to_string(Screen.y)}))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return Session->Xdotool({"click", "1"});
+    }
+    // Keys typed into a program window as xdotool names them ("ctrl+s", "alt+n").
+    bool TypeInto(const char *Caption, const char *Keys) {
+        return FocusForKeys(Caption) && Session->Xdotool({"key", Keys});
+    }
+    bool Shows(const char *Caption) {
+        return WaitUntil([&] { return Session->Find(Caption).Mapped; });
+    }
+    bool Gone(const char *Caption) {
+        return WaitUntil([&] { return !Session->Find(Caption).Mapped; });
+    }
+    // The movie template and search script a save and a preview copy, in the user's data folder.
+    void ProvideTemplates() {
+        const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
+        fs::create_directories(data / "swf");
+        fs::create_directories(data / "php");
+        std::ofstream(data / "swf" / "sitesearch.swf") << "FWS-movie-template";
+        std::ofstream(data / "php" / "qfsearch.php") << "<?php // search ?>";
+    }
     bool SocketLeft() {
         for (const auto &entry : fs::directory_iterator(Folder / "run"))
             if (entry.is_socket())
@@ -118,16 +153,13 @@ TEST_F(DesktopProgram, StartUpWindowsComeUpAboveTheMainWindowInOrder) {
 
 TEST_F(DesktopProgram, ComboListAndMenuOpenAsPopupsWhereTheyBelong) {
     Start();
-    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
-    // The information window's "Close".
-    TRect info = ClientRect(InformationCaption);
-    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
-    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    CloseInformationWindow();
 
     // The user moves the main window first: lists must follow it.
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
     ASSERT_TRUE(Session->Xdotool({"windowmove", std::to_string(main), "220", "130"}));
-    ASSERT_TRUE(WaitUntil([&] { return ClientRect(MainCaption).Left == 220; }));
+    // The window manager moves its frame there, the window inside within the frame's border.
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(ClientRect(MainCaption).Left - 220) <= 8; }));
 
     // The "Style:" combo box of the settings page.
     ASSERT_TRUE(Session->Click(InMain(697, 201)));
@@ -205,6 +237,22 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     Session->CloseForeignWindow(cover);
 }
 
+// The main window belongs to no other window: the window manager frames it with a title bar (twm
+// leaves a transient window without one).
+TEST_F(DesktopProgram, TheMainWindowComesInAFrameWithATitleBar) {
+    Start();
+    const xtest::TXWindow frame = Session->Find(MainCaption);
+    const xtest::XWindowId main = Session->Client(frame.Id);
+    EXPECT_EQ(Session->TransientFor(main), 0u);
+    ASSERT_NE(main, frame.Id) << "the window manager did not frame the main window";
+    EXPECT_GE(Session->ScreenRect(main).Top - frame.Rect.Top, 12) << "no title bar above the main window";
+    if (Session->ManagerName() == "openbox") {
+        std::vector<long> extents = Session->LongItems(main, "_NET_FRAME_EXTENTS");
+        ASSERT_EQ(extents.size(), 4u);
+        EXPECT_GE(extents[2], 12) << "no title bar in the frame extents";
+    }
+}
+
 // The first start as a new user meets it: the information window, painted, over the main window.
 TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
     Start();
@@ -219,23 +267,13 @@ TEST_F(DesktopProgram, FirstStartShowsTheInformationWindowOverTheMainWindow) {
 }
 
 // Alt+F4 (the desktop's close) on a modeless window: the Alt release then lands in the main
-// window, which must not take it as a press of its own, or its next shortcut would be swallowed.
-// FIXME: passes alone, fails after another test of the suite: around the focus changes SDL hands
-// the main window an Alt press and release of its own (its focus-loss reset and reconciling of
-// held keys), the menu bar arms and Ctrl+B is swallowed. Disabled until the display tells such
-// keys from pressed ones.
-TEST_F(DesktopProgram, DISABLED_AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
+// window, and around the focus changes SDL tells an Alt press and release of its own there. None
+// of them may arm the main window's menu bar, or its next shortcut would be swallowed.
+TEST_F(DesktopProgram, AltF4OnAModelessWindowLeavesTheMainWindowsShortcutsWorking) {
     setenv("FARROWDEX_OPENER", "/bin/true", 1); // the preview's hand-over to the desktop
-    const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
-    fs::create_directories(data / "swf");
-    fs::create_directories(data / "php");
-    std::ofstream(data / "swf" / "sitesearch.swf") << "FWS-movie-template";
-    std::ofstream(data / "php" / "qfsearch.php") << "<?php // search ?>";
+    ProvideTemplates();
     Start();
-    ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
-    const TRect info = ClientRect(InformationCaption);
-    ASSERT_TRUE(Session->Click({info.Left + 408, info.Top + 304}));
-    ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+    CloseInformationWindow();
     ASSERT_TRUE(FocusForKeys(MainCaption));
     ASSERT_TRUE(Session->Xdotool({"key", "ctrl+p"}));
     ASSERT_TRUE(WaitUntil([&] { return Session->Find("Preview").Mapped; })) << "no preview window";
@@ -246,6 +284,79 @@ TEST_F(DesktopProgram, DISABLED_AltF4OnAModelessWindowLeavesTheMainWindowsShortc
     ASSERT_TRUE(Session->Xdotool({"key", "ctrl+b"}));
     EXPECT_TRUE(WaitUntil([&] { return Session->Find("Build Search").Mapped; })) << "the shortcut was swallowed";
     unsetenv("FARROWDEX_OPENER");
+}
+
+// The keyboard as a user meets it: About closes on Escape and on Enter, the letters of a message
+// box press its buttons, and Files to Upload closes on Escape.
+TEST_F(DesktopProgram, KeysCloseAboutAnswerMessageBoxesAndCloseFilesToUpload) {
+    ProvideTemplates();
+    Start();
+    CloseInformationWindow();
+    for (const char *key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        // Help > About by the keyboard: About is the menu's last item.
+        ASSERT_TRUE(TypeInto(MainCaption, "alt+h"));
+        ASSERT_TRUE(Session->Xdotool({"key", "Up", "Return"}));
+        ASSERT_TRUE(Shows("About")) << "About did not open";
+        ASSERT_TRUE(TypeInto("About", key));
+        EXPECT_TRUE(Gone("About")) << "About stayed open";
+    }
+    EXPECT_TRUE(Shows(MainCaption)) << "a key that closed About changed the project";
+
+    // Save As asks about scanning first: No (N, then Alt+N) goes on to the save window.
+    for (const char *no : {"n", "alt+n"}) {
+        SCOPED_TRACE(no);
+        ASSERT_TRUE(TypeInto(MainCaption, "ctrl+s"));
+        ASSERT_TRUE(Shows("Website Scan"));
+        ASSERT_TRUE(TypeInto("Website Scan", no));
+        EXPECT_TRUE(Gone("Website Scan"));
+        ASSERT_TRUE(Shows("Save As")) << "No did not go on to the save window";
+        ASSERT_TRUE(TypeInto("Save As", "Escape"));
+        ASSERT_TRUE(Gone("Save As"));
+    }
+    // Enter saves under the proposed name; Files to Upload follows and closes on Escape.
+    ASSERT_TRUE(TypeInto(MainCaption, "ctrl+s"));
+    ASSERT_TRUE(Shows("Website Scan"));
+    ASSERT_TRUE(TypeInto("Website Scan", "n"));
+    ASSERT_TRUE(Shows("Save As"));
+    ASSERT_TRUE(TypeInto("Save As", "Return"));
+    ASSERT_TRUE(Shows("Files to Upload")) << "the save showed no files";
+    EXPECT_TRUE(fs::exists(Folder / "home" / "search.xml"));
+    const char *savedCaption = "search - Quillvane Flash Farrowdex 4.0";
+    ASSERT_TRUE(TypeInto("Files to Upload", "Escape"));
+    EXPECT_TRUE(Gone("Files to Upload")) << "Escape left Files to Upload open";
+    // Yes runs the scan.
+    ASSERT_TRUE(TypeInto(savedCaption, "ctrl+s"));
+    ASSERT_TRUE(Shows("Website Scan"));
+    ASSERT_TRUE(TypeInto("Website Scan", "y"));
+    EXPECT_TRUE(Gone("Website Scan"));
+    EXPECT_TRUE(Shows("Build Search")) << "Yes did not start the scan";
+}
+
+// A picture dialog used over and over keeps the size it was stored with, whole on the screen.
+TEST_F(DesktopProgram, ThePictureDialogKeepsItsSizeOnTheScreenUseAfterUse) {
+    Start();
+    CloseInformationWindow();
+    TRect first;
+    for (int use = 0; use < 5; ++use) {
+        SCOPED_TRACE(use);
+        ASSERT_TRUE(ClickAfterPointing(InMain(611, 496))); // "Button Image: Browse"
+        ASSERT_TRUE(Shows("Open")) << "no picture dialog";
+        const TRect frame = Session->Find("Open").Rect;
+        const TRect client = ClientRect("Open");
+        if (use == 0)
+            first = client;
+        EXPECT_EQ(client.Width(), first.Width());
+        EXPECT_EQ(client.Height(), first.Height());
+        EXPECT_GE(frame.Left, 0);
+        EXPECT_GE(frame.Top, 0);
+        EXPECT_LE(frame.Right, 1024);
+        EXPECT_LE(frame.Bottom, 768);
+        if (use == 4)
+            Snapshot("desktop_picture_dialog.png");
+        ASSERT_TRUE(TypeInto("Open", "Escape"));
+        ASSERT_TRUE(Gone("Open"));
+    }
 }
 
 struct SignalCase {

@@ -88,6 +88,8 @@ int VirtualKeyOf(SDL_Keycode Key) {
     return 0;
 }
 
+bool IsModifier(int Vk) { return Vk == VK_SHIFT || Vk == VK_CONTROL || Vk == VK_MENU; }
+
 char32_t NextCodePoint(const char *&P) {
     auto b = static_cast<unsigned char>(*P++);
     if (b < 0x80)
@@ -257,8 +259,10 @@ class TSdlDisplay final : public TDisplay {
         if (const char *driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
             for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
                 SDL_EventState(type, SDL_DISABLE);
-            // A press's own point is read from the server's event (see Handle).
+            // A press's own point, and whether a key came from the server, are read from the
+            // server's event (see Handle).
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+            FSeesServerKeys = true;
             FXdnd = std::make_unique<TXdndEngine>();
             if (!FXdnd->Ok())
                 FXdnd.reset();
@@ -332,9 +336,7 @@ class TSdlDisplay final : public TDisplay {
             XSync(info.info.x11.display, False);
             FXdnd->MarkWindow(info.info.x11.window);
         }
-        // Dialogs and message boxes stay with their owner: the window manager keeps them above it.
-        if (SDL_Window *owner = WindowOf(GetParent(Wnd)))
-            SDL_SetWindowModalFor(w, owner);
+        TellOwner(Wnd, w);
         if (x11)
             MarkDialog(info.info.x11.display, info.info.x11.window, style, exStyle);
         if (FIcon)
@@ -393,11 +395,16 @@ class TSdlDisplay final : public TDisplay {
     }
     void WindowOwnerChanged(HWND Wnd) override {
         SDL_Window *w = WindowOf(Wnd);
-        if (!w || FPopups.contains(Wnd))
-            return;
+        if (w && !FPopups.contains(Wnd))
+            TellOwner(Wnd, w);
+    }
+    // Dialogs and message boxes stay with their owner: the window manager keeps them above it. A
+    // window without one is nobody's transient; SDL creates every window transient for the root,
+    // and a window manager may then leave it without a title bar (twm does).
+    void TellOwner(HWND Wnd, SDL_Window *W) {
         if (SDL_Window *owner = WindowOf(GetParent(Wnd))) {
-            SDL_SetWindowModalFor(w, owner);
-        } else if (SDL_SysWMinfo info; X11InfoOf(w, info)) {
+            SDL_SetWindowModalFor(W, owner);
+        } else if (SDL_SysWMinfo info; X11InfoOf(W, info)) {
             XDeleteProperty(info.info.x11.display, info.info.x11.window, XA_WM_TRANSIENT_FOR);
             XFlush(info.info.x11.display);
         }
@@ -840,18 +847,36 @@ class TSdlDisplay final : public TDisplay {
     // the application's activation.
     bool FocusStaysInProgram() {
         SDL_Window *focus = SDL_GetKeyboardFocus();
-        return focus && HandleOf(SDL_GetWindowID(focus));
+        if (focus && HandleOf(SDL_GetWindowID(focus)))
+            return true;
+        // A window manager that hands the keyboard to whatever window the pointer is in (twm, on
+        // entering a window) sets the server's focus to the pointer's root; SDL then counts no
+        // window focused, yet the keys still come to ours while the pointer is in one.
+        if (!FConnection)
+            return false;
+        ::Window server = 0;
+        int revert = 0;
+        XGetInputFocus(FConnection, &server, &revert);
+        SDL_Window *pointed = SDL_GetMouseFocus();
+        return server == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
     }
 
     void Handle(const SDL_Event &E) {
+        if (E.type != SDL_SYSWMEVENT && E.type != SDL_KEYDOWN && E.type != SDL_KEYUP)
+            FServerKey = 0;
         switch (E.type) {
         case SDL_SYSWMEVENT: {
             // SDL reports a press at the last point it saw the pointer move to, which after a release
             // outside the windows (or a press right after the pointer came in) can be anywhere: the
             // press that follows takes the server's point instead.
             const XEvent &x = E.syswm.msg->msg.x11.event;
-            if (E.syswm.msg->subsystem == SDL_SYSWM_X11 && x.type == ButtonPress)
+            if (E.syswm.msg->subsystem != SDL_SYSWM_X11)
+                break;
+            if (x.type == ButtonPress)
                 FPressFromServer = {x.xbutton.button, {x.xbutton.x_root, x.xbutton.y_root}};
+            // SDL tells each key the server sends right after this event.
+            if (x.type == KeyPress || x.type == KeyRelease)
+                FServerKey = x.type == KeyPress ? SDL_KEYDOWN : SDL_KEYUP;
             break;
         }
         case SDL_MOUSEMOTION:
@@ -890,10 +915,20 @@ class TSdlDisplay final : public TDisplay {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            const bool fromServer = FServerKey == E.type;
+            FServerKey = 0;
             int vk = VirtualKeyOf(E.key.keysym.sym);
             if (!vk)
                 break;
             bool down = E.type == SDL_KEYDOWN;
+            // Around a focus change SDL makes up keys of its own: it lets go of every held key when
+            // a window loses the keyboard, and presses the modifiers the server has down when one
+            // gains it (the Alt of the desktop's Alt+F4 still held). No one typed those here, so
+            // they set the key state only; a release the server sends for them later goes nowhere.
+            if (FSeesServerKeys && !fromServer && (!down || IsModifier(vk))) {
+                ui::InputKeyState(vk, down);
+                break;
+            }
             ui::InputKey(vk, down);
             // Control characters do not come as text input.
             if (down) {
@@ -961,6 +996,10 @@ class TSdlDisplay final : public TDisplay {
     std::set<HWND> FRaisedOnTop;
     std::vector<HWND> FToMap;
     HWND FFollowing = nullptr;
+    // The kind of key event (SDL_KEYDOWN, SDL_KEYUP) of the server's key event just seen; 0 when
+    // the last event was none.
+    Uint32 FServerKey = 0;
+    bool FSeesServerKeys = false;
     SDL_Surface *FIcon = nullptr;
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;

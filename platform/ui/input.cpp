@@ -193,7 +193,9 @@ void InputKey(int VirtualKey, bool Down) {
     HWND top = target ? GetTopLevelWindow(target) : nullptr;
     HWND wentDownIn = downIn;
     downIn = Down ? top : nullptr;
-    if (!Down && wentDownIn && wentDownIn != top) {
+    // Nor does a release whose press this window never had (the desktop's own keys, or a press the
+    // display only told as state): an Alt let go there would arm the menu bar.
+    if (!Down && wentDownIn != top) {
         // No message carries the release, so the key state the handlers read is told here.
         s.SyncKeys[VirtualKey & 0xFF] &= ~0x80;
         return;
@@ -205,6 +207,15 @@ void InputKey(int VirtualKey, bool Down) {
     LPARAM lp = 1 | (alt ? KF_ALTDOWN_LPARAM : 0) | (Down ? 0 : LPARAM(0xC0000000));
     UINT msg = Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     PostMessage(target, msg, WPARAM(VirtualKey), lp);
+}
+
+void InputKeyState(int VirtualKey, bool Down) {
+    EnsureUiThread();
+    TState &s = State();
+    SetKey(VirtualKey, Down);
+    unsigned char &sync = s.SyncKeys[VirtualKey & 0xFF];
+    sync = Down ? (sync | 0x80) : (sync & ~0x80);
+    s.KeyDownIn[VirtualKey & 0xFF] = nullptr;
 }
 
 void InputChar(char32_t Ch) {

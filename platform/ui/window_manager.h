@@ -201,6 +201,10 @@ void InputMouseWheel(TPoint Screen, int Delta);
 // The pointer left every window of the program.
 void InputMouseLeave();
 void InputKey(int VirtualKey, bool Down);
+// A key the display only learned is up or down, with nobody pressing it in the program's windows
+// (the desktop resets or reconciles the keyboard around a focus change): the key state follows,
+// no message goes out, and its next release goes nowhere either.
+void InputKeyState(int VirtualKey, bool Down);
 // A typed character (a Unicode code point), after the key that produced it.
 void InputChar(char32_t Ch);
 // True while input messages wait in the queue. A display hands over its next input only after

@@ -37,7 +37,7 @@ class TXSessionSuite : public ::testing::Test {
 
 class TDesktopSuite : public TXSessionSuite {
   protected:
-    // For SetUpTestSuite: the server, and twm with its files in Folder.
+    // For SetUpTestSuite: the server, and the window manager with its files in Folder.
     static void StartSession(const std::filesystem::path &Folder) {
         TXSessionSuite::SetUpTestSuite();
         std::filesystem::create_directories(Folder);
@@ -48,7 +48,7 @@ class TDesktopSuite : public TXSessionSuite {
         TXSessionSuite::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(ManagerUp) << "twm did not start";
+        ASSERT_TRUE(ManagerUp) << Session->ManagerName() << " did not start";
     }
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
@@ -89,7 +89,7 @@ class TDesktopSuite : public TXSessionSuite {
 // A desktop suite whose windows open in this process, on the desktop display.
 class TDesktopDisplaySuite : public TDesktopSuite {
   protected:
-    // For SetUpTestSuite: the server, twm and the desktop display on them.
+    // For SetUpTestSuite: the server, the window manager and the desktop display on them.
     static void StartSessionWithDisplay(const std::filesystem::path &Folder) {
         StartSession(Folder);
         AnsiString why;

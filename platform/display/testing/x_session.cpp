@@ -123,18 +123,32 @@ TXSession::~TXSession() {
 }
 
 bool TXSession::StartWindowManager(const std::string &Folder) {
-    if (!FOk || !OnPath("twm"))
+    if (!FOk)
         return false;
-    std::string rc = Folder + "/twmrc";
-    if (FILE *f = std::fopen(rc.c_str(), "w")) {
-        std::fputs("UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
-                   "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n"
-                   // Alt+F4 closes a window, as desktops do.
-                   "\"F4\" = m : window : f.delete\n",
-                   f);
-        std::fclose(f);
+    const char *chosen = std::getenv("DESKTOP_TEST_WM");
+    FManagerName = chosen && *chosen ? chosen : "twm";
+    if (FManagerName == "openbox") {
+        // Openbox with its packaged configuration (which closes a window on Alt+F4); no session.
+        if (!OnPath("openbox"))
+            return false;
+        std::vector<std::string> args{"openbox", "--sm-disable"};
+        if (access("/etc/xdg/openbox/rc.xml", R_OK) == 0)
+            args.insert(args.end(), {"--config-file", "/etc/xdg/openbox/rc.xml"});
+        FManager = Spawn(args, Folder + "/openbox.log");
+    } else {
+        if (FManagerName != "twm" || !OnPath("twm"))
+            return false;
+        std::string rc = Folder + "/twmrc";
+        if (FILE *f = std::fopen(rc.c_str(), "w")) {
+            std::fputs("UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
+                       "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n"
+                       // Alt+F4 closes a window, as desktops do.
+                       "\"F4\" = m : window : f.delete\n",
+                       f);
+            std::fclose(f);
+        }
+        FManager = Spawn({"twm", "-display", FName, "-f", rc}, Folder + "/twm.log");
     }
-    FManager = Spawn({"twm", "-display", FName, "-f", rc}, Folder + "/twm.log");
     // A window manager selects substructure redirection on the root window.
     return WaitUntil(
         [&] {
@@ -157,7 +171,11 @@ std::vector<TXWindow> TXSession::Stack() const {
         w.Id = children[i];
         XWindowAttributes a;
         if (XGetWindowAttributes(FDisplay, children[i], &a)) {
-            w.Mapped = a.map_state == IsViewable;
+            // A window wholly off the screen (a window manager's own support window) shows nothing.
+            const int width = DisplayWidth(FDisplay, DefaultScreen(FDisplay)),
+                      height = DisplayHeight(FDisplay, DefaultScreen(FDisplay));
+            w.Mapped = a.map_state == IsViewable && a.x + a.width > 0 && a.y + a.height > 0 && a.x < width &&
+                       a.y < height;
             w.OverrideRedirect = a.override_redirect;
             w.Rect = Bounds(a.x, a.y, a.width, a.height);
         }

@@ -1,5 +1,5 @@
 // A private X server with a window manager, for tests of the desktop display and of the whole
-// program as a desktop user meets it: Xvfb on a free display number, twm on it, Xlib to look at
+// program as a desktop user meets it: Xvfb on a free display number, a window manager on it, Xlib to look at
 // windows as the server sees them, and xdotool to click and type through the server's input path.
 // Waits are on conditions with a bounded time, never fixed sleeps. Xlib stays in x_session.cpp (its
 // names clash with the program's).
@@ -48,8 +48,10 @@ class TXSession {
     const std::string &Why() const { return FWhy; }
     const std::string &Name() const { return FName; }
 
-    // Starts twm with a plain configuration in Folder and waits until it manages the screen.
+    // Starts the window manager DESKTOP_TEST_WM names ("twm", the default, with a plain configuration
+    // in Folder, or "openbox") and waits until it manages the screen.
     bool StartWindowManager(const std::string &Folder);
+    const std::string &ManagerName() const { return FManagerName; }
 
     // The root's children, top of the stack first.
     std::vector<TXWindow> Stack() const;
@@ -90,6 +92,7 @@ class TXSession {
     std::string FName;
     pid_t FServer = -1;
     pid_t FManager = -1;
+    std::string FManagerName;
     _XDisplay *FDisplay = nullptr;
 };
 

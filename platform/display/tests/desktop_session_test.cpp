@@ -4,6 +4,7 @@
 #include "platform/display/sdl_display.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -23,6 +24,8 @@
 namespace {
 
 using xtest::WaitUntil;
+// The server's focus "wherever the pointer is" (the X protocol's PointerRoot).
+const xtest::XWindowId PointerRootWindow = 1;
 
 class DesktopSession : public xtest::TDesktopDisplaySuite {
   protected:
@@ -36,6 +39,13 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
         form->Show();
         EXPECT_TRUE(Pump([&] { return Session->Find(Caption.c_str()).Mapped; })) << Caption << " never showed";
         return form;
+    }
+    // A control of the form at Bounds (in its client area).
+    template <class T> static T *Place(TForm *Form, TRect Bounds) {
+        auto *control = new T(Form);
+        control->SetParent(Form);
+        control->SetBoundsRect(Bounds);
+        return control;
     }
     static xtest::XWindowId ClientOf(const AnsiString &Caption) {
         return Session->Client(Session->Find(Caption.c_str()).Id);
@@ -182,17 +192,11 @@ TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
 
 TEST_F(DesktopSession, FirstClickIntoAnInactiveWindowActivatesAndActs) {
     TForm *left = ShowForm("Left", Bounds(40, 60, 260, 160));
-    auto *first = new TEdit(left);
-    first->SetParent(left);
-    first->SetBounds(20, 20, 200, 24);
-    auto *target = new TEdit(left);
-    target->SetParent(left);
-    target->SetBounds(20, 80, 200, 24);
+    auto *first = Place<TEdit>(left, Bounds(20, 20, 200, 24));
+    auto *target = Place<TEdit>(left, Bounds(20, 80, 200, 24));
     left->SetActiveControl(first);
     TForm *right = ShowForm("Right", Bounds(420, 60, 260, 160));
-    auto *other = new TEdit(right);
-    other->SetParent(right);
-    other->SetBounds(20, 40, 200, 24);
+    auto *other = Place<TEdit>(right, Bounds(20, 40, 200, 24));
     right->SetActiveControl(other);
 
     // The pointer rests on the target while the other window has the keyboard; then, as a
@@ -210,6 +214,35 @@ TEST_F(DesktopSession, FirstClickIntoAnInactiveWindowActivatesAndActs) {
     EXPECT_EQ(GetFocus(), target->Handle());
     EXPECT_EQ(first->Text(), "");
     EXPECT_EQ(other->Text(), "");
+}
+
+// Under a window manager whose keyboard follows the pointer (twm), the server's focus goes to the
+// pointer's root while the pointer rests in a window of ours: the keys still come to it. The window
+// stays active, and a click under way when that happens is not cancelled.
+TEST_F(DesktopSession, KeyboardFollowingThePointerKeepsTheWindowActiveAndItsClick) {
+    if (Session->ManagerName() != "twm")
+        GTEST_SKIP() << Session->ManagerName() << " takes the focus back from the pointer's root";
+    TForm *form = ShowForm("Pointer", Bounds(60, 80, 300, 180));
+    auto *edit = Place<TEdit>(form, Bounds(20, 20, 200, 24));
+    auto *button = Place<TButton>(form, Bounds(20, 80, 100, 28));
+    int clicks = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    form->SetActiveControl(edit);
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == form->Handle() && GetFocus() == edit->Handle(); }));
+
+    const TPoint at = CentreOf(button);
+    ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "mousedown", "1"}));
+    ASSERT_TRUE(Pump([&] { return GetCapture() == button->Handle(); })) << "the press did not reach the button";
+    Session->Focus(PointerRootWindow);
+    // SDL tells a focus loss only after it has settled (200 ms).
+    Pump([] { return false; }, 600);
+    EXPECT_EQ(GetActiveWindow(), form->Handle()) << "the window lost the activation";
+    ASSERT_TRUE(Session->Xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(Pump([&] { return clicks == 1; })) << "the click was cancelled";
+    EXPECT_EQ(Session->KeyboardFocus(), PointerRootWindow);
+    edit->SetFocus();
+    ASSERT_TRUE(Session->Xdotool({"type", "ab"}));
+    EXPECT_TRUE(Pump([&] { return edit->Text() == "ab"; })) << "the keys went nowhere";
 }
 
 TEST_F(DesktopSession, DialogsStayAboveTheirOwner) {

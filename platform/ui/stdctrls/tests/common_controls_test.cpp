@@ -1382,6 +1382,33 @@ TEST_F(CommonControlsTest, AltReleasedInAnotherWindowDoesNotArmTheBar) {
     EXPECT_TRUE(stdctrls::MenuTracking());
 }
 
+// Around the focus changes of Alt+F4 the desktop display tells the keyboard's state without a key
+// being typed: Alt let go in the closing window, then found held as the window below gains the
+// keyboard. The real release that follows was never pressed there and arms nothing.
+TEST_F(CommonControlsTest, AltTheDisplayOnlyReportsHeldDoesNotArmTheBar) {
+    auto *other = new TForm(nullptr);
+    other->SetBounds(40, 40, 200, 120);
+    other->Show();
+    Display.ProcessMessages();
+    Display.KeyDown(VK_MENU);
+    Display.ProcessMessages();
+    ui::InputKeyState(VK_MENU, false);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+    delete other;
+    Display.ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    ui::InputKeyState(VK_MENU, true);
+    EXPECT_LT(GetAsyncKeyState(VK_MENU), 0) << "the state follows what the display reported";
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    Display.KeyUp(VK_MENU);
+    Display.ProcessMessages();
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    Form->Log.clear();
+    Press('N', {ssCtrl});
+    EXPECT_EQ(Form->Log, (Log{"new"})) << "the next shortcut is not swallowed";
+}
+
 TEST_F(CommonControlsTest, ShortcutsReachMenuItemsAndActions) {
     Form->TitleEdit->SetFocus();
     Display.ProcessMessages();
