@@ -184,6 +184,22 @@ TEST_F(ViewTest, NavigatorShowsTheVisiblePartAndDraggingItScrolls) {
     EXPECT_EQ(View->ViewX(), 120);
     EXPECT_EQ(View->ViewY(), 80);
 
+    // A click elsewhere in the navigator puts the fixed rectangle there, centred on the point (12
+    // client pixels each way at a quarter zoom), and the view follows; by an edge it slides back inside.
+    Display.Click(at(75, 75));
+    Display.ProcessMessages();
+    EXPECT_EQ(nav->GetSelectionLeft(), 252);
+    EXPECT_EQ(nav->GetSelectionRight(), 344) << "the last column, 93 in all";
+    EXPECT_EQ(View->ViewX(), 252);
+    EXPECT_EQ(View->ViewY(), 252);
+    Display.Click(at(98, 10));
+    Display.ProcessMessages();
+    EXPECT_EQ(nav->GetSelectionRight(), 399) << "moved back into the picture";
+    EXPECT_EQ(nav->GetSelectionRight() - nav->GetSelectionLeft(), 92) << "keeping its size";
+    EXPECT_EQ(nav->GetSelectionTop(), 0);
+    EXPECT_EQ(View->ViewX(), 300);
+    EXPECT_EQ(View->ViewY(), 0);
+
     delete nav;
     EXPECT_EQ(View->Navigator(), nullptr);
     View->SetViewXY(0, 0);
@@ -330,4 +346,32 @@ TEST_F(ViewTest, PolygonLassoEllipseAndMagicWandGestures) {
         EXPECT_EQ(View->GetSelectionRight(), 59) << mode;
         EXPECT_EQ(View->GetSelectionBottom(), 49) << mode;
     }
+}
+
+TEST_F(ViewTest, DrawnRectanglesAddWithShiftAndAreSquaresWhenConstrained) {
+    Setup(100, 100, 100, 100);
+    View->SetMouseInteract(TPxMouseInteract{miSelect});
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.Drag(at(10, 10), at(30, 20));
+    Display.ProcessMessages();
+    // With Shift held a second rectangle joins the first; the moves in between leave only the last shape.
+    Display.KeyDown(VK_SHIFT);
+    Display.MouseDown(at(60, 60));
+    Display.MouseMove(at(75, 95));
+    Display.MouseMove(at(80, 70));
+    Display.MouseUp(at(80, 70));
+    Display.KeyUp(VK_SHIFT);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionPointCount(), 9) << "two rectangles and their separator";
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(20, 15)) << "the first stays selected";
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(75, 65));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(65, 85)) << "the shape of a passing move is gone";
+
+    // Without Shift a rectangle (begun off the selection) replaces it; ConstrainShapes draws a square.
+    View->ConstrainShapes = true;
+    Display.Drag(at(5, 40), at(35, 50));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionPointCount(), 4);
+    EXPECT_EQ(View->GetSelectionRight() - View->GetSelectionLeft(), 30) << "31 columns";
+    EXPECT_EQ(View->GetSelectionBottom() - View->GetSelectionTop(), 30) << "as many rows";
 }
