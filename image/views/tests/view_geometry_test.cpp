@@ -94,6 +94,27 @@ TEST_F(ViewTest, AutoFitRules) {
     EXPECT_EQ(View->Zoom(), 1);
 }
 
+TEST_F(ViewTest, AutoStretchOnlyEnlargesAndAutoShrinkOnlyReduces) {
+    struct TCase {
+        bool Stretch, Shrink;
+        int PW, PH;
+        double Zoom;
+    } cases[] = {
+        {true, false, 50, 25, 400},   // a small picture grows to the width
+        {true, false, 400, 300, 100}, // a large one is left as it is
+        {false, true, 50, 25, 100},   // a small one is left as it is
+        {false, true, 400, 300, 50},  // a large one shrinks to the height
+        {true, true, 400, 100, 50},
+    };
+    for (const TCase &c : cases) {
+        View->AutoStretch = c.Stretch;
+        View->AutoShrink = c.Shrink;
+        View->SetZoom(100);
+        Setup(200, 150, c.PW, c.PH);
+        EXPECT_DOUBLE_EQ(View->Zoom(), c.Zoom) << c.Stretch << c.Shrink << " " << c.PW << "x" << c.PH;
+    }
+}
+
 TEST_F(ViewTest, ZoomTablesMapBothWaysAndAreBuiltOncePerZoom) {
     Setup(100, 100, 10, 10);
     View->SetZoom(250);
