@@ -231,4 +231,14 @@ TEST_F(ViewTest, FlatScrollBarsResetTheBarsUntilTheNextUpdate) {
     EXPECT_EQ(hi, 65535);
     View->Update();
     EXPECT_EQ(View->ClientWidth(), withBars) << "the picture still needs its bars";
+
+    // A picture that fits drops its bars, unless they are to stay (then shown, but disabled).
+    View->SetFlatScrollBars(false);
+    Setup(100, 100, 50, 50);
+    EXPECT_EQ(View->ClientWidth(), 100);
+    View->ScrollBarsAlwaysVisible = true;
+    View->Update();
+    EXPECT_EQ(View->ClientWidth(), withBars);
+    EXPECT_FALSE(EnableScrollBar(View->Handle(), SB_HORZ, ESB_DISABLE_BOTH)) << "already disabled";
+    EXPECT_TRUE(EnableScrollBar(View->Handle(), SB_HORZ, ESB_ENABLE_BOTH));
 }

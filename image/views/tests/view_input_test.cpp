@@ -58,6 +58,15 @@ TEST_F(ViewTest, ClickZoomStepsAndMarginClicks) {
     click(0, {100, 100});
     EXPECT_EQ(View->Zoom(), 400);
     View->OnZoomIn = nullptr;
+    double offered = 0;
+    View->OnZoomOut = [&](TObject *, double &Z) {
+        offered = Z;
+        Z = 400; // keeps the zoom as it is
+    };
+    click(1, {100, 100});
+    EXPECT_EQ(offered, 300) << "the right button offers the step down";
+    EXPECT_EQ(View->Zoom(), 400);
+    View->OnZoomOut = nullptr;
 
     // In the margin around a small picture nothing zooms.
     Setup(200, 200, 20, 20);
