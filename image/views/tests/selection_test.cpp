@@ -374,4 +374,12 @@ TEST_F(ViewTest, DrawnRectanglesAddWithShiftAndAreSquaresWhenConstrained) {
     EXPECT_EQ(View->GetSelectionPointCount(), 4);
     EXPECT_EQ(View->GetSelectionRight() - View->GetSelectionLeft(), 30) << "31 columns";
     EXPECT_EQ(View->GetSelectionBottom() - View->GetSelectionTop(), 30) << "as many rows";
+
+    // The pointer over the selected pixels is announced; elsewhere it is not.
+    int inside = 0;
+    View->OnMouseInSel = [&](TObject *) { ++inside; };
+    Display.MouseMove(at(20, 55));
+    EXPECT_EQ(inside, 1);
+    Display.MouseMove(at(50, 55));
+    EXPECT_EQ(inside, 1);
 }
