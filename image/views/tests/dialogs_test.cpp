@@ -285,6 +285,20 @@ TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) 
     dialog.SetFilterIndex(FilterIndexFromFileName(dialog.Filter(), "a.png"));
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(fs::path(dialog.FileName()).filename().string(), "plain.png");
+
+    // The options take the preview switch and the parameters button away, each on its own.
+    for (TPxSaveDlgOpts options : {TPxSaveDlgOpts{sdShowAdvanced}, TPxSaveDlgOpts{sdShowPreview}}) {
+        dialog.ExOptions = options;
+        bool preview = false, advanced = false;
+        Display.Enqueue([&] {
+            preview = dialog.Panels()->PreviewCheck->Visible();
+            advanced = dialog.Panels()->AdvancedButton->Visible();
+            Display.ClickControl(dialog.Form(), "CancelButton");
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(preview, options.Contains(sdShowPreview));
+        EXPECT_EQ(advanced, options.Contains(sdShowAdvanced));
+    }
 }
 
 TEST_F(DialogTest, SaveDialogTakesEveryImageComponentAsItsParameterSource) {
