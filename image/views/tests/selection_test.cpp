@@ -382,4 +382,18 @@ TEST_F(ViewTest, DrawnRectanglesAddWithShiftAndAreSquaresWhenConstrained) {
     EXPECT_EQ(inside, 1);
     Display.MouseMove(at(50, 55));
     EXPECT_EQ(inside, 1);
+
+    // Held beyond the edge, the view scrolls and the rectangle grows to the picture's far side.
+    View->ConstrainShapes = false;
+    View->OnMouseInSel = nullptr;
+    Setup(100, 100, 400, 100);
+    Display.MouseDown(at(50, 20));
+    Display.MouseMove(at(130, 60));
+    Display.MouseUp(at(130, 60));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 300);
+    EXPECT_EQ(View->GetSelectionLeft(), 50);
+    EXPECT_EQ(View->GetSelectionRight(), 399);
+    EXPECT_EQ(View->GetSelectionTop(), 20);
+    EXPECT_EQ(View->GetSelectionBottom(), 60);
 }

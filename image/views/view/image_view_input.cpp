@@ -372,6 +372,9 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     } else if (captured && FLayerGrip != pxNoGrip) {
         ResizeLayerByGrip(X, Y, Shift);
     } else if (captured && FDrawingRect) {
+        // Held beyond the picture's edge, the view scrolls and the rectangle grows with it.
+        if (AutoScrollToMouse())
+            p = ClampToImage(X, Y);
         // The rectangle follows the mouse in client coordinates, whatever the application's base.
         const TPxSelectionBase base = SelectionBase;
         SelectionBase = pxsbClientArea;
