@@ -397,3 +397,17 @@ TEST_F(ViewTest, DrawnRectanglesAddWithShiftAndAreSquaresWhenConstrained) {
     EXPECT_EQ(View->GetSelectionTop(), 20);
     EXPECT_EQ(View->GetSelectionBottom(), 60);
 }
+
+TEST_F(ViewTest, InFixedSizeModeAClickPlacesTheEllipseAtOnce) {
+    Setup(300, 300, 300, 300);
+    View->SetMouseInteract(TPxMouseInteract{miSelectCircle});
+    View->SetSelectionAspect(0);
+    Display.Click(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {150, 120}));
+    Display.ProcessMessages();
+    ASSERT_TRUE(View->SelectionPresent()) << "the click keeps what it placed";
+    // The fixed box is 100 x 100 pixels: radii of 50 around the point.
+    EXPECT_NEAR(View->GetSelectionLeft(), 100, 1);
+    EXPECT_NEAR(View->GetSelectionRight(), 200, 1);
+    EXPECT_NEAR(View->GetSelectionTop(), 70, 1);
+    EXPECT_NEAR(View->GetSelectionBottom(), 170, 1);
+}

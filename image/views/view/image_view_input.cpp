@@ -183,6 +183,8 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
             FDrawingLasso = FMouseInteract.Contains(miSelectLasso);
         } else if (FMouseInteract.Contains(miSelectCircle)) {
             FDrawingCircle = true;
+            if (FSelectionAspect == 0)
+                DrawEllipseTo(FDown.x, FDown.y, Shift);
         }
         SelectionBase = base;
         if (OnSelectionChanging)

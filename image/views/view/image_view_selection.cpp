@@ -586,7 +586,12 @@ void TPxImageView::DrawEllipseTo(int X, int Y, TShiftState Shift) {
         rec.ClearPoints();
     }
     int horizontal = std::abs(FDragStart.x - X), vertical = std::abs(FDragStart.y - Y);
-    if ((Shift.Contains(ssAlt) || ConstrainShapes) && FSelectionAspect == -1) {
+    if (FSelectionAspect == 0) {
+        // Fixed size: the ellipse of the fixed box, centred on the point.
+        FDragStart = {X, Y};
+        horizontal = int(std::nearbyint(FFixedSelectionWidth * FZoomFactor)) / 2;
+        vertical = int(std::nearbyint(FFixedSelectionHeight * FZoomFactor)) / 2;
+    } else if ((Shift.Contains(ssAlt) || ConstrainShapes) && FSelectionAspect == -1) {
         horizontal = vertical = std::max(horizontal, vertical);
     } else if (FSelectionAspect > 0) {
         horizontal = std::max(horizontal, vertical);
