@@ -410,4 +410,17 @@ TEST_F(ViewTest, InFixedSizeModeAClickPlacesTheEllipseAtOnce) {
     EXPECT_NEAR(View->GetSelectionRight(), 200, 1);
     EXPECT_NEAR(View->GetSelectionTop(), 70, 1);
     EXPECT_NEAR(View->GetSelectionBottom(), 170, 1);
+
+    // A free ellipse held past the edge scrolls the view (20 pixels here); the centre stays on its
+    // picture point, so the radius grows by what was scrolled.
+    View->SetSelectionAspect(-1);
+    Setup(100, 100, 120, 100);
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.MouseDown(at(80, 50));
+    Display.MouseMove(at(105, 70));
+    Display.MouseUp(at(105, 70));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 20);
+    EXPECT_NEAR(View->GetSelectionLeft(), 80 - 45, 1);
+    EXPECT_NEAR(View->GetSelectionTop(), 50 - 20, 1);
 }

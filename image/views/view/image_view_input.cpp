@@ -355,6 +355,7 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FDrawingCircle) {
+        AutoScrollToMouse();
         DrawEllipseTo(X, Y, Shift);
         if (OnSelectionChanging)
             OnSelectionChanging(this);
