@@ -21,6 +21,36 @@ TEST_F(ViewTest, NewViewDefaults) {
     EXPECT_EQ(v->Background(), clBtnFace);
 }
 
+TEST_F(ViewTest, Ctl3DFollowsAParentViewUntilSetItself) {
+    View->SetBounds(0, 0, 120, 120);
+    auto *inner = new TPxImageView(Form);
+    inner->SetParent(View);
+    EXPECT_TRUE(inner->ParentCtl3D());
+    EXPECT_TRUE(inner->Ctl3D());
+    const int changes = inner->BorderChanges();
+    View->SetCtl3D(false);
+    EXPECT_FALSE(inner->Ctl3D()) << "the inner view follows";
+    EXPECT_EQ(inner->BorderChanges(), changes + 1);
+    View->SetCtl3D(false);
+    EXPECT_EQ(inner->BorderChanges(), changes + 1) << "no change, no new window";
+
+    inner->SetCtl3D(true);
+    EXPECT_FALSE(inner->ParentCtl3D()) << "its own value ends the following";
+    View->SetCtl3D(true);
+    View->SetCtl3D(false);
+    EXPECT_TRUE(inner->Ctl3D());
+    inner->SetParentCtl3D(true);
+    EXPECT_FALSE(inner->Ctl3D()) << "following again takes the parent's at once";
+
+    // A parent that is not a view counts as three-dimensional.
+    View->SetCtl3D(false);
+    EXPECT_FALSE(View->ParentCtl3D());
+    View->SetParentCtl3D(true);
+    EXPECT_TRUE(View->Ctl3D());
+    EXPECT_TRUE(inner->Ctl3D());
+    delete inner;
+}
+
 struct ExtentCase {
     int W, H, PW, PH;
     double Zoom;
