@@ -319,6 +319,19 @@ TEST_F(ViewTest, PolygonLassoEllipseAndMagicWandGestures) {
     EXPECT_TRUE(View->SelectionMask()->IsPointInside(120, 120));
     EXPECT_FALSE(View->SelectionMask()->IsPointInside(30, 25)) << "a new lasso replaces the polygon";
 
+    // A lasso held past the picture's edge scrolls the view and reaches the far side.
+    Setup(200, 200, 300, 200);
+    auto client = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.MouseDown(client(150, 50));
+    Display.MouseMove(client(220, 50));
+    Display.MouseMove(client(150, 150));
+    Display.MouseUp(client(150, 150));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 100);
+    EXPECT_EQ(View->GetSelectionRight(), 299);
+    View->SetViewXY(0, 0);
+    Setup(300, 300, 200, 200);
+
     // Ellipses: at least 50 points, else Trunc(min radius x 2 pi). A press inside a selection would
     // move it, so each starts from none.
     View->SetMouseInteract(TPxMouseInteract{miSelectCircle});

@@ -347,6 +347,8 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FDrawingLasso) {
+        if (AutoScrollToMouse())
+            p = ClampToImage(X, Y);
         // A lasso collects every point the mouse passes.
         const TPxSelectionBase base = SelectionBase;
         SelectionBase = pxsbClientArea;
