@@ -395,6 +395,19 @@ TEST_F(PreviewTest, AFaxPageSetShowsAllItsPagesOnlyWhenAsked) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(PreviewTest, TheBorderStyleSetsTheViewsBackgroundAndBorder) {
+    const struct {
+        TPxDBorderStyle Style;
+        TPxBackgroundStyle Background;
+        bool Border;
+    } cases[] = {{pxpsCropped, pxbsCropped, false}, {pxpsCropShadow, pxbsCropShadow, false}, {pxpsDefault, pxbsSolid, true}};
+    for (const auto &c : cases) {
+        Panels->SetPreviewBorderStyle(c.Style);
+        EXPECT_EQ(Panels->View->BackgroundStyle(), c.Background) << int(c.Style);
+        EXPECT_EQ(Panels->View->SingleBorder(), c.Border) << int(c.Style);
+    }
+}
+
 TEST_F(PreviewTest, AMetafilePreviewsAsAPicture) {
     Panels->SelectionChange(Data + "/shapes.wmf");
     EXPECT_TRUE(Panels->View->Visible());
