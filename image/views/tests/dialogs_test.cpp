@@ -4,11 +4,13 @@
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
+#include "image/formats/pcx_codec.h"
 #include "image/views/dialogs/dialog_texts.h"
 #include "image/views/dialogs/image_dialogs.h"
 #include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
 #include "platform/core/files.h"
+#include "platform/core/streams.h"
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/buttons.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -282,6 +285,20 @@ TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) 
     dialog.SetFilterIndex(FilterIndexFromFileName(dialog.Filter(), "a.png"));
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(fs::path(dialog.FileName()).filename().string(), "plain.png");
+
+    // The options take the preview switch and the parameters button away, each on its own.
+    for (TPxSaveDlgOpts options : {TPxSaveDlgOpts{sdShowAdvanced}, TPxSaveDlgOpts{sdShowPreview}}) {
+        dialog.ExOptions = options;
+        bool preview = false, advanced = false;
+        Display.Enqueue([&] {
+            preview = dialog.Panels()->PreviewCheck->Visible();
+            advanced = dialog.Panels()->AdvancedButton->Visible();
+            Display.ClickControl(dialog.Form(), "CancelButton");
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(preview, options.Contains(sdShowPreview));
+        EXPECT_EQ(advanced, options.Contains(sdShowAdvanced));
+    }
 }
 
 TEST_F(DialogTest, SaveDialogTakesEveryImageComponentAsItsParameterSource) {
@@ -345,6 +362,50 @@ TEST_F(PreviewTest, TwoFrameGIFsAndVideosPreviewFrameByFrame) {
     EXPECT_EQ(GetGIFFrameCount(Data + "/photo.gif"), 1);
     EXPECT_EQ(GetGIFFrameCount(Data + "/missing.gif"), 0);
     EXPECT_THROW(GetTIFFPageCount(Data + "/missing.tif"), Exception);
+}
+
+TEST_F(PreviewTest, AFaxPageSetShowsAllItsPagesOnlyWhenAsked) {
+    // Two pages of a DCX file, the second written in front of the first.
+    const auto dir = std::filesystem::temp_directory_path() / "dcx_preview_test";
+    std::filesystem::create_directories(dir);
+    const AnsiString file = (dir / "pages.dcx").string();
+    {
+        TPxImageIO io;
+        io.PxBitmap()->Allocate(40, 30, px24RGB);
+        io.PxBitmap()->Fill(0);
+        TFileStream out(file, fmCreate);
+        TProgressRecord progress;
+        std::atomic<bool> aborting{false};
+        progress.Aborting = &aborting;
+        InsertDCXPage(out, *io.PxBitmap(), io.Params(), progress);
+        io.PxBitmap()->Allocate(20, 10, px24RGB);
+        io.PxBitmap()->Fill(0);
+        InsertDCXPage(out, *io.PxBitmap(), io.Params(), progress);
+        ASSERT_FALSE(aborting);
+    }
+    Panels->SelectionChange(file);
+    EXPECT_TRUE(Panels->View->Visible()) << "the first page alone";
+    EXPECT_FALSE(Panels->MView->Visible());
+    EXPECT_EQ(Panels->View->GetImageBitmap()->Width(), 20);
+    Panels->ShowAllFrames = true;
+    Panels->SelectionChange(file);
+    EXPECT_TRUE(Panels->MView->Visible()) << "every page in the frames view";
+    EXPECT_EQ(Panels->MView->GetImageCount(), 2);
+    Panels->SelectionChange("");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(PreviewTest, TheBorderStyleSetsTheViewsBackgroundAndBorder) {
+    const struct {
+        TPxDBorderStyle Style;
+        TPxBackgroundStyle Background;
+        bool Border;
+    } cases[] = {{pxpsCropped, pxbsCropped, false}, {pxpsCropShadow, pxbsCropShadow, false}, {pxpsDefault, pxbsSolid, true}};
+    for (const auto &c : cases) {
+        Panels->SetPreviewBorderStyle(c.Style);
+        EXPECT_EQ(Panels->View->BackgroundStyle(), c.Background) << int(c.Style);
+        EXPECT_EQ(Panels->View->SingleBorder(), c.Border) << int(c.Style);
+    }
 }
 
 TEST_F(PreviewTest, AMetafilePreviewsAsAPicture) {

@@ -184,6 +184,22 @@ TEST_F(ViewTest, NavigatorShowsTheVisiblePartAndDraggingItScrolls) {
     EXPECT_EQ(View->ViewX(), 120);
     EXPECT_EQ(View->ViewY(), 80);
 
+    // A click elsewhere in the navigator puts the fixed rectangle there, centred on the point (12
+    // client pixels each way at a quarter zoom), and the view follows; by an edge it slides back inside.
+    Display.Click(at(75, 75));
+    Display.ProcessMessages();
+    EXPECT_EQ(nav->GetSelectionLeft(), 252);
+    EXPECT_EQ(nav->GetSelectionRight(), 344) << "the last column, 93 in all";
+    EXPECT_EQ(View->ViewX(), 252);
+    EXPECT_EQ(View->ViewY(), 252);
+    Display.Click(at(98, 10));
+    Display.ProcessMessages();
+    EXPECT_EQ(nav->GetSelectionRight(), 399) << "moved back into the picture";
+    EXPECT_EQ(nav->GetSelectionRight() - nav->GetSelectionLeft(), 92) << "keeping its size";
+    EXPECT_EQ(nav->GetSelectionTop(), 0);
+    EXPECT_EQ(View->ViewX(), 300);
+    EXPECT_EQ(View->ViewY(), 0);
+
     delete nav;
     EXPECT_EQ(View->Navigator(), nullptr);
     View->SetViewXY(0, 0);
@@ -303,6 +319,19 @@ TEST_F(ViewTest, PolygonLassoEllipseAndMagicWandGestures) {
     EXPECT_TRUE(View->SelectionMask()->IsPointInside(120, 120));
     EXPECT_FALSE(View->SelectionMask()->IsPointInside(30, 25)) << "a new lasso replaces the polygon";
 
+    // A lasso held past the picture's edge scrolls the view and reaches the far side.
+    Setup(200, 200, 300, 200);
+    auto client = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.MouseDown(client(150, 50));
+    Display.MouseMove(client(220, 50));
+    Display.MouseMove(client(150, 150));
+    Display.MouseUp(client(150, 150));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 100);
+    EXPECT_EQ(View->GetSelectionRight(), 299);
+    View->SetViewXY(0, 0);
+    Setup(300, 300, 200, 200);
+
     // Ellipses: at least 50 points, else Trunc(min radius x 2 pi). A press inside a selection would
     // move it, so each starts from none.
     View->SetMouseInteract(TPxMouseInteract{miSelectCircle});
@@ -330,4 +359,81 @@ TEST_F(ViewTest, PolygonLassoEllipseAndMagicWandGestures) {
         EXPECT_EQ(View->GetSelectionRight(), 59) << mode;
         EXPECT_EQ(View->GetSelectionBottom(), 49) << mode;
     }
+}
+
+TEST_F(ViewTest, DrawnRectanglesAddWithShiftAndAreSquaresWhenConstrained) {
+    Setup(100, 100, 100, 100);
+    View->SetMouseInteract(TPxMouseInteract{miSelect});
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.Drag(at(10, 10), at(30, 20));
+    Display.ProcessMessages();
+    // With Shift held a second rectangle joins the first; the moves in between leave only the last shape.
+    Display.KeyDown(VK_SHIFT);
+    Display.MouseDown(at(60, 60));
+    Display.MouseMove(at(75, 95));
+    Display.MouseMove(at(80, 70));
+    Display.MouseUp(at(80, 70));
+    Display.KeyUp(VK_SHIFT);
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionPointCount(), 9) << "two rectangles and their separator";
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(20, 15)) << "the first stays selected";
+    EXPECT_TRUE(View->SelectionMask()->IsPointInside(75, 65));
+    EXPECT_FALSE(View->SelectionMask()->IsPointInside(65, 85)) << "the shape of a passing move is gone";
+
+    // Without Shift a rectangle (begun off the selection) replaces it; ConstrainShapes draws a square.
+    View->ConstrainShapes = true;
+    Display.Drag(at(5, 40), at(35, 50));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->GetSelectionPointCount(), 4);
+    EXPECT_EQ(View->GetSelectionRight() - View->GetSelectionLeft(), 30) << "31 columns";
+    EXPECT_EQ(View->GetSelectionBottom() - View->GetSelectionTop(), 30) << "as many rows";
+
+    // The pointer over the selected pixels is announced; elsewhere it is not.
+    int inside = 0;
+    View->OnMouseInSel = [&](TObject *) { ++inside; };
+    Display.MouseMove(at(20, 55));
+    EXPECT_EQ(inside, 1);
+    Display.MouseMove(at(50, 55));
+    EXPECT_EQ(inside, 1);
+
+    // Held beyond the edge, the view scrolls and the rectangle grows to the picture's far side.
+    View->ConstrainShapes = false;
+    View->OnMouseInSel = nullptr;
+    Setup(100, 100, 400, 100);
+    Display.MouseDown(at(50, 20));
+    Display.MouseMove(at(130, 60));
+    Display.MouseUp(at(130, 60));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 300);
+    EXPECT_EQ(View->GetSelectionLeft(), 50);
+    EXPECT_EQ(View->GetSelectionRight(), 399);
+    EXPECT_EQ(View->GetSelectionTop(), 20);
+    EXPECT_EQ(View->GetSelectionBottom(), 60);
+}
+
+TEST_F(ViewTest, InFixedSizeModeAClickPlacesTheEllipseAtOnce) {
+    Setup(300, 300, 300, 300);
+    View->SetMouseInteract(TPxMouseInteract{miSelectCircle});
+    View->SetSelectionAspect(0);
+    Display.Click(THeadlessDisplay::ClientToScreenPoint(View->Handle(), {150, 120}));
+    Display.ProcessMessages();
+    ASSERT_TRUE(View->SelectionPresent()) << "the click keeps what it placed";
+    // The fixed box is 100 x 100 pixels: radii of 50 around the point.
+    EXPECT_NEAR(View->GetSelectionLeft(), 100, 1);
+    EXPECT_NEAR(View->GetSelectionRight(), 200, 1);
+    EXPECT_NEAR(View->GetSelectionTop(), 70, 1);
+    EXPECT_NEAR(View->GetSelectionBottom(), 170, 1);
+
+    // A free ellipse held past the edge scrolls the view (20 pixels here); the centre stays on its
+    // picture point, so the radius grows by what was scrolled.
+    View->SetSelectionAspect(-1);
+    Setup(100, 100, 120, 100);
+    auto at = [&](int X, int Y) { return THeadlessDisplay::ClientToScreenPoint(View->Handle(), {X, Y}); };
+    Display.MouseDown(at(80, 50));
+    Display.MouseMove(at(105, 70));
+    Display.MouseUp(at(105, 70));
+    Display.ProcessMessages();
+    EXPECT_EQ(View->ViewX(), 20);
+    EXPECT_NEAR(View->GetSelectionLeft(), 80 - 45, 1);
+    EXPECT_NEAR(View->GetSelectionTop(), 50 - 20, 1);
 }

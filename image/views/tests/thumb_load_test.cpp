@@ -64,6 +64,22 @@ TEST_F(ThumbLoadTest, ItemsNamedByIdOrFileLoadWhenDrawn) {
     EXPECT_EQ(View->GetImageOriginalWidth(2), 30);
     View->DrawTo(&Target);
     EXPECT_EQ(asked.size(), 1u) << "loaded once";
+
+    // The handler that gives a plain bitmap is asked first when both are set.
+    View->InsertImage(3);
+    View->SetImageID(3, 78);
+    TBitmap plain;
+    plain.SetSize(14, 7);
+    std::vector<int> askedPlain;
+    View->OnImageIDRequest = [&](TObject *, int Id, TBitmap *&B) {
+        askedPlain.push_back(Id);
+        B = &plain;
+    };
+    View->Update();
+    View->DrawTo(&Target);
+    EXPECT_EQ(askedPlain, std::vector<int>{78});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(View->GetImageOriginalWidth(3), 14);
 }
 
 TEST_F(ThumbLoadTest, CorruptedItemsAreRemovedWhenDrawn) {

@@ -21,6 +21,36 @@ TEST_F(ViewTest, NewViewDefaults) {
     EXPECT_EQ(v->Background(), clBtnFace);
 }
 
+TEST_F(ViewTest, Ctl3DFollowsAParentViewUntilSetItself) {
+    View->SetBounds(0, 0, 120, 120);
+    auto *inner = new TPxImageView(Form);
+    inner->SetParent(View);
+    EXPECT_TRUE(inner->ParentCtl3D());
+    EXPECT_TRUE(inner->Ctl3D());
+    const int changes = inner->BorderChanges();
+    View->SetCtl3D(false);
+    EXPECT_FALSE(inner->Ctl3D()) << "the inner view follows";
+    EXPECT_EQ(inner->BorderChanges(), changes + 1);
+    View->SetCtl3D(false);
+    EXPECT_EQ(inner->BorderChanges(), changes + 1) << "no change, no new window";
+
+    inner->SetCtl3D(true);
+    EXPECT_FALSE(inner->ParentCtl3D()) << "its own value ends the following";
+    View->SetCtl3D(true);
+    View->SetCtl3D(false);
+    EXPECT_TRUE(inner->Ctl3D());
+    inner->SetParentCtl3D(true);
+    EXPECT_FALSE(inner->Ctl3D()) << "following again takes the parent's at once";
+
+    // A parent that is not a view counts as three-dimensional.
+    View->SetCtl3D(false);
+    EXPECT_FALSE(View->ParentCtl3D());
+    View->SetParentCtl3D(true);
+    EXPECT_TRUE(View->Ctl3D());
+    EXPECT_TRUE(inner->Ctl3D());
+    delete inner;
+}
+
 struct ExtentCase {
     int W, H, PW, PH;
     double Zoom;
@@ -92,6 +122,27 @@ TEST_F(ViewTest, AutoFitRules) {
     // The wheel does nothing while fitting.
     View->MouseWheelAction(-120, 10, 10, false);
     EXPECT_EQ(View->Zoom(), 1);
+}
+
+TEST_F(ViewTest, AutoStretchOnlyEnlargesAndAutoShrinkOnlyReduces) {
+    struct TCase {
+        bool Stretch, Shrink;
+        int PW, PH;
+        double Zoom;
+    } cases[] = {
+        {true, false, 50, 25, 400},   // a small picture grows to the width
+        {true, false, 400, 300, 100}, // a large one is left as it is
+        {false, true, 50, 25, 100},   // a small one is left as it is
+        {false, true, 400, 300, 50},  // a large one shrinks to the height
+        {true, true, 400, 100, 50},
+    };
+    for (const TCase &c : cases) {
+        View->AutoStretch = c.Stretch;
+        View->AutoShrink = c.Shrink;
+        View->SetZoom(100);
+        Setup(200, 150, c.PW, c.PH);
+        EXPECT_DOUBLE_EQ(View->Zoom(), c.Zoom) << c.Stretch << c.Shrink << " " << c.PW << "x" << c.PH;
+    }
 }
 
 TEST_F(ViewTest, ZoomTablesMapBothWaysAndAreBuiltOncePerZoom) {
@@ -210,4 +261,14 @@ TEST_F(ViewTest, FlatScrollBarsResetTheBarsUntilTheNextUpdate) {
     EXPECT_EQ(hi, 65535);
     View->Update();
     EXPECT_EQ(View->ClientWidth(), withBars) << "the picture still needs its bars";
+
+    // A picture that fits drops its bars, unless they are to stay (then shown, but disabled).
+    View->SetFlatScrollBars(false);
+    Setup(100, 100, 50, 50);
+    EXPECT_EQ(View->ClientWidth(), 100);
+    View->ScrollBarsAlwaysVisible = true;
+    View->Update();
+    EXPECT_EQ(View->ClientWidth(), withBars);
+    EXPECT_FALSE(EnableScrollBar(View->Handle(), SB_HORZ, ESB_DISABLE_BOTH)) << "already disabled";
+    EXPECT_TRUE(EnableScrollBar(View->Handle(), SB_HORZ, ESB_ENABLE_BOTH));
 }

@@ -58,6 +58,15 @@ TEST_F(ViewTest, ClickZoomStepsAndMarginClicks) {
     click(0, {100, 100});
     EXPECT_EQ(View->Zoom(), 400);
     View->OnZoomIn = nullptr;
+    double offered = 0;
+    View->OnZoomOut = [&](TObject *, double &Z) {
+        offered = Z;
+        Z = 400; // keeps the zoom as it is
+    };
+    click(1, {100, 100});
+    EXPECT_EQ(offered, 300) << "the right button offers the step down";
+    EXPECT_EQ(View->Zoom(), 400);
+    View->OnZoomOut = nullptr;
 
     // In the margin around a small picture nothing zooms.
     Setup(200, 200, 20, 20);
@@ -95,6 +104,34 @@ TEST_F(ViewTest, WheelZoomsOrScrollsByTheParameters) {
     View->MouseWheelParams.Action = 0;
     View->MouseWheelAction(-120, 0, 0, false);
     EXPECT_EQ(View->ViewY(), 8);
+
+    // Variation 0: a fixed amount, in picture pixels when zoomed in (times the whole zoom factor).
+    View->MouseWheelParams.Action = 1;
+    View->MouseWheelParams.Variation = 0;
+    View->MouseWheelParams.Value = 5;
+    View->SetZoom(300);
+    View->SetViewXY(0, 0);
+    View->MouseWheelAction(-120, 0, 0, false);
+    EXPECT_EQ(View->ViewY(), 15);
+    View->MouseWheelParams.Action = 2;
+    View->MouseWheelAction(-120, 0, 0, false);
+    EXPECT_EQ(View->Zoom(), 305);
+
+    // ZoomPosition 1 keeps the picture point under the pointer; 0 the one at the client centre.
+    for (uint8_t position : {0, 1}) {
+        View->MouseWheelParams.ZoomPosition = position;
+        View->SetZoom(100);
+        View->SetViewXY(300, 300);
+        const TPoint pointer{20, 30};
+        const TPoint kept = position ? pointer : TPoint{100, 50};
+        const int bx = View->ScreenToBitmapX(kept.x), by = View->ScreenToBitmapY(kept.y);
+        View->MouseWheelAction(-120, pointer.x, pointer.y, false);
+        EXPECT_NEAR(View->ScreenToBitmapX(kept.x), bx, 1) << int(position);
+        EXPECT_NEAR(View->ScreenToBitmapY(kept.y), by, 1) << int(position);
+    }
+    View->MouseWheelParams.ZoomPosition = 0;
+    View->MouseWheelParams.Variation = 1;
+    View->MouseWheelParams.Value = 8;
 }
 
 TEST_F(ViewTest, DragScrollsTheViewWithTheHandCursor) {

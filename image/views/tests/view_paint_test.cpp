@@ -83,6 +83,21 @@ TEST_F(ViewTest, OpaquePictureCoveringTheClientDrawsNoBackground) {
             EXPECT_EQ(Target.SurfaceView().Row(y)[x] & 0xFFFFFF, 0x00FF00u);
 }
 
+TEST_F(ViewTest, TheBackBufferIsAnnouncedOnlyWhenDrawnAgain) {
+    Setup(50, 40, 20, 20);
+    int drawn = 0;
+    View->OnDrawBackBuffer = [&](TObject *) { ++drawn; };
+    View->Invalidate();
+    Display.ProcessMessages();
+    EXPECT_EQ(drawn, 1) << "a dirty buffer is rendered and announced";
+    View->Invalidate();
+    Display.ProcessMessages();
+    EXPECT_EQ(drawn, 1) << "a clean one is only copied to the screen";
+    View->Update();
+    Display.ProcessMessages();
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST_F(ViewTest, ZoomedPixelsAndAlphaOverTheBackground) {
     Setup(100, 100, 4, 4, 0);
     TPxBitmap *b = View->GetImageBitmap();

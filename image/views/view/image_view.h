@@ -495,7 +495,9 @@ class TPxImageView : public TPxView, public IPxImageView, public TDragClient {
     static void ShareImage(TPxImageView *Navigator, TPxBitmap *Image);
     int FAntsPhase = 0;
     // False when the rectangle has no width or height (nothing changes then).
-    bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain);
+    bool SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain, bool KeepInside = false);
+    // The rectangle drawn with the mouse, to the client point (X, Y); in fixed-size mode centred there.
+    void RectangleGesture(int X, int Y, TShiftState Shift);
     void DrawSelectionOverlays(TBitmap &Target);
     void DrawLayerPositioned(TPxLayer &Layer, TBitmap &Target, size_t Index);
     void MagnifyLayer(TPxLayer &Layer, TBitmap &Target);

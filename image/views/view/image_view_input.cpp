@@ -183,6 +183,8 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
             FDrawingLasso = FMouseInteract.Contains(miSelectLasso);
         } else if (FMouseInteract.Contains(miSelectCircle)) {
             FDrawingCircle = true;
+            if (FSelectionAspect == 0)
+                DrawEllipseTo(FDown.x, FDown.y, Shift);
         }
         SelectionBase = base;
         if (OnSelectionChanging)
@@ -211,8 +213,15 @@ void TPxImageView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
             return;
         }
         FDrawingRect = true;
-        if (OnSelectionChanging)
+        if (FSelectionAspect == 0) {
+            // Fixed size: the rectangle is placed at once, centred on the point.
+            const TPxSelectionBase base = SelectionBase;
+            SelectionBase = pxsbClientArea;
+            RectangleGesture(FDown.x, FDown.y, Shift);
+            SelectionBase = base;
+        } else if (OnSelectionChanging) {
             OnSelectionChanging(this);
+        }
         return;
     }
     if (Button == mbLeft && FMouseInteract.Contains(miResizeLayers) && (FLayerGrip = LayerGripAt(X, Y)) != pxNoGrip)
@@ -338,6 +347,8 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FDrawingLasso) {
+        if (AutoScrollToMouse())
+            p = ClampToImage(X, Y);
         // A lasso collects every point the mouse passes.
         const TPxSelectionBase base = SelectionBase;
         SelectionBase = pxsbClientArea;
@@ -346,6 +357,7 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
         if (OnSelectionChanging)
             OnSelectionChanging(this);
     } else if (captured && FDrawingCircle) {
+        AutoScrollToMouse();
         DrawEllipseTo(X, Y, Shift);
         if (OnSelectionChanging)
             OnSelectionChanging(this);
@@ -365,15 +377,14 @@ void TPxImageView::MouseMove(TShiftState Shift, int X, int Y) {
     } else if (captured && FLayerGrip != pxNoGrip) {
         ResizeLayerByGrip(X, Y, Shift);
     } else if (captured && FDrawingRect) {
+        // Held beyond the picture's edge, the view scrolls and the rectangle grows with it.
+        if (AutoScrollToMouse())
+            p = ClampToImage(X, Y);
         // The rectangle follows the mouse in client coordinates, whatever the application's base.
         const TPxSelectionBase base = SelectionBase;
         SelectionBase = pxsbClientArea;
-        SelectRectCore(FDragStart.x, FDragStart.y, p.x, p.y, false, Shift.Contains(ssAlt));
+        RectangleGesture(p.x, p.y, Shift);
         SelectionBase = base;
-        FDirty = true;
-        Invalidate();
-        if (OnSelectionChanging)
-            OnSelectionChanging(this);
     }
     static constexpr int gripCursor[] = {0,
                                          pxcGripDiagonal1,
@@ -458,10 +469,12 @@ void TPxImageView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         PopSelection();
     } else if (Button == mbLeft && FDrawingRect) {
         FDrawingRect = false;
-        if (ClampToImage(X, Y) == FDragStart) {
+        // A click draws nothing, except in fixed-size mode, where it placed the rectangle.
+        if (ClampToImage(X, Y) == FDragStart && FSelectionAspect != 0) {
             Deselect();
         } else {
-            FMask.Clear();
+            if (!(Shift.Contains(ssShift) && MultiSelect))
+                FMask.Clear();
             SelectionChanged();
             Update();
         }
@@ -576,6 +589,25 @@ void TPxImageView::MouseWheelAction(int Delta, int X, int Y, bool Horizontal) {
         SetZoom(z);
     else
         ZoomAt(X, Y, false, z);
+}
+
+void TPxImageView::RectangleGesture(int X, int Y, TShiftState Shift) {
+    TPoint start = FDragStart, corner{X, Y};
+    if (FSelectionAspect == 0) {
+        const int hw = int(std::nearbyint(FFixedSelectionWidth * FZoomFactor)) / 2;
+        const int hh = int(std::nearbyint(FFixedSelectionHeight * FZoomFactor)) / 2;
+        start = {X - hw, Y - hh};
+        corner = {X + hw - 1, Y + hh - 1};
+    }
+    const bool add = Shift.Contains(ssShift) && MultiSelect;
+    if (add && GetSelectionPointCount() != FPointsAtDown)
+        FSelections[0].TrimLastShape();
+    SelectRectCore(start.x, start.y, corner.x, corner.y, add, Shift.Contains(ssAlt) || ConstrainShapes,
+                   !FSelectionOptions.Contains(pxsoSizeable));
+    FDirty = true;
+    Invalidate();
+    if (OnSelectionChanging)
+        OnSelectionChanging(this);
 }
 
 bool TPxImageView::AutoScrollToMouse() {

@@ -43,7 +43,7 @@ void TPxImageView::SetSelectionAspect(double Value) {
     SetSelectionOptions(o);
 }
 
-bool TPxImageView::SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain) {
+bool TPxImageView::SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool Constrain, bool KeepInside) {
     if (X1 == X2 || Y1 == Y2)
         return false;
     if (SelectionBase == pxsbClientArea) {
@@ -72,6 +72,17 @@ bool TPxImageView::SelectRectCore(int X1, int Y1, int X2, int Y2, bool Add, bool
             X2 = int(std::nearbyint((h - Y1 - 1 + X1 * a) / a));
         if (Y2 < 0)
             X2 = int(std::nearbyint((X1 * a - Y1) / a));
+    }
+    if (KeepInside) {
+        // Slide the rectangle back into the image whole, so it keeps its size where it fits.
+        auto shift = [](int &A, int &B, int Limit) {
+            const int lo = std::min(A, B), hi = std::max(A, B);
+            const int d = lo < 0 ? -lo : (hi > Limit - 1 ? Limit - 1 - hi : 0);
+            A += d;
+            B += d;
+        };
+        shift(X1, X2, w);
+        shift(Y1, Y2, h);
     }
     X1 = std::clamp(X1, 0, w - 1);
     X2 = std::clamp(X2, 0, w - 1);
@@ -575,7 +586,12 @@ void TPxImageView::DrawEllipseTo(int X, int Y, TShiftState Shift) {
         rec.ClearPoints();
     }
     int horizontal = std::abs(FDragStart.x - X), vertical = std::abs(FDragStart.y - Y);
-    if ((Shift.Contains(ssAlt) || ConstrainShapes) && FSelectionAspect == -1) {
+    if (FSelectionAspect == 0) {
+        // Fixed size: the ellipse of the fixed box, centred on the point.
+        FDragStart = {X, Y};
+        horizontal = int(std::nearbyint(FFixedSelectionWidth * FZoomFactor)) / 2;
+        vertical = int(std::nearbyint(FFixedSelectionHeight * FZoomFactor)) / 2;
+    } else if ((Shift.Contains(ssAlt) || ConstrainShapes) && FSelectionAspect == -1) {
         horizontal = vertical = std::max(horizontal, vertical);
     } else if (FSelectionAspect > 0) {
         horizontal = std::max(horizontal, vertical);

@@ -52,12 +52,28 @@ void TPxView::SetSingleBorder(bool Value) {
 }
 
 void TPxView::SetCtl3D(bool Value) {
+    FParentCtl3D = false;
+    ApplyCtl3D(Value);
+}
+
+void TPxView::SetParentCtl3D(bool Value) {
+    if (Value == FParentCtl3D)
+        return;
+    FParentCtl3D = Value;
+    if (Value)
+        Perform(CM_PARENTCTL3DCHANGED);
+}
+
+void TPxView::ApplyCtl3D(bool Value) {
     if (Value == FCtl3D)
         return;
     FCtl3D = Value;
     ++FBorderChanges;
     if (HandleAllocated())
         RecreateWnd();
+    // Views inside this one that follow it.
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->Perform(CM_PARENTCTL3DCHANGED);
 }
 
 void TPxView::CreateParams(TCreateParams &Params) {
@@ -86,6 +102,12 @@ void TPxView::WndProc(TMessage &Message) {
         return;
     case PXM_UPDATE:
         Update();
+        return;
+    case CM_PARENTCTL3DCHANGED:
+        if (FParentCtl3D) {
+            auto *parent = dynamic_cast<TPxView *>(Parent());
+            ApplyCtl3D(parent ? parent->Ctl3D() : true);
+        }
         return;
     default:
         TCustomControl::WndProc(Message);

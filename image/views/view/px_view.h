@@ -42,7 +42,11 @@ class TPxView : public TCustomControl {
     bool SingleBorder() const { return FSingleBorder; }
     void SetSingleBorder(bool Value);
     bool Ctl3D() const { return FCtl3D; }
+    // Setting Ctl3D stops following the parent.
     void SetCtl3D(bool Value);
+    // True: Ctl3D is the parent's, when the parent is a view; other parents are three-dimensional.
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
     // Number of times the border changed the window (for the tests of the "no change" rule).
     int BorderChanges() const { return FBorderChanges; }
 
@@ -71,6 +75,8 @@ class TPxView : public TCustomControl {
     IPxView *FSelf = nullptr;
     bool FSingleBorder = true;
     bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    void ApplyCtl3D(bool Value);
     bool FDestroyNotified = false;
     int FBorderChanges = 0;
 };
