@@ -623,6 +623,20 @@ std::vector<TSxShellListData *> TSxCustomShellList::SelectedFileItems() const {
     return chosen;
 }
 
+void TSxCustomShellList::SyncToTreeNode(TTreeNode *Node) {
+    if (!FLinkedTree || !Node || !Node->Selected() || ComponentState().Contains(csLoading))
+        return;
+    if (const TItemIdList *list = FLinkedTree->NodeIdList(Node))
+        FFolder.SetIdList(*list);
+}
+
+int TSxCustomShellList::SelectedAllowedEffects() const {
+    int effects = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    for (const AnsiString &path : SelectedPaths())
+        effects &= ItemAllowedEffects(path);
+    return effects;
+}
+
 std::vector<AnsiString> TSxCustomShellList::SelectedPaths() const {
     std::vector<AnsiString> paths;
     for (TSxShellListData *data : SelectedFileItems())
@@ -876,7 +890,7 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
         return;
     // A right press on the selection may start a drag: its menu waits for the release.
     if (FRightPress && Item && Item->Selected() && FOptions.Contains(sloOleDrag)) {
-        FDrag.Arm(Pos, mbRight);
+        FDrag.Arm(Pos, mbRight, SelectedAllowedEffects());
         Menu = nullptr;
         return;
     }
@@ -965,7 +979,7 @@ void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X
     FRightPress = false;
     if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
         if (TListItem *item = GetItemAt(X, Y); item && item->Selected())
-            FDrag.Arm({X, Y});
+            FDrag.Arm({X, Y}, mbLeft, SelectedAllowedEffects());
 }
 
 void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {

@@ -36,6 +36,7 @@ class TEdit;
 class TPopupMenu;
 class TSxCustomShellList;
 class TSxShellTree;
+class TTreeNode;
 
 // What the list knows of one item, held in the item's data pointer.
 class TSxShellListData {
@@ -127,6 +128,8 @@ class TSxCustomShellList : public TSxCustomListView {
     // The file-system items selected, and their paths.
     std::vector<TSxShellListData *> SelectedFileItems() const;
     std::vector<AnsiString> SelectedPaths() const;
+    // What a drag may do with every selected item (ShellEffect bits).
+    int SelectedAllowedEffects() const;
 
     // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename", "properties";
     // and on the folder shown: "paste", "newfolder", "refresh", "properties". False for a verb the items do not know.
@@ -158,6 +161,9 @@ class TSxCustomShellList : public TSxCustomListView {
     // The tree that drives the list (set by the tree's SetShellList): folder changes move its
     // selection, and with sloHideFoldersWhenLinkedToTree the list shows no folders.
     TSxShellTree *LinkedTree() const { return FLinkedTree; }
+    // The linked tree's selected node becomes the listed folder (a node not selected, or one that
+    // shows no folder, changes nothing; nor does anything while the list loads).
+    void SyncToTreeNode(TTreeNode *Node);
     void SetLinkedTree(TSxShellTree *Value);
     // A change was reported and the refresh waits for the burst to end.
     bool RefreshPending() const { return FRefresh.Pending(); }

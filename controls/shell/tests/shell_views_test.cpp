@@ -448,6 +448,41 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     EXPECT_FALSE(menu->Items()->Find("Delete")->Enabled());
 }
 
+TEST_F(ShellViewsTest, ADropDoesOnlyWhatTheItemsAllow) {
+    const AnsiString file = (Site / "index.html").string();
+    const int all = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    EXPECT_EQ(ItemAllowedEffects(file), all);
+    EXPECT_EQ(ItemAllowedEffects("/"), ShellEffectCopy | ShellEffectLink) << "the root cannot leave its place";
+    EXPECT_EQ(ItemAllowedEffects((Site / "gone").string()), all) << "nothing to tell";
+    if (geteuid() != 0) {
+        ::chmod(Site.c_str(), 0555);
+        EXPECT_EQ(ItemAllowedEffects(file), ShellEffectCopy | ShellEffectLink) << "its folder cannot be written";
+        ::chmod(Site.c_str(), 0755);
+    }
+    // A drag whose items may only be copied: Shift asks for a move and nothing happens.
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    Display.ProcessMessages();
+    TShellDrag drag(l);
+    auto dragTo = [&](TShiftState Shift) {
+        const TPoint from = l->ScreenToClient(ItemCentre(l, "index.html"));
+        const TPoint to = l->ScreenToClient(ItemCentre(l, "images"));
+        drag.Arm(from, mbLeft, ShellEffectCopy);
+        for (int step = 1; step <= 4; ++step)
+            drag.Move({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}, Shift,
+                      [&] { return std::vector<AnsiString>{file}; });
+        ASSERT_TRUE(drag.Dragging());
+        drag.Drop(to, Shift, [](const AnsiString &Text) { ADD_FAILURE() << Text; });
+        Display.ProcessMessages();
+    };
+    dragTo(TShiftState{ssShift});
+    EXPECT_TRUE(fs::exists(Site / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "images" / "index.html")) << "a move the items do not allow";
+    dragTo(TShiftState{});
+    EXPECT_TRUE(fs::exists(Site / "index.html"));
+    EXPECT_TRUE(fs::exists(Site / "images" / "index.html")) << "the copy they allow";
+}
+
 TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
     TSxShellList *l = List(Site);
     l->SetBounds(0, 0, 220, 300);
@@ -1302,6 +1337,27 @@ TEST_F(ShellViewsTest, KeysThroughALinkedTreeRefillTheListOnceTheyRestAndClicksA
     Display.ProcessMessages();
     EXPECT_EQ(l->Folder().PathName(), images);
     EXPECT_FALSE(tree->SelectionPending());
+
+    // A combo following the tree runs the waiting update only when asked to.
+    auto *combo = Make<TSxShellCombo>();
+    combo->SetShellTree(tree);
+    Display.PressKey(VK_UP);
+    ASSERT_TRUE(tree->SelectionPending());
+    combo->FlushLinked(false);
+    EXPECT_TRUE(tree->SelectionPending());
+    combo->FlushLinked(true);
+    EXPECT_FALSE(tree->SelectionPending());
+    EXPECT_EQ(l->Folder().PathName(), css);
+    EXPECT_EQ(combo->SelectedFolder().PathName(), css);
+
+    // The list takes only the tree's selected node (the selected one it took above).
+    TTreeNode *imagesNode = nullptr;
+    for (int i = 0; i < site->Count(); ++i)
+        if (site->Item(i)->Text() == "images")
+            imagesNode = site->Item(i);
+    ASSERT_NE(imagesNode, nullptr);
+    l->SyncToTreeNode(imagesNode);
+    EXPECT_EQ(l->Folder().PathName(), css) << "not the selected node";
 }
 
 } // namespace
