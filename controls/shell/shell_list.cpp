@@ -359,6 +359,14 @@ TSxShellListData *TSxCustomShellList::SelectedData() const {
     return item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
 }
 
+int TSxCustomShellList::SelectedShellCount() const {
+    int count = 0;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected() && ItemData(i))
+            ++count;
+    return count;
+}
+
 TListItem *TSxCustomShellList::FindItem(const AnsiString &DisplayName) const {
     for (int i = 0; i < Items()->Count(); ++i)
         if (Items()->Item(i)->Caption() == DisplayName)
@@ -631,6 +639,8 @@ void TSxCustomShellList::SyncToTreeNode(TTreeNode *Node) {
 }
 
 int TSxCustomShellList::SelectedAllowedEffects() const {
+    if (SelectedShellCount() == 0)
+        return 0;
     int effects = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
     for (const AnsiString &path : SelectedPaths())
         effects &= ItemAllowedEffects(path);
@@ -939,8 +949,13 @@ void TSxCustomShellList::EditCaption(TListItem *Item) {
     auto *data = static_cast<TSxShellListData *>(Item->Data());
     FCaptionEditor.Start(Bounds(r.Left + image, r.Top, width - image, r.Height()),
                          data ? data->FileName() : Item->Caption(), [this, Item](const AnsiString &Text) {
-                             if (Items()->IndexOf(Item) >= 0)
-                                 RenameItem(Item, Text);
+                             if (Items()->IndexOf(Item) < 0)
+                                 return;
+                             // The handler sees the trimmed name and may change it.
+                             AnsiString name = Trim(Text);
+                             if (OnEdited)
+                                 OnEdited(this, Item, name);
+                             RenameItem(Item, name);
                          });
 }
 

@@ -128,7 +128,7 @@ class TSxCustomShellList : public TSxCustomListView {
     // The file-system items selected, and their paths.
     std::vector<TSxShellListData *> SelectedFileItems() const;
     std::vector<AnsiString> SelectedPaths() const;
-    // What a drag may do with every selected item (ShellEffect bits).
+    // What a drag may do with every selected item (ShellEffect bits); nothing without one.
     int SelectedAllowedEffects() const;
 
     // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename", "properties";
@@ -155,6 +155,8 @@ class TSxCustomShellList : public TSxCustomListView {
 
     TSxShellListData *ItemData(int Index) const;
     TSxShellListData *SelectedData() const;
+    // How many selected items show something of the namespace.
+    int SelectedShellCount() const;
     TListItem *FindItem(const AnsiString &DisplayName) const;
     // Whether a folder watch is in place.
     bool Watching() const { return FThread && FThread->WatchCount() > 0; }

@@ -435,13 +435,18 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             const bool selected = Node == Selected();
             FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
                                  [this, path, parent, selected, warn](const AnsiString &Text) {
-                                     if (const AnsiString fault = RenameEntry(path, Text); !fault.empty()) {
+                                     // The handler sees the trimmed name and may change it; the
+                                     // node is looked up again, as a refresh may have replaced it.
+                                     AnsiString name = Trim(Text);
+                                     if (OnEdited)
+                                         OnEdited(this, FindFolderNode(path), name);
+                                     if (const AnsiString fault = RenameEntry(path, name); !fault.empty()) {
                                          warn(fault);
                                          return;
                                      }
                                      RefreshFolder(parent.empty() ? AnsiString("/") : parent);
                                      if (selected)
-                                         if (const auto renamed = PathToIdList(parent + "/" + Trim(Text)))
+                                         if (const auto renamed = PathToIdList(parent + "/" + name))
                                              SetSelectedFolder(*renamed);
                                  });
         }

@@ -435,9 +435,18 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     EXPECT_EQ(Messages[0], "A file name cannot contain a slash (/).");
     EXPECT_TRUE(fs::is_directory(Site / "images" / "old"));
     Display.PressKey(VK_F2);
-    Display.Type("older");
+    AnsiString seen;
+    TTreeNode *edited = nullptr;
+    tree->OnEdited = [&](TObject *, TTreeNode *Node, AnsiString &S) {
+        seen = S;
+        edited = Node;
+        S = "older";
+    };
+    Display.Type("elder ");
     Display.PressKey(VK_RETURN);
-    EXPECT_TRUE(fs::is_directory(Site / "images" / "older"));
+    EXPECT_EQ(seen, "elder") << "trimmed";
+    EXPECT_NE(edited, nullptr);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "older")) << "the handler's name is the one used";
     ASSERT_NE(tree->Selected(), nullptr);
     EXPECT_EQ(tree->Selected()->Text(), "older") << "the renamed folder stays selected";
     // The root has nothing to cut.
@@ -463,6 +472,12 @@ TEST_F(ShellViewsTest, ADropDoesOnlyWhatTheItemsAllow) {
     TSxShellList *l = List(Site);
     l->SetBounds(0, 0, 220, 300);
     Display.ProcessMessages();
+    EXPECT_EQ(l->SelectedAllowedEffects(), 0) << "nothing selected";
+    l->SetMultiSelect(true);
+    l->FindItem("index.html")->SetSelected(true);
+    l->FindItem("images")->SetSelected(true);
+    EXPECT_EQ(l->SelectedShellCount(), 2);
+    EXPECT_EQ(l->SelectedAllowedEffects(), all);
     TShellDrag drag(l);
     auto dragTo = [&](TShiftState Shift) {
         const TPoint from = l->ScreenToClient(ItemCentre(l, "index.html"));
@@ -1199,8 +1214,19 @@ TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTh
     Display.Click(notes);
     Display.ProcessMessages();
     ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the second click edits the name";
-    Display.Type("read.TXT");
+    // OnEdited sees the trimmed name and has the last word.
+    AnsiString seen;
+    TListItem *edited = nullptr;
+    l->OnEdited = [&](TObject *, TListItem *Item, AnsiString &S) {
+        seen = S;
+        edited = Item;
+        S = "read.TXT";
+    };
+    Display.Type(" reading ");
     Display.PressKey(VK_RETURN);
+    l->OnEdited = nullptr;
+    EXPECT_EQ(seen, "reading");
+    EXPECT_NE(edited, nullptr);
     EXPECT_TRUE(fs::exists(Site / "read.TXT")) << "renamed on disk, not only on screen";
     EXPECT_FALSE(fs::exists(Site / "notes.TXT"));
     l->RefreshList();
