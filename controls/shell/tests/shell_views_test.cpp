@@ -157,6 +157,15 @@ class ShellViewsTest : public ShellListTest {
     }
 };
 
+// An OnEdited handler that notes the name and the item it was given and answers with Answer.
+template <class TItem> auto Renamer(AnsiString &Seen, TItem *&Edited, const char *Answer) {
+    return [&Seen, &Edited, Answer](TObject *, TItem *Item, AnsiString &S) {
+        Seen = S;
+        Edited = Item;
+        S = Answer;
+    };
+}
+
 TEST_F(ShellViewsTest, IconsComeFromTheThemeScaledOrDrawn) {
     const fs::path theme = Dir / "icons" / "hicolor";
     Picture(theme / "16x16" / "places" / "folder.png", 16, 0xFFFF0000u);
@@ -437,11 +446,7 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     Display.PressKey(VK_F2);
     AnsiString seen;
     TTreeNode *edited = nullptr;
-    tree->OnEdited = [&](TObject *, TTreeNode *Node, AnsiString &S) {
-        seen = S;
-        edited = Node;
-        S = "older";
-    };
+    tree->OnEdited = Renamer(seen, edited, "older");
     Display.Type("elder ");
     Display.PressKey(VK_RETURN);
     EXPECT_EQ(seen, "elder") << "trimmed";
@@ -1217,11 +1222,7 @@ TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTh
     // OnEdited sees the trimmed name and has the last word.
     AnsiString seen;
     TListItem *edited = nullptr;
-    l->OnEdited = [&](TObject *, TListItem *Item, AnsiString &S) {
-        seen = S;
-        edited = Item;
-        S = "read.TXT";
-    };
+    l->OnEdited = Renamer(seen, edited, "read.TXT");
     Display.Type(" reading ");
     Display.PressKey(VK_RETURN);
     l->OnEdited = nullptr;
