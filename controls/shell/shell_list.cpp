@@ -138,6 +138,7 @@ void TSxShellList::Publish(TPropertyTable &Table) {
     p.Event("OnFillComplete", &TSxShellList::OnFillComplete);
     p.Event("OnFolderChanged", &TSxShellList::OnFolderChanged);
     p.Event("OnPopupHint", &TSxShellList::OnPopupHint);
+    p.Event("OnGetImageIndex", &TSxShellList::OnGetImageIndex);
 }
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
@@ -257,11 +258,16 @@ bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
 TListItem *TSxCustomShellList::AddShellItem(std::unique_ptr<TSxShellListData> Data) {
     TListItem *item = Items()->Add();
     item->SetCaption(Data->DisplayName());
-    item->SetImageIndex(GetIdListIconIndex(&Data->AbsIdList(), sifSmall));
     item->SetCut(Data->IsHidden());
     for (int column = 1; column < 4; ++column)
         item->SubItems()->Add(Data->GetDetailText(column));
+    const TItemIdList *abs = &Data->AbsIdList();
     item->SetData(Data.release());
+    item->SetImageIndex(-1);
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, item);
+    if (item->ImageIndex() < 1)
+        item->SetImageIndex(GetIdListIconIndex(abs, sifSmall));
     return item;
 }
 

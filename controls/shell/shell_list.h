@@ -173,6 +173,9 @@ class TSxCustomShellList : public TSxCustomListView {
     TSxShDblClickOpenEvent OnDblClickOpen;
     TSxShListAddItemEvent OnAddItem;
     TSxShListDeleteItemEvent OnDeleteItem;
+    // Asked for each new item's picture: an ImageIndex set above 0 is kept, else the item's own
+    // icon is used.
+    std::function<void(TObject *Sender, TListItem *Item)> OnGetImageIndex;
     TNotifyEvent OnFillStart;
     TNotifyEvent OnFillComplete;
     TNotifyEvent OnFolderChanged;
