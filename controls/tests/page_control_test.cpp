@@ -127,6 +127,7 @@ TEST_F(PageControlTest, AWiderPageRepaintsOnlyWhatItGains) {
     Display.ProcessMessages();
     ASSERT_EQ(page->Width(), oldWidth + 60);
     EXPECT_EQ(painted, (TRect{oldWidth, 0, page->Width(), page->Height()}));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_widened.png");
 }
 
 TEST_F(PageControlTest, NegativePageIndexIsRefusedLikeATooLargeOne) {
