@@ -163,6 +163,11 @@ void TSxTabSheet::Paint() {
         stdctrls::FillBackground(Canvas(), ClientRect(), Color());
 }
 
+void TSxTabSheet::CreateParams(TCreateParams &Params) {
+    TCustomControl::CreateParams(Params);
+    Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
+}
+
 void TSxTabSheet::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case CM_TEXTCHANGED:

@@ -48,6 +48,8 @@ class TSxTabSheet : public TCustomControl {
     TNotifyEvent OnHide;
 
   protected:
+    // A resized page keeps its picture and paints only what it gains.
+    void CreateParams(TCreateParams &Params) override;
     void Paint() override;
 
   private:

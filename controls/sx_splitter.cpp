@@ -13,6 +13,8 @@
 
 namespace sxcontrols {
 namespace {
+// Above 0 while a splitter finishes loading: no splitter aligns its panes meanwhile.
+int SplittersLoading = 0;
 // Rounded to the nearest integer, halves to the even neighbour.
 int RoundEven(double X) { return int(std::nearbyint(X)); }
 const TEnumInfo FixedPaneInfo("TFixedPane", {"fpUpperLeft", "fpLowerRight"});
@@ -63,6 +65,16 @@ void TSxPaneData::Publish(TPropertyTable &Table) {
     p.Boolean("DockSite", &T::DockSite, &T::SetDockSite).Default(false);
     p.Boolean("ShowDockClientCaptions", &T::ShowDockClientCaptions, &T::SetShowDockClientCaptions).Default(true);
     p.Boolean("Visible", &T::Visible, &T::SetVisible).Default(true);
+    p.Boolean("TabStop", &T::TabStop, &T::SetTabStop).Default(false);
+    p.Event("OnContextPopup", &T::OnContextPopup);
+}
+
+TSxPaneData::TSxPaneData(TSxSplitterPane *Pane) : FPane(Pane) {
+    // A context click on a control of the pane that does not handle it reaches the pane.
+    FPane->OnContextPopup = [this](TObject *, TPoint MousePos, bool &Handled) {
+        if (OnContextPopup)
+            OnContextPopup(FPane, MousePos, Handled);
+    };
 }
 
 void TSxPaneData::Assign(const TPersistent *Source) {
@@ -81,6 +93,7 @@ void TSxPaneData::Assign(const TPersistent *Source) {
     SetDockSite(other->DockSite());
     SetShowDockClientCaptions(other->ShowDockClientCaptions());
     SetVisible(other->Visible());
+    SetTabStop(other->TabStop());
 }
 
 TColor TSxPaneData::BorderColor() const { return FPane->BorderColor(); }
@@ -103,6 +116,8 @@ bool TSxPaneData::ShowDockClientCaptions() const { return FPane->ShowDockClientC
 void TSxPaneData::SetShowDockClientCaptions(bool Value) { FPane->SetShowDockClientCaptions(Value); }
 bool TSxPaneData::Visible() const { return FPane->Visible(); }
 void TSxPaneData::SetVisible(bool Value) { FPane->SetVisible(Value); }
+bool TSxPaneData::TabStop() const { return FPane->TabStop(); }
+void TSxPaneData::SetTabStop(bool Value) { FPane->SetTabStop(Value); }
 
 // --- TSxSplitter: published face ----------------------------------------------------------------------
 
@@ -406,6 +421,8 @@ void TSxSplitter::SetHotSpotSizePercent(int Value) {
 }
 
 void TSxSplitter::AlignControls(TControl *AControl, TRect &Rect) {
+    if (sxcontrols::SplittersLoading > 0)
+        return;
     TSxPanel::AlignControls(AControl, Rect);
     UpdatePanes();
 }
@@ -484,17 +501,38 @@ void TSxSplitter::Resize() {
 }
 
 void TSxSplitter::Loaded() {
+    // Splitters nested on panes would otherwise lay out again for every child moved below.
+    ++sxcontrols::SplittersLoading;
+    TScopeExit lowered([] { --sxcontrols::SplittersLoading; });
     TSxPanel::Loaded();
+    // Moving a control to its pane takes it out of the form's active control; it comes back below.
+    auto *form = dynamic_cast<TCustomForm *>(Owner());
+    TWinControl *active = form ? form->ActiveControl() : nullptr;
     RememberUserPosition(FPosition);
     UpdatePanes();
-    // Children were read onto the splitter itself; each goes to the pane it was written from.
+    // Children were read onto the splitter itself; each goes to the pane it was written from. Their
+    // order among the splitter's tab stops is the one the form gave them, and the panes keep it.
+    std::vector<TWinControl *> readOrder;
+    GetTabOrderList(readOrder);
     TComponent *owner = Owner();
+    DisableAlign();
+    TScopeExit aligned([this] { EnableAlign(); });
     for (int pane = 0; pane < 2 && owner; ++pane) {
+        std::vector<TWinControl *> moved;
         for (const AnsiString &name : FPaneNames[pane])
-            if (auto *c = dynamic_cast<TControl *>(owner->FindComponent(name)))
+            if (auto *c = dynamic_cast<TControl *>(owner->FindComponent(name))) {
                 c->SetParent(FPanes[pane]);
+                if (auto *w = dynamic_cast<TWinControl *>(c))
+                    moved.push_back(w);
+            }
         FPaneNames[pane].clear();
+        auto rank = [&](TWinControl *w) { return std::find(readOrder.begin(), readOrder.end(), w) - readOrder.begin(); };
+        std::stable_sort(moved.begin(), moved.end(), [&](TWinControl *a, TWinControl *b) { return rank(a) < rank(b); });
+        for (size_t i = 0; i < moved.size(); ++i)
+            moved[i]->SetTabOrder(int(i));
     }
+    if (form && active && form->ContainsControl(active))
+        form->SetActiveControl(active);
 }
 
 void TSxSplitter::SetDockSite(bool Value) {

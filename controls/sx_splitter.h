@@ -15,7 +15,7 @@ class TSxPaneData : public TPersistent {
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
     static void Publish(TPropertyTable &Table);
-    explicit TSxPaneData(TSxSplitterPane *Pane) : FPane(Pane) {}
+    explicit TSxPaneData(TSxSplitterPane *Pane);
     void Assign(const TPersistent *Source) override;
 
     TColor BorderColor() const;
@@ -38,6 +38,10 @@ class TSxPaneData : public TPersistent {
     void SetShowDockClientCaptions(bool Value);
     bool Visible() const;
     void SetVisible(bool Value);
+    bool TabStop() const;
+    void SetTabStop(bool Value);
+    // The pane's context pop-up, with the pane as Sender.
+    TContextPopupEvent OnContextPopup;
 
   private:
     TSxSplitterPane *FPane;

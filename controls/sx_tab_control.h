@@ -408,7 +408,10 @@ class TSxCustomTabControl : public TCustomTabControl {
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void WndProc(TMessage &Message) override;
+    // A new size lays the tabs out again, so the control repaints itself whole on resize; its
+    // window class asks for no repaint of its own.
     void Resize() override;
+    void CreateParams(TCreateParams &Params) override;
     void TabsChanged() override;
     // Makes tab Index (in the tab list) current without asking OnChanging again.
     void SelectWithoutCheck(int Index);

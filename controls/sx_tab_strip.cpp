@@ -489,6 +489,12 @@ void TSxCustomTabControl::Resize() {
     const TGeometry g = Geometry();
     FFirstShown =
         ScrollToShow(g.In, g.Out, std::min(FFirstShown, SelectedTab() < 0 ? 0 : SelectedTab()), SelectedTab());
+    InvalidateLayout();
+}
+
+void TSxCustomTabControl::CreateParams(TCreateParams &Params) {
+    TCustomTabControl::CreateParams(Params);
+    Params.WindowClass.style &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
 // --- painting -----------------------------------------------------------------------------------------

@@ -134,6 +134,15 @@ void TSxCustomShellCombo::SetShellTree(TSxShellTree *Value) {
     }
 }
 
+void TSxCustomShellCombo::FlushLinked(bool WithLinked) {
+    if (!WithLinked)
+        return;
+    if (FShellTree)
+        FShellTree->FlushDelayedSelection(true);
+    if (FShellList)
+        FShellList->FlushPendingUpdates(true);
+}
+
 void TSxCustomShellCombo::FollowTreeNode(TTreeNode *Node) {
     if (!FShellTree || !Node || !Node->Selected())
         return;

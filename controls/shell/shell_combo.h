@@ -62,6 +62,9 @@ class TSxCustomShellCombo : public TSxCustomImageComboBox {
     void SetShellList(TSxCustomShellList *Value);
     TSxShellTree *ShellTree() const { return FShellTree; }
     void SetShellTree(TSxShellTree *Value);
+    // With WithLinked, the linked tree's delayed selection and the linked list's pending refresh
+    // run now.
+    void FlushLinked(bool WithLinked);
 
     // Rebuilds the items around SelectedFolder.
     void FillCombo();

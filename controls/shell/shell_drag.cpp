@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace sxshell {
@@ -25,6 +26,11 @@ TShellDrag *Active = nullptr;
 AnsiString ParentOf(const AnsiString &Path) {
     const size_t slash = Path.rfind('/');
     return slash == 0 ? AnsiString("/") : Path.substr(0, slash == AnsiString::npos ? 0 : slash);
+}
+
+bool ReadOnlyFileSystem(const AnsiString &Path) {
+    struct statvfs fs {};
+    return ::statvfs(Path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
 }
 
 void WarnBox(const AnsiString &Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
@@ -98,6 +104,19 @@ void RefreshViews(const std::vector<TControl *> &Views, const std::vector<AnsiSt
 
 using namespace sxshell;
 
+int ItemAllowedEffects(const AnsiString &Path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Path.c_str(), ec)))
+        return ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    int effects = ShellEffectLink;
+    if (::access(Path.c_str(), R_OK) == 0)
+        effects |= ShellEffectCopy;
+    const AnsiString folder = ParentOf(Path);
+    if (Path != "/" && ::access(folder.c_str(), W_OK | X_OK) == 0 && !ReadOnlyFileSystem(folder))
+        effects |= ShellEffectMove;
+    return effects;
+}
+
 bool TShellDrag::ScrollAt(TPoint Screen) {
     TControl *view = FindDragTarget(Screen, false);
     if (!dynamic_cast<TSxCustomShellList *>(view) && !dynamic_cast<TSxShellTree *>(view))
@@ -132,8 +151,9 @@ TShellDrag::~TShellDrag() {
 
 TShellDrag *TShellDrag::Current() { return Active; }
 
-void TShellDrag::Arm(TPoint Pos, TMouseButton Button) {
+void TShellDrag::Arm(TPoint Pos, TMouseButton Button, int Allowed) {
     End();
+    FAllowed = Allowed;
     FState = TState::Armed;
     FStart = Pos;
     FButton = Button;
@@ -252,7 +272,9 @@ void TShellDrag::Drop(TPoint Pos, TShiftState Shift, const TShellWarn &Warn) {
     if (folder.empty() || going.empty())
         return;
     if (FButton != mbRight) {
-        Transfer(going, folder, target, DropMoves(Shift), Warn);
+        const bool move = DropMoves(Shift);
+        if (FAllowed & (move ? ShellEffectMove : ShellEffectCopy))
+            Transfer(going, folder, target, move, Warn);
         return;
     }
     AskAndTransfer(going, folder, target, screen, Warn, nullptr);
@@ -279,8 +301,8 @@ void TShellDrag::AskAndTransfer(const std::vector<AnsiString> &Paths, const Ansi
     auto transfer = [this, Paths, Folder, Target, targetAlive, Warn, answer](bool Move) {
         answer(Transfer(Paths, Folder, targetAlive ? Target : nullptr, Move, Warn));
     };
-    AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", "", true, [transfer] { transfer(false); });
-    AddShellMenuItem(FDropMenu.get(), "&Move Here", "", "", true, [transfer] { transfer(true); });
+    AddShellMenuItem(FDropMenu.get(), "&Copy Here", "", "", FAllowed & ShellEffectCopy, [transfer] { transfer(false); });
+    AddShellMenuItem(FDropMenu.get(), "&Move Here", "", "", FAllowed & ShellEffectMove, [transfer] { transfer(true); });
     AddShellMenuLine(FDropMenu.get());
     AddShellMenuItem(FDropMenu.get(), "Cancel", "", "", true, [answer] { answer(TDropAction::None); });
     // A chosen item's click follows the closing: the check waits until it has run.

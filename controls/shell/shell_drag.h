@@ -18,13 +18,20 @@
 class TPopupMenu;
 class TTimer;
 
+// What a drag may do with an item, as the views offer it.
+constexpr int ShellEffectCopy = 1, ShellEffectMove = 2, ShellEffectLink = 4;
+// The effects an item's folder allows: copy when it can be read, move when its folder can be
+// written (not for the root of the file system), link for any existing item; all three when the item is gone.
+int ItemAllowedEffects(const AnsiString &Path);
+
 class TShellDrag {
   public:
     explicit TShellDrag(TWinControl *Source);
     ~TShellDrag();
     // A press (client point) that may start a drag. The drag holds the mouse for its view from
     // then (right button) or from its start (left) until it ends.
-    void Arm(TPoint Pos, TMouseButton Button = mbLeft);
+    // Allowed: the ShellEffect bits the items allow; a drop that asks for another does nothing.
+    void Arm(TPoint Pos, TMouseButton Button = mbLeft, int Allowed = ShellEffectCopy | ShellEffectMove | ShellEffectLink);
     // The mouse moved with the button down (Shift: the keys held with it); Paths gives the items
     // when the drag starts. True while a drag is under way.
     bool Move(TPoint Pos, TShiftState Shift, const std::function<std::vector<AnsiString>()> &Paths);
@@ -80,6 +87,7 @@ class TShellDrag {
     std::unique_ptr<TTimer> FScrollTimer;
     std::unique_ptr<TPopupMenu> FDropMenu;
     TMouseButton FButton = mbLeft;
+    int FAllowed = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
     TWinControl *FSource;
     TControl *FHighlighted = nullptr;
     TControlGuard FHighlightedAlive{nullptr};

@@ -138,6 +138,7 @@ void TSxShellList::Publish(TPropertyTable &Table) {
     p.Event("OnFillComplete", &TSxShellList::OnFillComplete);
     p.Event("OnFolderChanged", &TSxShellList::OnFolderChanged);
     p.Event("OnPopupHint", &TSxShellList::OnPopupHint);
+    p.Event("OnGetImageIndex", &TSxShellList::OnGetImageIndex);
 }
 
 TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(AOwner) {
@@ -257,11 +258,16 @@ bool TSxCustomShellList::DoAddItem(const TSxShellListData &Data) {
 TListItem *TSxCustomShellList::AddShellItem(std::unique_ptr<TSxShellListData> Data) {
     TListItem *item = Items()->Add();
     item->SetCaption(Data->DisplayName());
-    item->SetImageIndex(GetIdListIconIndex(&Data->AbsIdList(), sifSmall));
     item->SetCut(Data->IsHidden());
     for (int column = 1; column < 4; ++column)
         item->SubItems()->Add(Data->GetDetailText(column));
+    const TItemIdList *abs = &Data->AbsIdList();
     item->SetData(Data.release());
+    item->SetImageIndex(-1);
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, item);
+    if (item->ImageIndex() < 1)
+        item->SetImageIndex(GetIdListIconIndex(abs, sifSmall));
     return item;
 }
 
@@ -357,6 +363,14 @@ TSxShellListData *TSxCustomShellList::ItemData(int Index) const {
 TSxShellListData *TSxCustomShellList::SelectedData() const {
     TListItem *item = Selected();
     return item ? static_cast<TSxShellListData *>(item->Data()) : nullptr;
+}
+
+int TSxCustomShellList::SelectedShellCount() const {
+    int count = 0;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected() && ItemData(i))
+            ++count;
+    return count;
 }
 
 TListItem *TSxCustomShellList::FindItem(const AnsiString &DisplayName) const {
@@ -623,6 +637,22 @@ std::vector<TSxShellListData *> TSxCustomShellList::SelectedFileItems() const {
     return chosen;
 }
 
+void TSxCustomShellList::SyncToTreeNode(TTreeNode *Node) {
+    if (!FLinkedTree || !Node || !Node->Selected() || ComponentState().Contains(csLoading))
+        return;
+    if (const TItemIdList *list = FLinkedTree->NodeIdList(Node))
+        FFolder.SetIdList(*list);
+}
+
+int TSxCustomShellList::SelectedAllowedEffects() const {
+    if (SelectedShellCount() == 0)
+        return 0;
+    int effects = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    for (const AnsiString &path : SelectedPaths())
+        effects &= ItemAllowedEffects(path);
+    return effects;
+}
+
 std::vector<AnsiString> TSxCustomShellList::SelectedPaths() const {
     std::vector<AnsiString> paths;
     for (TSxShellListData *data : SelectedFileItems())
@@ -876,7 +906,7 @@ void TSxCustomShellList::DoItemContextMenu(TListItem *Item, TPoint &Pos, TPopupM
         return;
     // A right press on the selection may start a drag: its menu waits for the release.
     if (FRightPress && Item && Item->Selected() && FOptions.Contains(sloOleDrag)) {
-        FDrag.Arm(Pos, mbRight);
+        FDrag.Arm(Pos, mbRight, SelectedAllowedEffects());
         Menu = nullptr;
         return;
     }
@@ -925,8 +955,13 @@ void TSxCustomShellList::EditCaption(TListItem *Item) {
     auto *data = static_cast<TSxShellListData *>(Item->Data());
     FCaptionEditor.Start(Bounds(r.Left + image, r.Top, width - image, r.Height()),
                          data ? data->FileName() : Item->Caption(), [this, Item](const AnsiString &Text) {
-                             if (Items()->IndexOf(Item) >= 0)
-                                 RenameItem(Item, Text);
+                             if (Items()->IndexOf(Item) < 0)
+                                 return;
+                             // The handler sees the trimmed name and may change it.
+                             AnsiString name = Trim(Text);
+                             if (OnEdited)
+                                 OnEdited(this, Item, name);
+                             RenameItem(Item, name);
                          });
 }
 
@@ -965,7 +1000,7 @@ void TSxCustomShellList::MouseDown(TMouseButton Button, TShiftState Shift, int X
     FRightPress = false;
     if (Button == mbLeft && FOptions.Contains(sloOleDrag) && !ComponentState().Contains(csDesigning))
         if (TListItem *item = GetItemAt(X, Y); item && item->Selected())
-            FDrag.Arm({X, Y});
+            FDrag.Arm({X, Y}, mbLeft, SelectedAllowedEffects());
 }
 
 void TSxCustomShellList::MouseMove(TShiftState Shift, int X, int Y) {

@@ -36,6 +36,7 @@ class TEdit;
 class TPopupMenu;
 class TSxCustomShellList;
 class TSxShellTree;
+class TTreeNode;
 
 // What the list knows of one item, held in the item's data pointer.
 class TSxShellListData {
@@ -127,6 +128,8 @@ class TSxCustomShellList : public TSxCustomListView {
     // The file-system items selected, and their paths.
     std::vector<TSxShellListData *> SelectedFileItems() const;
     std::vector<AnsiString> SelectedPaths() const;
+    // What a drag may do with every selected item (ShellEffect bits); nothing without one.
+    int SelectedAllowedEffects() const;
 
     // Runs a verb on the selected items: "open", "cut", "copy", "delete", "rename", "properties";
     // and on the folder shown: "paste", "newfolder", "refresh", "properties". False for a verb the items do not know.
@@ -152,12 +155,17 @@ class TSxCustomShellList : public TSxCustomListView {
 
     TSxShellListData *ItemData(int Index) const;
     TSxShellListData *SelectedData() const;
+    // How many selected items show something of the namespace.
+    int SelectedShellCount() const;
     TListItem *FindItem(const AnsiString &DisplayName) const;
     // Whether a folder watch is in place.
     bool Watching() const { return FThread && FThread->WatchCount() > 0; }
     // The tree that drives the list (set by the tree's SetShellList): folder changes move its
     // selection, and with sloHideFoldersWhenLinkedToTree the list shows no folders.
     TSxShellTree *LinkedTree() const { return FLinkedTree; }
+    // The linked tree's selected node becomes the listed folder (a node not selected, or one that
+    // shows no folder, changes nothing; nor does anything while the list loads).
+    void SyncToTreeNode(TTreeNode *Node);
     void SetLinkedTree(TSxShellTree *Value);
     // A change was reported and the refresh waits for the burst to end.
     bool RefreshPending() const { return FRefresh.Pending(); }
@@ -165,6 +173,9 @@ class TSxCustomShellList : public TSxCustomListView {
     TSxShDblClickOpenEvent OnDblClickOpen;
     TSxShListAddItemEvent OnAddItem;
     TSxShListDeleteItemEvent OnDeleteItem;
+    // Asked for each new item's picture: an ImageIndex set above 0 is kept, else the item's own
+    // icon is used.
+    std::function<void(TObject *Sender, TListItem *Item)> OnGetImageIndex;
     TNotifyEvent OnFillStart;
     TNotifyEvent OnFillComplete;
     TNotifyEvent OnFolderChanged;

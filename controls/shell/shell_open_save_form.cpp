@@ -559,7 +559,7 @@ bool TSxShellOpenSaveForm::NavigateIfFolder(const AnsiString &Path) {
 bool TSxShellOpenSaveForm::ValidateFileNames(const AnsiString &Text) {
     FAccepted.clear();
     // A folder chosen in the tree a moment ago must be the list's before a name is taken.
-    FShellList->FlushPendingUpdates(true);
+    FShellCombo->FlushLinked(true);
     const std::vector<AnsiString> names =
         Text.find('"') != AnsiString::npos ? SplitQuotedNames(Text) : std::vector<AnsiString>{Text};
     const AnsiString folder = FShellList->Folder().PathName();

@@ -213,10 +213,19 @@ void TSxShellTree::SetShowHidden(bool Value) {
     SetOptions(options);
 }
 
-// The folders of a node's folder as they are now: by name, except that the desktop keeps its roots
-// in their own order.
+namespace {
+// How a folder orders its children: by name, except that the desktop keeps its roots in their own
+// order.
+int CompareInFolder(const TItemIdList &Folder, const TItemIdList &A, const TItemIdList &B) {
+    if (IdListCount(&Folder) == 0)
+        return 0;
+    return AnsiCompareText(GetIdListDisplayName(&A), GetIdListDisplayName(&B));
+}
+} // namespace
+
+// The folders of a node's folder as they are now, in the folder's order.
 std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) const {
-    std::vector<std::pair<AnsiString, TItemIdList>> folders;
+    std::vector<TItemIdList> folders;
     for (TItemIdList &child : ListFolder(Folder, FOptions.Contains(stoShowHidden))) {
         if (!FOptions.Contains(stoIncludeNonFolders) && !IdListIsFolder(&child))
             continue;
@@ -228,15 +237,45 @@ std::vector<TItemIdList> TSxShellTree::ChildFolders(const TItemIdList &Folder) c
             OnAddItem(const_cast<TSxShellTree *>(this), Folder, *view.GetItem(view.Count() - 1), allow);
         }
         if (allow)
-            folders.emplace_back(GetIdListDisplayName(&child), std::move(child));
+            folders.push_back(std::move(child));
     }
-    if (IdListCount(&Folder) > 0)
-        std::stable_sort(folders.begin(), folders.end(),
-                         [](const auto &A, const auto &B) { return AnsiCompareText(A.first, B.first) < 0; });
-    std::vector<TItemIdList> lists;
-    for (auto &folder : folders)
-        lists.push_back(std::move(folder.second));
-    return lists;
+    std::stable_sort(folders.begin(), folders.end(), [&](const TItemIdList &A, const TItemIdList &B) {
+        return CompareInFolder(Folder, A, B) < 0;
+    });
+    return folders;
+}
+
+void TSxShellTree::SortChildren(TTreeNode *Node) {
+    std::vector<TTreeNode *> children, shell;
+    for (TTreeNode *child = Node ? Node->GetFirstChild() : Items()->GetFirstNode(); child;
+         child = child->GetNextSibling()) {
+        children.push_back(child);
+        if (NodeIdList(child))
+            shell.push_back(child);
+    }
+    // The top level sits in the desktop; a node's children in its folder.
+    const TItemIdList *folder = Node ? NodeIdList(Node) : nullptr;
+    const TItemIdList desktop;
+    std::stable_sort(shell.begin(), shell.end(), [&](TTreeNode *A, TTreeNode *B) {
+        return CompareInFolder(folder ? *folder : desktop, *NodeIdList(A), *NodeIdList(B)) < 0;
+    });
+    Items()->BeginUpdate();
+    auto next = shell.begin();
+    for (TTreeNode *child : children)
+        (NodeIdList(child) ? *next++ : child)->MoveTo(Node, naAddChild);
+    Items()->EndUpdate();
+}
+
+int TSxShellTree::NodeAllowedEffects(TTreeNode *Node) const {
+    const int all = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    const TItemIdList *list = NodeIdList(Node);
+    if (!list)
+        return all;
+    // The root stands for the desktop's own folder.
+    AnsiString path = IdListToPath(list);
+    if (path.empty())
+        return all;
+    return ItemAllowedEffects(path);
 }
 
 // The folders of a node, each with a button until it proves empty.
@@ -251,6 +290,7 @@ void TSxShellTree::FillNode(TTreeNode *Node) {
     for (const TItemIdList &list : folders)
         AddFolderNode(Node, list);
     Items()->EndUpdate();
+    SortChildren(Node);
     Node->SetHasChildren(!folders.empty());
     DoFillComplete();
 }
@@ -276,7 +316,6 @@ void TSxShellTree::RefreshNode(TTreeNode *Node) {
         return;
     DoFillStart();
     const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->FAbs);
-    std::vector<TTreeNode *> kept;
     Items()->BeginUpdate();
     for (int i = Node->Count() - 1; i >= 0; --i) {
         TTreeNode *child = Node->Item(i);
@@ -288,18 +327,20 @@ void TSxShellTree::RefreshNode(TTreeNode *Node) {
             SetSelected(Node);
         child->Delete();
     }
-    // Rebuilt in the listing's order: the nodes that stayed are moved, not made again.
-    std::vector<TTreeNode *> order;
+    // The nodes that stayed are kept as they are; new folders join and take their places.
+    bool added = false;
     for (const TItemIdList &list : now) {
-        TTreeNode *found = nullptr;
-        for (int i = 0; i < Node->Count() && !found; ++i)
-            if (const TItemIdList *have = NodeIdList(Node->Item(i)); have && *have == list)
-                found = Node->Item(i);
-        order.push_back(found ? found : AddFolderNode(Node, list));
+        bool have = false;
+        for (TTreeNode *child = Node->GetFirstChild(); child && !have; child = child->GetNextSibling())
+            have = NodeIdList(child) && *NodeIdList(child) == list;
+        if (!have) {
+            AddFolderNode(Node, list);
+            added = true;
+        }
     }
-    for (TTreeNode *child : order)
-        child->MoveTo(Node, naAddChild);
-    Node->SetHasChildren(!order.empty());
+    if (added)
+        SortChildren(Node);
+    Node->SetHasChildren(!now.empty());
     Items()->EndUpdate();
     DoFillComplete();
 }
@@ -394,13 +435,18 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             const bool selected = Node == Selected();
             FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
                                  [this, path, parent, selected, warn](const AnsiString &Text) {
-                                     if (const AnsiString fault = RenameEntry(path, Text); !fault.empty()) {
+                                     // The handler sees the trimmed name and may change it; the
+                                     // node is looked up again, as a refresh may have replaced it.
+                                     AnsiString name = Trim(Text);
+                                     if (OnEdited)
+                                         OnEdited(this, FindFolderNode(path), name);
+                                     if (const AnsiString fault = RenameEntry(path, name); !fault.empty()) {
                                          warn(fault);
                                          return;
                                      }
                                      RefreshFolder(parent.empty() ? AnsiString("/") : parent);
                                      if (selected)
-                                         if (const auto renamed = PathToIdList(parent + "/" + Trim(Text)))
+                                         if (const auto renamed = PathToIdList(parent + "/" + name))
                                              SetSelectedFolder(*renamed);
                                  });
         }
@@ -540,8 +586,10 @@ bool TSxShellTree::SetSelectedFolder(const TItemIdList &Folder) {
             RefreshNode(node);
             next = FindChildNode(node, item);
         }
-        if (!next)
+        if (!next) {
+            MessageBeep(0);
             return false;
+        }
         // A list that hides its folders leaves them to the tree, which opens the last level too.
         if (level < depth || (FShellList && FShellList->Options().Contains(sloHideFoldersWhenLinkedToTree)))
             next->Expand(false);
@@ -631,8 +679,7 @@ void TSxShellTree::Change(TTreeNode *Node) {
 
 void TSxShellTree::ApplySelection(TTreeNode *Node) {
     if (FShellList)
-        if (const TItemIdList *list = NodeIdList(Node))
-            FShellList->Folder().SetIdList(*list);
+        FShellList->SyncToTreeNode(Node);
     if (FLinkedCombo)
         FLinkedCombo->FollowTreeNode(Node);
 }
@@ -740,7 +787,7 @@ void TSxShellTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
             FDragPath = IdListToPath(list);
             if (!items.empty() && (items.back().Kind == sikFolder || items.back().Kind == sikFile) &&
                 !FDragPath.empty())
-                FDrag.Arm({X, Y}, Button);
+                FDrag.Arm({X, Y}, Button, NodeAllowedEffects(GetNodeAt(X, Y)));
         }
     TControlGuard alive(this);
     FRightPress = Button == mbRight;

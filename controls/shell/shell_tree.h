@@ -104,6 +104,12 @@ class TSxShellTree : public TSxTreeView {
     TTreeNode *FirstShellRoot() const;
     // The child of Parent (nullptr: the top level) that shows the folder with that last item.
     TTreeNode *FindChildNode(TTreeNode *Parent, const TItemIdList &RelIdList) const;
+    // Puts a node's children (nullptr: the top level) in their folder's order; nodes that show no
+    // folder keep their places.
+    void SortChildren(TTreeNode *Node);
+    // What a drag may do with the node's item: ShellEffectCopy, ShellEffectMove and ShellEffectLink
+    // as its folder allows (all three when that cannot be told).
+    int NodeAllowedEffects(TTreeNode *Node) const;
     // The absolute id list of a node (nullptr for a node of another kind).
     const TItemIdList *NodeIdList(TTreeNode *Node) const;
     // Whether a node's children were read.

@@ -115,6 +115,21 @@ class PageControlTest : public StyledFormTest {
     }
 };
 
+TEST_F(PageControlTest, AWiderPageRepaintsOnlyWhatItGains) {
+    TSxPageControl *pc = Pages(2, 200);
+    TSxTabSheet *page = pc->ActivePage();
+    const int oldWidth = page->Width();
+    TRect painted;
+    page->OnPaintBackground = [&](TObject *, TCanvas *C, const TRect &, bool &) {
+        UnionRect(painted, painted, C->ClipRect());
+    };
+    pc->SetWidth(260);
+    Display.ProcessMessages();
+    ASSERT_EQ(page->Width(), oldWidth + 60);
+    EXPECT_EQ(painted, (TRect{oldWidth, 0, page->Width(), page->Height()}));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/page_control_widened.png");
+}
+
 TEST_F(PageControlTest, NegativePageIndexIsRefusedLikeATooLargeOne) {
     TSxPageControl *pc = Pages(3, 300);
     auto *sheet = static_cast<TSxTabSheet *>(pc->Pages(1));

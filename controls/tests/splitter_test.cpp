@@ -297,6 +297,7 @@ TEST_F(SplitterTest, AFormNamesItsPropertiesAndPanesAndThePanesDockWithTheSplitt
     UpperLeft.DockSite = True
     UpperLeft.Color = clYellow
     LowerRight.FlatColorAdjustment = 10
+    LowerRight.TabStop = True
   end
 end
 )";
@@ -314,6 +315,8 @@ end
     EXPECT_FALSE(s->LowerRight()->DockSite());
     EXPECT_EQ(s->UpperLeft()->Color(), clYellow);
     EXPECT_EQ(s->LowerRight()->FlatColorAdjustment(), 10);
+    EXPECT_TRUE(s->LowerRight()->TabStop());
+    EXPECT_FALSE(s->UpperLeft()->TabStop());
     s->SetTransparent(true);
     EXPECT_TRUE(s->UpperLeft()->Transparent() && s->LowerRight()->Transparent()) << "the panes follow";
     form.SetColor(clTeal);
@@ -389,6 +392,75 @@ TEST_F(SplitterTest, AFormKeepsEachChildOnItsPaneAndTheCollapsedState) {
     const TRect again = s->HotSpotRect();
     Display.Click(s->ClientToScreen({(again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2}));
     EXPECT_EQ(s->Position(), 120);
+}
+
+TEST_F(SplitterTest, AReadFormKeepsTheTabOrderAndActiveControlOfPaneChildren) {
+    TTestForm form(nullptr);
+    form.SetName("SplitForm");
+    form.SetBounds(0, 0, 400, 300);
+    auto *split = new TSxSplitter(&form);
+    split->SetName("Split");
+    split->SetParent(&form);
+    split->SetBounds(0, 0, 300, 200);
+    auto add = [&](const char *Name, TWinControl *Parent, int Top) {
+        auto *e = new TEdit(&form);
+        e->SetName(Name);
+        e->SetParent(Parent);
+        e->SetBounds(5, Top, 60, 20);
+        return e;
+    };
+    add("First", split->UpperLeft(), 5);
+    add("Second", split->UpperLeft(), 30)->SetTabOrder(0);
+    // A splitter nested on a pane is laid out by its own loading.
+    auto *inner = new TSxSplitter(&form);
+    inner->SetName("Inner");
+    inner->SetParent(split->LowerRight());
+    inner->SetAlign(alClient);
+    inner->SetPosition(50);
+    add("Deep", inner->LowerRight(), 5);
+    form.SetActiveControl(static_cast<TWinControl *>(form.FindComponent("First")));
+    const AnsiString text = WriteComponentText(&form);
+
+    TTestForm copy(nullptr);
+    ReadComponentText(&copy, text, "split.form");
+    auto *s = dynamic_cast<TSxSplitter *>(copy.FindComponent("Split"));
+    auto *first = dynamic_cast<TWinControl *>(copy.FindComponent("First"));
+    auto *second = dynamic_cast<TWinControl *>(copy.FindComponent("Second"));
+    auto *in = dynamic_cast<TSxSplitter *>(copy.FindComponent("Inner"));
+    auto *deep = dynamic_cast<TWinControl *>(copy.FindComponent("Deep"));
+    ASSERT_TRUE(s && first && second && in && deep);
+    EXPECT_EQ(first->Parent(), s->UpperLeft());
+    EXPECT_EQ(second->TabOrder(), 0) << text;
+    EXPECT_EQ(first->TabOrder(), 1);
+    EXPECT_EQ(copy.ActiveControl(), first) << "the active control survives the move to its pane";
+    EXPECT_EQ(in->Parent(), s->LowerRight());
+    EXPECT_EQ(deep->Parent(), in->LowerRight());
+    EXPECT_EQ(in->UpperLeft()->Width(), 50);
+    EXPECT_EQ(in->LowerRight()->Left(), 54);
+    EXPECT_EQ(in->Width(), s->LowerRight()->Width());
+}
+
+TEST_F(SplitterTest, AContextClickOnAControlOfAPaneReachesThePanesEvent) {
+    TSxSplitter *s = Split();
+    auto *panel = new TSxPanel(Form);
+    panel->SetParent(s->LowerRight());
+    panel->SetBounds(5, 5, 40, 40);
+    TObject *sender = nullptr;
+    TPoint where{-1, -1};
+    s->GetPaneData(2)->OnContextPopup = [&](TObject *Sender, TPoint P, bool &Handled) {
+        sender = Sender;
+        where = P;
+        Handled = true;
+    };
+    const TPoint screen = panel->ClientToScreen({10, 12});
+    EXPECT_EQ(panel->Perform(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y)), 1);
+    EXPECT_EQ(sender, s->LowerRight());
+    EXPECT_EQ(where, s->LowerRight()->ScreenToClient(screen));
+    sender = nullptr;
+    auto *other = new TSxPanel(Form);
+    other->SetParent(s->UpperLeft());
+    other->Perform(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(sender, nullptr) << "the other pane has no handler";
 }
 
 TEST_F(SplitterTest, TheMouseOverABarePaneGoesToTheSplitterUnlessThePaneIsADockSite) {

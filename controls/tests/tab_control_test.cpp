@@ -262,6 +262,22 @@ TEST_F(TabControlTest, OutlineBackgroundAndCardOptions) {
     EXPECT_NE(PixelOf(tc, card.Left - 1, (card.Top + card.Bottom) / 2), ColorToRGB(clRed)) << "no card frame";
 }
 
+TEST_F(TabControlTest, AWiderControlDrawsItsCardFrameAtTheNewEdgeOnly) {
+    TSxTabControl *tc = Tabs({"One", "Two"}, 200);
+    tc->SetUseGradients(false);
+    tc->SetFlatColor(clRed);
+    Display.ProcessMessages();
+    const TRect before = tc->DisplayRect();
+    const int midY = (before.Top + before.Bottom) / 2;
+    ASSERT_EQ(PixelOf(tc, before.Right, midY), ColorToRGB(clRed));
+    tc->SetWidth(260);
+    Display.ProcessMessages();
+    const TRect after = tc->DisplayRect();
+    EXPECT_EQ(after.Right, before.Right + 60);
+    EXPECT_NE(PixelOf(tc, before.Right, midY), ColorToRGB(clRed)) << "the old frame is gone";
+    EXPECT_EQ(PixelOf(tc, after.Right, midY), ColorToRGB(clRed));
+}
+
 TEST_F(TabControlTest, AFormNamesTheTabControlsPropertiesAndReadsThemBack) {
     const char *text = R"(object TabsForm: TTestForm
   object Tabs: TSxTabControl

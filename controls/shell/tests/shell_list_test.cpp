@@ -27,6 +27,22 @@ TEST_F(ShellListTest, FillsWithFoldersFirstAndTheFixedColumns) {
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/shell_list_report.png");
 }
 
+TEST_F(ShellListTest, OnGetImageIndexPicksAPictureOrLeavesTheItemsOwn) {
+    TSxShellList *l = List(Site);
+    const int textIcon = l->FindItem("empty.txt")->ImageIndex();
+    l->OnGetImageIndex = [](TObject *, TListItem *Item) {
+        const auto *data = static_cast<TSxShellListData *>(Item->Data());
+        ASSERT_NE(data, nullptr) << "the item knows what it shows when asked";
+        Item->SetImageIndex(data->FileName() == "mine.txt" ? 7 : 0);
+    };
+    Write(Site / "mine.txt", 1);
+    Write(Site / "other.txt", 1);
+    l->RefreshList();
+    ASSERT_NE(l->FindItem("mine.txt"), nullptr);
+    EXPECT_EQ(l->FindItem("mine.txt")->ImageIndex(), 7);
+    EXPECT_EQ(l->FindItem("other.txt")->ImageIndex(), textIcon) << "0 leaves the item's own icon";
+}
+
 TEST_F(ShellListTest, SortsByEachColumnAndReversesOnASecondClick) {
     TSxShellList *l = List(Site);
     const struct {

@@ -2,6 +2,7 @@
 #include "controls/shell/shell_tree.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/testing/scratch_dir.h"
+#include "platform/ui/window_manager.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,14 @@ class ShellTreeTest : public StyledFormTest {
         t->SetShowHidden(false);
         t->SetBounds(0, 0, 180, 280);
         Display.ProcessMessages();
+        return t;
+    }
+    // A tree that does not watch the disk: the test says when it looks again.
+    TSxShellTree *QuietTree() {
+        TSxShellTree *t = Tree();
+        TSxShellTreeOptions options = t->Options();
+        options.Exclude(stoDynamicRefresh);
+        t->SetOptions(options);
         return t;
     }
     static TTreeNode *Child(TTreeNode *Node, const AnsiString &Text) {
@@ -98,8 +107,11 @@ TEST_F(ShellTreeTest, BaseFolderAndOnAddItemChooseWhatIsShown) {
 
     EXPECT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "images" / "large").string())));
     EXPECT_EQ(t->Selected()->Text(), "large");
+    const int beeps = BeepCount();
     EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((Dir / "home").string()))) << "above the base";
+    EXPECT_EQ(BeepCount(), beeps) << "no level was tried";
     EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "css").string()))) << "left out";
+    EXPECT_EQ(BeepCount(), beeps + 1) << "a level the tree cannot show beeps";
     EXPECT_EQ(t->Selected()->Text(), "large");
 
     // Back to the desktop: a new tree, nothing selected.
@@ -195,10 +207,7 @@ TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {
 }
 
 TEST_F(ShellTreeTest, SelectingAFolderMadeSinceItsParentWasReadAddsItsNode) {
-    TSxShellTree *t = Tree();
-    TSxShellTreeOptions options = t->Options();
-    options.Exclude(stoDynamicRefresh);
-    t->SetOptions(options);
+    TSxShellTree *t = QuietTree();
     const fs::path site = Dir / "home" / "site";
     ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "css").string())));
     TTreeNode *css = t->Selected(), *siteNode = css->Parent();
@@ -212,6 +221,29 @@ TEST_F(ShellTreeTest, SelectingAFolderMadeSinceItsParentWasReadAddsItsNode) {
     EXPECT_FALSE(t->SetSelectedFolder(*PathToIdList((site / "index.html").string()))) << "not a folder here";
     EXPECT_EQ(t->FirstShellRoot(), t->Items()->Item(0));
     EXPECT_EQ(t->FindChildNode(nullptr, TItemIdList{}), t->FirstShellRoot());
+}
+
+TEST_F(ShellTreeTest, ChildrenTakeTheirFolderOrderAndOtherNodesKeepTheirPlaces) {
+    TSxShellTree *t = QuietTree();
+    const fs::path site = Dir / "home" / "site";
+    fs::create_directory(site / "Assets");
+    ASSERT_TRUE(t->SetSelectedFolder(*PathToIdList((site / "css").string())));
+    TTreeNode *siteNode = t->Selected()->Parent();
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"Assets", "css", "images"})) << "by name, case aside";
+    Child(siteNode, "Assets")->MoveTo(siteNode, naAddChild);
+    TTreeNode *plain = t->Items()->AddChild(siteNode, "plain");
+    plain->MoveTo(Child(siteNode, "css"), naInsert);
+    ASSERT_EQ(Children(siteNode), (std::vector<AnsiString>{"plain", "css", "images", "Assets"}));
+    t->SortChildren(siteNode);
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"plain", "Assets", "css", "images"}));
+
+    // A folder made behind the tree's back joins in its place; what is open stays open.
+    Child(siteNode, "images")->Expand(false);
+    fs::create_directory(site / "blog");
+    t->RefreshTree();
+    EXPECT_EQ(Children(siteNode), (std::vector<AnsiString>{"Assets", "blog", "css", "images"}));
+    EXPECT_TRUE(Child(siteNode, "images")->Expanded());
+    EXPECT_EQ(t->Selected(), Child(siteNode, "css"));
 }
 
 } // namespace

@@ -157,6 +157,15 @@ class ShellViewsTest : public ShellListTest {
     }
 };
 
+// An OnEdited handler that notes the name and the item it was given and answers with Answer.
+template <class TItem> auto Renamer(AnsiString &Seen, TItem *&Edited, const char *Answer) {
+    return [&Seen, &Edited, Answer](TObject *, TItem *Item, AnsiString &S) {
+        Seen = S;
+        Edited = Item;
+        S = Answer;
+    };
+}
+
 TEST_F(ShellViewsTest, IconsComeFromTheThemeScaledOrDrawn) {
     const fs::path theme = Dir / "icons" / "hicolor";
     Picture(theme / "16x16" / "places" / "folder.png", 16, 0xFFFF0000u);
@@ -435,9 +444,14 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     EXPECT_EQ(Messages[0], "A file name cannot contain a slash (/).");
     EXPECT_TRUE(fs::is_directory(Site / "images" / "old"));
     Display.PressKey(VK_F2);
-    Display.Type("older");
+    AnsiString seen;
+    TTreeNode *edited = nullptr;
+    tree->OnEdited = Renamer(seen, edited, "older");
+    Display.Type("elder ");
     Display.PressKey(VK_RETURN);
-    EXPECT_TRUE(fs::is_directory(Site / "images" / "older"));
+    EXPECT_EQ(seen, "elder") << "trimmed";
+    EXPECT_NE(edited, nullptr);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "older")) << "the handler's name is the one used";
     ASSERT_NE(tree->Selected(), nullptr);
     EXPECT_EQ(tree->Selected()->Text(), "older") << "the renamed folder stays selected";
     // The root has nothing to cut.
@@ -446,6 +460,47 @@ TEST_F(ShellViewsTest, TreeContextMenuActsOnTheNodesFolder) {
     TPopupMenu *menu = tree->ShellContextMenu();
     EXPECT_FALSE(menu->Items()->Find("Cut")->Enabled());
     EXPECT_FALSE(menu->Items()->Find("Delete")->Enabled());
+}
+
+TEST_F(ShellViewsTest, ADropDoesOnlyWhatTheItemsAllow) {
+    const AnsiString file = (Site / "index.html").string();
+    const int all = ShellEffectCopy | ShellEffectMove | ShellEffectLink;
+    EXPECT_EQ(ItemAllowedEffects(file), all);
+    EXPECT_EQ(ItemAllowedEffects("/"), ShellEffectCopy | ShellEffectLink) << "the root cannot leave its place";
+    EXPECT_EQ(ItemAllowedEffects((Site / "gone").string()), all) << "nothing to tell";
+    if (geteuid() != 0) {
+        ::chmod(Site.c_str(), 0555);
+        EXPECT_EQ(ItemAllowedEffects(file), ShellEffectCopy | ShellEffectLink) << "its folder cannot be written";
+        ::chmod(Site.c_str(), 0755);
+    }
+    // A drag whose items may only be copied: Shift asks for a move and nothing happens.
+    TSxShellList *l = List(Site);
+    l->SetBounds(0, 0, 220, 300);
+    Display.ProcessMessages();
+    EXPECT_EQ(l->SelectedAllowedEffects(), 0) << "nothing selected";
+    l->SetMultiSelect(true);
+    l->FindItem("index.html")->SetSelected(true);
+    l->FindItem("images")->SetSelected(true);
+    EXPECT_EQ(l->SelectedShellCount(), 2);
+    EXPECT_EQ(l->SelectedAllowedEffects(), all);
+    TShellDrag drag(l);
+    auto dragTo = [&](TShiftState Shift) {
+        const TPoint from = l->ScreenToClient(ItemCentre(l, "index.html"));
+        const TPoint to = l->ScreenToClient(ItemCentre(l, "images"));
+        drag.Arm(from, mbLeft, ShellEffectCopy);
+        for (int step = 1; step <= 4; ++step)
+            drag.Move({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}, Shift,
+                      [&] { return std::vector<AnsiString>{file}; });
+        ASSERT_TRUE(drag.Dragging());
+        drag.Drop(to, Shift, [](const AnsiString &Text) { ADD_FAILURE() << Text; });
+        Display.ProcessMessages();
+    };
+    dragTo(TShiftState{ssShift});
+    EXPECT_TRUE(fs::exists(Site / "index.html"));
+    EXPECT_FALSE(fs::exists(Site / "images" / "index.html")) << "a move the items do not allow";
+    dragTo(TShiftState{});
+    EXPECT_TRUE(fs::exists(Site / "index.html"));
+    EXPECT_TRUE(fs::exists(Site / "images" / "index.html")) << "the copy they allow";
 }
 
 TEST_F(ShellViewsTest, DraggingMovesCopiesAndRefuses) {
@@ -1164,8 +1219,15 @@ TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTh
     Display.Click(notes);
     Display.ProcessMessages();
     ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the second click edits the name";
-    Display.Type("read.TXT");
+    // OnEdited sees the trimmed name and has the last word.
+    AnsiString seen;
+    TListItem *edited = nullptr;
+    l->OnEdited = Renamer(seen, edited, "read.TXT");
+    Display.Type(" reading ");
     Display.PressKey(VK_RETURN);
+    l->OnEdited = nullptr;
+    EXPECT_EQ(seen, "reading");
+    EXPECT_NE(edited, nullptr);
     EXPECT_TRUE(fs::exists(Site / "read.TXT")) << "renamed on disk, not only on screen";
     EXPECT_FALSE(fs::exists(Site / "notes.TXT"));
     l->RefreshList();
@@ -1302,6 +1364,27 @@ TEST_F(ShellViewsTest, KeysThroughALinkedTreeRefillTheListOnceTheyRestAndClicksA
     Display.ProcessMessages();
     EXPECT_EQ(l->Folder().PathName(), images);
     EXPECT_FALSE(tree->SelectionPending());
+
+    // A combo following the tree runs the waiting update only when asked to.
+    auto *combo = Make<TSxShellCombo>();
+    combo->SetShellTree(tree);
+    Display.PressKey(VK_UP);
+    ASSERT_TRUE(tree->SelectionPending());
+    combo->FlushLinked(false);
+    EXPECT_TRUE(tree->SelectionPending());
+    combo->FlushLinked(true);
+    EXPECT_FALSE(tree->SelectionPending());
+    EXPECT_EQ(l->Folder().PathName(), css);
+    EXPECT_EQ(combo->SelectedFolder().PathName(), css);
+
+    // The list takes only the tree's selected node (the selected one it took above).
+    TTreeNode *imagesNode = nullptr;
+    for (int i = 0; i < site->Count(); ++i)
+        if (site->Item(i)->Text() == "images")
+            imagesNode = site->Item(i);
+    ASSERT_NE(imagesNode, nullptr);
+    l->SyncToTreeNode(imagesNode);
+    EXPECT_EQ(l->Folder().PathName(), css) << "not the selected node";
 }
 
 } // namespace
