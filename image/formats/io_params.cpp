@@ -122,6 +122,9 @@ void TIOParamsVals::SetDefaults() {
     AVIFrameCount = AVIFrameDelay = 0;
     SetTIFFOrientation(1);
     SetCodecDefaults();
+    ImagingAnnotations.Clear();
+    InputICCProfile.Clear();
+    OutputICCProfile.Clear();
     ResetEXIF();
 }
 
@@ -129,6 +132,7 @@ void TIOParamsVals::ResetInfo() {
     IPTCInfo.Clear();
     ImagingAnnotations.Clear();
     InputICCProfile.Clear();
+    OutputICCProfile.Clear();
     JPEGMarkers.Clear();
     ResetCodecInfo();
     ResetEXIF();
@@ -230,6 +234,7 @@ void TIOParamsVals::Assign(const TIOParamsVals &Source) {
     TIFFJPEGColorSpace = Source.TIFFJPEGColorSpace;
     ImagingAnnotations.Assign(Source.ImagingAnnotations);
     InputICCProfile.Assign(Source.InputICCProfile);
+    OutputICCProfile.Assign(Source.OutputICCProfile);
     TIFFLZWDecoder = Source.TIFFLZWDecoder;
     TIFFLZWEncoder = Source.TIFFLZWEncoder;
     PSPaperWidth = Source.PSPaperWidth, PSPaperHeight = Source.PSPaperHeight;

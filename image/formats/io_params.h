@@ -73,9 +73,11 @@ struct TIOParamsVals : public TCommonCodecParams {
     bool TIFFEnableAdjustOrientation = false;
     int TIFFJPEGQuality = 80;
     uint8_t TIFFJPEGColorSpace = jpegYCbCr; // as JPEGColorSpace
-    // Document-imaging marks (tag 32932) and the ICC profile (tag 34675) of the last TIFF read.
+    // Document-imaging marks (tag 32932) and the ICC profile (tag 34675) of the last TIFF read; the
+    // output profile is a second slot that travels with the record and is emptied before each load.
     TPxImagingAnnot ImagingAnnotations;
     TIEICC InputICCProfile;
+    TIEICC OutputICCProfile;
     // This record's LZW coders; null: the global ones.
     TTIFFDecodeProc TIFFLZWDecoder = nullptr;
     TTIFFEncodeProc TIFFLZWEncoder = nullptr;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace fmt_test;
@@ -299,6 +300,22 @@ TEST(ImageIOServices, FormatsWithoutACodecAbortCleanly) {
     EXPECT_GE(finished, 3) << "the loads end with the finish event";
     EXPECT_FALSE(std::filesystem::exists(dir / "out.unknown"));
     EXPECT_EQ(io.PxBitmap()->Width(), 24); // the picture is untouched
+}
+
+TEST(IOParamsVals, BothICCProfilesAreCopiedAndEmptiedBeforeALoad) {
+    const uint8_t input[] = {1, 2, 3}, output[] = {9, 8, 7, 6};
+    TIOParamsVals source;
+    source.InputICCProfile.LoadFromBuffer(input, sizeof input);
+    source.OutputICCProfile.LoadFromBuffer(output, sizeof output);
+    TIOParamsVals copy;
+    copy.Assign(source);
+    ASSERT_EQ(copy.OutputICCProfile.Length(), 4);
+    EXPECT_TRUE(std::equal(output, output + 4, copy.OutputICCProfile.Profile()));
+    EXPECT_EQ(copy.InputICCProfile.Length(), 3);
+    copy.ResetInfo();
+    EXPECT_EQ(copy.InputICCProfile.Length(), 0);
+    EXPECT_EQ(copy.OutputICCProfile.Length(), 0);
+    EXPECT_EQ(source.OutputICCProfile.Length(), 4); // the copy owns its own bytes
 }
 
 TEST(IOParamsVals, FormatSettingsCopyOnlyWriterChoices) {

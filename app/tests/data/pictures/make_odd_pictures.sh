@@ -14,6 +14,15 @@ $IM -delay 5 -size 48x32 xc:red xc:lime xc:blue xc:yellow xc:cyan xc:magenta -lo
 $IM -size 40x30 xc:'rgba(200,40,40,0.5)' -depth 8 -define tiff:alpha=associated assoc.tif
 ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mjpeg -y mjpeg.avi
 ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v msvideo1 -y msvideo1.avi
+# One bit a pixel through a two-entry palette: blue on the left, yellow on the right.
+python3 - <<'PY'
+import struct, zlib
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+row = bytes([0, 0x00, 0x00, 0x0F, 0xFF, 0xFF])
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 40, 30, 1, 3, 0, 0, 0))
+png += chunk(b'PLTE', bytes([30, 90, 200, 250, 220, 40])) + chunk(b'IDAT', zlib.compress(row * 30)) + chunk(b'IEND', b'')
+open('pal1.png', 'wb').write(png)
+PY
 # The first half of a PNG.
 head -c 149 alpha.png > damaged.png
 rm p.ppm
