@@ -203,12 +203,15 @@ class TXShmFrame {
     Uint8 *Row(int Y) { return reinterpret_cast<Uint8 *>(FImage->data) + size_t(Y) * size_t(FImage->bytes_per_line); }
     int Pitch() const { return FImage->bytes_per_line; }
     // Shows an area; returns once the server has read it, so that the image may be written again.
-    void Put(const TRect &Area) {
+    // True when this was the image's first frame, after which its warming has begun.
+    bool Put(const TRect &Area) {
         XShmPutImage(FDisplay, FWindow, FGc, FImage, Area.Left, Area.Top, Area.Left, Area.Top, unsigned(Area.Width()),
                      unsigned(Area.Height()), False);
         XSync(FDisplay, False);
-        if (!FWarm)
-            Warm();
+        if (FWarm)
+            return false;
+        Warm();
+        return true;
     }
 
   private:
@@ -714,7 +717,8 @@ class TSdlDisplay final : public TDisplay {
                 if (area.IsEmpty())
                     continue;
                 CopyArea(src, area, frame->Row(0), frame->Pitch(), hasCaret && caretTop == wnd ? &caret : nullptr);
-                frame->Put(area);
+                if (frame->Put(area))
+                    WarmWindowSurface(wnd); // the window has shown: now its room for larger sizes
                 continue;
             }
             SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;

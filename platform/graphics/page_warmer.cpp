@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -19,9 +20,14 @@ void Warm(uint8_t *Begin, size_t Size, bool Shared, const std::atomic<bool> &Sto
             madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE); // advice: refused where none are
     }
 #ifdef MADV_POPULATE_WRITE
-    // Present in one call rather than a fault a page; the pages at the ends are the memory's own.
-    const uintptr_t first = begin / page * page;
-    madvise(reinterpret_cast<void *>(first), (end + page - 1) / page * page - first, MADV_POPULATE_WRITE);
+    // Present a slice per call rather than a fault a page; between slices the owner's own calls on
+    // its address space go ahead. The pages at the ends are the memory's own.
+    constexpr uintptr_t slice = 2u << 20;
+    for (uintptr_t at = begin / page * page, last = (end + page - 1) / page * page; at < last; at += slice) {
+        if (Stopping.load(std::memory_order_relaxed))
+            return;
+        madvise(reinterpret_cast<void *>(at), std::min(slice, last - at), MADV_POPULATE_WRITE);
+    }
 #endif
     // Some machines still trap the first write to each page: taken here with an atomic write of
     // nothing, which cannot undo a pixel the owner writes at the same moment. One word of each page

@@ -78,7 +78,11 @@ void TSurface::Reserve(int Width, int Height) {
         return;
     FWarmer.Stop();
     FPixels.reserve(need);
-    FWarmer.Start(FPixels.data(), FPixels.capacity() * sizeof(uint32_t), false);
+}
+
+void TSurface::WarmReserve() {
+    if (FPixels.capacity() > FPixels.size())
+        FWarmer.Start(FPixels.data(), FPixels.capacity() * sizeof(uint32_t), false);
 }
 
 void TSurface::Fill(uint32_t Pixel) { std::fill(FPixels.begin(), FPixels.end(), Pixel); }

@@ -38,10 +38,12 @@ class TSurface {
 
     // Resizes, keeping the overlapping content; new pixels get Fill.
     void SetSize(int Width, int Height, uint32_t Fill = 0xFF000000u);
-    // Room for Width x Height pixels without a new buffer. The room is made present by a thread
-    // while the surface is in use, so that growing into it later touches no new memory.
+    // Room for Width x Height pixels without a new buffer; memory the pixels never reach is not
+    // touched.
     void Reserve(int Width, int Height);
-    // Waits until the room of the last Reserve is present.
+    // Brings the whole room into memory from a thread while the surface is in use, so that growing
+    // into it later touches no new page; WaitForReserve waits for that thread.
+    void WarmReserve();
     void WaitForReserve() { FWarmer.Wait(); }
     void Fill(uint32_t Pixel);
 

@@ -76,11 +76,12 @@ TEST(PageWarmer, StoppingWaitsSoThatTheMemoryMayGo) {
     }
 }
 
-// A window's surface makes its reserve present, and growing into it keeps the buffer.
+// A window's surface brings its reserve into memory, and growing into it keeps the buffer.
 TEST(PageWarmer, ASurfaceReserveIsMadePresent) {
     TSurface surface(300, 200);
     surface.Reserve(1600, 1200);
     const uint32_t *buffer = surface.Pixels();
+    surface.WarmReserve();
     surface.WaitForReserve();
     EXPECT_EQ(MissingPages(buffer, size_t(1600) * 1200 * sizeof(uint32_t)), 0u);
     surface.SetSize(1600, 1200);
