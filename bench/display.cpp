@@ -100,6 +100,15 @@ unsigned long PixelAt(Display *X, Window W, int Px, int Py) {
     return p;
 }
 
+// The settings panel in the corner the benchmark watches is shaded over the window's height: the
+// same face differs by a few levels from one size to another.
+bool SameFace(unsigned long A, unsigned long B) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
 struct TProcessFigures {
@@ -191,12 +200,12 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 auto asked = Clock::now();
                 XResizeWindow(X, main, unsigned(w), unsigned(h));
                 XSync(X, False);
-                bool ok = WaitUntil([&] { return PixelAt(X, main, w - 30, h - 30) == face; }, 5000);
+                bool ok = WaitUntil([&] { return SameFace(PixelAt(X, main, w - 30, h - 30), face); }, 5000);
                 if (ok)
                     run.ResizeMs[k].push_back(Ms(Clock::now() - asked));
                 XResizeWindow(X, main, 722, 600);
                 XSync(X, False);
-                WaitUntil([&] { return PixelAt(X, main, 722 - 30, 600 - 30) == face; }, 5000);
+                WaitUntil([&] { return SameFace(PixelAt(X, main, 722 - 30, 600 - 30), face); }, 5000);
             }
         if (Measure) {
             WaitUntil([] { return false; }, 500);
@@ -242,6 +251,15 @@ int main(int argc, char **argv) {
     if (!x)
         return 1;
     XSetErrorHandler(&IgnoreErrors);
+    // A desktop has its whole screen drawn (a background, other windows) before any program starts;
+    // a fresh virtual screen has not, and every first draw to a part of it would pay for new memory
+    // in the server, which no user's screen does. Paint it once, as a desktop would.
+    {
+        Window root = DefaultRootWindow(x);
+        XSetWindowBackground(x, root, 0x3A6EA5);
+        XClearWindow(x, root);
+        XSync(x, False);
+    }
     std::string home = std::filesystem::temp_directory_path().string() + "/bench_display_" + std::to_string(getpid());
 
     struct TSurfaceKind {

@@ -195,5 +195,10 @@ BENCHMARK(BM_JPEGParams)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JPEGDecode)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JPEGEncodeQ80)->Args({2000, 1500})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PNGDecode)->Args({1000, 1000})->Args({4000, 3000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNGDecode)
+    ->Args({1000, 1000})
+    ->Args({2000, 1500})
+    ->Args({4000, 3000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

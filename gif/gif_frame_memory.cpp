@@ -34,6 +34,12 @@ struct TPool {
     std::mutex Lock;
     std::vector<TChunk> Chunks; // the last one takes new allocations
     size_t InChunks = 0;
+    // Emptied chunks of the standard size, kept for the next frames: memory the process has touched
+    // before costs nothing to touch again, while fresh memory made every frame of a long animation
+    // pay for its pages again. They are marked free, so the system takes their pages back when it
+    // runs short, without a word to us.
+    std::vector<TChunk> Spare;
+    size_t SpareLimit = size_t(512) << 20;
 };
 
 TPool &Pool() {
@@ -75,8 +81,13 @@ void *AllocateFrameMemory(size_t Size) {
     std::lock_guard<std::mutex> guard(pool.Lock);
     if (pool.Chunks.empty() || pool.Chunks.back().Size - pool.Chunks.back().Used < Size) {
         TChunk chunk;
-        if (!MapChunk(std::max(kChunkSize, RoundUp(Size, kHugePage)), chunk))
+        const size_t size = std::max(kChunkSize, RoundUp(Size, kHugePage));
+        if (size == kChunkSize && !pool.Spare.empty()) {
+            chunk = pool.Spare.back();
+            pool.Spare.pop_back();
+        } else if (!MapChunk(size, chunk)) {
             throw std::bad_alloc();
+        }
         pool.Chunks.push_back(chunk);
         pool.InChunks += chunk.Size;
     }
@@ -105,8 +116,14 @@ void FreeFrameMemory(void *Memory, size_t Size) {
         if (p + Size == chunk.Base + chunk.Used)
             chunk.Used -= Size; // the newest piece: a growing frame may take its room again
         if (--chunk.Live == 0) {
-            munmap(chunk.Mapping, chunk.MappedSize);
             pool.InChunks -= chunk.Size;
+            if (chunk.Size == kChunkSize && (pool.Spare.size() + 1) * kChunkSize <= pool.SpareLimit) {
+                madvise(chunk.Base, chunk.Size, MADV_FREE);
+                chunk.Used = 0;
+                pool.Spare.push_back(chunk);
+            } else {
+                munmap(chunk.Mapping, chunk.MappedSize);
+            }
             pool.Chunks.erase(pool.Chunks.begin() + std::ptrdiff_t(i));
         }
         return;
@@ -118,6 +135,20 @@ size_t FrameMemoryInChunks() {
     TPool &pool = Pool();
     std::lock_guard<std::mutex> guard(pool.Lock);
     return pool.InChunks;
+}
+
+size_t SpareFrameMemory() {
+    TPool &pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    return pool.Spare.size() * kChunkSize;
+}
+
+void SetSpareFrameMemoryLimit(size_t Bytes) {
+    TPool &pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    pool.SpareLimit = Bytes;
+    for (; pool.Spare.size() * kChunkSize > Bytes; pool.Spare.pop_back())
+        munmap(pool.Spare.back().Mapping, pool.Spare.back().MappedSize);
 }
 
 } // namespace gif

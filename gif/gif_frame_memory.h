@@ -2,7 +2,7 @@
 // every page of it is new memory: faulted in one 4 KiB page at a time, that first touch cost more than
 // the decoding itself and grew the cost per frame with the frame count. Large frames are therefore
 // carved from 2 MiB-aligned chunks that the kernel may back with huge pages and that are populated in
-// one call per piece; a chunk goes back to the system when its last frame is freed.
+// one call per piece; a chunk whose last frame is freed is kept, up to a limit, for the next frames.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,11 @@ namespace gif {
 void *AllocateFrameMemory(size_t Size);
 void FreeFrameMemory(void *Memory, size_t Size);
 
-// Bytes held in chunks right now (for the tests: what frames took must come back).
+// Bytes held in chunks that hold frames right now (for the tests: what frames took must come back).
 size_t FrameMemoryInChunks();
+// Bytes of emptied chunks kept for the next frames, and the most that is kept (512 MiB at first).
+size_t SpareFrameMemory();
+void SetSpareFrameMemoryLimit(size_t Bytes);
 
 template <class T> struct TFrameAllocator {
     using value_type = T;

@@ -58,3 +58,50 @@ TEST(GifFrameMemory, LargeFramesKeepTheirPixelsAndTheirChunksAreReturned) {
 }
 
 } // namespace
+
+namespace {
+
+// Frames of 640 x 480 filled with their index.
+std::vector<gif::TFramePixels> Frames(int Count) {
+    std::vector<gif::TFramePixels> frames;
+    for (int i = 0; i < Count; ++i)
+        frames.emplace_back(size_t(640) * 480, uint8_t(i));
+    return frames;
+}
+
+bool AllHold(const std::vector<gif::TFramePixels> &Frames) {
+    for (size_t i = 0; i < Frames.size(); ++i)
+        if (std::any_of(Frames[i].begin(), Frames[i].end(), [&](uint8_t p) { return p != uint8_t(i); }))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The chunks of freed frames serve the next frames instead of fresh memory, and no more of them are
+// kept than the limit allows.
+TEST(GifFrameMemory, EmptiedChunksServeTheNextFramesUpToTheLimit) {
+    const size_t live = gif::FrameMemoryInChunks();
+    gif::SetSpareFrameMemoryLimit(0);
+    gif::SetSpareFrameMemoryLimit(size_t(512) << 20);
+    Frames(60); // three chunks' worth, freed at once
+    const size_t spare = gif::SpareFrameMemory();
+    EXPECT_GE(spare, size_t(16) << 20);
+    EXPECT_EQ(gif::FrameMemoryInChunks(), live);
+    {
+        const auto frames = Frames(30);
+        EXPECT_TRUE(AllHold(frames));
+        EXPECT_EQ(gif::SpareFrameMemory() + (gif::FrameMemoryInChunks() - live), spare) << "new memory was mapped";
+        EXPECT_LT(gif::SpareFrameMemory(), spare);
+    }
+    EXPECT_EQ(gif::SpareFrameMemory(), spare);
+
+    gif::SetSpareFrameMemoryLimit(size_t(8) << 20);
+    EXPECT_LE(gif::SpareFrameMemory(), size_t(8) << 20);
+    Frames(60);
+    EXPECT_LE(gif::SpareFrameMemory(), size_t(8) << 20);
+    gif::SetSpareFrameMemoryLimit(0);
+    EXPECT_EQ(gif::SpareFrameMemory(), 0u);
+    gif::SetSpareFrameMemoryLimit(size_t(512) << 20);
+    EXPECT_EQ(gif::FrameMemoryInChunks(), live);
+}

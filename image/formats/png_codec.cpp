@@ -5,6 +5,7 @@
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
 #include "image/formats/io_params.h"
+#include "image/formats/png_fast_read.h"
 #include "image/formats/progress.h"
 #include "platform/core/byte_io.h"
 #include "platform/core/streams.h"
@@ -22,8 +23,7 @@
 namespace {
 
 const char *const CreateError = "Error on creating PNG";
-// Bytes libpng may allocate for one ancillary chunk (text, ICC profile...): far above real files.
-constexpr png_alloc_size_t MaxChunkBytes = 8u << 20;
+constexpr png_alloc_size_t MaxChunkBytes = PNGMaxChunkBytes;
 // Deflate expands at most 1032 times (RFC 1951's longest match for two bits): the rows a file declares
 // cannot hold more bytes than that times the data left, plus the zlib and chunk framing. A header that
 // claims more is a forged size, refused before the picture is allocated.
@@ -204,7 +204,8 @@ bool AncillaryChunksFit(TStream &Stream) {
 } // namespace
 
 void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask, bool ParamsOnly,
-                   TProgressRecord &Progress) {
+                   TProgressRecord &Progress, bool FastRows) {
+    const int64_t start = Stream.Position();
     if (!AncillaryChunksFit(Stream)) {
         Progress.Fail("A chunk runs past the end of the file");
         return;
@@ -313,6 +314,15 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         alpha = Bitmap.AlphaChannel();
         alpha->Fill(255);
         alpha->SetOpaque(false);
+    }
+    if (FastRows && s.passes == 1 && s.depth == 8 && !NoMask && format == px24RGB &&
+        (s.colorType == PNG_COLOR_TYPE_RGB || s.colorType == PNG_COLOR_TYPE_RGB_ALPHA)) {
+        const TPNGFastRows fast = ReadPNGRowsFast(Stream, Bitmap, alpha, width, height, s.channels, Progress);
+        if (fast != TPNGFastRows::Declined)
+            return;
+        Stream.SetPosition(start);
+        ReadPNGStream(Stream, Bitmap, Params, NoMask, ParamsOnly, Progress, false);
+        return;
     }
     for (int pass = 0; pass < s.passes; ++pass) {
         for (int y = 0; y < height; ++y) {

@@ -11,9 +11,10 @@ struct TProgressRecord;
 bool IsPNGStream(TStream &Stream);
 
 // With NoMask the picture is composited over its bKGD colour (or PNGBackground) and Bitmap keeps no
-// alpha channel; otherwise transparency goes into Bitmap's alpha channel.
+// alpha channel; otherwise transparency goes into Bitmap's alpha channel. Plain 8-bit files read their
+// rows on a faster road of our own unless FastRows is off; what it declines goes through the library.
 void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bool NoMask, bool ParamsOnly,
-                   TProgressRecord &Progress);
+                   TProgressRecord &Progress, bool FastRows = true);
 
 // Writes Bitmap (its alpha channel, when not opaque, as the alpha samples) with the colour type and depth
 // chosen by Params.SamplesPerPixel and Params.BitsPerSample.

@@ -1,6 +1,7 @@
 #include "platform/display/sdl_display.h"
 
 #include "platform/display/xdnd_engine.h"
+#include "platform/graphics/page_warmer.h"
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
@@ -131,13 +132,16 @@ SDL_SystemCursor SystemCursorOf(int Shape) {
 }
 
 // Drop-down lists, menus and hints: frameless pop-ups that never take the activation.
-bool IsPopup(DWORD Style, DWORD ExStyle) {
-    return ui::IsDropDownStyle(Style, ExStyle);
-}
+bool IsPopup(DWORD Style, DWORD ExStyle) { return ui::IsDropDownStyle(Style, ExStyle); }
 
 // On X11 a window's pixels go through a shared-memory image of our own that outlives resizes. SDL
 // makes its window surface anew at every size (a fresh shared segment whose every page faults in),
 // which was most of the time a repaint after a resize took. The image only grows, by steps.
+// The first touch of a page of the segment, on our side and on the server's, costs tens of
+// microseconds on some machines (virtual ones with dear page faults): the first repaint at a larger
+// size than the window ever had paid it for every new page, up to tens of milliseconds. So a new
+// segment is warmed once it has shown its first frame: a thread of ours touches every page, and the
+// server reads the whole image into a pixmap, both while the program waits for input.
 class TXShmFrame {
   public:
     TXShmFrame(Display *X, Window W) : FDisplay(X), FWindow(W) {}
@@ -195,19 +199,41 @@ class TXShmFrame {
         }
         if (!FGc)
             FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
+        FWarm = false;
         return true;
     }
     Uint8 *Row(int Y) { return reinterpret_cast<Uint8 *>(FImage->data) + size_t(Y) * size_t(FImage->bytes_per_line); }
     int Pitch() const { return FImage->bytes_per_line; }
     // Shows an area; returns once the server has read it, so that the image may be written again.
-    void Put(const TRect &Area) {
+    // True when this was the image's first frame, after which its warming has begun.
+    bool Put(const TRect &Area) {
         XShmPutImage(FDisplay, FWindow, FGc, FImage, Area.Left, Area.Top, Area.Left, Area.Top, unsigned(Area.Width()),
                      unsigned(Area.Height()), False);
         XSync(FDisplay, False);
+        if (FWarm)
+            return false;
+        Warm();
+        return true;
     }
 
   private:
+    // Touches every page of the image on both sides without changing a pixel: our side from a
+    // thread, the server's by reading the image in bands into one small pixmap, queued so that the
+    // server does it while it has nothing else to do.
+    void Warm() {
+        FWarm = true;
+        FWarmer.Start(FImage->data, size_t(FImage->bytes_per_line) * size_t(FImage->height), true);
+        const int band = std::max(1, (256 << 10) / FImage->bytes_per_line);
+        Pixmap sink = XCreatePixmap(FDisplay, FWindow, unsigned(FImage->width), unsigned(band), 24);
+        for (int y = 0; y < FImage->height; y += band)
+            XShmPutImage(FDisplay, sink, FGc, FImage, 0, y, 0, 0, unsigned(FImage->width),
+                         unsigned(std::min(band, FImage->height - y)), False);
+        XFreePixmap(FDisplay, sink);
+        XFlush(FDisplay);
+    }
+
     void Release() {
+        FWarmer.Stop();
         if (FAttached) {
             XShmDetach(FDisplay, &FShm);
             XSync(FDisplay, False);
@@ -231,6 +257,8 @@ class TXShmFrame {
     XShmSegmentInfo FShm{};
     bool FAttached = false;
     bool FFailed = false;
+    bool FWarm = false;
+    TPageWarmer FWarmer;
 };
 
 // Marks a window whose change came from the desktop, so that the change is not sent back to it.
@@ -536,9 +564,8 @@ class TSdlDisplay final : public TDisplay {
             XEventsQueued(FConnection, QueuedAlready) > 0)
             return;
         XFlush(FConnection);
-        pollfd fds[3] = {{ConnectionNumber(FConnection), POLLIN, 0},
-                         {FWakeFd, POLLIN, 0},
-                         {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
+        pollfd fds[3] = {
+            {ConnectionNumber(FConnection), POLLIN, 0}, {FWakeFd, POLLIN, 0}, {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
         if (poll(fds, 3, TimeoutMs) > 0 && (fds[1].revents & POLLIN)) {
             // Cleared after the read: a Wake() in between writes nothing, and the messages it
             // stands for are looked at once this returns.
@@ -697,7 +724,8 @@ class TSdlDisplay final : public TDisplay {
                 if (area.IsEmpty())
                     continue;
                 CopyArea(src, area, frame->Row(0), frame->Pitch(), hasCaret && caretTop == wnd ? &caret : nullptr);
-                frame->Put(area);
+                if (frame->Put(area))
+                    WarmWindowSurface(wnd); // the window has shown: now its room for larger sizes
                 continue;
             }
             SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;

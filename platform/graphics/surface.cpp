@@ -20,6 +20,7 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     const int keepRows = std::min(Height, FHeight);
     const int keepCols = std::min(Width, FWidth);
     if (need > FPixels.capacity()) {
+        FWarmer.Stop(); // the old buffer goes
         std::vector<uint32_t> grown;
         grown.reserve(std::max(need, FPixels.capacity() + FPixels.capacity() / 2));
         grown.assign(need, FillPixel);
@@ -47,6 +48,41 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     }
     FWidth = Width;
     FHeight = Height;
+}
+
+TSurface::TSurface(TSurface &&Other) noexcept : FWidth(Other.FWidth), FHeight(Other.FHeight) {
+    Other.FWarmer.Stop();
+    FPixels = std::move(Other.FPixels);
+}
+
+TSurface &TSurface::operator=(const TSurface &Other) {
+    if (this != &Other) {
+        FWarmer.Stop();
+        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = Other.FPixels;
+    }
+    return *this;
+}
+
+TSurface &TSurface::operator=(TSurface &&Other) noexcept {
+    if (this != &Other) {
+        FWarmer.Stop();
+        Other.FWarmer.Stop();
+        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = std::move(Other.FPixels);
+    }
+    return *this;
+}
+
+void TSurface::Reserve(int Width, int Height) {
+    const size_t need = size_t(std::max(0, Width)) * size_t(std::max(0, Height));
+    if (need <= FPixels.capacity())
+        return;
+    FWarmer.Stop();
+    FPixels.reserve(need);
+}
+
+void TSurface::WarmReserve() {
+    if (FPixels.capacity() > FPixels.size())
+        FWarmer.Start(FPixels.data(), FPixels.capacity() * sizeof(uint32_t), false);
 }
 
 void TSurface::Fill(uint32_t Pixel) { std::fill(FPixels.begin(), FPixels.end(), Pixel); }

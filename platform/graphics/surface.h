@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/strings.h"
+#include "platform/graphics/page_warmer.h"
 #include "platform/graphics/types.h"
 
 #include <algorithm>
@@ -27,11 +28,23 @@ class TSurface {
   public:
     TSurface() = default;
     TSurface(int Width, int Height, uint32_t Fill = 0xFF000000u) { SetSize(Width, Height, Fill); }
+    // The warming of a reserve stays with the buffer it warms: it ends before that buffer is handed
+    // on or freed.
+    TSurface(const TSurface &Other) : FWidth(Other.FWidth), FHeight(Other.FHeight), FPixels(Other.FPixels) {}
+    TSurface(TSurface &&Other) noexcept;
+    TSurface &operator=(const TSurface &Other);
+    TSurface &operator=(TSurface &&Other) noexcept;
+    ~TSurface() { FWarmer.Stop(); }
 
     // Resizes, keeping the overlapping content; new pixels get Fill.
     void SetSize(int Width, int Height, uint32_t Fill = 0xFF000000u);
-    // Room for Width x Height pixels without a new buffer; memory the pixels never reach is not used.
-    void Reserve(int Width, int Height) { FPixels.reserve(size_t(std::max(0, Width)) * size_t(std::max(0, Height))); }
+    // Room for Width x Height pixels without a new buffer; memory the pixels never reach is not
+    // touched.
+    void Reserve(int Width, int Height);
+    // Brings the whole room into memory from a thread while the surface is in use, so that growing
+    // into it later touches no new page; WaitForReserve waits for that thread.
+    void WarmReserve();
+    void WaitForReserve() { FWarmer.Wait(); }
     void Fill(uint32_t Pixel);
 
     int Width() const { return FWidth; }
@@ -45,6 +58,7 @@ class TSurface {
     int FWidth = 0;
     int FHeight = 0;
     std::vector<uint32_t> FPixels;
+    TPageWarmer FWarmer;
 };
 
 enum class TPngAlpha { Opaque, Keep };

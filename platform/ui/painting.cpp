@@ -455,3 +455,8 @@ TSurfaceView GetWindowSurface(HWND TopLevel) {
         return {};
     return w->Surface->View();
 }
+
+void WarmWindowSurface(HWND TopLevel) {
+    if (TWindow *w = Find(TopLevel); w && w->Surface)
+        w->Surface->WarmReserve();
+}

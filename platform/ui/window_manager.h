@@ -118,6 +118,9 @@ int ReleaseDC(HWND Wnd, HDC Dc);
 bool ScrollWindow(HWND Wnd, int Dx, int Dy);
 // The surface a top-level window is painted into (window coordinates); empty for child windows.
 TSurfaceView GetWindowSurface(HWND TopLevel);
+// Brings the room a sizable top-level window keeps for larger sizes into memory, from a thread; the
+// display calls it once the window shows, so that start-up does not wait for it.
+void WarmWindowSurface(HWND TopLevel);
 
 // Messages.
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);

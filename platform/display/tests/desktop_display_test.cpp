@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +81,27 @@ bool OnPath(const char *Program) {
     return std::system(command.c_str()) == 0;
 }
 
+// Pages of the shared-memory segments this process maps that are not yet in memory.
+long MissingSharedPages() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    long missing = 0;
+    while (std::getline(maps, line)) {
+        if (line.find("/SYSV") == std::string::npos)
+            continue;
+        uintptr_t lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) != 2)
+            continue;
+        std::vector<unsigned char> resident((hi - lo) / page);
+        if (mincore(reinterpret_cast<void *>(lo), hi - lo, resident.data()) != 0)
+            return -1;
+        for (unsigned char r : resident)
+            missing += !(r & 1);
+    }
+    return missing;
+}
+
 // Runs inside the X server: the window shows, then the screen is dumped.
 int RunChild() {
     AnsiString why;
@@ -110,7 +133,17 @@ int RunChild() {
         return 4;
     }
     std::printf("found %ld pixels in %d,%d-%d,%d\n", count, box.Left, box.Top, box.Right, box.Bottom);
+    // The window's shared image, far larger than the window, is brought into memory once the window
+    // has shown, so that growing the window later touches no new page.
+    long missing = MissingSharedPages();
+    for (int i = 0; i < 100 && missing != 0; ++i) {
+        display->WaitForEvents(20);
+        missing = MissingSharedPages();
+    }
+    std::printf("shared pages missing: %ld\n", missing);
     delete form;
+    if (missing != 0)
+        return 6;
     return (box.Width() == 200 && box.Height() == 120 && count == 200L * 120L) ? 0 : 5;
 }
 

@@ -1,0 +1,58 @@
+#include "platform/graphics/page_warmer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+void Warm(uint8_t *Begin, size_t Size, bool Shared, const std::atomic<bool> &Stopping) {
+    if (Size < sizeof(uint32_t))
+        return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(Begin), end = begin + Size;
+    if (!Shared) {
+        constexpr uintptr_t huge = 2u << 20;
+        const uintptr_t lo = (begin + huge - 1) / huge * huge, hi = end / huge * huge;
+        if (hi > lo)
+            madvise(reinterpret_cast<void *>(lo), hi - lo, MADV_HUGEPAGE); // advice: refused where none are
+    }
+#ifdef MADV_POPULATE_WRITE
+    // Present a slice per call rather than a fault a page; between slices the owner's own calls on
+    // its address space go ahead. The pages at the ends are the memory's own.
+    constexpr uintptr_t slice = 2u << 20;
+    for (uintptr_t at = begin / page * page, last = (end + page - 1) / page * page; at < last; at += slice) {
+        if (Stopping.load(std::memory_order_relaxed))
+            return;
+        madvise(reinterpret_cast<void *>(at), std::min(slice, last - at), MADV_POPULATE_WRITE);
+    }
+#endif
+    // Some machines still trap the first write to each page: taken here with an atomic write of
+    // nothing, which cannot undo a pixel the owner writes at the same moment. One word of each page
+    // that lies within the memory.
+    uintptr_t at = (begin + 3) / 4 * 4;
+    while (at + sizeof(uint32_t) <= end && !Stopping.load(std::memory_order_relaxed)) {
+        __atomic_fetch_or(reinterpret_cast<uint32_t *>(at), 0u, __ATOMIC_RELAXED);
+        at = (at / page + 1) * page;
+    }
+}
+
+} // namespace
+
+void TPageWarmer::Start(void *Begin, size_t Size, bool Shared) {
+    Stop();
+    FStopping = false;
+    FThread = std::thread(Warm, static_cast<uint8_t *>(Begin), Size, Shared, std::cref(FStopping));
+}
+
+void TPageWarmer::Wait() {
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TPageWarmer::Stop() {
+    FStopping = true;
+    Wait();
+}
