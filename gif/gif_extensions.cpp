@@ -2,6 +2,7 @@
 // of a frame, and the four block kinds.
 #include "gif/gif_extensions.h"
 
+#include "gif/gif_blocks.h"
 #include "gif/gif_picture.h"
 #include "platform/core/streams.h"
 
@@ -22,10 +23,10 @@ struct TAppRecord {
 std::mutex RegistryLock;
 
 std::vector<TLabelRecord> &Labels() {
-    static std::vector<TLabelRecord> list{{0x01, &TGIFTextExtension::Class},
-                                          {0xF9, &TGIFGraphicControlExtension::Class},
-                                          {0xFE, &TGIFCommentExtension::Class},
-                                          {0xFF, &TGIFApplicationExtension::Class}};
+    static std::vector<TLabelRecord> list{{gif::PlainTextLabel, &TGIFTextExtension::Class},
+                                          {gif::GraphicControlLabel, &TGIFGraphicControlExtension::Class},
+                                          {gif::CommentLabel, &TGIFCommentExtension::Class},
+                                          {gif::ApplicationLabel, &TGIFApplicationExtension::Class}};
     return list;
 }
 
@@ -141,8 +142,8 @@ void TGIFExtensionList::LoadItems(TStream *Stream, TGIFSubImage *Parent) {
     int b = ReadByteFromStream(Stream);
     if (b < 0)
         return;
-    while (b != 0x2C && b != 0x3B) {
-        if (b != 0x21) {
+    while (b != gif::ImageSeparator && b != gif::Trailer) {
+        if (b != gif::ExtensionIntroducer) {
             Warn(1, "Invalid extension introducer");
             break;
         }
@@ -176,14 +177,14 @@ void TGIFExtensionList::SaveItems(TStream *Stream) {
 TGIFExtension::TGIFExtension(TGIFSubImage *Frame) : TGIFItem(Frame ? Frame->Image() : nullptr), FSubImage(Frame) {}
 
 void TGIFExtension::SaveToStream(TStream *Stream) {
-    WriteByteToStream(Stream, 0x21);
+    WriteByteToStream(Stream, gif::ExtensionIntroducer);
     WriteByteToStream(Stream, GetLabel());
 }
 
 void TGIFExtension::LoadFromStream(TStream *Stream) {
     uint8_t b[2];
     ReadExact(Stream, b, 2);
-    if (b[0] != 0x21)
+    if (b[0] != gif::ExtensionIntroducer)
         RaiseGIFError("Invalid extension introducer");
     if (b[1] != GetLabel())
         RaiseGIFError("Internal error: Extension Instance does not match Extension Label");
@@ -407,7 +408,7 @@ const TGIFExtensionClass TGIFUnknownExtension::Class = ClassOf<TGIFUnknownExtens
 void TGIFUnknownExtension::LoadFromStream(TStream *Stream) {
     uint8_t b[2];
     ReadExact(Stream, b, 2);
-    if (b[0] != 0x21)
+    if (b[0] != gif::ExtensionIntroducer)
         RaiseGIFError("Invalid extension introducer");
     Label = b[1];
     ReadDataBlocks(Stream, Blocks);

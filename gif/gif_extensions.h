@@ -2,6 +2,7 @@
 // comment and application blocks, with the looping application block and a keeper for unknown ones.
 #pragma once
 
+#include "gif/gif_blocks.h"
 #include "gif/gif_image.h"
 
 class TGIFGraphicControlExtension : public TGIFExtension {
@@ -9,7 +10,7 @@ class TGIFGraphicControlExtension : public TGIFExtension {
     explicit TGIFGraphicControlExtension(TGIFSubImage *Frame);
     ~TGIFGraphicControlExtension() override;
     static const TGIFExtensionClass Class;
-    uint8_t GetLabel() const override { return 0xF9; }
+    uint8_t GetLabel() const override { return gif::GraphicControlLabel; }
     void SaveToStream(TStream *Stream) override;
     void LoadFromStream(TStream *Stream) override;
 
@@ -32,7 +33,7 @@ class TGIFTextExtension : public TGIFExtension {
   public:
     using TGIFExtension::TGIFExtension;
     static const TGIFExtensionClass Class;
-    uint8_t GetLabel() const override { return 0x01; }
+    uint8_t GetLabel() const override { return gif::PlainTextLabel; }
     void SaveToStream(TStream *Stream) override;
     void LoadFromStream(TStream *Stream) override;
     std::array<uint8_t, 13> Header{12};
@@ -43,7 +44,7 @@ class TGIFCommentExtension : public TGIFExtension {
   public:
     using TGIFExtension::TGIFExtension;
     static const TGIFExtensionClass Class;
-    uint8_t GetLabel() const override { return 0xFE; }
+    uint8_t GetLabel() const override { return gif::CommentLabel; }
     void SaveToStream(TStream *Stream) override;
     void LoadFromStream(TStream *Stream) override;
     std::vector<AnsiString> Comment;
@@ -53,7 +54,7 @@ class TGIFApplicationExtension : public TGIFExtension {
   public:
     using TGIFExtension::TGIFExtension;
     static const TGIFExtensionClass Class;
-    uint8_t GetLabel() const override { return 0xFF; }
+    uint8_t GetLabel() const override { return gif::ApplicationLabel; }
     void SaveToStream(TStream *Stream) override;
     void LoadFromStream(TStream *Stream) override;
     std::array<uint8_t, 11> Identifier{};

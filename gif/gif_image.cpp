@@ -2,6 +2,7 @@
 // trailer. Pixel compression is in gif_lzw.cpp, extensions in gif_extensions.cpp.
 #include "gif/gif_image.h"
 
+#include "gif/gif_blocks.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_picture.h"
 #include "platform/core/streams.h"
@@ -291,9 +292,9 @@ void TGIFPictureList::LoadItems(TStream *Stream, TGIFPicture *Parent) {
     int b = NextNonZero(Stream);
     if (b < 0)
         return;
-    while (b != 0x3B) {
+    while (b != gif::Trailer) {
         Stream->Seek(-1, soCurrent);
-        if (b != 0x21 && b != 0x2C) {
+        if (b != gif::ExtensionIntroducer && b != gif::ImageSeparator) {
             Warn(1, "Unknown GIF block type");
             return;
         }
@@ -321,7 +322,7 @@ void TGIFPictureList::SaveItems(TStream *Stream) {
 // --- frames ---------------------------------------------------------------------------------------
 
 TGIFSubImage::TGIFSubImage(TGIFPicture *Image) : TGIFItem(Image), FColorMap(this), FExtensions(this) {
-    FDescriptor[0] = 0x2C;
+    FDescriptor[0] = gif::ImageSeparator;
 }
 
 TGIFSubImage::~TGIFSubImage() {
@@ -442,7 +443,7 @@ void TGIFSubImage::LoadFromStream(TStream *Stream) {
     if (b < 0)
         return;
     Stream->Seek(-1, soCurrent);
-    if (b == 0x3B || b == 0)
+    if (b == gif::Trailer || b == 0)
         return;
     ReadExact(Stream, FDescriptor.data(), 10);
     const int tableColors = FDescriptor[9] & 0x80 ? 2 << (FDescriptor[9] & 7) : 0;
@@ -495,11 +496,11 @@ void TGIFSubImage::SaveToStream(TStream *Stream) {
 
 // --- trailer and sub-block writer ----------------------------------------------------------------
 
-void TGIFTrailer::SaveToStream(TStream *Stream) { WriteByteToStream(Stream, 0x3B); }
+void TGIFTrailer::SaveToStream(TStream *Stream) { WriteByteToStream(Stream, gif::Trailer); }
 
 void TGIFTrailer::LoadFromStream(TStream *Stream) {
     const int b = ReadByteFromStream(Stream);
-    if (b >= 0 && b != 0x3B)
+    if (b >= 0 && b != gif::Trailer)
         Warn(1, "Invalid Image trailer");
 }
 

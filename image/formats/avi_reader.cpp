@@ -8,6 +8,8 @@
 #include "image/formats/jpeg_codec.h"
 #include "image/formats/progress.h"
 #include "image/formats/video_decoder.h"
+#include "platform/core/byte_io.h"
+#include "platform/graphics/dib_compression.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +18,8 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 bool Is(const uint8_t *p, const char *FourCC) { return std::memcmp(p, FourCC, 4) == 0; }
 
-constexpr uint32_t BI_RGB = 0;
 // Pixels one byte of a Motion-JPEG frame can stand for at most: far above what real encoders reach.
 constexpr int64_t MaxJPEGPixelsPerByte = 1024;
 // Lists nest only a few levels in real files (movi, rec); deeper ones are not followed.
@@ -29,7 +28,7 @@ constexpr int MaxListDepth = 4;
 bool IsMJPEGCompression(uint32_t c) {
     static const char *const tags[] = {"MJPG", "mjpg", "AVRn", "dmb1"};
     for (const char *t : tags)
-        if (c == Le32(reinterpret_cast<const uint8_t *>(t)))
+        if (c == Le32At({reinterpret_cast<const uint8_t *>(t), 4}, 0))
             return true;
     return false;
 }
@@ -67,7 +66,7 @@ void TPxAVIReader::Parse() {
         for (int64_t p = Pos; p + 8 <= End;) {
             uint8_t ck[12] = {};
             readAt(p, ck, 8);
-            const uint32_t size = Le32(ck + 4);
+            const uint32_t size = Le32At(ck, 4);
             const int64_t data = p + 8;
             if (data + size > End)
                 throw EPxAVIError("The AVI file is cut short");
@@ -99,17 +98,17 @@ void TPxAVIReader::Parse() {
                 if (Is(h, "vids")) {
                     video = true;
                     FVideoIndex = index;
-                    FScale = Le32(h + 20);
-                    FRate = Le32(h + 24);
+                    FScale = Le32At(h, 20);
+                    FRate = Le32At(h, 24);
                 }
             } else if (Is(id, "strf") && video && !haveFormat && size >= 40) {
                 uint8_t b[40];
                 readAt(data, b, 40);
-                const uint32_t headerSize = Le32(b);
-                const auto w = int32_t(Le32(b + 4)), h = int32_t(Le32(b + 8));
-                FBitCount = Le16(b + 14);
-                FCompression = Le32(b + 16);
-                uint32_t colours = Le32(b + 32);
+                const uint32_t headerSize = Le32At(b, 0);
+                const auto w = int32_t(Le32At(b, 4)), h = int32_t(Le32At(b, 8));
+                FBitCount = Le16At(b, 14);
+                FCompression = Le32At(b, 16);
+                uint32_t colours = Le32At(b, 32);
                 FTopDown = h < 0;
                 FWidth = w;
                 FHeight = h == INT32_MIN ? 0 : std::abs(h);
@@ -151,7 +150,7 @@ void TPxAVIReader::Parse() {
         readAt(seg, rh, 12);
         if (!Is(rh, "RIFF"))
             break;
-        const int64_t end = seg + 8 + int64_t(Le32(rh + 4));
+        const int64_t end = seg + 8 + int64_t(Le32At(rh, 4));
         if (end > FFileSize)
             throw EPxAVIError("The AVI file is cut short");
         walk(seg + 12, end, [&](const uint8_t *id, int64_t data, uint32_t size, const uint8_t *list) {
@@ -178,8 +177,8 @@ void TPxAVIReader::Parse() {
     if (FWidth <= 0 || FHeight <= 0)
         throw EPxAVIError("The AVI video has no picture size");
     pximage::CheckImageSize(FWidth, FHeight, 24);
-    const bool rawKnown = FCompression == BI_RGB && (FBitCount == 1 || FBitCount == 4 || FBitCount == 8 ||
-                                                     FBitCount == 16 || FBitCount == 24 || FBitCount == 32);
+    const bool rawKnown = FCompression == BiRGB && (FBitCount == 1 || FBitCount == 4 || FBitCount == 8 ||
+                                                    FBitCount == 16 || FBitCount == 24 || FBitCount == 32);
     if (!FMJPEG && !rawKnown) {
         FDecoder = TPxVideoDecoder::Create(FCompression, FWidth, FHeight, FBitCount);
         if (!FDecoder)
@@ -239,7 +238,7 @@ bool TPxAVIReader::DecodeRaw(const std::vector<uint8_t> &Data, const std::vector
                 break;
             }
             case 16: {
-                const unsigned v = Le16(src + 2 * x);
+                const unsigned v = Le16At({src, size_t(stride)}, 2 * size_t(x));
                 o[0] = uint8_t((v & 31) << 3 | (v & 31) >> 2);
                 o[1] = uint8_t((v >> 5 & 31) << 3 | (v >> 5 & 31) >> 2);
                 o[2] = uint8_t((v >> 10 & 31) << 3 | (v >> 10 & 31) >> 2);

@@ -1,5 +1,6 @@
 #include "image/formats/gif_codec.h"
 
+#include "gif/gif_blocks.h"
 #include "gif/gif_image.h"
 #include "gif/gif_lzw.h"
 #include "image/core/bitmap/px_bitmap.h"
@@ -43,9 +44,11 @@ void GIFLZWCompress(TStream &Stream, int Height, int Width, bool Interlaced, con
 
 namespace {
 
-// The bytes that open the blocks of a GIF stream, and the labels of the extensions read here.
-constexpr uint8_t ExtensionIntroducer = 0x21, ImageSeparator = 0x2C, Trailer = 0x3B;
-constexpr uint8_t GraphicControlLabel = 0xF9, CommentLabel = 0xFE;
+using gif::CommentLabel;
+using gif::ExtensionIntroducer;
+using gif::GraphicControlLabel;
+using gif::ImageSeparator;
+using gif::Trailer;
 
 const bool CodersInstalled = [] {
     GIFDecodeProc = reinterpret_cast<void *>(&GIFLZWDecompress);

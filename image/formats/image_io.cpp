@@ -518,14 +518,6 @@ void TPxImageIO::SaveStreamWith(TStream &Stream, bool Saveable24, const char *He
     });
 }
 
-void TPxImageIO::LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read) {
-    StartOperation(false);
-    FinishAfter([&] {
-        if (PrepareBitmap())
-            Read(Stream);
-    });
-}
-
 void TPxImageIO::LoadCodec(TStream &Stream, const TCodec &Codec, bool HeaderAtPosition) {
     FParams->ResetInfo();
     FPxBitmap->RemoveAlphaChannel();

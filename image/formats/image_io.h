@@ -204,8 +204,8 @@ class TPxImageIO : public TComponent {
     void SaveToStreamPS(TStream &Stream) { SaveStreamOfCodec(Stream, ioPS); }
     void SaveToFilePDF(const AnsiString &FileName) { SaveFileOfCodec(FileName, ioPDF); }
     void SaveToStreamPDF(TStream &Stream) { SaveStreamOfCodec(Stream, ioPDF); }
-    void LoadFromFileRAW(const AnsiString &FileName);
-    void LoadFromStreamRAW(TStream &Stream);
+    void LoadFromFileRAW(const AnsiString &FileName) { LoadFileOfCodec(FileName, ioRAW); }
+    void LoadFromStreamRAW(TStream &Stream) { LoadStreamOfCodec(Stream, ioRAW); }
     // Renders a WMF or EMF file at Width x Height (one of them negative: in the picture's proportion;
     // both negative: its own size); WithAlpha makes what the picture leaves undrawn transparent.
     void ImportMetafile(const AnsiString &FileName, int Width, int Height, bool WithAlpha);
@@ -290,8 +290,6 @@ class TPxImageIO : public TComponent {
     void UnsupportedLoad();
     // Runs Body, then fires the finish event whatever happened.
     void FinishAfter(const std::function<void()> &Body);
-    void LoadStreamWith(TStream &Stream, const std::function<void(TStream &)> &Read);
-    void LoadRAW(TStream &Stream);
     void FetchURL(const AnsiString &URL);
     std::unique_ptr<TPxAVIReader> AVIFile;
     std::unique_ptr<TPxWia> FWia;

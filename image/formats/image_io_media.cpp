@@ -1,4 +1,4 @@
-// The I/O component's roads to camera RAW files, to images on the web and to the frames of AVI files.
+// The I/O component's roads to images on the web and to the frames of AVI files.
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/util/utility.h"
 #include "image/formats/acquisition.h"
@@ -7,35 +7,12 @@
 #include "image/formats/capture.h"
 #include "image/formats/format_registry.h"
 #include "image/formats/image_io.h"
-#include "image/formats/raw_codec.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/net/internet_request.h"
 #include "platform/ui/controls.h"
 
 #include <vector>
-
-// --- camera RAW ---
-
-void TPxImageIO::LoadRAW(TStream &Stream) {
-    FParams->ResetInfo();
-    FPxBitmap->RemoveAlphaChannel();
-    TProgressRecord progress = MakeProgress();
-    ReadRAWStream(Stream, *FPxBitmap, *FParams, false, progress);
-    FinishLoad(ioRAW);
-}
-
-void TPxImageIO::LoadFromFileRAW(const AnsiString &FileName) {
-    if (Gate([this, FileName] { LoadFromFileRAW(FileName); }))
-        return;
-    LoadFileWith(FileName, [this](TStream &File) { LoadRAW(File); });
-}
-
-void TPxImageIO::LoadFromStreamRAW(TStream &Stream) {
-    if (Gate([this, &Stream] { LoadFromStreamRAW(Stream); }))
-        return;
-    LoadStreamWith(Stream, [this](TStream &S) { LoadRAW(S); });
-}
 
 // --- loading from a URL ---
 

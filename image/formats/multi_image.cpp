@@ -10,12 +10,10 @@
 #include "image/formats/acquisition.h"
 #include "image/formats/avi_reader.h"
 #include "image/formats/capture.h"
+#include "image/formats/codec_table.h"
 #include "image/formats/format_registry.h"
-#include "image/formats/ico_codec.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
-#include "image/formats/pcx_codec.h"
-#include "image/formats/tiff_codec.h"
 #include "image/formats/with_finish.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
@@ -203,17 +201,16 @@ void TPxImageMIO::LoadFromFile(const AnsiString &FileName) {
         return;
     }
     Aborting = false;
-    const AnsiString ext = LowerCase(ExtractFileExt(FileName));
-    if (ext == ".gif")
+    // GIF frames are composed as the animation shows them and AVI frames decoded by the video reader;
+    // every other format with pages has its pages read one per call.
+    const TCodec *codec = FindCodecByExtension(ExtractFileExt(FileName));
+    const int code = codec ? codec->Code : 0;
+    if (code == ioGIF)
         LoadFromFileGIF(FileName);
-    else if (ext == ".tif" || ext == ".tiff" || ext == ".fax" || ext == ".g3f" || ext == ".g3n")
-        LoadFromFileTIFF(FileName);
-    else if (ext == ".avi")
+    else if (code == ioAVI)
         LoadFromFileAVI(FileName);
-    else if (ext == ".ico")
-        LoadFromFileICO(FileName);
-    else if (ext == ".dcx")
-        LoadFromFileDCX(FileName);
+    else if (codec && codec->CountPages && codec->Read)
+        LoadPagesOf(FileName, *codec);
     else if (FView) {
         const int index = InsertionIndex();
         FView->InsertImage(index);
@@ -221,9 +218,7 @@ void TPxImageMIO::LoadFromFile(const AnsiString &FileName) {
     }
 }
 
-void TPxImageMIO::LoadPagesOf(
-    const AnsiString &FileName, int FileType, const std::function<int(TStream &)> &Count,
-    const std::function<void(TStream &, TPxBitmap &, TIOParamsVals &, TProgressRecord &)> &Read) {
+void TPxImageMIO::LoadPagesOf(const AnsiString &FileName, const TCodec &Codec) {
     Aborting = false;
     WithFinish(
         [&] {
@@ -236,7 +231,7 @@ void TPxImageMIO::LoadPagesOf(
                 Aborting = true;
                 return;
             }
-            const int count = Count(*file);
+            const int count = Codec.CountPages(*file);
             if (count <= 0) {
                 Aborting = true;
                 return;
@@ -250,7 +245,8 @@ void TPxImageMIO::LoadPagesOf(
                 TProgressRecord progress;
                 progress.Aborting = &failed;
                 file->SetPosition(0);
-                Read(*file, bitmap, read, progress);
+                TCodecCall call{*file, bitmap, read, progress};
+                Codec.Read(call);
                 if (failed || bitmap.Width() == 0 || bitmap.Height() == 0) {
                     Aborting = true;
                     break;
@@ -260,7 +256,7 @@ void TPxImageMIO::LoadPagesOf(
                 p.Assign(read);
                 p.TIFFImageIndex = p.GIFImageIndex = p.DCXImageIndex = p.ICOImageIndex = index;
                 p.FileName = FileName;
-                p.FileType = FileType;
+                p.FileType = Codec.Code;
                 ApplyDefaultDPI(p);
                 PutFrame(index, bitmap, p, 0, true);
                 if (OnProgress)
@@ -273,26 +269,9 @@ void TPxImageMIO::LoadPagesOf(
         [&] { DoFinishWork(); });
 }
 
-void TPxImageMIO::LoadFromFileTIFF(const AnsiString &FileName) {
-    LoadPagesOf(
-        FileName, ioTIFF, [](TStream &S) { return CountTIFFPages(S); },
-        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) {
-            int pages = 0;
-            ReadTIFFStream(&B, S, pages, false, false, true, false, R, &P);
-        });
-}
-
-void TPxImageMIO::LoadFromFileICO(const AnsiString &FileName) {
-    LoadPagesOf(
-        FileName, ioICO, [](TStream &S) { return CountICOImages(S); },
-        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) { ReadICOStream(S, B, P, false, R, false); });
-}
-
-void TPxImageMIO::LoadFromFileDCX(const AnsiString &FileName) {
-    LoadPagesOf(
-        FileName, ioDCX, [](TStream &S) { return CountDCXPages(S); },
-        [](TStream &S, TPxBitmap &B, TIOParamsVals &P, TProgressRecord &R) { ReadDCXStream(S, B, P, false, R); });
-}
+void TPxImageMIO::LoadFromFileTIFF(const AnsiString &FileName) { LoadPagesOf(FileName, *FindCodec(ioTIFF)); }
+void TPxImageMIO::LoadFromFileICO(const AnsiString &FileName) { LoadPagesOf(FileName, *FindCodec(ioICO)); }
+void TPxImageMIO::LoadFromFileDCX(const AnsiString &FileName) { LoadPagesOf(FileName, *FindCodec(ioDCX)); }
 
 void TPxImageMIO::LoadFromFileGIF(const AnsiString &FileName) {
     Aborting = false;

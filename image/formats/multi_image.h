@@ -21,6 +21,7 @@ class TPxTWainParams;
 class TStream;
 class TFont;
 struct TIOParamsVals;
+struct TCodec;
 enum TMsgLanguage : uint8_t;
 
 class TPxImageMIO : public TComponent {
@@ -93,10 +94,9 @@ class TPxImageMIO : public TComponent {
     void Renumber();
     // The view's selected item, or its item count when none is selected.
     int InsertionIndex() const;
-    // Loads every page of a file whose codec reads one page per call: Count gives the pages, Read the
-    // page named by the record's page fields.
-    void LoadPagesOf(const AnsiString &FileName, int FileType, const std::function<int(TStream &)> &Count,
-                     const std::function<void(TStream &, TPxBitmap &, TIOParamsVals &, TProgressRecord &)> &Read);
+    // Loads every page of a file whose codec reads one page per call: the row's page counter gives the
+    // pages, its reader the page named by the record's page fields.
+    void LoadPagesOf(const AnsiString &FileName, const TCodec &Codec);
     // Takes Frame (adjusted when asked) into the item at Index with its delay.
     void PutFrame(int Index, TPxBitmap &Frame, TIOParamsVals &Params, int Delay, bool Adjust);
 };

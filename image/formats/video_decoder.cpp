@@ -1,6 +1,7 @@
 #include "image/formats/video_decoder.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "platform/graphics/dib_compression.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,8 +20,8 @@ constexpr uint32_t FourCC(char A, char B, char C, char D) {
 
 AVCodecID CodecOf(uint32_t Compression, int BitCount) {
     switch (Compression) {
-    case 1: // BI_RLE8
-    case 2: // BI_RLE4
+    case BiRLE8:
+    case BiRLE4:
         return BitCount == 8 || BitCount == 4 ? AV_CODEC_ID_MSRLE : AV_CODEC_ID_NONE;
     case FourCC('m', 'r', 'l', 'e'):
         return AV_CODEC_ID_MSRLE;

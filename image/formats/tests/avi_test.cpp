@@ -70,6 +70,7 @@ TEST(AVIFrames, FramesMatchWhatFfmpegExtracts) {
         {"mjpeg.avi", "-c:v mjpeg -q:v 2", false, 8, 3},
         {"bgr24.avi", "-c:v rawvideo -pix_fmt bgr24", true, 8, 3},
         {"pal8.avi", "-c:v rawvideo -pix_fmt pal8", true, 8, 1},
+        {"rgb555.avi", "-c:v rawvideo -pix_fmt rgb555le", true, 8, 3},
         // Codings that build frames on the ones before: frames 3 then 1 make the reader go back.
         {"msvideo1.avi", "-vf scale=40:32 -c:v msvideo1", true, 8, 3},
         {"cinepak.avi", "-vf scale=40:32 -c:v cinepak", true, 8, 3},

@@ -390,6 +390,17 @@ TEST(MultiImage, PagesOfTIFFIconAndDCXFilesBecomeItems) {
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     }
+    // The other names of TIFF files, in any letter case, take the same road.
+    {
+        const std::string fax = dir / "scan.FAX";
+        Tool("cp " + std::string(dir / "pages.tif") + " " + fax);
+        FakeMView view;
+        TPxImageMIO mio;
+        mio.SetAttachedMView(&view);
+        mio.LoadFromFile(fax);
+        ASSERT_EQ(view.GetImageCount(), 3);
+        EXPECT_EQ(mio.GetParams(2)->FileType, ioTIFF);
+    }
     // A file that is not what its name says adds nothing.
     const std::string fake = dir / "fake.tif";
     Tool("cp " + red + " " + fake);
