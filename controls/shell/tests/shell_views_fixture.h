@@ -23,8 +23,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 class ShellViewsTest : public ShellListTest {
   protected:
     void SetUp() override {
@@ -136,4 +134,3 @@ template <class TItem> auto Renamer(AnsiString &Seen, TItem *&Edited, const char
         S = Answer;
     };
 }
-} // namespace

@@ -168,8 +168,6 @@ inline const TMetaClass TCommonControlsForm::StaticClass("TCommonControlsForm", 
                                                   &TCommonControlsForm::Publish,
                                                   &ComponentFactory<TCommonControlsForm>);
 
-namespace {
-
 using Log = std::vector<std::string>;
 
 class CommonControlsTest : public ::testing::Test {
@@ -206,5 +204,3 @@ class CommonControlsTest : public ::testing::Test {
     THeadlessDisplay Display;
     TCommonControlsForm *Form = nullptr;
 };
-
-} // namespace
