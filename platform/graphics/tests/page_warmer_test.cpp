@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -71,6 +74,10 @@ TEST(PageWarmer, StoppingWaitsSoThatTheMemoryMayGo) {
         TPageWarmer warmer;
         warmer.Start(m, size, false);
         warmer.Stop();
+        // A joined thread can stay listed for a moment while the kernel lets it go; a thread still
+        // warming would be listed far longer, and would fault on the unmapped memory below.
+        for (int wait = 0; wait < 50 && threads() != before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(threads(), before) << "the thread outlived Stop";
         munmap(m, size);
     }
