@@ -1,0 +1,443 @@
+// A tree's nodes and their list: texts, pictures, states, family walks, sorting and moves. Every
+// change tells the view, which keeps only the number of rows shown (see tree_view.cpp).
+#include "platform/ui/stdctrls/tree_view.h"
+
+#include "platform/ui/stdctrls/image_list.h"
+#include "platform/ui/stdctrls/tree_node_order.h"
+
+// --- TTreeNode --------------------------------------------------------------------------------------
+
+TTreeNode::TTreeNode(TTreeNodes *Owner, TTreeNode *Parent) : FOwner(Owner), FParent(Parent) {}
+
+TTreeNode::~TTreeNode() {
+    for (TTreeNode *child : FItems)
+        delete child;
+}
+
+TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
+
+void TTreeNode::SetText(const AnsiString &Value) {
+    if (!FTextTail && FText == Value)
+        return;
+    FText = Value;
+    FTextTail = nullptr;
+    TCustomTreeView *tree = TreeView();
+    // A sorted tree keeps the node in its place among its siblings (after an update, for a list
+    // that already waits to be sorted).
+    if (auto pending = FOwner->FUnsorted.find(FParent);
+        (tree->SortType() == stText || tree->SortType() == stBoth) && pending != FOwner->FUnsorted.end()) {
+        // Goes behind the nodes added so far, to be put in place with them.
+        auto &siblings = FOwner->SiblingsOf(FParent);
+        const std::size_t at = std::size_t(Index());
+        siblings.erase(siblings.begin() + std::ptrdiff_t(at));
+        if (at < pending->second)
+            --pending->second;
+        FIndexHint = siblings.size();
+        siblings.push_back(this);
+    } else if (tree->SortType() == stText || tree->SortType() == stBoth) {
+        auto &siblings = FOwner->SiblingsOf(FParent);
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        auto at = std::upper_bound(siblings.begin(), siblings.end(), this,
+                                   [tree](TTreeNode *A, TTreeNode *B) { return tree->CompareNodes(A, B) < 0; });
+        siblings.insert(at, this);
+    }
+    tree->TreeChanged();
+}
+
+void TTreeNode::SetImageIndex(int Value) {
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    FOwner->LooksChanged();
+}
+
+void TTreeNode::SetSelectedIndex(int Value) {
+    if (FSelectedIndex == Value)
+        return;
+    FSelectedIndex = Value;
+    FOwner->LooksChanged();
+}
+
+void TTreeNode::SetExpanded(bool Value) {
+    if (Value)
+        Expand(false);
+    else
+        Collapse(false);
+}
+
+void TTreeNode::SetHasChildren(bool Value) {
+    if (FHasChildren == Value)
+        return;
+    FHasChildren = Value;
+    FOwner->LooksChanged();
+}
+
+bool TTreeNode::Selected() const {
+    TCustomTreeView *tree = TreeView();
+    return tree->MultiSelect() ? FSelected : tree->Selected() == this;
+}
+
+void TTreeNode::SetSelected(bool Value) {
+    TCustomTreeView *tree = TreeView();
+    if (tree->MultiSelect()) {
+        FSelected = Value;
+        if (Value && !tree->Selected())
+            tree->FSelected = this;
+        tree->Invalidate();
+    } else if (Value) {
+        tree->SetSelected(this);
+    } else if (tree->Selected() == this) {
+        tree->SetSelected(nullptr);
+    }
+}
+
+bool TTreeNode::Focused() const { return TreeView()->Selected() == this; }
+
+int TTreeNode::Index() const {
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    if (FIndexHint < siblings.size() && siblings[FIndexHint] == this)
+        return int(FIndexHint);
+    FIndexHint = std::size_t(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return int(FIndexHint);
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    int i = 0;
+    for (TTreeNode *n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++i)
+        if (n == this)
+            return i;
+    return -1;
+}
+
+int TTreeNode::Level() const {
+    int level = 0;
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        ++level;
+    return level;
+}
+
+TTreeNode *TTreeNode::GetNextSibling() const {
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    size_t i = size_t(Index()) + 1;
+    if (i >= siblings.size())
+        return nullptr;
+    siblings[i]->FIndexHint = i;
+    return siblings[i];
+}
+
+TTreeNode *TTreeNode::GetPrevSibling() const {
+    auto &siblings = FOwner->SiblingsOf(FParent);
+    size_t i = size_t(Index());
+    if (i == 0)
+        return nullptr;
+    siblings[i - 1]->FIndexHint = i - 1;
+    return siblings[i - 1];
+}
+
+TTreeNode *TTreeNode::GetNext() const {
+    if (!FItems.empty())
+        return FItems.front();
+    for (const TTreeNode *n = this; n; n = n->FParent)
+        if (TTreeNode *s = n->GetNextSibling())
+            return s;
+    return nullptr;
+}
+
+bool TTreeNode::IsVisible() const {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        if (!p->FExpanded)
+            return false;
+    return true;
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode *Value) const {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        if (p == Value)
+            return true;
+    return false;
+}
+
+void TTreeNode::Expand(bool Recurse) {
+    if (HasChildren() && !FExpanded)
+        TreeView()->Expand(this);
+    if (Recurse)
+        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+            child->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+    if (Recurse)
+        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+            child->Collapse(true);
+    if (FExpanded)
+        TreeView()->Collapse(this);
+}
+
+void TTreeNode::MakeVisible() {
+    for (TTreeNode *p = FParent; p; p = p->FParent)
+        p->Expand(false);
+    TreeView()->ScrollToVisible(this);
+}
+
+bool TTreeNode::EditText() {
+    TCustomTreeView *tree = TreeView();
+    if (!tree->CanEdit(this))
+        return false;
+    tree->StartEdit(this);
+    return true;
+}
+
+void TTreeNode::Delete() { FOwner->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+    while (!FItems.empty())
+        FOwner->Delete(FItems.back());
+}
+
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+    TCustomTreeView *tree = TreeView();
+    auto rows = tree->VisibleNodes();
+    auto it = std::find(rows.begin(), rows.end(), this);
+    if (it == rows.end())
+        return {};
+    int row = int(it - rows.begin()) - tree->FTopRow;
+    int h = tree->RowHeight();
+    TRect r{0, row * h, tree->ClientWidth(), row * h + h};
+    if (!TextOnly)
+        return r;
+    int x = (Level() + (tree->ShowRoot() ? 1 : 0)) * tree->Indent() + 2;
+    if (tree->Images())
+        x += tree->Images()->Width() + 2;
+    TCanvas &m = *tree->Canvas();
+    m.SetFont(tree->Font());
+    return {x, r.Top, x + m.TextWidth(Text()) + 4, r.Bottom};
+}
+
+void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
+    FOwner->FUnsorted.erase(this);
+    stdctrls::SortNodes(FItems, Compare);
+    if (Recurse)
+        for (TTreeNode *child : FItems)
+            child->SortChildren(Compare, true);
+}
+
+bool TTreeNode::AlphaSort(bool Recurse) {
+    SortChildren([](TTreeNode *A, TTreeNode *B) { return stdctrls::CompareNodeTexts(A, B); }, Recurse);
+    TreeView()->TreeChanged();
+    return true;
+}
+
+bool TTreeNode::CustomSort(TCompareProc Proc, long Data, bool Recurse) {
+    if (!Proc)
+        return AlphaSort(Recurse);
+    SortChildren([Proc, Data](TTreeNode *A, TTreeNode *B) { return Proc(A, B, Data); }, Recurse);
+    TreeView()->TreeChanged();
+    return true;
+}
+
+void TTreeNode::MoveTo(TTreeNode *Destination, TNodeAttachMode Mode) {
+    if (Destination == this || (Destination && Destination->HasAsParent(this)))
+        throw EInvalidOperation("A node cannot move below itself");
+    TCustomTreeView *tree = TreeView();
+    const int rows = IsVisible() ? 1 + TCustomTreeView::RowsBelow(this) : 0;
+    tree->FRowCount -= rows;
+    if (FOwner->FUnsorted.contains(FParent))
+        FOwner->MarkUnsorted(FParent, 0);
+    auto &from = FOwner->SiblingsOf(FParent);
+    from.erase(from.begin() + Index());
+    TTreeNode *parent = nullptr;
+    int index = 0;
+    switch (Mode) {
+    case naAdd:
+    case naAddFirst:
+    case naInsert:
+        parent = Destination ? Destination->FParent : nullptr;
+        index = Mode == naAdd      ? int(FOwner->SiblingsOf(parent).size())
+                : Mode == naInsert ? (Destination ? Destination->Index() : 0)
+                                   : 0;
+        break;
+    case naAddChild:
+    case naAddChildFirst:
+        parent = Destination;
+        index = Mode == naAddChild ? int(FOwner->SiblingsOf(parent).size()) : 0;
+        break;
+    }
+    FParent = parent;
+    auto &to = FOwner->SiblingsOf(parent);
+    to.insert(to.begin() + index, this);
+    if (FOwner->FUnsorted.contains(parent))
+        FOwner->MarkUnsorted(parent, 0);
+    if (IsVisible())
+        tree->FRowCount += 1 + TCustomTreeView::RowsBelow(this);
+    tree->TreeChanged();
+}
+
+// --- TTreeNodes -------------------------------------------------------------------------------------
+
+TTreeNodes::TTreeNodes(TCustomTreeView *Owner) : FOwner(Owner) {}
+
+TTreeNodes::~TTreeNodes() {
+    for (TTreeNode *n : FRoots)
+        delete n;
+}
+
+int TTreeNodes::Count() const {
+    int n = 0;
+    for (TTreeNode *node = GetFirstNode(); node; node = node->GetNext())
+        ++n;
+    return n;
+}
+
+TTreeNode *TTreeNodes::Item(int Index) const {
+    int i = 0;
+    for (TTreeNode *node = GetFirstNode(); node; node = node->GetNext(), ++i)
+        if (i == Index)
+            return node;
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
+                                  const AnsiString *Tail) {
+    auto *node = new TTreeNode(this, Parent);
+    node->FText = S;
+    node->FTextTail = Tail;
+    node->FData = Ptr;
+    auto &siblings = SiblingsOf(Parent);
+    if (FOwner->SortType() != stNone && FUpdateCount > 0) {
+        MarkUnsorted(Parent, siblings.size());
+        node->FIndexHint = siblings.size();
+        siblings.push_back(node);
+    } else if (FOwner->SortType() != stNone) {
+        auto at = std::upper_bound(siblings.begin(), siblings.end(), node,
+                                   [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; });
+        node->FIndexHint = std::size_t(at - siblings.begin());
+        siblings.insert(at, node);
+    } else {
+        node->FIndexHint = std::size_t(std::clamp(Index, 0, int(siblings.size())));
+        siblings.insert(siblings.begin() + std::ptrdiff_t(node->FIndexHint), node);
+    }
+    if (node->IsVisible())
+        ++FOwner->FRowCount;
+    FOwner->NodeInserted(node);
+    return node;
+}
+
+TTreeNode *TTreeNodes::Add(TTreeNode *Sibling, const AnsiString &S) { return AddObject(Sibling, S, nullptr); }
+
+TTreeNode *TTreeNodes::AddObject(TTreeNode *Sibling, const AnsiString &S, void *Ptr) {
+    TTreeNode *parent = Sibling ? Sibling->Parent() : nullptr;
+    return InsertNode(parent, int(SiblingsOf(parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddFirst(TTreeNode *Sibling, const AnsiString &S) {
+    return InsertNode(Sibling ? Sibling->Parent() : nullptr, 0, S, nullptr);
+}
+
+TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const AnsiString &S) { return AddChildObject(Parent, S, nullptr); }
+
+TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr) {
+    return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail) {
+    return InsertNode(Parent, int(SiblingsOf(Parent).size()), Head, nullptr, &Tail);
+}
+
+TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *Parent, const AnsiString &S) {
+    return InsertNode(Parent, 0, S, nullptr);
+}
+
+TTreeNode *TTreeNodes::Insert(TTreeNode *Sibling, const AnsiString &S) {
+    return InsertNode(Sibling ? Sibling->Parent() : nullptr, Sibling ? Sibling->Index() : 0, S, nullptr);
+}
+
+void TTreeNodes::Delete(TTreeNode *Node) {
+    if (!Node)
+        return;
+    while (!Node->FItems.empty())
+        Delete(Node->FItems.back());
+    auto &siblings = SiblingsOf(Node->FParent);
+    // Clearing and deleting children go from the back: the place is known without a search.
+    const std::size_t at = siblings.back() == Node ? siblings.size() - 1 : std::size_t(Node->Index());
+    Node->FIndexHint = at;
+    FOwner->NodeDeleting(Node);
+    if (auto pending = FUnsorted.find(Node->FParent); pending != FUnsorted.end() && at < pending->second)
+        --pending->second;
+    FUnsorted.erase(Node);
+    if (Node->IsVisible())
+        --FOwner->FRowCount;
+    if (Node->FExpanded)
+        --FOwner->FExpandedCount;
+    siblings.erase(siblings.begin() + std::ptrdiff_t(at));
+    delete Node;
+    Changed();
+}
+
+void TTreeNodes::Clear() {
+    // The selection is let go once, not handed from each node to the neighbour that goes next.
+    FOwner->DropSelection();
+    BeginUpdate();
+    while (!FRoots.empty())
+        Delete(FRoots.back());
+    EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
+
+void TTreeNodes::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) {
+        SortPending();
+        Changed();
+    }
+}
+
+void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
+    auto [it, added] = FUnsorted.try_emplace(Parent, SortedPrefix);
+    if (!added)
+        it->second = std::min(it->second, SortedPrefix);
+}
+
+// The nodes appended to a sorted list are sorted among themselves, then merged in from the back:
+// each, from the greatest, goes behind the last node of the sorted part that is not greater, found
+// by a binary search below where the one after it went, and the sorted nodes above that move up by
+// the number still to place. Equal nodes keep the order they came in, as inserting them one by one
+// would. Only the list from the first place taken on is moved, in place: a batch of a few nodes into
+// a long list costs a few comparisons each and one move of the tail, with nothing the size of the
+// list allocated.
+void TTreeNodes::SortPending() {
+    auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
+    for (auto &[parent, prefix] : FUnsorted) {
+        auto &siblings = SiblingsOf(parent);
+        std::size_t sorted = std::min(prefix, siblings.size());
+        const auto middle = siblings.begin() + std::ptrdiff_t(sorted);
+        // Nodes often come in order (a page's detail lines): then one comparison each.
+        if (!std::is_sorted(middle, siblings.end(), less))
+            std::stable_sort(middle, siblings.end(), less);
+        if (sorted == 0)
+            continue;
+        const std::vector<TTreeNode *> added(middle, siblings.end());
+        std::size_t write = siblings.size();
+        for (auto node = added.rbegin(); node != added.rend(); ++node) {
+            const auto first = siblings.begin();
+            const auto at = std::upper_bound(first, first + std::ptrdiff_t(sorted), *node, less);
+            const auto place = std::size_t(at - first);
+            std::move_backward(at, first + std::ptrdiff_t(sorted), first + std::ptrdiff_t(write));
+            write -= sorted - place;
+            siblings[--write] = *node;
+            sorted = place;
+        }
+    }
+    FUnsorted.clear();
+}
+
+void TTreeNodes::Changed() {
+    if (FUpdateCount == 0)
+        FOwner->TreeChanged();
+}
+
+void TTreeNodes::LooksChanged() {
+    // An update ends in one repaint of the whole tree: each node of a batch need not add its own.
+    if (FUpdateCount == 0)
+        FOwner->Invalidate();
+}
+
