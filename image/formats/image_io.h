@@ -103,6 +103,7 @@ class TPxImageIO : public TComponent {
     // Bits 1 << ioppDefaultLockPreview and 1 << ioppApplyButton.
     unsigned PreviewsParams = 0;
     bool SimplifiedParamsDialogs = true;
+    TPxDialogsMeasureUnit DialogsMeasureUnit = pxduInches;
     TFont *PreviewFont() const { return FPreviewFont.get(); }
     void SetPreviewFont(TFont *Value);
     // Shows the save-parameters dialog over the image and its record for the pages in Pages (bit 0 all

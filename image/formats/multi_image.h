@@ -39,6 +39,7 @@ class TPxImageMIO : public TComponent {
     bool AutoAdjustDPI = false;
     bool FilteredAdjustDPI = false;
     bool SimplifiedParamsDialogs = true;
+    TPxDialogsMeasureUnit DialogsMeasureUnit = pxduInches;
     // Bits 1 << ioppDefaultLockPreview and 1 << ioppApplyButton.
     unsigned PreviewsParams = 0;
     TFont *PreviewFont() const { return FPreviewFont.get(); }

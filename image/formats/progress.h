@@ -11,6 +11,10 @@ class TObject;
 
 using TPxProgressEvent = std::function<void(TObject *Sender, int Percent)>;
 
+// The unit the I/O components' dialogs measure in. Inches is the only unit there is; the setting is
+// kept with the component and read by no dialog.
+enum TPxDialogsMeasureUnit { pxduInches };
+
 struct TProgressRecord {
     TPxProgressEvent OnProgress;
     TObject *Sender = nullptr;
