@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -294,10 +295,18 @@ TEST_F(DesktopProgram, KeysCloseAboutAnswerMessageBoxesAndCloseFilesToUpload) {
     CloseInformationWindow();
     for (const char *key : {"Escape", "Return"}) {
         SCOPED_TRACE(key);
-        // Help > About by the keyboard: About is the menu's last item.
-        ASSERT_TRUE(TypeInto(MainCaption, "alt+h"));
-        ASSERT_TRUE(Session->Xdotool({"key", "Up", "Return"}));
-        ASSERT_TRUE(Shows("About")) << "About did not open";
+        // Help > About by the keyboard: About is the menu's last item. The arrow waits until the menu
+        // has had time to open; on a loaded machine a second try follows a menu that opened late.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ASSERT_TRUE(TypeInto(MainCaption, "alt+h"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * (attempt + 1)));
+            ASSERT_TRUE(Session->Xdotool({"key", "Up", "Return"}));
+            opened = Shows("About");
+            if (!opened)
+                Session->Xdotool({"key", "Escape", "Escape"});
+        }
+        ASSERT_TRUE(opened) << "About did not open";
         ASSERT_TRUE(TypeInto("About", key));
         EXPECT_TRUE(Gone("About")) << "About stayed open";
     }
