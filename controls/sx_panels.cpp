@@ -81,6 +81,9 @@ TSxPanel::~TSxPanel() {
 // --- docking --------------------------------------------------------------------------------------
 
 void TSxPanel::UpdateDockManager() {
+    // Turning UseDockManager off takes the caption bars away with the manager.
+    if (!FUseDockManager)
+        FDockManager.reset();
     if (FDockSite && FUseDockManager && !FDockManager) {
         FDockManager = std::make_unique<TSxPanelDockManager>(this);
         // Caption bars over docked controls would flicker through the panel's background.
