@@ -669,6 +669,12 @@ void TSxFontComboBox::DrawTypeGlyph(TCanvas *C, const AnsiString &Family, int X,
     } else if (fixed) {
         bars(clNavy);
         letterT(X + 2, Y, clNavy);
+    } else if (FontDevice() == fdPrinter) {
+        // A printer's own font: a small printer, a sheet going in and coming out.
+        C->Brush()->SetColor(clBlack);
+        C->FrameRect({X + 3, Y, X + 9, Y + 4});
+        C->FrameRect({X, Y + 4, X + 12, Y + 9});
+        C->FillRect({X + 3, Y + 9, X + 9, Y + 12});
     } else {
         // A screen's device font: a small monitor.
         C->Brush()->SetColor(clBlack);
