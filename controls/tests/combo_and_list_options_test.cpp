@@ -1,9 +1,8 @@
 // Options of the combo boxes and the list box as typing, clicking and looking show them: completion
 // switched off, silent refusals, the font combo's recent fonts, preview size and type glyphs, and
 // an owner-drawn list painting on the list's own colours.
-#include "controls/sx_combos.h"
 #include "controls/sx_list_box.h"
-#include "controls/tests/form_fixture.h"
+#include "controls/tests/combo_fixture.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/fonts.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -12,32 +11,21 @@
 
 namespace {
 
-class ComboOptionsTest : public StyledFormTest {
-  protected:
-    TSxComboBox *Fruit(TComboBoxStyle Style) {
-        auto *c = Make<TSxComboBox>();
-        c->SetStyle(Style);
-        c->SetBounds(10, 10, 150, 21);
-        for (const char *s : {"Apple", "Apricot", "Banana", "Cherry"})
-            c->Items()->Add(s);
-        c->SetFocus();
-        Display.ProcessMessages();
-        return c;
-    }
-    // The height of the ink of one colour inside a window's one-pixel outline (0: none).
-    int InkHeight(HWND Window, TColorRef Ink) {
-        Display.ProcessMessages();
-        const TSurface s = Display.Snapshot(Window);
-        int top = INT_MAX, bottom = -1;
-        for (int y = 1; y + 1 < s.Height(); ++y)
-            for (int x = 1; x + 1 < s.Width(); ++x)
-                if (PixelToRGB(s.Pixel(x, y)) == Ink) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        return bottom < 0 ? 0 : bottom - top + 1;
-    }
-};
+using ComboOptionsTest = ComboBoxTest;
+
+// The height of the ink of one colour inside a window's one-pixel outline (0: none).
+int InkHeight(THeadlessDisplay &Display, HWND Window, TColorRef Ink) {
+    Display.ProcessMessages();
+    const TSurface s = Display.Snapshot(Window);
+    int top = INT_MAX, bottom = -1;
+    for (int y = 1; y + 1 < s.Height(); ++y)
+        for (int x = 1; x + 1 < s.Width(); ++x)
+            if (PixelToRGB(s.Pixel(x, y)) == Ink) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < 0 ? 0 : bottom - top + 1;
+}
 
 TEST_F(ComboOptionsTest, WithoutAutoCompleteTheEditPartKeepsJustWhatIsTyped) {
     TSxComboBox *c = Fruit(csDropDown);
@@ -95,36 +83,14 @@ TEST_F(ComboOptionsTest, AKeyThatFindsNothingBeepsOnlyWithBeepOnInvalidKey) {
     }
 }
 
-class FontOptionsTest : public ComboOptionsTest {
-  protected:
-    void SetUp() override {
-        ComboOptionsTest::SetUp();
-        Combo = Make<TSxFontComboBox>();
-        Combo->SetBounds(10, 10, 220, 21);
-        Combo->SetFontName("DejaVu Sans");
-        Display.ProcessMessages();
-    }
-    void Choose(const AnsiString &Family) {
-        Display.ClickControl(Combo);
-        TCustomListBox *list = Combo->DropList();
-        ASSERT_NE(list, nullptr);
-        const int target = Combo->Items()->IndexOf(Family);
-        ASSERT_GE(target, 0) << Family;
-        list->SetTopIndex(std::max(0, target - 3));
-        Display.ProcessMessages();
-        const TRect r = list->ItemRect(target);
-        Display.Click(list->ClientToScreen({r.Left + 40, (r.Top + r.Bottom) / 2}));
-        ASSERT_FALSE(Combo->DroppedDown());
-    }
-    TSxFontComboBox *Combo = nullptr;
-};
+using FontOptionsTest = FontComboTest;
 
 TEST_F(FontOptionsTest, WithoutRecentFontsAChoiceLeavesTheListAsItWas) {
     Combo->SetMaintainMRUFonts(false);
     const int count = Combo->Items()->Count();
     const AnsiString first = Combo->Items()->Strings(0);
-    Choose("Liberation Serif");
-    Choose("Liberation Mono");
+    ChooseFromList("Liberation Serif");
+    ChooseFromList("Liberation Mono");
     EXPECT_EQ(Combo->Items()->Count(), count) << "no copies on top";
     EXPECT_EQ(Combo->Items()->Strings(0), first);
     EXPECT_EQ(Combo->RecentCount(), -1);
@@ -158,7 +124,7 @@ TEST_F(FontOptionsTest, ThePreviewSizeScalesItsSampleAndThePreviewGoesWhenTheLis
         EXPECT_EQ(panel->Font()->Size(), size);
         Display.ClickControl(Combo);
         ASSERT_TRUE(IsWindowVisible(panel->Handle()));
-        const int ink = InkHeight(panel->Handle(), ColorToRGB(clWindowText));
+        const int ink = InkHeight(Display, panel->Handle(), ColorToRGB(clWindowText));
         if (size == 36) {
             tall = ink;
             Display.SaveSnapshot(panel->Handle(), TEST_BINARY_DIR "/font_preview_36.png");
