@@ -7,6 +7,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // The root of a form text read in a test ("object Name: TTestForm").
 class TTestForm : public TForm {
@@ -16,6 +17,18 @@ class TTestForm : public TForm {
     using TForm::TForm;
 };
 inline const TMetaClass TTestForm::StaticClass("TTestForm", &TForm::StaticClass, nullptr, &ComponentFactory<TTestForm>);
+
+// A form that records the system commands it is sent.
+class TCommandForm : public TForm {
+  public:
+    using TForm::TForm;
+    void WndProc(TMessage &Message) override {
+        if (Message.Msg == WM_SYSCOMMAND)
+            Commands.push_back(unsigned(Message.WParam));
+        TForm::WndProc(Message);
+    }
+    std::vector<unsigned> Commands;
+};
 
 class StyledFormTest : public ::testing::Test {
   protected:

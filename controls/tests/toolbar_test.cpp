@@ -267,18 +267,6 @@ end
     EXPECT_EQ(at("B2"), 29);
 }
 
-// A form that records the system commands it is sent.
-class TCommandForm : public TForm {
-  public:
-    using TForm::TForm;
-    void WndProc(TMessage &Message) override {
-        if (Message.Msg == WM_SYSCOMMAND)
-            Commands.push_back(unsigned(Message.WParam));
-        TForm::WndProc(Message);
-    }
-    std::vector<unsigned> Commands;
-};
-
 TEST_F(ToolbarTest, StatusBarGripSizesOnlyASizeableForm) {
     struct Case {
         TFormBorderStyle Border;
