@@ -385,4 +385,78 @@ TEST_F(TabControlTest, CaptionsAndImagesKeepToTheirAlignment) {
     EXPECT_GT(right, centred);
 }
 
+// With the text style the hot tab shows its caption in the hot colour and no bar; with the tab
+// style a bar along its outer edge and the caption as it was.
+TEST_F(TabControlTest, TheHotTrackStyleChoosesBetweenABarAndAColouredCaption) {
+    TSxTabControl *tc = Tabs({"One", "Two", "Three"});
+    tc->SetTabIndex(0);
+    tc->SetHotTrackColorType(htctActual);
+    tc->SetHotTrackColor(clRed);
+    const TRect r = tc->TabRect(2);
+    const TRect below{r.Left + 2, r.Top + 5, r.Right - 2, r.Bottom - 2}; // clear of the bar
+    for (TSxHotTrackStyle style : {htsText, htsTab}) {
+        SCOPED_TRACE(int(style));
+        tc->SetHotTrackStyle(style);
+        Display.MouseMove(tc->ClientToScreen({(r.Left + r.Right) / 2, r.Bottom - 4}));
+        ASSERT_EQ(tc->HotTab(), 2);
+        EXPECT_EQ(Shows(tc, below, clRed), style == htsText) << "the caption";
+        EXPECT_EQ(Shows(tc, {r.Left + 4, r.Top, r.Right - 4, r.Top + 3}, clRed), style == htsTab) << "the bar";
+        if (style == htsText)
+            Display.SaveSnapshot(tc->Handle(), TEST_BINARY_DIR "/tab_control_hot_text.png");
+        Display.MouseMove(tc->ClientToScreen({150, 100}));
+        EXPECT_EQ(tc->HotTab(), -1);
+        EXPECT_FALSE(Shows(tc, r, clRed)) << "cold again";
+    }
+}
+
+// The region cache only saves work: whatever it keeps, the tabs look the same.
+TEST_F(TabControlTest, TheRegionCacheKeepsAsManyOutlinesAsAskedAndThePictureStays) {
+    TSxTabControl *tc = Tabs({"One", "Two", "Three", "Four"});
+    tc->SetTabIndex(1);
+    auto picture = [&] {
+        tc->Invalidate();
+        Display.ProcessMessages();
+        const TSurface s = Display.Snapshot(tc->Handle());
+        std::vector<TColorRef> out;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x)
+                out.push_back(PixelToRGB(s.Pixel(x, y)));
+        return out;
+    };
+    const auto withOne = picture();
+    EXPECT_EQ(tc->RegionCache().Count(), 1);
+    tc->SetRegionCacheCapacity(-1);
+    const auto withAll = picture();
+    EXPECT_GE(tc->RegionCache().Count(), 4) << "one outline per tab at least";
+    EXPECT_EQ(withAll, withOne);
+    tc->SetRegionCacheCapacity(2);
+    EXPECT_EQ(tc->RegionCache().Count(), 2);
+    EXPECT_EQ(picture(), withOne);
+    tc->SetRegionCacheCapacity(0);
+    EXPECT_EQ(tc->RegionCacheCapacity(), 2) << "the control passes on only -1 or a positive number";
+}
+
+// The bare tab control leaves closing and moving a tab to its descendants: it asks, and keeps its tabs.
+TEST_F(TabControlTest, CloseAndDragAskButTheBareControlKeepsItsTabs) {
+    TSxTabControl *tc = Tabs({"One", "Two", "Three"});
+    tc->SetTabIndex(0);
+    tc->SetShowCloseButton(true);
+    tc->SetAllowTabDragging(true);
+    Display.ProcessMessages();
+    int asked = 0;
+    tc->OnClose = [&](TObject *, bool &AllowClose) {
+        ++asked;
+        AllowClose = true;
+    };
+    ASSERT_NE(tc->CloseButton(), nullptr);
+    Display.ClickControl(tc->CloseButton());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(tc->Tabs()->Count(), 3);
+    const TRect from = tc->TabRect(0), to = tc->TabRect(2);
+    Display.Drag(tc->ClientToScreen({(from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2}),
+                 tc->ClientToScreen({(to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2}));
+    EXPECT_EQ(tc->Tabs()->Items(0)->Caption, "One");
+    EXPECT_EQ(tc->Tabs()->Items(2)->Caption, "Three");
+}
+
 } // namespace
