@@ -163,7 +163,9 @@ end)", "spin");
 
 // --- a check box with an action ---------------------------------------------------------------
 
-TEST_F(SpinEditTest, ACheckedActionTicksItsBoxAndAClickOnTheBoxSetsTheAction) {
+using CheckActionTest = StyledFormTest;
+
+TEST_F(CheckActionTest, ACheckedActionTicksItsBoxAndAClickOnTheBoxSetsTheAction) {
     auto *list = new TActionList(Form);
     auto *action = new TAction(Form);
     action->SetActionList(list);
