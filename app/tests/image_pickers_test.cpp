@@ -217,10 +217,21 @@ TEST_F(ImagePickersTest, EachPictureFormatBecomesABaselineJpegOverWhite) {
 }
 
 TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
+    ASSERT_FALSE(CurrentDocument->AnyModified());
     // The open dialog cancelled: nothing changes.
     Cancel();
     Run(&TwMain::BackgroundImageClick);
     EXPECT_FALSE(CurrentDocument->ImageFill());
+    // The conversion cancelled for a button without a picture: nothing changed, so the project
+    // is not marked modified.
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Cancel();
+    Run(&TwMain::ButtonImageClick);
+    EXPECT_EQ(CurrentDocument->Button()->ImageName(), "");
+    EXPECT_FALSE(CurrentDocument->AnyModified());
+    Main->UpdateTitle();
+    EXPECT_EQ(Main->Caption().find('*'), AnsiString::npos) << Main->Caption();
     // The conversion cancelled: image mode without a picture.
     Choose(Pictures + "alpha.png");
     Answer("OK");
@@ -228,6 +239,13 @@ TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
     Run(&TwMain::BackgroundImageClick);
     EXPECT_TRUE(CurrentDocument->ImageFill());
     EXPECT_EQ(CurrentDocument->BackgroundImageName(), "");
+    // Once more, now that the background is already without a picture: no change this time.
+    CurrentDocument->ClearModified();
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Cancel();
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_FALSE(CurrentDocument->AnyModified());
     // A file that is no picture at all: the conversion is refused with a message, nothing is written.
     const AnsiString notAPicture = Root + "converted/notes.png";
     WriteFile(notAPicture, "plain text, not a picture");
