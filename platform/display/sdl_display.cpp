@@ -408,12 +408,16 @@ class TSdlDisplay final : public TDisplay {
     bool HasKeyboard(SDL_Window *W) const {
         if (SDL_GetKeyboardFocus() == W)
             return true;
-        if (!FConnection)
-            return false;
-        ::Window server = 0;
-        int revert = 0;
-        XGetInputFocus(FConnection, &server, &revert);
+        const ::Window server = ServerFocus();
         return server != None && server == XWindowOf(W);
+    }
+    // The window that has the server's keyboard focus (None, or PointerRoot), None without X11.
+    ::Window ServerFocus() const {
+        ::Window server = None;
+        int revert = 0;
+        if (FConnection)
+            XGetInputFocus(FConnection, &server, &revert);
+        return server;
     }
     // A window that goes away with the keyboard gives it to the window in charge, or else to the
     // window it belongs to (a box closing before its owner is active again). Otherwise the server's
@@ -907,13 +911,8 @@ class TSdlDisplay final : public TDisplay {
         // A window manager that hands the keyboard to whatever window the pointer is in (twm, on
         // entering a window) sets the server's focus to the pointer's root; SDL then counts no
         // window focused, yet the keys still come to ours while the pointer is in one.
-        if (!FConnection)
-            return false;
-        ::Window server = 0;
-        int revert = 0;
-        XGetInputFocus(FConnection, &server, &revert);
         SDL_Window *pointed = SDL_GetMouseFocus();
-        return server == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
+        return FConnection && ServerFocus() == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
     }
 
     void Handle(const SDL_Event &E) {
