@@ -718,7 +718,9 @@ AnsiString FflashMovie::GetCode() {
 
 std::unique_ptr<TStringList> FflashMovie::GetUploadFiles() {
     if (FProjectName.empty() || AnyModified()) {
-        SaveAs();
+        // Cancelling the save cancels the upload: the files on disk are not what the user sees.
+        if (!SaveAs())
+            return nullptr;
         if (!FProjectName.empty() && !AnyModified() && EditorHost)
             EditorHost->ShowFilesToUpload();
     }

@@ -342,6 +342,27 @@ TEST_F(DesktopProgram, KeysCloseAboutAnswerMessageBoxesAndCloseFilesToUpload) {
     EXPECT_TRUE(Shows("Build Search")) << "Yes did not start the scan";
 }
 
+// A box closed by its key gives the keyboard back to the window that raised it: under twm the
+// server's focus was left on nothing, and the next keys went nowhere.
+TEST_F(DesktopProgram, KeysTypedAfterABoxClosesOnEnterReachTheWindowBelow) {
+    Start();
+    CloseInformationWindow();
+    const xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(TypeInto(MainCaption, "F1"));
+        ASSERT_TRUE(Shows("Information")) << "F1 raised no box";
+        ASSERT_TRUE(TypeInto("Information", "Return"));
+        ASSERT_TRUE(Gone("Information"));
+        EXPECT_TRUE(WaitUntil([&] { return Session->KeyboardFocus() == main; }))
+            << "the keyboard focus went to " << Session->KeyboardFocus() << ", not the main window " << main;
+    }
+    // Typed with no window named: the keys go wherever the server's focus is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(Session->Xdotool({"key", "ctrl+b"}));
+    EXPECT_TRUE(Shows("Build Search")) << "the keys after the box were lost";
+}
+
 // A picture dialog used over and over keeps the size it was stored with, whole on the screen.
 TEST_F(DesktopProgram, ThePictureDialogKeepsItsSizeOnTheScreenUseAfterUse) {
     Start();

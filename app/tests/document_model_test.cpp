@@ -2,6 +2,7 @@
 // modified, the fill switches, resizing, the editors loaded under UpdatingUI, and the upload list.
 #include "document_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -177,6 +178,17 @@ TEST_F(DocumentTest, UploadListFollowsTheSavedProject) {
     auto files = Doc->GetUploadFiles();
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->Text(), "shop.swf\r\nshop.html\r\nshop.xml\r\nshop.txt\r\nshop.php\r\nding.mp3\r\n");
+
+    // Changed since, and the save cancelled: the files on disk are stale, so nothing is offered.
+    TRecordingHost host;
+    EditorHost = &host;
+    Doc->SetFillColor(clRed);
+    Doc->OnChooseSaveFile = [](const AnsiString &, const AnsiString &, AnsiString &) { return false; };
+    Answer("No");
+    EXPECT_EQ(Doc->GetUploadFiles(), nullptr);
+    EditorHost = nullptr;
+    EXPECT_TRUE(Doc->AnyModified());
+    EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "files"), 0);
 
     // Unsaved and cancelled: nothing to upload.
     FflashMovie *fresh = new FflashMovie(Form);

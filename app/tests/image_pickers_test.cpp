@@ -6,9 +6,14 @@
 #include "app/document/picked_image.h"
 #include "image/formats/image_io.h"
 #include "image/views/dialogs/image_dialogs.h"
+#include "image/views/dialogs/preview_panels.h"
+#include "image/views/view/image_view.h"
 #include "platform/graphics/graphic.h"
 #include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/std_edit.h"
+#include "platform/ui/stdctrls/std_label.h"
 
 #include <sys/wait.h>
 
@@ -132,6 +137,44 @@ TEST_F(ImagePickersTest, PictureDialogKeepsItsSizeRunAfterRun) {
     }
 }
 
+// The picture dialog's parts fill the window at its stored size and after the user resizes it:
+// the places bar down to the bottom, the preview at the right edge, the strip along the bottom
+// beside the places bar, and the file list up to the preview.
+TEST_F(ImagePickersTest, ThePictureDialogsLayoutFillsTheWindowAtEverySize) {
+    Display.Enqueue([&] {
+        TCustomForm *f = Screen->ActiveForm();
+        ASSERT_NE(f, nullptr);
+        auto *places = static_cast<TControl *>(f->FindComponent("PnlJumps"));
+        auto *list = static_cast<TControl *>(f->FindComponent("SxSplitter1"));
+        TPxPreviewPanels *panels = Main->OpenImage2->Panels();
+        ASSERT_TRUE(places && list && panels);
+        for (TPoint grow : {TPoint{0, 0}, TPoint{160, 120}, TPoint{-60, -40}}) {
+            SCOPED_TRACE(std::to_string(grow.x) + "," + std::to_string(grow.y));
+            f->SetBounds(f->Left(), f->Top(), f->Width() + grow.x, f->Height() + grow.y);
+            Display.ProcessMessages();
+            const int cw = f->ClientWidth(), ch = f->ClientHeight();
+            const TRect picture = panels->PicturePanel->BoundsRect(), strip = panels->InfoPanel->BoundsRect();
+            EXPECT_EQ(places->BoundsRect(), Bounds(0, 0, places->Width(), ch));
+            EXPECT_EQ(picture.Right, cw);
+            EXPECT_EQ(picture.Width(), 200);
+            EXPECT_EQ(picture.Bottom, strip.Top);
+            EXPECT_EQ(strip, TRect(places->Width(), ch - 60, cw, ch));
+            EXPECT_LE(list->BoundsRect().Right, picture.Left);
+            EXPECT_GE(list->BoundsRect().Right, picture.Left - 12);
+            EXPECT_GE(list->BoundsRect().Bottom, strip.Top - 100) << "the list ends far above the strip";
+            const TRect view = panels->View->BoundsRect();
+            EXPECT_EQ(view.Right, picture.Width() - 6);
+            EXPECT_LT(view.Bottom, panels->PicLabel1->Top());
+            EXPECT_LE(panels->PicLabel3->BoundsRect().Bottom, picture.Height());
+            EXPECT_LE(panels->PreviewCheck->BoundsRect().Right, strip.Width());
+        }
+        Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/picture_dialog_resized.png");
+        Display.ClickControl(f, "CancelBtn");
+    });
+    EXPECT_FALSE(Main->OpenImage2->Execute());
+    Display.ProcessMessages();
+}
+
 TEST_F(ImagePickersTest, ABaselineJpegIsTakenAsItIs) {
     Choose(Pictures + "photo.jpg");
     Run(&TwMain::BackgroundImageClick);
@@ -217,10 +260,21 @@ TEST_F(ImagePickersTest, EachPictureFormatBecomesABaselineJpegOverWhite) {
 }
 
 TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
+    ASSERT_FALSE(CurrentDocument->AnyModified());
     // The open dialog cancelled: nothing changes.
     Cancel();
     Run(&TwMain::BackgroundImageClick);
     EXPECT_FALSE(CurrentDocument->ImageFill());
+    // The conversion cancelled for a button without a picture: nothing changed, so the project
+    // is not marked modified.
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Cancel();
+    Run(&TwMain::ButtonImageClick);
+    EXPECT_EQ(CurrentDocument->Button()->ImageName(), "");
+    EXPECT_FALSE(CurrentDocument->AnyModified());
+    Main->UpdateTitle();
+    EXPECT_EQ(Main->Caption().find('*'), AnsiString::npos) << Main->Caption();
     // The conversion cancelled: image mode without a picture.
     Choose(Pictures + "alpha.png");
     Answer("OK");
@@ -228,6 +282,13 @@ TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
     Run(&TwMain::BackgroundImageClick);
     EXPECT_TRUE(CurrentDocument->ImageFill());
     EXPECT_EQ(CurrentDocument->BackgroundImageName(), "");
+    // Once more, now that the background is already without a picture: no change this time.
+    CurrentDocument->ClearModified();
+    Choose(Pictures + "alpha.png");
+    Answer("OK");
+    Cancel();
+    Run(&TwMain::BackgroundImageClick);
+    EXPECT_FALSE(CurrentDocument->AnyModified());
     // A file that is no picture at all: the conversion is refused with a message, nothing is written.
     const AnsiString notAPicture = Root + "converted/notes.png";
     WriteFile(notAPicture, "plain text, not a picture");

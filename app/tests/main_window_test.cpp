@@ -349,13 +349,14 @@ TEST_F(MainWindowTest, PreviewWindowIsSizedToTheWidgetAndReused) {
     WriteFile(Root + "opener.sh", "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(Root + "opener.sh", std::filesystem::perms::owner_all);
     setenv("FARROWDEX_OPENER", (Root + "opener.sh").c_str(), 1);
-    // Wide enough that the window's least width (400) does not step in.
-    CurrentDocument->SetBounds(CurrentDocument->Left(), CurrentDocument->Top(), 400, 40);
+    // Wide enough that neither the window's least width (400) nor the room its lines of text
+    // need (the page's path) steps in.
+    CurrentDocument->SetBounds(CurrentDocument->Left(), CurrentDocument->Top(), 800, 40);
     Main->actionPreview->Execute();
     TpreviewWindow *first = previewWindow;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Caption(), "Preview");
-    EXPECT_EQ(first->ClientWidth(), 500);
+    EXPECT_EQ(first->ClientWidth(), 900);
     EXPECT_EQ(first->ClientHeight(), 345);
     EXPECT_EQ(first->WebBrowser1->LocationURL(), Utf8ToWide(TempFolder + "temp.html"));
     EXPECT_EQ(first->WebBrowser1->LastResult(), sorOpened);
@@ -372,6 +373,26 @@ TEST_F(MainWindowTest, PreviewWindowIsSizedToTheWidgetAndReused) {
     unsetenv("FARROWDEX_OPENER");
     EXPECT_EQ(previewWindow, first);
     EXPECT_EQ(first->WebBrowser1->NavigateCount(), 3);
+}
+
+// With no program to open the page, the window says so in full: it grows to the message.
+TEST_F(MainWindowTest, PreviewWindowMakesRoomForWhatItSays) {
+    CloseInformationWindow();
+    setenv("FARROWDEX_OPENER", (Root + "no-such-opener").c_str(), 1);
+    Main->actionPreview->Execute();
+    unsetenv("FARROWDEX_OPENER");
+    ASSERT_NE(previewWindow, nullptr);
+    TWebBrowser *browser = previewWindow->WebBrowser1;
+    EXPECT_EQ(browser->LastResult(), sorNoOpener);
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font()->SetName("DejaVu Sans");
+    measure.Canvas()->Font()->SetSize(9);
+    const int status = measure.Canvas()->TextWidth(browser->StatusText());
+    EXPECT_GT(status, 400 - 24) << "the message no longer needs more than the least width";
+    EXPECT_GE(browser->ClientWidth(), status + 12) << browser->StatusText();
+    Display.ProcessMessages();
+    Display.SaveSnapshot(previewWindow->Handle(), AnsiString(TEST_BINARY_DIR) + "/preview_without_opener.png");
 }
 
 TEST_F(MainWindowTest, EachDocumentGetsAScanWindowOfItsOwn) {

@@ -78,4 +78,31 @@ TEST_F(RequiredFilesWindowTest, EscapeClosesTheWindowWhereverTheFocusIs) {
     }
 }
 
+// Save As cancelled on a saved, unchanged project: the save did nothing, so no files follow.
+TEST_F(RequiredFilesWindowTest, CancelledSaveAsOfASavedProjectShowsNoFiles) {
+    CloseInformationWindow();
+    SavePath = Root + "project/kept.xml";
+    Answer("No"); // no scan now
+    Display.Enqueue([&] {
+        ASSERT_NE(ActiveAs<TwinReqFiles>(), nullptr);
+        Display.PressKey(VK_ESCAPE);
+    });
+    Main->actionSaveAs->Execute();
+    Display.ProcessMessages();
+    ASSERT_FALSE(CurrentDocument->AnyModified());
+
+    SavePath.clear(); // the save window cancelled
+    Answer("No");
+    bool filesShown = false;
+    Display.Enqueue([&] {
+        filesShown = ActiveAs<TwinReqFiles>() != nullptr;
+        if (filesShown)
+            Display.PressKey(VK_ESCAPE);
+    });
+    Main->actionSaveAs->Execute();
+    Display.ProcessMessages();
+    EXPECT_FALSE(filesShown);
+    EXPECT_EQ(Display.PendingSteps(), 1u) << "nothing modal followed the cancelled save";
+}
+
 } // namespace

@@ -290,6 +290,38 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     EXPECT_FALSE(FileExists(SpiderFolder + "temp.html"));
 }
 
+// The window has no Cancel button: Escape closes it from any control, and while a scan runs it
+// stops the scan as the close box does, rather than leaving it running out of sight.
+TEST_F(ScanWindowTest, EscapeClosesTheWindowFromAnyControlAndStopsARunningScan) {
+    for (const char *focus : {"SxPageControl1", "tview", "SxEdit1"}) {
+        SCOPED_TRACE(focus);
+        InScanWindow([this, focus](TwinSpider *w) {
+            static_cast<TWinControl *>(w->FindComponent(focus))->SetFocus();
+            Display.PressKey(VK_ESCAPE);
+        });
+        BuildSearch();
+        ASSERT_NE(winSpider, nullptr);
+        EXPECT_FALSE(winSpider->Visible());
+    }
+
+    Server.StallPath = "/about/";
+    int requests = 0;
+    ScanInWindow(Server.Origin() + "/");
+    When([&] { return winSpider->Scanner().CurrentUrl() == Server.Origin() + "/about/" && Server.Stalling; },
+         [&] {
+             winSpider->SxEdit1->SetFocus();
+             requests = Server.Requests;
+             Display.PressKey(VK_ESCAPE);
+         });
+    BuildSearch();
+    EXPECT_FALSE(winSpider->Visible());
+    EXPECT_EQ(winSpider->Scanner().State(), TScanState::Stopped);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Display.ProcessMessages();
+    EXPECT_EQ(Server.Requests, requests) << "nothing fetched after the window closed";
+    EXPECT_EQ(Db().PageCount(), 1) << "the page read before the stop is kept";
+}
+
 // A start page that the server answers with an error, or that redirects off the site, is reported
 // as what happened, not as a site that could not be reached.
 TEST_F(ScanWindowTest, AStartPageTheServerRefusesSaysWhatTheServerDid) {

@@ -519,8 +519,10 @@ void TwMain::actionOpenExecute(TObject *) { OpenProject(); }
 void TwMain::actionSaveAsExecute(TObject *) {
     if (!CurrentDocument)
         return;
-    CurrentDocument->SaveAs();
-    if (CurrentDocument && !CurrentDocument->AnyModified() && !CurrentDocument->ProjectName().empty())
+    // A cancelled or failed save leaves a saved project unmodified and named: that is no reason to
+    // offer its files.
+    if (CurrentDocument->SaveAs() && CurrentDocument && !CurrentDocument->AnyModified() &&
+        !CurrentDocument->ProjectName().empty())
         ShowFilesToUpload();
 }
 
@@ -658,6 +660,10 @@ void TwMain::BackgroundImageClick(TObject *) {
     AnsiString file;
     if (!PickImage(OpenImage2, file) || !CurrentDocument)
         return;
+    // A cancelled conversion on a background already without a picture changes nothing: the
+    // project stays unmodified.
+    if (file.empty() && CurrentDocument->ImageFill() && CurrentDocument->BackgroundImageName().empty())
+        return;
     CurrentDocument->SetImageFill(true);
     CurrentDocument->SetBackgroundImage(file);
 }
@@ -716,8 +722,12 @@ void TwMain::ButtonImageClick(TObject *) {
     if (!CurrentDocument)
         return;
     AnsiString file;
-    if (PickImage(openimage, file) && CurrentDocument)
-        CurrentDocument->Button()->SetImageFile(file);
+    if (!PickImage(openimage, file) || !CurrentDocument)
+        return;
+    // Likewise a cancelled conversion for a button that has no picture.
+    if (file.empty() && CurrentDocument->Button()->ImageName().empty())
+        return;
+    CurrentDocument->Button()->SetImageFile(file);
 }
 
 void TwMain::ButtonSoundClick(TObject *) {

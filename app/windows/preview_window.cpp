@@ -2,6 +2,8 @@
 
 #include "platform/web/web_browser.h"
 
+#include <algorithm>
+
 const TMetaClass TpreviewWindow::StaticClass{"TpreviewWindow", &TForm::StaticClass, nullptr,
                                              &ComponentFactory<TpreviewWindow>};
 
@@ -27,7 +29,8 @@ void ShowPreviewWindow(const AnsiString &Path, int Width, int Height) {
     if (!previewWindow)
         previewWindow = new TpreviewWindow(Application);
     previewWindow->WebBrowser1->Navigate(Utf8ToWide(Path));
-    previewWindow->SetClientWidth(Width + 80);
+    // A message about the hand-over (no program to open the page with) is never cut off.
+    previewWindow->SetClientWidth(std::max(Width + 80, previewWindow->WebBrowser1->WidthNeeded()));
     previewWindow->SetClientHeight(Height + 55);
     previewWindow->Show();
 }

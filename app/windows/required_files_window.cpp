@@ -3,6 +3,7 @@
 #include "app/document/flash_movie.h"
 #include "app/windows/control_placing.h"
 #include "app/windows/sites_window.h"
+#include "app/windows/small_windows.h"
 #include "controls/shell/shell_list.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_buttons.h"
@@ -94,12 +95,8 @@ void TwinReqFiles::SxBitBtn2Click(TObject *) {
 
 // The window has no Close button, so Escape closes it as the title bar's box would.
 void TwinReqFiles::WndProc(TMessage &Message) {
-    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_ESCAPE && GetKeyState(VK_MENU) >= 0) {
-        Close();
-        Message.Result = 1;
-        return;
-    }
-    TForm::WndProc(Message);
+    if (!CloseOnEscape(*this, Message))
+        TForm::WndProc(Message);
 }
 
 void ShowRequiredFiles(FflashMovie *Document) {

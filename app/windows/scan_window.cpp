@@ -582,6 +582,11 @@ void TwinSpider::SxButton1Click(TObject *) {
 
 void TwinSpider::SxButton2Click(TObject *) { Close(); }
 
+void TwinSpider::WndProc(TMessage &Message) {
+    if (!CloseOnEscape(*this, Message))
+        TForm::WndProc(Message);
+}
+
 void TwinSpider::Label3DblClick(TObject *) {
     if (TDisplay *display = CurrentDisplay())
         display->SetClipboardText(Label3->Caption());

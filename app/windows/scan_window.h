@@ -127,6 +127,8 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
 
   protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    // Escape closes the window as its close box does, which stops a running scan.
+    void WndProc(TMessage &Message) override;
 
   private:
     TListBox *MirrorOf(TSpiderList List) const;

@@ -14,6 +14,7 @@
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/window_manager.h"
 #include "support/form_settings.h"
 
 #include <random>
@@ -256,4 +257,12 @@ AnsiString PromptForText(const AnsiString &Question) {
     window->Label1->SetCaption(Question);
     window->ShowModal();
     return window->OkPressed ? window->SxEdit1->Text() : AnsiString();
+}
+
+bool CloseOnEscape(TForm &Form, TMessage &Message) {
+    if (Message.Msg != CM_DIALOGKEY || Message.WParam != VK_ESCAPE || GetKeyState(VK_MENU) < 0)
+        return false;
+    Form.Close();
+    Message.Result = 1;
+    return true;
 }

@@ -122,6 +122,9 @@ void ShowInformationWindow(TPAppSettings *AppSettings);
 void ShowAbout();
 // The prompt window with Question; the typed text when "Ok" closed it, else empty text.
 AnsiString PromptForText(const AnsiString &Question);
+// For a window without a Cancel button: Escape (Alt not held) that no control took closes Form,
+// through its close query. True when Message was that key and is answered.
+bool CloseOnEscape(TForm &Form, TMessage &Message);
 
 extern TwinTips *winTips;
 extern TwinFilePrompt *winFilePrompt;

@@ -203,17 +203,21 @@ void TSxShellOpenSaveForm::Resize() {
 void TSxShellOpenSaveForm::Layout() {
     // A dialog that extends the window (a picture preview) puts its own panels to the right of or
     // below the area the window had; the window keeps to what is left.
-    int w = ClientWidth(), h = ClientHeight();
+    int w = ClientWidth(), h = ClientHeight(), jumpsHeight = h;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl *c = Controls(i);
         if (c->Owner() == this || !c->Visible())
             continue;
-        if (c->Left() > JumpsWidth)
+        if (c->Left() > JumpsWidth) {
             w = std::min(w, c->Left());
-        else if (c->Top() > 0)
+        } else if (c->Top() > 0) {
             h = std::min(h, c->Top());
+            // A strip that starts beside the places bar leaves the bar its full height.
+            if (c->Left() < JumpsWidth)
+                jumpsHeight = std::min(jumpsHeight, c->Top());
+        }
     }
-    FPnlJumps->SetBounds(0, 0, JumpsWidth, h);
+    FPnlJumps->SetBounds(0, 0, JumpsWidth, jumpsHeight);
     const int left = JumpsWidth + Margin;
     FLookInTxt->SetBounds(left, 12, 52, 16);
     // The tool buttons show their captions: each as wide as its text, the combo takes the rest.

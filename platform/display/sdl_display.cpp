@@ -374,6 +374,7 @@ class TSdlDisplay final : public TDisplay {
         auto it = FWindows.find(Wnd);
         if (it == FWindows.end())
             return;
+        const bool hadFocus = (SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && HasKeyboard(it->second);
         FByWindowId.erase(SDL_GetWindowID(it->second));
         FXWindows.erase(XWindowOf(it->second));
         FFrames.erase(Wnd);
@@ -384,6 +385,8 @@ class TSdlDisplay final : public TDisplay {
         FPopups.erase(Wnd);
         FRaisedOnTop.erase(Wnd);
         std::erase(FToMap, Wnd);
+        if (hadFocus)
+            HandKeyboardBack(Wnd);
     }
     void WindowShown(HWND Wnd, bool Visible) override {
         SDL_Window *w = WindowOf(Wnd);
@@ -395,12 +398,40 @@ class TSdlDisplay final : public TDisplay {
             FToMap.push_back(Wnd);
             Present(Wnd, Bounds(0, 0, 1 << 15, 1 << 15));
         } else {
-            bool hadFocus = SDL_GetKeyboardFocus() == w;
+            bool hadFocus = HasKeyboard(w);
             SDL_HideWindow(w);
-            // A pop-up that took the keyboard on the way gives it back to the window in charge.
             if (hadFocus)
-                if (SDL_Window *active = WindowOf(GetActiveWindow()))
-                    SDL_SetWindowInputFocus(active);
+                HandKeyboardBack(Wnd);
+        }
+    }
+    // SDL learns of a focus change 200 ms late; the server knows at once.
+    bool HasKeyboard(SDL_Window *W) const {
+        if (SDL_GetKeyboardFocus() == W)
+            return true;
+        const ::Window server = ServerFocus();
+        return server != None && server == XWindowOf(W);
+    }
+    // The window that has the server's keyboard focus (None, or PointerRoot), None without X11.
+    ::Window ServerFocus() const {
+        ::Window server = None;
+        int revert = 0;
+        if (FConnection)
+            XGetInputFocus(FConnection, &server, &revert);
+        return server;
+    }
+    // A window that goes away with the keyboard gives it to the window in charge, or else to the
+    // window it belongs to (a box closing before its owner is active again). Otherwise the server's
+    // focus reverts to nothing, and a window manager that gives focus only as the pointer moves
+    // (twm) leaves the next keys going nowhere.
+    void HandKeyboardBack(HWND Gone) {
+        for (HWND to : {GetActiveWindow(), GetParent(Gone)}) {
+            if (!to || to == Gone || FPopups.contains(to) || !IsWindowVisible(to))
+                continue;
+            SDL_Window *target = WindowOf(to);
+            if (target && (SDL_GetWindowFlags(target) & SDL_WINDOW_SHOWN)) {
+                SDL_SetWindowInputFocus(target);
+                return;
+            }
         }
     }
     void WindowMoved(HWND Wnd) override {
@@ -880,13 +911,8 @@ class TSdlDisplay final : public TDisplay {
         // A window manager that hands the keyboard to whatever window the pointer is in (twm, on
         // entering a window) sets the server's focus to the pointer's root; SDL then counts no
         // window focused, yet the keys still come to ours while the pointer is in one.
-        if (!FConnection)
-            return false;
-        ::Window server = 0;
-        int revert = 0;
-        XGetInputFocus(FConnection, &server, &revert);
         SDL_Window *pointed = SDL_GetMouseFocus();
-        return server == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
+        return FConnection && ServerFocus() == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
     }
 
     void Handle(const SDL_Event &E) {

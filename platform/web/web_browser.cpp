@@ -1,5 +1,9 @@
 #include "platform/web/web_browser.h"
 
+#include "platform/graphics/bitmap.h"
+
+#include <algorithm>
+
 const TMetaClass TWebBrowser::StaticClass{"TWebBrowser", &TCustomControl::StaticClass, nullptr,
                                           &ComponentFactory<TWebBrowser>};
 
@@ -10,6 +14,13 @@ constexpr int LineHeight = 20;
 constexpr int ButtonWidth = 110;
 constexpr int ButtonHeight = 26;
 constexpr int ButtonGap = 8;
+const char *const FolderHint = "Open its folder to show the page in a web browser.";
+
+void SetTextFont(TFont &Font) {
+    Font.SetName("DejaVu Sans");
+    Font.SetSize(9);
+    Font.SetColor(clBlack);
+}
 } // namespace
 } // namespace web
 
@@ -83,9 +94,7 @@ void TWebBrowser::Paint() {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());
     c->FillRect(ClientRect());
-    c->Font()->SetName("DejaVu Sans");
-    c->Font()->SetSize(9);
-    c->Font()->SetColor(clBlack);
+    web::SetTextFont(*c->Font());
     c->Brush()->SetStyle(bsClear);
     c->TextOut(web::Margin, web::Margin, StatusText());
     c->TextOut(web::Margin, web::Margin + web::LineHeight, WideToUtf8(FLocation));
@@ -97,10 +106,24 @@ void TWebBrowser::Paint() {
     DrawButton(c, OpenFolderRect(), "Open Folder");
     const int hint = OpenAgainRect().Bottom + 10;
     c->Brush()->SetStyle(bsClear);
-    c->TextOut(web::Margin, hint, "Open its folder to show the page in a web browser.");
+    c->TextOut(web::Margin, hint, web::FolderHint);
     if (FFolderResult != sorOpened)
-        c->TextOut(web::Margin, hint + web::LineHeight,
-                   "Could not open the folder: " + ShellOpenResultText(FFolderResult));
+        c->TextOut(web::Margin, hint + web::LineHeight, FolderResultText());
+}
+
+AnsiString TWebBrowser::FolderResultText() const {
+    return FFolderResult == sorOpened ? AnsiString() : "Could not open the folder: " + ShellOpenResultText(FFolderResult);
+}
+
+int TWebBrowser::WidthNeeded() const {
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    TCanvas *c = measure.Canvas();
+    web::SetTextFont(*c->Font());
+    int widest = 2 * web::ButtonWidth + web::ButtonGap;
+    for (const AnsiString &line : {StatusText(), WideToUtf8(FLocation), AnsiString(web::FolderHint), FolderResultText()})
+        widest = std::max(widest, c->TextWidth(line));
+    return widest + 2 * web::Margin;
 }
 
 void TWebBrowser::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

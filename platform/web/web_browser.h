@@ -33,6 +33,9 @@ class TWebBrowser : public TCustomControl {
     TRect OpenFolderRect() const;
     // How opening the folder went the last time (sorOpened before the first).
     TShellOpenResult FolderResult() const { return FFolderResult; }
+    // The width the control's lines of text need, margins included, so that its window can make
+    // room for a message rather than cut it.
+    int WidthNeeded() const;
 
   protected:
     void Paint() override;
@@ -42,6 +45,7 @@ class TWebBrowser : public TCustomControl {
     void Open();
     void DrawButton(TCanvas *C, const TRect &R, const AnsiString &Caption);
     AnsiString Folder() const;
+    AnsiString FolderResultText() const;
     WideString FLocation;
     TDesktopApplication FOpenedWith;
     TShellOpenResult FLastResult = sorOpened;

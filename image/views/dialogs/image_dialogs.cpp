@@ -147,7 +147,7 @@ void TOpenPxImageDialog::DoShow() {
         const TRect client(0, 0, form->ClientWidth(), form->ClientHeight());
         FGrownWidth = client.Right - standard.Right;
         FGrownHeight = client.Bottom - standard.Bottom;
-        FPanels->AdvancedButton->SetLeft(ShowPlacesBar ? 474 : 333);
+        FPanels->AdvancedLeft = ShowPlacesBar ? 474 : 333;
         FPanels->Place(form, standard, client, FShowPreview, ExtendedDialog);
     }
     if (FUserShow)

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The preview check box's place in the strip, from the window's left edge.
+constexpr int PreviewCheckLeft = 195;
+
 // The frames view's cells: 100 x 109 with 4-pixel borders, or while playing one frame filling the view.
 void SetFrameThumbs(TPxImageMView &MView, bool Playing) {
     if (Playing) {
@@ -159,7 +162,7 @@ void TPxPreviewPanels::Build() {
         if (OnAdvanced)
             OnAdvanced(this);
     };
-    PreviewCheck = Make<TCheckBox>(this, "PreviewCheck", 195, 24, 130, 23);
+    PreviewCheck = Make<TCheckBox>(this, "PreviewCheck", PreviewCheckLeft, 24, 130, 23);
     PreviewCheck->SetChecked(true);
     PreviewCheck->SetVisible(false);
     PreviewCheck->OnClick = [this](TObject *) { PreviewCheckClick(); };
@@ -167,6 +170,10 @@ void TPxPreviewPanels::Build() {
         c->SetParent(InfoPanel);
     InfoLabel1->SetAutoSize(true);
     InfoLabel2->SetAutoSize(true);
+    // The panels follow the window as it is resized: the picture at the right edge, the strip at
+    // the bottom, and the view between the buttons and the labels.
+    InfoPanel->SetAnchors({akLeft, akRight, akBottom});
+    AdvancedButton->SetAnchors({akTop, akRight});
 
     PicturePanel = Make<TPanel>(this, "PicturePanel", 204, 5, 169, 200);
     PicturePanel->SetCaption("");
@@ -226,6 +233,10 @@ void TPxPreviewPanels::Build() {
         c->SetParent(PicturePanel);
     for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
         l->SetAutoSize(true);
+    PicturePanel->SetAnchors({akTop, akRight, akBottom});
+    View->SetAnchors({akLeft, akTop, akRight, akBottom});
+    for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
+        l->SetAnchors({akLeft, akBottom});
     View->GetIO()->OnProgress = [this](TObject *, int Percent) { ProgressBar->SetPosition(Percent); };
     SetCaptions(Language);
 }
@@ -259,11 +270,12 @@ void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRe
         Build();
     }
     if (ShowPicture) {
-        PicturePanel->SetBounds(Standard.Right, Standard.Top, Client.Right - Standard.Right, Standard.Height());
         PicturePanel->SetParent(Host);
-        // The view fills the panel between the buttons and the three labels.
+        PicturePanel->SetBounds(Standard.Right, Standard.Top, Client.Right - Standard.Right, Standard.Height());
+        // The view fills the panel between the buttons and the three labels, the last label
+        // (23 high) ending inside the panel's border.
         const int w = PicturePanel->Width(), h = PicturePanel->Height();
-        View->SetBounds(6, 36, std::max(w - 12, 20), std::max(h - 36 - 3 * 20 - 6, 20));
+        View->SetBounds(6, 36, std::max(w - 12, 20), std::max(h - 36 - 4 - 40 - 23 - 6, 20));
         const int labels = View->Top() + View->Height() + 4;
         PicLabel1->SetTop(labels);
         PicLabel2->SetTop(labels + 20);
@@ -279,8 +291,19 @@ void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRe
         PlayButton->SetEnabled(false);
     }
     if (Extended) {
-        InfoPanel->SetBounds(Standard.Left, Standard.Bottom, Client.Right, Client.Bottom - Standard.Bottom);
+        // A places bar down the window's left edge runs on to the bottom; the strip starts beside it.
+        int inset = 0;
+        for (int i = 0; i < Host->ControlCount(); ++i) {
+            const TControl *c = Host->Controls(i);
+            if (c != PicturePanel && c != InfoPanel && c->Visible() && c->Left() == Standard.Left &&
+                c->Top() == Standard.Top && c->Top() + c->Height() >= Standard.Bottom && c->Width() < Standard.Width() / 2)
+                inset = std::max(inset, c->Width());
+        }
         InfoPanel->SetParent(Host);
+        InfoPanel->SetBounds(Standard.Left + inset, Standard.Bottom, Client.Right - inset, Client.Bottom - Standard.Bottom);
+        // What stands in the strip keeps its place in the window.
+        PreviewCheck->SetLeft(std::max(6, PreviewCheckLeft - inset));
+        AdvancedButton->SetLeft(std::max(6, AdvancedLeft - inset));
     } else {
         for (TControl *c : std::initializer_list<TControl *>{PicLabel1, PicLabel2, PicLabel3, ZoomCombo})
             c->SetVisible(false);

@@ -72,6 +72,8 @@ class TPxPreviewPanels : public TComponent {
     TComboBox *ZoomCombo = nullptr;
     TSpeedButton *PreviewButton = nullptr, *PlayButton = nullptr;
     TButton *AdvancedButton = nullptr;
+    // Where the Advanced button stands in the strip, from the window's left edge.
+    int AdvancedLeft = 474;
     TCheckBox *PreviewCheck = nullptr;
     TProgressBar *ProgressBar = nullptr;
     TPxImageView *View = nullptr;

@@ -32,9 +32,19 @@ THintState &State() {
     return s;
 }
 
+// A window that waits on a modal window is disabled: a hint of its controls would stand over the
+// modal window, which covers them.
+bool InDisabledWindow(TControl *Control) {
+    TControl *top = Control;
+    while (top->Parent())
+        top = top->Parent();
+    auto *window = dynamic_cast<TWinControl *>(top);
+    return window && window->HandleAllocated() && !IsWindowEnabled(window->Handle());
+}
+
 bool WantsHint(TControl *Control) {
     return Control && Application && Application->ShowHint() && Control->ShowHint() &&
-           !GetShortHint(Control->Hint()).empty();
+           !GetShortHint(Control->Hint()).empty() && !InDisabledWindow(Control);
 }
 
 void CancelHint() {
@@ -52,7 +62,7 @@ void TimerFired(TMessage &Message) {
     if (Message.Msg != WM_TIMER)
         return;
     KillTimer(s.Timer, Message.WParam);
-    if (Message.WParam == HideTimer || !s.Guard || !s.Guard->Alive()) {
+    if (Message.WParam == HideTimer || !s.Guard || !s.Guard->Alive() || !WantsHint(s.Control)) {
         CancelHint();
         return;
     }

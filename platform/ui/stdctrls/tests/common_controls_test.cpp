@@ -960,9 +960,13 @@ TEST_F(CommonControlsTest, HintShowsAfterThePauseAndGoesAway) {
              Display.ProcessMessages();
          },
          Application->HintPause() + 10, false},
+        // A modal window opened over the form (by a shortcut, the mouse still resting) disables it.
+        {"not over a window that a modal window disabled", [&] { EnableWindow(Form->Handle(), false); },
+         Application->HintPause() + 10, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
+        EnableWindow(Form->Handle(), true);
         Display.MouseMove(THeadlessDisplay::CenterOf(Form->Status));
         Display.ProcessMessages();
         Display.MouseMove(onNew);
@@ -982,6 +986,7 @@ TEST_F(CommonControlsTest, HintShowsAfterThePauseAndGoesAway) {
             EXPECT_LT(r.Top, onNew.y + 40);
         }
     }
+    EnableWindow(Form->Handle(), true);
 }
 
 // --- images -----------------------------------------------------------------------------------------
