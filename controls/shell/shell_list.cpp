@@ -939,6 +939,11 @@ bool TSxCustomShellList::CanEdit(TListItem *Item) {
     return false;
 }
 
+void TSxCustomShellList::Scrolling() {
+    FCaptionEditor.End(false);
+    TSxCustomListView::Scrolling();
+}
+
 void TSxCustomShellList::SetViewStyle(TViewStyle Value) {
     FCaptionEditor.End(false);
     TSxCustomListView::SetViewStyle(Value);

@@ -184,6 +184,8 @@ class TSxCustomShellList : public TSxCustomListView {
 
   protected:
     void CreateWnd() override;
+    // The rename editor would stay over another row: it ends, keeping the old name.
+    void Scrolling() override;
     void DestroyWnd() override;
     void Loaded() override;
     void WndProc(TMessage &Message) override;

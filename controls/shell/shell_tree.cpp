@@ -76,6 +76,11 @@ void TSxShellTree::CreateWnd() {
         UpdateWatches();
 }
 
+void TSxShellTree::Scrolling() {
+    FCaptionEditor.End(false);
+    TSxTreeView::Scrolling();
+}
+
 void TSxShellTree::DestroyWnd() {
     // The worker posts to this window: it goes first.
     FRefresh.Stop();

@@ -162,6 +162,8 @@ class TSxShellTree : public TSxTreeView {
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    // The rename editor would stay over another row: it ends, keeping the old name.
+    void Scrolling() override;
     void DestroyWnd() override;
     void WndProc(TMessage &Message) override;
     void Expand(TTreeNode *Node) override;

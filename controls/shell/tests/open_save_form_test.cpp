@@ -429,6 +429,58 @@ TEST_F(OpenSaveFormTest, ANewFolderGoesWhereItCanBeSeen) {
     window.Hide();
 }
 
+// A rename editor never stays over rows that moved under it: the wheel or the scroll bar ends the
+// edit and the name stays as it was, in the list and in the tree alike.
+TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
+    for (int i = 10; i < 50; ++i)
+        fs::create_directories(Dir / "a" / ("f" + std::to_string(i)));
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    // For each way of scrolling View: F2 on its focused item, a name typed, the scroll; the rows
+    // move, the editor goes, and Kept is still there under its name.
+    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot) {
+        auto editing = [View] { return View->CaptionEditor() && View->CaptionEditor()->Visible(); };
+        const TPoint low = View->ClientToScreen({20, View->ClientHeight() - 6});
+        const TPoint downArrow = View->ClientToScreen(
+            {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
+        const std::pair<const char *, std::function<void()>> scrolls[] = {
+            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(downArrow); }}};
+        for (const auto &[how, scroll] : scrolls) {
+            View->SetFocus();
+            Display.PressKey(VK_F2);
+            ASSERT_TRUE(editing()) << how;
+            Display.Type("typed");
+            const auto *top = View->TopItem();
+            scroll();
+            Display.ProcessMessages();
+            EXPECT_NE(View->TopItem(), top) << how << ": the rows moved";
+            EXPECT_FALSE(editing()) << how << ": no editor left over another row";
+            EXPECT_TRUE(fs::is_directory(Kept)) << how << ": the old name stays";
+            EXPECT_FALSE(fs::exists(Kept.parent_path() / "typed")) << how;
+            Display.SaveSnapshot(W->Handle(), Snapshot);
+            if (editing())
+                Display.PressKey(VK_ESCAPE); // the next case starts afresh
+        }
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        Display.ClickControl(W, "DetailsBtn");
+        ASSERT_EQ(list->ViewStyle(), vsReport);
+        list->SetSelected(list->FindItem("f12"));
+        list->SetItemFocused(list->FindItem("f12"));
+        endsOnScroll(W, list, Dir / "a" / "f12", TEST_BINARY_DIR "/save_window_list_scrolled_while_renaming.png");
+        // The tree: its folder opened, so that its rows scroll.
+        W->ShowTree(true);
+        ASSERT_NE(W->ShellTree()->Selected(), nullptr);
+        W->ShellTree()->Selected()->Expand(false);
+        Display.ProcessMessages();
+        endsOnScroll(W, W->ShellTree(), Dir / "a",
+                     TEST_BINARY_DIR "/save_window_tree_scrolled_while_renaming.png");
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
 TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir(Dir.string());
