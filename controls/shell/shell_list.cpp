@@ -603,6 +603,12 @@ bool TSxCustomShellList::CreateFolderHere() {
     if (TListItem *item = FindItem(made.Name)) {
         SetSelected(item);
         SetItemFocused(item);
+        // Named at once, as the tree does: the typed name goes to the new folder, not to whatever
+        // had the focus (the file name box, or the list's type-ahead).
+        if (CanFocus() && !ReadOnly()) {
+            SetFocus();
+            EditCaption(item);
+        }
     }
     return true;
 }

@@ -481,6 +481,57 @@ TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+// New on the list's road edits the new folder's name at once, whatever had the focus: the typed
+// name renames the folder and the File name box keeps its text. Renaming a folder the tree moved
+// into takes "Look in" to its final name.
+TEST_F(OpenSaveFormTest, NewFolderIsNamedInPlaceAndTheListFollowsItsFinalName) {
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    dialog.SetFileName("report.xml");
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        auto *name = dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"));
+        Display.ClickControl(name);
+        ASSERT_TRUE(name->Focused());
+        const AnsiString typedName = name->Text();
+        Display.ClickControl(W, "CreateNewFolderBtn");
+        ASSERT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
+        TEdit *editor = list->CaptionEditor();
+        ASSERT_TRUE(editor && editor->Visible()) << "the new folder's name is edited in the list";
+        EXPECT_TRUE(editor->Focused());
+        EXPECT_EQ(editor->Text(), "New Folder");
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/save_window_new_folder_in_list.png");
+        Display.Type("Fresh");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "Fresh"));
+        EXPECT_FALSE(fs::exists(Dir / "a" / "New Folder"));
+        EXPECT_EQ(name->Text(), typedName) << "the File name box is left alone";
+        EXPECT_EQ(Screen->ActiveForm(), W) << "Enter in the editor saves nothing";
+        EXPECT_EQ(Listing(W), (Dir / "a").string());
+        ASSERT_NE(list->Selected(), nullptr);
+        EXPECT_EQ(list->Selected()->Caption(), "Fresh");
+
+        // The tree's road: the tree selects the new folder, the list goes into it, and follows the
+        // name it is given.
+        W->ShowTree(true);
+        W->ShellTree()->SetFocus();
+        Display.ClickControl(W, "CreateNewFolderBtn");
+        ASSERT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
+        ASSERT_TRUE(W->ShellTree()->CaptionEditor() && W->ShellTree()->CaptionEditor()->Visible());
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/save_window_new_folder_in_tree.png");
+        Display.Type("Later");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "Later"));
+        EXPECT_EQ(Listing(W), (Dir / "a" / "Later").string()) << "Look in shows the final name";
+        EXPECT_EQ(W->ShellCombo()->SelectedFolder().PathName(), (Dir / "a" / "Later").string());
+        EXPECT_EQ(name->Text(), typedName);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
 TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir(Dir.string());

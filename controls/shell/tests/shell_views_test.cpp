@@ -245,6 +245,13 @@ TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
     RightClick(l->ClientToScreen({100, 100}));
     ChooseMenuItem(l->ShellContextMenu(), "New &Folder");
     EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder"));
+    // Its name is edited at once: what is typed names it.
+    ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the new folder is named in place";
+    EXPECT_TRUE(l->CaptionEditor()->Focused());
+    Display.Type("made");
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "made"));
+    EXPECT_FALSE(fs::exists(Site / "images" / "New Folder"));
 
     // Rename in place, from the keyboard's menu key.
     l->UpOneLevel();
