@@ -314,6 +314,29 @@ void TSxCustomShellList::FillList() {
         OnFillComplete(this);
 }
 
+void TSxCustomShellList::RereadList() {
+    auto nameOf = [](TListItem *Item) {
+        auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+        return data ? data->FileName() : AnsiString();
+    };
+    std::vector<AnsiString> selected;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            selected.push_back(nameOf(Items()->Item(i)));
+    const AnsiString focused = nameOf(ItemFocused());
+    FillList();
+    for (int i = 0; i < Items()->Count(); ++i) {
+        TListItem *item = Items()->Item(i);
+        const AnsiString name = nameOf(item);
+        if (name.empty())
+            continue;
+        if (name == focused)
+            SetItemFocused(item);
+        if (std::find(selected.begin(), selected.end(), name) != selected.end())
+            item->SetSelected(true);
+    }
+}
+
 void TSxCustomShellList::RefreshList() {
     if (!HandleAllocated())
         return;
@@ -723,7 +746,7 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
         const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
         if (Key == VK_F5 && !ctrl) {
             Key = 0;
-            FillList();
+            RereadList();
             return;
         }
         if (Key == VK_DELETE && !ctrl) {
@@ -856,7 +879,7 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
     else if (verb == "newfolder")
         CreateFolderHere();
     else if (verb == "refresh")
-        FillList();
+        RereadList();
     else if (verb == "properties")
         ShowShellProperties(FFolder.IdList());
     else

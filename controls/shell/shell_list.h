@@ -97,6 +97,8 @@ class TSxCustomShellList : public TSxCustomListView {
     void SetFileFilter(const AnsiString &Value);
 
     void FillList();
+    // Reads the folder again (F5): the items still there keep their selection and focus.
+    void RereadList();
     // Brings the items up to date without rebuilding: selection and scrolling survive.
     void RefreshList();
     // n > 0: column n - 1 ascending; n < 0: column -n - 1 descending; 0: by caption.

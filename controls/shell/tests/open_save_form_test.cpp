@@ -361,11 +361,14 @@ TEST_F(OpenSaveFormTest, WindowKeysDropTheComboRefreshToggleTheTreeAndGoUp) {
         EXPECT_EQ(Listing(W), (Dir / "a").string());
         EXPECT_TRUE(W->ShellList()->Focused());
 
-        // F5 refreshes the list while another control has the focus.
+        // F5 refreshes the list while another control has the focus, keeping its selection.
+        W->ShellList()->SetSelected(W->ShellList()->FindItem("site.xml"));
         dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"))->SetFocus();
         std::ofstream(Dir / "a" / "late.txt") << "x";
         Display.PressKey(VK_F5);
         EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"b", "late.txt", "site.xml"}));
+        ASSERT_NE(W->ShellList()->Selected(), nullptr);
+        EXPECT_EQ(W->ShellList()->Selected()->Caption(), "site.xml");
 
         // F12 shows the tree beside the list and hides it again.
         Display.PressKey(VK_F12);
