@@ -110,15 +110,22 @@ TTreeNode *TSxShellTree::AddFolderNode(TTreeNode *Parent, const TItemIdList &IdL
     auto data = std::make_unique<TSxShellTreeData>(IdList);
     TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), data.get());
     FData[node] = std::move(data);
-    // Whether a folder has sub-folders is found out when the node is first opened; a file has none.
-    const bool folder = IdListIsFolder(&IdList);
-    node->SetHasChildren(folder);
-    if (!folder)
+    // A file has nothing below it; a folder is read when first opened, until then a glance at
+    // its first entries decides its button.
+    if (IdListIsFolder(&IdList))
+        MarkExpandable(node);
+    else
         FData[node]->FFilled = true;
     node->SetImageIndex(GetIdListIconIndex(&IdList, sifSmall));
     node->SetSelectedIndex(GetIdListIconIndex(&IdList, sifSmall | sifOpen));
     DoInsertItem(node);
     return node;
+}
+
+void TSxShellTree::MarkExpandable(TTreeNode *Node) {
+    if (const TSxShellTreeData *data = DataOf(Node); data && !data->FFilled)
+        Node->SetHasChildren(
+            FolderMayHaveChildren(data->FAbs, ShowHidden(), FOptions.Contains(stoIncludeNonFolders)));
 }
 
 void TSxShellTree::DoInsertItem(TTreeNode *Node) {
@@ -317,16 +324,22 @@ void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
 // The node's children brought up to date: folders that went away leave, new ones join in their
 // place, and the others stay as they were (expanded, selected, filled).
 void TSxShellTree::RefreshNode(TTreeNode *Node) {
-    if (!Node || !NodeFilled(Node))
+    if (!Node)
         return;
+    if (!NodeFilled(Node)) {
+        MarkExpandable(Node);
+        return;
+    }
     DoFillStart();
     const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->FAbs);
     Items()->BeginUpdate();
     for (int i = Node->Count() - 1; i >= 0; --i) {
         TTreeNode *child = Node->Item(i);
         const TItemIdList *list = NodeIdList(child);
-        if (list && std::find(now.begin(), now.end(), *list) != now.end())
+        if (list && std::find(now.begin(), now.end(), *list) != now.end()) {
+            MarkExpandable(child); // a folder not read yet may have gained or lost its last folder
             continue;
+        }
         // A selected folder that went away leaves the node selected.
         if (Selected() && (Selected() == child || Selected()->HasAsParent(child)))
             SetSelected(Node);

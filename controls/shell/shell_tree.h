@@ -180,6 +180,8 @@ class TSxShellTree : public TSxTreeView {
     std::unique_ptr<TTimer> FSelectTimer;
     bool FImmediate = false, FKeyMove = false;
     void RefreshNode(TTreeNode *Node);
+    // The button of a folder not read yet: shown only when the folder holds something to list.
+    void MarkExpandable(TTreeNode *Node);
     void UpdateWatches();
     void RefreshChanged();
     std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;
