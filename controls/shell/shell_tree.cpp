@@ -451,7 +451,11 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             const TRect r = Node->DisplayRect(true);
             const AnsiString parent = path.substr(0, path.rfind('/'));
             const bool selected = Node == Selected();
-            FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
+            // A deep node's label may start near or past the right edge: the box moves left to
+            // stay in sight, over the lines of the levels above.
+            const int width = std::min(std::max(120, r.Width() + 20), ClientWidth());
+            const int left = std::max(0, std::min(r.Left, ClientWidth() - width));
+            FCaptionEditor.Start(Bounds(left, r.Top, width, r.Height()), items.back().Name,
                                  [this, path, parent, selected, warn](const AnsiString &Text) {
                                      // The handler sees the trimmed name and may change it; the
                                      // node is looked up again, as a refresh may have replaced it.

@@ -521,7 +521,11 @@ TEST_F(OpenSaveFormTest, NewFolderIsNamedInPlaceAndTheListFollowsItsFinalName) {
         W->ShellTree()->SetFocus();
         Display.ClickControl(W, "CreateNewFolderBtn");
         ASSERT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
-        ASSERT_TRUE(W->ShellTree()->CaptionEditor() && W->ShellTree()->CaptionEditor()->Visible());
+        TEdit *treeEditor = W->ShellTree()->CaptionEditor();
+        ASSERT_TRUE(treeEditor && treeEditor->Visible());
+        // The folders here lie deep, their labels past the narrow tree's edge: the box stays in sight.
+        EXPECT_GE(treeEditor->Left(), 0);
+        EXPECT_LE(treeEditor->Left() + treeEditor->Width(), W->ShellTree()->ClientWidth());
         Display.ProcessMessages();
         Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/save_window_new_folder_in_tree.png");
         Display.Type("Later");
