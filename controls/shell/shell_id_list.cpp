@@ -388,7 +388,9 @@ std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden) 
 
 bool FolderMayHaveChildren(const TItemIdList &Folder, bool ShowHidden, bool NonFolders, int Limit) {
     const std::vector<TShellItem> items = IdListItems(Folder);
-    if (items.empty() || (items.size() == 1 && items[0].Kind == sikRoot && items[0].Name == ComputerRoot))
+    // A volume may be a slow or gone network mount: it is not read before it is opened.
+    if (items.empty() || items.back().Kind == sikVolume ||
+        (items.size() == 1 && items[0].Kind == sikRoot && items[0].Name == ComputerRoot))
         return true;
     const AnsiString path = IdListToPath(&Folder);
     if (path.empty())

@@ -101,7 +101,7 @@ std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden =
 // Whether a folder holds anything a folder tree shows below it: a sub-folder, or any entry when
 // NonFolders; hidden entries only when asked for. Reads at most Limit entries and answers yes past
 // them, so a folder of many files costs no more than a small one. Lists above the file system
-// (the desktop, "Computer") answer yes.
+// (the desktop, "Computer") and volumes answer yes unread.
 bool FolderMayHaveChildren(const TItemIdList &Folder, bool ShowHidden, bool NonFolders, int Limit = 256);
 
 // The machine's volumes: the root and what is mounted under /media, /mnt and /run/media, as the

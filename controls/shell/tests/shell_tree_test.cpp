@@ -150,6 +150,11 @@ TEST_F(ShellTreeTest, OnlyFoldersWithSomethingToShowHaveAButton) {
     EXPECT_FALSE(FolderMayHaveChildren(files, false, false));
     EXPECT_TRUE(FolderMayHaveChildren(files, false, false, 4));
     EXPECT_TRUE(FolderMayHaveChildren(files, false, true)) << "the files count when the tree lists them";
+    // A volume (maybe a network mount that no longer answers) is not read before it is opened.
+    fs::create_directories(Dir / "volume");
+    const TItemIdList computer = *GetSpecialFolderLocation(sfDrives);
+    const TItemIdList volumeItem = MakeIdItem(sikVolume, (Dir / "volume").string());
+    EXPECT_TRUE(FolderMayHaveChildren(ConcatIdLists(&computer, &volumeItem), false, false));
 }
 
 TEST_F(ShellTreeTest, BaseFolderAndOnAddItemChooseWhatIsShown) {
