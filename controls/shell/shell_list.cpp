@@ -148,7 +148,11 @@ TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(A
     SetLargeImages(GetSystemImageList(1));
     SetupColumns();
     FFolder.OnChange = [this](TObject *) { FolderChanged(); };
-    FRefresh.OnRefresh = [this] { RefreshList(); };
+    // Rows moving under an open rename box would leave it over another item: the refresh waits.
+    FRefresh.OnRefresh = [this] {
+        if (!FCaptionEditor.HoldUntilEnd([this] { RefreshList(); }))
+            RefreshList();
+    };
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 

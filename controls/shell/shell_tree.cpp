@@ -47,7 +47,11 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetShowRoot(false);
     SetImages(GetSystemImageList(0));
-    FRefresh.OnRefresh = [this] { RefreshChanged(); };
+    // Rows moving under an open rename box would leave it over another node: the refresh waits.
+    FRefresh.OnRefresh = [this] {
+        if (!FCaptionEditor.HoldUntilEnd([this] { RefreshChanged(); }))
+            RefreshChanged();
+    };
     FBaseFolder.OnChange = [this](TObject *) {
         if (ComponentState().Contains(csLoading))
             return;
