@@ -374,7 +374,16 @@ TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
     return nullptr;
 }
 
-void TSxShellTree::RefreshFolder(const AnsiString &Path) { RefreshNode(FindFolderNode(Path)); }
+void TSxShellTree::RefreshFolder(const AnsiString &Path) {
+    // One folder may stand behind two nodes: the desktop without a folder of its own is the home
+    // folder, as "Home" is.
+    std::vector<TTreeNode *> nodes;
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext())
+        if (const TItemIdList *list = NodeIdList(node); list && IdListToPath(list) == Path)
+            nodes.push_back(node);
+    for (TTreeNode *node : nodes)
+        RefreshNode(node);
+}
 
 void TSxShellTree::DragHover(TPoint Pos) {
     TTreeNode *node = GetNodeAt(Pos.x, Pos.y);

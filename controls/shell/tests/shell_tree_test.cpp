@@ -251,6 +251,24 @@ TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
     EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
 }
 
+// Without a desktop folder of its own the desktop stands on the home folder: a folder made there
+// still joins "Home".
+TEST_F(ShellTreeTest, AFolderMadeInTheHomeFolderJoinsHome) {
+    ASSERT_FALSE(fs::exists(Dir / "home" / "Desktop"));
+    TSxShellTree *t = Tree();
+    TTreeNode *home = Child(t->Items()->Item(0), "Home");
+    ASSERT_NE(home, nullptr);
+    home->Expand(false);
+    fs::create_directory(Dir / "home" / "later");
+    while (!t->RefreshPending()) {
+        Display.WaitForEvents(1);
+        Display.ProcessMessages();
+    }
+    Display.AdvanceTime(int(TShellRefreshTimer::UnfocusedDelay) + 10);
+    Display.ProcessMessages();
+    EXPECT_EQ(Children(home), (std::vector<AnsiString>{"later", "site"}));
+}
+
 TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {
     TSxShellTree *t = Tree();
     TSxShellTreeOptions options = t->Options();
