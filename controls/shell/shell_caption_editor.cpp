@@ -23,4 +23,14 @@ void TShellCaptionEditor::End(bool Accept) {
     // Hidden, not freed: this may run inside the box's own key handler.
     if (std::optional<AnsiString> text = FEditor->Close(!Accept))
         done(*text);
+    // The done step may have opened another edit: then what was held waits for that one too.
+    if (std::function<void()> held = std::move(FHeld); held && !HoldUntilEnd(held))
+        held();
+}
+
+bool TShellCaptionEditor::HoldUntilEnd(std::function<void()> Later) {
+    if (!Editing())
+        return false;
+    FHeld = std::move(Later);
+    return true;
 }

@@ -20,10 +20,14 @@ class TShellCaptionEditor {
     void Start(const TRect &Rect, const AnsiString &Text, std::function<void(const AnsiString &)> Done);
     void End(bool Accept);
     bool Editing() const { return bool(FDone); }
+    // While an edit is open, keeps Later (a refresh that would move the rows under the box) to run
+    // once the edit has ended, and answers true; answers false when no edit is open.
+    bool HoldUntilEnd(std::function<void()> Later);
     TEdit *Editor() const;
 
   private:
     TWinControl *FView;
     stdctrls::TLabelEdit *FEditor = nullptr; // a component of the view
     std::function<void(const AnsiString &)> FDone;
+    std::function<void()> FHeld;
 };

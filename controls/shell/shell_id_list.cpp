@@ -386,6 +386,38 @@ std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden) 
     return children;
 }
 
+bool FolderMayHaveChildren(const TItemIdList &Folder, bool ShowHidden, bool NonFolders, int Limit) {
+    const std::vector<TShellItem> items = IdListItems(Folder);
+    // A volume may be a slow or gone network mount: it is not read before it is opened.
+    if (items.empty() || items.back().Kind == sikVolume ||
+        (items.size() == 1 && items[0].Kind == sikRoot && items[0].Name == ComputerRoot))
+        return true;
+    const AnsiString path = IdListToPath(&Folder);
+    if (path.empty())
+        return true;
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    for (int read = 0; !found; ++read) {
+        const dirent *e = ::readdir(dir);
+        if (!e)
+            break;
+        if (read >= Limit) {
+            found = true; // not worth reading on: opening the folder tells
+            break;
+        }
+        const AnsiString name = e->d_name;
+        if (name == "." || name == ".." || (!ShowHidden && name[0] == '.'))
+            continue;
+        // The entry's type comes with it on most file systems; links and the rest need a look.
+        found = NonFolders || e->d_type == DT_DIR ||
+                ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && IsDirectory(JoinPath(path, name)));
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // --- TSxIdListArray -------------------------------------------------------------------------------
 
 const TItemIdList *TSxIdListArray::GetAncestor(int Levels) {

@@ -98,6 +98,11 @@ bool IdListInFileSystem(const TItemIdList *List);
 // entries, volumes below "Computer", the folder's entries elsewhere. Hidden entries (a leading
 // dot) only when asked for.
 std::vector<TItemIdList> ListFolder(const TItemIdList &Folder, bool ShowHidden = false);
+// Whether a folder holds anything a folder tree shows below it: a sub-folder, or any entry when
+// NonFolders; hidden entries only when asked for. Reads at most Limit entries and answers yes past
+// them, so a folder of many files costs no more than a small one. Lists above the file system
+// (the desktop, "Computer") and volumes answer yes unread.
+bool FolderMayHaveChildren(const TItemIdList &Folder, bool ShowHidden, bool NonFolders, int Limit = 256);
 
 // The machine's volumes: the root and what is mounted under /media, /mnt and /run/media, as the
 // mount table lists them.

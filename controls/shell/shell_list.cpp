@@ -148,7 +148,11 @@ TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(A
     SetLargeImages(GetSystemImageList(1));
     SetupColumns();
     FFolder.OnChange = [this](TObject *) { FolderChanged(); };
-    FRefresh.OnRefresh = [this] { RefreshList(); };
+    // Rows moving under an open rename box would leave it over another item: the refresh waits.
+    FRefresh.OnRefresh = [this] {
+        if (!FCaptionEditor.HoldUntilEnd([this] { RefreshList(); }))
+            RefreshList();
+    };
     DeviceChangeHandler().AddHandler(this, [this](const TDeviceChange &Change) { DeviceChanged(Change); });
 }
 
@@ -312,6 +316,29 @@ void TSxCustomShellList::FillList() {
         StartWatching();
     if (OnFillComplete)
         OnFillComplete(this);
+}
+
+void TSxCustomShellList::RereadList() {
+    auto nameOf = [](TListItem *Item) {
+        auto *data = Item ? static_cast<TSxShellListData *>(Item->Data()) : nullptr;
+        return data ? data->FileName() : AnsiString();
+    };
+    std::vector<AnsiString> selected;
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Item(i)->Selected())
+            selected.push_back(nameOf(Items()->Item(i)));
+    const AnsiString focused = nameOf(ItemFocused());
+    FillList();
+    for (int i = 0; i < Items()->Count(); ++i) {
+        TListItem *item = Items()->Item(i);
+        const AnsiString name = nameOf(item);
+        if (name.empty())
+            continue;
+        if (name == focused)
+            SetItemFocused(item);
+        if (std::find(selected.begin(), selected.end(), name) != selected.end())
+            item->SetSelected(true);
+    }
 }
 
 void TSxCustomShellList::RefreshList() {
@@ -603,6 +630,12 @@ bool TSxCustomShellList::CreateFolderHere() {
     if (TListItem *item = FindItem(made.Name)) {
         SetSelected(item);
         SetItemFocused(item);
+        // Named at once, as the tree does: the typed name goes to the new folder, not to whatever
+        // had the focus (the file name box, or the list's type-ahead).
+        if (CanFocus() && !ReadOnly()) {
+            SetFocus();
+            EditCaption(item);
+        }
     }
     return true;
 }
@@ -717,7 +750,7 @@ void TSxCustomShellList::KeyDown(unsigned short &Key, TShiftState Shift) {
         const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
         if (Key == VK_F5 && !ctrl) {
             Key = 0;
-            FillList();
+            RereadList();
             return;
         }
         if (Key == VK_DELETE && !ctrl) {
@@ -850,7 +883,7 @@ bool TSxCustomShellList::InvokeVerbOnFolder(const AnsiString &Verb) {
     else if (verb == "newfolder")
         CreateFolderHere();
     else if (verb == "refresh")
-        FillList();
+        RereadList();
     else if (verb == "properties")
         ShowShellProperties(FFolder.IdList());
     else
@@ -937,6 +970,11 @@ bool TSxCustomShellList::CanEdit(TListItem *Item) {
     if (data->CanRename() && TSxCustomListView::CanEdit(Item) && !ComponentState().Contains(csDesigning))
         EditCaption(Item);
     return false;
+}
+
+void TSxCustomShellList::Scrolling() {
+    FCaptionEditor.End(false);
+    TSxCustomListView::Scrolling();
 }
 
 void TSxCustomShellList::SetViewStyle(TViewStyle Value) {

@@ -97,6 +97,8 @@ class TSxCustomShellList : public TSxCustomListView {
     void SetFileFilter(const AnsiString &Value);
 
     void FillList();
+    // Reads the folder again (F5): the items still there keep their selection and focus.
+    void RereadList();
     // Brings the items up to date without rebuilding: selection and scrolling survive.
     void RefreshList();
     // n > 0: column n - 1 ascending; n < 0: column -n - 1 descending; 0: by caption.
@@ -184,6 +186,8 @@ class TSxCustomShellList : public TSxCustomListView {
 
   protected:
     void CreateWnd() override;
+    // The rename editor would stay over another row: it ends, keeping the old name.
+    void Scrolling() override;
     void DestroyWnd() override;
     void Loaded() override;
     void WndProc(TMessage &Message) override;

@@ -414,7 +414,7 @@ void TSxShellOpenSaveForm::FormKeyDown(unsigned short &Key, TShiftState Shift) {
         if (!FShellCombo->Focused())
             FShellCombo->FillCombo();
         if (!FShellList->Focused())
-            FShellList->FillList();
+            FShellList->RereadList();
         if (FShellTree->ShellList() == FShellList && !FShellTree->Focused())
             FShellTree->RefreshTree();
         break;

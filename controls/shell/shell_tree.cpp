@@ -47,7 +47,11 @@ TSxShellTree::TSxShellTree(TComponent *AOwner) : TSxTreeView(AOwner) {
     SetHideSelection(false);
     SetShowRoot(false);
     SetImages(GetSystemImageList(0));
-    FRefresh.OnRefresh = [this] { RefreshChanged(); };
+    // Rows moving under an open rename box would leave it over another node: the refresh waits.
+    FRefresh.OnRefresh = [this] {
+        if (!FCaptionEditor.HoldUntilEnd([this] { RefreshChanged(); }))
+            RefreshChanged();
+    };
     FBaseFolder.OnChange = [this](TObject *) {
         if (ComponentState().Contains(csLoading))
             return;
@@ -74,6 +78,11 @@ void TSxShellTree::CreateWnd() {
         RebuildTree();
     else
         UpdateWatches();
+}
+
+void TSxShellTree::Scrolling() {
+    FCaptionEditor.End(false);
+    TSxTreeView::Scrolling();
 }
 
 void TSxShellTree::DestroyWnd() {
@@ -105,15 +114,22 @@ TTreeNode *TSxShellTree::AddFolderNode(TTreeNode *Parent, const TItemIdList &IdL
     auto data = std::make_unique<TSxShellTreeData>(IdList);
     TTreeNode *node = Items()->AddChildObject(Parent, GetIdListDisplayName(&IdList), data.get());
     FData[node] = std::move(data);
-    // Whether a folder has sub-folders is found out when the node is first opened; a file has none.
-    const bool folder = IdListIsFolder(&IdList);
-    node->SetHasChildren(folder);
-    if (!folder)
+    // A file has nothing below it; a folder is read when first opened, until then a glance at
+    // its first entries decides its button.
+    if (IdListIsFolder(&IdList))
+        MarkExpandable(node);
+    else
         FData[node]->FFilled = true;
     node->SetImageIndex(GetIdListIconIndex(&IdList, sifSmall));
     node->SetSelectedIndex(GetIdListIconIndex(&IdList, sifSmall | sifOpen));
     DoInsertItem(node);
     return node;
+}
+
+void TSxShellTree::MarkExpandable(TTreeNode *Node) {
+    if (const TSxShellTreeData *data = DataOf(Node); data && !data->FFilled)
+        Node->SetHasChildren(
+            FolderMayHaveChildren(data->FAbs, ShowHidden(), FOptions.Contains(stoIncludeNonFolders)));
 }
 
 void TSxShellTree::DoInsertItem(TTreeNode *Node) {
@@ -312,16 +328,22 @@ void TSxShellTree::DeviceChanged(const TDeviceChange &Change) {
 // The node's children brought up to date: folders that went away leave, new ones join in their
 // place, and the others stay as they were (expanded, selected, filled).
 void TSxShellTree::RefreshNode(TTreeNode *Node) {
-    if (!Node || !NodeFilled(Node))
+    if (!Node)
         return;
+    if (!NodeFilled(Node)) {
+        MarkExpandable(Node);
+        return;
+    }
     DoFillStart();
     const std::vector<TItemIdList> now = ChildFolders(DataOf(Node)->FAbs);
     Items()->BeginUpdate();
     for (int i = Node->Count() - 1; i >= 0; --i) {
         TTreeNode *child = Node->Item(i);
         const TItemIdList *list = NodeIdList(child);
-        if (list && std::find(now.begin(), now.end(), *list) != now.end())
+        if (list && std::find(now.begin(), now.end(), *list) != now.end()) {
+            MarkExpandable(child); // a folder not read yet may have gained or lost its last folder
             continue;
+        }
         // A selected folder that went away leaves the node selected.
         if (Selected() && (Selected() == child || Selected()->HasAsParent(child)))
             SetSelected(Node);
@@ -352,7 +374,16 @@ TTreeNode *TSxShellTree::FindFolderNode(const AnsiString &Path) const {
     return nullptr;
 }
 
-void TSxShellTree::RefreshFolder(const AnsiString &Path) { RefreshNode(FindFolderNode(Path)); }
+void TSxShellTree::RefreshFolder(const AnsiString &Path) {
+    // One folder may stand behind two nodes: the desktop without a folder of its own is the home
+    // folder, as "Home" is.
+    std::vector<TTreeNode *> nodes;
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext())
+        if (const TItemIdList *list = NodeIdList(node); list && IdListToPath(list) == Path)
+            nodes.push_back(node);
+    for (TTreeNode *node : nodes)
+        RefreshNode(node);
+}
 
 void TSxShellTree::DragHover(TPoint Pos) {
     TTreeNode *node = GetNodeAt(Pos.x, Pos.y);
@@ -433,7 +464,11 @@ bool TSxShellTree::InvokeVerbOnNode(TTreeNode *Node, const AnsiString &Verb) {
             const TRect r = Node->DisplayRect(true);
             const AnsiString parent = path.substr(0, path.rfind('/'));
             const bool selected = Node == Selected();
-            FCaptionEditor.Start(Bounds(r.Left, r.Top, std::max(120, r.Width() + 20), r.Height()), items.back().Name,
+            // A deep node's label may start near or past the right edge: the box moves left to
+            // stay in sight, over the lines of the levels above.
+            const int width = std::min(std::max(120, r.Width() + 20), ClientWidth());
+            const int left = std::max(0, std::min(r.Left, ClientWidth() - width));
+            FCaptionEditor.Start(Bounds(left, r.Top, width, r.Height()), items.back().Name,
                                  [this, path, parent, selected, warn](const AnsiString &Text) {
                                      // The handler sees the trimmed name and may change it; the
                                      // node is looked up again, as a refresh may have replaced it.

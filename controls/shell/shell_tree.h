@@ -162,6 +162,8 @@ class TSxShellTree : public TSxTreeView {
     void Change(TTreeNode *Node) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    // The rename editor would stay over another row: it ends, keeping the old name.
+    void Scrolling() override;
     void DestroyWnd() override;
     void WndProc(TMessage &Message) override;
     void Expand(TTreeNode *Node) override;
@@ -178,6 +180,8 @@ class TSxShellTree : public TSxTreeView {
     std::unique_ptr<TTimer> FSelectTimer;
     bool FImmediate = false, FKeyMove = false;
     void RefreshNode(TTreeNode *Node);
+    // The button of a folder not read yet: shown only when the folder holds something to list.
+    void MarkExpandable(TTreeNode *Node);
     void UpdateWatches();
     void RefreshChanged();
     std::vector<TItemIdList> ChildFolders(const TItemIdList &Folder) const;

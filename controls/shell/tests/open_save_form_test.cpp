@@ -361,11 +361,14 @@ TEST_F(OpenSaveFormTest, WindowKeysDropTheComboRefreshToggleTheTreeAndGoUp) {
         EXPECT_EQ(Listing(W), (Dir / "a").string());
         EXPECT_TRUE(W->ShellList()->Focused());
 
-        // F5 refreshes the list while another control has the focus.
+        // F5 refreshes the list while another control has the focus, keeping its selection.
+        W->ShellList()->SetSelected(W->ShellList()->FindItem("site.xml"));
         dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"))->SetFocus();
         std::ofstream(Dir / "a" / "late.txt") << "x";
         Display.PressKey(VK_F5);
         EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"b", "late.txt", "site.xml"}));
+        ASSERT_NE(W->ShellList()->Selected(), nullptr);
+        EXPECT_EQ(W->ShellList()->Selected()->Caption(), "site.xml");
 
         // F12 shows the tree beside the list and hides it again.
         Display.PressKey(VK_F12);
@@ -427,6 +430,113 @@ TEST_F(OpenSaveFormTest, ANewFolderGoesWhereItCanBeSeen) {
     EXPECT_EQ(window.ShellTree()->Selected()->Text(), "New Folder (2)");
     Display.PressKey(VK_ESCAPE);
     window.Hide();
+}
+
+// A rename editor never stays over rows that moved under it: the wheel or the scroll bar ends the
+// edit and the name stays as it was, in the list and in the tree alike.
+TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
+    for (int i = 10; i < 50; ++i)
+        fs::create_directories(Dir / "a" / ("f" + std::to_string(i)));
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    // For each way of scrolling View: F2 on its focused item, a name typed, the scroll; the rows
+    // move, the editor goes, and Kept is still there under its name.
+    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot) {
+        auto editing = [View] { return View->CaptionEditor() && View->CaptionEditor()->Visible(); };
+        const TPoint low = View->ClientToScreen({20, View->ClientHeight() - 6});
+        const TPoint downArrow = View->ClientToScreen(
+            {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
+        const std::pair<const char *, std::function<void()>> scrolls[] = {
+            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(downArrow); }}};
+        for (const auto &[how, scroll] : scrolls) {
+            View->SetFocus();
+            Display.PressKey(VK_F2);
+            ASSERT_TRUE(editing()) << how;
+            Display.Type("typed");
+            const auto *top = View->TopItem();
+            scroll();
+            Display.ProcessMessages();
+            EXPECT_NE(View->TopItem(), top) << how << ": the rows moved";
+            EXPECT_FALSE(editing()) << how << ": no editor left over another row";
+            EXPECT_TRUE(fs::is_directory(Kept)) << how << ": the old name stays";
+            EXPECT_FALSE(fs::exists(Kept.parent_path() / "typed")) << how;
+            Display.SaveSnapshot(W->Handle(), Snapshot);
+            if (editing())
+                Display.PressKey(VK_ESCAPE); // the next case starts afresh
+        }
+    };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        Display.ClickControl(W, "DetailsBtn");
+        ASSERT_EQ(list->ViewStyle(), vsReport);
+        list->SetSelected(list->FindItem("f12"));
+        list->SetItemFocused(list->FindItem("f12"));
+        endsOnScroll(W, list, Dir / "a" / "f12", TEST_BINARY_DIR "/save_window_list_scrolled_while_renaming.png");
+        // The tree: its folder opened, so that its rows scroll.
+        W->ShowTree(true);
+        ASSERT_NE(W->ShellTree()->Selected(), nullptr);
+        W->ShellTree()->Selected()->Expand(false);
+        Display.ProcessMessages();
+        endsOnScroll(W, W->ShellTree(), Dir / "a",
+                     TEST_BINARY_DIR "/save_window_tree_scrolled_while_renaming.png");
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+// New on the list's road edits the new folder's name at once, whatever had the focus: the typed
+// name renames the folder and the File name box keeps its text. Renaming a folder the tree moved
+// into takes "Look in" to its final name.
+TEST_F(OpenSaveFormTest, NewFolderIsNamedInPlaceAndTheListFollowsItsFinalName) {
+    TSxSaveDialog dialog(Form);
+    dialog.SetInitialDir((Dir / "a").string());
+    dialog.SetFileName("report.xml");
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        TSxShellList *list = W->ShellList();
+        auto *name = dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"));
+        Display.ClickControl(name);
+        ASSERT_TRUE(name->Focused());
+        const AnsiString typedName = name->Text();
+        Display.ClickControl(W, "CreateNewFolderBtn");
+        ASSERT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
+        TEdit *editor = list->CaptionEditor();
+        ASSERT_TRUE(editor && editor->Visible()) << "the new folder's name is edited in the list";
+        EXPECT_TRUE(editor->Focused());
+        EXPECT_EQ(editor->Text(), "New Folder");
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/save_window_new_folder_in_list.png");
+        Display.Type("Fresh");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "Fresh"));
+        EXPECT_FALSE(fs::exists(Dir / "a" / "New Folder"));
+        EXPECT_EQ(name->Text(), typedName) << "the File name box is left alone";
+        EXPECT_EQ(Screen->ActiveForm(), W) << "Enter in the editor saves nothing";
+        EXPECT_EQ(Listing(W), (Dir / "a").string());
+        ASSERT_NE(list->Selected(), nullptr);
+        EXPECT_EQ(list->Selected()->Caption(), "Fresh");
+
+        // The tree's road: the tree selects the new folder, the list goes into it, and follows the
+        // name it is given.
+        W->ShowTree(true);
+        W->ShellTree()->SetFocus();
+        Display.ClickControl(W, "CreateNewFolderBtn");
+        ASSERT_TRUE(fs::is_directory(Dir / "a" / "New Folder"));
+        TEdit *treeEditor = W->ShellTree()->CaptionEditor();
+        ASSERT_TRUE(treeEditor && treeEditor->Visible());
+        // The folders here lie deep, their labels past the narrow tree's edge: the box stays in sight.
+        EXPECT_GE(treeEditor->Left(), 0);
+        EXPECT_LE(treeEditor->Left() + treeEditor->Width(), W->ShellTree()->ClientWidth());
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/save_window_new_folder_in_tree.png");
+        Display.Type("Later");
+        Display.PressKey(VK_RETURN);
+        EXPECT_TRUE(fs::is_directory(Dir / "a" / "Later"));
+        EXPECT_EQ(Listing(W), (Dir / "a" / "Later").string()) << "Look in shows the final name";
+        EXPECT_EQ(W->ShellCombo()->SelectedFolder().PathName(), (Dir / "a" / "Later").string());
+        EXPECT_EQ(name->Text(), typedName);
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
 }
 
 TEST_F(OpenSaveFormTest, HelpButtonPassesTheHelpContextOn) {

@@ -231,6 +231,48 @@ TEST_F(ShellListTest, NewFolderAppearsSelected) {
     EXPECT_NE(l->FindItem("New Folder (2)"), nullptr);
 }
 
+// F5 (and the Refresh verb) read the folder again and keep the selected and focused items, by name,
+// where they still are.
+TEST_F(ShellListTest, RereadingKeepsTheSelectionAndFocusByName) {
+    TSxShellList *l = List(Site);
+    l->SetMultiSelect(true);
+    l->SetFocus();
+    auto at = [&](const char *Caption) {
+        const TRect r = l->FindItem(Caption)->DisplayRect();
+        return l->ClientToScreen({r.Left + 30, (r.Top + r.Bottom) / 2});
+    };
+    auto selected = [&] {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < l->Items()->Count(); ++i)
+            if (l->Items()->Item(i)->Selected())
+                names.push_back(l->Items()->Item(i)->Caption());
+        return names;
+    };
+    for (const char *how : {"F5", "refresh verb"}) {
+        Display.AdvanceTime(1000);
+        Display.Click(at("empty.txt"));
+        Display.AdvanceTime(1000);
+        Display.Click(at("notes.TXT"), 0, TShiftState{ssCtrl});
+        Display.AdvanceTime(1000);
+        Display.Click(at("index.html"), 0, TShiftState{ssCtrl});
+        ASSERT_EQ(selected(), (std::vector<AnsiString>{"empty.txt", "index.html", "notes.TXT"})) << how;
+        // One selected item goes, another arrives, while the view does not look.
+        fs::remove(Site / "empty.txt");
+        Write(Site / "added.txt", 1);
+        if (AnsiString(how) == "F5")
+            Display.PressKey(VK_F5);
+        else
+            l->InvokeVerbOnFolder("refresh");
+        EXPECT_NE(l->FindItem("added.txt"), nullptr) << how << ": read again";
+        EXPECT_EQ(selected(), (std::vector<AnsiString>{"index.html", "notes.TXT"})) << how;
+        ASSERT_NE(l->ItemFocused(), nullptr) << how;
+        EXPECT_EQ(l->ItemFocused()->Caption(), "index.html") << how;
+        fs::remove(Site / "added.txt");
+        Write(Site / "empty.txt", 0);
+        l->RefreshList();
+    }
+}
+
 TEST_F(ShellListTest, CopyAndPasteNeverReplaceAnEntry) {
     fs::create_directories(Dir / "home" / "backup");
     Write(Dir / "home" / "backup" / "notes.TXT", 5);

@@ -89,6 +89,74 @@ TEST_F(ShellTreeTest, FoldersAreReadWhenFirstOpened) {
     EXPECT_EQ(Children(site), (std::vector<AnsiString>{".git", "css", "images"}));
 }
 
+// A folder not opened yet shows its button only when opening it would show something, as the
+// tree's options decide; a glance at its first entries tells, and F5 looks again.
+TEST_F(ShellTreeTest, OnlyFoldersWithSomethingToShowHaveAButton) {
+    const fs::path x = Dir / "home" / "x";
+    fs::create_directories(x / "empty");
+    fs::create_directories(x / "files");
+    std::ofstream(x / "files" / "a.txt") << "a";
+    fs::create_directories(x / "hiddenonly" / ".cache");
+    fs::create_directories(x / "nested" / "inner");
+    fs::create_directories(Dir / "elsewhere" / "deep");
+    fs::create_directory_symlink(Dir / "elsewhere", x / "nested" / "link");
+    fs::create_directories(x / "linkonly");
+    fs::create_directory_symlink(Dir / "elsewhere", x / "linkonly" / "to");
+    struct Case {
+        const char *Folder;
+        bool Plain, Hidden, NonFolders;
+    };
+    const Case cases[] = {
+        {"empty", false, false, false},   {"files", false, false, true}, {"hiddenonly", false, true, true},
+        {"nested", true, true, true},     {"linkonly", true, true, true},
+    };
+    TSxShellTree *t = QuietTree();
+    auto buttons = [&](TSxShellTreeOptions Options, bool Case::*Expect, const char *How) {
+        t->SetOptions(Options);
+        ASSERT_TRUE(t->BaseFolder().SetPathName(x.string()));
+        TTreeNode *root = t->Items()->Item(0);
+        for (const Case &c : cases) {
+            TTreeNode *node = Child(root, c.Folder);
+            ASSERT_NE(node, nullptr) << c.Folder;
+            EXPECT_FALSE(t->NodeFilled(node)) << c.Folder << ": not read before it is opened";
+            EXPECT_EQ(node->HasChildren(), c.*Expect) << c.Folder << " " << How;
+        }
+    };
+    TSxShellTreeOptions options = t->Options();
+    options.Exclude(stoShowHidden);
+    options.Exclude(stoIncludeNonFolders);
+    buttons(options, &Case::Plain, "(folders only)");
+    buttons(options + TSxShellTreeOptions{stoShowHidden}, &Case::Hidden, "(hidden ones too)");
+    buttons(options + TSxShellTreeOptions{stoShowHidden, stoIncludeNonFolders}, &Case::NonFolders, "(files too)");
+
+    // Folders made or removed inside a folder not opened yet: F5 sets its button again.
+    t->SetOptions(options);
+    ASSERT_TRUE(t->BaseFolder().SetPathName(x.string()));
+    fs::create_directory(x / "empty" / "now");
+    fs::remove_all(x / "nested" / "inner");
+    fs::remove(x / "nested" / "link");
+    t->SetFocus();
+    t->SetSelected(t->Items()->Item(0));
+    Display.PressKey(VK_F5);
+    TTreeNode *root = t->Items()->Item(0);
+    EXPECT_TRUE(Child(root, "empty")->HasChildren());
+    EXPECT_FALSE(Child(root, "nested")->HasChildren());
+
+    // The glance reads a bounded number of entries: past them a folder of files keeps its button
+    // until it is opened.
+    for (int i = 0; i < 10; ++i)
+        std::ofstream(x / "files" / ("f" + std::to_string(i))) << "f";
+    const TItemIdList files = *PathToIdList((x / "files").string());
+    EXPECT_FALSE(FolderMayHaveChildren(files, false, false));
+    EXPECT_TRUE(FolderMayHaveChildren(files, false, false, 4));
+    EXPECT_TRUE(FolderMayHaveChildren(files, false, true)) << "the files count when the tree lists them";
+    // A volume (maybe a network mount that no longer answers) is not read before it is opened.
+    fs::create_directories(Dir / "volume");
+    const TItemIdList computer = *GetSpecialFolderLocation(sfDrives);
+    const TItemIdList volumeItem = MakeIdItem(sikVolume, (Dir / "volume").string());
+    EXPECT_TRUE(FolderMayHaveChildren(ConcatIdLists(&computer, &volumeItem), false, false));
+}
+
 TEST_F(ShellTreeTest, BaseFolderAndOnAddItemChooseWhatIsShown) {
     TSxShellTree *t = Tree();
     const fs::path site = Dir / "home" / "site";
@@ -181,6 +249,24 @@ TEST_F(ShellTreeTest, ExpandedFoldersRefreshAfterChangesBehindItsBack) {
 
     site->Collapse(false);
     EXPECT_EQ(t->WatchCount(), 1) << "a collapsed folder is no longer watched";
+}
+
+// Without a desktop folder of its own the desktop stands on the home folder: a folder made there
+// still joins "Home".
+TEST_F(ShellTreeTest, AFolderMadeInTheHomeFolderJoinsHome) {
+    ASSERT_FALSE(fs::exists(Dir / "home" / "Desktop"));
+    TSxShellTree *t = Tree();
+    TTreeNode *home = Child(t->Items()->Item(0), "Home");
+    ASSERT_NE(home, nullptr);
+    home->Expand(false);
+    fs::create_directory(Dir / "home" / "later");
+    while (!t->RefreshPending()) {
+        Display.WaitForEvents(1);
+        Display.ProcessMessages();
+    }
+    Display.AdvanceTime(int(TShellRefreshTimer::UnfocusedDelay) + 10);
+    Display.ProcessMessages();
+    EXPECT_EQ(Children(home), (std::vector<AnsiString>{"later", "site"}));
 }
 
 TEST_F(ShellTreeTest, F5BringsEveryReadFolderUpToDateAndKeepsWhatIsOpen) {

@@ -245,6 +245,13 @@ TEST_F(ShellViewsTest, ContextMenuVerbsAct) {
     RightClick(l->ClientToScreen({100, 100}));
     ChooseMenuItem(l->ShellContextMenu(), "New &Folder");
     EXPECT_TRUE(fs::is_directory(Site / "images" / "New Folder"));
+    // Its name is edited at once: what is typed names it.
+    ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the new folder is named in place";
+    EXPECT_TRUE(l->CaptionEditor()->Focused());
+    Display.Type("made");
+    Display.PressKey(VK_RETURN);
+    EXPECT_TRUE(fs::is_directory(Site / "images" / "made"));
+    EXPECT_FALSE(fs::exists(Site / "images" / "New Folder"));
 
     // Rename in place, from the keyboard's menu key.
     l->UpOneLevel();
@@ -630,6 +637,57 @@ TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTh
     Display.Click(index);
     Display.PressKey(VK_F2);
     EXPECT_FALSE(l->CaptionEditor()->Visible());
+}
+
+// A change on disk while a name is edited waits for the edit to end, in the list and the tree:
+// rows moving under the box would leave it over another item.
+TEST_F(ShellViewsTest, ChangesOnDiskWaitWhileANameIsEdited) {
+    TSxShellList *l = List(Site);
+    TSxShellTree *tree = nullptr;
+    TTreeNode *site = SiteTreeBeside(l, &tree);
+    ASSERT_NE(site, nullptr);
+    auto editing = [](TEdit *Editor) { return Editor && Editor->Visible(); };
+    auto settle = [&] {
+        Display.AdvanceTime(int(TShellRefreshTimer::UnfocusedDelay) + 10);
+        Display.ProcessMessages();
+    };
+    auto siteHas = [&](const char *Text) {
+        for (int i = 0; i < site->Count(); ++i)
+            if (site->Item(i)->Text() == Text)
+                return true;
+        return false;
+    };
+
+    l->SetFocus();
+    l->SetSelected(l->FindItem("notes.TXT"));
+    l->SetItemFocused(l->FindItem("notes.TXT"));
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(editing(l->CaptionEditor()));
+    const int row = l->FindItem("notes.TXT")->Index();
+    Write(Site / "aaa.txt", 1); // lists above the edited item
+    WaitForChange(l);
+    settle();
+    EXPECT_EQ(l->FindItem("aaa.txt"), nullptr) << "not while the name is edited";
+    EXPECT_TRUE(editing(l->CaptionEditor()));
+    EXPECT_EQ(l->FindItem("notes.TXT")->Index(), row);
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_NE(l->FindItem("aaa.txt"), nullptr) << "the held refresh runs once the edit ends";
+
+    tree->SetFocus();
+    ASSERT_GT(site->Count(), 0);
+    tree->SetSelected(site->Item(0)); // "images"
+    Display.PressKey(VK_F2);
+    ASSERT_TRUE(editing(tree->CaptionEditor()));
+    fs::create_directories(Site / "aaa"); // above the edited node
+    while (!tree->RefreshPending()) {
+        Display.WaitForEvents(1);
+        Display.ProcessMessages();
+    }
+    settle();
+    EXPECT_FALSE(siteHas("aaa")) << "not while the name is edited";
+    EXPECT_TRUE(editing(tree->CaptionEditor()));
+    Display.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(siteHas("aaa")) << "the held refresh runs once the edit ends";
 }
 
 TEST_F(ShellViewsTest, FormsStoreTheViewsFoldersAndReadThemBack) {

@@ -186,9 +186,9 @@ void TListItem::MakeVisible(bool) {
         return;
     int i = Index();
     if (i < view->FTopRow)
-        view->FTopRow = i;
+        view->SetTopRow(i);
     else if (i >= view->FTopRow + view->VisibleRowCount())
-        view->FTopRow = i - view->VisibleRowCount() + 1;
+        view->SetTopRow(i - view->VisibleRowCount() + 1);
     view->ItemsChanged();
 }
 
@@ -609,13 +609,22 @@ TListItem *TCustomListView::TopItem() const {
 }
 
 void TCustomListView::Scroll(int DX, int DY) {
+    if (const int x = std::max(0, FScrollX + DX); x != FScrollX) {
+        Scrolling();
+        FScrollX = x;
+    }
+    if (FViewStyle == vsReport)
+        SetTopRow(FTopRow + DY / std::max(1, RowHeight()));
+    ItemsChanged();
+}
+
+void TCustomListView::SetTopRow(int Row) {
+    stdctrls::MoveTopRow(FTopRow, Row, VisibleRowCount(), FItems->Count(), [this] { Scrolling(); });
+}
+
+void TCustomListView::Scrolling() {
     if (FEditItem)
         EndEditing(false); // the editor would be left over another row
-    FScrollX = std::max(0, FScrollX + DX);
-    if (FViewStyle == vsReport)
-        FTopRow =
-            std::clamp(FTopRow + DY / std::max(1, RowHeight()), 0, std::max(0, FItems->Count() - VisibleRowCount()));
-    ItemsChanged();
 }
 
 void TCustomListView::UpdateScrollBars() {
@@ -1068,7 +1077,7 @@ void TCustomListView::WndProc(TMessage &Message) {
         }
         break;
     case WM_VSCROLL:
-        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRowCount(), FItems->Count());
+        SetTopRow(stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRowCount(), FItems->Count()));
         ItemsChanged();
         return;
     case WM_MOUSEWHEEL:

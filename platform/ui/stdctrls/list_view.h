@@ -278,6 +278,9 @@ class TCustomListView : public TCustomControl {
     virtual void ItemCheckChanged(TListItem *) {}
     // A header divider was dragged to a new width.
     virtual void ColumnResized();
+    // The rows are about to move (scroll bar, wheel, an item brought into view): whatever floats
+    // over a row must go first. Ends the view's own caption edit.
+    virtual void Scrolling();
     void ItemsChanged();
     void ItemDeleting(TListItem *Item);
     void UserSelect(TListItem *Item, TShiftState Shift);
@@ -294,6 +297,8 @@ class TCustomListView : public TCustomControl {
 
   private:
     int SortCompare(TListItem *A, TListItem *B);
+    // Moves the first shown row (clamped), telling Scrolling first when it moves.
+    void SetTopRow(int Row);
     std::unique_ptr<TListColumns> FColumns;
     std::unique_ptr<TListItems> FItems;
     TListItem *FFocused = nullptr;

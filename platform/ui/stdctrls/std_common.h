@@ -4,6 +4,8 @@
 
 #include "platform/ui/controls.h"
 
+#include <algorithm>
+
 class TEnumInfo;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -56,6 +58,15 @@ void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
 // The first row a scrolling list shows after a WM_VSCROLL request (line, page or thumb), kept so that
 // the last page stays full.
 int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows);
+// Moves Top to Row, kept within the rows so the last page stays full; Before runs first when it
+// moves, so that what floats over a row can go.
+template <class F> void MoveTopRow(int &Top, int Row, int Page, int Rows, F Before) {
+    Row = std::clamp(Row, 0, std::max(0, Rows - Page));
+    if (Row == Top)
+        return;
+    Before();
+    Top = Row;
+}
 
 // Points a reference property (an image list, a menu) at another component, keeping the free
 // notification in step so that Self's Notification hears when it goes; false when nothing changed.

@@ -321,10 +321,19 @@ void TCustomTreeView::ScrollToVisible(TTreeNode *Node) {
         return;
     int row = int(it - rows.begin());
     if (row < FTopRow)
-        FTopRow = row;
+        SetTopRow(row);
     else if (row >= FTopRow + VisibleRows())
-        FTopRow = row - VisibleRows() + 1;
+        SetTopRow(row - VisibleRows() + 1);
     TreeChanged();
+}
+
+void TCustomTreeView::SetTopRow(int Row) {
+    stdctrls::MoveTopRow(FTopRow, Row, VisibleRows(), FRowCount, [this] { Scrolling(); });
+}
+
+void TCustomTreeView::Scrolling() {
+    if (FEditNode)
+        EndEditing(false); // the editor would be left over another row
 }
 
 TTreeNode *TCustomTreeView::TopItem() const {
@@ -336,7 +345,7 @@ void TCustomTreeView::SetTopItem(TTreeNode *Value) {
     auto rows = VisibleNodes();
     auto it = std::find(rows.begin(), rows.end(), Value);
     if (it != rows.end()) {
-        FTopRow = int(it - rows.begin());
+        SetTopRow(int(it - rows.begin()));
         TreeChanged();
     }
 }
@@ -755,14 +764,13 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         Invalidate();
         break;
     case WM_VSCROLL:
-        FTopRow = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), FRowCount);
+        SetTopRow(stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), FRowCount));
         TreeChanged();
         return;
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result) {
-            FTopRow = std::clamp(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA, 0,
-                                 std::max(0, FRowCount - VisibleRows()));
+            SetTopRow(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
             TreeChanged();
         }
         Message.Result = 1;

@@ -294,9 +294,14 @@ class TCustomTreeView : public TCustomControl {
     int VisibleRows() const;
     void UpdateScrollBar();
     void ScrollToVisible(TTreeNode *Node);
+    // The rows are about to move (scroll bar, wheel, a node brought into view): whatever floats
+    // over a row must go first. Ends the view's own label edit.
+    virtual void Scrolling();
 
   private:
     void StartEdit(TTreeNode *Node);
+    // Moves the first shown row (clamped), telling Scrolling first when it moves.
+    void SetTopRow(int Row);
     // The rows that the children of Node, and their open branches, add below it.
     static int RowsBelow(const TTreeNode *Node);
     std::unique_ptr<TTreeNodes> FItems;

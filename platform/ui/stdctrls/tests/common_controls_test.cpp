@@ -762,6 +762,32 @@ TEST_F(CommonControlsTest, ScrollRequestsMoveTheTopRowWithinTheRows) {
     EXPECT_EQ(tree->TopItem(), tree->Items()->GetFirstNode());
 }
 
+// A caption editor is never left over rows that moved: any scroll ends the edit, taking the text,
+// in the list and the tree alike; a request that moves nothing leaves it open.
+TEST_F(CommonControlsTest, ScrollingEndsTheCaptionEdit) {
+    TListView *list = Form->PageList;
+    list->SetViewStyle(vsReport);
+    for (int i = 0; i < 40; ++i)
+        list->Items()->Add()->SetCaption("page" + std::to_string(i));
+    TTreeView *tree = Form->SiteTree;
+    for (int i = 0; i < 30; ++i)
+        tree->Items()->Add(nullptr, "site" + std::to_string(100 + i));
+    TListItem *item = list->Items()->Item(0);
+    ASSERT_TRUE(item->EditCaption());
+    list->Perform(WM_VSCROLL, WPARAM(SB_LINEUP)); // already at the top
+    EXPECT_TRUE(list->IsEditing());
+    list->EditControl()->SetText("renamed");
+    list->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN));
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(item->Caption(), "renamed");
+    TTreeNode *node = tree->Items()->GetFirstNode();
+    ASSERT_TRUE(node->EditText());
+    tree->EditControl()->SetText("moved");
+    Display.Wheel(Display.CenterOf(tree), -120);
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_EQ(node->Text(), "moved");
+}
+
 TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
     TListView *list = Form->PageList;
     for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {
