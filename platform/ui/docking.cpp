@@ -31,6 +31,7 @@ class TDockWatcher : public TComponent {
     TControl *DragControl = nullptr;
     TPoint DragFrom{};
     bool DragStarted = false;
+    bool SelfDrag = false; // the drag was armed by a press on the control itself (dkDock)
 
     void Watch(TControl *Client) { Client->FreeNotification(this); }
     void Notification(TComponent *AComponent, TOperation Operation) override {
@@ -262,6 +263,46 @@ bool EndDrag(TPoint Screen) {
 void CancelDrag() {
     Watcher().DragControl = nullptr;
     Watcher().DragStarted = false;
+    Watcher().SelfDrag = false;
+}
+
+bool SelfDragMouse(TControl *Control, TMessage &Message) {
+    TDockWatcher &w = Watcher();
+    const bool mine = w.SelfDrag && w.DragControl == Control;
+    const bool press = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+    if (!press && !mine)
+        return false;
+    const TPoint screen = Control->ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (Control->DragKind() != dkDock || w.DragControl)
+            return false;
+        BeginDrag(Control, screen);
+        w.SelfDrag = true;
+        // The moves must come here even when the control does not take the mouse itself.
+        SetCaptureControl(Control);
+        return false;
+    case WM_MOUSEMOVE:
+        if (!(Message.WParam & MK_LBUTTON)) {
+            CancelDrag(); // the release went elsewhere
+            return false;
+        }
+        return DragMove(screen);
+    case WM_LBUTTONUP: {
+        w.SelfDrag = false;
+        if (!DragMove(screen)) {
+            CancelDrag(); // a click: the control has it
+            return false;
+        }
+        if (GetCaptureControl() == Control)
+            SetCaptureControl(nullptr);
+        EndDrag(screen);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace docking

@@ -85,4 +85,10 @@ bool DragMove(TPoint Screen);
 // there. True when a drag had started (the press was not a click).
 bool EndDrag(TPoint Screen);
 void CancelDrag();
+
+// The mouse of a control whose DragKind is dkDock, before the control has it: a left press arms a
+// drag of the control itself (the control still has the press), and once the mouse has moved a few
+// pixels the moves and the release belong to the drag. True when the control must not have the
+// message.
+bool SelfDragMouse(TControl *Control, TMessage &Message);
 } // namespace docking
