@@ -5,6 +5,7 @@
 #include "controls/sx_edits.h"
 #include "controls/sx_toolbar.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/menus.h"
 
 namespace {
@@ -135,6 +136,56 @@ TEST_F(MonitorsTest, AToolButtonsMenuMeasuresRoomOnTheMonitorItOpensOn) {
         Display.PressKey(VK_ESCAPE);
         delete bar;
     }
+}
+
+TEST_F(MonitorsTest, WindowsMenusAndHintsStayOnTheMonitorTheyOpenOn) {
+    TwoMonitors();
+    struct Case {
+        const char *Name;
+        TRect Asked;
+        TRect Shown;
+    } cases[] = {
+        {"whole on the second", Bounds(1100, 100, 300, 200), Bounds(1100, 100, 300, 200)},
+        {"past the second's panel", Bounds(1100, 500, 300, 200), Bounds(1100, 376, 300, 200)},
+        {"below the second, off every monitor", Bounds(2000, 700, 300, 200), Bounds(1748, 376, 300, 200)},
+        {"mostly on the first", Bounds(900, 600, 300, 200), Bounds(724, 568, 300, 200)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm form(nullptr);
+        form.SetBoundsRect(c.Asked);
+        form.Show();
+        Display.ProcessMessages();
+        EXPECT_EQ(form.BoundsRect(), c.Shown);
+    }
+    MoveForm(1100, 100, 300, 200);
+    Form->SetWindowState(wsMaximized);
+    EXPECT_EQ(Form->BoundsRect(), Second.WorkArea) << "maximized over the work area of its own monitor";
+    Form->SetWindowState(wsNormal);
+
+    TPopupMenu menu(Form);
+    for (const char *caption : {"Open", "Save", "Close"}) {
+        auto *item = new TMenuItem(Form);
+        item->SetCaption(caption);
+        menu.Items()->Add(item);
+    }
+    menu.Popup(2040, 570);
+    Display.ProcessMessages();
+    ASSERT_NE(stdctrls::MenuWindow(), nullptr);
+    TRect shown;
+    GetWindowRect(stdctrls::MenuWindow(), shown);
+    EXPECT_EQ(shown.Right, Second.WorkArea.Right) << "moved left onto the second monitor, not onto the first";
+    EXPECT_EQ(shown.Bottom, Second.WorkArea.Bottom);
+    stdctrls::CloseMenus();
+
+    THintWindow hint;
+    const TRect wanted = hint.CalcHintRect(300, "A hint near the corner of the second monitor");
+    hint.ActivateHint(Bounds(2000, 560, wanted.Width(), wanted.Height()), "A hint near the corner of the second monitor");
+    GetWindowRect(hint.Handle(), shown);
+    EXPECT_EQ(shown.Right, Second.WorkArea.Right);
+    EXPECT_EQ(shown.Bottom, Second.WorkArea.Bottom);
+    EXPECT_GT(shown.Left, Second.Bounds.Left);
+    hint.ReleaseHandle();
 }
 
 } // namespace

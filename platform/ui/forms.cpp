@@ -183,7 +183,7 @@ void TCustomForm::SetWindowState(TWindowState Value) {
         return;
     FWindowState = Value;
     if (Value == wsMaximized && FHandle) {
-        TRect work = Screen->WorkAreaRect();
+        const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
         SetBounds(work.Left, work.Top, work.Width(), work.Height());
     }
 }
@@ -222,12 +222,12 @@ void TCustomForm::PlaceOnScreen() {
     SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
 }
 
-// A window opens on the screen, whatever position or size it stored: as much of it as fits, its
-// caption first.
+// A window opens on the screen, whatever position or size it stored: as much of it as fits on the
+// monitor it lies on (or the nearest), its caption first.
 void TCustomForm::KeepOnScreen() {
     if (FParent || FWindowState == wsMaximized)
         return;
-    TRect area = Screen->WorkAreaRect();
+    const TRect area = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
     if (area.IsEmpty())
         return;
     int width = std::min(FWidth, area.Width()), height = std::min(FHeight, area.Height());
@@ -251,7 +251,7 @@ void TCustomForm::ShowHandle(bool Show) {
         CurrentDisplay()->WindowMinimumSize(FHandle, Constraints()->MinWidth(), Constraints()->MinHeight());
         ShowWindow(FHandle, SW_SHOW);
         if (FWindowState == wsMaximized) {
-            TRect work = Screen->WorkAreaRect();
+            const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
             SetBounds(work.Left, work.Top, work.Width(), work.Height());
         }
     } else {
