@@ -227,6 +227,16 @@ TEST_F(DockingTest, AnEditWhoseDragKindIsDockIsDraggedByItselfOntoASiteAndOutToF
     EXPECT_EQ(docks->Parent(), Right);
     EXPECT_FALSE(docking::Floating(docks));
     EXPECT_NE(docks->Parent(), host);
+
+    // A tree docks the same way, beside the edit.
+    auto *tree = Make<TSxTreeView>();
+    tree->SetBounds(450, 100, 120, 100);
+    tree->Items()->Add(nullptr, "node");
+    tree->SetDragKind(dkDock);
+    Display.ProcessMessages();
+    Drag(tree, {60, 80}, Right->ClientToScreen({100, 150}));
+    EXPECT_EQ(tree->Parent(), Right);
+    EXPECT_EQ(Right->DockClientCount(), 2);
 }
 
 TEST_F(DockingTest, FormsNameTheDragKindOfEditsAndTrees) {

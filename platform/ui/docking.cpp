@@ -45,8 +45,10 @@ class TDockWatcher : public TComponent {
                 it = Clients.erase(it);
             } else
                 ++it;
-        if (DragControl == AComponent)
+        if (DragControl == AComponent) {
             DragControl = nullptr;
+            SelfDrag = false;
+        }
     }
 };
 
@@ -222,6 +224,7 @@ void BeginDrag(TControl *Client, TPoint Screen) {
     w.DragControl = Client;
     w.DragFrom = Screen;
     w.DragStarted = false;
+    w.SelfDrag = false;
     if (Client)
         w.Watch(Client);
 }
@@ -247,6 +250,7 @@ bool EndDrag(TPoint Screen) {
     const bool started = w.DragStarted;
     w.DragControl = nullptr;
     w.DragStarted = false;
+    w.SelfDrag = false;
     if (!client || !started)
         return false;
     if (IDockSite *site = SiteAt(Screen, client)) {
@@ -290,13 +294,13 @@ bool SelfDragMouse(TControl *Control, TMessage &Message) {
         }
         return DragMove(screen);
     case WM_LBUTTONUP: {
-        w.SelfDrag = false;
-        if (!DragMove(screen)) {
+        const bool dragged = DragMove(screen);
+        if (GetCaptureControl() == Control)
+            SetCaptureControl(nullptr);
+        if (!dragged) {
             CancelDrag(); // a click: the control has it
             return false;
         }
-        if (GetCaptureControl() == Control)
-            SetCaptureControl(nullptr);
         EndDrag(screen);
         return true;
     }
