@@ -1,7 +1,9 @@
 // Docking: a control is dragged by its grip onto a window that takes docked controls (a dock site),
 // or out of one into a floating window of its own. A dock site is a windowed control that
 // implements IDockSite; the site that shows the grip starts the drag and feeds it the mouse while
-// it holds the capture. The drag follows the mouse only: nothing is drawn while it runs.
+// it holds the capture. A control whose DragKind is dkDock is also dragged by itself (SelfDragMouse,
+// which the window layer asks before the control sees its mouse). The drag follows the mouse only:
+// nothing is drawn while it runs.
 #pragma once
 
 #include "platform/ui/controls.h"
