@@ -6,8 +6,8 @@
 #include "controls/gradient.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/window_manager.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -332,8 +332,8 @@ void TSxToolButton::ShowDropDownMenu() {
         widest = std::max(widest, probe.TextWidth(menu->Items()->Items(i)->Caption()));
     const int menuWidth = widest + 56;
     const TMonitor *monitor = Screen->MonitorFromPoint(at, mdNull);
-    const int limit = monitor ? MonitorWorkAreaRect(monitor).Right
-                              : ActiveWorkAreaWidth(Parent() ? Parent()->Handle() : nullptr);
+    const int limit =
+        monitor ? MonitorWorkAreaRect(monitor).Right : ActiveWorkAreaWidth(Parent() ? Parent()->Handle() : nullptr);
     if (at.x + menuWidth > limit)
         at.x += Width() - menuWidth;
     menu->SetPopupComponent(this);

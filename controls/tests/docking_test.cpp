@@ -1,6 +1,6 @@
+#include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panel_dock.h"
-#include "controls/sx_edits.h"
 #include "controls/sx_panels.h"
 #include "controls/sx_tree_view.h"
 #include "controls/tests/form_fixture.h"
@@ -243,9 +243,9 @@ TEST_F(DockingTest, FormsNameTheDragKindOfEditsAndTrees) {
     for (const char *cls : {"TSxEdit", "TSxTreeView"}) {
         SCOPED_TRACE(cls);
         TTestForm form(nullptr);
-        ReadComponentText(&form,
-                          AnsiString("object F: TTestForm\n  object C: ") + cls + "\n    DragKind = dkDock\n  end\nend\n",
-                          "dock.form");
+        ReadComponentText(
+            &form, AnsiString("object F: TTestForm\n  object C: ") + cls + "\n    DragKind = dkDock\n  end\nend\n",
+            "dock.form");
         auto *c = dynamic_cast<TControl *>(form.FindComponent("C"));
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->DragKind(), dkDock);

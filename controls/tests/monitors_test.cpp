@@ -180,7 +180,8 @@ TEST_F(MonitorsTest, WindowsMenusAndHintsStayOnTheMonitorTheyOpenOn) {
 
     THintWindow hint;
     const TRect wanted = hint.CalcHintRect(300, "A hint near the corner of the second monitor");
-    hint.ActivateHint(Bounds(2000, 560, wanted.Width(), wanted.Height()), "A hint near the corner of the second monitor");
+    hint.ActivateHint(Bounds(2000, 560, wanted.Width(), wanted.Height()),
+                      "A hint near the corner of the second monitor");
     GetWindowRect(hint.Handle(), shown);
     EXPECT_EQ(shown.Right, Second.WorkArea.Right);
     EXPECT_EQ(shown.Bottom, Second.WorkArea.Bottom);

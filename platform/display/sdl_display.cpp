@@ -326,7 +326,8 @@ class TSdlDisplay final : public TDisplay {
                 continue;
             if (SDL_GetDisplayUsableBounds(i, &usable) != 0)
                 usable = full;
-            monitors.push_back({Bounds(full.x, full.y, full.w, full.h), Bounds(usable.x, usable.y, usable.w, usable.h)});
+            monitors.push_back(
+                {Bounds(full.x, full.y, full.w, full.h), Bounds(usable.x, usable.y, usable.w, usable.h)});
         }
         if (monitors.empty())
             monitors.push_back({WorkArea(), WorkArea()});
