@@ -5,9 +5,9 @@
 
 #include "controls/gradient.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/display.h"
-#include "platform/ui/window_manager.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -661,10 +661,10 @@ void PaintFlatDropButton(TCanvas *Canvas, const TRect &Rect, TColor Ground, TCol
     PaintDropDownArrow(Canvas, r, false, Pressed, Enabled);
 }
 
-TRect ActiveWorkAreaRect(HWND) {
-    if (TDisplay *display = CurrentDisplay())
-        return display->WorkArea();
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+TRect ActiveWorkAreaRect(HWND Window) { return MonitorWorkAreaRect(Screen->MonitorFromWindow(Window, mdNearest)); }
 
 int ActiveWorkAreaWidth(HWND Window) { return ActiveWorkAreaRect(Window).Width(); }
+
+TRect MonitorWorkAreaRect(const TMonitor *Monitor) { return Monitor ? Monitor->WorkareaRect() : TRect{}; }
+
+TRect MonitorFullRect(const TMonitor *Monitor) { return Monitor ? Monitor->BoundsRect() : TRect{}; }

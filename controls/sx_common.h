@@ -12,6 +12,7 @@
 #include <vector>
 
 class TControl;
+class TMonitor;
 class TTimer;
 
 // The frame properties of labels and panels take the whole range, those of edits stop at fsFlatBold.
@@ -38,10 +39,13 @@ TColor ShiftColorLightness(TColor Color, int Amount);
 TColor MixColors(TColor Color1, TColor Color2, uint8_t Alpha);
 bool ColorsHardToTell(TColor Foreground, TColor Background);
 bool HasFullColorDisplay();
-// The work area of the display the window is on. There is one display here, so it is that display's
-// work area (the screen when no display is set up). Pop-ups and drop-down menus stay inside it.
+// The work area of the monitor nearest to the window (the primary one's for no window). Pop-ups and
+// drop-down menus stay inside it.
 TRect ActiveWorkAreaRect(HWND Window);
 int ActiveWorkAreaWidth(HWND Window);
+// A monitor's work area and its whole area (empty for no monitor).
+TRect MonitorWorkAreaRect(const TMonitor *Monitor);
+TRect MonitorFullRect(const TMonitor *Monitor);
 // The colour a hot-tracking look uses for a track colour: its complementary hue at saturation 220 and
 // the given lightness (htctComplement).
 TColor ComplementTrackColor(TColor Color, int Lightness);

@@ -1,14 +1,29 @@
 #include "controls/sx_dialogs.h"
 
+#include "platform/core/properties.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/streams.h"
 
 #include <array>
 
-const TMetaClass TSxOpenDialog::StaticClass("TSxOpenDialog", &TOpenDialog::StaticClass, nullptr,
+const TMetaClass TSxOpenDialog::StaticClass("TSxOpenDialog", &TOpenDialog::StaticClass, &TSxOpenDialog::Publish,
                                             &ComponentFactory<TSxOpenDialog>);
-const TMetaClass TSxSaveDialog::StaticClass("TSxSaveDialog", &TSaveDialog::StaticClass, nullptr,
+const TMetaClass TSxSaveDialog::StaticClass("TSxSaveDialog", &TSaveDialog::StaticClass, &TSxSaveDialog::Publish,
                                             &ComponentFactory<TSxSaveDialog>);
+
+namespace sxcontrols {
+namespace {
+// What both file dialogs add to the platform dialog's published properties.
+template <class T> void PublishFileDialogExtras(TPropertyTable &Table) {
+    TPublisher<T> p(Table);
+    p.Event("OnAddComboItem", &T::OnAddComboItem);
+    p.Event("OnInitialized", &T::OnInitialized);
+}
+} // namespace
+} // namespace sxcontrols
+
+void TSxOpenDialog::Publish(TPropertyTable &Table) { sxcontrols::PublishFileDialogExtras<TSxOpenDialog>(Table); }
+void TSxSaveDialog::Publish(TPropertyTable &Table) { sxcontrols::PublishFileDialogExtras<TSxSaveDialog>(Table); }
 
 namespace sxcontrols {
 namespace {

@@ -17,6 +17,8 @@ class TSxShellListData;
 using TSxShListAddItemEvent = std::function<void(TObject *Sender, const TSxShellListData &Data, bool &AllowAdd)>;
 using TSxShTreeAddItemEvent = std::function<void(TObject *Sender, const TItemIdList &ParentAbsIdList,
                                                  const TItemIdList &ItemRelIdList, bool &AllowAdd)>;
+// The folder combo lists folders as the tree does, so its filter has the tree's form.
+using TSxShAddItemEvent = TSxShTreeAddItemEvent;
 
 // The command of a help request for a help context.
 constexpr unsigned short HELP_CONTEXT = 1;
@@ -69,6 +71,9 @@ class TSxFileDialogExtras {
     void SetOnAddTreeItem(TSxShTreeAddItemEvent Value);
     // Set by the window while it runs: it takes the filters anew.
     std::function<void()> AddItemFiltersChanged;
+    // Kept for the caller and for forms; the window's folder combo takes no filter, so it never
+    // reaches the window.
+    TSxShAddItemEvent OnAddComboItem;
     // Kept for the caller (the setter copies); the window does not use it, nor is it stored.
     TStrings *HistoryList() { return &FHistoryList; }
     void SetHistoryList(const TStrings *Value);
@@ -95,6 +100,7 @@ class TSxOpenDialog : public TOpenDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     using TOpenDialog::TOpenDialog;
     bool Execute() override;
 };
@@ -103,6 +109,7 @@ class TSxSaveDialog : public TSaveDialog, public TSxFileDialogExtras {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
+    static void Publish(TPropertyTable &Table);
     using TSaveDialog::TSaveDialog;
     bool Execute() override;
 };

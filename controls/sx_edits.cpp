@@ -30,6 +30,7 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     TPublisher<TSxEdit> p(Table);
     sxcontrols::PublishFraming(p);
     p.Enumeration("Alignment", AlignmentInfo, &TSxEdit::Alignment, &TSxEdit::SetAlignment).Default(taLeftJustify);
+    p.Enumeration("DragKind", DragKindInfo, &TSxEdit::DragKind, &TSxEdit::SetDragKind).Default(dkDrag);
     p.Event("OnMouseEnter", &TSxEdit::OnMouseEnter);
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }

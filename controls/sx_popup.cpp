@@ -132,13 +132,17 @@ void TSxPopup::CreateParams(TCreateParams &Params) {
     Params.ExStyle |= WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
 }
 
-TRect TSxPopup::PlaceAt(const TRect &Control, TSize Size, TAlignment Alignment, const TRect &WorkArea) {
+TPoint TSxPopup::PlaceOrigin(const TRect &Control, TSize Size, TAlignment Alignment) {
     int left = Control.Left;
     if (Alignment == taRightJustify)
         left = Control.Right - Size.cx;
     else if (Alignment == taCenter)
         left = (Control.Left + Control.Right) / 2 - Size.cx / 2;
-    int top = Control.Bottom;
+    return {left, Control.Bottom};
+}
+
+TRect TSxPopup::PlaceAt(const TRect &Control, TSize Size, TAlignment Alignment, const TRect &WorkArea) {
+    auto [left, top] = PlaceOrigin(Control, Size, Alignment);
     if (left + Size.cx > WorkArea.Right)
         left = WorkArea.Right - Size.cx;
     if (top + Size.cy > WorkArea.Bottom)
@@ -176,8 +180,10 @@ bool TSxPopup::Popup(TControl *Control, TAlignment Alignment) {
     for (int i = 0; i < ControlCount() && !FTarget; ++i)
         if (auto *w = dynamic_cast<TWinControl *>(Controls(i)); w && w->Enabled() && w->Visible())
             FTarget = w;
-    const TRect work = ActiveWorkAreaRect(HandleAllocated() ? Handle() : nullptr);
-    TRect r = PlaceAt(at, {FPanel->Width(), FPanel->Height()}, Alignment, work);
+    const TSize size{FPanel->Width(), FPanel->Height()};
+    // The monitor the pop-up would open on, not the one it was last shown on.
+    const TRect work = MonitorWorkAreaRect(Screen->MonitorFromPoint(PlaceOrigin(at, size, Alignment), mdNearest));
+    TRect r = PlaceAt(at, size, Alignment, work);
     SetBounds(r.Left, r.Top, r.Width(), r.Height());
     FCancel = true;
     FClosed = false;

@@ -55,6 +55,8 @@ class TSxPopup : public TSxCustomPopup {
     bool Popup(TControl *Control, TAlignment Alignment);
     // The bounds the pop-up takes at a control's screen rectangle inside a work area.
     static TRect PlaceAt(const TRect &Control, TSize Size, TAlignment Alignment, const TRect &WorkArea);
+    // Where the pop-up opens before the work area moves it: below the control, aligned to it.
+    static TPoint PlaceOrigin(const TRect &Control, TSize Size, TAlignment Alignment);
     bool Cancelled() const { return FCancel; }
     void SetCancelled(bool Value) { FCancel = Value; }
 

@@ -331,8 +331,9 @@ void TSxToolButton::ShowDropDownMenu() {
     for (int i = 0; i < menu->Items()->Count(); ++i)
         widest = std::max(widest, probe.TextWidth(menu->Items()->Items(i)->Caption()));
     const int menuWidth = widest + 56;
-    const TRect work = ActiveWorkAreaRect(Parent() ? Parent()->Handle() : nullptr);
-    const int limit = work.Contains(at) || work.IsEmpty() ? work.Right : work.Width();
+    const TMonitor *monitor = Screen->MonitorFromPoint(at, mdNull);
+    const int limit =
+        monitor ? MonitorWorkAreaRect(monitor).Right : ActiveWorkAreaWidth(Parent() ? Parent()->Handle() : nullptr);
     if (at.x + menuWidth > limit)
         at.x += Width() - menuWidth;
     menu->SetPopupComponent(this);

@@ -12,6 +12,7 @@ void TSxTreeView::Publish(TPropertyTable &Table) {
     sxcontrols::PublishFraming(p);
     p.Boolean("AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
     p.Boolean("AutoExpand", &T::AutoExpand, &T::SetAutoExpand).Default(false);
+    p.Enumeration("DragKind", DragKindInfo, &T::DragKind, &T::SetDragKind).Default(dkDrag);
     p.Event("OnNodeContextMenu", &T::OnNodeContextMenu);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);

@@ -146,6 +146,7 @@ TSxCustomShellList::TSxCustomShellList(TComponent *AOwner) : TSxCustomListView(A
     // The shared lists of the shell's icons: one index per item serves both views.
     SetSmallImages(GetSystemImageList(0));
     SetLargeImages(GetSystemImageList(1));
+    IconOptions()->SetAutoArrange(true);
     SetupColumns();
     FFolder.OnChange = [this](TObject *) { FolderChanged(); };
     // Rows moving under an open rename box would leave it over another item: the refresh waits.

@@ -1,7 +1,10 @@
+#include "controls/sx_edits.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_panel_dock.h"
 #include "controls/sx_panels.h"
+#include "controls/sx_tree_view.h"
 #include "controls/tests/form_fixture.h"
+#include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
 namespace {
@@ -184,6 +187,72 @@ TEST_F(DockingTest, APageControlGivesEachDockedControlAPageWhoseTabIsItsGrip) {
     Display.ProcessMessages();
     EXPECT_TRUE(docking::Floating(other));
     EXPECT_EQ(PagesSite->PageCount(), 0);
+}
+
+TEST_F(DockingTest, AnEditWhoseDragKindIsDockIsDraggedByItselfOntoASiteAndOutToFloat) {
+    auto *docks = Make<TSxEdit>();
+    docks->SetBounds(450, 20, 120, 21);
+    docks->SetText("docks");
+    docks->SetDragKind(dkDock);
+    auto *stays = Make<TSxEdit>();
+    stays->SetBounds(450, 60, 120, 21);
+    stays->SetText("stays");
+    Display.ProcessMessages();
+
+    // A click without a move stays the edit's own.
+    Display.Click(docks->ClientToScreen({5, 5}));
+    Display.ProcessMessages();
+    EXPECT_TRUE(docks->Focused());
+    EXPECT_EQ(docks->Parent(), Form);
+
+    Drag(docks, {5, 5}, Left->ClientToScreen({100, 100}));
+    EXPECT_EQ(docks->Parent(), Left);
+    EXPECT_EQ(docking::HostDockSite(docks), Left);
+    EXPECT_EQ(Left->DockClientCount(), 1);
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/edit_docked_by_itself.png");
+
+    // The usual drag kind leaves the mouse to the edit: it selects text and goes nowhere.
+    Drag(stays, {5, 5}, Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(stays->Parent(), Form);
+    EXPECT_EQ(stays->BoundsRect(), Bounds(450, 60, 120, 21));
+    EXPECT_EQ(Right->DockClientCount(), 0);
+    EXPECT_EQ(docking::HostDockSite(stays), nullptr);
+
+    // Dragged by itself from its site to where no site is, it floats; and back onto a site.
+    Drag(docks, {5, 5}, Form->ClientToScreen({570, 150}));
+    ASSERT_TRUE(docking::Floating(docks));
+    EXPECT_EQ(Left->DockClientCount(), 0);
+    TCustomForm *host = docking::FloatingHost(docks);
+    Drag(docks, {5, 5}, Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(docks->Parent(), Right);
+    EXPECT_FALSE(docking::Floating(docks));
+    EXPECT_NE(docks->Parent(), host);
+
+    // A tree docks the same way, beside the edit.
+    auto *tree = Make<TSxTreeView>();
+    tree->SetBounds(450, 100, 120, 100);
+    tree->Items()->Add(nullptr, "node");
+    tree->SetDragKind(dkDock);
+    Display.ProcessMessages();
+    Drag(tree, {60, 80}, Right->ClientToScreen({100, 150}));
+    EXPECT_EQ(tree->Parent(), Right);
+    EXPECT_EQ(Right->DockClientCount(), 2);
+}
+
+TEST_F(DockingTest, FormsNameTheDragKindOfEditsAndTrees) {
+    for (const char *cls : {"TSxEdit", "TSxTreeView"}) {
+        SCOPED_TRACE(cls);
+        TTestForm form(nullptr);
+        ReadComponentText(
+            &form, AnsiString("object F: TTestForm\n  object C: ") + cls + "\n    DragKind = dkDock\n  end\nend\n",
+            "dock.form");
+        auto *c = dynamic_cast<TControl *>(form.FindComponent("C"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->DragKind(), dkDock);
+        EXPECT_NE(WriteComponentText(&form).find("DragKind = dkDock"), AnsiString::npos);
+        c->SetDragKind(dkDrag);
+        EXPECT_EQ(WriteComponentText(&form).find("DragKind"), AnsiString::npos) << "the default is not written";
+    }
 }
 
 } // namespace

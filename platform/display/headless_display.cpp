@@ -7,7 +7,7 @@
 #include <chrono>
 
 THeadlessDisplay::THeadlessDisplay(int ScreenWidth, int ScreenHeight)
-    : FScreenWidth(ScreenWidth), FScreenHeight(ScreenHeight) {
+    : FMonitors{{{0, 0, ScreenWidth, ScreenHeight}, {0, 0, ScreenWidth, ScreenHeight}}} {
     FPrevious = CurrentDisplay();
     ui::ResetWindowManager();
     SetCurrentDisplay(this);
@@ -16,6 +16,12 @@ THeadlessDisplay::THeadlessDisplay(int ScreenWidth, int ScreenHeight)
 THeadlessDisplay::~THeadlessDisplay() {
     ui::ResetWindowManager();
     SetCurrentDisplay(nullptr);
+}
+
+void THeadlessDisplay::SetMonitors(std::vector<TDisplayMonitor> Monitors) {
+    if (Monitors.empty())
+        throw Exception("A display has at least one monitor");
+    FMonitors = std::move(Monitors);
 }
 
 void THeadlessDisplay::Present(HWND, const TRect &) { ++FPresents; }

@@ -32,7 +32,8 @@ class THeadlessDisplay : public TDisplay {
 
     // TDisplay
     bool NativeFrames() const override { return false; }
-    TRect WorkArea() const override { return {0, 0, FScreenWidth, FScreenHeight}; }
+    TRect WorkArea() const override { return FMonitors.front().WorkArea; }
+    std::vector<TDisplayMonitor> Monitors() const override { return FMonitors; }
     void WindowCreated(HWND) override {}
     void WindowDestroyed(HWND) override {}
     void WindowShown(HWND, bool) override {}
@@ -85,6 +86,11 @@ class THeadlessDisplay : public TDisplay {
     // Types UTF-8 text character by character.
     void Type(const AnsiString &Text);
 
+    // --- monitors ---------------------------------------------------------------------------------
+    // One monitor covering the screen unless a test lays out others (the first is the primary; an
+    // empty list is refused).
+    void SetMonitors(std::vector<TDisplayMonitor> Monitors);
+
     // --- another program, for drags across the program's edge -------------------------------------
     // Its window covers Area (screen coordinates) and takes drops unless Takes is false.
     void SetForeignWindow(TRect Area, bool Takes = true) {
@@ -116,7 +122,7 @@ class THeadlessDisplay : public TDisplay {
     int PresentCount() const { return FPresents; }
 
   private:
-    int FScreenWidth, FScreenHeight;
+    std::vector<TDisplayMonitor> FMonitors;
     std::int64_t FNow = 0;
     int FCursor = 0;
     int FPresents = 0;

@@ -316,6 +316,23 @@ class TSdlDisplay final : public TDisplay {
             return {0, 0, 1024, 768};
         return Bounds(r.x, r.y, r.w, r.h);
     }
+    // SDL lists the monitors the X server reports (XRandR or Xinerama), the primary one first.
+    std::vector<TDisplayMonitor> Monitors() const override {
+        std::vector<TDisplayMonitor> monitors;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect full, usable;
+            if (SDL_GetDisplayBounds(i, &full) != 0)
+                continue;
+            if (SDL_GetDisplayUsableBounds(i, &usable) != 0)
+                usable = full;
+            monitors.push_back(
+                {Bounds(full.x, full.y, full.w, full.h), Bounds(usable.x, usable.y, usable.w, usable.h)});
+        }
+        if (monitors.empty())
+            monitors.push_back({WorkArea(), WorkArea()});
+        return monitors;
+    }
 
     void WindowCreated(HWND Wnd) override {
         TRect r;

@@ -12,6 +12,7 @@ const TEnumInfo BiDiModeInfo("TBiDiMode",
                              {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
 const TEnumInfo AlignInfo("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
 const TEnumInfo AnchorKindInfo("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"});
+const TEnumInfo DragKindInfo("TDragKind", {"dkDrag", "dkDock"});
 
 namespace {
 

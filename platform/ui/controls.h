@@ -29,6 +29,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
+// Whether dragging a control drops it on another (dkDrag) or docks the control itself (dkDock).
+enum TDragKind { dkDrag, dkDock };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -267,6 +269,10 @@ class TControl : public TComponent {
     TControlState ControlState() const { return FControlState; }
     void SetControlState(TControlState Value) { FControlState = Value; }
     bool IsControlMouseMsg(TMessage &Message);
+    // dkDock: a left press and a drag on the control take the control itself onto a dock site, or
+    // out to float where none takes it (see docking.h); dkDrag leaves the mouse to the control.
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
 
     // --- painting ------------------------------------------------------------------------------
     virtual void Invalidate();
@@ -337,6 +343,7 @@ class TControl : public TComponent {
     AnsiString FText;
     AnsiString FHint;
     TCursor FCursor = crDefault;
+    TDragKind FDragKind = dkDrag;
     TComponent *FPopupMenu = nullptr;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState FControlState;
@@ -533,3 +540,4 @@ void DeallocateHWnd(HWND Wnd);
 extern const TEnumInfo AlignInfo;
 extern const TEnumInfo BiDiModeInfo;
 extern const TEnumInfo AnchorKindInfo;
+extern const TEnumInfo DragKindInfo;

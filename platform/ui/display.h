@@ -11,6 +11,15 @@
 #include "platform/ui/messages.h"
 
 #include <cstdint>
+#include <vector>
+
+// One monitor, in screen coordinates: its whole area and the part left to windows (without the
+// desktop's panels).
+struct TDisplayMonitor {
+    TRect Bounds{};
+    TRect WorkArea{};
+    bool operator==(const TDisplayMonitor &) const = default;
+};
 
 class TDisplay {
   public:
@@ -21,6 +30,8 @@ class TDisplay {
     virtual bool NativeFrames() const = 0;
     // The usable screen area in screen coordinates.
     virtual TRect WorkArea() const = 0;
+    // The monitors, the primary one first. A display that knows of no others has one, its work area.
+    virtual std::vector<TDisplayMonitor> Monitors() const { return {{WorkArea(), WorkArea()}}; }
 
     // Lifecycle of top-level windows.
     virtual void WindowCreated(HWND Wnd) = 0;

@@ -31,6 +31,7 @@ class TDockWatcher : public TComponent {
     TControl *DragControl = nullptr;
     TPoint DragFrom{};
     bool DragStarted = false;
+    bool SelfDrag = false; // the drag was armed by a press on the control itself (dkDock)
 
     void Watch(TControl *Client) { Client->FreeNotification(this); }
     void Notification(TComponent *AComponent, TOperation Operation) override {
@@ -44,8 +45,10 @@ class TDockWatcher : public TComponent {
                 it = Clients.erase(it);
             } else
                 ++it;
-        if (DragControl == AComponent)
+        if (DragControl == AComponent) {
             DragControl = nullptr;
+            SelfDrag = false;
+        }
     }
 };
 
@@ -221,6 +224,7 @@ void BeginDrag(TControl *Client, TPoint Screen) {
     w.DragControl = Client;
     w.DragFrom = Screen;
     w.DragStarted = false;
+    w.SelfDrag = false;
     if (Client)
         w.Watch(Client);
 }
@@ -246,6 +250,7 @@ bool EndDrag(TPoint Screen) {
     const bool started = w.DragStarted;
     w.DragControl = nullptr;
     w.DragStarted = false;
+    w.SelfDrag = false;
     if (!client || !started)
         return false;
     if (IDockSite *site = SiteAt(Screen, client)) {
@@ -262,6 +267,46 @@ bool EndDrag(TPoint Screen) {
 void CancelDrag() {
     Watcher().DragControl = nullptr;
     Watcher().DragStarted = false;
+    Watcher().SelfDrag = false;
+}
+
+bool SelfDragMouse(TControl *Control, TMessage &Message) {
+    TDockWatcher &w = Watcher();
+    const bool mine = w.SelfDrag && w.DragControl == Control;
+    const bool press = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+    if (!press && !mine)
+        return false;
+    const TPoint screen = Control->ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (Control->DragKind() != dkDock || w.DragControl)
+            return false;
+        BeginDrag(Control, screen);
+        w.SelfDrag = true;
+        // The moves must come here even when the control does not take the mouse itself.
+        SetCaptureControl(Control);
+        return false;
+    case WM_MOUSEMOVE:
+        if (!(Message.WParam & MK_LBUTTON)) {
+            CancelDrag(); // the release went elsewhere
+            return false;
+        }
+        return DragMove(screen);
+    case WM_LBUTTONUP: {
+        const bool dragged = DragMove(screen);
+        if (GetCaptureControl() == Control)
+            SetCaptureControl(nullptr);
+        if (!dragged) {
+            CancelDrag(); // a click: the control has it
+            return false;
+        }
+        EndDrag(screen);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace docking

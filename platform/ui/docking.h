@@ -1,7 +1,9 @@
 // Docking: a control is dragged by its grip onto a window that takes docked controls (a dock site),
 // or out of one into a floating window of its own. A dock site is a windowed control that
 // implements IDockSite; the site that shows the grip starts the drag and feeds it the mouse while
-// it holds the capture. The drag follows the mouse only: nothing is drawn while it runs.
+// it holds the capture. A control whose DragKind is dkDock is also dragged by itself (SelfDragMouse,
+// which the window layer asks before the control sees its mouse). The drag follows the mouse only:
+// nothing is drawn while it runs.
 #pragma once
 
 #include "platform/ui/controls.h"
@@ -85,4 +87,10 @@ bool DragMove(TPoint Screen);
 // there. True when a drag had started (the press was not a click).
 bool EndDrag(TPoint Screen);
 void CancelDrag();
+
+// The mouse of a control whose DragKind is dkDock, before the control has it: a left press arms a
+// drag of the control itself (the control still has the press), and once the mouse has moved a few
+// pixels the moves and the release belong to the drag. True when the control must not have the
+// message.
+bool SelfDragMouse(TControl *Control, TMessage &Message);
 } // namespace docking

@@ -183,7 +183,7 @@ void TCustomForm::SetWindowState(TWindowState Value) {
         return;
     FWindowState = Value;
     if (Value == wsMaximized && FHandle) {
-        TRect work = Screen->WorkAreaRect();
+        const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
         SetBounds(work.Left, work.Top, work.Width(), work.Height());
     }
 }
@@ -222,12 +222,12 @@ void TCustomForm::PlaceOnScreen() {
     SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
 }
 
-// A window opens on the screen, whatever position or size it stored: as much of it as fits, its
-// caption first.
+// A window opens on the screen, whatever position or size it stored: as much of it as fits on the
+// monitor it lies on (or the nearest), its caption first.
 void TCustomForm::KeepOnScreen() {
     if (FParent || FWindowState == wsMaximized)
         return;
-    TRect area = Screen->WorkAreaRect();
+    const TRect area = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
     if (area.IsEmpty())
         return;
     int width = std::min(FWidth, area.Width()), height = std::min(FHeight, area.Height());
@@ -251,7 +251,7 @@ void TCustomForm::ShowHandle(bool Show) {
         CurrentDisplay()->WindowMinimumSize(FHandle, Constraints()->MinWidth(), Constraints()->MinHeight());
         ShowWindow(FHandle, SW_SHOW);
         if (FWindowState == wsMaximized) {
-            TRect work = Screen->WorkAreaRect();
+            const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
             SetBounds(work.Left, work.Top, work.Width(), work.Height());
         }
     } else {
@@ -645,6 +645,80 @@ TScreen::~TScreen() = default;
 int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 TRect TScreen::WorkAreaRect() const { return CurrentDisplay()->WorkArea(); }
+
+namespace {
+// How much of B lies in A (an area), and how far apart they are (squared; 0 when they touch).
+long long Overlap(const TRect &A, const TRect &B) {
+    const long long w = std::min(A.Right, B.Right) - std::max(A.Left, B.Left);
+    const long long h = std::min(A.Bottom, B.Bottom) - std::max(A.Top, B.Top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+long long Gap(const TRect &A, const TRect &B) {
+    const long long dx = std::max({0, A.Left - B.Right, B.Left - A.Right});
+    const long long dy = std::max({0, A.Top - B.Bottom, B.Top - A.Bottom});
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+void TScreen::RefreshMonitors() {
+    std::vector<TDisplayMonitor> now = CurrentDisplay() ? CurrentDisplay()->Monitors() : std::vector<TDisplayMonitor>{};
+    if (now.empty())
+        now.push_back({{0, 0, Width(), Height()}, {0, 0, Width(), Height()}});
+    FMonitors.resize(now.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (!FMonitors[i])
+            FMonitors[i] = std::make_unique<TMonitor>();
+        FMonitors[i]->FMonitorNum = int(i);
+        FMonitors[i]->FBounds = now[i].Bounds;
+        FMonitors[i]->FWorkArea = now[i].WorkArea;
+    }
+}
+
+int TScreen::MonitorCount() {
+    RefreshMonitors();
+    return int(FMonitors.size());
+}
+
+TMonitor *TScreen::Monitors(int Index) {
+    RefreshMonitors();
+    return Index >= 0 && size_t(Index) < FMonitors.size() ? FMonitors[size_t(Index)].get() : nullptr;
+}
+
+TMonitor *TScreen::MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default) {
+    return MonitorFromRect({Point.x, Point.y, Point.x + 1, Point.y + 1}, Default);
+}
+
+TMonitor *TScreen::MonitorFromRect(const TRect &Rect, TMonitorDefaultTo Default) {
+    RefreshMonitors();
+    TMonitor *best = nullptr;
+    long long most = 0;
+    for (const auto &m : FMonitors)
+        if (const long long area = Overlap(m->FBounds, Rect); area > most) {
+            most = area;
+            best = m.get();
+        }
+    if (best || Default == mdNull)
+        return best;
+    if (Default == mdPrimary)
+        return FMonitors.front().get();
+    long long nearest = -1;
+    for (const auto &m : FMonitors)
+        if (const long long gap = Gap(m->FBounds, Rect); nearest < 0 || gap < nearest) {
+            nearest = gap;
+            best = m.get();
+        }
+    return best;
+}
+
+TMonitor *TScreen::MonitorFromWindow(HWND Window, TMonitorDefaultTo Default) {
+    TRect r{};
+    if (!Window || !GetWindowRect(Window, r))
+        return Default == mdNull ? nullptr : PrimaryMonitor();
+    // A window of no size still lies somewhere: its corner.
+    if (r.IsEmpty())
+        r = {r.Left, r.Top, r.Left + 1, r.Top + 1};
+    return MonitorFromRect(r, Default);
+}
 
 void TScreen::SetCursor(TCursor Value) {
     if (FCursor == Value)

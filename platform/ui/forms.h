@@ -194,6 +194,29 @@ template <class T> T *CreateForm(TComponent *Owner) {
     return form;
 }
 
+// Which monitor a search answers when nothing lies on one: the nearest, none, or the primary.
+enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+
+// One monitor of the display, as the screen lists it; the screen owns it.
+class TMonitor {
+  public:
+    int MonitorNum() const { return FMonitorNum; }
+    bool Primary() const { return FMonitorNum == 0; }
+    TRect BoundsRect() const { return FBounds; }
+    // The part of the monitor left to windows.
+    TRect WorkareaRect() const { return FWorkArea; }
+    int Left() const { return FBounds.Left; }
+    int Top() const { return FBounds.Top; }
+    int Width() const { return FBounds.Width(); }
+    int Height() const { return FBounds.Height(); }
+
+  private:
+    friend class TScreen;
+    int FMonitorNum = 0;
+    TRect FBounds{};
+    TRect FWorkArea{};
+};
+
 class TScreen : public TComponent {
   public:
     static const TMetaClass StaticClass;
@@ -219,6 +242,17 @@ class TScreen : public TComponent {
     // Names of the installed font families.
     TStrings *Fonts();
 
+    // The display's monitors, read afresh on every call; a monitor object stays the same object
+    // while the display has at least that many monitors.
+    int MonitorCount();
+    TMonitor *Monitors(int Index);
+    TMonitor *PrimaryMonitor() { return Monitors(0); }
+    // The monitor holding the point (or the rectangle's largest part, or the window's); when none
+    // does, Default decides: the nearest, nullptr or the primary.
+    TMonitor *MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default = mdNearest);
+    TMonitor *MonitorFromRect(const TRect &Rect, TMonitorDefaultTo Default = mdNearest);
+    TMonitor *MonitorFromWindow(HWND Window, TMonitorDefaultTo Default = mdNearest);
+
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
 
@@ -230,6 +264,8 @@ class TScreen : public TComponent {
     TWinControl *FActiveControl = nullptr;
     TCursor FCursor = crDefault;
     std::unique_ptr<TStringList> FFonts;
+    std::vector<std::unique_ptr<TMonitor>> FMonitors;
+    void RefreshMonitors();
 };
 
 using TIdleEvent = std::function<void(TObject *Sender, bool &Done)>;

@@ -6,6 +6,7 @@
 #include "platform/core/properties.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/docking.h"
 #include "platform/ui/forms.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ LRESULT TWinControl::MainWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
     }
     TMessage m{Msg, WParam, LParam, 0};
     TControlGuard guard(control);
+    if (Msg >= WM_MOUSEMOVE && Msg <= WM_LBUTTONDBLCLK && docking::SelfDragMouse(control, m))
+        return m.Result;
     control->FWindowProc(m);
     if (Msg == WM_NCDESTROY && guard && control->FHandle == Wnd) {
         control->FHandle = nullptr;
@@ -907,8 +910,10 @@ bool TControl_IsControlMouseMsg(TWinControl *Self, TMessage &Message) {
     }
     if (!target || IsWin(target))
         return false;
-    Message.Result =
-        target->Perform(Message.Msg, Message.WParam, MAKELPARAM(p.x - target->Left(), p.y - target->Top()));
+    TMessage local{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->Left(), p.y - target->Top()), 0};
+    if (Message.Msg <= WM_LBUTTONDBLCLK && docking::SelfDragMouse(target, local))
+        return true;
+    Message.Result = target->Perform(local.Msg, local.WParam, local.LParam);
     return true;
 }
 

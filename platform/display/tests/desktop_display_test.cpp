@@ -111,6 +111,10 @@ int RunChild() {
         return 2;
     }
     Application->Initialize();
+    // The X server's monitors, as the screen lists them.
+    const TRect first = Screen->Monitors(0)->BoundsRect();
+    std::printf("monitors: %d, the first %d,%d-%d,%d\n", Screen->MonitorCount(), first.Left, first.Top, first.Right,
+                first.Bottom);
     auto *form = new TSolidForm(Application);
     form->SetBorderStyle(bsNone);
     form->SetBounds(60, 40, 200, 120);
@@ -163,6 +167,7 @@ TEST(DesktopDisplay, WindowAppearsOnARealXScreen) {
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("found 24000 pixels in 60,40-260,160"), std::string::npos) << text;
+    EXPECT_NE(text.find("monitors: 1, the first 0,0-640,480"), std::string::npos) << text;
 }
 
 TEST(DesktopDisplayChild, ShowAndFind) {

@@ -1,6 +1,5 @@
 #include "platform/ui/stdctrls/hint_window.h"
 
-#include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 
 #include <algorithm>
@@ -106,7 +105,7 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString &Hint) const {
 
 void THintWindow::ActivateHint(TRect Rect, const AnsiString &Hint) {
     FCaption = Hint;
-    TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : Rect;
+    const TRect work = Screen->MonitorFromRect(Rect)->WorkareaRect();
     if (Rect.Right > work.Right)
         OffsetRect(Rect, work.Right - Rect.Right, 0);
     if (Rect.Bottom > work.Bottom)

@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls/label_edit.h"
 
 #include <algorithm>
+#include <set>
 
 const TEnumInfo ViewStyleInfo("TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
 
@@ -214,6 +215,7 @@ TListItem *TListItems::Insert(int Index) {
         throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     auto *item = new TListItem(this);
     FItems.insert(FItems.begin() + Index, item);
+    FOwner->FIconsToPlace = true;
     Changed();
     return item;
 }
@@ -250,6 +252,33 @@ void TListItems::Changed() {
         FOwner->ItemsChanged();
 }
 
+// --- TIconOptions -----------------------------------------------------------------------------------
+
+namespace {
+void PublishIconOptions(TPropertyTable &Table) {
+    TPublisher<TIconOptions> p(Table);
+    p.Boolean("AutoArrange", &TIconOptions::AutoArrange, &TIconOptions::SetAutoArrange).Default(false);
+}
+} // namespace
+
+const TMetaClass TIconOptions::StaticClass("TIconOptions", &TPersistent::StaticClass, &PublishIconOptions);
+
+void TIconOptions::Assign(const TPersistent *Source) {
+    if (auto *o = dynamic_cast<const TIconOptions *>(Source)) {
+        SetAutoArrange(o->FAutoArrange);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TIconOptions::SetAutoArrange(bool Value) {
+    if (FAutoArrange == Value)
+        return;
+    FAutoArrange = Value;
+    // Turned off, the icons stay where the flow put them last: they are placed afresh at that flow.
+    FListView->ForgetIconPlaces();
+}
+
 // --- TCustomListView --------------------------------------------------------------------------------
 
 const TMetaClass TCustomListView::StaticClass("TCustomListView", &TCustomControl::StaticClass);
@@ -265,6 +294,7 @@ void TListView::Publish(TPropertyTable &Table) {
     p.Object("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);
     p.Boolean("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false);
     p.Boolean("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true);
+    p.Object("IconOptions", &TCustomListView::IconOptions, &TCustomListView::SetIconOptions);
     p.Object("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages);
     p.Boolean("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false);
     p.Boolean("OwnerDraw", &TCustomListView::OwnerDraw, &TCustomListView::SetOwnerDraw).Default(false);
@@ -293,7 +323,7 @@ void TListView::Publish(TPropertyTable &Table) {
 
 TCustomListView::TCustomListView(TComponent *AOwner)
     : TCustomControl(AOwner), FColumns(std::make_unique<TListColumns>(this)),
-      FItems(std::make_unique<TListItems>(this)) {
+      FItems(std::make_unique<TListItems>(this)), FIconOptions(std::make_unique<TIconOptions>(this)) {
     FWidth = 250;
     FHeight = 150;
     FTabStop = true;
@@ -344,7 +374,6 @@ void TCustomListView::SetLargeImages(TCustomImageList *Value) {
         F##Name = Value;                                                                                               \
         ItemsChanged();                                                                                                \
     }
-LISTVIEW_SETTER(TViewStyle, ViewStyle)
 LISTVIEW_SETTER(bool, RowSelect)
 LISTVIEW_SETTER(bool, HideSelection)
 LISTVIEW_SETTER(bool, ShowColumnHeaders)
@@ -353,6 +382,13 @@ LISTVIEW_SETTER(bool, Checkboxes)
 LISTVIEW_SETTER(bool, OwnerDraw)
 LISTVIEW_SETTER(bool, OwnerDrawHeader)
 #undef LISTVIEW_SETTER
+
+void TCustomListView::SetViewStyle(TViewStyle Value) {
+    if (FViewStyle == Value)
+        return;
+    FViewStyle = Value;
+    ForgetIconPlaces();
+}
 
 void TCustomListView::SetBorderStyle(TBorderStyle Value) {
     if (FBorderStyle == Value)
@@ -396,7 +432,7 @@ int TCustomListView::SortCompare(TListItem *A, TListItem *B) {
 bool TCustomListView::AlphaSort() {
     std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(),
                      [this](TListItem *A, TListItem *B) { return SortCompare(A, B) < 0; });
-    ItemsChanged();
+    ForgetIconPlaces();
     return true;
 }
 
@@ -405,7 +441,7 @@ bool TCustomListView::CustomSort(TCompareProc Proc, long Data) {
         return AlphaSort();
     std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(),
                      [Proc, Data](TListItem *A, TListItem *B) { return Proc(A, B, Data) < 0; });
-    ItemsChanged();
+    ForgetIconPlaces();
     return true;
 }
 
@@ -556,8 +592,47 @@ TRect TCustomListView::ItemRect(int Index) const {
         int col = Index / perColumn, row = Index % perColumn;
         return Bounds(col * cell.cx, row * cell.cy, cell.cx, cell.cy);
     }
+    if (!FIconOptions->AutoArrange()) {
+        if (FIconsToPlace)
+            PlaceIcons(cell);
+        const TPoint at = FItems->Item(Index)->FIconPos;
+        return Bounds(at.x, at.y, cell.cx, cell.cy);
+    }
     int perRow = std::max(1, ClientWidth() / cell.cx);
     return Bounds((Index % perRow) * cell.cx, (Index / perRow) * cell.cy, cell.cx, cell.cy);
+}
+
+void TCustomListView::ForgetIconPlaces() {
+    for (TListItem *i : FItems->FItems)
+        i->FIconPlaced = false;
+    FIconsToPlace = true;
+    ItemsChanged();
+}
+
+void TCustomListView::PlaceIcons(TSize Cell) const {
+    FIconsToPlace = false;
+    const int perRow = std::max(1, ClientWidth() / Cell.cx);
+    // Cells taken by icons that have a place; an icon placed while the cells had another size
+    // takes every cell it covers.
+    std::set<std::pair<int, int>> taken;
+    for (const TListItem *i : FItems->FItems) {
+        if (!i->FIconPlaced)
+            continue;
+        const TPoint p = i->FIconPos;
+        for (int y = p.y / Cell.cy; y * Cell.cy < p.y + Cell.cy; ++y)
+            for (int x = p.x / Cell.cx; x * Cell.cx < p.x + Cell.cx; ++x)
+                taken.insert({y, x});
+    }
+    int slot = 0;
+    for (TListItem *i : FItems->FItems) {
+        if (i->FIconPlaced)
+            continue;
+        while (taken.count({slot / perRow, slot % perRow}))
+            ++slot;
+        i->FIconPos = {(slot % perRow) * Cell.cx, (slot / perRow) * Cell.cy};
+        i->FIconPlaced = true;
+        ++slot;
+    }
 }
 
 TRect TCustomListView::LabelRect(int Index) const {

@@ -17,6 +17,7 @@ class TLabelEdit;
 }
 class TCustomListView;
 class TListItems;
+class TIconOptions;
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TItemState { isNone, isCut, isDropHilited, isFocused, isSelected, isActivating };
@@ -120,6 +121,9 @@ class TListItem {
     bool FChecked = false;
     bool FCut = false;
     bool FDropTarget = false;
+    // Where the icon views put the item while they do not arrange the icons themselves.
+    TPoint FIconPos{};
+    bool FIconPlaced = false;
 };
 
 class TListItems {
@@ -147,6 +151,23 @@ class TListItems {
     TCustomListView *FOwner;
     std::vector<TListItem *> FItems;
     int FUpdateCount = 0;
+};
+
+// How the icon views lay out their icons.
+class TIconOptions : public TPersistent {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    explicit TIconOptions(TCustomListView *AOwner) : FListView(AOwner) {}
+    void Assign(const TPersistent *Source) override;
+    // On: the icons flow into rows again whenever the list is resized or items come and go. Off: an
+    // icon keeps the place it was given, and a new one takes the first free place.
+    bool AutoArrange() const { return FAutoArrange; }
+    void SetAutoArrange(bool Value);
+
+  private:
+    TCustomListView *FListView;
+    bool FAutoArrange = false;
 };
 
 using TLVColumnClickEvent = std::function<void(TObject *Sender, TListColumn *Column)>;
@@ -214,6 +235,8 @@ class TCustomListView : public TCustomControl {
     void SetSortType(TSortType Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    TIconOptions *IconOptions() const { return FIconOptions.get(); }
+    void SetIconOptions(const TIconOptions *Value) { FIconOptions->Assign(Value); }
 
     // Sorts by OnCompare (with Data passed on), or by caption when there is none.
     bool AlphaSort();
@@ -289,6 +312,8 @@ class TCustomListView : public TCustomControl {
     // Layout for icon and list styles: the cell size and the cells per row (or rows per column).
     TSize CellSize() const;
     TRect ItemRect(int Index) const;
+    // The icons take new places on the next layout (after a sort, a new view style, AutoArrange).
+    void ForgetIconPlaces();
     void UpdateScrollBars();
     // The column divider at a client point in the header, or -1.
     int DividerAt(int X, int Y) const;
@@ -296,11 +321,16 @@ class TCustomListView : public TCustomControl {
     TCanvas *DrawCanvas() { return Canvas(); }
 
   private:
+    friend class TIconOptions;
     int SortCompare(TListItem *A, TListItem *B);
     // Moves the first shown row (clamped), telling Scrolling first when it moves.
     void SetTopRow(int Row);
+    // Gives every item without a place the first free cell, in rows as wide as the list is now.
+    void PlaceIcons(TSize Cell) const;
     std::unique_ptr<TListColumns> FColumns;
     std::unique_ptr<TListItems> FItems;
+    std::unique_ptr<TIconOptions> FIconOptions;
+    mutable bool FIconsToPlace = false;
     TListItem *FFocused = nullptr;
     TListItem *FAnchor = nullptr;
     TCustomImageList *FSmallImages = nullptr;

@@ -8,7 +8,6 @@
 // that chose it, after every menu window is gone.
 #include "platform/ui/stdctrls/menus.h"
 
-#include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/image_list.h"
@@ -362,7 +361,8 @@ bool OpenLevel(TMenuItem *Parent, TPoint At, bool SelectFirst) {
     RegisterMenuClass();
     TSize size;
     LevelLayout(Tracker().Menu, Parent, &size);
-    TRect work = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1024, 768};
+    // Kept on the monitor the menu opens on.
+    const TRect work = Screen->MonitorFromPoint(At)->WorkareaRect();
     At.x = std::max(work.Left, std::min(At.x, work.Right - size.cx));
     At.y = std::max(work.Top, std::min(At.y, work.Bottom - size.cy));
     TOpenMenu level;

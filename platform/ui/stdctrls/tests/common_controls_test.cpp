@@ -1,6 +1,7 @@
 // The common controls and menus on the headless display: a form resource with a main menu, pages,
 // tabs and the rest loads and paints, and answers scripted use by mouse and keyboard.
 #include "common_controls_fixture.h"
+#include "platform/core/text_form.h"
 
 namespace {
 
@@ -809,6 +810,66 @@ TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
         TRect r = third->DisplayRect();
         EXPECT_EQ(list->GetItemAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), third);
     }
+}
+
+TEST_F(CommonControlsTest, IconsFlowAgainOnResizeAndNewItemsOnlyWhileAutoArrangeIsOn) {
+    TListView *list = Form->PageList;
+    list->SetViewStyle(vsIcon);
+    list->Items()->Clear();
+    for (int i = 0; i < 6; ++i)
+        list->Items()->Add()->SetCaption("page" + std::to_string(i));
+    ASSERT_FALSE(list->IconOptions()->AutoArrange()) << "off unless asked";
+    // The cell's size, from the flowing layout (which places nothing for good).
+    list->IconOptions()->SetAutoArrange(true);
+    const int frame = list->Width() - list->ClientWidth();
+    const TSize cell{list->Items()->Item(0)->DisplayRect().Width(), list->Items()->Item(0)->DisplayRect().Height()};
+    auto cellsPerRow = [&](int Cells) {
+        list->SetWidth(frame + Cells * cell.cx + cell.cx / 2);
+        Display.ProcessMessages();
+    };
+    auto at = [&](int Column, int Row) { return Bounds(Column * cell.cx, Row * cell.cy, cell.cx, cell.cy); };
+    auto rectOf = [&](int Index) { return list->Items()->Item(Index)->DisplayRect(); };
+    cellsPerRow(4);
+    list->IconOptions()->SetAutoArrange(false);
+    EXPECT_EQ(rectOf(4), at(0, 1)) << "turned off, the icons are placed in rows as wide as the list";
+
+    // Off: a narrower list, a deleted item and new ones move nobody; a new icon takes the first
+    // free cell of rows as wide as the list is now.
+    cellsPerRow(2);
+    EXPECT_EQ(rectOf(3), at(3, 0));
+    list->Items()->Delete(1);
+    EXPECT_EQ(rectOf(1), at(2, 0));
+    list->Items()->Add()->SetCaption("new1");
+    list->Items()->Add()->SetCaption("new2");
+    EXPECT_EQ(rectOf(5), at(1, 0)) << "into the deleted item's cell";
+    EXPECT_EQ(rectOf(6), at(0, 2)) << "(0,1) and (1,1) are taken";
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/icons_kept.png");
+
+    // On: the icons flow in reading order at every width, new ones included.
+    list->IconOptions()->SetAutoArrange(true);
+    for (int perRow : {2, 3}) {
+        cellsPerRow(perRow);
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            EXPECT_EQ(rectOf(i), at(i % perRow, i / perRow)) << perRow << " per row, item " << i;
+    }
+    list->Items()->Insert(0)->SetCaption("first");
+    EXPECT_EQ(rectOf(1), at(1, 0)) << "the others move along";
+    EXPECT_EQ(rectOf(7), at(1, 2));
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/icons_arranged.png");
+
+    // Turned off again, they stay where the flow left them.
+    list->IconOptions()->SetAutoArrange(false);
+    EXPECT_EQ(rectOf(7), at(1, 2));
+    cellsPerRow(5);
+    EXPECT_EQ(rectOf(7), at(1, 2));
+
+    // Forms store the option and read it back.
+    list->IconOptions()->SetAutoArrange(true);
+    const AnsiString written = WriteComponentText(Form);
+    EXPECT_NE(written.find("IconOptions.AutoArrange = True"), AnsiString::npos) << written;
+    TListView read(nullptr);
+    ReadComponentText(&read, "object L: TListView\n  IconOptions.AutoArrange = True\nend\n", "list.form");
+    EXPECT_TRUE(read.IconOptions()->AutoArrange());
 }
 
 // --- range controls and the splitter ---------------------------------------------------------------
