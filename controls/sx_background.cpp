@@ -144,16 +144,36 @@ void TSxBackground::Paint() {
     if (Width() < 5 || Height() < 5)
         SetBounds(Left(), Top(), std::max(Width(), 5), std::max(Height(), 5));
     const int w = Width(), h = Height();
-    TBitmap work(w, h, pfDevice);
-    FillRect(work.Canvas(), {0, 0, w, h}, Color());
-    if (FShowTexture)
-        PaintTextureLayer(work.Canvas(), FTexture.get());
-    if (FShowGradient)
-        PaintGradientLayer(work.Canvas());
-    if (FShowImage)
-        PaintImageLayer(work.Canvas(), FImage.get());
     const int f = FrameStyleWidth(FFrameStyle, 1); // a one-pixel bevel for status and popup frames
-    BitBlt(Canvas(), f, f, w - 2 * f, h - 2 * f, work.Canvas(), 0, 0, SRCCOPY);
+    // The layers are laid out for the whole w x h area and shown from (f, f), cut at the frame.
+    auto layers = [&](TCanvas *c) {
+        FillRect(c, {0, 0, w, h}, Color());
+        if (FShowTexture)
+            PaintTextureLayer(c, FTexture.get());
+        if (FShowGradient)
+            PaintGradientLayer(c);
+        if (FShowImage)
+            PaintImageLayer(c, FImage.get());
+    };
+    // A texture that is not a bitmap, and a tiled picture, are replicated by copying what is already
+    // drawn; under a partial repaint's clip that would copy stale pixels, so they are drawn apart.
+    // Every other layer is drawn in place: no area-sized bitmap, whose fresh memory at each new size
+    // made the first repaint after a resize slow.
+    const bool copiesItself = (FShowTexture && !dynamic_cast<TBitmap *>(FTexture->Graphic())) ||
+                              (FShowImage && FImageStyle == isTiled);
+    TCanvas *c = Canvas();
+    if (copiesItself) {
+        TBitmap work(w, h, pfDevice);
+        layers(work.Canvas());
+        BitBlt(c, f, f, w - 2 * f, h - 2 * f, work.Canvas(), 0, 0, SRCCOPY);
+    } else {
+        const int saved = c->SaveState();
+        const TPoint origin = c->Origin();
+        c->SetOrigin({origin.x + f, origin.y + f});
+        c->IntersectClipRect({0, 0, w - 2 * f, h - 2 * f});
+        layers(c);
+        c->RestoreState(saved);
+    }
     if (FFrameStyle == fsFlat)
         PaintSides(Canvas(), {0, 0, w, h}, FFrameColor, FFrameColor, AllSides);
     else if (FFrameStyle != fsNone)

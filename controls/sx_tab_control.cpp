@@ -235,8 +235,7 @@ void TSxTabControl::Publish(TPropertyTable &Table) { TSxCustomTabControl::Publis
 
 TSxCustomTabControl::TSxCustomTabControl(TComponent *AOwner)
     : TCustomTabControl(AOwner), FTabs(std::make_unique<TSxTabDataList>()),
-      FTabColors(std::make_unique<TSxTabColors>()), FTextColors(std::make_unique<TSxTextColors>()),
-      FBitmap(std::make_unique<TBitmap>()) {
+      FTabColors(std::make_unique<TSxTabColors>()), FTextColors(std::make_unique<TSxTextColors>()) {
     SetWidth(300);
     SetHeight(100);
     FColor = clBtnFace;

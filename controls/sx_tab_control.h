@@ -497,7 +497,6 @@ class TSxCustomTabControl : public TCustomTabControl {
     int FTabHeight = 0;
     int FTabWidth = 0;
     mutable TSxTabRegionCache FRegionCache;
-    std::unique_ptr<TBitmap> FBitmap;
 };
 
 // The tab strip on its own: tabs are added through Tabs(), and the card is left to its children.

@@ -754,13 +754,11 @@ void TSxCustomTabControl::DrawDragMarker(TCanvas *C, const TGeometry &G) {
     C->Polygon(p);
 }
 
-// Painted off-screen and copied in one piece, so the strip never flickers through its layers.
+// Painted in place: the window's pixels reach the screen only once the whole paint is done, so the
+// layers never show one by one, and a control-sized bitmap would pay fresh memory at each new size.
 void TSxCustomTabControl::Paint() {
     PlaceButtons();
-    if (FBitmap->Width() != Width() || FBitmap->Height() != Height())
-        FBitmap->SetSize(Width(), Height());
-    PaintTo(FBitmap->Canvas());
-    Canvas()->Draw(0, 0, FBitmap.get());
+    PaintTo(Canvas());
 }
 
 void TSxCustomTabControl::PaintTo(TCanvas *c) {

@@ -151,6 +151,14 @@ TEST(Gradient, DiagonalRampsRunCornerToCorner) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(up.At(x, y), down.At(x, 29 - y)) << x << "," << y;
+    // Every pixel, the far corner included, lies on the ramp (where the lines stop short of the
+    // corner, it must not keep a colour of its own). 37 x 23 is such a size.
+    for (TGradientDirection d : {gdDiagonalDown, gdDiagonalUp}) {
+        Painted p = Fill(37, 23, d, clBlack, clNavy, 1);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(p.At(x, y) & 0xFFFFu, 0u) << d << " at " << x << "," << y;
+    }
 }
 
 TEST(Gradient, BandFactor) {

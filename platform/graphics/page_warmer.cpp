@@ -21,8 +21,11 @@ void Warm(uint8_t *Begin, size_t Size, bool Shared, const std::atomic<bool> &Sto
     }
 #ifdef MADV_POPULATE_WRITE
     // Present a slice per call rather than a fault a page; between slices the owner's own calls on
-    // its address space go ahead. The pages at the ends are the memory's own.
-    constexpr uintptr_t slice = 2u << 20;
+    // its address space go ahead. A slice holds them up while it lasts: one huge page of private
+    // memory, but shared memory comes in small pages at 10 to 100 us each on a virtual machine (a
+    // 2 MiB slice of them took 5 to 50 ms), so its slices are 16 pages. The pages at the ends are the
+    // memory's own.
+    const uintptr_t slice = Shared ? 64u << 10 : 2u << 20;
     for (uintptr_t at = begin / page * page, last = (end + page - 1) / page * page; at < last; at += slice) {
         if (Stopping.load(std::memory_order_relaxed))
             return;

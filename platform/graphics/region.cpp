@@ -223,6 +223,15 @@ void TRegion::Offset(int dx, int dy) {
     }
 }
 
+void TRegion::FlipRows(int Height) {
+    std::reverse(FBands.begin(), FBands.end());
+    for (auto &b : FBands) {
+        const int top = b.Top;
+        b.Top = Height - b.Bottom;
+        b.Bottom = Height - top;
+    }
+}
+
 bool TRegion::Contains(TPoint p) const {
     for (const auto &s : SpansAt(FBands, p.y))
         if (p.x >= s.Left && p.x < s.Right)

@@ -35,6 +35,8 @@ class TRegion {
     TRegionKind Kind() const;
 
     void Offset(int dx, int dy);
+    // Turns the region upside down within rows [0, Height): row y moves to Height - 1 - y.
+    void FlipRows(int Height);
     bool Contains(TPoint p) const;
     bool Empty() const { return FBands.empty(); }
     TRect BoundingBox() const;

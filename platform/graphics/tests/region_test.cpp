@@ -72,3 +72,15 @@ TEST(Region, OffsetAndEllipse) {
     EXPECT_TRUE(e.Contains({105, 55}));
     EXPECT_EQ(e.BoundingBox(), (TRect{100, 50, 110, 60}));
 }
+
+TEST(Region, FlipRowsTurnsTheRegionUpsideDown) {
+    // A triangle with its long side at the top: every pixel moves from row y to row 9 - y.
+    const TPoint pts[] = {{0, 0}, {10, 0}, {0, 7}};
+    const TRegion before = TRegion::FromPolygon(pts);
+    TRegion after = before;
+    after.FlipRows(10);
+    for (int y = -1; y <= 10; ++y)
+        for (int x = -1; x <= 10; ++x)
+            ASSERT_EQ(after.Contains({x, y}), before.Contains({x, 9 - y})) << x << "," << y;
+    EXPECT_EQ(after.BoundingBox(), (TRect{0, 3, before.BoundingBox().Right, 10}));
+}

@@ -139,35 +139,43 @@ void TCustomImageList::Draw(TCanvas *Canvas, int X, int Y, int Index, bool Enabl
     if (Index < 0 || Index >= Count())
         return;
     const TEntry &e = FImages[size_t(Index)];
+    const size_t n = size_t(FWidth) * size_t(FHeight);
+    // What lies beneath is worked on in one piece and copied back through the canvas's clip: a
+    // canvas call per pixel cost more than all the rest of a toolbar's paint.
+    TSurface work(FWidth, FHeight);
+    TCanvas onWork(work.View());
+    BitBlt(&onWork, 0, 0, FWidth, FHeight, Canvas, X, Y, SRCCOPY);
+    uint32_t *out = work.Pixels();
     if (!e.Alpha.empty()) {
-        for (int y = 0; y < FHeight; ++y)
-            for (int x = 0; x < FWidth; ++x) {
-                const uint32_t p = e.Alpha[size_t(y) * size_t(FWidth) + size_t(x)];
-                unsigned a = p >> 24;
-                if (a == 0)
-                    continue;
-                unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                if (!Enabled) {
-                    // Greyed and half seen through, so that the picture reads as unavailable.
-                    r = g = b = 128 + (r * 3 + g * 6 + b) / 20;
-                    a /= 2;
-                }
-                if (a < 255) {
-                    const TColor under = ColorToRGB(Canvas->Pixels(X + x, Y + y));
-                    auto mix = [a](unsigned C, unsigned U) { return (C * a + U * (255 - a) + 127) / 255; };
-                    r = mix(r, GetRValue(under));
-                    g = mix(g, GetGValue(under));
-                    b = mix(b, GetBValue(under));
-                }
-                Canvas->SetPixels(X + x, Y + y, RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t p = e.Alpha[i];
+            unsigned a = p >> 24;
+            if (a == 0)
+                continue;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (!Enabled) {
+                // Greyed and half seen through, so that the picture reads as unavailable.
+                r = g = b = 128 + (r * 3 + g * 6 + b) / 20;
+                a /= 2;
             }
-        return;
-    }
-    TBitmap *b = e.Bitmap.get();
-    for (int y = 0; y < FHeight; ++y)
-        for (int x = 0; x < FWidth; ++x) {
-            TColor c = b->Canvas()->Pixels(x, y);
-            if (e.Transparent != clNone && ColorToRGB(c) == ColorToRGB(e.Transparent))
+            if (a < 255) {
+                const TColorRef under = PixelToRGB(out[i]);
+                auto mix = [a](unsigned C, unsigned U) { return (C * a + U * (255 - a) + 127) / 255; };
+                r = mix(r, GetRValue(under));
+                g = mix(g, GetGValue(under));
+                b = mix(b, GetBValue(under));
+            }
+            out[i] = RGBToPixel(RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
+        }
+    } else {
+        TSurface picture(FWidth, FHeight);
+        TCanvas onPicture(picture.View());
+        BitBlt(&onPicture, 0, 0, FWidth, FHeight, e.Bitmap->Canvas(), 0, 0, SRCCOPY);
+        const bool masked = e.Transparent != clNone;
+        const TColorRef key = masked ? ColorToRGB(e.Transparent) : 0;
+        for (size_t i = 0; i < n; ++i) {
+            TColorRef c = PixelToRGB(picture.Pixels()[i]);
+            if (masked && c == key)
                 continue;
             if (!Enabled) {
                 int lum = (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10;
@@ -175,8 +183,10 @@ void TCustomImageList::Draw(TCanvas *Canvas, int X, int Y, int Index, bool Enabl
                 lum = 128 + lum / 2;
                 c = RGB(uint8_t(lum), uint8_t(lum), uint8_t(lum));
             }
-            Canvas->SetPixels(X + x, Y + y, c);
+            out[i] = RGBToPixel(c);
         }
+    }
+    BitBlt(Canvas, X, Y, FWidth, FHeight, &onWork, 0, 0, SRCCOPY);
 }
 
 bool TCustomImageList::GetBitmap(int Index, TBitmap *Image) const {
