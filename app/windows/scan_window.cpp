@@ -1,5 +1,5 @@
-// The scan window. Everything here runs on the UI thread: the downloads run on WinHTTP1's worker
-// and come back through its events, which TScanDownloads turns into the scanner's reports. The
+// The scan window. Everything here runs on the UI thread: the downloads run on WinHTTP1's worker,
+// their pages are read on TScanDownloads' reader thread, and they come back as the scanner's reports. The
 // window stays usable while a scan runs, so the link test reads the extension list box afresh for
 // every link.
 #include "app/windows/scan_window.h"
