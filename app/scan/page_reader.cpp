@@ -12,6 +12,7 @@
 #include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -85,6 +86,7 @@ bool TPageReader::Begin(const std::string &Bytes, const AnsiString &ContentType,
     FPage.Bytes = Bytes.size();
     FPage.Text = std::move(FTextRoom);
     FPage.Text.clear();
+    FPage.Text.reserve(FRoomSize);
     FPage.Base = Base;
     FLinks->SetBaseUri(Base);
     try {
@@ -154,18 +156,20 @@ TReadPage TPageReader::Finish() {
         if (FPage.Bytes > KeptParserBytes)
             DropParser();
     }
-    // The text is built in room kept from page to page, and the page gets a copy of its exact size:
-    // a text grown anew for every page cost a string of allocations each, and kept their slack.
-    std::string room = std::move(FPage.Text);
     TReadPage page = std::move(FPage);
     FPage = TReadPage();
-    if (page.Readable)
-        page.Text.assign(room);
-    FTextRoom = std::move(room);
-    FTextRoom.clear();
-    if (FTextRoom.capacity() > 2 * scan::MaxPageTextBytes)
-        FTextRoom = std::string();
+    FRoomSize = std::min(page.Text.capacity(), 2 * scan::MaxPageTextBytes);
+    if (!page.Readable)
+        GiveRoom(std::move(page.Text));
     return page;
+}
+
+void TPageReader::GiveRoom(std::string Room) {
+    // A text grown anew for every page cost a string of allocations each; a room past the largest
+    // text kept would only hold memory.
+    Room.clear();
+    if (Room.capacity() <= 2 * scan::MaxPageTextBytes)
+        FTextRoom = std::move(Room);
 }
 
 TReadPage TPageReader::Read(const std::string &Bytes, const AnsiString &ContentType, const WideString &Base) {

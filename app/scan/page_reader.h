@@ -22,6 +22,7 @@ struct TReadPage {
     // False when the page could not be read: it is skipped like one that could not be fetched.
     bool Readable = true;
     AnsiString Title;
+    // Built in room larger than the text: whoever keeps it keeps an exact copy.
     std::string Text;
     WideString MetaKeywords, MetaDescription;
     bool TextCut = false;
@@ -47,8 +48,11 @@ class TPageReader {
     bool Step(const std::chrono::steady_clock::time_point *Until, const std::function<bool()> &Stopped);
     // The page as read so far; its links may be taken before the page is done (Links cleared).
     TReadPage &Page() { return FPage; }
-    // Ends the reading and hands the page over; the room its text was built in is kept for the next.
+    // Ends the reading and hands the page over, its text in the room it was built in.
     TReadPage Finish();
+    // Room for the next page's text (a page's text, kept no more): building a text in room it fits
+    // costs no growing.
+    void GiveRoom(std::string Room);
     // Reads a whole page at once.
     TReadPage Read(const std::string &Bytes, const AnsiString &ContentType, const WideString &Base);
 
@@ -63,6 +67,8 @@ class TPageReader {
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
     TReadPage FPage;
-    // The room a page's text is built in, from one page to the next.
+    // The room the next page's text is built in, and how much the last page's took: room made anew is
+    // made that large at once.
     std::string FTextRoom;
+    std::size_t FRoomSize = 0;
 };

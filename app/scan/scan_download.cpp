@@ -11,9 +11,23 @@
 #include "webread/http/win_http.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+// Pages read wait this long at most for more to join them before the UI thread is woken: a wake
+// costs the UI thread more than taking a page, and the downloads queued ahead keep the worker busy
+// meanwhile. As many pages as this wake it at once.
+constexpr auto GatherTime = std::chrono::milliseconds(2);
+constexpr std::size_t GatherPages = 64;
+// Bodies waiting for the reader hold the worker back past this many bytes, so that a run of large
+// pages cannot pile up in memory.
+constexpr std::size_t MaxWaitingBytes = 64 << 20;
+
+} // namespace
 
 // The reader thread and the two queues either side of it. Shared with the hooks of downloads still
 // running, which may outlive the downloads object; the thread itself ends with that object.
@@ -32,17 +46,24 @@ class TScanDownloads::TReadingLine {
             FQuit = true;
             FWake = nullptr;
         }
-        FReady.notify_one();
+        FReady.notify_all();
+        FRoom.notify_all();
         if (FThread.joinable())
             FThread.join();
     }
-    // Any thread: an ended download, behind those sent before.
-    void Send(TEnded Ended) {
+    // Any thread: an ended download, behind those sent before. The worker (MayWait) waits while too
+    // many bytes wait for the reader.
+    void Send(TEnded Ended, bool MayWait) {
         {
-            std::lock_guard lock(FLock);
+            std::unique_lock lock(FLock);
+            if (MayWait)
+                FRoom.wait(lock, [&] {
+                    return FInBytes < MaxWaitingBytes || FQuit || Ended.Generation != FGeneration;
+                });
             if (Ended.Generation != FGeneration)
                 return;
             Ended.Final->Sent = true;
+            FInBytes += Ended.Body.size();
             FIn.push_back(std::move(Ended));
         }
         FReady.notify_one();
@@ -52,7 +73,9 @@ class TScanDownloads::TReadingLine {
         std::lock_guard lock(FLock);
         FGeneration = Generation;
         FIn.clear();
+        FInBytes = 0;
         FOut.clear();
+        FRoom.notify_all();
     }
     // UI thread: the next page read, in order; none when the reader has none ready (the next one
     // ready then wakes the UI thread again).
@@ -69,40 +92,69 @@ class TScanDownloads::TReadingLine {
 
   private:
     void Run() {
+        using Clock = std::chrono::steady_clock;
         TPageReader reader;
         for (;;) {
             TEnded ended;
+            std::function<void()> wake;
             {
                 std::unique_lock lock(FLock);
-                FReady.wait(lock, [this] { return FQuit || !FIn.empty(); });
+                // Pages ready and not yet announced wait for company until their time is up.
+                const auto due = FFirstReady + GatherTime;
+                if (Gathering())
+                    FReady.wait_until(lock, due, [this] { return FQuit || !FIn.empty(); });
+                else
+                    FReady.wait(lock, [this] { return FQuit || !FIn.empty(); });
                 if (FQuit)
                     return;
-                ended = std::move(FIn.front());
-                FIn.pop_front();
+                if (FIn.empty()) {
+                    wake = Announce();
+                } else {
+                    ended = std::move(FIn.front());
+                    FIn.pop_front();
+                    FInBytes -= ended.Body.size();
+                    FRoom.notify_all();
+                }
+            }
+            if (wake) {
+                wake();
+                continue;
             }
             if (ended.Ok) {
                 ended.Page = reader.Read(ended.Body, ended.ContentType, AnsiToWide(ended.Final->Url));
                 ended.Body = std::string();
             }
-            std::function<void()> wake;
             {
                 std::lock_guard lock(FLock);
                 if (ended.Generation != FGeneration)
                     continue;
                 FOut.push_back(std::move(ended));
-                if (!FWakePosted) {
-                    FWakePosted = true;
-                    wake = FWake;
-                }
+                const auto now = Clock::now();
+                if (!Gathering())
+                    FFirstReady = now;
+                if (FOut.size() >= GatherPages || now >= FFirstReady + GatherTime)
+                    wake = Announce();
             }
             if (wake)
                 wake();
         }
     }
+    // Pages are ready that the UI thread has not been told of.
+    bool Gathering() const { return !FWakePosted && !FOut.empty(); }
+    // Under the lock: the wake to post for the pages ready, if the UI thread is not told already.
+    std::function<void()> Announce() {
+        if (FWakePosted || FOut.empty())
+            return nullptr;
+        FWakePosted = true;
+        return FWake;
+    }
 
     std::mutex FLock;
-    std::condition_variable FReady;
+    std::condition_variable FReady, FRoom;
     std::deque<TEnded> FIn, FOut;
+    std::size_t FInBytes = 0;
+    // When the first page not yet announced was ready.
+    std::chrono::steady_clock::time_point FFirstReady;
     unsigned FGeneration = 0;
     bool FWakePosted = false;
     bool FQuit = false;
@@ -161,14 +213,14 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
         TEnded ended{generation, finalUrl, Outcome.Ok, Outcome.Status, Outcome.ContentType, {}, {}};
         if (Outcome.Ok && Outcome.Body)
             webread::http::TakeBody(Outcome.Body, ended.Body);
-        line->Send(std::move(ended));
+        line->Send(std::move(ended), true);
         return true;
     };
     FHttp.SetURL(Url);
     FRunning.push_back(finalUrl);
     // A refusal is a failed page, in its place behind the downloads before it.
     if (!FHttp.QueueRequest())
-        FLine->Send({FAborts, finalUrl, false, -1, {}, {}, {}});
+        FLine->Send({FAborts, finalUrl, false, -1, {}, {}, {}}, false);
 }
 
 void TScanDownloads::SendFromEvent(bool Ok, const AnsiString &ContentType, TStream *Body) {
@@ -178,7 +230,7 @@ void TScanDownloads::SendFromEvent(bool Ok, const AnsiString &ContentType, TStre
     TEnded ended{FAborts, *unsent, Ok, -1, ContentType, {}, {}};
     if (Ok && Body)
         webread::http::TakeBody(Body, ended.Body);
-    FLine->Send(std::move(ended));
+    FLine->Send(std::move(ended), false);
 }
 
 void TScanDownloads::Abort() {

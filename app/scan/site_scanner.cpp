@@ -430,14 +430,22 @@ void TSiteScanner::FinishReading(bool Store) {
     std::optional<TPageReading> reading = std::move(FReading);
     FReading.reset();
     ++FReadingCount;
-    TReadPage page = reading->Page.Read ? std::move(*reading->Page.Read) : FReader->Finish();
+    const bool readHere = !reading->Page.Read;
+    TReadPage page = readHere ? FReader->Finish() : std::move(*reading->Page.Read);
     FPageTitle = page.Title;
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
+    // The database keeps a copy of the text's exact size, made here: the kept texts are most of what
+    // a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
+    std::string text;
+    if (database) {
+        heap_pages::FollowHeapGrowth();
+        text.assign(page.Text);
+    }
+    if (readHere)
+        FReader->GiveRoom(std::move(page.Text));
     if (!database)
         return;
-    // The kept texts are most of what a long scan touches anew: in huge pages, a fault in 512.
-    heap_pages::FollowHeapGrowth();
-    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(page.Text),
+    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
                               page.MetaKeywords, page.MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
                               page.TextCut);

@@ -168,7 +168,7 @@ class TSiteScanner {
     // running the loop again inside itself.
     enum class TFetchLoop { Outside, Running, AgainAsked };
     // Downloads a queueing host runs behind the current one at most.
-    static constexpr std::size_t MaxQueuedDownloads = 4;
+    static constexpr std::size_t MaxQueuedDownloads = 64;
     // Where the scan stands, in one place.
     struct TProgress {
         TScanState State = TScanState::Idle;
