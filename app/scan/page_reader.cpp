@@ -11,6 +11,7 @@
 #include "webread/html/html_tables.h"
 #include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
+#include "webread/uri/uri.h"
 
 #include <algorithm>
 #include <mutex>
@@ -45,7 +46,7 @@ TPageReader::TPageReader() {
     FLinks->SetLink_IFRAME_longdesc(true);
     FLinks->SetLink_IFRAME_src(true);
     FLinks->OnLink = [this](TWrHtmlLinksPlugin *, std::uint32_t, std::uint32_t, WideString &Link, bool &, bool &) {
-        FPage.Links.push_back(Link);
+        LinkFound(Link);
     };
     FTitle = std::make_unique<TWrHtmlTitlePlugin>(nullptr);
     FTitle->OnTitle = [this](TWrHtmlTitlePlugin *Sender) { FPage.Title = WideToAnsi(Sender->Title()); };
@@ -87,7 +88,11 @@ bool TPageReader::Begin(const std::string &Bytes, const AnsiString &ContentType,
     FPage.Text = std::move(FTextRoom);
     FPage.Text.clear();
     FPage.Text.reserve(FRoomSize);
-    FPage.Base = Base;
+    if (!FBaseParts || FBase != Base) {
+        FBase = Base;
+        FBaseParts = std::make_unique<TWrUri>();
+        FBaseSplit = SplitUri(*FBaseParts, Base);
+    }
     FLinks->SetBaseUri(Base);
     try {
         webread::html::AttachPageSource(*FParser, Bytes, ContentType);
@@ -110,6 +115,19 @@ void TPageReader::TextPiece() {
         text.resize(cut);
         FPage.TextCut = true;
     }
+}
+
+void TPageReader::LinkFound(std::u16string_view Link) {
+    WideString resolved;
+    if (!FBaseSplit || !ResolveUriReference(*FBaseParts, Link, resolved))
+        return;
+    AnsiString url = TSiteScanner::CutFragment(WideToAnsi(resolved));
+    if (url.empty())
+        return;
+    TWrUri parts;
+    if (!SplitUri(parts, AnsiToWide(url)))
+        return;
+    FPage.Links.push_back(TSiteScanner::NormaliseSlash(std::move(url), parts.Path, parts.HasQuery));
 }
 
 void TPageReader::MetaTag() {

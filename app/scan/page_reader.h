@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TWrHtmlParser;
 class TWrHtmlLinksPlugin;
 class TWrHtmlTitlePlugin;
 class TWrTagFilters;
+class TWrUri;
 
 // What a page gave: kept as read, then handed to the scan, which looks its links up and stores it.
 struct TReadPage {
@@ -26,9 +28,9 @@ struct TReadPage {
     std::string Text;
     WideString MetaKeywords, MetaDescription;
     bool TextCut = false;
-    // The links in page order, as written, and where the page came from (what they are relative to).
-    std::vector<WideString> Links;
-    WideString Base;
+    // The links in page order, resolved against where the page came from as the scan follows them
+    // (fragment cut, a folder given its final slash); links that lead nowhere are left out.
+    std::vector<AnsiString> Links;
     // The page's size in bytes.
     std::size_t Bytes = 0;
 };
@@ -61,12 +63,17 @@ class TPageReader {
     void DropParser();
     void TextPiece();
     void MetaTag();
+    void LinkFound(std::u16string_view Link);
 
     std::unique_ptr<TWrHtmlParser> FParser;
     std::unique_ptr<TWrTagFilters> FTagFilters;
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
     TReadPage FPage;
+    // The page's address split once for all its links.
+    WideString FBase;
+    std::unique_ptr<TWrUri> FBaseParts;
+    bool FBaseSplit = false;
     // The room the next page's text is built in, and how much the last page's took: room made anew is
     // made that large at once.
     std::string FTextRoom;

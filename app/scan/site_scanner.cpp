@@ -402,10 +402,10 @@ bool TSiteScanner::BeginReading(TTakenPage Page) {
 }
 
 void TSiteScanner::TakeLinks(TReadPage &Page) {
-    for (const WideString &link : Page.Links) {
+    for (const AnsiString &link : Page.Links) {
         if (Stopping())
             break;
-        LinkFound(link, Page.Base);
+        LinkFound(link);
     }
     Page.Links.clear();
 }
@@ -499,29 +499,18 @@ bool TSiteScanner::IsIgnoredFile(const AnsiString &Url) const {
     return false;
 }
 
-void TSiteScanner::LinkFound(std::u16string_view Link, const WideString &base) {
-    if (!FLinkBase || FLinkBaseText != base) {
-        FLinkBaseText = base;
-        FLinkBase = std::make_unique<TWrUri>();
-        FLinkBaseSplit = SplitUri(*FLinkBase, base);
-    }
-    WideString resolved;
-    if (!FLinkBaseSplit || !ResolveUriReference(*FLinkBase, Link, resolved))
-        resolved.clear();
-    AnsiString url = CutFragment(WideToAnsi(resolved));
-    if (url.empty())
-        return;
-    TWrUri parts;
-    if (!SplitUri(parts, AnsiToWide(url)))
-        return;
-    url = NormaliseSlash(std::move(url), parts.Path, parts.HasQuery);
-    if (!url.starts_with(FBaseUrl))
+void TSiteScanner::LinkFound(const AnsiString &Url) {
+    if (!Url.starts_with(FBaseUrl))
         return;
     // Most links lead to pages known already: that look comes before the lists are read.
-    const AnsiString key = KeyOf(url);
-    if (FKnownKeys.Contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    const AnsiString key = KeyOf(Url);
+    if (FKnownKeys.Contains(key))
         return;
-    Enqueue(url, key);
+    TWrUri parts;
+    if (!SplitUri(parts, AnsiToWide(Url)) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(Url) ||
+        InIgnoredFolder(Url))
+        return;
+    Enqueue(Url, key);
 }
 
 AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {

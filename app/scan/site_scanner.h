@@ -25,7 +25,6 @@
 #include <vector>
 
 class SpiderDocument;
-class TWrUri;
 
 // What the scan needs from the window that drives it. Every call comes on the UI thread.
 class TSiteScanHost {
@@ -140,8 +139,9 @@ class TSiteScanner {
     static AnsiString NormaliseSlash(AnsiString Url, std::u16string_view Path, bool HasQuery);
     bool InIgnoredFolder(const AnsiString &Url) const;
     bool IsIgnoredFile(const AnsiString &Url) const;
-    // A link found on the page being read, resolved against Base (where the page came from).
-    void LinkFound(std::u16string_view Link, const WideString &Base);
+    // A link found on the page being read, resolved already (see TReadPage::Links): queued when it
+    // stays inside the site and the owner's lists let it.
+    void LinkFound(const AnsiString &Url);
 
   private:
     // A fetched page taken out of the scratch file: where it was asked for and came from, and its
@@ -257,8 +257,4 @@ class TSiteScanner {
     unsigned FReadingCount = 0;
     // Gone with the scanner: a slice scheduled before does nothing.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
-    // The links' base address split once for all links that are resolved against it.
-    WideString FLinkBaseText;
-    std::unique_ptr<TWrUri> FLinkBase;
-    bool FLinkBaseSplit = false;
 };
