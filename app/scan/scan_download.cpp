@@ -1,14 +1,166 @@
-// A download's end is reported to the scan from inside the component's events: the component has
-// finished with that download by then, so the scan may start the next one. The body stays in memory
-// (no output file): a page costs no file to create, write, read and remove.
+// A download's end goes from the component's worker to the reader thread, and from there to the
+// scan on the UI thread, in the order the downloads were started. The body stays in memory (no output
+// file) and goes no further than the reader: a page costs no file to create, write, read and remove,
+// and the UI thread never handles its bytes.
 #include "app/scan/scan_download.h"
 
 #include "app/scan/site_scanner.h"
 #include "platform/core/streams.h"
+#include "platform/system/thread_dispatcher.h"
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Pages read wait this long at most for more to join them before the UI thread is woken: a wake
+// costs the UI thread more than taking a page, and the downloads queued ahead keep the worker busy
+// meanwhile. As many pages as this wake it at once.
+constexpr auto GatherTime = std::chrono::milliseconds(2);
+constexpr std::size_t GatherPages = 64;
+// Bodies waiting for the reader hold the worker back past this many bytes, so that a run of large
+// pages cannot pile up in memory.
+constexpr std::size_t MaxWaitingBytes = 64 << 20;
+
+} // namespace
+
+// The reader thread and the two queues either side of it. Shared with the hooks of downloads still
+// running, which may outlive the downloads object; the thread itself ends with that object.
+class TScanDownloads::TReadingLine {
+  public:
+    // Wake: called on the reader thread when pages are ready and none were waiting for the UI.
+    explicit TReadingLine(std::function<void()> Wake) : FWake(std::move(Wake)) {}
+
+    void Start() {
+        if (!FThread.joinable())
+            FThread = std::thread([this] { Run(); });
+    }
+    void Quit() {
+        {
+            std::lock_guard lock(FLock);
+            FQuit = true;
+            FWake = nullptr;
+        }
+        FReady.notify_all();
+        FRoom.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // Any thread: an ended download, behind those sent before. The worker (MayWait) waits while too
+    // many bytes wait for the reader.
+    void Send(TEnded Ended, bool MayWait) {
+        {
+            std::unique_lock lock(FLock);
+            if (MayWait)
+                FRoom.wait(lock, [&] {
+                    return FInBytes < MaxWaitingBytes || FQuit || Ended.Generation != FGeneration;
+                });
+            if (Ended.Generation != FGeneration)
+                return;
+            Ended.Final->Sent = true;
+            FInBytes += Ended.Body.size();
+            FIn.push_back(std::move(Ended));
+        }
+        FReady.notify_one();
+    }
+    // UI thread: what was sent before is dropped, and what comes of it later.
+    void Clear(unsigned Generation) {
+        std::lock_guard lock(FLock);
+        FGeneration = Generation;
+        FIn.clear();
+        FInBytes = 0;
+        FOut.clear();
+        FRoom.notify_all();
+    }
+    // UI thread: the next page read, in order; none when the reader has none ready (the next one
+    // ready then wakes the UI thread again).
+    std::optional<TEnded> Take() {
+        std::lock_guard lock(FLock);
+        if (FOut.empty()) {
+            FWakePosted = false;
+            return std::nullopt;
+        }
+        TEnded ended = std::move(FOut.front());
+        FOut.pop_front();
+        return ended;
+    }
+
+  private:
+    void Run() {
+        using Clock = std::chrono::steady_clock;
+        TPageReader reader;
+        for (;;) {
+            TEnded ended;
+            std::function<void()> wake;
+            {
+                std::unique_lock lock(FLock);
+                // Pages ready and not yet announced wait for company until their time is up.
+                const auto due = FFirstReady + GatherTime;
+                if (Gathering())
+                    FReady.wait_until(lock, due, [this] { return FQuit || !FIn.empty(); });
+                else
+                    FReady.wait(lock, [this] { return FQuit || !FIn.empty(); });
+                if (FQuit)
+                    return;
+                if (FIn.empty()) {
+                    wake = Announce();
+                } else {
+                    ended = std::move(FIn.front());
+                    FIn.pop_front();
+                    FInBytes -= ended.Body.size();
+                    FRoom.notify_all();
+                }
+            }
+            if (wake) {
+                wake();
+                continue;
+            }
+            if (ended.Ok) {
+                ended.Page = reader.Read(ended.Body, ended.ContentType, AnsiToWide(ended.Final->Url));
+                ended.Body = std::string();
+            }
+            {
+                std::lock_guard lock(FLock);
+                if (ended.Generation != FGeneration)
+                    continue;
+                FOut.push_back(std::move(ended));
+                const auto now = Clock::now();
+                if (!Gathering())
+                    FFirstReady = now;
+                if (FOut.size() >= GatherPages || now >= FFirstReady + GatherTime)
+                    wake = Announce();
+            }
+            if (wake)
+                wake();
+        }
+    }
+    // Pages are ready that the UI thread has not been told of.
+    bool Gathering() const { return !FWakePosted && !FOut.empty(); }
+    // Under the lock: the wake to post for the pages ready, if the UI thread is not told already.
+    std::function<void()> Announce() {
+        if (FWakePosted || FOut.empty())
+            return nullptr;
+        FWakePosted = true;
+        return FWake;
+    }
+
+    std::mutex FLock;
+    std::condition_variable FReady, FRoom;
+    std::deque<TEnded> FIn, FOut;
+    std::size_t FInBytes = 0;
+    // When the first page not yet announced was ready.
+    std::chrono::steady_clock::time_point FFirstReady;
+    unsigned FGeneration = 0;
+    bool FWakePosted = false;
+    bool FQuit = false;
+    std::function<void()> FWake;
+    std::thread FThread;
+};
 
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");
@@ -19,16 +171,17 @@ TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     // A larger body is not read at all: the download fails and the scan skips the page.
     FHttp.SetMaxBodySize(scan::MaxPageBytes);
     SetPageDeadline(scan::DefaultPageDeadlineSeconds);
+    FLine = std::make_shared<TReadingLine>([this, alive = std::weak_ptr<int>(FAlive)] {
+        TThreadDispatcher::Post([this, alive] {
+            if (!alive.expired())
+                TakeReadPages();
+        });
+    });
+    // Downloads end here only when their worker could not hand them over itself.
     FHttp.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
-        TFetchedPage page;
-        page.FinalUrl = TakeFinalUrl();
-        page.ContentType = ContentType;
-        page.Body.emplace();
-        webread::http::TakeBody(Body, *page.Body);
-        Report(std::move(page));
+        SendFromEvent(true, ContentType, Body);
     };
-    FHttp.OnAnyError = [this](TObject *) { ReportFailure(); };
-    FHttp.OnHTTPError = [this](TObject *, int Status, TStream *) { FLastFailure.Status = Status; };
+    FHttp.OnAnyError = [this](TObject *) { SendFromEvent(false, {}, nullptr); };
 }
 
 void TScanDownloads::SetPageDeadline(int Seconds) {
@@ -38,14 +191,17 @@ void TScanDownloads::SetPageDeadline(int Seconds) {
 TScanDownloads::~TScanDownloads() {
     FHttp.AcceptRedirect = nullptr;
     FHttp.OnRedirected = nullptr;
+    FHttp.OnWorkerDone = nullptr;
     FHttp.OnDone = nullptr;
     FHttp.OnAnyError = nullptr;
-    FHttp.OnHTTPError = nullptr;
+    FLine->Quit();
 }
 
 void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
-    // Each transfer keeps the redirect handlers it was started with: they write to its own record.
-    auto finalUrl = std::make_shared<TFinalUrl>(TFinalUrl{Url});
+    FLine->Start();
+    // Each transfer keeps the handlers it was started with: they write to its own record.
+    auto finalUrl = std::make_shared<TFinalUrl>();
+    finalUrl->Url = Url;
     FHttp.AcceptRedirect = [Site, finalUrl](const AnsiString &NewUrl) {
         if (NewUrl.starts_with(Site))
             return true;
@@ -53,19 +209,62 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
         return false;
     };
     FHttp.OnRedirected = [finalUrl](TObject *, const AnsiString &NewUrl) { finalUrl->Url = NewUrl; };
+    FHttp.OnWorkerDone = [line = FLine, finalUrl, generation = FAborts](TWinHTTPOutcome &Outcome) {
+        TEnded ended{generation, finalUrl, Outcome.Ok, Outcome.Status, Outcome.ContentType, {}, {}};
+        if (Outcome.Ok && Outcome.Body)
+            webread::http::TakeBody(Outcome.Body, ended.Body);
+        line->Send(std::move(ended), true);
+        return true;
+    };
     FHttp.SetURL(Url);
     FRunning.push_back(finalUrl);
-    if (!FHttp.QueueRequest()) {
-        FRunning.pop_back();
-        if (FScanner)
-            FScanner->FetchFailed();
-    }
+    // A refusal is a failed page, in its place behind the downloads before it.
+    if (!FHttp.QueueRequest())
+        FLine->Send({FAborts, finalUrl, false, -1, {}, {}, {}}, false);
+}
+
+void TScanDownloads::SendFromEvent(bool Ok, const AnsiString &ContentType, TStream *Body) {
+    auto unsent = std::find_if(FRunning.begin(), FRunning.end(), [](const auto &f) { return !f->Sent; });
+    if (unsent == FRunning.end())
+        return;
+    TEnded ended{FAborts, *unsent, Ok, -1, ContentType, {}, {}};
+    if (Ok && Body)
+        webread::http::TakeBody(Body, ended.Body);
+    FLine->Send(std::move(ended), false);
 }
 
 void TScanDownloads::Abort() {
     FHttp.AbortRequest(true, true);
     FRunning.clear();
     ++FAborts;
+    FLine->Clear(FAborts);
+}
+
+void TScanDownloads::TakeReadPages() {
+    // One wake at a time: the reader posts the next only once this loop has found nothing more, so a
+    // report that runs the UI queue (a turn for paints, a question) never has the pages behind it
+    // handed over first.
+    while (std::optional<TEnded> ended = FLine->Take())
+        if (ended->Generation == FAborts)
+            Deliver(std::move(*ended));
+}
+
+void TScanDownloads::Deliver(TEnded Ended) {
+    if (!FRunning.empty())
+        FRunning.pop_front();
+    if (Ended.Ok) {
+        TFetchedPage page;
+        page.FinalUrl = Ended.Final->Url;
+        page.ContentType = Ended.ContentType;
+        page.Read = std::move(Ended.Page);
+        Report(std::move(page));
+        return;
+    }
+    // Only an error answer's status says why; a cut body or no answer at all says nothing.
+    const int status = Ended.Status;
+    FLastFailure = {Ended.Final->Url, status == 200 || status == 206 || status < 0 ? 0 : status,
+                    Ended.Final->Refused};
+    Report(std::nullopt);
 }
 
 void TScanDownloads::Report(std::optional<TFetchedPage> Page) {
@@ -81,22 +280,4 @@ void TScanDownloads::Report(std::optional<TFetchedPage> Page) {
         FScanner->PageFetched(std::move(*Page));
     else
         FScanner->FetchFailed();
-}
-
-AnsiString TScanDownloads::TakeFinalUrl() {
-    if (FRunning.empty())
-        return {};
-    AnsiString url = std::move(FRunning.front()->Url);
-    FRunning.pop_front();
-    return url;
-}
-
-void TScanDownloads::ReportFailure() {
-    FLastFailure = {};
-    if (!FRunning.empty()) {
-        FLastFailure.OffSiteRedirect = FRunning.front()->Refused;
-        FLastFailure.Url = FRunning.front()->Url;
-    }
-    TakeFinalUrl();
-    Report(std::nullopt);
 }

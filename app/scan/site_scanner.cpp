@@ -2,9 +2,8 @@
 // already, and every link of a read page that stays inside the site. Each download's report takes
 // the next address; when the queue runs dry the owner may remove the pages this scan did not reach.
 //
-// A page is read from memory (or from the scratch file) with the tokenizer: its title through the title plugin, its
-// links through the links plugin, META keywords and description from META start tags, its text from
-// the text pieces. The bytes are decoded as a browser would choose (see page_decoding.h).
+// A page is read from memory (or from the scratch file) by TPageReader, unless it comes read already
+// from the host's reader thread; either way its links are looked up and it is stored here.
 #include "app/scan/site_scanner.h"
 
 #include "app/document/page_database.h"
@@ -14,11 +13,6 @@
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/heap_pages.h"
-#include "webread/html/charset_tables.h"
-#include "webread/html/html_parser.h"
-#include "webread/html/html_plugins.h"
-#include "webread/html/html_tables.h"
-#include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
 #include "webread/uri/uri.h"
 
@@ -26,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 namespace scan {
 
@@ -80,70 +73,10 @@ bool IsWebAddress(std::string_view Url) {
 
 using namespace scan;
 
-namespace {
-
-// The tokenizer's name tables and the charset names, filled once before the first page is read.
-void BuildScanTables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        BuildTagIdTable();
-        BuildAttribIdTable();
-        BuildEntityNameTable();
-        BuildCharsetNameTable();
-    });
-}
-
-// After a page larger than this, the parser goes with the room it decoded the page into, so that
-// memory follows what the database keeps rather than the largest page ever read.
-constexpr std::size_t KeptParserBytes = 1 << 20;
-// Bytes decoded between two looks at the clock: a fraction of a millisecond.
-constexpr std::size_t DecodeStepBytes = 256 * 1024;
-
-} // namespace
-
 TSiteScanner::TSiteScanner(TSiteScanHost &Host, AnsiString ScratchFile)
-    : FHost(Host), FScratchFile(std::move(ScratchFile)) {
-    BuildScanTables();
-    FLinks = std::make_unique<TWrHtmlLinksPlugin>(nullptr);
-    FLinks->SetLink_A_href(true);
-    FLinks->SetLink_FRAME_src(true);
-    FLinks->SetLink_IFRAME_longdesc(true);
-    FLinks->SetLink_IFRAME_src(true);
-    FLinks->OnLink = [this](TWrHtmlLinksPlugin *, std::uint32_t, std::uint32_t, WideString &Link, bool &, bool &) {
-        LinkFound(Link);
-    };
-    FTitle = std::make_unique<TWrHtmlTitlePlugin>(nullptr);
-    FTitle->OnTitle = [this](TWrHtmlTitlePlugin *Sender) { FPageTitle = WideToAnsi(Sender->Title()); };
-}
+    : FHost(Host), FScratchFile(std::move(ScratchFile)), FReader(std::make_unique<TPageReader>()) {}
 
-TSiteScanner::~TSiteScanner() {
-    AbortDownload();
-    // The plugins leave the parser before it goes; the filter set tells the parser it goes.
-    FLinks.reset();
-    FTitle.reset();
-    FTagFilters.reset();
-    FParser.reset();
-}
-
-void TSiteScanner::SetUpParser() {
-    if (FParser)
-        return;
-    FParser = std::make_unique<TWrHtmlParser>();
-    FTagFilters = std::make_unique<TWrTagFilters>();
-    FTagFilters->SetStartTagFilters({TAG_A, TAG_META}, fiShow);
-    FTagFilters->SetTagFilterBoth(TAG_DL, fiShow);
-    FParser->SetHtmlTagFilterSet(FTagFilters.get());
-    FParser->SetFilterText(fiShow);
-    FLinks->SetHtmlParser(FParser.get());
-    FTitle->SetHtmlParser(FParser.get());
-}
-
-void TSiteScanner::DropParser() {
-    FLinks->SetHtmlParser(nullptr);
-    FTitle->SetHtmlParser(nullptr);
-    FTagFilters.reset();
-    FParser.reset();
-}
+TSiteScanner::~TSiteScanner() { AbortDownload(); }
 
 TScanStart TSiteScanner::Start(AnsiString &Address) {
     if (Address.empty() || Address == "http://")
@@ -185,7 +118,6 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FPagesBefore = database ? database->PageCount() : 0;
     FBaseUrl = Address;
     Enqueue(Address);
-    FLinks->SetBaseUri(AnsiToWide(Address));
     RequeueKnownPages();
     FetchNext();
     return TScanStart::Started;
@@ -310,7 +242,6 @@ void TSiteScanner::DownloadNextQueued(TDownload As) {
     ClearScratchFile();
     FCurrentUrl = TakeNextAddress();
     FHost.ShowCurrentUrl(FCurrentUrl);
-    FLinks->SetBaseUri(AnsiToWide(FCurrentUrl));
     FProgress.Download = As;
     FHost.StartDownload(FCurrentUrl, FScratchFile);
 }
@@ -368,12 +299,18 @@ void TSiteScanner::FetchFailed() {
 }
 
 std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(TFetchedPage &Page) {
-    if (!Page.Body)
+    if (!Page.Body && !Page.Read)
         FScratchUsed = true;
     // A redirect that left the site brought a page of another site.
     if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
         return std::nullopt;
-    TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}};
+    TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}, {}};
+    if (Page.Read) {
+        if (static_cast<std::int64_t>(Page.Read->Bytes) > MaxPageBytes)
+            return std::nullopt;
+        taken.Read = std::move(Page.Read);
+        return taken;
+    }
     if (Page.Body) {
         if (static_cast<std::int64_t>(Page.Body->size()) > MaxPageBytes)
             return std::nullopt;
@@ -450,68 +387,42 @@ void TSiteScanner::ContinueReading() {
 }
 
 bool TSiteScanner::BeginReading(TTakenPage Page) {
-    SetUpParser();
     FPageTitle.clear();
-    FTitle->Reset();
     FReading.emplace();
     FReading->Page = std::move(Page);
-    FReading->Text = std::move(FTextRoom);
     const TTakenPage &page = FReading->Page;
+    if (page.Read)
+        return true;
     // Relative links are relative to where the page really came from.
-    FLinks->SetBaseUri(AnsiToWide(page.FinalUrl.empty() ? page.Url : page.FinalUrl));
-    try {
-        webread::html::AttachPageSource(*FParser, page.Bytes, page.ContentType);
-    } catch (const Exception &) {
+    if (!FReader->Begin(page.Bytes, page.ContentType, AnsiToWide(page.FinalUrl.empty() ? page.Url : page.FinalUrl))) {
         FinishReading(false);
         return false;
     }
     return true;
 }
 
-bool TSiteScanner::ReadSlice() {
-    using Clock = std::chrono::steady_clock;
-    const bool sliced = FHost.ReadsInSlices();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(PageSliceMs);
-    TPageReading &r = *FReading;
-    try {
-        // A page in another code page than Latin-1 is decoded before its first piece: a long one over
-        // several slices.
-        while (!Stopping() && !FParser->DecodeAhead(DecodeStepBytes))
-            if (sliced && Clock::now() >= deadline)
-                return false;
-        for (unsigned pieces = 1; !Stopping(); ++pieces) {
-            if (!FParser->AdvanceToNextPiece()) {
-                FinishReading(true);
-                return true;
-            }
-            if (FParser->PieceType() == ptText) {
-                if (!r.TextCut && AppendPageTextPiece(r.Text, FParser->CollectedText()))
-                    r.Text += ' ';
-                if (r.Text.size() > MaxPageTextBytes) {
-                    // Cut on a character's first byte, so the text stays whole UTF-8.
-                    std::size_t cut = MaxPageTextBytes;
-                    while (cut > 0 && (static_cast<unsigned char>(r.Text[cut]) & 0xC0) == 0x80)
-                        --cut;
-                    r.Text.resize(cut);
-                    r.TextCut = true;
-                }
-            } else if (FParser->PieceType() == ptHtmlTag && FParser->HtmlTag()->TagID() == TAG_META &&
-                       FParser->HtmlTag()->TagKind() != tkEnd) {
-                TWrHtmlTag *tag = FParser->HtmlTag();
-                WideString name = WideLowerCase(tag->ValueOfName(u"name"));
-                if (name == u"keywords")
-                    r.MetaKeywords += tag->ValueOfName(u"content");
-                else if (name == u"description")
-                    r.MetaDescription += tag->ValueOfName(u"content");
-            }
-            // The clock is read now and then only: a piece takes far less than a slice.
-            if (sliced && pieces % 64 == 0 && Clock::now() >= deadline)
-                return false;
-        }
-    } catch (const Exception &) {
-        // A page that cannot be read is skipped like one that could not be fetched.
+void TSiteScanner::TakeLinks(TReadPage &Page) {
+    for (const AnsiString &link : Page.Links) {
+        if (Stopping())
+            break;
+        LinkFound(link);
     }
-    FinishReading(false);
+    Page.Links.clear();
+}
+
+bool TSiteScanner::ReadSlice() {
+    TPageReading &r = *FReading;
+    if (r.Page.Read) {
+        TakeLinks(*r.Page.Read);
+        FinishReading(r.Page.Read->Readable && !Stopping());
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PageSliceMs);
+    const bool done = FReader->Step(FHost.ReadsInSlices() ? &deadline : nullptr, [this] { return Stopping(); });
+    TakeLinks(FReader->Page());
+    if (!done)
+        return false;
+    FinishReading(FReader->Page().Readable);
     return true;
 }
 
@@ -519,25 +430,25 @@ void TSiteScanner::FinishReading(bool Store) {
     std::optional<TPageReading> reading = std::move(FReading);
     FReading.reset();
     ++FReadingCount;
-    FParser->AttachSourceBuffer(nullptr, nullptr);
-    if (reading->Page.Bytes.size() > KeptParserBytes)
-        DropParser();
+    const bool readHere = !reading->Page.Read;
+    TReadPage page = readHere ? FReader->Finish() : std::move(*reading->Page.Read);
+    FPageTitle = page.Title;
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
-    // The text is built in room kept from page to page, and the database gets a copy of its exact
-    // size: a text grown anew for every page cost a string of allocations each, and kept their slack.
-    std::string text = database ? std::string(reading->Text) : std::string();
-    FTextRoom = std::move(reading->Text);
-    FTextRoom.clear();
-    if (FTextRoom.capacity() > 2 * MaxPageTextBytes)
-        FTextRoom = std::string();
+    // The database keeps a copy of the text's exact size, made here: the kept texts are most of what
+    // a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
+    std::string text;
+    if (database) {
+        heap_pages::FollowHeapGrowth();
+        text.assign(page.Text);
+    }
+    if (readHere)
+        FReader->GiveRoom(std::move(page.Text));
     if (!database)
         return;
-    // The kept texts are most of what a long scan touches anew: in huge pages, a fault in 512.
-    heap_pages::FollowHeapGrowth();
     database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
-                              reading->MetaKeywords, reading->MetaDescription,
+                              page.MetaKeywords, page.MetaDescription,
                               AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
-                              reading->TextCut);
+                              page.TextCut);
 }
 
 AnsiString TSiteScanner::CutFragment(AnsiString Url) {
@@ -588,30 +499,18 @@ bool TSiteScanner::IsIgnoredFile(const AnsiString &Url) const {
     return false;
 }
 
-void TSiteScanner::LinkFound(std::u16string_view Link) {
-    const WideString &base = FLinks->BaseUri();
-    if (!FLinkBase || FLinkBaseText != base) {
-        FLinkBaseText = base;
-        FLinkBase = std::make_unique<TWrUri>();
-        FLinkBaseSplit = SplitUri(*FLinkBase, base);
-    }
-    WideString resolved;
-    if (!FLinkBaseSplit || !ResolveUriReference(*FLinkBase, Link, resolved))
-        resolved.clear();
-    AnsiString url = CutFragment(WideToAnsi(resolved));
-    if (url.empty())
-        return;
-    TWrUri parts;
-    if (!SplitUri(parts, AnsiToWide(url)))
-        return;
-    url = NormaliseSlash(std::move(url), parts.Path, parts.HasQuery);
-    if (!url.starts_with(FBaseUrl))
+void TSiteScanner::LinkFound(const AnsiString &Url) {
+    if (!Url.starts_with(FBaseUrl))
         return;
     // Most links lead to pages known already: that look comes before the lists are read.
-    const AnsiString key = KeyOf(url);
-    if (FKnownKeys.Contains(key) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(url) || InIgnoredFolder(url))
+    const AnsiString key = KeyOf(Url);
+    if (FKnownKeys.Contains(key))
         return;
-    Enqueue(url, key);
+    TWrUri parts;
+    if (!SplitUri(parts, AnsiToWide(Url)) || !ExtensionAllowed(parts.Path) || IsIgnoredFile(Url) ||
+        InIgnoredFolder(Url))
+        return;
+    Enqueue(Url, key);
 }
 
 AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {

@@ -11,6 +11,7 @@
 // StartDownload: the scan then goes on in a loop rather than by recursion, however long the site.
 #pragma once
 
+#include "app/scan/page_reader.h"
 #include "app/scan/url_key_set.h"
 #include "platform/core/strings.h"
 
@@ -24,11 +25,6 @@
 #include <vector>
 
 class SpiderDocument;
-class TWrHtmlParser;
-class TWrHtmlLinksPlugin;
-class TWrHtmlTitlePlugin;
-class TWrTagFilters;
-class TWrUri;
 
 // What the scan needs from the window that drives it. Every call comes on the UI thread.
 class TSiteScanHost {
@@ -70,9 +66,11 @@ struct TFetchedPage {
     AnsiString FinalUrl;
     // The answer's Content-Type header; empty when absent.
     AnsiString ContentType;
-    // The page's bytes when the download kept them in memory; without them the scratch file holds
-    // the page.
+    // The page's bytes when the download kept them in memory; without them (and without Read) the
+    // scratch file holds the page.
     std::optional<std::string> Body;
+    // The page read already (off the UI thread): the scan only looks its links up and stores it.
+    std::optional<TReadPage> Read{};
 };
 
 enum class TScanStart { Started, NoAddress, Declined };
@@ -141,8 +139,9 @@ class TSiteScanner {
     static AnsiString NormaliseSlash(AnsiString Url, std::u16string_view Path, bool HasQuery);
     bool InIgnoredFolder(const AnsiString &Url) const;
     bool IsIgnoredFile(const AnsiString &Url) const;
-    // A link found on the page being read (resolved against that page's address).
-    void LinkFound(std::u16string_view Link);
+    // A link found on the page being read, resolved already (see TReadPage::Links): queued when it
+    // stays inside the site and the owner's lists let it.
+    void LinkFound(const AnsiString &Url);
 
   private:
     // A fetched page taken out of the scratch file: where it was asked for and came from, and its
@@ -152,6 +151,7 @@ class TSiteScanner {
         AnsiString FinalUrl;
         AnsiString ContentType;
         std::string Bytes;
+        std::optional<TReadPage> Read;
     };
 
     // The download the scan waits for.
@@ -168,7 +168,7 @@ class TSiteScanner {
     // running the loop again inside itself.
     enum class TFetchLoop { Outside, Running, AgainAsked };
     // Downloads a queueing host runs behind the current one at most.
-    static constexpr std::size_t MaxQueuedDownloads = 4;
+    static constexpr std::size_t MaxQueuedDownloads = 64;
     // Where the scan stands, in one place.
     struct TProgress {
         TScanState State = TScanState::Idle;
@@ -197,13 +197,10 @@ class TSiteScanner {
     // The page being read, between slices.
     struct TPageReading {
         TTakenPage Page;
-        std::string Text;
-        WideString MetaKeywords, MetaDescription;
-        bool TextCut = false;
     };
-    // The room a page's text is built in, from one page to the next.
-    std::string FTextRoom;
     bool BeginReading(TTakenPage Page);
+    // Looks up the links the page gave so far, and lets them go.
+    void TakeLinks(TReadPage &Page);
     // Reads on; true once the page is read (or skipped).
     bool ReadSlice();
     void FinishReading(bool Store);
@@ -211,9 +208,6 @@ class TSiteScanner {
     void ContinueReading();
     void AskRemoveUnreached();
     void Finish();
-    void SetUpParser();
-    // Lets the parser go with the room it kept for the page's decoded text.
-    void DropParser();
     void Enqueue(const AnsiString &Url);
     void Enqueue(const AnsiString &Url, const AnsiString &Key);
     // The look-up key of an address of the site (one that starts with FBaseUrl): the rest of it,
@@ -254,10 +248,8 @@ class TSiteScanner {
     // The database's page count as the scan started: the pages after them came from this scan.
     int FPagesBefore = 0;
 
-    std::unique_ptr<TWrHtmlParser> FParser;
-    std::unique_ptr<TWrTagFilters> FTagFilters;
-    std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
-    std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
+    // Reads the pages that come unread, on this thread.
+    std::unique_ptr<TPageReader> FReader;
     std::optional<TPageReading> FReading;
     // Reports the host gave while a page was read in slices (nullopt: a failed download), in order.
     std::deque<std::optional<TFetchedPage>> FLateReports;
@@ -265,8 +257,4 @@ class TSiteScanner {
     unsigned FReadingCount = 0;
     // Gone with the scanner: a slice scheduled before does nothing.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
-    // The links' base address split once for all links that are resolved against it.
-    WideString FLinkBaseText;
-    std::unique_ptr<TWrUri> FLinkBase;
-    bool FLinkBaseSplit = false;
 };

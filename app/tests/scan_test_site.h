@@ -53,6 +53,9 @@ class TMemorySite : public TSiteScanHost {
     bool Deferred = false;
     // Take downloads while others wait (deferred: answered by Release() in order).
     bool Queueing = false;
+    // Hand each page read already, as a reader thread does, rather than its bytes.
+    bool ReadAhead = false;
+    TPageReader Reader;
 
     std::vector<AnsiString> Fetched;
     // How many pages the database held as each download started.
@@ -123,8 +126,13 @@ class TMemorySite : public TSiteScanHost {
             Scanner.FetchFailed();
             return;
         }
-        Scanner.PageFetched(
-            {it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType, it->second.Body});
+        TFetchedPage page{it->second.FinalUrl.empty() ? url : it->second.FinalUrl, it->second.ContentType,
+                          it->second.Body};
+        if (ReadAhead) {
+            page.Read = Reader.Read(*page.Body, page.ContentType, AnsiToWide(page.FinalUrl));
+            page.Body.reset();
+        }
+        Scanner.PageFetched(std::move(page));
     }
 
     void ReleaseAll() {

@@ -155,13 +155,21 @@ TEST_F(ScanWindowTest, BuildSearchScansTheFixtureSiteIntoTheGoldenDatabase) {
         for (int i = 1; i < w->tview->Items()->RootCount(); ++i)
             EXPECT_LE(CompareText(w->tview->Items()->Root(i - 1)->Text(), w->tview->Items()->Root(i)->Text()), 0);
         TTreeNode *first = w->tview->Items()->Root(0);
-        // Sorting the pages leaves each page's detail lines in their own order.
+        // A page's detail lines are made when it is opened: until then the tree holds a node a page.
+        EXPECT_EQ(w->tview->Items()->Count(), Db().PageCount());
+        EXPECT_TRUE(first->HasChildren());
+        first->Expand(false);
         std::vector<AnsiString> lines;
         for (int i = 0; i < first->Count(); ++i)
             lines.push_back(first->Item(i)->Text());
         EXPECT_EQ(lines, static_cast<SpideredPage *>(first->Data())->TreeLines());
+        // Sorting the pages leaves each page's detail lines in their own order.
+        w->tview->AlphaSort(true);
+        lines.clear();
+        for (int i = 0; i < first->Count(); ++i)
+            lines.push_back(first->Item(i)->Text());
+        EXPECT_EQ(lines, static_cast<SpideredPage *>(first->Data())->TreeLines());
         w->tview->SetSelected(first);
-        first->Expand(false);
         EXPECT_EQ(w->Label8->Caption(), first->Text());
         EXPECT_TRUE(w->SxEdit2->Enabled());
         Display.ProcessMessages();
@@ -187,9 +195,11 @@ TEST_F(ScanWindowTest, RescanOfTheChangedSiteOffersUnreachedPagesAndKeepsHandMad
     // pages by hand.
     InScanWindow([&](TwinSpider *w) {
         for (int i = 0; i < w->tview->Items()->RootCount(); ++i)
-            if (w->tview->Items()->Root(i)->Text() == origin + "/")
+            if (TTreeNode *page = w->tview->Items()->Root(i); page->Text() == origin + "/") {
                 // A detail line: the edits go to the page that owns it.
-                w->tview->SetSelected(w->tview->Items()->Root(i)->Item(0));
+                page->Expand(false);
+                w->tview->SetSelected(page->Item(0));
+            }
         w->SxEdit2->SetText("sea, shop");
         w->TrackBar1->SetPosition(9);
     });
@@ -574,15 +584,25 @@ TEST_F(ScanWindowAloneTest, TheLinkTestReadsTheExtensionListBoxAndTheListIsRemem
 // The page text line shows the text the database stores, also after a scan stored it anew, and the
 // window lets its lines go with the database they show.
 TEST_F(ScanWindowAloneTest, ThePageTextLineShowsTheStoredText) {
-    const auto textLine = [this] {
-        TTreeNode *page = Window->tview->Items()->Root(0);
-        return page->GetLastChild()->Text();
+    const auto textLine = [this](int Page) {
+        TTreeNode *page = Window->tview->Items()->Root(Page);
+        page->Expand(false);
+        return page->GetLastChild() ? page->GetLastChild()->Text() : AnsiString("(no lines)");
     };
     Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "first words", u"", u"", u"", u"", 0, 1);
-    EXPECT_EQ(textLine(), "Page Text: first words");
+    EXPECT_EQ(textLine(0), "Page Text: first words");
     Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "other words, and more of them", u"", u"", u"", u"", 0, 1);
-    EXPECT_EQ(textLine(), "Page Text: other words, and more of them");
-    Window->tview->Items()->Root(0)->Expand(false);
+    EXPECT_EQ(textLine(0), "Page Text: other words, and more of them");
+    // A page not opened yet has no lines to change: opened, it shows the page as it is by then.
+    Db().AddOrUpdatePage(u"B", u"http://s.test/b.html", "early words", u"", u"", u"", u"", 0, 1);
+    Db().AddOrUpdatePage(u"B", u"http://s.test/b.html", "later words", u"", u"", u"", u"", 0, 1);
+    Db().SetCustomKeywordsByNode(Window->tview->Items()->Root(1), "bee");
+    ASSERT_EQ(Window->tview->Items()->Root(1)->Count(), 0);
+    EXPECT_EQ(textLine(1), "Page Text: later words");
+    std::vector<AnsiString> lines;
+    for (int i = 0; i < Window->tview->Items()->Root(1)->Count(); ++i)
+        lines.push_back(Window->tview->Items()->Root(1)->Item(i)->Text());
+    EXPECT_EQ(lines, Db().Pages(1).TreeLines());
     Display.ProcessMessages();
 
     AnswerBox("No"); // the pages changed the document: not saved
@@ -600,6 +620,7 @@ TEST_F(ScanWindowAloneTest, DeletingSelectedPagesDeletesExactlyThose) {
     // Three pages and a detail line of a fourth: the line does not take its page along.
     for (int i : {0, 2, 4})
         nodes->Root(i)->SetSelected(true);
+    nodes->Root(3)->Expand(false);
     nodes->Root(3)->Item(0)->SetSelected(true);
     AnswerBox("Yes");
     Window->SpeedButton1Click(nullptr);
@@ -620,6 +641,7 @@ TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     EXPECT_EQ(Window->TrackBar1->Position(), 10) << "the slider stays within 0 to 10";
     EXPECT_EQ(Db().Pages(1).Weight(), 14) << "showing a page changes nothing";
     // A detail line of the other page leaves the editor as it was; an edit goes to its page.
+    Window->tview->Items()->Root(0)->Expand(false);
     Window->tview->SetSelected(Window->tview->Items()->Root(0)->Item(0));
     EXPECT_EQ(Window->SxEdit2->Text(), "bee");
     Window->TrackBar1->SetPosition(3);
@@ -635,10 +657,10 @@ TEST_F(ScanWindowAloneTest, PageNodesAndDetailLinesCarryTheirPictures) {
     Db().AddOrUpdatePage(u"A", u"http://s.test/a.html", "words", u"", u"", u"", u"", 0, 1);
     TTreeNode *page = Window->tview->Items()->Root(0);
     EXPECT_EQ(page->ImageIndex(), 0);
+    page->Expand(false);
     ASSERT_GT(page->Count(), 0);
     for (int i = 0; i < page->Count(); ++i)
         EXPECT_EQ(page->Item(i)->ImageIndex(), 2) << page->Item(i)->Text();
-    page->Expand(false);
     Display.ProcessMessages();
     Display.SaveSnapshot(Window->tview->Handle(), TEST_BINARY_DIR "/scan_window_tree.png");
 }

@@ -8,12 +8,14 @@
 
 #include "platform/display/testing/ui_pump.h"
 #include "platform/testing/loopback_server.h"
+#include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace scantest;
 using testsupport::TConnection;
@@ -41,6 +43,36 @@ class TLoopbackSite : public TMemorySite {
         ++Aborts;
         Downloads.Abort();
     }
+};
+
+// The same downloads with each page read on the UI thread by the scan itself, as a host without a
+// reader thread gives them: one download at a time, the bytes handed over in the report.
+class TReadOnUiThreadSite : public TMemorySite {
+  public:
+    TWinHTTP Http{nullptr};
+    std::shared_ptr<AnsiString> FinalUrl;
+
+    TReadOnUiThreadSite() {
+        Http.Timeouts()->ConnectTimeout = 2000;
+        Http.Timeouts()->ReceiveTimeout = 2000;
+        Http.SetAcceptTypes("text/html");
+        Http.SetOutputFileName("");
+        Http.OnDone = [this](TObject *, const AnsiString &ContentType, int, TStream *Body) {
+            TFetchedPage page{*FinalUrl, ContentType, std::string()};
+            webread::http::TakeBody(Body, *page.Body);
+            Scanner.PageFetched(std::move(page));
+        };
+        Http.OnAnyError = [this](TObject *) { Scanner.FetchFailed(); };
+    }
+    void StartDownload(const AnsiString &Url, const AnsiString &) override {
+        Fetched.push_back(Url);
+        FinalUrl = std::make_shared<AnsiString>(Url);
+        Http.OnRedirected = [final = FinalUrl](TObject *, const AnsiString &NewUrl) { *final = NewUrl; };
+        Http.AcceptRedirect = [site = Scanner.BaseUrl()](const AnsiString &NewUrl) { return NewUrl.starts_with(site); };
+        Http.SetURL(Url);
+        ASSERT_TRUE(Http.StartRequest());
+    }
+    void AbortDownload() override { Http.AbortRequest(true, true); }
 };
 
 class SiteScanLoopback : public httptest::UiFixture {
@@ -144,6 +176,86 @@ TEST_F(SiteScanLoopback, AReportOfAStoppedScanNeverReachesTheNextOne) {
     ASSERT_TRUE(PumpUntil([&] { return Site.Finished > 0; }, 30000));
     EXPECT_GT(reports, 3);
     EXPECT_EQ(Site.Aborts, 1);
+    ExpectGolden("site_scan.golden", Dump());
+}
+
+// The reader thread changes where pages are read, not what the scan makes of them: the fixture site
+// (failed pages, redirects inside and off the site, a page under several addresses, BASE elements)
+// gives the same fetch order and the same database file, byte for byte, as reading on the UI thread.
+TEST_F(SiteScanLoopback, PagesReadOffTheUiThreadGiveTheSameDatabaseBytes) {
+    Site.Queueing = true;
+    ScanToTheEnd();
+    TReadOnUiThreadSite plain;
+    plain.Db.AddIgnoredFolder(Server.Origin() + "/private/");
+    plain.Db.AddIgnoredFile(Server.Origin() + "/IGNORED.html");
+    ASSERT_EQ(plain.Scan(Server.Origin()), TScanStart::Started);
+    ASSERT_TRUE(PumpUntil([&] { return plain.Finished > 0; }, 30000));
+
+    EXPECT_EQ(Site.Fetched, plain.Fetched);
+    EXPECT_EQ(Site.Scanner.DoneList(), plain.Scanner.DoneList());
+    const fs::path withReader = Site.Folder.Path() / "reader.db", onUi = Site.Folder.Path() / "ui.db";
+    Site.Db.SaveToFile(withReader.string(), Site.Site);
+    plain.Db.SaveToFile(onUi.string(), plain.Site);
+    EXPECT_GT(fs::file_size(onUi), 1000u);
+    EXPECT_EQ(ReadFile(withReader), ReadFile(onUi));
+}
+
+// Pages read ahead wait for the UI thread in a batch. A stop in the middle of one stores none of the
+// pages behind it, and leaves every address either fetched or still queued, once; the next scan then
+// stores each page once.
+TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
+    const AnsiString origin = Server.Origin();
+    std::string home = "<title>Home</title>";
+    std::vector<AnsiString> all{origin + "/"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".html";
+        home += "<a href=" + name + ">" + name + "</a>";
+        all.push_back(origin + "/" + name);
+        Server.Server.On("/" + name, [name](const TSeenRequest &, TConnection &C) {
+            return C.Respond(200, "<title>" + name + "</title><p>text of " + name);
+        });
+    }
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, home); });
+    Site.Queueing = true;
+    ASSERT_EQ(Site.Scan(origin), TScanStart::Started);
+    ASSERT_TRUE(PumpUntil([&] { return Site.Db.PageCount() == 1; }));
+    // The downloads queued behind the home page arrive and are read while the UI thread looks away.
+    const std::size_t requests = Server.Server.Requests().size();
+    for (int i = 0; i < 200 && Server.Server.Requests().size() < requests + 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int reports = 0;
+    Site.Downloads.BeforeReport = [&] {
+        if (++reports == 3)
+            Site.Scanner.Stop();
+    };
+    PumpFor(300);
+    EXPECT_EQ(reports, 3);
+    EXPECT_EQ(Site.Scanner.State(), TScanState::Stopped);
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{all[0], all[1], all[2]}));
+    std::vector<AnsiString> accounted = Site.Scanner.DoneList();
+    for (const AnsiString &url : Site.Scanner.ToDoList())
+        accounted.push_back(url);
+    EXPECT_EQ(accounted, all);
+
+    Site.Downloads.BeforeReport = nullptr;
+    ScanToTheEnd();
+    EXPECT_EQ(Site.PageUrls(), all);
+}
+
+// A report that runs the UI queue (the window's turn for paints, a question) comes back before the
+// pages behind it reach the scan: they come in order, each once.
+TEST_F(SiteScanLoopback, RunningTheUiQueueDuringAReportKeepsThePagesInOrder) {
+    Site.Queueing = true;
+    int reports = 0;
+    Site.Downloads.BeforeReport = [&] {
+        ++reports;
+        Display.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Display.ProcessMessages();
+    };
+    ScanToTheEnd();
+    EXPECT_GT(reports, 10);
     ExpectGolden("site_scan.golden", Dump());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/datetime.h"
 
 #include <malloc.h>
+#include <sstream>
 #include <unistd.h>
 
 using namespace scantest;
@@ -168,6 +169,41 @@ TEST(ScanPage, TitleMetaAndText) {
     EXPECT_EQ(page.Weight(), 1);
     EXPECT_EQ(page.ManuallyAdded(), 0);
     EXPECT_EQ(Utf8(page.Indexed()), FormatDateTime(FormatSettings.ShortDateFormat, Date()));
+}
+
+// A page read ahead (as the scan window's reader thread does) is taken exactly as one the scan reads
+// itself: its links resolved against where it came from (after a redirect too), failed pages, META
+// fields, a text over the limit, a page in another code page, one whose bytes cannot be decoded.
+TEST(ScanPage, APageReadAheadIsTakenAsOneReadByTheScan) {
+    auto scan = [](bool ReadAhead) {
+        TMemorySite site;
+        site.ReadAhead = ReadAhead;
+        site.Queueing = true;
+        std::string long_text(scan::MaxPageTextBytes + 10, 'w');
+        site.Pages[Base] = {"<title>Home</title><meta name=description content=D><a href=a.html>a</a>"
+                            "<a href=docs/b.html>b</a><a href=gone.html>g</a><a href=moved.html>m</a>"};
+        site.Pages[Base + "a.html"] = {"<p>A " + long_text};
+        site.Pages[Base + "docs/b.html"] = {"<title>\xc1</title><a href=d.html>d</a>", "text/html; charset=koi8-r"};
+        site.Pages[Base + "moved.html"] = {"<title>Moved</title><a href=e.html>e</a>", "text/html",
+                                           Base + "sub/moved.html"};
+        site.Pages[Base + "sub/e.html"] = {"<title>E</title>"};
+        site.Pages[Base + "docs/d.html"] = {"\xff\xfe<\x00p\x00>\x00\x00\xd8", "text/html; charset=utf-16"};
+        site.Scan(Base);
+        EXPECT_EQ(site.Finished, 1);
+        std::ostringstream dump;
+        for (const AnsiString &url : site.Fetched)
+            dump << "fetched " << url << "\n";
+        for (int i = 0; i < site.Db.PageCount(); ++i) {
+            const SpideredPage &p = site.Db.Pages(i);
+            dump << Utf8(p.Url()) << " | " << Utf8(p.Title()) << " | " << Utf8(p.MetaDescription()) << " | "
+                 << p.Content().size() << " " << p.Content().substr(0, 20) << " | " << p.TextCut() << "\n";
+        }
+        return dump.str();
+    };
+    const std::string readByScan = scan(false);
+    EXPECT_NE(readByScan.find("fetched " + Base + "docs/d.html"), std::string::npos) << readByScan;
+    EXPECT_NE(readByScan.find("fetched " + Base + "sub/e.html"), std::string::npos) << readByScan;
+    EXPECT_EQ(scan(true), readByScan);
 }
 
 TEST(ScanPage, EachPageStartsWithoutTheLastOnesTitle) {

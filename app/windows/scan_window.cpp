@@ -1,5 +1,5 @@
-// The scan window. Everything here runs on the UI thread: the downloads run on WinHTTP1's worker
-// and come back through its events, which TScanDownloads turns into the scanner's reports. The
+// The scan window. Everything here runs on the UI thread: the downloads run on WinHTTP1's worker,
+// their pages are read on TScanDownloads' reader thread, and they come back as the scanner's reports. The
 // window stays usable while a scan runs, so the link test reads the extension list box afresh for
 // every link.
 #include "app/windows/scan_window.h"
@@ -360,7 +360,7 @@ TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
     node->SetImageIndex(0);
     node->SetSelectedIndex(1);
-    AddLines(node, Page);
+    node->SetHasChildren(true);
     // A batch that grew long (the timer came late) is closed at once: its sort then costs a
     // bounded time in a long tree.
     if (FBatchOpen && ++FBatchPages >= MaxBatchPages)
@@ -373,13 +373,16 @@ void TwinSpider::RebuildPageNode(const SpideredPage &Page) {
     if (!node)
         return;
     node->SetText(WideToUtf8(Page.Url()));
+    // Lines not made yet are made from the page as it is then.
+    if (node->Count() == 0)
+        return;
     node->DeleteChildren();
     AddLines(node, Page);
 }
 
 void TwinSpider::SetPageLine(const SpideredPage &Page, const AnsiString &Prefix, const AnsiString &Line) {
     TTreeNode *node = Page.TreeNode();
-    if (!node)
+    if (!node || node->Count() == 0)
         return;
     for (int i = 0; i < node->Count(); ++i)
         if (node->Item(i)->Text().starts_with(Prefix)) {
@@ -610,6 +613,12 @@ void TwinSpider::FormCreate(TObject *) {
         c->FillRect(TRect{32 + 6, 6, 32 + 10, 10});
     });
     tview->SetImages(FTreeImages.get());
+    // A page's detail lines are made when it is first opened: a long site's tree then holds a node a
+    // page, not seven.
+    tview->OnExpanding = [this](TObject *, TTreeNode *Node, bool &) {
+        if (!Node->Parent() && Node->Count() == 0 && Node->Data())
+            AddLines(Node, *static_cast<const SpideredPage *>(Node->Data()));
+    };
 }
 
 void TwinSpider::FormShow(TObject *) {}

@@ -53,6 +53,7 @@ struct TTransfer {
     TWinHTTPRedirected OnRedirected;
     std::function<bool(const AnsiString &)> AcceptRedirect;
     TWinHTTPStatusChangeEvent OnStatusChange;
+    TWinHTTPWorkerDone OnWorkerDone;
     std::shared_ptr<TSessionPool> Sessions;
 
     // Results.
@@ -69,6 +70,12 @@ struct TTransfer {
     bool ContinueDownload = true;
     bool Ok = false;
     std::atomic<bool> DeleteOnAbort{false};
+    // The completion hook took the report (set on the worker before the UI thread can look); Handed:
+    // and the transfer was not its run's last, so nothing on the UI thread reports it.
+    bool Taken = false;
+    std::atomic<bool> Handed{false};
+    // Held while the stream changes hands: an abort on the UI thread may drop it meanwhile.
+    std::mutex StreamLock;
 };
 
 // The transfers one worker run goes through one after another: the one it runs (or ran last), and

@@ -242,9 +242,19 @@ void TCustomWinHTTP::SetTransferBufferSize(int Value) {
 
 bool TCustomWinHTTP::IsRunning() const { return FThread->Running(); }
 
+bool TCustomWinHTTP::Busy() const {
+    return std::any_of(FTransfers.begin(), FTransfers.end(), [](const TTransferPtr &t) { return !t->Handed; });
+}
+
+void TCustomWinHTTP::DropHandedOver() {
+    while (!FTransfers.empty() && FTransfers.front()->Handed)
+        FTransfers.pop_front();
+}
+
 bool TCustomWinHTTP::StartRequest(bool Wait) { return StartRequestFrom(0, 0, Wait); }
 
 bool TCustomWinHTTP::QueueRequest() {
+    DropHandedOver();
     if (FTransfers.empty())
         return StartRequest(false);
     TTransferPtr t = MakeTransfer(0, 0);
@@ -261,6 +271,7 @@ bool TCustomWinHTTP::QueueRequest() {
 }
 
 bool TCustomWinHTTP::StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, bool Wait) {
+    DropHandedOver();
     if (!FTransfers.empty())
         return false;
     TTransferPtr t = MakeTransfer(ResumeOffset, RangeEnd);
@@ -304,6 +315,7 @@ TCustomWinHTTP::TTransferPtr TCustomWinHTTP::MakeTransfer(uint32_t ResumeOffset,
     t->OnRedirected = OnRedirected;
     t->AcceptRedirect = AcceptRedirect;
     t->OnStatusChange = OnStatusChange;
+    t->OnWorkerDone = OnWorkerDone;
     t->Sessions = FSessions;
     return t;
 }
@@ -369,6 +381,7 @@ void TCustomWinHTTP::FinishAbort() {
     for (const TTransferPtr &t : ended) {
         bool hadFile = t->FileStream;
         // The worker has ended, or waits in a hand-over it will not return from: the stream is free.
+        std::lock_guard lock(t->StreamLock);
         t->Stream.reset();
         if (t->DeleteOnAbort && hadFile)
             DeleteFile(t->OutputFileName);
@@ -394,6 +407,7 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
     }
     for (;;) {
         TTransferRun(*this, t).Run();
+        const bool taken = HandOver(*t);
         TTransferPtr next;
         {
             std::lock_guard lock(Chain->Lock);
@@ -407,7 +421,9 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
             Chain->Current = next;
         }
         // The report goes to the UI thread while the next request is already on its way.
-        if (!TCustomWinThread::PostWorker([this, t] { TransferFinished(t); }))
+        if (taken)
+            t->Handed = true;
+        else if (!TCustomWinThread::PostWorker([this, t] { TransferFinished(t); }))
             throw EThreadStopped();
         t = next;
     }
@@ -431,9 +447,33 @@ void TCustomWinHTTP::ChainEnded(const TChainPtr &Chain) {
     TransferFinished(last);
 }
 
+bool TCustomWinHTTP::HandOver(TTransfer &T) {
+    if (!T.OnWorkerDone)
+        return false;
+    std::unique_ptr<TStream> body;
+    {
+        std::lock_guard lock(T.StreamLock);
+        body = std::move(T.Stream);
+    }
+    if (body)
+        body->Seek(0, soBeginning);
+    TWinHTTPOutcome outcome{T.Ok && T.ContinueDownload && !T.OutputFileFailed, T.Status, T.ContentType, body.get()};
+    T.Taken = T.OnWorkerDone(outcome);
+    if (!T.Taken) {
+        std::lock_guard lock(T.StreamLock);
+        T.Stream = std::move(body);
+    }
+    return T.Taken;
+}
+
 void TCustomWinHTTP::TransferFinished(const TTransferPtr &Finished) {
     const TTransferPtr T = Finished; // the handlers below may start the next transfer
     TTransfer &t = *T;
+    if (t.Taken) {
+        // The completion hook reported it.
+        ReleaseTransfer(T);
+        return;
+    }
     if (t.Stream)
         t.Stream->Seek(0, soBeginning);
     // The next request may start from any handler below.

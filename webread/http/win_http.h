@@ -104,6 +104,21 @@ using TWinHTTPUploadFieldRequest =
     std::function<void(TObject *Sender, int FieldIndex, AnsiString &FieldName, AnsiString &FieldValue)>;
 using TWinHTTPStatusChangeEvent = std::function<void(TObject *Sender, int StatusCode, const AnsiString &StatusText)>;
 
+// What a transfer came to, as the worker hands it to a completion hook.
+struct TWinHTTPOutcome {
+    // A whole 200/206 answer: its report would be OnDone.
+    bool Ok = false;
+    // The answer's status; -1 when none came.
+    int Status = -1;
+    AnsiString ContentType;
+    // The body from its start (memory or the output file); null when there is none.
+    TStream *Body = nullptr;
+};
+// Worker thread, as each transfer ends and before it is reported: true takes the report over, and
+// the transfer then fires no event on the UI thread. The hook's owner hands the outcome on itself, in
+// the order the transfers end.
+using TWinHTTPWorkerDone = std::function<bool(TWinHTTPOutcome &Outcome)>;
+
 namespace webread::http {
 struct TTransfer;
 struct TTransferChain;
@@ -133,7 +148,7 @@ class TCustomWinHTTP : public TWinLoginComponent {
     bool StartRequestFrom(uint32_t ResumeOffset, uint32_t RangeEnd, bool Wait);
     void AbortRequest(bool DeleteFile, bool Hard);
     bool IsRunning() const;
-    bool Busy() const { return !FTransfers.empty(); }
+    bool Busy() const;
 
     const AnsiString &URL() const { return FURL; }
     void SetURL(const AnsiString &Value) { FURL = Value; }
@@ -199,6 +214,8 @@ class TCustomWinHTTP : public TWinLoginComponent {
     TWinHTTPUploadFieldRequest OnUploadFieldRequest;
     // Worker thread: progress notes of the transfer.
     TWinHTTPStatusChangeEvent OnStatusChange;
+    // Worker thread: the completion hook, taken by each transfer as it starts (see TWinHTTPWorkerDone).
+    TWinHTTPWorkerDone OnWorkerDone;
 
   private:
     friend class webread::http::TTransferRun;
@@ -216,6 +233,10 @@ class TCustomWinHTTP : public TWinLoginComponent {
     // Takes the transfers still waiting out of the running chain; it then takes no more.
     std::deque<TTransferPtr> CloseChain();
     void ReleaseTransfer(const TTransferPtr &T);
+    // Worker side: offers the ended transfer to its completion hook; true when the hook took it.
+    static bool HandOver(webread::http::TTransfer &T);
+    // Lets go of the transfers at the front whose hook took them and that need no report.
+    void DropHandedOver();
     // Worker side: a soft stop finishes the abort on the UI thread and ends the run.
     void CheckStop();
 

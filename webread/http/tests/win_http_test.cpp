@@ -342,6 +342,40 @@ TEST_F(WinHttpTest, QueuedRequestsRunBackToBackAndReportInOrder) {
     EXPECT_EQ(Server.ConnectionCount(), 1);
 }
 
+// A completion hook sees each transfer end on the worker, in order, and a transfer it takes fires no
+// event; one it declines is reported as usual, its body whole.
+TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
+    Server.On("/a", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "A", "Content-Type: text/x-a\r\n"); });
+    Server.On("/b", [](const TSeenRequest &, TConnection &c) { return c.Respond(404, "gone"); });
+    Server.On("/c", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "C"); });
+    std::mutex lock;
+    std::vector<AnsiString> seen;
+    bool onUiThread = false;
+    Http.OnWorkerDone = [&](TWinHTTPOutcome &O) {
+        const AnsiString body = O.Body ? StreamText(O.Body) : AnsiString("-");
+        std::lock_guard guard(lock);
+        onUiThread = onUiThread || IsUIThread();
+        seen.push_back((O.Ok ? "ok " : "failed ") + std::to_string(O.Status) + " " + O.ContentType + " " + body);
+        return body != "C";
+    };
+    Events.clear();
+    for (const char *path : {"/a", "/b", "/c"}) {
+        Http.SetURL(Server.Url(path));
+        ASSERT_TRUE(Http.QueueRequest());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+    PumpFor(20);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(seen, (V{"ok 200 text/x-a A", "failed 404  gone", "ok 200  C"}));
+        EXPECT_FALSE(onUiThread);
+    }
+    EXPECT_EQ(Events, (V{"Done 1 C"}));
+    // Taken transfers leave nothing behind that would hold the next request back.
+    Http.OnWorkerDone = nullptr;
+    EXPECT_EQ(Run(Server.Url("/a")), (V{"Done 1 A"}));
+}
+
 TEST_F(WinHttpTest, AnAbortEndsTheQueuedRequestsToo) {
     std::atomic<int> reached{0};
     Server.On("/slow", [&](const TSeenRequest &, TConnection &c) {
