@@ -220,6 +220,17 @@ class DesktopProgram : public xtest::TDesktopSuite {
         EXPECT_TRUE(WaitUntil([&] { return Session->KeyboardFocus() == Raiser; }))
             << "the keyboard went to " << Session->KeyboardFocus() << ", not " << Raiser;
     }
+    // Box is transient for Raiser, stays on top after a click on Raiser and on Main, and hands the
+    // keyboard back to Raiser when Keys close it.
+    void BelongsToAndStaysAbove(xtest::XWindowId Box, xtest::XWindowId Raiser, xtest::XWindowId Main, const char *Keys,
+                                const char *SnapshotName = nullptr) {
+        EXPECT_EQ(Session->TransientFor(Box), Raiser);
+        ClickBesideAndExpectOnTop(Raiser, Box);
+        ClickBesideAndExpectOnTop(Main, Box);
+        if (SnapshotName)
+            Snapshot(SnapshotName);
+        CloseByKeysAndExpectKeyboardBack(Box, Keys, Raiser);
+    }
     // Saves the new project under the proposed name as the upload road asks, up to My Sites.
     void OpenMySites() {
         ASSERT_TRUE(TypeInto(MainCaption, "ctrl+u"));
@@ -549,11 +560,7 @@ TEST_F(DesktopProgram, BoxesBelongToTheWindowThatRaisedThemAndStayAboveTheProgra
         ASSERT_TRUE(ClickAfterPointing({r.Left + 52, r.Top + 318}));
         ASSERT_TRUE(Shows("Add Page")) << "no Add Page window";
         const xtest::XWindowId box = Session->Client(Session->Find("Add Page").Id);
-        EXPECT_EQ(Session->TransientFor(box), scan);
-        ClickBesideAndExpectOnTop(scan, box);
-        ClickBesideAndExpectOnTop(main, box);
-        Snapshot("desktop_add_page_over_scan.png");
-        CloseByKeysAndExpectKeyboardBack(box, "Escape", scan);
+        BelongsToAndStaysAbove(box, scan, main, "Escape", "desktop_add_page_over_scan.png");
     }
     {
         SCOPED_TRACE("the scan window's message box");
@@ -561,10 +568,7 @@ TEST_F(DesktopProgram, BoxesBelongToTheWindowThatRaisedThemAndStayAboveTheProgra
         ASSERT_TRUE(ClickAfterPointing({r.Left + 452, r.Top + 52})); // "Scan" with no site address
         const xtest::XWindowId box = MessageBoxOverMain(main);
         ASSERT_NE(box, 0u) << "no message box";
-        EXPECT_EQ(Session->TransientFor(box), scan);
-        ClickBesideAndExpectOnTop(scan, box);
-        ClickBesideAndExpectOnTop(main, box);
-        CloseByKeysAndExpectKeyboardBack(box, "Return", scan);
+        BelongsToAndStaysAbove(box, scan, main, "Return");
     }
     ASSERT_TRUE(TypeInto("Build Search", "Escape"));
     ASSERT_TRUE(Gone("Build Search"));
@@ -578,11 +582,7 @@ TEST_F(DesktopProgram, BoxesBelongToTheWindowThatRaisedThemAndStayAboveTheProgra
         ASSERT_TRUE(ClickAfterPointing({r.Left + 139, r.Top + 352})); // "Delete"
         ASSERT_TRUE(Shows("Confirm")) << "Delete asked nothing";
         const xtest::XWindowId box = Session->Client(Session->Find("Confirm").Id);
-        EXPECT_EQ(Session->TransientFor(box), sites);
-        ClickBesideAndExpectOnTop(sites, box);
-        ClickBesideAndExpectOnTop(main, box);
-        Snapshot("desktop_question_over_my_sites.png");
-        CloseByKeysAndExpectKeyboardBack(box, "n", sites);
+        BelongsToAndStaysAbove(box, sites, main, "n", "desktop_question_over_my_sites.png");
     }
 }
 
@@ -599,19 +599,33 @@ TEST_F(DesktopProgram, MySitesSelectsTheOneProfileAndConnectsOnlyWhenAsked) {
     const xtest::XWindowId sites = Session->Client(Session->Find("My Sites").Id);
     ASSERT_TRUE(FocusForKeys(sites));
     const TRect r = Session->ScreenRect(sites);
-    // The profile's row in the tree: the selection's colour behind its name, where an open editor
-    // would show a white box instead.
-    const uint32_t selection = ColorToPixel(clHighlight) & 0xFFFFFF;
-    auto selectedPixels = [&] {
-        TSurface screen = Session->Screenshot();
-        int n = 0;
-        for (int y = r.Top + 9; y < r.Top + 30; ++y)
-            for (int x = r.Left + 9; x < r.Left + 179; ++x)
-                n += (screen.Pixel(x, y) & 0xFFFFFF) == selection;
-        return n;
+    // The profile's row in the tree: the selection's colour behind its name, and the tree's own
+    // background beyond it, where an open name editor would draw its frame.
+    struct TRow {
+        int Selected = 0, Beyond = 0;
     };
-    EXPECT_TRUE(WaitUntil([&] { return selectedPixels() >= 60; }))
-        << selectedPixels() << " pixels of the selection's colour in the profile's row";
+    auto row = [&] {
+        const uint32_t selection = ColorToPixel(clHighlight) & 0xFFFFFF;
+        const uint32_t background = ColorToPixel(clWindow) & 0xFFFFFF;
+        TSurface screen = Session->Screenshot();
+        TRow counts;
+        int end = 0;
+        for (int y = r.Top + 11; y < r.Top + 28; ++y)
+            for (int x = r.Left + 9; x < r.Left + 179; ++x)
+                if ((screen.Pixel(x, y) & 0xFFFFFF) == selection) {
+                    ++counts.Selected;
+                    end = std::max(end, x);
+                }
+        for (int y = r.Top + 11; y < r.Top + 28; ++y)
+            for (int x = end + 4; x < end + 50; ++x)
+                counts.Beyond += (screen.Pixel(x, y) & 0xFFFFFF) != background;
+        return counts;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return row().Selected >= 60; }))
+        << row().Selected << " pixels of the selection's colour in the profile's row";
+    // The editor of a rename would open a moment after the window.
+    EXPECT_FALSE(WaitUntil([&] { return row().Beyond > 0; }, 1000))
+        << "a name editor is open: " << row().Beyond << " pixels beside the name";
     Snapshot("desktop_my_sites.png");
 
     // A click on the Comment field.
