@@ -1,7 +1,9 @@
 // The program itself on a desktop with a window manager (a private Xvfb with twm): its windows at
 // start-up, its drop-down lists and menus, and how signals end it. The program runs from a folder
 // of its own (a hard link of the built executable) with its own home and runtime folders.
+#include "app/publish/server_profiles.h"
 #include "platform/display/testing/desktop_suite.h"
+#include "platform/graphics/colors.h"
 #include "platform/graphics/surface.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,8 +88,8 @@ class DesktopProgram : public xtest::TDesktopSuite {
     }
     // Gives a program window the keyboard. SDL counts a window focused only 200 ms after the server
     // says so (it lets focus changes settle) and drops keys before that: the wait is its own.
-    bool FocusForKeys(const char *Caption) {
-        const xtest::XWindowId client = Session->Client(Session->Find(Caption).Id);
+    bool FocusForKeys(const char *Caption) { return FocusForKeys(Session->Client(Session->Find(Caption).Id)); }
+    bool FocusForKeys(xtest::XWindowId client) {
         if (!Session->Xdotool({"windowfocus", "--sync", std::to_string(client)}))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -129,6 +136,148 @@ class DesktopProgram : public xtest::TDesktopSuite {
         return false;
     }
 
+    // The client of the top mapped window the window manager manages (pop-ups aside).
+    xtest::XWindowId TopClient() {
+        for (const xtest::TXWindow &w : Session->Stack())
+            if (w.Mapped && !w.OverrideRedirect)
+                return Session->Client(w.Id);
+        return 0;
+    }
+    // A box of the program's own title (a plain message box) over the main window: the newest
+    // mapped one that is not the main window itself.
+    xtest::XWindowId MessageBoxOverMain(xtest::XWindowId Main) {
+        xtest::XWindowId box = 0;
+        WaitUntil([&] {
+            for (const xtest::TXWindow &w : Session->Stack())
+                if (w.Mapped && w.Name == MainCaption && Session->Client(w.Id) != Main) {
+                    box = Session->Client(w.Id);
+                    return true;
+                }
+            return false;
+        });
+        return box;
+    }
+    // Plain message boxes (titled as the main window was at the start) other than the main window.
+    int BoxesOverMain(xtest::XWindowId Main) {
+        int n = 0;
+        for (const xtest::TXWindow &w : Session->Stack())
+            n += w.Mapped && w.Name == MainCaption && Session->Client(w.Id) != Main;
+        return n;
+    }
+    // A spot inside Area that none of Covers hides, a few pixels in from one of its corners.
+    static TPoint SpotOutside(const TRect &Area, const std::vector<TRect> &Covers) {
+        for (TPoint p : {TPoint{Area.Left + 6, Area.Bottom - 6}, TPoint{Area.Right - 6, Area.Bottom - 6},
+                         TPoint{Area.Left + 6, Area.Top + 6}, TPoint{Area.Right - 6, Area.Top + 6}}) {
+            bool hidden = false;
+            for (const TRect &c : Covers)
+                hidden = hidden || c.Contains(p);
+            if (!hidden)
+                return p;
+        }
+        return {-1, -1};
+    }
+    // A spot of the window Raiser that no window above it covers; {-1, -1} for none.
+    TPoint UncoveredSpot(xtest::XWindowId Raiser) {
+        // Whatever stands above the window hides that part of it from the click.
+        std::vector<TRect> above;
+        for (const xtest::TXWindow &w : Session->Stack()) {
+            if (!w.Mapped)
+                continue;
+            if (Session->Client(w.Id) == Raiser)
+                break;
+            above.push_back(w.Rect);
+        }
+        return SpotOutside(Session->ScreenRect(Raiser), above);
+    }
+    // A click on the window Raiser where nothing covers it; Box is on top again once the window
+    // manager has had time to answer the click (a transient window that went under comes back).
+    void ClickBesideAndExpectOnTop(xtest::XWindowId Raiser, xtest::XWindowId Box) {
+        SCOPED_TRACE(Raiser);
+        const TPoint spot = UncoveredSpot(Raiser);
+        ASSERT_GE(spot.x, 0) << "the box hides the whole window";
+        ASSERT_TRUE(ClickAfterPointing(spot));
+        const auto clicked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&] {
+            return std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(600) && TopClient() == Box;
+        })) << "the box went under; top is "
+            << TopClient() << ", box " << Box;
+    }
+    // Closes Box by Keys with the pointer resting on Raiser (under twm the keyboard follows the
+    // pointer, and it should not take the keyboard anywhere else); Raiser gets the keyboard back.
+    void CloseByKeysAndExpectKeyboardBack(xtest::XWindowId Box, const char *Keys, xtest::XWindowId Raiser) {
+        const TPoint spot = UncoveredSpot(Raiser);
+        ASSERT_GE(spot.x, 0);
+        ASSERT_TRUE(Session->Xdotool({"mousemove", std::to_string(spot.x), std::to_string(spot.y)}));
+        ASSERT_TRUE(FocusForKeys(Box)) << "the box did not take the keyboard";
+        ASSERT_TRUE(Session->Xdotool({"key", Keys}));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const xtest::TXWindow &w : Session->Stack())
+                if (w.Mapped && Session->Client(w.Id) == Box)
+                    return false;
+            return true;
+        })) << Keys
+            << " left the box open";
+        EXPECT_TRUE(WaitUntil([&] { return Session->KeyboardFocus() == Raiser; }))
+            << "the keyboard went to " << Session->KeyboardFocus() << ", not " << Raiser;
+    }
+    // Box is transient for Raiser, stays on top after a click on Raiser and on Main, and hands the
+    // keyboard back to Raiser when Keys close it.
+    void BelongsToAndStaysAbove(xtest::XWindowId Box, xtest::XWindowId Raiser, xtest::XWindowId Main, const char *Keys,
+                                const char *SnapshotName = nullptr) {
+        EXPECT_EQ(Session->TransientFor(Box), Raiser);
+        ClickBesideAndExpectOnTop(Raiser, Box);
+        ClickBesideAndExpectOnTop(Main, Box);
+        if (SnapshotName)
+            Snapshot(SnapshotName);
+        CloseByKeysAndExpectKeyboardBack(Box, Keys, Raiser);
+    }
+    // Saves the new project under the proposed name as the upload road asks, up to My Sites.
+    void OpenMySites() {
+        ASSERT_TRUE(TypeInto(MainCaption, "ctrl+u"));
+        for (int step = 0; step < 5 && !Session->Find("My Sites").Mapped; ++step) {
+            WaitUntil([&] {
+                return Session->Find("Website Scan").Mapped || Session->Find("Save As").Mapped ||
+                       Session->Find("Files to Upload").Mapped || Session->Find("My Sites").Mapped;
+            });
+            if (Session->Find("Website Scan").Mapped) {
+                ASSERT_TRUE(TypeInto("Website Scan", "n"));
+                ASSERT_TRUE(Gone("Website Scan"));
+            } else if (Session->Find("Save As").Mapped) {
+                ASSERT_TRUE(TypeInto("Save As", "Return"));
+                ASSERT_TRUE(Gone("Save As"));
+            } else if (Session->Find("Files to Upload").Mapped) {
+                const TRect files = ClientRect("Files to Upload");
+                ASSERT_TRUE(ClickAfterPointing({files.Left + 450, files.Top + 495})); // "Upload Now"
+                ASSERT_TRUE(Gone("Files to Upload"));
+            }
+        }
+        if (!Shows("My Sites"))
+            Snapshot("desktop_upload_road.png");
+        ASSERT_TRUE(Session->Find("My Sites").Mapped) << "the upload road did not reach My Sites";
+    }
+    // One site profile in the program's registry file, on a loopback port nothing listens on.
+    void OneProfileOnARefusedPort(const char *Name) {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr *>(&a), &length), 0);
+        ::close(s); // bound, never listened on, closed: a connect there is refused
+        TServerProfiles list;
+        list.Load();
+        QuorServerData *p = list.Add();
+        p->ItemName = Name;
+        p->HostName = "127.0.0.1";
+        p->Username = "owner";
+        p->Password = "secret";
+        p->SavePassword = true;
+        p->Port = ntohs(a.sin_port);
+        ASSERT_TRUE(list.Save().empty());
+    }
+
     fs::path Folder;
     pid_t Program = -1;
 };
@@ -144,8 +293,9 @@ TEST_F(DesktopProgram, StartUpWindowsComeUpAboveTheMainWindowInOrder) {
     EXPECT_TRUE(WaitUntil([&] {
         return Session->StackIndex(InformationCaption) < Session->StackIndex(TipsCaption) &&
                Session->StackIndex(TipsCaption) < Session->StackIndex(MainCaption);
-    })) << "stack: information " << Session->StackIndex(InformationCaption) << ", tips "
-        << Session->StackIndex(TipsCaption) << ", main " << Session->StackIndex(MainCaption);
+    })) << "stack: information "
+        << Session->StackIndex(InformationCaption) << ", tips " << Session->StackIndex(TipsCaption) << ", main "
+        << Session->StackIndex(MainCaption);
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
     EXPECT_EQ(Session->TransientFor(Session->Client(Session->Find(InformationCaption).Id)), main);
     // The program's icon: width, height and one item per pixel.
@@ -197,8 +347,9 @@ TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
     EXPECT_TRUE(WaitUntil([&] {
         return Session->StackIndex("Open File") < Session->StackIndex(InformationCaption) &&
                Session->StackIndex(InformationCaption) < Session->StackIndex(MainCaption);
-    })) << "open " << Session->StackIndex("Open File") << ", information "
-        << Session->StackIndex(InformationCaption) << ", main " << Session->StackIndex(MainCaption);
+    })) << "open "
+        << Session->StackIndex("Open File") << ", information " << Session->StackIndex(InformationCaption) << ", main "
+        << Session->StackIndex(MainCaption);
     xtest::XWindowId box = Session->Client(Session->Find("Open File").Id);
     EXPECT_EQ(Session->TransientFor(box), Session->Client(Session->Find(MainCaption).Id));
     // The information window (disabled while the box runs) brought forward, as a click-to-focus
@@ -207,8 +358,7 @@ TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
     ASSERT_TRUE(Session->Xdotool({"windowraise", std::to_string(Session->Find(InformationCaption).Id)}));
     ASSERT_TRUE(Session->Xdotool({"windowfocus", std::to_string(info)}));
     EXPECT_TRUE(WaitUntil([&] { return Session->StackIndex("Open File") == 0; }))
-        << "open " << Session->StackIndex("Open File") << ", information "
-        << Session->StackIndex(InformationCaption);
+        << "open " << Session->StackIndex("Open File") << ", information " << Session->StackIndex(InformationCaption);
     Snapshot("desktop_box_over_information.png");
 }
 
@@ -234,7 +384,8 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     EXPECT_TRUE(WaitUntil([&] {
         int top = std::min(Session->StackIndex(MainCaption), Session->StackIndex(InformationCaption));
         return top >= 0 && top < Session->StackIndex("Cover");
-    })) << "main " << Session->StackIndex(MainCaption) << ", cover " << Session->StackIndex("Cover");
+    })) << "main "
+        << Session->StackIndex(MainCaption) << ", cover " << Session->StackIndex("Cover");
     Session->CloseForeignWindow(cover);
 }
 
@@ -387,6 +538,135 @@ TEST_F(DesktopProgram, ThePictureDialogKeepsItsSizeOnTheScreenUseAfterUse) {
         ASSERT_TRUE(TypeInto("Open", "Escape"));
         ASSERT_TRUE(Gone("Open"));
     }
+}
+
+// Every box belongs to the window that raised it (the scan window's Add Page and message box, My
+// Sites' question), stays above every window of the program when the user clicks the raiser or
+// the main window, and hands the keyboard back to its raiser when it closes.
+TEST_F(DesktopProgram, BoxesBelongToTheWindowThatRaisedThemAndStayAboveTheProgram) {
+    ProvideTemplates();
+    OneProfileOnARefusedPort("Home");
+    Start();
+    CloseInformationWindow();
+    const xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+
+    ASSERT_TRUE(TypeInto(MainCaption, "ctrl+b"));
+    ASSERT_TRUE(Shows("Build Search"));
+    const xtest::XWindowId scan = Session->Client(Session->Find("Build Search").Id);
+    EXPECT_EQ(Session->TransientFor(scan), main);
+    {
+        SCOPED_TRACE("Add Page");
+        const TRect r = Session->ScreenRect(scan);
+        ASSERT_TRUE(ClickAfterPointing({r.Left + 52, r.Top + 318}));
+        ASSERT_TRUE(Shows("Add Page")) << "no Add Page window";
+        const xtest::XWindowId box = Session->Client(Session->Find("Add Page").Id);
+        BelongsToAndStaysAbove(box, scan, main, "Escape", "desktop_add_page_over_scan.png");
+    }
+    {
+        SCOPED_TRACE("the scan window's message box");
+        const TRect r = Session->ScreenRect(scan);
+        ASSERT_TRUE(ClickAfterPointing({r.Left + 452, r.Top + 52})); // "Scan" with no site address
+        const xtest::XWindowId box = MessageBoxOverMain(main);
+        ASSERT_NE(box, 0u) << "no message box";
+        BelongsToAndStaysAbove(box, scan, main, "Return");
+    }
+    ASSERT_TRUE(TypeInto("Build Search", "Escape"));
+    ASSERT_TRUE(Gone("Build Search"));
+
+    ASSERT_NO_FATAL_FAILURE(OpenMySites());
+    const xtest::XWindowId sites = Session->Client(Session->Find("My Sites").Id);
+    EXPECT_EQ(Session->TransientFor(sites), main);
+    {
+        SCOPED_TRACE("My Sites' question");
+        const TRect r = Session->ScreenRect(sites);
+        ASSERT_TRUE(ClickAfterPointing({r.Left + 139, r.Top + 352})); // "Delete"
+        ASSERT_TRUE(Shows("Confirm")) << "Delete asked nothing";
+        const xtest::XWindowId box = Session->Client(Session->Find("Confirm").Id);
+        BelongsToAndStaysAbove(box, sites, main, "n", "desktop_question_over_my_sites.png");
+    }
+}
+
+// My Sites as a new user meets it with one profile: that profile selected and no name editor
+// open; a click on a field raises no box; the Enter that closes a box raised from My Sites stays
+// in the box (no connect follows); after a refused connect, "Upload Files Here" stays disabled.
+TEST_F(DesktopProgram, MySitesSelectsTheOneProfileAndConnectsOnlyWhenAsked) {
+    ProvideTemplates();
+    OneProfileOnARefusedPort("Home");
+    Start();
+    CloseInformationWindow();
+    const xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
+    ASSERT_NO_FATAL_FAILURE(OpenMySites());
+    const xtest::XWindowId sites = Session->Client(Session->Find("My Sites").Id);
+    ASSERT_TRUE(FocusForKeys(sites));
+    const TRect r = Session->ScreenRect(sites);
+    // The profile's row in the tree: the selection's colour behind its name, and the tree's own
+    // background beyond it, where an open name editor would draw its frame.
+    struct TRow {
+        int Selected = 0, Beyond = 0;
+    };
+    auto row = [&] {
+        const uint32_t selection = ColorToPixel(clHighlight) & 0xFFFFFF;
+        const uint32_t background = ColorToPixel(clWindow) & 0xFFFFFF;
+        TSurface screen = Session->Screenshot();
+        TRow counts;
+        int end = 0;
+        for (int y = r.Top + 11; y < r.Top + 28; ++y)
+            for (int x = r.Left + 9; x < r.Left + 179; ++x)
+                if ((screen.Pixel(x, y) & 0xFFFFFF) == selection) {
+                    ++counts.Selected;
+                    end = std::max(end, x);
+                }
+        for (int y = r.Top + 11; y < r.Top + 28; ++y)
+            for (int x = end + 4; x < end + 50; ++x)
+                counts.Beyond += (screen.Pixel(x, y) & 0xFFFFFF) != background;
+        return counts;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return row().Selected >= 60; }))
+        << row().Selected << " pixels of the selection's colour in the profile's row";
+    // The editor of a rename would open a moment after the window.
+    EXPECT_FALSE(WaitUntil([&] { return row().Beyond > 0; }, 1000))
+        << "a name editor is open: " << row().Beyond << " pixels beside the name";
+    Snapshot("desktop_my_sites.png");
+
+    // A click on the Comment field.
+    ASSERT_TRUE(ClickAfterPointing({r.Left + 420, r.Top + 325}));
+    EXPECT_FALSE(WaitUntil([&] { return BoxesOverMain(main) > 0; }, 1500)) << "a click on a field raised a box";
+
+    // A refused name raises a box from My Sites; the Enter that closes it presses nothing below.
+    ASSERT_TRUE(ClickAfterPointing({r.Left + 40, r.Top + 18}));
+    ASSERT_TRUE(TypeInto("My Sites", "F2"));
+    ASSERT_TRUE(Session->Xdotool({"key", "a", "slash", "b", "Return"}));
+    const xtest::XWindowId box = MessageBoxOverMain(main);
+    ASSERT_NE(box, 0u) << "the refused name raised no box";
+    EXPECT_EQ(Session->TransientFor(box), sites);
+    ASSERT_TRUE(FocusForKeys(box));
+    ASSERT_TRUE(Session->Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return BoxesOverMain(main) == 0; })) << "Return left the box open";
+    EXPECT_FALSE(WaitUntil([&] { return Session->Find("Remote Server").Mapped; }, 1500))
+        << "the Enter that closed the box pressed Connect";
+    EXPECT_TRUE(Session->Find("My Sites").Mapped);
+    ASSERT_TRUE(TypeInto("My Sites", "Escape")); // the name editor the refusal reopened
+
+    // Connect: the server refuses, and there is nowhere to upload to.
+    ASSERT_TRUE(ClickAfterPointing({r.Left + 468, r.Top + 387}));
+    ASSERT_TRUE(Shows("Remote Server")) << "Connect opened no upload window";
+    const xtest::XWindowId upload = Session->Client(Session->Find("Remote Server").Id);
+    // The button's caption in the disabled grey, never in the text colour of an enabled button.
+    auto textPixels = [&] {
+        const TRect u = Session->ScreenRect(upload);
+        TSurface screen = Session->Screenshot();
+        const uint32_t text = ColorToPixel(clBtnText) & 0xFFFFFF;
+        int n = 0;
+        for (int y = u.Top + 394 + 6; y < u.Top + 394 + 21; ++y)
+            for (int x = u.Left + 300 + 6; x < u.Left + 420 - 6; ++x)
+                n += (screen.Pixel(x, y) & 0xFFFFFF) == text;
+        return n;
+    };
+    // The refusal comes at once; the button stays as it is through and after it.
+    EXPECT_FALSE(WaitUntil([&] { return textPixels() > 0; }, 2000))
+        << "\"Upload Files Here\" is enabled without a connection";
+    EXPECT_EQ(BoxesOverMain(main), 0) << "a refused connect is told in the log, not by a box";
+    Snapshot("desktop_upload_refused.png");
 }
 
 struct SignalCase {
