@@ -435,19 +435,25 @@ TEST_F(OpenSaveFormTest, ANewFolderGoesWhereItCanBeSeen) {
 // A rename editor never stays over rows that moved under it: the wheel or the scroll bar ends the
 // edit and the name stays as it was, in the list and in the tree alike.
 TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
-    for (int i = 10; i < 50; ++i)
+    // Enough folders that the list style's columns run past the list's width.
+    for (int i = 10; i < 200; ++i)
         fs::create_directories(Dir / "a" / ("f" + std::to_string(i)));
     TSxSaveDialog dialog(Form);
     dialog.SetInitialDir((Dir / "a").string());
     // For each way of scrolling View: F2 on its focused item, a name typed, the scroll; the rows
     // move, the editor goes, and Kept is still there under its name.
-    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot) {
+    // Sideways is the list style's bar at the bottom, else the bar at the right.
+    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot,
+                            bool Sideways = false) {
         auto editing = [View] { return View->CaptionEditor() && View->CaptionEditor()->Visible(); };
         const TPoint low = View->ClientToScreen({20, View->ClientHeight() - 6});
-        const TPoint downArrow = View->ClientToScreen(
-            {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
+        const TPoint nextArrow =
+            Sideways ? View->ClientToScreen({View->ClientWidth() - 4,
+                                             View->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2})
+                     : View->ClientToScreen(
+                           {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
         const std::pair<const char *, std::function<void()>> scrolls[] = {
-            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(downArrow); }}};
+            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(nextArrow); }}};
         for (const auto &[how, scroll] : scrolls) {
             View->SetFocus();
             Display.PressKey(VK_F2);
@@ -472,6 +478,14 @@ TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
         list->SetSelected(list->FindItem("f12"));
         list->SetItemFocused(list->FindItem("f12"));
         endsOnScroll(W, list, Dir / "a" / "f12", TEST_BINARY_DIR "/save_window_list_scrolled_while_renaming.png");
+        // The list style scrolls sideways by columns.
+        Display.ClickControl(W, "ListBtn");
+        ASSERT_EQ(list->ViewStyle(), vsList);
+        list->SetSelected(list->FindItem("f10"));
+        list->SetItemFocused(list->FindItem("f10"));
+        list->FindItem("f10")->MakeVisible(false);
+        endsOnScroll(W, list, Dir / "a" / "f10", TEST_BINARY_DIR "/save_window_list_style_scrolled_while_renaming.png",
+                     true);
         // The tree: its folder opened, so that its rows scroll.
         W->ShowTree(true);
         ASSERT_NE(W->ShellTree()->Selected(), nullptr);

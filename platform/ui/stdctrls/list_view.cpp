@@ -685,6 +685,13 @@ TListItem *TCustomListView::TopItem() const {
 }
 
 void TCustomListView::Scroll(int DX, int DY) {
+    if (FViewStyle == vsList) {
+        // Sideways by whole columns: one a step (a wheel notch), whichever way is asked.
+        const int d = DX != 0 ? DX : DY;
+        SetTopRow(FTopRow + (d > 0) - (d < 0));
+        ItemsChanged();
+        return;
+    }
     if (const int x = std::max(0, FScrollX + DX); x != FScrollX) {
         Scrolling();
         FScrollX = x;
@@ -1202,13 +1209,8 @@ void TCustomListView::WndProc(TMessage &Message) {
         break;
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
-        if (!Message.Result && FViewStyle == vsList) {
-            // A notch moves one column.
-            SetTopRow(FTopRow - GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
-            ItemsChanged();
-        } else if (!Message.Result) {
+        if (!Message.Result)
             Scroll(0, -3 * RowHeight() * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
-        }
         Message.Result = 1;
         return;
     case WM_SIZE:

@@ -245,6 +245,7 @@ class TCustomListView : public TCustomControl {
     TListItem *GetItemAt(int X, int Y) const;
     TListItem *TopItem() const;
     int VisibleRowCount() const;
+    // Pixels; the list style moves one whole column a call, whichever way and however far.
     void Scroll(int DX, int DY);
     // Client-coordinate rectangle of a header section (empty outside report style).
     TRect HeaderSectionRect(int Column) const;
