@@ -16,8 +16,47 @@ namespace {
 // What both file dialogs add to the platform dialog's published properties.
 template <class T> void PublishFileDialogExtras(TPropertyTable &Table) {
     TPublisher<T> p(Table);
+    // The base's, again with the setters that reach an open window.
+    p.Set("Options", OpenOptionInfo, &T::Options, &T::SetOptions).Default(TOpenOptions{ofHideReadOnly, ofEnableSizing});
+    p.String("Filter", &T::Filter, &T::SetFilter);
+    p.Integer("FilterIndex", &T::FilterIndex, &T::SetFilterIndex).Default(1);
+    p.Integer("FormWidth", &T::FormWidth, &T::SetFormWidth).Default(-1);
+    p.Integer("FormHeight", &T::FormHeight, &T::SetFormHeight).Default(-1);
+    p.Enumeration("FormWindowState", WindowStateInfo, &T::FormWindowState, &T::SetFormWindowState).Default(wsNormal);
+    p.Integer("FormSplitterPos", &T::FormSplitterPos, &T::SetFormSplitterPos).Default(-1);
+    p.Event("OnAddListItem", &T::OnAddListItem, &T::SetOnAddListItem);
+    p.Event("OnAddTreeItem", &T::OnAddTreeItem, &T::SetOnAddTreeItem);
+    p.Event("OnFormShow", &T::OnFormShow);
+    p.Event("OnFormClose", &T::OnFormClose);
+    p.Event("OnFolderChanged", &T::OnFolderChanged);
+    p.Event("OnSelectionChanged", &T::OnSelectionChanged);
+    p.Event("OnTypeChanged", &T::OnTypeChanged);
     p.Event("OnAddComboItem", &T::OnAddComboItem);
     p.Event("OnInitialized", &T::OnInitialized);
+}
+} // namespace
+} // namespace sxcontrols
+
+namespace sxcontrols {
+namespace {
+// Writes that a running window takes at once.
+template <class T> void SetOptionsOf(T *Dialog, TOpenOptions Value) {
+    Dialog->TOpenDialog::SetOptions(Value);
+    if (Dialog->RunningWindow)
+        Dialog->RunningWindow->TakeOptions(Value);
+}
+template <class T> void SetFilterOf(T *Dialog, const AnsiString &Value) {
+    Dialog->TOpenDialog::SetFilter(Value);
+    if (Dialog->RunningWindow)
+        Dialog->RunningWindow->TakeFilter(Value);
+}
+template <class T> int FilterIndexOf(const T *Dialog) {
+    return Dialog->RunningWindow ? Dialog->RunningWindow->FilterIndex() : Dialog->TOpenDialog::FilterIndex();
+}
+template <class T> void SetFilterIndexOf(T *Dialog, int Value) {
+    Dialog->TOpenDialog::SetFilterIndex(Value);
+    if (Dialog->RunningWindow)
+        Dialog->RunningWindow->TakeFilterIndex(Value);
 }
 } // namespace
 } // namespace sxcontrols
@@ -124,14 +163,20 @@ void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form) {
 
 void TSxFileDialogExtras::SetOnAddListItem(TSxShListAddItemEvent Value) {
     FOnAddListItem = std::move(Value);
-    if (AddItemFiltersChanged)
-        AddItemFiltersChanged();
+    if (RunningWindow)
+        RunningWindow->TakeAddItemFilters();
 }
 
 void TSxFileDialogExtras::SetOnAddTreeItem(TSxShTreeAddItemEvent Value) {
     FOnAddTreeItem = std::move(Value);
-    if (AddItemFiltersChanged)
-        AddItemFiltersChanged();
+    if (RunningWindow)
+        RunningWindow->TakeAddItemFilters();
+}
+
+void TSxFileDialogExtras::SetFormSplitterPos(int Value) {
+    FFormState.FormSplitterPos = Value;
+    if (RunningWindow)
+        RunningWindow->TakeSplitterPos(Value);
 }
 
 void TSxFileDialogExtras::SetHistoryList(const TStrings *Value) {
@@ -159,3 +204,12 @@ bool TSxOpenDialog::Execute() {
 bool TSxSaveDialog::Execute() {
     return RunGuarded(this, true, [this] { return TSaveDialog::Execute(); });
 }
+
+void TSxOpenDialog::SetOptions(TOpenOptions Value) { sxcontrols::SetOptionsOf(this, Value); }
+void TSxOpenDialog::SetFilter(const AnsiString &Value) { sxcontrols::SetFilterOf(this, Value); }
+int TSxOpenDialog::FilterIndex() const { return sxcontrols::FilterIndexOf(this); }
+void TSxOpenDialog::SetFilterIndex(int Value) { sxcontrols::SetFilterIndexOf(this, Value); }
+void TSxSaveDialog::SetOptions(TOpenOptions Value) { sxcontrols::SetOptionsOf(this, Value); }
+void TSxSaveDialog::SetFilter(const AnsiString &Value) { sxcontrols::SetFilterOf(this, Value); }
+int TSxSaveDialog::FilterIndex() const { return sxcontrols::FilterIndexOf(this); }
+void TSxSaveDialog::SetFilterIndex(int Value) { sxcontrols::SetFilterIndexOf(this, Value); }

@@ -56,6 +56,20 @@ void TakeFormState(TSxShellDialogFormState &State, const TCustomForm *Form);
 // A stored size (when above 0) and state given to a window before it shows.
 void ApplyFormState(const TSxShellDialogFormState &State, TCustomForm *Form);
 
+// The window of a running file dialog: what the dialog passes on to it at once when written.
+class TSxRunningFileWindow {
+  public:
+    virtual ~TSxRunningFileWindow() = default;
+    virtual void TakeOptions(TOpenOptions Value) = 0;
+    virtual void TakeFilter(const AnsiString &Value) = 0;
+    // 1-based; 0 when the window lists no types.
+    virtual int FilterIndex() const = 0;
+    virtual void TakeFilterIndex(int Value) = 0;
+    virtual void TakeSplitterPos(int Value) = 0;
+    // The list's and tree's item filters changed.
+    virtual void TakeAddItemFilters() = 0;
+};
+
 // The state, the help hook and the window's help context that both file dialogs share.
 class TSxFileDialogExtras {
   public:
@@ -69,8 +83,22 @@ class TSxFileDialogExtras {
     void SetOnAddListItem(TSxShListAddItemEvent Value);
     const TSxShTreeAddItemEvent &OnAddTreeItem() const { return FOnAddTreeItem; }
     void SetOnAddTreeItem(TSxShTreeAddItemEvent Value);
-    // Set by the window while it runs: it takes the filters anew.
-    std::function<void()> AddItemFiltersChanged;
+    // Set while the window runs.
+    TSxRunningFileWindow *RunningWindow = nullptr;
+    int FormWidth() const { return FFormState.FormWidth; }
+    void SetFormWidth(int Value) { FFormState.FormWidth = Value; }
+    int FormHeight() const { return FFormState.FormHeight; }
+    void SetFormHeight(int Value) { FFormState.FormHeight = Value; }
+    TWindowState FormWindowState() const { return FFormState.FormWindowState; }
+    void SetFormWindowState(TWindowState Value) { FFormState.FormWindowState = Value; }
+    int FormSplitterPos() const { return FFormState.FormSplitterPos; }
+    void SetFormSplitterPos(int Value);
+    // Handed to the window, which fires them (Sender: the window).
+    TNotifyEvent OnFormShow;
+    TNotifyEvent OnFormClose;
+    TNotifyEvent OnFolderChanged;
+    TNotifyEvent OnSelectionChanged;
+    TNotifyEvent OnTypeChanged;
     // Kept for the caller and for forms; the window's folder combo takes no filter, so it never
     // reaches the window.
     TSxShAddItemEvent OnAddComboItem;
@@ -103,6 +131,12 @@ class TSxOpenDialog : public TOpenDialog, public TSxFileDialogExtras {
     static void Publish(TPropertyTable &Table);
     using TOpenDialog::TOpenDialog;
     bool Execute() override;
+    // These also reach an open window at once.
+    void SetOptions(TOpenOptions Value);
+    void SetFilter(const AnsiString &Value);
+    // An open window's file type.
+    int FilterIndex() const;
+    void SetFilterIndex(int Value);
 };
 
 class TSxSaveDialog : public TSaveDialog, public TSxFileDialogExtras {
@@ -112,4 +146,10 @@ class TSxSaveDialog : public TSaveDialog, public TSxFileDialogExtras {
     static void Publish(TPropertyTable &Table);
     using TSaveDialog::TSaveDialog;
     bool Execute() override;
+    // These also reach an open window at once.
+    void SetOptions(TOpenOptions Value);
+    void SetFilter(const AnsiString &Value);
+    // An open window's file type.
+    int FilterIndex() const;
+    void SetFilterIndex(int Value);
 };

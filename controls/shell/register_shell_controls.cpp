@@ -10,6 +10,7 @@
 #include "platform/core/text_form.h"
 
 #include <memory>
+#include <optional>
 
 namespace sxshell {
 namespace {
@@ -30,6 +31,55 @@ const std::pair<TOpenOption, TSxOpenSaveOption> OptionMap[] = {
     {ofShowHelp, osoShowHelp},
     {ofForceShowHidden, osoShowHidden},
 };
+
+// The window's options for the dialog's; the tree's state is the window's own.
+TSxOpenSaveOptions WindowOptions(TOpenOptions From, bool ShowTree) {
+    // The suite's dialogs drag and drop files like any shell view.
+    TSxOpenSaveOptions options{osoAllowTree, osoShowHints, osoOleDrag, osoOleDrop};
+    for (const auto &[from, to] : OptionMap)
+        if (From.Contains(from))
+            options.Include(to);
+    if (ShowTree)
+        options.Include(osoShowTree);
+    return options;
+}
+
+// The open window's side of the dialog's writes.
+class TRunningWindowLink : public TSxRunningFileWindow {
+  public:
+    TRunningWindowLink(TSxShellOpenSaveForm *Window, TSxFileDialogExtras *Extras) : FWindow(Window), FExtras(Extras) {}
+    void TakeOptions(TOpenOptions Value) override {
+        FWindow->SetOptions(WindowOptions(Value, FWindow->Options().Contains(osoShowTree)));
+    }
+    void TakeFilter(const AnsiString &Value) override {
+        const int index = FWindow->FilterIndex();
+        FWindow->SetFilter(Value);
+        FWindow->SetFilterIndex(index);
+    }
+    int FilterIndex() const override { return FWindow->FilterIndex(); }
+    void TakeFilterIndex(int Value) override {
+        // A handler of the type change may write the index it was told.
+        if (Value != FWindow->FilterIndex())
+            FWindow->SetFilterIndex(Value);
+    }
+    void TakeSplitterPos(int Value) override { FWindow->SetSplitterPos(Value); }
+    void TakeAddItemFilters() override {
+        TakeFilters();
+        TSxShellTree *tree = FWindow->ShellTree();
+        const TItemIdList selected = tree->SelectedFolder();
+        tree->RebuildTree();
+        tree->SetSelectedFolder(selected);
+        FWindow->ShellList()->FillList();
+    }
+    void TakeFilters() {
+        FWindow->ShellList()->OnAddItem = FExtras->OnAddListItem();
+        FWindow->ShellTree()->OnAddItem = FExtras->OnAddTreeItem();
+    }
+
+  private:
+    TSxShellOpenSaveForm *FWindow;
+    TSxFileDialogExtras *FExtras;
+};
 } // namespace
 } // namespace sxshell
 
@@ -39,14 +89,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     auto form = std::make_unique<TSxShellOpenSaveForm>(nullptr);
     form->SetCaption(!Dialog->Title().empty() ? Dialog->Title() : Save ? AnsiString("Save As") : AnsiString("Open"));
     form->SetAcceptCaption(Save ? "&Save" : "&Open");
-    // The suite's dialogs drag and drop files like any shell view.
-    TSxOpenSaveOptions options{osoAllowTree, osoShowHints, osoOleDrag, osoOleDrop};
-    for (const auto &[from, to] : OptionMap)
-        if (Dialog->Options().Contains(from))
-            options.Include(to);
-    if (extras && extras->FormState().ShowTree)
-        options.Include(osoShowTree);
-    form->SetOptions(options);
+    form->SetOptions(WindowOptions(Dialog->Options(), extras && extras->FormState().ShowTree));
     if (extras) {
         const TSxFileDialogFormState &state = extras->FormState();
         ApplyFormState(state, form.get());
@@ -60,17 +103,24 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
     form->SetFilter(Dialog->Filter());
     form->SetFilterIndex(Dialog->FilterIndex());
     TSxShellOpenSaveForm *window = form.get();
-    form->OnTypeChanged = [Dialog, window](TObject *) {
-        Dialog->SetFilterIndex(window->FilterIndex());
+    // The suite's own events have the window as Sender.
+    auto fire = [extras, window](TNotifyEvent TSxFileDialogExtras::*Event) {
+        if (extras && extras->*Event)
+            (extras->*Event)(window);
+    };
+    form->OnTypeChanged = [Dialog, window, fire](TObject *) {
+        Dialog->TOpenDialog::SetFilterIndex(window->FilterIndex());
         if (Dialog->OnTypeChange)
             Dialog->OnTypeChange(Dialog);
+        fire(&TSxFileDialogExtras::OnTypeChanged);
     };
-    form->OnSelectionChanged = [Dialog, window](TObject *) {
+    form->OnSelectionChanged = [Dialog, window, fire](TObject *) {
         // While the window runs, FileName is the selected file, as the handlers read it.
         if (TSxShellListData *data = window->ShellList()->SelectedData(); data && !data->IsFolder())
             Dialog->SetFileName(data->PathName());
         if (Dialog->OnSelectionChange)
             Dialog->OnSelectionChange(Dialog);
+        fire(&TSxFileDialogExtras::OnSelectionChanged);
     };
     // The dialog's owner may still refuse the checked names; the window then stays open.
     form->OnFileOk = [Dialog, window](TObject *, bool &CanClose) {
@@ -83,25 +133,19 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         Dialog->OnCanClose(Dialog, CanClose);
         Dialog->Files()->Clear();
     };
-    form->OnFolderChanged = [Dialog](TObject *) {
+    form->OnFolderChanged = [Dialog, fire](TObject *) {
         if (Dialog->OnFolderChange)
             Dialog->OnFolderChange(Dialog);
+        fire(&TSxFileDialogExtras::OnFolderChanged);
     };
-    // The item filters, again whenever the dialog's change while the window runs.
-    auto takeFilters = [extras, window] {
-        window->ShellList()->OnAddItem = extras->OnAddListItem();
-        window->ShellTree()->OnAddItem = extras->OnAddTreeItem();
-    };
+    // While the window runs, the dialog's writes reach it at once.
+    std::optional<TRunningWindowLink> link;
     if (extras) {
-        takeFilters();
-        extras->AddItemFiltersChanged = [takeFilters, window] {
-            takeFilters();
-            TSxShellTree *tree = window->ShellTree();
-            const TItemIdList selected = tree->SelectedFolder();
-            tree->RebuildTree();
-            tree->SetSelectedFolder(selected);
-            window->ShellList()->FillList();
-        };
+        form->OnFormShow = extras->OnFormShow;
+        form->OnFormClose = extras->OnFormClose;
+        link.emplace(window, extras);
+        link->TakeFilters();
+        extras->RunningWindow = &*link;
     }
     // While it runs the window is the dialog's form, for the handlers that extend it.
     Dialog->SetRunningForm(window);
@@ -110,7 +154,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         TScopeExit done([Dialog, extras] {
             Dialog->SetRunningForm(nullptr);
             if (extras)
-                extras->AddItemFiltersChanged = nullptr;
+                extras->RunningWindow = nullptr;
         });
         if (extras && extras->OnInitialized)
             extras->OnInitialized(Dialog);
@@ -120,7 +164,7 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         if (Dialog->OnClose)
             Dialog->OnClose(Dialog);
     }
-    Dialog->SetFilterIndex(form->FilterIndex());
+    Dialog->TOpenDialog::SetFilterIndex(form->FilterIndex());
     if (extras) {
         TSxFileDialogFormState &state = extras->FormState();
         TakeFormState(state, form.get());

@@ -430,6 +430,9 @@ void TSxShellOpenSaveForm::FormKeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 void TSxShellOpenSaveForm::SetFilter(const AnsiString &Value) {
+    // A new filter while the window runs replaces the types it lists.
+    FTypes.clear();
+    FFileTypesCbx->Items()->Clear();
     FShellList->SetFileFilter(AnsiString());
     for (const TFilterItem &item : ParseFilter(Value)) {
         FTypes.push_back(item);

@@ -61,14 +61,16 @@ void TEdHintWindow::ActivateHint(TRect R, const AnsiString &Text) {
     FCaption = Text;
     R.Bottom += 4;
     const int w = R.Width(), h = R.Height();
-    const TRect screen = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
+    // Kept on the monitor the hint opens on, not the primary one.
+    TMonitor *monitor = Screen ? Screen->MonitorFromPoint(R.TopLeft()) : nullptr;
+    const TRect screen = monitor ? monitor->WorkareaRect() : TRect{0, 0, 1 << 20, 1 << 20};
     int left = R.Left, top = R.Top;
     if (top + h > screen.Bottom)
         top = screen.Bottom - h;
     if (left + w > screen.Right)
         left = screen.Right - w;
-    left = std::max(0, left);
-    top = std::max(0, top);
+    left = std::max(screen.Left, left);
+    top = std::max(screen.Top, top);
     FBounds = {left, top, left + w, top + h};
     WNDCLASS c;
     if (!GetClassInfo(HintClass, c)) {

@@ -1,6 +1,7 @@
 #include "editor/control/popup_list.h"
 
 #include "platform/ui/display.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
@@ -69,7 +70,9 @@ void TEdPopupListBox::ShowAt(int X, int Y) {
     const int bar = Count() > MaxRows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     const int width = std::max(total, 40) + 2 * Border + bar;
     const int height = std::clamp(Count(), 1, MaxRows) * ItemHeight() + 2 * Border;
-    const TRect screen = CurrentDisplay() ? CurrentDisplay()->WorkArea() : TRect{0, 0, 1 << 20, 1 << 20};
+    // The work area of the monitor the list opens on, not the primary one.
+    TMonitor *monitor = Screen ? Screen->MonitorFromPoint({X, Y}) : nullptr;
+    const TRect screen = monitor ? monitor->WorkareaRect() : TRect{0, 0, 1 << 20, 1 << 20};
     if (Y + height > screen.Bottom)
         Y -= height;
     if (X + width > screen.Right)

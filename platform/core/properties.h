@@ -12,6 +12,7 @@
 //       p.Object("Font", &TSample::Font, &TSample::SetFont);        // sub-object, or a component reference
 //       p.Strings("Items", &TSample::Items, &TSample::SetItems);    // written as Items.Strings = ( ... )
 //       p.Event("OnClick", &TSample::OnClick);                     // a std::function member
+//       p.Event("OnPick", &TSample::OnPick, &TSample::SetOnPick);  // or a getter and a setter
 //       p.Method("Button1Click", &TForm1::Button1Click);           // a handler a form file may name
 //       p.Field("Button1", &TForm1::Button1);                      // set to the owned component of that name
 //   }
@@ -461,6 +462,23 @@ template <class T> class TPublisher {
         };
         info.EventAssigned = [Member](TObject *Instance) {
             return static_cast<bool>(static_cast<T *>(Instance)->*Member);
+        };
+        return Add(std::move(info));
+    }
+    // An event behind a getter and a setter, for one whose change must reach something at once.
+    template <class Sig, class B, class C>
+    TPropBuilder<T> Event(const char *Name, const std::function<Sig> &(B::*Getter)() const,
+                          void (C::*Setter)(std::function<Sig>)) {
+        static_assert(std::is_base_of_v<B, T> && std::is_base_of_v<C, T>,
+                      "The event must be a member of the class or of a base");
+        TPropInfo info = Make(Name, tkMethod);
+        info.EventSignature = typeid(Sig);
+        info.SetEvent = [Setter](TObject *Instance, const std::any &Handler) {
+            T *self = static_cast<T *>(Instance);
+            (self->*Setter)(Handler.has_value() ? std::any_cast<std::function<Sig>>(Handler) : std::function<Sig>());
+        };
+        info.EventAssigned = [Getter](TObject *Instance) {
+            return static_cast<bool>((static_cast<T *>(Instance)->*Getter)());
         };
         return Add(std::move(info));
     }

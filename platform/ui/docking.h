@@ -6,13 +6,12 @@
 // nothing is drawn while it runs.
 #pragma once
 
+#include "platform/ui/control_drag.h" // TDragState
 #include "platform/ui/controls.h"
 
 #include <functional>
 
 class TCustomForm;
-
-enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // What is being docked, and where it would go.
 struct TDragDockObject {

@@ -19,8 +19,12 @@ class TDialogsForm : public TForm {
         AllowAdd = Item.Bytes.size() > 2;
     }
     void DialogReady(TObject *Sender) { Heard.push_back(dynamic_cast<TComponent *>(Sender)->Name() + " ready"); }
+    void HideNothing(TObject *, const TSxShellListData &, bool &) { Heard.push_back("list filter"); }
+    void Noted(TObject *) { Heard.push_back("noted"); }
     static void Publish(TPropertyTable &Table) {
         TPublisher<TDialogsForm> p(Table);
+        p.Method("HideNothing", &TDialogsForm::HideNothing);
+        p.Method("Noted", &TDialogsForm::Noted);
         p.Method("KeepOnlyFolders", &TDialogsForm::KeepOnlyFolders);
         p.Method("DialogReady", &TDialogsForm::DialogReady);
     }
@@ -40,6 +44,60 @@ end
 )";
 
 class FileDialogEventsTest : public StyledFormTest {};
+
+// What a form may set on a file dialog besides the combo filter.
+const char *const FullFormText = R"(object Dialogs: TDialogsForm
+  object SaveDlg: TSxSaveDialog
+    Filter = 'Text|*.txt'
+    FilterIndex = 2
+    FormWidth = 640
+    FormHeight = 480
+    FormWindowState = wsMaximized
+    FormSplitterPos = 150
+    OnAddListItem = HideNothing
+    OnAddTreeItem = KeepOnlyFolders
+    OnFormShow = Noted
+    OnFormClose = Noted
+    OnFolderChanged = Noted
+    OnSelectionChanged = Noted
+    OnTypeChanged = Noted
+  end
+end
+)";
+
+TEST_F(FileDialogEventsTest, SizesStateSplitterFiltersAndWindowEventsTravelThroughAFormAndBack) {
+    TDialogsForm form(nullptr);
+    ReadComponentText(&form, FullFormText, "dialogs.form");
+    auto *save = dynamic_cast<TSxSaveDialog *>(form.FindComponent("SaveDlg"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->FormState(), (TSxFileDialogFormState{{640, 480, wsMaximized}, false, 150}));
+    EXPECT_EQ(save->FilterIndex(), 2);
+    ASSERT_TRUE(save->OnAddListItem() && save->OnAddTreeItem());
+    for (const TNotifyEvent *e : {&save->OnFolderChanged, &save->OnFormClose, &save->OnFormShow,
+                                  &save->OnSelectionChanged, &save->OnTypeChanged}) {
+        ASSERT_TRUE(*e);
+        (*e)(save);
+    }
+    bool allow = true;
+    save->OnAddTreeItem()(save, TItemIdList{}, TItemIdList{}, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(form.Heard, (std::vector<AnsiString>{"noted", "noted", "noted", "noted", "noted", "SaveDlg filters"}));
+
+    const AnsiString written = WriteComponentText(&form);
+    const AnsiString dialogText = AnsiString(FullFormText).substr(AnsiString(FullFormText).find("  object"));
+    ASSERT_NE(written.find("  object"), AnsiString::npos);
+    EXPECT_EQ(written.substr(written.find("  object")), dialogText) << "every value and binding is written back";
+    TDialogsForm again(nullptr);
+    ReadComponentText(&again, written, "dialogs.form");
+    EXPECT_EQ(WriteComponentText(&again), written);
+
+    // Defaults are not written; an event cleared through its setter is gone.
+    save->FormState() = TSxFileDialogFormState{};
+    save->SetOnAddListItem(nullptr);
+    const AnsiString plain = WriteComponentText(&form);
+    for (const char *name : {"FormWidth", "FormHeight", "FormWindowState", "FormSplitterPos", "OnAddListItem"})
+        EXPECT_EQ(plain.find(name), AnsiString::npos) << name;
+}
 
 TEST_F(FileDialogEventsTest, TheFolderComboFilterTravelsThroughAFormAndBack) {
     TDialogsForm form(nullptr);

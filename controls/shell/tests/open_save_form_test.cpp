@@ -435,19 +435,25 @@ TEST_F(OpenSaveFormTest, ANewFolderGoesWhereItCanBeSeen) {
 // A rename editor never stays over rows that moved under it: the wheel or the scroll bar ends the
 // edit and the name stays as it was, in the list and in the tree alike.
 TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
-    for (int i = 10; i < 50; ++i)
+    // Enough folders that the list style's columns run past the list's width.
+    for (int i = 10; i < 200; ++i)
         fs::create_directories(Dir / "a" / ("f" + std::to_string(i)));
     TSxSaveDialog dialog(Form);
     dialog.SetInitialDir((Dir / "a").string());
     // For each way of scrolling View: F2 on its focused item, a name typed, the scroll; the rows
     // move, the editor goes, and Kept is still there under its name.
-    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot) {
+    // Sideways is the list style's bar at the bottom, else the bar at the right.
+    auto endsOnScroll = [&](TSxShellOpenSaveForm *W, auto *View, const fs::path &Kept, const char *Snapshot,
+                            bool Sideways = false) {
         auto editing = [View] { return View->CaptionEditor() && View->CaptionEditor()->Visible(); };
         const TPoint low = View->ClientToScreen({20, View->ClientHeight() - 6});
-        const TPoint downArrow = View->ClientToScreen(
-            {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
+        const TPoint nextArrow =
+            Sideways ? View->ClientToScreen({View->ClientWidth() - 4,
+                                             View->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2})
+                     : View->ClientToScreen(
+                           {View->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, View->ClientHeight() - 4});
         const std::pair<const char *, std::function<void()>> scrolls[] = {
-            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(downArrow); }}};
+            {"wheel", [&] { Display.Wheel(low, -120); }}, {"scroll bar arrow", [&] { Display.Click(nextArrow); }}};
         for (const auto &[how, scroll] : scrolls) {
             View->SetFocus();
             Display.PressKey(VK_F2);
@@ -472,6 +478,14 @@ TEST_F(OpenSaveFormTest, RenameEditorsEndKeepingTheNameWhenTheirViewScrolls) {
         list->SetSelected(list->FindItem("f12"));
         list->SetItemFocused(list->FindItem("f12"));
         endsOnScroll(W, list, Dir / "a" / "f12", TEST_BINARY_DIR "/save_window_list_scrolled_while_renaming.png");
+        // The list style scrolls sideways by columns.
+        Display.ClickControl(W, "ListBtn");
+        ASSERT_EQ(list->ViewStyle(), vsList);
+        list->SetSelected(list->FindItem("f10"));
+        list->SetItemFocused(list->FindItem("f10"));
+        list->FindItem("f10")->MakeVisible(false);
+        endsOnScroll(W, list, Dir / "a" / "f10", TEST_BINARY_DIR "/save_window_list_style_scrolled_while_renaming.png",
+                     true);
         // The tree: its folder opened, so that its rows scroll.
         W->ShowTree(true);
         ASSERT_NE(W->ShellTree()->Selected(), nullptr);
@@ -675,6 +689,114 @@ TEST_F(OpenSaveFormTest, SecondExecuteWhileRunningIsRefused) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(refusal, "TSxOpenDialog already executing");
     EXPECT_FALSE(dialog.Executing());
+}
+
+TEST_F(OpenSaveFormTest, WritesWhileTheWindowIsOpenReachItAtOnce) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetFilter("My Search Files|*.xml|Text|*.txt");
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    dialog.FormState().ShowTree = true;
+    dialog.SetFormSplitterPos(150);
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        auto *types = W->FileTypesCbx();
+        EXPECT_EQ(Listed(W), (std::vector<AnsiString>{"one.xml", "two.xml"}));
+        // By name, as a form or a settings component writes it.
+        SetOrdProp(&dialog, "FilterIndex", 2);
+        EXPECT_EQ(types->ItemIndex(), 1);
+        EXPECT_EQ(Listed(W), std::vector<AnsiString>{"notes.txt"});
+        // The user's choice is what the dialog reads.
+        types->SetItemIndex(0);
+        types->OnSelect(types);
+        EXPECT_EQ(dialog.FilterIndex(), 1);
+
+        dialog.SetFilter("Text|*.txt|Everything|*");
+        EXPECT_EQ(types->Items()->Count(), 2) << "the new types replace the old";
+        EXPECT_EQ(types->Items()->Strings(0), "Text");
+        EXPECT_EQ(Listed(W), std::vector<AnsiString>{"notes.txt"}) << "the selected type's mask applies";
+
+        EXPECT_FALSE(W->ShellList()->MultiSelect());
+        EXPECT_FALSE(W->FindComponent("ReadOnlyChk") && dynamic_cast<TControl *>(W->FindComponent("ReadOnlyChk"))->Visible());
+        TOpenOptions options = dialog.Options();
+        options.Include(ofAllowMultiSelect);
+        options.Include(ofShowHelp);
+        options.Exclude(ofHideReadOnly);
+        dialog.SetOptions(options);
+        EXPECT_TRUE(W->ShellList()->MultiSelect());
+        EXPECT_TRUE(dynamic_cast<TControl *>(W->FindComponent("HelpBtn"))->Visible());
+        EXPECT_TRUE(dynamic_cast<TControl *>(W->FindComponent("ReadOnlyChk"))->Visible());
+        EXPECT_TRUE(W->TreeShown()) << "the tree stays as the user left it";
+
+        SetOrdProp(&dialog, "FormSplitterPos", 230);
+        EXPECT_EQ(W->SplitterPos(), 230);
+        Display.ProcessMessages();
+        Display.SaveSnapshot(W->Handle(), TEST_BINARY_DIR "/open_save_written_while_open.png");
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FilterIndex(), 1);
+    EXPECT_EQ(dialog.Filter(), "Text|*.txt|Everything|*");
+    EXPECT_EQ(dialog.FormSplitterPos(), 230);
+    dialog.SetFilterIndex(2); // no window to reach any more
+    EXPECT_EQ(dialog.FilterIndex(), 2);
+}
+
+TEST_F(OpenSaveFormTest, TheWindowFiresTheDialogsEventsWithItselfAsSender) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetFilter("My Search Files|*.xml|Text|*.txt");
+    dialog.SetInitialDir((Dir / "a").string());
+    std::vector<AnsiString> heard;
+    TSxShellOpenSaveForm *running = nullptr;
+    auto hear = [&](const char *What) {
+        return [&heard, &running, What](TObject *Sender) {
+            heard.push_back(AnsiString(What) + (Sender == running ? "" : " (other sender)"));
+        };
+    };
+    dialog.OnFormShow = hear("show");
+    dialog.OnFormClose = hear("close");
+    dialog.OnFolderChanged = hear("folder");
+    dialog.OnSelectionChanged = hear("selection");
+    dialog.OnTypeChanged = hear("type");
+    dialog.OnInitialized = [&](TObject *) { running = dynamic_cast<TSxShellOpenSaveForm *>(dialog.Form()); };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        heard.push_back("--");
+        // Into the folder "b" by double click, then one file picked with the mouse.
+        TSxShellList *list = W->ShellList();
+        auto itemAt = [&](const AnsiString &Name) {
+            for (int i = 0; i < list->Items()->Count(); ++i)
+                if (list->Items()->Item(i)->Caption() == Name) {
+                    const TRect r = list->Items()->Item(i)->DisplayRect();
+                    return Display.ClientToScreenPoint(list->Handle(), {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+                }
+            ADD_FAILURE() << Name.c_str() << " is not listed";
+            return TPoint{};
+        };
+        Display.DoubleClick(itemAt("b"));
+        Display.ProcessMessages();
+        ASSERT_EQ(Listing(W), (Dir / "a" / "b").string());
+        Display.Click(itemAt("one.xml"));
+        Display.ProcessMessages();
+        // The other type from the keyboard.
+        W->FileTypesCbx()->SetFocus();
+        Display.PressKey(VK_DOWN);
+        Display.ProcessMessages();
+        EXPECT_EQ(Listed(W), std::vector<AnsiString>{"notes.txt"});
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    ASSERT_NE(running, nullptr);
+    AnsiString all;
+    for (const AnsiString &h : heard)
+        all += h + "; ";
+    SCOPED_TRACE(all.c_str());
+    auto count = [&](const char *What) { return std::count(heard.begin(), heard.end(), AnsiString(What)); };
+    EXPECT_EQ(heard.front(), "show") << "shown before the script ran";
+    EXPECT_EQ(heard.back(), "close") << all.c_str();
+    EXPECT_GE(count("folder"), 1);
+    EXPECT_GE(count("selection"), 1);
+    EXPECT_EQ(count("type"), 1);
+    EXPECT_TRUE(std::find(heard.begin(), heard.end(), "--") < std::find(heard.begin(), heard.end(), "selection"))
+        << "the selection came from the click";
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const AnsiString &H) { return H.find("other") != AnsiString::npos; }), 0);
 }
 
 } // namespace

@@ -137,6 +137,13 @@ TEST(PopupList, ColumnsBoldStretchRowsAndPlacement) {
     p.ShowAt(790, 590);
     EXPECT_EQ(p.BoundsRect().Right, 790);
     EXPECT_EQ(p.BoundsRect().Bottom, 590);
+    // On a second monitor it keeps to that monitor's work area.
+    display.SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 500}, {800, 0, 1600, 476}}});
+    p.ShowAt(1000, 100);
+    EXPECT_EQ(p.BoundsRect().TopLeft(), (TPoint{1000, 100}));
+    p.ShowAt(1590, 470);
+    EXPECT_EQ(p.BoundsRect().Right, 1590);
+    EXPECT_EQ(p.BoundsRect().Bottom, 470);
     int picked = -2;
     p.OnPick = [&](TEdPopupListBox *, int i) { picked = i; };
     p.HandleKey(VK_RETURN, {});

@@ -64,6 +64,19 @@ TEST_F(HintTest, KeptOnScreen) {
     EXPECT_EQ(w.BoundsRect().Top, 0);
 }
 
+TEST_F(HintTest, KeptOnTheMonitorItOpensOn) {
+    // A second monitor right of the primary, its panel taking the bottom 24 pixels.
+    Display.SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 500}, {800, 0, 1600, 476}}});
+    TEdHintWindow w;
+    w.ActivateHint({1000, 100, 1100, 120}, "x");
+    EXPECT_EQ(w.BoundsRect().TopLeft(), (TPoint{1000, 100})) << "room enough on the second monitor";
+    w.ActivateHint({1560, 470, 1660, 490}, "x");
+    EXPECT_EQ(w.BoundsRect().Right, 1600);
+    EXPECT_EQ(w.BoundsRect().Bottom, 476);
+    w.ActivateHint({700, 580, 800, 600}, "x");
+    EXPECT_EQ(w.BoundsRect().Bottom, 600) << "the primary keeps its own bottom";
+}
+
 TEST_F(HintTest, ImmediateShowsAtTheMouseAndVisibleFalseStopsIt) {
     TEdHint hint(nullptr);
     int changes = 0;

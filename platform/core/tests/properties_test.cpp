@@ -176,6 +176,50 @@ TEST(PropertiesTest, EventsBindToHandlerMethodsByName) {
     EXPECT_EQ(box->EventBindings().size(), 1u) << "only OnQuery stays bound";
 }
 
+namespace {
+// An event whose setter must see every change.
+class TPickBox : public TTestBox {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TTestBox::TTestBox;
+    const std::function<void(TObject *)> &OnPick() const { return FOnPick; }
+    void SetOnPick(std::function<void(TObject *)> Value) {
+        FOnPick = std::move(Value);
+        Sets.push_back(static_cast<bool>(FOnPick));
+    }
+    std::vector<bool> Sets;
+    static void Publish(TPropertyTable &Table) {
+        TPublisher<TPickBox> p(Table);
+        p.Event("OnPick", &TPickBox::OnPick, &TPickBox::SetOnPick);
+    }
+
+  private:
+    std::function<void(TObject *)> FOnPick;
+};
+const TMetaClass TPickBox::StaticClass{"TPickBox", &TTestBox::StaticClass, &TPickBox::Publish,
+                                       &ComponentFactory<TPickBox>};
+} // namespace
+
+TEST(PropertiesTest, AnEventBehindASetterIsBoundAndClearedThroughIt) {
+    TTestForm form(nullptr);
+    auto *box = new TPickBox(&form);
+    box->SetName("Box1");
+    const TPropInfo *info = GetPropInfo(box, "OnPick");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->EventAssigned(box));
+    SetMethodProp(box, "OnPick", &form, "Box1Click");
+    ASSERT_TRUE(box->OnPick());
+    box->OnPick()(box);
+    EXPECT_EQ(form.Clicks, 1);
+    EXPECT_TRUE(info->EventAssigned(box));
+    EXPECT_THROW(SetMethodProp(box, "OnPick", &form, "Box1Query"), EPropertyConvertError);
+    SetMethodProp(box, "OnPick", &form, "");
+    EXPECT_FALSE(box->OnPick());
+    EXPECT_FALSE(info->EventAssigned(box));
+    EXPECT_EQ(box->Sets, (std::vector<bool>{true, false})) << "every change went through the setter";
+}
+
 TEST(PropertiesTest, StoredFollowsDefaultsAndPredicates) {
     TTestBox box(nullptr);
     auto stored = [&](const char *name) { return GetPropInfo(&box, name)->IsStoredValue(&box); };

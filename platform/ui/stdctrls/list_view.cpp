@@ -183,13 +183,14 @@ bool TListItem::EditCaption() {
 
 void TListItem::MakeVisible(bool) {
     TCustomListView *view = ListView();
-    if (view->ViewStyle() != vsReport)
+    if (view->ViewStyle() != vsReport && view->ViewStyle() != vsList)
         return;
-    int i = Index();
-    if (i < view->FTopRow)
-        view->SetTopRow(i);
-    else if (i >= view->FTopRow + view->VisibleRowCount())
-        view->SetTopRow(i - view->VisibleRowCount() + 1);
+    // The row, or in the list style the column, that holds the item.
+    const int line = view->ViewStyle() == vsList ? Index() / view->ListRowsPerColumn() : Index();
+    if (line < view->FTopRow)
+        view->SetTopRow(line);
+    else if (line >= view->FTopRow + view->ScrollPageSize())
+        view->SetTopRow(line - view->ScrollPageSize() + 1);
     view->ItemsChanged();
 }
 
@@ -387,6 +388,7 @@ void TCustomListView::SetViewStyle(TViewStyle Value) {
     if (FViewStyle == Value)
         return;
     FViewStyle = Value;
+    FTopRow = 0; // rows and the list style's columns do not match
     ForgetIconPlaces();
 }
 
@@ -448,7 +450,7 @@ bool TCustomListView::CustomSort(TCompareProc Proc, long Data) {
 void TCustomListView::ItemsChanged() {
     if (!FItems || FItems->FUpdateCount > 0)
         return;
-    FTopRow = std::clamp(FTopRow, 0, std::max(0, FItems->Count() - VisibleRowCount()));
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, ScrollLineCount() - ScrollPageSize()));
     UpdateScrollBars();
     Invalidate();
 }
@@ -587,9 +589,9 @@ TRect TCustomListView::ItemRect(int Index) const {
     }
     TSize cell = CellSize();
     if (FViewStyle == vsList) {
-        // Columns of captions, filled top to bottom.
-        int perColumn = std::max(1, ClientHeight() / cell.cy);
-        int col = Index / perColumn, row = Index % perColumn;
+        // Columns of captions, filled top to bottom, from the first shown column on.
+        const int perColumn = std::max(1, ClientHeight() / cell.cy);
+        const int col = Index / perColumn - FTopRow, row = Index % perColumn;
         return Bounds(col * cell.cx, row * cell.cy, cell.cx, cell.cy);
     }
     if (!FIconOptions->AutoArrange()) {
@@ -678,12 +680,18 @@ TListItem *TCustomListView::GetItemAt(int X, int Y) const {
 }
 
 TListItem *TCustomListView::TopItem() const {
-    if (FViewStyle != vsReport)
-        return FItems->Count() ? FItems->Item(0) : nullptr;
-    return FTopRow < FItems->Count() ? FItems->Item(FTopRow) : nullptr;
+    const int first = FViewStyle == vsReport ? FTopRow : FViewStyle == vsList ? FTopRow * ListRowsPerColumn() : 0;
+    return first < FItems->Count() ? FItems->Item(first) : nullptr;
 }
 
 void TCustomListView::Scroll(int DX, int DY) {
+    if (FViewStyle == vsList) {
+        // Sideways by whole columns: one a step (a wheel notch), whichever way is asked.
+        const int d = DX != 0 ? DX : DY;
+        SetTopRow(FTopRow + (d > 0) - (d < 0));
+        ItemsChanged();
+        return;
+    }
     if (const int x = std::max(0, FScrollX + DX); x != FScrollX) {
         Scrolling();
         FScrollX = x;
@@ -694,7 +702,22 @@ void TCustomListView::Scroll(int DX, int DY) {
 }
 
 void TCustomListView::SetTopRow(int Row) {
-    stdctrls::MoveTopRow(FTopRow, Row, VisibleRowCount(), FItems->Count(), [this] { Scrolling(); });
+    stdctrls::MoveTopRow(FTopRow, Row, ScrollPageSize(), ScrollLineCount(), [this] { Scrolling(); });
+}
+
+int TCustomListView::ListRowsPerColumn() const { return std::max(1, ClientHeight() / CellSize().cy); }
+
+int TCustomListView::ScrollLineCount() const {
+    if (FViewStyle == vsList) {
+        const int perColumn = ListRowsPerColumn();
+        return (FItems->Count() + perColumn - 1) / perColumn;
+    }
+    return FItems->Count();
+}
+
+int TCustomListView::ScrollPageSize() const {
+    // Only whole columns count as shown: the last one must come fully into view.
+    return FViewStyle == vsList ? std::max(1, ClientWidth() / CellSize().cx) : VisibleRowCount();
 }
 
 void TCustomListView::Scrolling() {
@@ -705,13 +728,26 @@ void TCustomListView::Scrolling() {
 void TCustomListView::UpdateScrollBars() {
     if (!HandleAllocated())
         return;
-    SCROLLINFO si;
-    si.fMask = SIF_ALL;
-    si.nMin = 0;
-    si.nMax = FViewStyle == vsReport ? std::max(0, FItems->Count() - 1) : 0;
-    si.nPage = UINT(FViewStyle == vsReport ? VisibleRowCount() : 1);
-    si.nPos = FTopRow;
-    SetScrollInfo(FHandle, SB_VERT, si, true);
+    // The report style scrolls by rows, the list style sideways by columns.
+    const bool list = FViewStyle == vsList, scrolls = list || FViewStyle == vsReport;
+    // A bar that comes or goes changes the client area and with it the columns: once more then.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int lines = ScrollLineCount(), page = ScrollPageSize();
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        si.nMin = 0;
+        si.nMax = scrolls ? std::max(0, lines - 1) : 0;
+        si.nPage = UINT(scrolls ? page : 1);
+        si.nPos = FTopRow = std::clamp(FTopRow, 0, std::max(0, lines - page));
+        SCROLLINFO none = si;
+        none.nMax = 0;
+        none.nPage = 1;
+        none.nPos = 0;
+        SetScrollInfo(FHandle, SB_VERT, list ? none : si, true);
+        SetScrollInfo(FHandle, SB_HORZ, list ? si : none, true);
+        if (lines == ScrollLineCount() && page == ScrollPageSize())
+            break;
+    }
 }
 
 void TCustomListView::Resize() {
@@ -762,7 +798,7 @@ void TCustomListView::Paint() {
     bool focused = Focused();
     for (int i = 0; i < FItems->Count(); ++i) {
         TRect r = ItemRect(i);
-        if (r.IsEmpty() || r.Top >= client.Bottom)
+        if (r.IsEmpty() || r.Top >= client.Bottom || r.Right <= 0 || r.Left >= client.Right)
             continue;
         if (r.Bottom <= HeaderHeight())
             continue;
@@ -1062,7 +1098,7 @@ void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {
     int step = 0;
     bool grid = FViewStyle == vsIcon || FViewStyle == vsSmallIcon;
     int perRow = grid ? std::max(1, ClientWidth() / CellSize().cx) : 1;
-    int perColumn = FViewStyle == vsList ? std::max(1, ClientHeight() / CellSize().cy) : 1;
+    int perColumn = FViewStyle == vsList ? ListRowsPerColumn() : 1;
     switch (Key) {
     case VK_UP:
         step = grid ? -perRow : -1;
@@ -1155,6 +1191,22 @@ void TCustomListView::WndProc(TMessage &Message) {
         SetTopRow(stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRowCount(), FItems->Count()));
         ItemsChanged();
         return;
+    case WM_HSCROLL:
+        if (FViewStyle == vsList) {
+            int to = FTopRow;
+            if (const int request = LOWORD(LPARAM(Message.WParam)); request == SB_THUMBTRACK || request == SB_THUMBPOSITION) {
+                SCROLLINFO si;
+                si.fMask = SIF_ALL;
+                GetScrollInfo(FHandle, SB_HORZ, si);
+                to = si.nTrackPos;
+            } else {
+                to = stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, ScrollPageSize(), ScrollLineCount());
+            }
+            SetTopRow(to);
+            ItemsChanged();
+            return;
+        }
+        break;
     case WM_MOUSEWHEEL:
         TCustomControl::WndProc(Message);
         if (!Message.Result)

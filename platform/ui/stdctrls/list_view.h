@@ -245,6 +245,7 @@ class TCustomListView : public TCustomControl {
     TListItem *GetItemAt(int X, int Y) const;
     TListItem *TopItem() const;
     int VisibleRowCount() const;
+    // Pixels; the list style moves one whole column a call, whichever way and however far.
     void Scroll(int DX, int DY);
     // Client-coordinate rectangle of a header section (empty outside report style).
     TRect HeaderSectionRect(int Column) const;
@@ -323,8 +324,14 @@ class TCustomListView : public TCustomControl {
   private:
     friend class TIconOptions;
     int SortCompare(TListItem *A, TListItem *B);
-    // Moves the first shown row (clamped), telling Scrolling first when it moves.
+    // Moves the first shown row (clamped), telling Scrolling first when it moves. In the list style
+    // the view scrolls sideways by columns, and the "row" is the first shown column.
     void SetTopRow(int Row);
+    // What SetTopRow moves over: rows, or the list style's columns, and how many of them show.
+    int ScrollLineCount() const;
+    int ScrollPageSize() const;
+    // Items in one column of the list style.
+    int ListRowsPerColumn() const;
     // Gives every item without a place the first free cell, in rows as wide as the list is now.
     void PlaceIcons(TSize Cell) const;
     std::unique_ptr<TListColumns> FColumns;

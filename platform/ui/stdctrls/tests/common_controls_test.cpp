@@ -812,6 +812,74 @@ TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
     }
 }
 
+TEST_F(CommonControlsTest, ListStyleScrollsSidewaysByColumns) {
+    TListView *list = Form->PageList;
+    list->Items()->Clear();
+    for (int i = 0; i < 80; ++i)
+        list->Items()->Add()->SetCaption("page" + std::to_string(100 + i));
+    list->SetViewStyle(vsList);
+    Display.ProcessMessages();
+    auto rect = [&](int I) { return list->Items()->Item(I)->DisplayRect(); };
+    const int cell = rect(0).Width();
+    int perColumn = 0;
+    while (perColumn < 80 && rect(perColumn).Left == rect(0).Left)
+        ++perColumn;
+    const int columns = (80 + perColumn - 1) / perColumn, shown = list->ClientWidth() / cell;
+    ASSERT_GT(columns, shown) << "the fixture must not fit";
+    auto bar = [&](int Bar) {
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(list->Handle(), Bar, si);
+        return si;
+    };
+    EXPECT_EQ(bar(SB_HORZ).nMax, columns - 1);
+    EXPECT_EQ(int(bar(SB_HORZ).nPage), shown);
+    EXPECT_EQ(bar(SB_VERT).nMax, 0) << "no rows to scroll";
+    auto firstColumn = [&] { return -rect(0).Left / cell; };
+    auto fullyShown = [&](int I) { return rect(I).Left >= 0 && rect(I).Right <= list->ClientWidth(); };
+
+    // The arrow keys walk to the last item, which comes into view.
+    list->SetFocus();
+    list->Items()->Item(0)->SetFocused(true);
+    for (int i = 0; i < columns; ++i)
+        Display.PressKey(VK_RIGHT);
+    Display.PressKey(VK_END);
+    ASSERT_EQ(list->ItemFocused(), list->Items()->Item(79));
+    EXPECT_TRUE(fullyShown(79));
+    EXPECT_EQ(firstColumn(), columns - shown);
+    EXPECT_EQ(bar(SB_HORZ).nPos, columns - shown);
+    EXPECT_EQ(list->GetItemAt(rect(79).Left + 2, rect(79).Top + 2), list->Items()->Item(79));
+
+    // The wheel moves a column a notch, the bar a column a line and a page a page.
+    Display.Wheel(Display.CenterOf(list), 120);
+    EXPECT_EQ(firstColumn(), columns - shown - 1);
+    list->Perform(WM_HSCROLL, WPARAM(SB_LINEUP));
+    EXPECT_EQ(firstColumn(), columns - shown - 2);
+    list->Perform(WM_HSCROLL, WPARAM(SB_PAGEUP));
+    EXPECT_EQ(firstColumn(), std::max(0, columns - 2 * shown - 2));
+    list->Perform(WM_HSCROLL, WPARAM(SB_PAGEDOWN));
+    list->Perform(WM_HSCROLL, WPARAM(SB_PAGEDOWN));
+    EXPECT_EQ(firstColumn(), columns - shown) << "never past the last column";
+    EXPECT_EQ(list->TopItem(), list->Items()->Item((columns - shown) * perColumn));
+
+    // MakeVisible brings the first item back; a rename ends when the view scrolls.
+    list->Items()->Item(0)->MakeVisible(false);
+    EXPECT_EQ(firstColumn(), 0);
+    TListItem *item = list->Items()->Item(1);
+    ASSERT_TRUE(item->EditCaption());
+    list->EditControl()->SetText("renamed");
+    Display.Wheel(Display.CenterOf(list), -120);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(item->Caption(), "renamed");
+    EXPECT_EQ(firstColumn(), 1);
+    Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/list_style_scrolled.png");
+
+    // Another style starts at the top again; the sideways bar goes.
+    list->SetViewStyle(vsReport);
+    EXPECT_EQ(list->TopItem(), list->Items()->Item(0));
+    EXPECT_EQ(bar(SB_HORZ).nMax, 0);
+}
+
 TEST_F(CommonControlsTest, IconsFlowAgainOnResizeAndNewItemsOnlyWhileAutoArrangeIsOn) {
     TListView *list = Form->PageList;
     list->SetViewStyle(vsIcon);
