@@ -98,7 +98,16 @@ class DesktopProgram : public xtest::TDesktopSuite {
     // The information window of a first start, closed with its "Close".
     void CloseInformationWindow() {
         ASSERT_TRUE(WaitUntil([&] { return Session->Find(InformationCaption).Mapped; }));
-        const TRect info = ClientRect(InformationCaption);
+        // Some window managers place a window after mapping it: click where it came to rest.
+        TRect info = ClientRect(InformationCaption);
+        WaitUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const TRect now = ClientRect(InformationCaption);
+            const bool still = now.Left == info.Left && now.Top == info.Top && now.Right == info.Right &&
+                               now.Bottom == info.Bottom;
+            info = now;
+            return still;
+        });
         ASSERT_TRUE(ClickAfterPointing({info.Left + 408, info.Top + 304}));
         ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
     }

@@ -20,7 +20,8 @@ namespace xtest {
 using XWindowId = unsigned long;
 
 // Polls Condition every few milliseconds until it holds or TimeoutMs passes.
-bool WaitUntil(const std::function<bool()> &Condition, int TimeoutMs = 5000);
+// The default leaves room for a program that shares the machine with a whole test run.
+bool WaitUntil(const std::function<bool()> &Condition, int TimeoutMs = 15000);
 // Starts a program with an argument vector (no shell); its output goes to LogFile.
 pid_t Spawn(const std::vector<std::string> &Args, const std::string &LogFile = "/dev/null");
 // Waits for a child to end: its exit code, 128 + the signal that killed it, or -1 when it still
