@@ -31,6 +31,8 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     sxcontrols::PublishFraming(p);
     p.Enumeration("Alignment", AlignmentInfo, &TSxEdit::Alignment, &TSxEdit::SetAlignment).Default(taLeftJustify);
     p.Enumeration("DragKind", DragKindInfo, &TSxEdit::DragKind, &TSxEdit::SetDragKind).Default(dkDrag);
+    p.Event("OnStartDock", &TSxEdit::OnStartDock);
+    p.Event("OnEndDock", &TSxEdit::OnEndDock);
     p.Event("OnMouseEnter", &TSxEdit::OnMouseEnter);
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }

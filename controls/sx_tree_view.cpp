@@ -13,6 +13,8 @@ void TSxTreeView::Publish(TPropertyTable &Table) {
     p.Boolean("AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
     p.Boolean("AutoExpand", &T::AutoExpand, &T::SetAutoExpand).Default(false);
     p.Enumeration("DragKind", DragKindInfo, &T::DragKind, &T::SetDragKind).Default(dkDrag);
+    p.Event("OnStartDock", &T::OnStartDock);
+    p.Event("OnEndDock", &T::OnEndDock);
     p.Event("OnNodeContextMenu", &T::OnNodeContextMenu);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);

@@ -255,4 +255,86 @@ TEST_F(DockingTest, FormsNameTheDragKindOfEditsAndTrees) {
     }
 }
 
+// The control's own dock events: the start once the drag is under way (a click is no drag), the end
+// with the site it landed on, or none when it floats or a site refuses it.
+TEST_F(DockingTest, AControlsDockEventsTellWhenItsDragStartsAndWhereItEnds) {
+    auto *edit = Make<TSxEdit>();
+    edit->SetBounds(450, 20, 120, 21);
+    edit->SetText("docks");
+    edit->SetDragKind(dkDock);
+    std::vector<std::string> told;
+    edit->OnStartDock = [&](TObject *Sender, TDragDockObject *&Object) {
+        ASSERT_NE(Object, nullptr);
+        told.push_back(std::string("start ") + (Sender == edit && Object->Control == edit ? "edit" : "?"));
+    };
+    TPoint at{-1, -1};
+    edit->OnEndDock = [&](TObject *Sender, TObject *Target, int X, int Y) {
+        const char *where = Target == Left ? "left" : Target ? "other" : "none";
+        told.push_back(std::string("end ") + (Sender == edit ? where : "?"));
+        at = {X, Y};
+    };
+    Display.ProcessMessages();
+
+    Display.Click(edit->ClientToScreen({5, 5}));
+    Display.ProcessMessages();
+    EXPECT_TRUE(told.empty()) << "a click is no drag";
+
+    const TPoint drop = Left->ClientToScreen({100, 100});
+    Drag(edit, {5, 5}, drop);
+    ASSERT_EQ(edit->Parent(), Left);
+    EXPECT_EQ(told, (std::vector<std::string>{"start edit", "end left"}));
+    EXPECT_EQ(at, TPoint(100, 100)) << "the drop point in the site's client coordinates";
+
+    // Refused by the other site: it stays on the left, and the end names no target.
+    told.clear();
+    Right->OnDockOver = [](TObject *, TDragDockObject *, int, int, TDragState, bool &Accept) { Accept = false; };
+    Drag(edit, {5, 5}, Right->ClientToScreen({100, 100}));
+    EXPECT_EQ(edit->Parent(), Left);
+    EXPECT_EQ(told, (std::vector<std::string>{"start edit", "end none"}));
+
+    // Out to where no site is: it floats, and the end names no target either.
+    told.clear();
+    Drag(edit, {5, 5}, Form->ClientToScreen({570, 150}));
+    EXPECT_TRUE(docking::Floating(edit));
+    EXPECT_EQ(told, (std::vector<std::string>{"start edit", "end none"}));
+}
+
+class TDockEventsForm : public TForm {
+  public:
+    static const TMetaClass StaticClass;
+    TClass ClassType() const override { return &StaticClass; }
+    using TForm::TForm;
+    int Heard = 0;
+    void Started(TObject *, TDragDockObject *&) { ++Heard; }
+    void Ended(TObject *, TObject *, int, int) { Heard += 10; }
+    static void Publish(TPropertyTable &Table) {
+        TPublisher<TDockEventsForm> p(Table);
+        p.Method("Started", &TDockEventsForm::Started);
+        p.Method("Ended", &TDockEventsForm::Ended);
+    }
+};
+const TMetaClass TDockEventsForm::StaticClass("TDockEventsForm", &TForm::StaticClass, &TDockEventsForm::Publish,
+                                              &ComponentFactory<TDockEventsForm>);
+
+TEST_F(DockingTest, FormsNameTheDockEventsOfEditsAndTrees) {
+    for (const char *cls : {"TSxEdit", "TSxTreeView"}) {
+        SCOPED_TRACE(cls);
+        TDockEventsForm form(nullptr);
+        ReadComponentText(&form,
+                          AnsiString("object F: TDockEventsForm\n  object C: ") + cls +
+                              "\n    OnStartDock = Started\n    OnEndDock = Ended\n  end\nend\n",
+                          "dock.form");
+        auto *c = dynamic_cast<TControl *>(form.FindComponent("C"));
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->OnStartDock && c->OnEndDock);
+        TDragDockObject *object = nullptr;
+        c->OnStartDock(c, object);
+        c->OnEndDock(c, nullptr, 0, 0);
+        EXPECT_EQ(form.Heard, 11);
+        const AnsiString written = WriteComponentText(&form);
+        EXPECT_NE(written.find("OnStartDock = Started"), AnsiString::npos) << written;
+        EXPECT_NE(written.find("OnEndDock = Ended"), AnsiString::npos) << written;
+    }
+}
+
 } // namespace

@@ -31,6 +31,12 @@ enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 // Whether dragging a control drops it on another (dkDrag) or docks the control itself (dkDock).
 enum TDragKind { dkDrag, dkDock };
+struct TDragDockObject;
+// A dock drag of the control has started; the handler may hand back an object of its own.
+using TStartDockEvent = std::function<void(TObject *Sender, TDragDockObject *&DragObject)>;
+// A drag of the control has ended: Target is the site it was dropped on (none when it floats or
+// stays), X and Y the drop point in Target's client coordinates (on the screen without one).
+using TEndDragEvent = std::function<void(TObject *Sender, TObject *Target, int X, int Y)>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -306,6 +312,8 @@ class TControl : public TComponent {
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TContextPopupEvent OnContextPopup;
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
 
   protected:
     friend class TWinControl;

@@ -29,6 +29,7 @@ class TDockWatcher : public TComponent {
     };
     std::map<const TControl *, TEntry> Clients;
     TControl *DragControl = nullptr;
+    TDragDockObject DragObject; // what the client's start-dock handler is given
     TPoint DragFrom{};
     bool DragStarted = false;
     bool SelfDrag = false; // the drag was armed by a press on the control itself (dkDock)
@@ -84,6 +85,14 @@ bool Leave(TControl *Client, TWinControl *NewTarget) {
     }
     clients.erase(Client);
     return true;
+}
+
+// The client's end-dock event: the site it landed on, or none.
+void TellEnded(TControl *Client, TWinControl *Target, TPoint Screen) {
+    if (!Client->OnEndDock)
+        return;
+    const TPoint p = Target ? Target->ScreenToClient(Screen) : Screen;
+    Client->OnEndDock(Client, Target, p.x, p.y);
 }
 
 } // namespace
@@ -238,9 +247,16 @@ bool DragMove(TPoint Screen) {
     if (!w.DragControl)
         return false;
     if (!w.DragStarted && (std::abs(Screen.x - w.DragFrom.x) >= DragThreshold ||
-                           std::abs(Screen.y - w.DragFrom.y) >= DragThreshold))
+                           std::abs(Screen.y - w.DragFrom.y) >= DragThreshold)) {
         w.DragStarted = true;
-    return w.DragStarted;
+        TControl *client = w.DragControl;
+        if (client->OnStartDock) {
+            w.DragObject = TDragDockObject{client};
+            TDragDockObject *given = &w.DragObject;
+            client->OnStartDock(client, given); // the handler may free the client: the watcher hears of it
+        }
+    }
+    return w.DragStarted && w.DragControl;
 }
 
 bool EndDrag(TPoint Screen) {
@@ -253,21 +269,27 @@ bool EndDrag(TPoint Screen) {
     w.SelfDrag = false;
     if (!client || !started)
         return false;
+    TWinControl *target = nullptr;
     if (IDockSite *site = SiteAt(Screen, client)) {
-        if (site != HostDockSite(client))
-            ManualDock(client, site, Screen);
-        return true;
+        if (site != HostDockSite(client) && ManualDock(client, site, Screen))
+            target = site->SiteControl();
+    } else {
+        // Dropped where nothing takes it: it floats there, at its own size.
+        const int w0 = std::max(client->Width(), 80), h0 = std::max(client->Height(), 60);
+        ManualFloat(client, {Screen.x, Screen.y, Screen.x + w0, Screen.y + h0});
     }
-    // Dropped where nothing takes it: it floats there, at its own size.
-    const int w0 = std::max(client->Width(), 80), h0 = std::max(client->Height(), 60);
-    ManualFloat(client, {Screen.x, Screen.y, Screen.x + w0, Screen.y + h0});
+    TellEnded(client, target, Screen);
     return true;
 }
 
 void CancelDrag() {
-    Watcher().DragControl = nullptr;
-    Watcher().DragStarted = false;
-    Watcher().SelfDrag = false;
+    TDockWatcher &w = Watcher();
+    TControl *client = w.DragStarted ? w.DragControl : nullptr;
+    w.DragControl = nullptr;
+    w.DragStarted = false;
+    w.SelfDrag = false;
+    if (client)
+        TellEnded(client, nullptr, {});
 }
 
 bool SelfDragMouse(TControl *Control, TMessage &Message) {
