@@ -229,7 +229,9 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
         if (++reports == 3)
             Site.Scanner.Stop();
     };
-    PumpFor(300);
+    // A loaded machine may take a while to read the batch; no report may follow the stop.
+    ASSERT_TRUE(PumpUntil([&] { return reports >= 3; }));
+    PumpFor(100);
     EXPECT_EQ(reports, 3);
     EXPECT_EQ(Site.Scanner.State(), TScanState::Stopped);
     EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{all[0], all[1], all[2]}));
