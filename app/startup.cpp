@@ -32,6 +32,21 @@ namespace {
 AnsiString UserDataFolder() { return ExtractFilePath(SpiderFolder.substr(0, SpiderFolder.size() - 1)); }
 AnsiString RecoveryListFile() { return UserDataFolder() + "recovery.lst"; }
 
+// Set by the signal watcher. Opening the display empties the message queue, so a request that
+// came before it is also looked at once the loop is about to start.
+std::atomic<bool> GEndRequested{false};
+
+// Modal windows and message boxes end their loops when the application terminates. Nobody may be
+// there to answer the question about unsaved changes: they go into a recovery copy, which the next
+// start offers.
+void EndOnRequest() {
+    if (Application->Terminated())
+        return;
+    if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
+        CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
+    Application->Terminate();
+}
+
 sigset_t EndSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -86,14 +101,8 @@ void TEndSignals::Watch() {
             return;
         if (FReceived.exchange(signal) != 0)
             _exit(128 + signal); // asked twice: the first request is stuck
-        // Modal windows and message boxes end their loops when the application terminates. Nobody
-        // may be there to answer the question about unsaved changes: they go into a recovery copy,
-        // which the next start offers.
-        TThreadDispatcher::Post([] {
-            if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
-                CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
-            Application->Terminate();
-        });
+        GEndRequested = true;
+        TThreadDispatcher::Post(EndOnRequest);
     }
 }
 
@@ -135,6 +144,8 @@ int RunProgram(const AnsiString &ExeFolder) {
         if (CurrentDocument)
             CurrentDocument->OfferRecoveryCopies(RecoveryListFile());
     });
+    if (GEndRequested)
+        EndOnRequest();
     Application->Run();
     return 0;
 }

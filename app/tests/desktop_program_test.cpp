@@ -693,12 +693,35 @@ TEST_P(DesktopProgramSignals, EndTheProgramPromptlyAndCleanly) {
     int code = xtest::WaitExit(Program, 5000);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     Program = -1;
-    EXPECT_EQ(code, 128 + GetParam().Signal);
+    auto log = [&] {
+        std::ifstream in(Folder / "program.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(code, 128 + GetParam().Signal) << "the program said:\n" << log();
     // The bound is about a hang, not a figure: a loaded machine or a sanitizer build stops several times slower.
     EXPECT_LT(took.count(), 4000);
     EXPECT_FALSE(SocketLeft()) << "the single-instance socket stayed";
     // The lock is free: a new start shows its own main window.
     Start();
+}
+
+// A signal that comes while the program is still starting (before its display is open, while its
+// main window is made) ends it as well: nothing may be left waiting for a request that was lost.
+TEST_P(DesktopProgramSignals, EndTheProgramAtAnyMomentOfItsStart) {
+    for (int delay = 0; delay <= 400; delay += 25) {
+        SCOPED_TRACE("signal " + std::to_string(delay) + " ms after the start");
+        Program = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "program.log").string());
+        ASSERT_GT(Program, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(Program, GetParam().Signal);
+        const int code = xtest::WaitExit(Program, 10000);
+        if (code < 0)
+            kill(Program, SIGKILL), xtest::WaitExit(Program, 5000);
+        Program = -1;
+        // A signal before the program blocks it ends it the system's way, with the same code.
+        ASSERT_EQ(code, 128 + GetParam().Signal) << (code < 0 ? "the program did not end" : "");
+        EXPECT_FALSE(SocketLeft()) << "the single-instance socket stayed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DesktopProgramSignals,
