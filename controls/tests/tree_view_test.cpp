@@ -158,3 +158,82 @@ TEST_F(TreeViewTest, PicturesAreAskedForWhenTheNodesAreDrawn) {
     EXPECT_EQ(pictureColour(Other), ColorToRGB(clBlue));
 }
 } // namespace
+
+namespace {
+TEST_F(TreeViewTest, ToolTipsShowANodeTheTreeCutsOffWholeOverItsLabel) {
+    TSxTreeView *t = Tree();
+    TTreeNode *Long = t->Items()->AddChild(Site, "https://example.org/a/page/far/too/long/for/this/tree.html");
+    Site->SetExpanded(true);
+    Display.ProcessMessages();
+    EXPECT_TRUE(t->ToolTips()) << "on by default";
+    auto over = [&](TTreeNode *Node) {
+        const TRect r = Node->DisplayRect(true);
+        Display.MouseMove(t->ClientToScreen({r.Left + 10, (r.Top + r.Bottom) / 2}));
+        Display.ProcessMessages();
+    };
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    EXPECT_EQ(t->NodeTip()->Caption(), Long->Text());
+    TRect tip;
+    GetWindowRect(t->NodeTip()->Handle(), tip);
+    const TPoint label = t->ClientToScreen({Long->DisplayRect(true).Left, Long->DisplayRect(true).Top});
+    EXPECT_EQ(tip.Left, label.x - 1) << "laid over the label";
+    EXPECT_LE(std::abs(tip.Top - label.y), 3);
+    EXPECT_GT(tip.Right, t->ClientToScreen({t->ClientWidth(), 0}).x) << "wider than the tree";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_node_tip_tree.png");
+    Display.SaveSnapshot(t->NodeTip()->Handle(), TEST_BINARY_DIR "/tree_node_tip.png");
+    over(Page);
+    EXPECT_EQ(t->NodeTip(), nullptr) << "a node shown whole needs none";
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    Display.MouseMove({400, 400});
+    Display.ProcessMessages();
+    EXPECT_EQ(t->NodeTip(), nullptr) << "leaving the tree hides it";
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    Display.Click(t->ClientToScreen({5, 5}));
+    Display.ProcessMessages();
+    EXPECT_EQ(t->NodeTip(), nullptr) << "a click hides it";
+    t->SetToolTips(false);
+    over(Long);
+    EXPECT_EQ(t->NodeTip(), nullptr) << "none without ToolTips";
+}
+
+TEST_F(TreeViewTest, ChangeDelayReportsOnlyWhereTheSelectionComesToRest) {
+    for (int delay : {0, 300}) {
+        SCOPED_TRACE(delay);
+        TSxTreeView *t = Tree();
+        Site->SetExpanded(true);
+        t->SetSelected(Site);
+        t->SetChangeDelay(delay);
+        std::vector<TTreeNode *> changes;
+        t->OnChange = [&](TObject *, TTreeNode *Node) { changes.push_back(Node); };
+        t->SetFocus();
+        Display.ProcessMessages();
+        for (int i = 0; i < 3; ++i) {
+            Display.PressKey(VK_DOWN);
+            Display.AdvanceTime(100);
+        }
+        TTreeNode *last = t->Selected();
+        ASSERT_EQ(last, Other);
+        if (delay == 0) {
+            EXPECT_EQ(changes.size(), 3u) << "each step at once";
+            continue;
+        }
+        EXPECT_TRUE(changes.empty()) << "not while the keys keep coming";
+        Display.AdvanceTime(delay - 101);
+        EXPECT_TRUE(changes.empty());
+        Display.AdvanceTime(1);
+        EXPECT_EQ(changes, std::vector<TTreeNode *>{Other}) << "once, for where it stopped";
+        Display.AdvanceTime(2 * delay);
+        EXPECT_EQ(changes.size(), 1u) << "and only once";
+        // A click waits the same.
+        const TRect r = Site->DisplayRect(true);
+        Display.Click(t->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+        EXPECT_EQ(changes.size(), 1u);
+        Display.AdvanceTime(delay);
+        EXPECT_EQ(changes.back(), Site);
+        delete t;
+    }
+}
+} // namespace

@@ -204,8 +204,9 @@ class TCustomTreeView : public TCustomControl {
     // A right click selects the node under it.
     bool RightClickSelect() const { return FRightClickSelect; }
     void SetRightClickSelect(bool Value) { FRightClickSelect = Value; }
-    // Kept for form files and the styled tree: OnChange comes at once here, hot tracking and tool
-    // tips are not drawn, and state images are held but not shown.
+    // Kept for form files and the styled tree, which delays OnChange by ChangeDelay and shows the
+    // tool tips; here OnChange comes at once, no tips or hot tracking are drawn, and state images
+    // are held but not shown.
     int ChangeDelay() const { return FChangeDelay; }
     void SetChangeDelay(int Value) { FChangeDelay = Value; }
     bool HotTrack() const { return FHotTrack; }
