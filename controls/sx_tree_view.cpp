@@ -16,12 +16,14 @@ void TSxTreeView::Publish(TPropertyTable &Table) {
     p.Enumeration("DragKind", DragKindInfo, &T::DragKind, &T::SetDragKind).Default(dkDrag);
     p.Event("OnStartDock", &T::OnStartDock);
     p.Event("OnEndDock", &T::OnEndDock);
+    sxcontrols::PublishAutoDrag(p);
     p.Event("OnNodeContextMenu", &T::OnNodeContextMenu);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
 }
 
-TSxTreeView::TSxTreeView(TComponent *AOwner) : TSxFramed<TTreeView>(AOwner), FSelectionPen(new TPen) {
+TSxTreeView::TSxTreeView(TComponent *AOwner)
+    : TSxFramed<TTreeView>(AOwner), TSxAutoDrag(this), FSelectionPen(new TPen) {
     FSelectionPen->SetColor(clBtnShadow);
     FSelectionPen->OnChange = [this](TObject *) { Invalidate(); };
     SetTabStop(true);
@@ -125,6 +127,9 @@ void TSxTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 void TSxTreeView::WndProc(TMessage &Message) {
+    // A dmAutomatic tree's press drags it rather than selecting.
+    if (AutoDragMessage(Message))
+        return;
     switch (Message.Msg) {
     case WM_CONTEXTMENU:
         // A right click was handled already; the keyboard's menu key comes here alone.

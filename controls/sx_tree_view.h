@@ -3,6 +3,7 @@
 // exclusive with AutoExpand) and a context menu that may be swapped or suppressed per node.
 #pragma once
 
+#include "controls/sx_auto_drag.h"
 #include "controls/sx_framed.h"
 #include "controls/sx_item_tip.h"
 #include "platform/ui/stdctrls/tree_view.h"
@@ -16,7 +17,7 @@ class TTimer;
 using TSxTvOnNodeContextMenuEvent =
     std::function<void(TObject *Sender, TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu)>;
 
-class TSxTreeView : public TSxFramed<TTreeView> {
+class TSxTreeView : public TSxFramed<TTreeView>, public TSxAutoDrag {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
