@@ -12,6 +12,20 @@ namespace {
 
 class TreeViewTest : public StyledFormTest {
   protected:
+    // An image list of 16-pixel squares in these colours.
+    TImageList *Squares(std::initializer_list<TColor> Colours) {
+        auto *images = new TImageList(Form);
+        TBitmap strip;
+        strip.SetSize(16 * int(Colours.size()), 16);
+        int i = 0;
+        for (TColor colour : Colours) {
+            strip.Canvas()->Brush()->SetColor(colour);
+            strip.Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
+            ++i;
+        }
+        images->Add(&strip, nullptr);
+        return images;
+    }
     TSxTreeView *Tree() {
         auto *t = Make<TSxTreeView>();
         t->SetBounds(10, 10, 200, 150);
@@ -113,15 +127,7 @@ namespace {
 // Pictures on demand: a handler names each node's picture when it is drawn, the selected node's
 // from its own event; a node that is drawn asks once per painting.
 TEST_F(TreeViewTest, PicturesAreAskedForWhenTheNodesAreDrawn) {
-    auto *images = new TImageList(Form);
-    TBitmap strip;
-    strip.SetSize(48, 16);
-    const TColor colours[] = {clRed, clLime, clBlue};
-    for (int i = 0; i < 3; ++i) {
-        strip.Canvas()->Brush()->SetColor(colours[i]);
-        strip.Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
-    }
-    images->Add(&strip, nullptr);
+    TImageList *images = Squares({clRed, clLime, clBlue});
     TSxTreeView *t = Tree();
     t->SetImages(images);
     Site->Expand(false);
@@ -235,5 +241,94 @@ TEST_F(TreeViewTest, ChangeDelayReportsOnlyWhereTheSelectionComesToRest) {
         EXPECT_EQ(changes.back(), Site);
         delete t;
     }
+}
+} // namespace
+
+namespace {
+// State images: with a state list every node keeps room for one before its image; a node's
+// StateIndex picks its picture, -1 shows none.
+TEST_F(TreeViewTest, StateImagesShowBeforeTheNodesImage) {
+    TSxTreeView *t = Tree();
+    t->SetImages(Squares({clRed}));
+    Site->SetImageIndex(0);
+    Other->SetImageIndex(0);
+    const int before = Site->DisplayRect(true).Left;
+    t->SetStateImages(Squares({clYellow, clFuchsia}));
+    Site->SetStateIndex(1);
+    Display.ProcessMessages();
+    EXPECT_EQ(Site->DisplayRect(true).Left, before + 18) << "room for a state picture";
+    EXPECT_EQ(Other->DisplayRect(true).Left, before + 18) << "labels stay in line";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_state_images.png");
+    TSurface shot = Display.Snapshot(t->Handle());
+    TRect window;
+    GetWindowRect(t->Handle(), window);
+    const TPoint client = t->ClientToScreen({0, 0});
+    auto at = [&](TTreeNode *Node, int Before) {
+        const TRect text = Node->DisplayRect(true);
+        return PixelToRGB(shot.Pixel(client.x - window.Left + text.Left - Before,
+                                     client.y - window.Top + (text.Top + text.Bottom) / 2));
+    };
+    EXPECT_EQ(at(Site, 10), ColorToRGB(clRed)) << "the node's image next to the label";
+    EXPECT_EQ(at(Site, 28), ColorToRGB(clFuchsia)) << "its state picture before it";
+    EXPECT_EQ(at(Other, 10), ColorToRGB(clRed));
+    EXPECT_EQ(at(Other, 28), ColorToRGB(t->Color())) << "no state picture for -1";
+    t->SetStateImages(nullptr);
+    Display.ProcessMessages();
+    EXPECT_EQ(Site->DisplayRect(true).Left, before) << "without the list the room goes";
+}
+} // namespace
+
+namespace {
+// Hot tracking: the label under the pointer is drawn underlined in the hot-light colour.
+TEST_F(TreeViewTest, HotTrackingMarksTheLabelUnderThePointer) {
+    TSxTreeView *t = Tree();
+    Site->SetExpanded(true);
+    Display.ProcessMessages();
+    auto over = [&](TTreeNode *Node) {
+        const TRect r = Node->DisplayRect(true);
+        Display.MouseMove(t->ClientToScreen({r.Left + 6, (r.Top + r.Bottom) / 2}));
+        Display.ProcessMessages();
+    };
+    // Pixels of the hot colour in a node's label, and the most of them in one row.
+    auto hot = [&](TTreeNode *Node, int *WidestRow = nullptr) {
+        TSurface shot = Display.Snapshot(t->Handle());
+        TRect window;
+        GetWindowRect(t->Handle(), window);
+        const TPoint client = t->ClientToScreen({0, 0});
+        const TRect r = Node->DisplayRect(true);
+        int n = 0, widest = 0;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            int row = 0;
+            for (int x = r.Left; x < r.Right; ++x)
+                row += PixelToRGB(shot.Pixel(client.x - window.Left + x, client.y - window.Top + y)) ==
+                       ColorToRGB(clHotLight);
+            n += row;
+            widest = std::max(widest, row);
+        }
+        if (WidestRow)
+            *WidestRow = widest;
+        return n;
+    };
+    EXPECT_FALSE(t->HotTrack()) << "off by default";
+    over(Page);
+    EXPECT_EQ(t->HotNode(), nullptr);
+    EXPECT_EQ(hot(Page), 0);
+    t->SetHotTrack(true);
+    over(Page);
+    EXPECT_EQ(t->HotNode(), Page);
+    int widest = 0;
+    EXPECT_GT(hot(Page, &widest), 20) << "the text in the hot colour";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_hot_track.png");
+    EXPECT_GE(widest, t->Canvas()->TextWidth(Page->Text()) * 9 / 10) << "underlined: one row runs under the text";
+    EXPECT_EQ(hot(Site), 0) << "only under the pointer";
+    over(Other);
+    EXPECT_EQ(t->HotNode(), Other);
+    EXPECT_EQ(hot(Page), 0) << "the old label is plain again";
+    Display.MouseMove({500, 500});
+    Display.ProcessMessages();
+    EXPECT_EQ(t->HotNode(), nullptr) << "leaving the tree";
+    over(Page);
+    Page->Delete();
+    EXPECT_EQ(t->HotNode(), nullptr) << "a deleted node is not kept";
 }
 } // namespace
