@@ -21,8 +21,9 @@ class AutoDragTest : public StyledFormTest {
         Refusing->SetBounds(200, 50, 120, 21);
         // The tree takes what the edit drags; the other edit hears nothing it could accept.
         Tree->OnDragOver = [this](TObject *Sender, TObject *From, int, int, TDragState State, bool &Accept) {
-            Told.push_back(std::string(Sender == Tree ? "over tree " : "over ? ") +
-                           (State == dsDragEnter ? "enter" : State == dsDragLeave ? "leave" : "move"));
+            Told.push_back(std::string(Sender == Tree ? "over tree " : "over ? ") + (State == dsDragEnter   ? "enter"
+                                                                                     : State == dsDragLeave ? "leave"
+                                                                                                            : "move"));
             Accept = From == Source;
         };
         Tree->OnDragDrop = [this](TObject *Sender, TObject *From, int X, int Y) {
@@ -31,7 +32,10 @@ class AutoDragTest : public StyledFormTest {
         };
         Source->OnStartDrag = [this](TObject *Sender) { Told.push_back(Sender == Source ? "start" : "start ?"); };
         Source->OnEndDrag = [this](TObject *Sender, TObject *Target, int, int) {
-            Told.push_back(std::string("end ") + (Sender != Source ? "?" : Target == Tree ? "tree" : Target ? "?" : "none"));
+            Told.push_back(std::string("end ") + (Sender != Source ? "?"
+                                                  : Target == Tree ? "tree"
+                                                  : Target         ? "?"
+                                                                   : "none"));
         };
         Display.ProcessMessages();
     }
@@ -128,7 +132,8 @@ TEST_F(AutoDragTest, FormsNameTheDragModeCursorAndEventsOfEditsAndTrees) {
     for (const char *cls : {"TSxEdit", "TSxTreeView"}) {
         SCOPED_TRACE(cls);
         TDragEventsForm form(nullptr);
-        ReadComponentText(&form, AnsiString("object F: TDragEventsForm\n  object C: ") + cls + "\n" + body + "  end\nend\n",
+        ReadComponentText(&form,
+                          AnsiString("object F: TDragEventsForm\n  object C: ") + cls + "\n" + body + "  end\nend\n",
                           "drag.form");
         auto *c = dynamic_cast<TSxAutoDrag *>(form.FindComponent("C"));
         ASSERT_NE(c, nullptr);

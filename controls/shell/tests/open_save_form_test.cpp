@@ -272,11 +272,8 @@ TEST_F(OpenSaveFormTest, AChosenLinkIsReturnedAsTheFileItLeadsToUnlessLinksAreAs
         bool Picked, KeepLinks;
         AnsiString Expected;
     } cases[] = {
-        {"link.xml", false, false, target},
-        {"link.xml", true, false, target},
-        {"link.xml", false, true, link},
-        {"link.xml", true, true, link},
-        {"dangling.xml", false, false, dangling},
+        {"link.xml", false, false, target}, {"link.xml", true, false, target},        {"link.xml", false, true, link},
+        {"link.xml", true, true, link},     {"dangling.xml", false, false, dangling},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(AnsiString(c.Name) + (c.Picked ? " picked" : " typed") + (c.KeepLinks ? ", links kept" : ""));
