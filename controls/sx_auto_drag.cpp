@@ -14,8 +14,13 @@ bool TSxAutoDrag::AutoDragMessage(TMessage &Message) {
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (self->DragKind() != dkDrag || self->ComponentState().Contains(csDesigning) || !DragMouseDown(mbLeft))
+        if (self->DragKind() != dkDrag || self->ComponentState().Contains(csDesigning) || DragMode != dmAutomatic)
             return false;
+        if (FAfterMove) {
+            BeginDrag(false);
+            return false; // the press goes on to the control
+        }
+        DragMouseDown(mbLeft);
         // The press is the drag's alone; the focus comes along so that Escape reaches the control.
         if (auto *w = dynamic_cast<TWinControl *>(self); w && w->CanFocus())
             w->SetFocus();
@@ -24,9 +29,9 @@ bool TSxAutoDrag::AutoDragMessage(TMessage &Message) {
     case WM_MOUSEMOVE:
         return DragMouseMove(screen);
     case WM_LBUTTONUP:
-        if (!Dragging())
+        // A press that never became a drag is a click, and the control has its release.
+        if (!DragMouseUp(screen))
             return false;
-        DragMouseUp(screen);
         release();
         return true;
     case WM_KEYDOWN:

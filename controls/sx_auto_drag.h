@@ -1,7 +1,8 @@
 // Drag-and-drop of a framed edit or tree by itself: with DragMode dmAutomatic (and DragKind dkDrag)
-// a left press starts a drag of the control instead of selecting; the control under the pointer
-// that accepts (its OnDragOver) shows the source's DragCursor and takes the drop on the release;
-// Escape gives the drag up. The edits and trees are also drop targets for other such drags.
+// a left press starts a drag of the control instead of selecting (a tree selects on the press and
+// starts the drag once the pointer has moved, as a tree's own drag does); the control under the
+// pointer that accepts (its OnDragOver) shows the source's DragCursor and takes the drop on the
+// release; Escape gives the drag up. The edits and trees are also drop targets for such drags.
 #pragma once
 
 #include "platform/core/properties.h"
@@ -11,11 +12,15 @@ extern const TEnumInfo DragModeInfo;
 
 class TSxAutoDrag : public TDragClient {
   public:
-    using TDragClient::TDragClient;
+    // AfterMove: the press stays the control's and the drag begins once the pointer has moved.
+    TSxAutoDrag(TControl *Self, bool AfterMove) : TDragClient(Self), FAfterMove(AfterMove) {}
 
   protected:
     // Asked first by the control's window procedure; true when the message belonged to the drag.
     bool AutoDragMessage(TMessage &Message);
+
+  private:
+    bool FAfterMove;
 };
 
 namespace sxcontrols {

@@ -38,7 +38,7 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }
 
-TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TCustomMaskEdit>(AOwner), TSxAutoDrag(this) {}
+TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TCustomMaskEdit>(AOwner), TSxAutoDrag(this, false) {}
 
 void TSxEdit::WndProc(TMessage &Message) {
     if (!AutoDragMessage(Message))

@@ -23,7 +23,7 @@ void TSxTreeView::Publish(TPropertyTable &Table) {
 }
 
 TSxTreeView::TSxTreeView(TComponent *AOwner)
-    : TSxFramed<TTreeView>(AOwner), TSxAutoDrag(this), FSelectionPen(new TPen) {
+    : TSxFramed<TTreeView>(AOwner), TSxAutoDrag(this, true), FSelectionPen(new TPen) {
     FSelectionPen->SetColor(clBtnShadow);
     FSelectionPen->OnChange = [this](TObject *) { Invalidate(); };
     SetTabStop(true);
@@ -127,7 +127,7 @@ void TSxTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 void TSxTreeView::WndProc(TMessage &Message) {
-    // A dmAutomatic tree's press drags it rather than selecting.
+    // A dmAutomatic tree drags itself once a press has moved.
     if (AutoDragMessage(Message))
         return;
     switch (Message.Msg) {

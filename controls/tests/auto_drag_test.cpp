@@ -90,19 +90,31 @@ TEST_F(AutoDragTest, AManualEditSelectsAndEscapeGivesADragUp) {
     EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
-// A tree drags itself the same way, onto an edit that takes it; dkDock keeps the dock drag.
-TEST_F(AutoDragTest, AnAutomaticTreeIsDroppedOnAnEdit) {
+// A tree keeps its click (the press selects) and drags itself once the pointer moves, onto an edit
+// that takes it.
+TEST_F(AutoDragTest, AnAutomaticTreeSelectsOnAClickAndIsDroppedOnAnEditOnceItMoves) {
     Tree->DragMode = dmAutomatic;
+    TTreeNode *second = Tree->Items()->Add(nullptr, "page");
     TObject *got = nullptr;
+    int ended = 0;
+    Tree->OnEndDrag = [&](TObject *, TObject *, int, int) { ++ended; };
     Refusing->OnDragOver = [&](TObject *, TObject *From, int, int, TDragState, bool &Accept) { Accept = From == Tree; };
     Refusing->OnDragDrop = [&](TObject *, TObject *From, int, int) { got = From; };
+    const TRect r = second->DisplayRect(true);
+    Display.Click(Tree->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+    Display.ProcessMessages();
+    EXPECT_EQ(Tree->Selected(), second) << "a click selects";
+    EXPECT_EQ(ended, 0) << "and drags nothing";
+    EXPECT_EQ(GetCaptureControl(), nullptr);
     Display.MouseDown(Tree->ClientToScreen({20, 8}));
     Display.MouseMove(Refusing->ClientToScreen({10, 10}));
     EXPECT_EQ(Tree->Cursor(), crDrag) << "the default drag cursor";
     Display.MouseUp(Refusing->ClientToScreen({10, 10}));
     Display.ProcessMessages();
     EXPECT_EQ(got, Tree);
+    EXPECT_EQ(ended, 1);
     EXPECT_FALSE(Tree->Dragging());
+    EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
 class TDragEventsForm : public TForm {
