@@ -419,3 +419,35 @@ TEST_F(LabelTest, CurvedTextRunsRoundItsCentrePoint) {
     }
 }
 } // namespace
+
+namespace {
+// A shadowed caption: one copy in ShadowColor, ShadowDepth pixels down and right of the text.
+TEST_F(LabelTest, AShadowLiesShadowDepthFromTheText) {
+    for (int depth : {2, 5}) {
+        SCOPED_TRACE(depth);
+        auto *l = Label("HI");
+        l->Font()->SetName("DejaVu Sans");
+        l->Font()->SetSize(20);
+        l->SetTextStyle(tsShadow);
+        l->SetShadowColor(clBlue);
+        l->SetShadowDepth(depth);
+        Display.ProcessMessages();
+        // The first column and row holding a colour.
+        auto first = [&](TColor Colour) {
+            TPoint at{-1, -1};
+            for (int y = 0; y < l->Height(); ++y)
+                for (int x = 0; x < l->Width(); ++x)
+                    if (PixelOf(l, x, y) == ColorToRGB(Colour)) {
+                        at.x = at.x < 0 ? x : std::min(at.x, x);
+                        at.y = at.y < 0 ? y : at.y;
+                    }
+            return at;
+        };
+        const TPoint text = first(clBlack), shadow = first(clBlue);
+        ASSERT_GE(text.x, 0);
+        EXPECT_EQ(shadow.x - text.x, depth);
+        EXPECT_EQ(shadow.y - text.y, depth);
+        delete l;
+    }
+}
+} // namespace
