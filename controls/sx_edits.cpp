@@ -33,11 +33,17 @@ void TSxEdit::Publish(TPropertyTable &Table) {
     p.Enumeration("DragKind", DragKindInfo, &TSxEdit::DragKind, &TSxEdit::SetDragKind).Default(dkDrag);
     p.Event("OnStartDock", &TSxEdit::OnStartDock);
     p.Event("OnEndDock", &TSxEdit::OnEndDock);
+    sxcontrols::PublishAutoDrag(p);
     p.Event("OnMouseEnter", &TSxEdit::OnMouseEnter);
     p.Event("OnMouseLeave", &TSxEdit::OnMouseLeave);
 }
 
-TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TCustomMaskEdit>(AOwner) {}
+TSxEdit::TSxEdit(TComponent *AOwner) : TSxFramed<TCustomMaskEdit>(AOwner), TSxAutoDrag(this, false) {}
+
+void TSxEdit::WndProc(TMessage &Message) {
+    if (!AutoDragMessage(Message))
+        TSxFramed<TCustomMaskEdit>::WndProc(Message);
+}
 
 void TSxEdit::ValidateError() {
     if (OnValidateError) {

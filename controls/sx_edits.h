@@ -3,6 +3,7 @@
 // published properties; the suite's own painting and pop-ups come with the rest of the suite.
 #pragma once
 
+#include "controls/sx_auto_drag.h"
 #include "controls/sx_framed.h"
 #include "controls/sx_framing.h"
 #include "platform/ui/stdctrls/common_dialogs.h"
@@ -20,7 +21,7 @@ using TSxValidateErrorEvent = std::function<void(TObject *Sender, AnsiString &Me
 // The framed edit. It may right-align its text and show a drop-down button at its right side
 // (Alt+Down or a click on it drops down what a descendant or OnDropDown offers). It stands on the
 // masked edit, so a descendant may give it a mask; TSxEdit itself publishes none.
-class TSxEdit : public TSxFramed<TCustomMaskEdit> {
+class TSxEdit : public TSxFramed<TCustomMaskEdit>, public TSxAutoDrag {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -56,6 +57,8 @@ class TSxEdit : public TSxFramed<TCustomMaskEdit> {
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Resize() override;
+    // A dmAutomatic edit's press drags it rather than placing the caret.
+    void WndProc(TMessage &Message) override;
     // What the drop-down shows; the default fires OnDropDown.
     virtual void DoDropDown();
     virtual void PaintDropButton(TCanvas *Canvas, const TRect &Rect);

@@ -177,11 +177,7 @@ void TSxListBox::SetShowItemHints(bool Value) {
         HideItemHint();
 }
 
-void TSxListBox::HideItemHint() {
-    FHintItem = -1;
-    if (FHint && FHint->Showing())
-        FHint->ReleaseHandle();
-}
+void TSxListBox::HideItemHint() { FTip.Hide(); }
 
 // The item under the pointer, whole, over its own place when the list cuts it off.
 void TSxListBox::UpdateItemHint(TPoint Pos) {
@@ -196,23 +192,9 @@ void TSxListBox::UpdateItemHint(TPoint Pos) {
         HideItemHint();
         return;
     }
-    if (FHint && FHint->Showing() && index == FHintItem)
-        return;
     for (size_t at = text.find('\t'); at != AnsiString::npos; at = text.find('\t', at + 8))
         text.replace(at, 1, "        ");
-    if (!FHint) {
-        FHint = std::make_unique<THintWindow>();
-        if (Application)
-            FHint->SetColor(Application->HintColor());
-    }
-    const TRect item = ItemRect(index);
-    const TPoint topLeft = ClientToScreen({item.Left, item.Top});
-    // The text's own width, the screen's at most: the hint is one line where it can be.
-    const int screen = Screen ? Screen->Width() : 1024;
-    TRect r = FHint->CalcHintRect(std::min(screen, Canvas()->TextWidth(text) + 1), text);
-    OffsetRect(r, topLeft.x - 1, topLeft.y + (item.Height() - r.Height()) / 2 - 2);
-    FHintItem = index;
-    FHint->ActivateHint(r, text);
+    FTip.Show(this, index, ItemRect(index), text, Canvas()->TextWidth(text));
 }
 
 void TSxListBox::MouseMove(TShiftState Shift, int X, int Y) {

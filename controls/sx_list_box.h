@@ -5,8 +5,8 @@
 
 #include "controls/sx_framed.h"
 #include "controls/sx_incremental_search.h"
+#include "controls/sx_item_tip.h"
 #include "platform/graphics/graphics_objects.h"
-#include "platform/ui/stdctrls/hint_window.h"
 #include "platform/ui/stdctrls/list_box.h"
 
 #include <memory>
@@ -41,7 +41,7 @@ class TSxListBox : public TSxFramed<TListBox> {
     bool ShowItemHints() const { return FShowItemHints; }
     void SetShowItemHints(bool Value);
     // The item hint while it shows, else nullptr.
-    const THintWindow *ItemHint() const { return FHint && FHint->Showing() ? FHint.get() : nullptr; }
+    const THintWindow *ItemHint() const { return FTip.Window(); }
 
     // Group headers (owner-drawn while ShowGroups is on).
     bool ShowGroups() const { return FShowGroups; }
@@ -101,8 +101,7 @@ class TSxListBox : public TSxFramed<TListBox> {
     void UpdateItemHint(TPoint Pos);
     void HideItemHint();
     bool FShowItemHints = true;
-    std::unique_ptr<THintWindow> FHint;
-    int FHintItem = -1;
+    TSxItemTip FTip;
     bool FShowGroups = false, FUseGradients = true;
     AnsiString FGroupPrefix = "//";
     TColor FGroupColor = clInactiveCaptionText;

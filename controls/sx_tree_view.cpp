@@ -2,6 +2,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/ui/stdctrls/menus.h"
+#include "platform/ui/timer.h"
 
 const TMetaClass TSxTreeView::StaticClass("TSxTreeView", &TTreeView::StaticClass, &TSxTreeView::Publish,
                                           &ComponentFactory<TSxTreeView>);
@@ -15,12 +16,14 @@ void TSxTreeView::Publish(TPropertyTable &Table) {
     p.Enumeration("DragKind", DragKindInfo, &T::DragKind, &T::SetDragKind).Default(dkDrag);
     p.Event("OnStartDock", &T::OnStartDock);
     p.Event("OnEndDock", &T::OnEndDock);
+    sxcontrols::PublishAutoDrag(p);
     p.Event("OnNodeContextMenu", &T::OnNodeContextMenu);
     p.Event("OnMouseEnter", &T::OnMouseEnter);
     p.Event("OnMouseLeave", &T::OnMouseLeave);
 }
 
-TSxTreeView::TSxTreeView(TComponent *AOwner) : TSxFramed<TTreeView>(AOwner), FSelectionPen(new TPen) {
+TSxTreeView::TSxTreeView(TComponent *AOwner)
+    : TSxFramed<TTreeView>(AOwner), TSxAutoDrag(this, true), FSelectionPen(new TPen) {
     FSelectionPen->SetColor(clBtnShadow);
     FSelectionPen->OnChange = [this](TObject *) { Invalidate(); };
     SetTabStop(true);
@@ -104,6 +107,7 @@ bool TSxTreeView::ClickNodeContextMenu(TPoint Pos) {
 }
 
 void TSxTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FTip.Hide();
     if (Button == mbRight && !ClickNodeContextMenu({X, Y}))
         return;
     TSxFramed<TTreeView>::MouseDown(Button, Shift, X, Y);
@@ -123,6 +127,9 @@ void TSxTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
 }
 
 void TSxTreeView::WndProc(TMessage &Message) {
+    // A dmAutomatic tree drags itself once a press has moved.
+    if (AutoDragMessage(Message))
+        return;
     switch (Message.Msg) {
     case WM_CONTEXTMENU:
         // A right click was handled already; the keyboard's menu key comes here alone.
@@ -142,4 +149,53 @@ void TSxTreeView::WndProc(TMessage &Message) {
         break;
     }
     TSxFramed<TTreeView>::WndProc(Message);
+    if (Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_DESTROY)
+        FTip.Hide();
+}
+
+// --- node tips --------------------------------------------------------------------------------------
+
+// With ToolTips, the node under the pointer shows whole over its label when the tree cuts it off.
+void TSxTreeView::UpdateNodeTip(TPoint Pos) {
+    TTreeNode *node = GetNodeAt(Pos.x, Pos.y);
+    const TRect label = node ? node->DisplayRect(true) : TRect{};
+    if (!node || !ToolTips() || IsEditing() || ComponentState().Contains(csDesigning) || !PtInRect(label, Pos) ||
+        label.Right <= ClientWidth()) {
+        FTip.Hide();
+        return;
+    }
+    Canvas()->SetFont(Font());
+    FTip.Show(this, reinterpret_cast<intptr_t>(node), label, node->Text(), Canvas()->TextWidth(node->Text()));
+}
+
+void TSxTreeView::MouseMove(TShiftState Shift, int X, int Y) {
+    TSxFramed<TTreeView>::MouseMove(Shift, X, Y);
+    UpdateNodeTip({X, Y});
+}
+
+void TSxTreeView::Scrolling() {
+    TSxFramed<TTreeView>::Scrolling();
+    FTip.Hide();
+}
+
+// --- delayed change ---------------------------------------------------------------------------------
+
+// With a ChangeDelay, OnChange waits until the selection has rested that long: arrowing through a
+// long tree reports only where it stops.
+void TSxTreeView::Change(TTreeNode *Node) {
+    if (ChangeDelay() <= 0 || ComponentState().Contains(csDestroying)) {
+        TSxFramed<TTreeView>::Change(Node);
+        return;
+    }
+    if (!FChangeTimer) {
+        FChangeTimer = std::make_unique<TTimer>(nullptr);
+        FChangeTimer->SetEnabled(false);
+        FChangeTimer->OnTimer = [this](TObject *) {
+            FChangeTimer->SetEnabled(false);
+            TSxFramed<TTreeView>::Change(Selected());
+        };
+    }
+    FChangeTimer->SetEnabled(false);
+    FChangeTimer->SetInterval(unsigned(ChangeDelay()));
+    FChangeTimer->SetEnabled(true);
 }

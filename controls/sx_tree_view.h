@@ -3,18 +3,21 @@
 // exclusive with AutoExpand) and a context menu that may be swapped or suppressed per node.
 #pragma once
 
+#include "controls/sx_auto_drag.h"
 #include "controls/sx_framed.h"
+#include "controls/sx_item_tip.h"
 #include "platform/ui/stdctrls/tree_view.h"
 
 #include <memory>
 
 class TPen;
 class TPopupMenu;
+class TTimer;
 
 using TSxTvOnNodeContextMenuEvent =
     std::function<void(TObject *Sender, TTreeNode *Node, TPoint &Pos, TPopupMenu *&Menu)>;
 
-class TSxTreeView : public TSxFramed<TTreeView> {
+class TSxTreeView : public TSxFramed<TTreeView>, public TSxAutoDrag {
   public:
     static const TMetaClass StaticClass;
     TClass ClassType() const override { return &StaticClass; }
@@ -30,6 +33,9 @@ class TSxTreeView : public TSxFramed<TTreeView> {
     // The node a right click is being handled for while RightClickSelect, else the selection.
     TTreeNode *GetSelected() const;
 
+    // The tip of a node the tree cuts off while it shows (ToolTips), else nullptr.
+    const THintWindow *NodeTip() const { return FTip.Window(); }
+
     TSxTvOnNodeContextMenuEvent OnNodeContextMenu;
 
   protected:
@@ -37,6 +43,10 @@ class TSxTreeView : public TSxFramed<TTreeView> {
     void Expand(TTreeNode *Node) override;
     void Collapse(TTreeNode *Node) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void Scrolling() override;
+    // OnChange after ChangeDelay ms of rest when the delay is set.
+    void Change(TTreeNode *Node) override;
     // The menu key and Shift+F10 open the selected node's menu.
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void WndProc(TMessage &Message) override;
@@ -50,7 +60,10 @@ class TSxTreeView : public TSxFramed<TTreeView> {
   private:
     // Shows the node's menu (or the one OnNodeContextMenu gives) at a screen point.
     void ShowNodeContextMenu(TTreeNode *Node, TPoint Screen);
+    void UpdateNodeTip(TPoint Pos);
     std::unique_ptr<TPen> FSelectionPen;
+    TSxItemTip FTip;
+    std::unique_ptr<TTimer> FChangeTimer;
     bool FAutoSelect = false;
     TTreeNode *FRightClicked = nullptr;
     bool FMenuShown = false;

@@ -6,6 +6,7 @@
 #include "controls/shell/named_control.h"
 #include "controls/shell/shell_column_widths.h"
 #include "controls/shell/shell_combo.h"
+#include "controls/shell/shell_id_list.h"
 #include "controls/shell/shell_text.h"
 #include "controls/shell/shell_tree.h"
 #include "controls/sx_combos.h"
@@ -620,6 +621,13 @@ bool TSxShellOpenSaveForm::ValidateFileNames(const AnsiString &Text) {
                     if (auto *data = static_cast<TSxShellListData *>(match->Data()))
                         path = data->PathName();
             }
+        }
+        // A chosen link stands for the file it leads to, typed or picked, unless the caller asked
+        // for links themselves; a link to nothing stays as it is (and is checked as such).
+        if (!FOptions.Contains(osoNoDereferenceLinks)) {
+            TLinkData link;
+            if (ResolveShortcut(path, link, true) == 0)
+                path = link.TargetPath;
         }
         if (!CheckChosenFile(path, FOptions,
                              [this](const AnsiString &T, TShellMessageKind K) { return Message(T, K); })) {

@@ -95,3 +95,32 @@ TEST_F(BackgroundTest, TextureAndGradientExcludeEachOther) {
 }
 
 } // namespace
+
+namespace {
+// The smooth factor widens the gradient's colour bands; a change shows at the next paint.
+TEST_F(BackgroundTest, SmoothFactorWidensTheGradientsBands) {
+    auto *b = Background(20, 256);
+    b->SetGradientColorStop(clBlack);
+    b->SetGradientColorStart(clWhite);
+    b->SetGradientDirection(gdHorizontalEnd); // horizontal bands, from the top down
+    auto bands = [&] {
+        Display.ProcessMessages();
+        TSurface s = Display.Snapshot(Form->Handle());
+        TRect window;
+        GetWindowRect(Form->Handle(), window);
+        const TPoint at = Form->ClientToScreen({b->Left() + 10, b->Top()});
+        int n = 1;
+        for (int y = 1; y < 256; ++y)
+            n += s.Pixel(at.x - window.Left, at.y - window.Top + y) !=
+                 s.Pixel(at.x - window.Left, at.y - window.Top + y - 1);
+        return n;
+    };
+    EXPECT_EQ(b->GradientSmoothFactor(), 1);
+    const int fine = bands();
+    b->SetGradientSmoothFactor(16);
+    const int coarse = bands();
+    EXPECT_GE(fine, 128) << "one step per band";
+    EXPECT_LE(coarse, fine / 8) << "sixteen steps share a band";
+    EXPECT_GE(coarse, 8);
+}
+} // namespace

@@ -396,3 +396,49 @@ TEST_F(ButtonsTest, ActionsCarryCheckedToGlyphButtons) {
     EXPECT_FALSE(radio->Checked()) << "a later change of the action is taken";
 }
 } // namespace
+
+namespace {
+// The caption's text styles: raised and recessed draw copies in both text colours, a shadow one
+// copy in the shadow colour TextShadowDepth pixels down and right, the plain style none.
+TEST_F(ButtonsTest, CaptionTextStylesDrawCopiesInTheTextColours) {
+    struct Case {
+        const char *Style;
+        bool Highlight, Shadow;
+    } cases[] = {
+        {"tsNormal", false, false},
+        {"tsRaised", true, true},
+        {"tsRecessed", true, true},
+        {"tsShadow", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Style);
+        auto *b = Make<TSxButton>();
+        b->SetCaption("HI");
+        b->SetBounds(10, 10, 120, 60);
+        b->Font()->SetName("DejaVu Sans");
+        b->Font()->SetSize(20);
+        b->Font()->SetColor(clBlack);
+        SetEnumProp(b, "TextStyle", c.Style);
+        SetOrdProp(b, "TextHighlightColor", clRed);
+        SetOrdProp(b, "TextShadowColor", clBlue);
+        SetOrdProp(b, "TextShadowDepth", 4);
+        Display.ProcessMessages();
+        TSurface s = Display.Snapshot(b->Handle());
+        // The leftmost column holding each colour.
+        auto left = [&](TColor Colour) {
+            for (int x = 0; x < b->Width(); ++x)
+                for (int y = 0; y < b->Height(); ++y)
+                    if (PixelToRGB(s.Pixel(x, y)) == ColorToRGB(Colour))
+                        return x;
+            return -1;
+        };
+        EXPECT_EQ(left(clRed) >= 0, c.Highlight);
+        EXPECT_EQ(left(clBlue) >= 0, c.Shadow);
+        ASSERT_GE(left(clBlack), 0);
+        if (std::string(c.Style) == "tsShadow") {
+            EXPECT_EQ(left(clBlue) - left(clBlack), 4) << "the shadow lies TextShadowDepth to the right";
+        }
+        delete b;
+    }
+}
+} // namespace

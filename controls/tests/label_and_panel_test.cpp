@@ -363,3 +363,91 @@ TEST_F(PanelTest, WithoutFullRepaintAWiderPanelRepaintsOnlyItsMovedBorder) {
 }
 
 } // namespace
+
+namespace {
+// Curved text follows an ellipse round CenterPoint: the middle of the label, an edge's middle or a
+// corner, with the half or whole width and height as radii; Angle is where the text starts.
+TEST_F(LabelTest, CurvedTextRunsRoundItsCentrePoint) {
+    constexpr int W = 160, H = 160;
+    struct Case {
+        TCenterPoint Centre;
+        int Angle;
+        TPoint At;
+        int Rx, Ry;
+    } cases[] = {
+        {cpCenter, 0, {W / 2, H / 2}, W / 2, H / 2},
+        {cpUpperLeft, 270, {0, 0}, W, H},
+        {cpUpperCenter, 270, {W / 2, 0}, W / 2, H},
+        {cpUpperRight, 180, {W, 0}, W, H},
+        {cpLeftCenter, 0, {0, H / 2}, W, H / 2},
+        {cpRightCenter, 90, {W, H / 2}, W, H / 2},
+        {cpLowerLeft, 0, {0, H}, W, H},
+        {cpLowerCenter, 0, {W / 2, H}, W / 2, H},
+        {cpLowerRight, 90, {W, H}, W, H},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.Centre));
+        auto *l = Label("CURVED TEXT");
+        l->SetAutoSize(false);
+        l->SetBounds(10, 10, W, H);
+        l->Font()->SetName("DejaVu Sans");
+        l->Font()->SetSize(12);
+        l->SetRotation(roCurve);
+        l->SetCenterPoint(c.Centre);
+        l->SetAngle(c.Angle);
+        Display.ProcessMessages();
+        if (c.Centre == cpUpperLeft)
+            Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/label_curve_upper_left.png");
+        TSurface s = Display.Snapshot(Form->Handle());
+        TRect window;
+        GetWindowRect(Form->Handle(), window);
+        const TPoint origin = Form->ClientToScreen({l->Left(), l->Top()});
+        // Every inked pixel lies on the ring: the letters stand on the curve a text height inside it.
+        int ink = 0, off = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (PixelToRGB(s.Pixel(origin.x - window.Left + x, origin.y - window.Top + y)) ==
+                    ColorToRGB(l->Color()))
+                    continue;
+                ++ink;
+                const double d = std::hypot(double(x - c.At.x) / c.Rx, double(y - c.At.y) / c.Ry);
+                off += d > 1.03 || d < 1 - 40.0 / std::min(c.Rx, c.Ry);
+            }
+        EXPECT_GT(ink, 150) << "the text shows";
+        EXPECT_EQ(off, 0) << "of " << ink << " inked pixels";
+        delete l;
+    }
+}
+} // namespace
+
+namespace {
+// A shadowed caption: one copy in ShadowColor, ShadowDepth pixels down and right of the text.
+TEST_F(LabelTest, AShadowLiesShadowDepthFromTheText) {
+    for (int depth : {2, 5}) {
+        SCOPED_TRACE(depth);
+        auto *l = Label("HI");
+        l->Font()->SetName("DejaVu Sans");
+        l->Font()->SetSize(20);
+        l->SetTextStyle(tsShadow);
+        l->SetShadowColor(clBlue);
+        l->SetShadowDepth(depth);
+        Display.ProcessMessages();
+        // The first column and row holding a colour.
+        auto first = [&](TColor Colour) {
+            TPoint at{-1, -1};
+            for (int y = 0; y < l->Height(); ++y)
+                for (int x = 0; x < l->Width(); ++x)
+                    if (PixelOf(l, x, y) == ColorToRGB(Colour)) {
+                        at.x = at.x < 0 ? x : std::min(at.x, x);
+                        at.y = at.y < 0 ? y : at.y;
+                    }
+            return at;
+        };
+        const TPoint text = first(clBlack), shadow = first(clBlue);
+        ASSERT_GE(text.x, 0);
+        EXPECT_EQ(shadow.x - text.x, depth);
+        EXPECT_EQ(shadow.y - text.y, depth);
+        delete l;
+    }
+}
+} // namespace

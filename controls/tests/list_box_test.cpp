@@ -105,6 +105,8 @@ TEST_F(ListBoxTest, HintsShowItemsWiderThanTheListWhole) {
     Display.ProcessMessages();
     EXPECT_EQ(l->ItemHint(), nullptr) << "a short item needs none";
     Display.MouseMove(centre(1));
+    Display.ProcessMessages();
+    EXPECT_NE(l->ItemHint(), nullptr) << "shown again: the hint under the pointer lets the mouse through";
     Display.MouseMove({300, 250});
     Display.ProcessMessages();
     EXPECT_EQ(l->ItemHint(), nullptr) << "leaving the list hides it";

@@ -12,6 +12,20 @@ namespace {
 
 class TreeViewTest : public StyledFormTest {
   protected:
+    // An image list of 16-pixel squares in these colours.
+    TImageList *Squares(std::initializer_list<TColor> Colours) {
+        auto *images = new TImageList(Form);
+        TBitmap strip;
+        strip.SetSize(16 * int(Colours.size()), 16);
+        int i = 0;
+        for (TColor colour : Colours) {
+            strip.Canvas()->Brush()->SetColor(colour);
+            strip.Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
+            ++i;
+        }
+        images->Add(&strip, nullptr);
+        return images;
+    }
     TSxTreeView *Tree() {
         auto *t = Make<TSxTreeView>();
         t->SetBounds(10, 10, 200, 150);
@@ -113,15 +127,7 @@ namespace {
 // Pictures on demand: a handler names each node's picture when it is drawn, the selected node's
 // from its own event; a node that is drawn asks once per painting.
 TEST_F(TreeViewTest, PicturesAreAskedForWhenTheNodesAreDrawn) {
-    auto *images = new TImageList(Form);
-    TBitmap strip;
-    strip.SetSize(48, 16);
-    const TColor colours[] = {clRed, clLime, clBlue};
-    for (int i = 0; i < 3; ++i) {
-        strip.Canvas()->Brush()->SetColor(colours[i]);
-        strip.Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
-    }
-    images->Add(&strip, nullptr);
+    TImageList *images = Squares({clRed, clLime, clBlue});
     TSxTreeView *t = Tree();
     t->SetImages(images);
     Site->Expand(false);
@@ -156,5 +162,173 @@ TEST_F(TreeViewTest, PicturesAreAskedForWhenTheNodesAreDrawn) {
     EXPECT_EQ(pictureColour(Site), ColorToRGB(clRed));
     EXPECT_EQ(pictureColour(Page), ColorToRGB(clLime));
     EXPECT_EQ(pictureColour(Other), ColorToRGB(clBlue));
+}
+} // namespace
+
+namespace {
+TEST_F(TreeViewTest, ToolTipsShowANodeTheTreeCutsOffWholeOverItsLabel) {
+    TSxTreeView *t = Tree();
+    TTreeNode *Long = t->Items()->AddChild(Site, "https://example.org/a/page/far/too/long/for/this/tree.html");
+    Site->SetExpanded(true);
+    Display.ProcessMessages();
+    EXPECT_TRUE(t->ToolTips()) << "on by default";
+    auto over = [&](TTreeNode *Node) {
+        const TRect r = Node->DisplayRect(true);
+        Display.MouseMove(t->ClientToScreen({r.Left + 10, (r.Top + r.Bottom) / 2}));
+        Display.ProcessMessages();
+    };
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    EXPECT_EQ(t->NodeTip()->Caption(), Long->Text());
+    TRect tip;
+    GetWindowRect(t->NodeTip()->Handle(), tip);
+    const TPoint label = t->ClientToScreen({Long->DisplayRect(true).Left, Long->DisplayRect(true).Top});
+    EXPECT_EQ(tip.Left, label.x - 1) << "laid over the label";
+    EXPECT_LE(std::abs(tip.Top - label.y), 3);
+    EXPECT_GT(tip.Right, t->ClientToScreen({t->ClientWidth(), 0}).x) << "wider than the tree";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_node_tip_tree.png");
+    Display.SaveSnapshot(t->NodeTip()->Handle(), TEST_BINARY_DIR "/tree_node_tip.png");
+    over(Page);
+    EXPECT_EQ(t->NodeTip(), nullptr) << "a node shown whole needs none";
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    Display.MouseMove({400, 400});
+    Display.ProcessMessages();
+    EXPECT_EQ(t->NodeTip(), nullptr) << "leaving the tree hides it";
+    over(Long);
+    ASSERT_NE(t->NodeTip(), nullptr);
+    Display.Click(t->ClientToScreen({5, 5}));
+    Display.ProcessMessages();
+    EXPECT_EQ(t->NodeTip(), nullptr) << "a click hides it";
+    t->SetToolTips(false);
+    over(Long);
+    EXPECT_EQ(t->NodeTip(), nullptr) << "none without ToolTips";
+}
+
+TEST_F(TreeViewTest, ChangeDelayReportsOnlyWhereTheSelectionComesToRest) {
+    for (int delay : {0, 300}) {
+        SCOPED_TRACE(delay);
+        TSxTreeView *t = Tree();
+        Site->SetExpanded(true);
+        t->SetSelected(Site);
+        t->SetChangeDelay(delay);
+        std::vector<TTreeNode *> changes;
+        t->OnChange = [&](TObject *, TTreeNode *Node) { changes.push_back(Node); };
+        t->SetFocus();
+        Display.ProcessMessages();
+        for (int i = 0; i < 3; ++i) {
+            Display.PressKey(VK_DOWN);
+            Display.AdvanceTime(100);
+        }
+        TTreeNode *last = t->Selected();
+        ASSERT_EQ(last, Other);
+        if (delay == 0) {
+            EXPECT_EQ(changes.size(), 3u) << "each step at once";
+            continue;
+        }
+        EXPECT_TRUE(changes.empty()) << "not while the keys keep coming";
+        Display.AdvanceTime(delay - 101);
+        EXPECT_TRUE(changes.empty());
+        Display.AdvanceTime(1);
+        EXPECT_EQ(changes, std::vector<TTreeNode *>{Other}) << "once, for where it stopped";
+        Display.AdvanceTime(2 * delay);
+        EXPECT_EQ(changes.size(), 1u) << "and only once";
+        // A click waits the same.
+        const TRect r = Site->DisplayRect(true);
+        Display.Click(t->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2}));
+        EXPECT_EQ(changes.size(), 1u);
+        Display.AdvanceTime(delay);
+        EXPECT_EQ(changes.back(), Site);
+        delete t;
+    }
+}
+} // namespace
+
+namespace {
+// State images: with a state list every node keeps room for one before its image; a node's
+// StateIndex picks its picture, -1 shows none.
+TEST_F(TreeViewTest, StateImagesShowBeforeTheNodesImage) {
+    TSxTreeView *t = Tree();
+    t->SetImages(Squares({clRed}));
+    Site->SetImageIndex(0);
+    Other->SetImageIndex(0);
+    const int before = Site->DisplayRect(true).Left;
+    t->SetStateImages(Squares({clYellow, clFuchsia}));
+    Site->SetStateIndex(1);
+    Display.ProcessMessages();
+    EXPECT_EQ(Site->DisplayRect(true).Left, before + 18) << "room for a state picture";
+    EXPECT_EQ(Other->DisplayRect(true).Left, before + 18) << "labels stay in line";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_state_images.png");
+    TSurface shot = Display.Snapshot(t->Handle());
+    TRect window;
+    GetWindowRect(t->Handle(), window);
+    const TPoint client = t->ClientToScreen({0, 0});
+    auto at = [&](TTreeNode *Node, int Before) {
+        const TRect text = Node->DisplayRect(true);
+        return PixelToRGB(shot.Pixel(client.x - window.Left + text.Left - Before,
+                                     client.y - window.Top + (text.Top + text.Bottom) / 2));
+    };
+    EXPECT_EQ(at(Site, 10), ColorToRGB(clRed)) << "the node's image next to the label";
+    EXPECT_EQ(at(Site, 28), ColorToRGB(clFuchsia)) << "its state picture before it";
+    EXPECT_EQ(at(Other, 10), ColorToRGB(clRed));
+    EXPECT_EQ(at(Other, 28), ColorToRGB(t->Color())) << "no state picture for -1";
+    t->SetStateImages(nullptr);
+    Display.ProcessMessages();
+    EXPECT_EQ(Site->DisplayRect(true).Left, before) << "without the list the room goes";
+}
+} // namespace
+
+namespace {
+// Hot tracking: the label under the pointer is drawn underlined in the hot-light colour.
+TEST_F(TreeViewTest, HotTrackingMarksTheLabelUnderThePointer) {
+    TSxTreeView *t = Tree();
+    Site->SetExpanded(true);
+    Display.ProcessMessages();
+    auto over = [&](TTreeNode *Node) {
+        const TRect r = Node->DisplayRect(true);
+        Display.MouseMove(t->ClientToScreen({r.Left + 6, (r.Top + r.Bottom) / 2}));
+        Display.ProcessMessages();
+    };
+    // Pixels of the hot colour in a node's label, and the most of them in one row.
+    auto hot = [&](TTreeNode *Node, int *WidestRow = nullptr) {
+        TSurface shot = Display.Snapshot(t->Handle());
+        TRect window;
+        GetWindowRect(t->Handle(), window);
+        const TPoint client = t->ClientToScreen({0, 0});
+        const TRect r = Node->DisplayRect(true);
+        int n = 0, widest = 0;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            int row = 0;
+            for (int x = r.Left; x < r.Right; ++x)
+                row += PixelToRGB(shot.Pixel(client.x - window.Left + x, client.y - window.Top + y)) ==
+                       ColorToRGB(clHotLight);
+            n += row;
+            widest = std::max(widest, row);
+        }
+        if (WidestRow)
+            *WidestRow = widest;
+        return n;
+    };
+    EXPECT_FALSE(t->HotTrack()) << "off by default";
+    over(Page);
+    EXPECT_EQ(t->HotNode(), nullptr);
+    EXPECT_EQ(hot(Page), 0);
+    t->SetHotTrack(true);
+    over(Page);
+    EXPECT_EQ(t->HotNode(), Page);
+    int widest = 0;
+    EXPECT_GT(hot(Page, &widest), 20) << "the text in the hot colour";
+    Display.SaveSnapshot(t->Handle(), TEST_BINARY_DIR "/tree_hot_track.png");
+    EXPECT_GE(widest, t->Canvas()->TextWidth(Page->Text()) * 9 / 10) << "underlined: one row runs under the text";
+    EXPECT_EQ(hot(Site), 0) << "only under the pointer";
+    over(Other);
+    EXPECT_EQ(t->HotNode(), Other);
+    EXPECT_EQ(hot(Page), 0) << "the old label is plain again";
+    Display.MouseMove({500, 500});
+    Display.ProcessMessages();
+    EXPECT_EQ(t->HotNode(), nullptr) << "leaving the tree";
+    over(Page);
+    Page->Delete();
+    EXPECT_EQ(t->HotNode(), nullptr) << "a deleted node is not kept";
 }
 } // namespace

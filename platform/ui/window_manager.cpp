@@ -617,6 +617,10 @@ HWND WindowFromPoint(TPoint ScreenPoint) {
     for (TWindow *t : std::vector<TWindow *>(State().TopLevels)) {
         if (!(t->Style & WS_VISIBLE) || !t->Rect.Contains(ScreenPoint))
             continue;
+        // A top-level window may let the mouse through as well: a tip laid over the item it shows
+        // whole must not take the pointer from the control under it.
+        if (SendMessage(t->Handle, WM_NCHITTEST, 0, MAKELPARAM(ScreenPoint.x, ScreenPoint.y)) == HTTRANSPARENT)
+            continue;
         TPoint inTop{ScreenPoint.x - t->Rect.Left, ScreenPoint.y - t->Rect.Top};
         TWindow *w = DeepestAt(t, inTop, ScreenPoint);
         return w ? w->Handle : nullptr;

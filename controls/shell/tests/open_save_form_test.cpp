@@ -261,6 +261,45 @@ TEST_F(OpenSaveFormTest, TypedNamesPatternsAndFolders) {
     EXPECT_EQ(dialog.Files()->Strings(1), (Dir / "a" / "site.xml").string());
 }
 
+TEST_F(OpenSaveFormTest, AChosenLinkIsReturnedAsTheFileItLeadsToUnlessLinksAreAskedFor) {
+    fs::create_symlink("b/one.xml", Dir / "a" / "link.xml");
+    fs::create_symlink("gone.xml", Dir / "a" / "dangling.xml");
+    const AnsiString target = fs::canonical(Dir / "a" / "b" / "one.xml").string();
+    const AnsiString link = (Dir / "a" / "link.xml").string();
+    const AnsiString dangling = (Dir / "a" / "dangling.xml").string();
+    struct Case {
+        const char *Name;
+        bool Picked, KeepLinks;
+        AnsiString Expected;
+    } cases[] = {
+        {"link.xml", false, false, target}, {"link.xml", true, false, target},        {"link.xml", false, true, link},
+        {"link.xml", true, true, link},     {"dangling.xml", false, false, dangling},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(AnsiString(c.Name) + (c.Picked ? " picked" : " typed") + (c.KeepLinks ? ", links kept" : ""));
+        TSxOpenDialog dialog(Form);
+        dialog.SetFilter("All|*");
+        dialog.SetInitialDir((Dir / "a").string());
+        if (c.KeepLinks)
+            dialog.SetOptions({ofNoDereferenceLinks});
+        InWindow([&](TSxShellOpenSaveForm *W) {
+            if (!c.Picked) {
+                TypeAndAccept(W, c.Name);
+                return;
+            }
+            for (int i = 0; i < W->ShellList()->Items()->Count(); ++i)
+                if (W->ShellList()->Items()->Item(i)->Caption() == c.Name) {
+                    const TRect r = W->ShellList()->Items()->Item(i)->DisplayRect();
+                    Display.Click(W->ShellList()->ClientToScreen({r.Left + 8, (r.Top + r.Bottom) / 2}));
+                }
+            ASSERT_EQ(W->FileNameText(), c.Name);
+            Display.ClickControl(W, "OpenBtn");
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName(), c.Expected);
+    }
+}
+
 TEST_F(OpenSaveFormTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
     TSxSaveDialog dialog(Form);
     dialog.SetFilter("My Search Files|*.xml");

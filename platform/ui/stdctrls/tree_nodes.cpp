@@ -44,6 +44,13 @@ void TTreeNode::SetText(const AnsiString &Value) {
     tree->TreeChanged();
 }
 
+void TTreeNode::SetStateIndex(int Value) {
+    if (FStateIndex == Value)
+        return;
+    FStateIndex = Value;
+    FOwner->LooksChanged();
+}
+
 void TTreeNode::SetImageIndex(int Value) {
     if (FImageIndex == Value)
         return;
@@ -206,6 +213,8 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
     if (!TextOnly)
         return r;
     int x = (Level() + (tree->ShowRoot() ? 1 : 0)) * tree->Indent() + 2;
+    if (tree->StateImages())
+        x += tree->StateImages()->Width() + 2;
     if (tree->Images())
         x += tree->Images()->Width() + 2;
     TCanvas &m = *tree->Canvas();

@@ -90,7 +90,10 @@ void TCustomTreeView::SetImages(TCustomImageList *Value) {
         TreeChanged();
 }
 
-void TCustomTreeView::SetStateImages(TCustomImageList *Value) { stdctrls::SetReference(this, FStateImages, Value); }
+void TCustomTreeView::SetStateImages(TCustomImageList *Value) {
+    if (stdctrls::SetReference(this, FStateImages, Value))
+        TreeChanged();
+}
 
 void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
@@ -190,6 +193,8 @@ void TCustomTreeView::Delete(TTreeNode *Node) {
 void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
     if (FEditNode == Node)
         EndEditing(true);
+    if (FHotNode == Node)
+        FHotNode = nullptr;
     Delete(Node);
     if (FAnchor == Node)
         FAnchor = nullptr;
@@ -617,6 +622,11 @@ void TCustomTreeView::Paint() {
         }
         int x = level * FIndent + 2;
         bool selected = node->Selected() || (!FMultiSelect && node == FSelected);
+        if (FStateImages) {
+            if (node->StateIndex() >= 0)
+                FStateImages->Draw(c, x, y + (h - FStateImages->Height()) / 2, node->StateIndex(), Enabled());
+            x += FStateImages->Width() + 2;
+        }
         if (FImages) {
             GetImageIndex(node);
             if (selected)
@@ -636,8 +646,15 @@ void TCustomTreeView::Paint() {
         c->Brush()->SetColor(showSelected ? (strong ? clHighlight : clBtnFace) : Color());
         c->FillRect(text);
         c->Brush()->SetStyle(bsClear);
-        c->Font()->SetColor(showSelected && strong ? clHighlightText : Font()->Color());
+        c->Font()->SetColor(showSelected && strong ? clHighlightText : node == FHotNode ? clHotLight : Font()->Color());
+        if (node == FHotNode) {
+            TFontStyles hot = Font()->Style();
+            hot.Include(fsUnderline);
+            c->Font()->SetStyle(hot);
+        }
         c->TextOut(x + 2, y + (h - c->TextHeight("Ag")) / 2, node->Text());
+        if (node == FHotNode)
+            c->Font()->SetStyle(Font()->Style());
         c->Brush()->SetStyle(bsSolid);
         if (node == FSelected && Focused())
             c->DrawFocusRect(text);
@@ -679,6 +696,25 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
     if (guard)
         TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    TTreeNode *node = FHotTrack ? GetNodeAt(X, Y) : nullptr;
+    SetHotNode(node && PtInRect(node->DisplayRect(true), {X, Y}) ? node : nullptr);
+}
+
+void TCustomTreeView::SetHotNode(TTreeNode *Node) {
+    if (FHotNode == Node)
+        return;
+    FHotNode = Node;
+    Invalidate();
+}
+
+void TCustomTreeView::SetHotTrack(bool Value) {
+    FHotTrack = Value;
+    if (!Value)
+        SetHotNode(nullptr);
 }
 
 void TCustomTreeView::DblClick() {
@@ -783,6 +819,9 @@ void TCustomTreeView::WndProc(TMessage &Message) {
     case CN_SYSCHAR:
         if (stdctrls::ForwardSysChar(this, Message))
             return;
+        break;
+    case CM_MOUSELEAVE:
+        SetHotNode(nullptr);
         break;
     case WM_TIMER:
         if (Message.WParam == EditDelayTimer) {

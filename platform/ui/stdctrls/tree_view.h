@@ -41,6 +41,9 @@ class TTreeNode {
     // The image while selected (-1: ImageIndex).
     int SelectedIndex() const { return FSelectedIndex; }
     void SetSelectedIndex(int Value);
+    // The picture of the tree's StateImages shown before the node's image (-1: none).
+    int StateIndex() const { return FStateIndex; }
+    void SetStateIndex(int Value);
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     // Shows a button even without children (filled when first expanded).
@@ -98,6 +101,7 @@ class TTreeNode {
     void *FData = nullptr;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
+    int FStateIndex = -1;
     bool FExpanded = false;
     bool FHasChildren = false;
     bool FSelected = false; // multiple selection only
@@ -204,14 +208,18 @@ class TCustomTreeView : public TCustomControl {
     // A right click selects the node under it.
     bool RightClickSelect() const { return FRightClickSelect; }
     void SetRightClickSelect(bool Value) { FRightClickSelect = Value; }
-    // Kept for form files and the styled tree: OnChange comes at once here, hot tracking and tool
-    // tips are not drawn, and state images are held but not shown.
+    // Kept for form files and the styled tree, which delays OnChange by ChangeDelay and shows the
+    // tool tips; here OnChange comes at once and no tips are drawn.
     int ChangeDelay() const { return FChangeDelay; }
     void SetChangeDelay(int Value) { FChangeDelay = Value; }
+    // The label under the pointer is drawn underlined in the hot-light colour.
     bool HotTrack() const { return FHotTrack; }
-    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    void SetHotTrack(bool Value);
+    // The node hot tracking shows under the pointer, else nullptr.
+    TTreeNode *HotNode() const { return FHotNode; }
     bool ToolTips() const { return FToolTips; }
     void SetToolTips(bool Value) { FToolTips = Value; }
+    // With state images every node keeps room for one before its image; a node's StateIndex picks it.
     TCustomImageList *StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList *Value);
     bool MultiSelect() const { return FMultiSelect; }
@@ -264,6 +272,7 @@ class TCustomTreeView : public TCustomControl {
     void Paint() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
     void DblClick() override;
     void Resize() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -311,6 +320,8 @@ class TCustomTreeView : public TCustomControl {
     TTreeNode *FSelected = nullptr;
     TTreeNode *FDropTarget = nullptr;
     TTreeNode *FAnchor = nullptr;
+    TTreeNode *FHotNode = nullptr;
+    void SetHotNode(TTreeNode *Node);
     TTreeNode *FEditNode = nullptr;
     stdctrls::TLabelEdit *FEditor = nullptr;
     TCustomImageList *FImages = nullptr;
