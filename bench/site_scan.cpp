@@ -109,6 +109,32 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Processor time of each of the process's threads by thread id, in milliseconds, with its name.
+std::map<std::string, std::pair<std::string, double>> ThreadCpu() {
+    std::map<std::string, std::pair<std::string, double>> threads;
+    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        double ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ns;
+        threads[task.path().filename().string()] = {name, ns / 1e6};
+    }
+    return threads;
+}
+
+// Milliseconds of processor time the threads called Name took since Before (threads gone since
+// then are left out).
+double ThreadCpuSince(const std::map<std::string, std::pair<std::string, double>> &Before, const std::string &Name) {
+    double ms = 0;
+    for (const auto &[tid, now] : ThreadCpu()) {
+        if (now.first != Name)
+            continue;
+        auto before = Before.find(tid);
+        ms += now.second - (before != Before.end() && before->second.first == Name ? before->second.second : 0);
+    }
+    return ms;
+}
+
 // The process's peak resident size counts from here on.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -320,7 +346,7 @@ class TOwner {
     double OpeningMs = 0;
     double ClosingMessageMs = 0;
     // When the owner pressed "Scan" and when the closing message showed.
-    std::chrono::steady_clock::time_point Pressed, Finished;
+    std::chrono::steady_clock::time_point Pressed, Finished, CloseAsked;
 
   private:
     static constexpr unsigned Tick = 20;
@@ -355,6 +381,7 @@ class TOwner {
             active->SetModalResult(mrOk);
         } else if (FStarted && !Message.empty() && active == winSpider && !FClosing) {
             FClosing = true;
+            CloseAsked = std::chrono::steady_clock::now();
             winSpider->Close();
         }
     }
@@ -399,6 +426,7 @@ void BM_ScanWindow(benchmark::State &State) {
         ResetPeakMemory();
         const TUsage before = SelfUsage();
         const double uiCpuBefore = ThreadCpuMs();
+        const auto threadsBefore = ThreadCpu();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
@@ -417,6 +445,9 @@ void BM_ScanWindow(benchmark::State &State) {
         // The window's own thread, from opening to closing: the part of the work that runs one page
         // after another there.
         State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
+        // The download worker's and the page reader's.
+        State.counters["worker_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "http worker") * 1e3 / pages : 0;
+        State.counters["reader_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "page reader") * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
@@ -425,6 +456,7 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["open_ms"] = ms(start, owner.Pressed);
         State.counters["scan_ms"] = ms(owner.Pressed, owner.Finished);
         State.counters["close_ms"] = ms(owner.Finished, closed);
+        State.counters["close_message_ms"] = ms(owner.Finished, owner.CloseAsked);
         State.counters["save_ms"] = ms(closed, std::chrono::steady_clock::now());
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();

@@ -10,6 +10,8 @@
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +45,10 @@ class TScanDownloads::TReadingLine {
 
     void Start() {
         if (!FThread.joinable())
-            FThread = std::thread([this] { Run(); });
+            FThread = std::thread([this] {
+                pthread_setname_np(pthread_self(), "page reader");
+                Run();
+            });
     }
     void Quit() {
         {
