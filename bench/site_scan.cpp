@@ -330,7 +330,9 @@ class TOwner {
         FTimer->SetInterval(Tick);
         FTimer->SetOnTimer([this](TObject *) { Measure(); });
         FLast = std::chrono::steady_clock::now();
-        Application->OnIdle = [this](TObject *, bool &) { Act(); };
+        // A user's click is an event that wakes the window's loop; the owner's act from the idle
+        // handler is none, so the loop goes round once more rather than sleep until the next tick.
+        Application->OnIdle = [this](TObject *, bool &Done) { Done = !Act(); };
     }
     ~TOwner() {
         Application->OnIdle = nullptr;
@@ -368,14 +370,15 @@ class TOwner {
         else if (Message.empty())
             LongestStallMs = std::max(LongestStallMs, gap);
     }
-    void Act() {
+    // True when the owner did something.
+    bool Act() {
         TCustomForm *active = Screen->ActiveForm();
         if (!FStarted && active == winSpider) {
             FStarted = true;
             Pressed = std::chrono::steady_clock::now();
             winSpider->SxEdit1->SetText(FAddress);
             winSpider->BitBtn1->Click();
-        } else if (FStarted && MessageShown(active)) {
+        } else if (FStarted && MessageShown(active) && Message.empty()) {
             Finished = std::chrono::steady_clock::now();
             Message = static_cast<TControl *>(active->FindComponent("Message"))->Caption();
             active->SetModalResult(mrOk);
@@ -383,7 +386,10 @@ class TOwner {
             FClosing = true;
             CloseAsked = std::chrono::steady_clock::now();
             winSpider->Close();
+        } else {
+            return false;
         }
+        return true;
     }
     AnsiString FAddress;
     TTimer *FTimer;
