@@ -109,6 +109,32 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Processor time of each of the process's threads by thread id, in milliseconds, with its name.
+std::map<std::string, std::pair<std::string, double>> ThreadCpu() {
+    std::map<std::string, std::pair<std::string, double>> threads;
+    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        double ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ns;
+        threads[task.path().filename().string()] = {name, ns / 1e6};
+    }
+    return threads;
+}
+
+// Milliseconds of processor time the threads called Name took since Before (threads gone since
+// then are left out).
+double ThreadCpuSince(const std::map<std::string, std::pair<std::string, double>> &Before, const std::string &Name) {
+    double ms = 0;
+    for (const auto &[tid, now] : ThreadCpu()) {
+        if (now.first != Name)
+            continue;
+        auto before = Before.find(tid);
+        ms += now.second - (before != Before.end() && before->second.first == Name ? before->second.second : 0);
+    }
+    return ms;
+}
+
 // The process's peak resident size counts from here on.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -304,7 +330,9 @@ class TOwner {
         FTimer->SetInterval(Tick);
         FTimer->SetOnTimer([this](TObject *) { Measure(); });
         FLast = std::chrono::steady_clock::now();
-        Application->OnIdle = [this](TObject *, bool &) { Act(); };
+        // A user's click is an event that wakes the window's loop; the owner's act from the idle
+        // handler is none, so the loop goes round once more rather than sleep until the next tick.
+        Application->OnIdle = [this](TObject *, bool &Done) { Done = !Act(); };
     }
     ~TOwner() {
         Application->OnIdle = nullptr;
@@ -320,7 +348,7 @@ class TOwner {
     double OpeningMs = 0;
     double ClosingMessageMs = 0;
     // When the owner pressed "Scan" and when the closing message showed.
-    std::chrono::steady_clock::time_point Pressed, Finished;
+    std::chrono::steady_clock::time_point Pressed, Finished, CloseAsked;
 
   private:
     static constexpr unsigned Tick = 20;
@@ -342,21 +370,26 @@ class TOwner {
         else if (Message.empty())
             LongestStallMs = std::max(LongestStallMs, gap);
     }
-    void Act() {
+    // True when the owner did something.
+    bool Act() {
         TCustomForm *active = Screen->ActiveForm();
         if (!FStarted && active == winSpider) {
             FStarted = true;
             Pressed = std::chrono::steady_clock::now();
             winSpider->SxEdit1->SetText(FAddress);
             winSpider->BitBtn1->Click();
-        } else if (FStarted && MessageShown(active)) {
+        } else if (FStarted && MessageShown(active) && Message.empty()) {
             Finished = std::chrono::steady_clock::now();
             Message = static_cast<TControl *>(active->FindComponent("Message"))->Caption();
             active->SetModalResult(mrOk);
         } else if (FStarted && !Message.empty() && active == winSpider && !FClosing) {
             FClosing = true;
+            CloseAsked = std::chrono::steady_clock::now();
             winSpider->Close();
+        } else {
+            return false;
         }
+        return true;
     }
     AnsiString FAddress;
     TTimer *FTimer;
@@ -399,6 +432,7 @@ void BM_ScanWindow(benchmark::State &State) {
         ResetPeakMemory();
         const TUsage before = SelfUsage();
         const double uiCpuBefore = ThreadCpuMs();
+        const auto threadsBefore = ThreadCpu();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
@@ -417,6 +451,9 @@ void BM_ScanWindow(benchmark::State &State) {
         // The window's own thread, from opening to closing: the part of the work that runs one page
         // after another there.
         State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
+        // The download worker's and the page reader's.
+        State.counters["worker_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "http worker") * 1e3 / pages : 0;
+        State.counters["reader_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "page reader") * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
@@ -425,6 +462,7 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["open_ms"] = ms(start, owner.Pressed);
         State.counters["scan_ms"] = ms(owner.Pressed, owner.Finished);
         State.counters["close_ms"] = ms(owner.Finished, closed);
+        State.counters["close_message_ms"] = ms(owner.Finished, owner.CloseAsked);
         State.counters["save_ms"] = ms(closed, std::chrono::steady_clock::now());
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();

@@ -153,11 +153,22 @@ AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
         return b == 0xEF && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
                (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE;
     };
+    // Only a byte below 0x20 or an EF may start something to drop: eight bytes without either are
+    // passed at once (a page's text is hundreds of megabytes in a large database).
+    const auto nothingToLook = [&Text](std::size_t i) {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        std::uint64_t word;
+        std::memcpy(&word, Text.data() + i, 8);
+        const std::uint64_t ef = word ^ (0xEF * ones);
+        return ((((word - 0x20 * ones) & ~word) | ((ef - ones) & ~ef)) & highs) == 0;
+    };
     AnsiString text;
     text.reserve(Text.size());
     std::size_t from = 0;
     for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (!forbidden(i))
+        while (i + 8 <= Text.size() && nothingToLook(i))
+            i += 8;
+        if (i >= Text.size() || !forbidden(i))
             continue;
         text.append(Text, from, i - from);
         if (static_cast<unsigned char>(Text[i]) == 0xEF)

@@ -10,6 +10,8 @@
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,11 @@ namespace {
 // meanwhile. As many pages as this wake it at once.
 constexpr auto GatherTime = std::chrono::milliseconds(2);
 constexpr std::size_t GatherPages = 64;
+// While the worker has more downloads queued, it wakes the reader once for this many pages (a wake
+// costs the worker more than handing a page over), and the reader looks for pages on its own after
+// ReadNap at the latest; once a nap finds nothing, the next page wakes it at once.
+constexpr std::size_t ReadBatch = 8;
+constexpr auto ReadNap = std::chrono::milliseconds(2);
 // Bodies waiting for the reader hold the worker back past this many bytes, so that a run of large
 // pages cannot pile up in memory.
 constexpr std::size_t MaxWaitingBytes = 64 << 20;
@@ -38,7 +45,10 @@ class TScanDownloads::TReadingLine {
 
     void Start() {
         if (!FThread.joinable())
-            FThread = std::thread([this] { Run(); });
+            FThread = std::thread([this] {
+                pthread_setname_np(pthread_self(), "page reader");
+                Run();
+            });
     }
     void Quit() {
         {
@@ -64,7 +74,10 @@ class TScanDownloads::TReadingLine {
                 return;
             Ended.Final->Sent = true;
             FInBytes += Ended.Body.size();
+            const bool more = Ended.More;
             FIn.push_back(std::move(Ended));
+            if (more && !FAsleep && FIn.size() < ReadBatch)
+                return;
         }
         FReady.notify_one();
     }
@@ -101,10 +114,18 @@ class TScanDownloads::TReadingLine {
                 std::unique_lock lock(FLock);
                 // Pages ready and not yet announced wait for company until their time is up.
                 const auto due = FFirstReady + GatherTime;
-                if (Gathering())
-                    FReady.wait_until(lock, due, [this] { return FQuit || !FIn.empty(); });
-                else
-                    FReady.wait(lock, [this] { return FQuit || !FIn.empty(); });
+                auto hasWork = [this] { return FQuit || !FIn.empty(); };
+                if (Gathering()) {
+                    FReady.wait_until(lock, due, hasWork);
+                } else if (!hasWork()) {
+                    // More downloads end soon and hand their pages over unannounced: a nap, then
+                    // a sleep that the next page ends.
+                    if (FMoreComing)
+                        FReady.wait_for(lock, ReadNap, hasWork);
+                    FAsleep = true;
+                    FReady.wait(lock, hasWork);
+                    FAsleep = false;
+                }
                 if (FQuit)
                     return;
                 if (FIn.empty()) {
@@ -113,6 +134,7 @@ class TScanDownloads::TReadingLine {
                     ended = std::move(FIn.front());
                     FIn.pop_front();
                     FInBytes -= ended.Body.size();
+                    FMoreComing = ended.More;
                     FRoom.notify_all();
                 }
             }
@@ -132,7 +154,9 @@ class TScanDownloads::TReadingLine {
                 const auto now = Clock::now();
                 if (!Gathering())
                     FFirstReady = now;
-                if (FOut.size() >= GatherPages || now >= FFirstReady + GatherTime)
+                // Nothing else on its way: no reason to wait for company.
+                const bool last = !FMoreComing && FIn.empty();
+                if (last || FOut.size() >= GatherPages || now >= FFirstReady + GatherTime)
                     wake = Announce();
             }
             if (wake)
@@ -157,6 +181,9 @@ class TScanDownloads::TReadingLine {
     std::chrono::steady_clock::time_point FFirstReady;
     unsigned FGeneration = 0;
     bool FWakePosted = false;
+    // The last download taken had another queued behind it; the reader sleeps without a timeout.
+    bool FMoreComing = false;
+    bool FAsleep = false;
     bool FQuit = false;
     std::function<void()> FWake;
     std::thread FThread;
@@ -210,7 +237,7 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
     };
     FHttp.OnRedirected = [finalUrl](TObject *, const AnsiString &NewUrl) { finalUrl->Url = NewUrl; };
     FHttp.OnWorkerDone = [line = FLine, finalUrl, generation = FAborts](TWinHTTPOutcome &Outcome) {
-        TEnded ended{generation, finalUrl, Outcome.Ok, Outcome.Status, Outcome.ContentType, {}, {}};
+        TEnded ended{generation, finalUrl, Outcome.Ok, Outcome.Status, Outcome.ContentType, {}, {}, Outcome.More};
         if (Outcome.Ok && Outcome.Body)
             webread::http::TakeBody(Outcome.Body, ended.Body);
         line->Send(std::move(ended), true);
@@ -220,14 +247,14 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
     FRunning.push_back(finalUrl);
     // A refusal is a failed page, in its place behind the downloads before it.
     if (!FHttp.QueueRequest())
-        FLine->Send({FAborts, finalUrl, false, -1, {}, {}, {}}, false);
+        FLine->Send({FAborts, finalUrl, false, -1, {}, {}, {}, false}, false);
 }
 
 void TScanDownloads::SendFromEvent(bool Ok, const AnsiString &ContentType, TStream *Body) {
     auto unsent = std::find_if(FRunning.begin(), FRunning.end(), [](const auto &f) { return !f->Sent; });
     if (unsent == FRunning.end())
         return;
-    TEnded ended{FAborts, *unsent, Ok, -1, ContentType, {}, {}};
+    TEnded ended{FAborts, *unsent, Ok, -1, ContentType, {}, {}, false};
     if (Ok && Body)
         webread::http::TakeBody(Body, ended.Body);
     FLine->Send(std::move(ended), false);

@@ -71,6 +71,8 @@ class TScanDownloads {
         AnsiString ContentType;
         std::string Body;
         std::optional<TReadPage> Page;
+        // Another download was queued behind this one on the worker: it ends soon.
+        bool More = false;
     };
     class TReadingLine;
 

@@ -438,6 +438,32 @@ TEST_F(ScanWindowTest, AHugePageNeverHoldsTheWindowAndItsTextIsCut) {
     EXPECT_EQ(after->Content(), "the page after ");
 }
 
+// Page addresses share the site's address and folders: the tree orders them as CompareText does,
+// in any letter case, also where they first differ far into the address.
+TEST_F(ScanWindowTest, PagesAreOrderedWhateverTheLetterCaseOfTheirAddresses) {
+    Server.StallPath = "/about/";
+    const std::vector<AnsiString> paths{"/folder/Page_b", "/folder/page_a", "/folder/PAGE_C",
+                                        "/folder/pag",    "/Folder/page_d", "/folder/page_a/"};
+    std::vector<AnsiString> shown;
+    ScanInWindow(Server.Origin() + "/");
+    When([] { return winSpider && winSpider->Scanner().CurrentUrl().ends_with("/about/"); },
+         [&] {
+             for (const AnsiString &path : paths)
+                 Db().AddOrUpdatePage(u"", AnsiToWide(Server.Origin() + path), "", u"", u"", u"", u"", 0, 1);
+             winSpider->Button1Click(nullptr); // Stop: the batch is shown at once
+             for (int i = 0; i < winSpider->tview->Items()->RootCount(); ++i)
+                 shown.push_back(winSpider->tview->Items()->Root(i)->Text());
+             winSpider->Close();
+         });
+    BuildSearch();
+    std::vector<AnsiString> expected = shown;
+    std::sort(expected.begin(), expected.end(),
+              [](const AnsiString &A, const AnsiString &B) { return CompareText(A, B) < 0; });
+    EXPECT_EQ(shown, expected);
+    for (const AnsiString &path : paths)
+        EXPECT_NE(std::find(shown.begin(), shown.end(), Server.Origin() + path), shown.end()) << path;
+}
+
 // The timer may come late while pages pour in: a batch that reaches its size limit is sorted into
 // the tree at once, so one sort never grows with how late the timer is.
 TEST_F(ScanWindowTest, ABatchThatReachesItsLimitIsSortedWithoutWaitingForTheTimer) {

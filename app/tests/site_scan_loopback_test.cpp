@@ -245,6 +245,27 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
     EXPECT_EQ(Site.PageUrls(), all);
 }
 
+// The worker wakes the reader once for several pages while more downloads are queued: a page whose
+// next download is slow still reaches the scan long before that download ends.
+TEST_F(SiteScanLoopback, APageReachesTheScanWhileTheDownloadBehindItIsSlow) {
+    const AnsiString origin = Server.Origin();
+    const std::string home = "<title>Home</title><a href=a.html>a</a><a href=slow.html>s</a>";
+    std::atomic<bool> slowAnswered{false};
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, home); });
+    Server.Server.On("/a.html", [](const TSeenRequest &, TConnection &C) { return C.Respond(200, "<title>A</title>"); });
+    Server.Server.On("/slow.html", [&](const TSeenRequest &, TConnection &C) {
+        C.WaitForStop(1500);
+        slowAnswered = true;
+        return C.Respond(200, "<title>Slow</title>");
+    });
+    Site.Queueing = true;
+    ASSERT_EQ(Site.Scan(origin), TScanStart::Started);
+    ASSERT_TRUE(PumpUntil([&] { return Site.Db.PageCount() == 2; }, 1200));
+    EXPECT_FALSE(slowAnswered);
+    ASSERT_TRUE(PumpUntil([&] { return Site.Finished > 0; }, 10000));
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/", origin + "/a.html", origin + "/slow.html"}));
+}
+
 // A report that runs the UI queue (the window's turn for paints, a question) comes back before the
 // pages behind it reach the scan: they come in order, each once.
 TEST_F(SiteScanLoopback, RunningTheUiQueueDuringAReportKeepsThePagesInOrder) {

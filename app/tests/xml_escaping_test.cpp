@@ -153,6 +153,11 @@ TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
         u"a\xD83D"
         u"b",
         u"a run of plain text, then Привет, then plain text again",
+        // Forbidden characters after runs longer than a machine word, one across a word's edge.
+        u"0123456789abcdef\x01 and on\x1F",
+        u"0123456\xFFFE"
+        u"89abcdef\xFFFF",
+        u"01234567890123\xFFFD\x7F\r",
     };
     const std::string bytes[] = {
         "\xC0\xAF",

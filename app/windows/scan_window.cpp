@@ -34,6 +34,8 @@
 #include "webread/http/win_http.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 TwinSpider *winSpider = nullptr;
@@ -70,6 +72,16 @@ AnsiString StartFailureText(const AnsiString &Site, const TScanDownloads::TFailu
         return "The server at " + Site + " answered the start page with the status " + IntToStr(Failure.Status) +
                (Failure.Status == 404 ? " (not found)" : "") + ", so nothing was scanned. Check the address.";
     return "The site could not be reached at " + Site + ". Check the address and the connection.";
+}
+
+// CompareText of two page addresses. They share a long prefix (the site's address and folders),
+// which is passed eight bytes at a time: bytes that are equal are equal in any letter case.
+int CompareAddresses(std::string_view A, std::string_view B) {
+    const std::size_t n = std::min(A.size(), B.size());
+    std::size_t same = 0;
+    while (same + 8 <= n && std::memcmp(A.data() + same, B.data() + same, 8) == 0)
+        same += 8;
+    return CompareText(A.substr(same), B.substr(same));
 }
 } // namespace
 
@@ -294,7 +306,7 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
     }
     // A page node keeps its address whole: compared in place, as a sort does it many times.
     const AnsiString *text1 = Node1->OwnText(), *text2 = Node2->OwnText();
-    int c = text1 && text2 ? CompareText(*text1, *text2) : CompareText(Node1->Text(), Node2->Text());
+    int c = text1 && text2 ? CompareAddresses(*text1, *text2) : CompareText(Node1->Text(), Node2->Text());
     Compare = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

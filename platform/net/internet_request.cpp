@@ -373,7 +373,7 @@ struct THttpRequest::TImpl {
                 curl_easy_setopt(e, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
             }
         }
-        if (SendLogin && (!O.Username.empty() || !O.Password.empty())) {
+        if (SendLogin && HasLogin()) {
             curl_easy_setopt(e, CURLOPT_USERNAME, O.Username.c_str());
             curl_easy_setopt(e, CURLOPT_PASSWORD, O.Password.c_str());
             curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
@@ -453,9 +453,11 @@ struct THttpRequest::TImpl {
         }
     }
 
+    bool HasLogin() const { return !O.Username.empty() || !O.Password.empty(); }
+
     bool AnswersChallenge() const {
         const TSessionOptions &so = S.Options;
-        return (Status == 401 && SendLogin && (!O.Username.empty() || !O.Password.empty())) ||
+        return (Status == 401 && SendLogin && HasLogin()) ||
                (Status == 407 && so.Proxy == TProxyMode::UseProxy &&
                 (!so.ProxyUsername.empty() || !so.ProxyPassword.empty()));
     }
@@ -488,7 +490,9 @@ THttpRequest::THttpRequest(TInternetSession &Session, TRequestOptions Options)
     : F(std::make_unique<TImpl>(*Session.F, std::move(Options))) {
     F->Url = RequestTarget(F->O.Url);
     F->Method = F->O.Method;
-    F->LoginOrigin = OriginOf(F->Url);
+    // Parsing the address for its origin is dear, and only a login needs it.
+    if (F->HasLogin())
+        F->LoginOrigin = OriginOf(F->Url);
 }
 
 THttpRequest::~THttpRequest() = default;
@@ -504,7 +508,7 @@ bool THttpRequest::Send() {
             r.Fail(TNetFailure::BadUrl, "Not an http or https address: " + r.Url);
             return false;
         }
-        r.SendLogin = !r.LoginOrigin.empty() && OriginOf(r.Url) == r.LoginOrigin;
+        r.SendLogin = r.HasLogin() && !r.LoginOrigin.empty() && OriginOf(r.Url) == r.LoginOrigin;
         if (!r.Begin())
             return false;
         // A challenge the library answers itself with the login is not the final answer: its body is

@@ -259,7 +259,9 @@ void TTransferRun::Run() {
     T.Status = -1;
     T.ContentType.clear();
     T.StartTick = std::chrono::steady_clock::now();
-    FBuffer.resize(static_cast<std::size_t>(T.BufferSize));
+    // Not cleared: every byte read is written before it is used, and a page costs no 64 KB memset.
+    FBufferSize = static_cast<std::size_t>(T.BufferSize);
+    FBuffer = std::make_unique_for_overwrite<char[]>(FBufferSize);
     FUrl = CrackUrl(T.Url);
     if (FUrl.Username.empty())
         FUrl.Username = T.Username;
@@ -404,9 +406,9 @@ TStep TTransferRun::ReadBody(uint32_t Offset) {
         CheckStop();
         int64_t n = 0;
         if (FUrl.Scheme == "file")
-            n = FFileFd >= 0 ? ::read(FFileFd, FBuffer.data(), FBuffer.size()) : 0;
+            n = FFileFd >= 0 ? ::read(FFileFd, FBuffer.get(), FBufferSize) : 0;
         else
-            n = FRequest->Read(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+            n = FRequest->Read(FBuffer.get(), static_cast<int64_t>(FBufferSize));
         if (n < 0) {
             CheckStop();
             T.ReadFailed = true;
@@ -424,7 +426,7 @@ TStep TTransferRun::ReadBody(uint32_t Offset) {
             firstAfterResume = false;
             std::vector<char> disk(static_cast<std::size_t>(n));
             int64_t got = T.Stream->Read(disk.data(), n);
-            if (got != n || std::memcmp(disk.data(), FBuffer.data(), static_cast<std::size_t>(n)) != 0) {
+            if (got != n || std::memcmp(disk.data(), FBuffer.get(), static_cast<std::size_t>(n)) != 0) {
                 if (FResumeDropped) {
                     T.Status = -1;
                     return TStep::Go;
@@ -435,7 +437,7 @@ TStep TTransferRun::ReadBody(uint32_t Offset) {
             }
             continue;
         }
-        T.Stream->WriteBuffer(FBuffer.data(), n);
+        T.Stream->WriteBuffer(FBuffer.get(), n);
         ReportProgress(Offset);
     }
 }

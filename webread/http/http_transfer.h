@@ -158,7 +158,8 @@ class TTransferRun {
     std::unique_ptr<net::THttpRequest> FRequest;
     int FFileFd = -1;
     bool FResumeDropped = false;
-    std::vector<char> FBuffer;
+    std::unique_ptr<char[]> FBuffer;
+    std::size_t FBufferSize = 0;
 };
 
 } // namespace webread::http

@@ -407,7 +407,12 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
     }
     for (;;) {
         TTransferRun(*this, t).Run();
-        const bool taken = HandOver(*t);
+        bool more = false;
+        {
+            std::lock_guard lock(Chain->Lock);
+            more = !Chain->Waiting.empty();
+        }
+        const bool taken = HandOver(*t, more);
         TTransferPtr next;
         {
             std::lock_guard lock(Chain->Lock);
@@ -447,7 +452,7 @@ void TCustomWinHTTP::ChainEnded(const TChainPtr &Chain) {
     TransferFinished(last);
 }
 
-bool TCustomWinHTTP::HandOver(TTransfer &T) {
+bool TCustomWinHTTP::HandOver(TTransfer &T, bool More) {
     if (!T.OnWorkerDone)
         return false;
     std::unique_ptr<TStream> body;
@@ -457,7 +462,8 @@ bool TCustomWinHTTP::HandOver(TTransfer &T) {
     }
     if (body)
         body->Seek(0, soBeginning);
-    TWinHTTPOutcome outcome{T.Ok && T.ContinueDownload && !T.OutputFileFailed, T.Status, T.ContentType, body.get()};
+    TWinHTTPOutcome outcome{T.Ok && T.ContinueDownload && !T.OutputFileFailed, T.Status, T.ContentType, body.get(),
+                            More};
     T.Taken = T.OnWorkerDone(outcome);
     if (!T.Taken) {
         std::lock_guard lock(T.StreamLock);

@@ -113,6 +113,9 @@ struct TWinHTTPOutcome {
     AnsiString ContentType;
     // The body from its start (memory or the output file); null when there is none.
     TStream *Body = nullptr;
+    // Another transfer of the same run was queued behind this one and starts at once: its end is
+    // near, so the hook's owner may wait for it before waking whoever takes the outcomes.
+    bool More = false;
 };
 // Worker thread, as each transfer ends and before it is reported: true takes the report over, and
 // the transfer then fires no event on the UI thread. The hook's owner hands the outcome on itself, in
@@ -233,8 +236,9 @@ class TCustomWinHTTP : public TWinLoginComponent {
     // Takes the transfers still waiting out of the running chain; it then takes no more.
     std::deque<TTransferPtr> CloseChain();
     void ReleaseTransfer(const TTransferPtr &T);
-    // Worker side: offers the ended transfer to its completion hook; true when the hook took it.
-    static bool HandOver(webread::http::TTransfer &T);
+    // Worker side: offers the ended transfer to its completion hook (More: another transfer of the
+    // run follows); true when the hook took it.
+    static bool HandOver(webread::http::TTransfer &T, bool More);
     // Lets go of the transfers at the front whose hook took them and that need no report.
     void DropHandedOver();
     // Worker side: a soft stop finishes the abort on the UI thread and ends the run.

@@ -8,6 +8,7 @@
 
 #include "platform/system/thread_dispatcher.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -159,7 +160,11 @@ class TWorkerPool {
             ++FWakeUps;
             FSignal.notify_one();
         } else {
-            FThreads.emplace_back([this] { Loop(); });
+            FThreads.emplace_back([this] {
+                // A name for profilers and the process's thread list.
+                pthread_setname_np(pthread_self(), "http worker");
+                Loop();
+            });
         }
     }
 

@@ -345,7 +345,12 @@ TEST_F(WinHttpTest, QueuedRequestsRunBackToBackAndReportInOrder) {
 // A completion hook sees each transfer end on the worker, in order, and a transfer it takes fires no
 // event; one it declines is reported as usual, its body whole.
 TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
-    Server.On("/a", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "A", "Content-Type: text/x-a\r\n"); });
+    // The first answer waits until the others are queued: the hook is told which transfers have
+    // another behind them.
+    Server.On("/a", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(200);
+        return c.Respond(200, "A", "Content-Type: text/x-a\r\n");
+    });
     Server.On("/b", [](const TSeenRequest &, TConnection &c) { return c.Respond(404, "gone"); });
     Server.On("/c", [](const TSeenRequest &, TConnection &c) { return c.Respond(200, "C"); });
     std::mutex lock;
@@ -355,7 +360,8 @@ TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
         const AnsiString body = O.Body ? StreamText(O.Body) : AnsiString("-");
         std::lock_guard guard(lock);
         onUiThread = onUiThread || IsUIThread();
-        seen.push_back((O.Ok ? "ok " : "failed ") + std::to_string(O.Status) + " " + O.ContentType + " " + body);
+        seen.push_back((O.Ok ? "ok " : "failed ") + std::to_string(O.Status) + " " + O.ContentType + " " + body +
+                       (O.More ? " more" : ""));
         return body != "C";
     };
     Events.clear();
@@ -367,7 +373,7 @@ TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
     PumpFor(20);
     {
         std::lock_guard guard(lock);
-        EXPECT_EQ(seen, (V{"ok 200 text/x-a A", "failed 404  gone", "ok 200  C"}));
+        EXPECT_EQ(seen, (V{"ok 200 text/x-a A more", "failed 404  gone more", "ok 200  C"}));
         EXPECT_FALSE(onUiThread);
     }
     EXPECT_EQ(Events, (V{"Done 1 C"}));
