@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,20 +21,21 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     const size_t need = size_t(Width) * size_t(Height);
     const int keepRows = std::min(Height, FHeight);
     const int keepCols = std::min(Width, FWidth);
-    if (need > FPixels.capacity()) {
+    if (need > FCapacity) {
         FWarmer.Stop(); // the old buffer goes
-        std::vector<uint32_t> grown;
-        grown.reserve(std::max(need, FPixels.capacity() + FPixels.capacity() / 2));
-        grown.assign(need, FillPixel);
+        const size_t room = std::max(need, FCapacity + FCapacity / 2);
+        auto grown = std::make_unique_for_overwrite<uint32_t[]>(room);
+        std::fill_n(grown.get(), need, FillPixel);
         for (int y = 0; y < keepRows; ++y)
-            std::copy_n(FPixels.begin() + ptrdiff_t(y) * FWidth, keepCols, grown.begin() + ptrdiff_t(y) * Width);
-        FPixels = std::move(grown);
-    } else {
-        FPixels.resize(std::max(need, FPixels.size()));
-        uint32_t *p = FPixels.data();
+            std::copy_n(FData + ptrdiff_t(y) * FWidth, keepCols, grown.get() + ptrdiff_t(y) * Width);
+        FOwn = std::move(grown);
+        FData = FOwn.get();
+        FCapacity = room;
+    } else if (Width != FWidth) {
+        uint32_t *p = FData;
         // Rows move towards the start when they narrow and towards the end when they widen; the
         // order of the moves keeps each source row intact until it is read.
-        if (Width <= FWidth) {
+        if (Width < FWidth) {
             for (int y = 1; y < keepRows; ++y)
                 std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
                              size_t(keepCols) * sizeof(uint32_t));
@@ -43,23 +46,41 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
                 std::fill_n(p + size_t(y) * size_t(Width) + keepCols, Width - keepCols, FillPixel);
             }
         }
-        FPixels.resize(need);
-        std::fill(FPixels.begin() + ptrdiff_t(keepRows) * Width, FPixels.end(), FillPixel);
     }
+    // Rows of the same width stay where they are; only rows below the kept ones are filled.
+    if (need <= FCapacity && Height > keepRows)
+        std::fill(FData + ptrdiff_t(keepRows) * Width, FData + need, FillPixel);
     FWidth = Width;
     FHeight = Height;
 }
 
+void TSurface::Own(size_t Capacity) {
+    FWarmer.Stop();
+    auto own = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(Capacity, 1));
+    std::copy_n(FData, Count(), own.get());
+    FOwn = std::move(own);
+    FData = FOwn.get();
+    FCapacity = Capacity;
+}
+
+TSurface::TSurface(const TSurface &Other) : FWidth(Other.FWidth), FHeight(Other.FHeight) {
+    FOwn = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(Count(), 1));
+    std::copy_n(Other.FData, Count(), FOwn.get());
+    FData = FOwn.get();
+    FCapacity = Count();
+}
+
 TSurface::TSurface(TSurface &&Other) noexcept : FWidth(Other.FWidth), FHeight(Other.FHeight) {
     Other.FWarmer.Stop();
-    FPixels = std::move(Other.FPixels);
+    FOwn = std::move(Other.FOwn);
+    FData = std::exchange(Other.FData, nullptr);
+    FCapacity = std::exchange(Other.FCapacity, 0);
+    Other.FWidth = Other.FHeight = 0;
 }
 
 TSurface &TSurface::operator=(const TSurface &Other) {
-    if (this != &Other) {
-        FWarmer.Stop();
-        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = Other.FPixels;
-    }
+    if (this != &Other)
+        *this = TSurface(Other);
     return *this;
 }
 
@@ -67,25 +88,42 @@ TSurface &TSurface::operator=(TSurface &&Other) noexcept {
     if (this != &Other) {
         FWarmer.Stop();
         Other.FWarmer.Stop();
-        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = std::move(Other.FPixels);
+        FWidth = std::exchange(Other.FWidth, 0);
+        FHeight = std::exchange(Other.FHeight, 0);
+        FOwn = std::move(Other.FOwn);
+        FData = std::exchange(Other.FData, nullptr);
+        FCapacity = std::exchange(Other.FCapacity, 0);
     }
     return *this;
 }
 
 void TSurface::Reserve(int Width, int Height) {
     const size_t need = size_t(std::max(0, Width)) * size_t(std::max(0, Height));
-    if (need <= FPixels.capacity())
-        return;
-    FWarmer.Stop();
-    FPixels.reserve(need);
+    if (need > FCapacity)
+        Own(need);
 }
 
 void TSurface::WarmReserve() {
-    if (FPixels.capacity() > FPixels.size())
-        FWarmer.Start(FPixels.data(), FPixels.capacity() * sizeof(uint32_t), false);
+    if (FOwn && FCapacity > Count())
+        FWarmer.Start(FData, FCapacity * sizeof(uint32_t), false);
 }
 
-void TSurface::Fill(uint32_t Pixel) { std::fill(FPixels.begin(), FPixels.end(), Pixel); }
+void TSurface::Fill(uint32_t Pixel) { std::fill_n(FData, Count(), Pixel); }
+
+void TSurface::Borrow(uint32_t *Memory, size_t Capacity) {
+    if (Memory == FData || Capacity < Count())
+        return;
+    FWarmer.Stop();
+    std::copy_n(FData, Count(), Memory);
+    FOwn.reset();
+    FData = Memory;
+    FCapacity = Capacity;
+}
+
+void TSurface::Reclaim(const uint32_t *Memory) {
+    if (Borrowed() && FData == Memory)
+        Own(FCapacity);
+}
 
 void SaveSurfaceToPng(const AnsiString &FileName, const TSurfaceView &Surface, TPngAlpha Alpha) {
     if (Surface.IsEmpty())

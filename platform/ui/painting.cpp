@@ -460,3 +460,13 @@ void WarmWindowSurface(HWND TopLevel) {
     if (TWindow *w = Find(TopLevel); w && w->Surface)
         w->Surface->WarmReserve();
 }
+
+void LendWindowSurface(HWND TopLevel, uint32_t *Memory, size_t Capacity) {
+    if (TWindow *w = Find(TopLevel); w && w->Surface)
+        w->Surface->Borrow(Memory, Capacity);
+}
+
+void ReclaimWindowSurface(HWND TopLevel, const uint32_t *Memory) {
+    if (TWindow *w = Find(TopLevel); w && w->Surface)
+        w->Surface->Reclaim(Memory);
+}

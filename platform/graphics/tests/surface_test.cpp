@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,37 @@ TEST(SurfaceResize, KeepsTheOverlapAndFillsTheRest) {
             EXPECT_EQ(v.Stride, w);
         }
     }
+}
+
+// Lent memory holds the pixels across resizes that fit in it; a size that does not fit, or taking the
+// memory back, moves them into the surface's own buffer, and the lent memory is written no more.
+TEST(SurfaceResize, LentMemoryIsUsedWhileItHasRoomAndLeftWhenTakenBack) {
+    std::vector<uint32_t> lent(64 * 48, Blank);
+    TSurface s(40, 30);
+    Paint(s);
+    s.Borrow(lent.data(), lent.size());
+    ASSERT_TRUE(s.Borrowed());
+    EXPECT_EQ(s.Pixels(), lent.data());
+    for (auto [w, h] : {std::pair{64, 48}, {20, 10}, {64, 12}, {50, 40}}) {
+        Paint(s);
+        s.SetSize(w, h, Blank);
+        EXPECT_EQ(s.Pixels(), lent.data()) << w << "x" << h;
+    }
+    Paint(s);
+    s.Reclaim(lent.data());
+    EXPECT_FALSE(s.Borrowed());
+    std::fill(lent.begin(), lent.end(), 0u);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            ASSERT_EQ(s.Pixel(x, y), Mark(x, y)) << x << "," << y;
+
+    s.Borrow(lent.data(), lent.size());
+    s.SetSize(65, 48, Blank); // more than the lent room
+    EXPECT_FALSE(s.Borrowed());
+    std::fill(lent.begin(), lent.end(), 0u);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 65; ++x)
+            ASSERT_EQ(s.Pixel(x, y), x < 50 && y < 40 ? Mark(x, y) : Blank) << x << "," << y;
 }
 
 } // namespace
