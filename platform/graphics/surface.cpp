@@ -1,6 +1,8 @@
 // Owned surfaces, PNG snapshots and small PNG pictures (libpng's simplified writer and reader).
 #include "platform/graphics/surface.h"
 
+#include "platform/graphics/pending_fill.h"
+
 #include "platform/core/exceptions.h"
 
 #include <png.h>
@@ -52,7 +54,60 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
         std::fill(FData + ptrdiff_t(keepRows) * Width, FData + need, FillPixel);
     FWidth = Width;
     FHeight = Height;
+    // Kept pixels keep their place, so what was pending among them still is.
+    if (FPending && !FPending->Area.Empty())
+        TRegion::Combine(FPending->Area, FPending->Area, TRegion(TRect{0, 0, Width, Height}), RGN_AND);
 }
+
+void TSurface::SetSizeForRepaint(int Width, int Height, uint32_t FillPixel) {
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    const size_t need = size_t(Width) * size_t(Height);
+    if (need > FCapacity) {
+        FWarmer.Stop();
+        const size_t room = std::max(need, FCapacity + FCapacity / 2);
+        FOwn = std::make_unique_for_overwrite<uint32_t[]>(room);
+        FData = FOwn.get();
+        FCapacity = room;
+    }
+    FWidth = Width;
+    FHeight = Height;
+    if (!FPending)
+        FPending = std::make_unique<TPendingFill>();
+    FPending->Area = TRegion(TRect{0, 0, Width, Height});
+    FPending->Pixel = FillPixel;
+    ++FPending->Generation;
+}
+
+void TSurface::Settle() { SettlePending(View(), nullptr); }
+
+void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *Covered) {
+    TPendingFill *pending = View.Pending;
+    if (!pending || pending->Area.Empty())
+        return;
+    TRegion todo;
+    if (Clip) {
+        TRegion::Combine(todo, pending->Area, *Clip, RGN_AND);
+        if (todo.Empty())
+            return;
+        TRegion::Combine(pending->Area, pending->Area, todo, RGN_DIFF);
+    } else {
+        todo = std::move(pending->Area);
+        pending->Area = TRegion();
+    }
+    if (Covered)
+        TRegion::Combine(todo, todo, TRegion(*Covered), RGN_DIFF);
+    for (const auto &band : todo.Bands())
+        for (int y = band.Top; y < band.Bottom; ++y)
+            for (const auto &span : band.Spans)
+                std::fill(View.Row(y) + span.Left, View.Row(y) + span.Right, pending->Pixel);
+}
+
+TSurface::TSurface() = default;
+
+TSurface::TSurface(int Width, int Height, uint32_t Fill) { SetSize(Width, Height, Fill); }
+
+TSurface::~TSurface() { FWarmer.Stop(); }
 
 void TSurface::Own(size_t Capacity) {
     FWarmer.Stop();
@@ -68,6 +123,10 @@ TSurface::TSurface(const TSurface &Other) : FWidth(Other.FWidth), FHeight(Other.
     std::copy_n(Other.FData, Count(), FOwn.get());
     FData = FOwn.get();
     FCapacity = Count();
+    if (Other.FPending) {
+        FPending = std::make_unique<TPendingFill>(*Other.FPending);
+        Settle();
+    }
 }
 
 TSurface::TSurface(TSurface &&Other) noexcept : FWidth(Other.FWidth), FHeight(Other.FHeight) {
@@ -75,6 +134,7 @@ TSurface::TSurface(TSurface &&Other) noexcept : FWidth(Other.FWidth), FHeight(Ot
     FOwn = std::move(Other.FOwn);
     FData = std::exchange(Other.FData, nullptr);
     FCapacity = std::exchange(Other.FCapacity, 0);
+    FPending = std::move(Other.FPending);
     Other.FWidth = Other.FHeight = 0;
 }
 
@@ -93,6 +153,7 @@ TSurface &TSurface::operator=(TSurface &&Other) noexcept {
         FOwn = std::move(Other.FOwn);
         FData = std::exchange(Other.FData, nullptr);
         FCapacity = std::exchange(Other.FCapacity, 0);
+        FPending = std::move(Other.FPending);
     }
     return *this;
 }
@@ -108,7 +169,11 @@ void TSurface::WarmReserve() {
         FWarmer.Start(FData, FCapacity * sizeof(uint32_t), false);
 }
 
-void TSurface::Fill(uint32_t Pixel) { std::fill_n(FData, Count(), Pixel); }
+void TSurface::Fill(uint32_t Pixel) {
+    std::fill_n(FData, Count(), Pixel);
+    if (FPending)
+        FPending->Area = TRegion();
+}
 
 void TSurface::Borrow(uint32_t *Memory, size_t Capacity) {
     if (Memory == FData || Capacity < Count())

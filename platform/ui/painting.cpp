@@ -453,6 +453,7 @@ TSurfaceView GetWindowSurface(HWND TopLevel) {
     TWindow *w = Find(TopLevel);
     if (!w || !w->Surface)
         return {};
+    w->Surface->Settle(); // what is shown or read holds no leftover memory
     return w->Surface->View();
 }
 
