@@ -2,8 +2,24 @@
 #include "platform/graphics/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace graphics {
+
+void FillPixels(uint32_t *Pixels, size_t N, uint32_t Pixel) {
+    const uint64_t two = uint64_t(Pixel) << 32 | Pixel;
+    size_t i = 0;
+    if ((reinterpret_cast<uintptr_t>(Pixels) & 7) != 0 && N != 0)
+        Pixels[i++] = Pixel;
+    for (; i + 8 <= N; i += 8) {
+        std::memcpy(Pixels + i, &two, 8);
+        std::memcpy(Pixels + i + 2, &two, 8);
+        std::memcpy(Pixels + i + 4, &two, 8);
+        std::memcpy(Pixels + i + 6, &two, 8);
+    }
+    for (; i < N; ++i)
+        Pixels[i] = Pixel;
+}
 
 uint32_t Rop2(TPenMode Mode, uint32_t P, uint32_t D) {
     uint32_t r = 0;
@@ -97,7 +113,7 @@ uint32_t Rop3(uint8_t Code, uint32_t P, uint32_t S, uint32_t D) {
 void TRaster::Write(uint32_t *row, int y, int x0, int x1, const TPaint &Paint) const {
     if (!Paint.Pattern) {
         if (Paint.Mode == pmCopy) {
-            std::fill(row + x0, row + x1, Paint.Pixel);
+            FillPixels(row + x0, size_t(x1 - x0), Paint.Pixel);
             return;
         }
         if (Paint.Mode == pmNop)

@@ -2,6 +2,7 @@
 #include "platform/graphics/surface.h"
 
 #include "platform/graphics/pending_fill.h"
+#include "platform/graphics/raster.h"
 
 #include "platform/core/exceptions.h"
 
@@ -27,7 +28,7 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
         FWarmer.Stop(); // the old buffer goes
         const size_t room = std::max(need, FCapacity + FCapacity / 2);
         auto grown = std::make_unique_for_overwrite<uint32_t[]>(room);
-        std::fill_n(grown.get(), need, FillPixel);
+        graphics::FillPixels(grown.get(), need, FillPixel);
         for (int y = 0; y < keepRows; ++y)
             std::copy_n(FData + ptrdiff_t(y) * FWidth, keepCols, grown.get() + ptrdiff_t(y) * Width);
         FOwn = std::move(grown);
@@ -45,13 +46,13 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
             for (int y = keepRows - 1; y >= 0; --y) {
                 std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
                              size_t(keepCols) * sizeof(uint32_t));
-                std::fill_n(p + size_t(y) * size_t(Width) + keepCols, Width - keepCols, FillPixel);
+                graphics::FillPixels(p + size_t(y) * size_t(Width) + keepCols, size_t(Width - keepCols), FillPixel);
             }
         }
     }
     // Rows of the same width stay where they are; only rows below the kept ones are filled.
     if (need <= FCapacity && Height > keepRows)
-        std::fill(FData + ptrdiff_t(keepRows) * Width, FData + need, FillPixel);
+        graphics::FillPixels(FData + ptrdiff_t(keepRows) * Width, need - size_t(keepRows) * size_t(Width), FillPixel);
     FWidth = Width;
     FHeight = Height;
     // Kept pixels keep their place, so what was pending among them still is.
@@ -100,7 +101,7 @@ void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *C
     for (const auto &band : todo.Bands())
         for (int y = band.Top; y < band.Bottom; ++y)
             for (const auto &span : band.Spans)
-                std::fill(View.Row(y) + span.Left, View.Row(y) + span.Right, pending->Pixel);
+                graphics::FillPixels(View.Row(y) + span.Left, size_t(span.Right - span.Left), pending->Pixel);
 }
 
 TSurface::TSurface() = default;
@@ -170,7 +171,7 @@ void TSurface::WarmReserve() {
 }
 
 void TSurface::Fill(uint32_t Pixel) {
-    std::fill_n(FData, Count(), Pixel);
+    graphics::FillPixels(FData, Count(), Pixel);
     if (FPending)
         FPending->Area = TRegion();
 }
