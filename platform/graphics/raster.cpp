@@ -134,9 +134,25 @@ void TRaster::Span(int y, int x0, int x1, const TPaint &Paint) const {
     ForEachVisible(y, x0, x1, [&](int yy, int a, int b) { Write(FSurface.Row(yy), yy, a, b, Paint); });
 }
 
+// Band by band rather than row by row: each row would look its band up again.
 void TRaster::Rect(const TRect &R, const TPaint &Paint) const {
-    for (int y = R.Top; y < R.Bottom; ++y)
-        Span(y, R.Left, R.Right, Paint);
+    if (R.Left >= R.Right)
+        return;
+    const auto &bands = FClip.Bands();
+    auto b = std::upper_bound(bands.begin(), bands.end(), R.Top,
+                              [](int v, const TRegion::TBand &band) { return v < band.Bottom; });
+    for (; b != bands.end() && b->Top < R.Bottom; ++b) {
+        const int top = std::max(R.Top, b->Top), bottom = std::min(R.Bottom, b->Bottom);
+        for (const auto &s : b->Spans) {
+            if (s.Right <= R.Left)
+                continue;
+            if (s.Left >= R.Right)
+                break;
+            const int x0 = std::max(R.Left, s.Left), x1 = std::min(R.Right, s.Right);
+            for (int y = top; y < bottom; ++y)
+                Write(FSurface.Row(y), y, x0, x1, Paint);
+        }
+    }
 }
 
 void TRaster::Region(const TRegion &R, const TPaint &Paint) const {
