@@ -700,8 +700,9 @@ bool PatBlt(HDC Dest, int X, int Y, int Width, int Height, TCopyMode Rop) {
 }
 
 TColor TCanvas::Pixels(int X, int Y) const {
-    TCanvasInternals::BeforeRead(*this);
     int x = X + FOrigin.x, y = Y + FOrigin.y;
+    const TRect read{x, y, x + 1, y + 1};
+    TCanvasInternals::BeforeRead(*this, &read);
     if (!EffectiveClip().Contains({x, y}))
         return -1;
     return TColor(PixelToRGB(FSurface.Row(y)[x]));

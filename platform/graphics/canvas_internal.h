@@ -23,8 +23,16 @@ struct TCanvasInternals {
         C.Changing();
     }
     static void Changed(TCanvas &C) { C.Changed(); }
-    static void BeforeRead(const TCanvas &C) {
-        SettlePending(C.FSurface, nullptr);
+    // Area: the device pixels about to be read (all of the surface when null).
+    static void BeforeRead(const TCanvas &C, const TRect *Area = nullptr) {
+        if (C.FSurface.Pending) {
+            if (Area) {
+                const TRegion area(*Area);
+                SettlePending(C.FSurface, &area);
+            } else {
+                SettlePending(C.FSurface, nullptr);
+            }
+        }
         const_cast<TCanvas &>(C).BeforeRead();
     }
 };
