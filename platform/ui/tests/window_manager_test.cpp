@@ -340,6 +340,8 @@ TEST_F(WindowManagerTest, ScrollBarsShowWithTheirRangeAndSendRequestsWhenClicked
     EXPECT_NE(a, b) << "the track is painted plain";
     EXPECT_TRUE((a == ColorToRGB(clBtnHighlight) && b == ColorToRGB(clScrollBar)) ||
                 (b == ColorToRGB(clBtnHighlight) && a == ColorToRGB(clScrollBar)));
+    EXPECT_EQ(PixelAt(top, {trackAt.x, trackAt.y + 1}), b) << "the check's rows alternate";
+    EXPECT_EQ(PixelAt(top, {trackAt.x + 1, trackAt.y + 1}), a);
     TPoint thumbAt = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 16 + 10});
     ScreenToClient(top, thumbAt);
     EXPECT_EQ(PixelAt(top, thumbAt), PixelAt(top, {thumbAt.x + 1, thumbAt.y}));
