@@ -182,6 +182,9 @@ void PaintNonClient(TWindow *W) {
     HDC dc = GetWindowDC(W->Handle);
     if (!dc)
         return;
+    // Nothing here draws inside the client area; kept out of the clip, it is not filled ahead of
+    // the window's own erase after a resize.
+    dc->ExcludeClipRect(W->Client);
     TRect r = Bounds(0, 0, W->Rect.Width(), W->Rect.Height());
     if (!FramedByDesktop(W)) {
         if ((W->Style & WS_THICKFRAME) || (W->Style & WS_DLGFRAME) || (W->ExStyle & WS_EX_DLGMODALFRAME)) {
