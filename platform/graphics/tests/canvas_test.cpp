@@ -275,3 +275,23 @@ TEST(FillPixels, WritesEveryPixelAskedForAndNothingAround) {
 }
 
 } // namespace
+
+namespace {
+
+// A fill of a million pixels or more takes the streaming road: every pixel of the rectangle inside
+// the clip, from any start alignment, and nothing outside it.
+TEST(FillPixels, LargeRectanglesFillExactlyTheirClippedArea) {
+    TSurface surface(1031, 1030, 0xFF123456u);
+    TCanvas c(surface.View());
+    c.ExcludeClipRect({500, 100, 503, 900});
+    c.Brush()->SetColor(clRed);
+    const TRect r{1, 2, 1030, 1029};
+    c.FillRect(r);
+    for (int y = 0; y < surface.Height(); ++y)
+        for (int x = 0; x < surface.Width(); ++x) {
+            const bool in = r.Contains({x, y}) && !TRect{500, 100, 503, 900}.Contains({x, y});
+            ASSERT_EQ(surface.Pixel(x, y), in ? 0xFFFF0000u : 0xFF123456u) << x << "," << y;
+        }
+}
+
+} // namespace
