@@ -30,6 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
+const char InfoCaption[] = "Quillvane Farrowdex";
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
@@ -153,7 +154,8 @@ struct TRun {
     TProcessFigures Idle;
 };
 
-const std::vector<std::pair<int, int>> Sizes{{800, 640}, {1000, 740}, {1020, 760}, {1280, 1024}};
+const std::vector<std::pair<int, int>> Sizes{{800, 640},   {1000, 740},  {1020, 760},
+                                             {1280, 1024}, {1600, 1200}, {1920, 1200}};
 // Resizes to every size, this many times over, in the measured start.
 const int ResizeRounds = 7;
 
@@ -190,6 +192,13 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                      kill(pid, 0) == 0);
     if (painted) {
         WaitUntil([] { return false; }, 500); // the start-up windows settle
+        // The program centres its window; the largest size fills the screen's width from its left edge.
+        // The information window, centred on the screen, goes below what the main window covers.
+        XMoveWindow(X, main, 0, 0);
+        if (Window info = FindNamed(X, root, InfoCaption))
+            XMoveWindow(X, info, 1400, 1220);
+        XSync(X, False);
+        WaitUntil([] { return false; }, 200);
         XWindowAttributes a;
         XGetWindowAttributes(X, main, &a);
         unsigned long face = PixelAt(X, main, a.width - 30, a.height - 30);
@@ -201,6 +210,8 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 XResizeWindow(X, main, unsigned(w), unsigned(h));
                 XSync(X, False);
                 bool ok = WaitUntil([&] { return SameFace(PixelAt(X, main, w - 30, h - 30), face); }, 5000);
+                if (!ok && std::getenv("BENCH_DISPLAY_DEBUG"))
+                    std::fprintf(stderr, "%dx%d: pixel %lx, face %lx\n", w, h, PixelAt(X, main, w - 30, h - 30), face);
                 if (ok)
                     run.ResizeMs[k].push_back(Ms(Clock::now() - asked));
                 XResizeWindow(X, main, 722, 600);

@@ -142,9 +142,26 @@ bool IsPopup(DWORD Style, DWORD ExStyle) { return ui::IsDropDownStyle(Style, ExS
 // size than the window ever had paid it for every new page, up to tens of milliseconds. So a new
 // segment is warmed once it has shown its first frame: a thread of ours touches every page, and the
 // server reads the whole image into a pixmap, both while the program waits for input.
+// The caret shows as the inverse of what lies under it.
+void InvertArea(uint32_t *Pixels, ptrdiff_t Stride, const TRect &R) {
+    for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x)
+            Pixels[y * Stride + x] ^= 0x00FFFFFFu;
+}
+
+// Copies an area of a window's pixels into a frame, with the caret inverted on top.
+void CopyArea(const TSurfaceView &Src, const TRect &Area, Uint8 *Target, int Pitch, const TRect *Caret) {
+    for (int y = Area.Top; y < Area.Bottom; ++y)
+        std::memcpy(Target + size_t(y) * size_t(Pitch) + size_t(Area.Left) * 4, Src.Row(y) + Area.Left,
+                    size_t(Area.Width()) * 4);
+    TRect c;
+    if (Caret && IntersectRect(c, *Caret, Area))
+        InvertArea(reinterpret_cast<uint32_t *>(Target), Pitch / 4, c);
+}
+
 class TXShmFrame {
   public:
-    TXShmFrame(Display *X, Window W) : FDisplay(X), FWindow(W) {}
+    TXShmFrame(Display *X, Window W, HWND Wnd) : FDisplay(X), FWindow(W), FWnd(Wnd) {}
     ~TXShmFrame() {
         Release();
         if (FGc)
@@ -199,17 +216,40 @@ class TXShmFrame {
         }
         if (!FGc)
             FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
+        FVisual = a.visual;
         FWarm = false;
         return true;
     }
-    Uint8 *Row(int Y) { return reinterpret_cast<Uint8 *>(FImage->data) + size_t(Y) * size_t(FImage->bytes_per_line); }
-    int Pitch() const { return FImage->bytes_per_line; }
-    // Shows an area; returns once the server has read it, so that the image may be written again.
-    // True when this was the image's first frame, after which its warming has begun.
-    bool Put(const TRect &Area) {
-        XShmPutImage(FDisplay, FWindow, FGc, FImage, Area.Left, Area.Top, Area.Left, Area.Top, unsigned(Area.Width()),
-                     unsigned(Area.Height()), False);
-        XSync(FDisplay, False);
+    // The window's pixels are painted straight into the segment, so that showing them needs no copy;
+    // false when they cannot live there and are copied at each frame.
+    bool Lend() {
+        auto *memory = reinterpret_cast<uint32_t *>(FShm.shmaddr);
+        const size_t room = size_t(FImage->bytes_per_line) * size_t(FImage->height) / sizeof(uint32_t);
+        LendWindowSurface(FWnd, memory, room);
+        return GetWindowSurface(FWnd).Pixels == memory;
+    }
+    // Shows an area of the window's pixels, from the segment when they live there and through a copy
+    // into it otherwise, with the caret inverted on top; returns once the server has read them, so
+    // that they may be written again. True when this was the image's first frame, after which its
+    // warming has begun.
+    bool Put(const TSurfaceView &Src, const TRect &Area, const TRect *Caret) {
+        XImage *image = FImage;
+        TRect caret;
+        if (!Caret || !IntersectRect(caret, *Caret, Area))
+            caret = {};
+        if (Src.Pixels == reinterpret_cast<uint32_t *>(FShm.shmaddr) && (image = ViewOf(Src))) {
+            InvertArea(Src.Pixels, Src.Stride, caret);
+            XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
+                         unsigned(Area.Width()), unsigned(Area.Height()), False);
+            XSync(FDisplay, False);
+            InvertArea(Src.Pixels, Src.Stride, caret); // the window's own pixels again
+        } else {
+            image = FImage;
+            CopyArea(Src, Area, reinterpret_cast<Uint8 *>(FImage->data), FImage->bytes_per_line, &caret);
+            XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
+                         unsigned(Area.Width()), unsigned(Area.Height()), False);
+            XSync(FDisplay, False);
+        }
         if (FWarm)
             return false;
         Warm();
@@ -217,6 +257,25 @@ class TXShmFrame {
     }
 
   private:
+    // An image of the window's size over the start of the segment, rows as the window's surface
+    // lays them out; only the client's description of the segment, the server holds nothing.
+    XImage *ViewOf(const TSurfaceView &Src) {
+        if (FView && FView->width == Src.Width && FView->height == Src.Height)
+            return FView;
+        DropView();
+        FView = XShmCreateImage(FDisplay, FVisual, 24, ZPixmap, FShm.shmaddr, &FShm, unsigned(Src.Width),
+                                unsigned(Src.Height));
+        if (FView && (FView->bits_per_pixel != 32 || FView->bytes_per_line != Src.Stride * 4))
+            DropView();
+        return FView;
+    }
+    void DropView() {
+        if (FView) {
+            FView->data = nullptr;
+            XDestroyImage(FView);
+            FView = nullptr;
+        }
+    }
     // Touches every page of the image on both sides without changing a pixel: our side from a
     // thread, the server's by reading the image in bands into one small pixmap, queued so that the
     // server does it while it has nothing else to do.
@@ -233,6 +292,9 @@ class TXShmFrame {
     }
 
     void Release() {
+        if (FShm.shmaddr)
+            ReclaimWindowSurface(FWnd, reinterpret_cast<uint32_t *>(FShm.shmaddr));
+        DropView();
         FWarmer.Stop();
         if (FAttached) {
             XShmDetach(FDisplay, &FShm);
@@ -252,8 +314,11 @@ class TXShmFrame {
 
     Display *FDisplay;
     Window FWindow;
+    HWND FWnd;
+    Visual *FVisual = nullptr;
     GC FGc = nullptr;
     XImage *FImage = nullptr;
+    XImage *FView = nullptr;
     XShmSegmentInfo FShm{};
     bool FAttached = false;
     bool FFailed = false;
@@ -771,8 +836,9 @@ class TSdlDisplay final : public TDisplay {
                 dirty = {};
                 if (area.IsEmpty())
                     continue;
-                CopyArea(src, area, frame->Row(0), frame->Pitch(), hasCaret && caretTop == wnd ? &caret : nullptr);
-                if (frame->Put(area))
+                if (frame->Lend())
+                    src = GetWindowSurface(wnd);
+                if (frame->Put(src, area, hasCaret && caretTop == wnd ? &caret : nullptr))
                     WarmWindowSurface(wnd); // the window has shown: now its room for larger sizes
                 continue;
             }
@@ -807,18 +873,6 @@ class TSdlDisplay final : public TDisplay {
 
     // Copies an area of the window's pixels into a 32-bit target of the same layout, with the caret
     // (inverted) on top.
-    static void CopyArea(const TSurfaceView &Src, const TRect &Area, Uint8 *Target, int Pitch, const TRect *Caret) {
-        for (int y = Area.Top; y < Area.Bottom; ++y)
-            std::memcpy(Target + size_t(y) * size_t(Pitch) + size_t(Area.Left) * 4, Src.Row(y) + Area.Left,
-                        size_t(Area.Width()) * 4);
-        TRect c;
-        if (Caret && IntersectRect(c, *Caret, Area))
-            for (int y = c.Top; y < c.Bottom; ++y) {
-                auto *row = reinterpret_cast<Uint32 *>(Target + size_t(y) * size_t(Pitch));
-                for (int x = c.Left; x < c.Right; ++x)
-                    row[x] ^= 0x00FFFFFFu;
-            }
-    }
 
     // The window's own shared-memory image on X11 (nullptr where SDL's surface serves).
     TXShmFrame *FrameOf(HWND Wnd, SDL_Window *W) {
@@ -832,7 +886,7 @@ class TSdlDisplay final : public TDisplay {
                 FFrames.erase(Wnd);
                 return nullptr;
             }
-            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window);
+            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window, Wnd);
         }
         return frame.get();
     }

@@ -582,10 +582,13 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 }
 
 void TCanvas::FillRect(const TRect &R) {
-    TDrawing d(*this);
     auto brush = MakeBrushPaint(*FBrush, FBrushOrigin);
+    TRect area = Normalized(R.Left, R.Top, R.Right, R.Bottom);
+    OffsetRect(area, FOrigin.x, FOrigin.y);
+    const bool opaque = !brush.Empty && !brush.Paint.Pattern && brush.Paint.Mode == pmCopy;
+    TDrawing d(*this, opaque ? &area : nullptr);
     if (!brush.Empty)
-        d.Raster().Rect(d.R(Normalized(R.Left, R.Top, R.Right, R.Bottom)), brush.Paint);
+        d.Raster().Rect(area, brush.Paint);
 }
 
 bool FillRect(HDC Dest, const TRect &R, TColor Color) {
@@ -697,8 +700,9 @@ bool PatBlt(HDC Dest, int X, int Y, int Width, int Height, TCopyMode Rop) {
 }
 
 TColor TCanvas::Pixels(int X, int Y) const {
-    TCanvasInternals::BeforeRead(*this);
     int x = X + FOrigin.x, y = Y + FOrigin.y;
+    const TRect read{x, y, x + 1, y + 1};
+    TCanvasInternals::BeforeRead(*this, &read);
     if (!EffectiveClip().Contains({x, y}))
         return -1;
     return TColor(PixelToRGB(FSurface.Row(y)[x]));

@@ -296,8 +296,14 @@ class TCanvas : public TPersistent {
     friend struct TCanvasInternals;
     mutable std::optional<TRegion> FClip; // effective clip in device coordinates, rebuilt when stale
     const TRegion &EffectiveClip() const;
-    void ClipChanged() { FClip.reset(); }
+    void ClipChanged() {
+        FClip.reset();
+        FSettledFor = nullptr;
+    }
     TSurfaceView FSurface;
+    // The pending pixels this canvas's clip has had filled, and when.
+    const TPendingFill *FSettledFor = nullptr;
+    unsigned FSettledGeneration = 0;
     TPoint FOrigin;
     std::optional<TRegion> FDeviceClip;
     std::optional<TRegion> FUserClip; // device coordinates

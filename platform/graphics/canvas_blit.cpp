@@ -32,10 +32,11 @@ template <class Combine>
 bool Transfer(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH, Combine &&combine) {
     if (!Dest || !Src || W == 0 || H == 0 || SW == 0 || SH == 0)
         return false;
-    TCanvasInternals::BeforeRead(*Src);
+    const TAxis sx = Axis(SX + Src->Origin().x, SW), sy = Axis(SY + Src->Origin().y, SH);
+    const TRect read{sx.Start, sy.Start, sx.Start + sx.Length, sy.Start + sy.Length};
+    TCanvasInternals::BeforeRead(*Src, &read);
     TDrawing d(*Dest);
     const TAxis dx = Axis(d.X(X), W), dy = Axis(d.Y(Y), H);
-    const TAxis sx = Axis(SX + Src->Origin().x, SW), sy = Axis(SY + Src->Origin().y, SH);
     const bool flipX = dx.Mirror != sx.Mirror, flipY = dy.Mirror != sy.Mirror;
     const TSurfaceView &ss = Src->Surface();
     const TSurfaceView &ds = Dest->Surface();
@@ -90,11 +91,12 @@ bool TransferOneSize(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int 
 // The plain copy of an unstretched, unmirrored area: whole spans moved with memmove, rows taken in
 // the order that keeps an overlapping source intact.
 bool CopyBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY) {
-    TCanvasInternals::BeforeRead(*Src);
+    const int sx = SX + Src->Origin().x, sy = SY + Src->Origin().y;
+    const TRect read{sx, sy, sx + W, sy + H};
+    TCanvasInternals::BeforeRead(*Src, &read);
     TDrawing d(*Dest);
     const TSurfaceView &ss = Src->Surface(), &ds = Dest->Surface();
     const int dx = d.X(X), dy = d.Y(Y);
-    const int sx = SX + Src->Origin().x, sy = SY + Src->Origin().y;
     // Only where the source exists: the destination area shrinks to the source surface.
     TRect src{sx, sy, sx + W, sy + H}, visible;
     if (!IntersectRect(visible, src, ss.Bounds()))

@@ -3,15 +3,38 @@
 #pragma once
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/pending_fill.h"
 #include "platform/graphics/raster.h"
 
 #include <vector>
 
 struct TCanvasInternals {
     static const TRegion &Clip(const TCanvas &C) { return C.EffectiveClip(); }
-    static void Changing(TCanvas &C) { C.Changing(); }
+    // Pixels of a resized window that are still to be filled get their fill before the first
+    // drawing through a clip touches them, unless that drawing covers them opaquely.
+    static void Changing(TCanvas &C, const TRect *Covered = nullptr) {
+        const TPendingFill *pending = C.FSurface.Pending;
+        if (pending && !pending->Area.Empty() &&
+            (C.FSettledFor != pending || C.FSettledGeneration != pending->Generation)) {
+            SettlePending(C.FSurface, &C.EffectiveClip(), Covered);
+            C.FSettledFor = pending;
+            C.FSettledGeneration = pending->Generation;
+        }
+        C.Changing();
+    }
     static void Changed(TCanvas &C) { C.Changed(); }
-    static void BeforeRead(const TCanvas &C) { const_cast<TCanvas &>(C).BeforeRead(); }
+    // Area: the device pixels about to be read (all of the surface when null).
+    static void BeforeRead(const TCanvas &C, const TRect *Area = nullptr) {
+        if (C.FSurface.Pending) {
+            if (Area) {
+                const TRegion area(*Area);
+                SettlePending(C.FSurface, &area);
+            } else {
+                SettlePending(C.FSurface, nullptr);
+            }
+        }
+        const_cast<TCanvas &>(C).BeforeRead();
+    }
 };
 
 namespace graphics {
@@ -27,8 +50,10 @@ TBrushPaint MakeBrushPaint(const TBrush &Brush, TPoint Origin, TPenMode Mode = p
 // Brackets a drawing call: fires the canvas's change events and gives the raster.
 class TDrawing {
   public:
-    explicit TDrawing(TCanvas &C) : FCanvas(C), FRaster(C.Surface(), TCanvasInternals::Clip(C)) {
-        TCanvasInternals::Changing(C);
+    // Covered: device pixels the drawing paints opaquely whatever lay beneath.
+    explicit TDrawing(TCanvas &C, const TRect *Covered = nullptr)
+        : FCanvas(C), FRaster(C.Surface(), TCanvasInternals::Clip(C)) {
+        TCanvasInternals::Changing(C, Covered);
     }
     ~TDrawing() { TCanvasInternals::Changed(FCanvas); }
     TDrawing(const TDrawing &) = delete;

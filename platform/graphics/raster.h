@@ -12,6 +12,10 @@
 
 namespace graphics {
 
+// Sets N pixels to Pixel, several at a store: a plain loop of 32-bit stores is what the compiler
+// makes of std::fill here, several times slower on a window's worth of pixels.
+void FillPixels(uint32_t *Pixels, size_t N, uint32_t Pixel);
+
 // Combines pen (or brush) and destination by one of the sixteen binary operations; alpha stays opaque.
 uint32_t Rop2(TPenMode Mode, uint32_t Pen, uint32_t Dest);
 // Combines pattern, source and destination by a ternary raster operation code (the truth table

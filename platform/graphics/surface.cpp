@@ -1,9 +1,14 @@
 // Owned surfaces, PNG snapshots and small PNG pictures (libpng's simplified writer and reader).
 #include "platform/graphics/surface.h"
 
+#include "platform/graphics/pending_fill.h"
+#include "platform/graphics/raster.h"
+
 #include "platform/core/exceptions.h"
 
 #include <png.h>
+
+#include <utility>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,20 +24,21 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     const size_t need = size_t(Width) * size_t(Height);
     const int keepRows = std::min(Height, FHeight);
     const int keepCols = std::min(Width, FWidth);
-    if (need > FPixels.capacity()) {
+    if (need > FCapacity) {
         FWarmer.Stop(); // the old buffer goes
-        std::vector<uint32_t> grown;
-        grown.reserve(std::max(need, FPixels.capacity() + FPixels.capacity() / 2));
-        grown.assign(need, FillPixel);
+        const size_t room = std::max(need, FCapacity + FCapacity / 2);
+        auto grown = std::make_unique_for_overwrite<uint32_t[]>(room);
+        graphics::FillPixels(grown.get(), need, FillPixel);
         for (int y = 0; y < keepRows; ++y)
-            std::copy_n(FPixels.begin() + ptrdiff_t(y) * FWidth, keepCols, grown.begin() + ptrdiff_t(y) * Width);
-        FPixels = std::move(grown);
-    } else {
-        FPixels.resize(std::max(need, FPixels.size()));
-        uint32_t *p = FPixels.data();
+            std::copy_n(FData + ptrdiff_t(y) * FWidth, keepCols, grown.get() + ptrdiff_t(y) * Width);
+        FOwn = std::move(grown);
+        FData = FOwn.get();
+        FCapacity = room;
+    } else if (Width != FWidth) {
+        uint32_t *p = FData;
         // Rows move towards the start when they narrow and towards the end when they widen; the
         // order of the moves keeps each source row intact until it is read.
-        if (Width <= FWidth) {
+        if (Width < FWidth) {
             for (int y = 1; y < keepRows; ++y)
                 std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
                              size_t(keepCols) * sizeof(uint32_t));
@@ -40,26 +46,102 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
             for (int y = keepRows - 1; y >= 0; --y) {
                 std::memmove(p + size_t(y) * size_t(Width), p + size_t(y) * size_t(FWidth),
                              size_t(keepCols) * sizeof(uint32_t));
-                std::fill_n(p + size_t(y) * size_t(Width) + keepCols, Width - keepCols, FillPixel);
+                graphics::FillPixels(p + size_t(y) * size_t(Width) + keepCols, size_t(Width - keepCols), FillPixel);
             }
         }
-        FPixels.resize(need);
-        std::fill(FPixels.begin() + ptrdiff_t(keepRows) * Width, FPixels.end(), FillPixel);
+    }
+    // Rows of the same width stay where they are; only rows below the kept ones are filled.
+    if (need <= FCapacity && Height > keepRows)
+        graphics::FillPixels(FData + ptrdiff_t(keepRows) * Width, need - size_t(keepRows) * size_t(Width), FillPixel);
+    FWidth = Width;
+    FHeight = Height;
+    // Kept pixels keep their place, so what was pending among them still is.
+    if (FPending && !FPending->Area.Empty())
+        TRegion::Combine(FPending->Area, FPending->Area, TRegion(TRect{0, 0, Width, Height}), RGN_AND);
+}
+
+void TSurface::SetSizeForRepaint(int Width, int Height, uint32_t FillPixel) {
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    const size_t need = size_t(Width) * size_t(Height);
+    if (need > FCapacity) {
+        FWarmer.Stop();
+        const size_t room = std::max(need, FCapacity + FCapacity / 2);
+        FOwn = std::make_unique_for_overwrite<uint32_t[]>(room);
+        FData = FOwn.get();
+        FCapacity = room;
     }
     FWidth = Width;
     FHeight = Height;
+    if (!FPending)
+        FPending = std::make_unique<TPendingFill>();
+    FPending->Area = TRegion(TRect{0, 0, Width, Height});
+    FPending->Pixel = FillPixel;
+    ++FPending->Generation;
+}
+
+void TSurface::Settle() { SettlePending(View(), nullptr); }
+
+void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *Covered) {
+    TPendingFill *pending = View.Pending;
+    if (!pending || pending->Area.Empty())
+        return;
+    TRegion todo;
+    if (Clip) {
+        TRegion::Combine(todo, pending->Area, *Clip, RGN_AND);
+        if (todo.Empty())
+            return;
+        TRegion::Combine(pending->Area, pending->Area, todo, RGN_DIFF);
+    } else {
+        todo = std::move(pending->Area);
+        pending->Area = TRegion();
+    }
+    if (Covered)
+        TRegion::Combine(todo, todo, TRegion(*Covered), RGN_DIFF);
+    for (const auto &band : todo.Bands())
+        for (int y = band.Top; y < band.Bottom; ++y)
+            for (const auto &span : band.Spans)
+                graphics::FillPixels(View.Row(y) + span.Left, size_t(span.Right - span.Left), pending->Pixel);
+}
+
+TSurface::TSurface() = default;
+
+TSurface::TSurface(int Width, int Height, uint32_t Fill) { SetSize(Width, Height, Fill); }
+
+TSurface::~TSurface() { FWarmer.Stop(); }
+
+void TSurface::Own(size_t Capacity) {
+    FWarmer.Stop();
+    auto own = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(Capacity, 1));
+    std::copy_n(FData, Count(), own.get());
+    FOwn = std::move(own);
+    FData = FOwn.get();
+    FCapacity = Capacity;
+}
+
+TSurface::TSurface(const TSurface &Other) : FWidth(Other.FWidth), FHeight(Other.FHeight) {
+    FOwn = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(Count(), 1));
+    std::copy_n(Other.FData, Count(), FOwn.get());
+    FData = FOwn.get();
+    FCapacity = Count();
+    if (Other.FPending) {
+        FPending = std::make_unique<TPendingFill>(*Other.FPending);
+        Settle();
+    }
 }
 
 TSurface::TSurface(TSurface &&Other) noexcept : FWidth(Other.FWidth), FHeight(Other.FHeight) {
     Other.FWarmer.Stop();
-    FPixels = std::move(Other.FPixels);
+    FOwn = std::move(Other.FOwn);
+    FData = std::exchange(Other.FData, nullptr);
+    FCapacity = std::exchange(Other.FCapacity, 0);
+    FPending = std::move(Other.FPending);
+    Other.FWidth = Other.FHeight = 0;
 }
 
 TSurface &TSurface::operator=(const TSurface &Other) {
-    if (this != &Other) {
-        FWarmer.Stop();
-        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = Other.FPixels;
-    }
+    if (this != &Other)
+        *this = TSurface(Other);
     return *this;
 }
 
@@ -67,25 +149,47 @@ TSurface &TSurface::operator=(TSurface &&Other) noexcept {
     if (this != &Other) {
         FWarmer.Stop();
         Other.FWarmer.Stop();
-        FWidth = Other.FWidth, FHeight = Other.FHeight, FPixels = std::move(Other.FPixels);
+        FWidth = std::exchange(Other.FWidth, 0);
+        FHeight = std::exchange(Other.FHeight, 0);
+        FOwn = std::move(Other.FOwn);
+        FData = std::exchange(Other.FData, nullptr);
+        FCapacity = std::exchange(Other.FCapacity, 0);
+        FPending = std::move(Other.FPending);
     }
     return *this;
 }
 
 void TSurface::Reserve(int Width, int Height) {
     const size_t need = size_t(std::max(0, Width)) * size_t(std::max(0, Height));
-    if (need <= FPixels.capacity())
-        return;
-    FWarmer.Stop();
-    FPixels.reserve(need);
+    if (need > FCapacity)
+        Own(need);
 }
 
 void TSurface::WarmReserve() {
-    if (FPixels.capacity() > FPixels.size())
-        FWarmer.Start(FPixels.data(), FPixels.capacity() * sizeof(uint32_t), false);
+    if (FOwn && FCapacity > Count())
+        FWarmer.Start(FData, FCapacity * sizeof(uint32_t), false);
 }
 
-void TSurface::Fill(uint32_t Pixel) { std::fill(FPixels.begin(), FPixels.end(), Pixel); }
+void TSurface::Fill(uint32_t Pixel) {
+    graphics::FillPixels(FData, Count(), Pixel);
+    if (FPending)
+        FPending->Area = TRegion();
+}
+
+void TSurface::Borrow(uint32_t *Memory, size_t Capacity) {
+    if (Memory == FData || Capacity < Count())
+        return;
+    FWarmer.Stop();
+    std::copy_n(FData, Count(), Memory);
+    FOwn.reset();
+    FData = Memory;
+    FCapacity = Capacity;
+}
+
+void TSurface::Reclaim(const uint32_t *Memory) {
+    if (Borrowed() && FData == Memory)
+        Own(FCapacity);
+}
 
 void SaveSurfaceToPng(const AnsiString &FileName, const TSurfaceView &Surface, TPngAlpha Alpha) {
     if (Surface.IsEmpty())

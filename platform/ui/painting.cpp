@@ -182,6 +182,9 @@ void PaintNonClient(TWindow *W) {
     HDC dc = GetWindowDC(W->Handle);
     if (!dc)
         return;
+    // Nothing here draws inside the client area; kept out of the clip, it is not filled ahead of
+    // the window's own erase after a resize.
+    dc->ExcludeClipRect(W->Client);
     TRect r = Bounds(0, 0, W->Rect.Width(), W->Rect.Height());
     if (!FramedByDesktop(W)) {
         if ((W->Style & WS_THICKFRAME) || (W->Style & WS_DLGFRAME) || (W->ExStyle & WS_EX_DLGMODALFRAME)) {
@@ -453,10 +456,21 @@ TSurfaceView GetWindowSurface(HWND TopLevel) {
     TWindow *w = Find(TopLevel);
     if (!w || !w->Surface)
         return {};
+    w->Surface->Settle(); // what is shown or read holds no leftover memory
     return w->Surface->View();
 }
 
 void WarmWindowSurface(HWND TopLevel) {
     if (TWindow *w = Find(TopLevel); w && w->Surface)
         w->Surface->WarmReserve();
+}
+
+void LendWindowSurface(HWND TopLevel, uint32_t *Memory, size_t Capacity) {
+    if (TWindow *w = Find(TopLevel); w && w->Surface)
+        w->Surface->Borrow(Memory, Capacity);
+}
+
+void ReclaimWindowSurface(HWND TopLevel, const uint32_t *Memory) {
+    if (TWindow *w = Find(TopLevel); w && w->Surface)
+        w->Surface->Reclaim(Memory);
 }

@@ -737,7 +737,11 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     }
     w->Rect = next;
     if (sized || (Flags & SWP_FRAMECHANGED)) {
-        if (w->Surface && sized)
+        // A shown top-level window is repainted whole after a change of size (below): its pixels
+        // are filled only where that repaint does not paint them.
+        if (w->Surface && sized && IsShowing(w) && !(Flags & SWP_NOREDRAW))
+            w->Surface->SetSizeForRepaint(std::max(1, next.Width()), std::max(1, next.Height()), 0xFFFFFFFFu);
+        else if (w->Surface && sized)
             w->Surface->SetSize(std::max(1, next.Width()), std::max(1, next.Height()), 0xFFFFFFFFu);
         RecalcClient(w);
         if (!(w = Find(Wnd)))

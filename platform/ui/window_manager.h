@@ -121,6 +121,10 @@ TSurfaceView GetWindowSurface(HWND TopLevel);
 // Brings the room a sizable top-level window keeps for larger sizes into memory, from a thread; the
 // display calls it once the window shows, so that start-up does not wait for it.
 void WarmWindowSurface(HWND TopLevel);
+// The display lends a top-level window memory its pixels then live in (room for Capacity pixels),
+// and takes it back before freeing it; see TSurface::Borrow.
+void LendWindowSurface(HWND TopLevel, uint32_t *Memory, size_t Capacity);
+void ReclaimWindowSurface(HWND TopLevel, const uint32_t *Memory);
 
 // Messages.
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);

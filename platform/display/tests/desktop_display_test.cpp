@@ -102,6 +102,80 @@ long MissingSharedPages() {
     return missing;
 }
 
+// Whether Pixels lies in a shared-memory segment this process maps.
+bool InSharedSegment(const void *Pixels) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto at = reinterpret_cast<uintptr_t>(Pixels);
+    while (std::getline(maps, line)) {
+        uintptr_t lo = 0, hi = 0;
+        if (line.find("/SYSV") != std::string::npos && std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) == 2 &&
+            at >= lo && at < hi)
+            return true;
+    }
+    return false;
+}
+
+// The screen's pixels of one colour: how many, and their bounding box.
+bool ScreenColour(uint32_t R, uint32_t G, uint32_t B, TRect &Box, long &Count) {
+    AnsiString dump = AnsiString(TEST_BINARY_DIR) + "/screen.xwd";
+    AnsiString command = "xwd -root -silent -out '" + dump + "'";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    std::ifstream in(dump, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return FindColourInXwd(bytes, R, G, B, Box, Count);
+}
+
+// The window's pixels are painted straight into the shared image the server reads. Sizes that
+// change the rows' length must show whole and unsheared, and the caret, inverted on the screen,
+// must leave the window's own pixels as they were.
+int CheckPaintedInPlace(TForm *Form, TDisplay *Display) {
+    const HWND top = Form->Handle();
+    if (!InSharedSegment(GetWindowSurface(top).Pixels)) {
+        std::fprintf(stderr, "the window's pixels are not in the shared image\n");
+        return 10;
+    }
+    auto settle = [&] {
+        for (int i = 0; i < 8; ++i) {
+            Application->ProcessMessages();
+            Display->WaitForEvents(10);
+        }
+    };
+    const std::pair<int, int> sizes[] = {{320, 200}, {120, 80}, {300, 180}, {300, 60}};
+    for (auto [w, h] : sizes) {
+        Form->SetBounds(60, 40, w, h);
+        settle();
+        TRect box;
+        long count = 0;
+        if (!ScreenColour(255, 0, 255, box, count) || box != Bounds(60, 40, w, h) || count != long(w) * h) {
+            std::fprintf(stderr, "at %dx%d the screen shows %ld pixels in %d,%d-%d,%d\n", w, h, count, box.Left,
+                         box.Top, box.Right, box.Bottom);
+            return 11;
+        }
+    }
+    CreateCaret(top, 3, 12);
+    SetCaretPos(20, 10);
+    ShowCaret(top);
+    HWND caretTop = nullptr;
+    TRect caret;
+    for (int i = 0; i < 200 && !GetCaretOverlay(caretTop, caret); ++i) {
+        Application->ProcessMessages();
+        Display->WaitForEvents(5);
+    }
+    Display->WaitForEvents(0); // shows the frame with the caret on
+    TRect box;
+    long count = 0;
+    const bool shown = GetCaretOverlay(caretTop, caret) && ScreenColour(0, 255, 0, box, count);
+    const uint32_t under = GetWindowSurface(top).Row(10)[20] & 0xFFFFFFu;
+    if (!shown || box != Bounds(80, 50, 3, 12) || count != 36 || under != 0xFF00FFu) {
+        std::fprintf(stderr, "caret: shown %d, %ld pixels in %d,%d-%d,%d, under it %06x\n", int(shown), count,
+                     box.Left, box.Top, box.Right, box.Bottom, unsigned(under));
+        return 12;
+    }
+    return 0;
+}
+
 // Runs inside the X server: the window shows, then the screen is dumped.
 int RunChild() {
     AnsiString why;
@@ -124,15 +198,9 @@ int RunChild() {
         Application->ProcessMessages();
         display->WaitForEvents(25);
     }
-    AnsiString dump = AnsiString(TEST_BINARY_DIR) + "/screen.xwd";
-    AnsiString command = "xwd -root -silent -out '" + dump + "'";
-    if (std::system(command.c_str()) != 0)
-        return 3;
-    std::ifstream in(dump, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TRect box;
     long count = 0;
-    if (!FindColourInXwd(bytes, 255, 0, 255, box, count)) {
+    if (!ScreenColour(255, 0, 255, box, count)) {
         std::fprintf(stderr, "window pixels not found on the screen\n");
         return 4;
     }
@@ -145,10 +213,13 @@ int RunChild() {
         missing = MissingSharedPages();
     }
     std::printf("shared pages missing: %ld\n", missing);
-    delete form;
     if (missing != 0)
         return 6;
-    return (box.Width() == 200 && box.Height() == 120 && count == 200L * 120L) ? 0 : 5;
+    if (box.Width() != 200 || box.Height() != 120 || count != 200L * 120L)
+        return 5;
+    const int inPlace = CheckPaintedInPlace(form, display.get());
+    delete form;
+    return inPlace;
 }
 
 TEST(DesktopDisplay, WindowAppearsOnARealXScreen) {

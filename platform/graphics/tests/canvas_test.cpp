@@ -1,10 +1,12 @@
 // Painter tests: the surface starts as a sentinel colour, so every pixel a call touches shows.
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -256,3 +258,40 @@ TEST_F(CanvasTest, DashedLinesShowTheirPattern) {
     Canvas.LineTo(12, 1);
     EXPECT_EQ(Rgb(4, 1), ColorToRGB(clRed));
 }
+
+namespace {
+
+// The wide fill writes exactly the pixels asked for, whatever the start's alignment and the count.
+TEST(FillPixels, WritesEveryPixelAskedForAndNothingAround) {
+    std::vector<uint32_t> row(64);
+    for (size_t start = 0; start < 4; ++start)
+        for (size_t n = 0; n <= 40; ++n) {
+            std::fill(row.begin(), row.end(), 0x12345678u);
+            graphics::FillPixels(row.data() + start + 1, n, 0xFFC0C0C1u);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(row[i], i > start && i <= start + n ? 0xFFC0C0C1u : 0x12345678u)
+                    << "start " << start << ", " << n << " pixels, at " << i;
+        }
+}
+
+} // namespace
+
+namespace {
+
+// A fill of a million pixels or more takes the streaming road: every pixel of the rectangle inside
+// the clip, from any start alignment, and nothing outside it.
+TEST(FillPixels, LargeRectanglesFillExactlyTheirClippedArea) {
+    TSurface surface(1031, 1030, 0xFF123456u);
+    TCanvas c(surface.View());
+    c.ExcludeClipRect({500, 100, 503, 900});
+    c.Brush()->SetColor(clRed);
+    const TRect r{1, 2, 1030, 1029};
+    c.FillRect(r);
+    for (int y = 0; y < surface.Height(); ++y)
+        for (int x = 0; x < surface.Width(); ++x) {
+            const bool in = r.Contains({x, y}) && !TRect{500, 100, 503, 900}.Contains({x, y});
+            ASSERT_EQ(surface.Pixel(x, y), in ? 0xFFFF0000u : 0xFF123456u) << x << "," << y;
+        }
+}
+
+} // namespace

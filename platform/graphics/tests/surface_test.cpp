@@ -2,9 +2,14 @@
 // buffer is reused or grown.
 #include "platform/graphics/surface.h"
 
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/pending_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,77 @@ TEST(SurfaceResize, KeepsTheOverlapAndFillsTheRest) {
             EXPECT_EQ(v.Stride, w);
         }
     }
+}
+
+// Lent memory holds the pixels across resizes that fit in it; a size that does not fit, or taking the
+// memory back, moves them into the surface's own buffer, and the lent memory is written no more.
+TEST(SurfaceResize, LentMemoryIsUsedWhileItHasRoomAndLeftWhenTakenBack) {
+    std::vector<uint32_t> lent(64 * 48, Blank);
+    TSurface s(40, 30);
+    Paint(s);
+    s.Borrow(lent.data(), lent.size());
+    ASSERT_TRUE(s.Borrowed());
+    EXPECT_EQ(s.Pixels(), lent.data());
+    for (auto [w, h] : {std::pair{64, 48}, {20, 10}, {64, 12}, {50, 40}}) {
+        Paint(s);
+        s.SetSize(w, h, Blank);
+        EXPECT_EQ(s.Pixels(), lent.data()) << w << "x" << h;
+    }
+    Paint(s);
+    s.Reclaim(lent.data());
+    EXPECT_FALSE(s.Borrowed());
+    std::fill(lent.begin(), lent.end(), 0u);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            ASSERT_EQ(s.Pixel(x, y), Mark(x, y)) << x << "," << y;
+
+    s.Borrow(lent.data(), lent.size());
+    s.SetSize(65, 48, Blank); // more than the lent room
+    EXPECT_FALSE(s.Borrowed());
+    std::fill(lent.begin(), lent.end(), 0u);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 65; ++x)
+            ASSERT_EQ(s.Pixel(x, y), x < 50 && y < 40 ? Mark(x, y) : Blank) << x << "," << y;
+}
+
+// After a resize ahead of a repaint, drawing fills the pending pixels inside its clip before it
+// draws (and keeps what it draws), a read fills what it reads, and the rest waits for Settle.
+TEST(SurfaceResize, PendingPixelsAreFilledWhereDrawingOrReadingReachesThem) {
+    TSurface s(50, 40);
+    Paint(s);
+    s.SetSizeForRepaint(60, 50, Blank);
+    TSurfaceView view = s.View();
+    ASSERT_NE(view.Pending, nullptr);
+    auto pending = [&](int X, int Y) { return view.Pending->Area.Contains({X, Y}); };
+
+    TCanvas left(view);
+    left.IntersectClipRect({0, 0, 30, 50});
+    left.Pen()->SetColor(clBlack);
+    left.MoveTo(0, 5);
+    left.LineTo(10, 5);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(s.Pixel(x, y), y == 5 && x < 10 ? 0xFF000000u : Blank) << x << "," << y;
+    EXPECT_TRUE(pending(45, 20));
+
+    TCanvas whole(view);
+    TBitmap read;
+    read.SetSize(5, 5);
+    BitBlt(read.Canvas(), 0, 0, 5, 5, &whole, 40, 30, SRCCOPY);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            ASSERT_EQ(TColorRef(read.Canvas()->Pixels(x, y)), PixelToRGB(Blank)) << x << "," << y;
+    EXPECT_FALSE(pending(42, 32));
+    EXPECT_TRUE(pending(55, 5)) << "a read fills only what it reads";
+
+    whole.Brush()->SetColor(clRed);
+    whole.FillRect({30, 0, 60, 10});
+    EXPECT_EQ(s.Pixel(55, 5) & 0xFFFFFFu, 0xFF0000u);
+    s.Settle();
+    EXPECT_TRUE(view.Pending->Area.Empty());
+    for (int y = 10; y < 50; ++y)
+        for (int x = 30; x < 60; ++x)
+            ASSERT_EQ(s.Pixel(x, y), Blank) << x << "," << y;
 }
 
 } // namespace

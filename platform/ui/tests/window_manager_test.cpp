@@ -57,6 +57,12 @@ class WindowManagerTest : public ::testing::Test {
         RegisterClass(c);
     }
 
+    static void RegisterProc(const char *Name, decltype(WNDCLASS::lpfnWndProc) Proc) {
+        WNDCLASS c;
+        c.lpfnWndProc = Proc;
+        c.lpszClassName = Name;
+        RegisterClass(c);
+    }
     HWND Top(int X = 100, int Y = 100, int W = 200, int H = 150, DWORD Style = WS_OVERLAPPED | WS_CAPTION) {
         HWND h = CreateWindowEx(0, "TestWindow", "Top", Style, X, Y, W, H, nullptr);
         GFill[h] = clWhite;
@@ -142,6 +148,62 @@ TEST_F(WindowManagerTest, MovingAChildRepaintsWhatItUncovered) {
     EXPECT_EQ(PixelAt(top, {110, 20}), ColorToRGB(clWhite));
 }
 
+// Claims its background without drawing it, fills its left half and draws a line across the right;
+// with clNone as its fill it draws nothing at all.
+LRESULT PartPaintingProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_ERASEBKGND)
+        return 1;
+    if (Msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Wnd, ps);
+        if (GFill[Wnd] == clNone) {
+            EndPaint(Wnd, ps);
+            return 0;
+        }
+        FillRect(dc, {0, 0, 50, 60}, clBlue);
+        dc->Pen()->SetColor(clBlack);
+        dc->MoveTo(50, 5);
+        dc->LineTo(100, 5);
+        EndPaint(Wnd, ps);
+        return 0;
+    }
+    return DefWindowProc(Wnd, Msg, WParam, LParam);
+}
+
+// A top-level window's pixels are not kept through a resize that repaints it whole: whatever the
+// repaint leaves alone must show the blank fill, never the memory's earlier rows, and what is drawn
+// on them must stay.
+TEST_F(WindowManagerTest, ResizesShowNoLeftoverMemoryWhereAWindowDoesNotPaint) {
+    RegisterProc("PartPainting", &PartPaintingProc);
+    HWND top = Top(0, 0, 200, 150, WS_OVERLAPPED);
+    GFill[top] = clRed;
+    HWND part = CreateWindowEx(0, "PartPainting", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, top);
+    HWND none = CreateWindowEx(0, "PartPainting", "", WS_CHILD | WS_VISIBLE, 10, 75, 100, 40, top);
+    GFill[none] = clNone;
+    ShowWindow(top, SW_SHOW);
+    Display.ProcessMessages();
+    for (auto [w, h] : {std::pair{300, 220}, {120, 90}, {260, 200}, {260, 120}, {330, 120}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SetWindowPos(top, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+        Display.ProcessMessages();
+        TRect client;
+        GetClientRect(part, client);
+        ASSERT_EQ(client.Width(), 100);
+        const TRect shown = Bounds(0, 0, std::min(100, w - 10), std::min(60, h - 10));
+        for (int y = shown.Top; y < shown.Bottom; ++y)
+            for (int x = shown.Left; x < shown.Right; ++x) {
+                TColor want = x < 50 ? clBlue : y == 5 && x < 100 ? clBlack : clWhite;
+                ASSERT_EQ(PixelAt(top, {10 + x, 10 + y}), ColorToRGB(want)) << x << "," << y;
+            }
+        for (int y = 75; y < std::min(115, h); ++y)
+            for (int x = 10; x < std::min(110, w); ++x)
+                ASSERT_EQ(PixelAt(top, {x, y}), ColorToRGB(clWhite)) << "where nothing is drawn, " << x << "," << y;
+        EXPECT_EQ(PixelAt(top, {w - 5, h - 5}), ColorToRGB(clRed));
+    }
+    DestroyWindow(none);
+    DestroyWindow(part);
+}
+
 TEST_F(WindowManagerTest, NonClientAreaFollowsStylesAndCanBeReplaced) {
     HWND top = Top(0, 0, 300, 200, WS_OVERLAPPED);
     struct {
@@ -200,10 +262,7 @@ LRESULT OwnFrameProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 TEST_F(WindowManagerTest, ControlsPaintTheirOwnFramesInTheNonClientArea) {
-    WNDCLASS c;
-    c.lpfnWndProc = &OwnFrameProc;
-    c.lpszClassName = "OwnFrame";
-    RegisterClass(c);
+    RegisterProc("OwnFrame", &OwnFrameProc);
     HWND top = Top(0, 0, 200, 150, WS_OVERLAPPED);
     HWND h = CreateWindowEx(0, "OwnFrame", "", WS_CHILD | WS_VISIBLE, 20, 20, 50, 30, top);
     GFill[h] = clAqua;
@@ -281,6 +340,8 @@ TEST_F(WindowManagerTest, ScrollBarsShowWithTheirRangeAndSendRequestsWhenClicked
     EXPECT_NE(a, b) << "the track is painted plain";
     EXPECT_TRUE((a == ColorToRGB(clBtnHighlight) && b == ColorToRGB(clScrollBar)) ||
                 (b == ColorToRGB(clBtnHighlight) && a == ColorToRGB(clScrollBar)));
+    EXPECT_EQ(PixelAt(top, {trackAt.x, trackAt.y + 1}), b) << "the check's rows alternate";
+    EXPECT_EQ(PixelAt(top, {trackAt.x + 1, trackAt.y + 1}), a);
     TPoint thumbAt = THeadlessDisplay::ClientToScreenPoint(h, {84 + 8, 16 + 10});
     ScreenToClient(top, thumbAt);
     EXPECT_EQ(PixelAt(top, thumbAt), PixelAt(top, {thumbAt.x + 1, thumbAt.y}));
