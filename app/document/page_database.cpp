@@ -21,7 +21,6 @@
 namespace document::pagedb {
 namespace {
 
-using document::xml::EscapeToUtf8;
 using document::xml::EscapeUtf8;
 using document::xml::TXmlValue;
 
@@ -45,7 +44,7 @@ void AppendUrlElement(AnsiString &Out, std::string_view Name, const AnsiString &
     Out += '<';
     Out += Name;
     Out += " url=\"";
-    Out += EscapeToUtf8(Utf8ToWide(Url), TXmlValue::Attribute);
+    Out += EscapeUtf8(Url, TXmlValue::Attribute);
     Out += "\"></";
     Out += Name;
     Out += '>';
@@ -71,7 +70,41 @@ using namespace document::pagedb;
 
 // ---- SpideredPage ---------------------------------------------------------------------------
 
-SpideredPage::SpideredPage(SpiderDocument &Owner, PageData Data) : FOwner(Owner), FData(std::move(Data)) {}
+SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
+    : FOwner(Owner), FContent(Data.Content), FWeight(Data.Weight), FManuallyAdded(Data.ManuallyAdded),
+      FTextCut(Data.TextCut) {
+    StoreFields({WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed), WideToUtf8(Data.Url),
+                 WideToUtf8(Data.MetaDescription), WideToUtf8(Data.MetaKeywords)});
+}
+
+void SpideredPage::StoreFields(const TFieldValues &Values) {
+    std::size_t total = 0;
+    for (std::string_view value : Values)
+        total += value.size();
+    if (total > UINT32_MAX)
+        throw Exception("The page's texts are too long to keep.");
+    std::unique_ptr<char[]> block(total ? new char[total] : nullptr);
+    std::uint32_t at = 0;
+    for (unsigned i = 0; i < FieldCount; ++i) {
+        std::copy(Values[i].begin(), Values[i].end(), block.get() + at);
+        at += static_cast<std::uint32_t>(Values[i].size());
+        FEnds[i] = at;
+    }
+    FFields = std::move(block);
+}
+
+void SpideredPage::GetInfo(PageData &Info) const {
+    Info.ManuallyAdded = FManuallyAdded;
+    Info.Weight = FWeight;
+    Info.Title = Title();
+    Info.UserKeywords = UserKeywords();
+    Info.Indexed = Indexed();
+    Info.Url = Url();
+    Info.Content = FContent;
+    Info.MetaDescription = MetaDescription();
+    Info.MetaKeywords = MetaKeywords();
+    Info.TextCut = FTextCut;
+}
 
 WideString SpideredPage::BuildXml() const {
     AnsiString out;
@@ -81,38 +114,38 @@ WideString SpideredPage::BuildXml() const {
 
 void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += "<page url=\"";
-    Out += EscapeToUtf8(FData.Url, TXmlValue::Attribute);
-    Out += FData.TextCut ? "\" textcut=\"true\">" : "\">";
+    Out += EscapeUtf8(UrlUtf8(), TXmlValue::Attribute);
+    Out += FTextCut ? "\" textcut=\"true\">" : "\">";
     Out += LineEnd;
-    const auto text = [](const WideString &Value) { return EscapeToUtf8(Value, TXmlValue::Text); };
-    AppendElement(Out, "indexed", text(FData.Indexed));
-    AppendElement(Out, "title", text(FData.Title));
-    AppendElement(Out, "meta_keys", text(FData.MetaKeywords));
-    AppendElement(Out, "meta_desc", text(FData.MetaDescription));
-    AppendElement(Out, "user_keys", text(FData.UserKeywords));
-    Out += "<user_weight>" + IntToStr(FData.Weight) + "</user_weight>";
+    const auto text = [](std::string_view Value) { return EscapeUtf8(Value, TXmlValue::Text); };
+    AppendElement(Out, "indexed", text(IndexedUtf8()));
+    AppendElement(Out, "title", text(TitleUtf8()));
+    AppendElement(Out, "meta_keys", text(MetaKeywordsUtf8()));
+    AppendElement(Out, "meta_desc", text(MetaDescriptionUtf8()));
+    AppendElement(Out, "user_keys", text(UserKeywordsUtf8()));
+    Out += "<user_weight>" + IntToStr(FWeight) + "</user_weight>";
     Out += LineEnd;
-    AppendElement(Out, "content", EscapeUtf8(FData.Content, TXmlValue::Text));
+    AppendElement(Out, "content", text(FContent));
     Out += "</page>";
     Out += LineEnd;
 }
 
 std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
     std::vector<TTreeLine> lines;
-    const auto add = [&lines](const char *prefix, const WideString &value) {
+    const auto add = [&lines](const char *prefix, std::string_view value) {
         if (!value.empty())
-            lines.push_back({prefix + WideToUtf8(value)});
+            lines.push_back({AnsiString(prefix).append(value)});
     };
-    add(TitlePrefix, FData.Title);
-    add(IndexedPrefix, FData.Indexed);
-    add(MetaKeywordsPrefix, FData.MetaKeywords);
-    add(MetaDescriptionPrefix, FData.MetaDescription);
-    add(CustomKeywordsPrefix, FData.UserKeywords);
-    if (FData.Weight != -1)
-        lines.push_back({WeightPrefix + IntToStr(FData.Weight)});
+    add(TitlePrefix, TitleUtf8());
+    add(IndexedPrefix, IndexedUtf8());
+    add(MetaKeywordsPrefix, MetaKeywordsUtf8());
+    add(MetaDescriptionPrefix, MetaDescriptionUtf8());
+    add(CustomKeywordsPrefix, UserKeywordsUtf8());
+    if (FWeight != -1)
+        lines.push_back({WeightPrefix + IntToStr(FWeight)});
     // The text is the bulk of a page: the tree shows it from here rather than from a copy.
-    if (!FData.Content.empty())
-        lines.push_back({ContentPrefix, &FData.Content});
+    if (!FContent.empty())
+        lines.push_back({ContentPrefix, &FContent});
     return lines;
 }
 
@@ -124,12 +157,17 @@ std::vector<AnsiString> SpideredPage::TreeLines() const {
 }
 
 void SpideredPage::SetCustomKeywords(const AnsiString &Value) {
-    FData.UserKeywords = Utf8ToWide(Value);
+    TFieldValues values;
+    for (unsigned i = 0; i < FieldCount; ++i)
+        values[i] = Field(static_cast<TField>(i));
+    const AnsiString stored = document::xml::WellFormedUtf8(Value);
+    values[fUserKeywords] = stored;
+    StoreFields(values);
     SetLine(CustomKeywordsPrefix, Value);
 }
 
 void SpideredPage::SetWeight(int Value) {
-    FData.Weight = Value;
+    FWeight = Value;
     SetLine(WeightPrefix, IntToStr(Value));
 }
 
@@ -184,42 +222,48 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
     }
 }
 
+std::size_t SpiderDocument::TUrlHash::operator()(std::string_view Url) const {
+    return std::hash<std::string_view>()(Url);
+}
+
+std::size_t SpiderDocument::TUrlHash::operator()(const SpideredPage *Page) const { return (*this)(Page->UrlUtf8()); }
+
 void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
                                      const WideString &Indexed, const WideString &UserKeywords,
                                      std::uint8_t ManuallyAdded, int Weight, bool TextCut) {
-    PageData data;
-    data.TextCut = TextCut;
-    data.ManuallyAdded = ManuallyAdded;
-    data.Weight = Weight;
-    data.Title = Title;
-    data.UserKeywords = UserKeywords;
-    data.Indexed = Indexed;
     // The address is looked up as the file will give it back: two addresses that differ only in a
     // character the file cannot carry are one page, not two records that merge at the next load.
-    data.Url = document::xml::XmlCharsOnly(Url);
-    data.Content = document::xml::WellFormedUtf8(std::move(Content));
+    const AnsiString url = WideToUtf8(document::xml::XmlCharsOnly(Url));
+    AnsiString text = document::xml::WellFormedUtf8(std::move(Content));
     // The text is kept as long as the page: room it grew into while being built goes.
-    if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
-        data.Content.shrink_to_fit();
-    data.MetaDescription = MetaDescription;
-    data.MetaKeywords = MetaKeywords;
-    const auto found = FByUrl.find(data.Url);
-    if (found != FByUrl.end()) {
-        // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's
-        // weight and custom keywords.
-        PageData &stored = found->second->FData;
-        data.Weight = stored.Weight;
-        data.UserKeywords = std::move(stored.UserKeywords);
-        stored = std::move(data);
-        found->second->RebuildNodes();
+    if (text.capacity() - text.size() > text.size() / 8)
+        text.shrink_to_fit();
+    const AnsiString title = WideToUtf8(Title), indexed = WideToUtf8(Indexed),
+                     metaDescription = WideToUtf8(MetaDescription), metaKeywords = WideToUtf8(MetaKeywords);
+    const auto found = FByUrl.find(std::string_view(url));
+    SpideredPage *page = found != FByUrl.end() ? *found : nullptr;
+    // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's weight
+    // and custom keywords.
+    const AnsiString userKeywords = page ? AnsiString(page->UserKeywordsUtf8()) : WideToUtf8(UserKeywords);
+    std::unique_ptr<SpideredPage> added;
+    if (!page) {
+        added.reset(new SpideredPage(*this));
+        page = added.get();
+        page->FWeight = Weight;
+    }
+    page->FManuallyAdded = ManuallyAdded;
+    page->FTextCut = TextCut;
+    page->FContent = std::move(text);
+    // The address is the same bytes for a page that is there already, so its index entry holds.
+    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords});
+    if (!added) {
+        page->RebuildNodes();
     } else {
-        auto page = std::make_unique<SpideredPage>(*this, std::move(data));
-        SpideredPage *added = page.get();
-        FPages.push_back(std::move(page));
-        FByUrl.emplace(added->Url(), added);
+        FPages.push_back(std::move(added));
+        FByUrl.insert(page);
         if (FView)
-            added->FTreeNode = FView->AddPageNode(*added);
+            page->FTreeNode = FView->AddPageNode(*page);
     }
     Modified();
 }
@@ -248,7 +292,7 @@ void SpiderDocument::RemovePageAt(int Index) {
     SpideredPage &page = **at;
     if (FView)
         FView->DeletePageNode(page);
-    FByUrl.erase(page.Url());
+    FByUrl.erase(&page);
     FPages.erase(at);
 }
 
@@ -311,7 +355,7 @@ void SpiderDocument::WriteXml(const std::function<void(std::string_view Bytes)> 
     };
     out += "<?xml version=\"1.0\" ?>\r\n\r\n";
     out += "<quillvanesearchdata version=\"4.0\" siteurl=\"";
-    out += EscapeToUtf8(Utf8ToWide(SiteUrl), TXmlValue::Attribute);
+    out += EscapeUtf8(SiteUrl, TXmlValue::Attribute);
     out += "\">";
     out += LineEnd;
     for (int i = 0; i < FIgnoreFiles->Count(); ++i)

@@ -11,12 +11,13 @@
 #include "platform/core/component.h"
 #include "platform/core/strings.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TStringList;
@@ -24,7 +25,7 @@ class TTreeNode; // the scan window's tree node; never looked into here
 class SpiderDocument;
 class SpideredPage;
 
-// A page's values without its tree node.
+// A copy of a page's values without its tree node, in the wide form the page gives them.
 struct PageData {
     std::uint8_t ManuallyAdded = 0;
     int Weight = -1;
@@ -71,21 +72,33 @@ class SpideredPage {
     static constexpr const char *WeightPrefix = "Page Weight: ";
     static constexpr const char *ContentPrefix = "Page Text: ";
 
-    SpideredPage(SpiderDocument &Owner, PageData Data);
+    // A page with these values and no node yet.
+    SpideredPage(SpiderDocument &Owner, const PageData &Data);
+    SpideredPage(const SpideredPage &) = delete;
+    SpideredPage &operator=(const SpideredPage &) = delete;
 
     TTreeNode *TreeNode() const { return FTreeNode; }
-    std::uint8_t ManuallyAdded() const { return FData.ManuallyAdded; }
-    int Weight() const { return FData.Weight; }
-    const WideString &Title() const { return FData.Title; }
-    const WideString &UserKeywords() const { return FData.UserKeywords; }
-    const WideString &Indexed() const { return FData.Indexed; }
-    const WideString &Url() const { return FData.Url; }
-    const AnsiString &Content() const { return FData.Content; }
-    bool TextCut() const { return FData.TextCut; }
-    const WideString &MetaDescription() const { return FData.MetaDescription; }
-    const WideString &MetaKeywords() const { return FData.MetaKeywords; }
+    std::uint8_t ManuallyAdded() const { return FManuallyAdded; }
+    int Weight() const { return FWeight; }
+    // A database of a large site holds hundreds of thousands of pages, so each text is kept once,
+    // as the UTF-8 the file holds (a lone surrogate as U+FFFD). The ...Utf8 forms give it in place;
+    // the wide forms are made when asked for.
+    WideString Title() const { return Utf8ToWide(TitleUtf8()); }
+    WideString UserKeywords() const { return Utf8ToWide(UserKeywordsUtf8()); }
+    WideString Indexed() const { return Utf8ToWide(IndexedUtf8()); }
+    WideString Url() const { return Utf8ToWide(UrlUtf8()); }
+    WideString MetaDescription() const { return Utf8ToWide(MetaDescriptionUtf8()); }
+    WideString MetaKeywords() const { return Utf8ToWide(MetaKeywordsUtf8()); }
+    std::string_view TitleUtf8() const { return Field(fTitle); }
+    std::string_view UserKeywordsUtf8() const { return Field(fUserKeywords); }
+    std::string_view IndexedUtf8() const { return Field(fIndexed); }
+    std::string_view UrlUtf8() const { return Field(fUrl); }
+    std::string_view MetaDescriptionUtf8() const { return Field(fMetaDescription); }
+    std::string_view MetaKeywordsUtf8() const { return Field(fMetaKeywords); }
+    const AnsiString &Content() const { return FContent; }
+    bool TextCut() const { return FTextCut; }
 
-    void GetInfo(PageData &Info) const { Info = FData; }
+    void GetInfo(PageData &Info) const;
     // The "page" element, every line ending in CR LF.
     WideString BuildXml() const;
     // The lines below the page's node: one per non-empty value (weight: not -1), prefixed, in
@@ -107,12 +120,29 @@ class SpideredPage {
 
   private:
     friend class SpiderDocument;
+    // The order of the short texts in their block.
+    enum TField : unsigned { fTitle, fUserKeywords, fIndexed, fUrl, fMetaDescription, fMetaKeywords, FieldCount };
+    using TFieldValues = std::array<std::string_view, FieldCount>;
+
+    explicit SpideredPage(SpiderDocument &Owner) : FOwner(Owner) {}
+    std::string_view Field(TField Which) const {
+        const std::uint32_t from = Which == 0 ? 0 : FEnds[Which - 1];
+        return {FFields.get() + from, FEnds[Which] - from};
+    }
+    // Values may be views of the current block: the new one is filled before the old one goes.
+    void StoreFields(const TFieldValues &Values);
     void SetLine(const char *Prefix, const AnsiString &Value);
     void AppendXml(AnsiString &Out) const;
 
     SpiderDocument &FOwner;
     TTreeNode *FTreeNode = nullptr;
-    PageData FData;
+    // The six short texts one after another (nullptr while all are empty), and where each ends.
+    std::unique_ptr<char[]> FFields;
+    std::array<std::uint32_t, FieldCount> FEnds{};
+    AnsiString FContent; // the bulk of a page: its own string, which the tree's text line refers to
+    int FWeight = -1;
+    std::uint8_t FManuallyAdded = 0;
+    bool FTextCut = false;
 };
 
 class SpiderDocument : public TComponent {
@@ -192,7 +222,22 @@ class SpiderDocument : public TComponent {
     void ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action);
 
     std::vector<std::unique_ptr<SpideredPage>> FPages;
-    std::unordered_map<WideString, SpideredPage *> FByUrl;
+    // The pages by address. The key is the page's own stored address: a hash and a comparison that
+    // read it in place, and a lookup by a caller's address as a view.
+    struct TUrlHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Url) const;
+        std::size_t operator()(const SpideredPage *Page) const;
+    };
+    struct TUrlEqual {
+        using is_transparent = void;
+        static std::string_view Key(std::string_view Url) { return Url; }
+        static std::string_view Key(const SpideredPage *Page) { return Page->UrlUtf8(); }
+        template <class A, class B> bool operator()(const A &Left, const B &Right) const {
+            return Key(Left) == Key(Right);
+        }
+    };
+    std::unordered_set<SpideredPage *, TUrlHash, TUrlEqual> FByUrl;
     std::unique_ptr<TStringList> FIgnoreFiles;
     std::unique_ptr<TStringList> FIgnoreFolders;
     std::unique_ptr<TStringList> FExtensions;

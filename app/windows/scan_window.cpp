@@ -357,7 +357,7 @@ void TwinSpider::EndFollowing() {
 
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     OpenBatch();
-    TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
+    TTreeNode *node = tview->Items()->AddObject(nullptr, AnsiString(Page.UrlUtf8()), const_cast<SpideredPage *>(&Page));
     node->SetImageIndex(0);
     node->SetSelectedIndex(1);
     node->SetHasChildren(true);
@@ -372,7 +372,7 @@ void TwinSpider::RebuildPageNode(const SpideredPage &Page) {
     TTreeNode *node = Page.TreeNode();
     if (!node)
         return;
-    node->SetText(WideToUtf8(Page.Url()));
+    node->SetText(AnsiString(Page.UrlUtf8()));
     // Lines not made yet are made from the page as it is then.
     if (node->Count() == 0)
         return;
@@ -455,7 +455,7 @@ void TwinSpider::tviewChange(TObject *, TTreeNode *Node) {
         return;
     TUpdatingUIGuard guard;
     Label8->SetCaption(Node->Text());
-    SxEdit2->SetText(WideToUtf8(page->UserKeywords()));
+    SxEdit2->SetText(AnsiString(page->UserKeywordsUtf8()));
     TrackBar1->SetPosition(std::clamp(page->Weight(), 0, 10));
     EnablePageEditor();
 }
