@@ -70,27 +70,41 @@ using namespace document::pagedb;
 
 // ---- SpideredPage ---------------------------------------------------------------------------
 
-SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
-    : FOwner(Owner), FContent(Data.Content), FWeight(Data.Weight), FManuallyAdded(Data.ManuallyAdded),
-      FTextCut(Data.TextCut) {
-    StoreFields({WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed), WideToUtf8(Data.Url),
-                 WideToUtf8(Data.MetaDescription), WideToUtf8(Data.MetaKeywords)});
+void SpideredPage::TBlockFree::operator()(TBlock *Block) const {
+    Block->~TBlock();
+    ::operator delete(Block);
 }
 
-void SpideredPage::StoreFields(const TFieldValues &Values) {
+SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFieldValues &Values) {
     std::size_t total = 0;
     for (std::string_view value : Values)
         total += value.size();
     if (total > UINT32_MAX)
         throw Exception("The page's texts are too long to keep.");
-    std::unique_ptr<char[]> block(total ? new char[total] : nullptr);
+    TBlockPtr block(new (::operator new(sizeof(TBlock) + total)) TBlock{&Owner, {}});
+    char *texts = reinterpret_cast<char *>(block.get() + 1);
     std::uint32_t at = 0;
     for (unsigned i = 0; i < FieldCount; ++i) {
-        std::copy(Values[i].begin(), Values[i].end(), block.get() + at);
+        std::copy(Values[i].begin(), Values[i].end(), texts + at);
         at += static_cast<std::uint32_t>(Values[i].size());
-        FEnds[i] = at;
+        block->Ends[i] = at;
     }
-    FFields = std::move(block);
+    return block;
+}
+
+SpideredPage::SpideredPage(SpiderDocument &Owner) : FBlock(MakeBlock(Owner, {})) {}
+
+SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
+    : FBlock(MakeBlock(Owner, {WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed),
+                               WideToUtf8(Data.Url), WideToUtf8(Data.MetaDescription), WideToUtf8(Data.MetaKeywords),
+                               Data.Content})),
+      FWeight(Data.Weight), FManuallyAdded(Data.ManuallyAdded), FTextCut(Data.TextCut) {}
+
+SpideredPage::TFieldValues SpideredPage::Fields() const {
+    TFieldValues values;
+    for (unsigned i = 0; i < FieldCount; ++i)
+        values[i] = Field(static_cast<TField>(i));
+    return values;
 }
 
 void SpideredPage::GetInfo(PageData &Info) const {
@@ -100,7 +114,7 @@ void SpideredPage::GetInfo(PageData &Info) const {
     Info.UserKeywords = UserKeywords();
     Info.Indexed = Indexed();
     Info.Url = Url();
-    Info.Content = FContent;
+    Info.Content = Content();
     Info.MetaDescription = MetaDescription();
     Info.MetaKeywords = MetaKeywords();
     Info.TextCut = FTextCut;
@@ -125,16 +139,16 @@ void SpideredPage::AppendXml(AnsiString &Out) const {
     AppendElement(Out, "user_keys", text(UserKeywordsUtf8()));
     Out += "<user_weight>" + IntToStr(FWeight) + "</user_weight>";
     Out += LineEnd;
-    AppendElement(Out, "content", text(FContent));
+    AppendElement(Out, "content", text(Content()));
     Out += "</page>";
     Out += LineEnd;
 }
 
-std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
-    std::vector<TTreeLine> lines;
+std::vector<AnsiString> SpideredPage::TreeLines() const {
+    std::vector<AnsiString> lines;
     const auto add = [&lines](const char *prefix, std::string_view value) {
         if (!value.empty())
-            lines.push_back({AnsiString(prefix).append(value)});
+            lines.push_back(AnsiString(prefix).append(value));
     };
     add(TitlePrefix, TitleUtf8());
     add(IndexedPrefix, IndexedUtf8());
@@ -142,24 +156,13 @@ std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
     add(MetaDescriptionPrefix, MetaDescriptionUtf8());
     add(CustomKeywordsPrefix, UserKeywordsUtf8());
     if (FWeight != -1)
-        lines.push_back({WeightPrefix + IntToStr(FWeight)});
-    // The text is the bulk of a page: the tree shows it from here rather than from a copy.
-    if (!FContent.empty())
-        lines.push_back({ContentPrefix, &FContent});
-    return lines;
-}
-
-std::vector<AnsiString> SpideredPage::TreeLines() const {
-    std::vector<AnsiString> lines;
-    for (TTreeLine &line : TreeLineParts())
-        lines.push_back(line.Tail ? line.Head + *line.Tail : std::move(line.Head));
+        lines.push_back(WeightPrefix + IntToStr(FWeight));
+    add(ContentPrefix, Content());
     return lines;
 }
 
 void SpideredPage::SetCustomKeywords(const AnsiString &Value) {
-    TFieldValues values;
-    for (unsigned i = 0; i < FieldCount; ++i)
-        values[i] = Field(static_cast<TField>(i));
+    TFieldValues values = Fields();
     const AnsiString stored = document::xml::WellFormedUtf8(Value);
     values[fUserKeywords] = stored;
     StoreFields(values);
@@ -174,20 +177,20 @@ void SpideredPage::SetWeight(int Value) {
 // The value is stored already; a failing view skips only the tree step.
 void SpideredPage::SetLine(const char *Prefix, const AnsiString &Value) {
     std::exception_ptr error;
-    if (SpiderDocumentView *view = FOwner.View()) {
+    if (SpiderDocumentView *view = FBlock->Owner->View()) {
         try {
             view->SetPageLine(*this, Prefix, Prefix + Value);
         } catch (const Exception &) {
             error = std::current_exception();
         }
     }
-    FOwner.Modified();
+    FBlock->Owner->Modified();
     if (error)
-        FOwner.ReportViewError(error);
+        FBlock->Owner->ReportViewError(error);
 }
 
 void SpideredPage::RebuildNodes() {
-    if (SpiderDocumentView *view = FOwner.View())
+    if (SpiderDocumentView *view = FBlock->Owner->View())
         view->RebuildPageNode(*this);
 }
 
@@ -228,17 +231,16 @@ std::size_t SpiderDocument::TUrlHash::operator()(std::string_view Url) const {
 
 std::size_t SpiderDocument::TUrlHash::operator()(const SpideredPage *Page) const { return (*this)(Page->UrlUtf8()); }
 
-void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
+void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, std::string_view Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
                                      const WideString &Indexed, const WideString &UserKeywords,
                                      std::uint8_t ManuallyAdded, int Weight, bool TextCut) {
     // The address is looked up as the file will give it back: two addresses that differ only in a
     // character the file cannot carry are one page, not two records that merge at the next load.
     const AnsiString url = WideToUtf8(document::xml::XmlCharsOnly(Url));
-    AnsiString text = document::xml::WellFormedUtf8(std::move(Content));
-    // The text is kept as long as the page: room it grew into while being built goes.
-    if (text.capacity() - text.size() > text.size() / 8)
-        text.shrink_to_fit();
+    AnsiString mended;
+    if (!document::xml::IsWellFormedUtf8(Content))
+        Content = mended = WideToUtf8(Utf8ToWide(Content));
     const AnsiString title = WideToUtf8(Title), indexed = WideToUtf8(Indexed),
                      metaDescription = WideToUtf8(MetaDescription), metaKeywords = WideToUtf8(MetaKeywords);
     const auto found = FByUrl.find(std::string_view(url));
@@ -252,11 +254,10 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
         page = added.get();
         page->FWeight = Weight;
     }
+    // The address is the same bytes for a page that is there already, so its index entry holds.
+    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords, Content});
     page->FManuallyAdded = ManuallyAdded;
     page->FTextCut = TextCut;
-    page->FContent = std::move(text);
-    // The address is the same bytes for a page that is there already, so its index entry holds.
-    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords});
     if (!added) {
         page->RebuildNodes();
     } else {

@@ -46,8 +46,8 @@ enum TSpiderList { slIgnoredFiles, slIgnoredFolders, slExtensions };
 class SpiderDocumentView {
   public:
     virtual ~SpiderDocumentView() = default;
-    // A page was added: append its top-level node (text: the address) with SpideredPage::TreeLines
-    // below it; the result becomes the page's TreeNode.
+    // A page was added: append its top-level node (text: the address), whose lines are
+    // SpideredPage::TreeLines; the result becomes the page's TreeNode.
     virtual TTreeNode *AddPageNode(const SpideredPage &Page) = 0;
     // Set the node's text to the address again and recreate its lines.
     virtual void RebuildPageNode(const SpideredPage &Page) = 0;
@@ -81,8 +81,8 @@ class SpideredPage {
     std::uint8_t ManuallyAdded() const { return FManuallyAdded; }
     int Weight() const { return FWeight; }
     // A database of a large site holds hundreds of thousands of pages, so each text is kept once,
-    // as the UTF-8 the file holds (a lone surrogate as U+FFFD). The ...Utf8 forms give it in place;
-    // the wide forms are made when asked for.
+    // as the UTF-8 the file holds (a lone surrogate as U+FFFD), all of a page's texts in one block.
+    // The ...Utf8 forms and Content give them in place; the wide forms are made when asked for.
     WideString Title() const { return Utf8ToWide(TitleUtf8()); }
     WideString UserKeywords() const { return Utf8ToWide(UserKeywordsUtf8()); }
     WideString Indexed() const { return Utf8ToWide(IndexedUtf8()); }
@@ -95,22 +95,16 @@ class SpideredPage {
     std::string_view UrlUtf8() const { return Field(fUrl); }
     std::string_view MetaDescriptionUtf8() const { return Field(fMetaDescription); }
     std::string_view MetaKeywordsUtf8() const { return Field(fMetaKeywords); }
-    const AnsiString &Content() const { return FContent; }
+    // The visible text (UTF-8). The view holds until the page's texts change.
+    std::string_view Content() const { return Field(fContent); }
     bool TextCut() const { return FTextCut; }
 
     void GetInfo(PageData &Info) const;
     // The "page" element, every line ending in CR LF.
     WideString BuildXml() const;
     // The lines below the page's node: one per non-empty value (weight: not -1), prefixed, in
-    // tree order.
+    // tree order. The scan window makes them only for a page the user opens.
     std::vector<AnsiString> TreeLines() const;
-    // The same lines for the tree: the page's text line is its prefix and a reference to the
-    // stored text, which lives as long as the page and changes only with RebuildNodes.
-    struct TTreeLine {
-        AnsiString Head;
-        const AnsiString *Tail = nullptr;
-    };
-    std::vector<TTreeLine> TreeLineParts() const;
 
     // Store the value, update or add its tree line, mark the document modified.
     void SetCustomKeywords(const AnsiString &Value);
@@ -120,26 +114,43 @@ class SpideredPage {
 
   private:
     friend class SpiderDocument;
-    // The order of the short texts in their block.
-    enum TField : unsigned { fTitle, fUserKeywords, fIndexed, fUrl, fMetaDescription, fMetaKeywords, FieldCount };
+    // The order of the texts in their block.
+    enum TField : unsigned {
+        fTitle,
+        fUserKeywords,
+        fIndexed,
+        fUrl,
+        fMetaDescription,
+        fMetaKeywords,
+        fContent,
+        FieldCount
+    };
     using TFieldValues = std::array<std::string_view, FieldCount>;
+    // A page's one allocation besides itself: its owner, where each text ends, then the texts.
+    struct TBlock {
+        SpiderDocument *Owner;
+        std::array<std::uint32_t, FieldCount> Ends;
+        const char *Texts() const { return reinterpret_cast<const char *>(this + 1); }
+    };
+    struct TBlockFree {
+        void operator()(TBlock *Block) const;
+    };
+    using TBlockPtr = std::unique_ptr<TBlock, TBlockFree>;
 
-    explicit SpideredPage(SpiderDocument &Owner) : FOwner(Owner) {}
+    explicit SpideredPage(SpiderDocument &Owner);
+    static TBlockPtr MakeBlock(SpiderDocument &Owner, const TFieldValues &Values);
     std::string_view Field(TField Which) const {
-        const std::uint32_t from = Which == 0 ? 0 : FEnds[Which - 1];
-        return {FFields.get() + from, FEnds[Which] - from};
+        const std::uint32_t from = Which == 0 ? 0 : FBlock->Ends[Which - 1];
+        return {FBlock->Texts() + from, FBlock->Ends[Which] - from};
     }
+    TFieldValues Fields() const;
     // Values may be views of the current block: the new one is filled before the old one goes.
-    void StoreFields(const TFieldValues &Values);
+    void StoreFields(const TFieldValues &Values) { FBlock = MakeBlock(*FBlock->Owner, Values); }
     void SetLine(const char *Prefix, const AnsiString &Value);
     void AppendXml(AnsiString &Out) const;
 
-    SpiderDocument &FOwner;
     TTreeNode *FTreeNode = nullptr;
-    // The six short texts one after another (nullptr while all are empty), and where each ends.
-    std::unique_ptr<char[]> FFields;
-    std::array<std::uint32_t, FieldCount> FEnds{};
-    AnsiString FContent; // the bulk of a page: its own string, which the tree's text line refers to
+    TBlockPtr FBlock;
     int FWeight = -1;
     std::uint8_t FManuallyAdded = 0;
     bool FTextCut = false;
@@ -166,7 +177,7 @@ class SpiderDocument : public TComponent {
     // Updates the page with exactly this address (case-sensitive) - all values but its weight and
     // custom keywords - or appends a new page; marks the document modified. Content is UTF-8 (a bad
     // sequence is kept as U+FFFD).
-    void AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
+    void AddOrUpdatePage(const WideString &Title, const WideString &Url, std::string_view Content,
                          const WideString &MetaKeywords, const WideString &MetaDescription, const WideString &Indexed,
                          const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight, bool TextCut = false);
     void GetPageInfo(int Position, PageData &Info) const;

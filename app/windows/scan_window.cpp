@@ -301,9 +301,8 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
 // --- the page tree ----------------------------------------------------------------------------------
 
 void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
-    for (const SpideredPage::TTreeLine &line : Page.TreeLineParts())
-        SetLineImage(line.Tail ? tview->Items()->AddChildReferring(Node, line.Head, *line.Tail)
-                               : tview->Items()->AddChild(Node, line.Head));
+    for (const AnsiString &line : Page.TreeLines())
+        SetLineImage(tview->Items()->AddChild(Node, line));
 }
 
 void TwinSpider::SetLineImage(TTreeNode *Line) {
