@@ -18,6 +18,8 @@
 #include "platform/core/sysutils.h"
 #include "platform/xml/xml_document.h"
 
+#include <algorithm>
+
 namespace document::pagedb {
 namespace {
 
@@ -225,11 +227,53 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
     }
 }
 
-std::size_t SpiderDocument::TUrlHash::operator()(std::string_view Url) const {
-    return std::hash<std::string_view>()(Url);
+std::size_t SpiderDocument::TUrlIndex::Home(std::string_view Url) const {
+    return std::hash<std::string_view>()(Url) & (FSlots.size() - 1);
 }
 
-std::size_t SpiderDocument::TUrlHash::operator()(const SpideredPage *Page) const { return (*this)(Page->UrlUtf8()); }
+std::size_t SpiderDocument::TUrlIndex::SlotOf(std::string_view Url) const {
+    std::size_t at = Home(Url);
+    while (FSlots[at] && FSlots[at]->UrlUtf8() != Url)
+        at = (at + 1) & (FSlots.size() - 1);
+    return at;
+}
+
+SpideredPage *SpiderDocument::TUrlIndex::Find(std::string_view Url) const {
+    return FSlots.empty() ? nullptr : FSlots[SlotOf(Url)];
+}
+
+void SpiderDocument::TUrlIndex::Insert(SpideredPage *Page) {
+    if (2 * (FCount + 1) > FSlots.size()) {
+        std::vector<SpideredPage *> old(std::max<std::size_t>(16, 2 * FSlots.size()), nullptr);
+        old.swap(FSlots);
+        for (SpideredPage *page : old)
+            if (page)
+                FSlots[SlotOf(page->UrlUtf8())] = page;
+    }
+    FSlots[SlotOf(Page->UrlUtf8())] = Page;
+    ++FCount;
+}
+
+// The pages after the freed slot that would not be found past the gap move back into it.
+void SpiderDocument::TUrlIndex::Erase(const SpideredPage *Page) {
+    if (FSlots.empty())
+        return;
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t gap = SlotOf(Page->UrlUtf8());
+    if (FSlots[gap] != Page)
+        return;
+    FSlots[gap] = nullptr;
+    --FCount;
+    for (std::size_t at = (gap + 1) & mask; FSlots[at]; at = (at + 1) & mask) {
+        const std::size_t home = Home(FSlots[at]->UrlUtf8());
+        // It stays when its home lies cyclically after the gap, up to where it is.
+        if (((at - home) & mask) < ((at - gap) & mask))
+            continue;
+        FSlots[gap] = FSlots[at];
+        FSlots[at] = nullptr;
+        gap = at;
+    }
+}
 
 void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, std::string_view Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
@@ -243,8 +287,7 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
         Content = mended = WideToUtf8(Utf8ToWide(Content));
     const AnsiString title = WideToUtf8(Title), indexed = WideToUtf8(Indexed),
                      metaDescription = WideToUtf8(MetaDescription), metaKeywords = WideToUtf8(MetaKeywords);
-    const auto found = FByUrl.find(std::string_view(url));
-    SpideredPage *page = found != FByUrl.end() ? *found : nullptr;
+    SpideredPage *page = FByUrl.Find(url);
     // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's weight
     // and custom keywords.
     const AnsiString userKeywords = page ? AnsiString(page->UserKeywordsUtf8()) : WideToUtf8(UserKeywords);
@@ -262,7 +305,7 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
         page->RebuildNodes();
     } else {
         FPages.push_back(std::move(added));
-        FByUrl.insert(page);
+        FByUrl.Insert(page);
         if (FView)
             page->FTreeNode = FView->AddPageNode(*page);
     }
@@ -293,7 +336,7 @@ void SpiderDocument::RemovePageAt(int Index) {
     SpideredPage &page = **at;
     if (FView)
         FView->DeletePageNode(page);
-    FByUrl.erase(&page);
+    FByUrl.Erase(&page);
     FPages.erase(at);
 }
 

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class TStringList;
@@ -233,22 +232,23 @@ class SpiderDocument : public TComponent {
     void ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action);
 
     std::vector<std::unique_ptr<SpideredPage>> FPages;
-    // The pages by address. The key is the page's own stored address: a hash and a comparison that
-    // read it in place, and a lookup by a caller's address as a view.
-    struct TUrlHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view Url) const;
-        std::size_t operator()(const SpideredPage *Page) const;
+    // The pages by address: an open table of page pointers whose key is the page's own stored
+    // address, read in place, so that no address is kept twice. Lookups compare exactly.
+    class TUrlIndex {
+      public:
+        SpideredPage *Find(std::string_view Url) const;
+        // Page's address is not in the table yet.
+        void Insert(SpideredPage *Page);
+        void Erase(const SpideredPage *Page);
+
+      private:
+        // Where Url is, or the empty slot where it would go.
+        std::size_t SlotOf(std::string_view Url) const;
+        std::size_t Home(std::string_view Url) const;
+        std::vector<SpideredPage *> FSlots; // a power of two long, at most half full; or empty
+        std::size_t FCount = 0;
     };
-    struct TUrlEqual {
-        using is_transparent = void;
-        static std::string_view Key(std::string_view Url) { return Url; }
-        static std::string_view Key(const SpideredPage *Page) { return Page->UrlUtf8(); }
-        template <class A, class B> bool operator()(const A &Left, const B &Right) const {
-            return Key(Left) == Key(Right);
-        }
-    };
-    std::unordered_set<SpideredPage *, TUrlHash, TUrlEqual> FByUrl;
+    TUrlIndex FByUrl;
     std::unique_ptr<TStringList> FIgnoreFiles;
     std::unique_ptr<TStringList> FIgnoreFolders;
     std::unique_ptr<TStringList> FExtensions;

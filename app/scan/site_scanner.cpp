@@ -438,10 +438,9 @@ void TSiteScanner::FinishReading(bool Store) {
     // what a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
     if (database) {
         heap_pages::FollowHeapGrowth();
-        database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), page.Text,
-                                  page.MetaKeywords, page.MetaDescription,
-                                  AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0,
-                                  1, page.TextCut);
+        database->AddOrUpdatePage(
+            AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), page.Text, page.MetaKeywords, page.MetaDescription,
+            AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1, page.TextCut);
     }
     if (readHere)
         FReader->GiveRoom(std::move(page.Text));

@@ -243,24 +243,41 @@ TEST(PageDatabasePages, DeletingRemovesNodeAndMarksModified) {
 // moves to another address). Addresses differ in case, in non-ASCII letters, as a prefix of another,
 // and by a character the file cannot carry.
 TEST(PageDatabasePages, TheAddressIndexFollowsEveryChange) {
-    const std::vector<WideString> addresses = {
-        u"http://s/a",          u"http://s/A",           u"http://s/a/",       u"http://s/ä.html", u"http://s/a\u0308.html",
-        u"http://s/страница",   u"http://s/😀",          u"http://s/a\x01",    u"",                u"http://s/long/" + WideString(300, u'x'),
-        u"http://s/b?x=1&y=2",  u"http://s/b?x=1&y=2#f", u"http://s/\xFFFD", u"http://s/c",      u"http://s/d",
+    std::vector<WideString> addresses = {
+        u"http://s/a",
+        u"http://s/A",
+        u"http://s/a/",
+        u"http://s/ä.html",
+        u"http://s/a\u0308.html",
+        u"http://s/страница",
+        u"http://s/😀",
+        u"http://s/a\x01",
+        u"",
+        u"http://s/long/" + WideString(300, u'x'),
+        u"http://s/b?x=1&y=2",
+        u"http://s/b?x=1&y=2#f",
+        u"http://s/\xFFFD",
+        u"http://s/c",
+        u"http://s/d",
     };
+    // Enough more that the index grows, and its probes run into one another.
+    for (int i = 0; i < 300; ++i)
+        addresses.push_back(u"http://s/p" + Utf8ToWide(std::to_string(i)));
     // What the file gives back: the character XML forbids is gone, so that address is the first one.
     const auto key = [](const WideString &Url) { return Url == u"http://s/a\x01" ? WideString(u"http://s/a") : Url; };
     Fixture f;
     std::vector<std::pair<WideString, int>> model; // address, weight, in page order
     std::mt19937 random(7);
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 6000; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
+        // Adds win until the database holds most addresses, then deletes keep pace.
         const unsigned what = random() % 10;
-        if (what < 6) {
+        if (what < (step < 3000 ? 8u : 5u)) {
             const WideString &url = addresses[random() % addresses.size()];
             const WideString title(random() % 40, u'ť'); // a new block of texts, longer or shorter
             f.Db.AddOrUpdatePage(title, url, "text", u"", u"", u"", u"", 0, step);
-            const auto at = std::find_if(model.begin(), model.end(), [&](const auto &p) { return p.first == key(url); });
+            const auto at =
+                std::find_if(model.begin(), model.end(), [&](const auto &p) { return p.first == key(url); });
             const auto position = at - model.begin();
             if (at == model.end())
                 model.emplace_back(key(url), step);
@@ -292,7 +309,11 @@ TEST(PageDatabasePages, TextsAreKeptAsTheFileGivesThemBack) {
         {"ASCII", u"plain", u"plain", u"plain"},
         {"non-Latin letters", u"Грüße 日本", u"Грüße 日本", u"Грüße 日本"},
         {"a surrogate pair", u"a😀b", u"a😀b", u"a😀b"},
-        {"a lone high surrogate", WideString(u"a") + char16_t(0xD83D) + u"b", u"a\xFFFD" u"b", u"a\xFFFD" u"b"},
+        {"a lone high surrogate", WideString(u"a") + char16_t(0xD83D) + u"b",
+         u"a\xFFFD"
+         u"b",
+         u"a\xFFFD"
+         u"b"},
         {"a lone low surrogate at the end", WideString(u"a") + char16_t(0xDE00), u"a\xFFFD", u"a\xFFFD"},
         {"markup and a control character", u"<b> & \x01", u"<b> & \x01", u"<b> & "},
     };
@@ -300,7 +321,8 @@ TEST(PageDatabasePages, TextsAreKeptAsTheFileGivesThemBack) {
     int n = 0;
     for (const auto &c : cases) {
         const WideString url = u"http://s/" + c.Given;
-        db.AddOrUpdatePage(c.Given + u"t", url, "", c.Given + u"k", c.Given + u"d", c.Given + u"i", c.Given + u"u", 0, 1);
+        db.AddOrUpdatePage(c.Given + u"t", url, "", c.Given + u"k", c.Given + u"d", c.Given + u"i", c.Given + u"u", 0,
+                           1);
         const SpideredPage &page = db.Pages(n++);
         SCOPED_TRACE(c.What);
         EXPECT_EQ(page.Title(), c.Kept + u"t");
