@@ -46,9 +46,11 @@ class SpiderDocumentView {
   public:
     virtual ~SpiderDocumentView() = default;
     // A page was added: append its top-level node (text: the address), whose lines are
-    // SpideredPage::TreeLines; the result becomes the page's TreeNode.
+    // SpideredPage::TreeLines; the result becomes the page's TreeNode. The node may read the
+    // address from the page whenever it needs it: it is deleted (DeletePageNode) before the page.
     virtual TTreeNode *AddPageNode(const SpideredPage &Page) = 0;
-    // Set the node's text to the address again and recreate its lines.
+    // The page changed (its texts may have moved): show the address as it is now and recreate
+    // its lines.
     virtual void RebuildPageNode(const SpideredPage &Page) = 0;
     // Set the first line of the page's node that begins with Prefix to Line, or append Line.
     virtual void SetPageLine(const SpideredPage &Page, const AnsiString &Prefix, const AnsiString &Line) = 0;

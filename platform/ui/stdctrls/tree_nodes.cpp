@@ -16,11 +16,39 @@ TTreeNode::~TTreeNode() {
 
 TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
 
+AnsiString TTreeNode::Text() const {
+    if (FTextTail)
+        return FText + *FTextTail;
+    return AnsiString(*TextInPlace());
+}
+
+std::optional<std::string_view> TTreeNode::TextInPlace() const {
+    if (FTextTail)
+        return std::nullopt;
+    if (!FTextFromData)
+        return std::string_view(FText);
+    std::string_view text;
+    TCustomTreeView *tree = TreeView();
+    if (tree->OnGetText)
+        tree->OnGetText(tree, const_cast<TTreeNode *>(this), text);
+    return text;
+}
+
 void TTreeNode::SetText(const AnsiString &Value) {
-    if (!FTextTail && FText == Value)
+    if (!FTextTail && !FTextFromData && FText == Value)
         return;
     FText = Value;
     FTextTail = nullptr;
+    FTextFromData = false;
+    Replace();
+}
+
+void TTreeNode::TextChanged() {
+    if (FTextFromData)
+        Replace();
+}
+
+void TTreeNode::Replace() {
     TCustomTreeView *tree = TreeView();
     // A sorted tree keeps the node in its place among its siblings (after an update, for a list
     // that already waits to be sorted).
@@ -296,11 +324,12 @@ TTreeNode *TTreeNodes::Item(int Index) const {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
-                                  const AnsiString *Tail) {
+TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr, const AnsiString *Tail,
+                                  bool TextFromData) {
     auto *node = new TTreeNode(this, Parent);
     node->FText = S;
     node->FTextTail = Tail;
+    node->FTextFromData = TextFromData;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);
     if (FOwner->SortType() != stNone && FUpdateCount > 0) {
@@ -337,6 +366,11 @@ TTreeNode *TTreeNodes::AddChild(TTreeNode *Parent, const AnsiString &S) { return
 
 TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, void *Ptr) {
     return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
+}
+
+TTreeNode *TTreeNodes::AddObjectTextFromData(TTreeNode *Sibling, void *Ptr) {
+    TTreeNode *parent = Sibling ? Sibling->Parent() : nullptr;
+    return InsertNode(parent, int(SiblingsOf(parent).size()), AnsiString(), Ptr, nullptr, true);
 }
 
 TTreeNode *TTreeNodes::AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail) {
@@ -440,4 +474,3 @@ void TTreeNodes::LooksChanged() {
     if (FUpdateCount == 0)
         FOwner->Invalidate();
 }
-

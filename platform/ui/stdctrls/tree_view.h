@@ -5,7 +5,10 @@
 
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,12 +31,16 @@ class TTreeNode {
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
 
-    AnsiString Text() const { return FTextTail ? FText + *FTextTail : FText; }
-    // The node's text without a copy, when it keeps all of it itself (nullptr with a referred tail):
-    // comparisons in a sort read it in place.
-    const AnsiString *OwnText() const { return FTextTail ? nullptr : &FText; }
-    // Gives the node a text of its own again (a referred tail is dropped).
+    AnsiString Text() const;
+    // The node's text without a copy: its own, or its data's as the tree's OnGetText gives it
+    // (nullopt with a referred tail). Comparisons in a sort read it in place. Valid until the node
+    // or what its data shows changes.
+    std::optional<std::string_view> TextInPlace() const;
+    // Gives the node a text of its own again (a referred tail or its data's text is dropped).
     void SetText(const AnsiString &Value);
+    // What a node showing its data's text shows has changed: a sorted tree puts it in its place
+    // again, and it is painted anew.
+    void TextChanged();
     void *Data() const { return FData; }
     void SetData(void *Value) { FData = Value; }
     int ImageIndex() const { return FImageIndex; }
@@ -89,6 +96,8 @@ class TTreeNode {
     friend class TTreeNodes;
     friend class TCustomTreeView;
     void SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse);
+    // Takes the node's place among its siblings again after its text changed.
+    void Replace();
     TTreeNodes *FOwner;
     TTreeNode *FParent;
     std::vector<TTreeNode *> FItems;
@@ -101,8 +110,10 @@ class TTreeNode {
     bool FExpanded = false;
     bool FHasChildren = false;
     bool FSelected = false; // multiple selection only
+    // The text is the data's, asked of the tree each time (FText and FTextTail unused).
+    bool FTextFromData = false;
     // Where the node last was among its siblings: walks in order find it there at once.
-    mutable std::size_t FIndexHint = 0;
+    mutable std::uint32_t FIndexHint = 0;
 };
 
 class TTreeNodes {
@@ -131,6 +142,9 @@ class TTreeNodes {
     // copies: Tail must stay alive while the node lives (or until its SetText). Its current value
     // is what the node shows.
     TTreeNode *AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail);
+    // A node after the last sibling of Sibling that keeps no text: it shows what the tree's
+    // OnGetText gives for it, asked each time the text is needed.
+    TTreeNode *AddObjectTextFromData(TTreeNode *Sibling, void *Ptr);
     // A node before Sibling.
     TTreeNode *Insert(TTreeNode *Sibling, const AnsiString &S);
     void Delete(TTreeNode *Node);
@@ -142,7 +156,7 @@ class TTreeNodes {
     friend class TTreeNode;
     friend class TCustomTreeView;
     TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
-                          const AnsiString *Tail = nullptr);
+                          const AnsiString *Tail = nullptr, bool TextFromData = false);
     std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
     void Changed();
     // A node's picture or button changed: the tree is painted again, after the update if one runs.
@@ -164,6 +178,7 @@ using TTVCollapsingEvent = std::function<void(TObject *Sender, TTreeNode *Node, 
 using TTVExpandedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
 using TTVEditingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowEdit)>;
 using TTVEditedEvent = std::function<void(TObject *Sender, TTreeNode *Node, AnsiString &S)>;
+using TTVGetTextEvent = std::function<void(TObject *Sender, TTreeNode *Node, std::string_view &Text)>;
 using TTVCompareEvent =
     std::function<void(TObject *Sender, TTreeNode *Node1, TTreeNode *Node2, int Data, int &Compare)>;
 
@@ -254,6 +269,10 @@ class TCustomTreeView : public TCustomControl {
     // for a selected node) on demand.
     TTVExpandedEvent OnGetImageIndex;
     TTVExpandedEvent OnGetSelectedIndex;
+    // The text of a node added by AddObjectTextFromData, asked each time it is needed (painting,
+    // measuring, sorting, editing). It must stay valid until the node's data changes; whoever
+    // changes that tells the node (TextChanged) or deletes it.
+    TTVGetTextEvent OnGetText;
 
   protected:
     virtual void GetImageIndex(TTreeNode *Node);
