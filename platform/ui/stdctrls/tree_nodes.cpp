@@ -17,30 +17,35 @@ TTreeNode::~TTreeNode() {
 TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
 
 AnsiString TTreeNode::Text() const {
-    if (FTextTail)
-        return FText + *FTextTail;
+    if (FOwnText && FOwnText->Tail)
+        return FOwnText->Text + *FOwnText->Tail;
     return AnsiString(*TextInPlace());
 }
 
 std::optional<std::string_view> TTreeNode::TextInPlace() const {
-    if (FTextTail)
-        return std::nullopt;
-    if (!FTextFromData)
-        return std::string_view(FText);
+    if (FOwnText)
+        return FOwnText->Tail ? std::nullopt : std::optional<std::string_view>(FOwnText->Text);
     std::string_view text;
-    TCustomTreeView *tree = TreeView();
-    if (tree->OnGetText)
+    if (TCustomTreeView *tree = FTextFromData ? TreeView() : nullptr; tree && tree->OnGetText)
         tree->OnGetText(tree, const_cast<TTreeNode *>(this), text);
     return text;
 }
 
 void TTreeNode::SetText(const AnsiString &Value) {
-    if (!FTextTail && !FTextFromData && FText == Value)
+    if (!FTextFromData && (FOwnText ? !FOwnText->Tail && FOwnText->Text == Value : Value.empty()))
         return;
-    FText = Value;
-    FTextTail = nullptr;
+    SetOwnText(Value, nullptr);
     FTextFromData = false;
     Replace();
+}
+
+void TTreeNode::SetOwnText(const AnsiString &Value, const AnsiString *Tail) {
+    if (Value.empty() && !Tail)
+        FOwnText.reset();
+    else if (FOwnText)
+        *FOwnText = {Value, Tail};
+    else
+        FOwnText = std::make_unique<TOwnText>(TOwnText{Value, Tail});
 }
 
 void TTreeNode::TextChanged() {
@@ -327,8 +332,7 @@ TTreeNode *TTreeNodes::Item(int Index) const {
 TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr, const AnsiString *Tail,
                                   bool TextFromData) {
     auto *node = new TTreeNode(this, Parent);
-    node->FText = S;
-    node->FTextTail = Tail;
+    node->SetOwnText(S, Tail);
     node->FTextFromData = TextFromData;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);

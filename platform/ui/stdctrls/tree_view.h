@@ -98,19 +98,26 @@ class TTreeNode {
     void SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse);
     // Takes the node's place among its siblings again after its text changed.
     void Replace();
+    void SetOwnText(const AnsiString &Value, const AnsiString *Tail);
     TTreeNodes *FOwner;
     TTreeNode *FParent;
     std::vector<TTreeNode *> FItems;
-    AnsiString FText;
-    // A long text the node shows after FText without keeping a copy; its owner keeps it alive.
-    const AnsiString *FTextTail = nullptr;
+    // A text the node keeps itself, apart from the node: a node that shows its data's text (most
+    // of a long tree) then costs no room for one.
+    struct TOwnText {
+        AnsiString Text;
+        // A long text shown after Text without a copy; its owner keeps it alive.
+        const AnsiString *Tail = nullptr;
+    };
+    // Empty: no text of its own (none at all, or the data's).
+    std::unique_ptr<TOwnText> FOwnText;
     void *FData = nullptr;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
     bool FExpanded = false;
     bool FHasChildren = false;
     bool FSelected = false; // multiple selection only
-    // The text is the data's, asked of the tree each time (FText and FTextTail unused).
+    // The text is the data's, asked of the tree each time (FOwnText empty).
     bool FTextFromData = false;
     // Where the node last was among its siblings: walks in order find it there at once.
     mutable std::uint32_t FIndexHint = 0;
