@@ -10,7 +10,7 @@
 TTreeNode::TTreeNode(TTreeNodes *Owner, TTreeNode *Parent) : FOwner(Owner), FParent(Parent) {}
 
 TTreeNode::~TTreeNode() {
-    for (TTreeNode *child : FItems)
+    for (TTreeNode *child : Children())
         delete child;
 }
 
@@ -168,8 +168,8 @@ TTreeNode *TTreeNode::GetPrevSibling() const {
 }
 
 TTreeNode *TTreeNode::GetNext() const {
-    if (!FItems.empty())
-        return FItems.front();
+    if (!Children().empty())
+        return Children().front();
     for (const TTreeNode *n = this; n; n = n->FParent)
         if (TTreeNode *s = n->GetNextSibling())
             return s;
@@ -194,13 +194,13 @@ void TTreeNode::Expand(bool Recurse) {
     if (HasChildren() && !FExpanded)
         TreeView()->Expand(this);
     if (Recurse)
-        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+        for (TTreeNode *child : std::vector<TTreeNode *>(Children()))
             child->Expand(true);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
     if (Recurse)
-        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+        for (TTreeNode *child : std::vector<TTreeNode *>(Children()))
             child->Collapse(true);
     if (FExpanded)
         TreeView()->Collapse(this);
@@ -223,8 +223,8 @@ bool TTreeNode::EditText() {
 void TTreeNode::Delete() { FOwner->Delete(this); }
 
 void TTreeNode::DeleteChildren() {
-    while (!FItems.empty())
-        FOwner->Delete(FItems.back());
+    while (!Children().empty())
+        FOwner->Delete(Children().back());
 }
 
 TRect TTreeNode::DisplayRect(bool TextOnly) const {
@@ -248,9 +248,11 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
     FOwner->FUnsorted.erase(this);
-    stdctrls::SortNodes(FItems, Compare);
+    if (!FItems)
+        return;
+    stdctrls::SortNodes(*FItems, Compare);
     if (Recurse)
-        for (TTreeNode *child : FItems)
+        for (TTreeNode *child : *FItems)
             child->SortChildren(Compare, true);
 }
 
@@ -392,8 +394,8 @@ TTreeNode *TTreeNodes::Insert(TTreeNode *Sibling, const AnsiString &S) {
 void TTreeNodes::Delete(TTreeNode *Node) {
     if (!Node)
         return;
-    while (!Node->FItems.empty())
-        Delete(Node->FItems.back());
+    while (!Node->Children().empty())
+        Delete(Node->Children().back());
     auto &siblings = SiblingsOf(Node->FParent);
     // Clearing and deleting children go from the back: the place is known without a search.
     const std::size_t at = siblings.back() == Node ? siblings.size() - 1 : std::size_t(Node->Index());

@@ -51,7 +51,7 @@ class TTreeNode {
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     // Shows a button even without children (filled when first expanded).
-    bool HasChildren() const { return FHasChildren || !FItems.empty(); }
+    bool HasChildren() const { return FHasChildren || !Children().empty(); }
     void SetHasChildren(bool Value);
     bool Selected() const;
     void SetSelected(bool Value);
@@ -60,15 +60,15 @@ class TTreeNode {
     TTreeNodes *Owner() const { return FOwner; }
     TCustomTreeView *TreeView() const;
     TTreeNode *Parent() const { return FParent; }
-    int Count() const { return int(FItems.size()); }
-    TTreeNode *Item(int Index) const { return FItems.at(size_t(Index)); }
+    int Count() const { return int(Children().size()); }
+    TTreeNode *Item(int Index) const { return Children().at(size_t(Index)); }
     // Position among its siblings.
     int Index() const;
     // Position in the whole tree, in display order with every node counted.
     int AbsoluteIndex() const;
     int Level() const;
-    TTreeNode *GetFirstChild() const { return FItems.empty() ? nullptr : FItems.front(); }
-    TTreeNode *GetLastChild() const { return FItems.empty() ? nullptr : FItems.back(); }
+    TTreeNode *GetFirstChild() const { return Children().empty() ? nullptr : Children().front(); }
+    TTreeNode *GetLastChild() const { return Children().empty() ? nullptr : Children().back(); }
     TTreeNode *GetNextSibling() const;
     TTreeNode *GetPrevSibling() const;
     // The next node in display order, expanded or not.
@@ -99,9 +99,20 @@ class TTreeNode {
     // Takes the node's place among its siblings again after its text changed.
     void Replace();
     void SetOwnText(const AnsiString &Value, const AnsiString *Tail);
+    const std::vector<TTreeNode *> &Children() const {
+        static const std::vector<TTreeNode *> none;
+        return FItems ? *FItems : none;
+    }
+    // The children's list, made for the first child.
+    std::vector<TTreeNode *> &ChildList() {
+        if (!FItems)
+            FItems = std::make_unique<std::vector<TTreeNode *>>();
+        return *FItems;
+    }
     TTreeNodes *FOwner;
     TTreeNode *FParent;
-    std::vector<TTreeNode *> FItems;
+    // None until the first child: most nodes of a long tree are leaves.
+    std::unique_ptr<std::vector<TTreeNode *>> FItems;
     // A text the node keeps itself, apart from the node: a node that shows its data's text (most
     // of a long tree) then costs no room for one.
     struct TOwnText {
@@ -164,7 +175,7 @@ class TTreeNodes {
     friend class TCustomTreeView;
     TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
                           const AnsiString *Tail = nullptr, bool TextFromData = false);
-    std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
+    std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->ChildList() : FRoots; }
     void Changed();
     // A node's picture or button changed: the tree is painted again, after the update if one runs.
     void LooksChanged();
