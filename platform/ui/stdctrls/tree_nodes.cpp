@@ -5,6 +5,9 @@
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/tree_node_order.h"
 
+#include <cstring>
+#include <new>
+
 // --- TTreeNode --------------------------------------------------------------------------------------
 
 TTreeNode::TTreeNode(TTreeNodes *Owner, TTreeNode *Parent) : FOwner(Owner), FParent(Parent) {}
@@ -16,15 +19,25 @@ TTreeNode::~TTreeNode() {
 
 TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
 
+struct TTreeNode::TOwnText {
+    // A long text shown after the own one without a copy; its owner keeps it alive.
+    const AnsiString *Tail;
+    std::size_t Size;
+    // The characters follow in the same block.
+    std::string_view Text() const { return {reinterpret_cast<const char *>(this + 1), Size}; }
+};
+
+void TTreeNode::TOwnTextFree::operator()(TOwnText *Text) const { ::operator delete(Text); }
+
 AnsiString TTreeNode::Text() const {
     if (FOwnText && FOwnText->Tail)
-        return FOwnText->Text + *FOwnText->Tail;
+        return AnsiString(FOwnText->Text()) + *FOwnText->Tail;
     return AnsiString(*TextInPlace());
 }
 
 std::optional<std::string_view> TTreeNode::TextInPlace() const {
     if (FOwnText)
-        return FOwnText->Tail ? std::nullopt : std::optional<std::string_view>(FOwnText->Text);
+        return FOwnText->Tail ? std::nullopt : std::optional<std::string_view>(FOwnText->Text());
     std::string_view text;
     if (TCustomTreeView *tree = FTextFromData ? TreeView() : nullptr; tree && tree->OnGetText)
         tree->OnGetText(tree, const_cast<TTreeNode *>(this), text);
@@ -32,7 +45,7 @@ std::optional<std::string_view> TTreeNode::TextInPlace() const {
 }
 
 void TTreeNode::SetText(const AnsiString &Value) {
-    if (!FTextFromData && (FOwnText ? !FOwnText->Tail && FOwnText->Text == Value : Value.empty()))
+    if (!FTextFromData && (FOwnText ? !FOwnText->Tail && FOwnText->Text() == Value : Value.empty()))
         return;
     SetOwnText(Value, nullptr);
     FTextFromData = false;
@@ -40,12 +53,14 @@ void TTreeNode::SetText(const AnsiString &Value) {
 }
 
 void TTreeNode::SetOwnText(const AnsiString &Value, const AnsiString *Tail) {
-    if (Value.empty() && !Tail)
+    if (Value.empty() && !Tail) {
         FOwnText.reset();
-    else if (FOwnText)
-        *FOwnText = {Value, Tail};
-    else
-        FOwnText = std::make_unique<TOwnText>(TOwnText{Value, Tail});
+        return;
+    }
+    void *block = ::operator new(sizeof(TOwnText) + Value.size());
+    auto *text = new (block) TOwnText{Tail, Value.size()};
+    std::memcpy(text + 1, Value.data(), Value.size());
+    FOwnText.reset(text);
 }
 
 void TTreeNode::TextChanged() {

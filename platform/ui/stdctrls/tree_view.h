@@ -113,15 +113,15 @@ class TTreeNode {
     TTreeNode *FParent;
     // None until the first child: most nodes of a long tree are leaves.
     std::unique_ptr<std::vector<TTreeNode *>> FItems;
-    // A text the node keeps itself, apart from the node: a node that shows its data's text (most
-    // of a long tree) then costs no room for one.
-    struct TOwnText {
-        AnsiString Text;
-        // A long text shown after Text without a copy; its owner keeps it alive.
-        const AnsiString *Tail = nullptr;
+    // A text the node keeps itself, apart from the node (a node that shows its data's text, most
+    // of a long tree, then costs no room for one), with its characters in the same block: a sort
+    // reads them one step from the node, as from a string's own buffer.
+    struct TOwnText;
+    struct TOwnTextFree {
+        void operator()(TOwnText *Text) const;
     };
     // Empty: no text of its own (none at all, or the data's).
-    std::unique_ptr<TOwnText> FOwnText;
+    std::unique_ptr<TOwnText, TOwnTextFree> FOwnText;
     void *FData = nullptr;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
