@@ -52,7 +52,7 @@ void Fill(benchmark::State &State, TFill How) {
             tree->SetSortType(stText);
             // As the scan window compares its pages: the addresses in place, not copied.
             tree->OnCompare = [](TObject *, TTreeNode *A, TTreeNode *B, int, int &Compare) {
-                Compare = A->Parent() || B->Parent() ? 0 : CompareText(*A->OwnText(), *B->OwnText());
+                Compare = A->Parent() || B->Parent() ? 0 : CompareText(*A->TextInPlace(), *B->TextInPlace());
             };
         }
         form->Show();

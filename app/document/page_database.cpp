@@ -18,10 +18,11 @@
 #include "platform/core/sysutils.h"
 #include "platform/xml/xml_document.h"
 
+#include <algorithm>
+
 namespace document::pagedb {
 namespace {
 
-using document::xml::EscapeToUtf8;
 using document::xml::EscapeUtf8;
 using document::xml::TXmlValue;
 
@@ -45,7 +46,7 @@ void AppendUrlElement(AnsiString &Out, std::string_view Name, const AnsiString &
     Out += '<';
     Out += Name;
     Out += " url=\"";
-    Out += EscapeToUtf8(Utf8ToWide(Url), TXmlValue::Attribute);
+    Out += EscapeUtf8(Url, TXmlValue::Attribute);
     Out += "\"></";
     Out += Name;
     Out += '>';
@@ -71,7 +72,55 @@ using namespace document::pagedb;
 
 // ---- SpideredPage ---------------------------------------------------------------------------
 
-SpideredPage::SpideredPage(SpiderDocument &Owner, PageData Data) : FOwner(Owner), FData(std::move(Data)) {}
+void SpideredPage::TBlockFree::operator()(TBlock *Block) const {
+    Block->~TBlock();
+    ::operator delete(Block);
+}
+
+SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFieldValues &Values) {
+    std::size_t total = 0;
+    for (std::string_view value : Values)
+        total += value.size();
+    if (total > UINT32_MAX)
+        throw Exception("The page's texts are too long to keep.");
+    TBlockPtr block(new (::operator new(sizeof(TBlock) + total)) TBlock{&Owner, {}});
+    char *texts = reinterpret_cast<char *>(block.get() + 1);
+    std::uint32_t at = 0;
+    for (unsigned i = 0; i < FieldCount; ++i) {
+        std::copy(Values[i].begin(), Values[i].end(), texts + at);
+        at += static_cast<std::uint32_t>(Values[i].size());
+        block->Ends[i] = at;
+    }
+    return block;
+}
+
+SpideredPage::SpideredPage(SpiderDocument &Owner) : FBlock(MakeBlock(Owner, {})) {}
+
+SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
+    : FBlock(MakeBlock(Owner, {WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed),
+                               WideToUtf8(Data.Url), WideToUtf8(Data.MetaDescription), WideToUtf8(Data.MetaKeywords),
+                               Data.Content})),
+      FWeight(Data.Weight), FManuallyAdded(Data.ManuallyAdded), FTextCut(Data.TextCut) {}
+
+SpideredPage::TFieldValues SpideredPage::Fields() const {
+    TFieldValues values;
+    for (unsigned i = 0; i < FieldCount; ++i)
+        values[i] = Field(static_cast<TField>(i));
+    return values;
+}
+
+void SpideredPage::GetInfo(PageData &Info) const {
+    Info.ManuallyAdded = FManuallyAdded;
+    Info.Weight = FWeight;
+    Info.Title = Title();
+    Info.UserKeywords = UserKeywords();
+    Info.Indexed = Indexed();
+    Info.Url = Url();
+    Info.Content = Content();
+    Info.MetaDescription = MetaDescription();
+    Info.MetaKeywords = MetaKeywords();
+    Info.TextCut = FTextCut;
+}
 
 WideString SpideredPage::BuildXml() const {
     AnsiString out;
@@ -81,75 +130,69 @@ WideString SpideredPage::BuildXml() const {
 
 void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += "<page url=\"";
-    Out += EscapeToUtf8(FData.Url, TXmlValue::Attribute);
-    Out += FData.TextCut ? "\" textcut=\"true\">" : "\">";
+    Out += EscapeUtf8(UrlUtf8(), TXmlValue::Attribute);
+    Out += FTextCut ? "\" textcut=\"true\">" : "\">";
     Out += LineEnd;
-    const auto text = [](const WideString &Value) { return EscapeToUtf8(Value, TXmlValue::Text); };
-    AppendElement(Out, "indexed", text(FData.Indexed));
-    AppendElement(Out, "title", text(FData.Title));
-    AppendElement(Out, "meta_keys", text(FData.MetaKeywords));
-    AppendElement(Out, "meta_desc", text(FData.MetaDescription));
-    AppendElement(Out, "user_keys", text(FData.UserKeywords));
-    Out += "<user_weight>" + IntToStr(FData.Weight) + "</user_weight>";
+    const auto text = [](std::string_view Value) { return EscapeUtf8(Value, TXmlValue::Text); };
+    AppendElement(Out, "indexed", text(IndexedUtf8()));
+    AppendElement(Out, "title", text(TitleUtf8()));
+    AppendElement(Out, "meta_keys", text(MetaKeywordsUtf8()));
+    AppendElement(Out, "meta_desc", text(MetaDescriptionUtf8()));
+    AppendElement(Out, "user_keys", text(UserKeywordsUtf8()));
+    Out += "<user_weight>" + IntToStr(FWeight) + "</user_weight>";
     Out += LineEnd;
-    AppendElement(Out, "content", EscapeUtf8(FData.Content, TXmlValue::Text));
+    AppendElement(Out, "content", text(Content()));
     Out += "</page>";
     Out += LineEnd;
 }
 
-std::vector<SpideredPage::TTreeLine> SpideredPage::TreeLineParts() const {
-    std::vector<TTreeLine> lines;
-    const auto add = [&lines](const char *prefix, const WideString &value) {
-        if (!value.empty())
-            lines.push_back({prefix + WideToUtf8(value)});
-    };
-    add(TitlePrefix, FData.Title);
-    add(IndexedPrefix, FData.Indexed);
-    add(MetaKeywordsPrefix, FData.MetaKeywords);
-    add(MetaDescriptionPrefix, FData.MetaDescription);
-    add(CustomKeywordsPrefix, FData.UserKeywords);
-    if (FData.Weight != -1)
-        lines.push_back({WeightPrefix + IntToStr(FData.Weight)});
-    // The text is the bulk of a page: the tree shows it from here rather than from a copy.
-    if (!FData.Content.empty())
-        lines.push_back({ContentPrefix, &FData.Content});
-    return lines;
-}
-
 std::vector<AnsiString> SpideredPage::TreeLines() const {
     std::vector<AnsiString> lines;
-    for (TTreeLine &line : TreeLineParts())
-        lines.push_back(line.Tail ? line.Head + *line.Tail : std::move(line.Head));
+    const auto add = [&lines](const char *prefix, std::string_view value) {
+        if (!value.empty())
+            lines.push_back(AnsiString(prefix).append(value));
+    };
+    add(TitlePrefix, TitleUtf8());
+    add(IndexedPrefix, IndexedUtf8());
+    add(MetaKeywordsPrefix, MetaKeywordsUtf8());
+    add(MetaDescriptionPrefix, MetaDescriptionUtf8());
+    add(CustomKeywordsPrefix, UserKeywordsUtf8());
+    if (FWeight != -1)
+        lines.push_back(WeightPrefix + IntToStr(FWeight));
+    add(ContentPrefix, Content());
     return lines;
 }
 
 void SpideredPage::SetCustomKeywords(const AnsiString &Value) {
-    FData.UserKeywords = Utf8ToWide(Value);
+    TFieldValues values = Fields();
+    const AnsiString stored = document::xml::WellFormedUtf8(Value);
+    values[fUserKeywords] = stored;
+    StoreFields(values);
     SetLine(CustomKeywordsPrefix, Value);
 }
 
 void SpideredPage::SetWeight(int Value) {
-    FData.Weight = Value;
+    FWeight = Value;
     SetLine(WeightPrefix, IntToStr(Value));
 }
 
 // The value is stored already; a failing view skips only the tree step.
 void SpideredPage::SetLine(const char *Prefix, const AnsiString &Value) {
     std::exception_ptr error;
-    if (SpiderDocumentView *view = FOwner.View()) {
+    if (SpiderDocumentView *view = FBlock->Owner->View()) {
         try {
             view->SetPageLine(*this, Prefix, Prefix + Value);
         } catch (const Exception &) {
             error = std::current_exception();
         }
     }
-    FOwner.Modified();
+    FBlock->Owner->Modified();
     if (error)
-        FOwner.ReportViewError(error);
+        FBlock->Owner->ReportViewError(error);
 }
 
 void SpideredPage::RebuildNodes() {
-    if (SpiderDocumentView *view = FOwner.View())
+    if (SpiderDocumentView *view = FBlock->Owner->View())
         view->RebuildPageNode(*this);
 }
 
@@ -184,42 +227,87 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
     }
 }
 
-void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
+std::size_t SpiderDocument::TUrlIndex::Home(std::string_view Url) const {
+    return std::hash<std::string_view>()(Url) & (FSlots.size() - 1);
+}
+
+std::size_t SpiderDocument::TUrlIndex::SlotOf(std::string_view Url) const {
+    std::size_t at = Home(Url);
+    while (FSlots[at] && FSlots[at]->UrlUtf8() != Url)
+        at = (at + 1) & (FSlots.size() - 1);
+    return at;
+}
+
+SpideredPage *SpiderDocument::TUrlIndex::Find(std::string_view Url) const {
+    return FSlots.empty() ? nullptr : FSlots[SlotOf(Url)];
+}
+
+void SpiderDocument::TUrlIndex::Insert(SpideredPage *Page) {
+    if (2 * (FCount + 1) > FSlots.size()) {
+        std::vector<SpideredPage *> old(std::max<std::size_t>(16, 2 * FSlots.size()), nullptr);
+        old.swap(FSlots);
+        for (SpideredPage *page : old)
+            if (page)
+                FSlots[SlotOf(page->UrlUtf8())] = page;
+    }
+    FSlots[SlotOf(Page->UrlUtf8())] = Page;
+    ++FCount;
+}
+
+// The pages after the freed slot that would not be found past the gap move back into it.
+void SpiderDocument::TUrlIndex::Erase(const SpideredPage *Page) {
+    if (FSlots.empty())
+        return;
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t gap = SlotOf(Page->UrlUtf8());
+    if (FSlots[gap] != Page)
+        return;
+    FSlots[gap] = nullptr;
+    --FCount;
+    for (std::size_t at = (gap + 1) & mask; FSlots[at]; at = (at + 1) & mask) {
+        const std::size_t home = Home(FSlots[at]->UrlUtf8());
+        // It stays when its home lies cyclically after the gap, up to where it is.
+        if (((at - home) & mask) < ((at - gap) & mask))
+            continue;
+        FSlots[gap] = FSlots[at];
+        FSlots[at] = nullptr;
+        gap = at;
+    }
+}
+
+void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &Url, std::string_view Content,
                                      const WideString &MetaKeywords, const WideString &MetaDescription,
                                      const WideString &Indexed, const WideString &UserKeywords,
                                      std::uint8_t ManuallyAdded, int Weight, bool TextCut) {
-    PageData data;
-    data.TextCut = TextCut;
-    data.ManuallyAdded = ManuallyAdded;
-    data.Weight = Weight;
-    data.Title = Title;
-    data.UserKeywords = UserKeywords;
-    data.Indexed = Indexed;
     // The address is looked up as the file will give it back: two addresses that differ only in a
     // character the file cannot carry are one page, not two records that merge at the next load.
-    data.Url = document::xml::XmlCharsOnly(Url);
-    data.Content = document::xml::WellFormedUtf8(std::move(Content));
-    // The text is kept as long as the page: room it grew into while being built goes.
-    if (data.Content.capacity() - data.Content.size() > data.Content.size() / 8)
-        data.Content.shrink_to_fit();
-    data.MetaDescription = MetaDescription;
-    data.MetaKeywords = MetaKeywords;
-    const auto found = FByUrl.find(data.Url);
-    if (found != FByUrl.end()) {
-        // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's
-        // weight and custom keywords.
-        PageData &stored = found->second->FData;
-        data.Weight = stored.Weight;
-        data.UserKeywords = std::move(stored.UserKeywords);
-        stored = std::move(data);
-        found->second->RebuildNodes();
+    const AnsiString url = WideToUtf8(document::xml::XmlCharsOnly(Url));
+    AnsiString mended;
+    if (!document::xml::IsWellFormedUtf8(Content))
+        Content = mended = WideToUtf8(Utf8ToWide(Content));
+    const AnsiString title = WideToUtf8(Title), indexed = WideToUtf8(Indexed),
+                     metaDescription = WideToUtf8(MetaDescription), metaKeywords = WideToUtf8(MetaKeywords);
+    SpideredPage *page = FByUrl.Find(url);
+    // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's weight
+    // and custom keywords.
+    const AnsiString userKeywords = page ? AnsiString(page->UserKeywordsUtf8()) : WideToUtf8(UserKeywords);
+    std::unique_ptr<SpideredPage> added;
+    if (!page) {
+        added.reset(new SpideredPage(*this));
+        page = added.get();
+        page->FWeight = Weight;
+    }
+    // The address is the same bytes for a page that is there already, so its index entry holds.
+    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords, Content});
+    page->FManuallyAdded = ManuallyAdded;
+    page->FTextCut = TextCut;
+    if (!added) {
+        page->RebuildNodes();
     } else {
-        auto page = std::make_unique<SpideredPage>(*this, std::move(data));
-        SpideredPage *added = page.get();
-        FPages.push_back(std::move(page));
-        FByUrl.emplace(added->Url(), added);
+        FPages.push_back(std::move(added));
+        FByUrl.Insert(page);
         if (FView)
-            added->FTreeNode = FView->AddPageNode(*added);
+            page->FTreeNode = FView->AddPageNode(*page);
     }
     Modified();
 }
@@ -248,7 +336,7 @@ void SpiderDocument::RemovePageAt(int Index) {
     SpideredPage &page = **at;
     if (FView)
         FView->DeletePageNode(page);
-    FByUrl.erase(page.Url());
+    FByUrl.Erase(&page);
     FPages.erase(at);
 }
 
@@ -311,7 +399,7 @@ void SpiderDocument::WriteXml(const std::function<void(std::string_view Bytes)> 
     };
     out += "<?xml version=\"1.0\" ?>\r\n\r\n";
     out += "<quillvanesearchdata version=\"4.0\" siteurl=\"";
-    out += EscapeToUtf8(Utf8ToWide(SiteUrl), TXmlValue::Attribute);
+    out += EscapeUtf8(SiteUrl, TXmlValue::Attribute);
     out += "\">";
     out += LineEnd;
     for (int i = 0; i < FIgnoreFiles->Count(); ++i)

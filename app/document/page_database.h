@@ -11,12 +11,12 @@
 #include "platform/core/component.h"
 #include "platform/core/strings.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TStringList;
@@ -24,7 +24,7 @@ class TTreeNode; // the scan window's tree node; never looked into here
 class SpiderDocument;
 class SpideredPage;
 
-// A page's values without its tree node.
+// A copy of a page's values without its tree node, in the wide form the page gives them.
 struct PageData {
     std::uint8_t ManuallyAdded = 0;
     int Weight = -1;
@@ -45,10 +45,12 @@ enum TSpiderList { slIgnoredFiles, slIgnoredFolders, slExtensions };
 class SpiderDocumentView {
   public:
     virtual ~SpiderDocumentView() = default;
-    // A page was added: append its top-level node (text: the address) with SpideredPage::TreeLines
-    // below it; the result becomes the page's TreeNode.
+    // A page was added: append its top-level node (text: the address), whose lines are
+    // SpideredPage::TreeLines; the result becomes the page's TreeNode. The node may read the
+    // address from the page whenever it needs it: it is deleted (DeletePageNode) before the page.
     virtual TTreeNode *AddPageNode(const SpideredPage &Page) = 0;
-    // Set the node's text to the address again and recreate its lines.
+    // The page changed (its texts may have moved): show the address as it is now and recreate
+    // its lines.
     virtual void RebuildPageNode(const SpideredPage &Page) = 0;
     // Set the first line of the page's node that begins with Prefix to Line, or append Line.
     virtual void SetPageLine(const SpideredPage &Page, const AnsiString &Prefix, const AnsiString &Line) = 0;
@@ -71,33 +73,39 @@ class SpideredPage {
     static constexpr const char *WeightPrefix = "Page Weight: ";
     static constexpr const char *ContentPrefix = "Page Text: ";
 
-    SpideredPage(SpiderDocument &Owner, PageData Data);
+    // A page with these values and no node yet.
+    SpideredPage(SpiderDocument &Owner, const PageData &Data);
+    SpideredPage(const SpideredPage &) = delete;
+    SpideredPage &operator=(const SpideredPage &) = delete;
 
     TTreeNode *TreeNode() const { return FTreeNode; }
-    std::uint8_t ManuallyAdded() const { return FData.ManuallyAdded; }
-    int Weight() const { return FData.Weight; }
-    const WideString &Title() const { return FData.Title; }
-    const WideString &UserKeywords() const { return FData.UserKeywords; }
-    const WideString &Indexed() const { return FData.Indexed; }
-    const WideString &Url() const { return FData.Url; }
-    const AnsiString &Content() const { return FData.Content; }
-    bool TextCut() const { return FData.TextCut; }
-    const WideString &MetaDescription() const { return FData.MetaDescription; }
-    const WideString &MetaKeywords() const { return FData.MetaKeywords; }
+    std::uint8_t ManuallyAdded() const { return FManuallyAdded; }
+    int Weight() const { return FWeight; }
+    // A database of a large site holds hundreds of thousands of pages, so each text is kept once,
+    // as the UTF-8 the file holds (a lone surrogate as U+FFFD), all of a page's texts in one block.
+    // The ...Utf8 forms and Content give them in place; the wide forms are made when asked for.
+    WideString Title() const { return Utf8ToWide(TitleUtf8()); }
+    WideString UserKeywords() const { return Utf8ToWide(UserKeywordsUtf8()); }
+    WideString Indexed() const { return Utf8ToWide(IndexedUtf8()); }
+    WideString Url() const { return Utf8ToWide(UrlUtf8()); }
+    WideString MetaDescription() const { return Utf8ToWide(MetaDescriptionUtf8()); }
+    WideString MetaKeywords() const { return Utf8ToWide(MetaKeywordsUtf8()); }
+    std::string_view TitleUtf8() const { return Field(fTitle); }
+    std::string_view UserKeywordsUtf8() const { return Field(fUserKeywords); }
+    std::string_view IndexedUtf8() const { return Field(fIndexed); }
+    std::string_view UrlUtf8() const { return Field(fUrl); }
+    std::string_view MetaDescriptionUtf8() const { return Field(fMetaDescription); }
+    std::string_view MetaKeywordsUtf8() const { return Field(fMetaKeywords); }
+    // The visible text (UTF-8). The view holds until the page's texts change.
+    std::string_view Content() const { return Field(fContent); }
+    bool TextCut() const { return FTextCut; }
 
-    void GetInfo(PageData &Info) const { Info = FData; }
+    void GetInfo(PageData &Info) const;
     // The "page" element, every line ending in CR LF.
     WideString BuildXml() const;
     // The lines below the page's node: one per non-empty value (weight: not -1), prefixed, in
-    // tree order.
+    // tree order. The scan window makes them only for a page the user opens.
     std::vector<AnsiString> TreeLines() const;
-    // The same lines for the tree: the page's text line is its prefix and a reference to the
-    // stored text, which lives as long as the page and changes only with RebuildNodes.
-    struct TTreeLine {
-        AnsiString Head;
-        const AnsiString *Tail = nullptr;
-    };
-    std::vector<TTreeLine> TreeLineParts() const;
 
     // Store the value, update or add its tree line, mark the document modified.
     void SetCustomKeywords(const AnsiString &Value);
@@ -107,12 +115,46 @@ class SpideredPage {
 
   private:
     friend class SpiderDocument;
+    // The order of the texts in their block.
+    enum TField : unsigned {
+        fTitle,
+        fUserKeywords,
+        fIndexed,
+        fUrl,
+        fMetaDescription,
+        fMetaKeywords,
+        fContent,
+        FieldCount
+    };
+    using TFieldValues = std::array<std::string_view, FieldCount>;
+    // A page's one allocation besides itself: its owner, where each text ends, then the texts.
+    struct TBlock {
+        SpiderDocument *Owner;
+        std::array<std::uint32_t, FieldCount> Ends;
+        const char *Texts() const { return reinterpret_cast<const char *>(this + 1); }
+    };
+    struct TBlockFree {
+        void operator()(TBlock *Block) const;
+    };
+    using TBlockPtr = std::unique_ptr<TBlock, TBlockFree>;
+
+    explicit SpideredPage(SpiderDocument &Owner);
+    static TBlockPtr MakeBlock(SpiderDocument &Owner, const TFieldValues &Values);
+    std::string_view Field(TField Which) const {
+        const std::uint32_t from = Which == 0 ? 0 : FBlock->Ends[Which - 1];
+        return {FBlock->Texts() + from, FBlock->Ends[Which] - from};
+    }
+    TFieldValues Fields() const;
+    // Values may be views of the current block: the new one is filled before the old one goes.
+    void StoreFields(const TFieldValues &Values) { FBlock = MakeBlock(*FBlock->Owner, Values); }
     void SetLine(const char *Prefix, const AnsiString &Value);
     void AppendXml(AnsiString &Out) const;
 
-    SpiderDocument &FOwner;
     TTreeNode *FTreeNode = nullptr;
-    PageData FData;
+    TBlockPtr FBlock;
+    int FWeight = -1;
+    std::uint8_t FManuallyAdded = 0;
+    bool FTextCut = false;
 };
 
 class SpiderDocument : public TComponent {
@@ -136,7 +178,7 @@ class SpiderDocument : public TComponent {
     // Updates the page with exactly this address (case-sensitive) - all values but its weight and
     // custom keywords - or appends a new page; marks the document modified. Content is UTF-8 (a bad
     // sequence is kept as U+FFFD).
-    void AddOrUpdatePage(const WideString &Title, const WideString &Url, AnsiString Content,
+    void AddOrUpdatePage(const WideString &Title, const WideString &Url, std::string_view Content,
                          const WideString &MetaKeywords, const WideString &MetaDescription, const WideString &Indexed,
                          const WideString &UserKeywords, std::uint8_t ManuallyAdded, int Weight, bool TextCut = false);
     void GetPageInfo(int Position, PageData &Info) const;
@@ -192,7 +234,23 @@ class SpiderDocument : public TComponent {
     void ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action);
 
     std::vector<std::unique_ptr<SpideredPage>> FPages;
-    std::unordered_map<WideString, SpideredPage *> FByUrl;
+    // The pages by address: an open table of page pointers whose key is the page's own stored
+    // address, read in place, so that no address is kept twice. Lookups compare exactly.
+    class TUrlIndex {
+      public:
+        SpideredPage *Find(std::string_view Url) const;
+        // Page's address is not in the table yet.
+        void Insert(SpideredPage *Page);
+        void Erase(const SpideredPage *Page);
+
+      private:
+        // Where Url is, or the empty slot where it would go.
+        std::size_t SlotOf(std::string_view Url) const;
+        std::size_t Home(std::string_view Url) const;
+        std::vector<SpideredPage *> FSlots; // a power of two long, at most half full; or empty
+        std::size_t FCount = 0;
+    };
+    TUrlIndex FByUrl;
     std::unique_ptr<TStringList> FIgnoreFiles;
     std::unique_ptr<TStringList> FIgnoreFolders;
     std::unique_ptr<TStringList> FExtensions;

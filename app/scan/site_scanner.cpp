@@ -434,21 +434,16 @@ void TSiteScanner::FinishReading(bool Store) {
     TReadPage page = readHere ? FReader->Finish() : std::move(*reading->Page.Read);
     FPageTitle = page.Title;
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
-    // The database keeps a copy of the text's exact size, made here: the kept texts are most of what
-    // a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
-    std::string text;
+    // The database copies the text into the page's one block, made here: the kept texts are most of
+    // what a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
     if (database) {
         heap_pages::FollowHeapGrowth();
-        text.assign(page.Text);
+        database->AddOrUpdatePage(
+            AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), page.Text, page.MetaKeywords, page.MetaDescription,
+            AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1, page.TextCut);
     }
     if (readHere)
         FReader->GiveRoom(std::move(page.Text));
-    if (!database)
-        return;
-    database->AddOrUpdatePage(AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), std::move(text),
-                              page.MetaKeywords, page.MetaDescription,
-                              AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1,
-                              page.TextCut);
 }
 
 AnsiString TSiteScanner::CutFragment(AnsiString Url) {

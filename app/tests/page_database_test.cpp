@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -235,6 +236,127 @@ TEST(PageDatabasePages, DeletingRemovesNodeAndMarksModified) {
     ASSERT_EQ(f.Db.PageCount(), 2);
     EXPECT_EQ(f.Db.Pages(1).Weight(), 4);
     EXPECT_THROW(Info(f.Db, 2), EListError);
+}
+
+// The address index against a plain list searched from the front: adds, updates that grow and shrink a
+// page's texts, deletes by position and by node, and addresses deleted and added again (a page that
+// moves to another address). Addresses differ in case, in non-ASCII letters, as a prefix of another,
+// and by a character the file cannot carry.
+TEST(PageDatabasePages, TheAddressIndexFollowsEveryChange) {
+    std::vector<WideString> addresses = {
+        u"http://s/a",
+        u"http://s/A",
+        u"http://s/a/",
+        u"http://s/ä.html",
+        u"http://s/a\u0308.html",
+        u"http://s/страница",
+        u"http://s/😀",
+        u"http://s/a\x01",
+        u"",
+        u"http://s/long/" + WideString(300, u'x'),
+        u"http://s/b?x=1&y=2",
+        u"http://s/b?x=1&y=2#f",
+        u"http://s/\xFFFD",
+        u"http://s/c",
+        u"http://s/d",
+    };
+    // Enough more that the index grows, and its probes run into one another.
+    for (int i = 0; i < 300; ++i)
+        addresses.push_back(u"http://s/p" + Utf8ToWide(std::to_string(i)));
+    // What the file gives back: the character XML forbids is gone, so that address is the first one.
+    const auto key = [](const WideString &Url) { return Url == u"http://s/a\x01" ? WideString(u"http://s/a") : Url; };
+    Fixture f;
+    std::vector<std::pair<WideString, int>> model; // address, weight, in page order
+    std::mt19937 random(7);
+    for (int step = 0; step < 6000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        // Adds win until the database holds most addresses, then deletes keep pace.
+        const unsigned what = random() % 10;
+        if (what < (step < 3000 ? 8u : 5u)) {
+            const WideString &url = addresses[random() % addresses.size()];
+            const WideString title(random() % 40, u'ť'); // a new block of texts, longer or shorter
+            f.Db.AddOrUpdatePage(title, url, "text", u"", u"", u"", u"", 0, step);
+            const auto at =
+                std::find_if(model.begin(), model.end(), [&](const auto &p) { return p.first == key(url); });
+            const auto position = at - model.begin();
+            if (at == model.end())
+                model.emplace_back(key(url), step);
+            ASSERT_EQ(f.Db.Pages(static_cast<int>(position)).Title(), title);
+        } else if (!model.empty()) {
+            const int position = static_cast<int>(random() % model.size());
+            if (what < 8)
+                f.Db.DeletePage(position);
+            else
+                f.Db.DeletePageByNode(f.Db.Pages(position).TreeNode());
+            model.erase(model.begin() + position);
+        }
+        ASSERT_EQ(f.Db.PageCount(), static_cast<int>(model.size()));
+        for (int i = 0; i < f.Db.PageCount(); ++i) {
+            ASSERT_EQ(f.Db.Pages(i).Url(), model[static_cast<std::size_t>(i)].first);
+            ASSERT_EQ(f.Db.Pages(i).Weight(), model[static_cast<std::size_t>(i)].second); // an update keeps it
+        }
+    }
+}
+
+// Each text is kept as UTF-8 and given back wide or in place; what the page holds is what the file gives back.
+TEST(PageDatabasePages, TextsAreKeptAsTheFileGivesThemBack) {
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path dir = scratch.Path();
+    const struct {
+        const char *What;
+        WideString Given, Kept, Read;
+    } cases[] = {
+        {"ASCII", u"plain", u"plain", u"plain"},
+        {"non-Latin letters", u"Грüße 日本", u"Грüße 日本", u"Грüße 日本"},
+        {"a surrogate pair", u"a😀b", u"a😀b", u"a😀b"},
+        {"a lone high surrogate", WideString(u"a") + char16_t(0xD83D) + u"b",
+         u"a\xFFFD"
+         u"b",
+         u"a\xFFFD"
+         u"b"},
+        {"a lone low surrogate at the end", WideString(u"a") + char16_t(0xDE00), u"a\xFFFD", u"a\xFFFD"},
+        {"markup and a control character", u"<b> & \x01", u"<b> & \x01", u"<b> & "},
+    };
+    SpiderDocument db(nullptr);
+    int n = 0;
+    for (const auto &c : cases) {
+        const WideString url = u"http://s/" + c.Given;
+        db.AddOrUpdatePage(c.Given + u"t", url, "", c.Given + u"k", c.Given + u"d", c.Given + u"i", c.Given + u"u", 0,
+                           1);
+        const SpideredPage &page = db.Pages(n++);
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(page.Title(), c.Kept + u"t");
+        EXPECT_EQ(page.MetaKeywords(), c.Kept + u"k");
+        EXPECT_EQ(page.MetaDescription(), c.Kept + u"d");
+        EXPECT_EQ(page.Indexed(), c.Kept + u"i");
+        EXPECT_EQ(page.UserKeywords(), c.Kept + u"u");
+        EXPECT_EQ(page.Url(), u"http://s/" + c.Read); // the key is what the file can carry
+        EXPECT_EQ(page.TitleUtf8(), WideToUtf8(c.Kept + u"t"));
+        EXPECT_EQ(page.UrlUtf8(), WideToUtf8(page.Url()));
+    }
+    // Custom keywords typed as 8-bit text: a bad sequence is kept as U+FFFD, the tree line shows it as typed.
+    db.Pages(0).SetCustomKeywords("ok \xC3\xA9 bad \xC0\xAF");
+    EXPECT_EQ(db.Pages(0).UserKeywordsUtf8(), "ok \xC3\xA9 bad \xEF\xBF\xBD");
+    EXPECT_EQ(db.Pages(0).UserKeywords(), u"ok é bad \xFFFD");
+
+    db.SaveToFile((dir / "site.txt").string(), "http://s/");
+    SpiderDocument back(nullptr);
+    back.LoadFromFile((dir / "site.txt").string());
+    ASSERT_EQ(back.PageCount(), db.PageCount());
+    for (int i = 0; i < back.PageCount(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.What);
+        PageData expected = Info(db, i);
+        expected.Title = c.Read + u"t";
+        expected.MetaKeywords = c.Read + u"k";
+        expected.MetaDescription = c.Read + u"d";
+        expected.Indexed = c.Read + u"i";
+        if (i > 0)
+            expected.UserKeywords = c.Read + u"u";
+        EXPECT_EQ(Describe(Info(back, i)), Describe(expected));
+    }
+    back.SaveToFile((dir / "again.txt").string(), "http://s/");
+    EXPECT_EQ(ReadBytes(dir / "again.txt"), ReadBytes(dir / "site.txt"));
 }
 
 TEST(PageDatabasePages, PagesWithoutAViewHaveNoNodes) {

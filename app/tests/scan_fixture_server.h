@@ -106,7 +106,7 @@ inline std::string DumpPages(const SpiderDocument &Db, const std::string &Origin
         out += "  title: " + WideToUtf8(p.Title()) + "\n";
         out += "  keys: " + WideToUtf8(p.MetaKeywords()) + "\n";
         out += "  desc: " + WideToUtf8(p.MetaDescription()) + "\n";
-        out += "  text: " + p.Content() + "\n";
+        out += "  text: " + AnsiString(p.Content()) + "\n";
         out += "  user: " + WideToUtf8(p.UserKeywords()) + "\n";
         out += "  weight: " + std::to_string(p.Weight()) + (p.ManuallyAdded() ? ", by hand" : "") + "\n";
     }

@@ -655,6 +655,37 @@ TEST_F(ScanWindowAloneTest, DeletingSelectedPagesDeletesExactlyThose) {
     EXPECT_EQ(Roots(), (std::vector<AnsiString>{"http://s.test/b.html", "http://s.test/d.html"}));
 }
 
+// A page node keeps no copy of its address: it shows the page's own, wherever the page's texts
+// are kept now, sorted by it, and goes before its page does.
+TEST_F(ScanWindowAloneTest, APageNodeShowsItsPagesOwnAddressThroughEveryChange) {
+    AddPages({"http://s.test/c.html", "http://s.test/a.html"});
+    Db().AddOrUpdatePage(u"B", u"http://s.test/B.html", "short", u"", u"", u"", u"", 0, 1);
+    EXPECT_EQ(Roots(),
+              (std::vector<AnsiString>{"http://s.test/a.html", "http://s.test/B.html", "http://s.test/c.html"}));
+    TTreeNode *b = Window->tview->Items()->Root(1);
+    const SpideredPage &page = Db().Pages(2);
+    ASSERT_EQ(page.TreeNode(), b);
+    EXPECT_EQ(b->TextInPlace()->data(), page.UrlUtf8().data());
+    // Longer texts move the page's storage; the node follows it.
+    const char *before = page.UrlUtf8().data();
+    Db().AddOrUpdatePage(std::u16string(2000, u't'), u"http://s.test/B.html", std::string(100000, 'w'), u"",
+                         std::u16string(3000, u'd'), u"", u"", 0, 1);
+    ASSERT_NE(page.UrlUtf8().data(), before) << "the texts did not move: the case is not shown";
+    EXPECT_EQ(b->TextInPlace()->data(), page.UrlUtf8().data());
+    EXPECT_EQ(b->Text(), "http://s.test/B.html");
+    Window->tview->SetSelected(b);
+    EXPECT_EQ(Window->Label8->Caption(), "http://s.test/B.html");
+    Window->tview->Repaint();
+    Display.ProcessMessages();
+    // Deleted, the page takes its node along; the rest still read their own pages.
+    Db().DeletePageByNode(b);
+    EXPECT_EQ(Roots(), (std::vector<AnsiString>{"http://s.test/a.html", "http://s.test/c.html"}));
+    for (int i = 0; i < Window->tview->Items()->RootCount(); ++i)
+        EXPECT_EQ(Window->tview->Items()->Root(i)->TextInPlace()->data(), Db().Pages(1 - i).UrlUtf8().data());
+    Window->tview->Repaint();
+    Display.ProcessMessages();
+}
+
 TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     AddPages({"http://s.test/a.html", "http://s.test/b.html"});
     Db().Pages(1).SetCustomKeywords("bee");

@@ -304,8 +304,8 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
         Compare = 0;
         return;
     }
-    // A page node keeps its address whole: compared in place, as a sort does it many times.
-    const AnsiString *text1 = Node1->OwnText(), *text2 = Node2->OwnText();
+    // A page node shows its page's address: compared in place, as a sort does it many times.
+    const auto text1 = Node1->TextInPlace(), text2 = Node2->TextInPlace();
     int c = text1 && text2 ? CompareAddresses(*text1, *text2) : CompareText(Node1->Text(), Node2->Text());
     Compare = c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -313,9 +313,8 @@ void TwinSpider::tviewCompare(TObject *, TTreeNode *Node1, TTreeNode *Node2, int
 // --- the page tree ----------------------------------------------------------------------------------
 
 void TwinSpider::AddLines(TTreeNode *Node, const SpideredPage &Page) {
-    for (const SpideredPage::TTreeLine &line : Page.TreeLineParts())
-        SetLineImage(line.Tail ? tview->Items()->AddChildReferring(Node, line.Head, *line.Tail)
-                               : tview->Items()->AddChild(Node, line.Head));
+    for (const AnsiString &line : Page.TreeLines())
+        SetLineImage(tview->Items()->AddChild(Node, line));
 }
 
 void TwinSpider::SetLineImage(TTreeNode *Line) {
@@ -369,7 +368,9 @@ void TwinSpider::EndFollowing() {
 
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     OpenBatch();
-    TTreeNode *node = tview->Items()->AddObject(nullptr, WideToUtf8(Page.Url()), const_cast<SpideredPage *>(&Page));
+    // The node shows the page's own address (see tview->OnGetText): a long site's tree keeps no
+    // second copy of every address.
+    TTreeNode *node = tview->Items()->AddObjectTextFromData(nullptr, const_cast<SpideredPage *>(&Page));
     node->SetImageIndex(0);
     node->SetSelectedIndex(1);
     node->SetHasChildren(true);
@@ -384,7 +385,7 @@ void TwinSpider::RebuildPageNode(const SpideredPage &Page) {
     TTreeNode *node = Page.TreeNode();
     if (!node)
         return;
-    node->SetText(WideToUtf8(Page.Url()));
+    node->TextChanged();
     // Lines not made yet are made from the page as it is then.
     if (node->Count() == 0)
         return;
@@ -467,7 +468,7 @@ void TwinSpider::tviewChange(TObject *, TTreeNode *Node) {
         return;
     TUpdatingUIGuard guard;
     Label8->SetCaption(Node->Text());
-    SxEdit2->SetText(WideToUtf8(page->UserKeywords()));
+    SxEdit2->SetText(AnsiString(page->UserKeywordsUtf8()));
     TrackBar1->SetPosition(std::clamp(page->Weight(), 0, 10));
     EnablePageEditor();
 }
@@ -627,6 +628,11 @@ void TwinSpider::FormCreate(TObject *) {
     tview->SetImages(FTreeImages.get());
     // A page's detail lines are made when it is first opened: a long site's tree then holds a node a
     // page, not seven.
+    // A page node lives no longer than its page: the database deletes it first.
+    tview->OnGetText = [](TObject *, TTreeNode *Node, std::string_view &Text) {
+        if (auto *page = static_cast<const SpideredPage *>(Node->Data()))
+            Text = page->UrlUtf8();
+    };
     tview->OnExpanding = [this](TObject *, TTreeNode *Node, bool &) {
         if (!Node->Parent() && Node->Count() == 0 && Node->Data())
             AddLines(Node, *static_cast<const SpideredPage *>(Node->Data()));

@@ -10,14 +10,14 @@
 
 namespace stdctrls {
 
-inline int CompareText(const AnsiString &A, const AnsiString &B) {
+inline int CompareText(std::string_view A, std::string_view B) {
     int c = AnsiCompareText(A, B);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-// Two nodes' texts, read in place when the nodes keep them whole.
+// Two nodes' texts, read in place where the nodes have them whole.
 inline int CompareNodeTexts(const TTreeNode *A, const TTreeNode *B) {
-    const AnsiString *a = A->OwnText(), *b = B->OwnText();
+    const auto a = A->TextInPlace(), b = B->TextInPlace();
     return a && b ? CompareText(*a, *b) : CompareText(A->Text(), B->Text());
 }
 

@@ -5,22 +5,70 @@
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/tree_node_order.h"
 
+#include <cstring>
+#include <new>
+
 // --- TTreeNode --------------------------------------------------------------------------------------
 
 TTreeNode::TTreeNode(TTreeNodes *Owner, TTreeNode *Parent) : FOwner(Owner), FParent(Parent) {}
 
 TTreeNode::~TTreeNode() {
-    for (TTreeNode *child : FItems)
+    for (TTreeNode *child : Children())
         delete child;
 }
 
 TCustomTreeView *TTreeNode::TreeView() const { return FOwner->Owner(); }
 
+struct TTreeNode::TOwnText {
+    // A long text shown after the own one without a copy; its owner keeps it alive.
+    const AnsiString *Tail;
+    std::size_t Size;
+    // The characters follow in the same block.
+    std::string_view Text() const { return {reinterpret_cast<const char *>(this + 1), Size}; }
+};
+
+void TTreeNode::TOwnTextFree::operator()(TOwnText *Text) const { ::operator delete(Text); }
+
+AnsiString TTreeNode::Text() const {
+    if (FOwnText && FOwnText->Tail)
+        return AnsiString(FOwnText->Text()) + *FOwnText->Tail;
+    return AnsiString(*TextInPlace());
+}
+
+std::optional<std::string_view> TTreeNode::TextInPlace() const {
+    if (FOwnText)
+        return FOwnText->Tail ? std::nullopt : std::optional<std::string_view>(FOwnText->Text());
+    std::string_view text;
+    if (TCustomTreeView *tree = FTextFromData ? TreeView() : nullptr; tree && tree->OnGetText)
+        tree->OnGetText(tree, const_cast<TTreeNode *>(this), text);
+    return text;
+}
+
 void TTreeNode::SetText(const AnsiString &Value) {
-    if (!FTextTail && FText == Value)
+    if (!FTextFromData && (FOwnText ? !FOwnText->Tail && FOwnText->Text() == Value : Value.empty()))
         return;
-    FText = Value;
-    FTextTail = nullptr;
+    SetOwnText(Value, nullptr);
+    FTextFromData = false;
+    Replace();
+}
+
+void TTreeNode::SetOwnText(const AnsiString &Value, const AnsiString *Tail) {
+    if (Value.empty() && !Tail) {
+        FOwnText.reset();
+        return;
+    }
+    void *block = ::operator new(sizeof(TOwnText) + Value.size());
+    auto *text = new (block) TOwnText{Tail, Value.size()};
+    std::memcpy(text + 1, Value.data(), Value.size());
+    FOwnText.reset(text);
+}
+
+void TTreeNode::TextChanged() {
+    if (FTextFromData)
+        Replace();
+}
+
+void TTreeNode::Replace() {
     TCustomTreeView *tree = TreeView();
     // A sorted tree keeps the node in its place among its siblings (after an update, for a list
     // that already waits to be sorted).
@@ -142,8 +190,8 @@ TTreeNode *TTreeNode::GetPrevSibling() const {
 }
 
 TTreeNode *TTreeNode::GetNext() const {
-    if (!FItems.empty())
-        return FItems.front();
+    if (!Children().empty())
+        return Children().front();
     for (const TTreeNode *n = this; n; n = n->FParent)
         if (TTreeNode *s = n->GetNextSibling())
             return s;
@@ -168,13 +216,13 @@ void TTreeNode::Expand(bool Recurse) {
     if (HasChildren() && !FExpanded)
         TreeView()->Expand(this);
     if (Recurse)
-        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+        for (TTreeNode *child : std::vector<TTreeNode *>(Children()))
             child->Expand(true);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
     if (Recurse)
-        for (TTreeNode *child : std::vector<TTreeNode *>(FItems))
+        for (TTreeNode *child : std::vector<TTreeNode *>(Children()))
             child->Collapse(true);
     if (FExpanded)
         TreeView()->Collapse(this);
@@ -197,8 +245,8 @@ bool TTreeNode::EditText() {
 void TTreeNode::Delete() { FOwner->Delete(this); }
 
 void TTreeNode::DeleteChildren() {
-    while (!FItems.empty())
-        FOwner->Delete(FItems.back());
+    while (!Children().empty())
+        FOwner->Delete(Children().back());
 }
 
 TRect TTreeNode::DisplayRect(bool TextOnly) const {
@@ -224,9 +272,11 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 
 void TTreeNode::SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse) {
     FOwner->FUnsorted.erase(this);
-    stdctrls::SortNodes(FItems, Compare);
+    if (!FItems)
+        return;
+    stdctrls::SortNodes(*FItems, Compare);
     if (Recurse)
-        for (TTreeNode *child : FItems)
+        for (TTreeNode *child : *FItems)
             child->SortChildren(Compare, true);
 }
 
@@ -305,11 +355,11 @@ TTreeNode *TTreeNodes::Item(int Index) const {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
-                                  const AnsiString *Tail) {
+TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr, const AnsiString *Tail,
+                                  bool TextFromData) {
     auto *node = new TTreeNode(this, Parent);
-    node->FText = S;
-    node->FTextTail = Tail;
+    node->SetOwnText(S, Tail);
+    node->FTextFromData = TextFromData;
     node->FData = Ptr;
     auto &siblings = SiblingsOf(Parent);
     if (FOwner->SortType() != stNone && FUpdateCount > 0) {
@@ -348,6 +398,11 @@ TTreeNode *TTreeNodes::AddChildObject(TTreeNode *Parent, const AnsiString &S, vo
     return InsertNode(Parent, int(SiblingsOf(Parent).size()), S, Ptr);
 }
 
+TTreeNode *TTreeNodes::AddObjectTextFromData(TTreeNode *Sibling, void *Ptr) {
+    TTreeNode *parent = Sibling ? Sibling->Parent() : nullptr;
+    return InsertNode(parent, int(SiblingsOf(parent).size()), AnsiString(), Ptr, nullptr, true);
+}
+
 TTreeNode *TTreeNodes::AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail) {
     return InsertNode(Parent, int(SiblingsOf(Parent).size()), Head, nullptr, &Tail);
 }
@@ -363,8 +418,8 @@ TTreeNode *TTreeNodes::Insert(TTreeNode *Sibling, const AnsiString &S) {
 void TTreeNodes::Delete(TTreeNode *Node) {
     if (!Node)
         return;
-    while (!Node->FItems.empty())
-        Delete(Node->FItems.back());
+    while (!Node->Children().empty())
+        Delete(Node->Children().back());
     auto &siblings = SiblingsOf(Node->FParent);
     // Clearing and deleting children go from the back: the place is known without a search.
     const std::size_t at = siblings.back() == Node ? siblings.size() - 1 : std::size_t(Node->Index());
@@ -449,4 +504,3 @@ void TTreeNodes::LooksChanged() {
     if (FUpdateCount == 0)
         FOwner->Invalidate();
 }
-

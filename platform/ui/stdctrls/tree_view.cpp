@@ -244,7 +244,7 @@ int TCustomTreeView::RowHeight() const {
 
 int TCustomTreeView::RowsBelow(const TTreeNode *Node) {
     int rows = 0;
-    for (const TTreeNode *child : Node->FItems)
+    for (const TTreeNode *child : Node->Children())
         rows += 1 + (child->FExpanded ? RowsBelow(child) : 0);
     return rows;
 }
@@ -281,7 +281,7 @@ std::vector<TTreeNode *> TCustomTreeView::RowsFrom(int First, int Count) const {
                 if (int(out.size()) >= Count)
                     return true;
             }
-            if (n->Expanded() && walk(n->FItems))
+            if (n->Expanded() && walk(n->Children()))
                 return true;
         }
         return false;
@@ -298,7 +298,7 @@ std::vector<TTreeNode *> TCustomTreeView::VisibleNodes() const {
         for (TTreeNode *n : Nodes) {
             out.push_back(n);
             if (n->Expanded())
-                walk(n->FItems);
+                walk(n->Children());
         }
     };
     walk(FItems->FRoots);
@@ -395,7 +395,7 @@ void TCustomTreeView::Expand(TTreeNode *Node) {
     }
     Node->FExpanded = true;
     // A node whose children come on demand shows no button once it turned out to have none.
-    if (Node->FItems.empty())
+    if (Node->Children().empty())
         Node->FHasChildren = false;
     TreeChanged();
     if (OnExpanded)

@@ -5,7 +5,10 @@
 
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,12 +31,16 @@ class TTreeNode {
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
 
-    AnsiString Text() const { return FTextTail ? FText + *FTextTail : FText; }
-    // The node's text without a copy, when it keeps all of it itself (nullptr with a referred tail):
-    // comparisons in a sort read it in place.
-    const AnsiString *OwnText() const { return FTextTail ? nullptr : &FText; }
-    // Gives the node a text of its own again (a referred tail is dropped).
+    AnsiString Text() const;
+    // The node's text without a copy: its own, or its data's as the tree's OnGetText gives it
+    // (nullopt with a referred tail). Comparisons in a sort read it in place. Valid until the node
+    // or what its data shows changes.
+    std::optional<std::string_view> TextInPlace() const;
+    // Gives the node a text of its own again (a referred tail or its data's text is dropped).
     void SetText(const AnsiString &Value);
+    // What a node showing its data's text shows has changed: a sorted tree puts it in its place
+    // again, and it is painted anew.
+    void TextChanged();
     void *Data() const { return FData; }
     void SetData(void *Value) { FData = Value; }
     int ImageIndex() const { return FImageIndex; }
@@ -47,7 +54,7 @@ class TTreeNode {
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     // Shows a button even without children (filled when first expanded).
-    bool HasChildren() const { return FHasChildren || !FItems.empty(); }
+    bool HasChildren() const { return FHasChildren || !Children().empty(); }
     void SetHasChildren(bool Value);
     bool Selected() const;
     void SetSelected(bool Value);
@@ -56,15 +63,15 @@ class TTreeNode {
     TTreeNodes *Owner() const { return FOwner; }
     TCustomTreeView *TreeView() const;
     TTreeNode *Parent() const { return FParent; }
-    int Count() const { return int(FItems.size()); }
-    TTreeNode *Item(int Index) const { return FItems.at(size_t(Index)); }
+    int Count() const { return int(Children().size()); }
+    TTreeNode *Item(int Index) const { return Children().at(size_t(Index)); }
     // Position among its siblings.
     int Index() const;
     // Position in the whole tree, in display order with every node counted.
     int AbsoluteIndex() const;
     int Level() const;
-    TTreeNode *GetFirstChild() const { return FItems.empty() ? nullptr : FItems.front(); }
-    TTreeNode *GetLastChild() const { return FItems.empty() ? nullptr : FItems.back(); }
+    TTreeNode *GetFirstChild() const { return Children().empty() ? nullptr : Children().front(); }
+    TTreeNode *GetLastChild() const { return Children().empty() ? nullptr : Children().back(); }
     TTreeNode *GetNextSibling() const;
     TTreeNode *GetPrevSibling() const;
     // The next node in display order, expanded or not.
@@ -92,12 +99,32 @@ class TTreeNode {
     friend class TTreeNodes;
     friend class TCustomTreeView;
     void SortChildren(const std::function<int(TTreeNode *, TTreeNode *)> &Compare, bool Recurse);
+    // Takes the node's place among its siblings again after its text changed.
+    void Replace();
+    void SetOwnText(const AnsiString &Value, const AnsiString *Tail);
+    const std::vector<TTreeNode *> &Children() const {
+        static const std::vector<TTreeNode *> none;
+        return FItems ? *FItems : none;
+    }
+    // The children's list, made for the first child.
+    std::vector<TTreeNode *> &ChildList() {
+        if (!FItems)
+            FItems = std::make_unique<std::vector<TTreeNode *>>();
+        return *FItems;
+    }
     TTreeNodes *FOwner;
     TTreeNode *FParent;
-    std::vector<TTreeNode *> FItems;
-    AnsiString FText;
-    // A long text the node shows after FText without keeping a copy; its owner keeps it alive.
-    const AnsiString *FTextTail = nullptr;
+    // None until the first child: most nodes of a long tree are leaves.
+    std::unique_ptr<std::vector<TTreeNode *>> FItems;
+    // A text the node keeps itself, apart from the node (a node that shows its data's text, most
+    // of a long tree, then costs no room for one), with its characters in the same block: a sort
+    // reads them one step from the node, as from a string's own buffer.
+    struct TOwnText;
+    struct TOwnTextFree {
+        void operator()(TOwnText *Text) const;
+    };
+    // Empty: no text of its own (none at all, or the data's).
+    std::unique_ptr<TOwnText, TOwnTextFree> FOwnText;
     void *FData = nullptr;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
@@ -105,8 +132,10 @@ class TTreeNode {
     bool FExpanded = false;
     bool FHasChildren = false;
     bool FSelected = false; // multiple selection only
+    // The text is the data's, asked of the tree each time (FOwnText empty).
+    bool FTextFromData = false;
     // Where the node last was among its siblings: walks in order find it there at once.
-    mutable std::size_t FIndexHint = 0;
+    mutable std::uint32_t FIndexHint = 0;
 };
 
 class TTreeNodes {
@@ -135,6 +164,9 @@ class TTreeNodes {
     // copies: Tail must stay alive while the node lives (or until its SetText). Its current value
     // is what the node shows.
     TTreeNode *AddChildReferring(TTreeNode *Parent, const AnsiString &Head, const AnsiString &Tail);
+    // A node after the last sibling of Sibling that keeps no text: it shows what the tree's
+    // OnGetText gives for it, asked each time the text is needed.
+    TTreeNode *AddObjectTextFromData(TTreeNode *Sibling, void *Ptr);
     // A node before Sibling.
     TTreeNode *Insert(TTreeNode *Sibling, const AnsiString &S);
     void Delete(TTreeNode *Node);
@@ -146,8 +178,8 @@ class TTreeNodes {
     friend class TTreeNode;
     friend class TCustomTreeView;
     TTreeNode *InsertNode(TTreeNode *Parent, int Index, const AnsiString &S, void *Ptr,
-                          const AnsiString *Tail = nullptr);
-    std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->FItems : FRoots; }
+                          const AnsiString *Tail = nullptr, bool TextFromData = false);
+    std::vector<TTreeNode *> &SiblingsOf(TTreeNode *Parent) { return Parent ? Parent->ChildList() : FRoots; }
     void Changed();
     // A node's picture or button changed: the tree is painted again, after the update if one runs.
     void LooksChanged();
@@ -168,6 +200,7 @@ using TTVCollapsingEvent = std::function<void(TObject *Sender, TTreeNode *Node, 
 using TTVExpandedEvent = std::function<void(TObject *Sender, TTreeNode *Node)>;
 using TTVEditingEvent = std::function<void(TObject *Sender, TTreeNode *Node, bool &AllowEdit)>;
 using TTVEditedEvent = std::function<void(TObject *Sender, TTreeNode *Node, AnsiString &S)>;
+using TTVGetTextEvent = std::function<void(TObject *Sender, TTreeNode *Node, std::string_view &Text)>;
 using TTVCompareEvent =
     std::function<void(TObject *Sender, TTreeNode *Node1, TTreeNode *Node2, int Data, int &Compare)>;
 
@@ -262,6 +295,10 @@ class TCustomTreeView : public TCustomControl {
     // for a selected node) on demand.
     TTVExpandedEvent OnGetImageIndex;
     TTVExpandedEvent OnGetSelectedIndex;
+    // The text of a node added by AddObjectTextFromData, asked each time it is needed (painting,
+    // measuring, sorting, editing). It must stay valid until the node's data changes; whoever
+    // changes that tells the node (TextChanged) or deletes it.
+    TTVGetTextEvent OnGetText;
 
   protected:
     virtual void GetImageIndex(TTreeNode *Node);

@@ -273,6 +273,69 @@ TEST_F(CommonControlsTest, TreeNodeShowsAReferredTextUntilGivenItsOwn) {
     EXPECT_EQ(line->Text(), "own");
 }
 
+// A node may keep no text at all and show its data's, asked of the tree each time: painted,
+// measured, sorted and edited by the text as it is then, placed anew when told it changed, and
+// with a text of its own once given one.
+TEST_F(CommonControlsTest, TreeNodeShowsItsDataTextAsItIsWhenAsked) {
+    TTreeView *tree = Form->SiteTree;
+    TTreeNode *org = tree->Items()->Item(1); // about.html, docs, index.html
+    std::string address = "contact.html";
+    std::vector<TTreeNode *> asked;
+    tree->OnGetText = [&](TObject *Sender, TTreeNode *Node, std::string_view &Text) {
+        EXPECT_EQ(Sender, tree);
+        asked.push_back(Node);
+        Text = *static_cast<const std::string *>(Node->Data());
+    };
+    TTreeNode *node = tree->Items()->AddObjectTextFromData(org->GetFirstChild(), &address);
+    EXPECT_EQ(node->Parent(), org);
+    EXPECT_EQ(node->Text(), "contact.html");
+    EXPECT_EQ(node->TextInPlace()->data(), address.data()) << "read where the data keeps it";
+    EXPECT_EQ(node->Index(), 1) << "sorted by the data's text";
+    tree->FullExpand();
+    const int shortWidth = node->DisplayRect(true).Width();
+    asked.clear();
+    tree->Repaint();
+    Display.ProcessMessages();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), node), asked.end()) << "painting asks for the text";
+
+    // The data changes; the node shows it at once and takes its place when told.
+    address = "zebra crossing, a much longer address than the node was made with";
+    EXPECT_EQ(node->Text(), address);
+    EXPECT_GT(node->DisplayRect(true).Width(), shortWidth);
+    node->TextChanged();
+    EXPECT_EQ(node->Index(), 3);
+    EXPECT_EQ(Rows(tree), (std::vector<std::string>{"beta.example.net", "example.org", "  about.html", "  docs",
+                                                    "    api.html", "    intro.html", "  index.html", "  " + address}));
+
+    // The editor starts from the data's text; what is typed becomes the node's own text.
+    tree->SetFocus();
+    tree->SetSelected(node);
+    Press(VK_F2);
+    ASSERT_TRUE(tree->IsEditing());
+    EXPECT_EQ(tree->EditControl()->Text(), address);
+    Display.Type("aardvark.html");
+    Press(VK_RETURN);
+    EXPECT_EQ(node->Text(), "aardvark.html");
+    EXPECT_EQ(node->Index(), 0);
+    asked.clear();
+    address = "changed again";
+    node->TextChanged();
+    tree->Repaint();
+    Display.ProcessMessages();
+    EXPECT_EQ(node->Text(), "aardvark.html");
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), node), asked.end()) << "a node with its own text asks no more";
+
+    // A node deleted is never asked again.
+    TTreeNode *other = tree->Items()->AddObjectTextFromData(org->GetFirstChild(), &address);
+    EXPECT_EQ(other->Text(), "changed again");
+    tree->Items()->Delete(other);
+    asked.clear();
+    tree->Repaint();
+    Display.ProcessMessages();
+    tree->AlphaSort(true);
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(CommonControlsTest, TreeExpandsAndSelectsByMouseAndKeys) {
     TTreeView *tree = Form->SiteTree;
     TTreeNode *org = tree->Items()->Item(1);
