@@ -10,7 +10,9 @@
 
 #include "platform/core/sysutils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace regex;
 
@@ -46,6 +48,31 @@ int ModifierBit(char c) {
         return rmExtended;
     default:
         return 0;
+    }
+}
+
+// Bytes of the node at p with its operand; 0 for a byte that starts no node.
+int NodeBytes(const uint8_t *prog, int p) {
+    switch (prog[p]) {
+    case opExactly:
+    case opExactlyCI:
+        return kNodeSize + 1 + prog[p + kNodeSize];
+    case opBraces:
+    case opBracesNG:
+        return kNodeSize + kBracesOperand;
+    case opLoop:
+    case opLoopNG:
+        return kNodeSize + kLoopOperand;
+    case opAnyOf3:
+    case opAnyBut3:
+        return kNodeSize + 3;
+    case opAnyOfSet:
+        return kNodeSize + kSetSize;
+    case opBackRef:
+    case opBackRefCI:
+        return kNodeSize + 1;
+    default:
+        return prog[p] <= opLast ? kNodeSize : 0;
     }
 }
 
@@ -815,7 +842,76 @@ void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
     }
 }
 
+// A group mark keeps a matcher frame so that a failed way through it puts the slot back. Outside
+// every repeat an open is passed at most once on any way through the program, so the last open
+// passed is always the one of the way being tried. A close outside every repeat that every match
+// passes is rewritten by the way that succeeds, and a back-reference after it only sees what the
+// way being tried wrote; one before it could see a failed way's capture, so that close keeps its
+// frame.
+void TRegexEngine::FindGroupsWithoutFrames() {
+    FOpenWithoutFrame = FCloseWithoutFrame = 0;
+    const uint8_t *prog = FProgram.data();
+    const int size = static_cast<int>(FProgram.size());
+    int openAt[SubExpMax], closeAt[SubExpMax], firstRef[SubExpMax];
+    std::fill(openAt, openAt + SubExpMax, -1);
+    std::fill(closeAt, closeAt + SubExpMax, -1);
+    std::fill(firstRef, firstRef + SubExpMax, size);
+    std::vector<std::pair<int, int>> loops; // program ranges a jump back repeats
+    int p = 1;
+    for (int bytes; p < size; p += bytes) {
+        bytes = NodeBytes(prog, p);
+        if (bytes == 0 || p + bytes > size)
+            return;
+        const uint8_t op = prog[p];
+        const int32_t off = ReadInt(prog + p + 1);
+        if (off < 0)
+            loops.emplace_back(p + off, p);
+        if (op == opLoop || op == opLoopNG) {
+            const int32_t body = ReadInt(prog + p + kNodeSize + 8);
+            if (body < 0)
+                loops.emplace_back(p + body, p);
+        }
+        if (IsOpen(op))
+            openAt[op - opOpen1 + 1] = p;
+        else if (IsClose(op))
+            closeAt[op - opClose1 + 1] = p;
+        else if ((op == opBackRef || op == opBackRefCI) && prog[p + kNodeSize] < SubExpMax)
+            firstRef[prog[p + kNodeSize]] = std::min(firstRef[prog[p + kNodeSize]], p);
+    }
+    auto repeated = [&](int at) {
+        for (const auto &[from, to] : loops)
+            if (at >= from && at <= to)
+                return true;
+        return false;
+    };
+    // The closes every match passes: the chain from the start up to the first choice.
+    unsigned everyMatch = 0;
+    for (int n = 1, k = 0; n >= 0 && n < size && k < size && prog[n] != opEnd; ++k) {
+        if (prog[n] == opBranch) {
+            const int next = NextNode(n);
+            if (next >= 0 && prog[next] == opBranch)
+                break;
+            n += kNodeSize;
+            continue;
+        }
+        if (IsClose(prog[n]))
+            everyMatch |= 1u << (prog[n] - opClose1 + 1);
+        n = NextNode(n);
+    }
+    for (int g = 1; g < SubExpMax; ++g) {
+        if (openAt[g] < 0 || closeAt[g] < 0 || repeated(openAt[g]))
+            continue;
+        FOpenWithoutFrame |= 1u << g;
+        if (!repeated(closeAt[g]) && (everyMatch & (1u << g)) && firstRef[g] > closeAt[g])
+            FCloseWithoutFrame |= 1u << g;
+    }
+}
+
 void TRegexEngine::DeriveSearchFacts(int flags) {
+    FindGroupsWithoutFrames();
+    FLookAhead.assign(FProgram.size(), -2);
+    FStartFollow = -1;
+    FStartLen = 0;
     for (bool &b : FFirstChars)
         b = false;
     std::vector<uint8_t> visited(FProgram.size());
@@ -834,9 +930,11 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
     if (next < 0 || prog[next] != opEnd)
         return; // more than one top-level alternative
     const int first = top + kNodeSize;
-    if (prog[first] == opExactly)
+    if (prog[first] == opExactly) {
         FStartChar = prog[first + kNodeSize + 1];
-    else if (prog[first] == opInputStart)
+        FStartLen = prog[first + kNodeSize];
+        FStartFollow = LookAheadNode(NextNode(first));
+    } else if (prog[first] == opInputStart)
         FAnchored = true;
     // Modifier groups leave comments in front; they decide nothing about where a match starts.
     FLead = first;

@@ -176,10 +176,13 @@ class TRegexEngine : public TObject {
     void FillSetFromChars(bool (&set)[256], const AnsiString &chars, bool caseInsensitive) const;
     void DeriveSearchFacts(int flags);
     void CollectFirstChars(int node, std::vector<uint8_t> &visited);
+    void FindGroupsWithoutFrames();
 
     // Matcher (regex_matcher.cpp)
     void CheckProgram();
     bool MatchAt(const uint8_t *pos);
+    // Looks for the first match at or after s.
+    bool FindFrom(const uint8_t *s);
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
@@ -188,7 +191,12 @@ class TRegexEngine : public TObject {
     // The node that decides the first character after a repeat (group marks skipped), when it tests
     // one character; -1 otherwise.
     int LookAheadNode(int next) const;
+    // LookAheadNode, remembered per node for the program.
+    int LookAhead(int next);
     bool DisjointFromNext(int operand, int lookAhead);
+    // Whether a greedy repeat of the one-character operand, followed by next, never backs off:
+    // nothing its run covers can begin what follows.
+    bool RunNeverBacksOff(int next, int operand);
     // The operand of a leading greedy Star or Plus that never backs off, or -1.
     int LeadingRun();
     // Counts work against the search's budget; past it the search stops with reeTooComplex.
@@ -219,6 +227,15 @@ class TRegexEngine : public TObject {
     // Per repeat node: 1 when no character of its operand can begin what follows, 0 when one can,
     // -1 not yet known.
     std::vector<int8_t> FDisjointFromNext;
+    std::vector<int> FLookAhead; // per node: LookAheadNode of it, -2 not yet known
+    // After the start literal: the node that tests the next character (LookAheadNode), or -1.
+    int FStartFollow = -1;
+    int FStartLen = 0;
+    // Group marks that need no matcher frame to put the slot back on failure (bit n = group n):
+    // an open outside every repeat; a close that is also reached by every match and that no
+    // back-reference before it reads.
+    unsigned FOpenWithoutFrame = 0;
+    unsigned FCloseWithoutFrame = 0;
     int FMustAppear = -1; // offset of the string's first byte in FProgram
     int FMustAppearLen = 0;
     bool FFirstChars[256] = {};

@@ -1,8 +1,10 @@
 // The regular-expression matcher: a recursive backtracking walk over the node program.
 //
 // MatchPrim walks a chain of nodes in a loop and recurses only where it has to keep a way back
-// (alternatives, group marks, repeats, counted loops). A call that fails leaves the position, the
-// group slots and the loop counters as it found them, so callers never have to save them.
+// (alternatives, group marks, repeats that may back off, counted loops). A call that fails leaves
+// the position, the group slots and the loop counters as it found them, so callers never have to
+// save them; the only exception are slots whose group marks need no frame (see
+// FindGroupsWithoutFrames), which no later step of the search reads before writing them again.
 //
 // Three limits keep hostile patterns from taking the process down:
 // - the recursion depth (a long input under a repeated group nests one level per repetition);
@@ -168,12 +170,19 @@ bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
 int TRegexEngine::LookAheadNode(int next) const {
     const uint8_t *prog = FProgram.data();
     const int size = static_cast<int>(FProgram.size());
-    // Group marks and comments consume nothing; a bounded walk keeps a corrupt chain harmless.
-    for (int k = 0; k < 64 && next >= 0 && next < size && (IsOpen(prog[next]) || IsClose(prog[next]) ||
-                                                          prog[next] == opComment);
-         ++k) {
+    // Group marks and comments consume nothing, and a group's single alternative goes on into its
+    // operand; a bounded walk keeps a corrupt chain harmless.
+    for (int k = 0; k < 64 && next >= 0 && next < size; ++k) {
         const int32_t off = ReadInt(prog + next + 1);
-        next = off == 0 ? -1 : next + off;
+        if (prog[next] == opBranch) {
+            if (off != 0 && next + off >= 0 && next + off < size && prog[next + off] == opBranch)
+                break;
+            next += kNodeSize;
+        } else if (IsOpen(prog[next]) || IsClose(prog[next]) || prog[next] == opComment) {
+            next = off == 0 ? -1 : next + off;
+        } else {
+            break;
+        }
     }
     if (next < 0 || next >= size)
         return -1;
@@ -194,6 +203,23 @@ int TRegexEngine::LookAheadNode(int next) const {
     default:
         return -1;
     }
+}
+
+int TRegexEngine::LookAhead(int next) {
+    if (next < 0 || next >= static_cast<int>(FLookAhead.size()))
+        return LookAheadNode(next);
+    int &known = FLookAhead[next];
+    if (known == -2)
+        known = LookAheadNode(next);
+    return known;
+}
+
+bool TRegexEngine::RunNeverBacksOff(int next, int operand) {
+    const uint8_t op = FProgram[operand];
+    if (op == opBackRef || op == opBackRefCI)
+        return false;
+    const int lookAhead = LookAhead(next);
+    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead);
 }
 
 bool TRegexEngine::DisjointFromNext(int operand, int lookAhead) {
@@ -244,6 +270,12 @@ int TRegexEngine::RegRepeat(int node, int max) {
             ++p;
         break;
     case opAnyBut3:
+        if (operand[0] == operand[1] && operand[0] == operand[2]) {
+            // One character ends the run: find it with one call.
+            const void *hit = std::memchr(p, operand[0], limit - p);
+            p = hit ? static_cast<const uint8_t *>(hit) : limit;
+            break;
+        }
         while (p < limit && *p != operand[0] && *p != operand[1] && *p != operand[2])
             ++p;
         break;
@@ -291,7 +323,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
     const uint8_t *prog = FProgram.data();
     // When the rest starts by testing one character, only positions showing such a character can
     // continue, and no other position is worth a matcher call.
-    const int lookAhead = LookAheadNode(next);
+    const int lookAhead = LookAhead(next);
     auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && OperandAccepts(lookAhead, *FPos)); };
     const uint8_t *start = FPos;
     long long unit = 1;
@@ -312,14 +344,6 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
     if (greedy) {
         int count = RegRepeat(operand, max);
         if (count < min) {
-            FPos = start;
-            return false;
-        }
-        // Every character the run covers fits the operand; when the look-ahead character cannot,
-        // no shorter run can be followed by it and backing off is wasted work.
-        if (unit == 1 && lookAhead >= 0 && DisjointFromNext(operand, lookAhead)) {
-            if (lookAheadAllows() && MatchPrim(next))
-                return true;
             FPos = start;
             return false;
         }
@@ -444,7 +468,8 @@ bool TRegexEngine::MatchPrim(int scan) {
             break;
         case opExactly: {
             const int len = operand[0];
-            if (FInputEnd - FPos < len || *FPos != operand[1] || std::memcmp(FPos, operand + 1, len) != 0)
+            if (FInputEnd - FPos < len || *FPos != operand[1] ||
+                (len > 1 && std::memcmp(FPos + 1, operand + 2, len - 1) != 0))
                 return fail();
             FPos += len;
             break;
@@ -492,7 +517,7 @@ bool TRegexEngine::MatchPrim(int scan) {
             }
             for (int br = scan; br >= 0 && prog[br] == opBranch;) {
                 // An alternative whose first character cannot be here is not worth a call.
-                const int first = LookAheadNode(br + kNodeSize);
+                const int first = LookAhead(br + kNodeSize);
                 if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos))) {
                     if (MatchPrim(br + kNodeSize))
                         return true;
@@ -506,20 +531,26 @@ bool TRegexEngine::MatchPrim(int scan) {
         }
         case opStar:
         case opStarNG:
-            if (RepeatSimple(next, scan + kNodeSize, 0, kInfinite, op == opStar))
-                return true;
-            return fail();
         case opPlus:
         case opPlusNG:
-            if (RepeatSimple(next, scan + kNodeSize, 1, kInfinite, op == opPlus))
-                return true;
-            return fail();
         case opBraces:
-        case opBracesNG:
-            if (RepeatSimple(next, scan + kNodeSize + kBracesOperand, ReadInt(operand), ReadInt(operand + 4),
-                             op == opBraces))
+        case opBracesNG: {
+            const bool braces = op == opBraces || op == opBracesNG;
+            const bool greedy = op == opStar || op == opPlus || op == opBraces;
+            const int repeated = scan + kNodeSize + (braces ? kBracesOperand : 0);
+            const int min = braces ? ReadInt(operand) : (op == opPlus || op == opPlusNG) ? 1 : 0;
+            const int max = braces ? ReadInt(operand + 4) : kInfinite;
+            if (greedy && RunNeverBacksOff(next, repeated)) {
+                // No way back is needed: take the whole run and go on in this call.
+                if (RegRepeat(repeated, max) < min || FAbort || FPos >= FInputEnd ||
+                    !OperandAccepts(LookAhead(next), *FPos))
+                    return fail();
+                break;
+            }
+            if (RepeatSimple(next, repeated, min, max, greedy))
                 return true;
             return fail();
+        }
         case opLoopEntry: {
             if (FLoopDepth >= LoopStackMax) {
                 FAbort = reeLoopStackExceeded;
@@ -575,19 +606,25 @@ bool TRegexEngine::MatchPrim(int scan) {
             if (IsOpen(op)) {
                 // The capture itself changes only at the close, so a back-reference inside a
                 // repeated group sees the text of the previous repetition.
-                Slot &s = FSlots[op - opOpen1 + 1];
+                const int group = op - opOpen1 + 1;
+                Slot &s = FSlots[group];
                 const uint8_t *old = s.open;
                 s.open = FPos;
+                if (FOpenWithoutFrame & (1u << group))
+                    break;
                 if (MatchPrim(next))
                     return true;
                 s.open = old;
                 return fail();
             }
             if (IsClose(op)) {
-                Slot &s = FSlots[op - opClose1 + 1];
+                const int group = op - opClose1 + 1;
+                Slot &s = FSlots[group];
                 const Slot old = s;
                 s.start = s.open;
                 s.end = FPos;
+                if (FCloseWithoutFrame & (1u << group))
+                    break;
                 if (MatchPrim(next))
                     return true;
                 s = old;
@@ -627,11 +664,18 @@ bool TRegexEngine::ExecPos(int offset) {
     if (offset < 1)
         Fail(reeOffsetMustBeGreaterThen0);
     const long long length = static_cast<long long>(FInput.size());
-    if (offset > length + 1)
-        return false;
     FInputStart = reinterpret_cast<const uint8_t *>(FInput.data());
     FInputEnd = FInputStart + length;
-    const uint8_t *s = FInputStart + (offset - 1);
+    if (offset <= length + 1 && FindFrom(FInputStart + (offset - 1)))
+        return true;
+    // A search that fails reports no match, whether or not it tried a position (and a close
+    // without a frame may have left a failed way's capture behind).
+    for (auto &slot : FSlots)
+        slot = Slot{};
+    return false;
+}
+
+bool TRegexEngine::FindFrom(const uint8_t *s) {
     if (FMustAppear >= 0) {
         if (!memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen))
             return false;
@@ -647,6 +691,12 @@ bool TRegexEngine::ExecPos(int offset) {
             s = static_cast<const uint8_t *>(std::memchr(s, FStartChar, FInputEnd - s));
             if (!s)
                 return false;
+            // The character after the literal must fit what follows it.
+            if (FStartFollow >= 0 &&
+                (FInputEnd - s <= FStartLen || !OperandAccepts(FStartFollow, s[FStartLen]))) {
+                ++s;
+                continue;
+            }
             if (MatchAt(s))
                 return true;
             ++s;
@@ -737,9 +787,6 @@ int TRegexEngine::LeadingRun() {
     if (op != opStar && op != opPlus)
         return -1;
     const int operand = FLead + kNodeSize;
-    if (prog[operand] == opBackRef || prog[operand] == opBackRefCI)
-        return -1;
     const int32_t off = ReadInt(prog + FLead + 1);
-    const int lookAhead = LookAheadNode(off == 0 ? -1 : FLead + off);
-    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead) ? operand : -1;
+    return RunNeverBacksOff(off == 0 ? -1 : FLead + off, operand) ? operand : -1;
 }
