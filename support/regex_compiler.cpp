@@ -920,7 +920,9 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
     FAnchored = false;
     FLineAnchored = false;
     FLead = -1;
-    FDisjointFromNext.assign(FProgram.size(), -1);
+    FRunNeverBacksOff.assign(FProgram.size(), -1);
+    FStartFollowKnown = false;
+    FMustAppearAt = nullptr;
     FMustAppear = -1;
     FMustAppearLen = 0;
     FGroupsUsed = FGroupCount;

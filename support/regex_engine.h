@@ -193,7 +193,6 @@ class TRegexEngine : public TObject {
     int LookAheadNode(int next) const;
     // LookAheadNode, remembered per node for the program.
     int LookAhead(int next);
-    bool DisjointFromNext(int operand, int lookAhead);
     // Whether a greedy repeat of the one-character operand, followed by next, never backs off:
     // nothing its run covers can begin what follows.
     bool RunNeverBacksOff(int next, int operand);
@@ -224,13 +223,15 @@ class TRegexEngine : public TObject {
     bool FAnchored = false;
     bool FLineAnchored = false; // begins with "^" in multi-line mode: only line starts can match
     int FLead = -1;             // the first node of a single top-level alternative, comments skipped
-    // Per repeat node: 1 when no character of its operand can begin what follows, 0 when one can,
+    // Per repeat operand: 1 when its greedy run never backs off (RunNeverBacksOff), 0 when it may,
     // -1 not yet known.
-    std::vector<int8_t> FDisjointFromNext;
+    std::vector<int8_t> FRunNeverBacksOff;
     std::vector<int> FLookAhead; // per node: LookAheadNode of it, -2 not yet known
     // After the start literal: the node that tests the next character (LookAheadNode), or -1.
     int FStartFollow = -1;
     int FStartLen = 0;
+    bool FStartFollowSet[256] = {}; // the characters FStartFollow accepts
+    bool FStartFollowKnown = false; // FStartFollowSet is built for this program and case table
     // Group marks that need no matcher frame to put the slot back on failure (bit n = group n):
     // an open outside every repeat; a close that is also reached by every match and that no
     // back-reference before it reads.
@@ -238,6 +239,7 @@ class TRegexEngine : public TObject {
     unsigned FCloseWithoutFrame = 0;
     int FMustAppear = -1; // offset of the string's first byte in FProgram
     int FMustAppearLen = 0;
+    const uint8_t *FMustAppearAt = nullptr; // where the last search found it in this input
     bool FFirstChars[256] = {};
     int FGroupsUsed = SubExpMax; // slots a search must clear
 

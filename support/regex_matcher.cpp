@@ -90,7 +90,8 @@ void TRegexEngine::CheckProgram() {
             FInvTable[c] = static_cast<uint8_t>(FInvertCase(static_cast<char>(c)));
         FTableBuiltFrom = FInvertCase;
         // What a repeat and its follower share depends on the case table.
-        std::fill(FDisjointFromNext.begin(), FDisjointFromNext.end(), -1);
+        std::fill(FRunNeverBacksOff.begin(), FRunNeverBacksOff.end(), -1);
+        FStartFollowKnown = false;
     }
     if (FProgram.empty())
         BuildNodeProgram();
@@ -215,17 +216,13 @@ int TRegexEngine::LookAhead(int next) {
 }
 
 bool TRegexEngine::RunNeverBacksOff(int next, int operand) {
-    const uint8_t op = FProgram[operand];
-    if (op == opBackRef || op == opBackRefCI)
-        return false;
-    const int lookAhead = LookAhead(next);
-    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead);
-}
-
-bool TRegexEngine::DisjointFromNext(int operand, int lookAhead) {
-    int8_t &known = FDisjointFromNext[operand];
+    int8_t &known = FRunNeverBacksOff[operand];
     if (known < 0) {
-        known = 1;
+        // Every character the run covers fits the operand; when the look-ahead character cannot,
+        // no shorter run can be followed by it.
+        const uint8_t op = FProgram[operand];
+        const int lookAhead = LookAhead(next);
+        known = op != opBackRef && op != opBackRefCI && lookAhead >= 0;
         for (int c = 0; c < 256 && known; ++c)
             if (OperandAccepts(operand, static_cast<uint8_t>(c)) && OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
                 known = 0;
@@ -542,8 +539,7 @@ bool TRegexEngine::MatchPrim(int scan) {
             const int max = braces ? ReadInt(operand + 4) : kInfinite;
             if (greedy && RunNeverBacksOff(next, repeated)) {
                 // No way back is needed: take the whole run and go on in this call.
-                if (RegRepeat(repeated, max) < min || FAbort || FPos >= FInputEnd ||
-                    !OperandAccepts(LookAhead(next), *FPos))
+                if (RegRepeat(repeated, max) < min || FAbort)
                     return fail();
                 break;
             }
@@ -676,9 +672,13 @@ bool TRegexEngine::ExecPos(int offset) {
 }
 
 bool TRegexEngine::FindFrom(const uint8_t *s) {
-    if (FMustAppear >= 0) {
-        if (!memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen))
+    // Once found, the string need not be looked for again until a search starts past it (ExecNext
+    // after ExecNext would otherwise search the same stretch again and again).
+    if (FMustAppear >= 0 && !(FMustAppearAt && s <= FMustAppearAt)) {
+        const void *hit = memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen);
+        if (!hit)
             return false;
+        FMustAppearAt = static_cast<const uint8_t *>(hit);
     }
     FLoopDepth = 0;
     FSteps = 0;
@@ -687,13 +687,17 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
     if (FAnchored)
         return MatchAt(s);
     if (FStartChar >= 0) {
+        if (FStartFollow >= 0 && !FStartFollowKnown) {
+            for (int c = 0; c < 256; ++c)
+                FStartFollowSet[c] = OperandAccepts(FStartFollow, static_cast<uint8_t>(c));
+            FStartFollowKnown = true;
+        }
         while (s < FInputEnd) {
             s = static_cast<const uint8_t *>(std::memchr(s, FStartChar, FInputEnd - s));
             if (!s)
                 return false;
             // The character after the literal must fit what follows it.
-            if (FStartFollow >= 0 &&
-                (FInputEnd - s <= FStartLen || !OperandAccepts(FStartFollow, s[FStartLen]))) {
+            if (FStartFollow >= 0 && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]])) {
                 ++s;
                 continue;
             }
