@@ -191,6 +191,9 @@ class TRegexEngine : public TObject {
     // The node that decides the first character after a repeat (group marks skipped), when it tests
     // one character; -1 otherwise.
     int LookAheadNode(int next) const;
+    // The first node from next on that is not a group mark, a comment or a single alternative's
+    // branch; -1 when there is none.
+    int SkipMarks(int next) const;
     // LookAheadNode, remembered per node for the program.
     int LookAhead(int next);
     // Whether a greedy repeat of the one-character operand, followed by next, never backs off:

@@ -168,7 +168,7 @@ bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
     }
 }
 
-int TRegexEngine::LookAheadNode(int next) const {
+int TRegexEngine::SkipMarks(int next) const {
     const uint8_t *prog = FProgram.data();
     const int size = static_cast<int>(FProgram.size());
     // Group marks and comments consume nothing, and a group's single alternative goes on into its
@@ -185,7 +185,13 @@ int TRegexEngine::LookAheadNode(int next) const {
             break;
         }
     }
-    if (next < 0 || next >= size)
+    return next >= 0 && next < size ? next : -1;
+}
+
+int TRegexEngine::LookAheadNode(int next) const {
+    const uint8_t *prog = FProgram.data();
+    next = SkipMarks(next);
+    if (next < 0)
         return -1;
     // A repeat that must match at least once begins with its operand.
     if (prog[next] == opPlus || prog[next] == opPlusNG)
@@ -219,12 +225,15 @@ bool TRegexEngine::RunNeverBacksOff(int next, int operand) {
     int8_t &known = FRunNeverBacksOff[operand];
     if (known < 0) {
         // Every character the run covers fits the operand; when the look-ahead character cannot,
-        // no shorter run can be followed by it.
+        // no shorter run can be followed by it. Nothing is gained by backing off before the end
+        // of the program either: the longest run matches there as well as any.
         const uint8_t op = FProgram[operand];
         const int lookAhead = LookAhead(next);
-        known = op != opBackRef && op != opBackRefCI && lookAhead >= 0;
+        const int after = SkipMarks(next);
+        known = op != opBackRef && op != opBackRefCI && (lookAhead >= 0 || (after >= 0 && FProgram[after] == opEnd));
         for (int c = 0; c < 256 && known; ++c)
-            if (OperandAccepts(operand, static_cast<uint8_t>(c)) && OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
+            if (lookAhead >= 0 && OperandAccepts(operand, static_cast<uint8_t>(c)) &&
+                OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
                 known = 0;
     }
     return known == 1;
@@ -715,10 +724,17 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
             ++s;
         }
         const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
+        // The separators, each once (a walk over the few characters given, not over all 256:
+        // this runs at every ExecNext).
         int seps[2], count = 0;
-        for (int c = 0; c < 256; ++c)
-            if (FLineSeparatorSet[c] || c == tail)
+        auto addSeparator = [&](int c) {
+            if ((count < 1 || seps[0] != c) && (count < 2 || seps[1] != c))
                 seps[count < 2 ? count : 1] = c, ++count;
+        };
+        for (char c : FLineSeparators)
+            addSeparator(static_cast<uint8_t>(c));
+        if (tail >= 0)
+            addSeparator(tail);
         if (count > 2) {
             for (; s < FInputEnd; ++s)
                 if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
