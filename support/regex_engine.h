@@ -109,9 +109,15 @@ class TRegexEngine : public TObject {
     const AnsiString &SpaceChars() const { return FSpaceChars; }
     void SetSpaceChars(const AnsiString &value) { FSpaceChars = value; }
     const AnsiString &WordChars() const { return FWordChars; }
-    void SetWordChars(const AnsiString &value) { FWordChars = value; }
+    void SetWordChars(const AnsiString &value) {
+        FWordChars = value;
+        FSetsStale = true;
+    }
     const AnsiString &LineSeparators() const { return FLineSeparators; }
-    void SetLineSeparators(const AnsiString &value) { FLineSeparators = value; }
+    void SetLineSeparators(const AnsiString &value) {
+        FLineSeparators = value;
+        FSetsStale = true;
+    }
     // Two different characters (head, tail) or empty to unassign; anything else raises
     // reeBadLinePairedSeparator.
     AnsiString LinePairedSeparator() const;
@@ -183,6 +189,8 @@ class TRegexEngine : public TObject {
     bool MatchAt(const uint8_t *pos);
     // Looks for the first match at or after s.
     bool FindFrom(const uint8_t *s);
+    // The first position from s on whose character can begin a match (FFirstChars), or the input end.
+    const uint8_t *NextCandidate(const uint8_t *s) const;
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
@@ -269,7 +277,7 @@ class TRegexEngine : public TObject {
     bool FLineSeparatorSet[256] = {};
     bool FWordSet[256] = {};
     uint8_t FInvTable[256] = {};
-    AnsiString FSetsBuiltFrom; // LineSeparators + WordChars the sets above were built from
+    bool FSetsStale = true; // LineSeparators or WordChars changed since the sets above were built
     TRegexInvertCase FTableBuiltFrom = nullptr;
 
     int FLastError = 0;

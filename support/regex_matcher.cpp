@@ -69,10 +69,7 @@ const char *StackFloor() {
 void TRegexEngine::CheckProgram() {
     if (!FProgram.empty() && FModifiers != FProgramModifiers)
         FProgram.clear();
-    if (FSetsBuiltFrom.size() != FLineSeparators.size() + 1 + FWordChars.size() ||
-        FSetsBuiltFrom.compare(0, FLineSeparators.size(), FLineSeparators) != 0 ||
-        FSetsBuiltFrom[FLineSeparators.size()] != '\0' ||
-        FSetsBuiltFrom.compare(FLineSeparators.size() + 1, AnsiString::npos, FWordChars) != 0) {
+    if (FSetsStale) {
         for (bool &b : FLineSeparatorSet)
             b = false;
         for (bool &b : FWordSet)
@@ -81,9 +78,7 @@ void TRegexEngine::CheckProgram() {
             FLineSeparatorSet[static_cast<uint8_t>(c)] = true;
         for (char c : FWordChars)
             FWordSet[static_cast<uint8_t>(c)] = true;
-        FSetsBuiltFrom = FLineSeparators;
-        FSetsBuiltFrom += '\0';
-        FSetsBuiltFrom += FWordChars;
+        FSetsStale = false;
     }
     if (FTableBuiltFrom != FInvertCase) {
         for (int c = 0; c < 256; ++c)
@@ -521,19 +516,34 @@ bool TRegexEngine::MatchPrim(int scan) {
                 scan += kNodeSize; // a single alternative: no way back needed
                 continue;
             }
-            for (int br = scan; br >= 0 && prog[br] == opBranch;) {
-                // An alternative whose first character cannot be here is not worth a call.
-                const int first = LookAhead(br + kNodeSize);
-                if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos))) {
-                    if (MatchPrim(br + kNodeSize))
-                        return true;
-                    if (FAbort)
-                        return fail();
+            // An alternative whose first character cannot be here is not worth a call; the last
+            // one worth trying needs no way back and goes on in this call.
+            auto viableFrom = [&](int br) {
+                while (br >= 0 && prog[br] == opBranch) {
+                    const int first = LookAhead(br + kNodeSize);
+                    if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos)))
+                        return br;
+                    const int32_t o = ReadInt(prog + br + 1);
+                    br = o == 0 ? -1 : br + o;
                 }
+                return -1;
+            };
+            int br = viableFrom(scan);
+            while (br >= 0) {
                 const int32_t o = ReadInt(prog + br + 1);
-                br = o == 0 ? -1 : br + o;
+                const int following = viableFrom(o == 0 ? -1 : br + o);
+                if (following < 0)
+                    break;
+                if (MatchPrim(br + kNodeSize))
+                    return true;
+                if (FAbort)
+                    return fail();
+                br = following;
             }
-            return fail();
+            if (br < 0)
+                return fail();
+            scan = br + kNodeSize;
+            continue;
         }
         case opStar:
         case opStarNG:
@@ -776,11 +786,7 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
     if (const int run = LeadingRun(); run >= 0) {
         // An attempt inside a run ends where the failed attempt at the run's start ended, at the
         // same place and with the same captures, so it would fail too: go on after the run.
-        while (s < FInputEnd) {
-            if (!FFirstChars[*s]) {
-                ++s;
-                continue;
-            }
+        while ((s = NextCandidate(s)) < FInputEnd) {
             if (MatchAt(s))
                 return true;
             if (!OperandAccepts(run, *s++))
@@ -793,10 +799,21 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
         }
         return false;
     }
-    for (; s < FInputEnd; ++s)
-        if (FFirstChars[*s] && MatchAt(s))
+    for (s = NextCandidate(s); s < FInputEnd; s = NextCandidate(s + 1))
+        if (MatchAt(s))
             return true;
     return false;
+}
+
+const uint8_t *TRegexEngine::NextCandidate(const uint8_t *s) const {
+    const bool *first = FFirstChars;
+    // Most characters of a text cannot begin a match: eight look-ups and one branch per step.
+    while (FInputEnd - s >= 8 && !(first[s[0]] | first[s[1]] | first[s[2]] | first[s[3]] | first[s[4]] |
+                                   first[s[5]] | first[s[6]] | first[s[7]]))
+        s += 8;
+    while (s < FInputEnd && !first[*s])
+        ++s;
+    return s;
 }
 
 int TRegexEngine::LeadingRun() {
