@@ -739,23 +739,25 @@ int TRegexEngine::ParseAtom(int &flags) {
     return ret;
 }
 
-// Walks the program from node and adds every character that can begin a match there.
-void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
+// Walks the program from node and adds to into every character that can begin a match there.
+// Returns whether the rest can match without taking a character (then any character, or the end
+// of the input, may follow).
+bool TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited, bool (&into)[256]) {
     const uint8_t *prog = FProgram.data();
     auto addAll = [&] {
-        for (bool &b : FFirstChars)
+        for (bool &b : into)
             b = true;
     };
     while (node >= 0) {
         if (visited[node])
-            return; // everything reachable from here is already collected
+            return false; // everything reachable from here is already collected
         visited[node] = 1;
         const uint8_t op = prog[node];
         const uint8_t *operand = prog + node + kNodeSize;
         const int next = NextNode(node);
         switch (op) {
         case opEnd:
-            return;
+            return true;
         case opInputStart:
         case opInputEnd:
         case opLineStart:
@@ -770,68 +772,77 @@ void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
             continue;
         case opAnyChar:
         case opAnyInLine:
+            addAll();
+            return false;
         case opBackRef:
         case opBackRefCI:
+            // The group's text may be empty.
             addAll();
-            return;
+            node = next;
+            continue;
         case opExactly:
-            FFirstChars[operand[1]] = true;
-            return;
+            into[operand[1]] = true;
+            return false;
         case opExactlyCI:
-            FFirstChars[operand[1]] = true;
-            FFirstChars[static_cast<uint8_t>(FInvertCase(static_cast<char>(operand[1])))] = true;
-            return;
+            into[operand[1]] = true;
+            into[static_cast<uint8_t>(FInvertCase(static_cast<char>(operand[1])))] = true;
+            return false;
         case opAnyDigit:
             for (int c = '0'; c <= '9'; ++c)
-                FFirstChars[c] = true;
-            return;
+                into[c] = true;
+            return false;
         case opNotDigit:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || c < '0' || c > '9';
-            return;
+                into[c] = into[c] || c < '0' || c > '9';
+            return false;
         case opAnyOf3:
             for (int k = 0; k < 3; ++k)
-                FFirstChars[operand[k]] = true;
-            return;
+                into[operand[k]] = true;
+            return false;
         case opAnyBut3:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || (c != operand[0] && c != operand[1] && c != operand[2]);
-            return;
+                into[c] = into[c] || (c != operand[0] && c != operand[1] && c != operand[2]);
+            return false;
         case opAnyOfSet:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || InSet(operand, static_cast<uint8_t>(c));
-            return;
-        case opBranch:
+                into[c] = into[c] || InSet(operand, static_cast<uint8_t>(c));
+            return false;
+        case opBranch: {
             if (next < 0 || prog[next] != opBranch) {
                 node = node + kNodeSize;
                 continue;
             }
+            bool empty = false;
             for (int b = node; b >= 0 && prog[b] == opBranch; b = NextNode(b))
-                CollectFirstChars(b + kNodeSize, visited);
-            return;
+                empty = CollectFirstChars(b + kNodeSize, visited, into) || empty;
+            return empty;
+        }
         case opStar:
         case opStarNG:
-            CollectFirstChars(node + kNodeSize, visited);
+            CollectFirstChars(node + kNodeSize, visited, into);
             node = next;
             continue;
         case opPlus:
         case opPlusNG:
-            CollectFirstChars(node + kNodeSize, visited);
-            return;
-        case opBraces:
-        case opBracesNG:
-            CollectFirstChars(node + kNodeSize + kBracesOperand, visited);
-            if (ReadInt(operand) == 0) {
+            if (CollectFirstChars(node + kNodeSize, visited, into)) {
                 node = next;
                 continue;
             }
-            return;
+            return false;
+        case opBraces:
+        case opBracesNG:
+            if (CollectFirstChars(node + kNodeSize + kBracesOperand, visited, into) || ReadInt(operand) == 0) {
+                node = next;
+                continue;
+            }
+            return false;
         case opLoop:
-        case opLoopNG:
-            CollectFirstChars(node + ReadInt(operand + 8), visited);
-            if (ReadInt(operand) == 0)
-                CollectFirstChars(next, visited);
-            return;
+        case opLoopNG: {
+            // The body leads back here, so the walk cannot tell whether it can be passed without
+            // a character (a back-reference to an empty group): what follows the loop counts too.
+            const bool empty = CollectFirstChars(node + ReadInt(operand + 8), visited, into);
+            return CollectFirstChars(next, visited, into) || empty;
+        }
         default:
             if (IsOpen(op) || IsClose(op)) {
                 node = next;
@@ -840,6 +851,7 @@ void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
             Fail(reeMatchPrimMemoryCorruption);
         }
     }
+    return false;
 }
 
 // A group mark keeps a matcher frame so that a failed way through it puts the slot back. Outside
@@ -910,12 +922,12 @@ void TRegexEngine::FindGroupsWithoutFrames() {
 void TRegexEngine::DeriveSearchFacts(int flags) {
     FindGroupsWithoutFrames();
     FLookAhead.assign(FProgram.size(), -2);
-    FStartFollow = -1;
+    FStartNext = -1;
     FStartLen = 0;
     for (bool &b : FFirstChars)
         b = false;
     std::vector<uint8_t> visited(FProgram.size());
-    CollectFirstChars(1, visited);
+    CollectFirstChars(1, visited, FFirstChars);
     FStartChar = -1;
     FAnchored = false;
     FLineAnchored = false;
@@ -935,7 +947,7 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
     if (prog[first] == opExactly) {
         FStartChar = prog[first + kNodeSize + 1];
         FStartLen = prog[first + kNodeSize];
-        FStartFollow = LookAheadNode(NextNode(first));
+        FStartNext = NextNode(first);
     } else if (prog[first] == opInputStart)
         FAnchored = true;
     // Modifier groups leave comments in front; they decide nothing about where a match starts.

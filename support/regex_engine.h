@@ -181,7 +181,7 @@ class TRegexEngine : public TObject {
     bool BraceQuantifierAt(int pos, int &minDigits, int &maxDigits, bool &hasComma, int &endPos) const;
     void FillSetFromChars(bool (&set)[256], const AnsiString &chars, bool caseInsensitive) const;
     void DeriveSearchFacts(int flags);
-    void CollectFirstChars(int node, std::vector<uint8_t> &visited);
+    bool CollectFirstChars(int node, std::vector<uint8_t> &visited, bool (&into)[256]);
     void FindGroupsWithoutFrames();
 
     // Matcher (regex_matcher.cpp)
@@ -238,11 +238,13 @@ class TRegexEngine : public TObject {
     // -1 not yet known.
     std::vector<int8_t> FRunNeverBacksOff;
     std::vector<int> FLookAhead; // per node: LookAheadNode of it, -2 not yet known
-    // After the start literal: the node that tests the next character (LookAheadNode), or -1.
-    int FStartFollow = -1;
+    // What may follow the start literal: the node after it, the characters that can come next,
+    // and whether the rest may take none (then anything may follow, the input end too).
+    int FStartNext = -1;
     int FStartLen = 0;
-    bool FStartFollowSet[256] = {}; // the characters FStartFollow accepts
-    bool FStartFollowKnown = false; // FStartFollowSet is built for this program and case table
+    bool FStartFollowSet[256] = {};
+    bool FStartFollowAny = true;
+    bool FStartFollowKnown = false; // the two above are built for this program and case table
     // Group marks that need no matcher frame to put the slot back on failure (bit n = group n):
     // an open outside every repeat; a close that is also reached by every match and that no
     // back-reference before it reads.

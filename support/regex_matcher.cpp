@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using namespace regex;
 
@@ -706,9 +708,10 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
     if (FAnchored)
         return MatchAt(s);
     if (FStartChar >= 0) {
-        if (FStartFollow >= 0 && !FStartFollowKnown) {
-            for (int c = 0; c < 256; ++c)
-                FStartFollowSet[c] = OperandAccepts(FStartFollow, static_cast<uint8_t>(c));
+        if (!FStartFollowKnown) {
+            std::vector<uint8_t> visited(FProgram.size());
+            std::fill(std::begin(FStartFollowSet), std::end(FStartFollowSet), false);
+            FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
             FStartFollowKnown = true;
         }
         while (s < FInputEnd) {
@@ -716,7 +719,7 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
             if (!s)
                 return false;
             // The character after the literal must fit what follows it.
-            if (FStartFollow >= 0 && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]])) {
+            if (!FStartFollowAny && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]])) {
                 ++s;
                 continue;
             }

@@ -521,7 +521,7 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
 
 // Group marks outside every repeat keep no way back in the matcher, a run that cannot back off is
 // taken without a call, and a leading literal is passed over when the character after it cannot
-// follow. The same pattern as the body of "(...){1}" takes none of these shortcuts (its groups sit
+// begin what follows. The same pattern as the body of "(...){1}" takes none of these shortcuts (its groups sit
 // in a counted loop and it starts with no literal), so both must find the same matches with the
 // same captures, and after the last match both must report every group unset.
 TEST(RegexSearch, GroupsWithoutFramesCaptureWhatARepeatedGroupCaptures) {
@@ -541,6 +541,9 @@ TEST(RegexSearch, GroupsWithoutFramesCaptureWhatARepeatedGroupCaptures) {
         "<(\\w+)( \\w+=\"[^\"]*\")*>",
         "(\\d+)-(\\d+)",
         "(.)(.)\\2\\1",
+        "<(a|img|b)\\s*(id|href)?",  // what may follow the leading literal comes from alternatives
+        "<(a?)\\1",                  // ... or from nothing at all, even at the input end
+        "a(x?)(\\1){2}",             // ... also through a counted loop that may take nothing
     };
     const std::string inputs[] = {
         "<b>bold</b> <i>x</I> <em>a<b>c</b></em> <p>t</q><a href=\"x\" id=\"y\">1</a><",
