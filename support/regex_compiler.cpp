@@ -776,8 +776,10 @@ bool TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited, bo
             return false;
         case opBackRef:
         case opBackRefCI:
-            // The group's text may be empty.
+            // The group's text may be empty (the operand of a repeat has no next node).
             addAll();
+            if (next < 0)
+                return true;
             node = next;
             continue;
         case opExactly:
@@ -956,6 +958,25 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
         FLead = NextNode(FLead);
     if (FLead >= 0 && prog[FLead] == opLineStart)
         FLineAnchored = true;
+    // Any other leading node of fixed width: what may follow it filters start positions too.
+    if (FStartChar < 0 && FLead >= 0) {
+        switch (prog[FLead]) {
+        case opExactlyCI:
+            FStartLen = prog[FLead + kNodeSize];
+            FStartNext = NextNode(FLead);
+            break;
+        case opAnyDigit:
+        case opNotDigit:
+        case opAnyOf3:
+        case opAnyBut3:
+        case opAnyOfSet:
+            FStartLen = 1;
+            FStartNext = NextNode(FLead);
+            break;
+        default:
+            break;
+        }
+    }
     if (flags & kSpStart) {
         for (int n = first; n >= 0; n = NextNode(n)) {
             if (prog[n] == opExactly && prog[n + kNodeSize] >= FMustAppearLen) {

@@ -189,6 +189,8 @@ class TRegexEngine : public TObject {
     bool MatchAt(const uint8_t *pos);
     // Looks for the first match at or after s.
     bool FindFrom(const uint8_t *s);
+    // Fills FStartFollowSet and FStartFollowAny when they are not known.
+    void BuildStartFollow();
     // The first position from s on whose character can begin a match (FFirstChars), or the input end.
     const uint8_t *NextCandidate(const uint8_t *s) const;
     bool MatchPrim(int node);
@@ -238,8 +240,9 @@ class TRegexEngine : public TObject {
     // -1 not yet known.
     std::vector<int8_t> FRunNeverBacksOff;
     std::vector<int> FLookAhead; // per node: LookAheadNode of it, -2 not yet known
-    // What may follow the start literal: the node after it, the characters that can come next,
-    // and whether the rest may take none (then anything may follow, the input end too).
+    // What may follow the leading literal or one-character node (FStartLen characters): the node
+    // after it, the characters that can come next, and whether the rest may take none (then
+    // anything may follow, the input end too).
     int FStartNext = -1;
     int FStartLen = 0;
     bool FStartFollowSet[256] = {};

@@ -708,12 +708,7 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
     if (FAnchored)
         return MatchAt(s);
     if (FStartChar >= 0) {
-        if (!FStartFollowKnown) {
-            std::vector<uint8_t> visited(FProgram.size());
-            std::fill(std::begin(FStartFollowSet), std::end(FStartFollowSet), false);
-            FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
-            FStartFollowKnown = true;
-        }
+        BuildStartFollow();
         while (s < FInputEnd) {
             s = static_cast<const uint8_t *>(std::memchr(s, FStartChar, FInputEnd - s));
             if (!s)
@@ -802,10 +797,36 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
         }
         return false;
     }
-    for (s = NextCandidate(s); s < FInputEnd; s = NextCandidate(s + 1))
+    BuildStartFollow();
+    const uint8_t *prog = FProgram.data();
+    const uint8_t *literal = FStartNext >= 0 && prog[FLead] == opExactlyCI ? prog + FLead + kNodeSize + 1 : nullptr;
+    for (s = NextCandidate(s); s < FInputEnd; s = NextCandidate(s + 1)) {
+        // The leading node's first character fits (NextCandidate); its others and the character
+        // after it are checked here, before an attempt is set up.
+        if (literal) {
+            if (FInputEnd - s < FStartLen)
+                continue;
+            int k = 1;
+            while (k < FStartLen && (s[k] == literal[k] || s[k] == FInvTable[literal[k]]))
+                ++k;
+            if (k < FStartLen)
+                continue;
+        }
+        if (!FStartFollowAny && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]]))
+            continue;
         if (MatchAt(s))
             return true;
+    }
     return false;
+}
+
+void TRegexEngine::BuildStartFollow() {
+    if (FStartFollowKnown)
+        return;
+    std::vector<uint8_t> visited(FProgram.size());
+    std::fill(std::begin(FStartFollowSet), std::end(FStartFollowSet), false);
+    FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
+    FStartFollowKnown = true;
 }
 
 const uint8_t *TRegexEngine::NextCandidate(const uint8_t *s) const {

@@ -543,6 +543,7 @@ TEST(RegexSearch, GroupsWithoutFramesCaptureWhatARepeatedGroupCaptures) {
         "(.)(.)\\2\\1",
         "<(a|img|b)\\s*(id|href)?",  // what may follow the leading literal comes from alternatives
         "<(a?)\\1",                  // ... or from nothing at all, even at the input end
+        "<(a?)\\1+",                 // ... also through a repeat of it
         "a(x?)(\\1){2}",             // ... also through a counted loop that may take nothing
     };
     const std::string inputs[] = {
