@@ -10,7 +10,9 @@
 
 #include "platform/core/sysutils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace regex;
 
@@ -46,6 +48,31 @@ int ModifierBit(char c) {
         return rmExtended;
     default:
         return 0;
+    }
+}
+
+// Bytes of the node at p with its operand; 0 for a byte that starts no node.
+int NodeBytes(const uint8_t *prog, int p) {
+    switch (prog[p]) {
+    case opExactly:
+    case opExactlyCI:
+        return kNodeSize + 1 + prog[p + kNodeSize];
+    case opBraces:
+    case opBracesNG:
+        return kNodeSize + kBracesOperand;
+    case opLoop:
+    case opLoopNG:
+        return kNodeSize + kLoopOperand;
+    case opAnyOf3:
+    case opAnyBut3:
+        return kNodeSize + 3;
+    case opAnyOfSet:
+        return kNodeSize + kSetSize;
+    case opBackRef:
+    case opBackRefCI:
+        return kNodeSize + 1;
+    default:
+        return prog[p] <= opLast ? kNodeSize : 0;
     }
 }
 
@@ -712,23 +739,25 @@ int TRegexEngine::ParseAtom(int &flags) {
     return ret;
 }
 
-// Walks the program from node and adds every character that can begin a match there.
-void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
+// Walks the program from node and adds to into every character that can begin a match there.
+// Returns whether the rest can match without taking a character (then any character, or the end
+// of the input, may follow).
+bool TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited, bool (&into)[256]) {
     const uint8_t *prog = FProgram.data();
     auto addAll = [&] {
-        for (bool &b : FFirstChars)
+        for (bool &b : into)
             b = true;
     };
     while (node >= 0) {
         if (visited[node])
-            return; // everything reachable from here is already collected
+            return false; // everything reachable from here is already collected
         visited[node] = 1;
         const uint8_t op = prog[node];
         const uint8_t *operand = prog + node + kNodeSize;
         const int next = NextNode(node);
         switch (op) {
         case opEnd:
-            return;
+            return true;
         case opInputStart:
         case opInputEnd:
         case opLineStart:
@@ -743,68 +772,79 @@ void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
             continue;
         case opAnyChar:
         case opAnyInLine:
+            addAll();
+            return false;
         case opBackRef:
         case opBackRefCI:
+            // The group's text may be empty (the operand of a repeat has no next node).
             addAll();
-            return;
+            if (next < 0)
+                return true;
+            node = next;
+            continue;
         case opExactly:
-            FFirstChars[operand[1]] = true;
-            return;
+            into[operand[1]] = true;
+            return false;
         case opExactlyCI:
-            FFirstChars[operand[1]] = true;
-            FFirstChars[static_cast<uint8_t>(FInvertCase(static_cast<char>(operand[1])))] = true;
-            return;
+            into[operand[1]] = true;
+            into[static_cast<uint8_t>(FInvertCase(static_cast<char>(operand[1])))] = true;
+            return false;
         case opAnyDigit:
             for (int c = '0'; c <= '9'; ++c)
-                FFirstChars[c] = true;
-            return;
+                into[c] = true;
+            return false;
         case opNotDigit:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || c < '0' || c > '9';
-            return;
+                into[c] = into[c] || c < '0' || c > '9';
+            return false;
         case opAnyOf3:
             for (int k = 0; k < 3; ++k)
-                FFirstChars[operand[k]] = true;
-            return;
+                into[operand[k]] = true;
+            return false;
         case opAnyBut3:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || (c != operand[0] && c != operand[1] && c != operand[2]);
-            return;
+                into[c] = into[c] || (c != operand[0] && c != operand[1] && c != operand[2]);
+            return false;
         case opAnyOfSet:
             for (int c = 0; c < 256; ++c)
-                FFirstChars[c] = FFirstChars[c] || InSet(operand, static_cast<uint8_t>(c));
-            return;
-        case opBranch:
+                into[c] = into[c] || InSet(operand, static_cast<uint8_t>(c));
+            return false;
+        case opBranch: {
             if (next < 0 || prog[next] != opBranch) {
                 node = node + kNodeSize;
                 continue;
             }
+            bool empty = false;
             for (int b = node; b >= 0 && prog[b] == opBranch; b = NextNode(b))
-                CollectFirstChars(b + kNodeSize, visited);
-            return;
+                empty = CollectFirstChars(b + kNodeSize, visited, into) || empty;
+            return empty;
+        }
         case opStar:
         case opStarNG:
-            CollectFirstChars(node + kNodeSize, visited);
+            CollectFirstChars(node + kNodeSize, visited, into);
             node = next;
             continue;
         case opPlus:
         case opPlusNG:
-            CollectFirstChars(node + kNodeSize, visited);
-            return;
-        case opBraces:
-        case opBracesNG:
-            CollectFirstChars(node + kNodeSize + kBracesOperand, visited);
-            if (ReadInt(operand) == 0) {
+            if (CollectFirstChars(node + kNodeSize, visited, into)) {
                 node = next;
                 continue;
             }
-            return;
+            return false;
+        case opBraces:
+        case opBracesNG:
+            if (CollectFirstChars(node + kNodeSize + kBracesOperand, visited, into) || ReadInt(operand) == 0) {
+                node = next;
+                continue;
+            }
+            return false;
         case opLoop:
-        case opLoopNG:
-            CollectFirstChars(node + ReadInt(operand + 8), visited);
-            if (ReadInt(operand) == 0)
-                CollectFirstChars(next, visited);
-            return;
+        case opLoopNG: {
+            // The body leads back here, so the walk cannot tell whether it can be passed without
+            // a character (a back-reference to an empty group): what follows the loop counts too.
+            const bool empty = CollectFirstChars(node + ReadInt(operand + 8), visited, into);
+            return CollectFirstChars(next, visited, into) || empty;
+        }
         default:
             if (IsOpen(op) || IsClose(op)) {
                 node = next;
@@ -813,18 +853,90 @@ void TRegexEngine::CollectFirstChars(int node, std::vector<uint8_t> &visited) {
             Fail(reeMatchPrimMemoryCorruption);
         }
     }
+    return false;
+}
+
+// A group mark keeps a matcher frame so that a failed way through it puts the slot back. Outside
+// every repeat an open is passed at most once on any way through the program, so the last open
+// passed is always the one of the way being tried. A close outside every repeat that every match
+// passes is rewritten by the way that succeeds, and a back-reference after it only sees what the
+// way being tried wrote; one before it could see a failed way's capture, so that close keeps its
+// frame.
+void TRegexEngine::FindGroupsWithoutFrames() {
+    FOpenWithoutFrame = FCloseWithoutFrame = 0;
+    const uint8_t *prog = FProgram.data();
+    const int size = static_cast<int>(FProgram.size());
+    int openAt[SubExpMax], closeAt[SubExpMax], firstRef[SubExpMax];
+    std::fill(openAt, openAt + SubExpMax, -1);
+    std::fill(closeAt, closeAt + SubExpMax, -1);
+    std::fill(firstRef, firstRef + SubExpMax, size);
+    std::vector<std::pair<int, int>> loops; // program ranges a jump back repeats
+    int p = 1;
+    for (int bytes; p < size; p += bytes) {
+        bytes = NodeBytes(prog, p);
+        if (bytes == 0 || p + bytes > size)
+            return;
+        const uint8_t op = prog[p];
+        const int32_t off = ReadInt(prog + p + 1);
+        if (off < 0)
+            loops.emplace_back(p + off, p);
+        if (op == opLoop || op == opLoopNG) {
+            const int32_t body = ReadInt(prog + p + kNodeSize + 8);
+            if (body < 0)
+                loops.emplace_back(p + body, p);
+        }
+        if (IsOpen(op))
+            openAt[op - opOpen1 + 1] = p;
+        else if (IsClose(op))
+            closeAt[op - opClose1 + 1] = p;
+        else if ((op == opBackRef || op == opBackRefCI) && prog[p + kNodeSize] < SubExpMax)
+            firstRef[prog[p + kNodeSize]] = std::min(firstRef[prog[p + kNodeSize]], p);
+    }
+    auto repeated = [&](int at) {
+        for (const auto &[from, to] : loops)
+            if (at >= from && at <= to)
+                return true;
+        return false;
+    };
+    // The closes every match passes: the chain from the start up to the first choice.
+    unsigned everyMatch = 0;
+    for (int n = 1, k = 0; n >= 0 && n < size && k < size && prog[n] != opEnd; ++k) {
+        if (prog[n] == opBranch) {
+            const int next = NextNode(n);
+            if (next >= 0 && prog[next] == opBranch)
+                break;
+            n += kNodeSize;
+            continue;
+        }
+        if (IsClose(prog[n]))
+            everyMatch |= 1u << (prog[n] - opClose1 + 1);
+        n = NextNode(n);
+    }
+    for (int g = 1; g < SubExpMax; ++g) {
+        if (openAt[g] < 0 || closeAt[g] < 0 || repeated(openAt[g]))
+            continue;
+        FOpenWithoutFrame |= 1u << g;
+        if (!repeated(closeAt[g]) && (everyMatch & (1u << g)) && firstRef[g] > closeAt[g])
+            FCloseWithoutFrame |= 1u << g;
+    }
 }
 
 void TRegexEngine::DeriveSearchFacts(int flags) {
+    FindGroupsWithoutFrames();
+    FLookAhead.assign(FProgram.size(), -2);
+    FStartNext = -1;
+    FStartLen = 0;
     for (bool &b : FFirstChars)
         b = false;
     std::vector<uint8_t> visited(FProgram.size());
-    CollectFirstChars(1, visited);
+    CollectFirstChars(1, visited, FFirstChars);
     FStartChar = -1;
     FAnchored = false;
     FLineAnchored = false;
     FLead = -1;
-    FDisjointFromNext.assign(FProgram.size(), -1);
+    FRunNeverBacksOff.assign(FProgram.size(), -1);
+    FStartFollowKnown = false;
+    FMustAppearAt = nullptr;
     FMustAppear = -1;
     FMustAppearLen = 0;
     FGroupsUsed = FGroupCount;
@@ -834,9 +946,11 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
     if (next < 0 || prog[next] != opEnd)
         return; // more than one top-level alternative
     const int first = top + kNodeSize;
-    if (prog[first] == opExactly)
+    if (prog[first] == opExactly) {
         FStartChar = prog[first + kNodeSize + 1];
-    else if (prog[first] == opInputStart)
+        FStartLen = prog[first + kNodeSize];
+        FStartNext = NextNode(first);
+    } else if (prog[first] == opInputStart)
         FAnchored = true;
     // Modifier groups leave comments in front; they decide nothing about where a match starts.
     FLead = first;
@@ -844,6 +958,25 @@ void TRegexEngine::DeriveSearchFacts(int flags) {
         FLead = NextNode(FLead);
     if (FLead >= 0 && prog[FLead] == opLineStart)
         FLineAnchored = true;
+    // Any other leading node of fixed width: what may follow it filters start positions too.
+    if (FStartChar < 0 && FLead >= 0) {
+        switch (prog[FLead]) {
+        case opExactlyCI:
+            FStartLen = prog[FLead + kNodeSize];
+            FStartNext = NextNode(FLead);
+            break;
+        case opAnyDigit:
+        case opNotDigit:
+        case opAnyOf3:
+        case opAnyBut3:
+        case opAnyOfSet:
+            FStartLen = 1;
+            FStartNext = NextNode(FLead);
+            break;
+        default:
+            break;
+        }
+    }
     if (flags & kSpStart) {
         for (int n = first; n >= 0; n = NextNode(n)) {
             if (prog[n] == opExactly && prog[n + kNodeSize] >= FMustAppearLen) {

@@ -81,6 +81,7 @@ void TRegexEngine::SetInputString(const AnsiString &value) {
     FInput = value;
     FInputSet = true;
     FSeparatorScan[0] = FSeparatorScan[1] = SeparatorScan{};
+    FMustAppearAt = nullptr;
     FInputStart = reinterpret_cast<const uint8_t *>(FInput.data());
     FInputEnd = FInputStart + FInput.size();
 }

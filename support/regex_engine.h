@@ -109,9 +109,15 @@ class TRegexEngine : public TObject {
     const AnsiString &SpaceChars() const { return FSpaceChars; }
     void SetSpaceChars(const AnsiString &value) { FSpaceChars = value; }
     const AnsiString &WordChars() const { return FWordChars; }
-    void SetWordChars(const AnsiString &value) { FWordChars = value; }
+    void SetWordChars(const AnsiString &value) {
+        FWordChars = value;
+        FSetsStale = true;
+    }
     const AnsiString &LineSeparators() const { return FLineSeparators; }
-    void SetLineSeparators(const AnsiString &value) { FLineSeparators = value; }
+    void SetLineSeparators(const AnsiString &value) {
+        FLineSeparators = value;
+        FSetsStale = true;
+    }
     // Two different characters (head, tail) or empty to unassign; anything else raises
     // reeBadLinePairedSeparator.
     AnsiString LinePairedSeparator() const;
@@ -175,11 +181,18 @@ class TRegexEngine : public TObject {
     bool BraceQuantifierAt(int pos, int &minDigits, int &maxDigits, bool &hasComma, int &endPos) const;
     void FillSetFromChars(bool (&set)[256], const AnsiString &chars, bool caseInsensitive) const;
     void DeriveSearchFacts(int flags);
-    void CollectFirstChars(int node, std::vector<uint8_t> &visited);
+    bool CollectFirstChars(int node, std::vector<uint8_t> &visited, bool (&into)[256]);
+    void FindGroupsWithoutFrames();
 
     // Matcher (regex_matcher.cpp)
     void CheckProgram();
     bool MatchAt(const uint8_t *pos);
+    // Looks for the first match at or after s.
+    bool FindFrom(const uint8_t *s);
+    // Fills FStartFollowSet and FStartFollowAny when they are not known.
+    void BuildStartFollow();
+    // The first position from s on whose character can begin a match (FFirstChars), or the input end.
+    const uint8_t *NextCandidate(const uint8_t *s) const;
     bool MatchPrim(int node);
     int RegRepeat(int node, int max);
     bool RepeatSimple(int scan, int operand, int min, int max, bool greedy);
@@ -188,7 +201,14 @@ class TRegexEngine : public TObject {
     // The node that decides the first character after a repeat (group marks skipped), when it tests
     // one character; -1 otherwise.
     int LookAheadNode(int next) const;
-    bool DisjointFromNext(int operand, int lookAhead);
+    // The first node from next on that is not a group mark, a comment or a single alternative's
+    // branch; -1 when there is none.
+    int SkipMarks(int next) const;
+    // LookAheadNode, remembered per node for the program.
+    int LookAhead(int next);
+    // Whether a greedy repeat of the one-character operand, followed by next, never backs off:
+    // nothing its run covers can begin what follows.
+    bool RunNeverBacksOff(int next, int operand);
     // The operand of a leading greedy Star or Plus that never backs off, or -1.
     int LeadingRun();
     // Counts work against the search's budget; past it the search stops with reeTooComplex.
@@ -216,11 +236,26 @@ class TRegexEngine : public TObject {
     bool FAnchored = false;
     bool FLineAnchored = false; // begins with "^" in multi-line mode: only line starts can match
     int FLead = -1;             // the first node of a single top-level alternative, comments skipped
-    // Per repeat node: 1 when no character of its operand can begin what follows, 0 when one can,
+    // Per repeat operand: 1 when its greedy run never backs off (RunNeverBacksOff), 0 when it may,
     // -1 not yet known.
-    std::vector<int8_t> FDisjointFromNext;
+    std::vector<int8_t> FRunNeverBacksOff;
+    std::vector<int> FLookAhead; // per node: LookAheadNode of it, -2 not yet known
+    // What may follow the leading literal or one-character node (FStartLen characters): the node
+    // after it, the characters that can come next, and whether the rest may take none (then
+    // anything may follow, the input end too).
+    int FStartNext = -1;
+    int FStartLen = 0;
+    bool FStartFollowSet[256] = {};
+    bool FStartFollowAny = true;
+    bool FStartFollowKnown = false; // the two above are built for this program and case table
+    // Group marks that need no matcher frame to put the slot back on failure (bit n = group n):
+    // an open outside every repeat; a close that is also reached by every match and that no
+    // back-reference before it reads.
+    unsigned FOpenWithoutFrame = 0;
+    unsigned FCloseWithoutFrame = 0;
     int FMustAppear = -1; // offset of the string's first byte in FProgram
     int FMustAppearLen = 0;
+    const uint8_t *FMustAppearAt = nullptr; // where the last search found it in this input
     bool FFirstChars[256] = {};
     int FGroupsUsed = SubExpMax; // slots a search must clear
 
@@ -247,7 +282,7 @@ class TRegexEngine : public TObject {
     bool FLineSeparatorSet[256] = {};
     bool FWordSet[256] = {};
     uint8_t FInvTable[256] = {};
-    AnsiString FSetsBuiltFrom; // LineSeparators + WordChars the sets above were built from
+    bool FSetsStale = true; // LineSeparators or WordChars changed since the sets above were built
     TRegexInvertCase FTableBuiltFrom = nullptr;
 
     int FLastError = 0;

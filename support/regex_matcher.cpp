@@ -1,8 +1,10 @@
 // The regular-expression matcher: a recursive backtracking walk over the node program.
 //
 // MatchPrim walks a chain of nodes in a loop and recurses only where it has to keep a way back
-// (alternatives, group marks, repeats, counted loops). A call that fails leaves the position, the
-// group slots and the loop counters as it found them, so callers never have to save them.
+// (alternatives, group marks, repeats that may back off, counted loops). A call that fails leaves
+// the position, the group slots and the loop counters as it found them, so callers never have to
+// save them; the only exception are slots whose group marks need no frame (see
+// FindGroupsWithoutFrames), which no later step of the search reads before writing them again.
 //
 // Three limits keep hostile patterns from taking the process down:
 // - the recursion depth (a long input under a repeated group nests one level per repetition);
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using namespace regex;
 
@@ -67,10 +71,7 @@ const char *StackFloor() {
 void TRegexEngine::CheckProgram() {
     if (!FProgram.empty() && FModifiers != FProgramModifiers)
         FProgram.clear();
-    if (FSetsBuiltFrom.size() != FLineSeparators.size() + 1 + FWordChars.size() ||
-        FSetsBuiltFrom.compare(0, FLineSeparators.size(), FLineSeparators) != 0 ||
-        FSetsBuiltFrom[FLineSeparators.size()] != '\0' ||
-        FSetsBuiltFrom.compare(FLineSeparators.size() + 1, AnsiString::npos, FWordChars) != 0) {
+    if (FSetsStale) {
         for (bool &b : FLineSeparatorSet)
             b = false;
         for (bool &b : FWordSet)
@@ -79,16 +80,15 @@ void TRegexEngine::CheckProgram() {
             FLineSeparatorSet[static_cast<uint8_t>(c)] = true;
         for (char c : FWordChars)
             FWordSet[static_cast<uint8_t>(c)] = true;
-        FSetsBuiltFrom = FLineSeparators;
-        FSetsBuiltFrom += '\0';
-        FSetsBuiltFrom += FWordChars;
+        FSetsStale = false;
     }
     if (FTableBuiltFrom != FInvertCase) {
         for (int c = 0; c < 256; ++c)
             FInvTable[c] = static_cast<uint8_t>(FInvertCase(static_cast<char>(c)));
         FTableBuiltFrom = FInvertCase;
         // What a repeat and its follower share depends on the case table.
-        std::fill(FDisjointFromNext.begin(), FDisjointFromNext.end(), -1);
+        std::fill(FRunNeverBacksOff.begin(), FRunNeverBacksOff.end(), -1);
+        FStartFollowKnown = false;
     }
     if (FProgram.empty())
         BuildNodeProgram();
@@ -165,17 +165,30 @@ bool TRegexEngine::OperandAccepts(int node, uint8_t c) const {
     }
 }
 
-int TRegexEngine::LookAheadNode(int next) const {
+int TRegexEngine::SkipMarks(int next) const {
     const uint8_t *prog = FProgram.data();
     const int size = static_cast<int>(FProgram.size());
-    // Group marks and comments consume nothing; a bounded walk keeps a corrupt chain harmless.
-    for (int k = 0; k < 64 && next >= 0 && next < size && (IsOpen(prog[next]) || IsClose(prog[next]) ||
-                                                          prog[next] == opComment);
-         ++k) {
+    // Group marks and comments consume nothing, and a group's single alternative goes on into its
+    // operand; a bounded walk keeps a corrupt chain harmless.
+    for (int k = 0; k < 64 && next >= 0 && next < size; ++k) {
         const int32_t off = ReadInt(prog + next + 1);
-        next = off == 0 ? -1 : next + off;
+        if (prog[next] == opBranch) {
+            if (off != 0 && next + off >= 0 && next + off < size && prog[next + off] == opBranch)
+                break;
+            next += kNodeSize;
+        } else if (IsOpen(prog[next]) || IsClose(prog[next]) || prog[next] == opComment) {
+            next = off == 0 ? -1 : next + off;
+        } else {
+            break;
+        }
     }
-    if (next < 0 || next >= size)
+    return next >= 0 && next < size ? next : -1;
+}
+
+int TRegexEngine::LookAheadNode(int next) const {
+    const uint8_t *prog = FProgram.data();
+    next = SkipMarks(next);
+    if (next < 0)
         return -1;
     // A repeat that must match at least once begins with its operand.
     if (prog[next] == opPlus || prog[next] == opPlusNG)
@@ -196,12 +209,28 @@ int TRegexEngine::LookAheadNode(int next) const {
     }
 }
 
-bool TRegexEngine::DisjointFromNext(int operand, int lookAhead) {
-    int8_t &known = FDisjointFromNext[operand];
+int TRegexEngine::LookAhead(int next) {
+    if (next < 0 || next >= static_cast<int>(FLookAhead.size()))
+        return LookAheadNode(next);
+    int &known = FLookAhead[next];
+    if (known == -2)
+        known = LookAheadNode(next);
+    return known;
+}
+
+bool TRegexEngine::RunNeverBacksOff(int next, int operand) {
+    int8_t &known = FRunNeverBacksOff[operand];
     if (known < 0) {
-        known = 1;
+        // Every character the run covers fits the operand; when the look-ahead character cannot,
+        // no shorter run can be followed by it. Nothing is gained by backing off before the end
+        // of the program either: the longest run matches there as well as any.
+        const uint8_t op = FProgram[operand];
+        const int lookAhead = LookAhead(next);
+        const int after = SkipMarks(next);
+        known = op != opBackRef && op != opBackRefCI && (lookAhead >= 0 || (after >= 0 && FProgram[after] == opEnd));
         for (int c = 0; c < 256 && known; ++c)
-            if (OperandAccepts(operand, static_cast<uint8_t>(c)) && OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
+            if (lookAhead >= 0 && OperandAccepts(operand, static_cast<uint8_t>(c)) &&
+                OperandAccepts(lookAhead, static_cast<uint8_t>(c)))
                 known = 0;
     }
     return known == 1;
@@ -244,6 +273,12 @@ int TRegexEngine::RegRepeat(int node, int max) {
             ++p;
         break;
     case opAnyBut3:
+        if (operand[0] == operand[1] && operand[0] == operand[2]) {
+            // One character ends the run: find it with one call.
+            const void *hit = std::memchr(p, operand[0], limit - p);
+            p = hit ? static_cast<const uint8_t *>(hit) : limit;
+            break;
+        }
         while (p < limit && *p != operand[0] && *p != operand[1] && *p != operand[2])
             ++p;
         break;
@@ -291,7 +326,7 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
     const uint8_t *prog = FProgram.data();
     // When the rest starts by testing one character, only positions showing such a character can
     // continue, and no other position is worth a matcher call.
-    const int lookAhead = LookAheadNode(next);
+    const int lookAhead = LookAhead(next);
     auto lookAheadAllows = [&] { return lookAhead < 0 || (FPos < FInputEnd && OperandAccepts(lookAhead, *FPos)); };
     const uint8_t *start = FPos;
     long long unit = 1;
@@ -312,14 +347,6 @@ bool TRegexEngine::RepeatSimple(int next, int operand, int min, int max, bool gr
     if (greedy) {
         int count = RegRepeat(operand, max);
         if (count < min) {
-            FPos = start;
-            return false;
-        }
-        // Every character the run covers fits the operand; when the look-ahead character cannot,
-        // no shorter run can be followed by it and backing off is wasted work.
-        if (unit == 1 && lookAhead >= 0 && DisjointFromNext(operand, lookAhead)) {
-            if (lookAheadAllows() && MatchPrim(next))
-                return true;
             FPos = start;
             return false;
         }
@@ -444,7 +471,8 @@ bool TRegexEngine::MatchPrim(int scan) {
             break;
         case opExactly: {
             const int len = operand[0];
-            if (FInputEnd - FPos < len || *FPos != operand[1] || std::memcmp(FPos, operand + 1, len) != 0)
+            if (FInputEnd - FPos < len || *FPos != operand[1] ||
+                (len > 1 && std::memcmp(FPos + 1, operand + 2, len - 1) != 0))
                 return fail();
             FPos += len;
             break;
@@ -490,36 +518,56 @@ bool TRegexEngine::MatchPrim(int scan) {
                 scan += kNodeSize; // a single alternative: no way back needed
                 continue;
             }
-            for (int br = scan; br >= 0 && prog[br] == opBranch;) {
-                // An alternative whose first character cannot be here is not worth a call.
-                const int first = LookAheadNode(br + kNodeSize);
-                if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos))) {
-                    if (MatchPrim(br + kNodeSize))
-                        return true;
-                    if (FAbort)
-                        return fail();
+            // An alternative whose first character cannot be here is not worth a call; the last
+            // one worth trying needs no way back and goes on in this call.
+            auto viableFrom = [&](int br) {
+                while (br >= 0 && prog[br] == opBranch) {
+                    const int first = LookAhead(br + kNodeSize);
+                    if (first < 0 || (FPos < FInputEnd && OperandAccepts(first, *FPos)))
+                        return br;
+                    const int32_t o = ReadInt(prog + br + 1);
+                    br = o == 0 ? -1 : br + o;
                 }
+                return -1;
+            };
+            int br = viableFrom(scan);
+            while (br >= 0) {
                 const int32_t o = ReadInt(prog + br + 1);
-                br = o == 0 ? -1 : br + o;
+                const int following = viableFrom(o == 0 ? -1 : br + o);
+                if (following < 0)
+                    break;
+                if (MatchPrim(br + kNodeSize))
+                    return true;
+                if (FAbort)
+                    return fail();
+                br = following;
             }
-            return fail();
+            if (br < 0)
+                return fail();
+            scan = br + kNodeSize;
+            continue;
         }
         case opStar:
         case opStarNG:
-            if (RepeatSimple(next, scan + kNodeSize, 0, kInfinite, op == opStar))
-                return true;
-            return fail();
         case opPlus:
         case opPlusNG:
-            if (RepeatSimple(next, scan + kNodeSize, 1, kInfinite, op == opPlus))
-                return true;
-            return fail();
         case opBraces:
-        case opBracesNG:
-            if (RepeatSimple(next, scan + kNodeSize + kBracesOperand, ReadInt(operand), ReadInt(operand + 4),
-                             op == opBraces))
+        case opBracesNG: {
+            const bool braces = op == opBraces || op == opBracesNG;
+            const bool greedy = op == opStar || op == opPlus || op == opBraces;
+            const int repeated = scan + kNodeSize + (braces ? kBracesOperand : 0);
+            const int min = braces ? ReadInt(operand) : (op == opPlus || op == opPlusNG) ? 1 : 0;
+            const int max = braces ? ReadInt(operand + 4) : kInfinite;
+            if (greedy && RunNeverBacksOff(next, repeated)) {
+                // No way back is needed: take the whole run and go on in this call.
+                if (RegRepeat(repeated, max) < min || FAbort)
+                    return fail();
+                break;
+            }
+            if (RepeatSimple(next, repeated, min, max, greedy))
                 return true;
             return fail();
+        }
         case opLoopEntry: {
             if (FLoopDepth >= LoopStackMax) {
                 FAbort = reeLoopStackExceeded;
@@ -575,19 +623,25 @@ bool TRegexEngine::MatchPrim(int scan) {
             if (IsOpen(op)) {
                 // The capture itself changes only at the close, so a back-reference inside a
                 // repeated group sees the text of the previous repetition.
-                Slot &s = FSlots[op - opOpen1 + 1];
+                const int group = op - opOpen1 + 1;
+                Slot &s = FSlots[group];
                 const uint8_t *old = s.open;
                 s.open = FPos;
+                if (FOpenWithoutFrame & (1u << group))
+                    break;
                 if (MatchPrim(next))
                     return true;
                 s.open = old;
                 return fail();
             }
             if (IsClose(op)) {
-                Slot &s = FSlots[op - opClose1 + 1];
+                const int group = op - opClose1 + 1;
+                Slot &s = FSlots[group];
                 const Slot old = s;
                 s.start = s.open;
                 s.end = FPos;
+                if (FCloseWithoutFrame & (1u << group))
+                    break;
                 if (MatchPrim(next))
                     return true;
                 s = old;
@@ -627,14 +681,25 @@ bool TRegexEngine::ExecPos(int offset) {
     if (offset < 1)
         Fail(reeOffsetMustBeGreaterThen0);
     const long long length = static_cast<long long>(FInput.size());
-    if (offset > length + 1)
-        return false;
     FInputStart = reinterpret_cast<const uint8_t *>(FInput.data());
     FInputEnd = FInputStart + length;
-    const uint8_t *s = FInputStart + (offset - 1);
-    if (FMustAppear >= 0) {
-        if (!memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen))
+    if (offset <= length + 1 && FindFrom(FInputStart + (offset - 1)))
+        return true;
+    // A search that fails reports no match, whether or not it tried a position (and a close
+    // without a frame may have left a failed way's capture behind).
+    for (auto &slot : FSlots)
+        slot = Slot{};
+    return false;
+}
+
+bool TRegexEngine::FindFrom(const uint8_t *s) {
+    // Once found, the string need not be looked for again until a search starts past it (ExecNext
+    // after ExecNext would otherwise search the same stretch again and again).
+    if (FMustAppear >= 0 && !(FMustAppearAt && s <= FMustAppearAt)) {
+        const void *hit = memmem(s, FInputEnd - s, FProgram.data() + FMustAppear, FMustAppearLen);
+        if (!hit)
             return false;
+        FMustAppearAt = static_cast<const uint8_t *>(hit);
     }
     FLoopDepth = 0;
     FSteps = 0;
@@ -643,10 +708,16 @@ bool TRegexEngine::ExecPos(int offset) {
     if (FAnchored)
         return MatchAt(s);
     if (FStartChar >= 0) {
+        BuildStartFollow();
         while (s < FInputEnd) {
             s = static_cast<const uint8_t *>(std::memchr(s, FStartChar, FInputEnd - s));
             if (!s)
                 return false;
+            // The character after the literal must fit what follows it.
+            if (!FStartFollowAny && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]])) {
+                ++s;
+                continue;
+            }
             if (MatchAt(s))
                 return true;
             ++s;
@@ -661,10 +732,17 @@ bool TRegexEngine::ExecPos(int offset) {
             ++s;
         }
         const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
+        // The separators, each once (a walk over the few characters given, not over all 256:
+        // this runs at every ExecNext).
         int seps[2], count = 0;
-        for (int c = 0; c < 256; ++c)
-            if (FLineSeparatorSet[c] || c == tail)
+        auto addSeparator = [&](int c) {
+            if ((count < 1 || seps[0] != c) && (count < 2 || seps[1] != c))
                 seps[count < 2 ? count : 1] = c, ++count;
+        };
+        for (char c : FLineSeparators)
+            addSeparator(static_cast<uint8_t>(c));
+        if (tail >= 0)
+            addSeparator(tail);
         if (count > 2) {
             for (; s < FInputEnd; ++s)
                 if ((FLineSeparatorSet[s[-1]] || s[-1] == tail) && FFirstChars[*s] && LineStartAt(s) && MatchAt(s))
@@ -706,11 +784,7 @@ bool TRegexEngine::ExecPos(int offset) {
     if (const int run = LeadingRun(); run >= 0) {
         // An attempt inside a run ends where the failed attempt at the run's start ended, at the
         // same place and with the same captures, so it would fail too: go on after the run.
-        while (s < FInputEnd) {
-            if (!FFirstChars[*s]) {
-                ++s;
-                continue;
-            }
+        while ((s = NextCandidate(s)) < FInputEnd) {
             if (MatchAt(s))
                 return true;
             if (!OperandAccepts(run, *s++))
@@ -723,10 +797,47 @@ bool TRegexEngine::ExecPos(int offset) {
         }
         return false;
     }
-    for (; s < FInputEnd; ++s)
-        if (FFirstChars[*s] && MatchAt(s))
+    BuildStartFollow();
+    const uint8_t *prog = FProgram.data();
+    const uint8_t *literal = FStartNext >= 0 && prog[FLead] == opExactlyCI ? prog + FLead + kNodeSize + 1 : nullptr;
+    for (s = NextCandidate(s); s < FInputEnd; s = NextCandidate(s + 1)) {
+        // The leading node's first character fits (NextCandidate); its others and the character
+        // after it are checked here, before an attempt is set up.
+        if (literal) {
+            if (FInputEnd - s < FStartLen)
+                continue;
+            int k = 1;
+            while (k < FStartLen && (s[k] == literal[k] || s[k] == FInvTable[literal[k]]))
+                ++k;
+            if (k < FStartLen)
+                continue;
+        }
+        if (!FStartFollowAny && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]]))
+            continue;
+        if (MatchAt(s))
             return true;
+    }
     return false;
+}
+
+void TRegexEngine::BuildStartFollow() {
+    if (FStartFollowKnown)
+        return;
+    std::vector<uint8_t> visited(FProgram.size());
+    std::fill(std::begin(FStartFollowSet), std::end(FStartFollowSet), false);
+    FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
+    FStartFollowKnown = true;
+}
+
+const uint8_t *TRegexEngine::NextCandidate(const uint8_t *s) const {
+    const bool *first = FFirstChars;
+    // Most characters of a text cannot begin a match: eight look-ups and one branch per step.
+    while (FInputEnd - s >= 8 && !(first[s[0]] | first[s[1]] | first[s[2]] | first[s[3]] | first[s[4]] |
+                                   first[s[5]] | first[s[6]] | first[s[7]]))
+        s += 8;
+    while (s < FInputEnd && !first[*s])
+        ++s;
+    return s;
 }
 
 int TRegexEngine::LeadingRun() {
@@ -737,9 +848,6 @@ int TRegexEngine::LeadingRun() {
     if (op != opStar && op != opPlus)
         return -1;
     const int operand = FLead + kNodeSize;
-    if (prog[operand] == opBackRef || prog[operand] == opBackRefCI)
-        return -1;
     const int32_t off = ReadInt(prog + FLead + 1);
-    const int lookAhead = LookAheadNode(off == 0 ? -1 : FLead + off);
-    return lookAhead >= 0 && DisjointFromNext(operand, lookAhead) ? operand : -1;
+    return RunNeverBacksOff(off == 0 ? -1 : FLead + off, operand) ? operand : -1;
 }

@@ -519,6 +519,81 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
             }
 }
 
+// Group marks outside every repeat keep no way back in the matcher, a run that cannot back off is
+// taken without a call, and a leading literal is passed over when the character after it cannot
+// begin what follows. The same pattern as the body of "(...){1}" takes none of these shortcuts (its groups sit
+// in a counted loop and it starts with no literal), so both must find the same matches with the
+// same captures, and after the last match both must report every group unset.
+TEST(RegexSearch, GroupsWithoutFramesCaptureWhatARepeatedGroupCaptures) {
+    const char *patterns[] = {
+        "<(\\w+)>[^<]*</\\1>",     // literal, capture, run up to a literal, back-reference
+        "(?i)<(\\w+)>[^<]*</\\1>", // the same without regard to case
+        "<(\\w+)>.*?</\\1>",       // a lazy run that has to grow
+        "((a)x|ay)(b*)",           // a capture inside an alternative that fails after it
+        "(a|ab)(c|bcd)(d*)",       // captures that must be rewritten when an earlier choice changes
+        "x(a|\\1b)",               // a back-reference inside its own group
+        "(b[ab]*?\\1*)b*x",        // ... that would see a failed way's capture without a frame
+        "(\\w)(\\w)?\\2\\1",       // a back-reference to an optional group
+        "(a)\\1*(b)",              // a repeated back-reference
+        "(\\w+)\\s(\\w+)\\s\\1",   // the first group is read after a failed second one
+        "(a*)(a)",                 // a run inside a group that backs off
+        "a([^x]{2,4})x",           // a counted run up to one excluded character
+        "<(\\w+)( \\w+=\"[^\"]*\")*>",
+        "(\\d+)-(\\d+)",
+        "(.)(.)\\2\\1",
+        "<(a|img|b)\\s*(id|href)?",  // what may follow the leading literal comes from alternatives
+        "<(a?)\\1",                  // ... or from nothing at all, even at the input end
+        "<(a?)\\1+",                 // ... also through a repeat of it
+        "a(x?)(\\1){2}",             // ... also through a counted loop that may take nothing
+    };
+    const std::string inputs[] = {
+        "<b>bold</b> <i>x</I> <em>a<b>c</b></em> <p>t</q><a href=\"x\" id=\"y\">1</a><",
+        "aaxb ayb axbb aybbb abcd abcdd abbcdd xaab xab xb",
+        "ab ba abba aab aabb bb aaaab 12-34 1-2- x1-",
+        "the cat the dog the the dog cat dog dog the",
+        "aaaa aQWx aqwex aqwerx axx a<",
+        "aababxaa",
+        "<",
+    };
+    // The groups after every match, then after the last search that failed.
+    auto allMatches = [](TRegexEngine &re, const std::string &input, int shift) {
+        std::vector<Groups> found;
+        auto groups = [&] {
+            Groups g;
+            for (int n = 0; n <= 6; ++n) {
+                const int slot = n == 0 ? 0 : n + shift;
+                g.push_back(re.MatchPos(slot) < 0 ? "<unset>" : std::to_string(re.MatchPos(slot)) + ":" + re.Match(slot));
+            }
+            return g;
+        };
+        bool more = re.Exec(input);
+        for (; more && found.size() < 1000; more = re.ExecNext())
+            found.push_back(groups());
+        found.push_back(groups());
+        return found;
+    };
+    for (const char *pattern : patterns) {
+        // In the wrapped pattern every group number is one higher.
+        std::string body = pattern, wrapped;
+        const size_t mods = body.rfind("(?", 0) == 0 ? body.find(')') + 1 : 0;
+        for (size_t k = mods; k < body.size(); ++k) {
+            wrapped += body[k];
+            if (body[k] == '\\' && k + 1 < body.size()) {
+                const char c = body[++k];
+                wrapped += c >= '1' && c <= '8' ? static_cast<char>(c + 1) : c;
+            }
+        }
+        wrapped = body.substr(0, mods) + "(" + wrapped + "){1}";
+        for (const std::string &input : inputs) {
+            TRegexEngine direct, repeated;
+            direct.SetExpression(pattern);
+            repeated.SetExpression(wrapped);
+            EXPECT_EQ(allMatches(direct, input, 0), allMatches(repeated, input, 1))
+                << pattern << " against " << wrapped << " on \"" << input << "\"";
+        }
+    }
+}
+
 TEST(RegexSubstitute, TemplateReferences) {
     struct Case {
         const char *templ;
