@@ -348,6 +348,40 @@ TEST_F(ButtonsTest, EveryStockKindBringsItsCaptionResultKeysAndOwnGlyph) {
                 << kinds[i].Caption << " / " << kinds[j].Caption;
 }
 
+TEST_F(ButtonsTest, BitButtonLayoutsPutTheGlyphOnItsSideOfTheCaption) {
+    auto *b = Make<TSxBitBtn>();
+    b->SetBounds(10, 10, 110, 70);
+    b->SetCaption("Go");
+    b->Font()->SetColor(TColor(0x00B000));
+    TBitmap red(16, 16, pfDevice);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    red.Canvas()->SetPixels(0, 15, clWhite); // the transparent colour, off the middle
+    b->SetGlyph(&red);
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+        SCOPED_TRACE(layout);
+        b->SetLayout(layout);
+        const TRect g = b->GetGlyphRect();
+        EXPECT_EQ(PixelOf(b, (g.Left + g.Right) / 2, (g.Top + g.Bottom) / 2), ColorToRGB(clRed));
+        TRect ink{1000, 1000, -1, -1};
+        for (int y = 0; y < b->Height(); ++y)
+            for (int x = 0; x < b->Width(); ++x)
+                if (PixelOf(b, x, y) == ColorToRGB(TColor(0x00B000)))
+                    ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
+                           std::max(int(ink.Bottom), y + 1)};
+        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+        const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
+        EXPECT_EQ(layout == blGlyphLeft ? g.Right <= ink.Left
+                  : layout == blGlyphRight ? g.Left >= ink.Right
+                  : layout == blGlyphTop   ? g.Bottom <= ink.Top
+                                           : g.Top >= ink.Bottom,
+                  true);
+        // Glyph and caption are centred together across the other way.
+        const int mid = beside ? (g.Top + g.Bottom) / 2 : (g.Left + g.Right) / 2;
+        EXPECT_NEAR(mid, beside ? b->Height() / 2 : b->Width() / 2, 2);
+    }
+}
+
 TEST_F(ButtonsTest, ButtonsSharingAnImageListFollowItsChanges) {
     auto *images = new TImageList(Form);
     TSxBitBtn *buttons[2];
