@@ -363,12 +363,7 @@ TEST_F(ButtonsTest, BitButtonLayoutsPutTheGlyphOnItsSideOfTheCaption) {
         b->SetLayout(layout);
         const TRect g = b->GetGlyphRect();
         EXPECT_EQ(PixelOf(b, (g.Left + g.Right) / 2, (g.Top + g.Bottom) / 2), ColorToRGB(clRed));
-        TRect ink{1000, 1000, -1, -1};
-        for (int y = 0; y < b->Height(); ++y)
-            for (int x = 0; x < b->Width(); ++x)
-                if (PixelOf(b, x, y) == ColorToRGB(TColor(0x00B000)))
-                    ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
-                           std::max(int(ink.Bottom), y + 1)};
+        const TRect ink = InkBounds(b, TColor(0x00B000));
         ASSERT_GE(ink.Right, 0) << "the caption is drawn";
         const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
         EXPECT_EQ(layout == blGlyphLeft ? g.Right <= ink.Left

@@ -7,6 +7,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 // The root of a form text read in a test ("object Name: TTestForm").
@@ -61,6 +62,16 @@ class StyledFormTest : public ::testing::Test {
         const TPoint client = parent->ClientToScreen({0, 0});
         return PixelToRGB(
             s.Pixel(client.x - window.Left + Control->Left() + X, client.y - window.Top + Control->Top() + Y));
+    }
+    // The smallest rectangle holding every pixel of a colour on a control; empty (Right < 0) when none.
+    TRect InkBounds(TControl *Control, TColor Colour) {
+        TRect ink{1000000, 1000000, -1, -1};
+        for (int y = 0; y < Control->Height(); ++y)
+            for (int x = 0; x < Control->Width(); ++x)
+                if (PixelOf(Control, x, y) == ColorToRGB(Colour))
+                    ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
+                           std::max(int(ink.Bottom), y + 1)};
+        return ink;
     }
     THeadlessDisplay Display;
     TForm *Form = nullptr;

@@ -248,13 +248,7 @@ TEST_F(ToolbarTest, GlyphLayoutsPutTheImageOnItsSideOfTheCaption) {
         b->SetLayout(layout);
         const TRect image = b->GetImageRect(), caption = b->GetCaptionRect();
         EXPECT_EQ(PixelOf(b, (image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2), ColorToRGB(clRed));
-        // Where the caption's ink lies.
-        TRect ink{1000, 1000, -1, -1};
-        for (int y = 0; y < b->Height(); ++y)
-            for (int x = 0; x < b->Width(); ++x)
-                if (PixelOf(b, x, y) == ColorToRGB(TColor(0x00B000)))
-                    ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
-                           std::max(int(ink.Bottom), y + 1)};
+        const TRect ink = InkBounds(b, TColor(0x00B000));
         ASSERT_GE(ink.Right, 0) << "the caption is drawn";
         EXPECT_TRUE(caption.Contains(ink.TopLeft()) && caption.Contains({ink.Right - 1, ink.Bottom - 1}));
         switch (layout) {
