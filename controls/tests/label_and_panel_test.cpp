@@ -153,20 +153,15 @@ TEST_F(LabelTest, TextStylesDrawTheirCopies) {
     auto *l = Label("WWW");
     l->Font()->SetName("DejaVu Sans");
     l->Font()->SetSize(20);
-    l->SetTextStyle(tsRaised);
     l->SetHighlightColor(clRed);
     l->SetShadowColor(clBlue);
     l->SetLightTextStyle(true);
-    Display.ProcessMessages();
-    bool red = false, blue = false;
-    for (int y = 0; y < l->Height(); ++y)
-        for (int x = 0; x < l->Width(); ++x) {
-            const TColorRef p = PixelOf(l, x, y);
-            red = red || p == ColorToRGB(clRed);
-            blue = blue || p == ColorToRGB(clBlue);
-        }
-    EXPECT_TRUE(red) << "the highlight copy";
-    EXPECT_FALSE(blue) << "no shadow copy with the light style";
+    EXPECT_LT(InkBounds(l, clRed).Right, 0) << "the plain style draws no copies";
+    EXPECT_LT(InkBounds(l, clBlue).Right, 0);
+    EXPECT_GE(InkBounds(l, clBlack).Right, 0);
+    l->SetTextStyle(tsRaised);
+    EXPECT_GE(InkBounds(l, clRed).Right, 0) << "the highlight copy";
+    EXPECT_LT(InkBounds(l, clBlue).Right, 0) << "no shadow copy with the light style";
 }
 
 TEST_F(LabelTest, RightToLeftMirrorsTheAlignment) {
@@ -574,14 +569,9 @@ TEST_F(LabelTest, CaptionsSitAtTheTopMiddleOrBottom) {
             SCOPED_TRACE(std::string(h.Name) + " " + std::to_string(at));
             h.Place(c, at);
             Display.ProcessMessages();
-            int first = -1, last = -1;
-            for (int y = 0; y < c->Height(); ++y)
-                for (int x = 0; x < c->Width(); ++x)
-                    if (PixelOf(c, x, y) == ColorToRGB(ink)) {
-                        first = first < 0 ? y : first;
-                        last = y;
-                    }
-            ASSERT_GE(first, 0) << "the caption is drawn";
+            const TRect inked = InkBounds(c, ink);
+            ASSERT_GE(inked.Right, 0) << "the caption is drawn";
+            const int first = inked.Top, last = inked.Bottom - 1;
             if (at == Top)
                 EXPECT_LT(first, 12);
             else if (at == Bottom)
