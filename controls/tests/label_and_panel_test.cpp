@@ -441,6 +441,28 @@ TEST_F(PanelTest, WithoutFullRepaintAWiderPanelRepaintsOnlyItsMovedBorder) {
 namespace {
 // Curved text follows an ellipse round CenterPoint: the middle of the label, an edge's middle or a
 // corner, with the half or whole width and height as radii; Angle is where the text starts.
+TEST_F(LabelTest, TurnedTextIsDrawnTurned) {
+    // The ink of a long caption is wide at 0 and 180 degrees, tall at 90 and 270, and both at 45.
+    struct Case {
+        int Angle;
+        bool Wide, Tall;
+    } cases[] = {{0, true, false}, {90, false, true}, {180, true, false}, {270, false, true}, {45, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Angle);
+        auto *l = Label("Turned text");
+        l->Font()->SetName("DejaVu Sans");
+        l->Font()->SetSize(14);
+        l->SetAngle(c.Angle);
+        const TRect ink = InkBounds(l, clBlack);
+        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+        l->Canvas()->SetFont(l->Font());
+        const int text = l->Canvas()->TextWidth("Turned text");
+        EXPECT_EQ(ink.Width() > text / 2, c.Wide) << ink.Width() << " of " << text;
+        EXPECT_EQ(ink.Height() > text / 2, c.Tall) << ink.Height() << " of " << text;
+        delete l;
+    }
+}
+
 TEST_F(LabelTest, CurvedTextRunsRoundItsCentrePoint) {
     constexpr int W = 160, H = 160;
     struct Case {
