@@ -390,6 +390,12 @@ TEST_F(ToolbarTest, StatusBarSimpleModeAndScaledPanes) {
     b->SetVisible(false);
     bar->SetSimpleStatus(true);
     EXPECT_FALSE(a->Visible());
+    // The simple status wears its own frame.
+    bar->SetFlatColor(clBlack);
+    bar->SetFlatColorAdjustment(0);
+    EXPECT_EQ(PixelOf(bar, 5, 0), ColorToRGB(clBlack)) << "flat, in the flat colour";
+    bar->SetSimpleFrameStyle(fsLowered);
+    EXPECT_EQ(PixelOf(bar, 5, 0), ColorToRGB(clBtnShadow));
     bar->SetSimpleStatus(false);
     EXPECT_TRUE(a->Visible());
     EXPECT_TRUE(b->Visible()) << "every pane shows again, also one hidden before";
