@@ -53,6 +53,36 @@ TEST_F(BackgroundTest, FittedPictureKeepsItsAspectAtTheTopLeft) {
     }
 }
 
+TEST_F(BackgroundTest, CentredAndClippedPicturesLeaveTheGradientAroundThem) {
+    struct Case {
+        TImageStyle Style;
+        TPoint InPicture, OutOfPicture;
+    } cases[] = {
+        {isCenter, {15, 15}, {2, 2}},  // drawn at (15, 15)-(25, 25)
+        {isClip, {0, 0}, {15, 15}},    // drawn at the top-left, as large as it is
+        {isClip, {9, 9}, {10, 10}},
+    };
+    auto *b = Background(40, 40);
+    auto red = Red(10, 10);
+    b->SetImage(red.get());
+    b->SetShowImage(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Style);
+        b->SetImageStyle(c.Style);
+        EXPECT_EQ(PixelOf(b, c.InPicture.x, c.InPicture.y), ColorToRGB(clRed));
+        EXPECT_EQ(PixelOf(b, c.OutOfPicture.x, c.OutOfPicture.y), ColorToRGB(clBlue));
+    }
+    // A picture larger than the background is cut at its edges, not shrunk.
+    TBitmap large(100, 100, pfDevice);
+    FillRect(large.Canvas(), {0, 0, 100, 100}, clRed);
+    FillRect(large.Canvas(), {30, 30, 40, 40}, clLime);
+    TPicture picture;
+    picture.Assign(&large);
+    b->SetImage(&picture);
+    EXPECT_EQ(PixelOf(b, 35, 35), ColorToRGB(clLime));
+    EXPECT_EQ(PixelOf(b, 14, 14), ColorToRGB(clRed));
+}
+
 TEST_F(BackgroundTest, CoveringImageStylesAndInactiveLeaveNoGradient) {
     auto *b = Background(40, 40);
     b->SetColor(clWhite);

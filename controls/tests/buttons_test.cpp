@@ -296,6 +296,87 @@ TEST_F(ButtonsTest, BitButtonKindsAndGlyphs) {
     EXPECT_EQ(b->GetGlyphRect(), (TRect{7, 7, 23, 23}));
 }
 
+TEST_F(ButtonsTest, EveryStockKindBringsItsCaptionResultKeysAndOwnGlyph) {
+    struct KindCase {
+        TBitBtnKind Kind;
+        const char *Caption;
+        int ModalResult;
+        bool Default, Cancel;
+        TColor Ink;
+    } kinds[] = {
+        {bkOK, "OK", 1, true, false, TColor(0x00A000)},         {bkCancel, "Cancel", 2, false, true, TColor(0x0000C0)},
+        {bkHelp, "&Help", 0, false, false, TColor(0xC00000)},   {bkYes, "&Yes", 6, true, false, TColor(0x00A000)},
+        {bkNo, "&No", 7, false, true, TColor(0x0000C0)},        {bkClose, "&Close", 0, false, false, TColor(0x0000C0)},
+        {bkAbort, "Abort", 3, false, false, TColor(0x0000C0)},  {bkRetry, "&Retry", 4, false, false, TColor(0x00A000)},
+        {bkIgnore, "&Ignore", 5, false, false, TColor(0x606060)}, {bkAll, "&All", 8, false, false, TColor(0x00A000)},
+    };
+    auto *b = Make<TSxBitBtn>();
+    // The enabled cell's inked pixels, as a mask, so that each kind's mark can be told from the others.
+    std::vector<std::pair<TBitBtnKind, std::vector<bool>>> marks;
+    for (const KindCase &c : kinds) {
+        SCOPED_TRACE(c.Caption);
+        b->SetKind(bkCustom);
+        b->SetDefault(!c.Default);
+        b->SetCancel(!c.Cancel);
+        b->SetKind(c.Kind);
+        EXPECT_EQ(b->Kind(), c.Kind);
+        EXPECT_EQ(b->Caption(), c.Caption);
+        EXPECT_EQ(b->ModalResult(), c.ModalResult);
+        EXPECT_EQ(b->Default(), c.Default);
+        EXPECT_EQ(b->Cancel(), c.Cancel);
+        TBitmap *g = b->Glyph();
+        ASSERT_EQ(g->Width(), 2 * g->Height());
+        EXPECT_EQ(b->NumGlyphs(), 2);
+        std::vector<bool> mask;
+        int inked = 0;
+        for (int y = 0; y < g->Height(); ++y)
+            for (int x = 0; x < g->Height(); ++x) {
+                const bool on = g->Canvas()->Pixels(x, y) != TColor(0x008080);
+                mask.push_back(on);
+                inked += g->Canvas()->Pixels(x, y) == c.Ink;
+            }
+        EXPECT_GT(inked, 8) << "the mark is drawn in the kind's ink";
+        marks.emplace_back(c.Kind, mask);
+    }
+    // OK and Yes share the tick, Cancel and Close the cross; every other kind has a mark of its own.
+    auto same = [](TBitBtnKind a, TBitBtnKind b) {
+        return (a == bkOK && b == bkYes) || (a == bkCancel && b == bkClose);
+    };
+    for (size_t i = 0; i < marks.size(); ++i)
+        for (size_t j = i + 1; j < marks.size(); ++j)
+            EXPECT_EQ(marks[i].second == marks[j].second, same(marks[i].first, marks[j].first))
+                << kinds[i].Caption << " / " << kinds[j].Caption;
+}
+
+TEST_F(ButtonsTest, BitButtonLayoutsPutTheGlyphOnItsSideOfTheCaption) {
+    auto *b = Make<TSxBitBtn>();
+    b->SetBounds(10, 10, 110, 70);
+    b->SetCaption("Go");
+    b->Font()->SetColor(TColor(0x00B000));
+    TBitmap red(16, 16, pfDevice);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    red.Canvas()->SetPixels(0, 15, clWhite); // the transparent colour, off the middle
+    b->SetGlyph(&red);
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+        SCOPED_TRACE(layout);
+        b->SetLayout(layout);
+        const TRect g = b->GetGlyphRect();
+        EXPECT_EQ(PixelOf(b, (g.Left + g.Right) / 2, (g.Top + g.Bottom) / 2), ColorToRGB(clRed));
+        const TRect ink = InkBounds(b, TColor(0x00B000));
+        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+        const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
+        EXPECT_EQ(layout == blGlyphLeft ? g.Right <= ink.Left
+                  : layout == blGlyphRight ? g.Left >= ink.Right
+                  : layout == blGlyphTop   ? g.Bottom <= ink.Top
+                                           : g.Top >= ink.Bottom,
+                  true);
+        // Glyph and caption are centred together across the other way.
+        const int mid = beside ? (g.Top + g.Bottom) / 2 : (g.Left + g.Right) / 2;
+        EXPECT_NEAR(mid, beside ? b->Height() / 2 : b->Width() / 2, 2);
+    }
+}
+
 TEST_F(ButtonsTest, ButtonsSharingAnImageListFollowItsChanges) {
     auto *images = new TImageList(Form);
     TSxBitBtn *buttons[2];

@@ -23,6 +23,60 @@ class ColorPickerTest : public StyledFormTest {
     }
 };
 
+TEST_F(ColorPickerTest, OnPopupFillsThePanelBeforeItShowsAndOnCloseFollows) {
+    auto *anchor = Make<TButton>();
+    anchor->SetBounds(40, 40, 80, 24);
+    TSxPopupPanel panel(nullptr);
+    std::vector<AnsiString> events;
+    TSize shownSize{};
+    // The handler adds the panel's content; the auto-sized panel must fit it when it shows.
+    panel.OnPopup = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, &panel);
+        EXPECT_EQ(panel.Popup(), nullptr) << "not yet shown";
+        events.push_back("popup");
+        auto *p = new TSxColorPicker(&panel);
+        p->SetParent(&panel);
+        p->SetBounds(0, 0, 60, 30);
+    };
+    panel.OnClose = [&](TObject *) { events.push_back("close"); };
+    Display.Enqueue([&] {
+        events.push_back("shown");
+        ASSERT_NE(panel.Popup(), nullptr);
+        TRect r;
+        GetWindowRect(panel.Popup()->Handle(), r);
+        shownSize = {r.Width(), r.Height()};
+        Display.PressKey(VK_ESCAPE);
+    });
+    EXPECT_FALSE(panel.PopupBelow(anchor));
+    EXPECT_EQ(events, (std::vector<AnsiString>{"popup", "shown", "close"}));
+    ASSERT_EQ(panel.ControlCount(), 1) << "the content is back on the panel";
+    TControl *picker = panel.Controls(0);
+    EXPECT_GE(shownSize.cx, picker->Left() + picker->Width()) << "sized after OnPopup filled it";
+    EXPECT_GE(shownSize.cy, picker->Top() + picker->Height());
+}
+
+TEST_F(ColorPickerTest, ADoubleClickReachesOnDblClickOfThePickerAndTheEdit) {
+    auto *picker = FullPicker();
+    picker->SetBounds(10, 10, picker->Width(), picker->Height());
+    auto *edit = Make<TSxEdit>();
+    edit->SetBounds(200, 10, 100, 21);
+    for (TControl *c : std::initializer_list<TControl *>{picker, edit}) {
+        int doubles = 0;
+        c->OnDblClick = [&](TObject *Sender) {
+            EXPECT_EQ(Sender, c);
+            ++doubles;
+        };
+        Display.ProcessMessages();
+        Display.Click(Display.CenterOf(c));
+        Display.AdvanceTime(1000);
+        EXPECT_EQ(doubles, 0) << "not on a single click";
+        Display.DoubleClick(Display.CenterOf(c));
+        Display.ProcessMessages();
+        EXPECT_EQ(doubles, 1);
+        c->OnDblClick = nullptr;
+    }
+}
+
 TEST_F(ColorPickerTest, AutoSizeFollowsTheRowsShown) {
     auto *p = FullPicker();
     EXPECT_EQ(p->CaptionRowHeight(), 23);

@@ -7,6 +7,8 @@
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
+#include <map>
+
 namespace {
 
 TEST_F(ComboBoxTest, FixedListSearchAddsUpLettersUntil1500msPass) {
@@ -307,6 +309,56 @@ TEST_F(FontComboTest, SelectedFontCarriesSizeAndStyle) {
     EXPECT_TRUE(f->Style().Contains(fsBold));
     Combo->SetFontName("");
     EXPECT_EQ(Combo->GetSelectedFont(), nullptr);
+}
+
+TEST_F(FontComboTest, ShowStylesDrawTheNameTheSampleOrBoth) {
+    Combo->Font()->SetName("DejaVu Sans");
+    Combo->SetFontName("Liberation Serif"); // neither row below is the selected one
+    // Inked pixels per column of a family's row in the open list.
+    auto profile = [&](const AnsiString &Family) {
+        Display.ClickControl(Combo);
+        TCustomListBox *list = Combo->DropList();
+        std::vector<int> counts;
+        if (!list)
+            return counts;
+        const int row = Combo->Items()->IndexOf(Family);
+        list->SetTopIndex(row);
+        Display.ProcessMessages();
+        TSurface shot = Display.Snapshot(list->Handle());
+        const TRect r = list->ItemRect(row);
+        auto at = [&](int X, int Y) { return PixelToRGB(shot.Pixel(1 + r.Left + X, 1 + r.Top + Y)); };
+        const TColorRef paper = at(r.Width() - 3, r.Height() / 2);
+        for (int x = 0; x < r.Width(); ++x) {
+            int n = 0;
+            for (int y = 0; y < r.Height(); ++y)
+                n += at(x, y) != paper;
+            counts.push_back(n);
+        }
+        Display.PressKey(VK_ESCAPE);
+        return counts;
+    };
+    auto part = [](const std::vector<int> &Counts, int From) {
+        return std::vector<int>(Counts.begin() + From, Counts.begin() + From + 30);
+    };
+    constexpr int Text = 24 + 2; // after the glyph column
+    std::map<TSxShowStyle, std::map<AnsiString, std::vector<int>>> seen;
+    for (TSxShowStyle style : {ssFontName, ssFontSample, ssFontNameAndSample})
+        for (const char *family : {"DejaVu Sans", "Liberation Mono"}) {
+            Combo->SetShowStyle(style);
+            seen[style][family] = profile(family);
+            ASSERT_GT(seen[style][family].size(), size_t(Text + 30)) << style << " " << family;
+        }
+    EXPECT_EQ(part(seen[ssFontName]["DejaVu Sans"], Text), part(seen[ssFontSample]["DejaVu Sans"], Text))
+        << "the combo's own face: name and sample look the same";
+    EXPECT_NE(part(seen[ssFontName]["Liberation Mono"], Text), part(seen[ssFontSample]["Liberation Mono"], Text))
+        << "another family's sample is drawn in its own face";
+    // Both: the name on the left, a line, the sample on the right.
+    const std::vector<int> &both = seen[ssFontNameAndSample]["Liberation Mono"];
+    const int width = int(both.size());
+    const int line = (24 + width) / 2 - 2;
+    EXPECT_EQ(both[line], *std::max_element(both.begin(), both.end())) << "the dividing line runs the row's height";
+    EXPECT_EQ(part(both, Text), part(seen[ssFontName]["Liberation Mono"], Text));
+    EXPECT_EQ(part(both, line + 4), part(seen[ssFontSample]["Liberation Mono"], Text));
 }
 
 TEST_F(FontComboTest, PreviewBesideTheOpenList) {

@@ -7,6 +7,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 // The root of a form text read in a test ("object Name: TTestForm").
@@ -46,21 +47,35 @@ class StyledFormTest : public ::testing::Test {
         c->SetParent(Parent ? Parent : Form);
         return c;
     }
-    // A control's pixel as shown, in its own window coordinates (windowed controls) or the
-    // parent's client coordinates moved to the control (graphic controls).
-    TColorRef PixelOf(TControl *Control, int X, int Y) {
+    // A control's pixels as shown, in its own window coordinates (windowed controls) or the parent's
+    // client coordinates moved to the control (graphic controls).
+    struct TShown {
+        TSurface Surface;
+        TPoint Origin; // the control's (0, 0) on the surface
+        TColorRef At(int X, int Y) const { return PixelToRGB(Surface.Pixel(Origin.x + X, Origin.y + Y)); }
+    };
+    TShown Shown(TControl *Control) {
         Display.ProcessMessages();
-        if (auto *w = dynamic_cast<TWinControl *>(Control)) {
-            TSurface s = Display.Snapshot(w->Handle());
-            return PixelToRGB(s.Pixel(X, Y));
-        }
+        if (auto *w = dynamic_cast<TWinControl *>(Control))
+            return {Display.Snapshot(w->Handle()), {0, 0}};
         TWinControl *parent = Control->Parent();
-        TSurface s = Display.Snapshot(parent->Handle());
         TRect window;
         GetWindowRect(parent->Handle(), window);
         const TPoint client = parent->ClientToScreen({0, 0});
-        return PixelToRGB(
-            s.Pixel(client.x - window.Left + Control->Left() + X, client.y - window.Top + Control->Top() + Y));
+        return {Display.Snapshot(parent->Handle()),
+                {client.x - window.Left + Control->Left(), client.y - window.Top + Control->Top()}};
+    }
+    TColorRef PixelOf(TControl *Control, int X, int Y) { return Shown(Control).At(X, Y); }
+    // The smallest rectangle holding every pixel of a colour on a control; empty (Right < 0) when none.
+    TRect InkBounds(TControl *Control, TColor Colour) {
+        const TShown shown = Shown(Control);
+        TRect ink{1000000, 1000000, -1, -1};
+        for (int y = 0; y < Control->Height(); ++y)
+            for (int x = 0; x < Control->Width(); ++x)
+                if (shown.At(x, y) == ColorToRGB(Colour))
+                    ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
+                           std::max(int(ink.Bottom), y + 1)};
+        return ink;
     }
     THeadlessDisplay Display;
     TForm *Form = nullptr;

@@ -1,5 +1,6 @@
 // Labels: blinking in step on the shared timer, the fly-by colour, condensed captions, angles and
 // their sizes. Panels and group boxes: borders that align children, remembered enabled states, the grid.
+#include "controls/sx_buttons.h"
 #include "controls/sx_label.h"
 #include "controls/sx_panels.h"
 #include "form_fixture.h"
@@ -152,20 +153,15 @@ TEST_F(LabelTest, TextStylesDrawTheirCopies) {
     auto *l = Label("WWW");
     l->Font()->SetName("DejaVu Sans");
     l->Font()->SetSize(20);
-    l->SetTextStyle(tsRaised);
     l->SetHighlightColor(clRed);
     l->SetShadowColor(clBlue);
     l->SetLightTextStyle(true);
-    Display.ProcessMessages();
-    bool red = false, blue = false;
-    for (int y = 0; y < l->Height(); ++y)
-        for (int x = 0; x < l->Width(); ++x) {
-            const TColorRef p = PixelOf(l, x, y);
-            red = red || p == ColorToRGB(clRed);
-            blue = blue || p == ColorToRGB(clBlue);
-        }
-    EXPECT_TRUE(red) << "the highlight copy";
-    EXPECT_FALSE(blue) << "no shadow copy with the light style";
+    EXPECT_LT(InkBounds(l, clRed).Right, 0) << "the plain style draws no copies";
+    EXPECT_LT(InkBounds(l, clBlue).Right, 0);
+    EXPECT_GE(InkBounds(l, clBlack).Right, 0);
+    l->SetTextStyle(tsRaised);
+    EXPECT_GE(InkBounds(l, clRed).Right, 0) << "the highlight copy";
+    EXPECT_LT(InkBounds(l, clBlue).Right, 0) << "no shadow copy with the light style";
 }
 
 TEST_F(LabelTest, RightToLeftMirrorsTheAlignment) {
@@ -302,6 +298,84 @@ TEST_F(PanelTest, GroupBoxFramesItsCaption) {
     EXPECT_GT(child->Top(), top) << "children sit below the caption";
 }
 
+TEST_F(PanelTest, EachGridStyleDrawsItsOwnLines) {
+    // Interior from (1, 1), cells of 8: the first column at x = 8, the first row at y = 8.
+    struct Case {
+        TSxGridStyle Style;
+        bool OnColumnAt2, OnColumnAt3, OnRowAt2, OnRowAt3, Crossing;
+    } cases[] = {
+        {gsDots, false, false, false, false, true},
+        {gsDottedLines, true, false, true, false, true},
+        {gsSolidLines, true, true, true, true, true},
+    };
+    auto *panel = Make<TSxPanel>();
+    panel->SetBounds(10, 10, 40, 30);
+    panel->SetBorderOuter(fsFlat);
+    panel->SetColor(clWhite);
+    panel->SetShowGrid(true);
+    panel->SetGridColor(clRed);
+    const TColorRef red = ColorToRGB(clRed);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Style);
+        panel->SetGridStyle(c.Style);
+        EXPECT_EQ(PixelOf(panel, 8, 2) == red, c.OnColumnAt2);
+        EXPECT_EQ(PixelOf(panel, 8, 3) == red, c.OnColumnAt3);
+        EXPECT_EQ(PixelOf(panel, 2, 8) == red, c.OnRowAt2);
+        EXPECT_EQ(PixelOf(panel, 3, 8) == red, c.OnRowAt3);
+        EXPECT_EQ(PixelOf(panel, 8, 8) == red, c.Crossing);
+        EXPECT_NE(PixelOf(panel, 5, 5), red) << "inside a cell";
+    }
+}
+
+TEST_F(PanelTest, GroupStylesFrameAndPlaceTheCaptionTheirOwnWay) {
+    struct Case {
+        TSxGroupBox::TGroupStyle Style;
+        bool LeftSide, LineAtCaptionMiddle, LineAtTop, ThemeAware;
+        int CaptionLeft; // -1: the panel's own painting, which has no group caption
+        int ChildInset;
+    } cases[] = {
+        {TSxGroupBox::gsStandard, true, true, false, true, 8, 3},
+        {TSxGroupBox::gsFlat, true, true, false, true, 8, 2},
+        {TSxGroupBox::gsTopLine, false, true, false, false, 0, 2},
+        {TSxGroupBox::gsCustom, true, false, true, false, -1, 3},
+    };
+    const TColor ink = TColor(0x00B000);
+    const TColorRef black = ColorToRGB(clBlack);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Style);
+        auto *box = Make<TSxGroupBox>();
+        box->SetBounds(10, 10, 150, 80);
+        box->SetColor(clWhite);
+        box->SetBorderOuter(fsFlat);
+        box->SetFlatColor(clBlack);
+        box->SetFlatColorAdjustment(0);
+        box->SetCaption("Wide");
+        box->Font()->SetColor(ink);
+        box->SetGroupStyle(c.Style);
+        Display.ProcessMessages();
+        box->Canvas()->SetFont(box->Font());
+        const int top = box->Canvas()->TextHeight("Pp") / 2 - 1;
+        EXPECT_EQ(PixelOf(box, 0, 40) == black, c.LeftSide);
+        EXPECT_EQ(PixelOf(box, 120, top) == black, c.LineAtCaptionMiddle);
+        EXPECT_EQ(PixelOf(box, 120, 0) == black, c.LineAtTop);
+        EXPECT_EQ(box->ThemeAware(), c.ThemeAware);
+        if (c.CaptionLeft >= 0) {
+            int first = -1;
+            for (int x = 0; x < 40 && first < 0; ++x)
+                for (int y = 0; y < 2 * top + 2 && first < 0; ++y)
+                    if (PixelOf(box, x, y) == ColorToRGB(ink))
+                        first = x;
+            EXPECT_GE(first, c.CaptionLeft);
+            EXPECT_LE(first, c.CaptionLeft + 2);
+        }
+        auto *child = Make<TSxPanel>(box);
+        child->SetAlign(alClient);
+        EXPECT_EQ(child->Left(), c.ChildInset);
+        EXPECT_EQ(box->ClientWidth() - child->Left() - child->Width(), c.ChildInset);
+        delete box;
+    }
+}
+
 // What the screen shows at a control's client point right now, without letting paints run.
 TColorRef OnScreen(TWinControl *Control, TPoint P) {
     HWND top = GetTopLevelWindow(Control->Handle());
@@ -367,6 +441,28 @@ TEST_F(PanelTest, WithoutFullRepaintAWiderPanelRepaintsOnlyItsMovedBorder) {
 namespace {
 // Curved text follows an ellipse round CenterPoint: the middle of the label, an edge's middle or a
 // corner, with the half or whole width and height as radii; Angle is where the text starts.
+TEST_F(LabelTest, TurnedTextIsDrawnTurned) {
+    // The ink of a long caption is wide at 0 and 180 degrees, tall at 90 and 270, and both at 45.
+    struct Case {
+        int Angle;
+        bool Wide, Tall;
+    } cases[] = {{0, true, false}, {90, false, true}, {180, true, false}, {270, false, true}, {45, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Angle);
+        auto *l = Label("Turned text");
+        l->Font()->SetName("DejaVu Sans");
+        l->Font()->SetSize(14);
+        l->SetAngle(c.Angle);
+        const TRect ink = InkBounds(l, clBlack);
+        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+        l->Canvas()->SetFont(l->Font());
+        const int text = l->Canvas()->TextWidth("Turned text");
+        EXPECT_EQ(ink.Width() > text / 2, c.Wide) << ink.Width() << " of " << text;
+        EXPECT_EQ(ink.Height() > text / 2, c.Tall) << ink.Height() << " of " << text;
+        delete l;
+    }
+}
+
 TEST_F(LabelTest, CurvedTextRunsRoundItsCentrePoint) {
     constexpr int W = 160, H = 160;
     struct Case {
@@ -448,6 +544,71 @@ TEST_F(LabelTest, AShadowLiesShadowDepthFromTheText) {
         EXPECT_EQ(shadow.x - text.x, depth);
         EXPECT_EQ(shadow.y - text.y, depth);
         delete l;
+    }
+}
+// Panels, labels and check boxes place their caption at the top, in the middle or at the bottom.
+TEST_F(LabelTest, CaptionsSitAtTheTopMiddleOrBottom) {
+    enum TPlace { Top, Middle, Bottom };
+    struct Host {
+        const char *Name;
+        std::function<TControl *()> Make;
+        std::function<void(TControl *, TPlace)> Place;
+    } hosts[] = {
+        {"panel",
+         [&] {
+             auto *p = Make<TSxPanel>();
+             p->SetBorderOuter(fsNone);
+             return p;
+         },
+         [](TControl *c, TPlace At) {
+             static_cast<TSxPanel *>(c)->SetAlignmentVertical(At == Top ? avTop : At == Middle ? avCenter : avBottom);
+         }},
+        {"label",
+         [&] {
+             auto *l = Make<TSxLabel>();
+             l->SetAutoSize(false);
+             return l;
+         },
+         [](TControl *c, TPlace At) {
+             static_cast<TSxLabel *>(c)->SetLayout(At == Top ? tlTop : At == Middle ? tlCenter : tlBottom);
+         }},
+        {"check box", [&] { return Make<TSxCheckBox>(); },
+         [](TControl *c, TPlace At) {
+             auto *b = static_cast<TSxCheckBox *>(c);
+             const TAlignmentVertical v = At == Top ? avTop : At == Middle ? avCenter : avBottom;
+             b->Look().AlignmentVertical = v;
+             b->GlyphLook().AlignmentVertical = v;
+             b->Invalidate();
+         }},
+    };
+    const TColor ink = TColor(0x00B000);
+    for (const Host &h : hosts) {
+        TControl *c = h.Make();
+        c->SetBounds(10, 10, 160, 80);
+        c->SetCaption("Caption");
+        c->Font()->SetColor(ink);
+        for (TPlace at : {Top, Middle, Bottom}) {
+            SCOPED_TRACE(std::string(h.Name) + " " + std::to_string(at));
+            h.Place(c, at);
+            Display.ProcessMessages();
+            const TRect inked = InkBounds(c, ink);
+            ASSERT_GE(inked.Right, 0) << "the caption is drawn";
+            const int first = inked.Top, last = inked.Bottom - 1;
+            if (at == Top)
+                EXPECT_LT(first, 12);
+            else if (at == Bottom)
+                EXPECT_GT(last, 80 - 12);
+            else
+                EXPECT_NEAR((first + last) / 2, 40, 4);
+        }
+        if (auto *b = dynamic_cast<TSxCheckBox *>(c)) {
+            // The box goes with the caption.
+            h.Place(b, Top);
+            EXPECT_EQ(b->GlyphRect().Top, 2);
+            h.Place(b, Bottom);
+            EXPECT_EQ(b->GlyphRect().Bottom, 80 - 2);
+        }
+        delete c; // the next host takes its place
     }
 }
 } // namespace

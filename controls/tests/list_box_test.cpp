@@ -234,6 +234,9 @@ TEST_F(ListBoxGroupsTest, SelectedAndFlatHeadersAndTheGroupFont) {
     l->SetUseGradients(false);
     l->SetGroupColor(clYellow);
     EXPECT_EQ(Row(l, 0).Pixels.front(), ColorToRGB(clYellow)) << "without gradients the header is filled flat";
+    EXPECT_EQ(Row(l, 0).Count(ColorToRGB(clRed)), 0);
+    l->GroupFont()->SetColor(clRed);
+    EXPECT_GT(Row(l, 0).Count(ColorToRGB(clRed)), 0) << "a changed group font repaints the headers";
     l->SetItemIndex(0);
     const RowShot selected = Row(l, 0);
     EXPECT_EQ(selected.Pixels.back(), ColorToRGB(clHighlight));

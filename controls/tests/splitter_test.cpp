@@ -236,6 +236,45 @@ TEST_F(SplitterTest, BothWaysHotSpotLightsTheHalfUnderTheMouse) {
     EXPECT_EQ(s->Position(), 60);
 }
 
+TEST_F(SplitterTest, OneWayHotSpotsCollapseTowardsTheirEndAndPointTheirArrows) {
+    struct Case {
+        THotSpotDirection Direction;
+        int Collapsed;
+    } cases[] = {{hsdMin, 0}, {hsdMax, 120 - 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Direction);
+        TSxSplitter *s = Split();
+        s->SetOrientation(orVertical);
+        s->SetHotSpotVisible(true);
+        s->SetHotSpotDirection(c.Direction);
+        s->SetPosition(60);
+        Display.ProcessMessages();
+        // The first arrow, 8 pixels in: its one-pixel point is the row nearest where the bar will go.
+        auto pointsUp = [&] {
+            Display.MouseMove(s->ClientToScreen({2, 2}));
+            const TRect h = s->HotSpotRect();
+            const int x = h.Left + 8, mid = (h.Top + h.Bottom) / 2;
+            const TColorRef lit = ColorToRGB(clHighlight);
+            EXPECT_EQ(PixelOf(s, x + 2, mid - 1), lit);
+            EXPECT_EQ(PixelOf(s, x + 2, mid + 1), lit);
+            EXPECT_NE(PixelOf(s, x, mid - 1) == lit, PixelOf(s, x, mid + 1) == lit) << "a point and a base";
+            return PixelOf(s, x, mid + 1) == lit;
+        };
+        EXPECT_EQ(pointsUp(), c.Direction == hsdMin);
+        // Either half of the hot spot goes the one way.
+        TRect h = s->HotSpotRect();
+        Display.Click(s->ClientToScreen({h.Right - 4, h.Top + 2}));
+        EXPECT_TRUE(s->HotSpotClosed());
+        EXPECT_EQ(s->Position(), c.Collapsed);
+        EXPECT_EQ(pointsUp(), c.Direction == hsdMax) << "closed, the arrows point back";
+        h = s->HotSpotRect();
+        Display.Click(s->ClientToScreen({h.Left + 4, h.Top + 2}));
+        EXPECT_FALSE(s->HotSpotClosed());
+        EXPECT_EQ(s->Position(), 60);
+        delete s;
+    }
+}
+
 TEST_F(SplitterTest, ASqueezedPaneGrowsBack) {
     TSxSplitter *s = Split();
     s->SetPositionAndRemember(200);

@@ -156,6 +156,20 @@ TEST(FramePainters, SystemColouredStylesPerSideMask) {
           {5, 2, clNone},
           {0, 5, clNone}},
          {0, 2, 10, 10}},
+        {"flat rounded",
+         fsFlatRounded,
+         all,
+         {{0, 0, clNone},
+          {1, 1, cl3DDkShadow},
+          {5, 0, cl3DDkShadow},
+          {0, 5, cl3DDkShadow},
+          {9, 5, cl3DDkShadow},
+          {8, 8, cl3DDkShadow},
+          {9, 9, clNone},
+          {2, 2, clNone}},
+         {2, 2, 8, 8}},
+        {"flat rounded left only", fsFlatRounded, TSides{sdLeft}, {{0, 0, cl3DDkShadow}, {1, 1, clNone}, {9, 5, clNone}},
+         {2, 0, 10, 10}},
         {"bump bottom and right",
          fsBump,
          TSides{sdRight, sdBottom},
@@ -326,16 +340,30 @@ TEST(FramePainters, ArrowsFillTheirTriangleAndRestoreTheBrush) {
 }
 
 TEST(FramePainters, BarBackgroundLeavesOneThirdToTheCaller) {
-    Painted p(4, 30);
-    PaintBarBackground(p.Canvas.get(), {0, 0, 4, 30}, false, 40, TColor(0x806040), gpTopToBottom);
-    EXPECT_FALSE(p.Untouched(1, 0));
-    EXPECT_GT(RgbToHsl240(TColor(p.At(1, 0))).L, RgbToHsl240(TColor(0x806040)).L + 30) << "lighter at the top";
-    EXPECT_EQ(p.At(1, 19), Rgb(TColor(0x806040)));
-    EXPECT_TRUE(p.Untouched(1, 20)) << "the lower third keeps what was there";
-    Painted q(4, 30);
-    PaintBarBackground(q.Canvas.get(), {0, 0, 4, 30}, false, -40, TColor(0x806040), gpTopToBottom);
-    EXPECT_TRUE(q.Untouched(1, 9));
-    EXPECT_EQ(q.At(1, 29), Rgb(DarkenColor(TColor(0x806040), 40)));
+    // Rows 0 and 29 are the ends; the gradient covers two thirds, from the end the path and sign name.
+    struct Case {
+        TSxGroupBarGradientPath Path;
+        int Adjustment;
+        int Tinted, Plain, Untouched; // rows: the lightened or darkened end, the face colour, left alone
+        bool Lighter;
+    } cases[] = {
+        {gpTopToBottom, 40, 0, 19, 20, true},
+        {gpTopToBottom, -40, 29, 10, 9, false},
+        {gpBottomToTop, 40, 29, 10, 9, true},
+        {gpBottomToTop, -40, 0, 19, 20, false},
+    };
+    const TColor face = TColor(0x806040);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Path) + " " + std::to_string(c.Adjustment));
+        Painted p(4, 30);
+        PaintBarBackground(p.Canvas.get(), {0, 0, 4, 30}, false, c.Adjustment, face, c.Path);
+        // The bands step, so the ends are compared by lightness.
+        const int faceL = RgbToHsl240(face).L;
+        const int tinted = RgbToHsl240(TColor(p.At(1, c.Tinted))).L - faceL;
+        EXPECT_GT(c.Lighter ? tinted : -tinted, 30);
+        EXPECT_NEAR(RgbToHsl240(TColor(p.At(1, c.Plain))).L, faceL, 8);
+        EXPECT_TRUE(p.Untouched(1, c.Untouched)) << "the other third keeps what was there";
+    }
     Painted r(4, 30);
     PaintBarBackground(r.Canvas.get(), {0, 0, 4, 30}, false, 0, TColor(0x806040), gpTopToBottom);
     EXPECT_TRUE(r.Untouched(1, 15)) << "no adjustment, no gradient";

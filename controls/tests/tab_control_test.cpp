@@ -191,6 +191,45 @@ TEST_F(TabControlTest, SizesFollowCutCornerImagePositionAndMargin) {
     Display.SaveSnapshot(tc->Handle(), TEST_BINARY_DIR "/tab_control_images.png");
 }
 
+TEST_F(TabControlTest, ABackImageLiesUnderTheCaptionAndAddsNoRoom) {
+    TSxTabControl *tc = Tabs({"Wide caption", "B"});
+    tc->SetTabIndex(0);
+    tc->SetUseGradients(false);
+    tc->TextColors()->SetSelected(clBlue);
+    const int plain = tc->TabRect(0).Width();
+    // Smaller than the caption both ways, so that it takes no room of its own.
+    auto *images = new TImageList(Form);
+    images->SetWidth(10);
+    images->SetHeight(10);
+    TBitmap red(10, 10, pfDevice);
+    FillRect(red.Canvas(), {0, 0, 10, 10}, clRed);
+    images->Add(&red, nullptr);
+    tc->SetImages(images);
+    tc->Tabs()->Items(0)->ImageIndex = 0;
+    tc->SetImagePosition(ipLeft);
+    EXPECT_GT(tc->TabRect(0).Width(), plain);
+    tc->SetImagePosition(ipBack);
+    EXPECT_EQ(tc->TabRect(0).Width(), plain) << "the image shares the caption's room";
+    // The red image and the blue caption overlap, the image centred under the caption.
+    Display.ProcessMessages();
+    const TSurface shot = Display.Snapshot(tc->Handle());
+    const TRect tab = tc->TabRect(0);
+    TRect redBox{10000, 10000, -1, -1}, blueBox{10000, 10000, -1, -1};
+    for (int y = tab.Top; y < tab.Bottom; ++y)
+        for (int x = tab.Left; x < tab.Right; ++x) {
+            const TColorRef p = PixelToRGB(shot.Pixel(x, y));
+            TRect *box = p == ColorToRGB(clRed) ? &redBox : p == ColorToRGB(clBlue) ? &blueBox : nullptr;
+            if (box)
+                *box = {std::min(int(box->Left), x), std::min(int(box->Top), y), std::max(int(box->Right), x + 1),
+                        std::max(int(box->Bottom), y + 1)};
+        }
+    ASSERT_GE(redBox.Right, 0);
+    ASSERT_GE(blueBox.Right, 0);
+    EXPECT_GT(redBox.Left, blueBox.Left);
+    EXPECT_LT(redBox.Right, blueBox.Right);
+    EXPECT_NEAR((redBox.Left + redBox.Right) / 2, (blueBox.Left + blueBox.Right) / 2, 2);
+}
+
 TEST_F(TabControlTest, PaintEventsAndTextColourReplaceTheirPartOfThePicture) {
     TSxTabControl *tc = Tabs({"One", "Two"});
     tc->SetTabIndex(0);

@@ -4,6 +4,8 @@
 #include "controls/sx_toolbar.h"
 #include "form_fixture.h"
 #include "platform/core/text_form.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/menus.h"
 
 namespace {
@@ -228,6 +230,89 @@ TEST_F(ToolbarTest, ControlButtonRepeatsWhileHeld) {
     EXPECT_EQ(PixelOf(button, 8, 9), ColorToRGB(clBlack));
 }
 
+TEST_F(ToolbarTest, GlyphLayoutsPutTheImageOnItsSideOfTheCaption) {
+    auto *images = new TImageList(Form);
+    TBitmap red(16, 16, pfDevice);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->AddMasked(&red, clNone);
+    auto *b = Make<TSxToolButton>();
+    b->SetImages(images);
+    b->SetImageIndex(0);
+    b->SetShowCaption(true);
+    b->SetCaption("Go");
+    b->Font()->SetColor(TColor(0x00B000));
+    b->SetBounds(20, 20, 90, 70);
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+        SCOPED_TRACE(layout);
+        b->SetLayout(layout);
+        const TRect image = b->GetImageRect(), caption = b->GetCaptionRect();
+        EXPECT_EQ(PixelOf(b, (image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2), ColorToRGB(clRed));
+        const TRect ink = InkBounds(b, TColor(0x00B000));
+        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+        EXPECT_TRUE(caption.Contains(ink.TopLeft()) && caption.Contains({ink.Right - 1, ink.Bottom - 1}));
+        switch (layout) {
+        case blGlyphLeft:
+            EXPECT_LE(image.Right, ink.Left);
+            break;
+        case blGlyphRight:
+            EXPECT_GE(image.Left, ink.Right);
+            break;
+        case blGlyphTop:
+            EXPECT_LE(image.Bottom, ink.Top);
+            break;
+        case blGlyphBottom:
+            EXPECT_GE(image.Top, ink.Bottom);
+            break;
+        }
+    }
+}
+
+TEST_F(ToolbarTest, ControlButtonStylesPointTheirArrows) {
+    // The ink's extent across the arrow at its first and last line, along the way it points.
+    struct Case {
+        TSxControlButtonStyle Style;
+        bool Horizontal; // the arrow points left or right
+        bool TipFirst;   // its tip is at the first (left or top) ink line
+    } cases[] = {
+        {cbsLeft, true, true},  {cbsRight, true, false},    {cbsUp, false, true},
+        {cbsDown, false, false}, {cbsDropDown, false, false},
+    };
+    auto *button = Make<TSxControlButton>();
+    button->SetBounds(20, 20, 21, 21);
+    const TColorRef black = ColorToRGB(clBlack);
+    std::vector<std::vector<bool>> shapes;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Style);
+        button->SetStyle(c.Style);
+        std::vector<bool> shape;
+        std::vector<int> across(21, 0); // ink per line along the arrow's direction
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool on = PixelOf(button, x, y) == black;
+                shape.push_back(on);
+                if (on)
+                    ++across[c.Horizontal ? x : y];
+            }
+        int first = 0, last = 20;
+        while (first < 21 && !across[first])
+            ++first;
+        while (last >= 0 && !across[last])
+            --last;
+        ASSERT_LT(first, last) << "an arrow is drawn";
+        if (c.TipFirst)
+            EXPECT_LT(across[first], across[last]);
+        else
+            EXPECT_GT(across[first], across[last]);
+        shapes.push_back(shape);
+    }
+    EXPECT_NE(shapes[3], shapes[4]) << "the drop-down arrow is not the down arrow";
+    button->SetStyle(cbsNone);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_NE(PixelOf(button, x, y), black) << "no glyph, no arrow";
+}
+
 TEST_F(ToolbarTest, StoredControlOrderIsKept) {
     const char *text = R"(object BarForm: TTestForm
   Width = 400
@@ -305,6 +390,12 @@ TEST_F(ToolbarTest, StatusBarSimpleModeAndScaledPanes) {
     b->SetVisible(false);
     bar->SetSimpleStatus(true);
     EXPECT_FALSE(a->Visible());
+    // The simple status wears its own frame.
+    bar->SetFlatColor(clBlack);
+    bar->SetFlatColorAdjustment(0);
+    EXPECT_EQ(PixelOf(bar, 5, 0), ColorToRGB(clBlack)) << "flat, in the flat colour";
+    bar->SetSimpleFrameStyle(fsLowered);
+    EXPECT_EQ(PixelOf(bar, 5, 0), ColorToRGB(clBtnShadow));
     bar->SetSimpleStatus(false);
     EXPECT_TRUE(a->Visible());
     EXPECT_TRUE(b->Visible()) << "every pane shows again, also one hidden before";

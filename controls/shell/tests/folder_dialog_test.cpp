@@ -1,6 +1,7 @@
 #include "controls/shell/register_shell_controls.h"
 #include "controls/shell/shell_folder_dialog.h"
 #include "controls/shell/shell_tree.h"
+#include "controls/shell/tests/shell_fixture.h"
 #include "controls/sx_toolbar.h"
 #include "controls/tests/form_fixture.h"
 #include "platform/core/text_form.h"
@@ -117,6 +118,49 @@ TEST_F(FolderDialogTest, BaseFolderAndOnAddItemReachTheTree) {
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.SelectedPathName(), (Dir / "sites" / "shop").string());
+}
+
+// Over a scratch home, so that deleting reaches a trash of its own.
+class FolderWindowDeleteTest : public ShellListTest {};
+
+TEST_F(FolderWindowDeleteTest, DeleteAsksThenTrashesTheFolderAndTheTreeIsRebuiltForTheFilter) {
+    TSxSelectFolderDialog dialog(Form);
+    dialog.SetOptions({sfdoCreateDeleteButtons});
+    ASSERT_TRUE(dialog.SelectedFolder().SetPathName((Site / "images").string()));
+    // With the base folder left as it is, the tree already built (its top level read) is rebuilt for the
+    // handler.
+    dialog.OnAddItem = [](TObject *, const TItemIdList &, const TItemIdList &Item, bool &AllowAdd) {
+        AllowAdd = GetIdListDisplayName(&Item) != "Computer";
+    };
+    Display.Enqueue([&] {
+        auto *w = dynamic_cast<TSxSelectFolderForm *>(Screen->ActiveForm());
+        ASSERT_NE(w, nullptr);
+        TSxShellTree *tree = w->ShellTree();
+        ASSERT_NE(tree->Selected(), nullptr);
+        ASSERT_EQ(tree->Selected()->Text(), "images");
+        TTreeNode *top = tree->Items()->Item(0);
+        std::vector<AnsiString> children;
+        for (int i = 0; i < top->Count(); ++i)
+            children.push_back(top->Item(i)->Text());
+        EXPECT_EQ(children, (std::vector<AnsiString>{"Home", "Documents"})) << "the handler hides the computer";
+        Answer("No");
+        Display.ClickControl(w, "BtnDeleteFolder");
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0], "Do you want to move the folder 'images' and all it holds to the trash?");
+        EXPECT_TRUE(std::filesystem::is_directory(Site / "images"));
+        Answer("Yes");
+        Display.ClickControl(w, "BtnDeleteFolder");
+        EXPECT_FALSE(std::filesystem::exists(Site / "images"));
+        EXPECT_TRUE(std::filesystem::is_directory(Dir / "home" / ".local" / "share" / "Trash" / "files" / "images"));
+        for (int i = 0; i < tree->Items()->Count(); ++i)
+            EXPECT_NE(tree->Items()->Item(i)->Text(), "images") << "the tree is refreshed";
+        // The root is never deleted: nothing is asked.
+        tree->SetSelected(tree->Items()->Item(0));
+        Display.ClickControl(w, "BtnDeleteFolder");
+        EXPECT_EQ(Messages.size(), 2u);
+        Display.ClickControl(w, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
 }
 
 TEST_F(FolderDialogTest, ButtonPicturesFollowTheIconOptions) {
