@@ -511,10 +511,29 @@ class TSdlDisplay final : public TDisplay {
                 continue;
             SDL_Window *target = WindowOf(to);
             if (target && (SDL_GetWindowFlags(target) & SDL_WINDOW_SHOWN)) {
-                SDL_SetWindowInputFocus(target);
+                GiveKeyboard(target);
                 return;
             }
         }
+    }
+    // The server refuses the keyboard to a window that is mapped but not viewable, and the window
+    // manager may unmap its frame at any moment (the program ending, a frame still being made).
+    // That refusal is a protocol error, which would end the process: it is caught, and then the
+    // window simply does not get the keyboard.
+    static void GiveKeyboard(SDL_Window *W) {
+        SDL_SysWMinfo info;
+        if (!X11InfoOf(W, info)) {
+            SDL_SetWindowInputFocus(W);
+            return;
+        }
+        ::Display *x = info.info.x11.display;
+        XSync(x, False); // earlier requests' errors still go to the usual handler
+        XErrorHandler previous = XSetErrorHandler([](::Display *, XErrorEvent *) { return 0; });
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x, info.info.x11.window, &a) && a.map_state == IsViewable)
+            XSetInputFocus(x, info.info.x11.window, RevertToNone, CurrentTime);
+        XSync(x, False);
+        XSetErrorHandler(previous);
     }
     void WindowMoved(HWND Wnd) override {
         SDL_Window *w = WindowOf(Wnd);
