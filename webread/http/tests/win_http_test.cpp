@@ -22,6 +22,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 using testsupport::TConnection;
 using testsupport::TLoopbackServer;
@@ -440,6 +441,40 @@ TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
         Http.OnWorkerDone = nullptr;
         EXPECT_EQ(Run(Server.Url("/after")), (V{"Done 11 page /after"}));
     }
+}
+
+// A hook that fails ends the worker's run while the request behind it is already out: that transfer
+// is not lost but runs in its place, and the line goes on to its end.
+TEST_F(WinHttpTest, AFailingHookLosesNoneOfTheTransfersBehindIt) {
+    Server.On("/a", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(200);
+        return c.Respond(200, "A");
+    });
+    Server.Default([](const TSeenRequest &R, TConnection &c) { return c.Respond(200, R.Target.substr(1)); });
+    std::mutex lock;
+    std::vector<AnsiString> seen;
+    Http.OnWorkerDone = [&](TWinHTTPOutcome &O) {
+        const AnsiString body = O.Body ? StreamText(O.Body) : AnsiString("-");
+        {
+            std::lock_guard guard(lock);
+            seen.push_back(body);
+        }
+        if (body == "A")
+            throw std::runtime_error("the hook failed");
+        return true;
+    };
+    // The failed one reports on the UI thread while the others still run.
+    Http.OnDone = [&](TObject *, const AnsiString &, int, TStream *) { Events.push_back("Done"); };
+    Events.clear();
+    for (const char *path : {"/a", "/b", "/c"}) {
+        Http.SetURL(Server.Url(path));
+        ASSERT_TRUE(Http.QueueRequest());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+    PumpFor(20);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(seen, (V{"A", "b", "c"}));
+    EXPECT_EQ(Events, (V{"AnyError", "Done"}));
 }
 
 TEST_F(WinHttpTest, AnAbortEndsTheQueuedRequestsToo) {
