@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -208,6 +209,10 @@ bool PortAnswers(int Port) {
     return ok;
 }
 
+// The nginx serving the sites, stopped even when the bench dies of an uncaught error (a full disk
+// fails the save): it holds what the bench inherited, the machine-wide bench lock among them.
+pid_t GNginx = 0;
+
 // The generated sites (one folder per size, written when first asked for) and nginx serving them,
 // for the whole run.
 class TServedSite {
@@ -223,6 +228,12 @@ class TServedSite {
             << (FDir / "site").string() << ";\n }\n}\n";
         FNginx = Spawn({"nginx", "-p", FDir.string() + "/", "-c", (FDir / "nginx.conf").string(), "-e",
                         (FDir / "error.log").string()});
+        GNginx = FNginx;
+        std::set_terminate([] {
+            if (GNginx > 0)
+                ::kill(GNginx, SIGKILL);
+            std::abort();
+        });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!PortAnswers(FPort)) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -231,6 +242,7 @@ class TServedSite {
         }
     }
     ~TServedSite() {
+        GNginx = 0;
         ::kill(FNginx, SIGTERM);
         WaitFor(FNginx, std::chrono::seconds(10));
     }

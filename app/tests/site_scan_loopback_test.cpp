@@ -245,6 +245,45 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
     EXPECT_EQ(Site.PageUrls(), all);
 }
 
+// The download behind a stuck one is asked for before the stuck one ends. A stop then stores
+// neither, leaves each address fetched or queued once, and the next scan stores every page once.
+TEST_F(SiteScanLoopback, AStopWhileTheNextDownloadIsAlreadyAskedForStoresNeither) {
+    const AnsiString origin = Server.Origin();
+    const std::string home = "<title>Home</title><a href=stuck.html>s</a><a href=b.html>b</a><a href=c.html>c</a>";
+    std::atomic<bool> stuck{true};
+    std::atomic<int> askedForB{0};
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, home); });
+    Server.Server.On("/stuck.html", [&](const TSeenRequest &, TConnection &C) {
+        if (!stuck)
+            return C.Respond(200, "<title>Stuck</title>");
+        C.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<title>Stuck</title>");
+        C.WaitForStop(5000);
+        return false;
+    });
+    Server.Server.On("/b.html", [&](const TSeenRequest &, TConnection &C) {
+        ++askedForB;
+        return C.Respond(200, "<title>B</title>");
+    });
+    Server.Server.On("/c.html", [](const TSeenRequest &, TConnection &C) { return C.Respond(200, "<title>C</title>"); });
+    Site.Http.Timeouts()->ReceiveTimeout = 10000;
+    Site.Queueing = true;
+    ASSERT_EQ(Site.Scan(origin), TScanStart::Started);
+    ASSERT_TRUE(PumpUntil([&] { return askedForB > 0; }));
+    Site.Scanner.Stop();
+    PumpFor(100);
+    EXPECT_EQ(Site.Scanner.State(), TScanState::Stopped);
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/"}));
+    std::vector<AnsiString> accounted = Site.Scanner.DoneList();
+    for (const AnsiString &url : Site.Scanner.ToDoList())
+        accounted.push_back(url);
+    const std::vector<AnsiString> all{origin + "/", origin + "/stuck.html", origin + "/b.html", origin + "/c.html"};
+    EXPECT_EQ(accounted, all);
+
+    stuck = false;
+    ScanToTheEnd();
+    EXPECT_EQ(Site.PageUrls(), all);
+}
+
 // The worker wakes the reader once for several pages while more downloads are queued: a page whose
 // next download is slow still reaches the scan long before that download ends.
 TEST_F(SiteScanLoopback, APageReachesTheScanWhileTheDownloadBehindItIsSlow) {

@@ -36,6 +36,8 @@ constexpr std::size_t MaxDrainedBytes = 256 * 1024;
 constexpr std::size_t ProgressBytes = 1024;
 // Longest single sleep in curl_multi_poll; stall and cancel checks run at least this often.
 constexpr int MaxPollMs = 500;
+// How long a launch waits at most for a new connection to open and take the request.
+constexpr int LaunchWaitMs = 20;
 
 bool IEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -212,7 +214,10 @@ struct THttpRequest::TImpl {
     std::size_t Discarded = 0;
 
     TClock::time_point LastProgress;
-    const TClock::time_point Begun = TClock::now(); // the deadline counts from the request's making
+    // The deadline counts from the request's making, or from Send after a launch.
+    TClock::time_point Begun = TClock::now();
+    // Launch put the first hop on its way; Send goes on from there.
+    bool Launched = false;
     std::size_t BytesSinceProgress = 0;
     // The body is still going out (the send timeout applies) until it is all sent or an answer starts.
     bool Sending = false;
@@ -411,9 +416,12 @@ struct THttpRequest::TImpl {
         BytesSinceProgress = 0;
         Uploaded = 0;
         Sending = Method == "POST" && !O.PostData.empty();
-        Notify(30);
         return true;
     }
+
+    bool CanSend() const { return !S.Options.Offline && !SchemeOf(Url).empty(); }
+
+    void ChooseLogin() { SendLogin = HasLogin() && !LoginOrigin.empty() && OriginOf(Url) == LoginOrigin; }
 
     // Drives the transfer until Until() holds or the transfer ends; false on cancel or stall.
     template <class P> bool Pump(P Until) {
@@ -497,6 +505,34 @@ THttpRequest::THttpRequest(TInternetSession &Session, TRequestOptions Options)
 
 THttpRequest::~THttpRequest() = default;
 
+bool THttpRequest::Launch() {
+    TImpl &r = *F;
+    if (r.Launched || r.Added || !r.CanSend())
+        return false;
+    r.ChooseLogin();
+    if (!r.Begin()) {
+        // Send tries again and reports it.
+        r.Failure = TNetFailure::None;
+        r.ErrorText.clear();
+        return false;
+    }
+    r.Launched = true;
+    // Writes the request out; whatever answer is already there waits for Send. A new connection
+    // takes a few rounds to open: they are waited for a moment, and what is left Send finishes.
+    const auto until = TClock::now() + std::chrono::milliseconds(LaunchWaitMs);
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(r.S.Multi, &running);
+        long sent = 0;
+        if (curl_easy_getinfo(r.S.Easy, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent > 0)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
+        if (running == 0 || r.S.Cancelled || left <= 0)
+            return false;
+        curl_multi_poll(r.S.Multi, nullptr, 0, static_cast<int>(left), nullptr);
+    }
+}
+
 bool THttpRequest::Send() {
     TImpl &r = *F;
     if (r.S.Options.Offline) {
@@ -508,9 +544,17 @@ bool THttpRequest::Send() {
             r.Fail(TNetFailure::BadUrl, "Not an http or https address: " + r.Url);
             return false;
         }
-        r.SendLogin = r.HasLogin() && !r.LoginOrigin.empty() && OriginOf(r.Url) == r.LoginOrigin;
-        if (!r.Begin())
-            return false;
+        if (r.Launched) {
+            // Its deadline counts from its turn, not the time it waited behind the caller's work;
+            // a server silent since the request went out is stalled all the same.
+            r.Launched = false;
+            r.Begun = TClock::now();
+        } else {
+            r.ChooseLogin();
+            if (!r.Begin())
+                return false;
+        }
+        r.Notify(30);
         // A challenge the library answers itself with the login is not the final answer: its body is
         // skipped and the next header block follows. One it does not answer brings its body or ends.
         if (!r.Pump([&] { return r.HeadersDone && !(r.AnswersChallenge() && r.Parked.empty()); }))

@@ -108,6 +108,12 @@ class THttpRequest {
     THttpRequest(const THttpRequest &) = delete;
     THttpRequest &operator=(const THttpRequest &) = delete;
 
+    // Puts the request on its way without waiting for any answer, so that the server works on it
+    // while the caller is busy elsewhere; Send then goes on from there. The request is driven only
+    // inside Send and Read; its deadline counts from Send. Does nothing on an offline session or an
+    // address that is not http or https (Send reports those). True when the request has gone out
+    // (a new connection may take longer than Launch waits).
+    bool Launch();
     // Sends the request and waits for the final answer's headers (after any redirects). False on a
     // transport failure; Failure() and ErrorText() say why.
     bool Send();

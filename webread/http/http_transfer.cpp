@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace webread::http {
 
@@ -85,18 +86,31 @@ int ClampToInt(int64_t Value) { return static_cast<int>(std::min<int64_t>(Value,
 } // namespace
 
 std::unique_ptr<net::TInternetSession> TSessionPool::Take(const net::TSessionOptions &O, const AnsiString &Key) {
-    std::lock_guard lock(Lock);
-    if (Idle && IdleKey == Key)
-        return std::move(Idle);
+    {
+        std::lock_guard lock(Lock);
+        if (!Idle.empty() && IdleKey == Key) {
+            std::unique_ptr<net::TInternetSession> s = std::move(Idle.back());
+            Idle.pop_back();
+            return s;
+        }
+    }
     return std::make_unique<net::TInternetSession>(O);
 }
 
 void TSessionPool::Give(std::unique_ptr<net::TInternetSession> S, const AnsiString &Key) {
     if (!S || S->Cancelled())
         return;
+    std::unique_ptr<net::TInternetSession> dropped;
     std::lock_guard lock(Lock);
-    Idle = std::move(S);
-    IdleKey = Key;
+    if (IdleKey != Key) {
+        Idle.clear();
+        IdleKey = Key;
+    }
+    if (Idle.size() >= MaxIdle) {
+        dropped = std::move(Idle.front());
+        Idle.erase(Idle.begin());
+    }
+    Idle.push_back(std::move(S));
 }
 
 TCrackedUrl CrackUrl(AnsiString Url) {
@@ -233,7 +247,8 @@ TTransferRun::TTransferRun(TCustomWinHTTP &Owner, const std::shared_ptr<TTransfe
 }
 
 TTransferRun::~TTransferRun() {
-    TCustomWinThread::SetWakeUp({});
+    if (FOwnsWakeUp)
+        TCustomWinThread::SetWakeUp({});
     FRequest.reset();
     if (FFileFd >= 0)
         ::close(FFileFd);
@@ -244,18 +259,20 @@ TTransferRun::~TTransferRun() {
 void TTransferRun::CheckStop() { FOwner.CheckStop(); }
 
 void TTransferRun::Wake(net::TInternetSession *Session) {
+    FOwnsWakeUp = true;
     TCustomWinThread::SetWakeUp(Session ? std::function<void()>([Session] { Session->Cancel(); })
                                         : std::function<void()>());
 }
 
 void TTransferRun::OpenSession() {
-    FSession = T.Sessions->Take(T.Session, FSessionKey);
+    if (!FSession)
+        FSession = T.Sessions->Take(T.Session, FSessionKey);
     Wake(FSession.get());
     // A stop that came before the wake-up was in place would not reach the transfer.
     CheckStop();
 }
 
-void TTransferRun::Run() {
+void TTransferRun::Prepare() {
     T.Status = -1;
     T.ContentType.clear();
     T.StartTick = std::chrono::steady_clock::now();
@@ -267,13 +284,37 @@ void TTransferRun::Run() {
         FUrl.Username = T.Username;
     if (FUrl.Password.empty())
         FUrl.Password = T.Password;
+}
+
+bool TTransferRun::CanLaunch(const TTransfer &T) {
+    if (T.Post || T.Session.Offline)
+        return false;
+    const std::size_t colon = T.Url.find("://");
+    const AnsiString scheme = colon == AnsiString::npos ? AnsiString() : LowerCase(T.Url.substr(0, colon));
+    return scheme == "http" || scheme == "https";
+}
+
+bool TTransferRun::Launch() {
+    Prepare();
+    FSession = T.Sessions->Take(T.Session, FSessionKey);
+    StartAttempt();
+    FRequest = std::make_unique<net::THttpRequest>(*FSession, Options(T.ResumeOffset));
+    FLaunched = true;
+    return FRequest->Launch();
+}
+
+void TTransferRun::Run() {
+    if (!FLaunched)
+        Prepare();
     CheckStop();
     const bool isFile = FUrl.Scheme == "file";
     if (!isFile)
         OpenSession();
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        StartAttempt();
+        // The launched request is the first attempt's.
+        if (!FLaunched || attempt > 0)
+            StartAttempt();
         uint32_t offset = T.ResumeOffset;
         if (isFile) {
             FFileFd = OpenFileSource(T, FUrl.Path, offset);
@@ -305,7 +346,7 @@ void TTransferRun::StartAttempt() {
     T.Status = -1;
 }
 
-TStep TTransferRun::Send(uint32_t Offset) {
+net::TRequestOptions TTransferRun::Options(uint32_t Offset) {
     net::TRequestOptions o = RequestOptionsFor(T, FUrl, Offset);
     TCustomWinHTTP *owner = &FOwner;
     std::shared_ptr<TTransfer> t = FTransfer;
@@ -317,9 +358,22 @@ TStep TTransferRun::Send(uint32_t Offset) {
         if (t->OnStatusChange && !TCustomWinThread::WorkerStopRequested())
             t->OnStatusChange(owner, Code, StatusText(Code));
     };
+    return o;
+}
+
+TStep TTransferRun::Send(uint32_t Offset) {
+    // A launched request goes on where Launch left it; the options are made when a request is.
+    std::optional<net::TRequestOptions> options;
+    auto o = [&]() -> net::TRequestOptions & {
+        if (!options)
+            options = Options(Offset);
+        return *options;
+    };
+    TCustomWinHTTP *owner = &FOwner;
     bool proxyRetried = false;
     for (int tries = 0; tries < 10; ++tries) {
-        FRequest = std::make_unique<net::THttpRequest>(*FSession, o);
+        if (!FRequest || tries > 0)
+            FRequest = std::make_unique<net::THttpRequest>(*FSession, o());
         if (!FRequest->Send()) {
             CheckStop();
             return TStep::End; // no answer: status stays -1
@@ -334,8 +388,8 @@ TStep TTransferRun::Send(uint32_t Offset) {
             if (q != AnsiString::npos && auth.size() > q + 2)
                 realm = auth.substr(q + 2, auth.size() - q - 3);
             TCustomWinThread::SynchronizeWorker([&] { FOwner.OnPasswordRequest(owner, realm, again); });
-            o.Username = FOwner.Username();
-            o.Password = FOwner.Password();
+            o().Username = FOwner.Username();
+            o().Password = FOwner.Password();
         } else if (T.Status == 407) {
             if (!proxyRetried) {
                 proxyRetried = true;

@@ -21,10 +21,12 @@
 namespace webread::http {
 
 // Sessions kept between transfers, so that connections are reused; a worker takes one for its run
-// and gives it back at the end (a cancelled one is dropped).
+// and gives it back at the end (a cancelled one is dropped). Two are kept: a run may launch the next
+// transfer on a second session while it reads its own.
 struct TSessionPool {
+    static constexpr std::size_t MaxIdle = 2;
     std::mutex Lock;
-    std::unique_ptr<net::TInternetSession> Idle;
+    std::vector<std::unique_ptr<net::TInternetSession>> Idle;
     AnsiString IdleKey;
 
     std::unique_ptr<net::TInternetSession> Take(const net::TSessionOptions &O, const AnsiString &Key);
@@ -134,10 +136,20 @@ class TTransferRun {
     TTransferRun(const TTransferRun &) = delete;
     TTransferRun &operator=(const TTransferRun &) = delete;
 
+    // Whether Launch may send this transfer's request while another transfer still runs: a plain
+    // GET over http or https, whose early request repeats nothing if it is sent again.
+    static bool CanLaunch(const TTransfer &T);
+    // Sends the first request ahead of the run, on a session of its own, and fires no event: the
+    // server answers while the worker is still busy with the transfer before. Run goes on from it.
+    // True when the request has gone out.
+    bool Launch();
     void Run();
 
   private:
     void CheckStop();
+    // Status, clock, buffer and address, before the first request.
+    void Prepare();
+    net::TRequestOptions Options(uint32_t Offset);
     void OpenSession();
     void StartAttempt();
     // The request with its login and proxy-login retries; End when no answer came.
@@ -156,6 +168,9 @@ class TTransferRun {
     AnsiString FSessionKey;
     std::unique_ptr<net::TInternetSession> FSession;
     std::unique_ptr<net::THttpRequest> FRequest;
+    // Launch sent the first request; the stop hook is this run's once Run starts.
+    bool FLaunched = false;
+    bool FOwnsWakeUp = false;
     int FFileFd = -1;
     bool FResumeDropped = false;
     std::unique_ptr<char[]> FBuffer;

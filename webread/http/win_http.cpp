@@ -405,32 +405,70 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
         std::lock_guard lock(Chain->Lock);
         t = Chain->Current;
     }
-    for (;;) {
-        TTransferRun(*this, t).Run();
-        bool more = false;
-        {
-            std::lock_guard lock(Chain->Lock);
-            more = !Chain->Waiting.empty();
-        }
-        const bool taken = HandOver(*t, more);
-        TTransferPtr next;
-        {
-            std::lock_guard lock(Chain->Lock);
-            if (Chain->Waiting.empty()) {
-                // The run's last call reports t.
-                Chain->Open = false;
-                return;
+    // Transfers the completion hook takes go out ahead of their turn: while this worker reads t and
+    // hands it over, the request of the transfer after t is already with the server (on a second
+    // connection), and its answer is there when its turn comes. The requests still go out in order.
+    auto launchable = [](const TTransfer &T) { return T.OnWorkerDone && TTransferRun::CanLaunch(T); };
+    auto run = std::make_unique<TTransferRun>(*this, t);
+    bool sent = launchable(*t) && run->Launch();
+    TTransferPtr next;
+    std::unique_ptr<TTransferRun> nextRun;
+    bool nextSent = false;
+    try {
+        for (;;) {
+            if (sent) {
+                std::lock_guard lock(Chain->Lock);
+                if (!Chain->Waiting.empty() && launchable(*Chain->Waiting.front())) {
+                    next = Chain->Waiting.front();
+                    Chain->Waiting.pop_front();
+                }
             }
-            next = Chain->Waiting.front();
-            Chain->Waiting.pop_front();
-            Chain->Current = next;
+            if (next) {
+                nextRun = std::make_unique<TTransferRun>(*this, next);
+                nextSent = nextRun->Launch();
+            }
+            run->Run();
+            run.reset();
+            bool more = false;
+            {
+                std::lock_guard lock(Chain->Lock);
+                more = next || !Chain->Waiting.empty();
+            }
+            const bool taken = HandOver(*t, more);
+            {
+                std::lock_guard lock(Chain->Lock);
+                if (!next) {
+                    if (Chain->Waiting.empty()) {
+                        // The run's last call reports t.
+                        Chain->Open = false;
+                        return;
+                    }
+                    next = Chain->Waiting.front();
+                    Chain->Waiting.pop_front();
+                }
+                Chain->Current = next;
+            }
+            // The report goes to the UI thread while the next request is already on its way.
+            if (taken)
+                t->Handed = true;
+            else if (!TCustomWinThread::PostWorker([this, t] { TransferFinished(t); }))
+                throw EThreadStopped();
+            t = std::move(next);
+            next = nullptr;
+            if (nextRun) {
+                run = std::move(nextRun);
+                sent = nextSent;
+            } else {
+                run = std::make_unique<TTransferRun>(*this, t);
+                sent = launchable(*t) && run->Launch();
+            }
         }
-        // The report goes to the UI thread while the next request is already on its way.
-        if (taken)
-            t->Handed = true;
-        else if (!TCustomWinThread::PostWorker([this, t] { TransferFinished(t); }))
-            throw EThreadStopped();
-        t = next;
+    } catch (...) {
+        // A transfer launched and not yet run stays first in the line.
+        std::lock_guard lock(Chain->Lock);
+        if (next && Chain->Current != next)
+            Chain->Waiting.push_front(next);
+        throw;
     }
 }
 

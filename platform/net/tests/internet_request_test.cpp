@@ -11,6 +11,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace net;
 using testsupport::TConnection;
 using testsupport::TLoopbackServer;
@@ -201,6 +204,44 @@ TEST(NetWire, ConnectionIsReusedBetweenRequests) {
     EXPECT_EQ(server.ConnectionCount(), 3);
 }
 
+// A launched request is on the server before Send; Send and Read then take its answer as any other,
+// its deadline counting from Send rather than from the launch, and the connection serves the next.
+TEST(NetWire, ALaunchedRequestIsAnsweredWhenItsTurnComes) {
+    TLoopbackServer server;
+    server.On("/slow", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(700);
+        return c.Respond(200, "late page");
+    });
+    server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "page"); });
+    TInternetSession s;
+    TRequestOptions o = Options(server.Url("/slow"));
+    o.DeadlineMs = 500;
+    std::vector<int> notes;
+    o.OnStatus = [&](int Code) { notes.push_back(Code); };
+    {
+        THttpRequest r(s, o);
+        r.Launch();
+        for (int i = 0; i < 400 && server.Requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(server.Requests().size(), 1u) << "the request went out before Send";
+        EXPECT_TRUE(notes.empty()) << "a launch reports nothing before its turn";
+        // The caller is busy elsewhere; the answer comes 700 ms after the launch, past a deadline
+        // counted from there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(r.Send()) << r.ErrorText();
+        EXPECT_EQ(r.StatusCode(), 200);
+        char buf[64];
+        AnsiString body;
+        for (int64_t n = 0; (n = r.Read(buf, sizeof buf)) > 0;)
+            body.append(buf, static_cast<std::size_t>(n));
+        EXPECT_EQ(body, "late page") << r.ErrorText();
+        EXPECT_EQ(notes, (std::vector<int>{30, 41, 100}));
+    }
+    EXPECT_EQ(Fetch(s, Options(server.Url("/next"))).Body, "page");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
 // --- redirects ------------------------------------------------------------------------------------
 
 TEST(NetRedirects, FollowedHopByHopAndReported) {
@@ -387,6 +428,10 @@ TEST(NetFailures, OfflineSessionSendsNothing) {
     TInternetSession s(so);
     TFetch f = Fetch(s, Options(server.Url("/")));
     EXPECT_EQ(f.Failure, TNetFailure::Offline);
+    THttpRequest launched(s, Options(server.Url("/")));
+    launched.Launch();
+    EXPECT_FALSE(launched.Send());
+    EXPECT_EQ(launched.Failure(), TNetFailure::Offline);
     EXPECT_TRUE(server.Requests().empty());
 }
 

@@ -17,10 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 using testsupport::TConnection;
 using testsupport::TLoopbackServer;
@@ -380,6 +382,99 @@ TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
     // Taken transfers leave nothing behind that would hold the next request back.
     Http.OnWorkerDone = nullptr;
     EXPECT_EQ(Run(Server.Url("/a")), (V{"Done 1 A"}));
+}
+
+// With the hook, the next queued request goes out while the one before it is still answered. A stop
+// then ends both: neither reaches the hook, no event but Aborted fires, the rest of the line is never
+// asked for, and the next download runs as usual.
+TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
+    std::mutex lock;
+    std::vector<AnsiString> asked;
+    auto note = [&](const AnsiString &Target) {
+        std::lock_guard guard(lock);
+        asked.push_back(Target);
+    };
+    auto askedNow = [&] {
+        std::lock_guard guard(lock);
+        return asked;
+    };
+    Server.On("/slow", [&](const TSeenRequest &R, TConnection &c) {
+        note(R.Target);
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 's'));
+        c.WaitForStop(5000);
+        return false;
+    });
+    Server.Default([&](const TSeenRequest &R, TConnection &c) {
+        note(R.Target);
+        return c.Respond(200, "page " + R.Target);
+    });
+    std::atomic<int> hooked{0};
+    auto hook = [&](TWinHTTPOutcome &) {
+        ++hooked;
+        return true;
+    };
+    Http.Timeouts()->ReceiveTimeout = 10000;
+    for (bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard" : "soft");
+        Events.clear();
+        {
+            std::lock_guard guard(lock);
+            asked.clear();
+        }
+        hooked = 0;
+        Http.OnWorkerDone = hook;
+        for (const char *path : {"/slow", "/next", "/last"}) {
+            Http.SetURL(Server.Url(path));
+            ASSERT_TRUE(Http.QueueRequest());
+        }
+        // Two connections: the server may take the second request first.
+        ASSERT_TRUE(PumpUntil([&] { return askedNow().size() >= 2; }));
+        V both = askedNow();
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, (V{"/next", "/slow"})) << "the next request is out before the first answer ends";
+        Http.AbortRequest(true, hard);
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 3000));
+        PumpFor(100);
+        EXPECT_EQ(Events, (V{"Aborted"}));
+        EXPECT_EQ(hooked, 0);
+        EXPECT_EQ(askedNow().size(), 2u) << "the rest of the line is never asked for";
+        Http.OnWorkerDone = nullptr;
+        EXPECT_EQ(Run(Server.Url("/after")), (V{"Done 11 page /after"}));
+    }
+}
+
+// A hook that fails ends the worker's run while the request behind it is already out: that transfer
+// is not lost but runs in its place, and the line goes on to its end.
+TEST_F(WinHttpTest, AFailingHookLosesNoneOfTheTransfersBehindIt) {
+    Server.On("/a", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(200);
+        return c.Respond(200, "A");
+    });
+    Server.Default([](const TSeenRequest &R, TConnection &c) { return c.Respond(200, R.Target.substr(1)); });
+    std::mutex lock;
+    std::vector<AnsiString> seen;
+    Http.OnWorkerDone = [&](TWinHTTPOutcome &O) {
+        const AnsiString body = O.Body ? StreamText(O.Body) : AnsiString("-");
+        {
+            std::lock_guard guard(lock);
+            seen.push_back(body);
+        }
+        if (body == "A")
+            throw std::runtime_error("the hook failed");
+        return true;
+    };
+    // The failed one reports on the UI thread while the others still run.
+    Http.OnDone = [&](TObject *, const AnsiString &, int, TStream *) { Events.push_back("Done"); };
+    Events.clear();
+    for (const char *path : {"/a", "/b", "/c"}) {
+        Http.SetURL(Server.Url(path));
+        ASSERT_TRUE(Http.QueueRequest());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+    PumpFor(20);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(seen, (V{"A", "b", "c"}));
+    EXPECT_EQ(Events, (V{"AnyError", "Done"}));
 }
 
 TEST_F(WinHttpTest, AnAbortEndsTheQueuedRequestsToo) {
