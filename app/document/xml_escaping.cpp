@@ -142,43 +142,86 @@ AnsiString WellFormedUtf8(AnsiString Text) {
     return IsWellFormedUtf8(Text) ? std::move(Text) : WideToUtf8(Utf8ToWide(Text));
 }
 
-AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
-    if (!IsWellFormedUtf8(Text))
-        return EscapeToUtf8(Utf8ToWide(Text), Kind);
-    // Forbidden are the controls but TAB, LF and CR, and U+FFFE and U+FFFF (EF BF BE, EF BF BF).
-    const auto forbidden = [&Text](std::size_t i) {
-        const auto b = static_cast<unsigned char>(Text[i]);
-        if (b < 0x20)
-            return b != '\t' && b != '\n' && b != '\r';
-        return b == 0xEF && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
-               (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE;
-    };
-    // Only a byte below 0x20 or an EF may start something to drop: eight bytes without either are
-    // passed at once (a page's text is hundreds of megabytes in a large database).
+// One pass over the text, straight into Out: the same bytes as dropping the forbidden characters
+// and then running the replacement passes one after another, since no replacement brings in a
+// character an earlier pass would have changed ("&" aside, which goes first).
+void AppendEscapedUtf8(AnsiString &Out, std::string_view Text, TXmlValue Kind) {
+    if (!IsWellFormedUtf8(Text)) {
+        Out += EscapeToUtf8(Utf8ToWide(Text), Kind);
+        return;
+    }
+    // Only a byte below 0x20, an EF (U+FFFE and U+FFFF are EF BF BE and EF BF BF) or one of the five
+    // markup characters may need more than a copy: eight bytes without any are passed at once (a
+    // page's text is hundreds of megabytes in a large database).
     const auto nothingToLook = [&Text](std::size_t i) {
         constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         std::uint64_t word;
         std::memcpy(&word, Text.data() + i, 8);
-        const std::uint64_t ef = word ^ (0xEF * ones);
-        return ((((word - 0x20 * ones) & ~word) | ((ef - ones) & ~ef)) & highs) == 0;
+        const auto zeroByte = [](std::uint64_t w) { return (w - ones) & ~w; };
+        const auto is = [&](unsigned char c) { return zeroByte(word ^ (c * ones)); };
+        return ((((word - 0x20 * ones) & ~word) | is(0xEF) | is('&') | is('<') | is('>') | is('\'') | is('"')) &
+                highs) == 0;
     };
-    AnsiString text;
-    text.reserve(Text.size());
+    const bool attribute = Kind == TXmlValue::Attribute;
     std::size_t from = 0;
+    const auto replace = [&](std::size_t i, std::size_t length, std::string_view with) {
+        Out.append(Text, from, i - from);
+        Out += with;
+        from = i + length;
+    };
     for (std::size_t i = 0; i < Text.size(); ++i) {
         while (i + 8 <= Text.size() && nothingToLook(i))
             i += 8;
-        if (i >= Text.size() || !forbidden(i))
-            continue;
-        text.append(Text, from, i - from);
-        if (static_cast<unsigned char>(Text[i]) == 0xEF)
+        if (i >= Text.size())
+            break;
+        const auto b = static_cast<unsigned char>(Text[i]);
+        switch (b) {
+        case '&':
+            replace(i, 1, "&amp;");
+            break;
+        case '<':
+            replace(i, 1, "&lt;");
+            break;
+        case '>':
+            replace(i, 1, "&gt;");
+            break;
+        case '\'':
+            replace(i, 1, "&apos;");
+            break;
+        case '"':
+            replace(i, 1, "&quot;");
+            break;
+        case '\r':
+            replace(i, 1, "&#13;");
+            break;
+        case '\n':
+            if (attribute)
+                replace(i, 1, "&#10;");
+            break;
+        case '\t':
+            if (attribute)
+                replace(i, 1, "&#9;");
+            break;
+        case 0xEF:
+            // Well formed, so two continuation bytes follow.
+            if (static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE)
+                replace(i, 3, {});
             i += 2;
-        from = i + 1;
+            break;
+        default:
+            if (b < 0x20)
+                replace(i, 1, {});
+            break;
+        }
     }
-    text.append(Text, from, AnsiString::npos);
-    ReplaceEach(text, TextEscapes);
-    if (Kind == TXmlValue::Attribute)
-        ReplaceEach(text, AttrEscapes);
+    Out.append(Text, from, AnsiString::npos);
+}
+
+AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
+    AnsiString text;
+    text.reserve(Text.size());
+    AppendEscapedUtf8(text, Text, Kind);
     return text;
 }
 
