@@ -96,7 +96,7 @@ SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFi
     return block;
 }
 
-SpideredPage::SpideredPage(SpiderDocument &Owner) : FBlock(MakeBlock(Owner, {})) {}
+SpideredPage::SpideredPage(SpiderDocument &Owner, const TFieldValues &Values) : FBlock(MakeBlock(Owner, Values)) {}
 
 SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
     : FBlock(MakeBlock(Owner, {WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed),
@@ -294,14 +294,16 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's weight
     // and custom keywords.
     const AnsiString userKeywords = page ? AnsiString(page->UserKeywordsUtf8()) : WideToUtf8(UserKeywords);
+    const SpideredPage::TFieldValues values{title, userKeywords, indexed, url, metaDescription, metaKeywords, Content};
     std::unique_ptr<SpideredPage> added;
     if (!page) {
-        added.reset(new SpideredPage(*this));
+        added.reset(new SpideredPage(*this, values));
         page = added.get();
         page->FWeight = Weight;
+    } else {
+        // The address is the same bytes for a page that is there already, so its index entry holds.
+        page->StoreFields(values);
     }
-    // The address is the same bytes for a page that is there already, so its index entry holds.
-    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords, Content});
     page->FManuallyAdded = ManuallyAdded;
     page->FTextCut = TextCut;
     if (!added) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/fixed_pool.h"
 #include "platform/core/strings.h"
 
 #include <array>
@@ -77,6 +78,9 @@ class SpideredPage {
     SpideredPage(SpiderDocument &Owner, const PageData &Data);
     SpideredPage(const SpideredPage &) = delete;
     SpideredPage &operator=(const SpideredPage &) = delete;
+    // The pages lie together: the page tree's sort reads the address of many, far apart in time.
+    static void *operator new(std::size_t Size) { return TFixedPool<SpideredPage>::Allocate(Size); }
+    static void operator delete(void *P, std::size_t Size) { TFixedPool<SpideredPage>::Free(P, Size); }
 
     TTreeNode *TreeNode() const { return FTreeNode; }
     std::uint8_t ManuallyAdded() const { return FManuallyAdded; }
@@ -138,7 +142,7 @@ class SpideredPage {
     };
     using TBlockPtr = std::unique_ptr<TBlock, TBlockFree>;
 
-    explicit SpideredPage(SpiderDocument &Owner);
+    SpideredPage(SpiderDocument &Owner, const TFieldValues &Values);
     static TBlockPtr MakeBlock(SpiderDocument &Owner, const TFieldValues &Values);
     std::string_view Field(TField Which) const {
         const std::uint32_t from = Which == 0 ? 0 : FBlock->Ends[Which - 1];
