@@ -9,7 +9,6 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/fixed_pool.h"
 #include "platform/core/strings.h"
 
 #include <array>
@@ -78,9 +77,6 @@ class SpideredPage {
     SpideredPage(SpiderDocument &Owner, const PageData &Data);
     SpideredPage(const SpideredPage &) = delete;
     SpideredPage &operator=(const SpideredPage &) = delete;
-    // The pages lie together: the page tree's sort reads the address of many, far apart in time.
-    static void *operator new(std::size_t Size) { return TFixedPool<SpideredPage>::Allocate(Size); }
-    static void operator delete(void *P, std::size_t Size) { TFixedPool<SpideredPage>::Free(P, Size); }
 
     TTreeNode *TreeNode() const { return FTreeNode; }
     std::uint8_t ManuallyAdded() const { return FManuallyAdded; }

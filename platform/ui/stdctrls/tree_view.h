@@ -3,7 +3,6 @@
 // children kept sorted by text (SortType) or by OnCompare; single or multiple selection.
 #pragma once
 
-#include "platform/core/fixed_pool.h"
 #include "platform/ui/stdctrls/std_common.h"
 
 #include <cstdint>
@@ -31,9 +30,6 @@ class TTreeNode {
     ~TTreeNode();
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
-    // The nodes of a tree lie together: a sort in a long tree reads many of them, far apart in time.
-    static void *operator new(std::size_t Size) { return TFixedPool<TTreeNode>::Allocate(Size); }
-    static void operator delete(void *P, std::size_t Size) { TFixedPool<TTreeNode>::Free(P, Size); }
 
     AnsiString Text() const;
     // The node's text without a copy: its own, or its data's as the tree's OnGetText gives it
