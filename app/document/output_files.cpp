@@ -18,6 +18,7 @@
 #include "app/document/content_digest.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
+#include "app/document/write_behind.h"
 #include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
@@ -161,6 +162,7 @@ AnsiString WriteSavingTemporary(const AnsiString &Target, const TProducer &Produ
     if (::lstat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     int err = 0;
+    TWriteBehind behind(fd);
     Produce([&](std::string_view Bytes) {
         size_t done = 0;
         while (done < Bytes.size() && err == 0) {
@@ -172,6 +174,8 @@ AnsiString WriteSavingTemporary(const AnsiString &Target, const TProducer &Produ
             else
                 done += static_cast<size_t>(n);
         }
+        if (err == 0)
+            behind.Written(Bytes.size());
     });
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;

@@ -12,6 +12,7 @@
 #include "app/document/page_database.h"
 
 #include "app/common/helpers.h"
+#include "app/document/write_behind.h"
 #include "app/document/xml_escaping.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
@@ -23,18 +24,19 @@
 namespace document::pagedb {
 namespace {
 
-using document::xml::EscapeUtf8;
+using document::xml::AppendEscapedUtf8;
 using document::xml::TXmlValue;
 
 constexpr char LineEnd[] = "\r\n";
 // A weight the file does not give, or not as an integer.
 constexpr int DefaultFileWeight = 5;
 
-void AppendElement(AnsiString &Out, std::string_view Name, const AnsiString &EscapedValue) {
+// "<name>value</name>" and a line end, the value escaped on the way.
+void AppendElement(AnsiString &Out, std::string_view Name, std::string_view Value) {
     Out += '<';
     Out += Name;
     Out += '>';
-    Out += EscapedValue;
+    AppendEscapedUtf8(Out, Value, TXmlValue::Text);
     Out += "</";
     Out += Name;
     Out += '>';
@@ -46,7 +48,7 @@ void AppendUrlElement(AnsiString &Out, std::string_view Name, const AnsiString &
     Out += '<';
     Out += Name;
     Out += " url=\"";
-    Out += EscapeUtf8(Url, TXmlValue::Attribute);
+    AppendEscapedUtf8(Out, Url, TXmlValue::Attribute);
     Out += "\"></";
     Out += Name;
     Out += '>';
@@ -94,7 +96,7 @@ SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFi
     return block;
 }
 
-SpideredPage::SpideredPage(SpiderDocument &Owner) : FBlock(MakeBlock(Owner, {})) {}
+SpideredPage::SpideredPage(SpiderDocument &Owner, const TFieldValues &Values) : FBlock(MakeBlock(Owner, Values)) {}
 
 SpideredPage::SpideredPage(SpiderDocument &Owner, const PageData &Data)
     : FBlock(MakeBlock(Owner, {WideToUtf8(Data.Title), WideToUtf8(Data.UserKeywords), WideToUtf8(Data.Indexed),
@@ -130,18 +132,19 @@ WideString SpideredPage::BuildXml() const {
 
 void SpideredPage::AppendXml(AnsiString &Out) const {
     Out += "<page url=\"";
-    Out += EscapeUtf8(UrlUtf8(), TXmlValue::Attribute);
+    AppendEscapedUtf8(Out, UrlUtf8(), TXmlValue::Attribute);
     Out += FTextCut ? "\" textcut=\"true\">" : "\">";
     Out += LineEnd;
-    const auto text = [](std::string_view Value) { return EscapeUtf8(Value, TXmlValue::Text); };
-    AppendElement(Out, "indexed", text(IndexedUtf8()));
-    AppendElement(Out, "title", text(TitleUtf8()));
-    AppendElement(Out, "meta_keys", text(MetaKeywordsUtf8()));
-    AppendElement(Out, "meta_desc", text(MetaDescriptionUtf8()));
-    AppendElement(Out, "user_keys", text(UserKeywordsUtf8()));
-    Out += "<user_weight>" + IntToStr(FWeight) + "</user_weight>";
+    AppendElement(Out, "indexed", IndexedUtf8());
+    AppendElement(Out, "title", TitleUtf8());
+    AppendElement(Out, "meta_keys", MetaKeywordsUtf8());
+    AppendElement(Out, "meta_desc", MetaDescriptionUtf8());
+    AppendElement(Out, "user_keys", UserKeywordsUtf8());
+    Out += "<user_weight>";
+    Out += IntToStr(FWeight);
+    Out += "</user_weight>";
     Out += LineEnd;
-    AppendElement(Out, "content", text(Content()));
+    AppendElement(Out, "content", Content());
     Out += "</page>";
     Out += LineEnd;
 }
@@ -291,14 +294,16 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     // A page added by hand that a scan reaches becomes a scanned page, keeping the owner's weight
     // and custom keywords.
     const AnsiString userKeywords = page ? AnsiString(page->UserKeywordsUtf8()) : WideToUtf8(UserKeywords);
+    const SpideredPage::TFieldValues values{title, userKeywords, indexed, url, metaDescription, metaKeywords, Content};
     std::unique_ptr<SpideredPage> added;
     if (!page) {
-        added.reset(new SpideredPage(*this));
+        added.reset(new SpideredPage(*this, values));
         page = added.get();
         page->FWeight = Weight;
+    } else {
+        // The address is the same bytes for a page that is there already, so its index entry holds.
+        page->StoreFields(values);
     }
-    // The address is the same bytes for a page that is there already, so its index entry holds.
-    page->StoreFields({title, userKeywords, indexed, url, metaDescription, metaKeywords, Content});
     page->FManuallyAdded = ManuallyAdded;
     page->FTextCut = TextCut;
     if (!added) {
@@ -399,7 +404,7 @@ void SpiderDocument::WriteXml(const std::function<void(std::string_view Bytes)> 
     };
     out += "<?xml version=\"1.0\" ?>\r\n\r\n";
     out += "<quillvanesearchdata version=\"4.0\" siteurl=\"";
-    out += EscapeUtf8(SiteUrl, TXmlValue::Attribute);
+    AppendEscapedUtf8(out, SiteUrl, TXmlValue::Attribute);
     out += "\">";
     out += LineEnd;
     for (int i = 0; i < FIgnoreFiles->Count(); ++i)
@@ -427,8 +432,12 @@ WideString SpiderDocument::BuildXml(const AnsiString &SiteUrl) const { return Ut
 
 void SpiderDocument::SaveToFile(const AnsiString &FileName, const AnsiString &SiteUrl) const {
     TAtomicFileStream file(FileName);
+    document::TWriteBehind behind(file.Handle());
     WriteXml(
-        [&file](std::string_view Bytes) { file.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); },
+        [&](std::string_view Bytes) {
+            file.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+            behind.Written(Bytes.size());
+        },
         SiteUrl);
     file.Commit();
 }

@@ -138,7 +138,7 @@ class SpideredPage {
     };
     using TBlockPtr = std::unique_ptr<TBlock, TBlockFree>;
 
-    explicit SpideredPage(SpiderDocument &Owner);
+    SpideredPage(SpiderDocument &Owner, const TFieldValues &Values);
     static TBlockPtr MakeBlock(SpiderDocument &Owner, const TFieldValues &Values);
     std::string_view Field(TField Which) const {
         const std::uint32_t from = Which == 0 ? 0 : FBlock->Ends[Which - 1];

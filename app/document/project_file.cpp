@@ -30,7 +30,7 @@ void AddAttr(AnsiString &Out, const char *Name, const AnsiString &Value) {
     Out += "  ";
     Out += Name;
     Out += "=\"";
-    Out += document::xml::EscapeUtf8(Value, document::xml::TXmlValue::Attribute);
+    document::xml::AppendEscapedUtf8(Out, Value, document::xml::TXmlValue::Attribute);
     Out += "\"\r\n";
 }
 

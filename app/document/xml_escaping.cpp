@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace document::xml {
 namespace {
 
@@ -103,7 +107,11 @@ bool IsWellFormedUtf8(std::string_view Text) {
     const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
     const auto *end = p + Text.size();
     while (p < end) {
-        // Most text is ASCII: eight bytes are passed at a time while none has its high bit set.
+        // Most text is ASCII: sixteen (or eight) bytes are passed at a time while none has its high bit set.
+#if defined(__SSE2__)
+        while (end - p >= 16 && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))) == 0)
+            p += 16;
+#endif
         std::uint64_t word;
         while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
             p += 8;
@@ -142,43 +150,95 @@ AnsiString WellFormedUtf8(AnsiString Text) {
     return IsWellFormedUtf8(Text) ? std::move(Text) : WideToUtf8(Utf8ToWide(Text));
 }
 
-AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
-    if (!IsWellFormedUtf8(Text))
-        return EscapeToUtf8(Utf8ToWide(Text), Kind);
-    // Forbidden are the controls but TAB, LF and CR, and U+FFFE and U+FFFF (EF BF BE, EF BF BF).
-    const auto forbidden = [&Text](std::size_t i) {
+// One pass over the text, straight into Out: the same bytes as dropping the forbidden characters
+// and then running the replacement passes one after another, since no replacement brings in a
+// character an earlier pass would have changed ("&" aside, which goes first).
+void AppendEscapedUtf8(AnsiString &Out, std::string_view Text, TXmlValue Kind) {
+    if (!IsWellFormedUtf8(Text)) {
+        Out += EscapeToUtf8(Utf8ToWide(Text), Kind);
+        return;
+    }
+    // Only a byte below 0x20, an EF (U+FFFE and U+FFFF are EF BF BE and EF BF BF) or one of the five
+    // markup characters may need more than a copy: the rest is passed sixteen bytes at a time (a
+    // page's text is hundreds of megabytes in a large database).
+    const auto nextToLook = [&Text](std::size_t i) {
+        const auto toLook = [](unsigned char b) {
+            return b < 0x20 || b == 0xEF || b == '&' || b == '<' || b == '>' || b == '\'' || b == '"';
+        };
+#if defined(__SSE2__)
+        const __m128i controls = _mm_set1_epi8(0x1F), ef = _mm_set1_epi8(char(0xEF)), amp = _mm_set1_epi8('&'),
+                      lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), apos = _mm_set1_epi8('\''),
+                      quot = _mm_set1_epi8('"');
+        for (; i + 16 <= Text.size(); i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Text.data() + i));
+            const __m128i marks = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), _mm_cmpeq_epi8(v, ef)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot))));
+            if (const int bits = _mm_movemask_epi8(marks))
+                return i + std::size_t(__builtin_ctz(unsigned(bits)));
+        }
+#endif
+        while (i < Text.size() && !toLook(static_cast<unsigned char>(Text[i])))
+            ++i;
+        return i;
+    };
+    const bool attribute = Kind == TXmlValue::Attribute;
+    std::size_t from = 0;
+    const auto replace = [&](std::size_t i, std::size_t length, std::string_view with) {
+        Out.append(Text, from, i - from);
+        Out += with;
+        from = i + length;
+    };
+    for (std::size_t i = 0; (i = nextToLook(i)) < Text.size(); ++i) {
         const auto b = static_cast<unsigned char>(Text[i]);
-        if (b < 0x20)
-            return b != '\t' && b != '\n' && b != '\r';
-        return b == 0xEF && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
-               (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE;
-    };
-    // Only a byte below 0x20 or an EF may start something to drop: eight bytes without either are
-    // passed at once (a page's text is hundreds of megabytes in a large database).
-    const auto nothingToLook = [&Text](std::size_t i) {
-        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-        std::uint64_t word;
-        std::memcpy(&word, Text.data() + i, 8);
-        const std::uint64_t ef = word ^ (0xEF * ones);
-        return ((((word - 0x20 * ones) & ~word) | ((ef - ones) & ~ef)) & highs) == 0;
-    };
+        switch (b) {
+        case '&':
+            replace(i, 1, "&amp;");
+            break;
+        case '<':
+            replace(i, 1, "&lt;");
+            break;
+        case '>':
+            replace(i, 1, "&gt;");
+            break;
+        case '\'':
+            replace(i, 1, "&apos;");
+            break;
+        case '"':
+            replace(i, 1, "&quot;");
+            break;
+        case '\r':
+            replace(i, 1, "&#13;");
+            break;
+        case '\n':
+            if (attribute)
+                replace(i, 1, "&#10;");
+            break;
+        case '\t':
+            if (attribute)
+                replace(i, 1, "&#9;");
+            break;
+        case 0xEF:
+            // Well formed, so two continuation bytes follow.
+            if (static_cast<unsigned char>(Text[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(Text[i + 2]) & 0xFE) == 0xBE)
+                replace(i, 3, {});
+            i += 2;
+            break;
+        default:
+            if (b < 0x20)
+                replace(i, 1, {});
+            break;
+        }
+    }
+    Out.append(Text, from, AnsiString::npos);
+}
+
+AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind) {
     AnsiString text;
     text.reserve(Text.size());
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        while (i + 8 <= Text.size() && nothingToLook(i))
-            i += 8;
-        if (i >= Text.size() || !forbidden(i))
-            continue;
-        text.append(Text, from, i - from);
-        if (static_cast<unsigned char>(Text[i]) == 0xEF)
-            i += 2;
-        from = i + 1;
-    }
-    text.append(Text, from, AnsiString::npos);
-    ReplaceEach(text, TextEscapes);
-    if (Kind == TXmlValue::Attribute)
-        ReplaceEach(text, AttrEscapes);
+    AppendEscapedUtf8(text, Text, Kind);
     return text;
 }
 

@@ -32,6 +32,8 @@ WideString XmlCharsOnly(const WideString &Text);
 AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind);
 // The same bytes as EscapeToUtf8(Utf8ToWide(Text), Kind), taken from UTF-8 without widening it.
 AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind);
+// EscapeUtf8 appended to Out, with no text of its own on the way.
+void AppendEscapedUtf8(AnsiString &Out, std::string_view Text, TXmlValue Kind);
 // True when Text is UTF-8 as WideToUtf8 writes it: shortest forms, no surrogates, nothing past U+10FFFF.
 bool IsWellFormedUtf8(std::string_view Text);
 // Text itself when well formed, else its trip through wide text (each bad sequence U+FFFD).

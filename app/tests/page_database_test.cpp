@@ -486,6 +486,24 @@ TEST(PageDatabaseFile, GoldenTextAndRoundTrip) {
     }
 }
 
+// A save of many megabytes, whose writing to the disk starts while it is being made, is the whole
+// text, byte for byte.
+TEST(PageDatabaseFile, ALargeSaveIsWrittenWhole) {
+    testsupport::TScratchFolder scratch("pagedb_test");
+    const fs::path file = scratch.Path() / "site.txt";
+    SpiderDocument db(nullptr);
+    std::string text;
+    for (int i = 0; text.size() < (1u << 20); ++i)
+        text += "word " + std::to_string(i) + " & <tag> it's \"quoted\"\r\n";
+    for (int i = 0; i < 12; ++i)
+        db.AddOrUpdatePage(u"", Utf8ToWide("http://s/" + std::to_string(i)), text + std::to_string(i), u"", u"", u"",
+                           u"", 0, 1);
+    db.SaveToFile(file.string(), "http://s/");
+    const std::string written = ReadBytes(file);
+    EXPECT_GT(written.size(), 12u << 20);
+    EXPECT_TRUE(written == db.BuildXmlUtf8("http://s/"));
+}
+
 TEST(PageDatabaseFile, FailedSaveKeepsThePreviousFile) {
     testsupport::TScratchFolder scratch("pagedb_test");
     const fs::path dir = scratch.Path();

@@ -174,6 +174,16 @@ TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
     std::vector<std::pair<std::string, WideString>> cases;
     for (const WideString &w : wide)
         cases.emplace_back(WideToUtf8(w), w);
+    // Each character that is escaped or dropped at every place of two machine words of plain text,
+    // alone, and two of them side by side: none may be passed over with its word.
+    const WideString special[] = {u"&",  u"<",  u">",    u"'",    u"\"",     u"\r",
+                                  u"\n", u"\t", u"\x01", u"\x1F", u"\xFFFE", u"\xFFFF"};
+    for (std::size_t at = 0; at <= 16; ++at)
+        for (const WideString &c : special) {
+            const WideString before(at, u'a'), after(16 - at, u'z');
+            cases.emplace_back(WideToUtf8(before + c + after), before + c + after);
+            cases.emplace_back(WideToUtf8(before + c + c + u"\xE9" + after), before + c + c + u"\xE9" + after);
+        }
     for (const std::string &b : bytes)
         cases.emplace_back(b, Utf8ToWide(b));
     for (const auto &[utf8, asWide] : cases) {

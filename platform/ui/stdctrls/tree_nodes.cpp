@@ -461,15 +461,19 @@ void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
         it->second = std::min(it->second, SortedPrefix);
 }
 
-// The nodes appended to a sorted list are sorted among themselves, then merged in from the back:
-// each, from the greatest, goes behind the last node of the sorted part that is not greater, found
-// by a binary search below where the one after it went, and the sorted nodes above that move up by
-// the number still to place. Equal nodes keep the order they came in, as inserting them one by one
-// would. Only the list from the first place taken on is moved, in place: a batch of a few nodes into
-// a long list costs a few comparisons each and one move of the tail, with nothing the size of the
-// list allocated.
+// The nodes appended to a sorted list are sorted among themselves; then the place of each in the
+// sorted part is found, and they are merged in from the back: each, from the greatest, goes behind
+// the last node of the sorted part that is not greater, and the sorted nodes above it move up by the
+// number still to place. Equal nodes keep the order they came in, as inserting them one by one would.
+// Only the list from the first place taken on is moved, in place, with nothing the size of the list
+// allocated.
+// In a long list the searches are what costs: every step reads a node that is nowhere near the last
+// (and through it, maybe, its data). So each search runs over the whole sorted part, where the
+// searches of a batch share their first steps and find those nodes in the cache, and the nodes the
+// next step may read are fetched while the current one is compared.
 void TTreeNodes::SortPending() {
     auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
+    std::vector<std::size_t> places;
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);
         std::size_t sorted = std::min(prefix, siblings.size());
@@ -479,15 +483,34 @@ void TTreeNodes::SortPending() {
             std::stable_sort(middle, siblings.end(), less);
         if (sorted == 0)
             continue;
+        TTreeNode *const *list = siblings.data();
+        const auto placeOf = [&](TTreeNode *Node) {
+            std::size_t low = 0, count = sorted;
+            while (count > 0) {
+                const std::size_t half = count / 2;
+                __builtin_prefetch(list[low + half / 2]);
+                __builtin_prefetch(list[low + half + 1 + (count - half - 1) / 2]);
+                if (less(Node, list[low + half])) {
+                    count = half;
+                } else {
+                    low += half + 1;
+                    count -= half + 1;
+                }
+            }
+            return low;
+        };
+        places.clear();
+        for (auto node = middle; node != siblings.end(); ++node)
+            places.push_back(placeOf(*node));
         const std::vector<TTreeNode *> added(middle, siblings.end());
         std::size_t write = siblings.size();
-        for (auto node = added.rbegin(); node != added.rend(); ++node) {
+        for (std::size_t i = added.size(); i-- > 0;) {
             const auto first = siblings.begin();
-            const auto at = std::upper_bound(first, first + std::ptrdiff_t(sorted), *node, less);
-            const auto place = std::size_t(at - first);
-            std::move_backward(at, first + std::ptrdiff_t(sorted), first + std::ptrdiff_t(write));
+            const std::size_t place = places[i];
+            std::move_backward(first + std::ptrdiff_t(place), first + std::ptrdiff_t(sorted),
+                               first + std::ptrdiff_t(write));
             write -= sorted - place;
-            siblings[--write] = *node;
+            siblings[--write] = added[i];
             sorted = place;
         }
     }

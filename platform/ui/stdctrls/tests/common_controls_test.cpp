@@ -565,6 +565,40 @@ TEST_F(CommonControlsTest, TreeSortsWhatAnUpdateAddedAsAddingOneByOneWould) {
     EXPECT_EQ(build(true), build(false));
 }
 
+// Batch after batch merged into a sorted list that has grown long: each node, equal texts among
+// them, ends where adding it alone would have put it, none lost and none twice, whatever the size of
+// the batches.
+TEST_F(CommonControlsTest, TreeMergesBatchAfterBatchAsAddingOneByOneWould) {
+    auto build = [&](int Batch) {
+        auto *tree = new TTreeView(Form);
+        tree->SetParent(Form);
+        tree->SetSortType(stText);
+        TTreeNodes *items = tree->Items();
+        unsigned seed = 11;
+        for (int i = 0; i < 1500; ++i) {
+            if (Batch > 0 && i % Batch == 0)
+                items->BeginUpdate();
+            seed = seed * 1103515245 + 12345;
+            const std::string text{char('a' + (seed >> 16) % 6), char('a' + (seed >> 20) % 6)};
+            items->AddObject(nullptr, text, reinterpret_cast<void *>(std::intptr_t(i + 1)));
+            if (Batch > 0 && (i % Batch == Batch - 1 || i == 1499))
+                items->EndUpdate();
+        }
+        std::vector<std::string> order;
+        for (int i = 0; i < items->RootCount(); ++i) {
+            TTreeNode *root = items->Root(i);
+            EXPECT_EQ(root->Index(), i);
+            order.push_back(root->Text() + "#" + std::to_string(reinterpret_cast<std::intptr_t>(root->Data())));
+        }
+        delete tree;
+        return order;
+    };
+    const std::vector<std::string> oneByOne = build(0);
+    ASSERT_EQ(oneByOne.size(), 1500u);
+    for (int batch : {1, 2, 7, 64, 200, 1499})
+        EXPECT_EQ(build(batch), oneByOne) << "batches of " << batch;
+}
+
 // A batch of nodes with their pictures is painted once, when the update ends; outside an update a
 // new picture shows at once, and setting the picture a node has already asks for nothing.
 TEST_F(CommonControlsTest, TreePicturesSetDuringAnUpdateWaitForItsEnd) {
