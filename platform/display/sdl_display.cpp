@@ -648,6 +648,11 @@ class TSdlDisplay final : public TDisplay {
     void PollEvents() override {
         if (FXdnd)
             FXdnd->Pump();
+        // Every message taken pumps SDL, and SDL's pump reads the connection and asks the server
+        // things (a resize's repaint takes dozens of messages): with nothing queued and nothing
+        // arrived from the server, there is nothing for it to find. The idle wait always pumps.
+        if (FConnection && !Arrived())
+            return;
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
@@ -686,6 +691,14 @@ class TSdlDisplay final : public TDisplay {
   private:
     static constexpr int HeldPointerInterval = 20;
 
+    // Whether SDL or Xlib hold events, or the server has sent something not read yet.
+    bool Arrived() {
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+            XEventsQueued(FConnection, QueuedAlready) > 0)
+            return true;
+        pollfd fd{ConnectionNumber(FConnection), POLLIN, 0};
+        return poll(&fd, 1, 0) > 0;
+    }
     // Sleeps until SDL's connection or the drag engine's has something to read, Wake() was called,
     // or the time is up (-1: no limit). Never sleeps while SDL or Xlib already hold events: they
     // were read from the connection, which then stays quiet.
