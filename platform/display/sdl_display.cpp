@@ -223,16 +223,18 @@ class TXShmFrame {
     // The window's pixels are painted straight into the segment, so that showing them needs no copy;
     // false when they cannot live there and are copied at each frame.
     bool Lend() {
+        Await();
         auto *memory = reinterpret_cast<uint32_t *>(FShm.shmaddr);
         const size_t room = size_t(FImage->bytes_per_line) * size_t(FImage->height) / sizeof(uint32_t);
         LendWindowSurface(FWnd, memory, room);
         return GetWindowSurface(FWnd).Pixels == memory;
     }
     // Shows an area of the window's pixels, from the segment when they live there and through a copy
-    // into it otherwise, with the caret inverted on top; returns once the server has read them, so
-    // that they may be written again. True when this was the image's first frame, after which its
-    // warming has begun.
+    // into it otherwise, with the caret inverted on top. Pixels painted in the segment itself are
+    // not waited for: Await() is due before they are written again. True when this was the image's
+    // first frame, after which its warming has begun.
     bool Put(const TSurfaceView &Src, const TRect &Area, const TRect *Caret) {
+        Await();
         XImage *image = FImage;
         TRect caret;
         if (!Caret || !IntersectRect(caret, *Caret, Area))
@@ -240,9 +242,12 @@ class TXShmFrame {
         if (Src.Pixels == reinterpret_cast<uint32_t *>(FShm.shmaddr) && (image = ViewOf(Src))) {
             InvertArea(Src.Pixels, Src.Stride, caret);
             XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
-                         unsigned(Area.Width()), unsigned(Area.Height()), False);
-            XSync(FDisplay, False);
-            InvertArea(Src.Pixels, Src.Stride, caret); // the window's own pixels again
+                         unsigned(Area.Width()), unsigned(Area.Height()), True);
+            FOutstanding = true;
+            if (!caret.IsEmpty()) {
+                Await(); // the caret is put back only once the server has read it
+                InvertArea(Src.Pixels, Src.Stride, caret); // the window's own pixels again
+            }
         } else {
             image = FImage;
             CopyArea(Src, Area, reinterpret_cast<Uint8 *>(FImage->data), FImage->bytes_per_line, &caret);
@@ -256,7 +261,31 @@ class TXShmFrame {
         return true;
     }
 
+    // Returns once the server has read the last put. Its completion event has mostly come by the
+    // time anything paints again; where it was taken by another reader (or the put failed and
+    // none comes), a round trip makes sure.
+    void Await() {
+        if (!FOutstanding)
+            return;
+        FOutstanding = false;
+        XEvent e;
+        if (XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this)))
+            return;
+        XSync(FDisplay, False);
+        XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this));
+    }
+    // Takes the last put's completion if it has arrived, so that no other reader gets it.
+    void Collect() {
+        XEvent e;
+        if (FOutstanding && XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this)))
+            FOutstanding = false;
+    }
+
   private:
+    static Bool IsCompletionOf(Display *X, XEvent *E, XPointer Frame) {
+        return E->type == XShmGetEventBase(X) + ShmCompletion &&
+               reinterpret_cast<XShmCompletionEvent *>(E)->drawable == reinterpret_cast<TXShmFrame *>(Frame)->FWindow;
+    }
     // An image of the window's size over the start of the segment, rows as the window's surface
     // lays them out; only the client's description of the segment, the server holds nothing.
     XImage *ViewOf(const TSurfaceView &Src) {
@@ -292,6 +321,7 @@ class TXShmFrame {
     }
 
     void Release() {
+        Await();
         if (FShm.shmaddr)
             ReclaimWindowSurface(FWnd, reinterpret_cast<uint32_t *>(FShm.shmaddr));
         DropView();
@@ -323,6 +353,7 @@ class TXShmFrame {
     bool FAttached = false;
     bool FFailed = false;
     bool FWarm = false;
+    bool FOutstanding = false; // a put whose reading by the server is not known to be over
     TPageWarmer FWarmer;
 };
 
@@ -635,6 +666,7 @@ class TSdlDisplay final : public TDisplay {
             TimeoutMs = TimeoutMs < 0 ? HeldPointerInterval : std::min(TimeoutMs, HeldPointerInterval);
         if (FConnection) {
             WaitOnConnections(TimeoutMs);
+            AwaitPuts();
         } else {
             SDL_Event e;
             int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
@@ -646,8 +678,14 @@ class TSdlDisplay final : public TDisplay {
             FollowHeldPointer();
     }
     void PollEvents() override {
+        AwaitPuts();
         if (FXdnd)
             FXdnd->Pump();
+        // Every message taken pumps SDL, and SDL's pump reads the connection and asks the server
+        // things (a resize's repaint takes dozens of messages): with nothing queued and nothing
+        // arrived from the server, there is nothing for it to find. The idle wait always pumps.
+        if (FConnection && !Arrived())
+            return;
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
@@ -686,10 +724,27 @@ class TSdlDisplay final : public TDisplay {
   private:
     static constexpr int HeldPointerInterval = 20;
 
+    // Nothing may paint into a window's pixels while the server still reads them.
+    void AwaitPuts() {
+        for (auto &[wnd, frame] : FFrames)
+            if (frame)
+                frame->Await();
+    }
+    // Whether SDL or Xlib hold events, or the server has sent something not read yet.
+    bool Arrived() {
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+            XEventsQueued(FConnection, QueuedAlready) > 0)
+            return true;
+        pollfd fd{ConnectionNumber(FConnection), POLLIN, 0};
+        return poll(&fd, 1, 0) > 0;
+    }
     // Sleeps until SDL's connection or the drag engine's has something to read, Wake() was called,
     // or the time is up (-1: no limit). Never sleeps while SDL or Xlib already hold events: they
     // were read from the connection, which then stays quiet.
     void WaitOnConnections(int TimeoutMs) {
+        for (auto &[wnd, frame] : FFrames)
+            if (frame)
+                frame->Collect();
         // Reads what has arrived and sends what was asked of the server.
         SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||

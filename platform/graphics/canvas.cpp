@@ -437,7 +437,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
         return;
     }
     TRegion frame(outer);
-    TRegion::Combine(frame, frame, TRegion(inner), RGN_DIFF);
+    TRegion::Combine(frame, frame, inner, RGN_DIFF);
     TPaint p;
     p.Pixel = ColorToPixel(FPen->Color());
     p.Mode = FPen->Mode();
@@ -611,7 +611,7 @@ void TCanvas::FrameRect(const TRect &R) {
     if (brush.Empty || r.IsEmpty())
         return;
     TRegion frame(r);
-    TRegion::Combine(frame, frame, TRegion({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}), RGN_DIFF);
+    TRegion::Combine(frame, frame, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, RGN_DIFF);
     d.Raster().Region(frame, brush.Paint);
 }
 

@@ -40,16 +40,20 @@ bool Transfer(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int
     const bool flipX = dx.Mirror != sx.Mirror, flipY = dy.Mirror != sy.Mirror;
     const TSurfaceView &ss = Src->Surface();
     const TSurfaceView &ds = Dest->Surface();
-    // Source column and row for each destination index.
-    std::vector<int> colMap(size_t(dx.Length)), rowMap(size_t(dy.Length));
-    for (int i = 0; i < dx.Length; ++i) {
-        int k = int((int64_t(i) * 2 + 1) * sx.Length / (int64_t(dx.Length) * 2));
-        colMap[size_t(i)] = sx.Start + (flipX ? sx.Length - 1 - k : k);
+    // Source column for each destination index; an unstretched, unmirrored row needs no table.
+    const bool sameColumns = dx.Length == sx.Length && !flipX;
+    std::vector<int> colMap;
+    if (!sameColumns) {
+        colMap.resize(size_t(dx.Length));
+        for (int i = 0; i < dx.Length; ++i) {
+            int k = int((int64_t(i) * 2 + 1) * sx.Length / (int64_t(dx.Length) * 2));
+            colMap[size_t(i)] = sx.Start + (flipX ? sx.Length - 1 - k : k);
+        }
     }
-    for (int i = 0; i < dy.Length; ++i) {
+    auto sourceRow = [&](int i) {
         int k = int((int64_t(i) * 2 + 1) * sy.Length / (int64_t(dy.Length) * 2));
-        rowMap[size_t(i)] = sy.Start + (flipY ? sy.Length - 1 - k : k);
-    }
+        return sy.Start + (flipY ? sy.Length - 1 - k : k);
+    };
     // Copy of the source area when it shares memory with the destination.
     const bool shared = ss.Pixels && ss.Pixels == ds.Pixels;
     std::vector<uint32_t> copy;
@@ -69,10 +73,23 @@ bool Transfer(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int
             return copy.data() + size_t(y - clipped.Top) * size_t(clipped.Width()) + size_t(x - clipped.Left);
         return ss.Row(y) + x;
     };
+    const int shift = sx.Start - dx.Start; // source column minus destination column, same columns
     for (int i = 0; i < dy.Length; ++i) {
-        const int y = dy.Start + i, srcY = rowMap[size_t(i)];
+        const int y = dy.Start + i, srcY = sourceRow(i);
+        if (srcY < clipped.Top || srcY >= clipped.Bottom)
+            continue;
         d.Raster().ForEachVisible(y, dx.Start, dx.Start + dx.Length, [&](int yy, int a, int b) {
             uint32_t *row = ds.Row(yy);
+            if (sameColumns) {
+                const int from = std::max(a, clipped.Left - shift), to = std::min(b, clipped.Right - shift);
+                if (from >= to)
+                    return;
+                const uint32_t *s = source(from + shift, srcY);
+                const int sox = Src->Origin().x, soy = srcY - Src->Origin().y;
+                for (int x = from; x < to; ++x, ++s)
+                    combine(row[x], *s, x, yy, x + shift - sox, soy);
+                return;
+            }
             for (int x = a; x < b; ++x) {
                 const int srcX = colMap[size_t(x - dx.Start)];
                 if (const uint32_t *s = source(srcX, srcY))

@@ -42,7 +42,7 @@ int DrawRun(TCanvas &C, int x, int y, const TTextRun &run, const TRect *clip, bo
     TRegion narrowed;
     const TRegion *region = &TCanvasInternals::Clip(C);
     if (clip) {
-        TRegion::Combine(narrowed, *region, TRegion(*clip), RGN_AND);
+        TRegion::Combine(narrowed, *region, *clip, RGN_AND);
         region = &narrowed;
     }
     TRaster raster(C.Surface(), *region);

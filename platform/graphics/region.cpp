@@ -23,56 +23,59 @@ const TSpans &SpansAt(const std::vector<TRegion::TBand> &bands, int y) {
     return NoSpans;
 }
 
-// A boolean operation on two sorted, disjoint interval lists.
-TSpans CombineSpans(const TSpans &a, const TSpans &b, TRegionCombine op) {
-    std::vector<int> xs;
-    xs.reserve((a.size() + b.size()) * 2);
-    for (const auto &s : a) {
-        xs.push_back(s.Left);
-        xs.push_back(s.Right);
+bool In(bool inA, bool inB, TRegionCombine op) {
+    switch (op) {
+    case RGN_AND:
+        return inA && inB;
+    case RGN_OR:
+        return inA || inB;
+    case RGN_XOR:
+        return inA != inB;
+    case RGN_DIFF:
+        return inA && !inB;
+    case RGN_COPY:
+        return inA;
     }
-    for (const auto &s : b) {
-        xs.push_back(s.Left);
-        xs.push_back(s.Right);
-    }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    TSpans out;
-    size_t ia = 0, ib = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        int x0 = xs[i], x1 = xs[i + 1];
-        while (ia < a.size() && a[ia].Right <= x0)
-            ++ia;
-        while (ib < b.size() && b[ib].Right <= x0)
-            ++ib;
-        bool inA = ia < a.size() && a[ia].Left <= x0;
-        bool inB = ib < b.size() && b[ib].Left <= x0;
-        bool in = false;
-        switch (op) {
-        case RGN_AND:
-            in = inA && inB;
-            break;
-        case RGN_OR:
-            in = inA || inB;
-            break;
-        case RGN_XOR:
-            in = inA != inB;
-            break;
-        case RGN_DIFF:
-            in = inA && !inB;
-            break;
-        case RGN_COPY:
-            in = inA;
-            break;
-        }
-        if (!in)
+    return false;
+}
+
+// A boolean operation on two sorted, disjoint interval lists, written to Out: one walk over both
+// lists' edges, no sorting and no memory beyond Out's.
+void CombineSpans(const TSpans &a, const TSpans &b, TRegionCombine op, TSpans &Out) {
+    Out.clear();
+    const size_t na = a.size() * 2, nb = b.size() * 2;
+    auto edge = [](const TSpans &s, size_t k) { return k & 1 ? s[k / 2].Right : s[k / 2].Left; };
+    size_t i = 0, j = 0;
+    bool inA = false, inB = false, in = false;
+    int start = 0;
+    while (i < na || j < nb) {
+        const int x = std::min(i < na ? edge(a, i) : std::numeric_limits<int>::max(),
+                               j < nb ? edge(b, j) : std::numeric_limits<int>::max());
+        // Touching spans of one list toggle twice at the same edge and stay inside.
+        for (; i < na && edge(a, i) == x; ++i)
+            inA = !inA;
+        for (; j < nb && edge(b, j) == x; ++j)
+            inB = !inB;
+        const bool now = In(inA, inB, op);
+        if (now == in)
             continue;
-        if (!out.empty() && out.back().Right == x0)
-            out.back().Right = x1;
+        if (now)
+            start = x;
         else
-            out.push_back({x0, x1});
+            Out.push_back({start, x});
+        in = now;
     }
-    return out;
+}
+
+bool IsRect(const std::vector<TRegion::TBand> &Bands) { return Bands.size() == 1 && Bands[0].Spans.size() == 1; }
+
+bool Inside(const TRect &Inner, const TRect &Outer) {
+    return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
+bool Overlap(const TRect &A, const TRect &B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
 } // namespace
@@ -180,27 +183,126 @@ TRegion TRegion::FromEllipse(const TRect &B) {
     return FromRows(B.Top, rows);
 }
 
-TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRegion &B, TRegionCombine Op) {
+void TRegion::SetRect(const TRect &R) {
+    if (R.IsEmpty()) {
+        FBands.clear();
+        return;
+    }
+    // The storage of a region that was one rectangle is kept.
+    FBands.resize(1);
+    FBands[0].Top = R.Top;
+    FBands[0].Bottom = R.Bottom;
+    FBands[0].Spans.assign(1, {R.Left, R.Right});
+}
+
+// Most clips are rectangles cut by rectangles: the cases whose answer is one operand, nothing or
+// one rectangle are settled without walking bands and, where Dest is that operand, without a copy.
+// B is given by its bounding box, whether it is that rectangle, and the region itself when there is one.
+bool TRegion::CombineAtOnce(TRegion &Dest, const TRegion &A, const TRect &b, bool BIsRect, const TRegion *B,
+                            TRegionCombine Op) {
+    auto assignA = [&] {
+        if (&Dest != &A)
+            Dest.FBands = A.FBands;
+    };
+    auto assignB = [&] {
+        if (!B)
+            Dest.SetRect(b);
+        else if (&Dest != B)
+            Dest.FBands = B->FBands;
+    };
     if (Op == RGN_COPY) {
-        Dest = A;
+        assignA();
+        return true;
+    }
+    if (A.Empty() || b.IsEmpty()) {
+        if (Op == RGN_AND)
+            Dest.FBands.clear();
+        else if (b.IsEmpty())
+            assignA();
+        else if (Op == RGN_DIFF)
+            Dest.FBands.clear();
+        else
+            assignB();
+        return true;
+    }
+    const TRect a = A.BoundingBox();
+    const bool aIsRect = IsRect(A.FBands);
+    switch (Op) {
+    case RGN_AND:
+        if (!Overlap(a, b))
+            Dest.FBands.clear();
+        else if (BIsRect && Inside(a, b))
+            assignA();
+        else if (aIsRect && Inside(b, a))
+            assignB();
+        else if (aIsRect && BIsRect)
+            Dest.SetRect({std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                          std::min(a.Bottom, b.Bottom)});
+        else
+            return false;
+        return true;
+    case RGN_DIFF:
+        if (!Overlap(a, b))
+            assignA();
+        else if (BIsRect && Inside(a, b))
+            Dest.FBands.clear();
+        else
+            return false;
+        return true;
+    case RGN_OR:
+        if (aIsRect && Inside(b, a))
+            assignA();
+        else if (BIsRect && Inside(a, b))
+            assignB();
+        else
+            return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRect &B, TRegionCombine Op) {
+    if (CombineAtOnce(Dest, A, B, true, nullptr, Op))
         return Dest.Kind();
-    }
-    std::vector<int> ys;
-    for (const auto *r : {&A, &B})
-        for (const auto &b : r->FBands) {
-            ys.push_back(b.Top);
-            ys.push_back(b.Bottom);
+    return Combine(Dest, A, TRegion(B), Op);
+}
+
+TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRegion &B, TRegionCombine Op) {
+    if (CombineAtOnce(Dest, A, B.BoundingBox(), IsRect(B.FBands), &B, Op))
+        return Dest.Kind();
+    // One sweep down both band lists: each stretch of rows where neither changes becomes a band,
+    // joined to the band above when their spans are the same.
+    thread_local TSpans spans;
+    const std::vector<TBand> &ba = A.FBands, &bb = B.FBands;
+    std::vector<TBand> out;
+    out.reserve(ba.size() + bb.size());
+    size_t ia = 0, ib = 0;
+    int y = std::min(ba.empty() ? std::numeric_limits<int>::max() : ba[0].Top,
+                     bb.empty() ? std::numeric_limits<int>::max() : bb[0].Top);
+    while (ia < ba.size() || ib < bb.size()) {
+        const bool inA = ia < ba.size() && ba[ia].Top <= y, inB = ib < bb.size() && bb[ib].Top <= y;
+        int next = std::numeric_limits<int>::max();
+        if (ia < ba.size())
+            next = std::min(next, inA ? ba[ia].Bottom : ba[ia].Top);
+        if (ib < bb.size())
+            next = std::min(next, inB ? bb[ib].Bottom : bb[ib].Top);
+        if (inA || inB) {
+            CombineSpans(inA ? ba[ia].Spans : NoSpans, inB ? bb[ib].Spans : NoSpans, Op, spans);
+            if (!spans.empty()) {
+                if (!out.empty() && out.back().Bottom == y && out.back().Spans == spans)
+                    out.back().Bottom = next;
+                else
+                    out.push_back({y, next, spans});
+            }
         }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    TRegion out;
-    for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        TSpans spans = CombineSpans(SpansAt(A.FBands, ys[i]), SpansAt(B.FBands, ys[i]), Op);
-        if (!spans.empty())
-            out.FBands.push_back({ys[i], ys[i + 1], std::move(spans)});
+        y = next;
+        if (ia < ba.size() && ba[ia].Bottom <= y)
+            ++ia;
+        if (ib < bb.size() && bb[ib].Bottom <= y)
+            ++ib;
     }
-    out.Coalesce();
-    Dest = std::move(out);
+    Dest.FBands = std::move(out);
     return Dest.Kind();
 }
 

@@ -32,6 +32,8 @@ class TRegion {
 
     // Dest = A op B (RGN_COPY copies A); returns what kind of region resulted.
     static TRegionKind Combine(TRegion &Dest, const TRegion &A, const TRegion &B, TRegionCombine Op);
+    // The same with a rectangle for B, which is made a region only where the answer needs it.
+    static TRegionKind Combine(TRegion &Dest, const TRegion &A, const TRect &B, TRegionCombine Op);
     TRegionKind Kind() const;
 
     void Offset(int dx, int dy);
@@ -51,4 +53,7 @@ class TRegion {
   private:
     std::vector<TBand> FBands;
     void Coalesce();
+    void SetRect(const TRect &R);
+    static bool CombineAtOnce(TRegion &Dest, const TRegion &A, const TRect &b, bool BIsRect, const TRegion *B,
+                              TRegionCombine Op);
 };

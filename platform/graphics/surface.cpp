@@ -57,7 +57,7 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     FHeight = Height;
     // Kept pixels keep their place, so what was pending among them still is.
     if (FPending && !FPending->Area.Empty())
-        TRegion::Combine(FPending->Area, FPending->Area, TRegion(TRect{0, 0, Width, Height}), RGN_AND);
+        TRegion::Combine(FPending->Area, FPending->Area, TRect{0, 0, Width, Height}, RGN_AND);
 }
 
 void TSurface::SetSizeForRepaint(int Width, int Height, uint32_t FillPixel) {
@@ -97,7 +97,7 @@ void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *C
         pending->Area = TRegion();
     }
     if (Covered)
-        TRegion::Combine(todo, todo, TRegion(*Covered), RGN_DIFF);
+        TRegion::Combine(todo, todo, *Covered, RGN_DIFF);
     for (const auto &band : todo.Bands())
         for (int y = band.Top; y < band.Bottom; ++y)
             for (const auto &span : band.Spans)

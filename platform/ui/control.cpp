@@ -81,7 +81,7 @@ void TControlCanvas::SetHandle(HDC Dc) {
     OffsetRect(clip, Dc->Origin().x, Dc->Origin().y);
     if (auto *window = dynamic_cast<ui::TWindowDC *>(Dc)) {
         TRegion region = window->DeviceClip();
-        TRegion::Combine(region, region, TRegion(clip), RGN_AND);
+        TRegion::Combine(region, region, clip, RGN_AND);
         SetDeviceClip(region);
     } else {
         SetDeviceClip(clip);

@@ -8,6 +8,7 @@
 #include "platform/ui/window_dc.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -18,13 +19,13 @@ HDC MakeDC(TWindow *W, bool WholeWindow, const TRegion *Restrict) {
         clip = VisibleWindowRegion(W);
         for (const TWindow *c : W->Children)
             if (c->Style & WS_VISIBLE)
-                TRegion::Combine(clip, clip, TRegion(WindowRectInTop(c)), RGN_DIFF);
+                TRegion::Combine(clip, clip, WindowRectInTop(c), RGN_DIFF);
     } else {
         clip = VisibleClientRegion(W);
     }
     if (Restrict)
         TRegion::Combine(clip, clip, *Restrict, RGN_AND);
-    return new TWindowDC(top->Surface->View(), WholeWindow ? WindowOrigin(W) : ClientOrigin(W), clip);
+    return new TWindowDC(top->Surface->View(), WholeWindow ? WindowOrigin(W) : ClientOrigin(W), std::move(clip));
 }
 
 void FillDCRect(HDC Dc, const TRect &Rect, TColor Color) { FillRect(Dc, Rect, Color); }
@@ -82,7 +83,7 @@ void InvalidateArea(TWindow *W, const TRegion &Area, bool Erase, bool Frame, boo
     if (Frame && W->Client != Bounds(0, 0, W->Rect.Width(), W->Rect.Height())) {
         // Only the frame itself: the ring between the window's edge and its client area.
         TRegion ring(WindowRectInTop(W));
-        TRegion::Combine(ring, ring, TRegion(client), RGN_DIFF);
+        TRegion::Combine(ring, ring, client, RGN_DIFF);
         TRegion::Combine(ring, ring, Area, RGN_AND);
         if (!ring.Empty())
             W->NcDirty = true;
@@ -319,7 +320,7 @@ bool ValidateRect(HWND Wnd, const TRect *Rect) {
         w->Update = {};
         w->Erase = false;
     } else {
-        TRegion::Combine(w->Update, w->Update, TRegion(*Rect), RGN_DIFF);
+        TRegion::Combine(w->Update, w->Update, *Rect, RGN_DIFF);
     }
     return true;
 }

@@ -4,13 +4,15 @@
 
 #include "platform/graphics/canvas.h"
 
+#include <utility>
+
 namespace ui {
 
 class TWindowDC : public TCanvas {
   public:
-    TWindowDC(const TSurfaceView &Surface, TPoint Origin, const TRegion &Clip) : TCanvas(Surface), FClip(Clip) {
+    TWindowDC(const TSurfaceView &Surface, TPoint Origin, TRegion Clip) : TCanvas(Surface), FClip(std::move(Clip)) {
         SetOrigin(Origin);
-        SetDeviceClip(Clip);
+        SetDeviceClip(FClip);
     }
     // Surface coordinates.
     const TRegion &DeviceClip() const { return FClip; }

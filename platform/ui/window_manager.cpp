@@ -141,8 +141,7 @@ TRegion VisibleWindowRegion(const TWindow *W) {
     TRect r = WindowRectInTop(W);
     TRegion region(r);
     for (const TWindow *p = W; p->Parent; p = p->Parent) {
-        TRegion parentClient(ClientRectInTop(p->Parent));
-        TRegion::Combine(region, region, parentClient, RGN_AND);
+        TRegion::Combine(region, region, ClientRectInTop(p->Parent), RGN_AND);
         // Siblings above p cover it.
         for (const TWindow *s : p->Parent->Children) {
             if (s == p)
@@ -151,7 +150,7 @@ TRegion VisibleWindowRegion(const TWindow *W) {
                 continue;
             TRect sr = WindowRectInTop(s), overlap;
             if (IntersectRect(overlap, sr, region.BoundingBox()))
-                TRegion::Combine(region, region, TRegion(sr), RGN_DIFF);
+                TRegion::Combine(region, region, sr, RGN_DIFF);
         }
         if (region.Empty())
             return region;
@@ -159,7 +158,7 @@ TRegion VisibleWindowRegion(const TWindow *W) {
     const TWindow *top = W;
     while (top->Parent)
         top = top->Parent;
-    TRegion::Combine(region, region, TRegion(Bounds(0, 0, top->Rect.Width(), top->Rect.Height())), RGN_AND);
+    TRegion::Combine(region, region, Bounds(0, 0, top->Rect.Width(), top->Rect.Height()), RGN_AND);
     return region;
 }
 
@@ -167,13 +166,13 @@ TRegion VisibleClientRegion(const TWindow *W) {
     TRegion region = VisibleWindowRegion(W);
     if (region.Empty())
         return region;
-    TRegion::Combine(region, region, TRegion(ClientRectInTop(W)), RGN_AND);
+    TRegion::Combine(region, region, ClientRectInTop(W), RGN_AND);
     for (const TWindow *c : W->Children) {
         if (!(c->Style & WS_VISIBLE))
             continue;
         TRect cr = WindowRectInTop(c), overlap;
         if (IntersectRect(overlap, cr, region.BoundingBox()))
-            TRegion::Combine(region, region, TRegion(cr), RGN_DIFF);
+            TRegion::Combine(region, region, cr, RGN_DIFF);
     }
     return region;
 }

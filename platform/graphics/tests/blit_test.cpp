@@ -1,6 +1,7 @@
 // Block transfers: raster operations, stretching and mirroring, masks, transparency and blending.
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/region.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,62 @@ TEST(Blit, TransparentAndMasked) {
     MaskBlt(&d2, 0, 0, 2, 1, &s, 0, 0, &mask, 0, 0, MAKEROP4(DSTCOPY, SRCCOPY));
     EXPECT_EQ(dst2.Pixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(dst2.Pixel(1, 0), 0xFF00FF00u);
+}
+
+// Unstretched keyed and masked blits walk their rows without a column table: the source area may
+// run off the source surface on any side, both canvases have origins, and the destination's clip
+// has a hole. Every pixel is checked against a plain per-pixel rule.
+TEST(Blit, UnstretchedKeyedAndMaskedBlitsKeepToSourceAndClip) {
+    constexpr uint32_t Key = 0xFFFF00FFu, Under = 0xFF101010u;
+    TSurface src(6, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            src.Pixels()[y * 6 + x] = (x + y) % 3 == 0 ? Key : 0xFF000000u | uint32_t(y << 8 | x);
+    TBitmap mask(4, 4, pf1bit);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            mask.Canvas()->SetPixels(x, y, (x + 2 * y) % 3 ? clWhite : clBlack);
+    const TPoint srcOrigin{1, 0}, dstOrigin{2, 1};
+    TRegion clip(TRect{0, 0, 12, 9});
+    TRegion::Combine(clip, clip, TRegion(TRect{5, 3, 7, 5}), RGN_DIFF);
+    struct Case {
+        int X, Y, W, H, SX, SY;
+    } cases[] = {
+        {0, 0, 4, 3, 0, 0},   // inside
+        {1, 1, 7, 6, 3, 2},   // past the source's right and bottom
+        {3, 2, 6, 6, -3, -2}, // before its left and top
+        {-2, -1, 9, 8, -1, 0},
+    };
+    for (const bool masked : {false, true})
+        for (const Case &c : cases) {
+            TSurface dst(12, 9, Under);
+            TCanvas s(src.View()), d(dst.View());
+            s.SetOrigin(srcOrigin);
+            d.SetOrigin(dstOrigin);
+            d.SetDeviceClip(clip);
+            if (masked)
+                MaskBlt(&d, c.X, c.Y, c.W, c.H, &s, c.SX, c.SY, &mask, 0, 0, MAKEROP4(DSTCOPY, SRCCOPY));
+            else
+                TransparentBlt(&d, c.X, c.Y, c.W, c.H, &s, c.SX, c.SY, c.W, c.H, clFuchsia);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const int lx = x - dstOrigin.x, ly = y - dstOrigin.y; // the destination's own coordinates
+                    const int sx = c.SX + lx - c.X, sy = c.SY + ly - c.Y;
+                    const int px = sx + srcOrigin.x, py = sy + srcOrigin.y;
+                    uint32_t expected = Under;
+                    const bool inArea = lx >= c.X && lx < c.X + c.W && ly >= c.Y && ly < c.Y + c.H;
+                    if (inArea && clip.Contains({x, y}) && px >= 0 && px < 6 && py >= 0 && py < 5) {
+                        const uint32_t p = src.Pixel(px, py);
+                        const int mx = sx - c.SX, my = sy - c.SY;
+                        const bool maskOn = mx < 4 && my < 4 && (mx + 2 * my) % 3 != 0;
+                        if (masked ? !maskOn : p != Key)
+                            expected = p;
+                    }
+                    ASSERT_EQ(dst.Pixel(x, y), expected)
+                        << (masked ? "masked" : "keyed") << " case " << c.SX << "," << c.SY << " at " << x << ","
+                        << y;
+                }
+        }
 }
 
 TEST(Blit, AlphaBlend) {

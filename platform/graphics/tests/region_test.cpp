@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 int Area(const TRegion &r) {
@@ -31,6 +33,69 @@ TEST(Region, CombineOperations) {
     TRegion r;
     EXPECT_EQ(TRegion::Combine(r, a, TRegion(TRect{20, 20, 30, 30}), RGN_AND), NULLREGION);
     EXPECT_TRUE(r.Empty());
+}
+
+// Every operation against pixel sets, for shapes of every kind: empty, one rectangle (inside, around,
+// apart from or across the other), and ragged shapes with holes. The answer must hold the right
+// pixels in the one canonical band form, also when the destination is one of the operands.
+TEST(Region, CombineMatchesPixelSetsWhateverTheShapes) {
+    constexpr int W = 24, H = 20;
+    using TBits = std::vector<std::vector<bool>>;
+    auto toRegion = [](const TBits &bits, int top) {
+        std::vector<std::vector<TRegion::TSpan>> rows;
+        for (const auto &row : bits) {
+            rows.emplace_back();
+            for (int x = 0; x < W; ++x)
+                if (row[size_t(x)] && (x == 0 || !row[size_t(x) - 1]))
+                    rows.back().push_back({x, x + 1});
+                else if (row[size_t(x)])
+                    rows.back().back().Right = x + 1;
+        }
+        return TRegion::FromRows(top, rows);
+    };
+    auto rect = [](TRect r) {
+        TBits bits(H, std::vector<bool>(W));
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                bits[size_t(y)][size_t(x)] = true;
+        return bits;
+    };
+    std::vector<TBits> shapes{rect({}), rect({2, 3, 20, 15}), rect({5, 5, 9, 8}), rect({0, 0, W, H}),
+                              rect({21, 16, 24, 20}), rect({10, 0, 14, H})};
+    uint32_t seed = 12345;
+    for (int k = 0; k < 6; ++k) {
+        TBits bits(H, std::vector<bool>(W));
+        for (auto &row : bits)
+            for (size_t x = 0; x < row.size(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                // Runs of rows alike, so that bands span several rows.
+                row[x] = (seed >> 16) % 3 != 0 && (x / 4 + size_t(k)) % 3 != 0;
+            }
+        for (int y = 1; y < H; y += 2)
+            if (k % 2)
+                bits[size_t(y)] = bits[size_t(y) - 1];
+        shapes.push_back(bits);
+    }
+    const TRegionCombine ops[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY};
+    for (size_t i = 0; i < shapes.size(); ++i)
+        for (size_t j = 0; j < shapes.size(); ++j)
+            for (const TRegionCombine op : ops) {
+                TBits want(H, std::vector<bool>(W));
+                for (size_t y = 0; y < size_t(H); ++y)
+                    for (size_t x = 0; x < size_t(W); ++x) {
+                        const bool a = shapes[i][y][x], b = shapes[j][y][x];
+                        want[y][x] = op == RGN_AND ? a && b : op == RGN_OR ? a || b : op == RGN_XOR ? a != b
+                                                          : op == RGN_DIFF ? a && !b : a;
+                    }
+                const TRegion a = toRegion(shapes[i], 0), b = toRegion(shapes[j], 0), expected = toRegion(want, 0);
+                TRegion fresh, intoA = a, intoB = b;
+                EXPECT_EQ(TRegion::Combine(fresh, a, b, op), expected.Kind()) << i << " " << j << " op " << op;
+                EXPECT_EQ(fresh, expected) << i << " " << j << " op " << op;
+                TRegion::Combine(intoA, intoA, b, op);
+                EXPECT_EQ(intoA, expected) << i << " " << j << " op " << op << " into the first";
+                TRegion::Combine(intoB, a, intoB, op);
+                EXPECT_EQ(intoB, expected) << i << " " << j << " op " << op << " into the second";
+            }
 }
 
 TEST(Region, UnionOfTouchingRectanglesCoalesces) {

@@ -294,6 +294,9 @@ void PaintBar(TCustomForm *Form) {
         OffsetRect(r, -window.Left, -window.Top);
         return r;
     };
+    // The window DC reaches the whole form; kept to the bar, the form's client area is neither
+    // filled ahead of its own erase after a resize nor walked by every call here.
+    dc->IntersectClipRect(toWindow(bar));
     dc->Brush()->SetStyle(bsSolid);
     dc->Brush()->SetColor(clMenu);
     dc->FillRect(toWindow(bar));
