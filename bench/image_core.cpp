@@ -130,6 +130,10 @@ BENCHMARK(BM_FileRows) SIZES;
 } // namespace
 
 // Counts every allocation of the process (the row-access case reads the count).
+// GCC pairs the inlined malloc of the replaced operator new with these frees and warns of a
+// mismatch; both sides are ours and match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(size_t Size) {
     ++Allocations;
     if (void *p = std::malloc(Size == 0 ? 1 : Size))
@@ -141,5 +145,6 @@ void operator delete(void *P) noexcept { std::free(P); }
 void operator delete[](void *P) noexcept { std::free(P); }
 void operator delete(void *P, size_t) noexcept { std::free(P); }
 void operator delete[](void *P, size_t) noexcept { std::free(P); }
+#pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();
