@@ -305,23 +305,43 @@ class TXShmFrame {
             FView = nullptr;
         }
     }
-    // Touches every page of the image on both sides without changing a pixel: our side from a
-    // thread, the server's by reading the image in bands into one small pixmap, queued so that the
-    // server does it while it has nothing else to do.
+  public:
+    // Whether the server still has pages of the image to touch (see WarmStep).
+    bool Warming() const { return FSink != 0; }
+    // The server touches its side of the image by reading it into a small pixmap, one band per
+    // call. The loop calls this only after a quiet moment: the server reads requests in order, so
+    // bands queued all at once held up the next frame (a new window's first moments of work) until
+    // the whole image was read; this way a frame waits for one band at most.
+    void WarmStep() {
+        if (!FSink)
+            return;
+        const int rows = std::min(WarmBand(), FImage->height - FWarmAt);
+        XShmPutImage(FDisplay, FSink, FGc, FImage, 0, FWarmAt, 0, 0, unsigned(FImage->width), unsigned(rows), False);
+        FWarmAt += rows;
+        if (FWarmAt >= FImage->height)
+            DropSink();
+    }
+
+  private:
+    int WarmBand() const { return std::max(1, (256 << 10) / FImage->bytes_per_line); }
+    // Touches every page of the image on both sides without changing a pixel: ours from a thread
+    // at once, the server's from the loop's idle moments (WarmStep).
     void Warm() {
         FWarm = true;
         FWarmer.Start(FImage->data, size_t(FImage->bytes_per_line) * size_t(FImage->height), true);
-        const int band = std::max(1, (256 << 10) / FImage->bytes_per_line);
-        Pixmap sink = XCreatePixmap(FDisplay, FWindow, unsigned(FImage->width), unsigned(band), 24);
-        for (int y = 0; y < FImage->height; y += band)
-            XShmPutImage(FDisplay, sink, FGc, FImage, 0, y, 0, 0, unsigned(FImage->width),
-                         unsigned(std::min(band, FImage->height - y)), False);
-        XFreePixmap(FDisplay, sink);
-        XFlush(FDisplay);
+        DropSink();
+        FSink = XCreatePixmap(FDisplay, FWindow, unsigned(FImage->width), unsigned(WarmBand()), 24);
+        FWarmAt = 0;
+    }
+    void DropSink() {
+        if (FSink)
+            XFreePixmap(FDisplay, FSink);
+        FSink = 0;
     }
 
     void Release() {
         Await();
+        DropSink();
         if (FShm.shmaddr)
             ReclaimWindowSurface(FWnd, reinterpret_cast<uint32_t *>(FShm.shmaddr));
         DropView();
@@ -353,6 +373,8 @@ class TXShmFrame {
     bool FAttached = false;
     bool FFailed = false;
     bool FWarm = false;
+    Pixmap FSink = 0; // the server's warming target while it has rows left, from FWarmAt on
+    int FWarmAt = 0;
     bool FOutstanding = false; // a put whose reading by the server is not known to be over
     TPageWarmer FWarmer;
 };
@@ -723,6 +745,8 @@ class TSdlDisplay final : public TDisplay {
 
   private:
     static constexpr int HeldPointerInterval = 20;
+    // How long the loop must have been idle before the server is given another band to warm.
+    static constexpr int IdleWarmQuietMs = 4;
 
     // Nothing may paint into a window's pixels while the server still reads them.
     void AwaitPuts() {
@@ -753,7 +777,30 @@ class TSdlDisplay final : public TDisplay {
         XFlush(FConnection);
         pollfd fds[3] = {
             {ConnectionNumber(FConnection), POLLIN, 0}, {FWakeFd, POLLIN, 0}, {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
-        if (poll(fds, 3, TimeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+        // New frames are warmed on the server's side while nothing else happens: a band after
+        // each quiet moment.
+        while (TimeoutMs != 0 && Warming()) {
+            const int quiet = TimeoutMs < 0 ? IdleWarmQuietMs : std::min(TimeoutMs, IdleWarmQuietMs);
+            if (poll(fds, 3, quiet) != 0)
+                return TakeWake(fds);
+            if (TimeoutMs > 0)
+                TimeoutMs -= quiet;
+            for (auto &[wnd, frame] : FFrames)
+                if (frame)
+                    frame->WarmStep();
+            XFlush(FConnection);
+        }
+        if (poll(fds, 3, TimeoutMs) > 0)
+            TakeWake(fds);
+    }
+    bool Warming() const {
+        for (const auto &[wnd, frame] : FFrames)
+            if (frame && frame->Warming())
+                return true;
+        return false;
+    }
+    void TakeWake(const pollfd *Fds) {
+        if (Fds[1].revents & POLLIN) {
             // Cleared after the read: a Wake() in between writes nothing, and the messages it
             // stands for are looked at once this returns.
             std::uint64_t count;
