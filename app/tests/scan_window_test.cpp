@@ -98,6 +98,22 @@ class ScanWindowTest : public MainWindowTest {
                  Display.ClickControl(box, Button);
              });
     }
+    // The scan is held at the stalled page, and what the worker asked for ahead of it (the next page's
+    // request goes out before the one in front is answered) has reached the server: its count of
+    // requests has stopped moving.
+    std::function<bool()> HeldAtTheStall() {
+        auto seen = std::make_shared<std::pair<int, std::chrono::steady_clock::time_point>>(
+            -1, std::chrono::steady_clock::now());
+        return [this, seen] {
+            if (!winSpider || winSpider->Scanner().CurrentUrl() != Server.Origin() + "/about/" || !Server.Stalling)
+                return false;
+            if (const int now = Server.Requests; now != seen->first) {
+                *seen = {now, std::chrono::steady_clock::now()};
+                return false;
+            }
+            return std::chrono::steady_clock::now() - seen->second > std::chrono::milliseconds(150);
+        };
+    }
     // In the scan window once it is the active form.
     void InScanWindow(std::function<void(TwinSpider *)> Act) {
         When([] { return Active<TwinSpider>(); }, [Act] { Act(winSpider); });
@@ -269,7 +285,7 @@ TEST_F(ScanWindowTest, StopEndsTheScanAtOnce) {
     ScanInWindow(Server.Origin() + "/");
     InScanWindow([](TwinSpider *) {});
     // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
-    When([&] { return winSpider->Scanner().CurrentUrl() == Server.Origin() + "/about/" && Server.Stalling; },
+    When(HeldAtTheStall(),
          [&] {
              // The window follows the scan on its timer: at the next tick it shows the address being
              // fetched and the page read before it.
@@ -317,7 +333,7 @@ TEST_F(ScanWindowTest, EscapeClosesTheWindowFromAnyControlAndStopsARunningScan) 
     Server.StallPath = "/about/";
     int requests = 0;
     ScanInWindow(Server.Origin() + "/");
-    When([&] { return winSpider->Scanner().CurrentUrl() == Server.Origin() + "/about/" && Server.Stalling; },
+    When(HeldAtTheStall(),
          [&] {
              winSpider->SxEdit1->SetFocus();
              requests = Server.Requests;
