@@ -144,6 +144,12 @@ TEST_F(SiteScanLoopback, StopEndsTheScanAtOnce) {
     // Stop in the middle of a transfer: the server has begun to answer and holds the rest back.
     ASSERT_TRUE(PumpUntil([&] { return Site.Fetched.size() == 2 && Server.Stalling; }, 10000));
     ASSERT_EQ(Site.Fetched.back(), Server.Origin() + "/about/");
+    // The next page's request goes out before the stalled one is answered: let it reach the server,
+    // so that only requests made after the stop would count.
+    for (int seen = -1; seen != Server.Requests;) {
+        seen = Server.Requests;
+        PumpFor(150);
+    }
     auto before = std::chrono::steady_clock::now();
     Site.Scanner.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
