@@ -308,6 +308,9 @@ class TXShmFrame {
   public:
     // Whether the server still has pages of the image to touch (see WarmStep).
     bool Warming() const { return FSink != 0; }
+    // How long the loop must have been idle before the next band: longer before the first, so that
+    // a window still being made (the program's start, a window opening) gets on with it first.
+    int WarmQuietMs() const { return FWarmAt > 0 ? 4 : 40; }
     // The server touches its side of the image by reading it into a small pixmap, one band per
     // call. The loop calls this only after a quiet moment: the server reads requests in order, so
     // bands queued all at once held up the next frame (a new window's first moments of work) until
@@ -745,8 +748,6 @@ class TSdlDisplay final : public TDisplay {
 
   private:
     static constexpr int HeldPointerInterval = 20;
-    // How long the loop must have been idle before the server is given another band to warm.
-    static constexpr int IdleWarmQuietMs = 4;
 
     // Nothing may paint into a window's pixels while the server still reads them.
     void AwaitPuts() {
@@ -779,25 +780,28 @@ class TSdlDisplay final : public TDisplay {
             {ConnectionNumber(FConnection), POLLIN, 0}, {FWakeFd, POLLIN, 0}, {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
         // New frames are warmed on the server's side while nothing else happens: a band after
         // each quiet moment.
-        while (TimeoutMs != 0 && Warming()) {
-            const int quiet = TimeoutMs < 0 ? IdleWarmQuietMs : std::min(TimeoutMs, IdleWarmQuietMs);
+        for (int wait, idle = 0; TimeoutMs != 0 && (wait = WarmQuietMs()) > 0;) {
+            const int quiet = TimeoutMs < 0 ? wait : std::min(TimeoutMs, wait);
             if (poll(fds, 3, quiet) != 0)
                 return TakeWake(fds);
+            idle += quiet;
             if (TimeoutMs > 0)
                 TimeoutMs -= quiet;
             for (auto &[wnd, frame] : FFrames)
-                if (frame)
+                if (frame && frame->Warming() && frame->WarmQuietMs() <= idle)
                     frame->WarmStep();
             XFlush(FConnection);
         }
         if (poll(fds, 3, TimeoutMs) > 0)
             TakeWake(fds);
     }
-    bool Warming() const {
+    // The shortest idle time after which a frame takes its next warming band; 0 when none warms.
+    int WarmQuietMs() const {
+        int wait = 0;
         for (const auto &[wnd, frame] : FFrames)
             if (frame && frame->Warming())
-                return true;
-        return false;
+                wait = wait == 0 ? frame->WarmQuietMs() : std::min(wait, frame->WarmQuietMs());
+        return wait;
     }
     void TakeWake(const pollfd *Fds) {
         if (Fds[1].revents & POLLIN) {
