@@ -104,6 +104,16 @@ class WinHttpTest : public httptest::UiFixture {
         PumpFor(20);
         return Events;
     }
+    // Queues /a, /b and /c behind one another and pumps until all three have reported.
+    void QueueThreeAndWait() {
+        Events.clear();
+        for (const char *path : {"/a", "/b", "/c"}) {
+            Http.SetURL(Server.Url(path));
+            ASSERT_TRUE(Http.QueueRequest());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+        PumpFor(20);
+    }
     using V = std::vector<AnsiString>;
 };
 
@@ -366,13 +376,9 @@ TEST_F(WinHttpTest, TheCompletionHookTakesReportsOnTheWorker) {
                        (O.More ? " more" : ""));
         return body != "C";
     };
-    Events.clear();
-    for (const char *path : {"/a", "/b", "/c"}) {
-        Http.SetURL(Server.Url(path));
-        ASSERT_TRUE(Http.QueueRequest());
-    }
-    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
-    PumpFor(20);
+    QueueThreeAndWait();
+    if (HasFatalFailure())
+        return;
     {
         std::lock_guard guard(lock);
         EXPECT_EQ(seen, (V{"ok 200 text/x-a A more", "failed 404  gone more", "ok 200  C"}));
@@ -465,13 +471,9 @@ TEST_F(WinHttpTest, AFailingHookLosesNoneOfTheTransfersBehindIt) {
     };
     // The failed one reports on the UI thread while the others still run.
     Http.OnDone = [&](TObject *, const AnsiString &, int, TStream *) { Events.push_back("Done"); };
-    Events.clear();
-    for (const char *path : {"/a", "/b", "/c"}) {
-        Http.SetURL(Server.Url(path));
-        ASSERT_TRUE(Http.QueueRequest());
-    }
-    ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
-    PumpFor(20);
+    QueueThreeAndWait();
+    if (HasFatalFailure())
+        return;
     std::lock_guard guard(lock);
     EXPECT_EQ(seen, (V{"A", "b", "c"}));
     EXPECT_EQ(Events, (V{"AnyError", "Done"}));
