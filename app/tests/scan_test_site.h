@@ -143,6 +143,13 @@ class TMemorySite : public TSiteScanHost {
     // Starts a scan of Address and returns what Start said.
     TScanStart Scan(AnsiString Address) { return Scanner.Start(Address); }
 
+    // Every address the scanner has fetched or still has to fetch, in that order.
+    std::vector<AnsiString> AccountedUrls() {
+        std::vector<AnsiString> urls = Scanner.DoneList();
+        for (const AnsiString &url : Scanner.ToDoList())
+            urls.push_back(url);
+        return urls;
+    }
     std::vector<AnsiString> PageUrls() {
         std::vector<AnsiString> urls;
         for (int i = 0; i < Db.PageCount(); ++i)

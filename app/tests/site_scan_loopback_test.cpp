@@ -241,10 +241,7 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
     EXPECT_EQ(reports, 3);
     EXPECT_EQ(Site.Scanner.State(), TScanState::Stopped);
     EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{all[0], all[1], all[2]}));
-    std::vector<AnsiString> accounted = Site.Scanner.DoneList();
-    for (const AnsiString &url : Site.Scanner.ToDoList())
-        accounted.push_back(url);
-    EXPECT_EQ(accounted, all);
+    EXPECT_EQ(Site.AccountedUrls(), all);
 
     Site.Downloads.BeforeReport = nullptr;
     ScanToTheEnd();
@@ -279,11 +276,8 @@ TEST_F(SiteScanLoopback, AStopWhileTheNextDownloadIsAlreadyAskedForStoresNeither
     PumpFor(100);
     EXPECT_EQ(Site.Scanner.State(), TScanState::Stopped);
     EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/"}));
-    std::vector<AnsiString> accounted = Site.Scanner.DoneList();
-    for (const AnsiString &url : Site.Scanner.ToDoList())
-        accounted.push_back(url);
     const std::vector<AnsiString> all{origin + "/", origin + "/stuck.html", origin + "/b.html", origin + "/c.html"};
-    EXPECT_EQ(accounted, all);
+    EXPECT_EQ(Site.AccountedUrls(), all);
 
     stuck = false;
     ScanToTheEnd();
