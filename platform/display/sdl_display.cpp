@@ -159,9 +159,78 @@ void CopyArea(const TSurfaceView &Src, const TRect &Area, Uint8 *Target, int Pit
         InvertArea(reinterpret_cast<uint32_t *>(Target), Pitch / 4, c);
 }
 
+// A shared-memory image known to the server: the client's description of it and the segment.
+struct TShmSegment {
+    XImage *Image = nullptr;
+    XShmSegmentInfo Shm{};
+    Visual *Format = nullptr;
+    bool Warm = false; // both sides have had every page present
+
+    std::size_t Bytes() const { return size_t(Image->bytes_per_line) * size_t(Image->height); }
+    void Free(Display *X) {
+        XShmDetach(X, &Shm);
+        XSync(X, False);
+        Image->data = nullptr;
+        XDestroyImage(Image);
+        shmdt(Shm.shmaddr);
+    }
+};
+
+// Segments of windows that went, for the next windows: a new segment costs a fault for each of its
+// pages on both sides (tens of microseconds each on a virtual machine), a dialog opened again or a
+// message box after another pays nothing. At most a screen's worth is kept.
+class TShmPool {
+  public:
+    explicit TShmPool(Display *X) : FDisplay(X) {}
+    ~TShmPool() { Clear(); }
+    TShmPool(const TShmPool &) = delete;
+    TShmPool &operator=(const TShmPool &) = delete;
+
+    // The smallest kept segment of at least Width x Height pixels in the format.
+    std::optional<TShmSegment> Take(Visual *Format, int Width, int Height) {
+        auto best = FKept.end();
+        for (auto it = FKept.begin(); it != FKept.end(); ++it)
+            if (it->Format == Format && it->Image->width >= Width && it->Image->height >= Height &&
+                (best == FKept.end() || it->Bytes() < best->Bytes()))
+                best = it;
+        if (best == FKept.end())
+            return std::nullopt;
+        TShmSegment taken = *best;
+        FKept.erase(best);
+        return taken;
+    }
+    void Give(TShmSegment Segment, std::size_t Limit) {
+        FKept.push_back(Segment);
+        // The oldest go first; one larger than the limit goes at once.
+        while (!FKept.empty() && (FKept.size() > MaxKept || Kept() > Limit)) {
+            FKept.front().Free(FDisplay);
+            FKept.erase(FKept.begin());
+        }
+    }
+    void Clear() {
+        for (TShmSegment &k : FKept)
+            k.Free(FDisplay);
+        FKept.clear();
+    }
+
+  private:
+    static constexpr std::size_t MaxKept = 4;
+    std::size_t Kept() const {
+        std::size_t bytes = 0;
+        for (const TShmSegment &k : FKept)
+            bytes += k.Bytes();
+        return bytes;
+    }
+    Display *FDisplay;
+    std::vector<TShmSegment> FKept;
+};
+
 class TXShmFrame {
   public:
-    TXShmFrame(Display *X, Window W, HWND Wnd) : FDisplay(X), FWindow(W), FWnd(Wnd) {}
+    // Fixed: a window the user cannot resize (dialogs, message boxes, pop-ups), whose image is made
+    // to its size rather than the screen's.
+    TXShmFrame(Display *X, Window W, HWND Wnd, TShmPool &Pool, bool Fixed)
+        : FDisplay(X), FWindow(W), FWnd(Wnd), FPool(Pool), FFixed(Fixed) {}
     ~TXShmFrame() {
         Release();
         if (FGc)
@@ -181,11 +250,24 @@ class TXShmFrame {
             FFailed = true;
             return false;
         }
-        // The first image spans the screen, so that resizing within it never makes a new one; only
-        // the pages a window's rows touch are ever backed by memory.
-        int width = std::max(Width, FImage ? FImage->width + FImage->width / 4 : WidthOfScreen(a.screen));
-        int height = std::max(Height, FImage ? FImage->height + FImage->height / 4 : HeightOfScreen(a.screen));
+        // The first image of a window the user can resize spans the screen, so that resizing within
+        // it never makes a new one; a fixed window's is its own size, grown when code resizes it.
+        const bool first = !FImage;
+        int width = std::max(Width, !first ? FImage->width + FImage->width / 4 : FFixed ? 0 : WidthOfScreen(a.screen));
+        int height =
+            std::max(Height, !first ? FImage->height + FImage->height / 4 : FFixed ? 0 : HeightOfScreen(a.screen));
+        FScreenBytes = size_t(WidthOfScreen(a.screen)) * size_t(HeightOfScreen(a.screen)) * 4;
         Release();
+        if (std::optional<TShmSegment> kept = FPool.Take(a.visual, width, height)) {
+            FImage = kept->Image;
+            FShm = kept->Shm;
+            FAttached = true;
+            FWarm = kept->Warm;
+            FVisual = a.visual;
+            if (!FGc)
+                FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
+            return true;
+        }
         FImage = XShmCreateImage(FDisplay, a.visual, 24, ZPixmap, nullptr, &FShm, unsigned(width), unsigned(height));
         if (!FImage || FImage->bits_per_pixel != 32) {
             Release();
@@ -257,7 +339,11 @@ class TXShmFrame {
         }
         if (FWarm)
             return false;
-        Warm();
+        // A fixed window's own image was just painted and read whole: nothing left to warm.
+        if (FFixed && FImage->width <= Src.Width && FImage->height <= Src.Height)
+            FWarm = true;
+        else
+            Warm();
         return true;
     }
 
@@ -344,11 +430,19 @@ class TXShmFrame {
 
     void Release() {
         Await();
+        const bool serverWarm = FWarm && !FSink;
         DropSink();
         if (FShm.shmaddr)
             ReclaimWindowSurface(FWnd, reinterpret_cast<uint32_t *>(FShm.shmaddr));
         DropView();
         FWarmer.Stop();
+        if (FAttached && FImage && FShm.shmaddr) {
+            FPool.Give({FImage, FShm, FVisual, serverWarm}, FScreenBytes);
+            FImage = nullptr;
+            FShm = {};
+            FAttached = false;
+            return;
+        }
         if (FAttached) {
             XShmDetach(FDisplay, &FShm);
             XSync(FDisplay, False);
@@ -368,6 +462,9 @@ class TXShmFrame {
     Display *FDisplay;
     Window FWindow;
     HWND FWnd;
+    TShmPool &FPool;
+    const bool FFixed;
+    std::size_t FScreenBytes = 0;
     Visual *FVisual = nullptr;
     GC FGc = nullptr;
     XImage *FImage = nullptr;
@@ -421,6 +518,7 @@ class TSdlDisplay final : public TDisplay {
         ui::ResetWindowManager();
         FXdnd.reset();
         FFrames.clear();
+        FShmPool.reset();
         SetCurrentDisplay(nullptr);
         for (auto &[shape, cursor] : FCursors)
             SDL_FreeCursor(cursor);
@@ -1011,7 +1109,10 @@ class TSdlDisplay final : public TDisplay {
                 FFrames.erase(Wnd);
                 return nullptr;
             }
-            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window, Wnd);
+            if (!FShmPool)
+                FShmPool = std::make_unique<TShmPool>(info.info.x11.display);
+            frame = std::make_unique<TXShmFrame>(info.info.x11.display, info.info.x11.window, Wnd, *FShmPool,
+                                                 !(SDL_GetWindowFlags(W) & SDL_WINDOW_RESIZABLE));
         }
         return frame.get();
     }
@@ -1251,6 +1352,7 @@ class TSdlDisplay final : public TDisplay {
     Uint32 FServerKey = 0;
     bool FSeesServerKeys = false;
     SDL_Surface *FIcon = nullptr;
+    std::unique_ptr<TShmPool> FShmPool; // outlives the frames, which give their segments back to it
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
     std::unique_ptr<TXdndEngine> FXdnd;

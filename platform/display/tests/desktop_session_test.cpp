@@ -18,8 +18,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -360,6 +364,76 @@ TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
         return look();
     })) << "the window never showed";
     EXPECT_EQ(seenAmiss, 0) << "pixels of the first frame on the screen differ from the painted window";
+}
+
+// This process's shared-memory segments (the windows' images), by id: their sizes in bytes.
+std::map<long, long long> OwnSegments() {
+    std::map<long, long long> own;
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(list, line); // the column names
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, perms = 0, creator = 0;
+        long long size = 0;
+        if (fields >> key >> id >> perms >> size >> creator && creator == getpid())
+            own[id] = size;
+    }
+    return own;
+}
+
+std::map<long, long long> Added(const std::map<long, long long> &Before, const std::map<long, long long> &After) {
+    std::map<long, long long> added;
+    for (const auto &[id, size] : After)
+        if (!Before.contains(id))
+            added[id] = size;
+    return added;
+}
+
+// A session of its own: the images kept from windows of other tests would serve this one's.
+class DesktopImages : public DesktopSession {
+  protected:
+    static void SetUpTestSuite() { StartSessionWithDisplay(std::string(TEST_BINARY_DIR) + "/desktop_images"); }
+};
+
+// A window the user cannot resize has an image of its own size, not the screen's; code that makes
+// it larger gets a larger one; once it is gone its image serves the next window, which shows its
+// own pixels, not the last one's. A window the user can resize still spans the screen.
+TEST_F(DesktopImages, FixedWindowsHaveImagesOfTheirSizeWhichTheNextWindowTakesOver) {
+    const auto before = OwnSegments();
+    TForm *box = ShowForm("Fixed", Bounds(100, 100, 300, 200), bsDialog);
+    Place<TLabel>(box, Bounds(10, 10, 200, 20))->SetCaption("First box");
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(box->Handle()) == 0; })) << "the box never showed its pixels";
+    auto made = Added(before, OwnSegments());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.begin()->second, 4ll * box->ClientWidth() * box->ClientHeight());
+
+    box->SetBounds(100, 100, 460, 330);
+    ASSERT_TRUE(Pump([&] {
+        return XRectOf("Fixed").Width() == box->ClientWidth() && PixelsAmiss(box->Handle()) == 0;
+    })) << "the larger box never showed its pixels";
+    const auto grown = OwnSegments();
+    made = Added(before, grown);
+    ASSERT_FALSE(made.empty());
+    EXPECT_GE(made.rbegin()->second, 4ll * box->ClientWidth() * box->ClientHeight());
+
+    delete box;
+    Pump([] { return false; }, 100);
+    TForm *next = ShowForm("Next", Bounds(140, 120, 280, 180), bsDialog);
+    next->SetColor(clYellow);
+    Place<TLabel>(next, Bounds(20, 30, 200, 20))->SetCaption("Second box");
+    EXPECT_TRUE(Pump([&] { return PixelsAmiss(next->Handle()) == 0; })) << "the next box shows other pixels";
+    EXPECT_TRUE(Added(grown, OwnSegments()).empty()) << "the next box made an image of its own";
+    delete next;
+
+    const auto fixedOnes = OwnSegments();
+    TForm *sizeable = ShowForm("Sizeable", Bounds(60, 60, 300, 200));
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(sizeable->Handle()) == 0; }));
+    made = Added(fixedOnes, OwnSegments());
+    ASSERT_EQ(made.size(), 1u);
+    const TRect screen = Display->Monitors().front().Bounds;
+    EXPECT_EQ(made.begin()->second, 4ll * screen.Width() * screen.Height());
+    delete sizeable;
 }
 
 } // namespace
