@@ -440,6 +440,10 @@ void BM_ScanWindow(benchmark::State &State) {
     for (auto _ : State) {
         const fs::path saved = program.Folder() / "site.txt";
         wMain->NewDocument(nullptr);
+        // The last run's file goes off the clock too: a save that replaces it frees its blocks, and
+        // a small site's save would pay for the 900 MB of the largest run before it.
+        std::error_code gone;
+        fs::remove(saved, gone);
         Settle();
         ResetPeakMemory();
         const TUsage before = SelfUsage();
