@@ -256,11 +256,12 @@ TEST_F(SiteScanLoopback, AStopWhileTheNextDownloadIsAlreadyAskedForStoresNeither
     std::atomic<bool> stuck{true};
     std::atomic<int> askedForB{0};
     Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, home); });
+    // Held past the wait for b below: b can only be asked for while the stuck page is read.
     Server.Server.On("/stuck.html", [&](const TSeenRequest &, TConnection &C) {
         if (!stuck)
             return C.Respond(200, "<title>Stuck</title>");
         C.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<title>Stuck</title>");
-        C.WaitForStop(5000);
+        C.WaitForStop(20000);
         return false;
     });
     Server.Server.On("/b.html", [&](const TSeenRequest &, TConnection &C) {
