@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -544,47 +545,68 @@ TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
     }
 }
 
-// The next request goes out while the answer before it is read even when a connection takes long to
-// open: the first request's (the next one is sent as soon as the first is out), or the next one's own
-// (it is moved on while the worker waits for the first answer).
-TEST_F(WinHttpTest, TheNextRequestGoesOutAheadWhenAConnectionOpensLate) {
-    if (ListenOverflows() < 0)
-        GTEST_SKIP() << "needs /proc/net/netstat";
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    std::vector<AnsiString> asked;
-    Server.On("/slow", [&](const TSeenRequest &R, TConnection &c) {
-        std::unique_lock guard(lock);
-        asked.push_back(R.Target);
+// The next request goes out while the answer before it is held, however late it becomes ready to: when
+// the first request's connection opens late (the next one follows as soon as the first is out), when
+// the next one's own connection does (it is moved on while the worker waits for the first answer), and
+// when it is queued only after the first request went out.
+TEST_F(WinHttpTest, TheNextRequestGoesOutWhileTheAnswerBeforeItIsHeld) {
+    // Shared with the server's and the worker's threads, which may outlive a failed check.
+    struct TShared {
+        std::mutex Lock;
+        std::condition_variable Released;
+        bool Release = false;
+        std::vector<AnsiString> Asked, Seen;
+    };
+    auto shared = std::make_shared<TShared>();
+    auto &[lock, released, release, asked, seen] = *shared;
+    Server.On("/slow", [shared](const TSeenRequest &R, TConnection &c) {
+        std::unique_lock guard(shared->Lock);
+        shared->Asked.push_back(R.Target);
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nslow");
-        released.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
+        shared->Released.wait_for(guard, std::chrono::seconds(10), [&] { return shared->Release; });
         return c.Send(" end");
     });
-    Server.Default([&](const TSeenRequest &R, TConnection &c) {
+    Server.Default([shared](const TSeenRequest &R, TConnection &c) {
         {
-            std::lock_guard guard(lock);
-            asked.push_back(R.Target);
+            std::lock_guard guard(shared->Lock);
+            shared->Asked.push_back(R.Target);
         }
         return c.Respond(200, "page " + R.Target);
     });
     Http.Timeouts()->ReceiveTimeout = 10000;
-    for (const char *late : {"/slow", "/next"}) {
-        SCOPED_TRACE(late);
-        TLateRelay relay(Server.Port());
-        std::vector<AnsiString> seen;
-        Http.OnWorkerDone = [&](TWinHTTPOutcome &O) {
-            std::lock_guard guard(lock);
-            seen.push_back(O.Body ? StreamText(O.Body) : AnsiString("-"));
+    struct TCase {
+        const char *Name;
+        const char *LateConnection; // the request whose connection opens late
+        bool QueuedLate;
+    };
+    for (const TCase &k : {TCase{"next queued late", nullptr, true}, TCase{"first connection late", "/slow", false},
+                           TCase{"next connection late", "/next", false}}) {
+        SCOPED_TRACE(k.Name);
+        if (k.LateConnection && ListenOverflows() < 0)
+            GTEST_SKIP() << "a late connection needs /proc/net/netstat";
+        std::optional<TLateRelay> relay;
+        if (k.LateConnection)
+            relay.emplace(Server.Port());
+        Http.OnWorkerDone = [shared](TWinHTTPOutcome &O) {
+            std::lock_guard guard(shared->Lock);
+            shared->Seen.push_back(O.Body ? StreamText(O.Body) : AnsiString("-"));
             return true;
         };
         {
             std::lock_guard guard(lock);
             asked.clear();
+            seen.clear();
             release = false;
         }
         for (const char *path : {"/slow", "/next"}) {
-            Http.SetURL(AnsiString(path) == late ? relay.Url(path) : Server.Url(path));
+            if (k.QueuedLate && AnsiString(path) == "/next") {
+                ASSERT_TRUE(PumpUntil([&] {
+                    std::lock_guard guard(lock);
+                    return !asked.empty();
+                }));
+            }
+            const bool late = k.LateConnection && AnsiString(path) == k.LateConnection;
+            Http.SetURL(late ? relay->Url(path) : Server.Url(path));
             ASSERT_TRUE(Http.QueueRequest());
         }
         const bool ahead = PumpUntil([&] {
