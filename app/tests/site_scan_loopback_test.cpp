@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -213,11 +214,16 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
     const AnsiString origin = Server.Origin();
     std::string home = "<title>Home</title>";
     std::vector<AnsiString> all{origin + "/"};
+    // The pages behind home are answered once home is seen stored alone: on a busy machine the UI
+    // thread could otherwise store several of them in the same turn as home.
+    auto answer = std::make_shared<std::atomic<bool>>(false);
     for (int i = 0; i < 40; ++i) {
         const std::string name = "p" + std::to_string(i) + ".html";
         home += "<a href=" + name + ">" + name + "</a>";
         all.push_back(origin + "/" + name);
-        Server.Server.On("/" + name, [name](const TSeenRequest &, TConnection &C) {
+        Server.Server.On("/" + name, [name, answer](const TSeenRequest &, TConnection &C) {
+            for (int wait = 0; wait < 500 && !*answer; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return C.Respond(200, "<title>" + name + "</title><p>text of " + name);
         });
     }
@@ -227,6 +233,7 @@ TEST_F(SiteScanLoopback, AStopInTheMiddleOfABatchLosesAndRepeatsNothing) {
     ASSERT_TRUE(PumpUntil([&] { return Site.Db.PageCount() == 1; }));
     // The downloads queued behind the home page arrive and are read while the UI thread looks away.
     const std::size_t requests = Server.Server.Requests().size();
+    *answer = true;
     for (int i = 0; i < 200 && Server.Server.Requests().size() < requests + 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -256,11 +263,12 @@ TEST_F(SiteScanLoopback, AStopWhileTheNextDownloadIsAlreadyAskedForStoresNeither
     std::atomic<bool> stuck{true};
     std::atomic<int> askedForB{0};
     Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, home); });
+    // Held past the wait for b below: b can only be asked for while the stuck page is read.
     Server.Server.On("/stuck.html", [&](const TSeenRequest &, TConnection &C) {
         if (!stuck)
             return C.Respond(200, "<title>Stuck</title>");
         C.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<title>Stuck</title>");
-        C.WaitForStop(5000);
+        C.WaitForStop(20000);
         return false;
     });
     Server.Server.On("/b.html", [&](const TSeenRequest &, TConnection &C) {

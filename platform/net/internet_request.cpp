@@ -441,6 +441,7 @@ struct THttpRequest::TImpl {
             }
             if (Until() || Done)
                 return true;
+            const int soon = O.Beside ? O.Beside(Out()) : -1;
             const auto now = TClock::now();
             auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - LastProgress).count();
             const int limit = Sending ? O.SendTimeoutMs : O.StallTimeoutMs;
@@ -457,8 +458,16 @@ struct THttpRequest::TImpl {
                 }
                 wait = static_cast<int>(std::min<long long>(wait, O.DeadlineMs - taken));
             }
+            if (soon >= 0)
+                wait = std::min(wait, soon);
             curl_multi_poll(S.Multi, nullptr, 0, std::max(1, wait), nullptr);
         }
+    }
+
+    // The request (of the current hop) has been written out.
+    bool Out() const {
+        long sent = 0;
+        return curl_easy_getinfo(S.Easy, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent > 0;
     }
 
     bool HasLogin() const { return !O.Username.empty() || !O.Password.empty(); }
@@ -523,14 +532,22 @@ bool THttpRequest::Launch() {
     for (;;) {
         int running = 0;
         curl_multi_perform(r.S.Multi, &running);
-        long sent = 0;
-        if (curl_easy_getinfo(r.S.Easy, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent > 0)
+        if (r.Out())
             return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
         if (running == 0 || r.S.Cancelled || left <= 0)
             return false;
         curl_multi_poll(r.S.Multi, nullptr, 0, static_cast<int>(left), nullptr);
     }
+}
+
+bool THttpRequest::Advance() {
+    TImpl &r = *F;
+    if (!r.Launched || !r.Added || r.S.Cancelled)
+        return false;
+    int running = 0;
+    curl_multi_perform(r.S.Multi, &running);
+    return r.Out();
 }
 
 bool THttpRequest::Send() {

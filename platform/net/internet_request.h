@@ -67,6 +67,11 @@ struct TRequestOptions {
     // result, so no request goes to the new address.
     std::function<bool(const AnsiString &NewUrl)> AcceptRedirect;
     std::function<void(int Code)> OnStatus;
+    // Called on the caller's thread on every round of a wait in Send or Read, with whether this
+    // request has gone out yet: the caller's chance to do work of its own beside it (such as sending
+    // the next request on another session once this one is out). Returns the milliseconds after
+    // which it wants the next round at the latest, whatever this request's sockets do; -1: no wish.
+    std::function<int(bool Out)> Beside;
 };
 
 enum class TNetFailure {
@@ -114,6 +119,9 @@ class THttpRequest {
     // address that is not http or https (Send reports those). True when the request has gone out
     // (a new connection may take longer than Launch waits).
     bool Launch();
+    // Moves a launched request on without waiting (a new connection that Launch did not see open):
+    // true when it has gone out. Nothing else drives a launched request before Send.
+    bool Advance();
     // Sends the request and waits for the final answer's headers (after any redirects). False on a
     // transport failure; Failure() and ErrorText() say why.
     bool Send();

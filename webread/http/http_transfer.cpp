@@ -303,6 +303,8 @@ bool TTransferRun::Launch() {
     return FRequest->Launch();
 }
 
+bool TTransferRun::Advance() { return FRequest && FRequest->Advance(); }
+
 void TTransferRun::Run() {
     if (!FLaunched)
         Prepare();
@@ -358,6 +360,8 @@ net::TRequestOptions TTransferRun::Options(uint32_t Offset) {
         if (t->OnStatusChange && !TCustomWinThread::WorkerStopRequested())
             t->OnStatusChange(owner, Code, StatusText(Code));
     };
+    // The run outlives its requests; the hook may be set after a launched request was made.
+    o.Beside = [this](bool Out) { return FBeside ? FBeside(Out) : -1; };
     return o;
 }
 

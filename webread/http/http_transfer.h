@@ -143,6 +143,10 @@ class TTransferRun {
     // server answers while the worker is still busy with the transfer before. Run goes on from it.
     // True when the request has gone out.
     bool Launch();
+    // Moves the launched request on, without waiting; true once it has gone out.
+    bool Advance();
+    // Work the worker does beside this run's waits (see net::TRequestOptions::Beside).
+    void SetBeside(std::function<int(bool Out)> Beside) { FBeside = std::move(Beside); }
     void Run();
 
   private:
@@ -175,6 +179,7 @@ class TTransferRun {
     bool FResumeDropped = false;
     std::unique_ptr<char[]> FBuffer;
     std::size_t FBufferSize = 0;
+    std::function<int(bool Out)> FBeside;
 };
 
 } // namespace webread::http

@@ -30,10 +30,17 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace webread::http {
 
 namespace {
+
+// While a request is on its way and none is launched behind it yet, the worker looks at the line
+// again at least this often (milliseconds); while the one launched behind it is still opening its
+// connection, it moves it on this often.
+constexpr int LookAgainMs = 20;
+constexpr int OpeningRoundMs = 2;
 
 const TEnumInfo RequestMethodInfo("TWinHTTPRequestMethod", {"rmAutoDetect", "rmGET", "rmPOST"});
 const TEnumInfo CacheOptionInfo("TCacheOption", {"coAlwaysReload", "coReloadIfNoExpireInformation",
@@ -409,24 +416,41 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
     // hands it over, the request of the transfer after t is already with the server (on a second
     // connection), and its answer is there when its turn comes. The requests still go out in order.
     auto launchable = [](const TTransfer &T) { return T.OnWorkerDone && TTransferRun::CanLaunch(T); };
-    auto run = std::make_unique<TTransferRun>(*this, t);
-    bool sent = launchable(*t) && run->Launch();
     TTransferPtr next;
     std::unique_ptr<TTransferRun> nextRun;
     bool nextSent = false;
+    // Once t's request is out, the first transfer waiting is launched, looked for again and again
+    // while t's answer is awaited (the line may have been empty when t went out: it fills from the
+    // UI thread). A new connection that does not open at once is moved on from t's waits until its
+    // request is out too: a busy machine or a slow network would otherwise leave it for its turn.
+    auto ahead = [&](bool Out) {
+        if (!Out || nextSent)
+            return -1;
+        if (nextRun) {
+            nextSent = nextRun->Advance();
+            return nextSent ? -1 : OpeningRoundMs;
+        }
+        if (TCustomWinThread::WorkerStopRequested())
+            return -1;
+        {
+            std::lock_guard lock(Chain->Lock);
+            if (Chain->Waiting.empty() || !launchable(*Chain->Waiting.front()))
+                return LookAgainMs;
+            next = Chain->Waiting.front();
+            Chain->Waiting.pop_front();
+        }
+        nextRun = std::make_unique<TTransferRun>(*this, next);
+        nextSent = nextRun->Launch();
+        return nextSent ? -1 : OpeningRoundMs;
+    };
+    // Runs declared after ahead: their requests call it until they go.
+    auto run = std::make_unique<TTransferRun>(*this, t);
+    if (launchable(*t)) {
+        run->SetBeside(ahead);
+        ahead(run->Launch());
+    }
     try {
         for (;;) {
-            if (sent) {
-                std::lock_guard lock(Chain->Lock);
-                if (!Chain->Waiting.empty() && launchable(*Chain->Waiting.front())) {
-                    next = Chain->Waiting.front();
-                    Chain->Waiting.pop_front();
-                }
-            }
-            if (next) {
-                nextRun = std::make_unique<TTransferRun>(*this, next);
-                nextSent = nextRun->Launch();
-            }
             run->Run();
             run.reset();
             bool more = false;
@@ -455,12 +479,13 @@ void TCustomWinHTTP::Execute(const TChainPtr &Chain) {
                 throw EThreadStopped();
             t = std::move(next);
             next = nullptr;
-            if (nextRun) {
-                run = std::move(nextRun);
-                sent = nextSent;
-            } else {
-                run = std::make_unique<TTransferRun>(*this, t);
-                sent = launchable(*t) && run->Launch();
+            const bool launched = nextRun != nullptr;
+            const bool out = std::exchange(nextSent, false);
+            run = launched ? std::move(nextRun) : std::make_unique<TTransferRun>(*this, t);
+            if (launchable(*t)) {
+                run->SetBeside(ahead);
+                // One launched ahead and not out yet is moved on by its own waits, and then calls ahead.
+                ahead(launched ? out : run->Launch());
             }
         }
     } catch (...) {

@@ -220,7 +220,13 @@ TEST(NetWire, ALaunchedRequestIsAnsweredWhenItsTurnComes) {
     o.OnStatus = [&](int Code) { notes.push_back(Code); };
     {
         THttpRequest r(s, o);
-        r.Launch();
+        // A new connection may open later than the launch waits (a busy machine): it is moved on.
+        bool out = r.Launch();
+        for (int i = 0; i < 400 && !out; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            out = r.Advance();
+        }
+        ASSERT_TRUE(out);
         for (int i = 0; i < 400 && server.Requests().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(server.Requests().size(), 1u) << "the request went out before Send";

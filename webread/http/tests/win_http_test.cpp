@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,8 +22,10 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 using testsupport::TConnection;
 using testsupport::TLoopbackServer;
@@ -46,6 +49,29 @@ AnsiString FileText(const AnsiString &Name) {
     return s.str();
 }
 
+sockaddr_in LoopbackAddress(int Port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(Port));
+    return a;
+}
+
+// Makes Fd listen on a free loopback port; returns the port.
+int ListenOnLoopback(int Fd, int Backlog) {
+    sockaddr_in a = LoopbackAddress(0);
+    socklen_t len = sizeof a;
+    if (::bind(Fd, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(Fd, Backlog) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    ::getsockname(Fd, reinterpret_cast<sockaddr *>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+bool ConnectToLoopback(int Fd, int Port) {
+    const sockaddr_in a = LoopbackAddress(Port);
+    return ::connect(Fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
+}
+
 // A listener that completes connections but never reads: whatever is sent stays in small buffers.
 struct TDeafListener {
     int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -53,16 +79,84 @@ struct TDeafListener {
     TDeafListener() {
         int small = 4096;
         ::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(Fd, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(Fd, 4) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        ::getsockname(Fd, reinterpret_cast<sockaddr *>(&a), &len);
-        Port = ntohs(a.sin_port);
+        Port = ListenOnLoopback(Fd, 4);
     }
     ~TDeafListener() { ::close(Fd); }
+};
+
+// The kernel's count of connections a full listen queue turned away; -1 when it cannot be read.
+long ListenOverflows() {
+    std::ifstream in("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(in, names) && std::getline(in, values)) {
+        if (names.rfind("TcpExt:", 0) != 0)
+            continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value)
+            if (name == "ListenOverflows")
+                return std::stol(value);
+    }
+    return -1;
+}
+
+// A port on which a new connection takes a second to open, then is relayed to the test server. Its
+// listen queue has one place, taken from the start: the client's first try is turned away and the
+// kernel tries again a second later, when the place has been freed.
+struct TLateRelay {
+    int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int Filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int Port = 0;
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+
+    explicit TLateRelay(int Upstream) {
+        Port = ListenOnLoopback(Fd, 0);
+        if (!ConnectToLoopback(Filler, Port))
+            throw std::runtime_error("cannot fill the listen queue");
+        Thread = std::thread([this, Upstream, before = ListenOverflows()] { Relay(Upstream, before); });
+    }
+    ~TLateRelay() {
+        Stop = true;
+        Thread.join();
+        ::close(Filler);
+        ::close(Fd);
+    }
+    std::string Url(const std::string &Target) const { return "http://127.0.0.1:" + std::to_string(Port) + Target; }
+
+    bool Readable(int F, int Ms) {
+        pollfd p{F, POLLIN, 0};
+        return ::poll(&p, 1, Ms) > 0;
+    }
+    void Relay(int Upstream, long Before) {
+        // The place is freed once a connection was turned away.
+        for (int i = 0; i < 5000 && !Stop && ListenOverflows() == Before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(::accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC));
+        int client = -1;
+        for (int i = 0; i < 100 && !Stop && client < 0; ++i)
+            if (Readable(Fd, 50))
+                client = ::accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (ConnectToLoopback(server, Upstream)) {
+            char buffer[16384];
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            for (bool open = true; open && !Stop;) {
+                if (::poll(p, 2, 50) <= 0)
+                    continue;
+                for (int from = 0; from < 2 && open; ++from) {
+                    if (!p[from].revents)
+                        continue;
+                    const ssize_t n = ::read(p[from].fd, buffer, sizeof buffer);
+                    open = n > 0 && ::write(p[1 - from].fd, buffer, static_cast<std::size_t>(n)) == n;
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
 };
 
 class WinHttpTest : public httptest::UiFixture {
@@ -404,10 +498,11 @@ TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
         std::lock_guard guard(lock);
         return asked;
     };
+    // Held past the wait below: the next request can only be seen while the slow answer is read.
     Server.On("/slow", [&](const TSeenRequest &R, TConnection &c) {
         note(R.Target);
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 's'));
-        c.WaitForStop(5000);
+        c.WaitForStop(20000);
         return false;
     });
     Server.Default([&](const TSeenRequest &R, TConnection &c) {
@@ -434,10 +529,11 @@ TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
             ASSERT_TRUE(Http.QueueRequest());
         }
         // Two connections: the server may take the second request first.
-        ASSERT_TRUE(PumpUntil([&] { return askedNow().size() >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return askedNow().size() >= 2; })) << testing::PrintToString(askedNow());
         V both = askedNow();
         std::sort(both.begin(), both.end());
         EXPECT_EQ(both, (V{"/next", "/slow"})) << "the next request is out before the first answer ends";
+        EXPECT_EQ(hooked, 0);
         Http.AbortRequest(true, hard);
         ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }, 3000));
         PumpFor(100);
@@ -446,6 +542,90 @@ TEST_F(WinHttpTest, AStopWhileTheNextRequestIsAlreadyOutEndsBoth) {
         EXPECT_EQ(askedNow().size(), 2u) << "the rest of the line is never asked for";
         Http.OnWorkerDone = nullptr;
         EXPECT_EQ(Run(Server.Url("/after")), (V{"Done 11 page /after"}));
+    }
+}
+
+// The next request goes out while the answer before it is held, however late it becomes ready to: when
+// the first request's connection opens late (the next one follows as soon as the first is out), when
+// the next one's own connection does (it is moved on while the worker waits for the first answer), and
+// when it is queued only after the first request went out.
+TEST_F(WinHttpTest, TheNextRequestGoesOutWhileTheAnswerBeforeItIsHeld) {
+    // Shared with the server's and the worker's threads, which may outlive a failed check.
+    struct TShared {
+        std::mutex Lock;
+        std::condition_variable Released;
+        bool Release = false;
+        std::vector<AnsiString> Asked, Seen;
+    };
+    auto shared = std::make_shared<TShared>();
+    auto &[lock, released, release, asked, seen] = *shared;
+    Server.On("/slow", [shared](const TSeenRequest &R, TConnection &c) {
+        std::unique_lock guard(shared->Lock);
+        shared->Asked.push_back(R.Target);
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nslow");
+        shared->Released.wait_for(guard, std::chrono::seconds(10), [&] { return shared->Release; });
+        return c.Send(" end");
+    });
+    Server.Default([shared](const TSeenRequest &R, TConnection &c) {
+        {
+            std::lock_guard guard(shared->Lock);
+            shared->Asked.push_back(R.Target);
+        }
+        return c.Respond(200, "page " + R.Target);
+    });
+    Http.Timeouts()->ReceiveTimeout = 10000;
+    struct TCase {
+        const char *Name;
+        const char *LateConnection; // the request whose connection opens late
+        bool QueuedLate;
+    };
+    for (const TCase &k : {TCase{"next queued late", nullptr, true}, TCase{"first connection late", "/slow", false},
+                           TCase{"next connection late", "/next", false}}) {
+        SCOPED_TRACE(k.Name);
+        if (k.LateConnection && ListenOverflows() < 0)
+            GTEST_SKIP() << "a late connection needs /proc/net/netstat";
+        std::optional<TLateRelay> relay;
+        if (k.LateConnection)
+            relay.emplace(Server.Port());
+        Http.OnWorkerDone = [shared](TWinHTTPOutcome &O) {
+            std::lock_guard guard(shared->Lock);
+            shared->Seen.push_back(O.Body ? StreamText(O.Body) : AnsiString("-"));
+            return true;
+        };
+        {
+            std::lock_guard guard(lock);
+            asked.clear();
+            seen.clear();
+            release = false;
+        }
+        for (const char *path : {"/slow", "/next"}) {
+            if (k.QueuedLate && AnsiString(path) == "/next") {
+                ASSERT_TRUE(PumpUntil([&] {
+                    std::lock_guard guard(lock);
+                    return !asked.empty();
+                }));
+            }
+            const bool late = k.LateConnection && AnsiString(path) == k.LateConnection;
+            Http.SetURL(late ? relay->Url(path) : Server.Url(path));
+            ASSERT_TRUE(Http.QueueRequest());
+        }
+        const bool ahead = PumpUntil([&] {
+            std::lock_guard guard(lock);
+            return asked.size() == 2;
+        });
+        {
+            std::lock_guard guard(lock);
+            EXPECT_TRUE(ahead) << "the next request is out while the slow answer is held";
+            // Two connections: the server may take the second request first.
+            std::sort(asked.begin(), asked.end());
+            EXPECT_EQ(asked, (V{"/next", "/slow"}));
+            EXPECT_TRUE(seen.empty());
+            release = true;
+        }
+        released.notify_all();
+        ASSERT_TRUE(PumpUntil([&] { return !Http.Busy(); }));
+        std::lock_guard guard(lock);
+        EXPECT_EQ(seen, (V{"slow end", "page /next"}));
     }
 }
 
