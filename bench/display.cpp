@@ -306,6 +306,10 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                     std::fprintf(stderr, "%dx%d: pixel %lx, face %lx\n", w, h, watch.Pixel(w - 30, h - 30), face);
                 if (ms)
                     run.ResizeMs[k].push_back(*ms);
+                // Slow ones with the time they ended (CLOCK_MONOTONIC), to find in a scheduler trace.
+                if (ms && *ms > 5 && std::getenv("BENCH_DISPLAY_DEBUG"))
+                    std::fprintf(stderr, "%dx%d: %.1f ms, ended at %.6f s\n", w, h, *ms,
+                                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 watch.Resize(722, 600, face, 5000);
             }
         if (Measure) {
