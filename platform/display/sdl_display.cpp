@@ -1408,9 +1408,7 @@ class TSdlDisplay final : public TDisplay {
                 ui::InputCloseRequest(h);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                const bool early = TakenEarly(h, E.window.data1, E.window.data2);
-                FEarly.erase(XWindowOf(WindowOf(h)));
-                if (early)
+                if (TakenEarly(h, E.window.data1, E.window.data2))
                     break;
                 TFollowing following(FFollowing, h);
                 ui::InputResize(h, E.window.data1, E.window.data2);
@@ -1464,7 +1462,7 @@ class TSdlDisplay final : public TDisplay {
     std::unique_ptr<TShmPool> FShmPool; // outlives the frames, which give their segments back to it
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
-    // Resizes taken ahead of SDL, by X window, until SDL reports a size of that window.
+    // The last resize taken ahead of SDL, by X window.
     std::map<::Window, TEarlyResize> FEarly;
     Uint64 FHoldPumpUntil = 0; // SDL is not pumped before this time (0: not held)
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
