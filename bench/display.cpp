@@ -243,6 +243,7 @@ TProcessFigures Figures(pid_t Pid, int IdleMs) {
 struct TRun {
     double FirstFrameMs = -1;
     std::vector<std::vector<double>> ResizeMs; // per size, one per round
+    int Missed = 0;                            // resizes whose frame was not seen within 5 s
     TProcessFigures Idle;
 };
 
@@ -302,8 +303,10 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
             for (size_t k = 0; k < Sizes.size(); ++k) {
                 auto [w, h] = Sizes[k];
                 std::optional<double> ms = watch.Resize(w, h, face, 5000);
-                if (!ms && std::getenv("BENCH_DISPLAY_DEBUG"))
-                    std::fprintf(stderr, "%dx%d: pixel %lx, face %lx\n", w, h, watch.Pixel(w - 30, h - 30), face);
+                run.Missed += !ms;
+                if (!ms)
+                    std::fprintf(stderr, "%dx%d: no frame seen, pixel %lx, face %lx\n", w, h, watch.Pixel(w - 30, h - 30),
+                                 face);
                 if (ms)
                     run.ResizeMs[k].push_back(*ms);
                 // Slow ones with the time they ended (CLOCK_MONOTONIC), to find in a scheduler trace.
@@ -411,6 +414,7 @@ int main(int argc, char **argv) {
     std::printf("\n");
     for (const TSurfaceKind &kind : kinds) {
         std::vector<double> firsts;
+        int missed = 0;
         // The first resize to a size in each start (a size the window has not had), and the later ones.
         std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
         TProcessFigures idle;
@@ -418,6 +422,7 @@ int main(int argc, char **argv) {
             TRun run = RunOnce(x, kind.Program, home, kind.Env, kind.Method, i == 0);
             if (run.FirstFrameMs >= 0)
                 firsts.push_back(run.FirstFrameMs);
+            missed += run.Missed;
             for (size_t k = 0; k < run.ResizeMs.size(); ++k)
                 if (!run.ResizeMs[k].empty()) {
                     firstResizes[k].push_back(run.ResizeMs[k][0]);
@@ -435,6 +440,17 @@ int main(int argc, char **argv) {
         for (const auto &r : firstResizes)
             std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
         std::printf("\n");
+        // The goal is every single resize under 5 ms: how many were not, over all sizes.
+        auto over = [](const std::vector<std::vector<double>> &Sets) {
+            size_t slow = 0, all = 0;
+            for (const auto &r : Sets) {
+                slow += size_t(std::count_if(r.begin(), r.end(), [](double Ms) { return Ms >= 5; }));
+                all += r.size();
+            }
+            return std::to_string(slow) + " of " + std::to_string(all);
+        };
+        std::printf("%-34s %s later, %s first; %d not seen\n", "  resizes of 5 ms or more", over(resizes).c_str(),
+                    over(firstResizes).c_str(), missed);
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);
