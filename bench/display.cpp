@@ -304,9 +304,15 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 auto [w, h] = Sizes[k];
                 std::optional<double> ms = watch.Resize(w, h, face, 5000);
                 run.Missed += !ms;
-                if (!ms)
-                    std::fprintf(stderr, "%dx%d: no frame seen, pixel %lx, face %lx\n", w, h, watch.Pixel(w - 30, h - 30),
-                                 face);
+                if (!ms) {
+                    XWindowAttributes now;
+                    XGetWindowAttributes(X, main, &now);
+                    int x = 0, y = 0;
+                    Window child;
+                    XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
+                    std::fprintf(stderr, "%dx%d: no frame seen, the window is %dx%d at %d,%d, pixel %lx, face %lx\n", w,
+                                 h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face);
+                }
                 if (ms)
                     run.ResizeMs[k].push_back(*ms);
                 // Slow ones with the time they ended (CLOCK_MONOTONIC), to find in a scheduler trace.

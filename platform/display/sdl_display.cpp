@@ -951,13 +951,11 @@ class TSdlDisplay final : public TDisplay {
             if (frame)
                 frame->Await();
     }
-    // Whether SDL or Xlib hold events, or the server has sent something not read yet.
+    // Whether SDL or Xlib hold events, or the server has sent something not read yet (taken in
+    // without waiting; it may lie in the connection's buffer already, where poll() cannot see it).
     bool Arrived() {
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-            XEventsQueued(FConnection, QueuedAlready) > 0)
-            return true;
-        pollfd fd{ConnectionNumber(FConnection), POLLIN, 0};
-        return poll(&fd, 1, 0) > 0;
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+               XEventsQueued(FConnection, QueuedAfterReading) > 0;
     }
     // Sleeps until SDL's connection or the drag engine's has something to read, Wake() was called,
     // or the time is up (-1: no limit). Never sleeps while SDL or Xlib already hold events: they
@@ -968,10 +966,8 @@ class TSdlDisplay final : public TDisplay {
                 frame->Collect();
         // Reads what has arrived and sends what was asked of the server.
         SDL_PumpEvents();
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-            XEventsQueued(FConnection, QueuedAlready) > 0)
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || EventsAfterFlush())
             return;
-        XFlush(FConnection);
         pollfd fds[3] = {
             {ConnectionNumber(FConnection), POLLIN, 0}, {FWakeFd, POLLIN, 0}, {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
         // New frames are warmed on the server's side while nothing else happens: a band after
@@ -986,11 +982,17 @@ class TSdlDisplay final : public TDisplay {
             for (auto &[wnd, frame] : FFrames)
                 if (frame && frame->Warming() && frame->WarmQuietMs() <= idle)
                     frame->WarmStep();
-            XFlush(FConnection);
+            if (EventsAfterFlush())
+                return;
         }
         if (poll(fds, 3, TimeoutMs) > 0)
             TakeWake(fds);
     }
+    // Sends what waits to go to the server; true when events have come in. Sending reads what the
+    // server sent meanwhile into the connection's buffer, where poll() no longer sees it: a wait
+    // after a plain flush could sleep with an event already here (a resize left unpainted until
+    // something else arrived, seconds later at times).
+    bool EventsAfterFlush() { return XEventsQueued(FConnection, QueuedAfterFlush) > 0; }
     // The shortest idle time after which a frame takes its next warming band; 0 when none warms.
     int WarmQuietMs() const {
         int wait = 0;
