@@ -815,6 +815,7 @@ class TSdlDisplay final : public TDisplay {
         if (FConnection) {
             WaitOnConnections(TimeoutMs);
             AwaitPuts();
+            FAfterWait = true;
         } else {
             SDL_Event e;
             int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
@@ -832,7 +833,10 @@ class TSdlDisplay final : public TDisplay {
         // Every message taken pumps SDL, and SDL's pump reads the connection and asks the server
         // things (a resize's repaint takes dozens of messages): with nothing queued and nothing
         // arrived from the server, there is nothing for it to find. The idle wait always pumps.
-        if (FConnection && (Holding() || !Arrived() || TakeResizes()))
+        // Resizes are looked for right after the wait, where they arrive; looking at every message
+        // would flush the connection each time (a start of the program sends a great many).
+        const bool afterWait = std::exchange(FAfterWait, false);
+        if (FConnection && (Holding() || !Arrived() || (afterWait && TakeResizes())))
             return;
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
@@ -901,7 +905,8 @@ class TSdlDisplay final : public TDisplay {
     // frame is put (HoldPumpMs at most); its report of the same size then changes nothing. Only for
     // windows shown through our own image, whose size SDL does not keep. True when one was taken.
     bool TakeResizes() {
-        XEventsQueued(FConnection, QueuedAfterReading);
+        if (XEventsQueued(FConnection, QueuedAfterReading) == 0)
+            return false;
         TQueueScan scan;
         XEvent e;
         XCheckIfEvent(FConnection, &e, &ScanQueued, reinterpret_cast<XPointer>(&scan));
@@ -951,11 +956,15 @@ class TSdlDisplay final : public TDisplay {
             if (frame)
                 frame->Await();
     }
-    // Whether SDL or Xlib hold events, or the server has sent something not read yet (taken in
-    // without waiting; it may lie in the connection's buffer already, where poll() cannot see it).
+    // Whether SDL or Xlib hold events, or the server has sent something not read yet. What a flush
+    // took into the connection's buffer is not seen here; the idle wait looks for it (see
+    // EventsAfterFlush).
     bool Arrived() {
-        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-               XEventsQueued(FConnection, QueuedAfterReading) > 0;
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+            XEventsQueued(FConnection, QueuedAlready) > 0)
+            return true;
+        pollfd fd{ConnectionNumber(FConnection), POLLIN, 0};
+        return poll(&fd, 1, 0) > 0;
     }
     // Sleeps until SDL's connection or the drag engine's has something to read, Wake() was called,
     // or the time is up (-1: no limit). Never sleeps while SDL or Xlib already hold events: they
@@ -1467,6 +1476,7 @@ class TSdlDisplay final : public TDisplay {
     // The last resize taken ahead of SDL, by X window.
     std::map<::Window, TEarlyResize> FEarly;
     Uint64 FHoldPumpUntil = 0; // SDL is not pumped before this time (0: not held)
+    bool FAfterWait = false;   // the next PollEvents follows the idle wait
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
     unsigned long FExposeCovered = 0;
     std::unique_ptr<TXdndEngine> FXdnd;
