@@ -178,8 +178,8 @@ class TWatch {
                 continue;
             const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
             // Drawing into the window at its new size, over the watched pixel.
-            if (d.drawable != FWindow || d.geometry.width != Width || d.geometry.height != Height ||
-                px < d.area.x || py < d.area.y || px >= d.area.x + d.area.width || py >= d.area.y + d.area.height)
+            if (d.drawable != FWindow || d.geometry.width != Width || d.geometry.height != Height || px < d.area.x ||
+                py < d.area.y || px >= d.area.x + d.area.width || py >= d.area.y + d.area.height)
                 continue;
             auto drawn = Clock::now();
             // Not yet the program's frame (the server clearing the new area, say): wait on.
@@ -409,7 +409,9 @@ int main(int argc, char **argv) {
     for (auto [w, h] : Sizes)
         std::printf(" %dx%d", w, h);
     std::printf(" from 722x600, %d rounds; frames seen by %s\n\n", ResizeRounds,
-                poll == "both" ? "damage reports and by polling" : kinds.empty() || kinds[0].Method == TMethod::Damage ? "damage reports" : "polling");
+                poll == "both"                                        ? "damage reports and by polling"
+                : kinds.empty() || kinds[0].Method == TMethod::Damage ? "damage reports"
+                                                                      : "polling");
     std::printf("%-34s %10s %10s", "surface", "start med", "start max");
     for (auto [w, h] : Sizes)
         std::printf(" %9s", (std::to_string(w) + "x" + std::to_string(h)).c_str());

@@ -391,7 +391,8 @@ class TXShmFrame {
         const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
         for (int i = 0; i < count; ++i)
             if (SDL_SysWMmsg *m = events[i].syswm.msg;
-                m && m->subsystem == SDL_SYSWM_X11 && IsCompletionOf(FDisplay, &m->msg.x11.event, reinterpret_cast<XPointer>(this)))
+                m && m->subsystem == SDL_SYSWM_X11 &&
+                IsCompletionOf(FDisplay, &m->msg.x11.event, reinterpret_cast<XPointer>(this)))
                 return true;
         return false;
     }
@@ -498,7 +499,7 @@ class TXShmFrame {
     bool FWarm = false;
     Pixmap FSink = 0; // the server's warming target while it has rows left, from FWarmAt on
     int FWarmAt = 0;
-    bool FOutstanding = false; // a put whose reading by the server is not known to be over
+    bool FOutstanding = false;    // a put whose reading by the server is not known to be over
     unsigned long FPutSerial = 0; // the request number of the last put
     TPageWarmer FWarmer;
 };
