@@ -2,10 +2,14 @@
 // window, time from a resize to the repainted frame at several sizes, CPU at idle, threads and
 // memory. Two window surfaces side by side: the plain framebuffer the program asks for, and the
 // software OpenGL that SDL picks on a machine without a GPU (forced through SDL's environment
-// variables, which win over the program's choice). Frames are seen as the X server sees them: the
-// benchmark polls the screen's pixels.
+// variables, which win over the program's choice). A resize's frame is seen as the X server draws
+// it: the server reports the drawing (damage) that covers the watched pixel at the new size, and one
+// read of that pixel confirms the expected face; BENCH_DISPLAY_POLL=1 polls the pixel every 0.5 ms
+// instead, BENCH_DISPLAY_POLL=both measures each program both ways. The first frame at the start
+// is always found by polling (the window is not known before it shows).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -112,6 +117,93 @@ bool SameFace(unsigned long A, unsigned long B) {
 
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
+enum class TMethod { Damage, Poll };
+
+// The watched window at one position: where it lies on the root is asked once, since a resize
+// keeps its top-left corner, so each look at a pixel is one round trip.
+class TWatch {
+  public:
+    TWatch(Display *X, Window W, TMethod Method) : FX(X), FWindow(W), FMethod(Method) {
+        Window child;
+        XTranslateCoordinates(X, W, DefaultRootWindow(X), 0, 0, &FRootX, &FRootY, &child);
+        int error = 0;
+        if (Method == TMethod::Damage && XDamageQueryExtension(X, &FDamageBase, &error))
+            FDamage = XDamageCreate(X, W, XDamageReportRawRectangles);
+        XSync(X, False);
+    }
+    ~TWatch() {
+        if (FDamage)
+            XDamageDestroy(FX, FDamage);
+        XSync(FX, False);
+        Drain();
+    }
+    TWatch(const TWatch &) = delete;
+    TWatch &operator=(const TWatch &) = delete;
+
+    bool Ok() const { return FMethod == TMethod::Poll || FDamage; }
+    unsigned long Pixel(int Px, int Py) {
+        XImage *image = XGetImage(FX, DefaultRootWindow(FX), FRootX + Px, FRootY + Py, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return p;
+    }
+    // Resizes the window and returns when its frame at the new size shows Face at (Width - 30,
+    // Height - 30): the time from the request to that frame, nullopt after TimeoutMs without it.
+    std::optional<double> Resize(int Width, int Height, unsigned long Face, int TimeoutMs) {
+        // Reports of earlier frames are dropped first, so that only this resize's are looked at.
+        XSync(FX, False);
+        Drain();
+        auto asked = Clock::now();
+        XResizeWindow(FX, FWindow, unsigned(Width), unsigned(Height));
+        const int px = Width - 30, py = Height - 30;
+        if (FMethod == TMethod::Poll) {
+            XSync(FX, False);
+            if (WaitUntil([&] { return SameFace(Pixel(px, py), Face); }, TimeoutMs))
+                return Ms(Clock::now() - asked);
+            return std::nullopt;
+        }
+        XFlush(FX);
+        const auto end = asked + std::chrono::milliseconds(TimeoutMs);
+        for (auto now = asked; now < end; now = Clock::now()) {
+            if (!XPending(FX)) {
+                pollfd p{ConnectionNumber(FX), POLLIN, 0};
+                poll(&p, 1, int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
+                continue;
+            }
+            XEvent e;
+            XNextEvent(FX, &e);
+            if (e.type != FDamageBase + XDamageNotify)
+                continue;
+            const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
+            // Drawing into the window at its new size, over the watched pixel.
+            if (d.drawable != FWindow || d.geometry.width != Width || d.geometry.height != Height || px < d.area.x ||
+                py < d.area.y || px >= d.area.x + d.area.width || py >= d.area.y + d.area.height)
+                continue;
+            auto drawn = Clock::now();
+            // Not yet the program's frame (the server clearing the new area, say): wait on.
+            if (SameFace(Pixel(px, py), Face))
+                return Ms(drawn - asked);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    void Drain() {
+        while (XPending(FX)) {
+            XEvent e;
+            XNextEvent(FX, &e);
+        }
+    }
+    Display *FX;
+    Window FWindow;
+    TMethod FMethod;
+    int FRootX = 0, FRootY = 0;
+    int FDamageBase = 0;
+    Damage FDamage = 0;
+};
+
 struct TProcessFigures {
     double IdleCpuPercent = 0;
     int Threads = 0;
@@ -151,6 +243,7 @@ TProcessFigures Figures(pid_t Pid, int IdleMs) {
 struct TRun {
     double FirstFrameMs = -1;
     std::vector<std::vector<double>> ResizeMs; // per size, one per round
+    int Missed = 0;                            // resizes whose frame was not seen within 5 s
     TProcessFigures Idle;
 };
 
@@ -160,7 +253,7 @@ const std::vector<std::pair<int, int>> Sizes{{800, 640},   {1000, 740},  {1020, 
 const int ResizeRounds = 7;
 
 TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, const std::vector<std::string> &Env,
-             bool Measure) {
+             TMethod Method, bool Measure) {
     TRun run;
     std::filesystem::remove_all(Home);
     std::filesystem::create_directories(Home + "/run");
@@ -201,22 +294,32 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         WaitUntil([] { return false; }, 200);
         XWindowAttributes a;
         XGetWindowAttributes(X, main, &a);
-        unsigned long face = PixelAt(X, main, a.width - 30, a.height - 30);
+        TWatch watch(X, main, Method);
+        unsigned long face = watch.Pixel(a.width - 30, a.height - 30);
+        if (!watch.Ok())
+            std::fprintf(stderr, "the X server reports no damage: resizes not measured\n");
         run.ResizeMs.resize(Sizes.size());
-        for (int round = 0; round < ResizeRounds; ++round)
+        for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
             for (size_t k = 0; k < Sizes.size(); ++k) {
                 auto [w, h] = Sizes[k];
-                auto asked = Clock::now();
-                XResizeWindow(X, main, unsigned(w), unsigned(h));
-                XSync(X, False);
-                bool ok = WaitUntil([&] { return SameFace(PixelAt(X, main, w - 30, h - 30), face); }, 5000);
-                if (!ok && std::getenv("BENCH_DISPLAY_DEBUG"))
-                    std::fprintf(stderr, "%dx%d: pixel %lx, face %lx\n", w, h, PixelAt(X, main, w - 30, h - 30), face);
-                if (ok)
-                    run.ResizeMs[k].push_back(Ms(Clock::now() - asked));
-                XResizeWindow(X, main, 722, 600);
-                XSync(X, False);
-                WaitUntil([&] { return SameFace(PixelAt(X, main, 722 - 30, 600 - 30), face); }, 5000);
+                std::optional<double> ms = watch.Resize(w, h, face, 5000);
+                run.Missed += !ms;
+                if (!ms) {
+                    XWindowAttributes now;
+                    XGetWindowAttributes(X, main, &now);
+                    int x = 0, y = 0;
+                    Window child;
+                    XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
+                    std::fprintf(stderr, "%dx%d: no frame seen, the window is %dx%d at %d,%d, pixel %lx, face %lx\n", w,
+                                 h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face);
+                }
+                if (ms)
+                    run.ResizeMs[k].push_back(*ms);
+                // Slow ones with the time they ended (CLOCK_MONOTONIC), to find in a scheduler trace.
+                if (ms && *ms > 5 && std::getenv("BENCH_DISPLAY_DEBUG"))
+                    std::fprintf(stderr, "%dx%d: %.1f ms, ended at %.6f s\n", w, h, *ms,
+                                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+                watch.Resize(722, 600, face, 5000);
             }
         if (Measure) {
             WaitUntil([] { return false; }, 500);
@@ -277,6 +380,7 @@ int main(int argc, char **argv) {
         std::string Name;
         std::string Program;
         std::vector<std::string> Env;
+        TMethod Method = TMethod::Damage;
     };
     std::vector<TSurfaceKind> kinds;
     for (int i = 2; i < argc; ++i)
@@ -286,10 +390,28 @@ int main(int argc, char **argv) {
                  {"software OpenGL (SDL's default)",
                   FARROWDEX_PATH,
                   {"SDL_FRAMEBUFFER_ACCELERATION=1", "SDL_RENDER_DRIVER=opengl"}}};
+    const std::string poll = std::getenv("BENCH_DISPLAY_POLL") ? std::getenv("BENCH_DISPLAY_POLL") : "";
+    if (poll == "both") {
+        std::vector<TSurfaceKind> both;
+        for (TSurfaceKind k : kinds) {
+            both.push_back(k);
+            both.back().Name += " [damage]";
+            k.Name += " [poll]";
+            k.Method = TMethod::Poll;
+            both.push_back(k);
+        }
+        kinds = both;
+    } else if (!poll.empty() && poll != "0") {
+        for (TSurfaceKind &k : kinds)
+            k.Method = TMethod::Poll;
+    }
     std::printf("%d starts each; resize to", starts);
     for (auto [w, h] : Sizes)
         std::printf(" %dx%d", w, h);
-    std::printf(" from 722x600, %d rounds\n\n", ResizeRounds);
+    std::printf(" from 722x600, %d rounds; frames seen by %s\n\n", ResizeRounds,
+                poll == "both"                                        ? "damage reports and by polling"
+                : kinds.empty() || kinds[0].Method == TMethod::Damage ? "damage reports"
+                                                                      : "polling");
     std::printf("%-34s %10s %10s", "surface", "start med", "start max");
     for (auto [w, h] : Sizes)
         std::printf(" %9s", (std::to_string(w) + "x" + std::to_string(h)).c_str());
@@ -300,13 +422,15 @@ int main(int argc, char **argv) {
     std::printf("\n");
     for (const TSurfaceKind &kind : kinds) {
         std::vector<double> firsts;
+        int missed = 0;
         // The first resize to a size in each start (a size the window has not had), and the later ones.
         std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
-            TRun run = RunOnce(x, kind.Program, home, kind.Env, i == 0);
+            TRun run = RunOnce(x, kind.Program, home, kind.Env, kind.Method, i == 0);
             if (run.FirstFrameMs >= 0)
                 firsts.push_back(run.FirstFrameMs);
+            missed += run.Missed;
             for (size_t k = 0; k < run.ResizeMs.size(); ++k)
                 if (!run.ResizeMs[k].empty()) {
                     firstResizes[k].push_back(run.ResizeMs[k][0]);
@@ -324,6 +448,17 @@ int main(int argc, char **argv) {
         for (const auto &r : firstResizes)
             std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
         std::printf("\n");
+        // The goal is every single resize under 5 ms: how many were not, over all sizes.
+        auto over = [](const std::vector<std::vector<double>> &Sets) {
+            size_t slow = 0, all = 0;
+            for (const auto &r : Sets) {
+                slow += size_t(std::count_if(r.begin(), r.end(), [](double Ms) { return Ms >= 5; }));
+                all += r.size();
+            }
+            return std::to_string(slow) + " of " + std::to_string(all);
+        };
+        std::printf("%-34s %s later, %s first; %d not seen\n", "  resizes of 5 ms or more", over(resizes).c_str(),
+                    over(firstResizes).c_str(), missed);
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -302,6 +303,8 @@ class TXShmFrame {
         FWarm = false;
         return true;
     }
+    // Whether the window's frames go through this image (not SDL's surface, whose size SDL keeps).
+    bool Serves() const { return FImage && !FFailed; }
     // The window's pixels are painted straight into the segment, so that showing them needs no copy;
     // false when they cannot live there and are copied at each frame.
     bool Lend() {
@@ -323,6 +326,7 @@ class TXShmFrame {
             caret = {};
         if (Src.Pixels == reinterpret_cast<uint32_t *>(FShm.shmaddr) && (image = ViewOf(Src))) {
             InvertArea(Src.Pixels, Src.Stride, caret);
+            FPutSerial = NextRequest(FDisplay);
             XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
                          unsigned(Area.Width()), unsigned(Area.Height()), True);
             FOutstanding = true;
@@ -348,14 +352,14 @@ class TXShmFrame {
     }
 
     // Returns once the server has read the last put. Its completion event has mostly come by the
-    // time anything paints again; where it was taken by another reader (or the put failed and
-    // none comes), a round trip makes sure.
+    // time anything paints again, in Xlib's queue or, when SDL's pump read it, in SDL's; where
+    // neither has it (the put failed and none comes), a round trip makes sure.
     void Await() {
         if (!FOutstanding)
             return;
         FOutstanding = false;
         XEvent e;
-        if (XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this)))
+        if (XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this)) || CompletedWithSdl())
             return;
         XSync(FDisplay, False);
         XCheckIfEvent(FDisplay, &e, &IsCompletionOf, reinterpret_cast<XPointer>(this));
@@ -367,10 +371,30 @@ class TXShmFrame {
             FOutstanding = false;
     }
 
+    // SDL passes on every event its pump read (SDL_SYSWMEVENT): the completion of the last put
+    // among them ends the wait for it.
+    void Completed(XEvent &E) {
+        if (FOutstanding && IsCompletionOf(FDisplay, &E, reinterpret_cast<XPointer>(this)))
+            FOutstanding = false;
+    }
+
   private:
+    // The completion of the last put (an earlier put's, taken late, has an earlier serial).
     static Bool IsCompletionOf(Display *X, XEvent *E, XPointer Frame) {
+        const auto *frame = reinterpret_cast<TXShmFrame *>(Frame);
         return E->type == XShmGetEventBase(X) + ShmCompletion &&
-               reinterpret_cast<XShmCompletionEvent *>(E)->drawable == reinterpret_cast<TXShmFrame *>(Frame)->FWindow;
+               reinterpret_cast<XShmCompletionEvent *>(E)->drawable == frame->FWindow &&
+               E->xany.serial >= frame->FPutSerial;
+    }
+    bool CompletedWithSdl() {
+        SDL_Event events[64];
+        const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+        for (int i = 0; i < count; ++i)
+            if (SDL_SysWMmsg *m = events[i].syswm.msg;
+                m && m->subsystem == SDL_SYSWM_X11 &&
+                IsCompletionOf(FDisplay, &m->msg.x11.event, reinterpret_cast<XPointer>(this)))
+                return true;
+        return false;
     }
     // An image of the window's size over the start of the segment, rows as the window's surface
     // lays them out; only the client's description of the segment, the server holds nothing.
@@ -475,7 +499,8 @@ class TXShmFrame {
     bool FWarm = false;
     Pixmap FSink = 0; // the server's warming target while it has rows left, from FWarmAt on
     int FWarmAt = 0;
-    bool FOutstanding = false; // a put whose reading by the server is not known to be over
+    bool FOutstanding = false;    // a put whose reading by the server is not known to be over
+    unsigned long FPutSerial = 0; // the request number of the last put
     TPageWarmer FWarmer;
 };
 
@@ -613,6 +638,7 @@ class TSdlDisplay final : public TDisplay {
         const bool hadFocus = (SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && HasKeyboard(it->second);
         FByWindowId.erase(SDL_GetWindowID(it->second));
         FXWindows.erase(XWindowOf(it->second));
+        FEarly.erase(XWindowOf(it->second));
         FFrames.erase(Wnd);
         SDL_DestroyWindow(it->second);
         FWindows.erase(it);
@@ -790,6 +816,7 @@ class TSdlDisplay final : public TDisplay {
         if (FConnection) {
             WaitOnConnections(TimeoutMs);
             AwaitPuts();
+            FAfterWait = true;
         } else {
             SDL_Event e;
             int got = TimeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, TimeoutMs);
@@ -807,7 +834,10 @@ class TSdlDisplay final : public TDisplay {
         // Every message taken pumps SDL, and SDL's pump reads the connection and asks the server
         // things (a resize's repaint takes dozens of messages): with nothing queued and nothing
         // arrived from the server, there is nothing for it to find. The idle wait always pumps.
-        if (FConnection && !Arrived())
+        // Resizes are looked for right after the wait, where they arrive; looking at every message
+        // would flush the connection each time (a start of the program sends a great many).
+        const bool afterWait = std::exchange(FAfterWait, false);
+        if (FConnection && (Holding() || !Arrived() || (afterWait && TakeResizes())))
             return;
         SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
@@ -846,6 +876,80 @@ class TSdlDisplay final : public TDisplay {
 
   private:
     static constexpr int HeldPointerInterval = 20;
+    // How long SDL waits at most after a resize taken ahead of it (see TakeResizes).
+    static constexpr Uint64 HoldPumpMs = 20;
+
+    // A resize taken from the server's event before SDL read it: the size, and the last request
+    // sent when it was taken (the server's events up to it came before the frame's put).
+    struct TEarlyResize {
+        int Width = 0, Height = 0;
+        unsigned long Serial = 0;
+    };
+    struct TQueueScan {
+        std::map<::Window, std::pair<int, int>> Sizes; // the last size the server tells per window
+        bool Stop = false;
+    };
+    // Looks at every event Xlib holds and takes none. Resizes behind a key, a button or a client
+    // message are left to SDL, so that those keep their order.
+    static Bool ScanQueued(::Display *, XEvent *E, XPointer Scan) {
+        auto &scan = *reinterpret_cast<TQueueScan *>(Scan);
+        if (E->type == KeyPress || E->type == KeyRelease || E->type == ButtonPress || E->type == ButtonRelease ||
+            E->type == ClientMessage)
+            scan.Stop = true;
+        else if (!scan.Stop && E->type == ConfigureNotify && E->xconfigure.event == E->xconfigure.window)
+            scan.Sizes[E->xconfigure.window] = {E->xconfigure.width, E->xconfigure.height};
+        return False;
+    }
+    // SDL reports a window's new size only after asking the server twice (the window tree, the
+    // position), each a wait on the server and a wake-up. The size is in the server's event
+    // already: the window is resized and repainted from it at once, and SDL pumps again once the
+    // frame is put (HoldPumpMs at most); its report of the same size then changes nothing. Only for
+    // windows shown through our own image, whose size SDL does not keep. True when one was taken.
+    bool TakeResizes() {
+        if (XEventsQueued(FConnection, QueuedAfterReading) == 0)
+            return false;
+        TQueueScan scan;
+        XEvent e;
+        XCheckIfEvent(FConnection, &e, &ScanQueued, reinterpret_cast<XPointer>(&scan));
+        bool taken = false;
+        for (auto &[wnd, w] : FWindows) {
+            auto size = scan.Sizes.find(XWindowOf(w));
+            auto frame = FFrames.find(wnd);
+            TRect r;
+            if (size == scan.Sizes.end() || frame == FFrames.end() || !frame->second || !frame->second->Serves() ||
+                !GetWindowRect(wnd, r) || (r.Width() == size->second.first && r.Height() == size->second.second))
+                continue;
+            auto [width, height] = size->second;
+            FEarly[size->first] = {width, height, XNextRequest(FConnection) - 1};
+            TFollowing following(FFollowing, wnd);
+            ui::InputResize(wnd, width, height);
+            Present(wnd, Bounds(0, 0, width, height));
+            taken = true;
+        }
+        if (taken)
+            FHoldPumpUntil = SDL_GetTicks64() + HoldPumpMs;
+        return taken;
+    }
+    bool Holding() {
+        if (FHoldPumpUntil && SDL_GetTicks64() >= FHoldPumpUntil)
+            FHoldPumpUntil = 0;
+        return FHoldPumpUntil != 0;
+    }
+    // SDL's report of a size taken ahead of it, the window still at that size: nothing to do.
+    bool TakenEarly(HWND Wnd, int Width, int Height) {
+        auto it = FEarly.find(XWindowOf(WindowOf(Wnd)));
+        if (it == FEarly.end() || it->second.Width != Width || it->second.Height != Height)
+            return false;
+        TRect r;
+        return GetWindowRect(Wnd, r) && r.Width() == Width && r.Height() == Height;
+    }
+    // Whether the frame put after a resize taken ahead of SDL covered an exposure: the server
+    // sent it before that put, and it lies within the size the frame had.
+    bool CoveredEarly(const XExposeEvent &E) const {
+        auto it = FEarly.find(E.window);
+        return it != FEarly.end() && E.serial <= it->second.Serial && E.x + E.width <= it->second.Width &&
+               E.y + E.height <= it->second.Height;
+    }
 
     // Nothing may paint into a window's pixels while the server still reads them.
     void AwaitPuts() {
@@ -853,7 +957,9 @@ class TSdlDisplay final : public TDisplay {
             if (frame)
                 frame->Await();
     }
-    // Whether SDL or Xlib hold events, or the server has sent something not read yet.
+    // Whether SDL or Xlib hold events, or the server has sent something not read yet. What a flush
+    // took into the connection's buffer is not seen here; the idle wait looks for it (see
+    // EventsAfterFlush).
     bool Arrived() {
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
             XEventsQueued(FConnection, QueuedAlready) > 0)
@@ -870,10 +976,8 @@ class TSdlDisplay final : public TDisplay {
                 frame->Collect();
         // Reads what has arrived and sends what was asked of the server.
         SDL_PumpEvents();
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-            XEventsQueued(FConnection, QueuedAlready) > 0)
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || EventsAfterFlush())
             return;
-        XFlush(FConnection);
         pollfd fds[3] = {
             {ConnectionNumber(FConnection), POLLIN, 0}, {FWakeFd, POLLIN, 0}, {FXdnd ? FXdnd->Fd() : -1, POLLIN, 0}};
         // New frames are warmed on the server's side while nothing else happens: a band after
@@ -888,11 +992,17 @@ class TSdlDisplay final : public TDisplay {
             for (auto &[wnd, frame] : FFrames)
                 if (frame && frame->Warming() && frame->WarmQuietMs() <= idle)
                     frame->WarmStep();
-            XFlush(FConnection);
+            if (EventsAfterFlush())
+                return;
         }
         if (poll(fds, 3, TimeoutMs) > 0)
             TakeWake(fds);
     }
+    // Sends what waits to go to the server; true when events have come in. Sending reads what the
+    // server sent meanwhile into the connection's buffer, where poll() no longer sees it: a wait
+    // after a plain flush could sleep with an event already here (a resize left unpainted until
+    // something else arrived, seconds later at times).
+    bool EventsAfterFlush() { return XEventsQueued(FConnection, QueuedAfterFlush) > 0; }
     // The shortest idle time after which a frame takes its next warming band; 0 when none warms.
     int WarmQuietMs() const {
         int wait = 0;
@@ -1044,6 +1154,7 @@ class TSdlDisplay final : public TDisplay {
     // Copies what was painted into the desktop windows, with the caret on top; maps the windows
     // shown since the last flush first, in the order they were shown.
     void Flush() {
+        FHoldPumpUntil = 0; // SDL's turn once this frame is put
         MapShownWindows();
         HWND caretTop = nullptr;
         TRect caret;
@@ -1217,12 +1328,17 @@ class TSdlDisplay final : public TDisplay {
             FServerKey = 0;
         switch (E.type) {
         case SDL_SYSWMEVENT: {
+            XEvent &x = E.syswm.msg->msg.x11.event;
+            if (E.syswm.msg->subsystem != SDL_SYSWM_X11)
+                break;
+            for (auto &[wnd, frame] : FFrames)
+                if (frame)
+                    frame->Completed(x);
+            if (x.type == Expose)
+                FExposeCovered = CoveredEarly(x.xexpose) ? x.xexpose.window : 0;
             // SDL reports a press at the last point it saw the pointer move to, which after a release
             // outside the windows (or a press right after the pointer came in) can be anywhere: the
             // press that follows takes the server's point instead.
-            const XEvent &x = E.syswm.msg->msg.x11.event;
-            if (E.syswm.msg->subsystem != SDL_SYSWM_X11)
-                break;
             if (x.type == ButtonPress)
                 FPressFromServer = {x.xbutton.button, {x.xbutton.x_root, x.xbutton.y_root}};
             // SDL tells each key the server sends right after this event.
@@ -1304,6 +1420,8 @@ class TSdlDisplay final : public TDisplay {
                 ui::InputCloseRequest(h);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                if (TakenEarly(h, E.window.data1, E.window.data2))
+                    break;
                 TFollowing following(FFollowing, h);
                 ui::InputResize(h, E.window.data1, E.window.data2);
                 Present(h, Bounds(0, 0, E.window.data1, E.window.data2));
@@ -1315,7 +1433,8 @@ class TSdlDisplay final : public TDisplay {
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED:
-                ui::InputExpose(h);
+                if (std::exchange(FExposeCovered, 0) != XWindowOf(WindowOf(h)))
+                    ui::InputExpose(h);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (!FPopups.contains(h)) {
@@ -1355,6 +1474,12 @@ class TSdlDisplay final : public TDisplay {
     std::unique_ptr<TShmPool> FShmPool; // outlives the frames, which give their segments back to it
     std::map<HWND, std::unique_ptr<TXShmFrame>> FFrames;
     bool FUseXShm = false;
+    // The last resize taken ahead of SDL, by X window.
+    std::map<::Window, TEarlyResize> FEarly;
+    Uint64 FHoldPumpUntil = 0; // SDL is not pumped before this time (0: not held)
+    bool FAfterWait = false;   // the next PollEvents follows the idle wait
+    // The window of the server's exposure just seen when a frame already put covered it (else 0).
+    unsigned long FExposeCovered = 0;
     std::unique_ptr<TXdndEngine> FXdnd;
     // SDL's X connection, known once a window exists (null: SDL's own wait serves).
     ::Display *FConnection = nullptr;
