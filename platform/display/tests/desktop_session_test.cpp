@@ -153,6 +153,57 @@ TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
     EXPECT_EQ(XRectOf("Follow").Height(), 260);
 }
 
+// Resizes from the desktop that arrive while the loop sleeps (the program takes the size from the
+// server's event before SDL reports it), one at a time and several in a burst: each ends with the
+// window at the size the server gave and the screen showing its painted pixels over all of it,
+// the areas it grew into included.
+TEST_F(DesktopSession, DesktopResizesArePaintedAtTheirSize) {
+    TForm *form = ShowForm("Grown", Bounds(80, 80, 240, 160));
+    form->SetColor(clYellow);
+    auto *label = Place<TLabel>(form, Bounds(0, 0, 10, 10));
+    label->SetAlign(alBottom);
+    label->SetCaption("Bottom edge");
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
+    const xtest::XWindowId client = ClientOf("Grown");
+    ASSERT_TRUE(Settle(client));
+    auto resizeWhileAsleep = [&](std::vector<int> Sides) {
+        std::thread desktop([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            for (int side : Sides)
+                Session->Xdotool({"windowsize", std::to_string(client), std::to_string(side), std::to_string(side)});
+        });
+        WaitMs(2000, client);
+        desktop.join();
+    };
+    auto shownAt = [&](int Side) {
+        return Pump([&] {
+            TRect r;
+            GetWindowRect(form->Handle(), r);
+            return XRectOf("Grown").Width() == Side && XRectOf("Grown").Height() == Side && r.Width() == Side &&
+                   r.Height() == Side && PixelsAmiss(form->Handle()) == 0;
+        });
+    };
+    resizeWhileAsleep({420});
+    EXPECT_TRUE(shownAt(420)) << "grown once";
+    ASSERT_TRUE(Settle(client));
+    resizeWhileAsleep({300});
+    EXPECT_TRUE(shownAt(300)) << "shrunk once";
+    ASSERT_TRUE(Settle(client));
+    resizeWhileAsleep({500, 260, 460});
+    EXPECT_TRUE(shownAt(460)) << "after a burst";
+    EXPECT_EQ(label->Top() + label->Height(), form->ClientHeight()) << "the bottom-aligned label followed";
+    // A window laid over it and taken away later: that exposure came after the early frames and is
+    // painted again.
+    TRect grown = XRectOf("Grown");
+    TForm *cover = ShowForm("Cover", Bounds(grown.Left + 40, grown.Top + 40, 200, 150), bsDialog);
+    cover->SetColor(clNavy);
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(cover->Handle()) == 0; }));
+    delete cover;
+    EXPECT_TRUE(Pump([&] { return !Session->Find("Cover").Mapped && PixelsAmiss(form->Handle()) == 0; }))
+        << "the area the other window left shows stale pixels";
+    delete form;
+}
+
 TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
     TForm *form = ShowForm("Combo", Bounds(150, 120, 320, 240));
     auto *combo = new TComboBox(form);
