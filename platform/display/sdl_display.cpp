@@ -467,11 +467,7 @@ class TXShmFrame {
             FAttached = false;
             return;
         }
-        if (FAttached) {
-            XShmDetach(FDisplay, &FShm);
-            XSync(FDisplay, False);
-            FAttached = false;
-        }
+        // What a failed creation left: never attached.
         if (FImage) {
             FImage->data = nullptr;
             XDestroyImage(FImage);
