@@ -25,7 +25,7 @@ class TUrlKeySet {
         std::uint32_t Used = 0; // the key's length plus one; 0: empty
         union {
             char Bytes[InlineBytes] = {}; // a key of up to InlineBytes
-            std::uint64_t At;        // where a longer key starts in FLong
+            std::uint64_t At;             // where a longer key starts in FLong
         };
     };
     static_assert(sizeof(TSlot) == 32);

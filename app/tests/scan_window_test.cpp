@@ -805,20 +805,20 @@ TEST(AddressSortKeyTest, KeysFollowCompareTextAndTellTheUsualAddressesApart) {
     };
     const TCase cases[] = {
         {"page1.html", "page2.html", -1},
-        {"Page1.HTML", "page1.html", 0},   // letter case alone
-        {"page", "page1", -1},             // the shorter first
-        {"pageZ", "page_", -1},            // '_' after the capitals, so after every letter
-        {"page_", "pagea", 1},             //
-        {"pageZ", "page[", -1},            // a byte the key does not keep ends it, in its place
-        {"page[", "page_", -1},            //
-        {"page[b", "page\\a", 0},          // the key ends at either, in the same gap
-        {"page~", "page\x7f", -1},         //
+        {"Page1.HTML", "page1.html", 0}, // letter case alone
+        {"page", "page1", -1},           // the shorter first
+        {"pageZ", "page_", -1},          // '_' after the capitals, so after every letter
+        {"page_", "pagea", 1},
+        {"pageZ", "page[", -1}, // a byte the key does not keep ends it, in its place
+        {"page[", "page_", -1},
+        {"page[b", "page\\a", 0}, // the key ends at either, in the same gap
+        {"page~", "page\x7f", -1},
         {"page\xc3\xa9", "page\xc3\xa8", 0}, // bytes above ASCII: one gap
-        {"page~", "page\xc3\xa9", -1},     //
+        {"page~", "page\xc3\xa9", -1},
         {"012345678a", "012345678b", -1},  // the tenth character counts
         {"0123456789a", "0123456789b", 0}, // the eleventh does not
-        {"a/b%20c-d.e", "a/b%20c-d.f", 0}, //
-        {"a/b%20c-d.", "a/b%20c-d-", 1},   //
+        {"a/b%20c-d.e", "a/b%20c-d.f", 0},
+        {"a/b%20c-d.", "a/b%20c-d-", 1},
     };
     for (const TCase &c : cases) {
         const std::uint64_t a = AddressSortKey(site + c.A, site.size()), b = AddressSortKey(site + c.B, site.size());

@@ -395,7 +395,8 @@ TEST(ScanRun, AStoredPageIsReachedUnderAnyCaseOfItsAddress) {
 // Keys kept in their slot and keys kept apart (longer than a slot holds), side by side: those that
 // differ only in their last byte or their length are told apart.
 TEST(UrlKeySet, KeepsEveryKeyOnceThroughItsGrowth) {
-    for (const std::string &folder : std::vector<std::string>{"", "f/", std::string(11, 'd') + "/", std::string(40, 'd') + "/"}) {
+    for (const std::string &folder :
+         std::vector<std::string>{"", "f/", std::string(11, 'd') + "/", std::string(40, 'd') + "/"}) {
         SCOPED_TRACE(folder.size());
         TUrlKeySet set;
         EXPECT_FALSE(set.Contains(""));

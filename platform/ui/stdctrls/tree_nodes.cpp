@@ -49,6 +49,7 @@ void TTreeNode::SetText(const AnsiString &Value) {
         return;
     SetOwnText(Value, nullptr);
     FTextFromData = false;
+    FSortKey = 0; // given for the text it had
     Replace();
 }
 
@@ -475,9 +476,9 @@ void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
 // Only the list from the first place taken on is moved, in place, with nothing the size of the list
 // allocated.
 // In a long list the searches are what costs: every step reads a node that is nowhere near the last
-// (and through it, unless the nodes' sort keys settle it, its data). So each search runs over the whole sorted part, where the
-// searches of a batch share their first steps and find those nodes in the cache, and the nodes the
-// next step may read are fetched while the current one is compared.
+// (and through it, unless the nodes' sort keys settle it, its data). So each search runs over the
+// whole sorted part, where the searches of a batch share their first steps and find those nodes in
+// the cache, and the nodes the next step may read are fetched while the current one is compared.
 void TTreeNodes::SortPending() {
     auto less = [this](TTreeNode *A, TTreeNode *B) { return NodeLess(FOwner, A, B); };
     std::vector<std::size_t> places;

@@ -46,7 +46,8 @@ class TTreeNode {
     // A number in the order the tree sorts in, given by an owner that knows what the node shows:
     // two nodes that both have one (0: none) and whose keys differ are in the order of their keys,
     // found without reading their texts; equal keys leave it to the texts. A search through a long
-    // sorted list then reads the nodes alone. The owner gives a new key before the text changes.
+    // sorted list then reads the nodes alone. The owner gives a new key before the text changes;
+    // SetText drops it.
     std::uint64_t SortKey() const { return FSortKey; }
     void SetSortKey(std::uint64_t Value) { FSortKey = Value; }
     int ImageIndex() const { return FImageIndex; }

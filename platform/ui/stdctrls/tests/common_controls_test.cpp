@@ -644,6 +644,18 @@ TEST_F(CommonControlsTest, TreeMergeFollowsTheSortKeysWhereBothDiffer) {
             delete tree;
         }
     }
+    // A text of the node's own drops the key given for the text it showed.
+    auto *tree = new TTreeView(Form);
+    tree->SetParent(Form);
+    tree->SetSortType(stText);
+    TTreeNodes *items = tree->Items();
+    items->Add(nullptr, "m")->SetSortKey(5);
+    TTreeNode *renamed = items->Add(nullptr, "n");
+    renamed->SetSortKey(6);
+    renamed->SetText("a");
+    EXPECT_EQ(renamed->SortKey(), 0u);
+    EXPECT_EQ(items->Root(0), renamed);
+    delete tree;
 }
 
 // A batch of nodes with their pictures is painted once, when the update ends; outside an update a
