@@ -230,30 +230,39 @@ void SpiderDocument::ReportViewError(std::exception_ptr Error) {
     }
 }
 
-std::size_t SpiderDocument::TUrlIndex::Home(std::string_view Url) const {
-    return std::hash<std::string_view>()(Url) & (FSlots.size() - 1);
-}
+namespace {
+std::size_t UrlHash(std::string_view Url) { return std::hash<std::string_view>()(Url); }
+} // namespace
 
-std::size_t SpiderDocument::TUrlIndex::SlotOf(std::string_view Url) const {
-    std::size_t at = Home(Url);
-    while (FSlots[at] && FSlots[at]->UrlUtf8() != Url)
-        at = (at + 1) & (FSlots.size() - 1);
+std::size_t SpiderDocument::TUrlIndex::SlotOf(std::string_view Url, std::size_t Hash) const {
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t at = Hash & mask;
+    while (FSlots[at].Page && (FSlots[at].Hash != Hash || FSlots[at].Page->UrlUtf8() != Url))
+        at = (at + 1) & mask;
     return at;
 }
 
 SpideredPage *SpiderDocument::TUrlIndex::Find(std::string_view Url) const {
-    return FSlots.empty() ? nullptr : FSlots[SlotOf(Url)];
+    return FSlots.empty() ? nullptr : FSlots[SlotOf(Url, UrlHash(Url))].Page;
 }
 
 void SpiderDocument::TUrlIndex::Insert(SpideredPage *Page) {
     if (2 * (FCount + 1) > FSlots.size()) {
-        std::vector<SpideredPage *> old(std::max<std::size_t>(16, 2 * FSlots.size()), nullptr);
+        std::vector<TSlot> old(std::max<std::size_t>(16, 2 * FSlots.size()));
         old.swap(FSlots);
-        for (SpideredPage *page : old)
-            if (page)
-                FSlots[SlotOf(page->UrlUtf8())] = page;
+        const std::size_t mask = FSlots.size() - 1;
+        for (const TSlot &slot : old) {
+            if (!slot.Page)
+                continue;
+            std::size_t at = slot.Hash & mask;
+            while (FSlots[at].Page)
+                at = (at + 1) & mask;
+            FSlots[at] = slot;
+        }
     }
-    FSlots[SlotOf(Page->UrlUtf8())] = Page;
+    const std::string_view url = Page->UrlUtf8();
+    const std::size_t hash = UrlHash(url);
+    FSlots[SlotOf(url, hash)] = {Page, hash};
     ++FCount;
 }
 
@@ -262,18 +271,19 @@ void SpiderDocument::TUrlIndex::Erase(const SpideredPage *Page) {
     if (FSlots.empty())
         return;
     const std::size_t mask = FSlots.size() - 1;
-    std::size_t gap = SlotOf(Page->UrlUtf8());
-    if (FSlots[gap] != Page)
+    const std::string_view url = Page->UrlUtf8();
+    std::size_t gap = SlotOf(url, UrlHash(url));
+    if (FSlots[gap].Page != Page)
         return;
-    FSlots[gap] = nullptr;
+    FSlots[gap] = {};
     --FCount;
-    for (std::size_t at = (gap + 1) & mask; FSlots[at]; at = (at + 1) & mask) {
-        const std::size_t home = Home(FSlots[at]->UrlUtf8());
+    for (std::size_t at = (gap + 1) & mask; FSlots[at].Page; at = (at + 1) & mask) {
+        const std::size_t home = FSlots[at].Hash & mask;
         // It stays when its home lies cyclically after the gap, up to where it is.
         if (((at - home) & mask) < ((at - gap) & mask))
             continue;
         FSlots[gap] = FSlots[at];
-        FSlots[at] = nullptr;
+        FSlots[at] = {};
         gap = at;
     }
 }

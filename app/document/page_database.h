@@ -244,10 +244,15 @@ class SpiderDocument : public TComponent {
         void Erase(const SpideredPage *Page);
 
       private:
-        // Where Url is, or the empty slot where it would go.
-        std::size_t SlotOf(std::string_view Url) const;
-        std::size_t Home(std::string_view Url) const;
-        std::vector<SpideredPage *> FSlots; // a power of two long, at most half full; or empty
+        // A page with its address's hash: a look-up passes the other pages of its probe, and the
+        // table grows, without reading their addresses.
+        struct TSlot {
+            SpideredPage *Page = nullptr;
+            std::size_t Hash = 0;
+        };
+        // Where Url (of hash Hash) is, or the empty slot where it would go.
+        std::size_t SlotOf(std::string_view Url, std::size_t Hash) const;
+        std::vector<TSlot> FSlots; // a power of two long, at most half full; or empty
         std::size_t FCount = 0;
     };
     TUrlIndex FByUrl;

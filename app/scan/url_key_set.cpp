@@ -1,6 +1,7 @@
 #include "app/scan/url_key_set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -11,31 +12,43 @@ std::uint32_t HashOf(std::string_view Key) {
 }
 } // namespace
 
+std::string_view TUrlKeySet::KeyOf(const TSlot &Slot) const {
+    const std::size_t size = Slot.Used - 1;
+    return size <= InlineBytes ? std::string_view(Slot.Bytes, size) : std::string_view(FLong).substr(Slot.At, size);
+}
+
 std::size_t TUrlKeySet::Find(std::string_view Key, std::uint32_t Hash) const {
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t at = Hash & mask;; at = (at + 1) & mask) {
         const TSlot &slot = FSlots[at];
-        if (slot.Key == 0 || (slot.Hash == Hash && FKeys[slot.Key - 1] == Key))
+        if (slot.Used == 0 || (slot.Hash == Hash && slot.Used == Key.size() + 1 && KeyOf(slot) == Key))
             return at;
     }
 }
 
 bool TUrlKeySet::Contains(std::string_view Key) const {
-    return !FSlots.empty() && FSlots[Find(Key, HashOf(Key))].Key != 0;
+    return !FSlots.empty() && FSlots[Find(Key, HashOf(Key))].Used != 0;
 }
 
 bool TUrlKeySet::Insert(std::string_view Key) {
+    if (Key.size() >= UINT32_MAX - 1 || FCount >= UINT32_MAX - 1)
+        throw std::length_error("too many addresses");
     // At most half full, so that a look-up ends after a few neighbouring slots.
-    if (2 * (FKeys.size() + 1) > FSlots.size())
+    if (2 * (FCount + 1) > FSlots.size())
         Grow();
     const std::uint32_t hash = HashOf(Key);
     TSlot &slot = FSlots[Find(Key, hash)];
-    if (slot.Key != 0)
+    if (slot.Used != 0)
         return false;
-    if (FKeys.size() >= UINT32_MAX - 1)
-        throw std::length_error("too many addresses");
-    FKeys.emplace_back(Key);
-    slot = {hash, static_cast<std::uint32_t>(FKeys.size())};
+    slot.Hash = hash;
+    slot.Used = static_cast<std::uint32_t>(Key.size() + 1);
+    if (Key.size() <= InlineBytes) {
+        std::memcpy(slot.Bytes, Key.data(), Key.size());
+    } else {
+        slot.At = FLong.size();
+        FLong.append(Key);
+    }
+    ++FCount;
     return true;
 }
 
@@ -45,10 +58,10 @@ void TUrlKeySet::Grow() {
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot &slot : old) {
-        if (slot.Key == 0)
+        if (slot.Used == 0)
             continue;
         std::size_t at = slot.Hash & mask;
-        while (FSlots[at].Key != 0)
+        while (FSlots[at].Used != 0)
             at = (at + 1) & mask;
         FSlots[at] = slot;
     }
@@ -56,5 +69,6 @@ void TUrlKeySet::Grow() {
 
 void TUrlKeySet::Clear() {
     FSlots.clear();
-    FKeys.clear();
+    FLong.clear();
+    FCount = 0;
 }

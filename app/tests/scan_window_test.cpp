@@ -26,6 +26,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <set>
 #include <thread>
 
 using namespace scantest;
@@ -525,6 +526,61 @@ TEST_F(ScanWindowTest, ABatchThatReachesItsLimitIsSortedWithoutWaitingForTheTime
     EXPECT_EQ(atLimit.back(), pageUrl(2 * TwinSpider::MaxBatchPages));
 }
 
+// Pages pour in during a scan, batch after batch merged into a tree that has grown long. Their
+// addresses agree far behind the site's address, differ in letter case alone or hold characters a
+// sort key does not keep; some are deleted, from the tree or from a batch still waiting, and added
+// again. The tree lists every page once, as CompareText orders them.
+TEST_F(ScanWindowTest, BatchesMergeIntoALongTreeInCompareTextOrder) {
+    Server.StallPath = "/about/";
+    const char *const stems[] = {"/stem/", "/Stem/", "/stem_/", "/stem[/", "/s/"};
+    const char *const chars[] = {"a", "A", "z", "Z", "_", "[", "`", "~", "{", "0", "9", ".", "-", "\xc3\xa9", "%20"};
+    unsigned seed = 5;
+    const auto next = [&seed](unsigned N) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % N;
+    };
+    std::vector<AnsiString> urls;
+    std::set<AnsiString> added;
+    while (urls.size() < 3 * TwinSpider::MaxBatchPages + 50) {
+        AnsiString url = Server.Origin() + stems[next(5)];
+        for (unsigned n = 1 + next(14); n > 0; --n)
+            url += chars[next(15)];
+        if (added.insert(url).second)
+            urls.push_back(url);
+    }
+    std::vector<AnsiString> shown;
+    ScanInWindow(Server.Origin() + "/");
+    When([] { return winSpider && winSpider->Scanner().CurrentUrl().ends_with("/about/"); },
+         [&] {
+             const auto add = [this](const AnsiString &Url) {
+                 Db().AddOrUpdatePage(u"", AnsiToWide(Url), "", u"", u"", u"", u"", 0, 1);
+             };
+             for (std::size_t i = 0; i < urls.size(); ++i) {
+                 add(urls[i]);
+                 if (i % 37 == 36) {
+                     // One from anywhere in the list, then the newest (in the batch still open).
+                     for (int at : {int(next(unsigned(Db().PageCount()))), Db().PageCount() - 1}) {
+                         const AnsiString url(Db().Pages(at).UrlUtf8());
+                         Db().DeletePage(at);
+                         add(url);
+                     }
+                 }
+                 if (i % 150 == 149)
+                     Display.AdvanceTime(200); // the timer's tick shows the batch
+             }
+             winSpider->Button1Click(nullptr); // Stop: the batch is shown at once
+             for (int i = 0; i < winSpider->tview->Items()->RootCount(); ++i)
+                 shown.push_back(winSpider->tview->Items()->Root(i)->Text());
+             winSpider->Close();
+         });
+    BuildSearch();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
+                               [](const AnsiString &A, const AnsiString &B) { return CompareText(A, B) < 0; }));
+    added.insert(Server.Origin() + "/");
+    EXPECT_EQ(std::set<AnsiString>(shown.begin(), shown.end()), added);
+    EXPECT_EQ(shown.size(), added.size());
+}
+
 TEST_F(ScanWindowTest, NextLeadsToTheResultsPageSettingsAndClosesTheWindow) {
     AnsiString next;
     InScanWindow([this](TwinSpider *w) {
@@ -736,6 +792,65 @@ TEST_F(ScanWindowAloneTest, PageNodesAndDetailLinesCarryTheirPictures) {
         EXPECT_EQ(page->Item(i)->ImageIndex(), 2) << page->Item(i)->Text();
     Display.ProcessMessages();
     Display.SaveSnapshot(Window->tview->Handle(), TEST_BINARY_DIR "/scan_window_tree.png");
+}
+
+// Two addresses that agree in their first From bytes (in any case): where their sort keys differ,
+// they differ as CompareText orders the addresses; addresses that differ in one of their first ten
+// characters behind From, where those are the usual characters of an address, get different keys.
+TEST(AddressSortKeyTest, KeysFollowCompareTextAndTellTheUsualAddressesApart) {
+    const std::string site = "http://example.test/dir/";
+    struct TCase {
+        const char *A, *B;
+        int Keys; // how key(A) compares with key(B)
+    };
+    const TCase cases[] = {
+        {"page1.html", "page2.html", -1},
+        {"Page1.HTML", "page1.html", 0}, // letter case alone
+        {"page", "page1", -1},           // the shorter first
+        {"pageZ", "page_", -1},          // '_' after the capitals, so after every letter
+        {"page_", "pagea", 1},
+        {"pageZ", "page[", -1}, // a byte the key does not keep ends it, in its place
+        {"page[", "page_", -1},
+        {"page[b", "page\\a", 0}, // the key ends at either, in the same gap
+        {"page~", "page\x7f", -1},
+        {"page\xc3\xa9", "page\xc3\xa8", 0}, // bytes above ASCII: one gap
+        {"page~", "page\xc3\xa9", -1},
+        {"012345678a", "012345678b", -1},  // the tenth character counts
+        {"0123456789a", "0123456789b", 0}, // the eleventh does not
+        {"a/b%20c-d.e", "a/b%20c-d.f", 0},
+        {"a/b%20c-d.", "a/b%20c-d-", 1},
+    };
+    for (const TCase &c : cases) {
+        const std::uint64_t a = AddressSortKey(site + c.A, site.size()), b = AddressSortKey(site + c.B, site.size());
+        EXPECT_EQ(a < b ? -1 : a > b ? 1 : 0, c.Keys) << c.A << " / " << c.B;
+        EXPECT_NE(a, 0u) << c.A;
+    }
+    EXPECT_EQ(AddressSortKey(site, site.size()), 0u);
+    // The prefix is the caller's: "HTTP://EXAMPLE.TEST/DIR/" keys as the site does.
+    EXPECT_EQ(AddressSortKey("HTTP://EXAMPLE.TEST/DIR/x", site.size()), AddressSortKey(site + "x", site.size()));
+
+    // Every pair of a few thousand addresses made of the awkward characters.
+    const char alphabet[] = "aAzZ_[`~{/.-09%?\x7f \xc3\xa9";
+    unsigned seed = 3;
+    std::vector<std::string> tails;
+    for (int i = 0; i < 1500; ++i) {
+        std::string tail;
+        for (int n = int(seed % 14); n > 0; --n) {
+            seed = seed * 1103515245 + 12345;
+            tail += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        seed = seed * 1103515245 + 12345;
+        tails.push_back(tail);
+    }
+    std::vector<std::uint64_t> keys;
+    for (const std::string &tail : tails)
+        keys.push_back(AddressSortKey(site + tail, site.size()));
+    int wrong = 0;
+    for (std::size_t i = 0; i < tails.size(); ++i)
+        for (std::size_t j = 0; j < tails.size(); ++j)
+            if (keys[i] != keys[j] && (keys[i] < keys[j]) != (CompareText(tails[i], tails[j]) < 0) && ++wrong <= 5)
+                ADD_FAILURE() << "keys against the order: " << tails[i] << " / " << tails[j];
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ScanWindowAloneTest, ThePageTreeIsTheFramedTreeAndItsLabelsStay) {

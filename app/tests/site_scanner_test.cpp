@@ -392,21 +392,31 @@ TEST(ScanRun, AStoredPageIsReachedUnderAnyCaseOfItsAddress) {
     EXPECT_EQ(site.Asked, (std::vector<AnsiString>{"http://site.tes", "http://site.test.other/b.html"}));
 }
 
+// Keys kept in their slot and keys kept apart (longer than a slot holds), side by side: those that
+// differ only in their last byte or their length are told apart.
 TEST(UrlKeySet, KeepsEveryKeyOnceThroughItsGrowth) {
-    TUrlKeySet set;
-    EXPECT_FALSE(set.Contains(""));
-    for (int i = 0; i < 5000; ++i)
-        ASSERT_TRUE(set.Insert("page" + std::to_string(i) + ".html"));
-    EXPECT_FALSE(set.Insert("page4999.html"));
-    EXPECT_TRUE(set.Insert(""));
-    EXPECT_EQ(set.Size(), 5001u);
-    for (int i = 0; i < 5000; ++i)
-        ASSERT_TRUE(set.Contains("page" + std::to_string(i) + ".html")) << i;
-    for (const char *absent : {"page5000.html", "page1.htm", "Page1.html", "page"})
-        EXPECT_FALSE(set.Contains(absent)) << absent;
-    set.Clear();
-    EXPECT_FALSE(set.Contains("page1.html"));
-    EXPECT_TRUE(set.Insert("page1.html"));
+    for (const std::string &folder :
+         std::vector<std::string>{"", "f/", std::string(11, 'd') + "/", std::string(40, 'd') + "/"}) {
+        SCOPED_TRACE(folder.size());
+        TUrlKeySet set;
+        EXPECT_FALSE(set.Contains(""));
+        const auto key = [&folder](int I) { return folder + "page" + std::to_string(I) + ".html"; };
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_TRUE(set.Insert(i % 2 ? key(i) : std::string(key(i)).insert(0, std::size_t(i % 7), 'x')));
+        EXPECT_FALSE(set.Insert(key(4999)));
+        EXPECT_TRUE(set.Insert(""));
+        EXPECT_EQ(set.Size(), 5001u);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_TRUE(set.Contains(i % 2 ? key(i) : std::string(key(i)).insert(0, std::size_t(i % 7), 'x'))) << i;
+        for (const std::string &absent : {key(5000), key(1) + "x", key(1).substr(0, key(1).size() - 1),
+                                          folder + "Page1.html", folder + "page", key(2)})
+            EXPECT_FALSE(set.Contains(absent)) << absent;
+        set.Clear();
+        EXPECT_FALSE(set.Contains(key(1)));
+        EXPECT_TRUE(set.Insert(key(1)));
+        EXPECT_TRUE(set.Contains(key(1)));
+        EXPECT_EQ(set.Size(), 1u);
+    }
 }
 
 // Only pages stored before the scan can be unreached; one deleted while the scan runs moves the

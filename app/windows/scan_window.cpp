@@ -83,7 +83,52 @@ int CompareAddresses(std::string_view A, std::string_view B) {
         same += 8;
     return CompareText(A.substr(same), B.substr(same));
 }
+
+// The characters a sort key holds exactly, in CompareText order (letters as capitals). Every other
+// byte falls in a gap between two of them: a gap orders the byte among them but says nothing of
+// which of its bytes it was, so a key ends after it.
+constexpr std::string_view KeyChars = "!$%&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_~";
+
+struct TKeyCodes {
+    std::uint8_t Code[256]{}; // 0 is the end of the address
+    bool Exact[256]{};
+};
+
+constexpr TKeyCodes MakeKeyCodes() {
+    TKeyCodes t;
+    std::uint8_t code = 0;
+    bool inGap = false;
+    for (int b = 0; b < 256; ++b) {
+        if (b >= 'a' && b <= 'z')
+            continue;
+        const bool exact = KeyChars.find(char(b)) != std::string_view::npos;
+        if (exact || !inGap)
+            ++code;
+        inGap = !exact;
+        t.Code[b] = code;
+        t.Exact[b] = exact;
+    }
+    for (int b = 'a'; b <= 'z'; ++b) {
+        t.Code[b] = t.Code[b - 32];
+        t.Exact[b] = t.Exact[b - 32];
+    }
+    return t;
+}
+
+constexpr TKeyCodes KeyCodes = MakeKeyCodes();
+static_assert(KeyCodes.Code[255] < 64, "a key character takes six bits");
 } // namespace
+
+std::uint64_t AddressSortKey(std::string_view Address, std::size_t From) {
+    std::uint64_t key = 0;
+    for (int shift = 58; From < Address.size() && shift >= 0; ++From, shift -= 6) {
+        const auto b = static_cast<unsigned char>(Address[From]);
+        key |= std::uint64_t(KeyCodes.Code[b]) << shift;
+        if (!KeyCodes.Exact[b])
+            break;
+    }
+    return key;
+}
 
 const TMetaClass TwinSpider::StaticClass("TwinSpider", &TForm::StaticClass, &TwinSpider::Publish,
                                          &ComponentFactory<TwinSpider>);
@@ -366,11 +411,23 @@ void TwinSpider::EndFollowing() {
     FollowScan();
 }
 
+void TwinSpider::SetSortKey(TTreeNode *Node, const SpideredPage &Page) {
+    const std::string_view url = Page.UrlUtf8();
+    const bool keyed = url.size() >= FKeyPrefix.size() && SameText(url.substr(0, FKeyPrefix.size()), FKeyPrefix);
+    Node->SetSortKey(keyed ? AddressSortKey(url, FKeyPrefix.size()) : 0);
+}
+
 TTreeNode *TwinSpider::AddPageNode(const SpideredPage &Page) {
     OpenBatch();
+    // The pages of a site share its address: the keys start behind the folder of the first page.
+    if (tview->Items()->RootCount() == 0) {
+        const std::string_view url = Page.UrlUtf8();
+        FKeyPrefix = url.substr(0, url.rfind('/') + 1);
+    }
     // The node shows the page's own address (see tview->OnGetText): a long site's tree keeps no
     // second copy of every address.
     TTreeNode *node = tview->Items()->AddObjectTextFromData(nullptr, const_cast<SpideredPage *>(&Page));
+    SetSortKey(node, Page);
     node->SetImageIndex(0);
     node->SetSelectedIndex(1);
     node->SetHasChildren(true);
@@ -385,6 +442,7 @@ void TwinSpider::RebuildPageNode(const SpideredPage &Page) {
     TTreeNode *node = Page.TreeNode();
     if (!node)
         return;
+    SetSortKey(node, Page);
     node->TextChanged();
     // Lines not made yet are made from the page as it is then.
     if (node->Count() == 0)

@@ -14,6 +14,7 @@ class TTreeNode;
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class TBitBtn;
 class TButton;
@@ -155,6 +156,9 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     std::unique_ptr<TSiteScanner> FScanner;
     std::unique_ptr<TImageList> FTreeImages;
     void SetLineImage(TTreeNode *Line);
+    // The tree's sort key of a page node: keyed only behind FKeyPrefix, which all keyed nodes share.
+    void SetSortKey(TTreeNode *Node, const SpideredPage &Page);
+    AnsiString FKeyPrefix;
     // Gone with the window: a call posted before does nothing.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     TTimer *FBatchTimer = nullptr;
@@ -165,6 +169,11 @@ class TwinSpider : public TForm, public TSiteScanHost, public SpiderDocumentView
     AnsiString FFetching;
     bool FFetchingShown = true;
 };
+
+// A number in the order CompareText gives addresses that agree (in any letter case) in their first
+// From bytes: the next ten characters, six bits each, up to the first that is not one of the usual
+// characters of an address. 0 for an address of From bytes.
+std::uint64_t AddressSortKey(std::string_view Address, std::size_t From);
 
 // The scan window of the current document, made when first asked for and made anew for another
 // document.

@@ -49,6 +49,7 @@ void TTreeNode::SetText(const AnsiString &Value) {
         return;
     SetOwnText(Value, nullptr);
     FTextFromData = false;
+    FSortKey = 0; // given for the text it had
     Replace();
 }
 
@@ -86,7 +87,7 @@ void TTreeNode::Replace() {
         auto &siblings = FOwner->SiblingsOf(FParent);
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
         auto at = std::upper_bound(siblings.begin(), siblings.end(), this,
-                                   [tree](TTreeNode *A, TTreeNode *B) { return tree->CompareNodes(A, B) < 0; });
+                                   [tree](TTreeNode *A, TTreeNode *B) { return TTreeNodes::NodeLess(tree, A, B); });
         siblings.insert(at, this);
     }
     tree->TreeChanged();
@@ -368,7 +369,7 @@ TTreeNode *TTreeNodes::InsertNode(TTreeNode *Parent, int Index, const AnsiString
         siblings.push_back(node);
     } else if (FOwner->SortType() != stNone) {
         auto at = std::upper_bound(siblings.begin(), siblings.end(), node,
-                                   [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; });
+                                   [this](TTreeNode *A, TTreeNode *B) { return NodeLess(FOwner, A, B); });
         node->FIndexHint = std::size_t(at - siblings.begin());
         siblings.insert(at, node);
     } else {
@@ -455,6 +456,13 @@ void TTreeNodes::EndUpdate() {
     }
 }
 
+bool TTreeNodes::NodeLess(TCustomTreeView *Tree, TTreeNode *A, TTreeNode *B) {
+    const std::uint64_t a = A->FSortKey, b = B->FSortKey;
+    if (a != b && a != 0 && b != 0)
+        return a < b;
+    return Tree->CompareNodes(A, B) < 0;
+}
+
 void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
     auto [it, added] = FUnsorted.try_emplace(Parent, SortedPrefix);
     if (!added)
@@ -468,11 +476,11 @@ void TTreeNodes::MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix) {
 // Only the list from the first place taken on is moved, in place, with nothing the size of the list
 // allocated.
 // In a long list the searches are what costs: every step reads a node that is nowhere near the last
-// (and through it, maybe, its data). So each search runs over the whole sorted part, where the
-// searches of a batch share their first steps and find those nodes in the cache, and the nodes the
-// next step may read are fetched while the current one is compared.
+// (and through it, unless the nodes' sort keys settle it, its data). So each search runs over the
+// whole sorted part, where the searches of a batch share their first steps and find those nodes in
+// the cache, and the nodes the next step may read are fetched while the current one is compared.
 void TTreeNodes::SortPending() {
-    auto less = [this](TTreeNode *A, TTreeNode *B) { return FOwner->CompareNodes(A, B) < 0; };
+    auto less = [this](TTreeNode *A, TTreeNode *B) { return NodeLess(FOwner, A, B); };
     std::vector<std::size_t> places;
     for (auto &[parent, prefix] : FUnsorted) {
         auto &siblings = SiblingsOf(parent);

@@ -43,6 +43,13 @@ class TTreeNode {
     void TextChanged();
     void *Data() const { return FData; }
     void SetData(void *Value) { FData = Value; }
+    // A number in the order the tree sorts in, given by an owner that knows what the node shows:
+    // two nodes that both have one (0: none) and whose keys differ are in the order of their keys,
+    // found without reading their texts; equal keys leave it to the texts. A search through a long
+    // sorted list then reads the nodes alone. The owner gives a new key before the text changes;
+    // SetText drops it.
+    std::uint64_t SortKey() const { return FSortKey; }
+    void SetSortKey(std::uint64_t Value) { FSortKey = Value; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
     // The image while selected (-1: ImageIndex).
@@ -126,6 +133,7 @@ class TTreeNode {
     // Empty: no text of its own (none at all, or the data's).
     std::unique_ptr<TOwnText, TOwnTextFree> FOwnText;
     void *FData = nullptr;
+    std::uint64_t FSortKey = 0;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
     int FStateIndex = -1;
@@ -187,6 +195,8 @@ class TTreeNodes {
     // when the update ends; a sibling list here (by its parent) is sorted up to the position given.
     void MarkUnsorted(TTreeNode *Parent, std::size_t SortedPrefix);
     void SortPending();
+    // The tree's order, settled by the nodes' sort keys where both have one and they differ.
+    static bool NodeLess(TCustomTreeView *Tree, TTreeNode *A, TTreeNode *B);
     TCustomTreeView *FOwner;
     std::vector<TTreeNode *> FRoots;
     int FUpdateCount = 0;

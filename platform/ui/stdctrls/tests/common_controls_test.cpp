@@ -569,7 +569,9 @@ TEST_F(CommonControlsTest, TreeSortsWhatAnUpdateAddedAsAddingOneByOneWould) {
 // them, ends where adding it alone would have put it, none lost and none twice, whatever the size of
 // the batches.
 TEST_F(CommonControlsTest, TreeMergesBatchAfterBatchAsAddingOneByOneWould) {
-    auto build = [&](int Batch) {
+    // Keyed: the nodes carry sort keys in the order of their texts' first letters (some none), as
+    // an owner gives them to spare the texts.
+    auto build = [&](int Batch, bool Keyed = false) {
         auto *tree = new TTreeView(Form);
         tree->SetParent(Form);
         tree->SetSortType(stText);
@@ -580,7 +582,9 @@ TEST_F(CommonControlsTest, TreeMergesBatchAfterBatchAsAddingOneByOneWould) {
                 items->BeginUpdate();
             seed = seed * 1103515245 + 12345;
             const std::string text{char('a' + (seed >> 16) % 6), char('a' + (seed >> 20) % 6)};
-            items->AddObject(nullptr, text, reinterpret_cast<void *>(std::intptr_t(i + 1)));
+            TTreeNode *node = items->AddObject(nullptr, text, reinterpret_cast<void *>(std::intptr_t(i + 1)));
+            if (Keyed && i % 5 != 0)
+                node->SetSortKey(std::uint64_t(text[0] - 'a' + 1));
             if (Batch > 0 && (i % Batch == Batch - 1 || i == 1499))
                 items->EndUpdate();
         }
@@ -595,8 +599,63 @@ TEST_F(CommonControlsTest, TreeMergesBatchAfterBatchAsAddingOneByOneWould) {
     };
     const std::vector<std::string> oneByOne = build(0);
     ASSERT_EQ(oneByOne.size(), 1500u);
-    for (int batch : {1, 2, 7, 64, 200, 1499})
+    for (int batch : {1, 2, 7, 64, 200, 1499}) {
         EXPECT_EQ(build(batch), oneByOne) << "batches of " << batch;
+        EXPECT_EQ(build(batch, true), oneByOne) << "keyed batches of " << batch;
+    }
+}
+
+// Where two nodes both have a sort key and the keys differ, the keys decide without the texts;
+// equal keys, or a node without one, leave it to the texts.
+TEST_F(CommonControlsTest, TreeMergeFollowsTheSortKeysWhereBothDiffer) {
+    struct TCase {
+        const char *Name;
+        std::vector<std::pair<std::string, std::uint64_t>> Nodes; // text and key, in the order added
+        std::string Order;                                        // the texts as the tree lists them
+    };
+    const TCase cases[] = {
+        {"keys against the texts", {{"a", 3}, {"b", 1}, {"c", 2}}, "bca"},
+        {"equal keys", {{"c", 5}, {"a", 5}, {"b", 5}}, "abc"},
+        {"no keys", {{"c", 0}, {"a", 0}, {"b", 0}}, "abc"},
+        {"one without a key", {{"c", 2}, {"b", 0}, {"a", 1}}, "abc"},
+    };
+    for (const TCase &c : cases) {
+        for (bool batched : {false, true}) {
+            auto *tree = new TTreeView(Form);
+            tree->SetParent(Form);
+            tree->SetSortType(stText);
+            TTreeNodes *items = tree->Items();
+            // A sorted part the batch merges into, then the batch (or one at a time with its key).
+            items->Add(nullptr, "x")->SetSortKey(0);
+            items->BeginUpdate();
+            for (const auto &[text, key] : c.Nodes) {
+                items->Add(nullptr, text)->SetSortKey(key);
+                if (!batched) {
+                    items->EndUpdate();
+                    items->BeginUpdate();
+                }
+            }
+            items->EndUpdate();
+            std::string order;
+            for (int i = 0; i < items->RootCount(); ++i)
+                if (items->Root(i)->Text() != "x")
+                    order += items->Root(i)->Text();
+            EXPECT_EQ(order, c.Order) << c.Name << (batched ? ", one batch" : ", one at a time");
+            delete tree;
+        }
+    }
+    // A text of the node's own drops the key given for the text it showed.
+    auto *tree = new TTreeView(Form);
+    tree->SetParent(Form);
+    tree->SetSortType(stText);
+    TTreeNodes *items = tree->Items();
+    items->Add(nullptr, "m")->SetSortKey(5);
+    TTreeNode *renamed = items->Add(nullptr, "n");
+    renamed->SetSortKey(6);
+    renamed->SetText("a");
+    EXPECT_EQ(renamed->SortKey(), 0u);
+    EXPECT_EQ(items->Root(0), renamed);
+    delete tree;
 }
 
 // A batch of nodes with their pictures is painted once, when the update ends; outside an update a
