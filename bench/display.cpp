@@ -36,6 +36,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
 const char InfoCaption[] = "Quillvane Farrowdex";
+// The bench's own X server, named in the debug lines.
+pid_t ServerPid = -1;
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
@@ -141,6 +143,8 @@ class TWatch {
     TWatch &operator=(const TWatch &) = delete;
 
     bool Ok() const { return FMethod == TMethod::Poll || FDamage; }
+    // When the last resize was asked for.
+    Clock::time_point Asked() const { return FAsked; }
     unsigned long Pixel(int Px, int Py) {
         XImage *image = XGetImage(FX, DefaultRootWindow(FX), FRootX + Px, FRootY + Py, 1, 1, AllPlanes, ZPixmap);
         if (!image)
@@ -156,6 +160,7 @@ class TWatch {
         XSync(FX, False);
         Drain();
         auto asked = Clock::now();
+        FAsked = asked;
         XResizeWindow(FX, FWindow, unsigned(Width), unsigned(Height));
         const int px = Width - 30, py = Height - 30;
         if (FMethod == TMethod::Poll) {
@@ -202,6 +207,7 @@ class TWatch {
     int FRootX = 0, FRootY = 0;
     int FDamageBase = 0;
     Damage FDamage = 0;
+    Clock::time_point FAsked;
 };
 
 struct TProcessFigures {
@@ -315,10 +321,17 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 }
                 if (ms)
                     run.ResizeMs[k].push_back(*ms);
-                // Slow ones with the time they ended (CLOCK_MONOTONIC), to find in a scheduler trace.
-                if (ms && *ms > 5 && std::getenv("BENCH_DISPLAY_DEBUG"))
-                    std::fprintf(stderr, "%dx%d: %.1f ms, ended at %.6f s\n", w, h, *ms,
-                                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+                // Slow ones (every one with BENCH_DISPLAY_DEBUG=all, to compare) with when they were asked
+                // for and seen (CLOCK_MONOTONIC, which steady_clock reads here) and who took part, to find
+                // in a scheduler trace.
+                const char *debug = std::getenv("BENCH_DISPLAY_DEBUG");
+                if (ms && debug && (*ms >= 5 || std::string(debug) == "all")) {
+                    const double asked = std::chrono::duration<double>(watch.Asked().time_since_epoch()).count();
+                    std::fprintf(stderr,
+                                 "%s %dx%d round %d: %.3f ms, from %.6f to %.6f s; bench %d program %d server %d\n",
+                                 *ms >= 5 ? "slow" : "fast", w, h, round, *ms, asked, asked + *ms / 1000,
+                                 int(getpid()), int(pid), int(ServerPid));
+                }
                 watch.Resize(722, 600, face, 5000);
             }
         if (Measure) {
@@ -353,6 +366,7 @@ int main(int argc, char **argv) {
     pid_t server =
         Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1500x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
+    ServerPid = server;
     char number[32] = {};
     pollfd p{fds[0], POLLIN, 0};
     if (server <= 0 || poll(&p, 1, 10000) <= 0 || read(fds[0], number, sizeof number - 1) <= 0) {
