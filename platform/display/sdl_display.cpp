@@ -536,6 +536,7 @@ class TSdlDisplay final : public TDisplay {
         }
     }
     ~TSdlDisplay() override {
+        SDL_DelEventWatch(&WatchResizes, this);
         ui::ResetWindowManager();
         FXdnd.reset();
         FFrames.clear();
@@ -608,6 +609,7 @@ class TSdlDisplay final : public TDisplay {
             // From now on the loop waits on SDL's connection itself.
             FConnection = info.info.x11.display;
             FWaitsOnConnection.store(true);
+            SDL_AddEventWatch(&WatchResizes, this);
         }
         if (x11)
             FXWindows.insert(info.info.x11.window);
@@ -833,9 +835,17 @@ class TSdlDisplay final : public TDisplay {
         // Resizes are looked for right after the wait, where they arrive; looking at every message
         // would flush the connection each time (a start of the program sends a great many).
         const bool afterWait = std::exchange(FAfterWait, false);
+        if (FWithholdUntil && SDL_GetTicks64() >= FWithholdUntil)
+            GiveBackWithheld();
+        SDL_Event e;
+        // SDL's report of the resize is taken without pumping it (a pump would reach the server).
+        if (FWithholdUntil) {
+            while (!ui::InputQueued() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                Handle(e);
+            return;
+        }
         if (FConnection && (Holding() || !Arrived() || (afterWait && TakeResizes())))
             return;
-        SDL_Event e;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
     }
@@ -938,6 +948,59 @@ class TSdlDisplay final : public TDisplay {
             return false;
         TRect r;
         return GetWindowRect(Wnd, r) && r.Width() == Width && r.Height() == Height;
+    }
+    // A resize that arrives while SDL's pump is busy (asking the server about the last one) is
+    // handled by SDL in that same pump, and so is everything the server sent after it: a pointer
+    // coming in, the focus following it, each costing SDL round trips (six on entering) before the
+    // window is painted at its new size. When SDL passes on the resize (SDL_SYSWMEVENT, before it
+    // handles the event), what Xlib holds behind it is taken away until the frame at the new size is
+    // put (Flush; HoldPumpMs at most), then given back in its order; meanwhile SDL's queue is read
+    // without pumping it.
+    static int WatchResizes(void *Self, SDL_Event *E) {
+        if (E->type != SDL_SYSWMEVENT || !E->syswm.msg || E->syswm.msg->subsystem != SDL_SYSWM_X11)
+            return 0;
+        auto &self = *static_cast<TSdlDisplay *>(Self);
+        const XEvent &x = E->syswm.msg->msg.x11.event;
+        if (x.type == ConfigureNotify && x.xconfigure.event == x.xconfigure.window &&
+            self.ResizesShownWindow(x.xconfigure.window, x.xconfigure.width, x.xconfigure.height)) {
+            // Exposures the server sent with the resize are covered by the frame at the new size.
+            self.FEarly[x.xconfigure.window] = {x.xconfigure.width, x.xconfigure.height,
+                                                XNextRequest(self.FConnection) - 1};
+            self.FWithholdUntil = SDL_GetTicks64() + HoldPumpMs;
+        }
+        // Events read while SDL handled the resize are withheld too.
+        if (self.FWithholdUntil)
+            self.Withhold();
+        return 0;
+    }
+    // Whether the server's new size differs from the one a window shown through our image has.
+    bool ResizesShownWindow(::Window X, int Width, int Height) {
+        for (auto &[wnd, w] : FWindows) {
+            if (XWindowOf(w) != X)
+                continue;
+            auto frame = FFrames.find(wnd);
+            TRect r;
+            return frame != FFrames.end() && frame->second && frame->second->Serves() && GetWindowRect(wnd, r) &&
+                   (r.Width() != Width || r.Height() != Height);
+        }
+        return false;
+    }
+    // A put's completion is looked for in Xlib's queue; an extension's event keeps data of its own
+    // in Xlib, which a put back would not carry.
+    static Bool Withholdable(::Display *X, XEvent *E, XPointer) {
+        return E->type != XShmGetEventBase(X) + ShmCompletion && E->type != GenericEvent;
+    }
+    void Withhold() {
+        XEvent e;
+        while (XCheckIfEvent(FConnection, &e, &Withholdable, nullptr))
+            FWithheld.push_back(e);
+    }
+    void GiveBackWithheld() {
+        // Each goes back to the front of the queue: the last first.
+        for (auto it = FWithheld.rbegin(); it != FWithheld.rend(); ++it)
+            XPutBackEvent(FConnection, &*it);
+        FWithheld.clear();
+        FWithholdUntil = 0;
     }
     // Whether the frame put after a resize taken ahead of SDL covered an exposure: the server
     // sent it before that put, and it lies within the size the frame had.
@@ -1151,6 +1214,10 @@ class TSdlDisplay final : public TDisplay {
     // shown since the last flush first, in the order they were shown.
     void Flush() {
         FHoldPumpUntil = 0; // SDL's turn once this frame is put
+        struct TGiveBack {
+            TSdlDisplay &Display;
+            ~TGiveBack() { Display.GiveBackWithheld(); }
+        } giveBack{*this};
         MapShownWindows();
         HWND caretTop = nullptr;
         TRect caret;
@@ -1472,8 +1539,10 @@ class TSdlDisplay final : public TDisplay {
     bool FUseXShm = false;
     // The last resize taken ahead of SDL, by X window.
     std::map<::Window, TEarlyResize> FEarly;
-    Uint64 FHoldPumpUntil = 0; // SDL is not pumped before this time (0: not held)
-    bool FAfterWait = false;   // the next PollEvents follows the idle wait
+    Uint64 FHoldPumpUntil = 0;     // SDL is not pumped before this time (0: not held)
+    std::vector<XEvent> FWithheld; // taken from Xlib's queue behind a resize until its frame is put
+    Uint64 FWithholdUntil = 0;     // given back at this time at the latest (0: none withheld)
+    bool FAfterWait = false;       // the next PollEvents follows the idle wait
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
     unsigned long FExposeCovered = 0;
     std::unique_ptr<TXdndEngine> FXdnd;
