@@ -11,6 +11,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "machine_floor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -434,7 +436,11 @@ int main(int argc, char **argv) {
     for (size_t k = 0; k < Sizes.size(); ++k)
         std::printf(" %9s", "med/max ms");
     std::printf("\n");
+    // The machine's own share: after each start, as many rounds of a resize's hand-offs between
+    // plain processes (a program's part of 1.2 ms of work) as that start had resizes.
+    machine_floor::THandOffChain chain(1.2);
     for (const TSurfaceKind &kind : kinds) {
+        std::vector<double> floor;
         std::vector<double> firsts;
         int missed = 0;
         // The first resize to a size in each start (a size the window has not had), and the later ones.
@@ -452,6 +458,11 @@ int main(int argc, char **argv) {
                 }
             if (i == 0)
                 idle = run.Idle;
+            for (size_t k = 0; k < run.ResizeMs.size() * ResizeRounds; ++k) {
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                if (double ms = chain.Round(); ms >= 0)
+                    floor.push_back(ms);
+            }
         }
         std::printf("%-34s %8.1f ms %7.1f ms", kind.Name.c_str(), Median(firsts),
                     firsts.empty() ? 0.0 : *std::max_element(firsts.begin(), firsts.end()));
@@ -473,6 +484,9 @@ int main(int argc, char **argv) {
         };
         std::printf("%-34s %s later, %s first; %d not seen\n", "  resizes of 5 ms or more", over(resizes).c_str(),
                     over(firstResizes).c_str(), missed);
+        std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  machine floor (no program)",
+                    Median(floor), floor.empty() ? 0.0 : *std::max_element(floor.begin(), floor.end()),
+                    over({floor}).c_str());
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);

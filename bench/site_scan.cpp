@@ -15,6 +15,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/scan_window.h"
 #include "bench/generated_site.h"
+#include "bench/machine_floor.h"
 #include "bench/spawn.h"
 #include "controls/sx_edits.h"
 #include "platform/display/headless_display.h"
@@ -611,6 +612,26 @@ void BM_PlainCurl(benchmark::State &State) {
     }
 }
 
+// The machine's own share in a short scan against a long one, with no program code: a client and a
+// server process that have slept for 300 ms (as the download worker and the web server have between
+// two scans) exchange requests for as long as a scan of that size takes, two in flight, with the
+// work each side does per page (about 45 us for the worker, 30 us for the server). Reports the
+// answers per second and the share of answers the server made on the client's own processor.
+void BM_ColdPair(benchmark::State &State) {
+    const double ms = double(State.range(0));
+    static machine_floor::TColdPair pair(45, 30);
+    for (auto _ : State) {
+        const machine_floor::TPairRun run = pair.Run(ms, 300);
+        if (run.Answers == 0 || run.Ms <= 0) {
+            State.SkipWithError("the request pair stopped");
+            break;
+        }
+        State.SetIterationTime(run.Ms / 1000);
+        State.counters["answers_per_second"] = run.Answers / (run.Ms / 1000);
+        State.counters["on_client_cpu_percent"] = 100.0 * run.OnClientCpu / run.Answers;
+    }
+}
+
 } // namespace
 
 // The machine's load changes from second to second: each contender runs several times at each
@@ -627,6 +648,10 @@ BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(
 BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
 BENCHMARK(BM_LargePages)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1)->Arg(4)->Arg(16)->Arg(32);
+// As long as our scans of 2,000, 20,000 and 100,000 pages take.
+BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(150);
+BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1500);
+BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(7000);
 BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char **argv) {

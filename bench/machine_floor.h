@@ -1,0 +1,202 @@
+// What this machine itself costs the benchmarks, measured with plain processes that run none of the
+// program's code, in the same run and so under the same load:
+// - THandOffChain: the hand-offs of a resize (the bench asks the server, the server the program,
+//   which paints for a while and answers the server, which answers the bench), as three processes
+//   over sockets. Any program's resize pays at least this.
+// - TColdPair: a client and a server process that have slept, then exchange requests with two in
+//   flight, each side doing a fixed amount of work per request, as the scan's download worker and
+//   the local web server do. How fast such an exchange runs over a short time against a long one,
+//   and how many of its answers were served on the client's own processor.
+// The work is a fixed count of loop steps (not a time), so a processor that runs slower makes it
+// take longer, as it would the program's own work.
+#pragma once
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace machine_floor {
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsSince(Clock::time_point From) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - From).count();
+}
+
+// Loop steps the compiler cannot drop.
+inline void Work(std::uint64_t Steps) {
+    std::uint64_t x = 88172645463325252ull;
+    for (std::uint64_t i = 0; i < Steps; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        asm volatile("" : "+r"(x));
+    }
+}
+
+// Loop steps in one millisecond of this processor's work: the fastest of several tries, so that a
+// try another task interrupted does not count.
+inline std::uint64_t StepsPerMs() {
+    static const std::uint64_t steps = [] {
+        const std::uint64_t probe = 200000;
+        double best = 1e9;
+        for (int i = 0; i < 20; ++i) {
+            auto t = Clock::now();
+            Work(probe);
+            best = std::min(best, MsSince(t));
+        }
+        return std::uint64_t(double(probe) / std::max(best, 1e-3));
+    }();
+    return steps;
+}
+
+inline std::uint64_t StepsFor(double Ms) { return std::uint64_t(Ms * double(StepsPerMs())); }
+
+inline bool SendByte(int Fd, char C) { return ::write(Fd, &C, 1) == 1; }
+inline bool TakeByte(int Fd, char &C) { return ::read(Fd, &C, 1) == 1; }
+
+// Ends a child process: never returns into the benchmark's own code or destructors.
+[[noreturn]] inline void EndChild() { ::_exit(0); }
+
+inline void Reap(std::vector<pid_t> &Children, std::vector<int> &Fds) {
+    for (int fd : Fds)
+        ::close(fd);
+    Fds.clear();
+    for (pid_t pid : Children) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    Children.clear();
+}
+
+class THandOffChain {
+  public:
+    // PaintMs: the program's share of the work; the server does ServerMs in all around it.
+    explicit THandOffChain(double PaintMs, double ServerMs = 0.35) {
+        const std::uint64_t paint = StepsFor(PaintMs), before = StepsFor(0.05), after = StepsFor(ServerMs - 0.05);
+        int benchServer[2], serverProgram[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, benchServer) != 0 ||
+            ::socketpair(AF_UNIX, SOCK_STREAM, 0, serverProgram) != 0)
+            throw std::runtime_error("no socket pair for the hand-off chain");
+        if (pid_t program = ::fork(); program == 0) {
+            ::close(benchServer[0]);
+            ::close(benchServer[1]);
+            ::close(serverProgram[0]);
+            for (char c; TakeByte(serverProgram[1], c);) {
+                Work(paint);
+                SendByte(serverProgram[1], c);
+            }
+            EndChild();
+        } else {
+            FChildren.push_back(program);
+        }
+        if (pid_t server = ::fork(); server == 0) {
+            ::close(benchServer[0]);
+            ::close(serverProgram[1]);
+            for (char c; TakeByte(benchServer[1], c);) {
+                Work(before);
+                if (!SendByte(serverProgram[0], c) || !TakeByte(serverProgram[0], c))
+                    break;
+                Work(after);
+                SendByte(benchServer[1], c);
+            }
+            EndChild();
+        } else {
+            FChildren.push_back(server);
+        }
+        ::close(benchServer[1]);
+        ::close(serverProgram[0]);
+        ::close(serverProgram[1]);
+        FFds.push_back(benchServer[0]);
+    }
+    ~THandOffChain() { Reap(FChildren, FFds); }
+    THandOffChain(const THandOffChain &) = delete;
+    THandOffChain &operator=(const THandOffChain &) = delete;
+
+    // One round, in ms; negative when a process of the chain has gone.
+    double Round() {
+        char c = 'r';
+        auto t = Clock::now();
+        if (!SendByte(FFds[0], c) || !TakeByte(FFds[0], c))
+            return -1;
+        return MsSince(t);
+    }
+
+  private:
+    std::vector<pid_t> FChildren;
+    std::vector<int> FFds;
+};
+
+struct TPairRun {
+    int Answers = 0;
+    double Ms = 0;
+    int OnClientCpu = 0; // answers the server made on the processor the client was on
+};
+
+// The client's loop runs in the calling thread; the server is a child process.
+class TColdPair {
+  public:
+    TColdPair(double ClientUs, double ServerUs) : FClientSteps(StepsFor(ClientUs / 1000)) {
+        const std::uint64_t serverSteps = StepsFor(ServerUs / 1000);
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            throw std::runtime_error("no socket pair for the request pair");
+        if (pid_t server = ::fork(); server == 0) {
+            ::close(pair[0]);
+            for (char c; TakeByte(pair[1], c);) {
+                Work(serverSteps);
+                const int cpu = ::sched_getcpu();
+                if (::write(pair[1], &cpu, sizeof cpu) != sizeof cpu)
+                    break;
+            }
+            EndChild();
+        } else {
+            FChildren.push_back(server);
+        }
+        ::close(pair[1]);
+        FFds.push_back(pair[0]);
+    }
+    ~TColdPair() { Reap(FChildren, FFds); }
+    TColdPair(const TColdPair &) = delete;
+    TColdPair &operator=(const TColdPair &) = delete;
+
+    // Both sides sleep for IdleMs first (so that the system sees them as idle tasks), then requests
+    // go for Ms with two in flight.
+    TPairRun Run(double Ms, int IdleMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(IdleMs));
+        TPairRun run;
+        const int fd = FFds[0];
+        auto start = Clock::now();
+        if (!SendByte(fd, 'q'))
+            return run;
+        while (MsSince(start) < Ms) {
+            int cpu = -1;
+            if (!SendByte(fd, 'q') || ::read(fd, &cpu, sizeof cpu) != sizeof cpu)
+                return run;
+            run.OnClientCpu += cpu == ::sched_getcpu();
+            Work(FClientSteps);
+            ++run.Answers;
+        }
+        int cpu;
+        if (::read(fd, &cpu, sizeof cpu) != sizeof cpu) // the request still in flight
+            return run;
+        run.Ms = MsSince(start);
+        return run;
+    }
+
+  private:
+    std::uint64_t FClientSteps;
+    std::vector<pid_t> FChildren;
+    std::vector<int> FFds;
+};
+
+} // namespace machine_floor
