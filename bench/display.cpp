@@ -293,6 +293,10 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                      kill(pid, 0) == 0);
     if (painted) {
         WaitUntil([] { return false; }, 500); // the start-up windows settle
+        // SDL makes the window anew when a renderer needs other window attributes (OpenGL), after the
+        // first frame: the window to watch is the one that has the caption now.
+        if (Window now = FindNamed(X, root, MainCaption))
+            main = now;
         // The program centres its window; the largest size fills the screen's width from its left edge.
         // The information window, centred on the screen, goes below what the main window covers.
         XMoveWindow(X, main, 0, 0);
