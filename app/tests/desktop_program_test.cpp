@@ -103,13 +103,21 @@ class DesktopProgram : public xtest::TDesktopSuite {
         WaitUntil([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const TRect now = ClientRect(InformationCaption);
-            const bool still = now.Left == info.Left && now.Top == info.Top && now.Right == info.Right &&
-                               now.Bottom == info.Bottom;
+            const bool still =
+                now.Left == info.Left && now.Top == info.Top && now.Right == info.Right && now.Bottom == info.Bottom;
             info = now;
             return still;
         });
-        ASSERT_TRUE(ClickAfterPointing({info.Left + 408, info.Top + 304}));
-        ASSERT_TRUE(WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }));
+        const TPoint close{info.Left + 408, info.Top + 304};
+        ASSERT_TRUE(ClickAfterPointing(close));
+        if (WaitUntil([&] { return !Session->Find(InformationCaption).Mapped; }))
+            return;
+        // What the screen showed, to tell a click that missed from one the program did not take.
+        Snapshot("desktop_information_not_closed.png");
+        const TRect now = ClientRect(InformationCaption);
+        FAIL() << "the information window stayed open after a click at " << close.x << "," << close.y
+               << "; its client area was at " << info.Left << "," << info.Top << " and is now at " << now.Left << ","
+               << now.Top << " (" << now.Width() << "x" << now.Height() << ")";
     }
     // A click as a hand makes it: the pointer comes to rest on the spot before the button goes
     // down. Under twm the keyboard follows the pointer, and a press in the very instant the
