@@ -6,7 +6,9 @@
 // it: the server reports the drawing (damage) that covers the watched pixel at the new size, and one
 // read of that pixel confirms the expected face; BENCH_DISPLAY_POLL=1 polls the pixel every 0.5 ms
 // instead, BENCH_DISPLAY_POLL=both measures each program both ways. The first frame at the start
-// is always found by polling (the window is not known before it shows).
+// is always found by polling (the window is not known before it shows). Beside each surface, the
+// machine's own share: the same number of a resize's hand-offs between plain processes (see
+// machine_floor.h), and how many of those took 5 ms or more.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>

@@ -5,9 +5,11 @@
 // connection (the limit to aim at). Each reports pages per second, CPU time and context switches
 // per page; ours also its peak memory, the page database file's size, the longest time the
 // window did not take its messages and where its time went (the window opening, the scan, the
-// closing message and window, the save). With DISPLAY set the window is on the desktop display (run
-// under Xvfb), else on the headless one. Every process this starts listens or connects on
-// 127.0.0.1 only and is stopped by its process id; every wait is bounded.
+// closing message and window, the save). Beside them, a client and a server process that run
+// none of the program's code (BM_ColdPair): what this machine itself costs a short scan against a
+// long one. With DISPLAY set the window is on the desktop display (run under Xvfb), else on the
+// headless one. Every process this starts listens or connects on 127.0.0.1 only and is stopped by
+// its process id; every wait is bounded.
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
