@@ -1,5 +1,11 @@
 #include "platform/core/strings.h"
 
+#include <cstddef>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void AppendUtf8(AnsiString &out, char32_t c) {
@@ -75,36 +81,44 @@ WideString Utf8ToWide(std::string_view text) {
 }
 
 AnsiString WideToUtf8(std::u16string_view text) {
-    // Most text is ASCII: its leading run is copied unit for unit without growing the string.
-    AnsiString out(text.size(), '\0');
-    size_t i = 0;
-    for (char *p = out.data(); i < text.size() && text[i] < 0x80; ++i)
-        p[i] = static_cast<char>(text[i]);
-    if (i == text.size())
-        return out;
-    out.resize(i);
-    AppendWideAsUtf8(out, text.substr(i));
+    AnsiString out;
+    out.reserve(text.size());
+    AppendWideAsUtf8(out, text);
     return out;
 }
 
 void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        // A run of ASCII goes in one step.
-        size_t run = i;
-        while (run < text.size() && text[run] < 0x80)
-            ++run;
-        if (run > i) {
-            const size_t at = Out.size();
-            Out.resize(at + (run - i));
-            for (char *p = Out.data() + at; i < run; ++i)
-                *p++ = static_cast<char>(text[i]);
-            if (i == text.size())
-                return;
+    const char16_t *p = text.data();
+    const char16_t *const end = p + text.size();
+    // Most text is ASCII: a run of it is narrowed into a small buffer, eight units at a time where the
+    // processor allows, and goes into Out in one append.
+    char run[256];
+    while (p < end) {
+        std::size_t k = 0;
+        while (p < end && k + 8 <= sizeof run) {
+#ifdef __SSE2__
+            if (end - p >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i wide = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(run + k), _mm_packus_epi16(units, units));
+                    k += 8;
+                    p += 8;
+                    continue;
+                }
+            }
+#endif
+            if (*p >= 0x80)
+                break;
+            run[k++] = static_cast<char>(*p++);
         }
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+        if (k)
+            Out.append(run, k);
+        if (p == end || *p < 0x80)
+            continue;
+        char32_t c = *p++;
+        if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }

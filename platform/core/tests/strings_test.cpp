@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(Utf, RoundTripsEveryPlane) {
     const AnsiString text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"; // a, e-acute, euro, emoji, z
     const WideString wide = Utf8ToWide(text);
@@ -11,6 +13,40 @@ TEST(Utf, RoundTripsEveryPlane) {
     EXPECT_EQ(WideToUtf8(u"plain text"), "plain text");
     EXPECT_EQ(WideToUtf8(u""), "");
     EXPECT_EQ(WideToUtf8(u"caf\u00E9"), "caf\xC3\xA9");
+}
+
+// ASCII is narrowed in blocks: a unit that is not ASCII, wherever it falls in or across a block (and
+// across the narrowing buffer, past 256 units), comes out encoded and in its place.
+TEST(Utf, WideTextEncodesTheSameWhereverItsNonAsciiUnitsFall) {
+    struct Unit {
+        WideString wide;
+        AnsiString utf8;
+    } units[] = {
+        {u"\u007F", "\x7F"},                      // the last ASCII unit
+        {u"\u0080", "\xC2\x80"},                  // the first that is not
+        {u"\u00E9", "\xC3\xA9"},
+        {u"\u20AC", "\xE2\x82\xAC"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},      // a surrogate pair, which may straddle a block
+        {WideString(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}, // lone surrogates, the high one last at times
+        {WideString(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+    };
+    for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 40u, 300u}) {
+        std::vector<std::size_t> places{length - 1, 254, 255, 256, 257};
+        for (std::size_t at = 0; at < 20; ++at)
+            places.push_back(at);
+        for (std::size_t at : places)
+            for (const Unit &u : units) {
+                if (at >= length)
+                    continue;
+                const WideString wide = WideString(at, u'a') + u.wide + WideString(length - at - 1, u'z');
+                const AnsiString expected = AnsiString(at, 'a') + u.utf8 + AnsiString(length - at - 1, 'z');
+                SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " " << u.utf8);
+                EXPECT_EQ(WideToUtf8(wide), expected);
+                AnsiString appended = "kept:";
+                AppendWideAsUtf8(appended, wide);
+                EXPECT_EQ(appended, "kept:" + expected);
+            }
+    }
 }
 
 TEST(Utf, MalformedInputBecomesReplacementCharacter) {
