@@ -49,6 +49,23 @@ TEST(Utf, WideTextEncodesTheSameWhereverItsNonAsciiUnitsFall) {
     }
 }
 
+// Text that is mostly or wholly not ASCII takes up to four bytes a unit pair: what is appended
+// grows past the room first made for it, and reads back as it was.
+TEST(Utf, TextWithNoAsciiGrowsAsItIsEncoded) {
+    WideString wide;
+    AnsiString expected = "before ";
+    for (int i = 0; i < 700; ++i) {
+        static const char16_t *const pieces[] = {u"\u0436", u"\u20AC", u"\U0001F600", u"a"};
+        static const char *const bytes[] = {"\xD0\xB6", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "a"};
+        wide += pieces[i % 7 % 4];
+        expected += bytes[i % 7 % 4];
+    }
+    AnsiString out = "before ";
+    AppendWideAsUtf8(out, wide);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(Utf8ToWide(out.substr(7)), wide);
+}
+
 TEST(Utf, MalformedInputBecomesReplacementCharacter) {
     struct Case {
         const char *bytes;
