@@ -4,11 +4,11 @@
 // --level=inf`, `httrack`, and a plain libcurl client fetching the same pages over one kept-alive
 // connection (the limit to aim at). Each reports pages per second, CPU time and context switches
 // per page; ours also its peak memory, the page database file's size, the longest time the
-// window did not take its messages and where its time went (the window opening, the scan, the
-// closing message and window, the save). Beside them, a client and a server process that run
-// none of the program's code (BM_ColdPair): what this machine itself costs a short scan against a
-// long one. With DISPLAY set the window is on the desktop display (run under Xvfb), else on the
-// headless one. Every process this starts listens or connects on 127.0.0.1 only and is stopped by
+// window did not take its messages, where its time went (the window opening, the scan, the
+// closing message and window, the save) and its pages per second without the save. Beside them,
+// a client and a server process that run none of the program's code (BM_ColdPair): what this
+// machine itself costs a short scan against a long one. With DISPLAY set the window is on the
+// desktop display (run under Xvfb), else on the headless one. Every process this starts listens or connects on 127.0.0.1 only and is stopped by
 // its process id; every wait is bounded.
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
@@ -483,6 +483,10 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["close_ms"] = ms(owner.Finished, closed);
         State.counters["close_message_ms"] = ms(owner.Finished, owner.CloseAsked);
         State.counters["save_ms"] = ms(closed, std::chrono::steady_clock::now());
+        // The same pages over the window's own time, from its opening to its closing: what the scan
+        // costs before the save, whose end waits for the disk to take the whole database.
+        const double windowMs = ms(start, closed);
+        State.counters["window_pages_per_second"] = windowMs > 0 ? pages * 1e3 / windowMs : 0;
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
