@@ -8,8 +8,8 @@
 // closing message and window, the save) and its pages per second without the save. Beside them,
 // a client and a server process that run none of the program's code (BM_ColdPair): what this
 // machine itself costs a short scan against a long one. With DISPLAY set the window is on the
-// desktop display (run under Xvfb), else on the headless one. Every process this starts listens or connects on 127.0.0.1 only and is stopped by
-// its process id; every wait is bounded.
+// desktop display (run under Xvfb), else on the headless one. Every process this starts listens or
+// connects on 127.0.0.1 only and is stopped by its process id; every wait is bounded.
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
