@@ -80,16 +80,6 @@ const std::vector<uint8_t> &Animation(int Frames) {
     return file;
 }
 
-std::vector<uint8_t> LastFrameOurs(const std::vector<uint8_t> &File) {
-    TMemoryStream s;
-    s.WriteBuffer(File.data(), int64_t(File.size()));
-    s.SetPosition(0);
-    TGIFPicture pic;
-    pic.LoadFromStream(&s);
-    TGIFSubImage *f = pic.Images()[pic.Images().Count() - 1];
-    return {f->Data(), f->Data() + f->DataSize()};
-}
-
 void BM_Ours(benchmark::State &State) {
     const auto &file = Animation(int(State.range(0)));
     TMemoryStream s;
@@ -105,6 +95,17 @@ void BM_Ours(benchmark::State &State) {
 }
 
 #ifdef HAVE_GIFLIB
+// The last frame as each decoder gives it: the two must agree before they are timed.
+std::vector<uint8_t> LastFrameOurs(const std::vector<uint8_t> &File) {
+    TMemoryStream s;
+    s.WriteBuffer(File.data(), int64_t(File.size()));
+    s.SetPosition(0);
+    TGIFPicture pic;
+    pic.LoadFromStream(&s);
+    TGIFSubImage *f = pic.Images()[pic.Images().Count() - 1];
+    return {f->Data(), f->Data() + f->DataSize()};
+}
+
 struct TReader {
     const std::vector<uint8_t> *File;
     size_t At = 0;
