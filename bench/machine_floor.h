@@ -7,6 +7,11 @@
 //   flight, each side doing a fixed amount of work per request, as the scan's download worker and
 //   the local web server do. How fast such an exchange runs over a short time against a long one,
 //   and how many of its answers were served on the client's own processor.
+// - TColdPipeline: the same exchange on a thread that lives from run to run (as the download worker
+//   does), its answers then going through two more threads of the client's process as the scan's
+//   pages do: a reader thread started for each run, woken once for eight answers and holding the
+//   exchange back while 64 wait for it, and the calling thread, woken once 64 answers are read or
+//   2 ms after the first of them. Each does a fixed amount of work per answer.
 // The work is a fixed count of loop steps (not a time), so a processor that runs slower makes it
 // take longer, as it would the program's own work.
 #pragma once
@@ -19,7 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -171,7 +179,8 @@ class TColdPair {
 
     // Both sides sleep for IdleMs first (so that the system sees them as idle tasks), then requests
     // go for Ms with two in flight.
-    TPairRun Run(double Ms, int IdleMs) {
+    // Hand, when given, is called with each answer once the client's work on it is done.
+    TPairRun Run(double Ms, int IdleMs, const std::function<void()> &Hand = {}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(IdleMs));
         TPairRun run;
         const int fd = FFds[0];
@@ -185,6 +194,8 @@ class TColdPair {
             run.OnClientCpu += cpu == ::sched_getcpu();
             Work(FClientSteps);
             ++run.Answers;
+            if (Hand)
+                Hand();
         }
         int cpu;
         if (::read(fd, &cpu, sizeof cpu) != sizeof cpu) // the request still in flight
@@ -197,6 +208,121 @@ class TColdPair {
     std::uint64_t FClientSteps;
     std::vector<pid_t> FChildren;
     std::vector<int> FFds;
+};
+
+class TColdPipeline {
+  public:
+    TColdPipeline(double ClientUs, double ServerUs, double ReaderUs, double TakerUs)
+        : FPair(ClientUs, ServerUs), FReaderSteps(StepsFor(ReaderUs / 1000)), FTakerSteps(StepsFor(TakerUs / 1000)) {
+        FFetcher = std::thread([this] { FetchLoop(); });
+    }
+    ~TColdPipeline() {
+        {
+            std::lock_guard lock(FLock);
+            FQuit = true;
+        }
+        FSignal.notify_all();
+        FFetcher.join();
+    }
+    TColdPipeline(const TColdPipeline &) = delete;
+    TColdPipeline &operator=(const TColdPipeline &) = delete;
+
+    // Every thread and the server sleep for IdleMs first; then the exchange goes on for Ms and the
+    // answers go through the line. Ms of the result: until the calling thread took the last answer.
+    TPairRun Run(double Ms, int IdleMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(IdleMs));
+        const auto start = Clock::now();
+        {
+            std::lock_guard lock(FLock);
+            FFetched = FRead = FAnnounced = FTaken = 0;
+            FFetchDone = false;
+            FRunMs = Ms;
+            FGo = true;
+        }
+        std::thread reader([this] { ReadLoop(); });
+        FSignal.notify_all();
+        TPairRun run;
+        for (std::unique_lock lock(FLock);;) {
+            FSignal.wait(lock, [&] { return FAnnounced > FTaken || (FFetchDone && FTaken == FFetched); });
+            if (FFetchDone && FTaken == FFetched)
+                break;
+            const int take = FAnnounced - FTaken;
+            lock.unlock();
+            for (int i = 0; i < take; ++i)
+                Work(FTakerSteps);
+            lock.lock();
+            FTaken += take;
+        }
+        run.Ms = MsSince(start);
+        reader.join();
+        run.Answers = FTaken;
+        run.OnClientCpu = FOnClientCpu;
+        return run;
+    }
+
+  private:
+    void FetchLoop() {
+        for (std::unique_lock lock(FLock);;) {
+            FSignal.wait(lock, [&] { return FGo || FQuit; });
+            if (FQuit)
+                return;
+            FGo = false;
+            const double ms = FRunMs;
+            lock.unlock();
+            const TPairRun run = FPair.Run(ms, 0, [this] {
+                std::unique_lock hand(FLock);
+                if (++FFetched % 8 == 0)
+                    FSignal.notify_all();
+                // As many answers wait for the reader at most as the scan queues downloads.
+                FRoom.wait(hand, [&] { return FFetched - FRead < 64; });
+            });
+            lock.lock();
+            FOnClientCpu = run.OnClientCpu;
+            FFetchDone = true;
+            FSignal.notify_all();
+        }
+    }
+    void ReadLoop() {
+        constexpr auto Gather = std::chrono::milliseconds(2);
+        Clock::time_point firstReady{};
+        for (std::unique_lock lock(FLock);;) {
+            auto more = [&] { return FFetched > FRead || FFetchDone; };
+            if (FRead > FAnnounced)
+                FSignal.wait_until(lock, firstReady + Gather, more);
+            else
+                FSignal.wait(lock, more);
+            if (FRead > FAnnounced && Clock::now() >= firstReady + Gather) {
+                FAnnounced = FRead;
+                FSignal.notify_all();
+            }
+            if (FFetched == FRead) {
+                if (!FFetchDone)
+                    continue;
+                FAnnounced = FRead;
+                FSignal.notify_all();
+                return;
+            }
+            lock.unlock();
+            Work(FReaderSteps);
+            lock.lock();
+            FRoom.notify_all();
+            if (FRead++ == FAnnounced)
+                firstReady = Clock::now();
+            if (FRead - FAnnounced >= 64) {
+                FAnnounced = FRead;
+                FSignal.notify_all();
+            }
+        }
+    }
+
+    TColdPair FPair;
+    std::uint64_t FReaderSteps, FTakerSteps;
+    std::mutex FLock;
+    std::condition_variable FSignal, FRoom;
+    std::thread FFetcher;
+    int FFetched = 0, FRead = 0, FAnnounced = 0, FTaken = 0, FOnClientCpu = 0;
+    double FRunMs = 0;
+    bool FGo = false, FFetchDone = false, FQuit = false;
 };
 
 } // namespace machine_floor

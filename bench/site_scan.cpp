@@ -618,24 +618,37 @@ void BM_PlainCurl(benchmark::State &State) {
     }
 }
 
-// The machine's own share in a short scan against a long one, with no program code: a client and a
-// server process that have slept for 300 ms (as the download worker and the web server have between
-// two scans) exchange requests for as long as a scan of that size takes, two in flight, with the
-// work each side does per page (about 45 us for the worker, 30 us for the server). Reports the
-// answers per second and the share of answers the server made on the client's own processor.
-void BM_ColdPair(benchmark::State &State) {
+// Runs of a program-free line (a pair or a pipeline) as long as the benchmark's argument, in ms.
+template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
     const double ms = double(State.range(0));
-    static machine_floor::TColdPair pair(45, 30);
     for (auto _ : State) {
-        const machine_floor::TPairRun run = pair.Run(ms, 300);
+        const machine_floor::TPairRun run = Line.Run(ms, 300);
         if (run.Answers == 0 || run.Ms <= 0) {
-            State.SkipWithError("the request pair stopped");
+            State.SkipWithError("the program-free line stopped");
             break;
         }
         State.SetIterationTime(run.Ms / 1000);
         State.counters["answers_per_second"] = run.Answers / (run.Ms / 1000);
         State.counters["on_client_cpu_percent"] = 100.0 * run.OnClientCpu / run.Answers;
     }
+}
+
+// The machine's own share in a short scan against a long one, with no program code: a client and a
+// server process that have slept for 300 ms (as the download worker and the web server have between
+// two scans) exchange requests for as long as a scan of that size takes, two in flight, with the
+// work each side does per page (about 45 us for the worker, 30 us for the server). Reports the
+// answers per second and the share of answers the server made on the client's own processor.
+void BM_ColdPair(benchmark::State &State) {
+    static machine_floor::TColdPair pair(45, 30);
+    RunColdLine(State, pair);
+}
+
+// The same exchange with the scan's shape in the client's process (see TColdPipeline): the worker's
+// 45 us, then the reader's 60 us on a thread started for the run, then 20 us on the calling thread,
+// as the window's. Reports the answers per second through the whole line.
+void BM_ColdPipeline(benchmark::State &State) {
+    static machine_floor::TColdPipeline line(45, 30, 60, 20);
+    RunColdLine(State, line);
 }
 
 } // namespace
@@ -658,6 +671,9 @@ BENCHMARK(BM_LargePages)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(
 BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(150);
 BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1500);
 BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(7000);
+BENCHMARK(BM_ColdPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(150);
+BENCHMARK(BM_ColdPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1500);
+BENCHMARK(BM_ColdPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(7000);
 BENCHMARK(BM_Httrack)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(2000);
 
 int main(int argc, char **argv) {
