@@ -9,6 +9,8 @@
 #include "webread/html/html_tag.h"
 #include "webread/unicode/unicode_reader.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -206,6 +208,16 @@ class TWrHtmlParser : public TWrUnicodeReader, public TagFiltersListener {
     std::uint32_t FPreDepth = 0x80000000u;
     WideString FCollect;
     WideString FScratch;
+    // The tag names looked up last, as the page wrote them, with their IDs: a page names the same
+    // few tags over and over, and the table's lookup ignores case at some cost.
+    struct TTagIdMemo {
+        static constexpr std::size_t MaxName = 8;
+        char16_t Name[MaxName] = {};
+        std::size_t Length = 0;
+        std::uint32_t Id = 0;
+    };
+    std::array<TTagIdMemo, 4> FTagIds{};
+    std::size_t FTagIdNext = 0;
     TWrHtmlTag FHtmlTag;
     TWrCustomTag FCustomTag;
     TWrSsiTag FSsiTag;

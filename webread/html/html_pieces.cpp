@@ -8,6 +8,7 @@
 #include "webread/html/html_tables.h"
 #include "webread/unicode/wide_string.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace webread::html {
@@ -114,8 +115,23 @@ template <class U> struct PieceEngine {
         }
     }
     std::uint32_t TagIdOf(const U *from, const U *to) {
+        using TMemo = TWrHtmlParser::TTagIdMemo;
+        const std::size_t length = static_cast<std::size_t>(to - from);
+        const bool memo = length > 0 && length <= TMemo::MaxName;
+        auto same = [](U a, char16_t b) { return static_cast<char16_t>(a) == b; };
+        if (memo)
+            for (const TMemo &m : P.FTagIds)
+                if (m.Length == length && std::equal(from, to, m.Name, same))
+                    return m.Id;
         const char16_t *w = Wide(from, to);
-        return w ? LookupTagId(w, static_cast<int>(to - from)) : 0;
+        const std::uint32_t id = w ? LookupTagId(w, static_cast<int>(length)) : 0;
+        if (memo) {
+            TMemo &m = P.FTagIds[P.FTagIdNext++ % P.FTagIds.size()];
+            std::transform(from, to, m.Name, [](U a) { return static_cast<char16_t>(a); });
+            m.Length = length;
+            m.Id = id;
+        }
+        return id;
     }
     std::uint32_t AttribIdOf(const U *from, const U *to) {
         const char16_t *w = Wide(from, to);

@@ -195,6 +195,40 @@ TEST(HtmlTokenizer, StreamSource) {
     EXPECT_FALSE(parser.AdvanceToNextPiece());
 }
 
+// The parser remembers the last few tag names it looked up: every tag still gets the table's ID for
+// its name, whatever case it comes in, whichever names came before it (more than are remembered),
+// from a byte source and from a decoded one alike.
+TEST(HtmlTokenizer, TagIdsMatchTheTableWhateverCameBefore) {
+    EnsureHtmlTables();
+    const char *const names[] = {"p",  "P",    "div", "DIV", "Div",  "b",     "a",       "span",     "td",
+                                 "tr", "meta", "x",   "ab",  "pre",  "title", "iframe",  "blockquote", "frameset",
+                                 "dL", "q",    "Q",   "bR",  "h1",   "h2",    "noscript", "p",     "Pre"};
+    std::string page;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const char *name = names[(i * 7 + round * 5) % std::size(names)];
+            page += std::string("<") + name + ">t</" + name + ">";
+        }
+    for (bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded ? "decoded" : "bytes");
+        TWrHtmlParser parser;
+        ShowEverything(parser);
+        if (decoded)
+            parser.SetDecoder(DecodeUtf8);
+        parser.AttachSourceText(page);
+        int tags = 0;
+        while (parser.AdvanceToNextPiece()) {
+            if (parser.PieceType() != ptHtmlTag)
+                continue;
+            const WideString name = parser.HtmlTag()->TagName();
+            EXPECT_EQ(parser.HtmlTag()->TagID(), LookupTagId(name.data(), static_cast<int>(name.size())))
+                << Utf8(name) << " at tag " << tags;
+            ++tags;
+        }
+        EXPECT_EQ(tags, static_cast<int>(6 * std::size(names)));
+    }
+}
+
 TEST(HtmlTokenizer, PieceTypeNames) {
     EXPECT_STREQ(PieceTypeName(ptComment), "ptComment");
     EXPECT_STREQ(PieceTypeName(ptXmlPI), "ptXmlPI");
