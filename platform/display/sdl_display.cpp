@@ -664,7 +664,8 @@ class TSdlDisplay final : public TDisplay {
                 HandKeyboardBack(Wnd);
         }
     }
-    // SDL learns of a focus change 200 ms late; the server knows at once.
+    // SDL learns of a focus change only once it has read the server's event (and 200 ms later
+    // still after a change of display mode); the server knows at once.
     bool HasKeyboard(SDL_Window *W) const {
         if (SDL_GetKeyboardFocus() == W)
             return true;
