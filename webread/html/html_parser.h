@@ -218,6 +218,7 @@ class TWrHtmlParser : public TWrUnicodeReader, public TagFiltersListener {
     };
     std::array<TTagIdMemo, 4> FTagIds{};
     std::size_t FTagIdNext = 0;
+    std::uint32_t FTagIdGeneration = 0; // the table's when the names above were looked up
     TWrHtmlTag FHtmlTag;
     TWrCustomTag FCustomTag;
     TWrSsiTag FSsiTag;

@@ -119,6 +119,10 @@ template <class U> struct PieceEngine {
         const std::size_t length = static_cast<std::size_t>(to - from);
         const bool memo = length > 0 && length <= TMemo::MaxName;
         auto same = [](U a, char16_t b) { return static_cast<char16_t>(a) == b; };
+        if (const std::uint32_t generation = TagIdTableGeneration(); generation != P.FTagIdGeneration) {
+            P.FTagIds = {};
+            P.FTagIdGeneration = generation;
+        }
         if (memo)
             for (const TMemo &m : P.FTagIds)
                 if (m.Length == length && std::equal(from, to, m.Name, same))

@@ -4,6 +4,7 @@
 
 #include "webread/containers/hash.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -95,7 +96,16 @@ TWrWideStringHash *HtmlEntityNameTable() {
     return table.get();
 }
 
-void AddTagId(std::u16string_view Name, std::uint32_t ID) { StoreCardinal(HtmlTagIdTable(), Name, ID); }
+namespace {
+std::atomic<std::uint32_t> GTagIdGeneration{0};
+} // namespace
+
+void AddTagId(std::u16string_view Name, std::uint32_t ID) {
+    StoreCardinal(HtmlTagIdTable(), Name, ID);
+    GTagIdGeneration.fetch_add(1, std::memory_order_release);
+}
+
+std::uint32_t TagIdTableGeneration() { return GTagIdGeneration.load(std::memory_order_acquire); }
 void AddAttribId(std::u16string_view Name, std::uint32_t ID) { StoreCardinal(HtmlAttribIdTable(), Name, ID); }
 
 void AddEntityTable(const TWrEntityRecord *Records, int Count) {

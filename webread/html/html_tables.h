@@ -44,6 +44,8 @@ TWrCardinalHash *HtmlAttribIdTable();
 TWrWideStringHash *HtmlEntityNameTable();
 
 void AddTagId(std::u16string_view Name, std::uint32_t ID);
+// Changes with every AddTagId: whoever remembers tag lookups forgets them when it has changed.
+std::uint32_t TagIdTableGeneration();
 void AddAttribId(std::u16string_view Name, std::uint32_t ID);
 void AddEntityTable(const TWrEntityRecord *Records, int Count);
 

@@ -1,6 +1,7 @@
 #include "webread/html/tests/html_test_util.h"
 
 #include "platform/core/streams.h"
+#include "webread/containers/hash.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,22 @@ TEST(HtmlTokenizer, TagIdsMatchTheTableWhateverCameBefore) {
         }
         EXPECT_EQ(tags, static_cast<int>(6 * std::size(names)));
     }
+}
+
+// A tag name added to the table while a parser lives is seen by that parser, though it looked the
+// name up before.
+TEST(HtmlTokenizer, ATagNameAddedLaterIsSeen) {
+    EnsureHtmlTables();
+    TWrHtmlParser parser;
+    ShowEverything(parser);
+    parser.AttachSourceText("<zq><zq>");
+    EXPECT_EQ(DumpAll(parser), "<zq#0> | <zq#0>");
+    AddTagId(u"zq", 4000);
+    parser.AttachSourceText("<zq>");
+    const std::string after = DumpAll(parser);
+    const WideString key = u"zq";
+    HtmlTagIdTable()->Delete(&key);
+    EXPECT_EQ(after, "<zq#4000>");
 }
 
 TEST(HtmlTokenizer, PieceTypeNames) {
