@@ -106,6 +106,7 @@ void AddTagId(std::u16string_view Name, std::uint32_t ID) {
 }
 
 std::uint32_t TagIdTableGeneration() { return GTagIdGeneration.load(std::memory_order_acquire); }
+
 void AddAttribId(std::u16string_view Name, std::uint32_t ID) { StoreCardinal(HtmlAttribIdTable(), Name, ID); }
 
 void AddEntityTable(const TWrEntityRecord *Records, int Count) {

@@ -22,11 +22,11 @@ TEST(Utf, WideTextEncodesTheSameWhereverItsNonAsciiUnitsFall) {
         WideString wide;
         AnsiString utf8;
     } units[] = {
-        {u"\u007F", "\x7F"},                      // the last ASCII unit
-        {u"\u0080", "\xC2\x80"},                  // the first that is not
+        {u"\u007F", "\x7F"},     // the last ASCII unit
+        {u"\u0080", "\xC2\x80"}, // the first that is not
         {u"\u00E9", "\xC3\xA9"},
         {u"\u20AC", "\xE2\x82\xAC"},
-        {u"\U0001F600", "\xF0\x9F\x98\x80"},      // a surrogate pair, which may straddle a block
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},               // a surrogate pair, which may straddle a block
         {WideString(1, char16_t(0xDC00)), "\xEF\xBF\xBD"}, // lone surrogates, the high one last at times
         {WideString(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
     };
@@ -71,11 +71,11 @@ TEST(Utf, MalformedInputBecomesReplacementCharacter) {
         const char *bytes;
         WideString expected;
     } cases[] = {
-        {"\x80", u"\uFFFD"},                // stray continuation byte
-        {"\xC3", u"\uFFFD"},                // cut-off sequence
-        {"\xC0\xAF", u"\uFFFD"},            // overlong form of '/'
-        {"\xED\xA0\x80", u"\uFFFD"},        // encoded surrogate
-        {"\xE2\x82x", u"\uFFFDx"},          // sequence broken by an ASCII byte keeps the byte
+        {"\x80", u"\uFFFD"},         // stray continuation byte
+        {"\xC3", u"\uFFFD"},         // cut-off sequence
+        {"\xC0\xAF", u"\uFFFD"},     // overlong form of '/'
+        {"\xED\xA0\x80", u"\uFFFD"}, // encoded surrogate
+        {"\xE2\x82x", u"\uFFFDx"},   // sequence broken by an ASCII byte keeps the byte
     };
     for (const auto &c : cases)
         EXPECT_EQ(Utf8ToWide(c.bytes), c.expected) << c.bytes;

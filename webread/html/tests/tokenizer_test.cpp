@@ -201,9 +201,9 @@ TEST(HtmlTokenizer, StreamSource) {
 // from a byte source and from a decoded one alike.
 TEST(HtmlTokenizer, TagIdsMatchTheTableWhateverCameBefore) {
     EnsureHtmlTables();
-    const char *const names[] = {"p",  "P",    "div", "DIV", "Div",  "b",     "a",       "span",     "td",
-                                 "tr", "meta", "x",   "ab",  "pre",  "title", "iframe",  "blockquote", "frameset",
-                                 "dL", "q",    "Q",   "bR",  "h1",   "h2",    "noscript", "p",     "Pre"};
+    const char *const names[] = {"p",  "P",    "div", "DIV", "Div", "b",     "a",        "span",       "td",
+                                 "tr", "meta", "x",   "ab",  "pre", "title", "iframe",   "blockquote", "frameset",
+                                 "dL", "q",    "Q",   "bR",  "h1",  "h2",    "noscript", "p",          "Pre"};
     std::string page;
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = 0; i < std::size(names); ++i) {
