@@ -6,10 +6,11 @@
 // per page; ours also its peak memory, the page database file's size, the longest time the
 // window did not take its messages, where its time went (the window opening, the scan, the
 // closing message and window, the save) and its pages per second without the save. Beside them,
-// a client and a server process that run none of the program's code (BM_ColdPair): what this
-// machine itself costs a short scan against a long one. With DISPLAY set the window is on the
-// desktop display (run under Xvfb), else on the headless one. Every process this starts listens or
-// connects on 127.0.0.1 only and is stopped by its process id; every wait is bounded.
+// a client and a server process that run none of the program's code (BM_ColdPair), and the same
+// exchange passed through threads shaped as the scan's (BM_ColdPipeline): what this machine itself
+// costs a short scan against a long one. With DISPLAY set the window is on the desktop display
+// (run under Xvfb), else on the headless one. Every process this starts listens or connects on
+// 127.0.0.1 only and is stopped by its process id; every wait is bounded.
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
