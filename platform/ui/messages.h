@@ -291,6 +291,9 @@ enum : UINT {
 };
 inline HWND const HWND_TOP = nullptr;
 inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
+// The parent of a window that only takes messages (timers, posted calls): it never shows, and the
+// display makes nothing for it.
+inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(-3);
 
 // RedrawWindow flags.
 enum : UINT {

@@ -1012,7 +1012,7 @@ HWND AllocateHWnd(TWndMethod Method) {
     cls.lpfnWndProc = &UtilityProc;
     cls.hbrBackground = clNone;
     RegisterClass(cls);
-    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "TPUtilWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr);
+    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "TPUtilWindow", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE);
     if (h)
         UtilityMethods()[h] = std::move(Method);
     return h;

@@ -294,7 +294,8 @@ HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString
     if (!GetClassInfo(ClassName, cls))
         return nullptr;
     TWindow *parent = nullptr;
-    if (Parent) {
+    const bool messageOnly = Parent == HWND_MESSAGE;
+    if (Parent && !messageOnly) {
         parent = Find(Parent);
         if (!parent)
             return nullptr;
@@ -314,6 +315,7 @@ HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString
     w->CreateParam = CreateParam;
     w->Text = WindowName;
     w->Rect = Bounds(X, Y, std::max(0, Width), std::max(0, Height));
+    w->MessageOnly = messageOnly;
     bool child = (Style & WS_CHILD) && parent;
     TWindow *raw = w.get();
     s.Windows.emplace(h, std::move(w));
@@ -349,7 +351,7 @@ HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString
     TWindow *created = Find(h);
     if (!created)
         return nullptr;
-    if (created->IsTopLevel())
+    if (created->IsTopLevel() && !created->MessageOnly)
         Display().WindowCreated(h);
     SendSizeAndMove(created);
     if (visible && Find(h))

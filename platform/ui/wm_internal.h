@@ -49,6 +49,8 @@ struct TWindow {
     bool Erase = false;
     bool NcDirty = true;
     bool Destroying = false;
+    // Made with HWND_MESSAGE for a parent: a top-level window the display never hears of.
+    bool MessageOnly = false;
     TScrollBarState Bars[2];
     std::map<AnsiString, void *> Props;
     std::unique_ptr<TSurface> Surface; // top-level windows only

@@ -3,6 +3,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/thread_dispatcher.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -585,4 +586,46 @@ TEST_F(WindowManagerTest, HidingAWindowRepaintsTheFramesItUncovers) {
     for (TPoint p : {TPoint{10, 25}, TPoint{60, 10}, TPoint{109, 25}, TPoint{60, 39}})
         EXPECT_NE(PixelAt(top, p), ColorToRGB(clRed)) << p.x << "," << p.y;
     (void)framed;
+}
+
+// A window that only takes messages (a timer's, a utility window's) runs its timers and posted
+// messages like any other, but the display never makes a window for it: on a desktop that would be
+// a server window, made and destroyed with every timer.
+TEST(MessageOnlyWindows, TakeTheirMessagesWithoutAWindowOnTheDisplay) {
+    struct TRecordingDisplay : THeadlessDisplay {
+        std::vector<HWND> Created;
+        void WindowCreated(HWND Wnd) override { Created.push_back(Wnd); }
+    } display;
+    static std::vector<UINT> received;
+    received.clear();
+    WNDCLASS c;
+    c.lpszClassName = "MessageTaker";
+    c.lpfnWndProc = [](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+        if (Msg == WM_TIMER || Msg == WM_USER + 7)
+            received.push_back(Msg);
+        return DefWindowProc(Wnd, Msg, W, L);
+    };
+    RegisterClass(c);
+
+    HWND taker = CreateWindowEx(0, "MessageTaker", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE);
+    ASSERT_NE(taker, nullptr);
+    HWND ordinary = CreateWindowEx(0, "MessageTaker", "Shown", WS_OVERLAPPED | WS_CAPTION, 10, 10, 120, 80, nullptr);
+    std::vector<TMessage> utility;
+    HWND util = AllocateHWnd([&](TMessage &M) { utility.push_back(M); });
+    ASSERT_NE(util, nullptr);
+    EXPECT_EQ(display.Created, std::vector<HWND>{ordinary});
+
+    SetTimer(taker, 1, 50);
+    PostMessage(taker, WM_USER + 7, 0, 0);
+    PostMessage(util, WM_USER + 8, 3, 4);
+    display.AdvanceTime(120);
+    EXPECT_EQ(received, (std::vector<UINT>{WM_USER + 7, WM_TIMER, WM_TIMER}));
+    ASSERT_EQ(utility.size(), 1u);
+    EXPECT_EQ(utility[0].Msg, WM_USER + 8u);
+    EXPECT_EQ(utility[0].WParam, 3u);
+
+    DeallocateHWnd(util);
+    EXPECT_TRUE(DestroyWindow(taker));
+    EXPECT_TRUE(DestroyWindow(ordinary));
+    EXPECT_FALSE(IsWindow(taker));
 }
