@@ -118,14 +118,13 @@ void TPageReader::TextPiece() {
 }
 
 void TPageReader::LinkFound(std::u16string_view Link) {
+    // The fragment that is cut leaves the path and the query as the resolution gave them.
     WideString resolved;
-    if (!FBaseSplit || !ResolveUriReference(*FBaseParts, Link, resolved))
+    TWrUri parts;
+    if (!FBaseSplit || !ResolveUriReference(*FBaseParts, Link, resolved, parts))
         return;
     AnsiString url = TSiteScanner::CutFragment(WideToAnsi(resolved));
     if (url.empty())
-        return;
-    TWrUri parts;
-    if (!SplitUri(parts, AnsiToWide(url)))
         return;
     FPage.Links.push_back(TSiteScanner::NormaliseSlash(std::move(url), parts.Path, parts.HasQuery));
 }

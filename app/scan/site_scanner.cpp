@@ -23,16 +23,15 @@
 
 namespace scan {
 
-WideString PageTextPiece(std::u16string_view Text) {
-    WideString piece;
+AnsiString PageTextPiece(std::u16string_view Text) {
+    AnsiString piece;
     AppendPageTextPiece(piece, Text);
     return piece;
 }
 
-namespace {
-
-// Line breaks become blanks, which trimming drops: trimming the raw piece gives the same ends.
-template <class TOut, class TAppend> bool AppendPiece(TOut &Out, std::u16string_view Text, const TAppend &Append) {
+// Line breaks become blanks, which trimming drops: trimming the raw piece gives the same ends. The
+// line breaks go as the text is turned into UTF-8, in one pass over it.
+bool AppendPageTextPiece(AnsiString &Out, std::u16string_view Text) {
     std::size_t begin = 0, end = Text.size();
     while (begin < end && Text[begin] <= u' ')
         ++begin;
@@ -40,28 +39,8 @@ template <class TOut, class TAppend> bool AppendPiece(TOut &Out, std::u16string_
         --end;
     if (begin == end)
         return false;
-    // The last unit before end is no line break, so a CR LF never reaches past end.
-    for (std::size_t i = begin;;) {
-        std::size_t lineEnd = static_cast<std::size_t>(
-            FindEitherWideChar(Text.data() + i, Text.data() + end, u'\r', u'\n') - Text.data());
-        if (lineEnd == end) {
-            Append(Out, Text.substr(i, end - i));
-            return true;
-        }
-        Append(Out, Text.substr(i, lineEnd - i));
-        Out += ' ';
-        i = lineEnd + (Text.substr(lineEnd, 2) == u"\r\n" ? 2 : 1);
-    }
-}
-
-} // namespace
-
-bool AppendPageTextPiece(WideString &Out, std::u16string_view Text) {
-    return AppendPiece(Out, Text, [](WideString &O, std::u16string_view T) { O.append(T); });
-}
-
-bool AppendPageTextPiece(std::string &Out, std::u16string_view Text) {
-    return AppendPiece(Out, Text, AppendWideAsUtf8);
+    AppendWideLinesAsUtf8(Out, Text.substr(begin, end - begin));
+    return true;
 }
 
 bool IsWebAddress(std::string_view Url) {

@@ -89,13 +89,11 @@ inline constexpr std::size_t MaxPageTextBytes = 1024 * 1024;
 inline constexpr int DefaultPageDeadlineSeconds = 180;
 // Reading time of one slice of a page, when the host reads pages in slices.
 inline constexpr int PageSliceMs = 8;
-// A text piece as the page's text keeps it: each line break (CR LF, CR or LF) one blank, then
-// trimmed at both ends.
-WideString PageTextPiece(std::u16string_view Text);
+// A text piece as the page's text keeps it, in UTF-8: each line break (CR LF, CR or LF) one blank,
+// then trimmed at both ends.
+AnsiString PageTextPiece(std::u16string_view Text);
 // Appends PageTextPiece(Text) to Out without building it apart; false when that piece is empty.
-bool AppendPageTextPiece(WideString &Out, std::u16string_view Text);
-// The same, appending UTF-8.
-bool AppendPageTextPiece(std::string &Out, std::u16string_view Text);
+bool AppendPageTextPiece(AnsiString &Out, std::u16string_view Text);
 // True for http:// and https:// addresses (scheme in any letter case).
 bool IsWebAddress(std::string_view Url);
 

@@ -31,6 +31,11 @@ const LinkCase LinkCases[] = {
     {"FolderGetsSlash", "/dir2", "http://site.test/dir2/", nullptr},
     {"QueryKeepsPath", "/list?x=1", "http://site.test/list?x=1", nullptr},
     {"QueryOnlyAgainstDocument", "?page=2", "http://site.test/dir/a.html?page=2", nullptr},
+    {"FragmentAfterQuery", "/list?x=1#f", "http://site.test/list?x=1", nullptr},
+    {"FolderWithFragmentGetsSlash", "/dir3#x", "http://site.test/dir3/", nullptr},
+    {"DotInFragmentIsNoExtension", "/dir4#a.b", "http://site.test/dir4/", nullptr},
+    {"QuestionMarkInFragmentIsNoQuery", "/dir5#x?y", "http://site.test/dir5/", nullptr},
+    {"AbsoluteFolderWithFragment", "http://site.test/dir6#x", "http://site.test/dir6/", nullptr},
     {"DotInLastSegmentIsExtension", "/dir.b2", "", nullptr},
     {"ListedOddExtension", "/dir.b2", "http://site.test/dir.b2", ".b2"},
     {"ExtensionRunsOverSlashes", "/dir.old/page", "", nullptr},
@@ -217,13 +222,14 @@ TEST(ScanPage, EachPageStartsWithoutTheLastOnesTitle) {
 
 TEST(ScanPage, TextPieceLineBreaks) {
     using scan::PageTextPiece;
-    EXPECT_EQ(Utf8(PageTextPiece(u"one\r\ntwo\rthree\nfour")), "one two three four");
-    EXPECT_EQ(Utf8(PageTextPiece(u"\n\n  x  y \r\n")), "x  y");
-    EXPECT_EQ(Utf8(PageTextPiece(u"\r\n\t ")), "");
+    EXPECT_EQ(PageTextPiece(u"one\r\ntwo\rthree\nfour"), "one two three four");
+    EXPECT_EQ(PageTextPiece(u"\n\n  x  y \r\n"), "x  y");
+    EXPECT_EQ(PageTextPiece(u"\r\n\t "), "");
 }
 
-// The page text is built by appending each piece in place: after what the text already holds, line
-// breaks as one blank each, trimmed of blanks and control characters, and nothing for a blank piece.
+// The page text is built by appending each piece in place, in UTF-8: after what the text already
+// holds, line breaks as one blank each, trimmed of blanks and control characters, and nothing for a
+// blank piece.
 TEST(ScanPage, TextPieceAppendedInPlace) {
     struct Case {
         std::u16string_view Piece;
@@ -238,13 +244,15 @@ TEST(ScanPage, TextPieceAppendedInPlace) {
         {u"a\r\r\nb\n\rc", "> a  b  c", true},
         {u"\ta\r\n\r\nb\r", "> a  b", true},
         {u"\x1f\x01z\x7f", "> z\x7f", true},
+        {u"\r\ncaf\u00e9\r\n\u043c\u0438\u0440\nfin\u00e9\r\n", "> caf\u00e9 \u043c\u0438\u0440 fin\u00e9", true},
+        {u"a long line of text\r\nthat breaks\rafter a block\n", "> a long line of text that breaks after a block", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);
-        WideString text = u"> ";
+        AnsiString text = "> ";
         EXPECT_EQ(scan::AppendPageTextPiece(text, c.Piece), c.Added);
-        EXPECT_EQ(Utf8(text), c.Text);
-        EXPECT_EQ("> " + Utf8(scan::PageTextPiece(c.Piece)), c.Text);
+        EXPECT_EQ(text, c.Text);
+        EXPECT_EQ("> " + scan::PageTextPiece(c.Piece), c.Text);
     }
 }
 

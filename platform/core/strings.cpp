@@ -87,7 +87,10 @@ AnsiString WideToUtf8(std::u16string_view text) {
     return out;
 }
 
-void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
+namespace {
+
+// JoinLines: each line break (CR, LF or CR LF) goes out as one blank, in the same pass.
+template <bool JoinLines> void AppendWideRunsAsUtf8(AnsiString &Out, std::u16string_view text) {
     const char16_t *p = text.data();
     const char16_t *const end = p + text.size();
     // Most text is ASCII: a run of it is narrowed into a small buffer, eight units at a time where the
@@ -100,7 +103,12 @@ void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
             if (end - p >= 8) {
                 const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 const __m128i wide = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF) {
+                __m128i plain = _mm_cmpeq_epi16(wide, _mm_setzero_si128());
+                if constexpr (JoinLines)
+                    plain = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'\r')),
+                                                          _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n'))),
+                                             plain);
+                if (_mm_movemask_epi8(plain) == 0xFFFF) {
                     _mm_storel_epi64(reinterpret_cast<__m128i *>(run + k), _mm_packus_epi16(units, units));
                     k += 8;
                     p += 8;
@@ -110,6 +118,11 @@ void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
 #endif
             if (*p >= 0x80)
                 break;
+            if (JoinLines && (*p == u'\r' || *p == u'\n')) {
+                run[k++] = ' ';
+                p += *p == u'\r' && p + 1 < end && p[1] == u'\n' ? 2 : 1;
+                continue;
+            }
             run[k++] = static_cast<char>(*p++);
         }
         if (k)
@@ -125,3 +138,9 @@ void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) {
         AppendUtf8(Out, c);
     }
 }
+
+} // namespace
+
+void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) { AppendWideRunsAsUtf8<false>(Out, text); }
+
+void AppendWideLinesAsUtf8(AnsiString &Out, std::u16string_view text) { AppendWideRunsAsUtf8<true>(Out, text); }

@@ -14,6 +14,8 @@ WideString Utf8ToWide(std::string_view text);
 AnsiString WideToUtf8(std::u16string_view text);
 // The same, appended to Out (no string of its own for a piece of a longer text).
 void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text);
+// The same with each line break (CR, LF or CR LF) as one blank.
+void AppendWideLinesAsUtf8(AnsiString &Out, std::u16string_view text);
 
 inline WideString AnsiToWide(std::string_view text) { return Utf8ToWide(text); }
 inline AnsiString WideToAnsi(std::u16string_view text) { return WideToUtf8(text); }

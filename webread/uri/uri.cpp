@@ -320,16 +320,21 @@ bool ResolveUriReference(std::u16string_view base, std::u16string_view reference
 }
 
 bool ResolveUriReference(const TWrUri &b, std::u16string_view reference, WideString &result) {
+    TWrUri resolved;
+    return ResolveUriReference(b, reference, result, resolved);
+}
+
+bool ResolveUriReference(const TWrUri &b, std::u16string_view reference, WideString &result, TWrUri &r) {
     result.clear();
-    TWrUri r;
     if (!SplitUri(r, reference))
         return false;
 
     // Empty reference or fragment only: the base document itself.
     if (r.Path.empty() && !r.HasScheme && !r.HasHost && !r.HasQuery) {
-        TWrUri document = b;
-        document.CopyFragment(r);
-        result = JoinUri(document);
+        TWrUri fragment = std::move(r);
+        r = b;
+        r.CopyFragment(fragment);
+        result = JoinUri(r);
         return true;
     }
     if (r.HasScheme) {

@@ -59,3 +59,5 @@ WideString ComposeAuthority(const TWrUri &uri);
 bool ResolveUriReference(std::u16string_view base, std::u16string_view reference, WideString &result);
 // The same against a base that SplitUri has split already (for many references on one page).
 bool ResolveUriReference(const TWrUri &base, std::u16string_view reference, WideString &result);
+// The same, with the parts the result was joined from in resolved.
+bool ResolveUriReference(const TWrUri &base, std::u16string_view reference, WideString &result, TWrUri &resolved);

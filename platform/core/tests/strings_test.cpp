@@ -16,12 +16,20 @@ TEST(Utf, RoundTripsEveryPlane) {
 }
 
 // ASCII is narrowed in blocks: a unit that is not ASCII, wherever it falls in or across a block (and
-// across the narrowing buffer, past 256 units), comes out encoded and in its place.
+// across the narrowing buffer, past 256 units), comes out encoded and in its place. So does a line
+// break where the text's lines are joined, as one blank for each CR, LF or CR LF.
 TEST(Utf, WideTextEncodesTheSameWhereverItsNonAsciiUnitsFall) {
     struct Unit {
         WideString wide;
         AnsiString utf8;
+        const char *joined = nullptr; // with lines joined, when that differs
     } units[] = {
+        {u"\r", "\r", " "},
+        {u"\n", "\n", " "},
+        {u"\r\n", "\r\n", " "}, // one break, which may straddle a block
+        {u"\n\r", "\n\r", "  "},
+        {u"\r\r\n", "\r\r\n", "  "},
+        {u"\u00E9\r\n\u00E9", "\xC3\xA9\r\n\xC3\xA9", "\xC3\xA9 \xC3\xA9"},
         {u"\u007F", "\x7F"},     // the last ASCII unit
         {u"\u0080", "\xC2\x80"}, // the first that is not
         {u"\u00E9", "\xC3\xA9"},
@@ -45,6 +53,10 @@ TEST(Utf, WideTextEncodesTheSameWhereverItsNonAsciiUnitsFall) {
                 AnsiString appended = "kept:";
                 AppendWideAsUtf8(appended, wide);
                 EXPECT_EQ(appended, "kept:" + expected);
+                AnsiString joined = "kept:";
+                AppendWideLinesAsUtf8(joined, wide);
+                EXPECT_EQ(joined, "kept:" + AnsiString(at, 'a') + (u.joined ? u.joined : u.utf8) +
+                                      AnsiString(length - at - 1, 'z'));
             }
     }
 }

@@ -150,6 +150,19 @@ TEST(UriResolve, AgainstADocumentBase) {
             EXPECT_EQ(ResolveUriReference(base, W(c.reference), again), ok) << c.base << " + " << c.reference;
             EXPECT_EQ(again, result) << c.base << " + " << c.reference;
             EXPECT_EQ(JoinUri(base), W(c.base)) << c.base << " + " << c.reference;
+            // The parts handed back are those of the result: a caller need not split it again.
+            TWrUri parts, split;
+            WideString third = u"junk";
+            EXPECT_EQ(ResolveUriReference(base, W(c.reference), third, parts), ok) << c.base << " + " << c.reference;
+            EXPECT_EQ(third, result) << c.base << " + " << c.reference;
+            if (ok) {
+                EXPECT_TRUE(SplitUri(split, result)) << c.base << " + " << c.reference;
+                EXPECT_EQ(JoinUri(parts), result) << c.base << " + " << c.reference;
+                EXPECT_EQ(N(parts.Path), N(split.Path)) << c.base << " + " << c.reference;
+                EXPECT_EQ(parts.HasQuery, split.HasQuery) << c.base << " + " << c.reference;
+                EXPECT_EQ(parts.Query, split.Query) << c.base << " + " << c.reference;
+                EXPECT_EQ(parts.Fragment, split.Fragment) << c.base << " + " << c.reference;
+            }
         }
     }
 }
