@@ -189,8 +189,11 @@ class TRegexEngine : public TObject {
     bool MatchAt(const uint8_t *pos);
     // Looks for the first match at or after s.
     bool FindFrom(const uint8_t *s);
-    // Fills FStartFollowSet and FStartFollowAny when they are not known.
+    // Fills FStartFollowSet, FStartFollowAny and FLeadPairs when they are not known.
     void BuildStartFollow();
+    // Adds to FLeadPairs what the alternatives of the branch chain at node can begin with; false
+    // when one of them does not begin with a literal of two characters or more.
+    bool AddLeadPairs(int node);
     // The first position from s on whose character can begin a match (FFirstChars), or the input end.
     const uint8_t *NextCandidate(const uint8_t *s) const;
     bool MatchPrim(int node);
@@ -247,7 +250,11 @@ class TRegexEngine : public TObject {
     int FStartLen = 0;
     bool FStartFollowSet[256] = {};
     bool FStartFollowAny = true;
-    bool FStartFollowKnown = false; // the two above are built for this program and case table
+    // Where a match begins with one of several alternatives, each beginning with a literal of two
+    // characters or more: the pairs of characters that can begin a match, bit (first << 8 | second).
+    // Empty otherwise.
+    std::vector<uint64_t> FLeadPairs;
+    bool FStartFollowKnown = false; // the three above are built for this program and case table
     // Group marks that need no matcher frame to put the slot back on failure (bit n = group n):
     // an open outside every repeat; a close that is also reached by every match and that no
     // back-reference before it reads.

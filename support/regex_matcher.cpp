@@ -814,6 +814,14 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
         }
         if (!FStartFollowAny && (FInputEnd - s <= FStartLen || !FStartFollowSet[s[FStartLen]]))
             continue;
+        if (!FLeadPairs.empty()) {
+            // Every alternative takes two characters at least, and only some pairs begin one.
+            if (FInputEnd - s < 2)
+                return false;
+            const unsigned pair = unsigned(s[0]) << 8 | s[1];
+            if (!(FLeadPairs[pair >> 6] >> (pair & 63) & 1))
+                continue;
+        }
         if (MatchAt(s))
             return true;
     }
@@ -826,7 +834,36 @@ void TRegexEngine::BuildStartFollow() {
     std::vector<uint8_t> visited(FProgram.size());
     std::fill(std::begin(FStartFollowSet), std::end(FStartFollowSet), false);
     FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
+    // The alternatives at the top ("table|span|div"), or those of a leading group ("(table|span)s").
+    FLeadPairs.clear();
+    const uint8_t *prog = FProgram.data();
+    int lead = FLead < 0 ? 1 : FLead;
+    while (FLead >= 0 && lead >= 0 && (prog[lead] == opComment || IsOpen(prog[lead])))
+        lead = NextNode(lead);
+    if (lead >= 0 && prog[lead] == opBranch && NextNode(lead) >= 0 && prog[NextNode(lead)] == opBranch &&
+        !AddLeadPairs(lead))
+        FLeadPairs.clear();
     FStartFollowKnown = true;
+}
+
+bool TRegexEngine::AddLeadPairs(int node) {
+    const uint8_t *prog = FProgram.data();
+    FLeadPairs.assign(65536 / 64, 0);
+    for (int b = node; b >= 0 && prog[b] == opBranch; b = NextNode(b)) {
+        int n = b + kNodeSize;
+        while (n >= 0 && (prog[n] == opComment || IsOpen(prog[n])))
+            n = NextNode(n);
+        if (n < 0 || (prog[n] != opExactly && prog[n] != opExactlyCI) || prog[n + kNodeSize] < 2)
+            return false;
+        const uint8_t *literal = prog + n + kNodeSize + 1;
+        const bool ci = prog[n] == opExactlyCI;
+        for (const uint8_t first : {literal[0], ci ? FInvTable[literal[0]] : literal[0]})
+            for (const uint8_t second : {literal[1], ci ? FInvTable[literal[1]] : literal[1]}) {
+                const unsigned pair = unsigned(first) << 8 | second;
+                FLeadPairs[pair >> 6] |= uint64_t(1) << (pair & 63);
+            }
+    }
+    return true;
 }
 
 const uint8_t *TRegexEngine::NextCandidate(const uint8_t *s) const {

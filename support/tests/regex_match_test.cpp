@@ -519,6 +519,38 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
             }
 }
 
+// Where every way a match can begin is a literal of two characters or more ("table|span|div", or the
+// alternatives of a leading group), only places whose first two characters begin one of them are
+// tried. As the body of "(...){1}" the same pattern is tried everywhere: both must find the same
+// matches, at the input's last two characters and without regard to case too.
+TEST(RegexSearch, AlternativesOfLiteralsAreTriedOnlyWhereOneBegins) {
+    const char *patterns[] = {"table|span|div", "(?i)table|SPAN|dIv", "(table|span)s?", "(?i)(ta|sp)(x|y)",
+                              "ab|abc",         "abc|ab",             "ab|c",           "(ab|cd)?x",
+                              "xy|yz",          "(xy|yz)|q"};
+    const std::string inputs[] = {"TABLE table tab span SPAN div DIV d", "spans tables taxi SPY tAy", "abcabc ab a c",
+                                  "cdx abx x xy", "zzxy", "zzyz", "y", ""};
+    for (const char *pattern : patterns)
+        for (const std::string &input : inputs) {
+            TRegexEngine direct, wrapped;
+            direct.SetExpression(pattern);
+            std::string p = pattern;
+            const size_t mods = p.rfind("(?", 0) == 0 ? p.find(')') + 1 : 0;
+            wrapped.SetExpression(p.substr(0, mods) + "(" + p.substr(mods) + "){1}");
+            EXPECT_EQ(AllMatches(direct, input), AllMatches(wrapped, input)) << pattern << " on \"" << input << "\"";
+        }
+    TRegexEngine re;
+    re.SetExpression("table|span|div");
+    EXPECT_EQ(AllMatches(re, "a table, a span; divs and spa"),
+              (std::vector<std::pair<int, int>>{{3, 5}, {12, 4}, {18, 3}}));
+    re.SetExpression("(?i)(ta|sp)(x|y)");
+    EXPECT_EQ(AllMatches(re, "TAX spy sPx tq"), (std::vector<std::pair<int, int>>{{1, 3}, {5, 3}, {9, 3}}));
+    // An alternative that takes nothing matches where the others could begin.
+    re.SetExpression("xy|");
+    ASSERT_TRUE(re.Exec("xz"));
+    EXPECT_EQ(re.MatchPos(0), 1);
+    EXPECT_EQ(re.MatchLen(0), 0);
+}
+
 // Group marks outside every repeat keep no way back in the matcher, a run that cannot back off is
 // taken without a call, and a leading literal is passed over when the character after it cannot
 // begin what follows. The same pattern as the body of "(...){1}" takes none of these shortcuts (its groups sit
