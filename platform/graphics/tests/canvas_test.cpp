@@ -278,7 +278,7 @@ TEST(FillPixels, WritesEveryPixelAskedForAndNothingAround) {
 
 namespace {
 
-// A fill of a million pixels or more takes the streaming road: every pixel of the rectangle inside
+// A fill of half a million pixels or more takes the streaming road: every pixel of the rectangle inside
 // the clip, from any start alignment, and nothing outside it.
 TEST(FillPixels, LargeRectanglesFillExactlyTheirClippedArea) {
     TSurface surface(1031, 1030, 0xFF123456u);
