@@ -836,12 +836,8 @@ void TRegexEngine::BuildStartFollow() {
     FStartFollowAny = FStartNext < 0 || CollectFirstChars(FStartNext, visited, FStartFollowSet);
     // The alternatives at the top ("table|span|div"), or those of a leading group ("(table|span)s").
     FLeadPairs.clear();
-    const uint8_t *prog = FProgram.data();
-    int lead = FLead < 0 ? 1 : FLead;
-    while (FLead >= 0 && lead >= 0 && (prog[lead] == opComment || IsOpen(prog[lead])))
-        lead = NextNode(lead);
-    if (lead >= 0 && prog[lead] == opBranch && NextNode(lead) >= 0 && prog[NextNode(lead)] == opBranch &&
-        !AddLeadPairs(lead))
+    const int lead = SkipMarks(1);
+    if (lead >= 0 && FProgram[lead] == opBranch && !AddLeadPairs(lead))
         FLeadPairs.clear();
     FStartFollowKnown = true;
 }
@@ -850,9 +846,7 @@ bool TRegexEngine::AddLeadPairs(int node) {
     const uint8_t *prog = FProgram.data();
     FLeadPairs.assign(65536 / 64, 0);
     for (int b = node; b >= 0 && prog[b] == opBranch; b = NextNode(b)) {
-        int n = b + kNodeSize;
-        while (n >= 0 && (prog[n] == opComment || IsOpen(prog[n])))
-            n = NextNode(n);
+        const int n = SkipMarks(b + kNodeSize);
         if (n < 0 || (prog[n] != opExactly && prog[n] != opExactlyCI) || prog[n + kNodeSize] < 2)
             return false;
         const uint8_t *literal = prog + n + kNodeSize + 1;
