@@ -89,8 +89,12 @@ void TSxBackground::SetImageStyle(TImageStyle Value) {
         Invalidate();
 }
 
+bool TSxBackground::GradientLayerDrawn() const {
+    return FActive && !(FShowImage && (FImageStyle == isStretch || FImageStyle == isTiled));
+}
+
 void TSxBackground::PaintGradientLayer(TCanvas *Canvas) {
-    if (!FActive || (FShowImage && (FImageStyle == isStretch || FImageStyle == isTiled)))
+    if (!GradientLayerDrawn())
         return;
     FillGradientArea(Canvas, {0, 0, Width(), Height()}, FGradientDirection, FGradientColorStop, FGradientColorStart,
                      uint8_t(std::clamp(FGradientSmoothFactor, 0, 255)));
@@ -146,8 +150,11 @@ void TSxBackground::Paint() {
     const int w = Width(), h = Height();
     const int f = FrameStyleWidth(FFrameStyle, 1); // a one-pixel bevel for status and popup frames
     // The layers are laid out for the whole w x h area and shown from (f, f), cut at the frame.
+    // A gradient covers every pixel: the colour beneath it would only be painted over.
+    const bool covered = FShowGradient && GradientLayerDrawn();
     auto layers = [&](TCanvas *c) {
-        FillRect(c, {0, 0, w, h}, Color());
+        if (!covered)
+            FillRect(c, {0, 0, w, h}, Color());
         if (FShowTexture)
             PaintTextureLayer(c, FTexture.get());
         if (FShowGradient)

@@ -50,6 +50,8 @@ class TSxBackground : public TGraphicControl {
   protected:
     void Paint() override;
     void PaintGradientLayer(TCanvas *Canvas);
+    // Whether the gradient layer is drawn when shown: it covers the whole area when it is.
+    bool GradientLayerDrawn() const;
     void PaintImageLayer(TCanvas *Canvas, TPicture *Picture);
     void PaintTextureLayer(TCanvas *Canvas, TPicture *Picture);
 

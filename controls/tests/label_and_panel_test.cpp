@@ -377,12 +377,65 @@ TEST_F(PanelTest, GroupStylesFrameAndPlaceTheCaptionTheirOwnWay) {
 }
 
 // What the screen shows at a control's client point right now, without letting paints run.
-TColorRef OnScreen(TWinControl *Control, TPoint P) {
+uint32_t &OnScreenPixel(TWinControl *Control, TPoint P) {
     HWND top = GetTopLevelWindow(Control->Handle());
     TRect tr;
     GetWindowRect(top, tr);
     const TPoint s = Control->ClientToScreen(P);
-    return PixelToRGB(GetWindowSurface(top).Row(s.y - tr.Top)[s.x - tr.Left]);
+    return GetWindowSurface(top).Row(s.y - tr.Top)[s.x - tr.Left];
+}
+TColorRef OnScreen(TWinControl *Control, TPoint P) { return PixelToRGB(OnScreenPixel(Control, P)); }
+
+// An opaque panel is not erased before it paints, so its own painting must cover every pixel of
+// its window, whatever its frames: what it leaves would show whatever was there before.
+TEST_F(PanelTest, AnOpaquePanelPaintsEveryPixelWithoutAnErase) {
+    const uint32_t stale = 0xFFFF00FFu;
+    // Pixels of the control still showing the stale colour after a repaint.
+    auto leftStale = [&](TWinControl *c) {
+        Display.ProcessMessages();
+        for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < c->Width(); ++x)
+                OnScreenPixel(c, {x, y}) = stale;
+        c->Invalidate();
+        Display.ProcessMessages();
+        int n = 0;
+        for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < c->Width(); ++x)
+                n += OnScreenPixel(c, {x, y}) == stale;
+        return n;
+    };
+    auto *panel = Make<TSxPanel>();
+    panel->SetBounds(10, 10, 60, 40);
+    EXPECT_TRUE(panel->ControlStyle().Contains(csOpaque));
+    panel->SetTransparent(true);
+    EXPECT_FALSE(panel->ControlStyle().Contains(csOpaque));
+    panel->SetTransparent(false);
+    EXPECT_TRUE(panel->ControlStyle().Contains(csOpaque));
+    panel->SetCaption("Caption");
+    for (int outer = fsNone; outer <= fsFlatRounded; ++outer)
+        for (int inner = fsNone; inner <= fsFlatRounded; ++inner)
+            for (const TSides sides : {AllSides, TSides{sdTop, sdRight}})
+                for (const int width : {0, 2}) {
+                    panel->SetBorderOuter(TFrameStyleEx(outer));
+                    panel->SetBorderInner(TFrameStyleEx(inner));
+                    panel->SetBorderSides(sides);
+                    panel->SetBorderWidth(width);
+                    ASSERT_EQ(leftStale(panel), 0) << "outer " << outer << ", inner " << inner << ", border " << width;
+                }
+    auto *box = Make<TSxGroupBox>();
+    box->SetBounds(80, 10, 120, 70);
+    box->SetCaption("Group");
+    for (const auto style :
+         {TSxGroupBox::gsStandard, TSxGroupBox::gsFlat, TSxGroupBox::gsTopLine, TSxGroupBox::gsCustom}) {
+        box->SetGroupStyle(style);
+        EXPECT_EQ(leftStale(box), 0) << "group style " << style;
+    }
+    auto *plain = Make<TPanel>();
+    plain->SetBounds(210, 10, 60, 40);
+    plain->SetBevelInner(bvLowered);
+    plain->SetBorderWidth(3);
+    plain->SetBorderStyle(bsSingleBorder);
+    EXPECT_EQ(leftStale(plain), 0) << "the class library's panel";
 }
 
 TEST_F(PanelTest, ADockManagerPaintsThePanelOffScreen) {

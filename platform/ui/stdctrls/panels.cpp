@@ -35,7 +35,9 @@ TCustomPanel::TCustomPanel(TComponent *AOwner) : TCustomControl(AOwner) {
     FHeight = 41;
     FParentColor = true;
     FColor = clBtnFace;
+    // Paint fills the whole client area, so no erase is needed before it.
     FControlStyle.Include(csAcceptsControls);
+    FControlStyle.Include(csOpaque);
 }
 
 #define PANEL_SETTER(Type, Name)                                                                                       \
