@@ -125,8 +125,14 @@ void TRaster::Write(uint32_t *row, int y, int x0, int x1, const TPaint &Paint) c
             row[x] = Rop2(Paint.Mode, Paint.Pixel, row[x]);
         return;
     }
+    // The pattern's row and column are found once for the span, not with two divisions a pixel.
+    const int w = Paint.PatternWidth;
+    const uint32_t *prow = Paint.PatternRow(y);
+    int px = Paint.PatternColumn(x0);
     for (int x = x0; x < x1; ++x) {
-        uint32_t p = Paint.At(x, y);
+        const uint32_t p = prow[px];
+        if (++px == w)
+            px = 0;
         if ((p >> 24) == 0)
             continue; // transparent part of a hatch
         row[x] = Paint.Mode == pmCopy ? p : Rop2(Paint.Mode, p, row[x]);

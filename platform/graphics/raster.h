@@ -32,15 +32,19 @@ struct TPaint {
     int PatternY = 0;
     TPenMode Mode = pmCopy;
 
-    uint32_t At(int x, int y) const {
-        if (!Pattern)
-            return Pixel;
-        int px = (x - PatternX) % PatternWidth, py = (y - PatternY) % PatternHeight;
-        if (px < 0)
-            px += PatternWidth;
+    uint32_t At(int x, int y) const { return Pattern ? PatternRow(y)[PatternColumn(x)] : Pixel; }
+    // The pattern's row that device row y shows, and the column of it at device column x.
+    const uint32_t *PatternRow(int y) const {
+        int py = (y - PatternY) % PatternHeight;
         if (py < 0)
             py += PatternHeight;
-        return Pattern[py * PatternWidth + px];
+        return Pattern + ptrdiff_t(py) * PatternWidth;
+    }
+    int PatternColumn(int x) const {
+        int px = (x - PatternX) % PatternWidth;
+        if (px < 0)
+            px += PatternWidth;
+        return px;
     }
 };
 

@@ -295,3 +295,46 @@ TEST(FillPixels, LargeRectanglesFillExactlyTheirClippedArea) {
 }
 
 } // namespace
+
+namespace {
+
+// A pattern repeats from its origin in both directions: each pixel of a span shows the pattern's
+// pixel at its distance from the origin, wrapped, whatever the span's start, the origin's side of
+// it and the pattern's size; transparent pattern pixels leave the surface, other modes combine.
+TEST(PatternSpans, EveryPixelShowsThePatternPixelAtItsWrappedOffset) {
+    struct Case {
+        int W, H, OriginX, OriginY;
+        TPenMode Mode;
+    } cases[] = {{8, 8, 0, 0, pmCopy}, {3, 5, 7, -4, pmCopy}, {5, 2, -13, 9, pmXor}, {1, 3, 2, 2, pmCopy}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " from " << c.OriginX << "," << c.OriginY);
+        std::vector<uint32_t> pattern(size_t(c.W * c.H));
+        for (size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = i % 4 == 3 ? 0x00FFFFFFu : 0xFF000000u | uint32_t(i * 0x0B0D07u);
+        graphics::TPaint paint;
+        paint.Pattern = pattern.data();
+        paint.PatternWidth = c.W;
+        paint.PatternHeight = c.H;
+        paint.PatternX = c.OriginX;
+        paint.PatternY = c.OriginY;
+        paint.Mode = c.Mode;
+        TSurface surface(40, 30, Sentinel);
+        TRegion clip;
+        TRegion::Combine(clip, TRegion(TRect{0, 0, 40, 30}), TRegion(TRect{9, 4, 17, 20}), RGN_DIFF);
+        const TRect r{1, 2, 37, 27};
+        graphics::TRaster(surface.View(), clip).Rect(r, paint);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint32_t expected = Sentinel;
+                if (r.Contains({x, y}) && !TRect{9, 4, 17, 20}.Contains({x, y})) {
+                    const int px = ((x - c.OriginX) % c.W + c.W) % c.W, py = ((y - c.OriginY) % c.H + c.H) % c.H;
+                    const uint32_t p = pattern[size_t(py * c.W + px)];
+                    if (p >> 24)
+                        expected = c.Mode == pmCopy ? p : 0xFF000000u | ((p ^ Sentinel) & 0xFFFFFFu);
+                }
+                ASSERT_EQ(surface.Pixel(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+} // namespace
