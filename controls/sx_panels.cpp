@@ -373,9 +373,11 @@ void TSxPanel::WndProc(TMessage &Message) {
 
 void TSxPanel::Paint() {
     TCanvas *c = Canvas();
-    const TRect inner = PaintInnerOuterFrames(c, GetPanelRect(), BorderLook());
+    // The face goes down first and whole: the frames are drawn over it, and a first drawing that
+    // covers the area spares a freshly resized window the fill it would otherwise get beforehand.
     if (!FTransparent)
-        FillRect(c, inner, Color());
+        FillRect(c, GetPanelRect(), Color());
+    const TRect inner = PaintInnerOuterFrames(c, GetPanelRect(), BorderLook());
     if (FShowGrid)
         PaintGrid(inner);
     c->Brush()->SetStyle(bsClear);
