@@ -35,8 +35,8 @@ TCustomPanel::TCustomPanel(TComponent *AOwner) : TCustomControl(AOwner) {
     FHeight = 41;
     FParentColor = true;
     FColor = clBtnFace;
-    // Paint fills the whole client area, so no erase is needed before it.
     FControlStyle.Include(csAcceptsControls);
+    // Paint fills the whole client area, so no erase is needed before it.
     FControlStyle.Include(csOpaque);
 }
 
