@@ -562,8 +562,7 @@ TRect TSxToolButton::GetCaptionRect() {
     TRect r = ContentRect();
     if (FImageIndex != -1) {
         const TSize image = GetImageSize();
-        Canvas()->SetFont(Font());
-        const int t = sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy;
+        const int t = CaptionHeight(r.Width(), DT_WORDBREAK | DT_CENTER);
         const int c = (Height() - (t + image.cy + 4)) / 2;
         switch (FLayout) {
         case blGlyphLeft:
@@ -589,9 +588,7 @@ TRect TSxToolButton::GetCaptionRect() {
 TRect TSxToolButton::GetImageRect() {
     TRect r = ContentRect();
     const TSize image = GetImageSize();
-    Canvas()->SetFont(Font());
-    const int t =
-        FShowCaption ? sxcontrols::CaptionExtent(Canvas(), Caption(), r.Width(), DT_WORDBREAK | DT_CENTER).cy : 0;
+    const int t = FShowCaption ? CaptionHeight(r.Width(), DT_WORDBREAK | DT_CENTER) : 0;
     const int c = (Height() - (t + image.cy + 4)) / 2;
     switch (FLayout) {
     case blGlyphLeft:
@@ -673,6 +670,23 @@ void TSxToolButton::PaintImage(const TRect &R) {
         images->Draw(c, R.Left, R.Top, Enabled() ? normal : FDisabledIndex, true);
 }
 
+int TSxToolButton::CaptionHeight(int Width, unsigned Flags) {
+    // Tabs are all the expansion changes.
+    if (Caption().find('\t') == AnsiString::npos)
+        Flags &= ~unsigned(DT_EXPANDTABS);
+    TCaptionMeasure &m = FCaptionMeasure;
+    if (m.Painting && m.Width == Width && m.Flags == Flags)
+        return m.Height;
+    TCanvas *c = Canvas();
+    const TColor colour = c->Font()->Color();
+    c->SetFont(Font());
+    c->Font()->SetColor(colour);
+    const int height = sxcontrols::CaptionExtent(c, Caption(), Width, Flags).cy;
+    if (m.Painting)
+        m = {true, Width, Flags, height};
+    return height;
+}
+
 void TSxToolButton::PaintCaption(const TRect &R) {
     if (!FShowCaption)
         return;
@@ -683,7 +697,7 @@ void TSxToolButton::PaintCaption(const TRect &R) {
         c->Font()->SetColor(clHighlightText);
     const unsigned flags = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
     TRect text = R;
-    const int h = sxcontrols::CaptionExtent(c, Caption(), R.Width(), flags).cy;
+    const int h = CaptionHeight(R.Width(), flags);
     text.Top = (R.Top + R.Bottom - h) / 2;
     text.Bottom = text.Top + h;
     if (!Enabled())
@@ -712,6 +726,10 @@ void TSxToolButton::Paint() {
     }
     if (FToolStyle == tsDropDown)
         PaintDropDownPart();
+    struct TMeasuring {
+        TCaptionMeasure &M;
+        ~TMeasuring() { M = {}; }
+    } measuring{FCaptionMeasure = {true}};
     PaintImage(GetImageRect());
     PaintCaption(GetCaptionRect());
 }

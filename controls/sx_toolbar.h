@@ -123,6 +123,16 @@ class TSxToolButton : public TGraphicControl {
     void PaintDropDownPart();
     void PaintImage(const TRect &R);
     void PaintCaption(const TRect &R);
+    // The height of the caption laid out in Width with Flags. A paint asks for it up to three
+    // times over (image place, caption place, the caption itself): within one paint it is measured
+    // once for each width and flags.
+    int CaptionHeight(int Width, unsigned Flags);
+    struct TCaptionMeasure {
+        bool Painting = false;
+        int Width = -1;
+        unsigned Flags = 0;
+        int Height = 0;
+    } FCaptionMeasure;
     void CheckMouseOver();
     void ButtonUp(int X, int Y);
     std::unique_ptr<stdctrls::TActionLink> FActionLink;

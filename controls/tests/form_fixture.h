@@ -6,8 +6,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/window_manager.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
 
 // The root of a form text read in a test ("object Name: TTestForm").
@@ -66,12 +66,14 @@ class StyledFormTest : public ::testing::Test {
                 {client.x - window.Left + Control->Left(), client.y - window.Top + Control->Top()}};
     }
     TColorRef PixelOf(TControl *Control, int X, int Y) { return Shown(Control).At(X, Y); }
-    // The smallest rectangle holding every pixel of a colour on a control; empty (Right < 0) when none.
-    TRect InkBounds(TControl *Control, TColor Colour) {
+    // The smallest rectangle holding every pixel of a colour on a control (or within Area of it);
+    // empty (Right < 0) when none.
+    TRect InkBounds(TControl *Control, TColor Colour, const TRect *Area = nullptr) {
         const TShown shown = Shown(Control);
+        const TRect area = Area ? *Area : TRect{0, 0, Control->Width(), Control->Height()};
         TRect ink{1000000, 1000000, -1, -1};
-        for (int y = 0; y < Control->Height(); ++y)
-            for (int x = 0; x < Control->Width(); ++x)
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right; ++x)
                 if (shown.At(x, y) == ColorToRGB(Colour))
                     ink = {std::min(int(ink.Left), x), std::min(int(ink.Top), y), std::max(int(ink.Right), x + 1),
                            std::max(int(ink.Bottom), y + 1)};

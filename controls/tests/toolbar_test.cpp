@@ -243,28 +243,51 @@ TEST_F(ToolbarTest, GlyphLayoutsPutTheImageOnItsSideOfTheCaption) {
     b->SetCaption("Go");
     b->Font()->SetColor(TColor(0x00B000));
     b->SetBounds(20, 20, 90, 70);
-    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
-        SCOPED_TRACE(layout);
-        b->SetLayout(layout);
-        const TRect image = b->GetImageRect(), caption = b->GetCaptionRect();
-        EXPECT_EQ(PixelOf(b, (image.Left + image.Right) / 2, (image.Top + image.Bottom) / 2), ColorToRGB(clRed));
-        const TRect ink = InkBounds(b, TColor(0x00B000));
-        ASSERT_GE(ink.Right, 0) << "the caption is drawn";
-        EXPECT_TRUE(caption.Contains(ink.TopLeft()) && caption.Contains({ink.Right - 1, ink.Bottom - 1}));
-        switch (layout) {
-        case blGlyphLeft:
-            EXPECT_LE(image.Right, ink.Left);
-            break;
-        case blGlyphRight:
-            EXPECT_GE(image.Left, ink.Right);
-            break;
-        case blGlyphTop:
-            EXPECT_LE(image.Bottom, ink.Top);
-            break;
-        case blGlyphBottom:
-            EXPECT_GE(image.Top, ink.Bottom);
-            break;
+    // A short caption, then one that wraps: each paint places them by their own height.
+    int lineInk = 0;
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom})
+        for (const char *text : {"Go", "Go on to the next page", "Go"}) {
+            SCOPED_TRACE(testing::Message() << text << ", layout " << layout);
+            b->SetCaption(text);
+            b->SetLayout(layout);
+            const TRect image = b->GetImageRect(), caption = b->GetCaptionRect();
+            EXPECT_EQ(InkBounds(b, clRed), image) << "the image where its place is";
+            const TRect ink = InkBounds(b, TColor(0x00B000));
+            ASSERT_GE(ink.Right, 0) << "the caption is drawn";
+            EXPECT_TRUE(caption.Contains(ink.TopLeft()) && caption.Contains({ink.Right - 1, ink.Bottom - 1}));
+            // Every line of the caption is drawn: the wrapped one stands taller than one line.
+            if (text[2] == 0)
+                lineInk = ink.Height();
+            else
+                EXPECT_GT(ink.Height(), lineInk + lineInk / 2);
+            switch (layout) {
+            case blGlyphLeft:
+                EXPECT_LE(image.Right, ink.Left);
+                break;
+            case blGlyphRight:
+                EXPECT_GE(image.Left, ink.Right);
+                break;
+            case blGlyphTop:
+                EXPECT_LE(image.Bottom, ink.Top);
+                break;
+            case blGlyphBottom:
+                EXPECT_GE(image.Top, ink.Bottom);
+                break;
+            }
         }
+    // Held down, the caption shows in the highlight text colour, moved with the button's face (the
+    // frame may use the same colour: only the caption's place is looked at).
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphTop}) {
+        SCOPED_TRACE(testing::Message() << "held down, layout " << layout);
+        b->SetLayout(layout);
+        const TRect up = InkBounds(b, TColor(0x00B000));
+        Display.MouseDown(b->ClientToScreen({5, 5}));
+        const TRect place = b->GetCaptionRect();
+        EXPECT_EQ(InkBounds(b, TColor(0x00B000), &place).Right, -1) << "pixels in the font's own colour";
+        EXPECT_EQ(InkBounds(b, clHighlightText, &place), (TRect{up.Left + 1, up.Top + 1, up.Right + 1, up.Bottom + 1}));
+        Display.MouseUp(b->ClientToScreen({5, 5}));
+        EXPECT_EQ(InkBounds(b, TColor(0x00B000)), up) << "let go";
+        Display.AdvanceTime(150);
     }
 }
 
@@ -275,7 +298,7 @@ TEST_F(ToolbarTest, ControlButtonStylesPointTheirArrows) {
         bool Horizontal; // the arrow points left or right
         bool TipFirst;   // its tip is at the first (left or top) ink line
     } cases[] = {
-        {cbsLeft, true, true},  {cbsRight, true, false},    {cbsUp, false, true},
+        {cbsLeft, true, true},   {cbsRight, true, false},     {cbsUp, false, true},
         {cbsDown, false, false}, {cbsDropDown, false, false},
     };
     auto *button = Make<TSxControlButton>();
