@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -144,23 +145,35 @@ class TFreeTypeFace : public TFontFace {
     int StrikeoutPosition() const override { return FStrikeoutPos; }
 
     const TGlyph &Glyph(char32_t ch) override {
+        // Most text is ASCII: once made, those glyphs are found without the lock or the map.
+        if (ch < FAscii.size())
+            if (const TGlyph *made = FAscii[ch].load(std::memory_order_acquire))
+                return *made;
         std::lock_guard guard(Lock);
         auto it = FGlyphs.find(ch);
         if (it != FGlyphs.end())
             return it->second;
         TGlyph &g = FGlyphs[ch];
+        Render(ch, g);
+        if (ch < FAscii.size())
+            FAscii[ch].store(&g, std::memory_order_release);
+        return g;
+    }
+
+  private:
+    void Render(char32_t ch, TGlyph &g) {
         if (!FFace)
-            return g;
+            return;
         char32_t mapped = FMarlett ? MarlettGlyph(ch) : ch;
         FT_UInt index = FT_Get_Char_Index(FFace, mapped);
         FT_Int32 flags = FAntialias ? FT_LOAD_DEFAULT : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
         if (FT_Load_Glyph(FFace, index, flags) != 0)
-            return g;
+            return;
         FT_GlyphSlot slot = FFace->glyph;
         if (FEmbolden)
             FT_GlyphSlot_Embolden(slot);
         if (FT_Render_Glyph(slot, FAntialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-            return g;
+            return;
         const FT_Bitmap &bm = slot->bitmap;
         g.Width = int(bm.width);
         g.Height = int(bm.rows);
@@ -178,10 +191,8 @@ class TFreeTypeFace : public TFontFace {
                 g.Coverage[size_t(y) * size_t(g.Width) + size_t(x)] = v;
             }
         }
-        return g;
     }
 
-  private:
     const TAlias *FAlias;
     bool FMarlett = false;
     bool FAntialias = false;
@@ -189,7 +200,8 @@ class TFreeTypeFace : public TFontFace {
     FT_Face FFace = nullptr;
     TTextMetric FMetrics;
     int FUnderlinePos = 1, FUnderlineThickness = 1, FStrikeoutPos = 3;
-    std::unordered_map<char32_t, TGlyph> FGlyphs;
+    std::unordered_map<char32_t, TGlyph> FGlyphs; // nodes: a glyph stays where it was made
+    std::array<std::atomic<const TGlyph *>, 128> FAscii{};
 
     void Open(const AnsiString &family, const TFaceKey &key) {
         FontconfigNeeded();

@@ -2,11 +2,15 @@
 // test canvas with every primitive and the font families (saved as snapshot.png beside the tests).
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font_engine.h"
 #include "platform/graphics/fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,54 @@ TEST(Fonts, MeasuringNeedsNoSurface) {
     EXPECT_EQ(c.TextExtent("Ag").cy, c.TextHeight("x"));
     c.Font()->SetStyle({fsBold});
     EXPECT_GT(c.TextWidth("MMMM"), 0);
+}
+
+// Text is measured off the UI thread too: threads asking a new face for the same glyphs at once
+// must all be handed one finished glyph for each character, ASCII (found without the lock once
+// made) and beyond.
+TEST(Fonts, EveryThreadIsHandedTheSameFinishedGlyph) {
+    TFont font;
+    font.SetName("Arial");
+    font.SetHeight(-97); // a height no other test realises: the face starts empty
+    graphics::TFontFace &face = graphics::RealizeFont(font);
+    // Every printable ASCII character, then a few beyond.
+    std::u32string chars = U"\u00e9\u00df\u20ac\u0416";
+    for (char32_t ch = U' '; ch <= U'~'; ++ch)
+        chars.insert(chars.end() - 2, ch);
+    constexpr int Threads = 4;
+    // What each thread was handed: the glyph and its advance as the thread read it then.
+    std::vector<std::vector<std::pair<const graphics::TGlyph *, int>>> seen(Threads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            // All start at once, half of them from the first character and half from the last, so
+            // that they meet on characters another thread is making.
+            ready.fetch_add(1);
+            while (ready.load() < Threads) {
+            }
+            seen[size_t(t)].resize(chars.size());
+            for (size_t k = 0; k < chars.size(); ++k) {
+                const size_t i = t % 2 ? chars.size() - 1 - k : k;
+                const graphics::TGlyph &g = face.Glyph(chars[i]);
+                seen[size_t(t)][i] = {&g, g.AdvanceX};
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const graphics::TGlyph &g = face.Glyph(chars[i]);
+        SCOPED_TRACE(unsigned(chars[i]));
+        EXPECT_GT(g.AdvanceX, 0);
+        if (chars[i] != U' ') {
+            EXPECT_GT(g.Width * g.Height, 0);
+            EXPECT_EQ(g.Coverage.size(), size_t(g.Width) * size_t(g.Height));
+        }
+        for (int t = 0; t < Threads; ++t) {
+            EXPECT_EQ(seen[size_t(t)][i].first, &g) << "thread " << t;
+            EXPECT_EQ(seen[size_t(t)][i].second, g.AdvanceX) << "thread " << t;
+        }
+    }
 }
 
 TEST(Fonts, FamilyListAndMapping) {
