@@ -94,7 +94,12 @@ int TCustomImageList::AddMasked(const TBitmap *Image, TColor MaskColor) {
     for (int i = 0; i < pieces; ++i) {
         auto bmp = std::make_unique<TBitmap>(FWidth, FHeight);
         bmp->Canvas()->CopyRect(Bounds(0, 0, FWidth, FHeight), src->Canvas(), Bounds(i * FWidth, 0, FWidth, FHeight));
-        FImages.push_back({std::move(bmp), MaskColor, {}});
+        // The picture's pixels are read out once here rather than at every draw.
+        TSurface picture(FWidth, FHeight);
+        TCanvas onPicture(picture.View());
+        BitBlt(&onPicture, 0, 0, FWidth, FHeight, bmp->Canvas(), 0, 0, SRCCOPY);
+        std::vector<uint32_t> pixels(picture.Pixels(), picture.Pixels() + size_t(FWidth) * size_t(FHeight));
+        FImages.push_back({std::move(bmp), MaskColor, {}, std::move(pixels)});
     }
     Changed();
     return first;
@@ -104,7 +109,8 @@ int TCustomImageList::AddAlpha(const TSurface &Image) {
     if (Image.Width() != FWidth || Image.Height() != FHeight)
         return -1;
     auto bmp = std::make_unique<TBitmap>(FWidth, FHeight);
-    TEntry e{nullptr, clNone, std::vector<uint32_t>(Image.Pixels(), Image.Pixels() + size_t(FWidth) * size_t(FHeight))};
+    TEntry e{
+        nullptr, clNone, std::vector<uint32_t>(Image.Pixels(), Image.Pixels() + size_t(FWidth) * size_t(FHeight)), {}};
     // The bitmap copy (for GetBitmap) shows the picture over white.
     for (int y = 0; y < FHeight; ++y)
         for (int x = 0; x < FWidth; ++x) {
@@ -168,22 +174,22 @@ void TCustomImageList::Draw(TCanvas *Canvas, int X, int Y, int Index, bool Enabl
             out[i] = RGBToPixel(RGB(uint8_t(r), uint8_t(g), uint8_t(b)));
         }
     } else {
-        TSurface picture(FWidth, FHeight);
-        TCanvas onPicture(picture.View());
-        BitBlt(&onPicture, 0, 0, FWidth, FHeight, e.Bitmap->Canvas(), 0, 0, SRCCOPY);
-        const bool masked = e.Transparent != clNone;
-        const TColorRef key = masked ? ColorToRGB(e.Transparent) : 0;
+        const uint32_t *picture = e.Pixels.data();
+        // The colour key compared as a pixel; none matches when the picture has no key.
+        const uint32_t key = e.Transparent != clNone ? RGBToPixel(ColorToRGB(e.Transparent)) & 0xFFFFFFu : 0xFFFFFFFFu;
         for (size_t i = 0; i < n; ++i) {
-            TColorRef c = PixelToRGB(picture.Pixels()[i]);
-            if (masked && c == key)
+            const uint32_t p = picture[i] & 0xFFFFFFu;
+            if (p == key)
                 continue;
-            if (!Enabled) {
-                int lum = (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10;
-                // Greyed images are lightened so that they read as unavailable.
-                lum = 128 + lum / 2;
-                c = RGB(uint8_t(lum), uint8_t(lum), uint8_t(lum));
+            if (Enabled) {
+                out[i] = 0xFF000000u | p;
+                continue;
             }
-            out[i] = RGBToPixel(c);
+            const TColorRef c = PixelToRGB(p);
+            int lum = (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10;
+            // Greyed images are lightened so that they read as unavailable.
+            lum = 128 + lum / 2;
+            out[i] = RGBToPixel(RGB(uint8_t(lum), uint8_t(lum), uint8_t(lum)));
         }
     }
     BitBlt(Canvas, X, Y, FWidth, FHeight, &onWork, 0, 0, SRCCOPY);

@@ -66,7 +66,8 @@ class TCustomImageList : public TComponent {
     struct TEntry {
         std::unique_ptr<TBitmap> Bitmap;
         TColor Transparent;
-        std::vector<uint32_t> Alpha; // $AARRGGBB, straight alpha; empty for the masked kind
+        std::vector<uint32_t> Alpha;  // $AARRGGBB, straight alpha; empty for the masked kind
+        std::vector<uint32_t> Pixels; // the masked kind's picture, as drawn
     };
     void Changed();
     std::vector<TEntry> FImages;
