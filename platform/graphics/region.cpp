@@ -271,30 +271,59 @@ TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRect &B, TR
 TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRegion &B, TRegionCombine Op) {
     if (CombineAtOnce(Dest, A, B.BoundingBox(), IsRect(B.FBands), &B, Op))
         return Dest.Kind();
-    // One sweep down both band lists: each stretch of rows where neither changes becomes a band,
-    // joined to the band above when their spans are the same.
+    // Both operands have bands here. Rows that only one of them reaches keep that one's bands as they
+    // are (or lose them), so only the rows both reach are swept: a window's large clip cut by a
+    // control's rectangle costs the bands beside the rectangle, not all of them. Where Dest is an
+    // operand, its bands outside those rows move into the answer rather than being copied.
     thread_local TSpans spans;
     const std::vector<TBand> &ba = A.FBands, &bb = B.FBands;
+    std::vector<TBand> *own = &Dest == &A ? &Dest.FBands : &Dest == &B ? &Dest.FBands : nullptr;
+    const int top = std::max(ba.front().Top, bb.front().Top), bottom = std::min(ba.back().Bottom, bb.back().Bottom);
+    const bool keepA = Op == RGN_OR || Op == RGN_XOR || Op == RGN_DIFF, keepB = Op == RGN_OR || Op == RGN_XOR;
     std::vector<TBand> out;
-    out.reserve(ba.size() + bb.size());
-    size_t ia = 0, ib = 0;
-    int y = std::min(ba.empty() ? std::numeric_limits<int>::max() : ba[0].Top,
-                     bb.empty() ? std::numeric_limits<int>::max() : bb[0].Top);
-    while (ia < ba.size() || ib < bb.size()) {
+    out.reserve(Op == RGN_AND ? std::min(ba.size(), bb.size()) : ba.size() + bb.size());
+    auto push = [&](int from, int to, const TSpans &s) {
+        if (!out.empty() && out.back().Bottom == from && out.back().Spans == s)
+            out.back().Bottom = to;
+        else
+            out.push_back({from, to, s});
+    };
+    // The bands of one operand in rows [From, To) that the other does not reach.
+    auto alone = [&](const std::vector<TBand> &bands, bool keep, int From, int To) {
+        if (!keep || From >= To)
+            return;
+        auto it = std::upper_bound(bands.begin(), bands.end(), From,
+                                   [](int v, const TBand &b) { return v < b.Bottom; });
+        for (; it != bands.end() && it->Top < To; ++it) {
+            const int from = std::max(it->Top, From), to = std::min(it->Bottom, To);
+            if (own == &bands && from == it->Top && to == it->Bottom &&
+                !(!out.empty() && out.back().Bottom == from && out.back().Spans == it->Spans))
+                out.push_back(std::move((*own)[size_t(it - bands.begin())]));
+            else
+                push(from, to, it->Spans);
+        }
+    };
+    alone(ba, keepA, ba.front().Top, top);
+    alone(bb, keepB, bb.front().Top, top);
+    // One sweep down both band lists over the shared rows: each stretch of rows where neither changes
+    // becomes a band, joined to the band above when their spans are the same.
+    auto first = [&](const std::vector<TBand> &bands) {
+        return size_t(std::upper_bound(bands.begin(), bands.end(), top,
+                                       [](int v, const TBand &b) { return v < b.Bottom; }) -
+                      bands.begin());
+    };
+    size_t ia = first(ba), ib = first(bb);
+    for (int y = top; y < bottom;) {
         const bool inA = ia < ba.size() && ba[ia].Top <= y, inB = ib < bb.size() && bb[ib].Top <= y;
-        int next = std::numeric_limits<int>::max();
+        int next = bottom;
         if (ia < ba.size())
             next = std::min(next, inA ? ba[ia].Bottom : ba[ia].Top);
         if (ib < bb.size())
             next = std::min(next, inB ? bb[ib].Bottom : bb[ib].Top);
         if (inA || inB) {
             CombineSpans(inA ? ba[ia].Spans : NoSpans, inB ? bb[ib].Spans : NoSpans, Op, spans);
-            if (!spans.empty()) {
-                if (!out.empty() && out.back().Bottom == y && out.back().Spans == spans)
-                    out.back().Bottom = next;
-                else
-                    out.push_back({y, next, spans});
-            }
+            if (!spans.empty())
+                push(y, next, spans);
         }
         y = next;
         if (ia < ba.size() && ba[ia].Bottom <= y)
@@ -302,6 +331,8 @@ TRegionKind TRegion::Combine(TRegion &Dest, const TRegion &A, const TRegion &B, 
         if (ib < bb.size() && bb[ib].Bottom <= y)
             ++ib;
     }
+    alone(ba, keepA, bottom, ba.back().Bottom);
+    alone(bb, keepB, bottom, bb.back().Bottom);
     Dest.FBands = std::move(out);
     return Dest.Kind();
 }

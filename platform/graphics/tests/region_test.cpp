@@ -76,6 +76,17 @@ TEST(Region, CombineMatchesPixelSetsWhateverTheShapes) {
                 bits[size_t(y)] = bits[size_t(y) - 1];
         shapes.push_back(bits);
     }
+    // Shapes that reach only some of the rows, and stripes alike in every row: the rows only one
+    // operand reaches must join the shared rows' bands wherever they are alike.
+    TBits stripes(H, std::vector<bool>(W)), middle = shapes.back();
+    for (size_t y = 0; y < size_t(H); ++y)
+        for (size_t x = 0; x < size_t(W); ++x) {
+            stripes[y][x] = x % 6 < 3;
+            if (y < 6 || y >= 13)
+                middle[y][x] = false;
+        }
+    shapes.push_back(stripes);
+    shapes.push_back(middle);
     const TRegionCombine ops[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY};
     for (size_t i = 0; i < shapes.size(); ++i)
         for (size_t j = 0; j < shapes.size(); ++j)
