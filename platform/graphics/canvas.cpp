@@ -46,8 +46,8 @@ void TCanvas::SetSurface(const TSurfaceView &Surface) {
     ClipChanged();
 }
 
-void TCanvas::SetDeviceClip(const TRegion &Region) {
-    FDeviceClip = Region;
+void TCanvas::SetDeviceClip(TRegion Region) {
+    FDeviceClip = std::move(Region);
     ClipChanged();
 }
 
@@ -58,11 +58,17 @@ void TCanvas::ClearDeviceClip() {
 
 const TRegion &TCanvas::EffectiveClip() const {
     if (!FClip) {
-        TRegion clip(FSurface.IsEmpty() ? TRect{} : FSurface.Bounds());
-        if (FDeviceClip)
-            TRegion::Combine(clip, clip, *FDeviceClip, RGN_AND);
-        if (FUserClip)
-            TRegion::Combine(clip, clip, *FUserClip, RGN_AND);
+        const TRect bounds = FSurface.IsEmpty() ? TRect{} : FSurface.Bounds();
+        TRegion clip;
+        // The narrowest clip first: a control's rectangle cut from its window's large visible area
+        // takes only the rows it spans, where the area copied whole first would take them all.
+        if (FDeviceClip && FUserClip)
+            TRegion::Combine(clip, *FUserClip, *FDeviceClip, RGN_AND);
+        else if (FDeviceClip || FUserClip)
+            clip = FDeviceClip ? *FDeviceClip : *FUserClip;
+        else
+            clip = TRegion(bounds);
+        TRegion::Combine(clip, clip, bounds, RGN_AND);
         FClip = std::move(clip);
     }
     return *FClip;

@@ -197,7 +197,7 @@ class TCanvas : public TPersistent {
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint Value) { FOrigin = Value; }
     // The owner's clip in surface coordinates (a window's visible area); cleared with ClearDeviceClip.
-    void SetDeviceClip(const TRegion &Region);
+    void SetDeviceClip(TRegion Region);
     void SetDeviceClip(const TRect &R) { SetDeviceClip(TRegion(R)); }
     void ClearDeviceClip();
 

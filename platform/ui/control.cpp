@@ -80,9 +80,9 @@ void TControlCanvas::SetHandle(HDC Dc) {
     TRect clip = Dc->ClipRect();
     OffsetRect(clip, Dc->Origin().x, Dc->Origin().y);
     if (auto *window = dynamic_cast<ui::TWindowDC *>(Dc)) {
-        TRegion region = window->DeviceClip();
-        TRegion::Combine(region, region, clip, RGN_AND);
-        SetDeviceClip(region);
+        TRegion region;
+        TRegion::Combine(region, window->DeviceClip(), clip, RGN_AND);
+        SetDeviceClip(std::move(region));
     } else {
         SetDeviceClip(clip);
     }

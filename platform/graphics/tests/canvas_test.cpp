@@ -175,6 +175,23 @@ TEST_F(CanvasTest, DeviceClipRegionLimitsEveryCall) {
     Canvas.FillRect({0, 0, 32, 32});
     EXPECT_EQ(Touched().size(), 48u);
     EXPECT_EQ(At(3, 3), Sentinel);
+    // A clip of the caller's own narrows it further, in whichever order the two are set; neither
+    // reaches past the surface.
+    Canvas.IntersectClipRect({0, 0, 4, 32});
+    Canvas.Brush()->SetColor(clBlue);
+    Canvas.FillRect({0, 0, 32, 32});
+    EXPECT_EQ(Rgb(1, 7), ColorToRGB(clBlue));
+    EXPECT_EQ(Rgb(4, 7), ColorToRGB(clRed));
+    EXPECT_EQ(At(3, 3), Sentinel);
+    Canvas.SetDeviceClip(TRect{2, 28, 40, 40});
+    Canvas.Brush()->SetColor(clLime);
+    Canvas.FillRect({-8, -8, 40, 40});
+    EXPECT_EQ(Touched().size(), 48u + 2u * 4u); // the device clip's two columns within the user clip
+    EXPECT_EQ(Rgb(3, 31), ColorToRGB(clLime));
+    EXPECT_EQ(At(4, 31), Sentinel);
+    Canvas.SelectClipRgn(nullptr);
+    Canvas.FillRect({-8, -8, 40, 40});
+    EXPECT_EQ(Touched().size(), 48u + 30u * 4u);
 }
 
 TEST_F(CanvasTest, HatchBrushLeavesTheBackground) {
