@@ -8,7 +8,10 @@
 // instead, BENCH_DISPLAY_POLL=both measures each program both ways. The first frame at the start
 // is always found by polling (the window is not known before it shows). Beside each surface, the
 // machine's own share: the same number of a resize's hand-offs between plain processes (see
-// machine_floor.h), and how many of those took 5 ms or more.
+// machine_floor.h), and how many of those took 5 ms or more. After the jumps between sizes, a drag
+// of the window's corner, every step a size the window has not had; and for every resize the
+// program's own part, from the server's notice of the new size to the frame. BENCH_DISPLAY_WM names
+// a window manager to run on the server (openbox, twm): it takes each resize first and passes it on.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -76,6 +79,8 @@ template <class F> bool WaitUntil(F Condition, int TimeoutMs) {
     return false;
 }
 
+// Looks below the root's children too: under a window manager the program's window is a child of
+// the manager's frame.
 Window FindNamed(Display *X, Window Parent, const char *Name) {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -93,6 +98,8 @@ Window FindNamed(Display *X, Window Parent, const char *Name) {
             XFree(name);
         }
     }
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = FindNamed(X, children[i], Name);
     if (children)
         XFree(children);
     return found;
@@ -135,6 +142,10 @@ class TWatch {
         int error = 0;
         if (Method == TMethod::Damage && XDamageQueryExtension(X, &FDamageBase, &error))
             FDamage = XDamageCreate(X, W, XDamageReportRawRectangles);
+        // The server tells the new size to everyone who asks at the moment it tells the program: the
+        // time before it is the server's and the window manager's, the time after it the program's.
+        if (Method == TMethod::Damage)
+            XSelectInput(X, W, StructureNotifyMask);
         XSync(X, False);
     }
     ~TWatch() {
@@ -149,6 +160,9 @@ class TWatch {
     bool Ok() const { return FMethod == TMethod::Poll || FDamage; }
     // When the last resize was asked for.
     Clock::time_point Asked() const { return FAsked; }
+    // For the last resize seen (with damage reports): from the server's notice of the new size to
+    // the frame.
+    std::optional<double> SinceToldMs() const { return FSinceTold; }
     unsigned long Pixel(int Px, int Py) {
         XImage *image = XGetImage(FX, DefaultRootWindow(FX), FRootX + Px, FRootY + Py, 1, 1, AllPlanes, ZPixmap);
         if (!image)
@@ -165,6 +179,8 @@ class TWatch {
         Drain();
         auto asked = Clock::now();
         FAsked = asked;
+        FSinceTold.reset();
+        std::optional<Clock::time_point> told;
         XResizeWindow(FX, FWindow, unsigned(Width), unsigned(Height));
         const int px = Width - 30, py = Height - 30;
         if (FMethod == TMethod::Poll) {
@@ -183,6 +199,9 @@ class TWatch {
             }
             XEvent e;
             XNextEvent(FX, &e);
+            if (e.type == ConfigureNotify && e.xconfigure.window == FWindow && e.xconfigure.width == Width &&
+                e.xconfigure.height == Height && !told)
+                told = Clock::now();
             if (e.type != FDamageBase + XDamageNotify)
                 continue;
             const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
@@ -192,8 +211,11 @@ class TWatch {
                 continue;
             auto drawn = Clock::now();
             // Not yet the program's frame (the server clearing the new area, say): wait on.
-            if (SameFace(Pixel(px, py), Face))
+            if (SameFace(Pixel(px, py), Face)) {
+                if (told)
+                    FSinceTold = Ms(drawn - *told);
                 return Ms(drawn - asked);
+            }
         }
         return std::nullopt;
     }
@@ -212,6 +234,7 @@ class TWatch {
     int FDamageBase = 0;
     Damage FDamage = 0;
     Clock::time_point FAsked;
+    std::optional<double> FSinceTold;
 };
 
 struct TProcessFigures {
@@ -253,7 +276,11 @@ TProcessFigures Figures(pid_t Pid, int IdleMs) {
 struct TRun {
     double FirstFrameMs = -1;
     std::vector<std::vector<double>> ResizeMs; // per size, one per round
-    int Missed = 0;                            // resizes whose frame was not seen within 5 s
+    std::vector<double> DragMs;                // one per step of the drag
+    // The same from the server's notice of the new size (the program's part), where it was seen.
+    std::vector<std::vector<double>> SinceToldMs;
+    std::vector<double> DragSinceToldMs;
+    int Missed = 0; // resizes whose frame was not seen within 5 s
     TProcessFigures Idle;
 };
 
@@ -261,6 +288,31 @@ const std::vector<std::pair<int, int>> Sizes{{800, 640},   {1000, 740},  {1020, 
                                              {1280, 1024}, {1600, 1200}, {1920, 1200}};
 // Resizes to every size, this many times over, in the measured start.
 const int ResizeRounds = 7;
+
+// The sizes of one drag of the window's corner, as an owner's hand gives them: from 722x600 out to
+// 1920x1200 and back, a step of 20x10 pixels at a time, the way back 7 pixels off the way out. Every
+// step is a size the window has not had in that start.
+std::vector<std::pair<int, int>> DragSizes() {
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 742, h = 610; w <= 1920 && h <= 1200; w += 20, h += 10)
+        sizes.push_back({w, h});
+    for (int w = 1913, h = 1193; w >= 722 && h >= 600; w -= 20, h -= 10)
+        sizes.push_back({w, h});
+    return sizes;
+}
+
+// Slow resizes (every one with BENCH_DISPLAY_DEBUG=all, to compare) with when they were asked for
+// and seen (CLOCK_MONOTONIC, which steady_clock reads here) and who took part, to find in a
+// scheduler trace.
+void Trace(const TWatch &Watch, int Width, int Height, const std::string &Which, double Ms, pid_t Program) {
+    const char *debug = std::getenv("BENCH_DISPLAY_DEBUG");
+    if (!debug || (Ms < 5 && std::string(debug) != "all"))
+        return;
+    const double asked = std::chrono::duration<double>(Watch.Asked().time_since_epoch()).count();
+    std::fprintf(stderr, "%s %dx%d %s: %.3f ms, from %.6f to %.6f s; bench %d program %d server %d\n",
+                 Ms >= 5 ? "slow" : "fast", Width, Height, Which.c_str(), Ms, asked, asked + Ms / 1000, int(getpid()),
+                 int(Program), int(ServerPid));
+}
 
 TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, const std::vector<std::string> &Env,
              TMethod Method, bool Measure) {
@@ -313,6 +365,7 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         if (!watch.Ok())
             std::fprintf(stderr, "the X server reports no damage: resizes not measured\n");
         run.ResizeMs.resize(Sizes.size());
+        run.SinceToldMs.resize(Sizes.size());
         for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
             for (size_t k = 0; k < Sizes.size(); ++k) {
                 auto [w, h] = Sizes[k];
@@ -327,21 +380,27 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                     std::fprintf(stderr, "%dx%d: no frame seen, the window is %dx%d at %d,%d, pixel %lx, face %lx\n", w,
                                  h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face);
                 }
-                if (ms)
+                if (ms) {
                     run.ResizeMs[k].push_back(*ms);
-                // Slow ones (every one with BENCH_DISPLAY_DEBUG=all, to compare) with when they were asked
-                // for and seen (CLOCK_MONOTONIC, which steady_clock reads here) and who took part, to find
-                // in a scheduler trace.
-                const char *debug = std::getenv("BENCH_DISPLAY_DEBUG");
-                if (ms && debug && (*ms >= 5 || std::string(debug) == "all")) {
-                    const double asked = std::chrono::duration<double>(watch.Asked().time_since_epoch()).count();
-                    std::fprintf(stderr,
-                                 "%s %dx%d round %d: %.3f ms, from %.6f to %.6f s; bench %d program %d server %d\n",
-                                 *ms >= 5 ? "slow" : "fast", w, h, round, *ms, asked, asked + *ms / 1000,
-                                 int(getpid()), int(pid), int(ServerPid));
+                    if (auto told = watch.SinceToldMs())
+                        run.SinceToldMs[k].push_back(*told);
+                    Trace(watch, w, h, "round " + std::to_string(round), *ms, pid);
                 }
                 watch.Resize(722, 600, face, 5000);
             }
+        // Then a drag, after the jumps: each step a new size, one straight after the other.
+        for (auto [w, h] : DragSizes()) {
+            if (!watch.Ok())
+                break;
+            std::optional<double> ms = watch.Resize(w, h, face, 5000);
+            run.Missed += !ms;
+            if (ms) {
+                run.DragMs.push_back(*ms);
+                if (auto told = watch.SinceToldMs())
+                    run.DragSinceToldMs.push_back(*told);
+                Trace(watch, w, h, "drag", *ms, pid);
+            }
+        }
         if (Measure) {
             WaitUntil([] { return false; }, 500);
             run.Idle = Figures(pid, 3000);
@@ -355,6 +414,17 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
     }
     return run;
 }
+
+// The X server and the window manager the bench started end with it, on every way out.
+struct TStartedProcesses {
+    std::vector<pid_t> Pids;
+    ~TStartedProcesses() {
+        for (auto it = Pids.rbegin(); it != Pids.rend(); ++it) {
+            kill(*it, SIGTERM);
+            waitpid(*it, nullptr, 0);
+        }
+    }
+};
 
 double Median(std::vector<double> V) {
     std::sort(V.begin(), V.end());
@@ -375,6 +445,9 @@ int main(int argc, char **argv) {
         Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1500x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
     ServerPid = server;
+    TStartedProcesses started;
+    if (server > 0)
+        started.Pids.push_back(server);
     char number[32] = {};
     pollfd p{fds[0], POLLIN, 0};
     if (server <= 0 || poll(&p, 1, 10000) <= 0 || read(fds[0], number, sizeof number - 1) <= 0) {
@@ -395,6 +468,35 @@ int main(int argc, char **argv) {
         XSetWindowBackground(x, root, 0x3A6EA5);
         XClearWindow(x, root);
         XSync(x, False);
+    }
+    // BENCH_DISPLAY_WM=openbox (say): the windows are managed, as on an owner's desktop; the manager
+    // takes the resizes and passes them on.
+    pid_t manager = -1;
+    const char *managerName = std::getenv("BENCH_DISPLAY_WM");
+    if (managerName && *managerName) {
+        manager = Spawn({managerName}, {});
+        if (manager > 0)
+            started.Pids.push_back(manager);
+        Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool managed = WaitUntil(
+            [&] {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, left = 0;
+                unsigned char *data = nullptr;
+                const bool there = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType,
+                                                      &type, &format, &items, &left, &data) == Success &&
+                                   items > 0;
+                if (data)
+                    XFree(data);
+                return there;
+            },
+            2000);
+        // A manager that does not name itself there (twm) is taken to manage once it has run for a while.
+        if (manager <= 0 || (!managed && waitpid(manager, nullptr, WNOHANG) != 0)) {
+            std::fprintf(stderr, "the window manager %s did not start\n", managerName);
+            return 1;
+        }
     }
     std::string home = std::filesystem::temp_directory_path().string() + "/bench_display_" + std::to_string(getpid());
 
@@ -430,7 +532,9 @@ int main(int argc, char **argv) {
     std::printf("%d starts each; resize to", starts);
     for (auto [w, h] : Sizes)
         std::printf(" %dx%d", w, h);
-    std::printf(" from 722x600, %d rounds; frames seen by %s\n\n", ResizeRounds,
+    std::printf(" from 722x600, %d rounds, then a drag of %zu steps; %s; frames seen by %s\n\n", ResizeRounds,
+                DragSizes().size(),
+                managerName && *managerName ? (std::string("managed by ") + managerName).c_str() : "no window manager",
                 poll == "both"                                        ? "damage reports and by polling"
                 : kinds.empty() || kinds[0].Method == TMethod::Damage ? "damage reports"
                                                                       : "polling");
@@ -451,6 +555,8 @@ int main(int argc, char **argv) {
         int missed = 0;
         // The first resize to a size in each start (a size the window has not had), and the later ones.
         std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
+        std::vector<double> drags, dragsSinceTold;
+        std::vector<std::vector<double>> sinceTold(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
             TRun run = RunOnce(x, kind.Program, home, kind.Env, kind.Method, i == 0);
@@ -462,9 +568,13 @@ int main(int argc, char **argv) {
                     firstResizes[k].push_back(run.ResizeMs[k][0]);
                     resizes[k].insert(resizes[k].end(), run.ResizeMs[k].begin() + 1, run.ResizeMs[k].end());
                 }
+            drags.insert(drags.end(), run.DragMs.begin(), run.DragMs.end());
+            dragsSinceTold.insert(dragsSinceTold.end(), run.DragSinceToldMs.begin(), run.DragSinceToldMs.end());
+            for (size_t k = 0; k < run.SinceToldMs.size(); ++k)
+                sinceTold[k].insert(sinceTold[k].end(), run.SinceToldMs[k].begin(), run.SinceToldMs[k].end());
             if (i == 0)
                 idle = run.Idle;
-            for (size_t k = 0; k < run.ResizeMs.size() * ResizeRounds; ++k) {
+            for (size_t k = 0; k < run.ResizeMs.size() * ResizeRounds + run.DragMs.size(); ++k) {
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
                 if (double ms = chain.Round(); ms >= 0)
                     floor.push_back(ms);
@@ -490,13 +600,24 @@ int main(int argc, char **argv) {
         };
         std::printf("%-34s %s later, %s first; %d not seen\n", "  resizes of 5 ms or more", over(resizes).c_str(),
                     over(firstResizes).c_str(), missed);
+        // Every step of every drag, out and back.
+        std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  drag, every step a new size",
+                    Median(drags), drags.empty() ? 0.0 : *std::max_element(drags.begin(), drags.end()),
+                    over({drags}).c_str());
+        // The program's part: from the moment the server told the new size (after the window manager,
+        // if there is one, has done its part) to the frame.
+        std::printf("%-34s %21s", "  the program's part, all resizes", "");
+        for (const auto &r : sinceTold)
+            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        std::printf("\n%-34s %s of 5 ms or more; drag: median %.1f ms, longest %.1f ms, %s of 5 ms or more\n", "",
+                    over(sinceTold).c_str(), Median(dragsSinceTold),
+                    dragsSinceTold.empty() ? 0.0 : *std::max_element(dragsSinceTold.begin(), dragsSinceTold.end()),
+                    over({dragsSinceTold}).c_str());
         std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  machine floor (no program)",
                     Median(floor), floor.empty() ? 0.0 : *std::max_element(floor.begin(), floor.end()),
                     over({floor}).c_str());
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     return 0;
 }
