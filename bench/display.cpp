@@ -3,8 +3,9 @@
 // memory. Two window surfaces side by side: the plain framebuffer the program asks for, and the
 // software OpenGL that SDL picks on a machine without a GPU (forced through SDL's environment
 // variables, which win over the program's choice). A resize's frame is seen as the X server draws
-// it: the server reports the drawing (damage) that covers the watched pixel at the new size, and one
-// read of that pixel confirms the expected face; BENCH_DISPLAY_POLL=1 polls the pixel every 0.5 ms
+// it: the server reports the drawing (damage) that covers the watched corner at the new size, and
+// one read of the corner confirms the frame of that size (see TCorner); BENCH_DISPLAY_POLL=1 polls
+// the corner every 0.5 ms
 // instead, BENCH_DISPLAY_POLL=both measures each program both ways. The first frame at the start
 // is always found by polling (the window is not known before it shows). Beside each surface, the
 // machine's own share: the same number of a resize's hand-offs between plain processes (see
@@ -128,6 +129,19 @@ bool SameFace(unsigned long A, unsigned long B) {
     return true;
 }
 
+// The window's bottom-right corner as a frame shows it: the face 30 pixels in from both edges, and
+// the panel's frame line 3 pixels in from the right edge and from the bottom edge. A frame of an
+// earlier, larger size cut to the window shows the face where the lines should be; one of a
+// smaller size leaves the face's place unpainted: only the frame at the window's size shows all
+// three.
+struct TCorner {
+    unsigned long Face = 0, RightLine = 0, BottomLine = 0;
+    bool Shows(const TCorner &Expected) const {
+        return SameFace(Face, Expected.Face) && SameFace(RightLine, Expected.RightLine) &&
+               SameFace(BottomLine, Expected.BottomLine);
+    }
+};
+
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
 enum class TMethod { Damage, Poll };
@@ -171,9 +185,23 @@ class TWatch {
         XDestroyImage(image);
         return p;
     }
-    // Resizes the window and returns when its frame at the new size shows Face at (Width - 30,
-    // Height - 30): the time from the request to that frame, nullopt after TimeoutMs without it.
-    std::optional<double> Resize(int Width, int Height, unsigned long Face, int TimeoutMs) {
+    // The corner of the window at Width x Height as the screen shows it, in one look (no further
+    // right than needed: under a window manager the widest size can reach the screen's edge).
+    TCorner Corner(int Width, int Height) {
+        TCorner c;
+        XImage *image =
+            XGetImage(FX, DefaultRootWindow(FX), FRootX + Width - 30, FRootY + Height - 30, 28, 28, AllPlanes, ZPixmap);
+        if (!image)
+            return c;
+        c.Face = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        c.RightLine = XGetPixel(image, 27, 0) & 0xFFFFFF;
+        c.BottomLine = XGetPixel(image, 0, 27) & 0xFFFFFF;
+        XDestroyImage(image);
+        return c;
+    }
+    // Resizes the window and returns when its frame at the new size shows the corner Face: the time
+    // from the request to that frame, nullopt after TimeoutMs without it.
+    std::optional<double> Resize(int Width, int Height, const TCorner &Face, int TimeoutMs) {
         // Reports of earlier frames are dropped first, so that only this resize's are looked at.
         XSync(FX, False);
         Drain();
@@ -185,7 +213,7 @@ class TWatch {
         const int px = Width - 30, py = Height - 30;
         if (FMethod == TMethod::Poll) {
             XSync(FX, False);
-            if (WaitUntil([&] { return SameFace(Pixel(px, py), Face); }, TimeoutMs))
+            if (WaitUntil([&] { return Corner(Width, Height).Shows(Face); }, TimeoutMs))
                 return Ms(Clock::now() - asked);
             return std::nullopt;
         }
@@ -210,8 +238,9 @@ class TWatch {
                 py < d.area.y || px >= d.area.x + d.area.width || py >= d.area.y + d.area.height)
                 continue;
             auto drawn = Clock::now();
-            // Not yet the program's frame (the server clearing the new area, say): wait on.
-            if (SameFace(Pixel(px, py), Face)) {
+            // Not yet the program's frame at this size (the server clearing the new area, or a frame
+            // of an earlier size put late): wait on.
+            if (Corner(Width, Height).Shows(Face)) {
                 if (told)
                     FSinceTold = Ms(drawn - *told);
                 return Ms(drawn - asked);
@@ -352,16 +381,17 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         if (Window now = FindNamed(X, root, MainCaption))
             main = now;
         // The program centres its window; the largest size fills the screen's width from its left edge.
-        // The information window, centred on the screen, goes below what the main window covers.
+        // The information window, centred on the screen, goes below what the main window covers (and a
+        // window manager's title bar above the main window adds to it).
         XMoveWindow(X, main, 0, 0);
         if (Window info = FindNamed(X, root, InfoCaption))
-            XMoveWindow(X, info, 1400, 1220);
+            XMoveWindow(X, info, 1400, 1240);
         XSync(X, False);
         WaitUntil([] { return false; }, 200);
         XWindowAttributes a;
         XGetWindowAttributes(X, main, &a);
         TWatch watch(X, main, Method);
-        unsigned long face = watch.Pixel(a.width - 30, a.height - 30);
+        const TCorner face = watch.Corner(a.width, a.height);
         if (!watch.Ok())
             std::fprintf(stderr, "the X server reports no damage: resizes not measured\n");
         run.ResizeMs.resize(Sizes.size());
@@ -378,7 +408,7 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                     Window child;
                     XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
                     std::fprintf(stderr, "%dx%d: no frame seen, the window is %dx%d at %d,%d, pixel %lx, face %lx\n", w,
-                                 h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face);
+                                 h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face.Face);
                 }
                 if (ms) {
                     run.ResizeMs[k].push_back(*ms);
