@@ -974,6 +974,37 @@ class TSdlDisplay final : public TDisplay {
             self.Withhold();
         return 0;
     }
+    // Whether the server has told a later, other size of the window than the one SDL reports now:
+    // still in Xlib's queue, or held back behind the resize being handled. Resizes sent while the
+    // program was busy (a drag faster than its frames) reach SDL one behind the other; laying the
+    // window out and painting it at each would put it further and further behind the size it has.
+    // The last one is painted when it comes.
+    struct TLaterSize {
+        ::Window Window;
+        int Width, Height;
+        bool Found = false;
+        bool Is(const XEvent &E) const {
+            return E.type == ConfigureNotify && E.xconfigure.event == Window && E.xconfigure.window == Window &&
+                   (E.xconfigure.width != Width || E.xconfigure.height != Height);
+        }
+    };
+    // Looks at every event Xlib holds and takes none.
+    static Bool ScanLaterSize(::Display *, XEvent *E, XPointer Look) {
+        auto &look = *reinterpret_cast<TLaterSize *>(Look);
+        look.Found = look.Found || look.Is(*E);
+        return False;
+    }
+    bool LaterSizeQueued(HWND Wnd, int Width, int Height) {
+        SDL_Window *w = WindowOf(Wnd);
+        if (!FConnection || !w)
+            return false;
+        TLaterSize look{XWindowOf(w), Width, Height};
+        if (std::any_of(FWithheld.begin(), FWithheld.end(), [&](const XEvent &E) { return look.Is(E); }))
+            return true;
+        XEvent e;
+        XCheckIfEvent(FConnection, &e, &ScanLaterSize, reinterpret_cast<XPointer>(&look));
+        return look.Found;
+    }
     // Whether the server's new size differs from the one a window shown through our image has.
     bool ResizesShownWindow(::Window X, int Width, int Height) {
         for (auto &[wnd, w] : FWindows) {
@@ -1486,6 +1517,11 @@ class TSdlDisplay final : public TDisplay {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 if (TakenEarly(h, E.window.data1, E.window.data2))
                     break;
+                if (LaterSizeQueued(h, E.window.data1, E.window.data2)) {
+                    // No frame comes for this size: what was held back for it goes on at once.
+                    GiveBackWithheld();
+                    break;
+                }
                 TFollowing following(FFollowing, h);
                 ui::InputResize(h, E.window.data1, E.window.data2);
                 Present(h, Bounds(0, 0, E.window.data1, E.window.data2));

@@ -204,6 +204,37 @@ TEST_F(DesktopSession, DesktopResizesArePaintedAtTheirSize) {
     delete form;
 }
 
+// Resizes that the desktop sent while the program was busy (a drag faster than its frames) reach
+// SDL one behind the other: the window goes straight to the last size, with no frame for the sizes
+// it no longer has, and shows its pixels at that size.
+TEST_F(DesktopSession, ResizesQueuedWhileBusyArePaintedOnlyAtTheLastSize) {
+    TForm *form = ShowForm("Dragged", Bounds(80, 80, 240, 160));
+    form->SetColor(clTeal);
+    std::vector<int> widths;
+    form->OnResize = [&](TObject *) { widths.push_back(form->Width()); };
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
+    const xtest::XWindowId client = ClientOf("Dragged");
+    ASSERT_TRUE(Settle(client));
+    widths.clear();
+    // The program does not look at its events meanwhile: all five sizes wait for it.
+    for (int side : {300, 320, 340, 360, 380})
+        Session->Xdotool({"windowsize", std::to_string(client), std::to_string(side), std::to_string(side)});
+    ASSERT_TRUE(WaitUntil([&] { return XRectOf("Dragged").Width() == 380; }, 5000));
+    // Taken without a wait first, as when the loop is still busy: SDL reads them.
+    for (int i = 0; i < 20; ++i)
+        Application->ProcessMessages();
+    EXPECT_TRUE(Pump([&] {
+        TRect r;
+        GetWindowRect(form->Handle(), r);
+        return r.Width() == 380 && r.Height() == 380 && PixelsAmiss(form->Handle()) == 0;
+    })) << "not shown at the last size";
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.back(), 380);
+    EXPECT_EQ(std::count_if(widths.begin(), widths.end(), [](int W) { return W != 380; }), 0)
+        << "laid out at sizes the window no longer had: " << ::testing::PrintToString(widths);
+    delete form;
+}
+
 TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
     TForm *form = ShowForm("Combo", Bounds(150, 120, 320, 240));
     auto *combo = new TComboBox(form);
