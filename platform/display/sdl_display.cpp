@@ -849,6 +849,7 @@ class TSdlDisplay final : public TDisplay {
             return;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);
+        CheckSkippedSizes();
     }
     void Wake() override {
         // One write until the loop has taken it: a burst of wake-ups from workers costs one.
@@ -1004,6 +1005,33 @@ class TSdlDisplay final : public TDisplay {
         XEvent e;
         XCheckIfEvent(FConnection, &e, &ScanLaterSize, reinterpret_cast<XPointer>(&look));
         return look.Found;
+    }
+    // Once no other size of a window whose reported size was passed over waits any more, its size is
+    // asked of the server: the reports can come out of the server's order (those held back behind a
+    // resize come after ones SDL read meanwhile), and the window must end at the size it has.
+    void CheckSkippedSizes() {
+        for (auto it = FSkippedSize.begin(); it != FSkippedSize.end();) {
+            HWND wnd = *it;
+            SDL_Window *w = WindowOf(wnd);
+            TRect r;
+            if (!w || !GetWindowRect(wnd, r)) {
+                it = FSkippedSize.erase(it);
+                continue;
+            }
+            if (FWithholdUntil || LaterSizeQueued(wnd, r.Width(), r.Height())) {
+                ++it;
+                continue;
+            }
+            it = FSkippedSize.erase(it);
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(FConnection, XWindowOf(w), &a) ||
+                (a.width == r.Width() && a.height == r.Height()))
+                continue;
+            FEarly[XWindowOf(w)] = {a.width, a.height, XNextRequest(FConnection) - 1};
+            TFollowing following(FFollowing, wnd);
+            ui::InputResize(wnd, a.width, a.height);
+            Present(wnd, Bounds(0, 0, a.width, a.height));
+        }
     }
     // Whether the server's new size differs from the one a window shown through our image has.
     bool ResizesShownWindow(::Window X, int Width, int Height) {
@@ -1520,6 +1548,7 @@ class TSdlDisplay final : public TDisplay {
                 if (LaterSizeQueued(h, E.window.data1, E.window.data2)) {
                     // No frame comes for this size: what was held back for it goes on at once.
                     GiveBackWithheld();
+                    FSkippedSize.insert(h);
                     break;
                 }
                 TFollowing following(FFollowing, h);
@@ -1578,6 +1607,7 @@ class TSdlDisplay final : public TDisplay {
     std::map<::Window, TEarlyResize> FEarly;
     Uint64 FHoldPumpUntil = 0;     // SDL is not pumped before this time (0: not held)
     std::vector<XEvent> FWithheld; // taken from Xlib's queue behind a resize until its frame is put
+    std::set<HWND> FSkippedSize;   // windows with a reported size passed over (see CheckSkippedSizes)
     Uint64 FWithholdUntil = 0;     // given back at this time at the latest (0: none withheld)
     bool FAfterWait = false;       // the next PollEvents follows the idle wait
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
