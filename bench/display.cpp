@@ -201,7 +201,10 @@ class TWatch {
     }
     // Resizes the window and returns when its frame at the new size shows the corner Face: the time
     // from the request to that frame, nullopt after TimeoutMs without it.
-    std::optional<double> Resize(int Width, int Height, const TCorner &Face, int TimeoutMs) {
+    // Sizes in Before are asked for first, one straight after the other without waiting for their
+    // frames (a drag faster than the program's frames); the time runs from the first request.
+    std::optional<double> Resize(int Width, int Height, const TCorner &Face, int TimeoutMs,
+                                 const std::vector<std::pair<int, int>> &Before = {}) {
         // Reports of earlier frames are dropped first, so that only this resize's are looked at.
         XSync(FX, False);
         Drain();
@@ -209,6 +212,10 @@ class TWatch {
         FAsked = asked;
         FSinceTold.reset();
         std::optional<Clock::time_point> told;
+        for (auto [w, h] : Before) {
+            XResizeWindow(FX, FWindow, unsigned(w), unsigned(h));
+            XFlush(FX);
+        }
         XResizeWindow(FX, FWindow, unsigned(Width), unsigned(Height));
         const int px = Width - 30, py = Height - 30;
         if (FMethod == TMethod::Poll) {
@@ -309,7 +316,8 @@ struct TRun {
     // The same from the server's notice of the new size (the program's part), where it was seen.
     std::vector<std::vector<double>> SinceToldMs;
     std::vector<double> DragSinceToldMs;
-    int Missed = 0; // resizes whose frame was not seen within 5 s
+    std::vector<double> BurstMs; // from the first of a burst of sizes to the frame at its last
+    int Missed = 0;              // resizes whose frame was not seen within 5 s
     TProcessFigures Idle;
 };
 
@@ -418,17 +426,41 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 }
                 watch.Resize(722, 600, face, 5000);
             }
+        // A resize of the drag or a burst whose frame never came: whether the window shows it by now.
+        auto missed = [&](const char *What, int W, int H) {
+            ++run.Missed;
+            std::fprintf(stderr, "%s to %dx%d: no frame seen, %s\n", What, W, H,
+                         watch.Corner(W, H).Shows(face) ? "shown since" : "not shown yet");
+        };
         // Then a drag, after the jumps: each step a new size, one straight after the other.
         for (auto [w, h] : DragSizes()) {
             if (!watch.Ok())
                 break;
             std::optional<double> ms = watch.Resize(w, h, face, 5000);
-            run.Missed += !ms;
+            if (!ms)
+                missed("drag", w, h);
             if (ms) {
                 run.DragMs.push_back(*ms);
                 if (auto told = watch.SinceToldMs())
                     run.DragSinceToldMs.push_back(*told);
                 Trace(watch, w, h, "drag", *ms, pid);
+            }
+        }
+        // Then bursts: ten sizes asked for at once, 40x20 pixels apart, out and back; the frame that
+        // counts is the one at the last size.
+        for (int burst = 0; burst < 4 && watch.Ok(); ++burst) {
+            std::vector<std::pair<int, int>> sizes;
+            for (int i = 1; i <= 10; ++i)
+                sizes.push_back(burst % 2 == 0 ? std::pair{762 + 40 * i, 610 + 20 * i}
+                                               : std::pair{1162 - 40 * i, 810 - 20 * i});
+            auto [w, h] = sizes.back();
+            sizes.pop_back();
+            std::optional<double> ms = watch.Resize(w, h, face, 5000, sizes);
+            if (!ms)
+                missed("burst", w, h);
+            if (ms) {
+                run.BurstMs.push_back(*ms);
+                Trace(watch, w, h, "burst", *ms, pid);
             }
         }
         if (Measure) {
@@ -585,7 +617,7 @@ int main(int argc, char **argv) {
         int missed = 0;
         // The first resize to a size in each start (a size the window has not had), and the later ones.
         std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
-        std::vector<double> drags, dragsSinceTold;
+        std::vector<double> drags, dragsSinceTold, bursts;
         std::vector<std::vector<double>> sinceTold(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
@@ -600,6 +632,7 @@ int main(int argc, char **argv) {
                 }
             drags.insert(drags.end(), run.DragMs.begin(), run.DragMs.end());
             dragsSinceTold.insert(dragsSinceTold.end(), run.DragSinceToldMs.begin(), run.DragSinceToldMs.end());
+            bursts.insert(bursts.end(), run.BurstMs.begin(), run.BurstMs.end());
             for (size_t k = 0; k < run.SinceToldMs.size(); ++k)
                 sinceTold[k].insert(sinceTold[k].end(), run.SinceToldMs[k].begin(), run.SinceToldMs[k].end());
             if (i == 0)
@@ -643,6 +676,9 @@ int main(int argc, char **argv) {
                     over(sinceTold).c_str(), Median(dragsSinceTold),
                     dragsSinceTold.empty() ? 0.0 : *std::max_element(dragsSinceTold.begin(), dragsSinceTold.end()),
                     over({dragsSinceTold}).c_str());
+        std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  burst of 10 sizes, to the last",
+                    Median(bursts), bursts.empty() ? 0.0 : *std::max_element(bursts.begin(), bursts.end()),
+                    over({bursts}).c_str());
         std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  machine floor (no program)",
                     Median(floor), floor.empty() ? 0.0 : *std::max_element(floor.begin(), floor.end()),
                     over({floor}).c_str());
