@@ -975,11 +975,7 @@ class TSdlDisplay final : public TDisplay {
             self.Withhold();
         return 0;
     }
-    // Whether the server has told a later, other size of the window than the one SDL reports now:
-    // still in Xlib's queue, or held back behind the resize being handled. Resizes sent while the
-    // program was busy (a drag faster than its frames) reach SDL one behind the other; laying the
-    // window out and painting it at each would put it further and further behind the size it has.
-    // The last one is painted when it comes.
+    // A notice from the server of another size of Window than Width x Height.
     struct TLaterSize {
         ::Window Window;
         int Width, Height;
@@ -995,6 +991,11 @@ class TSdlDisplay final : public TDisplay {
         look.Found = look.Found || look.Is(*E);
         return False;
     }
+    // Whether the server has told a later, other size of the window than the one SDL reports now:
+    // still in Xlib's queue, or held back behind the resize being handled. Resizes sent while the
+    // program was busy (a drag faster than its frames) reach SDL one behind the other; laying the
+    // window out and painting it at each would put it further and further behind the size it has.
+    // The last one is painted when it comes.
     bool LaterSizeQueued(HWND Wnd, int Width, int Height) {
         SDL_Window *w = WindowOf(Wnd);
         if (!FConnection || !w)
