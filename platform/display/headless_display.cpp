@@ -24,7 +24,10 @@ void THeadlessDisplay::SetMonitors(std::vector<TDisplayMonitor> Monitors) {
     FMonitors = std::move(Monitors);
 }
 
-void THeadlessDisplay::Present(HWND, const TRect &) { ++FPresents; }
+void THeadlessDisplay::Present(HWND Wnd, const TRect &Dirty) {
+    ++FPresents;
+    FPresented.emplace_back(Wnd, Dirty);
+}
 
 void THeadlessDisplay::Wake() {
     std::lock_guard lock(FWakeLock);

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TControl;
 
@@ -31,7 +33,7 @@ class THeadlessDisplay : public TDisplay {
     ~THeadlessDisplay() override;
 
     // TDisplay
-    bool NativeFrames() const override { return false; }
+    bool NativeFrames() const override { return FNativeFrames; }
     TRect WorkArea() const override { return FMonitors.front().WorkArea; }
     std::vector<TDisplayMonitor> Monitors() const override { return FMonitors; }
     void WindowCreated(HWND) override {}
@@ -120,12 +122,20 @@ class THeadlessDisplay : public TDisplay {
     // A copy of the icon the program gave its windows (empty when none).
     const TSurface &ApplicationIcon() const { return FIcon; }
     int PresentCount() const { return FPresents; }
+    // Each part of a window sent to the screen since the last clear, in window coordinates.
+    const std::vector<std::pair<HWND, TRect>> &Presented() const { return FPresented; }
+    void ClearPresented() { FPresented.clear(); }
+    // As on a desktop whose window manager frames the top-level windows (off by default: the
+    // windows draw their own frames and captions).
+    void SetNativeFrames(bool Value) { FNativeFrames = Value; }
 
   private:
     std::vector<TDisplayMonitor> FMonitors;
     std::int64_t FNow = 0;
     int FCursor = 0;
     int FPresents = 0;
+    std::vector<std::pair<HWND, TRect>> FPresented;
+    bool FNativeFrames = false;
     int FIdleTimeout = 5000;
     AnsiString FClipboard;
     TSurface FIcon;

@@ -994,10 +994,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         PaintNonClient(w);
         return 0;
     case WM_NCACTIVATE:
-        if ((w->Style & WS_CAPTION) == WS_CAPTION) {
+        // Only a caption of our own shows the activation; a window framed by the desktop has none.
+        if ((w->Style & WS_CAPTION) == WS_CAPTION && !FramedByDesktop(w))
             w->NcDirty = true;
-            PaintNonClient(w);
-        }
         return 1;
     case WM_ERASEBKGND: {
         if (w->Background == clNone)

@@ -674,7 +674,6 @@ bool FormMenuHook(TCustomForm *Form, TMessage &Message) {
         reinterpret_cast<TRect *>(Message.LParam)->Top += BarHeightOf();
         return true;
     case WM_NCPAINT:
-    case WM_NCACTIVATE:
         Form->DefaultHandler(Message);
         PaintBar(Form);
         return true;

@@ -195,6 +195,16 @@ void TCustomTabControl::WndProc(TMessage &Message) {
         return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+        // Only the selected tab shows the focus; the rest of the control and its page stay as they are.
+        if (HandleAllocated()) {
+            TRect r = TabRect(SelectedTab());
+            if (!r.IsEmpty()) {
+                // The selected tab is drawn a little larger than its place in the row.
+                InflateRect(r, 4, 4);
+                InvalidateRect(Handle(), &r, false);
+            }
+        }
+        break;
     case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
         Invalidate();

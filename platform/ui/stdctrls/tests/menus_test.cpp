@@ -96,6 +96,59 @@ TEST_F(CommonControlsTest, MenuKeyboardNavigation) {
     }
 }
 
+// Losing and regaining the activation changes only what shows it: the focus mark on the selected tab,
+// and the caption where the window draws its own. The menu bar and the pages stay as they are, and
+// what is repainted leaves the window as a repaint of everything would.
+TEST_F(CommonControlsTest, ActivationRepaintsOnlyWhatShowsIt) {
+    for (bool desktopFrames : {true, false}) {
+        SCOPED_TRACE(desktopFrames ? "framed by the desktop" : "own frame and caption");
+        delete Form;
+        Display.SetNativeFrames(desktopFrames);
+        Form = CreateForm<TCommonControlsForm>(nullptr);
+        Form->Show();
+        Form->Pages->SetFocus();
+        Display.ProcessMessages();
+        HWND h = Form->Handle();
+        TRect window, client;
+        GetWindowRect(h, window);
+        TPoint origin = Form->ClientToScreen({0, 0});
+        GetClientRect(h, client);
+        OffsetRect(client, origin.x - window.Left, origin.y - window.Top);
+        TRect tab = Form->Pages->TabRect(Form->Pages->ActivePageIndex());
+        TPoint tabOrigin = Form->Pages->ClientToScreen({0, 0});
+        OffsetRect(tab, tabOrigin.x - window.Left, tabOrigin.y - window.Top);
+        InflateRect(tab, 4, 4);
+        for (bool active : {false, true}) {
+            SCOPED_TRACE(active ? "activated" : "deactivated");
+            Display.ClearPresented();
+            ui::InputActivate(h, active);
+            Display.ProcessMessages();
+            ASSERT_EQ(Form->Pages->Focused(), active);
+            TRect sent{};
+            for (const auto &[wnd, r] : Display.Presented())
+                if (wnd == h)
+                    UnionRect(sent, sent, r);
+            ASSERT_FALSE(sent.IsEmpty());
+            if (desktopFrames) {
+                bool inside = sent.Left >= tab.Left && sent.Top >= tab.Top && sent.Right <= tab.Right &&
+                              sent.Bottom <= tab.Bottom;
+                EXPECT_TRUE(inside) << "sent " << sent.Left << "," << sent.Top << "-" << sent.Right
+                                               << "," << sent.Bottom;
+            } else {
+                EXPECT_LT(sent.Top, client.Top) << "the caption shows the change";
+            }
+            TSurface shown = Display.Snapshot(h);
+            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Display.ProcessMessages();
+            TSurface whole = Display.Snapshot(h);
+            ASSERT_EQ(shown.Width(), whole.Width());
+            ASSERT_EQ(shown.Height(), whole.Height());
+            EXPECT_TRUE(std::equal(shown.Pixels(), shown.Pixels() + size_t(shown.Width()) * size_t(shown.Height()),
+                                   whole.Pixels()));
+        }
+    }
+}
+
 // Alt+F4 belongs to the desktop: the program sees Alt go down in the window it closes and come up
 // in the window below, whose bar must not take the next key or click.
 TEST_F(CommonControlsTest, AltReleasedInAnotherWindowDoesNotArmTheBar) {
