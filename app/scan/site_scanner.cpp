@@ -48,6 +48,19 @@ bool IsWebAddress(std::string_view Url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+std::size_t PageFolderEnd(std::string_view Url) {
+    const std::size_t authority = Url.find("://");
+    if (authority == std::string_view::npos)
+        return std::string_view::npos;
+    const std::size_t stop = std::min(Url.find_first_of("?#"), Url.size());
+    const std::size_t slash = Url.substr(0, stop).rfind('/');
+    if (slash == std::string_view::npos || slash < authority + 3)
+        return std::string_view::npos; // no path: the host's own folder
+    const bool query = stop < Url.size() && Url[stop] == '?';
+    const bool fileName = Url.substr(slash + 1, stop - slash - 1).find('.') != std::string_view::npos;
+    return query || fileName ? slash + 1 : std::string_view::npos;
+}
+
 } // namespace scan
 
 using namespace scan;
@@ -63,8 +76,17 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     Address = Trim(Address);
     if (Address.empty())
         return TScanStart::NoAddress;
-    if (!Address.ends_with('/'))
-        Address += '/';
+    // An address of a folder ends in "/". One that names a page is the page the scan starts at,
+    // and its folder is the site: "/" added to it would name no page at all.
+    AnsiString site;
+    if (!Address.ends_with('/')) {
+        if (std::size_t folder = PageFolderEnd(Address); folder != std::string::npos)
+            site = Address.substr(0, folder);
+        else
+            Address += '/';
+    }
+    if (site.empty())
+        site = Address;
     // Only a web address with a host can be scanned.
     TWrUri start;
     if (!IsWebAddress(Address) || !SplitUri(start, AnsiToWide(Address)) || start.Host.empty())
@@ -72,8 +94,8 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
 
     SpiderDocument *database = FHost.Database();
     AnsiString siteUrl = FHost.SiteUrl();
-    if (database && !siteUrl.empty() && siteUrl != Address && database->PageCount() > 0) {
-        if (!FHost.AskDiscardPages(siteUrl, Address))
+    if (database && !siteUrl.empty() && siteUrl != site && database->PageCount() > 0) {
+        if (!FHost.AskDiscardPages(siteUrl, site))
             return TScanStart::Declined;
         for (int i = database->PageCount() - 1; i >= 0; --i)
             database->DeletePage(i);
@@ -93,9 +115,10 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FProgress.State = TScanState::Scanning;
     FScratchUsed = true;
 
-    FHost.SetSiteUrl(Address);
+    FHost.SetSiteUrl(site);
     FPagesBefore = database ? database->PageCount() : 0;
-    FBaseUrl = Address;
+    FBaseUrl = site;
+    FStartUrl = Address;
     Enqueue(Address);
     RequeueKnownPages();
     FetchNext();
@@ -270,7 +293,7 @@ void TSiteScanner::FetchFailed() {
     }
     if (!AwaitingReport())
         return;
-    if (FCurrentUrl == FBaseUrl)
+    if (FCurrentUrl == FStartUrl)
         FProgress.StartReached = false;
     std::optional<TTakenPage> none;
     if (!HoldReport(none))

@@ -96,6 +96,9 @@ AnsiString PageTextPiece(std::u16string_view Text);
 bool AppendPageTextPiece(AnsiString &Out, std::u16string_view Text);
 // True for http:// and https:// addresses (scheme in any letter case).
 bool IsWebAddress(std::string_view Url);
+// Where the folder ends (just after its "/") in an address whose path ends in a page: a last part
+// with a "." in it (index.html) or a query after it. npos for the address of a folder or a host.
+std::size_t PageFolderEnd(std::string_view Url);
 
 } // namespace scan
 
@@ -107,9 +110,11 @@ class TSiteScanner {
     TSiteScanner(const TSiteScanner &) = delete;
     TSiteScanner &operator=(const TSiteScanner &) = delete;
 
-    // "Scan": Address is trimmed and given a final "/" (written back for the address box); an
-    // empty, "http://" or non-web address starts nothing, nor does a No to discarding the pages of
-    // another site. A running download is stopped first.
+    // "Scan": Address is trimmed and given a final "/" (written back for the address box), unless
+    // it names a page (a file name or a query at its end, as the main page's address does): the
+    // scan then starts at that page and the folder it lies in is the site. An empty, "http://" or
+    // non-web address starts nothing, nor does a No to discarding the pages of another site. A
+    // running download is stopped first.
     TScanStart Start(AnsiString &Address);
     // "Stop" and closing the window: ends the scan at once; the queue stays until the next Start.
     void Stop();
@@ -122,7 +127,10 @@ class TSiteScanner {
     // False when the scan's start address could not be fetched (the scan then found nothing there).
     bool StartReached() const { return FProgress.StartReached; }
     const AnsiString &CurrentUrl() const { return FCurrentUrl; }
+    // The site's address, which every address of the site begins with, and the page the scan
+    // started at (the same unless a page was typed).
     const AnsiString &BaseUrl() const { return FBaseUrl; }
+    const AnsiString &StartUrl() const { return FStartUrl; }
     const AnsiString &PageTitle() const { return FPageTitle; }
     const AnsiString &ScratchFile() const { return FScratchFile; }
     // Addresses still to fetch, in order, and those taken from the queue during this scan.
@@ -229,6 +237,7 @@ class TSiteScanner {
     TProgress FProgress;
     AnsiString FCurrentUrl;
     AnsiString FBaseUrl;
+    AnsiString FStartUrl;
     AnsiString FPageTitle;
 
     // The queue and the fetched list, and every address either of them took during this scan,

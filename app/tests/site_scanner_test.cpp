@@ -261,13 +261,20 @@ TEST(ScanPage, TextPieceAppendedInPlace) {
 struct StartCase {
     const char *Typed;
     TScanStart Result;
-    const char *Address; // what the address box then reads
+    const char *Address;        // what the address box then reads, and the first page fetched
+    const char *Site = nullptr; // the site's address, when not the same
 };
 
 TEST(ScanStart, AddressIsCheckedTrimmedAndGivenASlash) {
     const StartCase cases[] = {
         {"  http://site.test  ", TScanStart::Started, "http://site.test/"},
         {"https://site.test/dir", TScanStart::Started, "https://site.test/dir/"},
+        {"http://site.test/v2/", TScanStart::Started, "http://site.test/v2/"},
+        // The main page's address: the scan starts there, and its folder is the site.
+        {" http://site.test/index.html ", TScanStart::Started, "http://site.test/index.html", "http://site.test/"},
+        {"http://site.test/docs/start.php?lang=en", TScanStart::Started, "http://site.test/docs/start.php?lang=en",
+         "http://site.test/docs/"},
+        {"http://site.test/list?page=2", TScanStart::Started, "http://site.test/list?page=2", "http://site.test/"},
         {"", TScanStart::NoAddress, ""},
         {"http://", TScanStart::NoAddress, "http://"},
         {"   ", TScanStart::NoAddress, ""},
@@ -283,12 +290,37 @@ TEST(ScanStart, AddressIsCheckedTrimmedAndGivenASlash) {
         EXPECT_EQ(typed, c.Address);
         if (c.Result == TScanStart::Started) {
             EXPECT_EQ(site.Fetched, std::vector<AnsiString>{c.Address});
-            EXPECT_EQ(site.Site, c.Address);
+            EXPECT_EQ(site.Site, c.Site ? c.Site : c.Address);
+            EXPECT_EQ(site.Scanner.BaseUrl(), site.Site);
+            EXPECT_EQ(site.Scanner.StartUrl(), c.Address);
         } else {
             EXPECT_TRUE(site.Fetched.empty());
             EXPECT_EQ(site.Site, "");
         }
     }
+}
+
+// Scanned from its main page, a site keeps the pages of its folder and no others; the main page
+// not found is the start page not reached.
+TEST(ScanRun, AScanFromAPageCoversTheFolderItLiesIn) {
+    TMemorySite site;
+    site.Pages[Base + "docs/index.html"] = {"<a href=a.html>a</a><a href=sub/b.html>b</a><a href=../out.html>out</a>"};
+    site.Pages[Base + "docs/a.html"] = {"<p>a"};
+    site.Pages[Base + "docs/sub/b.html"] = {"<p>b"};
+    site.Pages[Base + "out.html"] = {"<p>out"};
+    AnsiString typed = Base + "docs/index.html";
+    ASSERT_EQ(site.Scanner.Start(typed), TScanStart::Started);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base + "docs/index.html", Base + "docs/a.html",
+                                                     Base + "docs/sub/b.html"}));
+    EXPECT_EQ(site.Site, Base + "docs/");
+    EXPECT_TRUE(site.Scanner.StartReached());
+
+    TMemorySite missing;
+    missing.Pages[Base + "index.html"] = {"", "", "", true};
+    typed = Base + "index.html";
+    ASSERT_EQ(missing.Scanner.Start(typed), TScanStart::Started);
+    EXPECT_FALSE(missing.Scanner.StartReached());
+    EXPECT_EQ(missing.Db.PageCount(), 0);
 }
 
 TEST(ScanRun, FailedPagesAreSkippedAndTheScanGoesOn) {

@@ -63,15 +63,15 @@ int PageDeadlineSetting() {
 }
 
 // Says what became of the start page: a host that answered is not "unreachable".
-AnsiString StartFailureText(const AnsiString &Site, const TScanDownloads::TFailure &Failure) {
+AnsiString StartFailureText(const AnsiString &Start, const TScanDownloads::TFailure &Failure) {
     if (!Failure.OffSiteRedirect.empty())
-        return "The start page " + Site + " redirects to " + Failure.OffSiteRedirect +
+        return "The start page " + Start + " redirects to " + Failure.OffSiteRedirect +
                ", which is not part of the site, so nothing was scanned. If that is the site's address, scan it "
                "instead.";
     if (Failure.Status != 0)
-        return "The server at " + Site + " answered the start page with the status " + IntToStr(Failure.Status) +
+        return "The server at " + Start + " answered the start page with the status " + IntToStr(Failure.Status) +
                (Failure.Status == 404 ? " (not found)" : "") + ", so nothing was scanned. Check the address.";
-    return "The site could not be reached at " + Site + ". Check the address and the connection.";
+    return "The site could not be reached at " + Start + ". Check the address and the connection.";
 }
 
 // CompareText of two page addresses. They share a long prefix (the site's address and folders),
@@ -336,7 +336,7 @@ void TwinSpider::ScanFinished() {
             TThreadDispatcher::Post([this, alive = std::weak_ptr<int>(FAlive)] {
                 if (alive.expired())
                     return;
-                ShowMessage(StartFailureText(FScanner->BaseUrl(), FDownloads->LastFailure()));
+                ShowMessage(StartFailureText(FScanner->StartUrl(), FDownloads->LastFailure()));
                 RenewFocus();
             });
         }
