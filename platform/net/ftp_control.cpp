@@ -336,6 +336,16 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     void DrainBeforeClose(curl_socket_t Socket) {
         if (!ReportProgress || Cancel.load())
             return;
+        if (LastUlNow <= 0) {
+            // Nothing of the file was sent: the server refused it before the first byte, and may
+            // never look at this connection again. There is nothing to wait for. An empty file ends
+            // with the close itself; any other is reset, so that no byte sent unseen makes a file.
+            if (LastUlTotal > 0) {
+                const linger hard{1, 0};
+                ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
+            return;
+        }
         // Kernel TCP states (netinet/tcp.h cannot be mixed with linux/tcp.h) in which the peer
         // may still be reading what we sent.
         constexpr int Established = 1, FinWait1 = 4, FinWait2 = 5;

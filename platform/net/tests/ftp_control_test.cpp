@@ -496,6 +496,26 @@ TEST_F(FtpControlTest, DisconnectDuringAnUploadStopsItCleanly) {
     EXPECT_EQ(Ftp->State(), fstConnected);
 }
 
+// A server that refuses a file (a folder that does not exist, no right to write there) may keep the
+// data connection open. Nothing of the file was sent, so there is nothing to wait for: the refusal
+// ends the put at once and the next file goes on.
+TEST_F(FtpControlTest, ARefusedFileFailsAtOnceAndTheNextFileGoesOn) {
+    StartServer({"--refuse-uploads"});
+    Aim(fpFtp);
+    Ftp->SetStallTimeout(10000);
+    ASSERT_NO_THROW(Ftp->Connect());
+    const auto files = MakeFiles({{"search.html", 900}, {"search.txt", 200000}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(UploadAll(files), (std::vector<std::string>{"search.html", "search.txt"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(Seen.Done.size(), 2u);
+    for (const auto &[code, text] : Seen.Done) {
+        EXPECT_NE(code, feNone);
+        EXPECT_NE(code, feStalled) << text;
+    }
+    EXPECT_EQ(Ftp->State(), fstConnected) << "the control connection stays for the next command";
+}
+
 TEST_F(FtpControlTest, TransferWithoutProgressFailsAfterTheStallTimeout) {
     StartServer({"--read-limit", "65536"});
     Aim(fpFtp);

@@ -22,6 +22,9 @@ parser.add_argument("--receive-buffer", type=int, default=0,
                          "in flight small; 0 for the system's")
 parser.add_argument("--final-reply-delay", type=float, default=0,
                     help="seconds the answer that ends an upload is held back, as a slow disk would")
+parser.add_argument("--refuse-uploads", action="store_true",
+                    help="every STOR is answered 553 and its data connection left open, as some servers do for a "
+                         "folder that does not exist")
 parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
 args = parser.parse_args()
 
@@ -61,6 +64,12 @@ class Recording(Base):
     def on_incomplete_file_received(self, file):
         record(file)
 
+    def ftp_STOR(self, file, mode="w"):
+        if args.refuse_uploads:
+            self.respond("553 Could not create file.")
+            return None
+        return Base.ftp_STOR(self, file, mode)
+
     def respond(self, resp, logfun=logging.debug):
         if args.final_reply_delay and resp.startswith("226"):
             self.ioloop.call_later(args.final_reply_delay, Base.respond, self, resp, logfun)
@@ -80,6 +89,16 @@ if args.read_limit:
 
     Throttled.read_limit = args.read_limit
     Handler.dtp_handler = Throttled
+
+if args.refuse_uploads:
+    from pyftpdlib.handlers import DTPHandler
+
+    class Deaf(DTPHandler):
+        # Never looks at the data connection: the client's end of it goes unnoticed.
+        def readable(self):
+            return False
+
+    Handler.dtp_handler = Deaf
 
 server = FTPServer(("127.0.0.1", 0), Handler)
 port = server.socket.getsockname()[1]
