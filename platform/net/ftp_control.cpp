@@ -140,6 +140,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     curl_off_t LastUlNow = 0, LastUlTotal = 0;
     Clock::time_point LastMoveTime, LastProgressEvent;
     std::string Listing;
+    std::string EntryPath; // the login folder, as the server named it
 
     void Start() {
         Worker = std::thread([this] { Loop(); });
@@ -578,9 +579,10 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         }
         const char *entry = nullptr;
         curl_easy_getinfo(Curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+        EntryPath = entry ? entry : "";
         std::lock_guard lock(Mutex);
         Connected = true;
-        RemotePath = entry ? entry : "";
+        RemotePath = EntryPath;
     }
 
     void DoPut(const std::string &Local, const std::string &Remote) {
@@ -641,7 +643,18 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         Listing.clear();
         curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &CollectListing);
         curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
-        if (curl_easy_perform(Curl) != CURLE_OK)
+        // Some servers list a folder that does not exist as an empty one. Entering the folder
+        // tells the two apart; the login folder is entered again after it, since every path we
+        // send is given from there.
+        curl_slist *enter = nullptr;
+        if (Settings.Protocol != fpSftp && !Folder.empty() && !EntryPath.empty()) {
+            enter = curl_slist_append(enter, ("CWD " + Folder).c_str());
+            enter = curl_slist_append(enter, ("CWD " + EntryPath).c_str());
+            curl_easy_setopt(Curl, CURLOPT_POSTQUOTE, enter);
+        }
+        const CURLcode rc = curl_easy_perform(Curl);
+        curl_slist_free_all(enter);
+        if (rc != CURLE_OK)
             return;            // the server's refusal is in the replies already
         if (!Folder.empty()) { // the login folder keeps its full name
             std::lock_guard lock(Mutex);

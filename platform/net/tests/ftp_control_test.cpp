@@ -299,6 +299,33 @@ TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
     EXPECT_NE(Seen.ListItems[0].find("readme.txt"), std::string::npos);
 }
 
+// Some servers list a folder that does not exist as an empty one. Such a folder must not count as
+// opened, or files meant for it would be sent and refused one by one; and checking a folder must
+// leave later paths where they were.
+TEST_F(FtpControlTest, AFolderThatDoesNotExistIsNotOpenedEvenWhenItListsEmpty) {
+    fs::create_directories(Dir / "server" / "root" / "docs");
+    StartServer({"--list-missing-as-empty"});
+    Aim(fpFtp);
+    ASSERT_NO_THROW(Ftp->Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Ftp->State() == fstConnected; }));
+    const WideString login = Ftp->RemotePath();
+    const auto idle = [&] { return Ftp->State() == fstConnected; };
+
+    for (const char16_t *missing : {u"nothere", u"/nothere/either"}) {
+        Ftp->OpenFolder(missing);
+        ASSERT_TRUE(PumpUntil(idle));
+        Display.ProcessMessages();
+        EXPECT_EQ(Ftp->RemotePath(), login) << WideToUtf8(missing);
+    }
+    Ftp->OpenFolder(u"docs");
+    ASSERT_TRUE(PumpUntil([&] { return Ftp->RemotePath() == u"docs" && idle(); }));
+    // The upload lands in the folder opened, not below it: the login folder was entered again.
+    const auto files = MakeFiles({{"search.html", 500}});
+    EXPECT_TRUE(UploadAll(files).empty());
+    EXPECT_EQ(ReadFile(Dir / "server" / "root" / "docs" / "search.html"), ReadFile(files[0]));
+    EXPECT_EQ(Ftp->State(), fstConnected);
+}
+
 TEST_F(FtpControlTest, LongListingArrivesWhole) {
     // Hundreds of events in a burst reach the UI through shared deliveries; none may be lost.
     std::set<std::string> names;

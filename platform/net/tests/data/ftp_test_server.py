@@ -25,6 +25,8 @@ parser.add_argument("--final-reply-delay", type=float, default=0,
 parser.add_argument("--refuse-uploads", action="store_true",
                     help="every STOR is answered 553 and its data connection left open, as some servers do for a "
                          "folder that does not exist")
+parser.add_argument("--list-missing-as-empty", action="store_true",
+                    help="a listing of a folder that does not exist is empty rather than refused, as some servers do")
 parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
 args = parser.parse_args()
 
@@ -55,6 +57,10 @@ def record(name):
 
 
 Base = Handler
+# Beside the port file, outside the served root.
+EMPTY_FOLDER = os.path.join(os.path.dirname(os.path.abspath(args.port_file)), "empty")
+if args.list_missing_as_empty:
+    os.makedirs(EMPTY_FOLDER, exist_ok=True)
 
 
 class Recording(Base):
@@ -69,6 +75,11 @@ class Recording(Base):
             self.respond("553 Could not create file.")
             return None
         return Base.ftp_STOR(self, file, mode)
+
+    def ftp_LIST(self, path):
+        if args.list_missing_as_empty and not os.path.exists(path):
+            path = EMPTY_FOLDER
+        return Base.ftp_LIST(self, path)
 
     def respond(self, resp, logfun=logging.debug):
         if args.final_reply_delay and resp.startswith("226"):
