@@ -7,6 +7,7 @@
 #include "image/formats/image_io.h"
 #include "image/views/dialogs/image_dialogs.h"
 #include "image/views/dialogs/preview_panels.h"
+#include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
 #include "platform/graphics/graphic.h"
 #include "platform/ui/stdctrls/actions.h"
@@ -164,9 +165,15 @@ TEST_F(ImagePickersTest, ThePictureDialogsLayoutFillsTheWindowAtEverySize) {
             EXPECT_GE(list->BoundsRect().Bottom, strip.Top - 100) << "the list ends far above the strip";
             const TRect view = panels->View->BoundsRect();
             EXPECT_EQ(view.Right, picture.Width() - 6);
+            EXPECT_EQ(panels->MView->BoundsRect(), view) << "the frames of a GIF show in a smaller box";
             EXPECT_LT(view.Bottom, panels->PicLabel1->Top());
             EXPECT_LE(panels->PicLabel3->BoundsRect().Bottom, picture.Height());
             EXPECT_LE(panels->PreviewCheck->BoundsRect().Right, strip.Width());
+            // The sizes of a selection sit left of the Preview box on the same row, not under it.
+            panels->InfoLabel2->SetCaption("File: 34 Kb   Mem: 900 Kb");
+            const TRect sizes = panels->InfoLabel2->BoundsRect(), check = panels->PreviewCheck->BoundsRect();
+            EXPECT_LE(sizes.Right, check.Left) << "the size text runs under the Preview box";
+            EXPECT_LT(check.Top, sizes.Bottom);
         }
         Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/picture_dialog_resized.png");
         Display.ClickControl(f, "CancelBtn");

@@ -234,7 +234,9 @@ void TPxPreviewPanels::Build() {
     for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
         l->SetAutoSize(true);
     PicturePanel->SetAnchors({akTop, akRight, akBottom});
+    // The two views take turns in one place.
     View->SetAnchors({akLeft, akTop, akRight, akBottom});
+    MView->SetAnchors({akLeft, akTop, akRight, akBottom});
     for (TLabel *l : {PicLabel1, PicLabel2, PicLabel3})
         l->SetAnchors({akLeft, akBottom});
     View->GetIO()->OnProgress = [this](TObject *, int Percent) { ProgressBar->SetPosition(Percent); };
@@ -276,6 +278,7 @@ void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRe
         // (23 high) ending inside the panel's border.
         const int w = PicturePanel->Width(), h = PicturePanel->Height();
         View->SetBounds(6, 36, std::max(w - 12, 20), std::max(h - 36 - 4 - 40 - 23 - 6, 20));
+        MView->SetBoundsRect(View->BoundsRect());
         const int labels = View->Top() + View->Height() + 4;
         PicLabel1->SetTop(labels);
         PicLabel2->SetTop(labels + 20);
@@ -301,8 +304,9 @@ void TPxPreviewPanels::Place(TWinControl *Host, const TRect &Standard, const TRe
         }
         InfoPanel->SetParent(Host);
         InfoPanel->SetBounds(Standard.Left + inset, Standard.Bottom, Client.Right - inset, Client.Bottom - Standard.Bottom);
-        // What stands in the strip keeps its place in the window.
-        PreviewCheck->SetLeft(std::max(6, PreviewCheckLeft - inset));
+        // The Preview box keeps its place beside the size texts, which move with the strip; the
+        // Advanced button keeps its place in the window, under the dialog's own buttons.
+        PreviewCheck->SetLeft(PreviewCheckLeft);
         AdvancedButton->SetLeft(std::max(6, AdvancedLeft - inset));
     } else {
         for (TControl *c : std::initializer_list<TControl *>{PicLabel1, PicLabel2, PicLabel3, ZoomCombo})
