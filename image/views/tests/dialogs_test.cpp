@@ -447,17 +447,20 @@ TEST_F(PreviewTest, SeveralFramesShowInTheFramesViewAndPlay) {
     EXPECT_EQ(Panels->MView->SelectedImage(), 0);
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/preview_frames.png");
 
-    // Play: one frame fills the view and the frames follow their delays by the clock.
-    Panels->PlayButton->SetDown(true);
-    Panels->PlayClick();
+    // Play, clicked as a user does: one frame fills the view and the frames follow their delays
+    // by the clock.
+    Display.ClickControl(Panels->PlayButton);
+    Display.ProcessMessages();
+    EXPECT_TRUE(Panels->PlayButton->Down());
     EXPECT_TRUE(Panels->MView->Playing());
     EXPECT_FALSE(Panels->PreviewButton->Enabled());
     EXPECT_GT(Panels->MView->ThumbWidth(), 100);
     const int first = Panels->MView->ShownFrame();
     Display.AdvanceTime(260);
     EXPECT_NE(Panels->MView->ShownFrame(), first);
-    Panels->PlayButton->SetDown(false);
-    Panels->PlayClick();
+    Display.ClickControl(Panels->PlayButton);
+    Display.ProcessMessages();
+    EXPECT_FALSE(Panels->PlayButton->Down());
     EXPECT_FALSE(Panels->MView->Playing());
     EXPECT_EQ(Panels->MView->ThumbWidth(), 100);
     EXPECT_TRUE(Panels->PreviewButton->Enabled());

@@ -499,6 +499,9 @@ TSpeedButton::TSpeedButton(TComponent *AOwner) : TGraphicControl(AOwner), FGlyph
     FHeight = 22;
     FParentColor = true;
     FColor = clBtnFace;
+    // The click comes from the button's own release, after a grouped button has changed its
+    // state: a click handler reads the state the user just gave it.
+    FControlStyle.Exclude(csClickEvents);
 }
 
 TSpeedButton::~TSpeedButton() = default;
@@ -560,13 +563,18 @@ void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && FPressed) {
-        FPressed = false;
-        if (FGroupIndex != 0)
-            SetDown(FAllowAllUp ? !FDown : true);
-        Invalidate();
-    }
+    const bool released = Button == mbLeft && FPressed;
+    TControlGuard guard(this);
     TGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (!guard || !released)
+        return;
+    FPressed = false;
+    const bool inside = ClientRect().Contains({X, Y});
+    if (inside && FGroupIndex != 0)
+        SetDown(FAllowAllUp ? !FDown : true);
+    Invalidate();
+    if (inside)
+        Click();
 }
 
 void TSpeedButton::WndProc(TMessage &Message) {

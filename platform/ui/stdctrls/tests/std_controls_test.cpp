@@ -313,11 +313,21 @@ TEST_F(StdControlsTest, ButtonsClickByMouseSpaceAcceleratorAndDefault) {
     EXPECT_TRUE(Form->NameEdit->Focused());
 }
 
+// A click handler reads the state the click gave the button; a release outside is no click.
 TEST_F(StdControlsTest, SpeedButtonGroupStaysDown) {
+    std::vector<bool> seen;
+    Form->BoldButton->OnClick = [&](TObject *) { seen.push_back(Form->BoldButton->Down()); };
     Display.ClickControl(Form->BoldButton);
     EXPECT_TRUE(Form->BoldButton->Down());
     Display.ClickControl(Form->BoldButton);
     EXPECT_FALSE(Form->BoldButton->Down());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    const TPoint inside = Form->BoldButton->ClientToScreen({5, 5});
+    Display.MouseDown(inside);
+    Display.MouseMove({inside.x - 40, inside.y});
+    Display.MouseUp({inside.x - 40, inside.y});
+    EXPECT_FALSE(Form->BoldButton->Down());
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(StdControlsTest, ListBoxSelectionByMouseAndKeys) {
