@@ -295,6 +295,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     }
     UpdateAnchorRules();
     RequestAlign();
+    // A window made later at this size brings no change of size with it: the control learns of
+    // the new size now, as one with a window does from its messages.
+    if (sized && !FHandle && !ComponentState().Contains(csLoading))
+        Resize();
 }
 
 void TWinControl::UpdateBounds() {

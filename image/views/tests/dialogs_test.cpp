@@ -339,6 +339,40 @@ TEST_F(DialogTest, SaveDialogTakesEveryImageComponentAsItsParameterSource) {
     EXPECT_EQ(dialog.AttachedPxImageIO(), nullptr);
 }
 
+// The preview button opens the selection in a window of its own, the picture in the middle of
+// it; Esc closes it.
+TEST_F(PreviewTest, ThePreviewWindowShowsTheSelectedPicture) {
+    Panels->SelectionChange(Data + "/photo.jpg");
+    ASSERT_TRUE(Panels->PreviewButton->Enabled());
+    const TRGB middle = Panels->View->GetImageBitmap()->GetPixelRGB(32, 24);
+    bool opened = false;
+    Display.Enqueue([&] {
+        auto *f = dynamic_cast<TForm *>(Screen->ActiveForm());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Name(), "PreviewForm");
+        EXPECT_EQ(f->Caption(), Data + "/photo.jpg");
+        opened = true;
+        Display.ProcessMessages();
+        auto *view = dynamic_cast<TControl *>(f->FindComponent("PxImageView"));
+        ASSERT_NE(view, nullptr);
+        const TSurface shot = Display.Snapshot(f->Handle());
+        const TPoint centre = f->ScreenToClient(view->ClientToScreen({view->Width() / 2, view->Height() / 2}));
+        const uint32_t seen = shot.Pixel(centre.x, centre.y);
+        // A gradient: a pixel or two either way changes it a little, the chessboard a lot.
+        auto near = [](int A, int B) { return std::abs(A - B) <= 24; };
+        EXPECT_TRUE(near(int((seen >> 16) & 0xFF), middle.r) && near(int((seen >> 8) & 0xFF), middle.g) &&
+                    near(int(seen & 0xFF), middle.b))
+            << std::hex << "the window shows " << seen << " where the picture's middle is " << int(middle.r) << ","
+            << int(middle.g) << "," << int(middle.b);
+        Display.SaveSnapshot(f->Handle(), TEST_BINARY_DIR "/preview_window.png");
+        Display.PressKey(VK_ESCAPE);
+    });
+    Display.ClickControl(Panels->PreviewButton);
+    Display.ProcessMessages();
+    EXPECT_TRUE(opened);
+    EXPECT_NE(Screen->ActiveForm() ? Screen->ActiveForm()->Name() : AnsiString(), "PreviewForm");
+}
+
 TEST_F(PreviewTest, TwoFrameGIFsAndVideosPreviewFrameByFrame) {
     const struct {
         const char *Name;

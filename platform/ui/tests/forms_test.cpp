@@ -158,6 +158,25 @@ TEST_F(FormsTest, ResizingKeepsAlignmentAndAnchors) {
     EXPECT_EQ(PixelAt(f, {400, 250}), ColorToRGB(clBlue));
 }
 
+// A control sized before its window exists hears of each new size, before its window is made as
+// after: the window, made at the last size, brings no change of size with it.
+TEST_F(FormsTest, ResizeReachesAControlWhetherOrNotItHasAWindowYet) {
+    auto *f = CreateForm<TTestForm>(Application);
+    ASSERT_FALSE(f->HandleAllocated());
+    std::vector<TPoint> sizes;
+    f->Banner->OnResize = [&](TObject *) { sizes.push_back({f->Banner->Width(), f->Banner->Height()}); };
+    f->SetClientWidth(200);
+    ASSERT_FALSE(f->Banner->HandleAllocated());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().x, 200);
+    f->Show();
+    Display.ProcessMessages();
+    f->SetClientWidth(260);
+    Display.ProcessMessages();
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().x, 260);
+}
+
 TEST_F(FormsTest, TabMovesFocusInTabOrderAndSkipsWhatCannotTakeIt) {
     TTestForm *f = Shown();
     EXPECT_EQ(f->ActiveControl(), f->First);
