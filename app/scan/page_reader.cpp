@@ -48,6 +48,10 @@ TPageReader::TPageReader() {
     FLinks->OnLink = [this](TWrHtmlLinksPlugin *, std::uint32_t, std::uint32_t, WideString &Link, bool &, bool &) {
         LinkFound(Link);
     };
+    // A page's BASE element moves its relative links, as a browser follows them.
+    FLinks->SetBASE_href(true);
+    FLinks->OnBaseHref = [this](TWrHtmlLinksPlugin *, std::uint32_t, std::uint32_t, WideString &Href, bool &,
+                                bool &) { BaseFound(Href); };
     FTitle = std::make_unique<TWrHtmlTitlePlugin>(nullptr);
     FTitle->OnTitle = [this](TWrHtmlTitlePlugin *Sender) { FPage.Title = WideToAnsi(Sender->Title()); };
 }
@@ -93,6 +97,7 @@ bool TPageReader::Begin(const std::string &Bytes, const AnsiString &ContentType,
         FBaseParts = std::make_unique<TWrUri>();
         FBaseSplit = SplitUri(*FBaseParts, Base);
     }
+    FBaseTaken = false;
     FLinks->SetBaseUri(Base);
     try {
         webread::html::AttachPageSource(*FParser, Bytes, ContentType);
@@ -127,6 +132,23 @@ void TPageReader::LinkFound(std::u16string_view Link) {
     if (url.empty())
         return;
     FPage.Links.push_back(TSiteScanner::NormaliseSlash(std::move(url), parts.Path, parts.HasQuery));
+}
+
+void TPageReader::BaseFound(std::u16string_view Href) {
+    // Only the first BASE with an address counts, and only one that names a web address (itself
+    // resolved against the page's).
+    if (FBaseTaken || !FBaseSplit)
+        return;
+    FBaseTaken = true;
+    WideString resolved;
+    TWrUri parts;
+    if (Href.empty() || !ResolveUriReference(*FBaseParts, Href, resolved, parts))
+        return;
+    const WideString scheme = WideLowerCase(parts.Scheme);
+    if ((scheme != u"http" && scheme != u"https") || !parts.HasHost)
+        return;
+    FBase = resolved;
+    *FBaseParts = std::move(parts);
 }
 
 void TPageReader::MetaTag() {

@@ -64,16 +64,19 @@ class TPageReader {
     void TextPiece();
     void MetaTag();
     void LinkFound(std::u16string_view Link);
+    void BaseFound(std::u16string_view Href);
 
     std::unique_ptr<TWrHtmlParser> FParser;
     std::unique_ptr<TWrTagFilters> FTagFilters;
     std::unique_ptr<TWrHtmlLinksPlugin> FLinks;
     std::unique_ptr<TWrHtmlTitlePlugin> FTitle;
     TReadPage FPage;
-    // The page's address split once for all its links.
+    // The address the page's links are resolved against (the page's own, or the one its first BASE
+    // names), split once for all its links.
     WideString FBase;
     std::unique_ptr<TWrUri> FBaseParts;
     bool FBaseSplit = false;
+    bool FBaseTaken = false;
     // The room the next page's text is built in, and how much the last page's took: room made anew is
     // made that large at once.
     std::string FTextRoom;

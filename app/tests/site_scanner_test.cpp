@@ -98,6 +98,26 @@ TEST(ScanLinks, HostWithUnderscoreAndCycles) {
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
 }
 
+// A page's BASE element moves its relative links, as a browser follows them: only the first one,
+// itself resolved against the page, and only for the page that holds it. The page keeps its own
+// address.
+TEST(ScanLinks, ABaseElementMovesThePagesRelativeLinks) {
+    TMemorySite site;
+    site.Pages[Base] = {"<head><base href=\"http://site.test/docs/\"><base href=\"/other/\"></head>"
+                        "<a href=a.html>a</a><a href=/b.html>b</a>"};
+    site.Pages[Base + "docs/a.html"] = {"<base href='sub/'><a href=c.html>c</a>"};
+    site.Pages[Base + "docs/sub/c.html"] = {"<a href=d.html>d</a>"};
+    site.Pages[Base + "b.html"] = {"<base href='http://other.test/'><a href=e.html>e</a>"
+                                   "<base href='javascript:x()'>"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "docs/a.html", Base + "b.html",
+                                                     Base + "docs/sub/c.html", Base + "docs/sub/d.html"}));
+    std::vector<std::string> stored;
+    for (int i = 0; i < site.Db.PageCount(); ++i)
+        stored.emplace_back(site.Db.Pages(i).UrlUtf8());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), Base + "docs/a.html"), stored.end());
+}
+
 // Under both of its addresses a folder's page is fetched and stored once, under the first one met.
 TEST(ScanLinks, AFolderAndItsIndexAreOnePage) {
     TMemorySite site;
