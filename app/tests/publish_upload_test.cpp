@@ -376,6 +376,27 @@ TEST_F(UploadTest, ServerDirectoryShowsTheLoginFolderWhenTheProfileNamesNone) {
     EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path: /");
 }
 
+// The log fills while its page is hidden; opened, it shows the conversation from its start, as far
+// as the page holds, and the last line can be scrolled to.
+TEST_F(UploadTest, TheLogPageShowsTheConversationWhenOpened) {
+    StartServer();
+    StoreSite("Home", TLoopbackFtp::Secret, "");
+    SaveProject(100);
+    OpenAndConnect(TLoopbackFtp::Secret);
+    ASSERT_TRUE(PumpUntil([] { return winFTP->FtpControl1->State() == fstConnected; }));
+    Display.ProcessMessages();
+    TRichEdit *log = winFTP->loglistview;
+    const int lines = log->Lines()->Count();
+    ASSERT_GT(lines, 5);
+    winFTP->PageControl1->SetActivePageIndex(1);
+    Display.ProcessMessages();
+    ASSERT_TRUE(log->Visible() && log->Parent()->Visible());
+    const int fit = log->ClientHeight() / std::max(1, log->Canvas()->TextHeight("Ag"));
+    ASSERT_GT(fit, lines) << "the page holds the whole conversation";
+    EXPECT_EQ(log->TopRow(), 0) << "the first lines are scrolled out of a page that holds them all";
+    Display.SaveSnapshot(winFTP->Handle(), TEST_BINARY_DIR "/upload_log_page.png");
+}
+
 TEST_F(UploadTest, ServerDirectoryShowsWhatAnUploadLeftOnTheServer) {
     StartServer();
     std::filesystem::create_directories(Server->Root + "/www");

@@ -424,7 +424,8 @@ void TCustomEdit::Relayout() {
             break;
         start = nl + 1;
     }
-    FTopRow = std::clamp(FTopRow, 0, std::max(0, int(FRows.size()) - 1));
+    // A view that grew (a page shown, a window enlarged) shows the rows before as far as it holds.
+    FTopRow = std::clamp(FTopRow, 0, LastTopRow());
     UpdateScrollBars();
 }
 
@@ -488,8 +489,13 @@ void TCustomEdit::ScrollCaretIntoView() {
         FScrollX = 0;
 }
 
+int TCustomEdit::LastTopRow() {
+    const int visible = std::max(1, TextRect().Height() / LineHeight());
+    return std::max(0, int(FRows.size()) - visible);
+}
+
 void TCustomEdit::ScrollTo(int TopRow) {
-    TopRow = std::clamp(TopRow, 0, std::max(0, int(FRows.size()) - 1));
+    TopRow = std::clamp(TopRow, 0, LastTopRow());
     if (TopRow == FTopRow)
         return;
     FTopRow = TopRow;

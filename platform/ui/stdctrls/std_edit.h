@@ -105,6 +105,8 @@ class TCustomEdit : public TCustomControl {
     void UpdateCaret();
     void UpdateScrollBars();
     void ScrollTo(int TopRow);
+    // The last first row that still fills the view: scrolling stops with the last row at the bottom.
+    int LastTopRow();
     void MoveCaret(size_t Pos, bool Extend);
     std::u32string Displayed(size_t From, size_t To) const;
     size_t FAnchor = 0; // selection end that stays put
