@@ -28,10 +28,6 @@
 
 namespace {
 
-// The per-user data folder (the one that holds spiderDir/) and the list of recovery copies in it.
-AnsiString UserDataFolder() { return ExtractFilePath(SpiderFolder.substr(0, SpiderFolder.size() - 1)); }
-AnsiString RecoveryListFile() { return UserDataFolder() + "recovery.lst"; }
-
 // Set by the signal watcher. Opening the display empties the message queue, so a request that
 // came before it is also looked at once the loop is about to start.
 std::atomic<bool> GEndRequested{false};
@@ -139,11 +135,6 @@ int RunProgram(const AnsiString &ExeFolder) {
     if (Application->Terminated())
         return 0;
     Application->CreateForm(addPagewin);
-    // Once the main window shows its document: the changes a signal ended last time.
-    TThreadDispatcher::Post([] {
-        if (CurrentDocument)
-            CurrentDocument->OfferRecoveryCopies(RecoveryListFile());
-    });
     if (GEndRequested)
         EndOnRequest();
     Application->Run();

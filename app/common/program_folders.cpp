@@ -68,3 +68,7 @@ void PrepareProgramFolders(const TProgramFolderRoots &Roots) {
 }
 
 void PrepareProgramFolders(const AnsiString &Folder) { PrepareProgramFolders({Folder, Folder, Folder}); }
+
+AnsiString UserDataFolder() { return ExtractFilePath(SpiderFolder.substr(0, SpiderFolder.size() - 1)); }
+
+AnsiString RecoveryListFile() { return UserDataFolder() + "recovery.lst"; }

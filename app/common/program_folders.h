@@ -19,6 +19,11 @@ extern AnsiString SwfFolder;
 extern AnsiString PhpFolder;
 extern AnsiString TemplatesFolder;
 
+// The per-user data folder (the one that holds spiderDir/) and the list of recovery copies in it:
+// the changes a signal ended the program with, offered at the next start.
+AnsiString UserDataFolder();
+AnsiString RecoveryListFile();
+
 // The name of the program's own folder in each of the per-user places.
 inline constexpr const char *ProgramFolderName = "farrowdex";
 

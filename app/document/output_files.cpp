@@ -828,10 +828,16 @@ void FflashMovie::OfferRecoveryCopies(const AnsiString &Index) {
         }
         if (!LoadFromFile(copy))
             return;
-        // The document is the one the copy was made from, with its changes still to save.
+        // The document is the one the copy was made from, with its changes still to save: an
+        // untitled one stays untitled, so that its save asks where it goes.
         const size_t slash = original.find_last_of('/');
-        SetProjectName(original.empty() ? AnsiString() : BaseFileName(original));
-        SetProjectFolder(original.empty() || slash == AnsiString::npos ? AnsiString() : original.substr(0, slash + 1));
+        if (original.empty() || slash == AnsiString::npos) {
+            FProjectName.clear();
+            FProjectFolder.clear();
+        } else {
+            SetProjectName(BaseFileName(original));
+            SetProjectFolder(original.substr(0, slash + 1));
+        }
         SetModified(true);
         ::unlink(copy.c_str());
         ::unlink(pages.c_str());

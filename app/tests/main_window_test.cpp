@@ -45,6 +45,35 @@ TEST_F(MainWindowTest, TitleShowsTheProjectAndItsUnsavedChanges) {
     EXPECT_EQ(Application->Title(), ProgramTitle) << "the application keeps its own title";
 }
 
+// A run ended by a signal leaves its changes in a recovery copy. The next start offers it once its
+// first document has settled; Yes opens it with its changes still to save (the copy is gone, so
+// they live only there), and an untitled project stays untitled.
+TEST_F(MainWindowTest, ARecoveredProjectOpensWithItsChangesStillToSave) {
+    CloseInformationWindow();
+    CurrentDocument->SetResultsPerPage(30);
+    CurrentDocument->PageDatabase()->AddOrUpdatePage(u"Kept", u"http://site.test/kept.html", "kept text", u"", u"",
+                                                     u"", u"", 1, -1);
+    ASSERT_TRUE(CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile()));
+    Application->DestroyComponents();
+    Application->SetMainForm(nullptr);
+    CurrentDocument = nullptr;
+
+    AnsiString question;
+    Answer("Yes", &question);
+    Start();
+    CloseInformationWindow();
+    EXPECT_NE(question.find("an untitled project had unsaved changes"), AnsiString::npos) << question;
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument->ResultsPerPage(), 30);
+    EXPECT_EQ(CurrentDocument->PageDatabase()->PageCount(), 1);
+    EXPECT_TRUE(CurrentDocument->AnyModified()) << "closing would drop the recovered changes unasked";
+    EXPECT_EQ(CurrentDocument->ProjectName(), "");
+    Display.Enqueue([] {});
+    Application->HandleMessage();
+    EXPECT_EQ(Main->Caption(), AnsiString("Untitled* - ") + ProgramTitle);
+    EXPECT_FALSE(FileExists(RecoveryListFile()));
+}
+
 TEST_F(MainWindowTest, HelpWithoutAHelpFileSaysThereIsNone) {
     ASSERT_FALSE(FileExists(ProgramFolder + "Farrowdex.chm"));
     AnsiString text;

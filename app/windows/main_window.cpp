@@ -294,6 +294,12 @@ void TwMain::FormShow(TObject *) {
     TThreadDispatcher::Post([this, alive] {
         if (!alive)
             return;
+        // The changes a signal ended the last run with, once the first document has settled (its
+        // making clears the modified flag a recovered copy must keep).
+        if (CurrentDocument && !SpiderFolder.empty())
+            CurrentDocument->OfferRecoveryCopies(RecoveryListFile());
+        if (!alive)
+            return;
         ShowTips(ShowTipsOnStartup);
         ShowInformationWindow(PAppSettings1);
     });
