@@ -470,7 +470,7 @@ size_t TCustomEdit::PosAt(int X, int Y) {
 void TCustomEdit::ScrollCaretIntoView() {
     TRect tr = TextRect();
     if (FMultiLine) {
-        int visible = std::max(1, tr.Height() / LineHeight());
+        const int visible = VisibleRows();
         int row = RowOf(FCaret);
         if (row < FTopRow)
             ScrollTo(row);
@@ -489,10 +489,9 @@ void TCustomEdit::ScrollCaretIntoView() {
         FScrollX = 0;
 }
 
-int TCustomEdit::LastTopRow() {
-    const int visible = std::max(1, TextRect().Height() / LineHeight());
-    return std::max(0, int(FRows.size()) - visible);
-}
+int TCustomEdit::VisibleRows() { return std::max(1, TextRect().Height() / LineHeight()); }
+
+int TCustomEdit::LastTopRow() { return std::max(0, int(FRows.size()) - VisibleRows()); }
 
 void TCustomEdit::ScrollTo(int TopRow) {
     TopRow = std::clamp(TopRow, 0, LastTopRow());
@@ -511,7 +510,7 @@ void TCustomEdit::UpdateScrollBars() {
     si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
     si.nMin = 0;
     si.nMax = std::max(0, int(FRows.size()) - 1);
-    si.nPage = UINT(std::max(1, TextRect().Height() / LineHeight()));
+    si.nPage = UINT(VisibleRows());
     si.nPos = FTopRow;
     SetScrollInfo(FHandle, SB_VERT, si, true);
 }
@@ -646,7 +645,7 @@ void TCustomEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
             break;
         }
         {
-            int page = std::max(1, TextRect().Height() / LineHeight() - 1);
+            int page = std::max(1, VisibleRows() - 1);
             vertical(Key == VK_PRIOR ? -page : page);
         }
         Key = 0;

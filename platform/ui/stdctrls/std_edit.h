@@ -105,7 +105,9 @@ class TCustomEdit : public TCustomControl {
     void UpdateCaret();
     void UpdateScrollBars();
     void ScrollTo(int TopRow);
-    // The last first row that still fills the view: scrolling stops with the last row at the bottom.
+    // Whole rows the view holds (at least one), and the last first row that still fills the view:
+    // scrolling stops with the last row at the bottom.
+    int VisibleRows();
     int LastTopRow();
     void MoveCaret(size_t Pos, bool Extend);
     std::u32string Displayed(size_t From, size_t To) const;
