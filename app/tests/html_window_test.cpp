@@ -5,6 +5,8 @@
 #include "controls/sx_buttons.h"
 #include "controls/sx_toolbar.h"
 #include "editor/control/ed_memo.h"
+#include "editor/dialogs/history_edit.h"
+#include "editor/dialogs/search_dialogs.h"
 #include "main_window_fixture.h"
 #include "platform/graphics/surface.h"
 #include "platform/ui/stdctrls/menus.h"
@@ -169,6 +171,45 @@ TEST_F(HtmlWindowTest, CtrlFInTheMemoOpensTheFindDialog) {
     Display.ProcessMessages();
     EXPECT_EQ(Screen->ActiveForm(), w);
     EXPECT_EQ(w->EdMemo1->GetText(), "<object width=\"235\">\r\n</object>");
+    w->Close();
+    Display.ProcessMessages();
+}
+
+// Ctrl+F on a snippet scrolled to the right: what the dialog finds comes into view, marked.
+TEST_F(HtmlWindowTest, WhatTheFindDialogFindsComesIntoViewMarked) {
+    auto *w = new ThtmlWindow(Application);
+    w->SetBounds(w->Left(), w->Top(), 300, 260);
+    w->Show();
+    Display.ProcessMessages();
+    AnsiString text;
+    for (int i = 0; i < 30; ++i)
+        text += AnsiString("<param name=\"line") + IntToStr(i) + "\" value=\"" + AnsiString(60, 'v') + "\"/>\r\n";
+    text += " pluginspage=\"" + AnsiString(100, 'x') + "\"";
+    w->EdMemo1->SetText(text);
+    w->EdMemo1->SetFocus();
+    w->EdMemo1->SetLeftColumn(60);
+    Display.ProcessMessages();
+    Display.Enqueue([&] {
+        auto *f = dynamic_cast<TSrchDialog *>(Screen->ActiveForm());
+        ASSERT_NE(f, nullptr);
+        f->SearText->SetText("pluginspage");
+        Display.PressKey(VK_RETURN);
+    });
+    Display.PressKey('F', TShiftState{ssCtrl});
+    Display.ProcessMessages();
+    EXPECT_EQ(w->EdMemo1->Source()->FoundRect(), (TMemoRect{1, 30, 12, 31}));
+    EXPECT_LE(w->EdMemo1->LeftColumn(), 1) << "the word's start is in view";
+    // Marked in the match colours: lime on black.
+    const TSurface shown = Display.Snapshot(w->EdMemo1->Handle());
+    const TPoint from = w->EdMemo1->TextPosToPixel({1, 30}), to = w->EdMemo1->TextPosToPixel({12, 30});
+    int black = 0, lime = 0;
+    for (int y = from.y; y < from.y + w->EdMemo1->LineHeight(); ++y)
+        for (int x = from.x; x < to.x; ++x) {
+            black += shown.Pixel(x, y) == ColorToPixel(clBlack);
+            lime += shown.Pixel(x, y) == ColorToPixel(clLime);
+        }
+    EXPECT_GT(black, (to.x - from.x) * w->EdMemo1->LineHeight() / 2);
+    EXPECT_GT(lime, 0);
     w->Close();
     Display.ProcessMessages();
 }

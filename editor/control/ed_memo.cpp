@@ -342,6 +342,8 @@ void TCustomEdMemo::SourceChanged(TObject *, int First, int Last) {
         Invalidate();
     // Only the source's active control follows the caret; the others keep their view.
     if (IsActiveMemo() && (st.Contains(msPositionChanged) || st.Contains(msEdited))) {
+        if (st.Contains(msFoundRectChanged) && !FSource->FoundRect().IsEmpty())
+            MakeRectVisible(FSource->FoundRect(), GetSearchOptions().Direction == sdForward);
         if (FSource->GoingToBookmark() && FOptions.Contains(moCenterOnBookmark))
             ShowCaretCentered();
         else

@@ -327,6 +327,12 @@ class TCustomEdMemo : public TEdCustomControl {
     // Characters on the row (a wrapped row counts its trailing delimiter).
     int RowLength(int Row) const;
     TPoint TextPosToPixel(TMemoPoint P) const;
+    // Whether a character is painted as selected (not while the selection hides without the
+    // focus) or as found text (left and top inclusive, right and bottom exclusive).
+    bool IsCharSelected(int Char, int Line) const;
+    bool IsCharInFoundRect(int Char, int Line) const;
+    // The selection's columns on a line as painted: none while it hides without the focus.
+    void ShownSelectionOnLine(int Line, int &From, int &To) const;
     TPoint CaretPixel() const { return TextPosToPixel(FSource->CaretPoint()); }
     // Right-half rule: a pixel in the right half of a cell counts for the next character; with
     // Clamp a row is limited to the last row of the text.
@@ -360,6 +366,9 @@ class TCustomEdMemo : public TEdCustomControl {
     // ---- Caret and view commands
     void MakePosVisible(TMemoPoint P);
     void MakeCaretVisible() { MakePosVisible(FSource->CaretPoint()); }
+    // Brings a found text into view from the corner the search came from, and moves the shared
+    // find window off it when that window works on this text.
+    void MakeRectVisible(const TMemoRect &R, bool TopLeftFirst);
     void PlaceCaret();
     void CaretToWindowTop();
     void CaretToWindowBottom();

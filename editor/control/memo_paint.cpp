@@ -111,6 +111,29 @@ bool TCustomEdMemo::DoCustomDraw(TCanvas *Canvas, const TRect &Rect, int LinePos
     return handled;
 }
 
+void TCustomEdMemo::ShownSelectionOnLine(int Line, int &From, int &To) const {
+    From = To = 0;
+    if (!FSource->HasSelection() || (FHideSelection && !Focused()))
+        return;
+    FSource->SelectionRangeOnLine(Line, From, To);
+    // moSelectOnlyText: a stream selection shades the text, not the room after it.
+    if (FOptions.Contains(moSelectOnlyText) && FSource->SelectionType() == stStreamSel) {
+        To = std::min(To, FSource->DisplayLength(Line));
+        From = std::min(From, To);
+    }
+}
+
+bool TCustomEdMemo::IsCharSelected(int Char, int Line) const {
+    int from = 0, to = 0;
+    ShownSelectionOnLine(Line, from, to);
+    return Char >= from && Char < to;
+}
+
+bool TCustomEdMemo::IsCharInFoundRect(int Char, int Line) const {
+    const TMemoRect r = FSource->FoundRect();
+    return !r.IsEmpty() && Char >= r.Left && Char < r.Right && Line >= r.Top && Line < r.Bottom;
+}
+
 bool TCustomEdMemo::IsHighlightedRow(int Row) const {
     return FLineHighlight->Visible() && Focused() && Row == TextToScreenPos(FSource->CaretPoint()).Row;
 }
@@ -226,22 +249,12 @@ void TCustomEdMemo::PaintRow(TCanvas &C, int Row, int Y, int Right, int H) {
         }
     }
     int selFrom = 0, selTo = 0;
-    if (FSource->HasSelection() && (!FHideSelection || Focused())) {
-        FSource->SelectionRangeOnLine(line, selFrom, selTo);
-        // moSelectOnlyText: a stream selection shades the text, not the room after it.
-        if (FOptions.Contains(moSelectOnlyText) && FSource->SelectionType() == stStreamSel) {
-            const int end = FSource->DisplayLength(line);
-            selTo = std::min(selTo, end);
-            selFrom = std::min(selFrom, selTo);
-        }
-    }
-    const TMemoRect found = FSource->FoundRect();
-    const bool foundHere = !found.IsEmpty() && found.Top == line && found.Bottom == line;
+    ShownSelectionOnLine(line, selFrom, selTo);
     // Each character's look: -2 selected, -1 found text, else its style byte.
     auto look = [&](int ch) {
         if (ch >= selFrom && ch < selTo)
             return -2;
-        if (foundHere && ch >= found.Left && ch < found.Right)
+        if (IsCharInFoundRect(ch, line))
             return -1;
         return ch < static_cast<int>(styles.size())
                    ? static_cast<int>(static_cast<unsigned char>(styles[static_cast<size_t>(ch)]))

@@ -328,6 +328,20 @@ void TCustomEdMemo::MakePosVisible(TMemoPoint P) {
     PlaceCaret();
 }
 
+void TCustomEdMemo::MakeRectVisible(const TMemoRect &R, bool TopLeftFirst) {
+    // The rectangle's bottom is the line after the found text's last one.
+    const TMemoPoint topLeft{R.Left, R.Top}, bottomRight{R.Right, std::max(R.Top, R.Bottom - 1)};
+    MakePosVisible(TopLeftFirst ? topLeft : bottomRight);
+    TFrmSearRepl *form = SearchReplaceForm();
+    if (!form || !form->Visible() || ActiveMemoSource() != FSource || !HandleAllocated())
+        return;
+    TPoint a = TextPosToPixel(topLeft), b = TextPosToPixel(bottomRight);
+    b.y += FLineHeight;
+    a = ClientToScreen(a);
+    b = ClientToScreen(b);
+    form->AvoidRect({a.x, a.y, b.x, b.y});
+}
+
 void TCustomEdMemo::PlaceCaret() {
     if (!FCaretCreated || !HandleAllocated())
         return;

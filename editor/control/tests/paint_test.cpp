@@ -2,7 +2,10 @@
 // line numbers and text colours.
 #include "memo_fixture.h"
 
+#include "editor/dialogs/history_edit.h"
+#include "editor/dialogs/search_dialogs.h"
 #include "platform/core/streams.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/surface.h"
 #include "platform/ui/window_manager.h"
@@ -171,6 +174,87 @@ TEST_F(PaintTest, HiddenSelectionShowsOnlyWithTheFocusAndHiddenCaretNever) {
     EXPECT_FALSE(GetCaretOverlay(window, caret)) << "not made again on entering";
     Memo->SetHideCaret(false);
     EXPECT_TRUE(GetCaretOverlay(window, caret));
+}
+
+// A find marks its hit in the match colours and scrolls it into view from the side the search came
+// from; the shared find window moves off the hit.
+TEST_F(PaintTest, FoundTextShowsInTheMatchColoursAndComesIntoView) {
+    Memo->SetMatchColor(clYellow);
+    Memo->SetMatchBackColor(clPurple);
+    Memo->LineHighlight()->SetVisible(false);
+    Memo->SetBounds(0, 0, 400, 200); // wholly inside the form
+    AnsiString text;
+    for (int i = 0; i < 40; ++i)
+        text += AnsiString(90, 'a' + i % 20) + "\n";
+    text += " needle " + AnsiString(90, 'z');
+    Memo->SetText(text);
+    TSearchOptions &o = GetSearchOptions();
+    // The options are shared by every test.
+    struct Restore {
+        TSearchOptions &O;
+        bool Case, Whole, Regex;
+        TSearchDirection Direction;
+        TSearchScope Scope;
+        TSearchOrigin Origin;
+        EdString Text;
+        ~Restore() {
+            O.CaseSensitive = Case;
+            O.WholeWordsOnly = Whole;
+            O.RegularExpr = Regex;
+            O.Direction = Direction;
+            O.Scope = Scope;
+            O.Origin = Origin;
+            O.TextToFind = Text;
+        }
+    } restore{o, o.CaseSensitive, o.WholeWordsOnly, o.RegularExpr, o.Direction, o.Scope, o.Origin, o.TextToFind};
+    o.CaseSensitive = o.WholeWordsOnly = o.RegularExpr = false;
+    o.Scope = ssGlobal;
+    o.Origin = soEntireScope;
+    o.TextToFind = U"needle";
+    const int under = Memo->LineHeight() / 2 - 1; // below the ink of "needle"
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        o.Direction = forward ? sdForward : sdBackward;
+        Memo->Source()->SetCaretPos(forward ? 0 : 60, forward ? 0 : 40);
+        Memo->SetTopRow(0);
+        Memo->SetLeftColumn(60);
+        Memo->Source()->DoFind();
+        EXPECT_EQ(Memo->Source()->FoundRect(), (TMemoRect{1, 40, 7, 41}));
+        EXPECT_LE(Memo->LeftColumn(), 1) << "the hit's start is in view";
+        EXPECT_GT(Memo->TopRow(), 0);
+        const TSurface s = Shot();
+        for (int ch = 1; ch < 7; ++ch)
+            EXPECT_EQ(Cell(s, {ch, 40}, under), ColorToPixel(clPurple)) << ch;
+        EXPECT_EQ(Cell(s, {7, 40}, under), ColorToPixel(clWindow));
+        const TPoint from = Memo->TextPosToPixel({1, 40}), to = Memo->TextPosToPixel({7, 40});
+        EXPECT_TRUE(HasColor(s, {from.x, from.y, to.x, to.y + Memo->LineHeight()}, clYellow));
+        // The mark lasts until the next change of the view's text or caret.
+        Display.PressKey(VK_HOME);
+        EXPECT_EQ(Cell(Shot(), {3, 40}, under), ColorToPixel(clWindow));
+    }
+
+    // The shared find window stands over the hit: it moves below it.
+    o.Direction = sdForward;
+    SetModalSearchDialogs(false);
+    Memo->Source()->SetCaretPos(0, 0);
+    Memo->SetTopRow(0);
+    ASSERT_TRUE(ShowSearchForm(*Memo->Source(), false));
+    TFrmSearRepl *f = SearchReplaceForm();
+    ASSERT_NE(f, nullptr);
+    f->SearText->SetText("needle");
+    Display.ProcessMessages();
+    Memo->SetTopRow(40);
+    const TPoint hit = Memo->ClientToScreen(Memo->TextPosToPixel({1, 40}));
+    f->SetBounds(hit.x - 10, hit.y - 10, f->Width(), f->Height());
+    Memo->SetTopRow(0);
+    Display.ClickControl(f->FindBtn);
+    EXPECT_EQ(Memo->Source()->FoundRect(), (TMemoRect{1, 40, 7, 41}));
+    const TPoint shown = Memo->ClientToScreen(Memo->TextPosToPixel({1, 40}));
+    EXPECT_GE(f->Top(), shown.y + Memo->LineHeight()) << "below the found line";
+    SetModalSearchDialogs(true);
+    SetActiveMemoSource(nullptr);
+    Display.ClickControl(f->CloseBtn);
+    Display.ProcessMessages();
 }
 
 TEST_F(PaintTest, ScrolledViewDrawsFromTheTopRowAndLineNumbersFollow) {
