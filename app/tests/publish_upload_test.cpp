@@ -331,18 +331,23 @@ TEST_F(UploadTest, FilesGoExactlyIntoTheProfilesFolderOrNowhere) {
         const char *name;
         const char *folder;
         bool uploads;
+        const char *path; // shown above the folder's listing
     } cases[] = {
-        {"a folder the server does not have", "/missing", false},
-        {"a parent segment is sent as written", "../www", true},
-        {"a folder below the login folder", "www", true},
+        {"a parent segment is sent as written", "../www", true, "Remote Path: ../www"},
+        {"a folder below the login folder", "www", true, "Remote Path: www"},
+        {"a folder the server does not have", "/missing", false, "Remote Path:"},
     };
     StoreSite("Site", TLoopbackFtp::Secret, "");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Server->Root);
         fs::create_directories(Server->Root + "/www");
+        WriteFile(Server->Root + "/www/old.html", "x");
         OpenAndConnect(TLoopbackFtp::Secret, cbButton, c.folder);
         ASSERT_EQ(winFTP->Label2->Caption(), "Connected");
+        // Never the folder that the last connection listed.
+        PumpUntil([&] { return winFTP->Label1->Caption() == c.path; });
+        EXPECT_EQ(winFTP->Label1->Caption(), c.path);
         AnsiString text;
         if (!c.uploads)
             AnswerBox("OK", &text);
@@ -374,6 +379,16 @@ TEST_F(UploadTest, ServerDirectoryShowsTheLoginFolderWhenTheProfileNamesNone) {
     ASSERT_TRUE(PumpUntil([] { return winFTP->FolderView->Count() > 0; }));
     EXPECT_NE(winFTP->FolderView->Items()->Strings(0).find("index.html"), AnsiString::npos);
     EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path: /");
+    EXPECT_EQ(winFTP->Caption(), "Remote Server - Home");
+    // A connect that fails shows nothing of the last one: no folder, no path, no profile name.
+    QuorServerData gone(nullptr);
+    gone.ItemName = "Gone";
+    gone.HostName = "127.0.0.1";
+    EXPECT_FALSE(winFTP->ConnectToProfile(gone.HostName, "", "", &gone, 1, false)); // nothing listens on port 1
+    EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+    EXPECT_EQ(winFTP->FolderView->Count(), 0);
+    EXPECT_EQ(winFTP->Label1->Caption(), "Remote Path:");
+    EXPECT_EQ(winFTP->Caption(), "Remote Server");
 }
 
 // The log fills while its page is hidden; opened, it shows the conversation from its start, as far

@@ -179,7 +179,10 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     UpdateUploadButton();
     Label2->SetCaption("Connecting to " + Host);
     loglistview->Lines()->Clear();
+    // Nothing of the last connection stays: its folder, its path and its profile's name.
     FolderView->Items()->Clear();
+    Label1->SetCaption("Remote Path:");
+    SetCaption("Remote Server");
     Log("Connecting to " + Host + "         " + FormatDateTime("c", Now()), clWindowText);
 
     const AnsiString badValue = ValueWithControlCharacter(Host, User, Password, Profile);
