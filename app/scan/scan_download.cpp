@@ -237,7 +237,9 @@ void TScanDownloads::Start(const AnsiString &Url, const AnsiString &Site) {
     };
     FHttp.OnRedirected = [finalUrl](TObject *, const AnsiString &NewUrl) { finalUrl->Url = NewUrl; };
     FHttp.OnWorkerDone = [line = FLine, finalUrl, generation = FAborts](TWinHTTPOutcome &Outcome) {
-        TEnded ended{generation, finalUrl, Outcome.Ok, Outcome.Status, Outcome.ContentType, {}, {}, Outcome.More};
+        TEnded ended{generation,           finalUrl, Outcome.Ok,   Outcome.Status,
+                     Outcome.ContentType, {},       {},           Outcome.More,
+                     Outcome.CertificateRefused};
         if (Outcome.Ok && Outcome.Body)
             webread::http::TakeBody(Outcome.Body, ended.Body);
         line->Send(std::move(ended), true);
@@ -290,7 +292,7 @@ void TScanDownloads::Deliver(TEnded Ended) {
     // Only an error answer's status says why; a cut body or no answer at all says nothing.
     const int status = Ended.Status;
     FLastFailure = {Ended.Final->Url, status == 200 || status == 206 || status < 0 ? 0 : status,
-                    Ended.Final->Refused};
+                    Ended.Final->Refused, Ended.CertificateRefused};
     Report(std::nullopt);
 }
 

@@ -51,6 +51,8 @@ class TScanDownloads {
         AnsiString Url;
         int Status = 0;
         AnsiString OffSiteRedirect;
+        // The server answered nothing because its certificate could not be verified.
+        bool CertificateRefused = false;
     };
     const TFailure &LastFailure() const { return FLastFailure; }
 
@@ -73,6 +75,7 @@ class TScanDownloads {
         std::optional<TReadPage> Page;
         // Another download was queued behind this one on the worker: it ends soon.
         bool More = false;
+        bool CertificateRefused = false;
     };
     class TReadingLine;
 

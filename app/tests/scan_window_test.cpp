@@ -15,6 +15,7 @@
 #include "controls/sx_tree_view.h"
 #include "main_window_fixture.h"
 #include "platform/system/thread_dispatcher.h"
+#include "platform/testing/self_signed_tls_server.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
 #include "platform/ui/stdctrls/std_label.h"
@@ -361,10 +362,22 @@ TEST_F(ScanWindowTest, AStartPageTheServerRefusesSaysWhatTheServerDid) {
     AnswerBox("OK");
     ScanInWindow(moved);
     AnswerBox("OK");
+    // A server whose certificate nobody vouches for answered, but is not taken at its word.
+    testsupport::TSelfSignedTlsServer unproven(std::string(TEST_BINARY_DIR) + "/scan-tls");
+    const AnsiString secure = unproven.Url("/").c_str();
+    if (unproven.Up()) {
+        ScanInWindow(secure);
+        AnswerBox("OK");
+    }
     CloseScanWindow();
     BuildSearch();
 
-    ASSERT_EQ(Messages.size(), 2u);
+    ASSERT_EQ(Messages.size(), unproven.Up() ? 3u : 2u);
+    if (unproven.Up()) {
+        EXPECT_EQ(Messages[2], "The certificate of the site at " + secure +
+                                   " could not be verified, so the site's identity could not be confirmed and "
+                                   "nothing was scanned.");
+    }
     EXPECT_EQ(Messages[0], "The server at " + missing +
                                " answered the start page with the status 404 (not found), so nothing was scanned. "
                                "Check the address.");

@@ -71,6 +71,9 @@ AnsiString StartFailureText(const AnsiString &Start, const TScanDownloads::TFail
     if (Failure.Status != 0)
         return "The server at " + Start + " answered the start page with the status " + IntToStr(Failure.Status) +
                (Failure.Status == 404 ? " (not found)" : "") + ", so nothing was scanned. Check the address.";
+    if (Failure.CertificateRefused)
+        return "The certificate of the site at " + Start +
+               " could not be verified, so the site's identity could not be confirmed and nothing was scanned.";
     return "The site could not be reached at " + Start + ". Check the address and the connection.";
 }
 

@@ -659,4 +659,17 @@ TNetFailure THttpRequest::Failure() const { return F->Failure; }
 
 const AnsiString &THttpRequest::ErrorText() const { return F->ErrorText; }
 
+bool THttpRequest::CertificateRefused() const {
+    if (F->Failure != TNetFailure::Unreachable)
+        return false;
+    switch (F->Result) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace net

@@ -138,6 +138,9 @@ class THttpRequest {
 
     TNetFailure Failure() const;
     const AnsiString &ErrorText() const;
+    // The server was reached but refused as unproven: its certificate could not be verified (an
+    // Unreachable failure).
+    bool CertificateRefused() const;
 
   private:
     struct TImpl;

@@ -379,6 +379,7 @@ TStep TTransferRun::Send(uint32_t Offset) {
         if (!FRequest || tries > 0)
             FRequest = std::make_unique<net::THttpRequest>(*FSession, o());
         if (!FRequest->Send()) {
+            T.CertificateRefused = FRequest->CertificateRefused();
             CheckStop();
             return TStep::End; // no answer: status stays -1
         }

@@ -71,6 +71,8 @@ struct TTransfer {
     bool TooLarge = false;
     bool ContinueDownload = true;
     bool Ok = false;
+    // No answer: the server's certificate could not be verified.
+    bool CertificateRefused = false;
     std::atomic<bool> DeleteOnAbort{false};
     // The completion hook took the report (set on the worker before the UI thread can look); Handed:
     // and the transfer was not its run's last, so nothing on the UI thread reports it.

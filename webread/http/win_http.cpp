@@ -525,8 +525,12 @@ bool TCustomWinHTTP::HandOver(TTransfer &T, bool More) {
     }
     if (body)
         body->Seek(0, soBeginning);
-    TWinHTTPOutcome outcome{T.Ok && T.ContinueDownload && !T.OutputFileFailed, T.Status, T.ContentType, body.get(),
-                            More};
+    TWinHTTPOutcome outcome{T.Ok && T.ContinueDownload && !T.OutputFileFailed,
+                            T.Status,
+                            T.ContentType,
+                            body.get(),
+                            More,
+                            T.CertificateRefused};
     T.Taken = T.OnWorkerDone(outcome);
     if (!T.Taken) {
         std::lock_guard lock(T.StreamLock);

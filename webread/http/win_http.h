@@ -116,6 +116,8 @@ struct TWinHTTPOutcome {
     // Another transfer of the same run was queued behind this one and starts at once: its end is
     // near, so the hook's owner may wait for it before waking whoever takes the outcomes.
     bool More = false;
+    // No answer came because the server's certificate could not be verified.
+    bool CertificateRefused = false;
 };
 // Worker thread, as each transfer ends and before it is reported: true takes the report over, and
 // the transfer then fires no event on the UI thread. The hook's owner hands the outcome on itself, in

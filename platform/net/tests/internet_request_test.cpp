@@ -2,6 +2,7 @@
 // the wire, redirect rules, stall and cancel, certificate checks.
 #include "platform/net/internet_request.h"
 #include "platform/testing/loopback_server.h"
+#include "platform/testing/self_signed_tls_server.h"
 
 #include <gtest/gtest.h>
 
@@ -441,51 +442,22 @@ TEST(NetFailures, OfflineSessionSendsNothing) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
-// A TLS server with a certificate nobody vouches for is refused.
+// A TLS server with a certificate nobody vouches for is refused, and named as such.
 TEST(NetTls, SelfSignedCertificateIsRefused) {
-    if (std::system("command -v openssl > /dev/null 2>&1") != 0)
+    testsupport::TSelfSignedTlsServer server(std::string(TEST_BINARY_DIR) + "/tls-fixture");
+    if (!server.Available())
         GTEST_SKIP() << "openssl is not installed";
-    std::string dir = std::string(TEST_BINARY_DIR) + "/tls-fixture";
-    std::string cmd = "mkdir -p " + dir + " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 " +
-                      "-keyout " + dir + "/key.pem -out " + dir + "/cert.pem > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    int port = 0;
-    {
-        TLoopbackServer probe; // borrow a free port
-        port = probe.Port();
-    }
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::string accept = "127.0.0.1:" + std::to_string(port);
-        std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
-        // Only quiets the server; a failure changes nothing the test checks.
-        (void)std::freopen("/dev/null", "w", stdout);
-        (void)std::freopen("/dev/null", "w", stderr);
-        execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
-               "-www", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // Wait (bounded) until it listens.
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        up = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    TFetch f;
-    if (up)
-        f = Fetch("https://127.0.0.1:" + std::to_string(port) + "/");
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    ASSERT_TRUE(up) << "openssl s_server did not start";
-    EXPECT_FALSE(f.Sent);
-    EXPECT_EQ(f.Failure, TNetFailure::Unreachable);
-    EXPECT_NE(f.Error.find("certificate"), AnsiString::npos) << f.Error;
+    ASSERT_TRUE(server.Up()) << "openssl s_server did not start";
+    TInternetSession session;
+    THttpRequest r(session, Options(server.Url()));
+    EXPECT_FALSE(r.Send());
+    EXPECT_EQ(r.Failure(), TNetFailure::Unreachable);
+    EXPECT_NE(r.ErrorText().find("certificate"), AnsiString::npos) << r.ErrorText();
+    EXPECT_TRUE(r.CertificateRefused());
+    // A server that is not there at all is unreachable, not unproven.
+    TInternetSession other;
+    THttpRequest closed(other, Options("https://127.0.0.1:1/"));
+    EXPECT_FALSE(closed.Send());
+    EXPECT_EQ(closed.Failure(), TNetFailure::Unreachable);
+    EXPECT_FALSE(closed.CertificateRefused());
 }

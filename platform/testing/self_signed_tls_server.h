@@ -1,0 +1,86 @@
+// A TLS web server on a loopback port whose certificate nobody vouches for (openssl's s_server with
+// a certificate it signed itself), for the checks that such a server is refused.
+#pragma once
+
+#include "platform/testing/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+class TSelfSignedTlsServer {
+  public:
+    // Folder: where the key and certificate are made. Available() is false without openssl.
+    explicit TSelfSignedTlsServer(const std::string &Folder) {
+        if (std::system("command -v openssl > /dev/null 2>&1") != 0)
+            return;
+        FHasOpenssl = true;
+        const std::string cmd = "mkdir -p '" + Folder +
+                                "' && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout '" +
+                                Folder + "/key.pem' -out '" + Folder + "/cert.pem' > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            return;
+        {
+            TLoopbackServer probe; // borrows a free port
+            FPort = probe.Port();
+        }
+        FPid = fork();
+        if (FPid < 0)
+            return;
+        if (FPid == 0) {
+            const std::string accept = "127.0.0.1:" + std::to_string(FPort);
+            const std::string cert = Folder + "/cert.pem", key = Folder + "/key.pem";
+            // Only quiets the server; a failure changes nothing a test checks.
+            (void)std::freopen("/dev/null", "w", stdout);
+            (void)std::freopen("/dev/null", "w", stderr);
+            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                   key.c_str(), "-www", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Waits (bounded) until it listens.
+        for (int i = 0; i < 100 && !FUp; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(FPort));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            FUp = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (!FUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~TSelfSignedTlsServer() {
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+    TSelfSignedTlsServer(const TSelfSignedTlsServer &) = delete;
+    TSelfSignedTlsServer &operator=(const TSelfSignedTlsServer &) = delete;
+
+    bool Available() const { return FHasOpenssl; }
+    // Listening and answering with its certificate.
+    bool Up() const { return FUp; }
+    std::string Url(const std::string &Path = "/") const {
+        return "https://127.0.0.1:" + std::to_string(FPort) + Path;
+    }
+
+  private:
+    bool FHasOpenssl = false;
+    bool FUp = false;
+    int FPort = 0;
+    pid_t FPid = -1;
+};
+
+} // namespace testsupport
