@@ -31,13 +31,13 @@ const char TipsCaption[] = "Quick Tips";
 
 class DesktopProgram : public xtest::TDesktopSuite {
   protected:
-    static void SetUpTestSuite() { StartSession(fs::path(TEST_BINARY_DIR) / "desktop_program"); }
+    static void SetUpTestSuite() { StartSession(ScratchFolder(fs::path(TEST_BINARY_DIR) / "desktop_program")); }
     void SetUp() override {
         TDesktopSuite::SetUp();
         if (!Ready())
             return;
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::path(TEST_BINARY_DIR) / "desktop_program" / info->name();
+        Folder = ScratchFolder(fs::path(TEST_BINARY_DIR) / "desktop_program") / info->name();
         fs::remove_all(Folder);
         fs::create_directories(Folder / "home");
         fs::create_directories(Folder / "run");

@@ -16,7 +16,7 @@ using xtest::WaitUntil;
 
 class DesktopUpload : public xtest::TDesktopSuite {
   protected:
-    static void SetUpTestSuite() { StartSession(std::string(TEST_BINARY_DIR) + "/desktop_upload"); }
+    static void SetUpTestSuite() { StartSession(ScratchFolder(std::string(TEST_BINARY_DIR) + "/desktop_upload")); }
     void SetUp() override {
         TDesktopSuite::SetUp();
         if (!Ready())
@@ -38,7 +38,7 @@ TEST_F(DesktopUpload, MainWindowMenuBarShowsWhileAndAfterTheUploadWindowIsOpen) 
     if (!TLoopbackFtp::Available())
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     namespace fs = std::filesystem;
-    const std::string root = std::string(TEST_BINARY_DIR) + "/desktop_upload/run/";
+    const std::string root = ScratchFolder(std::string(TEST_BINARY_DIR) + "/desktop_upload").string() + "/run/";
     fs::remove_all(root);
     fs::create_directories(root + "program");
     fs::create_directories(root + "project");

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace xtest {
 
@@ -37,6 +40,14 @@ class TXSessionSuite : public ::testing::Test {
 
 class TDesktopSuite : public TXSessionSuite {
   protected:
+    // A suite's files under Base, apart for each window manager: a run under another manager may go
+    // on beside this one (the same tests, the same names) and must not touch its files.
+    static std::filesystem::path ScratchFolder(const std::filesystem::path &Base) {
+        const char *manager = std::getenv("DESKTOP_TEST_WM");
+        if (!manager || !*manager || std::string_view(manager) == "twm")
+            return Base;
+        return Base.string() + "-" + manager;
+    }
     // For SetUpTestSuite: the server, and the window manager with its files in Folder.
     static void StartSession(const std::filesystem::path &Folder) {
         TXSessionSuite::SetUpTestSuite();
