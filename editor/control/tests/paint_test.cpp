@@ -161,8 +161,11 @@ TEST_F(PaintTest, HiddenSelectionShowsOnlyWithTheFocusAndHiddenCaretNever) {
     EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(SelBack)) << "shown without the focus by default";
     Memo->SetHideSelection(true);
     EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(clWindow));
+    EXPECT_FALSE(Memo->IsCharSelected(1, 0));
     Memo->SetFocus();
     EXPECT_EQ(Cell(Shot(), {1, 0}, top), ColorToPixel(SelBack));
+    EXPECT_TRUE(Memo->IsCharSelected(1, 0));
+    EXPECT_FALSE(Memo->IsCharSelected(5, 0)) << "the selection ends before its end column";
 
     HWND window = nullptr;
     TRect caret;
