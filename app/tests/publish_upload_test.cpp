@@ -87,6 +87,13 @@ class UploadTest : public PublishTest {
         EXPECT_FALSE(winServers->Visible());
     }
     std::string Remote(const std::string &Name) const { return ReadFile(Server->Root + "/www/" + Name); }
+    // A certificate for 127.0.0.1 that nobody vouches for, and its key.
+    static void MakeCertificate(const std::string &Cert, const std::string &Key) {
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                                 "subjectAltName=IP:127.0.0.1 -keyout '" +
+                                 Key + "' -out '" + Cert + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+    }
     static bool Transferring() { return winFTP && winFTP->fileProgress->Position() > 0; }
 };
 
@@ -139,10 +146,7 @@ TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
 
 TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
     const std::string cert = Root + "cert.pem", key = Root + "key.pem";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                             "subjectAltName=IP:127.0.0.1 -keyout '" +
-                             key + "' -out '" + cert + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate(cert, key));
     StartServer({"--cert", cert, "--key", key});
     std::filesystem::create_directories(Server->Root + "/www");
     StoreSite("Secure", TLoopbackFtp::Secret, "/www", ctFtpSsl);
@@ -173,6 +177,33 @@ TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
         for (const auto &name : ProjectFiles)
             EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
     }
+
+}
+
+// A server that wants its data connections encrypted refuses the listing of "FTP + SSL", which
+// protects the commands only: the message names the connection type, not the folder, which is there.
+TEST_F(UploadTest, TlsForCommandsOnlyOnAServerThatEncryptsItsDataNamesTheConnectionType) {
+    const std::string cert = Root + "cert.pem", key = Root + "key.pem";
+    ASSERT_NO_FATAL_FAILURE(MakeCertificate(cert, key));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Quillvane Software\\Internet", true));
+        reg.WriteString("ExtraCertificateFile", cert);
+    }
+    StartServer({"--cert", cert, "--key", key, "--tls-data-required"});
+    std::filesystem::create_directories(Server->Root + "/www");
+    StoreSite("Secure", TLoopbackFtp::Secret, "/www", ctFtpSsl);
+    SaveProject(5000);
+    OpenAndConnect(TLoopbackFtp::Secret);
+    ASSERT_EQ(winFTP->Label2->Caption(), "Connected");
+    AnsiString text;
+    AnswerBox("OK", &text);
+    Display.ClickControl(winFTP->SxBitBtn1);
+    EXPECT_EQ(text, "The server refused to list the folder \"/www\" over a data connection without encryption, so "
+                    "nothing was uploaded. Choose the connection type \"FTP + SSL + Data\" for this site in My Sites.")
+        << LogText();
+    EXPECT_EQ(winFTP->FailedFiles().size(), ProjectFiles.size());
+    winFTP->Close();
 }
 
 TEST_F(UploadTest, ServerGoneMidUploadNamesEveryFileNotUploaded) {

@@ -166,6 +166,24 @@ AnsiString ValueWithControlCharacter(const AnsiString &Host, const AnsiString &U
 
 } // namespace
 
+namespace {
+
+// A refusal of a data connection without TLS, in the words servers use for it: 521, 522 and 534 by
+// their codes; otherwise an error naming SSL, TLS, PROT or encryption (one server answers 550).
+bool RefusesPlainData(int Code, const AnsiString &Text) {
+    if (Code == 521 || Code == 522 || Code == 534)
+        return true;
+    if (Code < 500 || Code > 599)
+        return false;
+    const AnsiString upper = UpperCase(Text);
+    for (const char *word : {"SSL", "TLS", "PROT", "ENCRYPT"})
+        if (upper.find(word) != AnsiString::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, const AnsiString &Password,
                                QuorServerData *Profile, int Port, bool Secure) {
     (void)Secure;
@@ -174,6 +192,7 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     FRemoteFolder = Profile ? Profile->HostDirName : AnsiString();
     FProfileName = Profile ? Profile->ItemName : AnsiString();
     FStopping = false;
+    FPlainDataRefused = false;
     if (FtpControl1->State() != fstDisconnected)
         FtpControl1->Disconnect();
     UpdateUploadButton();
@@ -297,9 +316,16 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
     if (connected && !folderOpen) {
         FFailed = entries;
         Label2->SetCaption("Upload failed.");
-        const AnsiString text = "The folder \"" + FRemoteFolder +
-                                "\" could not be opened on the server, so nothing was uploaded. Check the profile's "
-                                "Initial Host Folder.";
+        // A server that keeps its data connections encrypted refuses the listing of "FTP + SSL", which
+        // protects only the commands: the folder may well be there.
+        const AnsiString text =
+            FPlainDataRefused && FtpControl1->Protocol() == fpFtpSsl
+                ? "The server refused to list the folder \"" + FRemoteFolder +
+                      "\" over a data connection without encryption, so nothing was uploaded. Choose the "
+                      "connection type \"FTP + SSL + Data\" for this site in My Sites."
+                : "The folder \"" + FRemoteFolder +
+                      "\" could not be opened on the server, so nothing was uploaded. Check the profile's "
+                      "Initial Host Folder.";
         Log(text, clRed);
         MessageDlg(text, mtError, {mbOK});
         return;
@@ -418,6 +444,8 @@ void TwinFTP::FtpControl1Done(TObject *, int ErrorCode, const WideString &ErrorT
 
 void TwinFTP::FtpControl1FTPReply(TObject *, const WideString &, short ReplyCode, const WideString &ReplyText) {
     Log(WideToUtf8(ReplyText), clWindowText);
+    if (RefusesPlainData(ReplyCode, WideToUtf8(ReplyText)))
+        FPlainDataRefused = true;
     if (ReplyCode == 530)
         ShowMessage("Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your server "
                     "settings and try again.");

@@ -83,6 +83,8 @@ class TwinFTP : public TForm {
     AnsiString FTransferErrorText;
     bool FUploading = false;
     bool FStopping = false;
+    // The server refused a data connection without TLS on this connection.
+    bool FPlainDataRefused = false;
     bool FConnecting = false;
     bool FConnectDone = false;
     int FConnectError = 0;

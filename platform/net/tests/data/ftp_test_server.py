@@ -27,6 +27,8 @@ parser.add_argument("--refuse-uploads", action="store_true",
                          "folder that does not exist")
 parser.add_argument("--list-missing-as-empty", action="store_true",
                     help="a listing of a folder that does not exist is empty rather than refused, as some servers do")
+parser.add_argument("--tls-data-required", action="store_true",
+                    help="with --cert: a data connection without TLS is refused (522), as many servers configure it")
 parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
 args = parser.parse_args()
 
@@ -44,6 +46,7 @@ if args.cert:
     Handler.certfile = args.cert
     Handler.keyfile = args.key
     Handler.tls_control_required = True
+    Handler.tls_data_required = args.tls_data_required
 else:
 
     class Handler(FTPHandler):
