@@ -6,6 +6,7 @@
 #include "app/publish/crypto_fix.h"
 #include "platform/net/ftp_control.h"
 #include "platform/system/registry.h"
+#include "platform/testing/self_signed_tls_server.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
@@ -87,13 +88,6 @@ class UploadTest : public PublishTest {
         EXPECT_FALSE(winServers->Visible());
     }
     std::string Remote(const std::string &Name) const { return ReadFile(Server->Root + "/www/" + Name); }
-    // A certificate for 127.0.0.1 that nobody vouches for, and its key.
-    static void MakeCertificate(const std::string &Cert, const std::string &Key) {
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                                 "subjectAltName=IP:127.0.0.1 -keyout '" +
-                                 Key + "' -out '" + Cert + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(make.c_str()), 0);
-    }
     static bool Transferring() { return winFTP && winFTP->fileProgress->Position() > 0; }
 };
 
@@ -146,7 +140,7 @@ TEST_F(UploadTest, SavedProjectGoesUpByteForByteAndEndsInDone) {
 
 TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
     const std::string cert = Root + "cert.pem", key = Root + "key.pem";
-    ASSERT_NO_FATAL_FAILURE(MakeCertificate(cert, key));
+    ASSERT_TRUE(testsupport::MakeSelfSignedCertificate(cert, key));
     StartServer({"--cert", cert, "--key", key});
     std::filesystem::create_directories(Server->Root + "/www");
     StoreSite("Secure", TLoopbackFtp::Secret, "/www", ctFtpSsl);
@@ -177,14 +171,13 @@ TEST_F(UploadTest, ExplicitTlsGoesUpOnlyWithATrustedCertificate) {
         for (const auto &name : ProjectFiles)
             EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
     }
-
 }
 
 // A server that wants its data connections encrypted refuses the listing of "FTP + SSL", which
 // protects the commands only: the message names the connection type, not the folder, which is there.
 TEST_F(UploadTest, TlsForCommandsOnlyOnAServerThatEncryptsItsDataNamesTheConnectionType) {
     const std::string cert = Root + "cert.pem", key = Root + "key.pem";
-    ASSERT_NO_FATAL_FAILURE(MakeCertificate(cert, key));
+    ASSERT_TRUE(testsupport::MakeSelfSignedCertificate(cert, key));
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey("\\Software\\Quillvane Software\\Internet", true));

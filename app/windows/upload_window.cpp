@@ -164,10 +164,6 @@ AnsiString ValueWithControlCharacter(const AnsiString &Host, const AnsiString &U
     return AnsiString();
 }
 
-} // namespace
-
-namespace {
-
 // A refusal of a data connection without TLS, in the words servers use for it: 521, 522 and 534 by
 // their codes; otherwise an error naming SSL, TLS, PROT or encryption (one server answers 550).
 bool RefusesPlainData(int Code, const AnsiString &Text) {

@@ -331,8 +331,6 @@ class TCustomEdMemo : public TEdCustomControl {
     // focus) or as found text (left and top inclusive, right and bottom exclusive).
     bool IsCharSelected(int Char, int Line) const;
     bool IsCharInFoundRect(int Char, int Line) const;
-    // The selection's columns on a line as painted: none while it hides without the focus.
-    void ShownSelectionOnLine(int Line, int &From, int &To) const;
     TPoint CaretPixel() const { return TextPosToPixel(FSource->CaretPoint()); }
     // Right-half rule: a pixel in the right half of a cell counts for the next character; with
     // Clamp a row is limited to the last row of the text.
@@ -535,6 +533,8 @@ class TCustomEdMemo : public TEdCustomControl {
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:
+    // The selection's columns on a line as painted: none while it hides without the focus.
+    void ShownSelectionOnLine(int Line, int &From, int &To) const;
     // The view (top row, first column, caret) kept per source while another one is shown.
     struct TStoredPosition {
         int TopRow = 0, LeftColumn = 0;

@@ -18,6 +18,15 @@
 
 namespace testsupport {
 
+// A certificate for 127.0.0.1 (its name and its address) that it signed itself, and its key; false
+// when openssl could not make them.
+inline bool MakeSelfSignedCertificate(const std::string &Cert, const std::string &Key) {
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout '" +
+                             Key + "' -out '" + Cert + "' >/dev/null 2>&1";
+    return std::system(make.c_str()) == 0;
+}
+
 class TSelfSignedTlsServer {
   public:
     // Folder: where the key and certificate are made. Available() is false without openssl.
@@ -25,10 +34,8 @@ class TSelfSignedTlsServer {
         if (std::system("command -v openssl > /dev/null 2>&1") != 0)
             return;
         FHasOpenssl = true;
-        const std::string cmd = "mkdir -p '" + Folder +
-                                "' && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout '" +
-                                Folder + "/key.pem' -out '" + Folder + "/cert.pem' > /dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0)
+        if (std::system(("mkdir -p '" + Folder + "'").c_str()) != 0 ||
+            !MakeSelfSignedCertificate(Folder + "/cert.pem", Folder + "/key.pem"))
             return;
         {
             TLoopbackServer probe; // borrows a free port

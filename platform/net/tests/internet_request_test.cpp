@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
