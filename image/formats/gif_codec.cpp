@@ -82,9 +82,12 @@ void ReadTable(TByteReader &r, int Entries, TRGB *Table) {
     }
 }
 
-void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCount, bool NoMask, bool ParamsOnly,
-             TProgressRecord &Progress, TIOParamsVals &Params) {
-    FrameCount = 0;
+// The walk every read makes. The header's values go into Params; then for each image Frame(counter, the
+// frame's values, the reader at the image data) is called, and the data is skipped unless Frame took it
+// (returns true). A graphic control block counts for the image that follows it. Comments of every frame
+// are collected; the image count is set at the end. Returns the images seen.
+template <class F>
+int WalkGIF(const std::vector<uint8_t> &data, TProgressRecord &Progress, TIOParamsVals &Params, F &&Frame) {
     TByteReader r(data);
     uint8_t header[13];
     r.Read(header, 13);
@@ -106,11 +109,9 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
     }
     if (r.AtEnd())
         throw EBadGIF("The file ends after its header");
-    const int wanted = Params.GIFImageIndex;
     int counter = 0;
     uint8_t gceFlags = 0, gceIndex = 0;
     int gceDelay = 0;
-    bool found = false;
     Params.GIFComments.clear();
     while (!Progress.Aborted() && !r.AtEnd()) {
         const uint8_t introducer = r.U8();
@@ -118,7 +119,7 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
             break;
         if (introducer == ExtensionIntroducer) {
             const uint8_t label = r.U8();
-            if (label == GraphicControlLabel && counter == wanted) {
+            if (label == GraphicControlLabel) {
                 uint8_t g[6] = {};
                 r.Read(g, 6);
                 gceFlags = g[1];
@@ -140,43 +141,56 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
         if (introducer != ImageSeparator)
             continue;
         TByteReader d(data.data() + std::min(r.Pos(), data.size()), r.Left());
-        const int left = d.Le16(), top = d.Le16(), w = d.Le16(), h = d.Le16(), packed = d.U8();
+        TGIFFrameInfo info;
+        info.Left = d.Le16();
+        info.Top = d.Le16();
+        info.Width = d.Le16();
+        info.Height = d.Le16();
+        const int packed = d.U8();
         r.Skip(9);
         TRGB local[256] = {};
         const bool hasLocal = (packed & 0x80) != 0;
         const int localBits = (packed & 7) + 1;
         if (hasLocal)
             ReadTable(r, 1 << localBits, local);
-        if (counter != wanted || found) {
+        info.Table = hasLocal ? local : global;
+        info.Bits = hasLocal ? localBits : hasGlobal ? globalBits : 8;
+        info.TranspIndex = gceIndex;
+        info.Delay = gceDelay;
+        info.Transparent = (gceFlags & 1) != 0;
+        info.Action = (gceFlags >> 2) & 7;
+        info.Interlaced = (packed & 0x40) != 0;
+        if (!Frame(counter, info, r)) {
             r.Skip(1);
             WalkSubBlocks(r, [](const uint8_t *, size_t) {});
-            ++counter;
-            continue;
         }
+        if (Progress.Aborted())
+            return counter;
+        // The next image has its own graphic control block or none.
+        gceFlags = gceIndex = 0;
+        gceDelay = 0;
+        ++counter;
+    }
+    Params.GIFImageCount = counter;
+    return counter;
+}
+
+void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCount, bool NoMask, bool ParamsOnly,
+             TProgressRecord &Progress, TIOParamsVals &Params) {
+    FrameCount = 0;
+    const int wanted = Params.GIFImageIndex;
+    bool found = false;
+    const int count = WalkGIF(data, Progress, Params, [&](int counter, const TGIFFrameInfo &info, TByteReader &r) {
+        if (counter != wanted || found)
+            return false;
         found = true;
         Progress.Step(30);
         if (Progress.Aborted())
-            return;
-        const TRGB *table = hasLocal ? local : global;
-        Params.GIFTranspColor = table[gceIndex];
-        Params.GIFXPosition = left;
-        Params.GIFYPosition = top;
-        Params.Width = w;
-        Params.Height = h;
-        Params.GIFDelayTime = gceDelay;
-        Params.GIFTransparent = (gceFlags & 1) != 0;
-        Params.GIFAction = (gceFlags >> 2) & 7;
-        Params.GIFInterlaced = (packed & 0x40) != 0;
-        const int bits = hasLocal ? localBits : hasGlobal ? globalBits : 8;
-        Params.ColorMap.assign(table, table + (1 << bits));
-        Params.BitsPerSample = bits;
-        Params.ColorMapCount = 1 << bits;
-        if (ParamsOnly) {
-            r.Skip(1);
-            WalkSubBlocks(r, [](const uint8_t *, size_t) {});
-            ++counter;
-            continue;
-        }
+            return true;
+        ApplyGIFFrameInfo(info, Params);
+        if (ParamsOnly)
+            return false;
+        const int w = info.Width, h = info.Height;
         if (w == 0 || h == 0)
             throw EBadGIF("The frame is empty");
         CheckDeclaredSize(w, h, int64_t(r.Left()), 4096);
@@ -191,9 +205,9 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
         r.Seek(size_t(s.Position()));
         Progress.Step(40);
         if (Progress.Aborted())
-            return;
-        const TIndexedLayout layout = ChooseIndexedLayout(table, bits, Params.NativePixelFormat);
-        AllocateIndexed(Bitmap, w, h, layout, table, bits);
+            return true;
+        const TIndexedLayout layout = ChooseIndexedLayout(info.Table, info.Bits, Params.NativePixelFormat);
+        AllocateIndexed(Bitmap, w, h, layout, info.Table, info.Bits);
         TPxBitmap *mask = nullptr;
         if (!NoMask && Params.GIFTransparent) {
             mask = Bitmap.AlphaChannel();
@@ -201,11 +215,11 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
         }
         for (int y = 0; y < h; ++y) {
             const uint8_t *row = &indices[size_t(y) * size_t(w)];
-            PutIndexRow(Bitmap, y, row, w, layout, table);
+            PutIndexRow(Bitmap, y, row, w, layout, info.Table);
             if (mask) {
                 auto *a = static_cast<uint8_t *>(mask->ScanLine(y));
                 for (int x = 0; x < w; ++x)
-                    if (row[x] == gceIndex)
+                    if (row[x] == info.TranspIndex)
                         a[x] = 0;
             }
         }
@@ -214,10 +228,11 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
             if (mask->Opaque())
                 Bitmap.RemoveAlphaChannel();
         }
-        ++counter;
-    }
-    Params.GIFImageCount = counter;
-    FrameCount = counter;
+        return true;
+    });
+    if (Progress.Aborted())
+        return;
+    FrameCount = count;
     // A frame beyond the file's is a failed read, not an empty success.
     if (!found)
         throw EBadGIF("The file has no such frame");
@@ -245,6 +260,53 @@ void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoM
     } catch (const Exception &e) {
         Progress.Fail(e.Message());
     }
+}
+
+void ApplyGIFFrameInfo(const TGIFFrameInfo &Frame, TIOParamsVals &Params) {
+    Params.GIFTranspColor = Frame.Table[Frame.TranspIndex];
+    Params.GIFXPosition = Frame.Left;
+    Params.GIFYPosition = Frame.Top;
+    Params.Width = Frame.Width;
+    Params.Height = Frame.Height;
+    Params.GIFDelayTime = Frame.Delay;
+    Params.GIFTransparent = Frame.Transparent;
+    Params.GIFAction = Frame.Action;
+    Params.GIFInterlaced = Frame.Interlaced;
+    Params.ColorMap.assign(Frame.Table, Frame.Table + (1 << Frame.Bits));
+    Params.BitsPerSample = Frame.Bits;
+    Params.ColorMapCount = 1 << Frame.Bits;
+}
+
+void CopyGIFFileValues(const TIOParamsVals &From, TIOParamsVals &To) {
+    To.GIFVersion = From.GIFVersion;
+    To.GIFWinWidth = From.GIFWinWidth;
+    To.GIFWinHeight = From.GIFWinHeight;
+    To.GIFRatio = From.GIFRatio;
+    To.SetDPIX(From.DpiX);
+    To.SetDPIY(From.DpiY);
+    To.SamplesPerPixel = From.SamplesPerPixel;
+    To.GIFBackground = From.GIFBackground;
+    To.GIFComments = From.GIFComments;
+    To.GIFImageCount = From.GIFImageCount;
+}
+
+std::vector<TGIFFrameRecord> ReadGIFFrameRecords(TStream &Stream, TIOParamsVals &Params) {
+    std::vector<TGIFFrameRecord> frames;
+    TProgressRecord quiet;
+    try {
+        WalkGIF(ReadRest(Stream), quiet, Params, [&](int, const TGIFFrameInfo &info, TByteReader &) {
+            TGIFFrameRecord &f = frames.emplace_back();
+            f.Info = info;
+            f.Table.assign(info.Table, info.Table + (1 << info.Bits));
+            f.Info.Table = nullptr;
+            return false;
+        });
+    } catch (const Exception &) {
+        frames.clear();
+    }
+    for (TGIFFrameRecord &f : frames)
+        f.Info.Table = f.Table.data();
+    return frames;
 }
 
 void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress) {

@@ -3,9 +3,11 @@
 // parameter record or the global variables hold.
 #pragma once
 
+#include "image/core/util/pixel_helpers.h"
 #include "platform/core/strings.h"
 
 #include <cstdint>
+#include <vector>
 
 class TStream;
 class TPxBitmap;
@@ -21,6 +23,26 @@ void WriteGIFStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, T
 // the write succeeded, so a failed write leaves the old file (or none) rather than a partial one; the
 // failure shows as the aborted progress. Raises EFCreateError when the temporary file cannot be made.
 void WriteGIFFile(const AnsiString &FileName, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgressRecord &Progress);
+
+// What a read puts into the record about the frame it reads: its place, size, graphic control values and
+// colour table (Table points at 2^Bits entries: the local table, else the global one).
+struct TGIFFrameInfo {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Delay = 0, Action = 0, TranspIndex = 0, Bits = 8;
+    bool Transparent = false, Interlaced = false;
+    const TRGB *Table = nullptr;
+};
+void ApplyGIFFrameInfo(const TGIFFrameInfo &Frame, TIOParamsVals &Params);
+struct TGIFFrameRecord {
+    TGIFFrameInfo Info; // Info.Table points into Table
+    std::vector<TRGB> Table;
+};
+// Every frame's values in one walk of the file: the record of frame i of a parameters-only read is Params
+// (which receives the file's values: version, screen, background, comments, image count) with
+// ApplyGIFFrameInfo of entry i. Empty for a file that is not a GIF.
+std::vector<TGIFFrameRecord> ReadGIFFrameRecords(TStream &Stream, TIOParamsVals &Params);
+// The file's values of such a record (what the walk put into Params) into another.
+void CopyGIFFileValues(const TIOParamsVals &From, TIOParamsVals &To);
 
 // Copies the file block by block without frame Drop (-1: none) and returns the frames copied; with
 // WriteBack the copy replaces the file (through a temporary file). 0 for a file that is not a GIF.

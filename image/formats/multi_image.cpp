@@ -12,6 +12,7 @@
 #include "image/formats/capture.h"
 #include "image/formats/codec_table.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/gif_codec.h"
 #include "image/formats/image_io.h"
 #include "image/formats/io_params.h"
 #include "image/formats/with_finish.h"
@@ -288,6 +289,11 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
     Aborting = false;
     WithFinish(
         [&] {
+            // The records get what a read of each frame gives; the pixels come from one decode of the file.
+            TIOParamsVals fileValues;
+            const int64_t start = Stream.Position();
+            const std::vector<TGIFFrameRecord> records = ReadGIFFrameRecords(Stream, fileValues);
+            Stream.SetPosition(start);
             TGIFPicture gif;
             try {
                 gif.LoadFromStream(&Stream);
@@ -348,11 +354,14 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
                 }
                 prev = frame.BoundsRect();
                 prevDisposal = disposal;
-                params.Width = w;
-                params.Height = h;
-                params.BitsPerSample = 8;
-                params.SamplesPerPixel = 3;
-                params.GIFDelayTime = frame.Delay();
+                if (size_t(i) < records.size()) {
+                    CopyGIFFileValues(fileValues, params);
+                    ApplyGIFFrameInfo(records[size_t(i)].Info, params);
+                } else {
+                    params.Width = frame.Width();
+                    params.Height = frame.Height();
+                    params.GIFDelayTime = frame.Delay();
+                }
                 params.TIFFImageIndex = params.GIFImageIndex = params.DCXImageIndex = index;
                 params.FileType = ioGIF;
                 params.FileName.clear();
@@ -360,8 +369,8 @@ void TPxImageMIO::DoLoadGIF(TStream &Stream) {
                     FView->DeleteImage(index);
                     break;
                 }
-                if (frame.Delay() > 0)
-                    delay = frame.Delay() * 10;
+                if (params.GIFDelayTime > 0)
+                    delay = params.GIFDelayTime * 10;
                 FView->SetImageBackground(index, background);
                 PutFrame(index, composition, params, delay, true);
                 if (OnProgress)

@@ -6,8 +6,10 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/core/view_services.h"
 #include "image/formats/format_registry.h"
+#include "image/formats/gif_codec.h"
 #include "image/formats/io_params.h"
 #include "image/formats/multi_image.h"
+#include "image/formats/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,78 @@ TEST(MultiImage, AnimatedGIFFramesAreComposedAndInsertedAtTheSelection) {
     EXPECT_EQ(view.Items[3].Delay, 70);
     EXPECT_EQ(mio.GetParams(2)->FileType, ioGIF);
     EXPECT_EQ(mio.GetParams(2)->GIFDelayTime, 7);
+}
+
+// Each frame's record says what that frame of the file is, as a read of the frame alone does: its place
+// and size, its own colour table and depth, its graphic control values, and the file's comments.
+TEST(MultiImage, EachGIFFramesRecordDescribesThatFrame) {
+    ScratchDir dir;
+    const std::string gif = dir / "kinds.gif";
+    // Interlaced frames: a 12x10 one of three colours; a 3x2 one of two at (5,4), transparent where white; a
+    // 1x1 one of one colour. Each frame carries the comment.
+    Tool("convert -comment \"made for the test\" -interlace GIF -dispose None -delay 3 -size 12x10 xc:red "
+         "-fill blue -draw \"rectangle 0,0 5,9\" -fill lime -draw \"point 11,9\" -dispose Background -delay 9 "
+         "\\( -size 3x2 xc:white -fill black -draw \"point 0,0\" -transparent white -set page +5+4 \\) "
+         "-dispose None -delay 0 \\( -size 1x1 xc:lime -set page +0+0 \\) -loop 0 " +
+         gif);
+    FakeMView view;
+    TPxImageMIO mio;
+    mio.SetAttachedMView(&view);
+    mio.LoadFromFile(gif);
+    ASSERT_FALSE(mio.Aborting);
+    ASSERT_EQ(view.GetImageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TIOParamsVals alone;
+        alone.GIFImageIndex = i;
+        TPxBitmap unused;
+        int frames = 0;
+        std::atomic<bool> aborting{false};
+        TProgressRecord progress;
+        progress.Aborting = &aborting;
+        TFileStream file(gif, fmOpenRead);
+        ReadGIFStream(file, unused, frames, true, true, progress, alone);
+        ASSERT_FALSE(aborting);
+        const TIOParamsVals &p = *mio.GetParams(i);
+        EXPECT_EQ(p.SamplesPerPixel, 1);
+        EXPECT_EQ(p.BitsPerSample, alone.BitsPerSample);
+        EXPECT_EQ(p.ColorMapCount, 1 << p.BitsPerSample);
+        ASSERT_EQ(p.ColorMap.size(), alone.ColorMap.size());
+        for (size_t c = 0; c < p.ColorMap.size(); ++c)
+            EXPECT_EQ(PackRGB(p.ColorMap[c]), PackRGB(alone.ColorMap[c])) << c;
+        EXPECT_EQ(p.Width, alone.Width);
+        EXPECT_EQ(p.Height, alone.Height);
+        EXPECT_EQ(p.GIFXPosition, alone.GIFXPosition);
+        EXPECT_EQ(p.GIFYPosition, alone.GIFYPosition);
+        EXPECT_EQ(p.GIFDelayTime, alone.GIFDelayTime);
+        EXPECT_EQ(p.GIFAction, alone.GIFAction);
+        EXPECT_EQ(p.GIFTransparent, alone.GIFTransparent);
+        EXPECT_EQ(PackRGB(p.GIFTranspColor), PackRGB(alone.GIFTranspColor));
+        EXPECT_EQ(p.GIFInterlaced, alone.GIFInterlaced);
+        EXPECT_EQ(p.GIFWinWidth, 12);
+        EXPECT_EQ(p.GIFImageCount, 3);
+        EXPECT_EQ(p.GIFVersion, "GIF89a");
+        EXPECT_EQ(p.GIFComments, alone.GIFComments);
+        EXPECT_EQ(p.GIFComments, std::vector<AnsiString>(3, "made for the test"));
+        EXPECT_EQ(p.FileType, ioGIF);
+    }
+    // What the file holds, not only what the lone read says.
+    const TIOParamsVals &first = *mio.GetParams(0), &second = *mio.GetParams(1), &third = *mio.GetParams(2);
+    EXPECT_EQ(first.BitsPerSample, 2);
+    EXPECT_EQ(first.Width, 12);
+    EXPECT_EQ(first.GIFDelayTime, 3);
+    EXPECT_EQ(second.Width, 3);
+    EXPECT_EQ(second.Height, 2);
+    EXPECT_EQ(second.GIFXPosition, 5);
+    EXPECT_EQ(second.GIFYPosition, 4);
+    EXPECT_TRUE(second.GIFTransparent);
+    EXPECT_EQ(second.GIFAction, 2);
+    EXPECT_TRUE(second.GIFInterlaced);
+    EXPECT_FALSE(first.GIFTransparent);
+    EXPECT_EQ(third.Width, 1);
+    EXPECT_EQ(third.GIFDelayTime, 0);
+    // The items still hold the composed frames at the screen's size.
+    EXPECT_EQ(view.Items[1].Bitmap->Width(), 12);
 }
 
 TEST(MultiImage, RestoreToPreviousBringsBackWhatTheFrameCovered) {
