@@ -476,6 +476,8 @@ TEST_F(PreviewTest, SeveralFramesShowInTheFramesViewAndPlay) {
     EXPECT_EQ(Panels->MView->GetImageCount(), 4);
     EXPECT_EQ(Panels->FrameCount(), 4);
     EXPECT_EQ(Panels->PicLabel1->Caption(), "2 x 2 pixel , 4 frames");
+    // The first frame's own colour table: two colours, not the 24 bits of the composed picture.
+    EXPECT_EQ(Panels->PicLabel2->Caption(), "2 Colors (1 bit)");
     EXPECT_TRUE(Panels->PlayButton->Enabled());
     EXPECT_FALSE(Panels->ZoomCombo->Enabled());
     EXPECT_EQ(Panels->MView->SelectedImage(), 0);
