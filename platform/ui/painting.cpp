@@ -17,9 +17,14 @@ HDC MakeDC(TWindow *W, bool WholeWindow, const TRegion *Restrict) {
     TRegion clip;
     if (WholeWindow) {
         clip = VisibleWindowRegion(W);
-        for (const TWindow *c : W->Children)
-            if (c->Style & WS_VISIBLE)
-                TRegion::Combine(clip, clip, WindowRectInTop(c), RGN_DIFF);
+        // A child shows only inside the client area: a child larger than it (scrolled content) does
+        // not cover the frame or the scroll bars.
+        const TRect client = ClientRectInTop(W);
+        for (const TWindow *c : W->Children) {
+            TRect shown;
+            if ((c->Style & WS_VISIBLE) && IntersectRect(shown, WindowRectInTop(c), client))
+                TRegion::Combine(clip, clip, shown, RGN_DIFF);
+        }
     } else {
         clip = VisibleClientRegion(W);
     }
