@@ -667,6 +667,68 @@ TEST_F(MainWindowTest, TheDocumentStaysCentredAndNeverAtANegativePlace) {
     EXPECT_EQ(Main->Height(), 600);
 }
 
+TEST_F(MainWindowTest, AWidgetLargerThanTheViewCanBeScrolledToItsEdges) {
+    TScrollBox *box = Main->moviePanel;
+    auto bar = [box](DWORD Flag) { return (GetWindowLongPtr(box->Handle(), GWL_STYLE) & Flag) != 0; };
+    auto scroll = [&](UINT Msg, int Code) {
+        box->Perform(Msg, MAKEWPARAM(Code, 0), 0);
+        Display.ProcessMessages();
+    };
+    TypeInto(Display, Main->SxSpinEdit4, "1000");
+    TypeInto(Display, Main->SxSpinEdit5, "700");
+    ASSERT_EQ(CurrentDocument->Width(), 1000);
+    ASSERT_GT(1000, box->ClientWidth());
+    EXPECT_TRUE(bar(WS_HSCROLL));
+    EXPECT_TRUE(bar(WS_VSCROLL));
+    EXPECT_EQ(CurrentDocument->Left(), 0);
+    // The bars are drawn although the widget reaches under them: the up arrow's face and the left
+    // arrow's, not the widget's white nor the view's silver.
+    {
+        TSurface shot = Display.Snapshot(box->Handle());
+        TRect window;
+        GetWindowRect(box->Handle(), window);
+        const TPoint client = box->ClientToScreen({0, 0});
+        auto at = [&](int X, int Y) { return PixelToRGB(shot.Pixel(client.x - window.Left + X, client.y - window.Top + Y)); };
+        EXPECT_EQ(at(box->ClientWidth() + 3, 3), ColorToRGB(clBtnFace));
+        EXPECT_EQ(at(3, box->ClientHeight() + 3), ColorToRGB(clBtnFace));
+    }
+    // To the far edges: the widget's right and bottom edges meet the view's.
+    for (int i = 0; i < 20; ++i) {
+        scroll(WM_HSCROLL, SB_PAGEDOWN);
+        scroll(WM_VSCROLL, SB_PAGEDOWN);
+    }
+    EXPECT_EQ(CurrentDocument->Left() + 1000, box->ClientWidth());
+    EXPECT_EQ(CurrentDocument->Top() + 700, box->ClientHeight());
+    Display.SaveSnapshot(Main->Handle(), TEST_BINARY_DIR "/main_window_scrolled_widget.png");
+    // A new width while scrolled: the widget is placed from the left edge again, its right still in reach.
+    TypeInto(Display, Main->SxSpinEdit4, "900");
+    EXPECT_EQ(CurrentDocument->Left(), 0);
+    scroll(WM_HSCROLL, SB_PAGEDOWN);
+    scroll(WM_HSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(CurrentDocument->Left() + 900, box->ClientWidth());
+    // Small again: no bars, in the middle.
+    TypeInto(Display, Main->SxSpinEdit4, "235");
+    TypeInto(Display, Main->SxSpinEdit5, "40");
+    EXPECT_FALSE(bar(WS_HSCROLL));
+    EXPECT_FALSE(bar(WS_VSCROLL));
+    EXPECT_EQ(CurrentDocument->Left(), (box->ClientWidth() - 235) / 2);
+    EXPECT_EQ(CurrentDocument->Top(), (box->ClientHeight() - 40) / 2);
+    // Scrolled, then the window grows past the widget: the bars go and it comes back to the middle.
+    TypeInto(Display, Main->SxSpinEdit4, "800");
+    scroll(WM_HSCROLL, SB_PAGEDOWN);
+    ASSERT_LT(CurrentDocument->Left(), 0);
+    Main->SetBounds(Main->Left(), Main->Top(), 1500, 700);
+    Display.ProcessMessages();
+    EXPECT_FALSE(bar(WS_HSCROLL));
+    EXPECT_EQ(CurrentDocument->Left(), (box->ClientWidth() - 800) / 2);
+}
+
+TEST_F(MainWindowTest, TheMainWindowKeepsItsDesignedSize) {
+    Main->SetBounds(Main->Left(), Main->Top(), 300, 200);
+    EXPECT_EQ(Main->Width(), 722);
+    EXPECT_EQ(Main->Height(), 600);
+}
+
 namespace {
 
 // Each editor a settings table names is on the form, and of the kind the setting needs.

@@ -319,6 +319,9 @@ void TwMain::FormResize(TObject *) {
     FflashMovie *doc = CurrentDocument;
     if (!doc || !moviePanel)
         return;
+    // Placed from the box's origin: a scrolled box would count the place from where it was scrolled to.
+    const TPoint scrolled = moviePanel->ScrollPos();
+    moviePanel->ScrollBy(-scrolled.x, -scrolled.y);
     moviePanel->DisableAlign();
     const int left = std::max(0, (moviePanel->ClientWidth() - doc->Width()) / 2);
     const int top = std::max(0, (moviePanel->ClientHeight() - doc->Height()) / 2);

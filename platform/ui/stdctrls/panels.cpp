@@ -320,6 +320,12 @@ void TScrollBox::UpdateScrollBars() {
         return;
     TSize content = ContentSize();
     TRect client = ClientRect();
+    // Less to scroll than before: the children come back so that none is scrolled past its end
+    // (ScrollBy keeps the position in range and comes back here).
+    if (FScroll.x > std::max(0, content.cx - client.Width()) || FScroll.y > std::max(0, content.cy - client.Height())) {
+        ScrollBy(0, 0);
+        return;
+    }
     bool needV = content.cy > client.Height();
     bool needH = content.cx > client.Width();
     ShowScrollBar(FHandle, SB_VERT, needV);
@@ -343,8 +349,10 @@ void TScrollBox::ScrollBy(int DeltaX, int DeltaY) {
     int nx = std::clamp(FScroll.x + DeltaX, 0, std::max(0, content.cx - client.Width()));
     int ny = std::clamp(FScroll.y + DeltaY, 0, std::max(0, content.cy - client.Height()));
     int dx = nx - FScroll.x, dy = ny - FScroll.y;
-    if (dx == 0 && dy == 0)
+    if (dx == 0 && dy == 0) {
+        UpdateScrollBars();
         return;
+    }
     FScroll = {nx, ny};
     DisableAlign();
     for (int i = 0; i < ControlCount(); ++i) {
@@ -370,6 +378,12 @@ void TScrollBox::ScrollInView(TControl *Control) {
     else if (Control->Top() + Control->Height() > client.Height())
         dy = Control->Top() + Control->Height() - client.Height();
     ScrollBy(dx, dy);
+}
+
+void TScrollBox::AlignControls(TControl *AControl, TRect &Rect) {
+    TCustomControl::AlignControls(AControl, Rect);
+    if (!FControlState.Contains(csAlignmentNeeded))
+        UpdateScrollBars();
 }
 
 void TScrollBox::Resize() {

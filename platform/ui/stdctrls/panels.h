@@ -121,6 +121,8 @@ class TScrollBox : public TCustomControl {
     void CreateParams(TCreateParams &Params) override;
     void Resize() override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    // A child that moved or changed its size changes what there is to scroll.
+    void AlignControls(TControl *AControl, TRect &Rect) override;
 
   private:
     void UpdateScrollBars();
