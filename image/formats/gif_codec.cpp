@@ -84,10 +84,13 @@ void ReadTable(TByteReader &r, int Entries, TRGB *Table) {
 
 // The walk every read makes. The header's values go into Params; then for each image Frame(counter, the
 // frame's values, the reader at the image data) is called, and the data is skipped unless Frame took it
-// (returns true). A graphic control block counts for the image that follows it. Comments of every frame
-// are collected; the image count is set at the end. Returns the images seen.
-template <class F>
-int WalkGIF(const std::vector<uint8_t> &data, TProgressRecord &Progress, TIOParamsVals &Params, F &&Frame) {
+// (returns true). A graphic control block is read (its size byte taken for 4) when ReadsControl(the
+// image counter, its size byte) says so, else passed over like any extension; it counts for the image
+// that follows it. Comments of every frame are collected; the image count is set at the end. Returns
+// the images seen.
+template <class C, class F>
+int WalkGIF(const std::vector<uint8_t> &data, TProgressRecord &Progress, TIOParamsVals &Params, C &&ReadsControl,
+            F &&Frame) {
     TByteReader r(data);
     uint8_t header[13];
     r.Read(header, 13);
@@ -119,7 +122,7 @@ int WalkGIF(const std::vector<uint8_t> &data, TProgressRecord &Progress, TIOPara
             break;
         if (introducer == ExtensionIntroducer) {
             const uint8_t label = r.U8();
-            if (label == GraphicControlLabel) {
+            if (label == GraphicControlLabel && ReadsControl(counter, r.AtEnd() ? 0 : r.Data()[r.Pos()])) {
                 uint8_t g[6] = {};
                 r.Read(g, 6);
                 gceFlags = g[1];
@@ -180,7 +183,9 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
     FrameCount = 0;
     const int wanted = Params.GIFImageIndex;
     bool found = false;
-    const int count = WalkGIF(data, Progress, Params, [&](int counter, const TGIFFrameInfo &info, TByteReader &r) {
+    // Only the wanted frame's control block is read: one of another frame is passed over whatever its size.
+    auto wantedControl = [&](int Counter, uint8_t) { return Counter == wanted; };
+    auto readFrame = [&](int counter, const TGIFFrameInfo &info, TByteReader &r) {
         if (counter != wanted || found)
             return false;
         found = true;
@@ -229,7 +234,8 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
                 Bitmap.RemoveAlphaChannel();
         }
         return true;
-    });
+    };
+    const int count = WalkGIF(data, Progress, Params, wantedControl, readFrame);
     if (Progress.Aborted())
         return;
     FrameCount = count;
@@ -294,7 +300,10 @@ std::vector<TGIFFrameRecord> ReadGIFFrameRecords(TStream &Stream, TIOParamsVals 
     std::vector<TGIFFrameRecord> frames;
     TProgressRecord quiet;
     try {
-        WalkGIF(ReadRest(Stream), quiet, Params, [&](int, const TGIFFrameInfo &info, TByteReader &) {
+        // Every frame's control block, when it has the size the format gives it; a malformed one is passed
+        // over, where a read of its frame alone might lose its way in the blocks after it.
+        auto wellFormed = [](int, uint8_t Size) { return Size == 4; };
+        WalkGIF(ReadRest(Stream), quiet, Params, wellFormed, [&](int, const TGIFFrameInfo &info, TByteReader &) {
             TGIFFrameRecord &f = frames.emplace_back();
             f.Info = info;
             f.Table.assign(info.Table, info.Table + (1 << info.Bits));

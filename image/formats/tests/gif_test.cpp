@@ -270,6 +270,36 @@ TEST(GIFCodec, MalformedFilesFailCleanly) {
     EXPECT_FALSE(plain.Aborting);
 }
 
+// A control block of the wrong size before one frame does not stop the read of another: only the
+// wanted frame's block is read, the others are passed over block by block.
+TEST(GIFCodec, AnotherFramesMalformedControlBlockIsPassedOver) {
+    std::vector<uint8_t> b = MakeGIF(2, 2, {2, 2, 0x4C, 0x01, 0});
+    b.pop_back(); // the trailer
+    const std::vector<uint8_t> firstImage(b.begin() + 25, b.end());
+    b.erase(b.begin() + 25, b.end());
+    b.insert(b.end(), {0x21, 0xF9, 3, 0x05, 0, 0, 0}); // three bytes where the format has four
+    b.insert(b.end(), firstImage.begin(), firstImage.end());
+    b.insert(b.end(), {0x21, 0xF9, 4, 0, 7, 0, 0, 0}); // delay 7
+    b.insert(b.end(), firstImage.begin(), firstImage.end());
+    b.push_back(0x3B);
+    TPxImageIO io;
+    io.Params().GIFImageIndex = 1;
+    TPxMemStream s(b.data(), int64_t(b.size()));
+    io.LoadFromStreamOfType(s, ioGIF);
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(io.Params().GIFImageCount, 2);
+    EXPECT_EQ(io.Params().GIFDelayTime, 7);
+    EXPECT_FALSE(io.Params().GIFTransparent);
+    // The walk over every frame passes it over too, and still finds the second frame's values.
+    s.SetPosition(0);
+    TIOParamsVals file;
+    const std::vector<TGIFFrameRecord> frames = ReadGIFFrameRecords(s, file);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Info.Delay, 0);
+    EXPECT_EQ(frames[1].Info.Delay, 7);
+    EXPECT_EQ(file.GIFImageCount, 2);
+}
+
 } // namespace
 
 TEST(GIFCodec, WriteGIFFileRoundTripsAndNeverLeavesAPartialFile) {
