@@ -222,15 +222,8 @@ void TCustomListBox::UpdateScrollBar() {
     si.nPage = UINT(VisibleCount());
     si.nPos = FTopIndex;
     SetScrollInfo(FHandle, SB_VERT, si, true);
-    if (FHorzBar) {
-        SCROLLINFO h;
-        h.fMask = SIF_ALL;
-        h.nMin = 0;
-        h.nMax = std::max(0, FHorzExtent - 1);
-        h.nPage = UINT(std::max(0, ClientWidth()));
-        h.nPos = FScrollX;
-        SetScrollInfo(FHandle, SB_HORZ, h, true);
-    }
+    if (FHorzBar)
+        stdctrls::SetHorizontalBar(FHandle, FHorzExtent, ClientWidth(), FScrollX);
 }
 
 void TCustomListBox::SetHorizontalExtent(int Value) {
@@ -488,29 +481,7 @@ void TCustomListBox::WndProc(TMessage &Message) {
         return;
     }
     case WM_HSCROLL: {
-        SCROLLINFO si;
-        si.fMask = SIF_ALL;
-        GetScrollInfo(FHandle, SB_HORZ, si);
-        int x = FScrollX;
-        switch (LOWORD(LPARAM(Message.WParam))) {
-        case SB_LINEUP:
-            x -= 8;
-            break;
-        case SB_LINEDOWN:
-            x += 8;
-            break;
-        case SB_PAGEUP:
-            x -= ClientWidth();
-            break;
-        case SB_PAGEDOWN:
-            x += ClientWidth();
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            x = si.nTrackPos;
-            break;
-        }
-        x = std::clamp(x, 0, std::max(0, FHorzExtent - ClientWidth()));
+        const int x = stdctrls::ScrolledLeft(FHandle, Message.WParam, FScrollX, ClientWidth(), FHorzExtent);
         if (x != FScrollX) {
             FScrollX = x;
             UpdateScrollBar();

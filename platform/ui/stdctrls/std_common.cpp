@@ -161,30 +161,51 @@ void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color) {
     Canvas->FillRect(R);
 }
 
-int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows) {
+namespace {
+// Where a scroll request (line, page or thumb) moves Pos on Bar, kept within 0 and Extent less Page.
+int ScrolledPosition(HWND Wnd, int Bar, WPARAM Request, int Pos, int Line, int Page, int Extent) {
     switch (LOWORD(LPARAM(Request))) {
     case SB_LINEUP:
-        --Top;
+        Pos -= Line;
         break;
     case SB_LINEDOWN:
-        ++Top;
+        Pos += Line;
         break;
     case SB_PAGEUP:
-        Top -= Page;
+        Pos -= Page;
         break;
     case SB_PAGEDOWN:
-        Top += Page;
+        Pos += Page;
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         SCROLLINFO si;
         si.fMask = SIF_ALL;
-        GetScrollInfo(Wnd, SB_VERT, si);
-        Top = si.nTrackPos;
+        GetScrollInfo(Wnd, Bar, si);
+        Pos = si.nTrackPos;
         break;
     }
     }
-    return std::clamp(Top, 0, std::max(0, Rows - Page));
+    return std::clamp(Pos, 0, std::max(0, Extent - Page));
+}
+} // namespace
+
+int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows) {
+    return ScrolledPosition(Wnd, SB_VERT, Request, Top, 1, Page, Rows);
+}
+
+int ScrolledLeft(HWND Wnd, WPARAM Request, int Left, int Page, int Extent) {
+    return ScrolledPosition(Wnd, SB_HORZ, Request, Left, 8, Page, Extent);
+}
+
+void SetHorizontalBar(HWND Wnd, int Extent, int Page, int Left) {
+    SCROLLINFO h;
+    h.fMask = SIF_ALL;
+    h.nMin = 0;
+    h.nMax = std::max(0, Extent - 1);
+    h.nPage = UINT(std::max(0, Page));
+    h.nPos = Left;
+    SetScrollInfo(Wnd, SB_HORZ, h, true);
 }
 
 } // namespace stdctrls

@@ -58,6 +58,11 @@ void FillBackground(TCanvas *Canvas, const TRect &R, TColor Color);
 // The first row a scrolling list shows after a WM_VSCROLL request (line, page or thumb), kept so that
 // the last page stays full.
 int ScrolledTopRow(HWND Wnd, WPARAM Request, int Top, int Page, int Rows);
+// The left edge a horizontal scroll request (WM_HSCROLL's WParam) asks for: 8 pixels a line, the page
+// a page, the thumb where it is dragged; within 0 and Extent less the Page.
+int ScrolledLeft(HWND Wnd, WPARAM Request, int Left, int Page, int Extent);
+// The horizontal bar of a list Extent pixels wide, Page of them shown from Left on (hidden when all fit).
+void SetHorizontalBar(HWND Wnd, int Extent, int Page, int Left);
 // Moves Top to Row, kept within the rows so the last page stays full; Before runs first when it
 // moves, so that what floats over a row can go.
 template <class F> void MoveTopRow(int &Top, int Row, int Page, int Rows, F Before) {
