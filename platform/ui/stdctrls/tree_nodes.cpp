@@ -261,7 +261,7 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
     TRect r{0, row * h, tree->ClientWidth(), row * h + h};
     if (!TextOnly)
         return r;
-    int x = (Level() + (tree->ShowRoot() ? 1 : 0)) * tree->Indent() + 2;
+    int x = (Level() + (tree->ShowRoot() ? 1 : 0)) * tree->Indent() + 2 - tree->FLeftPos;
     if (tree->StateImages())
         x += tree->StateImages()->Width() + 2;
     if (tree->Images())

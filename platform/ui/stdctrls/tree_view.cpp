@@ -4,6 +4,7 @@
 #include "platform/ui/stdctrls/tree_view.h"
 
 #include "platform/core/properties.h"
+#include "platform/core/scope_guard.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/image_list.h"
 #include "platform/ui/stdctrls/label_edit.h"
@@ -87,12 +88,17 @@ void TCustomTreeView::CreateParams(TCreateParams &Params) {
 
 void TCustomTreeView::SetImages(TCustomImageList *Value) {
     if (stdctrls::SetReference(this, FImages, Value))
-        TreeChanged();
+        LayoutChanged();
 }
 
 void TCustomTreeView::SetStateImages(TCustomImageList *Value) {
     if (stdctrls::SetReference(this, FStateImages, Value))
-        TreeChanged();
+        LayoutChanged();
+}
+
+void TCustomTreeView::LayoutChanged() {
+    FWidestRow = 0;
+    TreeChanged();
 }
 
 void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation) {
@@ -108,7 +114,7 @@ void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation)
         if (F##Name == Value)                                                                                          \
             return;                                                                                                    \
         F##Name = Value;                                                                                               \
-        TreeChanged();                                                                                                 \
+        LayoutChanged();                                                                                               \
     }
 TREE_SETTER(bool, ShowLines)
 TREE_SETTER(bool, ShowButtons)
@@ -228,6 +234,8 @@ void TCustomTreeView::DropSelection() {
 void TCustomTreeView::TreeChanged() {
     if (FItems && FItems->FUpdateCount > 0)
         return;
+    if (FRowCount == 0)
+        FWidestRow = 0;
     FTopRow = std::clamp(FTopRow, 0, std::max(0, FRowCount - VisibleRows()));
     UpdateScrollBar();
     Invalidate();
@@ -317,6 +325,8 @@ void TCustomTreeView::UpdateScrollBar() {
     si.nPage = UINT(VisibleRows());
     si.nPos = FTopRow;
     SetScrollInfo(FHandle, SB_VERT, si, true);
+    FLeftPos = std::clamp(FLeftPos, 0, std::max(0, FWidestRow - ClientWidth()));
+    stdctrls::SetHorizontalBar(FHandle, FWidestRow, ClientWidth(), FLeftPos);
 }
 
 void TCustomTreeView::ScrollToVisible(TTreeNode *Node) {
@@ -572,10 +582,21 @@ void TCustomTreeView::EndEditing(bool Cancel) {
 
 // --- painting ---------------------------------------------------------------------------------------
 
+namespace {
+// Private to the tree: the width of the rows painted grew past what the horizontal bar knows.
+constexpr UINT TreeWidthGrew = WM_APP + 0x7A1;
+} // namespace
+
 void TCustomTreeView::Paint() {
     TCanvas *c = Canvas();
     TRect client = ClientRect();
     stdctrls::FillBackground(c, client, Color());
+    // The rows are drawn where they lie in the whole width; the canvas shows them from FLeftPos on.
+    const TPoint origin = c->Origin();
+    c->SetOrigin({origin.x - FLeftPos, origin.y});
+    TScopeExit restore([c, origin] { c->SetOrigin(origin); });
+    client = {FLeftPos, client.Top, FLeftPos + client.Right, client.Bottom};
+    int widest = FWidestRow;
     c->SetFont(Font());
     int h = RowHeight();
     // Only the rows in view are looked for: a large tree costs no more to paint than a small one.
@@ -637,8 +658,9 @@ void TCustomTreeView::Paint() {
             x += FImages->Width() + 2;
         }
         TRect text{x, y, x + c->TextWidth(node->Text()) + 4, y + h};
+        widest = std::max(widest, text.Right + 2);
         if (FRowSelect)
-            text = {0, y, client.Right, y + h};
+            text = {client.Left, y, client.Right, y + h};
         // A drop target shows as the selection does while the tree has the focus.
         const bool drop = node == FDropTarget;
         bool showSelected = drop || (selected && (Focused() || !FHideSelection));
@@ -659,6 +681,10 @@ void TCustomTreeView::Paint() {
         if (node == FSelected && Focused())
             c->DrawFocusRect(text);
     }
+    if (widest > FWidestRow) {
+        FWidestRow = widest;
+        PostMessage(FHandle, TreeWidthGrew, 0, 0);
+    }
 }
 
 // --- input ------------------------------------------------------------------------------------------
@@ -676,7 +702,7 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TTreeNode *node = GetNodeAt(X, Y);
     if (node && Button == mbLeft) {
         int level = node->Level() + (FShowRoot ? 1 : 0);
-        int buttonLeft = (level - 1) * FIndent;
+        int buttonLeft = (level - 1) * FIndent - FLeftPos;
         if (FShowButtons && node->HasChildren() && level > 0 && X >= buttonLeft && X < buttonLeft + FIndent) {
             node->SetExpanded(!node->Expanded());
         } else {
@@ -796,9 +822,24 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case CM_FONTCHANGED:
         Invalidate();
         break;
+    case CM_FONTCHANGED:
+        LayoutChanged();
+        break;
+    case TreeWidthGrew:
+        UpdateScrollBar();
+        return;
+    case WM_HSCROLL: {
+        const int left = stdctrls::ScrolledLeft(FHandle, Message.WParam, FLeftPos, ClientWidth(), FWidestRow);
+        if (left != FLeftPos) {
+            Scrolling();
+            FLeftPos = left;
+            UpdateScrollBar();
+            Invalidate();
+        }
+        return;
+    }
     case WM_VSCROLL:
         SetTopRow(stdctrls::ScrolledTopRow(FHandle, Message.WParam, FTopRow, VisibleRows(), FRowCount));
         TreeChanged();

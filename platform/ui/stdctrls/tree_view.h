@@ -355,6 +355,8 @@ class TCustomTreeView : public TCustomControl {
     virtual void Scrolling();
 
   private:
+    // The rows' look changed (font, indent, pictures, what a row shows): their widths are measured anew.
+    void LayoutChanged();
     void StartEdit(TTreeNode *Node);
     // Moves the first shown row (clamped), telling Scrolling first when it moves.
     void SetTopRow(int Row);
@@ -373,6 +375,10 @@ class TCustomTreeView : public TCustomControl {
     stdctrls::TLabelEdit *FEditor = nullptr;
     TCustomImageList *FImages = nullptr;
     int FTopRow = 0;
+    // Scrolled sideways by this many pixels; the widest row painted so far sets how far it can go,
+    // so a tree of any size is measured only where it is seen.
+    int FLeftPos = 0;
+    int FWidestRow = 0;
     int FIndent = 19;
     bool FReadOnly = false;
     bool FShowLines = true;

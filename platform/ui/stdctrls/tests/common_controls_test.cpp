@@ -437,6 +437,62 @@ TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
     Display.ProcessMessages();
 }
 
+// A row wider than the tree scrolls into view sideways: the bar comes with the first paint that shows
+// such a row, the rows and the clicks on them move together, and the bar goes with the rows.
+TEST_F(CommonControlsTest, TreeScrollsSidewaysToItsWidestRow) {
+    TTreeView *tree = Form->SiteTree;
+    auto hasBar = [&] { return (GetWindowLongPtr(tree->Handle(), GWL_STYLE) & WS_HSCROLL) != 0; };
+    Display.ProcessMessages();
+    EXPECT_FALSE(hasBar());
+    TTreeNode *org = tree->Items()->Item(1);
+    TTreeNode *wide = tree->Items()->AddChild(org, AnsiString(400, 'w') + "END");
+    org->Expand(false);
+    Display.ProcessMessages();
+    ASSERT_TRUE(hasBar());
+    const TRect before = wide->DisplayRect(true);
+    ASSERT_GT(before.Right, tree->ClientWidth());
+    // The bar's right arrow, clicked: a line to the right.
+    Click(tree->ClientToScreen({tree->ClientWidth() - 8, tree->ClientHeight() + 8}));
+    EXPECT_EQ(wide->DisplayRect(true).Left, before.Left - 8);
+    // To the far right: the row's end is in view, everything moved left alike.
+    for (int i = 0; i < 40; ++i)
+        tree->Perform(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    Display.ProcessMessages();
+    const TRect after = wide->DisplayRect(true);
+    EXPECT_LE(after.Right, tree->ClientWidth());
+    EXPECT_GT(after.Right, tree->ClientWidth() - 12);
+    const int shift = before.Left - after.Left;
+    EXPECT_GT(shift, 0);
+    // What is painted moved with it: the text's last letters show near the right edge.
+    TSurface shot = Display.Snapshot(tree->Handle());
+    TRect window;
+    GetWindowRect(tree->Handle(), window);
+    const TPoint client = tree->ClientToScreen({0, 0});
+    int inked = 0;
+    for (int x = after.Right - 30; x < after.Right - 2; ++x)
+        for (int y = after.Top; y < after.Bottom; ++y)
+            inked += PixelToRGB(shot.Pixel(client.x - window.Left + x, client.y - window.Top + y)) != ColorToRGB(tree->Color());
+    EXPECT_GT(inked, 0);
+    // Scrolled a line from the left edge, a click lands on what is drawn under it: just right of
+    // example.org's button is its label, and the button is where it is drawn.
+    org->Collapse(false);
+    for (int i = 0; i < 40; ++i)
+        tree->Perform(WM_HSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
+    tree->Perform(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    Display.ProcessMessages();
+    const TRect row = org->DisplayRect(false);
+    const int middle = (row.Top + row.Bottom) / 2;
+    Click(tree->ClientToScreen({tree->Indent() - 5, middle}));
+    EXPECT_FALSE(org->Expanded());
+    Display.AdvanceTime(GetDoubleClickTime() + 100); // two clicks, not a double click
+    Click(tree->ClientToScreen({2, middle}));
+    EXPECT_TRUE(org->Expanded());
+    // The wide row goes with its nodes: no bar.
+    tree->Items()->Clear();
+    Display.ProcessMessages();
+    EXPECT_FALSE(hasBar());
+}
+
 // The scroll range follows the rows shown through every kind of change, without a walk per change.
 TEST_F(CommonControlsTest, TreeScrollRangeFollowsTheRowsShown) {
     TTreeView *tree = Form->SiteTree;
