@@ -269,7 +269,8 @@ void ReadGIFStream(TStream &Stream, TPxBitmap &Bitmap, int &FrameCount, bool NoM
 }
 
 void ApplyGIFFrameInfo(const TGIFFrameInfo &Frame, TIOParamsVals &Params) {
-    Params.GIFTranspColor = Frame.Table[Frame.TranspIndex];
+    // An index past the table names no colour: black, as the entries a short table leaves unread.
+    Params.GIFTranspColor = Frame.TranspIndex < (1 << Frame.Bits) ? Frame.Table[Frame.TranspIndex] : TRGB{0, 0, 0};
     Params.GIFXPosition = Frame.Left;
     Params.GIFYPosition = Frame.Top;
     Params.Width = Frame.Width;

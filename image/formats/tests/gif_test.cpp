@@ -300,6 +300,28 @@ TEST(GIFCodec, AnotherFramesMalformedControlBlockIsPassedOver) {
     EXPECT_EQ(file.GIFImageCount, 2);
 }
 
+// A transparent index past a short colour table names black, in a read of the frame and in the walk
+// over every frame (whose tables are only as long as the file's).
+TEST(GIFCodec, ATransparentIndexPastTheTableIsBlack) {
+    std::vector<uint8_t> b = MakeGIF(2, 2, {2, 2, 0x4C, 0x01, 0});
+    b.insert(b.begin() + 25, {0x21, 0xF9, 4, 0x01, 0, 0, 200, 0}); // transparent, index 200 of 4
+    TPxImageIO io;
+    TPxMemStream s(b.data(), int64_t(b.size()));
+    io.LoadFromStreamOfType(s, ioGIF);
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_TRUE(io.Params().GIFTransparent);
+    EXPECT_EQ(PackRGB(io.Params().GIFTranspColor), 0u);
+    s.SetPosition(0);
+    TIOParamsVals file, frame;
+    const std::vector<TGIFFrameRecord> frames = ReadGIFFrameRecords(s, file);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Table.size(), 4u);
+    frame.GIFTranspColor = MakeRGB(1, 2, 3);
+    ApplyGIFFrameInfo(frames[0].Info, frame);
+    EXPECT_TRUE(frame.GIFTransparent);
+    EXPECT_EQ(PackRGB(frame.GIFTranspColor), 0u);
+}
+
 } // namespace
 
 TEST(GIFCodec, WriteGIFFileRoundTripsAndNeverLeavesAPartialFile) {
