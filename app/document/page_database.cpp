@@ -296,7 +296,7 @@ void SpiderDocument::AddOrUpdatePage(const WideString &Title, const WideString &
     // character the file cannot carry are one page, not two records that merge at the next load.
     const AnsiString url = WideToUtf8(document::xml::XmlCharsOnly(Url));
     AnsiString mended;
-    if (!document::xml::IsWellFormedUtf8(Content))
+    if (!IsWellFormedUtf8(Content))
         Content = mended = WideToUtf8(Utf8ToWide(Content));
     const AnsiString title = WideToUtf8(Title), indexed = WideToUtf8(Indexed),
                      metaDescription = WideToUtf8(MetaDescription), metaKeywords = WideToUtf8(MetaKeywords);

@@ -34,8 +34,6 @@ AnsiString EscapeToUtf8(const WideString &Text, TXmlValue Kind);
 AnsiString EscapeUtf8(std::string_view Text, TXmlValue Kind);
 // EscapeUtf8 appended to Out, with no text of its own on the way.
 void AppendEscapedUtf8(AnsiString &Out, std::string_view Text, TXmlValue Kind);
-// True when Text is UTF-8 as WideToUtf8 writes it: shortest forms, no surrogates, nothing past U+10FFFF.
-bool IsWellFormedUtf8(std::string_view Text);
 // Text itself when well formed, else its trip through wide text (each bad sequence U+FFFD).
 AnsiString WellFormedUtf8(AnsiString Text);
 } // namespace document::xml

@@ -156,8 +156,11 @@ const CharsetCase CharsetCases[] = {
     {"BomBeatsHeader", "\xEF\xBB\xBF<p>caf\xC3\xA9", "text/html; charset=windows-1251", "café "},
     {"Utf16LittleEndianBom", std::string("\xFF\xFE<\0p\0>\0h\0\xE9\0", 12), "", "hé "},
     {"MetaUtf16MeansUtf8", "<meta charset=utf-16><p>caf\xC3\xA9", "", "café "},
-    {"MetaPast1024BytesIgnored", "<!--" + std::string(1030, 'x') + "--><meta charset=utf-8><p>caf\xC3\xA9", "",
-     "cafÃ© "},
+    {"MetaPast1024BytesIgnored", "<!--" + std::string(1030, 'x') + "--><meta charset=windows-1251><p>caf\xE9", "",
+     "café "},
+    {"UndeclaredUtf8IsDetected", "<p>Gr\xC3\xBC\xC3\x9F \xE2\x80\x93 caf\xC3\xA9", "text/html", "Grüß – café "},
+    {"MetaPast1024BytesIgnoredUtf8Detected",
+     "<!--" + std::string(1030, 'x') + "--><meta charset=windows-1251><p>caf\xC3\xA9", "", "café "},
 };
 
 class CharsetTest : public ::testing::TestWithParam<CharsetCase> {};

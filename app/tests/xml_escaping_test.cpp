@@ -190,7 +190,7 @@ TEST(XmlEscaping, EscapingUtf8GivesTheBytesOfTheWideForm) {
         SCOPED_TRACE(::testing::PrintToString(utf8));
         for (TXmlValue kind : {TXmlValue::Text, TXmlValue::Attribute})
             EXPECT_EQ(EscapeUtf8(utf8, kind), EscapeToUtf8(asWide, kind));
-        EXPECT_EQ(document::xml::IsWellFormedUtf8(utf8), utf8 == WideToUtf8(asWide));
+        EXPECT_EQ(IsWellFormedUtf8(utf8), utf8 == WideToUtf8(asWide));
     }
 }
 

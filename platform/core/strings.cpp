@@ -1,6 +1,8 @@
 #include "platform/core/strings.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -144,3 +146,46 @@ template <bool JoinLines> void AppendWideRunsAsUtf8(AnsiString &Out, std::u16str
 void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text) { AppendWideRunsAsUtf8<false>(Out, text); }
 
 void AppendWideLinesAsUtf8(AnsiString &Out, std::u16string_view text) { AppendWideRunsAsUtf8<true>(Out, text); }
+
+bool IsWellFormedUtf8(std::string_view Text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(Text.data());
+    const auto *end = p + Text.size();
+    while (p < end) {
+        // Most text is ASCII: sixteen (or eight) bytes are passed at a time while none has its high bit set.
+#if defined(__SSE2__)
+        while (end - p >= 16 && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))) == 0)
+            p += 16;
+#endif
+        std::uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        if (p == end)
+            break;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        char32_t c = 0, min = 0;
+        if ((b & 0xE0) == 0xC0)
+            extra = 1, c = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2, c = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            extra = 3, c = b & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}

@@ -17,5 +17,8 @@ void AppendWideAsUtf8(AnsiString &Out, std::u16string_view text);
 // The same with each line break (CR, LF or CR LF) as one blank.
 void AppendWideLinesAsUtf8(AnsiString &Out, std::u16string_view text);
 
+// True when Text is UTF-8 as WideToUtf8 writes it: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsWellFormedUtf8(std::string_view Text);
+
 inline WideString AnsiToWide(std::string_view text) { return Utf8ToWide(text); }
 inline AnsiString WideToAnsi(std::u16string_view text) { return WideToUtf8(text); }

@@ -77,6 +77,13 @@ const TWrDecoder *DecoderForLabel(const AnsiString &Label) {
     return found;
 }
 
+// Bytes that hold at least one character past ASCII and are UTF-8 throughout. Text in a single-byte
+// charset is almost never that: its accented letters stand alone, where UTF-8 needs a lead byte and
+// continuation bytes.
+bool IsUtf8Text(std::string_view S) {
+    return IsWellFormedUtf8(S) && std::any_of(S.begin(), S.end(), [](char C) { return (C & 0x80) != 0; });
+}
+
 } // namespace
 
 bool IsWideDecoder(const TWrDecoder &D) {
@@ -163,6 +170,10 @@ TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view Conten
         return {&DecodeUtf8, 0};
     if (const TWrDecoder *fromMeta = DecoderForLabel(metaLabel))
         return {IsWideDecoder(*fromMeta) ? &DecodeUtf8 : fromMeta, 0};
+    // Nothing says: a page that is well-formed UTF-8 with characters past ASCII is read as UTF-8, as
+    // browsers detect it; anything else as Windows-1252.
+    if (IsUtf8Text(Bytes))
+        return {&DecodeUtf8, 0};
     return {&DecodeWindows1252, 0};
 }
 

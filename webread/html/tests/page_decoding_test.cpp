@@ -44,6 +44,18 @@ TEST(PageDecoding, TheSourceThatWinsGivesTheDecoder) {
         {"Latin1ReadsAs1252", "", "text/html; charset=ISO-8859-1", &DecodeWindows1252, 0},
         {"MetaUtf16MeansUtf8", "<meta charset=utf-16>", "", &DecodeUtf8, 0},
         {"NothingDeclared", "<p>caf\xE9", "", &DecodeWindows1252, 0},
+        // Undeclared: well-formed UTF-8 past ASCII is read as UTF-8; anything short of that is not.
+        {"UndeclaredUtf8", "<p>Gr\xC3\xBC\xC3\x9F" + std::string(20, 'x') + "\xE2\x80\x93 \xF0\x9F\x98\x80", "",
+         &DecodeUtf8, 0},
+        {"UndeclaredAscii", "<p>plain text, long enough to be read a word at a time", "", &DecodeWindows1252, 0},
+        {"UndeclaredOverlong", "<p>\xC0\xAF \xC3\xA9", "", &DecodeWindows1252, 0},
+        {"UndeclaredOverlongThreeBytes", "<p>\xE0\x80\xAF", "", &DecodeWindows1252, 0},
+        {"UndeclaredSurrogate", "<p>\xED\xA0\x80", "", &DecodeWindows1252, 0},
+        {"UndeclaredPastUnicode", "<p>\xF4\x90\x80\x80", "", &DecodeWindows1252, 0},
+        {"UndeclaredCutShort", "<p>caf\xC3", "", &DecodeWindows1252, 0},
+        {"UndeclaredLoneContinuation", "<p>\xC3\xA9\xA9", "", &DecodeWindows1252, 0},
+        {"UndeclaredAccentsIn1252", "<p>d\xE9j\xE0 vu, na\xEFve", "", &DecodeWindows1252, 0},
+        {"DeclaredWinsOverUtf8Bytes", "<p>caf\xC3\xA9", "text/html; charset=ISO-8859-1", &DecodeWindows1252, 0},
     };
     for (const Case &c : cases) {
         TPageEncoding e = ChoosePageEncoding(c.Bytes, c.ContentType);
