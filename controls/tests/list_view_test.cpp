@@ -280,7 +280,21 @@ TEST_F(ListViewTest, CaptionEditCommitsRefusesAndCancels) {
     EXPECT_FALSE(l->IsEditing());
     Display.Click(l->ClientToScreen({150, (label.Top + label.Bottom) / 2}));
     EXPECT_FALSE(l->IsEditing()) << "a click on a sub-item";
+    Display.AdvanceTime(1000);
+    // A double click on the current item's caption opens the item, with no editor, then or later.
+    int opened = 0;
+    l->OnDblClick = [&](TObject *) { ++opened; };
     Display.Click(onLabel);
+    Display.Click(onLabel);
+    Display.AdvanceTime(GetDoubleClickTime());
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(l->IsEditing()) << "a double click";
+    l->OnDblClick = nullptr;
+    // A second click edits once a double click can no longer come.
+    Display.AdvanceTime(1000);
+    Display.Click(onLabel);
+    EXPECT_FALSE(l->IsEditing());
+    Display.AdvanceTime(GetDoubleClickTime());
     ASSERT_TRUE(l->IsEditing());
     TEdit *editor = l->EditControl();
     EXPECT_TRUE(editor->Focused());

@@ -161,6 +161,7 @@ TEST_F(OpenSaveFormTest, SaveWindowRenamesFoldersOnDiskAndItsViewsDragAndDrop) {
         Display.Click(at);
         Display.AdvanceTime(1000);
         Display.Click(at);
+        Display.AdvanceTime(GetDoubleClickTime());
         ASSERT_TRUE(list->CaptionEditor() && list->CaptionEditor()->Visible());
         Display.Type("pages");
         Display.PressKey(VK_RETURN);
@@ -567,6 +568,15 @@ TEST_F(OpenSaveFormTest, NewFolderIsNamedInPlaceAndTheListFollowsItsFinalName) {
         EXPECT_EQ(Listing(W), (Dir / "a").string());
         ASSERT_NE(list->Selected(), nullptr);
         EXPECT_EQ(list->Selected()->Caption(), "Fresh");
+        // Still selected, the folder opens at a double click, with no editor over its name.
+        const TRect fresh = list->Selected()->DisplayRect();
+        Display.AdvanceTime(1000);
+        Display.DoubleClick(Display.ClientToScreenPoint(list->Handle(), {fresh.Left + 30, (fresh.Top + fresh.Bottom) / 2}));
+        Display.AdvanceTime(GetDoubleClickTime());
+        EXPECT_EQ(Listing(W), (Dir / "a" / "Fresh").string());
+        EXPECT_FALSE(editor->Visible());
+        Display.ClickControl(W, "UpOneLevelBtn");
+        ASSERT_EQ(Listing(W), (Dir / "a").string());
 
         // The tree's road: the tree selects the new folder, the list goes into it, and follows the
         // name it is given.

@@ -600,7 +600,7 @@ TEST_F(ShellViewsTest, ListRenamesOnDiskFromASecondClickAndItsEditorLeavesWithTh
     Display.Click(notes);
     Display.AdvanceTime(1000);
     Display.Click(notes);
-    Display.ProcessMessages();
+    Display.AdvanceTime(GetDoubleClickTime());
     ASSERT_TRUE(l->CaptionEditor() && l->CaptionEditor()->Visible()) << "the second click edits the name";
     // OnEdited sees the trimmed name and has the last word.
     AnsiString seen;

@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/ui/stdctrls/std_edit.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,10 @@ class TLabelEdit : public TEdit {
     std::function<bool()> FEditing;
     std::function<void(bool Cancel)> FEnd;
 };
+
+// The view's timer that delays the editor a second click on the selected label asks for: it opens
+// once a double click (which means something else) can no longer come.
+constexpr std::uintptr_t EditDelayTimer = 1;
 
 // What a view asks before an edit: not read-only, and its OnEditing (when set) agrees.
 template <class TItem, class TEditingEvent>

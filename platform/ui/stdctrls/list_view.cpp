@@ -967,6 +967,7 @@ void TCustomListView::UserSelect(TListItem *Item, TShiftState Shift) {
 
 void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard guard(this);
+    KillTimer(FHandle, stdctrls::EditDelayTimer);
     if (CanFocus() && !Focused())
         SetFocus();
     if (!guard)
@@ -1006,8 +1007,9 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             Invalidate();
         } else if (item && !(Button == mbRight && item->FSelected))
             UserSelect(item, Shift);
+        // The editor opens once a double click (which opens the item) can no longer come.
         if (guard && edit)
-            item->EditCaption();
+            SetTimer(FHandle, stdctrls::EditDelayTimer, UINT(GetDoubleClickTime()));
         else if (!item && Button == mbLeft && !Shift.Contains(ssCtrl))
             for (TListItem *i : FItems->FItems)
                 i->SetSelected(false);
@@ -1060,6 +1062,7 @@ void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 void TCustomListView::DblClick() {
+    KillTimer(FHandle, stdctrls::EditDelayTimer);
     if (FEditItem)
         EndEditing(true);
     TCustomControl::DblClick();
@@ -1218,6 +1221,14 @@ void TCustomListView::WndProc(TMessage &Message) {
         TCustomControl::WndProc(Message);
         UpdateScrollBars();
         return;
+    case WM_TIMER:
+        if (Message.WParam == stdctrls::EditDelayTimer) {
+            KillTimer(FHandle, stdctrls::EditDelayTimer);
+            if (FFocused && FFocused->FSelected && Focused())
+                FFocused->EditCaption();
+            return;
+        }
+        break;
     case CN_SYSCHAR:
         if (stdctrls::ForwardSysChar(this, Message))
             return;

@@ -554,11 +554,6 @@ void TCustomTreeView::FullCollapse() {
 
 // --- label editing ----------------------------------------------------------------------------------
 
-namespace {
-// Delays the editor that a click on the selected label asks for.
-constexpr std::uintptr_t EditDelayTimer = 1;
-} // namespace
-
 TEdit *TCustomTreeView::EditControl() const { return FEditor; }
 
 bool TCustomTreeView::CanEdit(TTreeNode *Node) { return stdctrls::AllowLabelEdit(this, FReadOnly, Node, OnEditing); }
@@ -691,7 +686,7 @@ void TCustomTreeView::Paint() {
 
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TControlGuard guard(this);
-    KillTimer(FHandle, EditDelayTimer);
+    KillTimer(FHandle, stdctrls::EditDelayTimer);
     // Only a click on a tree that had the focus asks for the editor: the click that brings the
     // window or the tree forward does not.
     const bool hadFocus = Focused() && GetActiveWindow() == GetTopLevelWindow(FHandle);
@@ -713,7 +708,7 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             UserSelect(node, Shift);
             // It opens once a double click (which means something else) can no longer come.
             if (guard && edit && !Shift.Contains(ssDouble))
-                SetTimer(FHandle, EditDelayTimer, UINT(GetDoubleClickTime()));
+                SetTimer(FHandle, stdctrls::EditDelayTimer, UINT(GetDoubleClickTime()));
             else if (guard && FAutoExpand && node == FSelected)
                 node->Expand(false);
         }
@@ -744,7 +739,7 @@ void TCustomTreeView::SetHotTrack(bool Value) {
 }
 
 void TCustomTreeView::DblClick() {
-    KillTimer(FHandle, EditDelayTimer);
+    KillTimer(FHandle, stdctrls::EditDelayTimer);
     if (FEditNode)
         EndEditing(true);
     if (FSelected && FSelected->HasChildren())
@@ -865,8 +860,8 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         SetHotNode(nullptr);
         break;
     case WM_TIMER:
-        if (Message.WParam == EditDelayTimer) {
-            KillTimer(FHandle, EditDelayTimer);
+        if (Message.WParam == stdctrls::EditDelayTimer) {
+            KillTimer(FHandle, stdctrls::EditDelayTimer);
             if (FSelected && Focused())
                 FSelected->EditText();
             return;
