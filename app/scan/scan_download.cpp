@@ -7,6 +7,7 @@
 #include "app/scan/site_scanner.h"
 #include "platform/core/streams.h"
 #include "platform/system/thread_dispatcher.h"
+#include "webread/html/page_decoding.h"
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
@@ -142,10 +143,10 @@ class TScanDownloads::TReadingLine {
                 wake();
                 continue;
             }
-            if (ended.Ok) {
+            // What is no page (a picture, a file) is not read; the scan passes it over.
+            if (ended.Ok && webread::html::IsPageMediaType(ended.ContentType))
                 ended.Page = reader.Read(ended.Body, ended.ContentType, AnsiToWide(ended.Final->Url));
-                ended.Body = std::string();
-            }
+            ended.Body = std::string();
             {
                 std::lock_guard lock(FLock);
                 if (ended.Generation != FGeneration)

@@ -13,6 +13,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/system/heap_pages.h"
+#include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
 #include "webread/uri/uri.h"
 
@@ -112,6 +113,7 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     FKnownKeys.Clear();
     FCurrentUrl.clear();
     FProgress.StartReached = true;
+    FProgress.StartNotAPage.clear();
     FProgress.State = TScanState::Scanning;
     FScratchUsed = true;
 
@@ -306,6 +308,15 @@ std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(TFetchedPage &Pag
     // A redirect that left the site brought a page of another site.
     if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
         return std::nullopt;
+    // A picture or a file that a script address serves is no page: reading it as one would store
+    // its bytes as the page's text. It counts as reached, as a failed download does.
+    if (!webread::html::IsPageMediaType(Page.ContentType)) {
+        if (FCurrentUrl == FStartUrl) {
+            FProgress.StartReached = false;
+            FProgress.StartNotAPage = Page.ContentType;
+        }
+        return std::nullopt;
+    }
     TTakenPage taken{FCurrentUrl, Page.FinalUrl, Page.ContentType, {}, {}};
     if (Page.Read) {
         if (static_cast<std::int64_t>(Page.Read->Bytes) > MaxPageBytes)

@@ -126,6 +126,8 @@ class TSiteScanner {
     TScanState State() const { return FProgress.State; }
     // False when the scan's start address could not be fetched (the scan then found nothing there).
     bool StartReached() const { return FProgress.StartReached; }
+    // The type the server gave the start address when that was no page (a picture, a file), else "".
+    const AnsiString &StartNotAPage() const { return FProgress.StartNotAPage; }
     const AnsiString &CurrentUrl() const { return FCurrentUrl; }
     // The site's address, which every address of the site begins with, and the page the scan
     // started at (the same unless a page was typed).
@@ -181,6 +183,7 @@ class TSiteScanner {
         TDownload Download = TDownload::None;
         TFetchLoop Loop = TFetchLoop::Outside;
         bool StartReached = true;
+        AnsiString StartNotAPage;
     };
 
     void RequeueKnownPages();

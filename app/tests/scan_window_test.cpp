@@ -357,10 +357,16 @@ TEST_F(ScanWindowTest, AStartPageTheServerRefusesSaysWhatTheServerDid) {
     Server.Server.On("/moved/", [&](const TSeenRequest &, TConnection &C) {
         return C.Respond(301, "moved", "Location: " + Server.Other() + "/elsewhere/\r\n");
     });
-    const AnsiString missing = Server.Origin() + "/missing/", moved = Server.Origin() + "/moved/";
+    Server.Server.On("/file/", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, "%PDF-1.4", "Content-Type: application/pdf\r\n");
+    });
+    const AnsiString missing = Server.Origin() + "/missing/", moved = Server.Origin() + "/moved/",
+                     file = Server.Origin() + "/file/";
     ScanInWindow(missing);
     AnswerBox("OK");
     ScanInWindow(moved);
+    AnswerBox("OK");
+    ScanInWindow(file);
     AnswerBox("OK");
     // A server whose certificate nobody vouches for answered, but is not taken at its word.
     testsupport::TSelfSignedTlsServer unproven(std::string(TEST_BINARY_DIR) + "/scan-tls");
@@ -372,9 +378,12 @@ TEST_F(ScanWindowTest, AStartPageTheServerRefusesSaysWhatTheServerDid) {
     CloseScanWindow();
     BuildSearch();
 
-    ASSERT_EQ(Messages.size(), unproven.Up() ? 3u : 2u);
+    ASSERT_EQ(Messages.size(), unproven.Up() ? 4u : 3u);
+    EXPECT_EQ(Messages[2], "The start page " + file +
+                               " is not a web page (the server sent it as application/pdf), so nothing was scanned. "
+                               "Check the address.");
     if (unproven.Up()) {
-        EXPECT_EQ(Messages[2], "The certificate of the site at " + secure +
+        EXPECT_EQ(Messages[3], "The certificate of the site at " + secure +
                                    " could not be verified, so the site's identity could not be confirmed and "
                                    "nothing was scanned.");
     }

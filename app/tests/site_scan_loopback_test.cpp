@@ -351,6 +351,25 @@ TEST_F(SiteScanLoopback, ABodyOverThePageLimitIsSkippedAndTheScanGoesOn) {
     EXPECT_EQ(Site.Scanner.State(), TScanState::Finished);
 }
 
+// A picture served by a script address goes through the reader thread unread and is not stored.
+TEST_F(SiteScanLoopback, APictureFromAScriptAddressIsNotStored) {
+    const std::string page = "<title>Home</title><a href=captcha.php>c</a><a href=after.html>a</a>";
+    Server.Server.On("/", [&](const TSeenRequest &, TConnection &C) { return C.Respond(200, page); });
+    Server.Server.On("/captcha.php", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, std::string("\x89PNG\r\n\x1a\n<a href=hidden.html>", 28),
+                         "Content-Type: image/png\r\n");
+    });
+    Server.Server.On("/after.html", [](const TSeenRequest &, TConnection &C) {
+        return C.Respond(200, "<title>After</title><p>the page after", "Content-Type: text/html\r\n");
+    });
+    Site.Queueing = true;
+    ScanToTheEnd();
+    const AnsiString origin = Server.Origin();
+    EXPECT_EQ(Site.Fetched, (std::vector<AnsiString>{origin + "/", origin + "/captcha.php", origin + "/after.html"}));
+    EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/", origin + "/after.html"}));
+    EXPECT_EQ(Site.Scanner.State(), TScanState::Finished);
+}
+
 namespace {
 
 // A page that keeps trickling in is given up at the page deadline and the scan goes on.

@@ -359,6 +359,42 @@ TEST(ScanRun, FailedPagesAreSkippedAndTheScanGoesOn) {
     EXPECT_EQ(site.Scanner.State(), TScanState::Finished);
 }
 
+// A script address that serves a picture or a file: its bytes are no page text. Stored earlier, such
+// an address is not offered for removal either, as it was reached.
+TEST(ScanRun, AnswersThatAreNoPagesAreNotStored) {
+    for (bool readAhead : {false, true}) {
+        TMemorySite site;
+        site.ReadAhead = readAhead;
+        site.Pages[Base] = {"<a href=captcha.php>c</a><a href=get.php?f=1>d</a><a href=feed.php>f</a>"};
+        site.Pages[Base + "captcha.php"] = {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<a href=x.html>", 28),
+                                            "image/png"};
+        site.Pages[Base + "get.php?f=1"] = {"%PDF-1.4 <p>stream", "application/pdf; name=\"a.pdf\""};
+        site.Pages[Base + "feed.php"] = {"<p>news", "application/xhtml+xml"};
+        site.Db.AddOrUpdatePage(u"old", AnsiToWide(Base + "captcha.php"), "garbage", u"", u"", u"", u"", 0, 1);
+        site.Site = Base;
+        site.Scan(Base);
+        // The record stored earlier stays as it was, as a failed download leaves it.
+        EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base + "captcha.php", Base, Base + "feed.php"}))
+            << readAhead;
+        EXPECT_EQ(site.Page(Base + "captcha.php")->Content(), "garbage");
+        EXPECT_TRUE(site.Asked.empty()) << readAhead;
+        EXPECT_EQ(std::count(site.Fetched.begin(), site.Fetched.end(), Base + "x.html"), 0) << "no link read from it";
+        EXPECT_TRUE(site.Scanner.StartReached());
+        EXPECT_EQ(site.Scanner.StartNotAPage(), "");
+    }
+    // A start address that is no page: nothing stored, and the scan says why.
+    TMemorySite file;
+    file.Pages[Base] = {"%PDF-1.4 <a href=a.html>", "application/pdf"};
+    file.Scan(Base);
+    EXPECT_EQ(file.Db.PageCount(), 0);
+    EXPECT_FALSE(file.Scanner.StartReached());
+    EXPECT_EQ(file.Scanner.StartNotAPage(), "application/pdf");
+    file.Pages[Base] = {"<p>now a page"};
+    file.Scan(Base);
+    EXPECT_TRUE(file.Scanner.StartReached());
+    EXPECT_EQ(file.Scanner.StartNotAPage(), "");
+}
+
 TEST(ScanRun, RescanOfTheSameSiteKeepsOwnerValuesAndUpdatesText) {
     TMemorySite site;
     site.Pages[Base] = {"<title>Old</title><p>old text"};

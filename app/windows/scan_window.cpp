@@ -63,7 +63,11 @@ int PageDeadlineSetting() {
 }
 
 // Says what became of the start page: a host that answered is not "unreachable".
-AnsiString StartFailureText(const AnsiString &Start, const TScanDownloads::TFailure &Failure) {
+AnsiString StartFailureText(const AnsiString &Start, const AnsiString &NotAPage,
+                            const TScanDownloads::TFailure &Failure) {
+    if (!NotAPage.empty())
+        return "The start page " + Start + " is not a web page (the server sent it as " + NotAPage +
+               "), so nothing was scanned. Check the address.";
     if (!Failure.OffSiteRedirect.empty())
         return "The start page " + Start + " redirects to " + Failure.OffSiteRedirect +
                ", which is not part of the site, so nothing was scanned. If that is the site's address, scan it "
@@ -339,7 +343,7 @@ void TwinSpider::ScanFinished() {
             TThreadDispatcher::Post([this, alive = std::weak_ptr<int>(FAlive)] {
                 if (alive.expired())
                     return;
-                ShowMessage(StartFailureText(FScanner->StartUrl(), FDownloads->LastFailure()));
+                ShowMessage(StartFailureText(FScanner->StartUrl(), FScanner->StartNotAPage(), FDownloads->LastFailure()));
                 RenewFocus();
             });
         }

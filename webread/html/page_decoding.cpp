@@ -123,6 +123,21 @@ AnsiString ContentTypeCharset(std::string_view ContentType) {
     return {};
 }
 
+bool IsPageMediaType(std::string_view ContentType) {
+    AnsiString type = Trim(AnsiString(ContentType.substr(0, ContentType.find(';'))));
+    std::transform(type.begin(), type.end(), type.begin(), AsciiLower);
+    const std::size_t slash = type.find('/');
+    if (type.empty() || slash == AnsiString::npos)
+        return true; // nothing usable said: read it as the page it was asked for
+    const std::string_view top = std::string_view(type).substr(0, slash);
+    const std::string_view sub = std::string_view(type).substr(slash + 1);
+    if (top == "image" || top == "audio" || top == "video" || top == "font" || top == "model")
+        return false;
+    if (top == "application")
+        return sub == "xhtml+xml" || sub == "xml" || sub.ends_with("+xml");
+    return true;
+}
+
 AnsiString MetaCharset(std::string_view Bytes) {
     std::string_view window = Bytes.substr(0, std::min(Bytes.size(), MetaCharsetWindow));
     std::size_t pos = 0;

@@ -29,6 +29,10 @@ bool IsWideDecoder(const TWrDecoder &D);
 TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType);
 // The charset parameter of a Content-Type value ("text/html; charset=utf-8" -> "utf-8").
 AnsiString ContentTypeCharset(std::string_view ContentType);
+// Whether a Content-Type header value can name a page to read: no header, any text type, and the XML
+// types; not a picture, a sound, a film, a font or another application's file (a download served by
+// a script address, say).
+bool IsPageMediaType(std::string_view ContentType);
 // The charset a META tag within the first MetaCharsetWindow bytes declares, or "".
 AnsiString MetaCharset(std::string_view Bytes);
 // Hands Bytes to Parser as the page's source, with the decoder ChoosePageEncoding picks. The bytes

@@ -27,6 +27,16 @@ TEST(PageDecoding, LabelsAreReadFromHeadersAndMeta) {
         << "a tag that ends past the window";
 }
 
+TEST(PageDecoding, OnlyTypesThatCanBePagesAreRead) {
+    for (const char *page : {"", "text/html", "TEXT/HTML; charset=utf-8", "text/plain", " text/html ;q", "text/xml",
+                             "application/xhtml+xml", "application/xml", "application/rss+xml", "garbage"})
+        EXPECT_TRUE(IsPageMediaType(page)) << page;
+    for (const char *other : {"image/png", "Image/JPEG", "audio/mpeg", "video/mp4", "font/woff2", "model/gltf+json",
+                              "application/pdf", "application/octet-stream", "application/zip; name=x.zip",
+                              "application/json"})
+        EXPECT_FALSE(IsPageMediaType(other)) << other;
+}
+
 TEST(PageDecoding, TheSourceThatWinsGivesTheDecoder) {
     BuildCharsetNameTable();
     struct Case {
