@@ -366,7 +366,7 @@ TEST(ScanRun, AnswersThatAreNoPagesAreNotStored) {
         TMemorySite site;
         site.ReadAhead = readAhead;
         site.Pages[Base] = {"<a href=captcha.php>c</a><a href=get.php?f=1>d</a><a href=feed.php>f</a>"};
-        site.Pages[Base + "captcha.php"] = {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<a href=x.html>", 28),
+        site.Pages[Base + "captcha.php"] = {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<a href=x.html>", 31),
                                             "image/png"};
         site.Pages[Base + "get.php?f=1"] = {"%PDF-1.4 <p>stream", "application/pdf; name=\"a.pdf\""};
         site.Pages[Base + "feed.php"] = {"<p>news", "application/xhtml+xml"};
