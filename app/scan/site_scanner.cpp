@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace scan {
@@ -43,6 +44,25 @@ bool AppendPageTextPiece(AnsiString &Out, std::u16string_view Text) {
     AppendWideLinesAsUtf8(Out, Text.substr(begin, end - begin));
     return true;
 }
+
+namespace {
+// A host name or address, with a port or not, up to the first "/" (or the end): "www.site.test",
+// "localhost:8080/docs/". Not "mailto:owner@site.test" or "C:\site".
+bool StartsWithHostName(std::string_view Text) {
+    const std::string_view authority = Text.substr(0, Text.find('/'));
+    const std::size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    const auto hostChar = [](char C) {
+        return std::isalnum(static_cast<unsigned char>(C)) || C == '.' || C == '-' || C == '_';
+    };
+    if (host.empty() || !std::all_of(host.begin(), host.end(), hostChar))
+        return false;
+    if (colon == std::string_view::npos)
+        return true;
+    const std::string_view port = authority.substr(colon + 1);
+    return !port.empty() && std::all_of(port.begin(), port.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+} // namespace
 
 bool IsWebAddress(std::string_view Url) {
     auto startsWith = [Url](std::string_view Prefix) { return SameText(Url.substr(0, Prefix.size()), Prefix); };
@@ -77,6 +97,14 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     Address = Trim(Address);
     if (Address.empty())
         return TScanStart::NoAddress;
+    // Typed as a browser's address bar takes it: a host without a scheme is a web site.
+    if (Address.find("://") == AnsiString::npos) {
+        if (!StartsWithHostName(Address))
+            return TScanStart::NotWebAddress;
+        Address = "http://" + Address;
+    } else if (!IsWebAddress(Address)) {
+        return TScanStart::NotWebAddress;
+    }
     // An address of a folder ends in "/". One that names a page is the page the scan starts at,
     // and its folder is the site: "/" added to it would name no page at all.
     AnsiString site;

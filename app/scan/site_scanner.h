@@ -73,7 +73,8 @@ struct TFetchedPage {
     std::optional<TReadPage> Read{};
 };
 
-enum class TScanStart { Started, NoAddress, Declined };
+// NotWebAddress: an address of another kind ("ftp://", "mailto:"), which no scan can read.
+enum class TScanStart { Started, NoAddress, NotWebAddress, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
 namespace scan {

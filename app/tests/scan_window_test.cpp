@@ -603,6 +603,23 @@ TEST_F(ScanWindowTest, BatchesMergeIntoALongTreeInCompareTextOrder) {
     EXPECT_EQ(shown.size(), added.size());
 }
 
+// The owner types the site's address as soon as the window opens: the keys go to the address box,
+// whose "http://" they replace, and a host typed alone is scanned as a web site.
+TEST_F(ScanWindowTest, TheAddressIsTypedAsTheWindowOpens) {
+    const AnsiString host = Server.Origin().substr(std::string_view("http://").size());
+    InScanWindow([this, host](TwinSpider *w) {
+        EXPECT_EQ(w->ActiveControl(), w->SxEdit1);
+        Display.Type(host);
+        EXPECT_EQ(w->SxEdit1->Text(), host);
+        Display.ClickControl(w->BitBtn1);
+    });
+    AnswerBox("OK");
+    CloseScanWindow();
+    BuildSearch();
+    EXPECT_EQ(CurrentDocument->SiteUrl(), Server.Origin() + "/");
+    EXPECT_GT(Db().PageCount(), 1);
+}
+
 TEST_F(ScanWindowTest, NextLeadsToTheResultsPageSettingsAndClosesTheWindow) {
     AnsiString next;
     InScanWindow([this](TwinSpider *w) {
@@ -652,14 +669,21 @@ class ScanWindowAloneTest : public ScanWindowTest {
 };
 
 TEST_F(ScanWindowAloneTest, AnAddressThatIsNoSiteStartsNothing) {
-    for (const char *typed : {"", "http://", "   ", "ftp://example.test/"}) {
+    const AnsiString none = "You must enter the URL for your site.";
+    const AnsiString otherKind = "Only web sites can be scanned: the address must begin with http:// or https://.";
+    const std::pair<const char *, AnsiString> cases[] = {{"", none},
+                                                         {"http://", none},
+                                                         {"   ", none},
+                                                         {"ftp://example.test/", otherKind},
+                                                         {"mailto:me@example.test", otherKind}};
+    for (const auto &[typed, message] : cases) {
         SCOPED_TRACE(typed);
         Messages.clear();
         Window->SxEdit1->SetText(typed);
         AnswerBox("OK");
         Window->BitBtn1Click(nullptr);
         Display.ProcessMessages();
-        EXPECT_EQ(Messages, (std::vector<AnsiString>{"You must enter the URL for your site."}));
+        EXPECT_EQ(Messages, (std::vector<AnsiString>{message}));
         EXPECT_EQ(Window->Scanner().State(), TScanState::Idle);
         EXPECT_EQ(CurrentDocument->SiteUrl(), "");
         EXPECT_EQ(Window->Label3->Caption(), "Scanned Files:");

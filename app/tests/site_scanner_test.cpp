@@ -301,8 +301,16 @@ TEST(ScanStart, AddressIsCheckedTrimmedAndGivenASlash) {
         {"", TScanStart::NoAddress, ""},
         {"http://", TScanStart::NoAddress, "http://"},
         {"   ", TScanStart::NoAddress, ""},
-        {"ftp://site.test/", TScanStart::NoAddress, "ftp://site.test/"},
-        {"file:///etc/", TScanStart::NoAddress, "file:///etc/"},
+        // A host typed without a scheme, as into a browser's address bar, is a web site.
+        {" www.site.test ", TScanStart::Started, "http://www.site.test/"},
+        {"site.test:8080/docs", TScanStart::Started, "http://site.test:8080/docs/"},
+        {"site.test/index.html", TScanStart::Started, "http://site.test/index.html", "http://site.test/"},
+        // Addresses of other kinds are refused, whether they name their scheme or not.
+        {"ftp://site.test/", TScanStart::NotWebAddress, "ftp://site.test/"},
+        {"file:///etc/", TScanStart::NotWebAddress, "file:///etc/"},
+        {"mailto:owner@site.test", TScanStart::NotWebAddress, "mailto:owner@site.test"},
+        {"C:\\site", TScanStart::NotWebAddress, "C:\\site"},
+        {"site.test:port/", TScanStart::NotWebAddress, "site.test:port/"},
     };
     for (const StartCase &c : cases) {
         SCOPED_TRACE(c.Typed);

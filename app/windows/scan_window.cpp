@@ -254,6 +254,9 @@ void TwinSpider::BitBtn1Click(TObject *) {
     case TScanStart::NoAddress:
         ShowMessage("You must enter the URL for your site.");
         return;
+    case TScanStart::NotWebAddress:
+        ShowMessage("Only web sites can be scanned: the address must begin with http:// or https://.");
+        return;
     case TScanStart::Declined:
         return;
     case TScanStart::Started:
