@@ -105,6 +105,9 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
     } else if (!IsWebAddress(Address)) {
         return TScanStart::NotWebAddress;
     }
+    // An address pasted after the box's own "http://" keeps its own scheme.
+    if (const std::size_t scheme = Address.find("://") + 3; IsWebAddress(std::string_view(Address).substr(scheme)))
+        Address.erase(0, scheme);
     // An address of a folder ends in "/". One that names a page is the page the scan starts at,
     // and its folder is the site: "/" added to it would name no page at all.
     AnsiString site;

@@ -305,6 +305,8 @@ TEST(ScanStart, AddressIsCheckedTrimmedAndGivenASlash) {
         {" www.site.test ", TScanStart::Started, "http://www.site.test/"},
         {"site.test:8080/docs", TScanStart::Started, "http://site.test:8080/docs/"},
         {"site.test/index.html", TScanStart::Started, "http://site.test/index.html", "http://site.test/"},
+        {"http://https://site.test/", TScanStart::Started, "https://site.test/"},
+        {"http://HTTP://site.test", TScanStart::Started, "HTTP://site.test/"},
         // Addresses of other kinds are refused, whether they name their scheme or not.
         {"ftp://site.test/", TScanStart::NotWebAddress, "ftp://site.test/"},
         {"file:///etc/", TScanStart::NotWebAddress, "file:///etc/"},
