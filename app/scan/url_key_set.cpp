@@ -54,7 +54,7 @@ bool TUrlKeySet::Insert(std::string_view Key) {
 
 void TUrlKeySet::Grow() {
     // The hashes are kept: the keys themselves are not read again.
-    std::vector<TSlot> old(std::max<std::size_t>(64, 2 * FSlots.size()));
+    decltype(FSlots) old(std::max<std::size_t>(64, 2 * FSlots.size()));
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot &slot : old) {

@@ -4,6 +4,8 @@
 // site's), so a look-up reads one slot and nothing else; a longer key lies in one block of them all.
 #pragma once
 
+#include "platform/system/heap_pages.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,7 +35,9 @@ class TUrlKeySet {
     // The slot that holds Key, or the empty one where it would go.
     std::size_t Find(std::string_view Key, std::uint32_t Hash) const;
     void Grow();
-    std::vector<TSlot> FSlots;
+    // Doubled at once as the site grows: 8 MiB for 100,000 addresses, written all over in the
+    // doubling.
+    std::vector<TSlot, heap_pages::THugeBlockAllocator<TSlot>> FSlots;
     std::string FLong;
     std::size_t FCount = 0;
 };

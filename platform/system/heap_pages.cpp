@@ -42,4 +42,33 @@ void FollowHeapGrowth() {
     GAdvisedEnd = end;
 }
 
+void *AllocateHugeBlock(std::size_t Size) {
+    constexpr std::size_t Huge = HugeBlockMinimum;
+    const std::size_t size = (Size + Huge - 1) / Huge * Huge;
+    // Room to start on a 2 MiB boundary; what lies before and after it goes back at once.
+    void *const mapped = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (begin + Huge - 1) / Huge * Huge;
+    if (aligned > begin)
+        ::munmap(mapped, aligned - begin);
+    if (const std::uintptr_t tail = begin + size + Huge - (aligned + size); tail > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + size), tail);
+    void *const block = reinterpret_cast<void *>(aligned);
+    // Advice only: without huge pages the block is made present in small ones.
+    ::madvise(block, size, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(block, size, MADV_POPULATE_WRITE);
+#endif
+    return block;
+}
+
+void FreeHugeBlock(void *Block, std::size_t Size) {
+    if (!Block)
+        return;
+    constexpr std::size_t Huge = HugeBlockMinimum;
+    ::munmap(Block, (Size + Huge - 1) / Huge * Huge);
+}
+
 } // namespace heap_pages

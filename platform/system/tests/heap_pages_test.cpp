@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -58,4 +60,35 @@ TEST(HeapPages, TheHeapGrowsIntoHugePages) {
         GTEST_SKIP() << "malloc did not grow the program break";
     // In small pages every 4 KiB faults once; a growth step's first huge page may stay small.
     EXPECT_LT(faults, long(Total / 4096) / 4) << faults << " faults for " << Total / 4096 << " small pages";
+}
+
+// A table doubled at once is a block of its own on a 2 MiB boundary, zero-filled, and written all
+// over with few faults where huge pages exist.
+TEST(HeapPages, LargeTablesAreHugeBlocks) {
+    constexpr std::size_t Size = (8u << 20) + 100;
+    const long before = MinorFaults();
+    char *block = static_cast<char *>(heap_pages::AllocateHugeBlock(Size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % heap_pages::HugeBlockMinimum, 0u);
+    EXPECT_TRUE(std::all_of(block, block + Size, [](char C) { return C == 0; }));
+    std::memset(block, 7, Size);
+    const long faults = MinorFaults() - before;
+    EXPECT_EQ(block[Size - 1], 7);
+    heap_pages::FreeHugeBlock(block, Size);
+    const std::string mode = HugePageMode();
+    if (mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos) {
+        EXPECT_LT(faults, long(Size / 4096) / 4) << faults << " faults for " << Size / 4096 << " small pages";
+    }
+
+    // Through the allocator: small vectors from the heap, large ones as huge blocks, the contents
+    // carried over as the vector grows past the boundary and back.
+    std::vector<std::uint64_t, heap_pages::THugeBlockAllocator<std::uint64_t>> table;
+    for (std::uint64_t i = 0; i < (heap_pages::HugeBlockMinimum / 8) * 3; ++i)
+        table.push_back(i * 3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.data()) % heap_pages::HugeBlockMinimum, 0u);
+    EXPECT_EQ(table[12345], 12345u * 3);
+    EXPECT_EQ(table.back(), (heap_pages::HugeBlockMinimum / 8 * 3 - 1) * 3);
+    table.resize(10);
+    table.shrink_to_fit();
+    EXPECT_EQ(table[9], 27u);
 }
