@@ -188,7 +188,12 @@ TEST_F(UploadTest, TlsForCommandsOnlyOnAServerThatEncryptsItsDataNamesTheConnect
     StoreSite("Secure", TLoopbackFtp::Secret, "/www", ctFtpSsl);
     SaveProject(5000);
     OpenAndConnect(TLoopbackFtp::Secret);
-    ASSERT_EQ(winFTP->Label2->Caption(), "Connected");
+    // Said as soon as the folder's listing is refused, and again at the upload.
+    EXPECT_EQ(winFTP->Label2->Caption(), "Connected, but the folder \"/www\" could not be opened");
+    EXPECT_NE(LogText().find("The server refused to list the folder \"/www\" over a data connection without "
+                             "encryption. Choose the connection type \"FTP + SSL + Data\""),
+              AnsiString::npos)
+        << LogText();
     AnsiString text;
     AnswerBox("OK", &text);
     Display.ClickControl(winFTP->SxBitBtn1);
@@ -355,20 +360,25 @@ TEST_F(UploadTest, FilesGoExactlyIntoTheProfilesFolderOrNowhere) {
         const char *name;
         const char *folder;
         bool uploads;
-        const char *path; // shown above the folder's listing
+        const char *path;   // shown above the folder's listing
+        const char *status; // once the folder is listed
     } cases[] = {
-        {"a parent segment is sent as written", "../www", true, "Remote Path: ../www"},
-        {"a folder below the login folder", "www", true, "Remote Path: www"},
-        {"a folder the server does not have", "/missing", false, "Remote Path:"},
+        {"a parent segment is sent as written", "../www", true, "Remote Path: ../www", "Connected"},
+        {"a folder below the login folder", "www", true, "Remote Path: www", "Connected"},
+        // Its listing has no line to show the path with.
+        {"an empty folder", "empty", true, "Remote Path: empty", "Connected"},
+        {"a folder the server does not have", "/missing", false, "Remote Path:",
+         "Connected, but the folder \"/missing\" could not be opened"},
     };
     StoreSite("Site", TLoopbackFtp::Secret, "");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Server->Root);
         fs::create_directories(Server->Root + "/www");
+        fs::create_directories(Server->Root + "/empty");
         WriteFile(Server->Root + "/www/old.html", "x");
         OpenAndConnect(TLoopbackFtp::Secret, cbButton, c.folder);
-        ASSERT_EQ(winFTP->Label2->Caption(), "Connected");
+        EXPECT_EQ(winFTP->Label2->Caption(), c.status);
         // Never the folder that the last connection listed.
         PumpUntil([&] { return winFTP->Label1->Caption() == c.path; });
         EXPECT_EQ(winFTP->Label1->Caption(), c.path);
@@ -379,8 +389,9 @@ TEST_F(UploadTest, FilesGoExactlyIntoTheProfilesFolderOrNowhere) {
         EXPECT_TRUE(Script.empty());
         if (c.uploads) {
             EXPECT_TRUE(winFTP->FailedFiles().empty());
+            const std::string into = Server->Root + (c.folder == std::string("empty") ? "/empty/" : "/www/");
             for (const auto &name : ProjectFiles)
-                EXPECT_TRUE(Remote(name) == ReadFile(Root + "project/" + name)) << name;
+                EXPECT_TRUE(ReadFile(into + name) == ReadFile(Root + "project/" + name)) << name;
             EXPECT_NE(LogText().find(AnsiString(c.folder) + "/shop.html"), AnsiString::npos) << LogText();
         } else {
             EXPECT_NE(text.find(AnsiString("\"") + c.folder + "\""), AnsiString::npos) << text;

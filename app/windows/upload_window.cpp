@@ -257,7 +257,33 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
     UpdateUploadButton();
     Label2->SetCaption("Connected");
     Log("Connected.", clWindowText);
+    // The first listing tells whether the profile's folder is there, and names the folder also
+    // when it is empty (its path is otherwise shown with its first line).
+    WaitWhileBusy();
+    if (!FStopping && FtpControl1->State() != fstDisconnected) {
+        if (!RemoteFolderOpen()) {
+            Label2->SetCaption("Connected, but the folder \"" + FRemoteFolder + "\" could not be opened");
+            Log(FolderRefusedText(""), clRed);
+        } else if (const WideString path = FtpControl1->RemotePath(); !path.empty()) {
+            Label1->SetCaption("Remote Path: " + WideToUtf8(path));
+        }
+    }
     return true;
+}
+
+bool TwinFTP::RemoteFolderOpen() const {
+    return FRemoteFolder.empty() || WideToUtf8(FtpControl1->RemotePath()) == FRemoteFolder;
+}
+
+AnsiString TwinFTP::FolderRefusedText(const AnsiString &Outcome) const {
+    // A server that keeps its data connections encrypted refuses the listing of "FTP + SSL", which
+    // protects only the commands: the folder may well be there.
+    if (FPlainDataRefused && FtpControl1->Protocol() == fpFtpSsl)
+        return "The server refused to list the folder \"" + FRemoteFolder +
+               "\" over a data connection without encryption" + Outcome +
+               ". Choose the connection type \"FTP + SSL + Data\" for this site in My Sites.";
+    return "The folder \"" + FRemoteFolder + "\" could not be opened on the server" + Outcome +
+           ". Check the profile's Initial Host Folder.";
 }
 
 void TwinFTP::prepareWait() {
@@ -308,20 +334,10 @@ void TwinFTP::SxBitBtn1Click(TObject *) {
     bool connected = FtpControl1->State() != fstDisconnected;
     // Files go into the profile's folder or nowhere: never into the login folder in its place.
     WaitWhileBusy();
-    const bool folderOpen = FRemoteFolder.empty() || WideToUtf8(FtpControl1->RemotePath()) == FRemoteFolder;
-    if (connected && !folderOpen) {
+    if (connected && !RemoteFolderOpen()) {
         FFailed = entries;
         Label2->SetCaption("Upload failed.");
-        // A server that keeps its data connections encrypted refuses the listing of "FTP + SSL", which
-        // protects only the commands: the folder may well be there.
-        const AnsiString text =
-            FPlainDataRefused && FtpControl1->Protocol() == fpFtpSsl
-                ? "The server refused to list the folder \"" + FRemoteFolder +
-                      "\" over a data connection without encryption, so nothing was uploaded. Choose the "
-                      "connection type \"FTP + SSL + Data\" for this site in My Sites."
-                : "The folder \"" + FRemoteFolder +
-                      "\" could not be opened on the server, so nothing was uploaded. Check the profile's "
-                      "Initial Host Folder.";
+        const AnsiString text = FolderRefusedText(", so nothing was uploaded");
         Log(text, clRed);
         MessageDlg(text, mtError, {mbOK});
         return;

@@ -76,6 +76,11 @@ class TwinFTP : public TForm {
     void UpdateUploadButton();
     // Lists the profile's folder (the login folder when it has none) into FolderView.
     void ListRemoteFolder();
+    // Whether the control shows the profile's folder (always, when the profile names none).
+    bool RemoteFolderOpen() const;
+    // Why the profile's folder is not shown, with Outcome (", so nothing was uploaded") after the
+    // reason.
+    AnsiString FolderRefusedText(const AnsiString &Outcome) const;
     AnsiString FRemoteFolder;
     AnsiString FProfileName;
     bool FTransferDone = false;
