@@ -408,6 +408,9 @@ void TwinFTP::WaitWhileBusy() {
     // The listing that follows a connect may still run; a put must wait for it, not fail.
     while (FtpControl1->State() == fstBusy && !FStopping && !Application->Terminated())
         Application->HandleMessage();
+    // What the finished job said (its replies tell why a listing failed) is heard before its
+    // outcome is looked at.
+    FtpControl1->DeliverEvents();
 }
 
 void TwinFTP::ListRemoteFolder() {

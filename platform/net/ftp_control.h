@@ -109,6 +109,10 @@ class TFtpControl : public TComponent {
     // Makes Path the current remote folder and lists it.
     void OpenFolder(const WideString &Path);
     WideString ErrorText(int ErrorCode) const;
+    // Raises now the events due so far, which otherwise come with the UI thread's next messages.
+    // The state turns idle as soon as the worker is; the commands, replies and listing lines of
+    // the job it finished may still wait to be raised.
+    void DeliverEvents();
 
     std::function<void(TObject *Sender, int ErrorCode, const WideString &ErrorText)> OnConnected;
     std::function<void(TObject *Sender)> OnDisconnected;
@@ -137,5 +141,4 @@ class TFtpControl : public TComponent {
     std::shared_ptr<TConnectOutcome> StartConnect();
     void FinishConnect(TConnectOutcome &Outcome, int Code, const std::string &Detail);
     [[noreturn]] void Fail(int Code, const AnsiString &Detail);
-    void DeliverEvents();
 };
