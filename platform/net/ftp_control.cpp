@@ -133,6 +133,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
     CURL *Curl = nullptr;
     TSettings Settings;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    bool HostKeyChanged = false; // the known hosts hold another key for this host
     std::string LastCommand, PendingReply;
     bool ReportProgress = false;
     bool Stalled = false;
@@ -483,6 +484,8 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         if (Settings.Protocol == fpSftp) {
             curl_easy_setopt(Curl, CURLOPT_SSH_KNOWNHOSTS, Settings.KnownHosts.c_str());
             curl_easy_setopt(Curl, CURLOPT_SSH_KEYFUNCTION, &HostKeyCheck);
+            curl_easy_setopt(Curl, CURLOPT_SSH_KEYDATA, this);
+            HostKeyChanged = false;
             curl_easy_setopt(Curl, CURLOPT_SSH_AUTH_TYPES,
                              static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
         } else {
@@ -504,13 +507,17 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         }
     }
 
-    // Only a key the known-hosts file holds for this host is accepted.
-    static int HostKeyCheck(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch Match, void *) {
+    // Only a key the known-hosts file holds for this host is accepted. Another key where the file
+    // holds one is told apart from a host the file does not know: that one may be an impostor.
+    static int HostKeyCheck(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch Match, void *Data) {
+        static_cast<TImpl *>(Data)->HostKeyChanged = Match == CURLKHMATCH_MISMATCH;
         return Match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
     }
 
     // The failure in words for the user, about the host and port in use.
     std::string Explain(CURLcode Rc) const {
+        if (Rc != CURLE_OK && HostKeyChanged)
+            return net::ExplainChangedHostKey(Settings.Host, Settings.Port);
         long osError = 0;
         if (Curl)
             curl_easy_getinfo(Curl, CURLINFO_OS_ERRNO, &osError);
@@ -539,7 +546,9 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-            return Settings.Protocol == fpSftp ? feHostKey : feCertificate;
+            if (Settings.Protocol == fpSftp)
+                return HostKeyChanged ? feHostKeyChanged : feHostKey;
+            return feCertificate;
         case CURLE_SSH:
             return Settings.Protocol == fpSftp &&
                            std::string_view(ErrorBuffer).find("host key") != std::string_view::npos
@@ -745,6 +754,9 @@ WideString TFtpControl::ErrorText(int ErrorCode) const {
         break;
     case feHostKey:
         text = "The server's host key is not among the known hosts.";
+        break;
+    case feHostKeyChanged:
+        text = "The server's host key is not the key the known hosts hold for it.";
         break;
     case feUnsupported:
         text = "This connection type is not available.";

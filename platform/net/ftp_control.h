@@ -53,6 +53,7 @@ enum TFtpError {
     feBusy,
     feRemote,
     feNoAnswer,
+    feHostKeyChanged,
 };
 
 class EFtpError : public Exception {

@@ -22,6 +22,14 @@ bool Mentions(std::string_view Text, std::string_view Word) {
 
 } // namespace
 
+// Not to be added beside the old key: the known hosts would then accept an impostor as well.
+std::string ExplainChangedHostKey(std::string_view Host, int Port) {
+    const std::string entry = Port == 22 ? std::string(Host) : "[" + std::string(Host) + "]:" + std::to_string(Port);
+    return "The server at \"" + std::string(Host) + "\" may not be the one it claims to be, so nothing was sent to "
+           "it. If its key was changed on purpose, remove the old key with ssh-keygen -R \"" + entry +
+           "\" and connect once with ssh to check and keep the new one.";
+}
+
 std::string ExplainTransferError(int Code, std::string_view LibraryText, int OsError, std::string_view Host, int Port) {
     const std::string host = "\"" + std::string(Host) + "\"";
     const std::string port = std::to_string(Port);

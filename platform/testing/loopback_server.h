@@ -24,6 +24,23 @@
 
 namespace testsupport {
 
+// Waits (at most Tries times PauseMs) until a server started apart listens on Port of 127.0.0.1.
+inline bool WaitForListener(int Port, int Tries, int PauseMs) {
+    for (int i = 0; i < Tries; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(Port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool up = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (up)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+    }
+    return false;
+}
+
 struct TSeenRequest {
     std::string Method;
     std::string Target;

@@ -55,17 +55,7 @@ class TSelfSignedTlsServer {
             _exit(127);
         }
         // Waits (bounded) until it listens.
-        for (int i = 0; i < 100 && !FUp; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(FPort));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            FUp = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-            ::close(fd);
-            if (!FUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        FUp = WaitForListener(FPort, 100, 50);
     }
     ~TSelfSignedTlsServer() {
         if (FPid > 0) {
