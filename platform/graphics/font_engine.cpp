@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace graphics {
@@ -124,6 +125,53 @@ struct TFaceKey {
     auto operator<=>(const TFaceKey &) const = default;
 };
 
+// What fontconfig is asked for a family in a style.
+FcPattern *FontPattern(const AnsiString &Family, bool Bold, bool Italic) {
+    FontconfigNeeded();
+    FcPattern *pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(Family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    return pat;
+}
+
+// The installed fonts in fontconfig's order of preference for a family and style, each one only
+// when it holds characters the ones before it lack; kept for the process. Called under Lock.
+const FcFontSet *RankedFonts(const AnsiString &Family, bool Bold, bool Italic) {
+    // Made after fontconfig's own start, so handed back before it ends at exit.
+    FontconfigNeeded();
+    static struct TRanked {
+        std::map<std::tuple<AnsiString, bool, bool>, FcFontSet *> Sets;
+        ~TRanked() {
+            for (auto &[style, set] : Sets)
+                if (set)
+                    FcFontSetDestroy(set);
+        }
+    } ranked;
+    auto [it, added] = ranked.Sets.try_emplace({Family, Bold, Italic}, nullptr);
+    if (added) {
+        FcPattern *pat = FontPattern(Family, Bold, Italic);
+        FcResult result;
+        it->second = FcFontSort(nullptr, pat, FcTrue, nullptr, &result);
+        FcPatternDestroy(pat);
+    }
+    return it->second;
+}
+
+// A turn by Angle (radians) and, when Slant is set, the slant of a synthetic italic, as one transform.
+FT_Matrix TurnAndSlant(double Angle, bool Slant) {
+    const double shear = Slant ? 0.2 : 0.0;
+    FT_Matrix mtx;
+    mtx.xx = FT_Fixed(std::lround(std::cos(Angle) * 65536));
+    mtx.xy = FT_Fixed(std::lround((-std::sin(Angle) + shear * std::cos(Angle)) * 65536));
+    mtx.yx = FT_Fixed(std::lround(std::sin(Angle) * 65536));
+    mtx.yy = FT_Fixed(std::lround((std::cos(Angle) + shear * std::sin(Angle)) * 65536));
+    return mtx;
+}
+
 class TFreeTypeFace : public TFontFace {
   public:
     TFreeTypeFace(const TFaceKey &key, const TAlias *alias) : FAlias(alias) {
@@ -137,6 +185,9 @@ class TFreeTypeFace : public TFontFace {
     ~TFreeTypeFace() override {
         if (FFace)
             FT_Done_Face(FFace);
+        for (auto &[file, fallback] : FFallbacks)
+            if (fallback.Face)
+                FT_Done_Face(fallback.Face);
     }
 
     const TTextMetric &Metrics() const override { return FMetrics; }
@@ -165,12 +216,20 @@ class TFreeTypeFace : public TFontFace {
         if (!FFace)
             return;
         char32_t mapped = FMarlett ? MarlettGlyph(ch) : ch;
+        FT_Face face = FFace;
+        bool embolden = FEmbolden;
         FT_UInt index = FT_Get_Char_Index(FFace, mapped);
+        if (index == 0 && mapped > U' ')
+            if (const TFallback *fallback = FallbackFor(mapped)) {
+                face = fallback->Face;
+                embolden = fallback->Embolden;
+                index = FT_Get_Char_Index(face, mapped);
+            }
         FT_Int32 flags = FAntialias ? FT_LOAD_DEFAULT : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-        if (FT_Load_Glyph(FFace, index, flags) != 0)
+        if (FT_Load_Glyph(face, index, flags) != 0)
             return;
-        FT_GlyphSlot slot = FFace->glyph;
-        if (FEmbolden)
+        FT_GlyphSlot slot = face->glyph;
+        if (embolden)
             FT_GlyphSlot_Embolden(slot);
         if (FT_Render_Glyph(slot, FAntialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
             return;
@@ -203,15 +262,55 @@ class TFreeTypeFace : public TFontFace {
     std::unordered_map<char32_t, TGlyph> FGlyphs; // nodes: a glyph stays where it was made
     std::array<std::atomic<const TGlyph *>, 128> FAscii{};
 
+    // A character the face has no glyph for is drawn from the next installed font that fontconfig
+    // ranks for the same family and style and that holds it, at the same em size, style and turn,
+    // as the desktop's own text does; only a character no installed font holds shows the face's box.
+    struct TFallback {
+        FT_Face Face = nullptr;
+        bool Embolden = false;
+    };
+    std::map<std::pair<AnsiString, int>, TFallback> FFallbacks; // by file and face index
+    AnsiString FFamily;
+    bool FWantBold = false, FWantItalic = false;
+    int FEmPixels = 0;
+    double FAngle = 0;
+
+    const TFallback *FallbackFor(char32_t ch) {
+        const FcFontSet *ranked = RankedFonts(FFamily, FWantBold, FWantItalic);
+        for (int i = 0; ranked && i < ranked->nfont; ++i) {
+            FcCharSet *chars = nullptr;
+            FcChar8 *file = nullptr;
+            if (FcPatternGetCharSet(ranked->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+                !FcCharSetHasChar(chars, FcChar32(ch)) ||
+                FcPatternGetString(ranked->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            int index = 0;
+            FcPatternGetInteger(ranked->fonts[i], FC_INDEX, 0, &index);
+            TFallback &fallback = FFallbacks[{reinterpret_cast<const char *>(file), index}];
+            if (!fallback.Face) {
+                if (FT_New_Face(Library(), reinterpret_cast<const char *>(file), index, &fallback.Face) != 0) {
+                    fallback.Face = nullptr;
+                    continue;
+                }
+                FT_Set_Pixel_Sizes(fallback.Face, 0, FT_UInt(FEmPixels));
+                const bool shear = FWantItalic && !(fallback.Face->style_flags & FT_STYLE_FLAG_ITALIC);
+                fallback.Embolden = FWantBold && !(fallback.Face->style_flags & FT_STYLE_FLAG_BOLD);
+                if (FAngle != 0 || shear) {
+                    FT_Matrix mtx = TurnAndSlant(FAngle, shear);
+                    FT_Set_Transform(fallback.Face, &mtx, nullptr);
+                }
+            }
+            if (FT_Get_Char_Index(fallback.Face, FT_ULong(ch)) != 0)
+                return &fallback;
+        }
+        return nullptr;
+    }
+
     void Open(const AnsiString &family, const TFaceKey &key) {
-        FontconfigNeeded();
-        FcPattern *pat = FcPatternCreate();
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
-        FcPatternAddInteger(pat, FC_WEIGHT, key.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pat, FC_SLANT, key.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
+        FFamily = family;
+        FWantBold = key.Bold;
+        FWantItalic = key.Italic;
+        FcPattern *pat = FontPattern(family, key.Bold, key.Italic);
         FcResult result;
         FcPattern *match = FcFontMatch(nullptr, pat, &result);
         FcPatternDestroy(pat);
@@ -284,13 +383,9 @@ class TFreeTypeFace : public TFontFace {
         FUnderlinePos = std::max(1, int(std::lround(-FFace->underline_position * scale)));
         FStrikeoutPos = std::max(1, int(std::lround((os2 ? os2->yStrikeoutPosition : upem / 4) * scale)));
         // Rotation and synthetic italics are one transform applied to every glyph.
-        double angle = key.Orientation / 10.0 * M_PI / 180.0;
-        double shear = FItalicShear ? 0.2 : 0.0;
-        FT_Matrix mtx;
-        mtx.xx = FT_Fixed(std::lround(std::cos(angle) * 65536));
-        mtx.xy = FT_Fixed(std::lround((-std::sin(angle) + shear * std::cos(angle)) * 65536));
-        mtx.yx = FT_Fixed(std::lround(std::sin(angle) * 65536));
-        mtx.yy = FT_Fixed(std::lround((std::cos(angle) + shear * std::sin(angle)) * 65536));
+        FEmPixels = emPixels;
+        FAngle = key.Orientation / 10.0 * M_PI / 180.0;
+        FT_Matrix mtx = TurnAndSlant(FAngle, FItalicShear);
         if (key.Orientation != 0 || FItalicShear)
             FT_Set_Transform(FFace, &mtx, nullptr);
     }

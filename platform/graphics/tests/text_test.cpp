@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -110,6 +111,36 @@ TEST(Fonts, EveryThreadIsHandedTheSameFinishedGlyph) {
             EXPECT_EQ(seen[size_t(t)][i].second, g.AdvanceX) << "thread " << t;
         }
     }
+}
+
+// A character the chosen font lacks is drawn from an installed font that holds it, in every style:
+// Georgian and a snowman, which the form fonts' faces lack and the DejaVu faces hold. Only a
+// character that no installed font holds (one of the last plane's private ones) shows the box.
+TEST(Fonts, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
+    if (std::system("command -v fc-list >/dev/null 2>&1 && fc-list ':charset=10d0 2603' | grep -q .") != 0)
+        GTEST_SKIP() << "no installed font holds Georgian and U+2603 (fonts-dejavu-core), or fc-list is missing";
+    constexpr char32_t Nowhere = 0x10FFFD;
+    for (const char *name : {"Arial", "MS Sans Serif", "Times New Roman"})
+        for (const TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
+            SCOPED_TRACE(std::string(name) + (style.Contains(fsBold) ? " bold" : "") +
+                         (style.Contains(fsItalic) ? " italic" : ""));
+            TFont font;
+            font.SetName(name);
+            font.SetHeight(-15);
+            font.SetStyle(style);
+            graphics::TFontFace &face = graphics::RealizeFont(font);
+            const graphics::TGlyph &box = face.Glyph(Nowhere);
+            for (const char32_t ch : {U'\u10D0', U'\u2603'}) {
+                const graphics::TGlyph &g = face.Glyph(ch);
+                SCOPED_TRACE(unsigned(ch));
+                EXPECT_GT(g.AdvanceX, 0);
+                EXPECT_GT(g.Width * g.Height, 0);
+                EXPECT_FALSE(g.Width == box.Width && g.Height == box.Height && g.Coverage == box.Coverage)
+                    << "drawn as the box of a missing character";
+                // Drawn at the size asked for: no taller than the face's own cell.
+                EXPECT_LE(g.Height, face.Metrics().tmHeight + 2);
+            }
+        }
 }
 
 TEST(Fonts, FamilyListAndMapping) {
