@@ -603,6 +603,7 @@ class TSdlDisplay final : public TDisplay {
             return;
         FWindows[Wnd] = w;
         FByWindowId[SDL_GetWindowID(w)] = Wnd;
+        SetTitleProperties(w, GetWindowText(Wnd));
         SDL_SysWMinfo info;
         const bool x11 = X11InfoOf(w, info);
         if (x11 && !FConnection) {
@@ -753,8 +754,31 @@ class TSdlDisplay final : public TDisplay {
             SDL_SetWindowMinimumSize(w, std::max(0, Width), std::max(0, Height));
     }
     void WindowTextChanged(HWND Wnd) override {
-        if (SDL_Window *w = WindowOf(Wnd))
+        if (SDL_Window *w = WindowOf(Wnd)) {
             SDL_SetWindowTitle(w, GetWindowText(Wnd).c_str());
+            SetTitleProperties(w, GetWindowText(Wnd));
+        }
+    }
+    // The title as window managers read it, whatever the program's locale: SDL converts it through
+    // the C locale, which leaves the UTF-8 bytes of any letter past ASCII in the older name (as
+    // Latin-1, "CafÃ©") and, for a title with a character that locale cannot hold (most beyond
+    // Latin-1), sets neither name, so the bar kept the previous title. The UTF-8 name carries the
+    // text as it is; the older one is Latin-1 when the title fits, compound text otherwise.
+    static void SetTitleProperties(SDL_Window *W, const AnsiString &Title) {
+        SDL_SysWMinfo info;
+        if (!X11InfoOf(W, info))
+            return;
+        ::Display *d = info.info.x11.display;
+        const Window x = info.info.x11.window;
+        XChangeProperty(d, x, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(Title.data()), int(Title.size()));
+        char *list[] = {const_cast<char *>(Title.c_str())};
+        XTextProperty name{};
+        if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &name) >= Success && name.value) {
+            XSetWMName(d, x, &name);
+            XFree(name.value);
+        }
+        XFlush(d);
     }
     void WindowActivated(HWND Wnd) override {
         SDL_Window *w = WindowOf(Wnd);

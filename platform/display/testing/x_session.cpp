@@ -289,6 +289,29 @@ std::vector<std::string> TXSession::AtomNames(XWindowId W, const char *Property)
     return names;
 }
 
+std::string TXSession::TextItems(XWindowId W, const char *Property, std::string &Type) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string out;
+    Type.clear();
+    Atom atom = XInternAtom(FDisplay, Property, False);
+    if (XGetWindowProperty(FDisplay, W, atom, 0, 1 << 16, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) != Success)
+        return out;
+    if (data && format == 8)
+        out.assign(reinterpret_cast<const char *>(data), items);
+    if (data)
+        XFree(data);
+    if (type != None)
+        if (char *name = XGetAtomName(FDisplay, type)) {
+            Type = name;
+            XFree(name);
+        }
+    return out;
+}
+
 std::vector<long> TXSession::LongItems(XWindowId W, const char *Property) const {
     Atom type;
     int format;

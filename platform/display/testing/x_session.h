@@ -71,6 +71,8 @@ class TXSession {
     std::vector<std::string> AtomNames(XWindowId W, const char *Property) const;
     // The items of a property of 32-bit items (_MOTIF_WM_HINTS, WM_NORMAL_HINTS).
     std::vector<long> LongItems(XWindowId W, const char *Property) const;
+    // The bytes of a property of 8-bit items (a name) and the name of its type ("" when absent).
+    std::string TextItems(XWindowId W, const char *Property, std::string &Type) const;
     // The screen's pixels.
     TSurface Screenshot() const;
 

@@ -420,6 +420,39 @@ TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {
     EXPECT_EQ(Session->PropertyLength(ClientOf("Iconic"), "_NET_WM_ICON"), 2u + 16u * 16u);
 }
 
+// A title past ASCII reaches the window manager as written, in the UTF-8 name it shows and, for
+// those reading only the older name, as Latin-1 when it fits; a title with letters beyond Latin-1
+// (Georgian, the Cyrillic "я") replaces the one before it rather than leaving it in the bar.
+TEST_F(DesktopSession, TitlesPastAsciiReachTheWindowManagerAsWritten) {
+    TForm *form = ShowForm("Titled", Bounds(100, 100, 220, 120));
+    const xtest::XWindowId client = ClientOf("Titled");
+    struct Case {
+        const char *title;
+        const char *olderType;
+        std::string olderBytes; // "" where the older name is compound text, not compared
+    } cases[] = {
+        {"Café - Quillvane", "STRING", "Caf\xe9 - Quillvane"},
+        {"café ქართული - Quillvane", "COMPOUND_TEXT", ""},
+        {"Проект я", "COMPOUND_TEXT", ""},
+        {"plain", "STRING", "plain"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        form->SetCaption(c.title);
+        std::string type, older;
+        EXPECT_TRUE(Pump([&] {
+            std::string utf8Type;
+            return Session->TextItems(client, "_NET_WM_NAME", utf8Type) == c.title && utf8Type == "UTF8_STRING";
+        })) << "the bar shows \"" << Session->TextItems(client, "_NET_WM_NAME", type) << "\"";
+        older = Session->TextItems(client, "WM_NAME", type);
+        EXPECT_EQ(type, c.olderType);
+        if (!c.olderBytes.empty()) {
+            EXPECT_EQ(older, c.olderBytes);
+        }
+    }
+    delete form;
+}
+
 TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
     auto *form = new TForm(Application);
     form->SetCaption("Fresh");
