@@ -6,12 +6,14 @@
 // from the host's reader thread; either way its links are looked up and it is stored here.
 #include "app/scan/site_scanner.h"
 
+#include "platform/net/internet_request.h"
 #include "app/document/page_database.h"
 #include "platform/core/datetime.h"
 #include "platform/core/files.h"
 #include "platform/core/scope_guard.h"
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
+#include "platform/net/internet_request.h"
 #include "platform/system/heap_pages.h"
 #include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
@@ -553,7 +555,12 @@ void TSiteScanner::LinkFound(const AnsiString &Url) {
 }
 
 AnsiString TSiteScanner::KeyOf(const AnsiString &Url) const {
-    AnsiString key = LowerCase(std::string_view(Url).substr(FBaseUrl.size()));
+    // One page however its link spells it: as the request the server gets (a blank or a letter past
+    // ASCII escaped as the request line carries it), and case does not count.
+    AnsiString key = net::RequestTarget(std::string_view(Url).substr(FBaseUrl.size()));
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
     // A folder and its index.html are one page: a server answers the folder with that file.
     constexpr std::string_view Index = "index.html";
     if (key.ends_with(Index) && (key.size() == Index.size() || key[key.size() - Index.size() - 1] == '/'))

@@ -128,6 +128,19 @@ TEST(ScanLinks, AFolderAndItsIndexAreOnePage) {
     EXPECT_EQ(site.Db.PageCount(), 2);
 }
 
+// One page however its link spells it: a blank or a letter past ASCII written as it is or as the
+// escape that the request sends for it asks the server for the same page, fetched and stored once.
+TEST(ScanLinks, ALinkWrittenAsItIsOrEscapedIsOnePage) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=\"a b.html\">raw</a><a href=\"a%20b.html\">escaped</a>"
+                        "<a href=\"caf\xC3\xA9/\">raw</a><a href=\"caf%c3%a9/\">escaped</a><a href=\"caf%C3%A9/\">e</a>"};
+    site.Pages[Base + "a b.html"] = {"<p>Spaced"};
+    site.Pages[Base + "caf\xC3\xA9/"] = {"<p>Accented"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "a b.html", Base + "caf\xC3\xA9/"}));
+    EXPECT_EQ(site.Db.PageCount(), 3);
+}
+
 // ---- Decoding a page ----------------------------------------------------------------------------
 
 struct CharsetCase {
