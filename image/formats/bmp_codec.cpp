@@ -81,6 +81,13 @@ struct TChannel {
         const int width = BitMaskWidth(Mask);
         return uint8_t(width > 8 ? v >> (width - 8) : v << (8 - width));
     }
+    // The value stretched over 0..255, so that a full field is 255: how alpha fields are read.
+    uint8_t Full(uint32_t Pixel) const {
+        if (!Mask)
+            return 255;
+        const uint32_t max = Mask >> Shift, v = (Pixel & Mask) >> Shift;
+        return uint8_t((uint64_t(v) * 255 + max / 2) / max);
+    }
 };
 
 // Uncompressed pixel data that ends before its last row's pixels is a broken file, not a short one.
@@ -112,7 +119,7 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
     bool topDown = false;
     TRGB palette[256] = {};
     int paletteCount = 0;
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    uint32_t masks[4] = {0x7C00, 0x03E0, 0x001F, 0}; // red, green, blue, alpha
     if (headerSize == 12) {
         r.Skip(4);
         width = r.Le16();
@@ -159,8 +166,11 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
                 r.Read(h + 40, 12);
                 hr.Seek(40);
             }
-            for (uint32_t &m : masks)
-                m = hr.Le32();
+            for (int i = 0; i < 3; ++i)
+                masks[i] = hr.Le32();
+            // Headers of 56 bytes and more carry an alpha mask too.
+            if (headerSize >= 56)
+                masks[3] = hr.Le32();
         }
         if (used > 256)
             used = 0;
@@ -259,25 +269,46 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
         return;
     }
     std::vector<uint8_t> packed(static_cast<size_t>(rowLen));
-    if (bitCount == 16) {
-        const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
+    // A picture without a single alpha value above zero is opaque: its writer left the field unused.
+    bool anyAlpha = false;
+    auto keepAlpha = [&](TPxBitmap *Alpha) {
+        if (!Alpha)
+            return;
+        Alpha->UpdateOpaqueFlag();
+        if (!anyAlpha || Alpha->Opaque())
+            Bitmap.RemoveAlphaChannel();
+    };
+    const bool plain32 = compression != BiBitfields || (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+    if (bitCount == 16 || !plain32) {
+        const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), opacity(masks[3]);
+        TPxBitmap *alpha = IgnoreAlpha || !masks[3] ? nullptr : Bitmap.AlphaChannel();
+        const int bytes = bitCount / 8;
         for (int n = 0; n < h && !Progress.Aborted(); ++n) {
             Progress.Step();
             r.Read(packed.data(), packed.size());
-            auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(imageRow(n)));
+            const int y = imageRow(n);
+            auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(y));
+            uint8_t *a = alpha ? static_cast<uint8_t *>(alpha->ScanLine(y)) : nullptr;
             for (int x = 0; x < w; ++x, row += 3) {
-                const uint32_t p = packed[2 * size_t(x)] | (packed[2 * size_t(x) + 1] << 8);
+                const uint8_t *q = &packed[size_t(x) * bytes];
+                uint32_t p = q[0] | q[1] << 8;
+                if (bytes == 4)
+                    p |= uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
                 row[0] = blue.Of(p);
                 row[1] = green.Of(p);
                 row[2] = red.Of(p);
+                if (a) {
+                    a[x] = opacity.Full(p);
+                    anyAlpha |= a[x] != 0;
+                }
             }
         }
-        CheckComplete(r, rowLen, w, 16);
+        CheckComplete(r, rowLen, w, bitCount);
+        keepAlpha(alpha);
         return;
     }
-    // 32 bits: blue, green, red, alpha whatever the masks say.
+    // 32 bits in the usual order: blue, green, red, then alpha whatever the header says.
     TPxBitmap *alpha = IgnoreAlpha ? nullptr : Bitmap.AlphaChannel();
-    bool anyAlpha = false;
     for (int n = 0; n < h && !Progress.Aborted(); ++n) {
         Progress.Step();
         r.Read(packed.data(), packed.size());
@@ -296,11 +327,7 @@ void ReadBody(TByteReader &r, TPxBitmap &Bitmap, TIOParamsVals &Params, TProgres
         }
     }
     CheckComplete(r, rowLen, w, 32);
-    if (alpha) {
-        alpha->UpdateOpaqueFlag();
-        if (!anyAlpha || alpha->Opaque())
-            Bitmap.RemoveAlphaChannel();
-    }
+    keepAlpha(alpha);
 }
 
 } // namespace

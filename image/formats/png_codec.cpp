@@ -74,7 +74,7 @@ int Round(double v) { return int(std::nearbyint(v)); }
 struct ReadSetup {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0, passes = 1, channels = 0;
-    bool nativeWanted = false, native = false, noMask = false, hasBkgd = false;
+    bool nativeWanted = false, native = false, noMask = false, hasBkgd = false, hasTrns = false;
     png_color_16 fileBkgd{}, ourBkgd{};
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;
@@ -96,6 +96,7 @@ bool CallReadInfo(png_structp png, png_infop info, ReadSetup &s) {
         s.fileBkgd = *bkgd;
     if (!png_get_PLTE(png, info, &s.palette, &s.paletteCount))
         s.palette = nullptr, s.paletteCount = 0;
+    s.hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     s.native =
         s.nativeWanted && s.depth == 8 && (s.colorType == PNG_COLOR_TYPE_PALETTE || s.colorType == PNG_COLOR_TYPE_GRAY);
     return true;
@@ -112,9 +113,11 @@ bool CallSetTransforms(png_structp png, png_infop info, ReadSetup &s) {
             png_set_background(png, &s.ourBkgd, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
         }
     }
-    if (!s.native && s.depth > 1) {
+    // A 1-bit picture stays packed unless it has a transparent colour, which needs the alpha channel.
+    if (!s.native && (s.depth > 1 || s.hasTrns)) {
+        // Expanding also turns a transparent colour (tRNS) of any colour type into alpha samples.
         if ((s.colorType == PNG_COLOR_TYPE_PALETTE && s.depth <= 8) ||
-            (s.colorType == PNG_COLOR_TYPE_GRAY && s.depth < 8))
+            (s.colorType == PNG_COLOR_TYPE_GRAY && s.depth < 8) || s.hasTrns)
             png_set_expand(png);
         if (s.depth == 16)
             png_set_strip_16(png);
@@ -287,7 +290,7 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         return;
     }
     TPxPixelFormat format = px24RGB;
-    if (s.depth == 1)
+    if (s.depth == 1 && !s.hasTrns)
         format = px1g;
     else if (s.native)
         format = s.colorType == PNG_COLOR_TYPE_PALETTE ? px8p : px8g;
@@ -315,7 +318,7 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         alpha->Fill(255);
         alpha->SetOpaque(false);
     }
-    if (FastRows && s.passes == 1 && s.depth == 8 && !NoMask && format == px24RGB &&
+    if (FastRows && s.passes == 1 && s.depth == 8 && !NoMask && format == px24RGB && s.channels == channels &&
         (s.colorType == PNG_COLOR_TYPE_RGB || s.colorType == PNG_COLOR_TYPE_RGB_ALPHA)) {
         const TPNGFastRows fast = ReadPNGRowsFast(Stream, Bitmap, alpha, width, height, s.channels, Progress);
         if (fast != TPNGFastRows::Declined)

@@ -167,9 +167,12 @@ class TRowConverter {
                     alpha[x] = Row[x * s + 3];
             }
         } else if (phot == 2 && bits == 16 && s >= 3) {
-            for (int64_t x = 0; x < n; ++x)
+            for (int64_t x = 0; x < n; ++x) {
                 for (int c = 0; c < 3; ++c)
                     o[3 * x + 2 - c] = uint8_t(Sample16(Row + 2 * (x * s + c), P.Intel) >> 8);
+                if (alpha && s == 4)
+                    alpha[x] = uint8_t(Sample16(Row + 2 * (x * s + 3), P.Intel) >> 8);
+            }
         } else if (phot == 2 && bits == 16 && s == 1) {
             for (int64_t x = 0; x < n; ++x) {
                 const uint16_t v = Sample16(Row + 2 * x, P.Intel);
@@ -187,8 +190,8 @@ class TRowConverter {
             for (int64_t x = 0; x < n; ++x) {
                 const uint8_t v = bits == 16 ? Grey16(Row, x) : Grey8(Row, x * s);
                 o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = v;
-                if (alpha && s == 2 && bits == 8)
-                    alpha[x] = Row[x * 2 + 1];
+                if (alpha && s == 2)
+                    alpha[x] = bits == 16 ? uint8_t(Sample16(Row + 2 * (x * 2 + 1), P.Intel) >> 8) : Row[x * 2 + 1];
             }
         } else if (phot == 5 && (bits == 8 || bits == 16) && s >= 4) {
             ConvertInkOrLab(Row, s, n, true, bits == 16, P.Intel, o);
@@ -343,20 +346,22 @@ class TTIFFReader {
         }
     }
 
-    // Planar RGB: strip i of each of the three planes, decoded together.
+    // Planar RGB or RGBA of 8 or 16 bits: strip i of each plane, decoded together into interleaved pixels.
     void ReadPlanarStrips(int64_t RowsPerStrip) {
-        if (P.Photometric != 2 || P.Samples != 3 || P.Bits != 8 || P.Compression == tcJPEG) {
+        const int samples = P.Samples, bytes = P.Bits / 8;
+        if (P.Photometric != 2 || (samples != 3 && samples != 4) || (P.Bits != 8 && P.Bits != 16) ||
+            P.Compression == tcJPEG) {
             return;
         }
-        const size_t n = P.StripOffsets.size() / 3;
-        std::vector<uint8_t> planes[3];
-        std::vector<uint8_t> pixel(size_t(P.Width) * 3);
+        const size_t n = P.StripOffsets.size() / size_t(samples);
+        std::vector<uint8_t> planes[4];
+        std::vector<uint8_t> pixel(size_t(P.Width) * size_t(samples * bytes));
         int64_t row = 0;
         for (size_t i = 0; i < n && row < P.Height && !FProgress.Aborted(); ++i) {
-            std::optional<TTIFFStripDecoder> decoders[3];
+            std::optional<TTIFFStripDecoder> decoders[4];
             TTIFFVars v = RowVars(1);
             v.Width = int(P.Width);
-            for (size_t k = 0; k < 3; ++k) {
+            for (size_t k = 0; k < size_t(samples); ++k) {
                 const size_t at = k * n + i;
                 const int64_t count = at < P.StripCounts.size() ? P.StripCounts[at] : 0;
                 if (!ReadBlock(S, FBase, P.StripOffsets[at], count, planes[k]))
@@ -365,14 +370,15 @@ class TTIFFReader {
             }
             const int64_t rows = std::min(RowsPerStrip, P.Height - row);
             for (int64_t y = 0; y < rows; ++y) {
-                for (int k = 0; k < 3; ++k) {
-                    const uint8_t *r = decoders[k]->DecompressTIFFRow();
+                for (int k = 0; k < samples; ++k) {
+                    auto *r = const_cast<uint8_t *>(decoders[k]->DecompressTIFFRow());
                     if (!r) {
                         FProgress.Abort();
                         return;
                     }
+                    UndoPredictor16(r, P.Width, 1);
                     for (int64_t x = 0; x < P.Width; ++x)
-                        pixel[size_t(x * 3 + k)] = r[x];
+                        std::memcpy(&pixel[size_t((x * samples + k) * bytes)], r + x * bytes, size_t(bytes));
                 }
                 FConverter.Put(pixel.data(), 0, row + y, P.Width);
                 FProgress.Step();
@@ -389,6 +395,9 @@ class TTIFFReader {
         const bool raw = tables && P.Photometric == 2;
         // The JPEG reader leaves its findings in a record of its own: the page's stay as read.
         TIOParamsVals scratch;
+        // CMYK comes back as stored: a page's ink counts up from 0, where a JPEG file's counts down.
+        const bool ink = P.Photometric == 5;
+        scratch.NativePixelFormat = ink;
         TProgressRecord progress;
         progress.Aborting = FProgress.Aborting;
         if (Single) {
@@ -405,6 +414,12 @@ class TTIFFReader {
         }
         if (FProgress.Aborted() || strip.IsEmpty())
             return;
+        if (ink && strip.PixelFormat() == pxCMYK)
+            for (int y = 0; y < strip.Height(); ++y) {
+                auto *r = static_cast<uint8_t *>(strip.ScanLine(y));
+                for (int x = 0; x < strip.Width() * 4; ++x)
+                    r[x] = uint8_t(~r[x]);
+            }
         if (strip.PixelFormat() != px24RGB)
             strip.ConvertTo(px24RGB);
         if (raw)
@@ -683,7 +698,7 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
                 std::memset(bitmap.ScanLine(y), 0, size_t(bitmap.RowLength()));
             TPxBitmap *alpha = nullptr;
             const bool hasAlpha = (page.Samples == 4 && (page.ExtraSamples == 2 || page.Photometric == 2)) ||
-                                  (page.Samples == 2 && page.Bits == 8);
+                                  (page.Samples == 2 && (page.Bits == 8 || page.Bits == 16));
             if (!NoAlpha && hasAlpha && format != pxCMYK) {
                 alpha = bitmap.AlphaChannel();
                 alpha->Fill(255);

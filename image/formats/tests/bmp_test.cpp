@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace codec_test;
 
 namespace {
@@ -44,23 +46,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolCase{"rgb565", "-define bmp:subtype=RGB565 BMP:", px24RGB, 7}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(BMPCodec, AlphaOf32BitFilesBecomesTheAlphaChannel) {
+TEST(BMPCodec, AlphaOfTheFileBecomesTheAlphaChannel) {
+    if (ToolMissing())
+        GTEST_SKIP() << IM << " is not installed";
+    // The source's alpha fits each field exactly: a 4-bit field holds multiples of 17, a 1-bit one 0 or 255.
+    // A field is stretched so that its full value is opaque (the tool reads a set 1-bit field as 128, so
+    // the source is the reference). Colours of 4 and 5 bits keep their bits at the top.
+    struct Case {
+        const char *Name, *Alpha, *Args;
+        int Samples, Tolerance;
+    } cases[] = {
+        {"32 bits", "i/w", "BMP:", 4, 0},
+        {"argb4444", "floor(i/w*16)/15", "-define bmp:subtype=ARGB4444 BMP:", 3, 15},
+        {"argb1555", "i>w/2", "-define bmp:subtype=ARGB1555 BMP:", 3, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDir dir;
+        WriteSourcePPM(dir / "src.ppm");
+        const std::string source = dir / "a.png", file = dir / "a.bmp";
+        ASSERT_EQ(Shell(IM + " " + dir / "src.ppm" + " -alpha set -channel A -fx '" + c.Alpha + "' " + source), 0);
+        ASSERT_EQ(Shell(IM + " " + source + " " + c.Args + file), 0);
+        TPxImageIO io;
+        io.LoadFromFile(file);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_TRUE(SamePixels(*io.PxBitmap(), ToolPixels(file), c.Tolerance));
+        EXPECT_TRUE(SameAlpha(*io.PxBitmap(), ToolPixels(source, true)));
+        EXPECT_EQ(io.Params().SamplesPerPixel, c.Samples);
+
+        // Written back as 32 bits, the tool reads the same alpha.
+        const std::string back = dir / "back.bmp";
+        io.SaveToFile(back);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_TRUE(SameAlpha(*io.PxBitmap(), ToolPixels(back, true)));
+    }
+}
+
+TEST(BMPCodec, BitFieldsInAnyOrderAreHonoured) {
+    if (ToolMissing())
+        GTEST_SKIP() << IM << " is not installed";
+    // The tool's 32-bit file (blue, green, red, alpha) rewritten with its bytes as alpha, blue, green,
+    // red and masks that say so: the same picture.
     ScratchDir dir;
     WriteSourcePPM(dir / "src.ppm");
     const std::string file = dir / "a.bmp";
     ASSERT_EQ(Shell(IM + " " + dir / "src.ppm" + " -alpha set -channel A -fx i/w BMP:" + file), 0);
-    TPxImageIO io;
-    io.LoadFromFile(file);
-    ASSERT_FALSE(io.Aborting);
-    EXPECT_TRUE(SamePixels(*io.PxBitmap(), ToolPixels(file)));
-    EXPECT_TRUE(SameAlpha(*io.PxBitmap(), ToolPixels(file, true)));
-    EXPECT_EQ(io.Params().SamplesPerPixel, 4);
-
-    // Written back as 32 bits, the tool reads the same alpha.
-    const std::string back = dir / "back.bmp";
-    io.SaveToFile(back);
-    ASSERT_FALSE(io.Aborting);
-    EXPECT_TRUE(SameAlpha(*io.PxBitmap(), ToolPixels(back, true)));
+    std::vector<uint8_t> bytes = ReadBytes(file);
+    ASSERT_EQ(bytes[28], 32);
+    ASSERT_EQ(bytes[30], 3); // bit fields
+    // Red, green, blue and alpha masks.
+    const uint32_t masks[4] = {0xFF000000, 0xFF0000, 0xFF00, 0xFF};
+    std::memcpy(&bytes[54], masks, sizeof masks);
+    const uint32_t offset = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | uint32_t(bytes[13]) << 24;
+    for (size_t at = offset; at + 4 <= bytes.size(); at += 4)
+        std::rotate(&bytes[at], &bytes[at + 3], &bytes[at + 4]);
+    const std::string moved = dir / "moved.bmp";
+    WriteBytes(moved, bytes);
+    TPxImageIO a, b;
+    a.LoadFromFile(file);
+    b.LoadFromFile(moved);
+    ASSERT_FALSE(b.Aborting);
+    EXPECT_EQ(OurRGB(*b.PxBitmap()), OurRGB(*a.PxBitmap()));
+    EXPECT_TRUE(SameAlpha(*b.PxBitmap(), ToolPixels(file, true)));
 }
 
 TEST(BMPCodec, TopDownRowsLoadLikeBottomUpRows) {

@@ -33,6 +33,9 @@ inline void WriteSourcePPM(const std::string &Path, int W = 23, int H = 13) {
 
 inline int Shell(const std::string &Command) { return std::system((Command + " >/dev/null 2>&1").c_str()); }
 
+// Whether the tool cannot be run here: its tests skip.
+inline bool ToolMissing() { return Shell(IM + " -version") != 0; }
+
 // The tool's reading of File as 8-bit RGB (Alpha: its alpha plane as grey), turned to the orientation
 // the file states (the tool keeps a bottom-up TGA as stored unless asked).
 inline Pnm ToolPixels(const std::string &File, bool Alpha = false) {

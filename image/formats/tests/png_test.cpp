@@ -1,5 +1,6 @@
 // The PNG codec: the whole PngSuite against an independent decoder, the corrupt files of the suite
 // refused cleanly, and round trips of every colour type and depth the writer offers.
+#include "codec_oracle.h"
 #include "format_test_support.h"
 
 #include "image/core/bitmap/px_bitmap.h"
@@ -44,9 +45,64 @@ TRGB PixelAt(TPxImageIO &io, int x, int y) {
     return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
 }
 
+// A picture of colour type 0, 2 or 3 whose samples vary with x and y, and a tRNS chunk that makes
+// the colour of pixel 2, 1 transparent (index 0 of the two-colour palette of type 3).
+std::vector<uint8_t> TransparentPNG(int Width, int Height, int ColourType, int Depth) {
+    const int channels = ColourType == 2 ? 3 : 1, levels = Depth == 16 ? 13 : 1 << std::min(Depth, 8);
+    auto sample = [&](int x, int y, int c) {
+        const int v = (x * 3 + y * 5 + c * 7) % levels;
+        return Depth == 16 ? v * 5000 : v;
+    };
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < Height; ++y) {
+        raw.push_back(0);
+        std::vector<uint8_t> row((size_t(Width) * channels * Depth + 7) / 8);
+        for (int x = 0, i = 0; x < Width; ++x)
+            for (int c = 0; c < channels; ++c, ++i) {
+                const int v = sample(x, y, c);
+                if (Depth == 16)
+                    row[size_t(2 * i)] = uint8_t(v >> 8), row[size_t(2 * i + 1)] = uint8_t(v);
+                else if (Depth == 8)
+                    row[size_t(i)] = uint8_t(v);
+                else
+                    row[size_t(i / 8)] |= uint8_t(v << (7 - i % 8));
+            }
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char *Type, const std::vector<uint8_t> &Data) {
+        const uint32_t n = uint32_t(Data.size());
+        out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        std::vector<uint8_t> body(Type, Type + 4);
+        body.insert(body.end(), Data.begin(), Data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        const uint32_t crc = uint32_t(crc32(0, body.data(), uInt(body.size())));
+        out.insert(out.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    };
+    chunk("IHDR", {0, 0, 0, uint8_t(Width), 0, 0, 0, uint8_t(Height), uint8_t(Depth), uint8_t(ColourType), 0, 0, 0});
+    std::vector<uint8_t> transparency;
+    if (ColourType == 3) {
+        chunk("PLTE", {200, 10, 10, 10, 10, 200});
+        transparency = {0};
+    } else {
+        for (int c = 0; c < channels; ++c)
+            transparency.insert(transparency.end(), {uint8_t(sample(2, 1, c) >> 8), uint8_t(sample(2, 1, c))});
+    }
+    chunk("tRNS", transparency);
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf size = uLongf(packed.size());
+    compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+    packed.resize(size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return out;
+}
+
 } // namespace
 
 TEST(PNGCodec, SuitePicturesMatchTheReferenceDecoder) {
+    if (codec_test::ToolMissing())
+        GTEST_SKIP() << codec_test::IM << " is not installed";
     const auto files = SuiteFiles(false);
     ASSERT_GT(files.size(), 150u);
     for (const std::string &name : files) {
@@ -69,16 +125,41 @@ TEST(PNGCodec, SuitePicturesMatchTheReferenceDecoder) {
                            SameSample(got.b, s[b], ref.Maxval));
             }
         EXPECT_EQ(wrong, 0);
-        // Alpha where the file has it.
-        if (io.PxBitmap()->HasAlphaChannel()) {
-            const Pnm alpha = ParsePnm(RunTool("pngtopnm -alpha " + path));
-            int wrongAlpha = 0;
-            for (int y = 0; y < alpha.Height; ++y)
-                for (int x = 0; x < alpha.Width; ++x)
-                    wrongAlpha += !SameSample(io.PxBitmap()->AlphaChannel()->GetByte(x, y),
-                                              alpha.Samples[size_t(y) * alpha.Width + x], alpha.Maxval);
-            EXPECT_EQ(wrongAlpha, 0);
-        }
+        // Alpha of every file, opaque where it has none: the transparent colour of an RGB file (tRNS) is
+        // lost on the netpbm tool, so ImageMagick is the reference here (it rounds 16-bit samples where
+        // we keep the high byte).
+        const Pnm alpha = codec_test::ToolPixels(path, true);
+        TPxBitmap &b = *io.PxBitmap();
+        ASSERT_EQ(alpha.Width, b.Width());
+        int wrongAlpha = 0;
+        for (int y = 0; y < alpha.Height; ++y)
+            for (int x = 0; x < alpha.Width; ++x) {
+                const int ours = b.HasAlphaChannel() ? b.GetAlpha(x, y) : 255;
+                wrongAlpha += std::abs(ours - alpha.Samples[size_t(y) * alpha.Width + x]) > 1;
+            }
+        EXPECT_EQ(wrongAlpha, 0);
+    }
+}
+
+TEST(PNGCodec, TransparentColourBecomesAlpha) {
+    if (codec_test::ToolMissing())
+        GTEST_SKIP() << codec_test::IM << " is not installed";
+    // Crafted 13 x 5 pictures with a tRNS chunk, of the kinds the suite lacks (its RGB and 16-bit ones
+    // are checked above): the colour of pixel 2, 1 (index 0 of a palette) is transparent wherever it occurs.
+    struct Case {
+        const char *name;
+        int colourType, depth;
+    } cases[] = {{"grey 1", 0, 1}, {"palette 1", 3, 1}, {"grey 8", 0, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir / "t.png";
+        WriteBytes(path, TransparentPNG(13, 5, c.colourType, c.depth));
+        TPxImageIO io;
+        io.LoadFromFile(path);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_TRUE(codec_test::SamePixels(*io.PxBitmap(), codec_test::ToolPixels(path)));
+        EXPECT_TRUE(codec_test::SameAlpha(*io.PxBitmap(), codec_test::ToolPixels(path, true)));
     }
 }
 

@@ -122,6 +122,8 @@ std::string Expand(std::string Command, const ScratchDir &Dir, const std::string
 } // namespace
 
 TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
+    if (!Shell(IM + " -version"))
+        GTEST_SKIP() << IM << " is not installed";
     ScratchDir dir;
     WriteSources(dir);
     ASSERT_TRUE(Shell(IM + " " + (dir / "src.ppm") + " -depth 8 -compress None " + (dir / "base.tif")));
@@ -134,6 +136,8 @@ TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
         {"tiles", "tiffcp -c lzw:2 -t -w 16 -l 32 {tif} {out}", 0},
         {"motorola", "tiffcp -B -c lzw {tif} {out}", 0},
         {"planar", "tiffcp -p separate -c packbits {tif} {out}", 0},
+        {"planar 16", "{im} {src} -depth 16 -interlace Plane -compress LZW {out}", 1},
+        {"planar rgba", "{im} {pam} -interlace Plane -compress None {out}", 0},
         {"jpeg ycbcr", "tiffcp -c jpeg:90 -r 16 {tif} {out}", 3},
         {"jpeg tiles", "tiffcp -c jpeg:90 -t -w 32 -l 32 {tif} {out}", 3},
         {"jpeg rgb", "tiffcp -c jpeg:r:90 -r 16 {tif} {out}", 3},
@@ -149,6 +153,7 @@ TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
         {"cmyk", "{im} {src} -colorspace CMYK -depth 8 -compress LZW {out}", 2},
         {"cie lab", "{im} {src} -colorspace Lab -depth 8 -compress None {out}", -3}, // gamut edges differ
         {"cmyk 16", "{im} {src} -colorspace CMYK -depth 16 -compress None {out}", 2},
+        {"jpeg cmyk", "{im} {src} -colorspace CMYK -depth 8 -compress JPEG {out}", 2},
         {"rgba", "{im} {pam} -compress LZW {out}", 0},
         {"bilevel none", "{im} {src} -monochrome -depth 1 -compress None {out}", 0},
         {"bilevel packbits", "{im} {src} -monochrome -depth 1 -compress RLE {out}", 0},
@@ -180,18 +185,29 @@ TEST(TIFFReader, FilesOfTheToolsDecodeToTheirPixels) {
 }
 
 TEST(TIFFReader, AlphaSamplesGoToTheAlphaChannelUnlessRefused) {
+    if (!Shell(IM + " -version"))
+        GTEST_SKIP() << IM << " is not installed";
     ScratchDir dir;
     WriteSources(dir);
+    // Interleaved and planar, 8 and 16 bits, colour and grey; the refusal of alpha is shown on the first.
+    for (const char *options : {"-compress LZW", "-depth 16 -compress None", "-depth 16 -colorspace Gray",
+                                "-interlace Plane -compress LZW", "-depth 16 -interlace Plane -compress None"}) {
+        SCOPED_TRACE(options);
+        const std::string file = dir / "alpha.tif";
+        ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " " + options + " " + file));
+        const std::vector<uint8_t> alpha = RunTool(IM + " " + file + " -alpha extract -depth 8 gray:-");
+        ASSERT_EQ(alpha.size(), size_t(W * H));
+        Loaded got;
+        Load(ReadBytes(file), got);
+        ASSERT_TRUE(got.Bitmap.HasAlphaChannel());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(got.Bitmap.GetAlpha(x, y), alpha[size_t(y * W + x)]) << x << "," << y;
+    }
     const std::string file = dir / "rgba.tif";
     ASSERT_TRUE(Shell(IM + " " + (dir / "src.pam") + " -compress LZW " + file));
-    const std::vector<uint8_t> alpha = RunTool(IM + " " + file + " -alpha extract -depth 8 gray:-");
-    ASSERT_EQ(alpha.size(), size_t(W * H));
     Loaded got;
     Load(ReadBytes(file), got);
-    ASSERT_TRUE(got.Bitmap.HasAlphaChannel());
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(got.Bitmap.GetAlpha(x, y), alpha[size_t(y * W + x)]) << x << "," << y;
 
     const std::vector<uint8_t> bytes = ReadBytes(file);
     TPxMemStream stream(bytes.data(), int64_t(bytes.size()));
