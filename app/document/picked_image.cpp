@@ -30,24 +30,6 @@ void LayOverWhite(TPxBitmap &Picture) {
     Picture.RemoveAlphaChannel();
 }
 
-// A two-colour palette file loads as one bit a pixel with its colours in the colour map only; the
-// bits mean the map's entries, not black and white.
-void PaintTwoColourPalette(TPxBitmap &Picture, const TIOParamsVals &Params) {
-    if (Picture.PixelFormat() != px1g || Params.ColorMapCount < 2 || Params.ColorMap.size() < 2)
-        return;
-    TPxBitmap colours;
-    colours.Allocate(Picture.Width(), Picture.Height(), px24RGB);
-    const TRGB entry[2] = {Params.ColorMap[0], Params.ColorMap[1]};
-    for (int y = 0; y < Picture.Height(); ++y) {
-        std::vector<uint8_t> bits(static_cast<const uint8_t *>(Picture.ScanLine(y)),
-                                  static_cast<const uint8_t *>(Picture.ScanLine(y)) + (Picture.Width() + 7) / 8);
-        auto *row = static_cast<TRGB *>(colours.ScanLine(y));
-        for (int x = 0; x < Picture.Width(); ++x)
-            row[x] = entry[(bits[size_t(x / 8)] >> (7 - x % 8)) & 1];
-    }
-    Picture.Assign(&colours);
-}
-
 } // namespace
 
 bool PickedImageServesAsItIs(const TIOParamsVals &Params) {
@@ -68,7 +50,6 @@ bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiStri
         Error = "The picture \"" + Source + "\" could not be read, so it was not converted.";
         return false;
     }
-    PaintTwoColourPalette(*picture, IO.Params());
     LayOverWhite(*picture);
     if (picture->PixelFormat() != px24RGB && picture->PixelFormat() != px8g)
         picture->ConvertTo(px24RGB);

@@ -498,8 +498,10 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         {"sof9.jpg", true, likePhoto(6)},
         {"cmyk.jpg", true, likePhoto(12)},
         {"deep16.png", true, likePhoto(4)},
-        // One bit a pixel through a palette: the entries' colours, not black and white.
+        // One bit a pixel through a palette: the entries' colours, not black and white, and a
+        // palette of white then black not turned over.
         {"pal1.png", true, colour(30, 90, 200, 8)},
+        {"pal1.bmp", true, colour(0, 0, 0, 8)},
         // The first frame of an animation.
         {"anim2.gif", true, colour(255, 0, 0, 8)},
         {"anim6.gif", true, colour(255, 0, 0, 8)},

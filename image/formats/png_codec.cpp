@@ -4,6 +4,7 @@
 #include "image/core/proc/quantizer.h"
 #include "image/core/util/image_limits.h"
 #include "image/core/util/utility.h"
+#include "image/formats/codec_support.h"
 #include "image/formats/io_params.h"
 #include "image/formats/png_fast_read.h"
 #include "image/formats/progress.h"
@@ -75,6 +76,7 @@ struct ReadSetup {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0, passes = 1, channels = 0;
     bool nativeWanted = false, native = false, noMask = false, hasBkgd = false, hasTrns = false;
+    bool mono = false, invertMono = false; // kept packed as black and white; white is 0 in the file
     png_color_16 fileBkgd{}, ourBkgd{};
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;
@@ -97,6 +99,21 @@ bool CallReadInfo(png_structp png, png_infop info, ReadSetup &s) {
     if (!png_get_PLTE(png, info, &s.palette, &s.paletteCount))
         s.palette = nullptr, s.paletteCount = 0;
     s.hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // One bit a pixel stays packed where its values mean black and white, as the other readers
+    // keep it: a grey picture, or a palette of black and white in either order. A palette of other
+    // colours is read as its colours.
+    if (s.depth == 1 && !s.hasTrns) {
+        if (s.colorType == PNG_COLOR_TYPE_GRAY) {
+            s.mono = true;
+        } else if (s.colorType == PNG_COLOR_TYPE_PALETTE && s.palette) {
+            TRGB entries[256] = {};
+            for (int i = 0; i < s.paletteCount && i < 2; ++i)
+                entries[i] = TRGB{s.palette[i].blue, s.palette[i].green, s.palette[i].red};
+            const pxcodec::TIndexedLayout layout = pxcodec::ChooseIndexedLayout(entries, 1, false);
+            s.mono = layout.Format == px1g;
+            s.invertMono = s.mono && layout.Invert;
+        }
+    }
     s.native =
         s.nativeWanted && s.depth == 8 && (s.colorType == PNG_COLOR_TYPE_PALETTE || s.colorType == PNG_COLOR_TYPE_GRAY);
     return true;
@@ -113,8 +130,7 @@ bool CallSetTransforms(png_structp png, png_infop info, ReadSetup &s) {
             png_set_background(png, &s.ourBkgd, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
         }
     }
-    // A 1-bit picture stays packed unless it has a transparent colour, which needs the alpha channel.
-    if (!s.native && (s.depth > 1 || s.hasTrns)) {
+    if (!s.native && !s.mono) {
         // Expanding also turns a transparent colour (tRNS) of any colour type into alpha samples.
         if ((s.colorType == PNG_COLOR_TYPE_PALETTE && s.depth <= 8) ||
             (s.colorType == PNG_COLOR_TYPE_GRAY && s.depth < 8) || s.hasTrns)
@@ -290,7 +306,7 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
         return;
     }
     TPxPixelFormat format = px24RGB;
-    if (s.depth == 1 && !s.hasTrns)
+    if (s.mono)
         format = px1g;
     else if (s.native)
         format = s.colorType == PNG_COLOR_TYPE_PALETTE ? px8p : px8g;
@@ -353,6 +369,12 @@ void ReadPNGStream(TStream &Stream, TPxBitmap &Bitmap, TIOParamsVals &Params, bo
                 return;
         }
     }
+    if (s.invertMono)
+        for (int y = 0; y < height; ++y) {
+            auto *row = static_cast<uint8_t *>(Bitmap.ScanLine(y));
+            for (int i = 0; i < (width + 7) / 8; ++i)
+                row[i] = uint8_t(~row[i]);
+        }
     CallReadEnd(r.png, r.info);
 }
 

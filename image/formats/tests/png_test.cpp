@@ -37,17 +37,17 @@ TRGB PixelAt(TPxImageIO &io, int x, int y) {
     TPxBitmap &b = *io.PxBitmap();
     const auto *row = static_cast<const uint8_t *>(b.ScanLine(y));
     if (b.PixelFormat() == px1g) {
+        // Packed bits mean black and white, whatever palette the file gave them.
         const int bit = (row[x / 8] >> (7 - x % 8)) & 1;
-        if (io.Params().ColorMapCount > 0)
-            return io.Params().ColorMap[size_t(bit)];
         return bit ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
     }
     return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
 }
 
-// A picture of colour type 0, 2 or 3 whose samples vary with x and y, and a tRNS chunk that makes
-// the colour of pixel 2, 1 transparent (index 0 of the two-colour palette of type 3).
-std::vector<uint8_t> TransparentPNG(int Width, int Height, int ColourType, int Depth) {
+// A picture of colour type 0, 2 or 3 whose samples vary with x and y, and (when Transparent) a tRNS
+// chunk that makes the colour of pixel 2, 1 transparent (index 0 of the two-colour palette of type 3).
+std::vector<uint8_t> CraftedPNG(int Width, int Height, int ColourType, int Depth, bool Transparent = true,
+                                const std::vector<uint8_t> &Palette = {200, 10, 10, 10, 10, 200}) {
     const int channels = ColourType == 2 ? 3 : 1, levels = Depth == 16 ? 13 : 1 << std::min(Depth, 8);
     auto sample = [&](int x, int y, int c) {
         const int v = (x * 3 + y * 5 + c * 7) % levels;
@@ -82,13 +82,14 @@ std::vector<uint8_t> TransparentPNG(int Width, int Height, int ColourType, int D
     chunk("IHDR", {0, 0, 0, uint8_t(Width), 0, 0, 0, uint8_t(Height), uint8_t(Depth), uint8_t(ColourType), 0, 0, 0});
     std::vector<uint8_t> transparency;
     if (ColourType == 3) {
-        chunk("PLTE", {200, 10, 10, 10, 10, 200});
+        chunk("PLTE", Palette);
         transparency = {0};
     } else {
         for (int c = 0; c < channels; ++c)
             transparency.insert(transparency.end(), {uint8_t(sample(2, 1, c) >> 8), uint8_t(sample(2, 1, c))});
     }
-    chunk("tRNS", transparency);
+    if (Transparent)
+        chunk("tRNS", transparency);
     std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
     uLongf size = uLongf(packed.size());
     compress(packed.data(), &size, raw.data(), uLong(raw.size()));
@@ -154,12 +155,40 @@ TEST(PNGCodec, TransparentColourBecomesAlpha) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string path = dir / "t.png";
-        WriteBytes(path, TransparentPNG(13, 5, c.colourType, c.depth));
+        WriteBytes(path, CraftedPNG(13, 5, c.colourType, c.depth));
         TPxImageIO io;
         io.LoadFromFile(path);
         ASSERT_FALSE(io.Aborting);
         EXPECT_TRUE(codec_test::SamePixels(*io.PxBitmap(), codec_test::ToolPixels(path)));
         EXPECT_TRUE(codec_test::SameAlpha(*io.PxBitmap(), codec_test::ToolPixels(path, true)));
+    }
+}
+
+// One bit a pixel through a palette, as the other readers take it: black and white in either order
+// stays packed with its bits meaning black and white (a palette of white first is turned over), and
+// any other two colours are read as those colours.
+TEST(PNGCodec, OneBitPalettesShowTheirColours) {
+    if (codec_test::ToolMissing())
+        GTEST_SKIP() << codec_test::IM << " is not installed";
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> palette;
+        bool packed;
+    } cases[] = {
+        {"black then white", {0, 0, 0, 255, 255, 255}, true},
+        {"white then black", {255, 255, 255, 0, 0, 0}, true},
+        {"two colours", {200, 10, 10, 10, 10, 200}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir / "p.png";
+        WriteBytes(path, CraftedPNG(13, 5, 3, 1, false, c.palette));
+        TPxImageIO io;
+        io.LoadFromFile(path);
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_EQ(io.PxBitmap()->PixelFormat() == px1g, c.packed);
+        EXPECT_TRUE(codec_test::SamePixels(*io.PxBitmap(), codec_test::ToolPixels(path)));
     }
 }
 

@@ -22,6 +22,13 @@ row = bytes([0, 0x00, 0x00, 0x0F, 0xFF, 0xFF])
 png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 40, 30, 1, 3, 0, 0, 0))
 png += chunk(b'PLTE', bytes([30, 90, 200, 250, 220, 40])) + chunk(b'IDAT', zlib.compress(row * 30)) + chunk(b'IEND', b'')
 open('pal1.png', 'wb').write(png)
+# A BMP of one bit a pixel whose palette holds white first: black (entry 1) on the left.
+w, h, row = 40, 30, bytes([0xFF, 0xFF, 0xF0, 0x00, 0x00, 0, 0, 0])
+pal = bytes([255, 255, 255, 0, 0, 0, 0, 0])
+off = 14 + 40 + len(pal)
+bmp = b'BM' + struct.pack('<IHHI', off + len(row) * h, 0, 0, off)
+bmp += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 1, 0, len(row) * h, 2835, 2835, 2, 2) + pal + row * h
+open('pal1.bmp', 'wb').write(bmp)
 PY
 # The first half of a PNG.
 head -c 149 alpha.png > damaged.png
