@@ -338,9 +338,16 @@ void TSiteScanner::FetchFailed() {
 std::optional<TSiteScanner::TTakenPage> TSiteScanner::TakePage(TFetchedPage &Page) {
     if (!Page.Body && !Page.Read)
         FScratchUsed = true;
-    // A redirect that left the site brought a page of another site.
-    if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl && !Page.FinalUrl.starts_with(FBaseUrl))
-        return std::nullopt;
+    if (!Page.FinalUrl.empty() && Page.FinalUrl != FCurrentUrl) {
+        // A redirect that left the site brought a page of another site.
+        if (!Page.FinalUrl.starts_with(FBaseUrl))
+            return std::nullopt;
+        // One inside it brought the page of another address of the site: kept once, under the
+        // address asked for, unless that other address was met first (and is stored or queued).
+        const AnsiString landed = KeyOf(Page.FinalUrl);
+        if (landed != KeyOf(FCurrentUrl) && !FKnownKeys.Insert(landed))
+            return std::nullopt;
+    }
     // A picture or a file that a script address serves is no page: reading it as one would store
     // its bytes as the page's text. It counts as reached, as a failed download does.
     if (!webread::html::IsPageMediaType(Page.ContentType)) {

@@ -778,6 +778,21 @@ TEST(ScanFormerFaults, ARedirectLeavingTheSiteStoredAnotherSitesPage) {
     EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "in.html", Base + "moved/sub.html"}));
 }
 
+// A page that a redirect brings from another address of the site is stored once: under the address
+// asked for, whose target a link then no longer fetches again (a site's root that sends the browser
+// to "/en/"), and not at all where the target was met first.
+TEST(ScanFormerFaults, ARedirectInsideTheSiteStoredItsTargetTwice) {
+    TMemorySite site;
+    site.Pages[Base] = {"<a href=./>home</a><a href=a.html>a</a>", "text/html", Base + "en/"};
+    site.Pages[Base + "en/a.html"] = {"<a href=new.html>n</a><a href=old.html>o</a><a href=/en/>home</a>"};
+    site.Pages[Base + "en/new.html"] = {"<p>new"};
+    site.Pages[Base + "en/old.html"] = {"<p>new", "text/html", Base + "en/new.html"};
+    site.Scan(Base);
+    EXPECT_EQ(site.Fetched, (std::vector<AnsiString>{Base, Base + "en/a.html", Base + "en/new.html",
+                                                     Base + "en/old.html"}));
+    EXPECT_EQ(site.PageUrls(), (std::vector<AnsiString>{Base, Base + "en/a.html", Base + "en/new.html"}));
+}
+
 TEST(ScanFormerFaults, TheScratchFileWasReadThroughALinkPlantedAtItsName) {
     TMemorySite site;
     site.Deferred = true;
