@@ -345,6 +345,9 @@ struct THttpRequest::TImpl {
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+        // The body as it is, asked for as such; one that a server compresses all the same (some do,
+        // whatever the request says) is unpacked rather than read as the page.
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "identity");
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -330,7 +330,10 @@ void TTransferRun::Run() {
         if (sink == TStep::Retry || ReadBody(offset) == TStep::Retry)
             continue;
         const bool success = T.Status == 200 || T.Status == 206;
-        T.Ok = success && !T.ReadFailed && !T.TooLarge && (T.Announced == 0 || T.BytesRead == T.Announced);
+        // A body the server packed is unpacked as it arrives: its announced length counts the packed
+        // bytes, whose completeness the transfer library checks itself.
+        T.Ok = success && !T.ReadFailed && !T.TooLarge &&
+               (T.Announced == 0 || T.Packed || T.BytesRead == T.Announced);
         return;
     }
 }
@@ -345,6 +348,7 @@ void TTransferRun::StartAttempt() {
     T.FileStream = false;
     T.BytesRead = 0;
     T.Announced = 0;
+    T.Packed = false;
     T.Status = -1;
 }
 
@@ -434,6 +438,8 @@ TStep TTransferRun::ReadHeaders(uint32_t &Offset) {
     T.ContentType = header("Content-Type");
     AnsiString length = header("Content-Length");
     T.Announced = length.empty() ? 0 : std::max<int64_t>(0, StrToInt64Def(length, 0));
+    const AnsiString coding = Trim(header("Content-Encoding"));
+    T.Packed = !coding.empty() && !SameText(coding, "identity");
     if (header("Accept-Ranges").empty())
         Offset = 0;
     if (FOwner.OnHeaderInfo) {

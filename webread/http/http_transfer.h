@@ -62,6 +62,7 @@ struct TTransfer {
     int Status = -1;
     AnsiString ContentType;
     int64_t Announced = 0;
+    bool Packed = false; // the server compressed the body unasked: Announced counts the packed bytes
     int64_t BytesRead = 0;
     std::chrono::steady_clock::time_point StartTick;
     std::unique_ptr<TStream> Stream;

@@ -247,6 +247,20 @@ TEST_F(WinHttpTest, EachKindOfAnswerEndsInItsEvents) {
     Server.On("/big-chunked", [&](const TSeenRequest &, TConnection &c) {
         return c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + big + "\r\n0\r\n\r\n");
     });
+    // Compressed although nobody asked (Content-Length counts the packed bytes): unpacked, and a
+    // packed body that unpacks past the cap is cut at it.
+    const std::string hello("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\x07\x00\x86\xa6\x10\x36\x05\x00\x00\x00", 25);
+    const std::string packedBig("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\xae\xeb\x1f\xc2\x14\x7e\x40\x01\x00\x00\x00\x00\x6f\x03\xfc\x08\x91\xd0\x88\x13\x00\x00", 41);
+    Server.On("/gzip", [&](const TSeenRequest &, TConnection &c) {
+        return c.Respond(200, hello, "Content-Encoding: gzip\r\n");
+    });
+    Server.On("/gzip-cut", [&](const TSeenRequest &, TConnection &c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 25\r\n\r\n" + hello.substr(0, 12));
+        return false;
+    });
+    Server.On("/gzip-big", [&](const TSeenRequest &, TConnection &c) {
+        return c.Respond(200, packedBig, "Content-Encoding: gzip\r\n");
+    });
     int closedPort = 0;
     {
         TLoopbackServer gone;
@@ -270,6 +284,9 @@ TEST_F(WinHttpTest, EachKindOfAnswerEndsInItsEvents) {
         {Server.Url("/stall-body"), {"AnyError", "ConnLost 50 4"}},
         {Server.Url("/big"), {"AnyError", "ConnLost 5000 0"}},         // refused from its announced length
         {Server.Url("/big-chunked"), {"AnyError", "ConnLost 0 4096"}}, // cut at the cap
+        {Server.Url("/gzip"), {"Done 5 hello"}},
+        {Server.Url("/gzip-cut"), {"AnyError", "ConnLost 25 1"}},
+        {Server.Url("/gzip-big"), {"AnyError", "ConnLost 41 4096"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Url);
