@@ -7,6 +7,7 @@
 #include "platform/net/ftp_control.h"
 #include "platform/system/registry.h"
 #include "platform/testing/self_signed_tls_server.h"
+#include "platform/testing/ssh_test_server.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/list_box.h"
 #include "platform/ui/stdctrls/range_controls.h"
@@ -289,6 +290,36 @@ TEST_F(UploadTest, RefusedLoginsShowTheLoginMessageAndNeverThePassword) {
         EXPECT_NE(log.find(c.userLine), AnsiString::npos) << log;
         EXPECT_EQ(log.find(c.password), AnsiString::npos);
     }
+}
+
+// An SSH server refuses a login without a reply that says so: the window says it all the same, in
+// the same words, with the reason in the log.
+TEST_F(UploadTest, ARefusedSftpLoginShowsTheLoginMessageToo) {
+    const std::filesystem::path folder = Root + "sshd";
+    testsupport::TSshTestServer ssh(folder);
+    if (!ssh.Available())
+        GTEST_SKIP() << "openssh-server is not installed";
+    ASSERT_TRUE(ssh.Up()) << "sshd did not start";
+    WriteFile((folder / "known_hosts").string(), ssh.KnownHostsLine());
+    winFTP = CreateForm<TwinFTP>(Application);
+    winFTP->Show();
+    winFTP->FtpControl1->SetKnownHostsFile((folder / "known_hosts").string());
+    QuorServerData profile(nullptr);
+    profile.ItemName = "Site";
+    profile.HostName = "127.0.0.1";
+    profile.Username = "no-such-user-here";
+    profile.Password = "not-the-secret";
+    profile.Protocol = ctSftp;
+    AnsiString text;
+    AnswerBox("OK", &text);
+    EXPECT_FALSE(winFTP->ConnectToProfile(profile.HostName, profile.Username, profile.Password, &profile, ssh.Port(),
+                                          false));
+    EXPECT_EQ(text, "Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your "
+                    "server settings and try again.");
+    EXPECT_EQ(winFTP->Label2->Caption(), "Error Connecting");
+    const AnsiString log = LogText();
+    EXPECT_NE(log.find("The server refused the login."), AnsiString::npos) << log;
+    EXPECT_EQ(log.find(profile.Password), AnsiString::npos);
 }
 
 // "Upload Files Here" waits for a connection: before it there is nowhere to put the files, and

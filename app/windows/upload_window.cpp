@@ -25,6 +25,11 @@ TwinFTP *winFTP = nullptr;
 
 namespace {
 
+// What a refused login says, whichever kind of server refused it.
+const char *const LoginErrorText =
+    "Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your server settings and try "
+    "again.";
+
 // Two decimals with the thousands grouping of FormatSettings ("1,234.50").
 AnsiString GroupedTwoDecimals(double Value) {
     const long long cents = std::llround(Value * 100.0);
@@ -251,6 +256,9 @@ bool TwinFTP::ConnectToProfile(const AnsiString &Host, const AnsiString &User, c
         if (FtpControl1->ErrorText(FConnectError) == u"Host not found.")
             ShowMessage("Site not found. Make sure you are connected to the internet and your hostname is spelled "
                         "correctly.");
+        // An FTP server's refusal comes with its 530 reply, which says so; an SSH server has no such reply.
+        if (FConnectError == feLoginDenied && FtpControl1->Protocol() == fpSftp)
+            ShowMessage(LoginErrorText);
         return false;
     }
     SetCaption("Remote Server - " + FProfileName);
@@ -462,8 +470,7 @@ void TwinFTP::FtpControl1FTPReply(TObject *, const WideString &, short ReplyCode
     if (RefusesPlainData(ReplyCode, WideToUtf8(ReplyText)))
         FPlainDataRefused = true;
     if (ReplyCode == 530)
-        ShowMessage("Login Error: The Username and/or Password supplied are incorrect.\n\rPlease check your server "
-                    "settings and try again.");
+        ShowMessage(LoginErrorText);
 }
 
 void TwinFTP::FtpControl1PreTranslateCommand(TObject *, WideString &Command) {

@@ -6,6 +6,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/testing/loopback_server.h"
 #include "platform/testing/scratch_dir.h"
+#include "platform/testing/ssh_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -464,60 +465,26 @@ TEST_F(FtpControlTest, ConnectFailuresCarryTheirOwnErrors) {
 // the known hosts before any password goes out, and a key other than the one they hold for it is
 // named as such, not as an unknown host, whose remedy (adding the key) would let an impostor in.
 TEST_F(FtpControlTest, SftpTakesOnlyTheKeyTheKnownHostsHoldForTheServer) {
-    const char *sshd = "/usr/sbin/sshd";
-    if (::access(sshd, X_OK) != 0 || std::system("command -v ssh-keygen >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "openssh-server is not installed";
-    if (::geteuid() == 0)
-        fs::create_directories("/run/sshd"); // sshd started by root insists on its separation folder
     const fs::path ssh = Dir / "sshd";
-    fs::create_directories(ssh);
-    for (const char *key : {"server_key", "other_key"}) {
-        const std::string cmd =
-            "ssh-keygen -q -t ed25519 -N '' -f '" + (ssh / key).string() + "' </dev/null >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    int port = 0;
-    {
-        testsupport::TLoopbackServer probe; // borrows a free port
-        port = probe.Port();
-    }
-    WriteFile(ssh / "sshd_config", "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " +
-                                       (ssh / "server_key").string() + "\nPidFile " + (ssh / "pid").string() +
-                                       "\nUsePAM no\nPasswordAuthentication yes\nSubsystem sftp internal-sftp\n");
-    std::vector<std::string> args = {sshd, "-D", "-E", (ssh / "log").string(), "-f", (ssh / "sshd_config").string()};
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, sshd, nullptr, nullptr, argv.data(), environ), 0);
-    struct TReap {
-        pid_t Pid;
-        ~TReap() {
-            ::kill(Pid, SIGTERM);
-            ::waitpid(Pid, nullptr, 0);
-        }
-    } reap{pid};
-    ASSERT_TRUE(testsupport::WaitForListener(port, 500, 10)) << "sshd did not start";
-
-    const std::string entry = "[127.0.0.1]:" + std::to_string(port);
-    const auto publicKey = [&](const char *Key) {
-        std::string line = ReadFile(ssh / (std::string(Key) + ".pub"));
-        return line.substr(0, line.find(' ', line.find(' ') + 1)); // type and key, no comment
-    };
+    testsupport::TSshTestServer server(ssh);
+    if (!server.Available())
+        GTEST_SKIP() << "openssh-server is not installed";
+    ASSERT_TRUE(server.Up()) << "sshd did not start";
+    const int port = server.Port();
+    const std::string entry = server.HostEntry();
     struct Case {
         const char *name;
         std::string knownHosts;
         int expected;
         std::string says;
     } cases[] = {
-        {"the key the known hosts hold: on to the login", entry + " " + publicKey("server_key") + "\n",
-         feLoginDenied, "The server refused the login."},
-        {"another key for this server", entry + " " + publicKey("other_key") + "\n", feHostKeyChanged,
+        {"the key the known hosts hold: on to the login", server.KnownHostsLine(), feLoginDenied,
+         "The server refused the login."},
+        {"another key for this server", server.KnownHostsLine("other_key"), feHostKeyChanged,
          "The server's host key is not the key the known hosts hold for it. The server at \"127.0.0.1\" may not "
          "be the one it claims to be, so nothing was sent to it. If its key was changed on purpose, remove the old "
          "key with ssh-keygen -R \"" + entry + "\""},
-        {"keys of other servers only", "[127.0.0.1]:1 " + publicKey("server_key") + "\n", feHostKey,
+        {"keys of other servers only", "[127.0.0.1]:1" + server.KnownHostsLine().substr(entry.size()), feHostKey,
          "The server's host key is not among the known hosts."},
     };
     for (const auto &c : cases) {
