@@ -6,7 +6,6 @@
 // from the host's reader thread; either way its links are looked up and it is stored here.
 #include "app/scan/site_scanner.h"
 
-#include "platform/net/internet_request.h"
 #include "app/document/page_database.h"
 #include "platform/core/datetime.h"
 #include "platform/core/files.h"
