@@ -72,6 +72,26 @@ bool CurlSpeaks(const char *Protocol) {
     return false;
 }
 
+// A listing line that names the folder itself or its parent, which SSH servers and some FTP servers
+// list: "drwxr-xr-x 2 owner group 4096 Dec 15 10:00 .." (eight fields before the name) or
+// "12-15-26  10:00AM  <DIR>  .." (three).
+bool NamesFolderOrParent(std::string_view Line) {
+    const int fields = !Line.empty() && Line[0] >= '0' && Line[0] <= '9' ? 3 : 8;
+    const auto skipBlanks = [&] {
+        while (!Line.empty() && (Line[0] == ' ' || Line[0] == '\t'))
+            Line.remove_prefix(1);
+    };
+    skipBlanks();
+    for (int i = 0; i < fields; ++i) {
+        const size_t end = Line.find_first_of(" \t");
+        if (end == std::string_view::npos)
+            return false;
+        Line.remove_prefix(end);
+        skipBlanks();
+    }
+    return Line == "." || Line == "..";
+}
+
 std::string Escape(CURL *Curl, std::string_view Text) {
     char *e = curl_easy_escape(Curl, Text.data(), static_cast<int>(Text.size()));
     std::string out = e ? e : "";
@@ -676,7 +696,7 @@ struct TFtpControl::TImpl : std::enable_shared_from_this<TFtpControl::TImpl> {
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (!line.empty())
+            if (!line.empty() && !NamesFolderOrParent(line))
                 Emit([line](TFtpControl &C) {
                     if (C.OnListItems)
                         C.OnListItems(&C, Utf8ToWide(line));

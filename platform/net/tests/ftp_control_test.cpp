@@ -208,12 +208,12 @@ class FtpControlTest : public ::testing::Test {
         return out;
     }
     // Serves a "docs" folder holding Names and asks the component to list it.
-    void ListDocs(const std::vector<std::string> &Names) {
+    void ListDocs(const std::vector<std::string> &Names, std::vector<std::string> ServerOptions = {}) {
         const fs::path docs = Dir / "server" / "root" / "docs";
         fs::create_directories(docs);
         for (const auto &name : Names)
             WriteFile(docs / name, "x");
-        StartServer();
+        StartServer(std::move(ServerOptions));
         Aim(fpFtp);
         ASSERT_NO_THROW(Ftp->Connect());
         Ftp->OpenFolder(u"docs");
@@ -293,12 +293,27 @@ TEST_F(FtpControlTest, FileSetArrivesByteForByteInPlainAndExplicitTls) {
     }
 }
 
+// A server that lists the folder itself and its parent (SSH servers do, and some FTP servers) shows
+// the folder's own entries only; names that merely begin with dots stay.
 TEST_F(FtpControlTest, ListingReportsTheFolderEntries) {
-    ASSERT_NO_FATAL_FAILURE(ListDocs({"readme.txt"}));
-    ASSERT_TRUE(PumpUntil([&] { return !Seen.ListItems.empty() && Ftp->State() == fstConnected; }));
-    EXPECT_EQ(Ftp->RemotePath(), u"docs");
-    ASSERT_EQ(Seen.ListItems.size(), 1u);
-    EXPECT_NE(Seen.ListItems[0].find("readme.txt"), std::string::npos);
+    for (const bool dots : {false, true}) {
+        SCOPED_TRACE(dots ? "server lists . and .." : "server lists entries only");
+        Seen = {};
+        ASSERT_NO_FATAL_FAILURE(ListDocs({"readme.txt", "...", "..x", ".hidden"},
+                                         dots ? std::vector<std::string>{"--list-dot-entries"}
+                                              : std::vector<std::string>{}));
+        ASSERT_TRUE(PumpUntil([&] { return Seen.ListItems.size() >= 4 && Ftp->State() == fstConnected; }));
+        Display.ProcessMessages();
+        EXPECT_EQ(Ftp->RemotePath(), u"docs");
+        std::set<std::string> listed;
+        for (const auto &item : Seen.ListItems)
+            listed.insert(item.substr(item.rfind(' ') + 1));
+        EXPECT_EQ(listed, (std::set<std::string>{"readme.txt", "...", "..x", ".hidden"}));
+        EXPECT_EQ(Seen.ListItems.size(), 4u);
+        Ftp->Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return Ftp->State() == fstDisconnected; }));
+        Server.reset();
+    }
 }
 
 // Some servers list a folder that does not exist as an empty one. Such a folder must not count as

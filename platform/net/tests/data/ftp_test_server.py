@@ -29,6 +29,9 @@ parser.add_argument("--list-missing-as-empty", action="store_true",
                     help="a listing of a folder that does not exist is empty rather than refused, as some servers do")
 parser.add_argument("--tls-data-required", action="store_true",
                     help="with --cert: a data connection without TLS is refused (522), as many servers configure it")
+parser.add_argument("--list-dot-entries", action="store_true",
+                    help="listings name the folder itself and its parent as '.' and '..', as SSH servers and "
+                         "some FTP servers do")
 parser.add_argument("--events-file", help="each upload's end is appended here: 'received NAME SIZE'")
 args = parser.parse_args()
 
@@ -93,6 +96,14 @@ class Recording(Base):
 
 Handler = Recording
 Handler.authorizer = authorizer
+if args.list_dot_entries:
+    from pyftpdlib.filesystems import AbstractedFS
+
+    class DotFS(AbstractedFS):
+        def listdir(self, path):
+            return [".", ".."] + AbstractedFS.listdir(self, path)
+
+    Handler.abstracted_fs = DotFS
 if args.read_limit:
 
     class Throttled(ThrottledDTPHandler):
