@@ -399,9 +399,26 @@ TEST_F(MainWindowTest, PreviewWindowIsSizedToTheWidgetAndReused) {
     EXPECT_EQ(first->WebBrowser1->NavigateCount(), 2);
 
     Main->actionPreview->Execute();
-    unsetenv("FARROWDEX_OPENER");
     EXPECT_EQ(previewWindow, first);
     EXPECT_EQ(first->WebBrowser1->NavigateCount(), 3);
+
+    // A widget larger than the screen previews in a window that stays on it, whether the window
+    // opens for it or is open already.
+    CurrentDocument->SetBounds(CurrentDocument->Left(), CurrentDocument->Top(), 3000, 2000);
+    const TRect work = Screen->WorkAreaRect();
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "window open" : "window closed");
+        if (!open)
+            first->Close();
+        Main->actionPreview->Execute();
+        Display.ProcessMessages();
+        EXPECT_TRUE(first->Visible());
+        EXPECT_GE(first->Left(), work.Left);
+        EXPECT_GE(first->Top(), work.Top);
+        EXPECT_LE(first->Left() + first->Width(), work.Right);
+        EXPECT_LE(first->Top() + first->Height(), work.Bottom);
+    }
+    unsetenv("FARROWDEX_OPENER");
 }
 
 // With no program to open the page, the window says so in full: it grows to the message.

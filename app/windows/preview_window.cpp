@@ -25,6 +25,11 @@ TpreviewWindow::~TpreviewWindow() {
         previewWindow = nullptr;
 }
 
+void TpreviewWindow::ShowOnScreen() {
+    Show();
+    KeepOnScreen();
+}
+
 void ShowPreviewWindow(const AnsiString &Path, int Width, int Height) {
     if (!previewWindow)
         previewWindow = new TpreviewWindow(Application);
@@ -32,5 +37,5 @@ void ShowPreviewWindow(const AnsiString &Path, int Width, int Height) {
     // A message about the hand-over (no program to open the page with) is never cut off.
     previewWindow->SetClientWidth(std::max(Width + 80, previewWindow->WebBrowser1->WidthNeeded()));
     previewWindow->SetClientHeight(Height + 55);
-    previewWindow->Show();
+    previewWindow->ShowOnScreen();
 }

@@ -14,11 +14,14 @@ class TpreviewWindow : public TForm {
     ~TpreviewWindow() override;
 
     TWebBrowser *WebBrowser1 = nullptr;
+    // Shows the window, as much of it on the screen as fits: a window already open does not grow
+    // past the screen for a larger widget either.
+    void ShowOnScreen();
 };
 
 // The one preview window, or nullptr before the first preview.
 extern TpreviewWindow *previewWindow;
 
 // Makes the window when needed, navigates to Path, gives the client area Width + 80 by
-// Height + 55 and shows it (not modal).
+// Height + 55 (no more than the screen holds) and shows it (not modal).
 void ShowPreviewWindow(const AnsiString &Path, int Width, int Height);
