@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int ThumbnailSide = 300;
+constexpr int tagYCbCrSubSampling = 530;
+constexpr int tagSampleFormat = 339;
 
 // Everything the decoding needs of one page.
 struct TPage {
@@ -36,6 +38,13 @@ struct TPage {
     std::vector<uint8_t> JPEGTables;
     int JPEGProcess = 0;
     int64_t JPEGInterchange = 0, JPEGInterchangeLength = 0;
+    // YCbCr pages: the luma samples per chroma sample across and down, the luma weights of red, green
+    // and blue, and the codes of black and white for Y, Cb and Cr.
+    int SubH = 2, SubV = 2;
+    // 1 unsigned integers (also when not said), 2 signed integers, 3 floating point.
+    int SampleFormat = 1;
+    double LumaWeights[3] = {0.299, 0.587, 0.114};
+    double BlackWhite[6] = {0, 255, 128, 255, 128, 255};
     AnsiString Software;
     bool Intel = true;
     TTIFFDecodeProc LZW = nullptr;
@@ -82,8 +91,39 @@ void ConvertInkOrLab(const uint8_t *Row, int64_t Stride, int64_t Count, bool CMY
 // Turns decoded rows into bitmap rows.
 class TRowConverter {
   public:
+    // The layouts of samples that become 24-bit RGB rows.
+    enum TLayout { lyNone, lyRGB8, lyRGBA8, lyRGB16, lyRGB555, lyPalette, lyGrey, lyCMYK, lyLab, lyYCbCr };
+
     TRowConverter(const TPage &Page, TPxBitmap &Bitmap, TPxBitmap *Alpha)
-        : P(Page), B(Bitmap), FAlpha(Alpha), FFormat(Bitmap.PixelFormat()) {}
+        : P(Page), B(Bitmap), FAlpha(Alpha), FFormat(Bitmap.PixelFormat()), FLayout(LayoutOf(Page)) {
+        if (FLayout == lyYCbCr)
+            InitYCbCr();
+    }
+
+    // The layout of a page's rows (YCbCr ones as one Y, Cb, Cr triple per pixel, whatever their
+    // subsampling); lyNone for those the converter does not know.
+    static TLayout LayoutOf(const TPage &P) {
+        const int s = P.Samples, bits = P.Bits, phot = P.Photometric;
+        if (phot == 2 && bits == 8 && s == 3)
+            return lyRGB8;
+        if (phot == 2 && bits == 8 && s == 4)
+            return lyRGBA8;
+        if (phot == 2 && bits == 16 && s >= 3)
+            return lyRGB16;
+        if (phot == 2 && bits == 16 && s == 1)
+            return lyRGB555;
+        if (phot == 3 && bits <= 8 && (s == 1 || s == 2))
+            return lyPalette;
+        if ((phot == 0 || phot == 1) && (s == 1 || s == 2) && bits <= 16)
+            return lyGrey;
+        if (phot == 5 && (bits == 8 || bits == 16) && s >= 4)
+            return lyCMYK;
+        if (phot == 8 && bits == 8 && s >= 3)
+            return lyLab;
+        if (phot == 6 && bits == 8 && s == 3)
+            return lyYCbCr;
+        return lyNone;
+    }
 
     // Converts Count pixels of Row into bitmap row Y from pixel X0 on (pixels past the width are dropped).
     void Put(const uint8_t *Row, int64_t X0, int64_t Y, int64_t Count) {
@@ -157,48 +197,62 @@ class TRowConverter {
             return;
         }
         uint8_t *o = out + X0 * 3;
-        if (phot == 2 && bits == 8 && s == 3) {
+        switch (FLayout) {
+        case lyRGB8:
             for (int64_t x = 0; x < n; ++x, Row += 3, o += 3)
                 o[0] = Row[2], o[1] = Row[1], o[2] = Row[0];
-        } else if (phot == 2 && bits == 8 && s == 4) {
+            return;
+        case lyRGBA8:
             for (int64_t x = 0; x < n; ++x) {
                 o[3 * x] = Row[x * s + 2], o[3 * x + 1] = Row[x * s + 1], o[3 * x + 2] = Row[x * s];
                 if (alpha && s == 4)
                     alpha[x] = Row[x * s + 3];
             }
-        } else if (phot == 2 && bits == 16 && s >= 3) {
+            return;
+        case lyRGB16:
             for (int64_t x = 0; x < n; ++x) {
                 for (int c = 0; c < 3; ++c)
                     o[3 * x + 2 - c] = uint8_t(Sample16(Row + 2 * (x * s + c), P.Intel) >> 8);
                 if (alpha && s == 4)
                     alpha[x] = uint8_t(Sample16(Row + 2 * (x * s + 3), P.Intel) >> 8);
             }
-        } else if (phot == 2 && bits == 16 && s == 1) {
+            return;
+        case lyRGB555:
             for (int64_t x = 0; x < n; ++x) {
                 const uint16_t v = Sample16(Row + 2 * x, P.Intel);
                 o[3 * x + 2] = uint8_t((v >> 10 & 31) << 3), o[3 * x + 1] = uint8_t((v >> 5 & 31) << 3);
                 o[3 * x] = uint8_t((v & 31) << 3);
             }
-        } else if (phot == 3 && bits <= 8 && (s == 1 || s == 2)) {
+            return;
+        case lyPalette:
             for (int64_t x = 0; x < n; ++x) {
                 const TRGB &c = P.ColorMap[Index(Row, x)];
                 o[3 * x] = c.b, o[3 * x + 1] = c.g, o[3 * x + 2] = c.r;
                 if (alpha && s == 2)
                     alpha[x] = Row[x * 2 + 1];
             }
-        } else if ((phot == 0 || phot == 1) && (s == 1 || s == 2) && bits <= 16) {
+            return;
+        case lyGrey:
             for (int64_t x = 0; x < n; ++x) {
                 const uint8_t v = bits == 16 ? Grey16(Row, x) : Grey8(Row, x * s);
                 o[3 * x] = o[3 * x + 1] = o[3 * x + 2] = v;
                 if (alpha && s == 2)
                     alpha[x] = bits == 16 ? uint8_t(Sample16(Row + 2 * (x * 2 + 1), P.Intel) >> 8) : Row[x * 2 + 1];
             }
-        } else if (phot == 5 && (bits == 8 || bits == 16) && s >= 4) {
+            return;
+        case lyCMYK:
             ConvertInkOrLab(Row, s, n, true, bits == 16, P.Intel, o);
-        } else if (phot == 8 && bits == 8 && s >= 3) {
+            return;
+        case lyLab:
             ConvertInkOrLab(Row, s, n, false, false, P.Intel, o);
+            return;
+        case lyYCbCr:
+            for (int64_t x = 0; x < n; ++x, Row += 3, o += 3)
+                YCbCrToBGR(Row[0], Row[1], Row[2], o);
+            return;
+        case lyNone: // refused before any row is read
+            return;
         }
-        // Any other layout leaves the row as it is.
     }
 
   private:
@@ -206,6 +260,32 @@ class TRowConverter {
     TPxBitmap &B;
     TPxBitmap *FAlpha;
     TPxPixelFormat FFormat;
+    TLayout FLayout;
+    // YCbCr codes scaled by the page's black and white: luma 0..255, chroma -127..127 to the
+    // red (Cr) and blue (Cb) they add to the luma.
+    double FLuma[256] = {}, FRedOfCr[256] = {}, FBlueOfCb[256] = {};
+    double FWeightRed = 0.299, FWeightGreen = 0.587, FWeightBlue = 0.114;
+
+    void InitYCbCr() {
+        const double *w = P.LumaWeights, *bw = P.BlackWhite;
+        if (w[0] > 0 && w[1] > 0 && w[2] > 0)
+            FWeightRed = w[0], FWeightGreen = w[1], FWeightBlue = w[2];
+        auto scale = [](int Code, double Black, double White, double Range) {
+            const double span = White - Black;
+            return (Code - Black) * Range / (span != 0 ? span : 1);
+        };
+        for (int c = 0; c < 256; ++c) {
+            FLuma[c] = scale(c, bw[0], bw[1], 255);
+            FBlueOfCb[c] = scale(c, bw[2], bw[3], 127) * (2 - 2 * FWeightBlue);
+            FRedOfCr[c] = scale(c, bw[4], bw[5], 127) * (2 - 2 * FWeightRed);
+        }
+    }
+    void YCbCrToBGR(uint8_t Y, uint8_t Cb, uint8_t Cr, uint8_t *Out) const {
+        const double y = FLuma[Y], r = y + FRedOfCr[Cr], b = y + FBlueOfCb[Cb];
+        const double g = (y - FWeightBlue * b - FWeightRed * r) / FWeightGreen;
+        auto level = [](double V) { return uint8_t(std::clamp(std::lround(V), 0L, 255L)); };
+        Out[0] = level(b), Out[1] = level(g), Out[2] = level(r);
+    }
 
     // The palette index of pixel X: packed bits for 1-bit pages, one byte per sample otherwise.
     uint8_t Index(const uint8_t *Row, int64_t X) const {
@@ -235,6 +315,39 @@ class TRowConverter {
         return uint8_t(twelve ? std::min(v >> 4, 255) : v >> 8);
     }
 };
+
+// Whether the chroma subsampling of a YCbCr page is one the reader takes: 1, 2 or 4 pixels across
+// and down, no more down than across.
+bool KnownSubsampling(const TPage &P) {
+    auto known = [](int F) { return F == 1 || F == 2 || F == 4; };
+    return known(P.SubH) && known(P.SubV) && P.SubV <= P.SubH;
+}
+
+// Planar pages whose planes the reader interleaves: RGB(A) of 8 or 16 bits, YCbCr of 8, not JPEG.
+bool PlanarLayout(const TPage &P) {
+    if (P.Compression == tcJPEG)
+        return false;
+    if (P.Photometric == 6)
+        return P.Bits == 8 && P.Samples == 3 && KnownSubsampling(P);
+    return P.Photometric == 2 && (P.Samples == 3 || P.Samples == 4) && (P.Bits == 8 || P.Bits == 16);
+}
+
+// Whether the page's samples can become rows of a bitmap of Format; a page that cannot is refused
+// rather than left black.
+bool Convertible(const TPage &P, TPxPixelFormat Format) {
+    if (P.SampleFormat == 2 || P.SampleFormat == 3)
+        return false;
+    if (P.Planar == 2 && P.TileWidth <= 0 && P.TileLength <= 0)
+        return PlanarLayout(P);
+    // The JPEG decoder gives the colours itself; the other formats are chosen for their own layouts.
+    if (P.Compression == tcJPEG || Format != px24RGB)
+        return true;
+    const TRowConverter::TLayout layout = TRowConverter::LayoutOf(P);
+    // YCbCr needs a known subsampling; differences taken along rows of subsampled blocks are not undone.
+    if (layout == TRowConverter::lyYCbCr && (!KnownSubsampling(P) || (P.Predictor == 2 && (P.SubH > 1 || P.SubV > 1))))
+        return false;
+    return layout != TRowConverter::lyNone;
+}
 
 // Bytes of a strip or tile, clipped to the stream (a count of 0 runs to the stream's end).
 bool ReadBlock(TStream &Stream, int64_t Base, int64_t Offset, int64_t Count, std::vector<uint8_t> &Out) {
@@ -299,6 +412,10 @@ class TTIFFReader {
     TRowConverter FConverter;
     std::vector<uint8_t> FData;
 
+    // Pixels across and down per sample of plane K: the chroma planes of a YCbCr page are subsampled.
+    int SubH(int K) const { return P.Photometric == 6 && K > 0 ? P.SubH : 1; }
+    int SubV(int K) const { return P.Photometric == 6 && K > 0 ? P.SubV : 1; }
+
     TTIFFVars RowVars(int Samples) const {
         TTIFFVars v;
         v.Width = 0;
@@ -329,6 +446,10 @@ class TTIFFReader {
             DecodeJPEG(X0, Row0, Single);
             return;
         }
+        if (TRowConverter::LayoutOf(P) == TRowConverter::lyYCbCr && (P.SubH > 1 || P.SubV > 1)) {
+            DecodeYCbCrBlocks(X0, Row0, Width, Rows);
+            return;
+        }
         TTIFFVars v = RowVars(P.Samples);
         v.Width = int(Width);
         TTIFFStripDecoder decoder(v, FData.data(), int64_t(FData.size()));
@@ -346,39 +467,80 @@ class TTIFFReader {
         }
     }
 
-    // Planar RGB or RGBA of 8 or 16 bits: strip i of each plane, decoded together into interleaved pixels.
+    // A chunky YCbCr strip or tile whose chroma is subsampled: rows of blocks, each block SubH x SubV
+    // luma samples (row by row) then one Cb and one Cr, the last block of a row and the last row of
+    // blocks padded to whole blocks. Each block row becomes SubV rows of Y, Cb, Cr triples.
+    void DecodeYCbCrBlocks(int64_t X0, int64_t Row0, int64_t Width, int64_t Rows) {
+        const int h = P.SubH, v = P.SubV, lumas = h * v;
+        const int64_t blocks = (Width + h - 1) / h;
+        // The row decoder takes at most 64 bits a pixel: a block goes to it as a few pixels of up to
+        // 8 samples (never wider than the page).
+        int samples = 8;
+        while ((lumas + 2) % samples != 0)
+            --samples;
+        TTIFFVars vars = RowVars(samples);
+        vars.Width = int(blocks * ((lumas + 2) / samples));
+        TTIFFStripDecoder decoder(vars, FData.data(), int64_t(FData.size()));
+        std::vector<uint8_t> rows(size_t(v) * size_t(Width) * 3);
+        for (int64_t y = 0; y < Rows && Row0 + y < P.Height; y += v) {
+            const uint8_t *block = decoder.DecompressTIFFRow();
+            if (!block) {
+                FProgress.Abort();
+                return;
+            }
+            for (int64_t b = 0; b < blocks; ++b, block += lumas + 2)
+                for (int j = 0; j < v; ++j)
+                    for (int i = 0; i < h && b * h + i < Width; ++i) {
+                        uint8_t *o = &rows[size_t((j * Width + b * h + i) * 3)];
+                        o[0] = block[j * h + i], o[1] = block[lumas], o[2] = block[lumas + 1];
+                    }
+            for (int j = 0; j < v && y + j < Rows && Row0 + y + j < P.Height; ++j) {
+                FConverter.Put(&rows[size_t(j * Width * 3)], X0, Row0 + y + j, Width);
+                FProgress.Step();
+            }
+            if (FProgress.Aborted())
+                return;
+        }
+    }
+
+    // Planar RGB or RGBA of 8 or 16 bits, or YCbCr of 8 (its Cb and Cr planes subsampled): strip i of
+    // each plane, decoded together into interleaved pixels.
     void ReadPlanarStrips(int64_t RowsPerStrip) {
         const int samples = P.Samples, bytes = P.Bits / 8;
-        if (P.Photometric != 2 || (samples != 3 && samples != 4) || (P.Bits != 8 && P.Bits != 16) ||
-            P.Compression == tcJPEG) {
+        if (!PlanarLayout(P))
             return;
-        }
         const size_t n = P.StripOffsets.size() / size_t(samples);
         std::vector<uint8_t> planes[4];
         std::vector<uint8_t> pixel(size_t(P.Width) * size_t(samples * bytes));
+        const uint8_t *planeRows[4] = {};
         int64_t row = 0;
         for (size_t i = 0; i < n && row < P.Height && !FProgress.Aborted(); ++i) {
             std::optional<TTIFFStripDecoder> decoders[4];
-            TTIFFVars v = RowVars(1);
-            v.Width = int(P.Width);
             for (size_t k = 0; k < size_t(samples); ++k) {
                 const size_t at = k * n + i;
                 const int64_t count = at < P.StripCounts.size() ? P.StripCounts[at] : 0;
                 if (!ReadBlock(S, FBase, P.StripOffsets[at], count, planes[k]))
                     planes[k].clear();
+                TTIFFVars v = RowVars(1);
+                v.Width = int((P.Width + SubH(int(k)) - 1) / SubH(int(k)));
                 decoders[k].emplace(v, planes[k].data(), int64_t(planes[k].size()));
             }
             const int64_t rows = std::min(RowsPerStrip, P.Height - row);
             for (int64_t y = 0; y < rows; ++y) {
                 for (int k = 0; k < samples; ++k) {
-                    auto *r = const_cast<uint8_t *>(decoders[k]->DecompressTIFFRow());
-                    if (!r) {
-                        FProgress.Abort();
-                        return;
+                    const int h = SubH(k);
+                    if (y % SubV(k) == 0) {
+                        auto *r = const_cast<uint8_t *>(decoders[k]->DecompressTIFFRow());
+                        if (!r) {
+                            FProgress.Abort();
+                            return;
+                        }
+                        UndoPredictor16(r, (P.Width + h - 1) / h, 1);
+                        planeRows[k] = r;
                     }
-                    UndoPredictor16(r, P.Width, 1);
                     for (int64_t x = 0; x < P.Width; ++x)
-                        std::memcpy(&pixel[size_t((x * samples + k) * bytes)], r + x * bytes, size_t(bytes));
+                        std::memcpy(&pixel[size_t((x * samples + k) * bytes)], planeRows[k] + x / h * bytes,
+                                    size_t(bytes));
                 }
                 FConverter.Put(pixel.data(), 0, row + y, P.Width);
                 FProgress.Step();
@@ -508,6 +670,9 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     P.TileLength = GetTIFFTagInt(Env, tagTileLength, -1);
     P.Photometric = int(GetTIFFTagInt(Env, tagPhotometric, 2));
     P.Planar = int(GetTIFFTagInt(Env, tagPlanarConfiguration, 1));
+    if (P.Samples == 1) // one plane is the same in either arrangement
+        P.Planar = 1;
+    P.SampleFormat = int(GetTIFFTagInt(Env, tagSampleFormat, 1));
     P.Orientation = int(GetTIFFTagInt(Env, tagOrientation, 1));
     P.Compression = int(GetTIFFTagInt(Env, tagCompression, tcNone));
     P.StripOffsets = GetTIFFTagArray(Env, tagStripOffsets);
@@ -522,6 +687,19 @@ void ReadTags(TIFFTagEnvironment &Env, TPage &P, TIOParamsVals *Params, int Page
     P.JPEGInterchange = GetTIFFTagInt(Env, tagJPEGInterchangeFormat, 0);
     P.JPEGInterchangeLength = GetTIFFTagInt(Env, tagJPEGInterchangeFormatLength, 0);
     GetTIFFTagString(Env, tagSoftware, P.Software);
+    if (FindTIFFTag(Env, tagYCbCrSubSampling) >= 0) {
+        P.SubH = int(GetTIFFTagElement(Env, tagYCbCrSubSampling, 0));
+        P.SubV = int(GetTIFFTagElement(Env, tagYCbCrSubSampling, 1));
+    }
+    auto rationals = [&](int Tag, double *Out, int Count) { // kept at their defaults unless all are there
+        const int at = FindTIFFTag(Env, Tag);
+        if (at < 0 || Env.Entries[size_t(at)].Type != tiffRational || Env.Entries[size_t(at)].Count < uint32_t(Count))
+            return;
+        for (int i = 0; i < Count; ++i)
+            Out[i] = GetTIFFTagRationalAt(Env, Tag, i);
+    };
+    rationals(tagYCbCrCoefficients, P.LumaWeights, 3);
+    rationals(tagReferenceBlackWhite, P.BlackWhite, 6);
     // A bilevel page that claims RGB is a fax page without its photometric tag: white is zero.
     if (P.Samples == 1 && P.Bits == 1 && P.Compression >= tcNone && P.Compression <= tcCCITTFax4 && P.Photometric == 2)
         P.Photometric = 0;
@@ -686,14 +864,18 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
                 Progress.Fail("The page's data lies outside the file");
                 return;
             }
-            bitmap.RemoveAlphaChannel();
             const TPxPixelFormat format = ChooseFormat(page, params.NativePixelFormat);
+            if (!Convertible(page, format)) {
+                Progress.Fail("The page's colour layout is not supported");
+                return;
+            }
+            bitmap.RemoveAlphaChannel();
             bitmap.Allocate(int(page.Width), int(page.Height), format);
             if (format == px8p) {
                 for (size_t i = 0; i < page.ColorMap.size(); ++i)
                     bitmap.SetPaletteColor(int(i), PackRGB(page.ColorMap[i]));
             }
-            // An unsupported layout leaves the rows as allocated: start from black, not from garbage.
+            // Missing or short strips leave rows as allocated: start from black, not from garbage.
             for (int y = 0; y < bitmap.Height(); ++y)
                 std::memset(bitmap.ScanLine(y), 0, size_t(bitmap.RowLength()));
             TPxBitmap *alpha = nullptr;

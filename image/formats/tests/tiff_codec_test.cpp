@@ -12,11 +12,14 @@
 #include "image/formats/io_params.h"
 #include "image/formats/progress.h"
 #include "image/formats/tiff_codec.h"
+#include "image/formats/tiff_lzw.h"
 #include "platform/core/streams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -87,6 +90,7 @@ struct Loaded {
     TIOParamsVals Params;
     int Pages = 0;
     bool Aborted = false;
+    std::string Reason;
 };
 
 void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Native = false) {
@@ -94,6 +98,7 @@ void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Nati
     std::atomic<bool> aborting{false};
     TProgressRecord progress;
     progress.Aborting = &aborting;
+    progress.Reason = &Out.Reason;
     Out.Params.TIFFImageIndex = Page;
     Out.Params.NativePixelFormat = Native;
     ReadTIFFStream(&Out.Bitmap, stream, Out.Pages, false, false, true, false, progress, &Out.Params);
@@ -449,6 +454,225 @@ TEST(TIFFReader, DamagedStructuresEndCleanly) {
         Load(c.File, got);
         EXPECT_EQ(got.Aborted, c.Aborts);
         EXPECT_EQ(got.Pages, c.Pages);
+    }
+}
+
+namespace {
+
+// YCbCr pages made by hand from a 10 x 7 picture: twelve colours in regions of 4 x 2 pixels, each
+// pixel of a region lifted or lowered by a grey step of its own place there. A grey step leaves the
+// chroma as it is, so every subsampling block has one chroma for all its pixels and a luma of its own
+// for each; the odd sizes leave blocks padded at the right and the bottom.
+constexpr int YccW = 10, YccH = 7, YccRowsPerStrip = 4;
+
+struct Rgb {
+    int R, G, B;
+};
+
+Rgb YccPicture(int X, int Y) {
+    static const Rgb colours[4][3] = {{{200, 60, 60}, {60, 200, 60}, {60, 60, 200}},
+                                      {{200, 200, 60}, {60, 200, 200}, {200, 60, 200}},
+                                      {{200, 130, 60}, {130, 60, 200}, {60, 130, 100}},
+                                      {{120, 120, 120}, {200, 160, 160}, {90, 60, 40}}};
+    const Rgb &c = colours[Y / 2][X / 4];
+    const int step = (X % 4 + 4 * (Y % 2)) * 5 - 17;
+    return {c.R + step, c.G + step, c.B + step};
+}
+
+struct YccCase {
+    const char *Name;
+    int H, V; // subsampling as tagged; 0, 0: no tag (2 x 2 meant)
+    bool Planar;
+    int Compression;                         // 1 or 5
+    std::vector<double> BlackWhite, Weights; // empty: no tag
+    bool Refused;
+};
+
+// The page in two strips of 4 and 3 rows: chunky rows of blocks (luma row by row, then Cb, Cr), or the
+// planes one after the other, Cb and Cr with a sample per block.
+std::vector<uint8_t> YccPage(const YccCase &C) {
+    const int h = C.H ? C.H : 2, v = C.H ? C.V : 2;
+    const std::vector<double> bw =
+        C.BlackWhite.empty() ? std::vector<double>{0, 255, 128, 255, 128, 255} : C.BlackWhite;
+    const std::vector<double> w = C.Weights.empty() ? std::vector<double>{0.299, 0.587, 0.114} : C.Weights;
+    auto code = [&](int X, int Y, int Channel) { // 0 Y, 1 Cb, 2 Cr
+        const Rgb c = YccPicture(X, Y);
+        const double y = w[0] * c.R + w[1] * c.G + w[2] * c.B;
+        const double value = Channel == 0 ? y : Channel == 1 ? (c.B - y) / (2 - 2 * w[2]) : (c.R - y) / (2 - 2 * w[0]);
+        const double black = bw[size_t(2 * Channel)], white = bw[size_t(2 * Channel + 1)];
+        return uint8_t(std::clamp(std::lround(black + value * (white - black) / (Channel ? 127 : 255)), 0L, 255L));
+    };
+    std::vector<std::vector<uint8_t>> strips;
+    for (int plane = 0; plane < (C.Planar ? 3 : 1); ++plane)
+        for (int top = 0; top < YccH; top += YccRowsPerStrip) {
+            std::vector<uint8_t> s;
+            const int bottom = std::min(top + YccRowsPerStrip, YccH);
+            if (!C.Planar) {
+                for (int by = top; by < bottom; by += v)
+                    for (int bx = 0; bx < YccW; bx += h) {
+                        for (int j = 0; j < v; ++j)
+                            for (int i = 0; i < h; ++i)
+                                s.push_back(bx + i < YccW && by + j < YccH ? code(bx + i, by + j, 0) : 0x55);
+                        s.push_back(code(bx, by, 1));
+                        s.push_back(code(bx, by, 2));
+                    }
+            } else {
+                for (int y = top; y < bottom; y += plane ? v : 1)
+                    for (int x = 0; x < YccW; x += plane ? h : 1)
+                        s.push_back(code(x, y, plane));
+            }
+            if (C.Compression == 5) {
+                TMemoryStream packed;
+                TTIFFLZWEncoderState state;
+                TIFFLZWCompress(s.data(), int64_t(s.size()), &packed, state);
+                TIFFLZWCompress(nullptr, 0, &packed, state);
+                const auto *m = static_cast<const uint8_t *>(packed.Memory());
+                s.assign(m, m + packed.Size());
+            }
+            strips.push_back(s);
+        }
+    HandMade f;
+    auto here = [&] {
+        if (f.Bytes.size() % 2)
+            f.Bytes.push_back(0);
+        return uint32_t(f.Bytes.size());
+    };
+    std::vector<uint32_t> offsets, counts;
+    for (const auto &s : strips) {
+        offsets.push_back(here());
+        counts.push_back(uint32_t(s.size()));
+        f.Bytes.insert(f.Bytes.end(), s.begin(), s.end());
+    }
+    const uint32_t offsetsAt = here();
+    for (uint32_t o : offsets)
+        f.U32(o);
+    const uint32_t countsAt = here();
+    for (uint32_t c : counts)
+        f.U32(c);
+    const uint32_t bitsAt = here();
+    f.U16(8), f.U16(8), f.U16(8);
+    auto rationals = [&](const std::vector<double> &Values) {
+        const uint32_t at = here();
+        for (double x : Values)
+            f.U32(uint32_t(std::lround(x * 10000))), f.U32(10000);
+        return at;
+    };
+    const auto n = uint32_t(strips.size());
+    std::vector<HandMade::Tag> tags = {{256, 4, 1, YccW},     {257, 4, 1, YccH},
+                                       {258, 3, 3, bitsAt},   {259, 3, 1, uint32_t(C.Compression)},
+                                       {262, 3, 1, 6},        {273, 4, n, offsetsAt},
+                                       {277, 3, 1, 3},        {278, 4, 1, YccRowsPerStrip},
+                                       {279, 4, n, countsAt}, {284, 3, 1, C.Planar ? 2u : 1u}};
+    if (!C.Weights.empty())
+        tags.push_back({529, 5, 3, rationals(C.Weights)});
+    if (C.H)
+        tags.push_back({530, 3, 2, uint32_t(C.H | C.V << 16)});
+    if (!C.BlackWhite.empty())
+        tags.push_back({532, 5, 6, rationals(C.BlackWhite)});
+    f.Set32(4, here());
+    f.Directory(tags);
+    return f.Bytes;
+}
+
+} // namespace
+
+TEST(TIFFReader, YCbCrPagesWithoutJPEGDecodeToTheirColours) {
+    const std::vector<double> studio = {16, 235, 128, 240, 128, 240}, hd = {0.2126, 0.7152, 0.0722};
+    const YccCase cases[] = {
+        {"1 x 1, none", 1, 1, false, 1, {}, {}, false},
+        {"2 x 1, LZW", 2, 1, false, 5, {}, {}, false},
+        {"2 x 2 untagged, none", 0, 0, false, 1, {}, {}, false},
+        {"4 x 2, LZW, studio range", 4, 2, false, 5, studio, {}, false},
+        {"4 x 1, none, other luma weights", 4, 1, false, 1, {}, hd, false},
+        {"planar 1 x 1, LZW", 1, 1, true, 5, {}, {}, false},
+        {"planar 2 x 2, none", 2, 2, true, 1, {}, {}, false},
+        {"planar 4 x 2, LZW, studio range, other luma weights", 4, 2, true, 5, studio, hd, false},
+        {"1 x 2: more down than across", 1, 2, false, 1, {}, {}, true},
+    };
+    for (const YccCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Loaded got;
+        Load(YccPage(c), got);
+        if (c.Refused) {
+            EXPECT_TRUE(got.Aborted);
+            EXPECT_EQ(got.Reason, "The page's colour layout is not supported");
+            continue;
+        }
+        ASSERT_FALSE(got.Aborted) << got.Reason;
+        ASSERT_EQ(got.Bitmap.Width(), YccW);
+        ASSERT_EQ(got.Bitmap.Height(), YccH);
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < YccH; ++y)
+            for (int x = 0; x < YccW; ++x) {
+                const TRGB p = got.Bitmap.GetPixelRGB(x, y);
+                const Rgb e = YccPicture(x, y);
+                const int d = std::max({std::abs(p.r - e.R), std::abs(p.g - e.G), std::abs(p.b - e.B)});
+                if (d > worst)
+                    worst = d, worstX = x, worstY = y;
+            }
+        EXPECT_LE(worst, 2) << "at " << worstX << "," << worstY;
+    }
+}
+
+TEST(TIFFReader, LayoutsWithoutAConversionAreRefused) {
+    // Pages whose samples the reader has no conversion for fail with the reason; they never load black.
+    // A page of one sample is the same in either arrangement: planar grey reads as grey.
+    struct Case {
+        const char *Name;
+        uint32_t Photometric, Bits, Samples, Planar, SampleFormat; // 0: no sample-format tag
+        bool Refused;
+    };
+    const Case cases[] = {
+        {"ycbcr of 16 bits", 6, 16, 3, 1, 0, true},
+        {"rgb of 4 bits", 2, 4, 3, 1, 0, true},
+        {"cie lab of 16 bits", 8, 16, 3, 1, 0, true},
+        {"planar cmyk", 5, 8, 4, 2, 0, true},
+        {"rgb of 16-bit floats", 2, 16, 3, 1, 3, true},
+        {"signed grey", 1, 8, 1, 1, 2, true},
+        {"planar grey", 1, 8, 1, 2, 0, false},
+        {"grey, unsigned said", 1, 8, 1, 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        HandMade f;
+        std::vector<uint8_t> data(256);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i * 37 + 11);
+        f.Bytes.insert(f.Bytes.end(), data.begin(), data.end()); // every strip is these bytes
+        const auto strips = c.Planar == 2 ? c.Samples : 1;
+        const auto offsetsAt = uint32_t(f.Bytes.size());
+        for (uint32_t i = 0; i < strips; ++i)
+            f.U32(8);
+        const auto countsAt = uint32_t(f.Bytes.size());
+        for (uint32_t i = 0; i < strips; ++i)
+            f.U32(256);
+        f.Set32(4, uint32_t(f.Bytes.size()));
+        std::vector<HandMade::Tag> tags = {{256, 4, 1, 8},
+                                           {257, 4, 1, 2},
+                                           {258, 3, 1, c.Bits},
+                                           {259, 3, 1, 1},
+                                           {262, 3, 1, c.Photometric},
+                                           {273, 4, strips, strips == 1 ? 8 : offsetsAt},
+                                           {277, 3, 1, c.Samples},
+                                           {279, 4, strips, strips == 1 ? 256 : countsAt},
+                                           {284, 3, 1, c.Planar}};
+        if (c.SampleFormat)
+            tags.push_back({339, 3, 1, c.SampleFormat});
+        f.Directory(tags);
+        Loaded got;
+        Load(f.Bytes, got);
+        if (c.Refused) {
+            EXPECT_TRUE(got.Aborted);
+            EXPECT_EQ(got.Reason, "The page's colour layout is not supported");
+            continue;
+        }
+        ASSERT_FALSE(got.Aborted) << got.Reason;
+        ASSERT_EQ(got.Bitmap.Width(), 8);
+        for (int y = 0; y < 2; ++y) {
+            const auto *row = static_cast<const uint8_t *>(got.Bitmap.ScanLine(y));
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(row[x * 3], data[size_t(y * 8 + x)]) << x << "," << y;
+        }
     }
 }
 
