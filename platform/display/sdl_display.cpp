@@ -551,6 +551,54 @@ class TSdlDisplay final : public TDisplay {
     }
 
     bool NativeFrames() const override { return true; }
+    TRect FrameExtents(HWND Wnd) const override {
+        TRect frame;
+        if (auto it = FWindows.find(Wnd); it != FWindows.end() && FrameOf(it->second, frame))
+            return frame;
+        // The manager frames our windows alike: one already framed tells.
+        for (const auto &[wnd, w] : FWindows)
+            if (!FPopups.contains(wnd) && FrameOf(w, frame))
+                return frame;
+        return {};
+    }
+    // The frame the window manager put around W, measured in the server's tree: the client's place
+    // in its top-level ancestor (the frame) and what that ancestor adds right and below. False while
+    // W has no frame (not managed yet, no manager).
+    static bool FrameOf(SDL_Window *W, TRect &Frame) {
+        SDL_SysWMinfo info;
+        if (!X11InfoOf(W, info))
+            return false;
+        ::Display *x = info.info.x11.display;
+        const ::Window client = info.info.x11.window;
+        XSync(x, False); // earlier requests' errors still go to the usual handler
+        XErrorHandler previous = XSetErrorHandler([](::Display *, XErrorEvent *) { return 0; });
+        ::Window top = client, root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        bool ok = true;
+        for (::Window at = client; ok;) {
+            ok = XQueryTree(x, at, &root, &parent, &children, &count) != 0;
+            if (children)
+                XFree(children);
+            children = nullptr;
+            if (!ok || parent == root || parent == None)
+                break;
+            top = at = parent;
+        }
+        XWindowAttributes c{}, f{};
+        int left = 0, above = 0;
+        ::Window child = None;
+        ok = ok && top != client && XGetWindowAttributes(x, client, &c) && XGetWindowAttributes(x, top, &f) &&
+             XTranslateCoordinates(x, client, top, 0, 0, &left, &above, &child);
+        XSync(x, False);
+        XSetErrorHandler(previous);
+        if (!ok)
+            return false;
+        const int outerWidth = f.width + 2 * f.border_width, outerHeight = f.height + 2 * f.border_width;
+        left += f.border_width;
+        above += f.border_width;
+        Frame = {left, above, std::max(0, outerWidth - left - c.width), std::max(0, outerHeight - above - c.height)};
+        return left > 0 || above > 0 || Frame.Right > 0 || Frame.Bottom > 0;
+    }
     TRect WorkArea() const override {
         SDL_Rect r;
         if (SDL_GetDisplayUsableBounds(0, &r) != 0)

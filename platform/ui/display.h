@@ -32,6 +32,10 @@ class TDisplay {
     virtual TRect WorkArea() const = 0;
     // The monitors, the primary one first. A display that knows of no others has one, its work area.
     virtual std::vector<TDisplayMonitor> Monitors() const { return {{WorkArea(), WorkArea()}}; }
+    // With native frames: how far the frame around a top-level window reaches past it on each side
+    // (Left, Top, Right, Bottom); a window not framed yet is given the frame of another of ours.
+    // Empty when no frame is known.
+    virtual TRect FrameExtents(HWND) const { return {}; }
 
     // Lifecycle of top-level windows.
     virtual void WindowCreated(HWND Wnd) = 0;

@@ -223,13 +223,22 @@ void TCustomForm::PlaceOnScreen() {
 }
 
 // A window opens on the screen, whatever position or size it stored: as much of it as fits on the
-// monitor it lies on (or the nearest), its caption first.
+// monitor it lies on (or the nearest), its caption first. Where the desktop draws the frame, the
+// frame's caption and edges must be on the screen too. Window managers place a window that is not
+// framed yet with its frame where the window was asked to be, and a framed one with the window
+// itself there: the room left serves both.
 void TCustomForm::KeepOnScreen() {
     if (FParent || FWindowState == wsMaximized)
         return;
-    const TRect area = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
+    TRect area = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
     if (area.IsEmpty())
         return;
+    if (CurrentDisplay()->NativeFrames()) {
+        const TRect f = CurrentDisplay()->FrameExtents(FHandle);
+        area = {area.Left + f.Left, area.Top + f.Top, area.Right - f.Right - f.Left, area.Bottom - f.Bottom - f.Top};
+        if (area.IsEmpty())
+            return;
+    }
     int width = std::min(FWidth, area.Width()), height = std::min(FHeight, area.Height());
     int left = std::max(area.Left, std::min(FLeft, area.Right - width));
     int top = std::max(area.Top, std::min(FTop, area.Bottom - height));

@@ -453,6 +453,46 @@ TEST_F(DesktopSession, TitlesPastAsciiReachTheWindowManagerAsWritten) {
     delete form;
 }
 
+// A window larger than the screen opens with its whole frame on it, the caption the manager draws
+// above the window included, so that it can be moved and closed; so does one kept on the screen
+// after it grew while open.
+TEST_F(DesktopSession, AWindowLargerThanTheScreenKeepsItsFrameOnIt) {
+    struct TKeptForm : TForm {
+        using TForm::TForm;
+        using TForm::KeepOnScreen;
+    };
+    const TRect screen = Bounds(0, 0, 1024, 768);
+    auto onScreen = [&](const char *Caption) {
+        const xtest::TXWindow frame = Session->Find(Caption);
+        return frame.Mapped && frame.Rect.Left >= screen.Left && frame.Rect.Top >= screen.Top &&
+               frame.Rect.Right <= screen.Right && frame.Rect.Bottom <= screen.Bottom;
+    };
+    auto describe = [&](const char *Caption) {
+        const TRect r = Session->Find(Caption).Rect;
+        return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
+               std::to_string(r.Height());
+    };
+    ShowForm("Framed first", Bounds(60, 60, 200, 120));
+
+    auto *huge = new TKeptForm(Application);
+    huge->SetCaption("Huge");
+    huge->SetBoundsRect(Bounds(-50, -40, 3000, 2000));
+    huge->Show();
+    EXPECT_TRUE(Pump([&] { return onScreen("Huge"); })) << describe("Huge");
+    EXPECT_LT(XRectOf("Huge").Height(), screen.Height()) << "no room left for the caption";
+
+    auto *grown = new TKeptForm(Application);
+    grown->SetCaption("Grown");
+    grown->SetBoundsRect(Bounds(200, 150, 300, 200));
+    grown->Show();
+    ASSERT_TRUE(Pump([&] { return Session->Find("Grown").Mapped; }));
+    grown->SetBounds(grown->Left(), grown->Top(), 2500, 1800);
+    grown->KeepOnScreen();
+    EXPECT_TRUE(Pump([&] { return onScreen("Grown") && XRectOf("Grown").Width() > 900; })) << describe("Grown");
+    delete huge;
+    delete grown;
+}
+
 TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
     auto *form = new TForm(Application);
     form->SetCaption("Fresh");
