@@ -47,7 +47,9 @@ bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiStri
     }
     TPxBitmap *picture = IO.PxBitmap();
     if (IO.Aborting || !picture || picture->Width() < 1 || picture->Height() < 1) {
-        Error = "The picture \"" + Source + "\" could not be read, so it was not converted.";
+        // The reader's own words, where it gave any, tell what about the file it could not take.
+        Error = "The picture \"" + Source + "\" could not be read, so it was not converted." +
+                (IO.LastError().empty() ? AnsiString() : "\n" + IO.LastError());
         return false;
     }
     LayOverWhite(*picture);

@@ -462,6 +462,8 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         bool Converts;
         // Checks on djpeg's decoding of the converted file.
         std::function<void(const std::string &Ppm)> Look;
+        // A refusal: what its message says besides that the picture could not be read.
+        const char *Why = "";
     };
     auto likePhoto = [&](double Tolerance) {
         return [&photo, Tolerance](const std::string &Ppm) { EXPECT_LE(MeanPpmDifference(Ppm, photo), Tolerance); };
@@ -512,8 +514,9 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         {"msvideo1.avi", true, likeFfmpegFrame0("msvideo1.avi")},
         // A metafile, drawn by our own player: its red rectangle is at the top left.
         {"shapes.wmf", true, colour(255, 0, 0, 8)},
-        // A cut file: refused with a message.
+        // A cut file, a compression the reader does not decode: refused with a message.
         {"damaged.png", false, nullptr},
+        {"deflate.tif", false, nullptr, "The page's compression is not supported"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -530,6 +533,7 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
         if (!c.Converts) {
             EXPECT_FALSE(FileExists(target));
             EXPECT_NE(error.find("could not be read"), AnsiString::npos) << error;
+            EXPECT_NE(error.find(c.Why), AnsiString::npos) << error;
             continue;
         }
         ASSERT_TRUE(FileExists(target));

@@ -840,6 +840,20 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
     }
     if (ParamsOnly || !Bitmap || !Params)
         return;
+    switch (page.Compression) {
+    case tcNone:
+    case tcCCITTRLE:
+    case tcCCITTFax3:
+    case tcCCITTFax4:
+    case tcLZW:
+    case tcOldJPEG:
+    case tcJPEG:
+    case tcPackBits:
+        break;
+    default: // Deflate and the rest: said, rather than a load that ends with no reason
+        Progress.Fail("The page's compression is not supported");
+        return;
+    }
     TIOParamsVals &params = *Params;
     TPxBitmap &bitmap = *Bitmap;
     TPxRowAccessScope access(bitmap, pxaWrite);

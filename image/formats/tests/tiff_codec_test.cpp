@@ -615,22 +615,28 @@ TEST(TIFFReader, YCbCrPagesWithoutJPEGDecodeToTheirColours) {
 }
 
 TEST(TIFFReader, LayoutsWithoutAConversionAreRefused) {
-    // Pages whose samples the reader has no conversion for fail with the reason; they never load black.
+    // Pages whose samples or compression the reader has no decoding for fail with the reason; they
+    // never load black.
     // A page of one sample is the same in either arrangement: planar grey reads as grey.
     struct Case {
         const char *Name;
         uint32_t Photometric, Bits, Samples, Planar, SampleFormat; // 0: no sample-format tag
-        bool Refused;
+        const char *Refusal;                                         // nullptr: the page loads
+        uint32_t Compression = 1;
     };
+    const char *layout = "The page's colour layout is not supported";
+    const char *compression = "The page's compression is not supported";
     const Case cases[] = {
-        {"ycbcr of 16 bits", 6, 16, 3, 1, 0, true},
-        {"rgb of 4 bits", 2, 4, 3, 1, 0, true},
-        {"cie lab of 16 bits", 8, 16, 3, 1, 0, true},
-        {"planar cmyk", 5, 8, 4, 2, 0, true},
-        {"rgb of 16-bit floats", 2, 16, 3, 1, 3, true},
-        {"signed grey", 1, 8, 1, 1, 2, true},
-        {"planar grey", 1, 8, 1, 2, 0, false},
-        {"grey, unsigned said", 1, 8, 1, 1, 1, false},
+        {"ycbcr of 16 bits", 6, 16, 3, 1, 0, layout},
+        {"rgb of 4 bits", 2, 4, 3, 1, 0, layout},
+        {"cie lab of 16 bits", 8, 16, 3, 1, 0, layout},
+        {"planar cmyk", 5, 8, 4, 2, 0, layout},
+        {"rgb of 16-bit floats", 2, 16, 3, 1, 3, layout},
+        {"signed grey", 1, 8, 1, 1, 2, layout},
+        {"deflate", 1, 8, 1, 1, 0, compression, 8},
+        {"deflate, older code", 1, 8, 1, 1, 0, compression, 32946},
+        {"planar grey", 1, 8, 1, 2, 0, nullptr},
+        {"grey, unsigned said", 1, 8, 1, 1, 1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -650,7 +656,7 @@ TEST(TIFFReader, LayoutsWithoutAConversionAreRefused) {
         std::vector<HandMade::Tag> tags = {{256, 4, 1, 8},
                                            {257, 4, 1, 2},
                                            {258, 3, 1, c.Bits},
-                                           {259, 3, 1, 1},
+                                           {259, 3, 1, c.Compression},
                                            {262, 3, 1, c.Photometric},
                                            {273, 4, strips, strips == 1 ? 8 : offsetsAt},
                                            {277, 3, 1, c.Samples},
@@ -661,9 +667,9 @@ TEST(TIFFReader, LayoutsWithoutAConversionAreRefused) {
         f.Directory(tags);
         Loaded got;
         Load(f.Bytes, got);
-        if (c.Refused) {
+        if (c.Refusal) {
             EXPECT_TRUE(got.Aborted);
-            EXPECT_EQ(got.Reason, "The page's colour layout is not supported");
+            EXPECT_EQ(got.Reason, c.Refusal);
             continue;
         }
         ASSERT_FALSE(got.Aborted) << got.Reason;

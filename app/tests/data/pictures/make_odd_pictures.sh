@@ -30,6 +30,8 @@ bmp = b'BM' + struct.pack('<IHHI', off + len(row) * h, 0, 0, off)
 bmp += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 1, 0, len(row) * h, 2835, 2835, 2, 2) + pal + row * h
 open('pal1.bmp', 'wb').write(bmp)
 PY
+# A TIFF page in a compression the reader does not decode (Deflate).
+$IM -size 8x8 xc:red -compress zip deflate.tif
 # The first half of a PNG.
 head -c 149 alpha.png > damaged.png
 rm p.ppm
