@@ -1,5 +1,6 @@
 #include "platform/display/sdl_display.h"
 
+#include "platform/display/x_errors.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
 #include "platform/ui/window_manager.h"
@@ -524,6 +525,7 @@ class TSdlDisplay final : public TDisplay {
         // Drags with other programs go through a connection of our own; SDL's answers every
         // message of the protocol itself, so it is kept out of it.
         if (const char *driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+            xerrors::PassOverVanishedWindows();
             for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
                 SDL_EventState(type, SDL_DISABLE);
             // A press's own point, and whether a key came from the server, are read from the

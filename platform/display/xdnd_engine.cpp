@@ -1,5 +1,7 @@
 #include "platform/display/xdnd_engine.h"
 
+#include "platform/display/x_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -11,7 +13,6 @@ constexpr unsigned long XNone = None;
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,17 +24,6 @@ constexpr const char *IdListType = "application/x-item-id-list-array";
 
 using TClock = std::chrono::steady_clock;
 
-// Errors on our connection come from windows of other programs that went away; they end nothing.
-std::map<Display *, bool> &OurConnections() {
-    static std::map<Display *, bool> connections;
-    return connections;
-}
-XErrorHandler PreviousHandler = nullptr;
-int OnXError(Display *D, XErrorEvent *E) {
-    if (OurConnections().contains(D) || !PreviousHandler)
-        return 0;
-    return PreviousHandler(D, E);
-}
 
 } // namespace
 
@@ -236,9 +226,8 @@ TXdndEngine::TXdndEngine(const char *DisplayName) : FImpl(std::make_unique<TImpl
     m.X = XOpenDisplay(DisplayName);
     if (!m.X)
         return;
-    OurConnections()[m.X] = true;
-    if (XErrorHandler previous = XSetErrorHandler(&OnXError); previous != &OnXError)
-        PreviousHandler = previous;
+    // Errors on this connection come from windows of other programs that went away; they end nothing.
+    xerrors::PassOverErrorsOf(m.X);
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.event_mask = PropertyChangeMask;
@@ -277,7 +266,7 @@ TXdndEngine::~TXdndEngine() {
         m.SendLeave();
     XDestroyWindow(m.X, m.Own);
     XCloseDisplay(m.X);
-    OurConnections().erase(m.X);
+    xerrors::StopPassingOverErrorsOf(m.X);
 }
 
 bool TXdndEngine::Ok() const { return FImpl->X != nullptr; }

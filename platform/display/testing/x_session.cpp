@@ -1,5 +1,7 @@
 #include "platform/display/testing/x_session.h"
 
+#include "platform/display/x_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -64,13 +67,6 @@ bool OnPath(const char *Program) {
     return std::system(command.c_str()) == 0;
 }
 
-namespace {
-
-// A test looks at windows that may vanish between two calls: such errors are not fatal.
-int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
-
-} // namespace
-
 TXSession::TXSession() {
     if (!OnPath("Xvfb")) {
         FWhy = "Xvfb is not installed";
@@ -104,14 +100,18 @@ TXSession::TXSession() {
         FWhy = "cannot connect to Xvfb";
         return;
     }
-    XSetErrorHandler(&IgnoreErrors);
+    // A test looks at windows that may vanish between two calls: errors of this connection are not
+    // fatal. Those of the program's connections go where they would go without a test.
+    xerrors::PassOverErrorsOf(FDisplay);
     XSynchronize(FDisplay, True);
     FOk = true;
 }
 
 TXSession::~TXSession() {
-    if (FDisplay)
+    if (FDisplay) {
+        xerrors::StopPassingOverErrorsOf(FDisplay);
         XCloseDisplay(FDisplay);
+    }
     for (pid_t p : {FManager, FServer})
         if (p > 0) {
             kill(p, SIGTERM);

@@ -493,6 +493,29 @@ TEST_F(DesktopSession, AWindowLargerThanTheScreenKeepsItsFrameOnIt) {
     delete grown;
 }
 
+// Another program destroys one of the program's windows (a tool, a window manager): what the
+// program still sends to it fails at the server, and the program goes on.
+TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
+    TForm *doomed = ShowForm("Doomed", Bounds(120, 120, 240, 160));
+    TForm *other = ShowForm("Survivor", Bounds(420, 120, 240, 160));
+    const xtest::XWindowId client = ClientOf("Doomed");
+    ASSERT_TRUE(Session->Xdotool({"windowclose", std::to_string(client)}));
+    ASSERT_TRUE(Pump([&] { return !Session->Find("Doomed").Mapped; }));
+    // Requests on their way to the window that is gone: a paint, a title, a move, the keyboard.
+    doomed->SetCaption("Doomed still");
+    doomed->SetBounds(140, 140, 260, 170);
+    doomed->Invalidate();
+    doomed->SetFocus();
+    Session->Click({doomed->Left() + 20, doomed->Top() + 20});
+    Pump([] { return false; }, 300);
+    delete doomed;
+    Pump([] { return false; }, 100);
+    // Still here, and the other window still answers.
+    other->SetCaption("Survivor answers");
+    EXPECT_TRUE(Pump([&] { return Session->Find("Survivor answers").Mapped; }));
+    delete other;
+}
+
 TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
     auto *form = new TForm(Application);
     form->SetCaption("Fresh");

@@ -1,0 +1,57 @@
+#include "platform/display/x_errors.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace xerrors {
+namespace {
+
+std::mutex Lock;
+std::set<Display *> &Connections() {
+    static std::set<Display *> connections;
+    return connections;
+}
+XErrorHandler Before = nullptr;
+std::atomic<bool> Vanished{false};
+
+int Handle(Display *D, XErrorEvent *E) {
+    if (Vanished && (E->error_code == BadWindow || E->error_code == BadDrawable))
+        return 0;
+    {
+        std::lock_guard lock(Lock);
+        if (Connections().contains(D))
+            return 0;
+    }
+    return Before ? Before(D, E) : 0;
+}
+
+void Install() {
+    static const bool installed = [] {
+        Before = XSetErrorHandler(&Handle);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+void PassOverVanishedWindows() {
+    Install();
+    Vanished = true;
+}
+
+void PassOverErrorsOf(Display *Connection) {
+    Install();
+    std::lock_guard lock(Lock);
+    Connections().insert(Connection);
+}
+
+void StopPassingOverErrorsOf(Display *Connection) {
+    std::lock_guard lock(Lock);
+    Connections().erase(Connection);
+}
+
+} // namespace xerrors
