@@ -35,11 +35,15 @@ std::atomic<bool> GEndRequested{false};
 // Modal windows and message boxes end their loops when the application terminates. Nobody may be
 // there to answer the question about unsaved changes: they go into a recovery copy, which the next
 // start offers.
+void KeepUnsavedChanges() {
+    if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
+        CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
+}
+
 void EndOnRequest() {
     if (Application->Terminated())
         return;
-    if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
-        CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
+    KeepUnsavedChanges();
     Application->Terminate();
 }
 
@@ -117,6 +121,9 @@ int RunProgram(const AnsiString &ExeFolder) {
     Application->Initialize();
     TSurface icon = ProgramIcon();
     CurrentDisplay()->SetApplicationIcon(icon.View());
+    // The desktop gone (its server ended, a forwarded display dropped): the program ends at once, and
+    // its unsaved changes go into the recovery copy that the next start offers, as on a signal.
+    CurrentDisplay()->WhenLost(KeepUnsavedChanges);
     try {
         PrepareProgramFolders(DefaultProgramFolderRoots(ExeFolder));
     } catch (const Exception &E) {

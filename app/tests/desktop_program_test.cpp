@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -684,6 +686,42 @@ TEST_F(DesktopProgram, MySitesSelectsTheOneProfileAndConnectsOnlyWhenAsked) {
         << "\"Upload Files Here\" is enabled without a connection";
     EXPECT_EQ(BoxesOverMain(main), 0) << "a refused connect is told in the log, not by a box";
     Snapshot("desktop_upload_refused.png");
+}
+
+// The desktop goes away under the program (its X server ends, a forwarded display drops): the
+// program ends, and the changes it had not saved are kept in the recovery copy that the next start
+// offers, as when a signal ends it. On a desktop of its own, so that the suite's goes on.
+TEST_F(DesktopProgram, ChangesNotSavedWhenTheDesktopGoesAwayAreKept) {
+    struct TOwnDesktop {
+        xtest::TXSession *Suite = Session;
+        std::string Display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        std::unique_ptr<xtest::TXSession> Own = std::make_unique<xtest::TXSession>();
+        TOwnDesktop() { Session = Own.get(); }
+        ~TOwnDesktop() {
+            Session = Suite;
+            setenv("DISPLAY", Display.c_str(), 1);
+        }
+    } desktop;
+    if (!desktop.Own->Ok())
+        GTEST_SKIP() << desktop.Own->Why();
+    Start();
+    CloseInformationWindow();
+    // The widget's width, typed into its box.
+    ASSERT_TRUE(ClickAfterPointing(InMain(605, 147)));
+    ASSERT_TRUE(FocusForKeys(MainCaption));
+    ASSERT_TRUE(Session->Xdotool({"key", "ctrl+a", "3", "3", "3", "Tab"}));
+    const fs::path data = Folder / "home" / ".local" / "share" / "farrowdex";
+    // The change has reached the document once the widget is drawn at its new width.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    desktop.Own->EndServer();
+    const int code = xtest::WaitExit(Program, 10000);
+    Program = -1;
+    EXPECT_GE(code, 0) << "the program did not end";
+    ASSERT_TRUE(fs::exists(data / "recovery.lst")) << "no recovery copy was made";
+    std::ifstream in(data / "Untitled-recovery.xml");
+    const std::string copy((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(copy.find("width=\"333\""), std::string::npos) << copy.substr(0, 400);
 }
 
 struct SignalCase {

@@ -553,6 +553,7 @@ class TSdlDisplay final : public TDisplay {
     }
 
     bool NativeFrames() const override { return true; }
+    void WhenLost(std::function<void()> Action) override { xerrors::WhenConnectionLost(std::move(Action)); }
     TRect FrameExtents(HWND Wnd) const override {
         TRect frame;
         if (auto it = FWindows.find(Wnd); it != FWindows.end() && FrameOf(it->second, frame))

@@ -28,6 +28,16 @@ int Handle(Display *D, XErrorEvent *E) {
     return Before ? Before(D, E) : 0;
 }
 
+std::function<void()> LostAction;
+XIOErrorHandler IOBefore = nullptr;
+
+int HandleLost(Display *D) {
+    static std::atomic<bool> ran{false};
+    if (!ran.exchange(true) && LostAction)
+        LostAction();
+    return IOBefore ? IOBefore(D) : 0;
+}
+
 void Install() {
     static const bool installed = [] {
         Before = XSetErrorHandler(&Handle);
@@ -52,6 +62,15 @@ void PassOverErrorsOf(Display *Connection) {
 void StopPassingOverErrorsOf(Display *Connection) {
     std::lock_guard lock(Lock);
     Connections().erase(Connection);
+}
+
+void WhenConnectionLost(std::function<void()> Action) {
+    static const bool installed = [] {
+        IOBefore = XSetIOErrorHandler(&HandleLost);
+        return true;
+    }();
+    (void)installed;
+    LostAction = std::move(Action);
 }
 
 } // namespace xerrors

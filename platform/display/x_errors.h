@@ -6,6 +6,8 @@
 // way to it. Every other error goes where it went before.
 #pragma once
 
+#include <functional>
+
 struct _XDisplay;
 
 namespace xerrors {
@@ -15,5 +17,9 @@ void PassOverVanishedWindows();
 // Every error of Connection is passed over until StopPassingOverErrorsOf.
 void PassOverErrorsOf(_XDisplay *Connection);
 void StopPassingOverErrorsOf(_XDisplay *Connection);
+// Action runs once when a connection to the X server breaks (the server ended, the network went), on
+// the thread that found it, before Xlib ends the process: the last moment to keep what would be
+// lost. It must not use the display.
+void WhenConnectionLost(std::function<void()> Action);
 
 } // namespace xerrors

@@ -11,6 +11,7 @@
 #include "platform/ui/messages.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One monitor, in screen coordinates: its whole area and the part left to windows (without the
@@ -36,6 +37,9 @@ class TDisplay {
     // (Left, Top, Right, Bottom); a window not framed yet is given the frame of another of ours.
     // Empty when no frame is known.
     virtual TRect FrameExtents(HWND) const { return {}; }
+    // Action runs once if the connection to the desktop breaks, just before the program ends: it may
+    // keep what would be lost, and must not draw.
+    virtual void WhenLost(std::function<void()> Action) { (void)Action; }
 
     // Lifecycle of top-level windows.
     virtual void WindowCreated(HWND Wnd) = 0;

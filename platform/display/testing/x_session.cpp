@@ -107,6 +107,21 @@ TXSession::TXSession() {
     FOk = true;
 }
 
+void TXSession::EndServer() {
+    if (FDisplay) {
+        xerrors::StopPassingOverErrorsOf(FDisplay);
+        XCloseDisplay(FDisplay);
+        FDisplay = nullptr;
+    }
+    FOk = false;
+    for (pid_t *p : {&FManager, &FServer})
+        if (*p > 0) {
+            kill(*p, SIGKILL);
+            WaitExit(*p, 5000);
+            *p = -1;
+        }
+}
+
 TXSession::~TXSession() {
     if (FDisplay) {
         xerrors::StopPassingOverErrorsOf(FDisplay);

@@ -46,6 +46,9 @@ class TXSession {
     TXSession &operator=(const TXSession &) = delete;
 
     bool Ok() const { return FOk; }
+    // Ends the X server under its clients, as a desktop that goes away does (this session's own
+    // connection is closed first); the session is of no further use.
+    void EndServer();
     const std::string &Why() const { return FWhy; }
     const std::string &Name() const { return FName; }
 
