@@ -32,14 +32,14 @@ namespace {
 // came before it is also looked at once the loop is about to start.
 std::atomic<bool> GEndRequested{false};
 
-// Modal windows and message boxes end their loops when the application terminates. Nobody may be
-// there to answer the question about unsaved changes: they go into a recovery copy, which the next
-// start offers.
+// Unsaved changes go into a recovery copy, which the next start offers.
 void KeepUnsavedChanges() {
     if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
         CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
 }
 
+// Modal windows and message boxes end their loops when the application terminates. Nobody may be
+// there to answer the question about unsaved changes: they are kept as above.
 void EndOnRequest() {
     if (Application->Terminated())
         return;
