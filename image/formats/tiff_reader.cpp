@@ -337,7 +337,7 @@ bool PlanarLayout(const TPage &P) {
 bool Convertible(const TPage &P, TPxPixelFormat Format) {
     if (P.SampleFormat == 2 || P.SampleFormat == 3)
         return false;
-    if (P.Planar == 2 && P.TileWidth <= 0 && P.TileLength <= 0)
+    if (P.Planar == 2) // in strips or in tiles
         return PlanarLayout(P);
     // The JPEG decoder gives the colours itself; the other formats are chosen for their own layouts.
     if (P.Compression == tcJPEG || Format != px24RGB)
@@ -387,11 +387,16 @@ class TTIFFReader {
     }
 
     void ReadTiles(const std::vector<int64_t> &Offsets, const std::vector<int64_t> &Counts) {
-        if (P.Planar == 2 || P.TileWidth <= 0 || P.TileLength <= 0) {
-            FProgress.Abort();
+        if (P.TileWidth <= 0 || P.TileLength <= 0) {
+            FProgress.Fail("The page's tile size is missing or zero");
             return;
         }
-        FProgress.PerRow = 100.0 / double(P.Height);
+        // Each row of the page is stepped once for every tile across.
+        FProgress.PerRow = 100.0 / (double(P.Height) * double((P.Width + P.TileWidth - 1) / P.TileWidth));
+        if (P.Planar == 2) {
+            ReadPlanarTiles(Offsets, Counts);
+            return;
+        }
         int64_t c = 0, r = 0;
         for (size_t i = 0; i < Offsets.size() && r < P.Height && !FProgress.Aborted(); ++i) {
             const int64_t count = i < Counts.size() ? Counts[i] : 0;
@@ -411,6 +416,12 @@ class TTIFFReader {
     TProgressRecord &FProgress;
     TRowConverter FConverter;
     std::vector<uint8_t> FData;
+    // A planar page: the bytes of one strip or tile of each plane, and a row of their interleaved samples.
+    std::vector<uint8_t> FPlanes[4];
+    std::vector<uint8_t> FPixels;
+
+    // A row the decoder cannot give ends the page.
+    void Undecodable() { FProgress.Fail("The page's data cannot be decoded"); }
 
     // Pixels across and down per sample of plane K: the chroma planes of a YCbCr page are subsampled.
     int SubH(int K) const { return P.Photometric == 6 && K > 0 ? P.SubH : 1; }
@@ -456,7 +467,7 @@ class TTIFFReader {
         for (int64_t y = 0; y < Rows && Row0 + y < P.Height; ++y) {
             auto *row = const_cast<uint8_t *>(decoder.DecompressTIFFRow());
             if (!row) {
-                FProgress.Abort();
+                Undecodable();
                 return;
             }
             UndoPredictor16(row, Width, P.Samples);
@@ -485,7 +496,7 @@ class TTIFFReader {
         for (int64_t y = 0; y < Rows && Row0 + y < P.Height; y += v) {
             const uint8_t *block = decoder.DecompressTIFFRow();
             if (!block) {
-                FProgress.Abort();
+                Undecodable();
                 return;
             }
             for (int64_t b = 0; b < blocks; ++b, block += lumas + 2)
@@ -506,46 +517,77 @@ class TTIFFReader {
     // Planar RGB or RGBA of 8 or 16 bits, or YCbCr of 8 (its Cb and Cr planes subsampled): strip i of
     // each plane, decoded together into interleaved pixels.
     void ReadPlanarStrips(int64_t RowsPerStrip) {
-        const int samples = P.Samples, bytes = P.Bits / 8;
         if (!PlanarLayout(P))
             return;
-        const size_t n = P.StripOffsets.size() / size_t(samples);
-        std::vector<uint8_t> planes[4];
-        std::vector<uint8_t> pixel(size_t(P.Width) * size_t(samples * bytes));
-        const uint8_t *planeRows[4] = {};
+        const size_t n = P.StripOffsets.size() / size_t(P.Samples);
         int64_t row = 0;
         for (size_t i = 0; i < n && row < P.Height && !FProgress.Aborted(); ++i) {
-            std::optional<TTIFFStripDecoder> decoders[4];
-            for (size_t k = 0; k < size_t(samples); ++k) {
-                const size_t at = k * n + i;
-                const int64_t count = at < P.StripCounts.size() ? P.StripCounts[at] : 0;
-                if (!ReadBlock(S, FBase, P.StripOffsets[at], count, planes[k]))
-                    planes[k].clear();
-                TTIFFVars v = RowVars(1);
-                v.Width = int((P.Width + SubH(int(k)) - 1) / SubH(int(k)));
-                decoders[k].emplace(v, planes[k].data(), int64_t(planes[k].size()));
-            }
-            const int64_t rows = std::min(RowsPerStrip, P.Height - row);
-            for (int64_t y = 0; y < rows; ++y) {
-                for (int k = 0; k < samples; ++k) {
-                    const int h = SubH(k);
-                    if (y % SubV(k) == 0) {
-                        auto *r = const_cast<uint8_t *>(decoders[k]->DecompressTIFFRow());
-                        if (!r) {
-                            FProgress.Abort();
-                            return;
-                        }
-                        UndoPredictor16(r, (P.Width + h - 1) / h, 1);
-                        planeRows[k] = r;
-                    }
-                    for (int64_t x = 0; x < P.Width; ++x)
-                        std::memcpy(&pixel[size_t((x * samples + k) * bytes)], planeRows[k] + x / h * bytes,
-                                    size_t(bytes));
-                }
-                FConverter.Put(pixel.data(), 0, row + y, P.Width);
-                FProgress.Step();
-            }
+            ReadPlanes(P.StripOffsets, P.StripCounts, i, n);
+            DecodePlanes(0, row, P.Width, std::min(RowsPerStrip, P.Height - row));
             row += RowsPerStrip;
+        }
+    }
+
+    // The same layouts in tiles: all tiles of plane 0 (row by row of tiles), then all of plane 1 and so
+    // on. A tile of a chroma plane holds TileWidth / SubH x TileLength / SubV samples for the pixels of
+    // a whole tile.
+    void ReadPlanarTiles(const std::vector<int64_t> &Offsets, const std::vector<int64_t> &Counts) {
+        if (!PlanarLayout(P))
+            return;
+        const int64_t across = (P.Width + P.TileWidth - 1) / P.TileWidth;
+        const int64_t down = (P.Height + P.TileLength - 1) / P.TileLength;
+        const auto perPlane = size_t(across * down);
+        for (size_t t = 0; t < perPlane && t < Offsets.size() && !FProgress.Aborted(); ++t) {
+            const int64_t x0 = int64_t(t) % across * P.TileWidth, row0 = int64_t(t) / across * P.TileLength;
+            ReadPlanes(Offsets, Counts, t, perPlane);
+            DecodePlanes(x0, row0, P.TileWidth, std::min(P.TileLength, P.Height - row0));
+        }
+    }
+
+    // Block Index of every plane, the blocks of plane k starting at k x PerPlane; a block that is
+    // missing or outside the file decodes as an empty one.
+    void ReadPlanes(const std::vector<int64_t> &Offsets, const std::vector<int64_t> &Counts, size_t Index,
+                    size_t PerPlane) {
+        for (size_t k = 0; k < size_t(P.Samples); ++k) {
+            const size_t at = k * PerPlane + Index;
+            const int64_t count = at < Counts.size() ? Counts[at] : 0;
+            if (at >= Offsets.size() || !ReadBlock(S, FBase, Offsets[at], count, FPlanes[k]))
+                FPlanes[k].clear();
+        }
+    }
+
+    // Rows Row0.. of the blocks ReadPlanes read, Width pixels placed at column X0 (those past the
+    // page's width dropped): a row of each plane (of a chroma plane every SubV rows, each sample for
+    // SubH pixels) interleaved into pixels.
+    void DecodePlanes(int64_t X0, int64_t Row0, int64_t Width, int64_t Rows) {
+        const int samples = P.Samples, bytes = P.Bits / 8;
+        std::optional<TTIFFStripDecoder> decoders[4];
+        for (int k = 0; k < samples; ++k) {
+            TTIFFVars v = RowVars(1);
+            v.Width = int((Width + SubH(k) - 1) / SubH(k));
+            decoders[k].emplace(v, FPlanes[k].data(), int64_t(FPlanes[k].size()));
+        }
+        const int64_t shown = std::min(Width, P.Width - X0);
+        FPixels.resize(size_t(shown) * size_t(samples * bytes));
+        const uint8_t *planeRows[4] = {};
+        for (int64_t y = 0; y < Rows; ++y) {
+            for (int k = 0; k < samples; ++k) {
+                const int h = SubH(k);
+                if (y % SubV(k) == 0) {
+                    auto *r = const_cast<uint8_t *>(decoders[k]->DecompressTIFFRow());
+                    if (!r) {
+                        Undecodable();
+                        return;
+                    }
+                    UndoPredictor16(r, (Width + h - 1) / h, 1);
+                    planeRows[k] = r;
+                }
+                for (int64_t x = 0; x < shown; ++x)
+                    std::memcpy(&FPixels[size_t((x * samples + k) * bytes)], planeRows[k] + x / h * bytes,
+                                size_t(bytes));
+            }
+            FConverter.Put(FPixels.data(), X0, Row0 + y, shown);
+            FProgress.Step();
         }
     }
 

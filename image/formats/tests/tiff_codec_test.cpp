@@ -13,6 +13,7 @@
 #include "image/formats/progress.h"
 #include "image/formats/tiff_codec.h"
 #include "image/formats/tiff_lzw.h"
+#include "image/formats/tiff_packbits.h"
 #include "platform/core/streams.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ struct Loaded {
     int Pages = 0;
     bool Aborted = false;
     std::string Reason;
+    int Percent = 0; // the highest progress reported
 };
 
 void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Native = false) {
@@ -99,6 +101,7 @@ void Load(const std::vector<uint8_t> &File, Loaded &Out, int Page = 0, bool Nati
     TProgressRecord progress;
     progress.Aborting = &aborting;
     progress.Reason = &Out.Reason;
+    progress.OnProgress = [&](TObject *, int Percent) { Out.Percent = std::max(Out.Percent, Percent); };
     Out.Params.TIFFImageIndex = Page;
     Out.Params.NativePixelFormat = Native;
     ReadTIFFStream(&Out.Bitmap, stream, Out.Pages, false, false, true, false, progress, &Out.Params);
@@ -331,6 +334,31 @@ struct HandMade {
         for (int i = 0; i < 4; ++i)
             Bytes[At + i] = uint8_t(v >> (8 * i));
     }
+    // The end of the file, padded to a word boundary as a value's offset must be.
+    uint32_t Here() {
+        if (Bytes.size() % 2)
+            Bytes.push_back(0);
+        return uint32_t(Bytes.size());
+    }
+    // Appends the blocks (strips or tiles), then the arrays of their offsets and byte counts.
+    struct TBlocks {
+        uint32_t OffsetsAt, CountsAt;
+    };
+    TBlocks Blocks(const std::vector<std::vector<uint8_t>> &Data) {
+        std::vector<uint32_t> offsets, counts;
+        for (const auto &b : Data) {
+            offsets.push_back(Here());
+            counts.push_back(uint32_t(b.size()));
+            Bytes.insert(Bytes.end(), b.begin(), b.end());
+        }
+        TBlocks at{Here(), 0};
+        for (uint32_t o : offsets)
+            U32(o);
+        at.CountsAt = Here();
+        for (uint32_t c : counts)
+            U32(c);
+        return at;
+    }
     // Appends a directory; returns the position of its next-offset field.
     size_t Directory(const std::vector<Tag> &Tags) {
         U16(uint32_t(Tags.size()));
@@ -488,6 +516,15 @@ struct YccCase {
     bool Refused;
 };
 
+// The code of channel 0 (Y), 1 (Cb) or 2 (Cr) of a colour, with the page's black and white and luma weights.
+uint8_t YccCode(const Rgb &C, int Channel, const std::vector<double> &BlackWhite, const std::vector<double> &Weights) {
+    const std::vector<double> &w = Weights;
+    const double y = w[0] * C.R + w[1] * C.G + w[2] * C.B;
+    const double value = Channel == 0 ? y : Channel == 1 ? (C.B - y) / (2 - 2 * w[2]) : (C.R - y) / (2 - 2 * w[0]);
+    const double black = BlackWhite[size_t(2 * Channel)], white = BlackWhite[size_t(2 * Channel + 1)];
+    return uint8_t(std::clamp(std::lround(black + value * (white - black) / (Channel ? 127 : 255)), 0L, 255L));
+}
+
 // The page in two strips of 4 and 3 rows: chunky rows of blocks (luma row by row, then Cb, Cr), or the
 // planes one after the other, Cb and Cr with a sample per block.
 std::vector<uint8_t> YccPage(const YccCase &C) {
@@ -495,13 +532,7 @@ std::vector<uint8_t> YccPage(const YccCase &C) {
     const std::vector<double> bw =
         C.BlackWhite.empty() ? std::vector<double>{0, 255, 128, 255, 128, 255} : C.BlackWhite;
     const std::vector<double> w = C.Weights.empty() ? std::vector<double>{0.299, 0.587, 0.114} : C.Weights;
-    auto code = [&](int X, int Y, int Channel) { // 0 Y, 1 Cb, 2 Cr
-        const Rgb c = YccPicture(X, Y);
-        const double y = w[0] * c.R + w[1] * c.G + w[2] * c.B;
-        const double value = Channel == 0 ? y : Channel == 1 ? (c.B - y) / (2 - 2 * w[2]) : (c.R - y) / (2 - 2 * w[0]);
-        const double black = bw[size_t(2 * Channel)], white = bw[size_t(2 * Channel + 1)];
-        return uint8_t(std::clamp(std::lround(black + value * (white - black) / (Channel ? 127 : 255)), 0L, 255L));
-    };
+    auto code = [&](int X, int Y, int Channel) { return YccCode(YccPicture(X, Y), Channel, bw, w); };
     std::vector<std::vector<uint8_t>> strips;
     for (int plane = 0; plane < (C.Planar ? 3 : 1); ++plane)
         for (int top = 0; top < YccH; top += YccRowsPerStrip) {
@@ -532,27 +563,11 @@ std::vector<uint8_t> YccPage(const YccCase &C) {
             strips.push_back(s);
         }
     HandMade f;
-    auto here = [&] {
-        if (f.Bytes.size() % 2)
-            f.Bytes.push_back(0);
-        return uint32_t(f.Bytes.size());
-    };
-    std::vector<uint32_t> offsets, counts;
-    for (const auto &s : strips) {
-        offsets.push_back(here());
-        counts.push_back(uint32_t(s.size()));
-        f.Bytes.insert(f.Bytes.end(), s.begin(), s.end());
-    }
-    const uint32_t offsetsAt = here();
-    for (uint32_t o : offsets)
-        f.U32(o);
-    const uint32_t countsAt = here();
-    for (uint32_t c : counts)
-        f.U32(c);
-    const uint32_t bitsAt = here();
+    const auto [offsetsAt, countsAt] = f.Blocks(strips);
+    const uint32_t bitsAt = f.Here();
     f.U16(8), f.U16(8), f.U16(8);
     auto rationals = [&](const std::vector<double> &Values) {
-        const uint32_t at = here();
+        const uint32_t at = f.Here();
         for (double x : Values)
             f.U32(uint32_t(std::lround(x * 10000))), f.U32(10000);
         return at;
@@ -569,7 +584,7 @@ std::vector<uint8_t> YccPage(const YccCase &C) {
         tags.push_back({530, 3, 2, uint32_t(C.H | C.V << 16)});
     if (!C.BlackWhite.empty())
         tags.push_back({532, 5, 6, rationals(C.BlackWhite)});
-    f.Set32(4, here());
+    f.Set32(4, f.Here());
     f.Directory(tags);
     return f.Bytes;
 }
@@ -679,6 +694,183 @@ TEST(TIFFReader, LayoutsWithoutAConversionAreRefused) {
             for (int x = 0; x < 8; ++x)
                 EXPECT_EQ(row[x * 3], data[size_t(y * 8 + x)]) << x << "," << y;
         }
+    }
+}
+
+namespace {
+
+// Planar pages in tiles, made by hand: each plane cut into tiles of its own sample size (a YCbCr page's
+// chroma subsampled), all tiles of plane 0 row by row of tiles, then those of plane 1 and so on. The
+// page is 37 x 21 in tiles 16 rows long: tiles at the right and the bottom are whole in the file,
+// padded with a filler that must not show.
+constexpr int TiledW = 37, TiledH = 21, TileLength = 16;
+
+struct PlanarTiles {
+    const char *Name;
+    int Photometric, Bits, Samples;
+    int SubH, SubV; // YCbCr: luma samples per chroma sample across and down
+    int TileWidth;
+    int Compression; // 1, 5 LZW, 32773 PackBits; others are tagged only, the tiles stored plain
+    int Predictor;
+    uint16_t Without = 0;          // a tag left out
+    bool Damaged = false;          // tiles of 0xFF bytes in place of their data
+    const char *Refusal = nullptr; // the reason a refused page gives
+};
+
+bool Ycc(const PlanarTiles &C) { return C.Photometric == 6; }
+int PlaneSubH(const PlanarTiles &C, int K) { return Ycc(C) && K > 0 ? C.SubH : 1; }
+int PlaneSubV(const PlanarTiles &C, int K) { return Ycc(C) && K > 0 ? C.SubV : 1; }
+
+// The YCbCr picture repeated over the page: its 4 x 2 regions keep one chroma for every block.
+Rgb YccRepeated(int X, int Y) { return YccPicture(X % 12, Y % 8); }
+
+// Sample of plane K at its own position X, Y: RGB(A) samples differ from tile to tile and plane to
+// plane (16-bit ones in both bytes), YCbCr ones code the repeated picture (chroma that of its block).
+uint16_t PlaneSample(const PlanarTiles &C, int K, int X, int Y) {
+    if (Ycc(C)) {
+        static const std::vector<double> bw = {0, 255, 128, 255, 128, 255}, w = {0.299, 0.587, 0.114};
+        return YccCode(YccRepeated(X * PlaneSubH(C, K), Y * PlaneSubV(C, K)), K, bw, w);
+    }
+    const auto high = uint16_t((X * 29 + Y * 53 + K * 85) & 255), low = uint16_t((X * 13 + Y * 7 + K * 5) & 255);
+    return C.Bits == 16 ? uint16_t(high << 8 | low) : high;
+}
+
+std::vector<uint8_t> PlanarTilePage(const PlanarTiles &C) {
+    const int across = (TiledW + C.TileWidth - 1) / C.TileWidth, down = (TiledH + TileLength - 1) / TileLength;
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int k = 0; k < C.Samples; ++k) {
+        const int h = PlaneSubH(C, k), v = PlaneSubV(C, k);
+        const int tileW = C.TileWidth / h, tileL = TileLength / v;
+        const int planeW = (TiledW + h - 1) / h, planeH = (TiledH + v - 1) / v;
+        for (int ty = 0; ty < down; ++ty)
+            for (int tx = 0; tx < across; ++tx) {
+                std::vector<uint8_t> tile;
+                TMemoryStream packed;
+                for (int j = 0; j < tileL; ++j) {
+                    std::vector<uint16_t> s;
+                    for (int i = 0; i < tileW; ++i) {
+                        const int x = tx * tileW + i, y = ty * tileL + j;
+                        s.push_back(x < planeW && y < planeH ? PlaneSample(C, k, x, y) : 0xA5A5);
+                    }
+                    if (C.Predictor == 2)
+                        for (int i = tileW - 1; i > 0; --i)
+                            s[size_t(i)] = uint16_t(s[size_t(i)] - s[size_t(i - 1)]);
+                    std::vector<uint8_t> row;
+                    for (uint16_t x : s)
+                        if (C.Bits == 16)
+                            row.insert(row.end(), {uint8_t(x), uint8_t(x >> 8)});
+                        else
+                            row.push_back(uint8_t(x));
+                    if (C.Compression == 32773) { // PackBits codes each row by itself
+                        bool abort = false;
+                        PackBitsEncode(row.data(), int64_t(row.size()), &packed, abort);
+                    } else {
+                        tile.insert(tile.end(), row.begin(), row.end());
+                    }
+                }
+                if (C.Compression == 5) {
+                    TTIFFLZWEncoderState state;
+                    TIFFLZWCompress(tile.data(), int64_t(tile.size()), &packed, state);
+                    TIFFLZWCompress(nullptr, 0, &packed, state);
+                }
+                if (C.Compression == 5 || C.Compression == 32773) {
+                    const auto *m = static_cast<const uint8_t *>(packed.Memory());
+                    tile.assign(m, m + packed.Size());
+                }
+                if (C.Damaged)
+                    std::fill(tile.begin(), tile.end(), 0xFF);
+                tiles.push_back(tile);
+            }
+    }
+    HandMade f;
+    const auto [offsetsAt, countsAt] = f.Blocks(tiles);
+    const uint32_t bitsAt = f.Here();
+    for (int k = 0; k < C.Samples; ++k)
+        f.U16(uint32_t(C.Bits));
+    const auto n = uint32_t(tiles.size()), samples = uint32_t(C.Samples);
+    std::vector<HandMade::Tag> tags = {{256, 4, 1, TiledW},
+                                       {257, 4, 1, TiledH},
+                                       {258, 3, samples, bitsAt},
+                                       {259, 3, 1, uint32_t(C.Compression)},
+                                       {262, 3, 1, uint32_t(C.Photometric)},
+                                       {277, 3, 1, samples},
+                                       {284, 3, 1, 2},
+                                       {322, 4, 1, uint32_t(C.TileWidth)},
+                                       {323, 4, 1, TileLength},
+                                       {324, 4, n, offsetsAt},
+                                       {325, 4, n, countsAt}};
+    if (C.Predictor != 1)
+        tags.push_back({317, 3, 1, uint32_t(C.Predictor)});
+    if (C.Samples == 4 && C.Photometric == 2)
+        tags.push_back({338, 3, 1, 2}); // unassociated alpha
+    if (Ycc(C))
+        tags.push_back({530, 3, 2, uint32_t(C.SubH | C.SubV << 16)});
+    std::erase_if(tags, [&](const HandMade::Tag &t) { return t.Id == C.Without; });
+    std::sort(tags.begin(), tags.end(), [](const HandMade::Tag &A, const HandMade::Tag &B) { return A.Id < B.Id; });
+    f.Set32(4, f.Here());
+    f.Directory(tags);
+    return f.Bytes;
+}
+
+} // namespace
+
+TEST(TIFFReader, PlanarPagesInTilesDecodeToTheirPlanes) {
+    const PlanarTiles cases[] = {
+        {"rgb 8, none", 2, 8, 3, 1, 1, 16, 1, 1},
+        {"rgb 8, LZW, predictor, wide tiles", 2, 8, 3, 1, 1, 32, 5, 2},
+        {"rgb 8, PackBits", 2, 8, 3, 1, 1, 16, 32773, 1},
+        {"rgba 16, none", 2, 16, 4, 1, 1, 16, 1, 1},
+        {"rgba 16, LZW, predictor, wide tiles", 2, 16, 4, 1, 1, 32, 5, 2},
+        {"ycbcr 2 x 2, none", 6, 8, 3, 2, 2, 16, 1, 1},
+        {"ycbcr 4 x 2, LZW, predictor, wide tiles", 6, 8, 3, 4, 2, 32, 5, 2},
+    };
+    for (const PlanarTiles &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Loaded got;
+        Load(PlanarTilePage(c), got);
+        EXPECT_FALSE(got.Aborted) << got.Reason;
+        if (got.Aborted)
+            continue;
+        ASSERT_EQ(got.Bitmap.Width(), TiledW);
+        ASSERT_EQ(got.Bitmap.Height(), TiledH);
+        ASSERT_EQ(got.Bitmap.HasAlphaChannel(), c.Samples == 4);
+        // Tiles across each step the page's rows: the count still ends at the whole.
+        EXPECT_GE(got.Percent, 99);
+        EXPECT_LE(got.Percent, 100);
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < TiledH; ++y)
+            for (int x = 0; x < TiledW; ++x) {
+                const TRGB p = got.Bitmap.GetPixelRGB(x, y);
+                bool same;
+                if (Ycc(c)) { // rounding of the codes only
+                    const Rgb e = YccRepeated(x, y);
+                    same = std::max({std::abs(p.r - e.R), std::abs(p.g - e.G), std::abs(p.b - e.B)}) <= 2;
+                } else {
+                    auto level = [&](int K) { return PlaneSample(c, K, x, y) >> (c.Bits - 8); };
+                    same = p.r == level(0) && p.g == level(1) && p.b == level(2) &&
+                           (c.Samples < 4 || got.Bitmap.GetAlpha(x, y) == level(3));
+                }
+                if (!same && wrong++ == 0)
+                    firstX = x, firstY = y;
+            }
+        EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+    }
+}
+
+TEST(TIFFReader, PlanarPagesInTilesRefusedWithTheirReason) {
+    const char *layout = "The page's colour layout is not supported";
+    const PlanarTiles cases[] = {
+        {"cmyk", 5, 8, 4, 1, 1, 16, 1, 1, 0, false, layout},
+        {"rgb in JPEG", 2, 8, 3, 1, 1, 16, 7, 1, 0, false, layout},
+        {"no tile length", 2, 8, 3, 1, 1, 16, 1, 1, 323, false, "The page's tile size is missing or zero"},
+        {"LZW data broken", 2, 8, 3, 1, 1, 16, 5, 1, 0, true, "The page's data cannot be decoded"},
+    };
+    for (const PlanarTiles &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Loaded got;
+        Load(PlanarTilePage(c), got);
+        EXPECT_TRUE(got.Aborted);
+        EXPECT_EQ(got.Reason, c.Refusal);
     }
 }
 
