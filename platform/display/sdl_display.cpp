@@ -700,6 +700,35 @@ class TSdlDisplay final : public TDisplay {
         if (hadFocus)
             HandKeyboardBack(Wnd);
     }
+    // Another program destroyed one of our windows (a tool, a window manager): the form behind it
+    // is still there. It gets a window anew, shown again if the form is, and is asked to close as
+    // if its close box had been pressed; a form that stays open stays on the screen.
+    void DestroyedFromOutside(unsigned long Gone) {
+        const auto it = std::find_if(FWindows.begin(), FWindows.end(),
+                                     [&](const auto &W) { return XWindowOf(W.second) == Gone; });
+        if (it == FWindows.end())
+            return;
+        const HWND wnd = it->first;
+        const bool popup = FPopups.contains(wnd);
+        // SDL hides a window it still counts as shown before destroying it, and then waits for the
+        // server to say it is unmapped, which for a window that is gone never comes: it finds it
+        // here instead. An unmapping of a window SDL no longer knows is passed over.
+        XEvent unmapped{};
+        unmapped.xunmap.type = UnmapNotify;
+        unmapped.xunmap.display = FConnection;
+        unmapped.xunmap.event = unmapped.xunmap.window = Gone;
+        XPutBackEvent(FConnection, &unmapped);
+        WindowDestroyed(wnd);
+        WindowCreated(wnd);
+        // The windows it owns stay above the new one.
+        for (const auto &[owned, w] : FWindows)
+            if (owned != wnd && !FPopups.contains(owned) && GetParent(owned) == wnd)
+                TellOwner(owned, w);
+        if (IsWindowVisible(wnd))
+            WindowShown(wnd, true);
+        if (!popup)
+            ui::InputCloseRequest(wnd);
+    }
     void WindowShown(HWND Wnd, bool Visible) override {
         SDL_Window *w = WindowOf(Wnd);
         if (!w)
@@ -1535,6 +1564,9 @@ class TSdlDisplay final : public TDisplay {
                     frame->Completed(x);
             if (x.type == Expose)
                 FExposeCovered = CoveredEarly(x.xexpose) ? x.xexpose.window : 0;
+            if (x.type == DestroyNotify && x.xdestroywindow.event == x.xdestroywindow.window &&
+                FXWindows.contains(x.xdestroywindow.window))
+                DestroyedFromOutside(x.xdestroywindow.window);
             // SDL reports a press at the last point it saw the pointer move to, which after a release
             // outside the windows (or a press right after the pointer came in) can be anywhere: the
             // press that follows takes the server's point instead.

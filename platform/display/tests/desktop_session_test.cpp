@@ -493,14 +493,36 @@ TEST_F(DesktopSession, AWindowLargerThanTheScreenKeepsItsFrameOnIt) {
     delete grown;
 }
 
-// Another program destroys one of the program's windows (a tool, a window manager): what the
-// program still sends to it fails at the server, and the program goes on.
+// Another program destroys one of the program's windows (a tool, a window manager): the form is
+// asked to close as by its close box, what the program still sends to the window goes to the one
+// that takes its place, and the program goes on.
 TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
     TForm *doomed = ShowForm("Doomed", Bounds(120, 120, 240, 160));
     TForm *other = ShowForm("Survivor", Bounds(420, 120, 240, 160));
-    const xtest::XWindowId client = ClientOf("Doomed");
+    xtest::XWindowId client = ClientOf("Doomed");
     ASSERT_TRUE(Session->Xdotool({"windowclose", std::to_string(client)}));
-    ASSERT_TRUE(Pump([&] { return !Session->Find("Doomed").Mapped; }));
+    ASSERT_TRUE(Pump([&] { return !doomed->Visible(); })) << "the form was not closed with its window";
+    EXPECT_FALSE(Session->Find("Doomed").Mapped);
+    // Shown again, it comes back in a window of its own.
+    doomed->Show();
+    ASSERT_TRUE(Pump([&] { return Session->Find("Doomed").Mapped; })) << "the form never showed again";
+    EXPECT_NE(ClientOf("Doomed"), client);
+    EXPECT_TRUE(Pump([&] { return PixelsAmiss(doomed->Handle()) == 0; })) << "the new window shows no paint";
+
+    // A form that will not close (changes to save, say) stays on the screen.
+    bool asked = false;
+    doomed->OnCloseQuery = [&](TObject *, bool &CanClose) { asked = true, CanClose = false; };
+    client = ClientOf("Doomed");
+    ASSERT_TRUE(Session->Xdotool({"windowclose", std::to_string(client)}));
+    ASSERT_TRUE(Pump([&] { return asked; })) << "the form was not asked to close";
+    EXPECT_TRUE(Pump([&] { return Session->Find("Doomed").Mapped && ClientOf("Doomed") != client; }))
+        << "the form left open lost its window";
+    EXPECT_TRUE(doomed->Visible());
+    doomed->OnCloseQuery = nullptr;
+
+    // Gone again with the form hidden: requests on their way to the window it had.
+    ASSERT_TRUE(Session->Xdotool({"windowclose", std::to_string(ClientOf("Doomed"))}));
+    ASSERT_TRUE(Pump([&] { return !doomed->Visible(); }));
     // Requests on their way to the window that is gone: a paint, a title, a move, the keyboard.
     doomed->SetCaption("Doomed still");
     doomed->SetBounds(140, 140, 260, 170);
