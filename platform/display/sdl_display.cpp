@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1520,6 +1522,31 @@ class TSdlDisplay final : public TDisplay {
         }
     }
 
+    // Asks for a window to be mapped and waits until it is. A window manager that is starting (openbox,
+    // when the program starts with the desktop) can leave a request unanswered: it is made again,
+    // for a few seconds at most. A window that stays unmapped all that time is left to the window
+    // manager, and SDL learns of its mapping whenever that comes.
+    static bool MappedByManager(::Display *X, unsigned long W) {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        auto asked = start;
+        XMapRaised(X, W);
+        for (;;) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(X, W, &a))
+                return false;
+            if (a.map_state != IsUnmapped)
+                return true;
+            const auto now = steady_clock::now();
+            if (now - start > seconds(3))
+                return false;
+            if (now - asked > milliseconds(500)) {
+                XMapRaised(X, W);
+                asked = now;
+            }
+            std::this_thread::sleep_for(microseconds(200));
+        }
+    }
     void MapShownWindows() {
         if (FToMap.empty())
             return;
@@ -1527,6 +1554,12 @@ class TSdlDisplay final : public TDisplay {
         shown.swap(FToMap);
         for (HWND wnd : shown)
             if (SDL_Window *w = WindowOf(wnd)) {
+                SDL_SysWMinfo info;
+                // SDL shows a window that its own request left unmapped only when the server says
+                // it is mapped, and waits for that without end.
+                if (!FPopups.contains(wnd) && X11InfoOf(w, info) &&
+                    !MappedByManager(info.info.x11.display, info.info.x11.window))
+                    continue;
                 SDL_ShowWindow(w);
                 FDirty[wnd] = Bounds(0, 0, 1 << 15, 1 << 15);
             }

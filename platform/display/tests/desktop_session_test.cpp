@@ -33,7 +33,9 @@ const xtest::XWindowId PointerRootWindow = 1;
 
 class DesktopSession : public xtest::TDesktopDisplaySuite {
   protected:
-    static void SetUpTestSuite() { StartSessionWithDisplay(std::string(TEST_BINARY_DIR) + "/desktop_session"); }
+    static void SetUpTestSuite() {
+        StartSessionWithDisplay(ScratchFolder(std::string(TEST_BINARY_DIR) + "/desktop_session"));
+    }
 
     static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
         auto *form = new TForm(Application);
@@ -593,7 +595,9 @@ std::map<long, long long> Added(const std::map<long, long long> &Before, const s
 // A session of its own: the images kept from windows of other tests would serve this one's.
 class DesktopImages : public DesktopSession {
   protected:
-    static void SetUpTestSuite() { StartSessionWithDisplay(std::string(TEST_BINARY_DIR) + "/desktop_images"); }
+    static void SetUpTestSuite() {
+        StartSessionWithDisplay(ScratchFolder(std::string(TEST_BINARY_DIR) + "/desktop_images"));
+    }
 };
 
 // A window the user cannot resize has an image of its own size, not the screen's; code that makes
