@@ -48,8 +48,11 @@ bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiStri
     TPxBitmap *picture = IO.PxBitmap();
     if (IO.Aborting || !picture || picture->Width() < 1 || picture->Height() < 1) {
         // The reader's own words, where it gave any, tell what about the file it could not take.
+        AnsiString why = IO.LastError();
+        if (!why.empty() && why.back() != '.' && why.back() != '!' && why.back() != '?')
+            why += ".";
         Error = "The picture \"" + Source + "\" could not be read, so it was not converted." +
-                (IO.LastError().empty() ? AnsiString() : "\n" + IO.LastError());
+                (why.empty() ? AnsiString() : "\n" + why);
         return false;
     }
     LayOverWhite(*picture);

@@ -534,6 +534,7 @@ TEST_F(ImagePickersTest, OddPicturesAreConvertedWithTheRightLookOrRefusedClearly
             EXPECT_FALSE(FileExists(target));
             EXPECT_NE(error.find("could not be read"), AnsiString::npos) << error;
             EXPECT_NE(error.find(c.Why), AnsiString::npos) << error;
+            EXPECT_EQ(error.back(), '.') << error;
             continue;
         }
         ASSERT_TRUE(FileExists(target));
