@@ -16,6 +16,7 @@
 #include "support/register_support.h"
 
 #include "platform/system/thread_dispatcher.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 
@@ -115,6 +116,16 @@ void RegisterProgramClasses() {
                      &TwinFilePrompt::StaticClass, &TwinSearchPageSettings::StaticClass, &TwinAdbrite::StaticClass});
 }
 
+namespace {
+
+// Why the program cannot start, on its error output and in a box on the desktop.
+void CannotStart(const AnsiString &Why) {
+    std::fprintf(stderr, "%s\n", Why.c_str());
+    MessageBox(nullptr, Why + ".\n\nThe program cannot start.", "Error", MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
 int RunProgram(const AnsiString &ExeFolder) {
     net::NetGlobalInit(); // on the main thread, before any worker starts
     RegisterProgramClasses();
@@ -127,15 +138,15 @@ int RunProgram(const AnsiString &ExeFolder) {
     try {
         PrepareProgramFolders(DefaultProgramFolderRoots(ExeFolder));
     } catch (const Exception &E) {
-        // Nothing can work without the folders: say why and show no window.
-        std::fprintf(stderr, "%s\n", E.Message().c_str());
+        // Nothing can work without the folders: say why, where a user started from a menu sees it too.
+        CannotStart(E.Message());
         return 1;
     }
     TwMain *main = nullptr;
     try {
         Application->CreateForm(main);
     } catch (const Exception &E) {
-        std::fprintf(stderr, "The main window cannot be made: %s\n", E.Message().c_str());
+        CannotStart("The main window cannot be made: " + E.Message());
         return 1;
     }
     // A second start hands over to the first and ends here.

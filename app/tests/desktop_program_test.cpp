@@ -691,6 +691,24 @@ TEST_F(DesktopProgram, MySitesSelectsTheOneProfileAndConnectsOnlyWhenAsked) {
 // The desktop goes away under the program (its X server ends, a forwarded display drops): the
 // program ends, and the changes it had not saved are kept in the recovery copy that the next start
 // offers, as when a signal ends it. On a desktop of its own, so that the suite's goes on.
+// A start that cannot make the program's folders says why on the desktop, where a user who started
+// the program from a menu sees it, not on the error output alone; no main window comes up.
+TEST_F(DesktopProgram, AStartThatCannotMakeItsFoldersSaysWhyOnTheDesktop) {
+    const fs::path share = Folder / "home" / ".local" / "share";
+    fs::create_directories(share);
+    std::ofstream(share / "farrowdex") << "a file where the folder goes";
+    Program = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "program.log").string());
+    ASSERT_GT(Program, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Session->Find("Error").Mapped; }, 15000)) << "nothing on the desktop said why";
+    EXPECT_FALSE(Session->Find(MainCaption).Mapped);
+    ASSERT_TRUE(TypeInto("Error", "Return"));
+    EXPECT_EQ(xtest::WaitExit(Program, 10000), 1);
+    Program = -1;
+    std::ifstream in(Folder / "program.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("Cannot create folder"), std::string::npos) << log;
+}
+
 TEST_F(DesktopProgram, ChangesNotSavedWhenTheDesktopGoesAwayAreKept) {
     struct TOwnDesktop {
         xtest::TXSession *Suite = Session;
