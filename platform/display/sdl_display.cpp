@@ -540,6 +540,7 @@ class TSdlDisplay final : public TDisplay {
         }
     }
     ~TSdlDisplay() override {
+        HandClipboardOver();
         SDL_DelEventWatch(&WatchResizes, this);
         ui::ResetWindowManager();
         FXdnd.reset();
@@ -976,7 +977,50 @@ class TSdlDisplay final : public TDisplay {
         SDL_free(text);
         return out;
     }
-    void SetClipboardText(const AnsiString &Text) override { SDL_SetClipboardText(Text.c_str()); }
+    void SetClipboardText(const AnsiString &Text) override {
+        SDL_SetClipboardText(Text.c_str());
+        // SDL's window holds the clipboard now: it is handed over when the program ends.
+        if (FConnection)
+            FClipboardOwner = XGetSelectionOwner(FConnection, XInternAtom(FConnection, "CLIPBOARD", False));
+    }
+    // On X the clipboard stays with the program that set it, and what the program copied would go
+    // when it ends. A desktop's clipboard manager keeps a copy when asked (the freedesktop.org
+    // convention, SAVE_TARGETS): it is asked as the program ends, and SDL answers its requests for the
+    // text for a second at most.
+    void HandClipboardOver() {
+        ::Display *x = FConnection;
+        if (!x || !FClipboardOwner)
+            return;
+        const Atom manager = XInternAtom(x, "CLIPBOARD_MANAGER", False);
+        if (XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)) != FClipboardOwner ||
+            XGetSelectionOwner(x, manager) == None)
+            return;
+        XSetWindowAttributes none{};
+        const Window asker = XCreateWindow(x, DefaultRootWindow(x), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                           CopyFromParent, 0, &none);
+        XConvertSelection(x, manager, XInternAtom(x, "SAVE_TARGETS", False), None, asker, CurrentTime);
+        XFlush(x);
+        using namespace std::chrono;
+        const auto until = steady_clock::now() + seconds(1);
+        for (bool answered = false; !answered && steady_clock::now() < until;) {
+            SDL_PumpEvents();
+            SDL_Event events[16];
+            int count;
+            while ((count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT)) > 0)
+                for (int i = 0; i < count; ++i) {
+                    const SDL_SysWMmsg *m = events[i].syswm.msg;
+                    if (m && m->subsystem == SDL_SYSWM_X11 && m->msg.x11.event.type == SelectionNotify &&
+                        m->msg.x11.event.xselection.requestor == asker)
+                        answered = true;
+                }
+            if (!answered) {
+                pollfd fd{ConnectionNumber(x), POLLIN, 0};
+                poll(&fd, 1, 10);
+            }
+        }
+        XDestroyWindow(x, asker);
+        XFlush(x);
+    }
 
     TDropAction DragOutside(TPoint Screen, const TOutgoingDrag &Drag, TDropAction Action) override {
         return FXdnd ? FXdnd->DragTo(Screen, Drag, Action) : TDropAction{};
@@ -1756,6 +1800,8 @@ class TSdlDisplay final : public TDisplay {
     std::unique_ptr<TXdndEngine> FXdnd;
     // SDL's X connection, known once a window exists (null: SDL's own wait serves).
     ::Display *FConnection = nullptr;
+    // SDL's window that took the clipboard when the program last set it.
+    unsigned long FClipboardOwner = 0;
     std::atomic<bool> FWaitsOnConnection{false};
     // Readable while a Wake() has not been taken by the loop.
     int FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

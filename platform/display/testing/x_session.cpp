@@ -396,4 +396,62 @@ bool TXSession::Click(TPoint Screen) const {
     return Xdotool({"mousemove", std::to_string(Screen.x), std::to_string(Screen.y), "click", "1"});
 }
 
+TClipboardManager::TClipboardManager(const std::string &DisplayName) : FDisplay(XOpenDisplay(DisplayName.c_str())) {
+    if (!FDisplay)
+        return;
+    FWindow = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(FDisplay, XInternAtom(FDisplay, "CLIPBOARD_MANAGER", False), FWindow, CurrentTime);
+    XSync(FDisplay, False);
+}
+
+TClipboardManager::~TClipboardManager() {
+    if (FDisplay)
+        XCloseDisplay(FDisplay);
+}
+
+bool TClipboardManager::Owns() const {
+    return FDisplay && XGetSelectionOwner(FDisplay, XInternAtom(FDisplay, "CLIPBOARD_MANAGER", False)) == FWindow;
+}
+
+void TClipboardManager::Serve() {
+    auto atom = [&](const char *Name) { return XInternAtom(FDisplay, Name, False); };
+    while (FDisplay && XPending(FDisplay)) {
+        XEvent e;
+        XNextEvent(FDisplay, &e);
+        if (e.type == SelectionRequest && e.xselectionrequest.target == atom("SAVE_TARGETS")) {
+            Asked = true;
+            const XSelectionRequestEvent &r = e.xselectionrequest;
+            FRequestor = r.requestor, FSelection = r.selection, FTarget = r.target, FProperty = r.property;
+            FTime = r.time;
+            XConvertSelection(FDisplay, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("KEPT"), FWindow, CurrentTime);
+            XFlush(FDisplay);
+        } else if (e.type == SelectionNotify && e.xselection.selection == atom("CLIPBOARD")) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char *data = nullptr;
+            if (e.xselection.property != None &&
+                XGetWindowProperty(FDisplay, FWindow, atom("KEPT"), 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data) {
+                Kept = true;
+                Text.assign(reinterpret_cast<char *>(data), count);
+            }
+            if (data)
+                XFree(data);
+            // Kept: the program may go.
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.display = FDisplay;
+            reply.xselection.requestor = FRequestor;
+            reply.xselection.selection = FSelection;
+            reply.xselection.target = FTarget;
+            reply.xselection.property = Kept ? FProperty : None;
+            reply.xselection.time = FTime;
+            XSendEvent(FDisplay, FRequestor, False, NoEventMask, &reply);
+            XFlush(FDisplay);
+        }
+    }
+}
+
 } // namespace xtest

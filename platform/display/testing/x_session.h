@@ -102,4 +102,26 @@ class TXSession {
     _XDisplay *FDisplay = nullptr;
 };
 
+// A desktop's clipboard manager, as the freedesktop.org convention has it: on its own connection it
+// owns CLIPBOARD_MANAGER and, asked for SAVE_TARGETS, fetches the clipboard's text, then answers.
+class TClipboardManager {
+  public:
+    explicit TClipboardManager(const std::string &DisplayName);
+    ~TClipboardManager();
+    TClipboardManager(const TClipboardManager &) = delete;
+    TClipboardManager &operator=(const TClipboardManager &) = delete;
+    bool Owns() const;
+    // Answers what has come; call it while the program runs.
+    void Serve();
+    bool Asked = false;
+    bool Kept = false;
+    std::string Text; // what it kept
+
+  private:
+    _XDisplay *FDisplay = nullptr;
+    XWindowId FWindow = 0;
+    XWindowId FRequestor = 0;
+    unsigned long FSelection = 0, FTarget = 0, FProperty = 0, FTime = 0;
+};
+
 } // namespace xtest

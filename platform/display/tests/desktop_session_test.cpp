@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include "platform/display/testing/desktop_suite.h"
 #include "platform/display/testing/recording_drop_target.h"
 
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -538,6 +541,62 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
     other->SetCaption("Survivor answers");
     EXPECT_TRUE(Pump([&] { return Session->Find("Survivor answers").Mapped; }));
     delete other;
+}
+
+const char ClipboardChildVariable[] = "DESKTOP_SESSION_CLIPBOARD_CHILD";
+const char CopiedText[] = "<form action=\"search.php\">ü ქ</form>";
+
+// What the program copied outlives it where the desktop runs a clipboard manager: as the program
+// ends it asks the manager to keep a copy, and answers the manager's request for the text.
+TEST_F(DesktopSession, WhatWasCopiedIsHandedToTheClipboardManagerAtTheEnd) {
+    xtest::TClipboardManager manager(Session->Name());
+    ASSERT_TRUE(manager.Owns());
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    setenv(ClipboardChildVariable, "1", 1);
+    const pid_t child = xtest::Spawn({self, "--gtest_filter=DesktopClipboardChild.*"},
+                                     std::string(TEST_BINARY_DIR) + "/clipboard_child.log");
+    unsetenv(ClipboardChildVariable);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const bool ended = WaitUntil(
+        [&] {
+            manager.Serve();
+            return waitpid(child, &status, WNOHANG) == child;
+        },
+        20000);
+    std::ifstream log(std::string(TEST_BINARY_DIR) + "/clipboard_child.log");
+    const std::string said((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(ended) << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_TRUE(manager.Asked) << "the manager was not asked to keep the clipboard";
+    EXPECT_TRUE(manager.Kept) << "the manager got no text";
+    EXPECT_EQ(manager.Text, CopiedText);
+}
+
+// The program of the test above: a window, text put on the clipboard, the end.
+TEST(DesktopClipboardChild, CopyAndEnd) {
+    if (!std::getenv(ClipboardChildVariable))
+        GTEST_SKIP() << "only as the child of the clipboard test";
+    AnsiString why;
+    std::unique_ptr<TDisplay> display = OpenDesktopDisplay(why);
+    ASSERT_TRUE(display) << why;
+    Application->Initialize();
+    auto *form = new TForm(Application);
+    form->SetCaption("Copier");
+    form->SetBounds(100, 100, 200, 120);
+    form->Show();
+    for (int i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        display->WaitForEvents(10);
+    }
+    display->SetClipboardText(CopiedText);
+    EXPECT_EQ(display->ClipboardText(), CopiedText);
+    delete form;
+    ui::ResetWindowManager();
+    display.reset();
 }
 
 TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {
