@@ -943,10 +943,15 @@ void ReadTIFFStream(TPxBitmap *Bitmap, TStream &Stream, int &PageCount, bool Thu
             }
             TTIFFReader reader(page, bitmap, alpha, Stream, base, Progress);
             Progress.Counter = 0;
+            if (page.TileOffsets.empty() && page.StripOffsets.empty()) {
+                // Nothing says where the pixels are: no picture, rather than a black one.
+                Progress.Fail("The page has no image data");
+                return;
+            }
             if (page.TileWidth > 0 || page.TileLength > 0) {
                 if (!page.TileOffsets.empty())
                     reader.ReadTiles(page.TileOffsets, page.TileCounts);
-                else if (!page.StripOffsets.empty())
+                else
                     reader.ReadTiles(page.StripOffsets, page.StripCounts);
             } else if (!page.StripOffsets.empty()) {
                 reader.ReadStrips();

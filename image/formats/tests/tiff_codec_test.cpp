@@ -863,6 +863,7 @@ TEST(TIFFReader, PlanarPagesInTilesRefusedWithTheirReason) {
         {"cmyk", 5, 8, 4, 1, 1, 16, 1, 1, 0, false, layout},
         {"rgb in JPEG", 2, 8, 3, 1, 1, 16, 7, 1, 0, false, layout},
         {"no tile length", 2, 8, 3, 1, 1, 16, 1, 1, 323, false, "The page's tile size is missing or zero"},
+        {"no tile offsets", 2, 8, 3, 1, 1, 16, 1, 1, 324, false, "The page has no image data"},
         {"LZW data broken", 2, 8, 3, 1, 1, 16, 5, 1, 0, true, "The page's data cannot be decoded"},
     };
     for (const PlanarTiles &c : cases) {
