@@ -560,11 +560,11 @@ class TSdlDisplay final : public TDisplay {
     TRect FrameExtents(HWND Wnd) const override {
         TRect frame;
         if (auto it = FWindows.find(Wnd); it != FWindows.end() && FrameOf(it->second, frame))
-            return frame;
+            return FFrameSeen = frame;
         // The manager frames our windows alike: one already framed tells.
         for (const auto &[wnd, w] : FWindows)
             if (!FPopups.contains(wnd) && FrameOf(w, frame))
-                return frame;
+                return FFrameSeen = frame;
         return {};
     }
     // The frame the window manager put around W, measured in the server's tree: the client's place
@@ -629,7 +629,10 @@ class TSdlDisplay final : public TDisplay {
         return monitors;
     }
 
-    void WindowCreated(HWND Wnd) override {
+    void WindowCreated(HWND Wnd) override { CreateWindowFor(Wnd, {0, 0}); }
+    // The window of a form, asked for at the form's place moved by Shift (a new window's frame goes
+    // where the window is asked to be).
+    void CreateWindowFor(HWND Wnd, TPoint Shift) {
         TRect r;
         GetWindowRect(Wnd, r);
         DWORD style = DWORD(GetWindowLongPtr(Wnd, GWL_STYLE));
@@ -650,8 +653,8 @@ class TSdlDisplay final : public TDisplay {
         }
         // Pop-ups bypass the window manager (override-redirect on X11); the flags alone do not ask it.
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, popup ? "1" : "0");
-        SDL_Window *w = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left, r.Top, std::max(1, r.Width()),
-                                         std::max(1, r.Height()), flags);
+        SDL_Window *w = SDL_CreateWindow(GetWindowText(Wnd).c_str(), r.Left + Shift.x, r.Top + Shift.y,
+                                         std::max(1, r.Width()), std::max(1, r.Height()), flags);
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
         if (!w)
             return;
@@ -713,6 +716,11 @@ class TSdlDisplay final : public TDisplay {
             return;
         const HWND wnd = it->first;
         const bool popup = FPopups.contains(wnd);
+        // The new window's frame goes where the window is asked to be: asked at the frame's place,
+        // the window comes back where it was.
+        TRect frame = popup ? TRect{} : FrameExtents(wnd);
+        if (!popup && frame == TRect{})
+            frame = FFrameSeen; // none of ours framed now: the last frame seen
         // SDL hides a window it still counts as shown before destroying it, and then waits for the
         // server to say it is unmapped, which for a window that is gone never comes: it finds it
         // here instead. An unmapping of a window SDL no longer knows is passed over.
@@ -722,7 +730,7 @@ class TSdlDisplay final : public TDisplay {
         unmapped.xunmap.event = unmapped.xunmap.window = Gone;
         XPutBackEvent(FConnection, &unmapped);
         WindowDestroyed(wnd);
-        WindowCreated(wnd);
+        CreateWindowFor(wnd, {-frame.Left, -frame.Top});
         // The windows it owns stay above the new one.
         for (const auto &[owned, w] : FWindows)
             if (owned != wnd && !FPopups.contains(owned) && GetParent(owned) == wnd)
@@ -1601,9 +1609,13 @@ class TSdlDisplay final : public TDisplay {
                 SDL_SysWMinfo info;
                 // SDL shows a window that its own request left unmapped only when the server says
                 // it is mapped, and waits for that without end.
-                if (!FPopups.contains(wnd) && X11InfoOf(w, info) &&
-                    !MappedByManager(info.info.x11.display, info.info.x11.window))
-                    continue;
+                if (!FPopups.contains(wnd) && X11InfoOf(w, info)) {
+                    if (!MappedByManager(info.info.x11.display, info.info.x11.window))
+                        continue;
+                    // Mapped by the manager, the window is in its frame now.
+                    if (TRect frame; FrameOf(w, frame))
+                        FFrameSeen = frame;
+                }
                 SDL_ShowWindow(w);
                 FDirty[wnd] = Bounds(0, 0, 1 << 15, 1 << 15);
             }
@@ -1800,6 +1812,8 @@ class TSdlDisplay final : public TDisplay {
     std::unique_ptr<TXdndEngine> FXdnd;
     // SDL's X connection, known once a window exists (null: SDL's own wait serves).
     ::Display *FConnection = nullptr;
+    // The window manager's frame around our windows, when last measured.
+    mutable TRect FFrameSeen;
     // SDL's window that took the clipboard when the program last set it.
     unsigned long FClipboardOwner = 0;
     std::atomic<bool> FWaitsOnConnection{false};

@@ -502,9 +502,10 @@ TEST_F(DesktopSession, AWindowLargerThanTheScreenKeepsItsFrameOnIt) {
 // asked to close as by its close box, what the program still sends to the window goes to the one
 // that takes its place, and the program goes on.
 TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
+    // Alone on the screen first: no other window of the program has a frame to measure then.
     TForm *doomed = ShowForm("Doomed", Bounds(120, 120, 240, 160));
-    TForm *other = ShowForm("Survivor", Bounds(420, 120, 240, 160));
     xtest::XWindowId client = ClientOf("Doomed");
+    const TRect before = XRectOf("Doomed");
     ASSERT_TRUE(Session->Xdotool({"windowclose", std::to_string(client)}));
     ASSERT_TRUE(Pump([&] { return !doomed->Visible(); })) << "the form was not closed with its window";
     EXPECT_FALSE(Session->Find("Doomed").Mapped);
@@ -512,9 +513,11 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
     doomed->Show();
     ASSERT_TRUE(Pump([&] { return Session->Find("Doomed").Mapped; })) << "the form never showed again";
     EXPECT_NE(ClientOf("Doomed"), client);
+    EXPECT_EQ(XRectOf("Doomed"), before) << "the window came back elsewhere";
     EXPECT_TRUE(Pump([&] { return PixelsAmiss(doomed->Handle()) == 0; })) << "the new window shows no paint";
 
-    // A form that will not close (changes to save, say) stays on the screen.
+    // A form that will not close (changes to save, say) stays on the screen, where it was.
+    TForm *other = ShowForm("Survivor", Bounds(420, 120, 240, 160));
     bool asked = false;
     doomed->OnCloseQuery = [&](TObject *, bool &CanClose) { asked = true, CanClose = false; };
     client = ClientOf("Doomed");
@@ -522,6 +525,7 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramDoesNotEndTheProgram) {
     ASSERT_TRUE(Pump([&] { return asked; })) << "the form was not asked to close";
     EXPECT_TRUE(Pump([&] { return Session->Find("Doomed").Mapped && ClientOf("Doomed") != client; }))
         << "the form left open lost its window";
+    EXPECT_EQ(XRectOf("Doomed"), before) << "the window came back elsewhere";
     EXPECT_TRUE(doomed->Visible());
     doomed->OnCloseQuery = nullptr;
 
