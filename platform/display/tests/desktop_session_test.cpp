@@ -1,6 +1,7 @@
 // The desktop display under a window manager, as a user meets it: a private Xvfb with twm, the
 // program's windows opened in this process through the desktop display, input through the X
 // server (xdotool). Skipped only when Xvfb itself cannot start.
+#include "platform/core/files.h"
 #include "platform/display/sdl_display.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/ui/forms.h"
@@ -555,10 +556,8 @@ const char CopiedText[] = "<form action=\"search.php\">ü ქ</form>";
 TEST_F(DesktopSession, WhatWasCopiedIsHandedToTheClipboardManagerAtTheEnd) {
     xtest::TClipboardManager manager(Session->Name());
     ASSERT_TRUE(manager.Owns());
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
+    const AnsiString self = ParamStr(0);
+    ASSERT_FALSE(self.empty());
     setenv(ClipboardChildVariable, "1", 1);
     const pid_t child = xtest::Spawn({self, "--gtest_filter=DesktopClipboardChild.*"},
                                      std::string(TEST_BINARY_DIR) + "/clipboard_child.log");
