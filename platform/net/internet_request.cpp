@@ -2,7 +2,8 @@
 // its caller waits in Send or Read: the header callback collects the answer's header block, the write
 // callback parks body bytes until Read takes them (pausing the transfer when the parked bytes pass a
 // limit, so memory stays bounded whatever the server sends). curl_multi_poll sleeps between socket
-// events and is woken by Cancel through curl_multi_wakeup.
+// events and is woken by Cancel through curl_multi_wakeup; a server that answers within microseconds
+// is waited for awake (see NearbyAnswerUs).
 //
 // Redirects are not left to libcurl: every hop ends at its own answer, and the next address is
 // checked here (http and https only, no silent change of scheme, a hop limit) before it is fetched.
@@ -38,6 +39,12 @@ constexpr std::size_t ProgressBytes = 1024;
 constexpr int MaxPollMs = 500;
 // How long a launch waits at most for a new connection to open and take the request.
 constexpr int LaunchWaitMs = 20;
+// A server on this machine answers a page within tens of microseconds. Falling asleep for that long
+// lets the system wake the server on the processor just left, where the two then take turns instead
+// of working side by side, and every answer pays for a wake-up. While the last answer came within
+// this time, the next is waited for by looking again without sleeping, for as long at most; a
+// server farther away, whose answers take longer, is waited for asleep from the first slow answer.
+constexpr long NearbyAnswerUs = 80;
 
 bool IEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -152,6 +159,23 @@ struct TInternetSession::TImpl {
     CURLM *Multi = nullptr;
     CURL *Easy = nullptr;
     std::atomic<bool> Cancelled{false};
+    // The last wait for the sockets ended within NearbyAnswerUs.
+    bool AnswersNearby = true;
+
+    // Waits until a socket of the transfer is ready, Cancel wakes it or WaitMs pass.
+    void WaitForSockets(int WaitMs) {
+        const auto start = TClock::now();
+        int ready = 0;
+        if (AnswersNearby) {
+            const auto until = start + std::chrono::microseconds(NearbyAnswerUs);
+            do
+                curl_multi_poll(Multi, nullptr, 0, 0, &ready);
+            while (ready == 0 && !Cancelled && TClock::now() < until);
+        }
+        if (ready == 0 && !Cancelled)
+            curl_multi_poll(Multi, nullptr, 0, WaitMs, &ready);
+        AnswersNearby = TClock::now() - start <= std::chrono::microseconds(NearbyAnswerUs);
+    }
 };
 
 TInternetSession::TInternetSession(const TSessionOptions &Options) : F(std::make_unique<TImpl>()) {
@@ -463,7 +487,7 @@ struct THttpRequest::TImpl {
             }
             if (soon >= 0)
                 wait = std::min(wait, soon);
-            curl_multi_poll(S.Multi, nullptr, 0, std::max(1, wait), nullptr);
+            S.WaitForSockets(std::max(1, wait));
         }
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include <chrono>
 #include <thread>
@@ -422,6 +423,33 @@ TEST(NetFailures, CancelFromAnotherThreadWakesTheRead) {
     EXPECT_EQ(n, -1);
     EXPECT_EQ(r.Failure(), TNetFailure::Cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A quick server's answers are waited for awake, a moment at most each: a slow answer is waited for
+// asleep, however quick the answers before it were.
+TEST(NetWire, ASlowAnswerIsWaitedForAsleep) {
+    TLoopbackServer server;
+    server.On("/slow", [](const TSeenRequest &, TConnection &c) {
+        c.WaitForStop(400);
+        return c.Respond(200, "late page");
+    });
+    server.Default([](const TSeenRequest &, TConnection &c) { return c.Respond(200, "page"); });
+    auto threadCpuMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    TInternetSession s;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Fetch(s, Options(server.Url("/quick"))).Body, "page");
+    for (int round = 0; round < 2; ++round) {
+        const double cpuBefore = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Fetch(s, Options(server.Url("/slow"))).Body, "late page");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+        EXPECT_LT(threadCpuMs() - cpuBefore, 40) << "the wait for the answer kept a processor busy";
+        EXPECT_EQ(Fetch(s, Options(server.Url("/quick"))).Body, "page");
+    }
 }
 
 TEST(NetFailures, OfflineSessionSendsNothing) {
