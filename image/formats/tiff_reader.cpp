@@ -644,7 +644,7 @@ class TTIFFReader {
 void ReadOldJPEG(TPage &P, TPxBitmap &Bitmap, TStream &Stream, int64_t Base, TProgressRecord &Progress) {
     std::vector<uint8_t> data;
     if (!ReadBlock(Stream, Base, P.JPEGInterchange, P.JPEGInterchangeLength, data)) {
-        Progress.Abort();
+        Progress.Fail("The page's data lies outside the file");
         return;
     }
     TPxMemStream jpeg(data.data(), int64_t(data.size()));

@@ -388,6 +388,7 @@ TEST(TIFFReader, DamagedStructuresEndCleanly) {
         std::vector<uint8_t> File;
         bool Aborts;
         int Pages;
+        const char *Reason = nullptr; // checked where given
     };
     std::vector<Case> cases;
     {
@@ -476,12 +477,27 @@ TEST(TIFFReader, DamagedStructuresEndCleanly) {
         f.Directory(tags);
         cases.push_back({"tile beyond the file", f.Bytes, false, 1});
     }
+    {
+        HandMade f; // old-style JPEG whose interchange stream would start past the end
+        f.Set32(4, 8);
+        auto tags = GreyPage(200);
+        tags[3] = {259, 3, 1, 6};
+        tags.push_back({512, 3, 1, 1});
+        tags.push_back({513, 4, 1, 0x7FFFFFF0});
+        tags.push_back({514, 4, 1, 1000});
+        f.Directory(tags);
+        f.Bytes.resize(220, 7);
+        cases.push_back({"old JPEG stream beyond the file", f.Bytes, true, 1, "The page's data lies outside the file"});
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Loaded got;
         Load(c.File, got);
         EXPECT_EQ(got.Aborted, c.Aborts);
         EXPECT_EQ(got.Pages, c.Pages);
+        if (c.Reason) {
+            EXPECT_EQ(got.Reason, c.Reason);
+        }
     }
 }
 
