@@ -39,11 +39,12 @@ constexpr std::size_t ProgressBytes = 1024;
 constexpr int MaxPollMs = 500;
 // How long a launch waits at most for a new connection to open and take the request.
 constexpr int LaunchWaitMs = 20;
-// A server on this machine answers a page within tens of microseconds. Falling asleep for that long
-// lets the system wake the server on the processor just left, where the two then take turns instead
-// of working side by side, and every answer pays for a wake-up. While the last answer came within
-// this time, the next is waited for by looking again without sleeping, for as long at most; a
-// server farther away, whose answers take longer, is waited for asleep from the first slow answer.
+// A server on this machine begins its answer within tens of microseconds. Falling asleep for that
+// long lets the system wake the server on the processor just left, where the two then take turns
+// instead of working side by side, and every answer pays for a wake-up. While the last answer began
+// within this time, the next is waited for by looking again without sleeping, for as long at most; a
+// server farther away, whose answers take longer to begin, is waited for asleep from its first slow
+// answer on. The rest of an answer is always waited for asleep.
 constexpr long NearbyAnswerUs = 80;
 
 bool IEquals(std::string_view a, std::string_view b) {
@@ -159,14 +160,15 @@ struct TInternetSession::TImpl {
     CURLM *Multi = nullptr;
     CURL *Easy = nullptr;
     std::atomic<bool> Cancelled{false};
-    // The last wait for the sockets ended within NearbyAnswerUs.
+    // The last answer began within NearbyAnswerUs of the wait for it.
     bool AnswersNearby = true;
 
-    // Waits until a socket of the transfer is ready, Cancel wakes it or WaitMs pass.
-    void WaitForSockets(int WaitMs) {
+    // Waits until a socket of the transfer is ready, Cancel wakes it or WaitMs pass. ForAnswer: the
+    // wait is for an answer to begin.
+    void WaitForSockets(int WaitMs, bool ForAnswer) {
         const auto start = TClock::now();
         int ready = 0;
-        if (AnswersNearby) {
+        if (ForAnswer && AnswersNearby) {
             const auto until = start + std::chrono::microseconds(NearbyAnswerUs);
             do
                 curl_multi_poll(Multi, nullptr, 0, 0, &ready);
@@ -174,7 +176,8 @@ struct TInternetSession::TImpl {
         }
         if (ready == 0 && !Cancelled)
             curl_multi_poll(Multi, nullptr, 0, WaitMs, &ready);
-        AnswersNearby = TClock::now() - start <= std::chrono::microseconds(NearbyAnswerUs);
+        if (ForAnswer)
+            AnswersNearby = TClock::now() - start <= std::chrono::microseconds(NearbyAnswerUs);
     }
 };
 
@@ -487,7 +490,7 @@ struct THttpRequest::TImpl {
             }
             if (soon >= 0)
                 wait = std::min(wait, soon);
-            S.WaitForSockets(std::max(1, wait));
+            S.WaitForSockets(std::max(1, wait), !HeadersDone);
         }
     }
 
