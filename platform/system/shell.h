@@ -34,7 +34,8 @@ enum TShellOpenResult {
 // Opens Target with "xdg-open" (or the program named by $FARROWDEX_OPENER), started directly
 // with an argument vector, never through a shell. Only http, https, ftp and mailto addresses and
 // existing local files are passed on; a relative file name is made absolute first. Waits a few
-// seconds for the opener's verdict; an opener still running by then counts as opened.
+// seconds for the opener's verdict; an opener still running by then counts as opened. On the UI
+// thread the windows are repainted during the wait; nothing else runs.
 TShellOpenResult ShellOpen(const AnsiString &Target);
 // Opens an existing folder with the desktop's file manager, as ShellOpen opens a file.
 TShellOpenResult ShellOpenFolder(const AnsiString &Folder);

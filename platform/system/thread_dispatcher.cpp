@@ -41,6 +41,11 @@ bool TThreadDispatcher::ProcessMessages() {
     return route && route->ProcessMessages();
 }
 
+void TThreadDispatcher::RepaintWhileWaiting() {
+    if (TRoute *route = GRoute; route && route->OnUIThread())
+        route->RepaintWhileWaiting();
+}
+
 void TThreadDispatcher::RunPosted(TPostedCall *Call) {
     std::unique_ptr<TPostedCall> owned(Call);
     owned->Call();

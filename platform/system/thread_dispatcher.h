@@ -21,6 +21,9 @@ class TThreadDispatcher {
     // For a wait on the UI thread: handles everything queued for it. False once the program is
     // quitting (or there is no UI side).
     static bool ProcessMessages();
+    // For a wait on the UI thread that must not run anything else (its caller is in the middle of
+    // a change): the windows are repainted where they need it, input and queued calls wait.
+    static void RepaintWhileWaiting();
 
     // A call on its way: Posted ones are owned by the route until run or discarded.
     struct TPostedCall {
@@ -44,6 +47,7 @@ class TThreadDispatcher {
         // it when the UI side shuts down.
         virtual void Send(TSentCall *Call) = 0;
         virtual bool ProcessMessages() = 0;
+        virtual void RepaintWhileWaiting() {}
     };
     // The UI layer lays its route once; nullptr takes it away.
     static void SetRoute(TRoute *Route);

@@ -176,6 +176,14 @@ bool InputQueued() {
     return false;
 }
 
+void RepaintWhileWaiting() {
+    EnsureUiThread();
+    Display().PollEvents();
+    while (TWindow *p = NextToPaint())
+        PaintOne(p->Handle);
+    FlushPresents();
+}
+
 } // namespace ui
 
 bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove) {

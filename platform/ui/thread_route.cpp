@@ -41,6 +41,7 @@ class TMessageRoute : public TThreadDispatcher::TRoute {
         MSG quit;
         return !PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
     }
+    void RepaintWhileWaiting() override { ui::RepaintWhileWaiting(); }
 };
 
 } // namespace

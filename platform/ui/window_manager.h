@@ -220,6 +220,9 @@ void InputChar(char32_t Ch);
 bool InputQueued();
 // The desktop asks to close a top-level window.
 void InputCloseRequest(HWND TopLevel);
+// For a wait that runs nothing else: takes in what the desktop reports (input stays queued) and
+// repaints what needs it, so that the windows do not stay blank or torn meanwhile.
+void RepaintWhileWaiting();
 // The desktop resized a top-level window to this size (the whole window, as GetWindowRect gives it).
 void InputResize(HWND TopLevel, int Width, int Height);
 // The desktop (its window manager) moved a top-level window to this screen position.

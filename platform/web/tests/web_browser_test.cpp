@@ -3,6 +3,7 @@
 #include "platform/web/web_browser.h"
 
 #include "platform/display/headless_display.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/testing/scratch_dir.h"
 #include "platform/ui/forms.h"
 
@@ -171,6 +172,30 @@ TEST_F(WebBrowserTest, SaysWhatOpenedThePageAndOffersItsFolderWhenNoBrowserDid) 
                                      : std::vector<std::string>{});
         EXPECT_EQ(Browser->FolderResult(), sorOpened);
     }
+}
+
+// An opener that takes its time (one that tries program after program before it gives up): the
+// windows are painted while it decides, and nothing else runs until its verdict is in.
+TEST_F(WebBrowserTest, WindowsArePaintedWhileTheOpenerDecidesAndNothingElseRuns) {
+    const fs::path slow = Dir / "slow.sh", done = Dir / "done";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 0.5\n: > '" << done.string() << "'\nexit 4\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    ::setenv("FARROWDEX_OPENER", slow.c_str(), 1);
+    TForm other(nullptr);
+    other.SetBounds(450, 10, 200, 120);
+    other.Show();
+    Display.ProcessMessages();
+    int paintsBefore = 0, paintsAfter = 0;
+    other.OnPaint = [&](TObject *) { ++(fs::exists(done) ? paintsAfter : paintsBefore); };
+    std::optional<bool> postedRanAfter;
+    TThreadDispatcher::Post([&] { postedRanAfter = fs::exists(done); });
+    other.Invalidate();
+    Browser->Navigate(u"https://www.example.test/");
+    EXPECT_EQ(Browser->LastResult(), sorFailed);
+    EXPECT_GE(paintsBefore, 1) << "the window was not painted while the opener decided";
+    EXPECT_FALSE(postedRanAfter.has_value()) << "a queued call ran inside the wait";
+    Display.ProcessMessages();
+    EXPECT_EQ(postedRanAfter, std::optional<bool>(true));
 }
 
 } // namespace
