@@ -966,6 +966,14 @@ class TSdlDisplay final : public TDisplay {
             Handle(e);
         CheckSkippedSizes();
     }
+    void RepaintWhileWaiting(const std::function<void()> &Paint) override {
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+            Handle(e);
+        Paint();
+        Flush();
+    }
     void Wake() override {
         // One write until the loop has taken it: a burst of wake-ups from workers costs one.
         if (!FWakeSignalled.exchange(true)) {

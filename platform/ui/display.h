@@ -67,6 +67,13 @@ class TDisplay {
     virtual void WaitForEvents(int TimeoutMs) = 0;
     // Hands pending native input to the window manager without waiting.
     virtual void PollEvents() = 0;
+    // For a wait on the UI thread that runs nothing else: takes in what the desktop reports about
+    // the windows (uncovered, resized; input stays with the desktop), has Paint paint what needs it,
+    // and shows what was presented.
+    virtual void RepaintWhileWaiting(const std::function<void()> &Paint) {
+        PollEvents();
+        Paint();
+    }
     // Any thread: makes a WaitForEvents in progress return.
     virtual void Wake() = 0;
 

@@ -178,10 +178,11 @@ bool InputQueued() {
 
 void RepaintWhileWaiting() {
     EnsureUiThread();
-    Display().PollEvents();
-    while (TWindow *p = NextToPaint())
-        PaintOne(p->Handle);
-    FlushPresents();
+    Display().RepaintWhileWaiting([] {
+        while (TWindow *p = NextToPaint())
+            PaintOne(p->Handle);
+        FlushPresents();
+    });
 }
 
 } // namespace ui

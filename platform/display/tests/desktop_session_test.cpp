@@ -4,6 +4,7 @@
 #include "platform/core/files.h"
 #include "platform/display/sdl_display.h"
 #include "platform/display/xdnd_engine.h"
+#include "platform/system/thread_dispatcher.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
@@ -280,6 +281,38 @@ TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
     EXPECT_TRUE(Pump([&] { return !combo->DroppedDown(); })) << "the list stayed open";
     EXPECT_EQ(GetActiveWindow(), nullptr);
     Session->CloseForeignWindow(other);
+}
+
+// A wait on the UI thread that must run nothing else (the desktop's opener deciding on a page): what
+// another program's window uncovered is painted again meanwhile, while a click waits its turn.
+TEST_F(DesktopSession, AWaitThatRunsNothingElseStillRepaintsWhatWasUncovered) {
+    TForm *form = ShowForm("Repainted", Bounds(200, 150, 300, 200));
+    form->SetColor(clRed);
+    int clicks = 0;
+    form->OnClick = [&](TObject *) { ++clicks; };
+    const TPoint spot = form->ClientToScreen({150, 100});
+    auto redAt = [&](TPoint At) { return (Session->Screenshot().Pixel(At.x, At.y) & 0xFFFFFF) == 0xFF0000; };
+    ASSERT_TRUE(Pump([&] { return redAt(spot); })) << "the window never showed its colour";
+    const xtest::XWindowId cover = Session->OpenForeignWindow("Cover", Bounds(spot.x - 40, spot.y - 30, 80, 60));
+    ASSERT_TRUE(Pump([&] { return Session->Find("Cover").Mapped; }));
+    // Where the window manager placed it is its own choice: it is moved over the spot.
+    Session->Xdotool({"windowmove", std::to_string(cover), std::to_string(spot.x - 40), std::to_string(spot.y - 30)});
+    ASSERT_TRUE(Pump([&] { return !redAt(spot); })) << "nothing covered the window";
+
+    ASSERT_TRUE(Session->Click(form->ClientToScreen({20, 20})));
+    Session->CloseForeignWindow(cover);
+    Session->Stack(); // the server has it
+    bool repainted = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         !repainted && std::chrono::steady_clock::now() < until;) {
+        TThreadDispatcher::RepaintWhileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        repainted = redAt(spot);
+    }
+    EXPECT_TRUE(repainted) << "what the other window uncovered stayed unpainted through the wait";
+    EXPECT_EQ(clicks, 0) << "the click was handled inside the wait";
+    EXPECT_TRUE(Pump([&] { return clicks == 1; })) << "the click was lost";
+    delete form;
 }
 
 TEST_F(DesktopSession, FirstClickIntoAnInactiveWindowActivatesAndActs) {
