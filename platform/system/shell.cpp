@@ -231,9 +231,6 @@ TShellOpenResult RunOpener(const AnsiString &argument) {
         return sorNoOpener;
 
     const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdictWait;
-    // An opener takes a while to find a program (seconds, when it tries one after another): the
-    // windows are kept painted meanwhile, nothing else runs until the verdict.
-    const bool onUIThread = TThreadDispatcher::OnUIThread();
     while (true) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -251,8 +248,9 @@ TShellOpenResult RunOpener(const AnsiString &argument) {
             std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
             return sorOpened;
         }
-        if (onUIThread)
-            TThreadDispatcher::RepaintWhileWaiting();
+        // An opener takes a while to find a program (seconds, when it tries one after another): on
+        // the UI thread the windows are kept painted meanwhile, nothing else runs until the verdict.
+        TThreadDispatcher::RepaintWhileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
