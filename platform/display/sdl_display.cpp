@@ -967,9 +967,20 @@ class TSdlDisplay final : public TDisplay {
         CheckSkippedSizes();
     }
     void RepaintWhileWaiting(const std::function<void()> &Paint) override {
+        // Only what says the pixels are needed (uncovered, a new size) is taken out of SDL's queue;
+        // the rest (focus, input) stays there in its order.
         SDL_PumpEvents();
-        SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+        std::vector<SDL_Event> taken;
+        SDL_FilterEvents(
+            [](void *Taken, SDL_Event *E) {
+                if (E->type != SDL_WINDOWEVENT ||
+                    (E->window.event != SDL_WINDOWEVENT_EXPOSED && E->window.event != SDL_WINDOWEVENT_SIZE_CHANGED))
+                    return 1;
+                static_cast<std::vector<SDL_Event> *>(Taken)->push_back(*E);
+                return 0;
+            },
+            &taken);
+        for (const SDL_Event &e : taken)
             Handle(e);
         Paint();
         Flush();
