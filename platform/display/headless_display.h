@@ -43,7 +43,10 @@ class THeadlessDisplay : public TDisplay {
     void WindowTextChanged(HWND) override {}
     void WindowActivated(HWND) override {}
     void Present(HWND Wnd, const TRect &Dirty) override;
-    void SetCursorShape(int Shape) override { FCursor = Shape; }
+    void SetCursorShape(int Shape) override {
+        FCursor = Shape;
+        FCursorShapes.push_back(Shape);
+    }
     void SetApplicationIcon(const TSurfaceView &Icon) override;
     std::int64_t Now() override { return FNow; }
     void WaitForEvents(int TimeoutMs) override;
@@ -119,6 +122,9 @@ class THeadlessDisplay : public TDisplay {
     TSurface Snapshot(HWND Wnd);
     void SaveSnapshot(HWND Wnd, const AnsiString &FileName);
     int Cursor() const { return FCursor; }
+    // Every shape the pointer was given, in order, since the last clear.
+    const std::vector<int> &CursorShapes() const { return FCursorShapes; }
+    void ClearCursorShapes() { FCursorShapes.clear(); }
     // A copy of the icon the program gave its windows (empty when none).
     const TSurface &ApplicationIcon() const { return FIcon; }
     int PresentCount() const { return FPresents; }
@@ -133,6 +139,7 @@ class THeadlessDisplay : public TDisplay {
     std::vector<TDisplayMonitor> FMonitors;
     std::int64_t FNow = 0;
     int FCursor = 0;
+    std::vector<int> FCursorShapes;
     int FPresents = 0;
     std::vector<std::pair<HWND, TRect>> FPresented;
     bool FNativeFrames = false;

@@ -25,6 +25,9 @@ namespace {
 // How long ShellOpen waits for the opener's exit status. Openers hand the target to a program
 // and end quickly; one that keeps running (a handler in the foreground) is not waited for.
 constexpr auto kOpenerVerdictWait = std::chrono::seconds(5);
+// An opener that has not decided by then (one trying program after program, or a browser that
+// keeps it until it closes) has the pointer show that the program waits.
+constexpr auto kOpenerBusyAfter = std::chrono::milliseconds(100);
 
 AnsiString EnvFolder(const char *name) {
     const char *v = std::getenv(name);
@@ -230,7 +233,16 @@ TShellOpenResult RunOpener(const AnsiString &argument) {
     if (err != 0)
         return sorNoOpener;
 
-    const auto deadline = std::chrono::steady_clock::now() + kOpenerVerdictWait;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kOpenerVerdictWait;
+    bool busy = false;
+    struct TBusyEnd {
+        bool &Shown;
+        ~TBusyEnd() {
+            if (Shown)
+                TThreadDispatcher::ShowBusy(false);
+        }
+    } busyEnd{busy};
     while (true) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -250,6 +262,10 @@ TShellOpenResult RunOpener(const AnsiString &argument) {
         }
         // An opener takes a while to find a program (seconds, when it tries one after another): on
         // the UI thread the windows are kept painted meanwhile, nothing else runs until the verdict.
+        if (!busy && std::chrono::steady_clock::now() - start >= kOpenerBusyAfter) {
+            busy = true;
+            TThreadDispatcher::ShowBusy(true);
+        }
         TThreadDispatcher::RepaintWhileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -46,6 +46,11 @@ void TThreadDispatcher::RepaintWhileWaiting() {
         route->RepaintWhileWaiting();
 }
 
+void TThreadDispatcher::ShowBusy(bool On) {
+    if (TRoute *route = GRoute; route && route->OnUIThread())
+        route->ShowBusy(On);
+}
+
 void TThreadDispatcher::RunPosted(TPostedCall *Call) {
     std::unique_ptr<TPostedCall> owned(Call);
     owned->Call();

@@ -24,6 +24,8 @@ class TThreadDispatcher {
     // For a wait on the UI thread that must not run anything else (its caller is in the middle of
     // a change): the windows are repainted where they need it, input and queued calls wait.
     static void RepaintWhileWaiting();
+    // For such a wait that lasts: the pointer shows that the program is busy until ShowBusy(false).
+    static void ShowBusy(bool On);
 
     // A call on its way: Posted ones are owned by the route until run or discarded.
     struct TPostedCall {
@@ -48,6 +50,7 @@ class TThreadDispatcher {
         virtual void Send(TSentCall *Call) = 0;
         virtual bool ProcessMessages() = 0;
         virtual void RepaintWhileWaiting() {}
+        virtual void ShowBusy(bool On) { (void)On; }
     };
     // The UI layer lays its route once; nullptr takes it away.
     static void SetRoute(TRoute *Route);

@@ -185,6 +185,11 @@ void RepaintWhileWaiting() {
     });
 }
 
+void ShowBusy(bool On) {
+    EnsureUiThread();
+    Display().SetCursorShape(On ? int(IDC_WAIT) : int(State().Cursor));
+}
+
 } // namespace ui
 
 bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove) {

@@ -42,6 +42,7 @@ class TMessageRoute : public TThreadDispatcher::TRoute {
         return !PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
     }
     void RepaintWhileWaiting() override { ui::RepaintWhileWaiting(); }
+    void ShowBusy(bool On) override { ui::ShowBusy(On); }
 };
 
 } // namespace

@@ -223,6 +223,9 @@ void InputCloseRequest(HWND TopLevel);
 // For a wait that runs nothing else: takes in what the desktop reports (input stays queued) and
 // repaints what needs it, so that the windows do not stay blank or torn meanwhile.
 void RepaintWhileWaiting();
+// The pointer's busy shape over the program's windows during such a wait; off puts back the shape
+// the windows asked for.
+void ShowBusy(bool On);
 // The desktop resized a top-level window to this size (the whole window, as GetWindowRect gives it).
 void InputResize(HWND TopLevel, int Width, int Height);
 // The desktop (its window manager) moved a top-level window to this screen position.

@@ -198,4 +198,27 @@ TEST_F(WebBrowserTest, WindowsArePaintedWhileTheOpenerDecidesAndNothingElseRuns)
     EXPECT_EQ(postedRanAfter, std::optional<bool>(true));
 }
 
+// While an opener takes its time the pointer says the program is busy, and afterwards shows what it
+// showed before; a quick opener does not make it flicker.
+TEST_F(WebBrowserTest, ThePointerShowsTheWaitForASlowOpenerOnly) {
+    struct TCase {
+        const char *Script;
+        bool Busy;
+    } const cases[] = {{"sleep 0.5\nexit 4\n", true}, {"exit 4\n", false}, {"sleep 0.5\nexit 0\n", true}};
+    const fs::path opener = Dir / "timed.sh";
+    ::setenv("FARROWDEX_OPENER", opener.c_str(), 1);
+    // The shape the windows asked for last (a text box under the pointer, say).
+    SetCursor(IDC_IBEAM);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Script);
+        std::ofstream(opener) << "#!/bin/sh\n" << c.Script;
+        fs::permissions(opener, fs::perms::owner_all);
+        Display.ClearCursorShapes();
+        Browser->Navigate(u"https://www.example.test/");
+        const std::vector<int> busy{int(IDC_WAIT), int(IDC_IBEAM)};
+        EXPECT_EQ(Display.CursorShapes(), c.Busy ? busy : std::vector<int>());
+        EXPECT_EQ(Display.Cursor(), int(IDC_IBEAM));
+    }
+}
+
 } // namespace
