@@ -1,5 +1,6 @@
 #include "platform/display/testing/x_session.h"
 
+#include "platform/display/testing/stall_report.h"
 #include "platform/display/x_errors.h"
 
 #include <X11/Xatom.h>
@@ -68,6 +69,7 @@ bool OnPath(const char *Program) {
 }
 
 TXSession::TXSession() {
+    ReportStalls();
     if (!OnPath("Xvfb")) {
         FWhy = "Xvfb is not installed";
         return;
