@@ -402,6 +402,18 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         const TCorner face = watch.Corner(a.width, a.height);
         if (!watch.Ok())
             std::fprintf(stderr, "the X server reports no damage: resizes not measured\n");
+        // Where the window is and what it shows, for a resize whose frame did not come.
+        auto WhereNow = [&](int W, int H) {
+            XWindowAttributes now;
+            XGetWindowAttributes(X, main, &now);
+            int x = 0, y = 0;
+            Window child;
+            XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
+            char text[160];
+            std::snprintf(text, sizeof text, "the window is %dx%d at %d,%d, pixel %lx, face %lx", now.width, now.height,
+                          x, y, watch.Pixel(W - 30, H - 30), face.Face);
+            return std::string(text);
+        };
         run.ResizeMs.resize(Sizes.size());
         run.SinceToldMs.resize(Sizes.size());
         for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
@@ -409,15 +421,8 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
                 auto [w, h] = Sizes[k];
                 std::optional<double> ms = watch.Resize(w, h, face, 5000);
                 run.Missed += !ms;
-                if (!ms) {
-                    XWindowAttributes now;
-                    XGetWindowAttributes(X, main, &now);
-                    int x = 0, y = 0;
-                    Window child;
-                    XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
-                    std::fprintf(stderr, "%dx%d: no frame seen, the window is %dx%d at %d,%d, pixel %lx, face %lx\n", w,
-                                 h, now.width, now.height, x, y, watch.Pixel(w - 30, h - 30), face.Face);
-                }
+                if (!ms)
+                    std::fprintf(stderr, "%dx%d: no frame seen, %s\n", w, h, WhereNow(w, h).c_str());
                 if (ms) {
                     run.ResizeMs[k].push_back(*ms);
                     if (auto told = watch.SinceToldMs())
@@ -429,8 +434,8 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         // A resize of the drag or a burst whose frame never came: whether the window shows it by now.
         auto missed = [&](const char *What, int W, int H) {
             ++run.Missed;
-            std::fprintf(stderr, "%s to %dx%d: no frame seen, %s\n", What, W, H,
-                         watch.Corner(W, H).Shows(face) ? "shown since" : "not shown yet");
+            std::fprintf(stderr, "%s to %dx%d: no frame seen, %s; %s\n", What, W, H,
+                         watch.Corner(W, H).Shows(face) ? "shown since" : "not shown yet", WhereNow(W, H).c_str());
         };
         // Then a drag, after the jumps: each step a new size, one straight after the other.
         for (auto [w, h] : DragSizes()) {
