@@ -960,7 +960,16 @@ class TSdlDisplay final : public TDisplay {
                 Handle(e);
             return;
         }
-        if (FConnection && (Holding() || !Arrived() || (afterWait && TakeResizes())))
+        if (FConnection && Holding())
+            return;
+        if (FConnection && !Arrived()) {
+            // Nothing more is coming: a size passed over for another one that was queued behind it
+            // (held back and given back, so out of the server's order) is settled now, before the
+            // loop sleeps with the window at a size it no longer has.
+            CheckSkippedSizes();
+            return;
+        }
+        if (FConnection && afterWait && TakeResizes())
             return;
         while (!ui::InputQueued() && SDL_PollEvent(&e))
             Handle(e);

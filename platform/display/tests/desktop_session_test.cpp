@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include "platform/display/testing/desktop_suite.h"
+#include "platform/display/testing/queued_reports.h"
 #include "platform/display/testing/recording_drop_target.h"
 
 #include <chrono>
@@ -239,6 +240,27 @@ TEST_F(DesktopSession, ResizesQueuedWhileBusyArePaintedOnlyAtTheLastSize) {
     EXPECT_EQ(widths.back(), 380);
     EXPECT_EQ(std::count_if(widths.begin(), widths.end(), [](int W) { return W != 380; }), 0)
         << "laid out at sizes the window no longer had: " << ::testing::PrintToString(widths);
+    delete form;
+}
+
+// Reports of sizes can reach the window out of the server's order (those held back behind a resize
+// are given back after ones read meanwhile): a size passed over because another waited behind it,
+// and that other one older. Once nothing more comes in, the window is at the size the server gives it
+// and painted there, not at the size reported last. The reports are laid into the window's queue as
+// they would stand: the newer size first, the older one behind it, neither the server's.
+TEST_F(DesktopSession, SizesReportedOutOfOrderEndAtTheServersSize) {
+    TForm *form = ShowForm("Out of order", Bounds(60, 60, 300, 200));
+    form->SetColor(clTeal);
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
+    const xtest::XWindowId client = ClientOf("Out of order");
+    ASSERT_TRUE(Settle(client));
+    const TRect server = XRectOf("Out of order");
+    ASSERT_TRUE(xtest::QueueSizeReports(client, server.Left, server.Top, {{420, 290}, {340, 230}}));
+    EXPECT_TRUE(Pump([&] {
+        TRect r;
+        GetWindowRect(form->Handle(), r);
+        return r.Width() == server.Width() && r.Height() == server.Height() && PixelsAmiss(form->Handle()) == 0;
+    })) << "left at a size the server no longer gives it";
     delete form;
 }
 
