@@ -27,6 +27,7 @@ struct TWatch {
     std::mutex Lock;
     std::condition_variable Changed;
     bool Running = false;
+    bool Writing = false; // a report is being written
     std::uint64_t Test = 0; // counts test starts and ends
     std::string Name;
 };
@@ -76,9 +77,12 @@ void Watch(TWatch &W) {
         if (W.Changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return W.Test != test; }))
             continue;
         const std::string name = W.Name;
+        W.Writing = true;
         lock.unlock();
         WriteThreads(name, seconds);
         lock.lock();
+        W.Writing = false;
+        W.Changed.notify_all();
         W.Changed.wait(lock, [&] { return W.Test != test; });
     }
 }
@@ -94,7 +98,9 @@ class TStallListener : public ::testing::EmptyTestEventListener {
         FWatch.Changed.notify_all();
     }
     void OnTestEnd(const ::testing::TestInfo &) override {
-        std::lock_guard lock(FWatch.Lock);
+        // A report under way is finished first: the program may end with the test.
+        std::unique_lock lock(FWatch.Lock);
+        FWatch.Changed.wait(lock, [&] { return !FWatch.Writing; });
         FWatch.Running = false;
         ++FWatch.Test;
         FWatch.Changed.notify_all();
