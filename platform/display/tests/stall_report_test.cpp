@@ -18,7 +18,7 @@ namespace {
 const char ChildVariable[] = "STALL_REPORT_CHILD_MS";
 
 std::string RunChild(int TestMs) {
-    const std::string log = std::string(TEST_BINARY_DIR) + "/stall_report_child.log";
+    const std::string log = std::string(TEST_BINARY_DIR) + "/stall_report_child." + std::to_string(getpid()) + ".log";
     const std::string command = std::string("XTEST_STALL_SECONDS=1 ") + ChildVariable + "=" + std::to_string(TestMs) +
                                 " /proc/" + std::to_string(getpid()) +
                                 "/exe --gtest_filter=StallReportChild.* --gtest_also_run_disabled_tests > '" + log +
@@ -27,6 +27,7 @@ std::string RunChild(int TestMs) {
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
+    std::remove(log.c_str());
     return text.str();
 }
 
