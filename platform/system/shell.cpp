@@ -1,5 +1,6 @@
 #include "platform/system/shell.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/system/text_checks.h"
 #include "platform/system/thread_dispatcher.h"
 
@@ -236,13 +237,10 @@ TShellOpenResult RunOpener(const AnsiString &argument) {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + kOpenerVerdictWait;
     bool busy = false;
-    struct TBusyEnd {
-        bool &Shown;
-        ~TBusyEnd() {
-            if (Shown)
-                TThreadDispatcher::ShowBusy(false);
-        }
-    } busyEnd{busy};
+    TScopeExit busyEnd([&busy] {
+        if (busy)
+            TThreadDispatcher::ShowBusy(false);
+    });
     while (true) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
