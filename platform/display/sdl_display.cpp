@@ -1149,6 +1149,18 @@ class TSdlDisplay final : public TDisplay {
             return 0;
         auto &self = *static_cast<TSdlDisplay *>(Self);
         const XEvent &x = E->syswm.msg->msg.x11.event;
+        // A size SDL handles while an older one of the window is held back reaches SDL ahead of it.
+        // SDL keeps one size report per window: given back and read before the program took this
+        // one, the older takes its place, with nothing behind it to show it is old. The window's
+        // size is asked of the server once no other size waits.
+        if (x.type == ConfigureNotify && x.xconfigure.event == x.xconfigure.window &&
+            std::any_of(self.FWithheld.begin(), self.FWithheld.end(), [&](const XEvent &Held) {
+                return Held.type == ConfigureNotify && Held.xconfigure.event == x.xconfigure.window &&
+                       Held.xconfigure.window == x.xconfigure.window;
+            }))
+            for (auto &[wnd, w] : self.FWindows)
+                if (XWindowOf(w) == x.xconfigure.window)
+                    self.FSkippedSize.insert(wnd);
         if (x.type == ConfigureNotify && x.xconfigure.event == x.xconfigure.window &&
             self.ResizesShownWindow(x.xconfigure.window, x.xconfigure.width, x.xconfigure.height)) {
             // Exposures the server sent with the resize are covered by the frame at the new size.

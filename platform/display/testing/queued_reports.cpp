@@ -34,4 +34,6 @@ bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pai
     return true;
 }
 
+void PumpDisplay() { SDL_PumpEvents(); }
+
 } // namespace xtest

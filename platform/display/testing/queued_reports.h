@@ -14,4 +14,9 @@ namespace xtest {
 // they are read in the order given. False when no window of the display is Client.
 bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pair<int, int>> &Sizes);
 
+// Has SDL read and handle what the display's queue holds now, as a pump inside the display's own
+// wait would: the display's watch on the reports SDL handles runs, while what SDL reports waits in
+// SDL's queue for the program's loop.
+void PumpDisplay();
+
 } // namespace xtest

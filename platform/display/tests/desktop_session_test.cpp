@@ -97,6 +97,24 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
         }
         return false;
     }
+    // A window shown, painted and settled, for the tests that lay size reports into its queue; its
+    // rectangle on the server in Server.
+    static TForm *ShowSettled(const AnsiString &Caption, TRect &Server) {
+        TForm *form = ShowForm(Caption, Bounds(60, 60, 300, 200));
+        form->SetColor(clTeal);
+        EXPECT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
+        EXPECT_TRUE(Settle(ClientOf(Caption)));
+        Server = XRectOf(Caption);
+        return form;
+    }
+    // The window ends at the size the server gives it, painted there.
+    static void EndsAtServersSize(TForm *Form, TRect Server) {
+        TRect r;
+        EXPECT_TRUE(Pump([&] {
+            GetWindowRect(Form->Handle(), r);
+            return r.Width() == Server.Width() && r.Height() == Server.Height() && PixelsAmiss(Form->Handle()) == 0;
+        })) << "left at " << r.Width() << "x" << r.Height() << ", a size the server no longer gives it";
+    }
     // A wait of 100 ms sleeps its time (one of three tries, should the server send something).
     static bool SleepsItsTime(xtest::XWindowId Window) {
         for (int i = 0; i < 3; ++i)
@@ -249,18 +267,30 @@ TEST_F(DesktopSession, ResizesQueuedWhileBusyArePaintedOnlyAtTheLastSize) {
 // and painted there, not at the size reported last. The reports are laid into the window's queue as
 // they would stand: the newer size first, the older one behind it, neither the server's.
 TEST_F(DesktopSession, SizesReportedOutOfOrderEndAtTheServersSize) {
-    TForm *form = ShowForm("Out of order", Bounds(60, 60, 300, 200));
-    form->SetColor(clTeal);
-    ASSERT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
-    const xtest::XWindowId client = ClientOf("Out of order");
-    ASSERT_TRUE(Settle(client));
-    const TRect server = XRectOf("Out of order");
+    TRect server;
+    TForm *form = ShowSettled("Out of order", server);
+    ASSERT_TRUE(xtest::QueueSizeReports(ClientOf("Out of order"), server.Left, server.Top, {{420, 290}, {340, 230}}));
+    EndsAtServersSize(form, server);
+    delete form;
+}
+
+// The other way sizes come out of order: SDL handles a newer size while an older one is held back
+// behind the resize before it, and SDL keeps one size report per window, so the older one, given
+// back and read before the program took the newer, takes its place. Nothing then waits behind the
+// older size; the window must still end at the size the server gives it.
+TEST_F(DesktopSession, ASizeReportTakenOverByAnOlderOneEndsAtTheServersSize) {
+    TRect server;
+    TForm *form = ShowSettled("Taken over", server);
+    const xtest::XWindowId client = ClientOf("Taken over");
+    // A resize with an older size behind it: SDL handles the first, the display holds the other back.
     ASSERT_TRUE(xtest::QueueSizeReports(client, server.Left, server.Top, {{420, 290}, {340, 230}}));
-    EXPECT_TRUE(Pump([&] {
-        TRect r;
-        GetWindowRect(form->Handle(), r);
-        return r.Width() == server.Width() && r.Height() == server.Height() && PixelsAmiss(form->Handle()) == 0;
-    })) << "left at a size the server no longer gives it";
+    xtest::PumpDisplay();
+    // Then the server's own size, the newest, read and handled by SDL while the older one is held.
+    ASSERT_TRUE(xtest::QueueSizeReports(client, server.Left, server.Top, {{server.Width(), server.Height()}}));
+    xtest::PumpDisplay();
+    // The program's loop comes round only once the hold has run out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EndsAtServersSize(form, server);
     delete form;
 }
 
