@@ -710,11 +710,9 @@ class TSdlDisplay final : public TDisplay {
     // is still there. It gets a window anew, shown again if the form is, and is asked to close as
     // if its close box had been pressed; a form that stays open stays on the screen.
     void DestroyedFromOutside(unsigned long Gone) {
-        const auto it = std::find_if(FWindows.begin(), FWindows.end(),
-                                     [&](const auto &W) { return XWindowOf(W.second) == Gone; });
-        if (it == FWindows.end())
+        const HWND wnd = HandleOfX(Gone);
+        if (!wnd)
             return;
-        const HWND wnd = it->first;
         const bool popup = FPopups.contains(wnd);
         // The new window's frame goes where the window is asked to be: asked at the frame's place,
         // the window comes back where it was.
@@ -1158,9 +1156,8 @@ class TSdlDisplay final : public TDisplay {
                 return Held.type == ConfigureNotify && Held.xconfigure.event == x.xconfigure.window &&
                        Held.xconfigure.window == x.xconfigure.window;
             }))
-            for (auto &[wnd, w] : self.FWindows)
-                if (XWindowOf(w) == x.xconfigure.window)
-                    self.FSkippedSize.insert(wnd);
+            if (HWND wnd = self.HandleOfX(x.xconfigure.window))
+                self.FSkippedSize.insert(wnd);
         if (x.type == ConfigureNotify && x.xconfigure.event == x.xconfigure.window &&
             self.ResizesShownWindow(x.xconfigure.window, x.xconfigure.width, x.xconfigure.height)) {
             // Exposures the server sent with the resize are covered by the frame at the new size.
@@ -1234,15 +1231,19 @@ class TSdlDisplay final : public TDisplay {
     }
     // Whether the server's new size differs from the one a window shown through our image has.
     bool ResizesShownWindow(::Window X, int Width, int Height) {
-        for (auto &[wnd, w] : FWindows) {
-            if (XWindowOf(w) != X)
-                continue;
-            auto frame = FFrames.find(wnd);
-            TRect r;
-            return frame != FFrames.end() && frame->second && frame->second->Serves() && GetWindowRect(wnd, r) &&
-                   (r.Width() != Width || r.Height() != Height);
-        }
-        return false;
+        const HWND wnd = HandleOfX(X);
+        if (!wnd)
+            return false;
+        auto frame = FFrames.find(wnd);
+        TRect r;
+        return frame != FFrames.end() && frame->second && frame->second->Serves() && GetWindowRect(wnd, r) &&
+               (r.Width() != Width || r.Height() != Height);
+    }
+    // Our window whose X window is X; nullptr for none.
+    HWND HandleOfX(unsigned long X) const {
+        const auto it = std::find_if(FWindows.begin(), FWindows.end(),
+                                     [&](const auto &W) { return XWindowOf(W.second) == X; });
+        return it == FWindows.end() ? nullptr : it->first;
     }
     // A put's completion is looked for in Xlib's queue; an extension's event keeps data of its own
     // in Xlib, which a put back would not carry.
