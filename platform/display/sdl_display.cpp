@@ -1,6 +1,8 @@
 #include "platform/display/sdl_display.h"
 
+#include "platform/core/scope_guard.h"
 #include "platform/display/x_errors.h"
+#include "platform/display/x_read_hold.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
 #include "platform/ui/window_manager.h"
@@ -542,6 +544,8 @@ class TSdlDisplay final : public TDisplay {
     ~TSdlDisplay() override {
         HandClipboardOver();
         SDL_DelEventWatch(&WatchResizes, this);
+        if (FConnection)
+            xreadhold::StopTaking(FConnection);
         ui::ResetWindowManager();
         FXdnd.reset();
         FFrames.clear();
@@ -668,6 +672,7 @@ class TSdlDisplay final : public TDisplay {
             FConnection = info.info.x11.display;
             FWaitsOnConnection.store(true);
             SDL_AddEventWatch(&WatchResizes, this);
+            xreadhold::TakeAsRead(FConnection, &HoldAsRead, this);
         }
         if (x11)
             FXWindows.insert(info.info.x11.window);
@@ -969,14 +974,14 @@ class TSdlDisplay final : public TDisplay {
         }
         if (FConnection && afterWait && TakeResizes())
             return;
-        while (!ui::InputQueued() && SDL_PollEvent(&e))
+        while (!ui::InputQueued() && SdlReads([&] { return SDL_PollEvent(&e); }))
             Handle(e);
         CheckSkippedSizes();
     }
     void RepaintWhileWaiting(const std::function<void()> &Paint) override {
         // Only what says the pixels are needed (uncovered, a new size) is taken out of SDL's queue;
         // the rest (focus, input) stays there in its order.
-        SDL_PumpEvents();
+        SdlReads([] { SDL_PumpEvents(); return 0; });
         std::vector<SDL_Event> taken;
         SDL_FilterEvents(
             [](void *Taken, SDL_Event *E) {
@@ -1255,6 +1260,24 @@ class TSdlDisplay final : public TDisplay {
         while (XCheckIfEvent(FConnection, &e, &Withholdable, nullptr))
             FWithheld.push_back(e);
     }
+    // SDL's pump asks the server about a resize it handles, and what the server sent meanwhile comes
+    // in with the answer: SDL would handle it next, ahead of what is held back behind the resize (a
+    // key typed then ahead of one held back, a newer size ahead of an older one). While a hold lasts,
+    // what SDL's pump reads of the kinds kept in order joins the held-back events as it is read. Only
+    // within our own pumps of SDL: elsewhere SDL or Xlib may wait for an event themselves.
+    static bool HoldAsRead(void *Self, const XEvent &E) {
+        auto &self = *static_cast<TSdlDisplay *>(Self);
+        if (!self.FSdlReading || !self.FWithholdUntil)
+            return false;
+        self.FWithheld.push_back(E);
+        return true;
+    }
+    // One of our reads of SDL's connection: SDL_PollEvent, or a pump (which answers 0).
+    template <class TRead> int SdlReads(TRead Read) {
+        FSdlReading = true;
+        TScopeExit done([this] { FSdlReading = false; });
+        return Read();
+    }
     void GiveBackWithheld() {
         // Each goes back to the front of the queue: the last first.
         for (auto it = FWithheld.rbegin(); it != FWithheld.rend(); ++it)
@@ -1294,7 +1317,7 @@ class TSdlDisplay final : public TDisplay {
             if (frame)
                 frame->Collect();
         // Reads what has arrived and sends what was asked of the server.
-        SDL_PumpEvents();
+        SdlReads([] { SDL_PumpEvents(); return 0; });
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || EventsAfterFlush())
             return;
         pollfd fds[3] = {
@@ -1847,6 +1870,7 @@ class TSdlDisplay final : public TDisplay {
     std::vector<XEvent> FWithheld; // taken from Xlib's queue behind a resize until its frame is put
     std::set<HWND> FSkippedSize;   // windows with a reported size passed over (see CheckSkippedSizes)
     Uint64 FWithholdUntil = 0;     // given back at this time at the latest (0: none withheld)
+    bool FSdlReading = false;      // inside one of our pumps of SDL (see HoldAsRead)
     bool FAfterWait = false;       // the next PollEvents follows the idle wait
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
     unsigned long FExposeCovered = 0;

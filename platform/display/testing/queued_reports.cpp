@@ -5,17 +5,37 @@
 #include <X11/Xlib.h>
 
 namespace xtest {
+namespace {
 
-bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pair<int, int>> &Sizes) {
-    // The display's connection is SDL's: found through the window SDL made for Client.
-    ::Display *connection = nullptr;
-    for (Uint32 id = 1; id < 256 && !connection; ++id) {
+// The display's connection is SDL's: found through the window SDL made for Client.
+::Display *ConnectionOf(XWindowId Client) {
+    for (Uint32 id = 1; id < 256; ++id) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         SDL_Window *w = SDL_GetWindowFromID(id);
         if (w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == Client)
-            connection = info.info.x11.display;
+            return info.info.x11.display;
     }
+    return nullptr;
+}
+
+XEvent KeyEvent(::Display *Connection, XWindowId Client, unsigned long KeySym, int Type) {
+    XEvent e{};
+    e.xkey.type = Type;
+    e.xkey.send_event = True;
+    e.xkey.display = Connection;
+    e.xkey.window = Client;
+    e.xkey.root = DefaultRootWindow(Connection);
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(Connection, KeySym);
+    return e;
+}
+
+} // namespace
+
+bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pair<int, int>> &Sizes) {
+    ::Display *connection = ConnectionOf(Client);
     if (!connection)
         return false;
     // Each goes to the front: the last first.
@@ -34,6 +54,44 @@ bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pai
     return true;
 }
 
+bool QueueKeyPress(XWindowId Client, unsigned long KeySym) {
+    ::Display *connection = ConnectionOf(Client);
+    if (!connection)
+        return false;
+    XEvent e = KeyEvent(connection, Client, KeySym, KeyPress);
+    XPutBackEvent(connection, &e);
+    return true;
+}
+
 void PumpDisplay() { SDL_PumpEvents(); }
+
+TKeyWhileSdlTakesASize::TKeyWhileSdlTakesASize(XWindowId Client, unsigned long KeySym)
+    : FClient(Client), FKeySym(KeySym) {
+    SDL_AddEventWatch(&Watch, this);
+}
+
+TKeyWhileSdlTakesASize::~TKeyWhileSdlTakesASize() { SDL_DelEventWatch(&Watch, this); }
+
+int TKeyWhileSdlTakesASize::Watch(void *Self, SDL_Event *E) {
+    auto &self = *static_cast<TKeyWhileSdlTakesASize *>(Self);
+    if (self.FSent || E->type != SDL_SYSWMEVENT || !E->syswm.msg || E->syswm.msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent &x = E->syswm.msg->msg.x11.event;
+    if (x.type != ConfigureNotify || x.xconfigure.window != self.FClient)
+        return 0;
+    self.FSent = true;
+    // Sent and waited for on a connection of its own: the server has them on their way to the
+    // display before SDL asks it anything about the size.
+    ::Display *other = XOpenDisplay(nullptr);
+    if (!other)
+        return 0;
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e = KeyEvent(other, self.FClient, self.FKeySym, type);
+        XSendEvent(other, self.FClient, True, KeyPressMask | KeyReleaseMask, &e);
+    }
+    XSync(other, False);
+    XCloseDisplay(other);
+    return 0;
+}
 
 } // namespace xtest

@@ -8,15 +8,39 @@
 #include <utility>
 #include <vector>
 
+union SDL_Event;
+
 namespace xtest {
 
 // Puts a ConfigureNotify for each size of Client (at X, Y) in front of the display's queue, so that
 // they are read in the order given. False when no window of the display is Client.
 bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pair<int, int>> &Sizes);
 
+// Puts a press of the key KeySym (an X keysym) for Client in front of the display's queue. False
+// when no window of the display is Client.
+bool QueueKeyPress(XWindowId Client, unsigned long KeySym);
+
 // Has SDL read and handle what the display's queue holds now, as a pump inside the display's own
 // wait would: the display's watch on the reports SDL handles runs, while what SDL reports waits in
 // SDL's queue for the program's loop.
 void PumpDisplay();
+
+// While it lives: the first time SDL handles a size report of Client, a press and a release of the key
+// KeySym are sent to Client from a connection of their own, and are on their way to the display
+// before SDL asks the server anything about that size: they come in with its answer, as keys typed
+// during a resize do.
+class TKeyWhileSdlTakesASize {
+  public:
+    TKeyWhileSdlTakesASize(XWindowId Client, unsigned long KeySym);
+    ~TKeyWhileSdlTakesASize();
+    TKeyWhileSdlTakesASize(const TKeyWhileSdlTakesASize &) = delete;
+    TKeyWhileSdlTakesASize &operator=(const TKeyWhileSdlTakesASize &) = delete;
+
+  private:
+    static int Watch(void *Self, ::SDL_Event *E);
+    XWindowId FClient;
+    unsigned long FKeySym;
+    bool FSent = false;
+};
 
 } // namespace xtest

@@ -294,6 +294,28 @@ TEST_F(DesktopSession, ASizeReportTakenOverByAnOlderOneEndsAtTheServersSize) {
     delete form;
 }
 
+// Keys typed while the window is resized from outside: the display holds back what is queued behind
+// the resize until the frame at the new size is put, and SDL, asking the server about the new size,
+// reads what came in meanwhile. A key held back and one typed after it, read during SDL's question,
+// must still reach the window in the order typed.
+TEST_F(DesktopSession, KeysTypedAsTheWindowIsResizedKeepTheirOrder) {
+    TRect server;
+    TForm *form = ShowSettled("Keys", server);
+    auto *edit = Place<TEdit>(form, Bounds(10, 10, 200, 24));
+    form->SetActiveControl(edit);
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == form->Handle() && GetFocus() == edit->Handle(); }));
+    const xtest::XWindowId client = ClientOf("Keys");
+    ASSERT_TRUE(Settle(client));
+    // A new size with "a" behind it in the queue; "b" typed while SDL asks about the size.
+    xtest::TKeyWhileSdlTakesASize typed(client, 'b');
+    ASSERT_TRUE(xtest::QueueKeyPress(client, 'a'));
+    ASSERT_TRUE(xtest::QueueSizeReports(client, server.Left, server.Top, {{420, 290}}));
+    Display->WaitForEvents(0); // the loop's own wait reads them
+    EXPECT_TRUE(Pump([&] { return edit->Text().size() >= 2; }));
+    EXPECT_EQ(edit->Text(), "ab");
+    delete form;
+}
+
 TEST_F(DesktopSession, DropDownListIsAPopupClosedFromOutside) {
     TForm *form = ShowForm("Combo", Bounds(150, 120, 320, 240));
     auto *combo = new TComboBox(form);
