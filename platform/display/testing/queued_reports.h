@@ -20,9 +20,10 @@ bool QueueSizeReports(XWindowId Client, int X, int Y, const std::vector<std::pai
 // when no window of the display is Client.
 bool QueueKeyPress(XWindowId Client, unsigned long KeySym);
 
-// Has SDL read and handle what the display's queue holds now, as a pump inside the display's own
-// wait would: the display's watch on the reports SDL handles runs, while what SDL reports waits in
-// SDL's queue for the program's loop.
+// Has SDL read and handle what the display's queue holds now, in a pump the display does not run
+// itself (as SDL may run one inside its own calls): the display's watch on the reports SDL handles
+// runs, but nothing is held back as it is read, and what SDL reports waits in SDL's queue for the
+// program's loop.
 void PumpDisplay();
 
 // While it lives: the first time SDL handles a size report of Client, a press and a release of the key

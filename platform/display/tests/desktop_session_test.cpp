@@ -277,7 +277,8 @@ TEST_F(DesktopSession, SizesReportedOutOfOrderEndAtTheServersSize) {
 // The other way sizes come out of order: SDL handles a newer size while an older one is held back
 // behind the resize before it, and SDL keeps one size report per window, so the older one, given
 // back and read before the program took the newer, takes its place. Nothing then waits behind the
-// older size; the window must still end at the size the server gives it.
+// older size; the window must still end at the size the server gives it. (In its own pumps the
+// display holds back what SDL reads meanwhile; SDL pumping elsewhere does not.)
 TEST_F(DesktopSession, ASizeReportTakenOverByAnOlderOneEndsAtTheServersSize) {
     TRect server;
     TForm *form = ShowSettled("Taken over", server);
