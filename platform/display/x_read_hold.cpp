@@ -1,11 +1,7 @@
 #include "platform/display/x_read_hold.h"
 
-#include <map>
-
-// Xlib's internal header, for its hook on reading events; it defines min and max as macros.
+// Xlib's internal header, for its hook on reading events.
 #include <X11/Xlibint.h>
-#undef min
-#undef max
 
 namespace xreadhold {
 namespace {
@@ -18,45 +14,40 @@ using TWireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
 constexpr int Kinds[] = {KeyPress, KeyRelease,   ButtonPress, ButtonRelease, MotionNotify, EnterNotify,
                          LeaveNotify, FocusIn,  FocusOut,    KeymapNotify,  Expose,       ConfigureNotify};
 
+// The one connection events are taken from (the display's), and from whom; only the thread that
+// reads it (SDL's, the UI thread) installs, removes and is called.
 struct TTaker {
+    Display *Connection = nullptr;
     TTake Take = nullptr;
     void *Context = nullptr;
     TWireToEvent Before[LASTEvent] = {};
-};
-// Only the thread that reads the connection (SDL's, the UI thread) installs, removes and is called.
-std::map<Display *, TTaker> &Takers() {
-    static std::map<Display *, TTaker> takers;
-    return takers;
-}
+} Taker;
 
 Bool Read(Display *X, XEvent *Event, xEvent *Wire) {
-    auto it = Takers().find(X);
-    if (it == Takers().end())
-        return False;
-    const int kind = Wire->u.u.type & 0x7f;
-    const Bool queued = it->second.Before[kind](X, Event, Wire);
-    return queued && it->second.Take(it->second.Context, *Event) ? False : queued;
+    const Bool queued = Taker.Before[Wire->u.u.type & 0x7f](X, Event, Wire);
+    return queued && X == Taker.Connection && Taker.Take(Taker.Context, *Event) ? False : queued;
 }
 
 } // namespace
 
 void TakeAsRead(Display *Connection, TTake Take, void *Context) {
-    auto [it, fresh] = Takers().try_emplace(Connection);
-    it->second.Take = Take;
-    it->second.Context = Context;
-    if (!fresh)
+    if (Taker.Connection && Taker.Connection != Connection)
+        StopTaking(Taker.Connection);
+    Taker.Take = Take;
+    Taker.Context = Context;
+    if (Taker.Connection == Connection)
         return;
+    Taker.Connection = Connection;
     for (int kind : Kinds)
-        it->second.Before[kind] = XESetWireToEvent(Connection, kind, &Read);
+        Taker.Before[kind] = XESetWireToEvent(Connection, kind, &Read);
 }
 
 void StopTaking(Display *Connection) {
-    auto it = Takers().find(Connection);
-    if (it == Takers().end())
+    if (Taker.Connection != Connection)
         return;
     for (int kind : Kinds)
-        XESetWireToEvent(Connection, kind, it->second.Before[kind]);
-    Takers().erase(it);
+        XESetWireToEvent(Connection, kind, Taker.Before[kind]);
+    Taker = {};
 }
 
 } // namespace xreadhold
