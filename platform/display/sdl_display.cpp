@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -1168,12 +1169,43 @@ class TSdlDisplay final : public TDisplay {
             // Exposures the server sent with the resize are covered by the frame at the new size.
             self.FEarly[x.xconfigure.window] = {x.xconfigure.width, x.xconfigure.height,
                                                 XNextRequest(self.FConnection) - 1};
+            if (self.PaintAhead(x.xconfigure.window, x.xconfigure.width, x.xconfigure.height))
+                return 0;
             self.FWithholdUntil = SDL_GetTicks64() + HoldPumpMs;
         }
         // Events read while SDL handled the resize are withheld too.
         if (self.FWithholdUntil)
             self.Withhold();
         return 0;
+    }
+    // Before it reports a resize SDL asks the server about it (the window tree, the position) and
+    // waits for it: a wait behind whatever the window manager has the server draw meanwhile. Inside
+    // our own pumps, with no input waiting to be handled first and no later size behind it, the
+    // window is laid out, painted and put at its new size at once, before SDL's questions; its
+    // report of the size then changes nothing. Only when the loop asks for news (not from a handler's
+    // look for a few messages). True when the frame was put.
+    bool PaintAhead(::Window X, int Width, int Height) {
+        const HWND wnd = HandleOfX(X);
+        if (!wnd || !FSdlReading || !ui::LoopAsks() || FPaintingAhead || FWithholdUntil || ui::InputQueued() ||
+            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0 ||
+            LaterSizeQueued(wnd, Width, Height))
+            return false;
+        FPaintingAhead = true;
+        TScopeExit done([this] { FPaintingAhead = false; });
+        // The program's handlers run here, inside SDL's pump: what one throws goes on once SDL is
+        // out of the way (see SdlReads).
+        try {
+            {
+                TFollowing following(FFollowing, wnd);
+                ui::InputResize(wnd, Width, Height);
+            }
+            Present(wnd, Bounds(0, 0, Width, Height));
+            ui::PaintPending();
+            Flush();
+        } catch (...) {
+            FThrownInPump = std::current_exception();
+        }
+        return true;
     }
     // A notice from the server of another size of Window than Width x Height.
     struct TLaterSize {
@@ -1274,9 +1306,15 @@ class TSdlDisplay final : public TDisplay {
     }
     // One of our reads of SDL's connection: SDL_PollEvent, or a pump (which answers 0).
     template <class TRead> int SdlReads(TRead Read) {
-        FSdlReading = true;
-        TScopeExit done([this] { FSdlReading = false; });
-        return Read();
+        int read;
+        {
+            FSdlReading = true;
+            TScopeExit done([this] { FSdlReading = false; });
+            read = Read();
+        }
+        if (FThrownInPump)
+            std::rethrow_exception(std::exchange(FThrownInPump, nullptr));
+        return read;
     }
     void GiveBackWithheld() {
         // Each goes back to the front of the queue: the last first.
@@ -1871,6 +1909,8 @@ class TSdlDisplay final : public TDisplay {
     std::set<HWND> FSkippedSize;   // windows with a reported size passed over (see CheckSkippedSizes)
     Uint64 FWithholdUntil = 0;     // given back at this time at the latest (0: none withheld)
     bool FSdlReading = false;      // inside one of our pumps of SDL (see HoldAsRead)
+    bool FPaintingAhead = false;   // a frame put from within SDL's pump (see PaintAhead)
+    std::exception_ptr FThrownInPump; // what a handler run from within SDL's pump threw
     bool FAfterWait = false;       // the next PollEvents follows the idle wait
     // The window of the server's exposure just seen when a frame already put covered it (else 0).
     unsigned long FExposeCovered = 0;

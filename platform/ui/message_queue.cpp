@@ -55,6 +55,25 @@ TTimerEntry *DueTimer(HWND Filter) {
     return best;
 }
 
+// While the loop asks the display for news: a wait, or a look at the whole queue, whose caller takes
+// whatever comes, paints included (a look for a few kinds of message does not).
+class TLoopAsks {
+  public:
+    explicit TLoopAsks(bool Whole) : FOld(State().LoopAsks) { State().LoopAsks = Whole; }
+    ~TLoopAsks() { State().LoopAsks = FOld; }
+    TLoopAsks(const TLoopAsks &) = delete;
+    TLoopAsks &operator=(const TLoopAsks &) = delete;
+
+  private:
+    bool FOld;
+};
+
+// The loop's wait for news.
+void WaitForNews() {
+    TLoopAsks asks(true);
+    Display().WaitForEvents(NextTimerDelayInternal());
+}
+
 } // namespace
 
 int NextTimerDelayInternal() {
@@ -176,13 +195,19 @@ bool InputQueued() {
     return false;
 }
 
+bool LoopAsks() { return State().LoopAsks; }
+
+void PaintPending() {
+    EnsureUiThread();
+    while (TWindow *p = NextToPaint())
+        PaintOne(p->Handle);
+    FlushPresents();
+}
+
 void RepaintWhileWaiting() {
     EnsureUiThread();
-    Display().RepaintWhileWaiting([] {
-        while (TWindow *p = NextToPaint())
-            PaintOne(p->Handle);
-        FlushPresents();
-    });
+    TLoopAsks asks(true);
+    Display().RepaintWhileWaiting([] { PaintPending(); });
 }
 
 void ShowBusy(bool On) {
@@ -196,7 +221,10 @@ bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove
     EnsureUiThread();
     TState &s = State();
     ProcessCrossThreadSends();
-    Display().PollEvents();
+    {
+        TLoopAsks asks(!Wnd && MinFilter == 0 && MaxFilter == 0);
+        Display().PollEvents();
+    }
     std::int64_t now = Display().Now();
     {
         std::unique_lock lock(s.QueueLock);
@@ -245,7 +273,7 @@ bool GetMessage(MSG &Msg) {
     for (;;) {
         if (PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE))
             return Msg.message != WM_QUIT;
-        Display().WaitForEvents(NextTimerDelayInternal());
+        WaitForNews();
     }
 }
 
@@ -253,7 +281,7 @@ void WaitMessage() {
     MSG m;
     if (PeekMessage(m, nullptr, 0, 0, PM_NOREMOVE))
         return;
-    Display().WaitForEvents(NextTimerDelayInternal());
+    WaitForNews();
 }
 
 LRESULT DispatchMessage(const MSG &Msg) {

@@ -223,6 +223,13 @@ void InputCloseRequest(HWND TopLevel);
 // For a wait that runs nothing else: takes in what the desktop reports (input stays queued) and
 // repaints what needs it, so that the windows do not stay blank or torn meanwhile.
 void RepaintWhileWaiting();
+// Paints what waits to be painted and hands it to the display at once, ahead of the messages
+// queued (a window's frame at a new size, before the desktop's other news about it).
+void PaintPending();
+// True while the loop asks the display for news (it waits, or looks at the whole queue): the caller
+// takes whatever comes, so what the display hands in may be painted at once (PaintPending). A look
+// for a few kinds of message only, from inside a handler, is not such a moment.
+bool LoopAsks();
 // The pointer's busy shape over the program's windows during such a wait; off puts back the shape
 // the windows asked for.
 void ShowBusy(bool On);

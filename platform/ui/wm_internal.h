@@ -128,6 +128,7 @@ struct TState {
     std::deque<TCrossThreadSend *> Sent;
     bool QuitPosted = false;
     int QuitCode = 0;
+    bool LoopAsks = false; // see ui::LoopAsks
 };
 
 TState &State();

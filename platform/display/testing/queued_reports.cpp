@@ -65,33 +65,35 @@ bool QueueKeyPress(XWindowId Client, unsigned long KeySym) {
 
 void PumpDisplay() { SDL_PumpEvents(); }
 
-TKeyWhileSdlTakesASize::TKeyWhileSdlTakesASize(XWindowId Client, unsigned long KeySym)
-    : FClient(Client), FKeySym(KeySym) {
+TWhenSdlTakesASize::TWhenSdlTakesASize(XWindowId Client, TAct Act) : FClient(Client), FAct(std::move(Act)) {
     SDL_AddEventWatch(&Watch, this);
 }
 
-TKeyWhileSdlTakesASize::~TKeyWhileSdlTakesASize() { SDL_DelEventWatch(&Watch, this); }
+TWhenSdlTakesASize::~TWhenSdlTakesASize() { SDL_DelEventWatch(&Watch, this); }
 
-int TKeyWhileSdlTakesASize::Watch(void *Self, SDL_Event *E) {
-    auto &self = *static_cast<TKeyWhileSdlTakesASize *>(Self);
-    if (self.FSent || E->type != SDL_SYSWMEVENT || !E->syswm.msg || E->syswm.msg->subsystem != SDL_SYSWM_X11)
+int TWhenSdlTakesASize::Watch(void *Self, SDL_Event *E) {
+    auto &self = *static_cast<TWhenSdlTakesASize *>(Self);
+    if (self.FDone || E->type != SDL_SYSWMEVENT || !E->syswm.msg || E->syswm.msg->subsystem != SDL_SYSWM_X11)
         return 0;
     const XEvent &x = E->syswm.msg->msg.x11.event;
     if (x.type != ConfigureNotify || x.xconfigure.window != self.FClient)
         return 0;
-    self.FSent = true;
-    // Sent and waited for on a connection of its own: the server has them on their way to the
-    // display before SDL asks it anything about the size.
+    XSync(x.xconfigure.display, False);
+    self.FDone = self.FAct(x.xconfigure.width, x.xconfigure.height);
+    return 0;
+}
+
+void SendKeyFromOutside(XWindowId Client, unsigned long KeySym) {
+    // Sent and waited for on a connection of its own.
     ::Display *other = XOpenDisplay(nullptr);
     if (!other)
-        return 0;
+        return;
     for (int type : {KeyPress, KeyRelease}) {
-        XEvent e = KeyEvent(other, self.FClient, self.FKeySym, type);
-        XSendEvent(other, self.FClient, True, KeyPressMask | KeyReleaseMask, &e);
+        XEvent e = KeyEvent(other, Client, KeySym, type);
+        XSendEvent(other, Client, True, KeyPressMask | KeyReleaseMask, &e);
     }
     XSync(other, False);
     XCloseDisplay(other);
-    return 0;
 }
 
 } // namespace xtest

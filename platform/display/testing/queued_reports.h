@@ -5,6 +5,7 @@
 
 #include "platform/display/testing/x_session.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,22 +27,27 @@ bool QueueKeyPress(XWindowId Client, unsigned long KeySym);
 // program's loop.
 void PumpDisplay();
 
-// While it lives: the first time SDL handles a size report of Client, a press and a release of the key
-// KeySym are sent to Client from a connection of their own, and are on their way to the display
-// before SDL asks the server anything about that size: they come in with its answer, as keys typed
-// during a resize do.
-class TKeyWhileSdlTakesASize {
+// While it lives: Act is called for each size report of Client that SDL handles, before SDL handles
+// it (the display's own look at it done), what the display sent before then on the server's side,
+// until Act answers true.
+class TWhenSdlTakesASize {
   public:
-    TKeyWhileSdlTakesASize(XWindowId Client, unsigned long KeySym);
-    ~TKeyWhileSdlTakesASize();
-    TKeyWhileSdlTakesASize(const TKeyWhileSdlTakesASize &) = delete;
-    TKeyWhileSdlTakesASize &operator=(const TKeyWhileSdlTakesASize &) = delete;
+    using TAct = std::function<bool(int Width, int Height)>;
+    TWhenSdlTakesASize(XWindowId Client, TAct Act);
+    ~TWhenSdlTakesASize();
+    TWhenSdlTakesASize(const TWhenSdlTakesASize &) = delete;
+    TWhenSdlTakesASize &operator=(const TWhenSdlTakesASize &) = delete;
 
   private:
     static int Watch(void *Self, ::SDL_Event *E);
     XWindowId FClient;
-    unsigned long FKeySym;
-    bool FSent = false;
+    TAct FAct;
+    bool FDone = false;
 };
+
+// A press and a release of the key KeySym sent to Client from a connection of their own; once this
+// returns, the server has them on their way to the display, ahead of the answer to anything the
+// display asks next (as keys typed while it waits on the server).
+void SendKeyFromOutside(XWindowId Client, unsigned long KeySym);
 
 } // namespace xtest

@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -295,9 +296,10 @@ TEST_F(DesktopSession, ASizeReportTakenOverByAnOlderOneEndsAtTheServersSize) {
     delete form;
 }
 
-// Keys typed while the window is resized from outside: the display holds back what is queued behind
-// the resize until the frame at the new size is put, and SDL, asking the server about the new size,
-// reads what came in meanwhile. A key held back and one typed after it, read during SDL's question,
+// Keys typed while the window is resized from outside, a key ahead of the resize not handled yet (so
+// the window cannot be resized at once): the display holds back what is queued behind the resize
+// until the frame at the new size is put, and SDL, asking the server about the new size, reads what
+// came in meanwhile. A key held back and one typed after it, read during SDL's question,
 // must still reach the window in the order typed.
 TEST_F(DesktopSession, KeysTypedAsTheWindowIsResizedKeepTheirOrder) {
     TRect server;
@@ -308,12 +310,89 @@ TEST_F(DesktopSession, KeysTypedAsTheWindowIsResizedKeepTheirOrder) {
     const xtest::XWindowId client = ClientOf("Keys");
     ASSERT_TRUE(Settle(client));
     // A new size with "a" behind it in the queue; "b" typed while SDL asks about the size.
-    xtest::TKeyWhileSdlTakesASize typed(client, 'b');
+    xtest::TWhenSdlTakesASize typed(client, [&](int, int) {
+        xtest::SendKeyFromOutside(client, 'b');
+        return true;
+    });
     ASSERT_TRUE(xtest::QueueKeyPress(client, 'a'));
     ASSERT_TRUE(xtest::QueueSizeReports(client, server.Left, server.Top, {{420, 290}}));
+    // A key typed before the resize, not handled yet: the window is resized only after it.
+    ASSERT_TRUE(xtest::QueueKeyPress(client, 'x'));
     Display->WaitForEvents(0); // the loop's own wait reads them
-    EXPECT_TRUE(Pump([&] { return edit->Text().size() >= 2; }));
-    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_TRUE(Pump([&] { return edit->Text().size() >= 3; }));
+    EXPECT_EQ(edit->Text(), "xab");
+    delete form;
+}
+
+// A window resized from outside: SDL asks the server about a new size before it reports it, each
+// question a wait behind whatever the window manager has the server draw meanwhile. When the loop
+// reads the server's report, the window is laid out, painted and shown at the new size before SDL
+// goes on to handle it. A handler's look for a few kinds of message, which reads the report as
+// well, runs no layout or painting in the handler's midst: the window follows once the loop comes.
+TEST_F(DesktopSession, AWindowResizedFromOutsideShowsItsNewSizeBeforeSdlHandlesIt) {
+    TRect server;
+    TForm *form = ShowSettled("Ahead", server);
+    const xtest::XWindowId client = ClientOf("Ahead");
+    struct TCase {
+        int Width, Height;
+        UINT Look; // what the look asks for (0: the whole queue, as the loop does)
+        bool Ahead;
+    };
+    for (const TCase c : {TCase{420, 290, WM_QUIT, false}, TCase{500, 330, 0, true}}) {
+        SCOPED_TRACE(c.Look ? "a handler's look" : "the loop's look");
+        const TRect before = server;
+        TRect laid;
+        int amiss = -1;
+        xtest::TWhenSdlTakesASize look(client, [&](int Width, int Height) {
+            if (Width == before.Width() && Height == before.Height())
+                return false;
+            GetWindowRect(form->Handle(), laid);
+            amiss = PixelsAmiss(form->Handle());
+            return true;
+        });
+        ASSERT_TRUE(Session->Xdotool({"windowsize", std::to_string(client), std::to_string(c.Width),
+                                      std::to_string(c.Height)}));
+        // The server's report is on its way before the look reads it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (XRectOf("Ahead").Width() == before.Width() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        server = XRectOf("Ahead");
+        ASSERT_NE(server.Width(), before.Width()) << "the window manager did not resize the window";
+        MSG m;
+        PeekMessage(m, nullptr, c.Look, c.Look, PM_NOREMOVE);
+        ASSERT_GE(amiss, 0) << "SDL handled no report of the new size";
+        const TRect expected = c.Ahead ? server : before;
+        EXPECT_EQ(laid.Width(), expected.Width());
+        EXPECT_EQ(laid.Height(), expected.Height());
+        if (c.Ahead) {
+            EXPECT_EQ(amiss, 0) << "the window not yet shown at its new size when SDL handles it";
+        }
+        EndsAtServersSize(form, server);
+    }
+    delete form;
+}
+
+// What a handler throws while the window is laid out and painted from within SDL's pump comes out
+// of the loop's look, as from any message, and SDL is left able to go on.
+TEST_F(DesktopSession, AHandlerThrowingAsTheWindowIsResizedFromOutsideReachesTheLoop) {
+    TRect server;
+    TForm *form = ShowSettled("Throws", server);
+    const xtest::XWindowId client = ClientOf("Throws");
+    bool thrown = false;
+    form->OnResize = [&](TObject *) {
+        if (!std::exchange(thrown, true))
+            throw std::runtime_error("resize handler");
+    };
+    ASSERT_TRUE(Session->Xdotool({"windowsize", std::to_string(client), "420", "290"}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (XRectOf("Throws").Width() == server.Width() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server = XRectOf("Throws");
+    MSG m;
+    EXPECT_THROW(PeekMessage(m, nullptr, 0, 0, PM_NOREMOVE), std::runtime_error);
+    EXPECT_TRUE(thrown);
+    form->OnResize = nullptr;
+    EndsAtServersSize(form, server);
     delete form;
 }
 
