@@ -116,6 +116,20 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
             return r.Width() == Server.Width() && r.Height() == Server.Height() && PixelsAmiss(Form->Handle()) == 0;
         })) << "left at " << r.Width() << "x" << r.Height() << ", a size the server no longer gives it";
     }
+    // Has another program ask for a new size of the window and waits, without running the loop,
+    // until the server gives the window a size other than the one it had: the server's report is
+    // then on its way to the display. The window's rectangle on the server.
+    static TRect ResizedFromOutside(const AnsiString &Caption, int Width, int Height) {
+        const TRect was = XRectOf(Caption);
+        EXPECT_TRUE(Session->Xdotool(
+            {"windowsize", std::to_string(ClientOf(Caption)), std::to_string(Width), std::to_string(Height)}));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        TRect now;
+        while ((now = XRectOf(Caption)).Width() == was.Width() && now.Height() == was.Height() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return now;
+    }
     // A wait of 100 ms sleeps its time (one of three tries, should the server send something).
     static bool SleepsItsTime(xtest::XWindowId Window) {
         for (int i = 0; i < 3; ++i)
@@ -350,13 +364,7 @@ TEST_F(DesktopSession, AWindowResizedFromOutsideShowsItsNewSizeBeforeSdlHandlesI
             amiss = PixelsAmiss(form->Handle());
             return true;
         });
-        ASSERT_TRUE(Session->Xdotool({"windowsize", std::to_string(client), std::to_string(c.Width),
-                                      std::to_string(c.Height)}));
-        // The server's report is on its way before the look reads it.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (XRectOf("Ahead").Width() == before.Width() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        server = XRectOf("Ahead");
+        server = ResizedFromOutside("Ahead", c.Width, c.Height);
         ASSERT_NE(server.Width(), before.Width()) << "the window manager did not resize the window";
         MSG m;
         PeekMessage(m, nullptr, c.Look, c.Look, PM_NOREMOVE);
@@ -377,17 +385,12 @@ TEST_F(DesktopSession, AWindowResizedFromOutsideShowsItsNewSizeBeforeSdlHandlesI
 TEST_F(DesktopSession, AHandlerThrowingAsTheWindowIsResizedFromOutsideReachesTheLoop) {
     TRect server;
     TForm *form = ShowSettled("Throws", server);
-    const xtest::XWindowId client = ClientOf("Throws");
     bool thrown = false;
     form->OnResize = [&](TObject *) {
         if (!std::exchange(thrown, true))
             throw std::runtime_error("resize handler");
     };
-    ASSERT_TRUE(Session->Xdotool({"windowsize", std::to_string(client), "420", "290"}));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (XRectOf("Throws").Width() == server.Width() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server = XRectOf("Throws");
+    server = ResizedFromOutside("Throws", 420, 290);
     MSG m;
     EXPECT_THROW(PeekMessage(m, nullptr, 0, 0, PM_NOREMOVE), std::runtime_error);
     EXPECT_TRUE(thrown);
