@@ -3,8 +3,11 @@
 // queued, then timers, as the classic queue orders them.
 #include "platform/ui/wm_internal.h"
 
+#include "platform/core/scope_guard.h"
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace ui {
 
@@ -55,23 +58,18 @@ TTimerEntry *DueTimer(HWND Filter) {
     return best;
 }
 
-// While the loop asks the display for news: a wait, or a look at the whole queue, whose caller takes
-// whatever comes, paints included (a look for a few kinds of message does not).
-class TLoopAsks {
-  public:
-    explicit TLoopAsks(bool Whole) : FOld(State().LoopAsks) { State().LoopAsks = Whole; }
-    ~TLoopAsks() { State().LoopAsks = FOld; }
-    TLoopAsks(const TLoopAsks &) = delete;
-    TLoopAsks &operator=(const TLoopAsks &) = delete;
-
-  private:
-    bool FOld;
-};
+// Runs Ask (a call to the display for news) with LoopAsks saying whether the loop itself asks: a
+// wait, or a look at the whole queue, whose caller takes whatever comes, paints included (a look for
+// a few kinds of message does not).
+template <class TAsk> void AskDisplay(bool Loop, TAsk Ask) {
+    const bool old = std::exchange(State().LoopAsks, Loop);
+    TScopeExit restore([old] { State().LoopAsks = old; });
+    Ask();
+}
 
 // The loop's wait for news.
 void WaitForNews() {
-    TLoopAsks asks(true);
-    Display().WaitForEvents(NextTimerDelayInternal());
+    AskDisplay(true, [] { Display().WaitForEvents(NextTimerDelayInternal()); });
 }
 
 } // namespace
@@ -206,8 +204,7 @@ void PaintPending() {
 
 void RepaintWhileWaiting() {
     EnsureUiThread();
-    TLoopAsks asks(true);
-    Display().RepaintWhileWaiting([] { PaintPending(); });
+    AskDisplay(true, [] { Display().RepaintWhileWaiting([] { PaintPending(); }); });
 }
 
 void ShowBusy(bool On) {
@@ -221,10 +218,7 @@ bool PeekMessage(MSG &Msg, HWND Wnd, UINT MinFilter, UINT MaxFilter, UINT Remove
     EnsureUiThread();
     TState &s = State();
     ProcessCrossThreadSends();
-    {
-        TLoopAsks asks(!Wnd && MinFilter == 0 && MaxFilter == 0);
-        Display().PollEvents();
-    }
+    AskDisplay(!Wnd && MinFilter == 0 && MaxFilter == 0, [] { Display().PollEvents(); });
     std::int64_t now = Display().Now();
     {
         std::unique_lock lock(s.QueueLock);
