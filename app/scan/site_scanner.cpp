@@ -13,7 +13,6 @@
 #include "platform/core/string_list.h"
 #include "platform/core/sysutils.h"
 #include "platform/net/internet_request.h"
-#include "platform/system/heap_pages.h"
 #include "webread/html/page_decoding.h"
 #include "webread/unicode/wide_string.h"
 #include "webread/uri/uri.h"
@@ -486,10 +485,8 @@ void TSiteScanner::FinishReading(bool Store) {
     TReadPage page = readHere ? FReader->Finish() : std::move(*reading->Page.Read);
     FPageTitle = page.Title;
     SpiderDocument *database = Store ? FHost.Database() : nullptr;
-    // The database copies the text into the page's one block, made here: the kept texts are most of
-    // what a long scan touches anew, and this thread's heap grows in huge pages (a fault in 512).
+    // The database copies the text into the page's one block, made here.
     if (database) {
-        heap_pages::FollowHeapGrowth();
         database->AddOrUpdatePage(
             AnsiToWide(FPageTitle), AnsiToWide(reading->Page.Url), page.Text, page.MetaKeywords, page.MetaDescription,
             AnsiToWide(FormatDateTime(FormatSettings.ShortDateFormat, Date())), WideString(), 0, 1, page.TextCut);

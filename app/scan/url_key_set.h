@@ -37,7 +37,7 @@ class TUrlKeySet {
     void Grow();
     // Doubled at once as the site grows: 8 MiB for 100,000 addresses, written all over in the
     // doubling.
-    std::vector<TSlot, heap_pages::THugeBlockAllocator<TSlot>> FSlots;
+    std::vector<TSlot, heap_pages::TTableBlockAllocator<TSlot>> FSlots;
     std::string FLong;
     std::size_t FCount = 0;
 };

@@ -1,6 +1,14 @@
-// The main heap in huge pages. A scan keeps the text of every page it reads: hundreds of megabytes
-// the program touches for the first time, each 4 KiB of it one page fault, and on a virtual machine
-// a fault costs tens of microseconds. In 2 MiB pages the same memory costs one fault in 512.
+// Blocks for large tables written all over at once, such as a hash table that doubles. From the
+// heap, a fresh table of 8 MiB is first touched by the writes that fill it: a page fault for every
+// 4 KiB, and on a virtual machine each fault is a trip out of the program that costs microseconds.
+// Mapped on their own and made present in one call, the same pages cost one trip.
+//
+// Ordinary pages, not huge ones: on a virtual machine that hands free memory back to its host, a
+// huge page taken afresh costs the host's work for all its 512 small pages, and it comes from the
+// free memory most likely handed back. Measured on such a machine: 8 MiB made present in huge pages
+// after a few seconds' rest took 20 ms, in small pages 2 to 10 ms; a scan of 100,000 pages whose
+// heap grew in huge pages ran at 12,500 to 13,100 pages a second in a fresh process, in small pages
+// at 18,300 to 18,900 (19,000 to 20,000 either way once the memory had been used).
 #pragma once
 
 #include <cstddef>
@@ -9,45 +17,37 @@
 
 namespace heap_pages {
 
-// From the first call on, the main heap grows in steps of several huge pages, and what it grows by
-// is asked to be backed by huge pages. Call it as the heap grows (once per page kept is cheap: it
-// makes a system call only when the heap has grown since). Where the system has no huge pages it
-// changes nothing but the step. Any thread.
-void FollowHeapGrowth();
-
 // Below this a table comes from the heap as any other block.
-inline constexpr std::size_t HugeBlockMinimum = std::size_t(2) << 20;
+inline constexpr std::size_t TableBlockMinimum = std::size_t(2) << 20;
 
-// A zero-filled block of Size bytes for a table written all over at once, such as a hash table
-// that doubles: mapped from the system on its own, on a 2 MiB boundary, asked for huge pages and
-// made present in one call. On a machine whose page faults are dear the first touch of a fresh
-// 8 MiB table took 2,048 faults (about 20 ms); this way it takes four or none. nullptr when the
-// system refuses the mapping. Give it back with FreeHugeBlock and the same Size.
-void *AllocateHugeBlock(std::size_t Size);
-void FreeHugeBlock(void *Block, std::size_t Size);
+// A zero-filled block of Size bytes, mapped from the system on its own and made present in one
+// call. nullptr when the system refuses the mapping. Give it back with FreeTableBlock and the same
+// Size.
+void *AllocateTableBlock(std::size_t Size);
+void FreeTableBlock(void *Block, std::size_t Size);
 
-// For containers of such tables: blocks of HugeBlockMinimum or more are huge blocks, smaller ones
-// come from the heap.
-template <class T> struct THugeBlockAllocator {
+// For containers of such tables: blocks of TableBlockMinimum or more are table blocks, smaller
+// ones come from the heap.
+template <class T> struct TTableBlockAllocator {
     using value_type = T;
-    THugeBlockAllocator() = default;
-    template <class U> THugeBlockAllocator(const THugeBlockAllocator<U> &) {}
+    TTableBlockAllocator() = default;
+    template <class U> TTableBlockAllocator(const TTableBlockAllocator<U> &) {}
     T *allocate(std::size_t N) {
         if (N > std::size_t(-1) / sizeof(T))
             throw std::bad_array_new_length();
-        if (N * sizeof(T) < HugeBlockMinimum)
+        if (N * sizeof(T) < TableBlockMinimum)
             return std::allocator<T>().allocate(N);
-        if (void *block = AllocateHugeBlock(N * sizeof(T)))
+        if (void *block = AllocateTableBlock(N * sizeof(T)))
             return static_cast<T *>(block);
         throw std::bad_alloc();
     }
     void deallocate(T *P, std::size_t N) {
-        if (N * sizeof(T) < HugeBlockMinimum)
+        if (N * sizeof(T) < TableBlockMinimum)
             std::allocator<T>().deallocate(P, N);
         else
-            FreeHugeBlock(P, N * sizeof(T));
+            FreeTableBlock(P, N * sizeof(T));
     }
-    template <class U> bool operator==(const THugeBlockAllocator<U> &) const { return true; }
+    template <class U> bool operator==(const TTableBlockAllocator<U> &) const { return true; }
 };
 
 } // namespace heap_pages
