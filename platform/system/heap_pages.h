@@ -7,8 +7,8 @@
 // huge page taken afresh costs the host's work for all its 512 small pages, and it comes from the
 // free memory most likely handed back. Measured on such a machine: 8 MiB made present in huge pages
 // after a few seconds' rest took 20 ms, in small pages 2 to 10 ms; a scan of 100,000 pages whose
-// heap grew in huge pages ran at 12,500 to 13,100 pages a second in a fresh process, in small pages
-// at 18,300 to 18,900 (19,000 to 20,000 either way once the memory had been used).
+// heap grew in huge pages ran at 12,500 to 13,700 pages a second in a fresh process, in small pages
+// at 18,300 to 18,900 (16,000 to 20,200 either way once the memory had been used).
 #pragma once
 
 #include <cstddef>
