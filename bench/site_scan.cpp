@@ -639,18 +639,22 @@ template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
 // two scans) exchange requests for as long as a scan of that size takes, two in flight, with the
 // work each side does per page (about 45 us for the worker, 30 us for the server). Reports the
 // answers per second and the share of answers the server made on the client's own processor.
-void BM_ColdPair(benchmark::State &State) {
+machine_floor::TColdPair &ColdPair() {
     static machine_floor::TColdPair pair(45, 30);
-    RunColdLine(State, pair);
+    return pair;
 }
+
+void BM_ColdPair(benchmark::State &State) { RunColdLine(State, ColdPair()); }
 
 // The same exchange with the scan's shape in the client's process (see TColdPipeline): the worker's
 // 45 us, then the reader's 60 us on a thread started for the run, then 20 us on the calling thread,
 // as the window's. Reports the answers per second through the whole line.
-void BM_ColdPipeline(benchmark::State &State) {
+machine_floor::TColdPipeline &ColdLine() {
     static machine_floor::TColdPipeline line(45, 30, 60, 20);
-    RunColdLine(State, line);
+    return line;
 }
+
+void BM_ColdPipeline(benchmark::State &State) { RunColdLine(State, ColdLine()); }
 
 } // namespace
 
@@ -681,6 +685,13 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The program-free pair's and line's servers are child processes forked from this one, and a
+    // child shares its parent's memory until one of them writes: forked after a scan, each page a
+    // later scan wrote again was copied first, with every processor told to forget the old one
+    // (scans at 57 us a page on the window thread instead of 23). Forked now, they share next to
+    // nothing.
+    ColdPair();
+    ColdLine();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete GSite;
