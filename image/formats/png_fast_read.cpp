@@ -3,6 +3,7 @@
 #include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/progress.h"
 #include "platform/core/streams.h"
+#include "platform/system/heap_pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include <libdeflate.h>
-#include <sys/mman.h>
 
 namespace {
 
@@ -50,33 +50,19 @@ bool ReadBody(TStream &Stream, const TChunk &Chunk, uint8_t *Data) {
 }
 
 // Working memory for a whole picture's data: tens of megabytes touched once. Fresh pages cost a fault
-// each, which at 4000 x 3000 was dearer than the decoding; huge pages take 512 times fewer.
+// each, which at 4000 x 3000 was dearer than the decoding: the memory is made present in one call.
 class TScratch {
   public:
-    static constexpr size_t HugePage = 2u << 20;
-    // Whole huge pages: a tail of ordinary pages would still be faulted in one by one.
-    explicit TScratch(size_t Size) : FSize((Size + HugePage - 1) / HugePage * HugePage + HugePage) {
-        FMap = mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (FMap == MAP_FAILED) {
-            FMap = nullptr;
-            return;
-        }
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(FMap) + HugePage - 1) / HugePage * HugePage;
-        FData = reinterpret_cast<uint8_t *>(at);
-        madvise(FData, FSize - HugePage, MADV_HUGEPAGE); // advice only: ordinary pages where none are offered
-    }
-    ~TScratch() {
-        if (FMap)
-            munmap(FMap, FSize);
-    }
+    explicit TScratch(size_t Size)
+        : FSize(std::max<size_t>(Size, 1)), FData(static_cast<uint8_t *>(heap_pages::AllocateTableBlock(FSize))) {}
+    ~TScratch() { heap_pages::FreeTableBlock(FData, FSize); }
     TScratch(const TScratch &) = delete;
     TScratch &operator=(const TScratch &) = delete;
     uint8_t *Data() const { return FData; }
 
   private:
     size_t FSize;
-    void *FMap = nullptr;
-    uint8_t *FData = nullptr;
+    uint8_t *FData;
 };
 
 struct DecompressorFree {

@@ -1,7 +1,8 @@
-// Blocks for large tables written all over at once, such as a hash table that doubles. From the
-// heap, a fresh table of 8 MiB is first touched by the writes that fill it: a page fault for every
-// 4 KiB, and on a virtual machine each fault is a trip out of the program that costs microseconds.
-// Mapped on their own and made present in one call, the same pages cost one trip.
+// Blocks for large tables written all over at once, such as a hash table that doubles or a
+// picture's pixels. From the heap, a fresh table of 8 MiB is first touched by the writes that fill
+// it: a page fault for every 4 KiB, and on a virtual machine each fault is a trip out of the
+// program that costs microseconds. Mapped on their own and made present in one call, the same
+// pages cost one trip.
 //
 // Ordinary pages, not huge ones: on a virtual machine that hands free memory back to its host, a
 // huge page taken afresh costs the host's work for all its 512 small pages, and it comes from the

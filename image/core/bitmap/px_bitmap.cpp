@@ -2,11 +2,11 @@
 
 #include "image/core/util/image_limits.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/system/heap_pages.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <vector>
 
 int64_t DefaultMemoryThreshold = -1;
@@ -43,19 +43,22 @@ void RefuseAtTBitmap(TPxPixelFormat f) {
         throw Exception(AnsiString(PxFormatName(f)) + " pixel format not allowed when Location=pxTBitmap");
 }
 
-// Blocks of photo size are 2 MiB aligned and asked for huge pages: a fresh picture then costs a few
-// dozen page faults instead of thousands.
-constexpr size_t HugePage = size_t(2) << 20;
-
+// Blocks of photo size are mapped on their own and made present in one call: a fresh picture then
+// costs one trip out of the program instead of a page fault for every 4 KiB it writes. Ordinary
+// pages (see heap_pages.h): in huge ones, a 6000 x 4000 PNG opened after a few seconds' rest took
+// 570 to 690 ms on a virtual machine that hands free memory back to its host, in ordinary ones 330
+// to 430 ms.
 void *AllocateBlock(size_t bytes) {
-    if (bytes >= 2 * HugePage) {
-        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-        void *p = std::aligned_alloc(HugePage, rounded);
-        if (p != nullptr)
-            ::madvise(p, rounded, MADV_HUGEPAGE);
-        return p;
+    try {
+        return heap_pages::TTableBlockAllocator<uint8_t>().allocate(bytes);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
     }
-    return std::malloc(bytes);
+}
+
+void FreeBlock(void *block, size_t bytes) {
+    if (block != nullptr)
+        heap_pages::TTableBlockAllocator<uint8_t>().deallocate(static_cast<uint8_t *>(block), bytes);
 }
 
 std::vector<TPaletteEntry> GreyPalette() {
@@ -96,8 +99,8 @@ void TPxBitmap::RecomputeRow() {
 }
 
 void TPxBitmap::FreeMemoryBlock() {
-    if (FMemory != nullptr && !FMemoryNotOwned)
-        std::free(FMemory);
+    if (!FMemoryNotOwned)
+        FreeBlock(FMemory, size_t(FMemoryBytes));
     FMemory = nullptr;
     FPixelStart = nullptr;
     FMemoryBytes = 0;
@@ -115,7 +118,7 @@ void TPxBitmap::KeepBlock() {
 }
 
 void TPxBitmap::FreeSpareBlock() {
-    std::free(FSpare);
+    FreeBlock(FSpare, size_t(FSpareBytes));
     FSpare = nullptr;
     FSpareBytes = 0;
 }

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace testimg;
 
@@ -136,6 +139,50 @@ TEST(PxBitmapStorage, MemoryRowsAreBottomUpAndAligned) {
     auto *bottom = static_cast<uint8_t *>(b.ScanLine(2));
     EXPECT_EQ(top - bottom, 2 * b.RowLength());
     EXPECT_EQ(reinterpret_cast<uintptr_t>(bottom) % 32, 0u);
+}
+
+// Pixel memory of photo size is made present when it is allocated, so decoding into it takes no
+// fault a page; every block goes back whole when the picture changes size or goes.
+TEST(PxBitmapStorage, PhotoSizedPixelsArePresentAtOnceAndGoBackWhole) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    struct Range {
+        uintptr_t Lo, Hi; // whole pages within the pixels
+    };
+    auto pixels = [&](TPxBitmap &b) {
+        const auto lo = reinterpret_cast<uintptr_t>(b.ScanLine(b.Height() - 1));
+        const uintptr_t hi = lo + size_t(b.RowLength()) * size_t(b.Height());
+        return Range{(lo + page - 1) / page * page, hi / page * page};
+    };
+    auto present = [&](Range r) {
+        std::vector<unsigned char> in((r.Hi - r.Lo) / page);
+        if (mincore(reinterpret_cast<void *>(r.Lo), r.Hi - r.Lo, in.data()) != 0)
+            return -1; // not mapped at all
+        return int(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+    };
+    std::vector<Range> gone;
+    {
+        TPxBitmap b;
+        b.SetMemoryThreshold(int64_t(1) << 40);
+        b.SetLocation(pxMemory);
+        // Block, larger block, a smaller one that reuses it, one from the heap, and a block again.
+        const int sizes[][2] = {{2000, 1500}, {2100, 1500}, {2000, 1500}, {40, 30}, {3000, 2000}};
+        for (const auto &wh : sizes) {
+            b.Allocate(wh[0], wh[1], px24RGB);
+            const Range r = pixels(b);
+            if (size_t(b.RowLength()) * size_t(b.Height()) >= size_t(4) << 20) {
+                EXPECT_EQ(present(r), int((r.Hi - r.Lo) / page)) << wh[0] << "x" << wh[1] << " before any write";
+                gone.push_back(r);
+            }
+            auto *first = static_cast<uint8_t *>(b.ScanLine(0)), *last = static_cast<uint8_t *>(b.ScanLine(wh[1] - 1));
+            first[0] = 0x5A, last[size_t(wh[0]) * 3 - 1] = 0xA5;
+            EXPECT_EQ(first[0], 0x5A);
+            EXPECT_EQ(last[size_t(wh[0]) * 3 - 1], 0xA5);
+        }
+        EXPECT_EQ(gone.size(), 4u);
+    }
+    // The reused block was freed once, at its own size; the others as they were replaced.
+    for (const Range &r : gone)
+        EXPECT_EQ(present(r), -1) << "a block is still mapped after its picture went";
 }
 
 TEST(PxBitmapStorage, FileRowViewsFollowRowAccess) {
