@@ -5,14 +5,15 @@
 // variables, which win over the program's choice). A resize's frame is seen as the X server draws
 // it: the server reports the drawing (damage) that covers the watched corner at the new size, and
 // one read of the corner confirms the frame of that size (see TCorner); BENCH_DISPLAY_POLL=1 polls
-// the corner every 0.5 ms
-// instead, BENCH_DISPLAY_POLL=both measures each program both ways. The first frame at the start
-// is always found by polling (the window is not known before it shows). Beside each surface, the
-// machine's own share: the same number of a resize's hand-offs between plain processes (see
-// machine_floor.h), and how many of those took 5 ms or more. After the jumps between sizes, a drag
-// of the window's corner, every step a size the window has not had; and for every resize the
-// program's own part, from the server's notice of the new size to the frame. BENCH_DISPLAY_WM names
-// a window manager to run on the server (openbox, twm): it takes each resize first and passes it on.
+// the corner every 0.5 ms instead, BENCH_DISPLAY_POLL=both measures each program both ways. The
+// first frame at the start is always found by polling (the window is not known before it shows).
+// Beside each surface, the machine's own share: the same number of a resize's hand-offs between
+// plain processes (see machine_floor.h), and how many of those took 5 ms or more; and a plain
+// window that paints nothing, resized the same way: the server's and the window manager's own part
+// at each size. After the jumps between sizes, a drag of the window's corner, every step a size the
+// window has not had; and for every resize the program's own part, from the server's notice of the
+// new size to the frame. BENCH_DISPLAY_WM names a window manager to run on the server (openbox,
+// twm): it takes each resize first and passes it on.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -144,6 +145,19 @@ struct TCorner {
 
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
+// The next event of X, waiting for it until End: false when none came by then.
+bool NextEvent(Display *X, Clock::time_point End, XEvent &E) {
+    for (auto now = Clock::now(); now < End; now = Clock::now()) {
+        if (XPending(X)) {
+            XNextEvent(X, &E);
+            return true;
+        }
+        pollfd p{ConnectionNumber(X), POLLIN, 0};
+        poll(&p, 1, int(std::chrono::ceil<std::chrono::milliseconds>(End - now).count()));
+    }
+    return false;
+}
+
 enum class TMethod { Damage, Poll };
 
 // The watched window at one position: where it lies on the root is asked once, since a resize
@@ -226,14 +240,7 @@ class TWatch {
         }
         XFlush(FX);
         const auto end = asked + std::chrono::milliseconds(TimeoutMs);
-        for (auto now = asked; now < end; now = Clock::now()) {
-            if (!XPending(FX)) {
-                pollfd p{ConnectionNumber(FX), POLLIN, 0};
-                poll(&p, 1, int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
-                continue;
-            }
-            XEvent e;
-            XNextEvent(FX, &e);
+        for (XEvent e; NextEvent(FX, end, e);) {
             if (e.type == ConfigureNotify && e.xconfigure.window == FWindow && e.xconfigure.width == Width &&
                 e.xconfigure.height == Height && !told)
                 told = Clock::now();
@@ -498,6 +505,57 @@ double Median(std::vector<double> V) {
     return V.empty() ? 0 : V[V.size() / 2];
 }
 
+// The server's and the window manager's own part of a resize, without the program: a plain window
+// that paints nothing (no background, as the program's), resized as the program's is, from 722x600
+// to each size and back; the time from the request to the window's notice of its new size. Under a
+// manager this is what any client waits before it can start its frame.
+std::vector<std::vector<double>> PlainWindowResizes(Display *X, int Rounds) {
+    std::vector<std::vector<double>> times(Sizes.size());
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.border_pixel = 0;
+    a.event_mask = StructureNotifyMask;
+    const Window w = XCreateWindow(X, DefaultRootWindow(X), 40, 40, 722, 600, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &a);
+    XStoreName(X, w, "plain window");
+    XMapWindow(X, w);
+    XSync(X, False);
+    auto waitFor = [&](auto Seen) {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        for (XEvent e; NextEvent(X, end, e);)
+            if (e.xany.window == w && Seen(e))
+                return true;
+        return false;
+    };
+    auto resize = [&](int W, int H) -> std::optional<double> {
+        const auto asked = Clock::now();
+        XResizeWindow(X, w, unsigned(W), unsigned(H));
+        XFlush(X);
+        if (!waitFor([&](const XEvent &e) {
+                return e.type == ConfigureNotify && e.xconfigure.width == W && e.xconfigure.height == H;
+            }))
+            return std::nullopt;
+        return Ms(Clock::now() - asked);
+    };
+    if (waitFor([](const XEvent &e) { return e.type == MapNotify; })) {
+        WaitUntil([] { return false; }, 300); // the manager's placement settles
+        for (int round = 0; round < Rounds; ++round)
+            for (size_t k = 0; k < Sizes.size(); ++k) {
+                XSync(X, False);
+                while (XPending(X)) {
+                    XEvent e;
+                    XNextEvent(X, &e);
+                }
+                if (auto ms = resize(Sizes[k].first, Sizes[k].second))
+                    times[k].push_back(*ms);
+                resize(722, 600);
+            }
+    }
+    XDestroyWindow(X, w);
+    XSync(X, False);
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -687,6 +745,11 @@ int main(int argc, char **argv) {
         std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  machine floor (no program)",
                     Median(floor), floor.empty() ? 0.0 : *std::max_element(floor.begin(), floor.end()),
                     over({floor}).c_str());
+        const auto plain = PlainWindowResizes(x, starts);
+        std::printf("%-34s %21s", "  plain window (no program), told", "");
+        for (const auto &r : plain)
+            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        std::printf("\n");
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);
