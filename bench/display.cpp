@@ -518,6 +518,12 @@ std::vector<std::vector<double>> PlainWindowResizes(Display *X, int Rounds) {
     const Window w = XCreateWindow(X, DefaultRootWindow(X), 40, 40, 722, 600, 0, CopyFromParent, InputOutput,
                                    CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &a);
     XStoreName(X, w, "plain window");
+    // A place of its own, as the program's window has: a manager that lets the user place new
+    // windows (twm) would otherwise hold the server until someone clicks.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = 40, hints.y = 40, hints.width = 722, hints.height = 600;
+    XSetWMNormalHints(X, w, &hints);
     XMapWindow(X, w);
     XSync(X, False);
     auto waitFor = [&](auto Seen) {
