@@ -153,13 +153,20 @@ struct TPairRun {
 // The client's loop runs in the calling thread; the server is a child process.
 class TColdPair {
   public:
-    TColdPair(double ClientUs, double ServerUs) : FClientSteps(StepsFor(ClientUs / 1000)) {
+    // ServerCpu, when not negative, is the one processor the server runs on.
+    TColdPair(double ClientUs, double ServerUs, int ServerCpu = -1) : FClientSteps(StepsFor(ClientUs / 1000)) {
         const std::uint64_t serverSteps = StepsFor(ServerUs / 1000);
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
             throw std::runtime_error("no socket pair for the request pair");
         if (pid_t server = ::fork(); server == 0) {
             ::close(pair[0]);
+            if (ServerCpu >= 0) {
+                cpu_set_t only;
+                CPU_ZERO(&only);
+                CPU_SET(ServerCpu, &only);
+                ::sched_setaffinity(0, sizeof only, &only);
+            }
             for (char c; TakeByte(pair[1], c);) {
                 Work(serverSteps);
                 const int cpu = ::sched_getcpu();
@@ -212,8 +219,9 @@ class TColdPair {
 
 class TColdPipeline {
   public:
-    TColdPipeline(double ClientUs, double ServerUs, double ReaderUs, double TakerUs)
-        : FPair(ClientUs, ServerUs), FReaderSteps(StepsFor(ReaderUs / 1000)), FTakerSteps(StepsFor(TakerUs / 1000)) {
+    TColdPipeline(double ClientUs, double ServerUs, double ReaderUs, double TakerUs, int ServerCpu = -1)
+        : FPair(ClientUs, ServerUs, ServerCpu), FReaderSteps(StepsFor(ReaderUs / 1000)),
+          FTakerSteps(StepsFor(TakerUs / 1000)) {
         FFetcher = std::thread([this] { FetchLoop(); });
     }
     ~TColdPipeline() {

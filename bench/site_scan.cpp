@@ -9,8 +9,12 @@
 // a client and a server process that run none of the program's code (BM_ColdPair), and the same
 // exchange passed through threads shaped as the scan's (BM_ColdPipeline): what this machine itself
 // costs a short scan against a long one. With DISPLAY set the window is on the desktop display
-// (run under Xvfb), else on the headless one. Every process this starts listens or connects on
-// 127.0.0.1 only and is stopped by its process id; every wait is bounded.
+// (run under Xvfb), else on the headless one. With BENCH_SCAN_SERVER_CPU=own the servers (nginx and
+// the program-free pair's) run on a processor of their own and everything else on the others, as a
+// site on another machine would: on loopback the scheduler wakes the server on the client's own
+// processor at first, and the two take turns there until it spreads them. Every process this
+// starts listens or connects on 127.0.0.1 only and is stopped by its process id; every wait is
+// bounded.
 #include "app/common/program_folders.h"
 #include "app/document/flash_movie.h"
 #include "app/document/page_database.h"
@@ -33,6 +37,7 @@
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -217,6 +222,40 @@ bool PortAnswers(int Port) {
 // fails the save): it holds what the bench inherited, the machine-wide bench lock among them.
 pid_t GNginx = 0;
 
+// The processor kept for the servers with BENCH_SCAN_SERVER_CPU=own (the last one this process may
+// use, when it may use four or more), else -1.
+int ServerCpu() {
+    static const int cpu = [] {
+        const char *own = std::getenv("BENCH_SCAN_SERVER_CPU");
+        cpu_set_t allowed;
+        if (!own || std::string(own) != "own" || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+            CPU_COUNT(&allowed) < 4)
+            return -1;
+        int last = -1;
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &allowed))
+                last = i;
+        return last;
+    }();
+    return cpu;
+}
+
+// Puts Pid on the servers' processor (Only), or keeps it off it.
+void PlaceOnServerCpu(pid_t Pid, bool Only) {
+    const int server = ServerCpu();
+    if (server < 0)
+        return;
+    cpu_set_t set;
+    if (Only) {
+        CPU_ZERO(&set);
+        CPU_SET(server, &set);
+    } else {
+        ::sched_getaffinity(Pid, sizeof set, &set);
+        CPU_CLR(server, &set);
+    }
+    ::sched_setaffinity(Pid, sizeof set, &set);
+}
+
 // The generated sites (one folder per size, written when first asked for) and nginx serving them,
 // for the whole run.
 class TServedSite {
@@ -233,6 +272,7 @@ class TServedSite {
         FNginx = Spawn({"nginx", "-p", FDir.string() + "/", "-c", (FDir / "nginx.conf").string(), "-e",
                         (FDir / "error.log").string()});
         GNginx = FNginx;
+        PlaceOnServerCpu(FNginx, true);
         std::set_terminate([] {
             if (GNginx > 0)
                 ::kill(GNginx, SIGKILL);
@@ -472,8 +512,10 @@ void BM_ScanWindow(benchmark::State &State) {
         // after another there.
         State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
         // The download worker's and the page reader's.
-        State.counters["worker_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "http worker") * 1e3 / pages : 0;
-        State.counters["reader_cpu_us_per_page"] = pages ? ThreadCpuSince(threadsBefore, "page reader") * 1e3 / pages : 0;
+        State.counters["worker_cpu_us_per_page"] =
+            pages ? ThreadCpuSince(threadsBefore, "http worker") * 1e3 / pages : 0;
+        State.counters["reader_cpu_us_per_page"] =
+            pages ? ThreadCpuSince(threadsBefore, "page reader") * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
@@ -640,7 +682,7 @@ template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
 // work each side does per page (about 45 us for the worker, 30 us for the server). Reports the
 // answers per second and the share of answers the server made on the client's own processor.
 machine_floor::TColdPair &ColdPair() {
-    static machine_floor::TColdPair pair(45, 30);
+    static machine_floor::TColdPair pair(45, 30, ServerCpu());
     return pair;
 }
 
@@ -650,7 +692,7 @@ void BM_ColdPair(benchmark::State &State) { RunColdLine(State, ColdPair()); }
 // 45 us, then the reader's 60 us on a thread started for the run, then 20 us on the calling thread,
 // as the window's. Reports the answers per second through the whole line.
 machine_floor::TColdPipeline &ColdLine() {
-    static machine_floor::TColdPipeline line(45, 30, 60, 20);
+    static machine_floor::TColdPipeline line(45, 30, 60, 20, ServerCpu());
     return line;
 }
 
@@ -671,7 +713,15 @@ BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1
 BENCHMARK(BM_ScanWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_Wget)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(100000);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Arg(100000);
-BENCHMARK(BM_LargePages)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1)->Arg(4)->Arg(16)->Arg(32);
+BENCHMARK(BM_LargePages)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(32);
 // As long as our scans of 2,000, 20,000 and 100,000 pages take.
 BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->Arg(150);
 BENCHMARK(BM_ColdPair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Arg(1500);
@@ -690,6 +740,8 @@ int main(int argc, char **argv) {
     // later scan wrote again was copied first, with every processor told to forget the old one
     // (scans at 57 us a page on the window thread instead of 23). Forked now, they share next to
     // nothing.
+    // Off the servers' processor before anything starts: every thread and child inherits it.
+    PlaceOnServerCpu(0, false);
     ColdPair();
     ColdLine();
     benchmark::RunSpecifiedBenchmarks();
