@@ -5,7 +5,6 @@
 #include "platform/system/heap_pages.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
