@@ -111,7 +111,7 @@ template <class Base> class TSxMultiLineEdit : public TSxFramed<Base> {
     }
     void ClipboardChanged() {
         if (OnClipboardChange)
-            OnClipboardChange(this, this->SelLength() > 0, !::ClipboardText().empty());
+            OnClipboardChange(this, this->SelLength() > 0, ::ClipboardHasText());
     }
     void Change() override {
         TSxFramed<Base>::Change();

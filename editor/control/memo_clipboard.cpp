@@ -120,7 +120,7 @@ TComponent *TCustomEdMemo::GetDefaultMenu() {
 bool TCustomEdMemo::CanPaste() const {
     if (FSource->ReadOnly())
         return false;
-    return (CurrentDisplay() && !CurrentDisplay()->ClipboardText().empty()) ||
+    return (CurrentDisplay() && CurrentDisplay()->ClipboardHasText()) ||
            (FClipboardType == cbRtf && HasRtfOnClipboard());
 }
 

@@ -255,4 +255,4 @@ std::vector<EdString> ClipboardToLines() {
     return SplitTextLines(text);
 }
 
-bool CanPasteText() { return !ClipboardText().empty(); }
+bool CanPasteText() { return ClipboardHasText(); }

@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
@@ -674,6 +675,7 @@ class TSdlDisplay final : public TDisplay {
             FWaitsOnConnection.store(true);
             SDL_AddEventWatch(&WatchResizes, this);
             xreadhold::TakeAsRead(FConnection, &HoldAsRead, this);
+            WatchClipboard();
         }
         if (x11)
             FXWindows.insert(info.info.x11.window);
@@ -1017,8 +1019,21 @@ class TSdlDisplay final : public TDisplay {
         SDL_free(text);
         return out;
     }
+    // SDL fetches the whole text for the question, from another program through the server (all of
+    // a large clipboard, or a second's wait for one that does not answer), and the Paste commands
+    // ask at every idle moment. Once the server tells us of changes to the clipboard, the answer is
+    // kept until it does.
+    bool ClipboardHasText() override {
+        if (!FClipboardWatched)
+            return !ClipboardText().empty();
+        if (!FClipboardHasText)
+            FClipboardHasText = SDL_HasClipboardText() == SDL_TRUE;
+        return *FClipboardHasText;
+    }
     void SetClipboardText(const AnsiString &Text) override {
         SDL_SetClipboardText(Text.c_str());
+        if (FClipboardWatched)
+            FClipboardHasText = !Text.empty();
         // SDL's window holds the clipboard now: it is handed over when the program ends.
         if (FConnection)
             FClipboardOwner = XGetSelectionOwner(FConnection, XInternAtom(FConnection, "CLIPBOARD", False));
@@ -1742,6 +1757,32 @@ class TSdlDisplay final : public TDisplay {
         return FConnection && ServerFocus() == PointerRoot && pointed && HandleOf(SDL_GetWindowID(pointed));
     }
 
+    // The server tells of every new owner of the clipboard, and of a change to the root window's first
+    // cut buffer, where the text is when nobody owns the clipboard.
+    void WatchClipboard() {
+        int event = 0, error = 0, major = 5, minor = 0;
+        if (!XFixesQueryExtension(FConnection, &event, &error) || !XFixesQueryVersion(FConnection, &major, &minor))
+            return;
+        const ::Window root = DefaultRootWindow(FConnection);
+        XFixesSelectSelectionInput(FConnection, root, XInternAtom(FConnection, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(FConnection, root, &a))
+            return;
+        XSelectInput(FConnection, root, a.your_event_mask | PropertyChangeMask);
+        FFixesEventBase = event;
+        FClipboardWatched = true;
+    }
+    void ClipboardMayHaveChanged(const XEvent &X) {
+        if (!FClipboardWatched)
+            return;
+        if (X.type == FFixesEventBase + XFixesSelectionNotify ||
+            (X.type == PropertyNotify && X.xproperty.atom == XA_CUT_BUFFER0 &&
+             X.xproperty.window == DefaultRootWindow(FConnection)))
+            FClipboardHasText.reset();
+    }
+
     void Handle(const SDL_Event &E) {
         if (E.type != SDL_SYSWMEVENT && E.type != SDL_KEYDOWN && E.type != SDL_KEYUP)
             FServerKey = 0;
@@ -1750,6 +1791,7 @@ class TSdlDisplay final : public TDisplay {
             XEvent &x = E.syswm.msg->msg.x11.event;
             if (E.syswm.msg->subsystem != SDL_SYSWM_X11)
                 break;
+            ClipboardMayHaveChanged(x);
             for (auto &[wnd, frame] : FFrames)
                 if (frame)
                     frame->Completed(x);
@@ -1921,6 +1963,11 @@ class TSdlDisplay final : public TDisplay {
     mutable TRect FFrameSeen;
     // SDL's window that took the clipboard when the program last set it.
     unsigned long FClipboardOwner = 0;
+    // Whether the server reports changes of the clipboard (see WatchClipboard), and what
+    // ClipboardHasText found since the last (none: to be asked).
+    bool FClipboardWatched = false;
+    int FFixesEventBase = 0;
+    std::optional<bool> FClipboardHasText;
     std::atomic<bool> FWaitsOnConnection{false};
     // Readable while a Wake() has not been taken by the loop.
     int FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -79,6 +79,10 @@ class TDisplay {
 
     virtual AnsiString ClipboardText() = 0;
     virtual void SetClipboardText(const AnsiString &Text) = 0;
+    // Whether a paste would bring text: asked at every idle moment (a Paste command's state), so a
+    // display whose clipboard lives with another program answers it without fetching the text each
+    // time.
+    virtual bool ClipboardHasText() { return !ClipboardText().empty(); }
 
     // One of the program's drags is outside its windows, at a screen point: offers Drag to the
     // program under it and returns the action that program would take (None: none there, or it

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -372,6 +373,14 @@ XWindowId TXSession::OpenForeignWindow(const std::string &Name, TRect Rect) {
 
 void TXSession::CloseForeignWindow(XWindowId W) { XDestroyWindow(FDisplay, W); }
 
+void TXSession::SetCutBuffer(const char *Text) {
+    if (Text)
+        XStoreBytes(FDisplay, Text, int(std::strlen(Text)));
+    else
+        XDeleteProperty(FDisplay, DefaultRootWindow(FDisplay), XA_CUT_BUFFER0);
+    XSync(FDisplay, False);
+}
+
 void TXSession::Focus(XWindowId W) { XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime); }
 
 bool TXSession::GrabKeyboard() {
@@ -456,4 +465,61 @@ void TClipboardManager::Serve() {
     }
 }
 
+TClipboardOwner::TClipboardOwner(const std::string &DisplayName, const std::string &Text)
+    : FDisplay(XOpenDisplay(DisplayName.c_str())), FText(Text) {
+    if (!FDisplay)
+        return;
+    FWindow = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(FDisplay, "CLIPBOARD", False);
+    XSetSelectionOwner(FDisplay, clipboard, FWindow, CurrentTime);
+    FOwns = XGetSelectionOwner(FDisplay, clipboard) == FWindow;
+    FServer = std::thread([this] { Serve(); });
+}
+
+TClipboardOwner::~TClipboardOwner() {
+    FStop = true;
+    if (FServer.joinable())
+        FServer.join();
+    if (FDisplay)
+        XCloseDisplay(FDisplay);
+}
+
+void TClipboardOwner::Serve() {
+    auto atom = [&](const char *Name) { return XInternAtom(FDisplay, Name, False); };
+    const Atom targets = atom("TARGETS"), utf8 = atom("UTF8_STRING");
+    while (!FStop) {
+        pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
+        poll(&fd, 1, 10);
+        while (XPending(FDisplay)) {
+            XEvent e;
+            XNextEvent(FDisplay, &e);
+            if (e.type != SelectionRequest)
+                continue;
+            const XSelectionRequestEvent &r = e.xselectionrequest;
+            ++FAsks;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.display = FDisplay;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = r.property == None ? r.target : r.property;
+            if (r.target == targets) {
+                const Atom offered[] = {targets, utf8, XA_STRING};
+                XChangeProperty(FDisplay, r.requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(offered), 3);
+            } else if (r.target == utf8 || r.target == XA_STRING) {
+                XChangeProperty(FDisplay, r.requestor, reply.xselection.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(FText.data()), int(FText.size()));
+            } else {
+                reply.xselection.property = None;
+            }
+            XSendEvent(FDisplay, r.requestor, False, NoEventMask, &reply);
+            XFlush(FDisplay);
+        }
+    }
+}
+
 } // namespace xtest
+

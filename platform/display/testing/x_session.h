@@ -8,8 +8,10 @@
 #include "platform/graphics/surface.h"
 #include "platform/graphics/types.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 #include <vector>
 
@@ -88,6 +90,10 @@ class TXSession {
     bool GrabKeyboard();
     void UngrabKeyboard();
 
+    // The root window's first cut buffer, where a program finds text when nobody owns the clipboard
+    // (removed when Text is null).
+    void SetCutBuffer(const char *Text);
+
     // Runs xdotool on this display; true when it succeeded.
     bool Xdotool(const std::vector<std::string> &Args) const;
     bool Click(TPoint Screen) const;
@@ -122,6 +128,29 @@ class TClipboardManager {
     XWindowId FWindow = 0;
     XWindowId FRequestor = 0;
     unsigned long FSelection = 0, FTarget = 0, FProperty = 0, FTime = 0;
+};
+
+// Another program that owns the clipboard: on its own connection, from a thread of its own while it
+// lives, it hands its text to whoever asks (as UTF8_STRING or STRING, with TARGETS) and counts the
+// asks. Its end gives the clipboard up, as a program that quits does.
+class TClipboardOwner {
+  public:
+    TClipboardOwner(const std::string &DisplayName, const std::string &Text);
+    ~TClipboardOwner();
+    TClipboardOwner(const TClipboardOwner &) = delete;
+    TClipboardOwner &operator=(const TClipboardOwner &) = delete;
+    bool Owns() const { return FOwns; }
+    int Asks() const { return FAsks.load(); }
+
+  private:
+    void Serve();
+    _XDisplay *FDisplay = nullptr;
+    XWindowId FWindow = 0;
+    std::string FText;
+    bool FOwns = false;
+    std::atomic<int> FAsks{0};
+    std::atomic<bool> FStop{false};
+    std::thread FServer;
 };
 
 } // namespace xtest

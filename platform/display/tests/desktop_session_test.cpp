@@ -6,6 +6,7 @@
 #include "platform/display/xdnd_engine.h"
 #include "platform/system/thread_dispatcher.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -790,6 +791,64 @@ TEST(DesktopClipboardChild, CopyAndEnd) {
     delete form;
     ui::ResetWindowManager();
     display.reset();
+}
+
+// A Paste command asks at every idle moment whether there is text to paste. Another program's
+// clipboard is fetched for the answer once for each change the server tells of, not at every ask: a
+// large one crossed the server at every move of the pointer, and one that does not answer held the
+// program a second each time. What a paste brings is fetched afresh.
+TEST_F(DesktopSession, AnotherProgramsClipboardIsFetchedOnceForEachChange) {
+    TForm *form = ShowForm("Paster", Bounds(140, 140, 320, 160));
+    auto *edit = Place<TEdit>(form, Bounds(10, 10, 200, 24));
+    auto *paste = new TEditPaste(form);
+    form->SetActiveControl(edit);
+    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == form->Handle() && GetFocus() == edit->Handle(); }));
+    auto asksSettle = [&](const xtest::TClipboardOwner &Owner) {
+        int seen = -1;
+        // Nothing more asked while the loop goes round and the command is updated again and again.
+        Pump([&] {
+            paste->Update();
+            const bool still = Owner.Asks() == seen;
+            seen = Owner.Asks();
+            return still && seen > 0;
+        });
+        for (int i = 0; i < 20; ++i) {
+            Pump([] { return false; }, 5);
+            paste->Update();
+        }
+        return Owner.Asks();
+    };
+    {
+        xtest::TClipboardOwner owner(Session->Name(), "from another program");
+        ASSERT_TRUE(owner.Owns());
+        ASSERT_TRUE(Pump([&] { return paste->Update(), paste->Enabled(); })) << "the text was not seen";
+        const int asks = asksSettle(owner);
+        EXPECT_LE(asks, 2) << "the owner was asked at every update";
+        EXPECT_TRUE(paste->Enabled());
+        EXPECT_TRUE(Display->ClipboardHasText());
+        EXPECT_EQ(owner.Asks(), asks);
+        // A paste fetches the text itself.
+        edit->SetText("");
+        EXPECT_TRUE(paste->Execute());
+        EXPECT_EQ(edit->Text(), "from another program");
+        EXPECT_GT(owner.Asks(), asks);
+        // A new owner is a change: its empty clipboard leaves nothing to paste.
+        xtest::TClipboardOwner empty(Session->Name(), "");
+        ASSERT_TRUE(empty.Owns());
+        EXPECT_TRUE(Pump([&] { return paste->Update(), !paste->Enabled(); })) << "the change was not seen";
+        EXPECT_LE(asksSettle(empty), 2);
+        EXPECT_FALSE(Display->ClipboardHasText());
+    }
+    // Owners gone: the text is what the root window's cut buffer holds, and a change of it is seen.
+    Session->SetCutBuffer("cut buffer text");
+    EXPECT_TRUE(Pump([&] { return Display->ClipboardHasText(); })) << "the cut buffer was not seen";
+    Session->SetCutBuffer(nullptr);
+    EXPECT_TRUE(Pump([&] { return !Display->ClipboardHasText(); })) << "the emptied cut buffer was not seen";
+    // What the program copies itself is there at once.
+    SetClipboardText("our own");
+    EXPECT_TRUE(Display->ClipboardHasText());
+    EXPECT_EQ(Display->ClipboardText(), "our own");
+    delete form;
 }
 
 TEST_F(DesktopSession, WindowFirstAppearsWithItsPaintedFrame) {

@@ -395,7 +395,7 @@ bool TEditAction::Execute() {
 EDIT_ACTION(TEditCut, "Cu&t", scCtrl | 'X', e->SelLength() > 0 && !e->ReadOnly() && e->PasswordChar() == 0,
             e->CutToClipboard())
 EDIT_ACTION(TEditCopy, "&Copy", scCtrl | 'C', e->SelLength() > 0 && e->PasswordChar() == 0, e->CopyToClipboard())
-EDIT_ACTION(TEditPaste, "&Paste", scCtrl | 'V', !e->ReadOnly() && !ClipboardText().empty(), e->PasteFromClipboard())
+EDIT_ACTION(TEditPaste, "&Paste", scCtrl | 'V', !e->ReadOnly() && ClipboardHasText(), e->PasteFromClipboard())
 EDIT_ACTION(TEditSelectAll, "Select &All", scCtrl | 'A', !e->Text().empty(), e->SelectAll())
 EDIT_ACTION(TEditUndo, "&Undo", scCtrl | 'Z', e->CanUndo() && !e->ReadOnly(), e->Undo())
 EDIT_ACTION(TEditDelete, "&Delete", VK_DELETE, e->SelLength() > 0 && !e->ReadOnly(), e->ClearSelection())

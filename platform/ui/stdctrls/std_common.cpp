@@ -21,6 +21,11 @@ AnsiString ClipboardText() {
     return d ? d->ClipboardText() : AnsiString();
 }
 
+bool ClipboardHasText() {
+    TDisplay *d = CurrentDisplay();
+    return d && d->ClipboardHasText();
+}
+
 void SetClipboardText(const AnsiString &Text) {
     if (TDisplay *d = CurrentDisplay())
         d->SetClipboardText(Text);

@@ -30,6 +30,9 @@ extern const TEnumInfo SortTypeInfo;
 // The desktop's text clipboard (through the display, so tests see it as the user would).
 AnsiString ClipboardText();
 void SetClipboardText(const AnsiString &Text);
+// Whether ClipboardText() would be other than empty, without fetching the text where the display
+// knows it.
+bool ClipboardHasText();
 
 namespace stdctrls {
 
