@@ -1021,8 +1021,8 @@ class TSdlDisplay final : public TDisplay {
     }
     // SDL fetches the whole text for the question, from another program through the server (all of
     // a large clipboard, or a second's wait for one that does not answer), and the Paste commands
-    // ask at every idle moment. Once the server tells us of changes to the clipboard, the answer is
-    // kept until it does.
+    // ask at every idle moment. Where the server tells of changes to the clipboard, the answer is
+    // kept until the next change.
     bool ClipboardHasText() override {
         if (!FClipboardWatched)
             return !ClipboardText().empty();
