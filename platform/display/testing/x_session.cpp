@@ -407,6 +407,24 @@ bool TXSession::Click(TPoint Screen) const {
     return Xdotool({"mousemove", std::to_string(Screen.x), std::to_string(Screen.y), "click", "1"});
 }
 
+namespace {
+
+// Tells the requestor of a selection that its conversion is done (Property None: refused).
+void AnswerSelection(Display *X, Window Requestor, Atom Selection, Atom Target, Atom Property, Time When) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = X;
+    reply.xselection.requestor = Requestor;
+    reply.xselection.selection = Selection;
+    reply.xselection.target = Target;
+    reply.xselection.property = Property;
+    reply.xselection.time = When;
+    XSendEvent(X, Requestor, False, NoEventMask, &reply);
+    XFlush(X);
+}
+
+} // namespace
+
 TClipboardManager::TClipboardManager(const std::string &DisplayName) : FDisplay(XOpenDisplay(DisplayName.c_str())) {
     if (!FDisplay)
         return;
@@ -451,16 +469,7 @@ void TClipboardManager::Serve() {
             if (data)
                 XFree(data);
             // Kept: the program may go.
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.display = FDisplay;
-            reply.xselection.requestor = FRequestor;
-            reply.xselection.selection = FSelection;
-            reply.xselection.target = FTarget;
-            reply.xselection.property = Kept ? FProperty : None;
-            reply.xselection.time = FTime;
-            XSendEvent(FDisplay, FRequestor, False, NoEventMask, &reply);
-            XFlush(FDisplay);
+            AnswerSelection(FDisplay, FRequestor, FSelection, FTarget, Kept ? FProperty : None, FTime);
         }
     }
 }
@@ -497,29 +506,20 @@ void TClipboardOwner::Serve() {
                 continue;
             const XSelectionRequestEvent &r = e.xselectionrequest;
             ++FAsks;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.display = FDisplay;
-            reply.xselection.requestor = r.requestor;
-            reply.xselection.selection = r.selection;
-            reply.xselection.target = r.target;
-            reply.xselection.time = r.time;
-            reply.xselection.property = r.property == None ? r.target : r.property;
+            Atom property = r.property == None ? r.target : r.property;
             if (r.target == targets) {
                 const Atom offered[] = {targets, utf8, XA_STRING};
-                XChangeProperty(FDisplay, r.requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
+                XChangeProperty(FDisplay, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char *>(offered), 3);
             } else if (r.target == utf8 || r.target == XA_STRING) {
-                XChangeProperty(FDisplay, r.requestor, reply.xselection.property, r.target, 8, PropModeReplace,
+                XChangeProperty(FDisplay, r.requestor, property, r.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char *>(FText.data()), int(FText.size()));
             } else {
-                reply.xselection.property = None;
+                property = None;
             }
-            XSendEvent(FDisplay, r.requestor, False, NoEventMask, &reply);
-            XFlush(FDisplay);
+            AnswerSelection(FDisplay, r.requestor, r.selection, r.target, property, r.time);
         }
     }
 }
 
 } // namespace xtest
-
