@@ -269,6 +269,9 @@ class TXShmFrame {
         if (std::optional<TShmSegment> kept = FPool.Take(a.visual, width, height)) {
             FImage = kept->Image;
             FShm = kept->Shm;
+            // The image names its segment through the record it was made with, which belonged to
+            // the window that went: from now on through this one's.
+            FImage->obdata = reinterpret_cast<char *>(&FShm);
             FAttached = true;
             FWarm = kept->Warm;
             FVisual = a.visual;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -520,6 +521,36 @@ void TClipboardOwner::Serve() {
             AnswerSelection(FDisplay, r.requestor, r.selection, r.target, property, r.time);
         }
     }
+}
+
+namespace {
+
+std::mutex ErrorsLock;
+std::vector<std::string> Errors;
+int (*ErrorsBefore)(Display *, XErrorEvent *) = nullptr;
+
+int KeepError(Display *X, XErrorEvent *E) {
+    char name[80] = {};
+    XGetErrorText(X, E->error_code, name, sizeof name);
+    std::lock_guard lock(ErrorsLock);
+    Errors.push_back(std::string(name).substr(0, std::string(name).find(' ')) + " " +
+                     std::to_string(E->request_code) + "." + std::to_string(E->minor_code));
+    return 0;
+}
+
+} // namespace
+
+TServerErrors::TServerErrors() {
+    std::lock_guard lock(ErrorsLock);
+    Errors.clear();
+    ErrorsBefore = XSetErrorHandler(&KeepError);
+}
+
+TServerErrors::~TServerErrors() { XSetErrorHandler(ErrorsBefore); }
+
+std::vector<std::string> TServerErrors::Seen() const {
+    std::lock_guard lock(ErrorsLock);
+    return Errors;
 }
 
 } // namespace xtest

@@ -153,4 +153,16 @@ class TClipboardOwner {
     std::thread FServer;
 };
 
+// While it lives, the errors the server reports on any of this process's connections are kept here
+// instead of going to the handler before it (Xlib's own ends the process), by name with the failed
+// request's numbers, e.g. "BadShmSeg 130.3".
+class TServerErrors {
+  public:
+    TServerErrors();
+    ~TServerErrors();
+    TServerErrors(const TServerErrors &) = delete;
+    TServerErrors &operator=(const TServerErrors &) = delete;
+    std::vector<std::string> Seen() const;
+};
+
 } // namespace xtest

@@ -23,10 +23,12 @@
 #include "platform/display/testing/recording_drop_target.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -949,6 +951,35 @@ TEST_F(DesktopImages, FixedWindowsHaveImagesOfTheirSizeWhichTheNextWindowTakesOv
     const TRect screen = Display->Monitors().front().Bounds;
     EXPECT_EQ(made.begin()->second, 4ll * screen.Width() * screen.Height());
     delete sizeable;
+}
+
+// A window the user can resize goes before its image was warm, and the memory that described it is
+// used again for other things; the next such window takes the image over and shows its pixels
+// through it, warming included, with no request the server refuses (which would end the program).
+TEST_F(DesktopImages, AnImageTakenOverServesItsNewWindowAfterTheOldOnesMemoryIsReused) {
+    xtest::TServerErrors errors;
+    TForm *went = ShowForm("Went", Bounds(60, 60, 300, 200));
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(went->Handle()) == 0; }));
+    delete went;
+    std::vector<std::unique_ptr<char[]>> reused;
+    for (std::size_t size = 16; size <= 2048; size += 16)
+        for (int i = 0; i < 32; ++i) {
+            reused.emplace_back(new char[size]);
+            std::memset(reused.back().get(), 0, size);
+        }
+    TForm *next = ShowForm("Took over", Bounds(80, 80, 320, 220));
+    next->SetColor(clYellow);
+    Place<TLabel>(next, Bounds(20, 30, 200, 20))->SetCaption("Taken over");
+    EXPECT_TRUE(Pump([&] { return PixelsAmiss(next->Handle()) == 0; })) << "the window shows other pixels";
+    for (int i = 0; i < 10; ++i) // quiet moments, in which the server's side of the image is warmed
+        Display->WaitForEvents(100);
+    next->SetBounds(80, 80, 420, 300);
+    EXPECT_TRUE(Pump([&] {
+        return XRectOf("Took over").Width() == next->ClientWidth() && PixelsAmiss(next->Handle()) == 0;
+    })) << "the resized window shows other pixels";
+    delete next;
+    for (const std::string &e : errors.Seen())
+        EXPECT_EQ(e.rfind("BadShmSeg", 0), std::string::npos) << e;
 }
 
 } // namespace
