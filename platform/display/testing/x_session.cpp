@@ -546,7 +546,11 @@ TServerErrors::TServerErrors() {
     ErrorsBefore = XSetErrorHandler(&KeepError);
 }
 
-TServerErrors::~TServerErrors() { XSetErrorHandler(ErrorsBefore); }
+TServerErrors::~TServerErrors() {
+    // A handler set meanwhile by someone else (who then passes errors on to ours) stays.
+    if (auto *current = XSetErrorHandler(ErrorsBefore); current != &KeepError)
+        XSetErrorHandler(current);
+}
 
 std::vector<std::string> TServerErrors::Seen() const {
     std::lock_guard lock(ErrorsLock);
