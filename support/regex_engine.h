@@ -212,8 +212,9 @@ class TRegexEngine : public TObject {
     // Whether a greedy repeat of the one-character operand, followed by next, never backs off:
     // nothing its run covers can begin what follows.
     bool RunNeverBacksOff(int next, int operand);
-    // The operand of a leading greedy Star or Plus that never backs off, or -1.
-    int LeadingRun();
+    // The operand of a leading greedy Star or Plus that never backs off, or -1; Ahead gets the node
+    // the character after the run must fit (-1: the program ends after the run).
+    int LeadingRun(int &Ahead);
     // Counts work against the search's budget; past it the search stops with reeTooComplex.
     void Spend(long long Steps);
     bool IsWordBoundary(const uint8_t *p) const;

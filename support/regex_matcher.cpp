@@ -781,10 +781,21 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
         }
         return false;
     }
-    if (const int run = LeadingRun(); run >= 0) {
+    if (int ahead = -1, run = LeadingRun(ahead); run >= 0) {
         // An attempt inside a run ends where the failed attempt at the run's start ended, at the
         // same place and with the same captures, so it would fail too: go on after the run.
         while ((s = NextCandidate(s)) < FInputEnd) {
+            if (ahead >= 0) {
+                // The run is taken whole: where the character after it cannot go on, the attempt
+                // would fail there, and setting one up costs far more than this look.
+                const uint8_t *end = s;
+                while (end < FInputEnd && OperandAccepts(run, *end))
+                    ++end;
+                if (end < FInputEnd && OperandAccepts(ahead, *end) && MatchAt(s))
+                    return true;
+                s = end < FInputEnd ? end + 1 : end;
+                continue;
+            }
             if (MatchAt(s))
                 return true;
             if (!OperandAccepts(run, *s++))
@@ -871,7 +882,8 @@ const uint8_t *TRegexEngine::NextCandidate(const uint8_t *s) const {
     return s;
 }
 
-int TRegexEngine::LeadingRun() {
+int TRegexEngine::LeadingRun(int &Ahead) {
+    Ahead = -1;
     if (FLead < 0)
         return -1;
     const uint8_t *prog = FProgram.data();
@@ -880,5 +892,9 @@ int TRegexEngine::LeadingRun() {
         return -1;
     const int operand = FLead + kNodeSize;
     const int32_t off = ReadInt(prog + FLead + 1);
-    return RunNeverBacksOff(off == 0 ? -1 : FLead + off, operand) ? operand : -1;
+    const int next = off == 0 ? -1 : FLead + off;
+    if (!RunNeverBacksOff(next, operand))
+        return -1;
+    Ahead = LookAhead(next);
+    return operand;
 }

@@ -494,13 +494,15 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
     };
     const Separators separators[] = {{"\r\n", "\r\n"}, {"\n", ""}, {"\n\r\f", "\r\n"}, {"", "\r\n"}, {"\r", "\r\n"}};
     const char *patterns[] = {"(?m)^a+",   "(?m)^",      "(?m)^\\w+$", "(?m)^\\r?\\n", "[a-z]+[0-9]+",
-                              "x*y",       "\\d+y",     "[ab]*c",      "(?i)a+b",     "[^ ]+ z"};
+                              "x*y",       "\\d+y",     "[ab]*c",      "(?i)a+b",     "[^ ]+ z",
+                              "[0-9]+[a-z]+", "a+"};
     const std::string inputs[] = {
         "a\r\nab\rabc\n\naaa\r\n\rx",
         "xxy xy y xxxz xy\n12y 1 y",
         "abc12 ab1 a 1a zz9\r\nq7",
         "aab ccc abab bbc aAb AB ac",
         std::string(300, 'a') + "\n" + std::string(300, 'x') + "y\r" + std::string(50, '7') + "y z",
+        "12ab 345 6x 78.9y z1 7",
     };
     for (const Separators &sep : separators)
         for (const char *pattern : patterns)
