@@ -811,7 +811,12 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
     BuildStartFollow();
     const uint8_t *prog = FProgram.data();
     const uint8_t *literal = FStartNext >= 0 && prog[FLead] == opExactlyCI ? prog + FLead + kNodeSize + 1 : nullptr;
+    const int boundary = FLead >= 0 && (prog[FLead] == opWordBound || prog[FLead] == opNotWordBound) ? prog[FLead] : -1;
     for (s = NextCandidate(s); s < FInputEnd; s = NextCandidate(s + 1)) {
+        // A match that begins with "\b" (or "\B") begins only where the text has (or lacks) a
+        // boundary: inside a word, for "\b\w", no attempt is worth setting up.
+        if (boundary >= 0 && IsWordBoundary(s) != (boundary == opWordBound))
+            continue;
         // The leading node's first character fits (NextCandidate); its others and the character
         // after it are checked here, before an attempt is set up.
         if (literal) {

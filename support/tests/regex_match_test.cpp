@@ -485,8 +485,10 @@ std::vector<std::pair<int, int>> AllMatches(TRegexEngine &re, const std::string 
 }
 
 // The search skips start positions that cannot match: a multi-line "^" pattern tries line starts
-// only, and a leading run that never backs off is not tried again from inside it. Wrapped in a
-// group the same pattern takes none of these shortcuts, so both must find the same matches.
+// only, a leading run that never backs off is not tried again from inside it nor where what follows
+// cannot go on after it, and a leading "\b" or "\B" tries only where the text has or lacks a
+// boundary. Wrapped in a group the same pattern takes none of these shortcuts, so both must find
+// the same matches.
 TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
     struct Separators {
         const char *line;
@@ -495,7 +497,7 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
     const Separators separators[] = {{"\r\n", "\r\n"}, {"\n", ""}, {"\n\r\f", "\r\n"}, {"", "\r\n"}, {"\r", "\r\n"}};
     const char *patterns[] = {"(?m)^a+",   "(?m)^",      "(?m)^\\w+$", "(?m)^\\r?\\n", "[a-z]+[0-9]+",
                               "x*y",       "\\d+y",     "[ab]*c",      "(?i)a+b",     "[^ ]+ z",
-                              "[0-9]+[a-z]+", "a+"};
+                              "[0-9]+[a-z]+", "a+",         "\\b\\w+\\s+t", "\\bx\\w*",  "\\B\\w+"};
     const std::string inputs[] = {
         "a\r\nab\rabc\n\naaa\r\n\rx",
         "xxy xy y xxxz xy\n12y 1 y",
@@ -503,6 +505,7 @@ TEST(RegexSearch, StartPositionShortcutsFindWhatAPlainScanFinds) {
         "aab ccc abab bbc aAb AB ac",
         std::string(300, 'a') + "\n" + std::string(300, 'x') + "y\r" + std::string(50, '7') + "y z",
         "12ab 345 6x 78.9y z1 7",
+        "the the cat cat, xx x xy the then",
     };
     for (const Separators &sep : separators)
         for (const char *pattern : patterns)
