@@ -12,7 +12,8 @@
 // (run under Xvfb), else on the headless one. With BENCH_SCAN_SERVER_CPU=own the servers (nginx and
 // the program-free pair's) run on a processor of their own and everything else on the others, as a
 // site on another machine would: on loopback the scheduler wakes the server on the client's own
-// processor at first, and the two take turns there until it spreads them. Every process this
+// processor at first, and the two take turns there until it spreads them. BENCH_SCAN_SETTLE_MS
+// rests the machine that long before every run. Every process this
 // starts listens or connects on 127.0.0.1 only and is stopped by its process id; every wait is
 // bounded.
 #include "app/common/program_folders.h"
@@ -471,10 +472,20 @@ TUsage Since(const TUsage &Before) {
             now.VoluntarySwitches - Before.VoluntarySwitches, now.MinorFaults - Before.MinorFaults};
 }
 
+// With BENCH_SCAN_SETTLE_MS, every run (each contender's and the program-free lines') begins after
+// that many milliseconds of rest: a machine left idle first, as a user's is before a scan.
+void Rest() {
+    if (const char *ms = std::getenv("BENCH_SCAN_SETTLE_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+}
+
 // Writes out what the runs before left to write, off the clock: our save ends in fsync, which on
 // ext4 also waits for the files wget wrote just before (or the scratch folder it removed), and a
 // peer would pay for our file the same way.
-void Settle() { ::sync(); }
+void Settle() {
+    ::sync();
+    Rest();
+}
 
 void BM_ScanWindow(benchmark::State &State) {
     const int size = static_cast<int>(State.range(0));
@@ -665,6 +676,7 @@ void BM_PlainCurl(benchmark::State &State) {
 template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
     const double ms = double(State.range(0));
     for (auto _ : State) {
+        Rest();
         const machine_floor::TPairRun run = Line.Run(ms, 300);
         if (run.Answers == 0 || run.Ms <= 0) {
             State.SkipWithError("the program-free line stopped");
