@@ -509,6 +509,7 @@ void BM_ScanWindow(benchmark::State &State) {
         ShowSiteScan();
         const double uiCpuMs = ThreadCpuMs() - uiCpuBefore;
         const auto closed = std::chrono::steady_clock::now();
+        const TUsage windowUsage = Since(before);
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -541,6 +542,11 @@ void BM_ScanWindow(benchmark::State &State) {
         // costs before the save, whose end waits for the disk to take the whole database.
         const double windowMs = ms(start, closed);
         State.counters["window_pages_per_second"] = windowMs > 0 ? pages * 1e3 / windowMs : 0;
+        // The processor time of all threads over the same span, and the save's after it: the save's
+        // copy into the system's file cache is where a virtual machine pays for the first touch of
+        // memory its host took back (freed memory handed back to the host after a few seconds).
+        State.counters["window_cpu_us_per_page"] = pages ? windowUsage.CpuSeconds * 1e6 / pages : 0;
+        State.counters["save_cpu_ms"] = (Since(before).CpuSeconds - windowUsage.CpuSeconds) * 1e3;
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
