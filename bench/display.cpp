@@ -12,10 +12,14 @@
 // window that paints nothing, resized the same way: the server's and the window manager's own part
 // at each size. After the jumps between sizes, a drag of the window's corner, every step a size the
 // window has not had; and for every resize the program's own part, from the server's notice of the
-// new size to the frame. BENCH_DISPLAY_WM names a window manager to run on the server (openbox,
-// twm): it takes each resize first and passes it on.
+// new size to the frame. Beside the program, the floor under any client: a bare client process of
+// the bench's own that only fills its window and shows it through shared memory as the program
+// does, and one that has the server fill its window, each resized the same way and seen the same
+// way. BENCH_DISPLAY_WM names a window manager to run on the server (openbox, twm): it takes each
+// resize first and passes it on.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 
 #include "machine_floor.h"
@@ -25,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +38,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -358,6 +365,87 @@ void Trace(const TWatch &Watch, int Width, int Height, const std::string &Which,
                  int(Program), int(ServerPid));
 }
 
+// The resizes of one start, each seen as the watch sees frames: every size in turn and back to
+// 722x600, ResizeRounds times over; then a drag of the corner and bursts of sizes.
+void ResizeAll(Display *X, Window main, TWatch &watch, const TCorner &face, pid_t pid, TRun &run) {
+    // Where the window is and what it shows, for a resize whose frame did not come.
+    auto WhereNow = [&](int W, int H) {
+        XWindowAttributes now;
+        XGetWindowAttributes(X, main, &now);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
+        char text[160];
+        std::snprintf(text, sizeof text, "the window is %dx%d at %d,%d, pixel %lx, face %lx", now.width, now.height,
+                      x, y, watch.Pixel(W - 30, H - 30), face.Face);
+        return std::string(text);
+    };
+    run.ResizeMs.resize(Sizes.size());
+    run.SinceToldMs.resize(Sizes.size());
+    for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
+        for (size_t k = 0; k < Sizes.size(); ++k) {
+            auto [w, h] = Sizes[k];
+            std::optional<double> ms = watch.Resize(w, h, face, 5000);
+            run.Missed += !ms;
+            if (!ms)
+                std::fprintf(stderr, "%dx%d: no frame seen, %s\n", w, h, WhereNow(w, h).c_str());
+            if (ms) {
+                run.ResizeMs[k].push_back(*ms);
+                if (auto told = watch.SinceToldMs())
+                    run.SinceToldMs[k].push_back(*told);
+                Trace(watch, w, h, "round " + std::to_string(round), *ms, pid);
+            }
+            watch.Resize(722, 600, face, 5000);
+        }
+    // A resize of the drag or a burst whose frame never came: whether the window shows it by now.
+    auto missed = [&](const char *What, int W, int H) {
+        ++run.Missed;
+        std::fprintf(stderr, "%s to %dx%d: no frame seen, %s; %s\n", What, W, H,
+                     watch.Corner(W, H).Shows(face) ? "shown since" : "not shown yet", WhereNow(W, H).c_str());
+    };
+    // Then a drag, after the jumps: each step a new size, one straight after the other.
+    for (auto [w, h] : DragSizes()) {
+        if (!watch.Ok())
+            break;
+        std::optional<double> ms = watch.Resize(w, h, face, 5000);
+        if (!ms)
+            missed("drag", w, h);
+        if (ms) {
+            run.DragMs.push_back(*ms);
+            if (auto told = watch.SinceToldMs())
+                run.DragSinceToldMs.push_back(*told);
+            Trace(watch, w, h, "drag", *ms, pid);
+        }
+    }
+    // Then bursts: ten sizes asked for at once, 40x20 pixels apart, out and back; the frame that
+    // counts is the one at the last size.
+    for (int burst = 0; burst < 4 && watch.Ok(); ++burst) {
+        std::vector<std::pair<int, int>> sizes;
+        for (int i = 1; i <= 10; ++i)
+            sizes.push_back(burst % 2 == 0 ? std::pair{762 + 40 * i, 610 + 20 * i}
+                                           : std::pair{1162 - 40 * i, 810 - 20 * i});
+        auto [w, h] = sizes.back();
+        sizes.pop_back();
+        std::optional<double> ms = watch.Resize(w, h, face, 5000, sizes);
+        if (!ms)
+            missed("burst", w, h);
+        if (ms) {
+            run.BurstMs.push_back(*ms);
+            Trace(watch, w, h, "burst", *ms, pid);
+        }
+    }
+}
+
+// Ends a process the bench started: asked first, made to after 5 s.
+void Stop(pid_t Pid) {
+    kill(Pid, SIGTERM);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 5000)) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, &status, 0);
+    }
+}
+
 TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, const std::vector<std::string> &Env,
              TMethod Method, bool Measure) {
     TRun run;
@@ -409,84 +497,103 @@ TRun RunOnce(Display *X, const std::string &Program, const std::string &Home, co
         const TCorner face = watch.Corner(a.width, a.height);
         if (!watch.Ok())
             std::fprintf(stderr, "the X server reports no damage: resizes not measured\n");
-        // Where the window is and what it shows, for a resize whose frame did not come.
-        auto WhereNow = [&](int W, int H) {
-            XWindowAttributes now;
-            XGetWindowAttributes(X, main, &now);
-            int x = 0, y = 0;
-            Window child;
-            XTranslateCoordinates(X, main, DefaultRootWindow(X), 0, 0, &x, &y, &child);
-            char text[160];
-            std::snprintf(text, sizeof text, "the window is %dx%d at %d,%d, pixel %lx, face %lx", now.width, now.height,
-                          x, y, watch.Pixel(W - 30, H - 30), face.Face);
-            return std::string(text);
-        };
-        run.ResizeMs.resize(Sizes.size());
-        run.SinceToldMs.resize(Sizes.size());
-        for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
-            for (size_t k = 0; k < Sizes.size(); ++k) {
-                auto [w, h] = Sizes[k];
-                std::optional<double> ms = watch.Resize(w, h, face, 5000);
-                run.Missed += !ms;
-                if (!ms)
-                    std::fprintf(stderr, "%dx%d: no frame seen, %s\n", w, h, WhereNow(w, h).c_str());
-                if (ms) {
-                    run.ResizeMs[k].push_back(*ms);
-                    if (auto told = watch.SinceToldMs())
-                        run.SinceToldMs[k].push_back(*told);
-                    Trace(watch, w, h, "round " + std::to_string(round), *ms, pid);
-                }
-                watch.Resize(722, 600, face, 5000);
-            }
-        // A resize of the drag or a burst whose frame never came: whether the window shows it by now.
-        auto missed = [&](const char *What, int W, int H) {
-            ++run.Missed;
-            std::fprintf(stderr, "%s to %dx%d: no frame seen, %s; %s\n", What, W, H,
-                         watch.Corner(W, H).Shows(face) ? "shown since" : "not shown yet", WhereNow(W, H).c_str());
-        };
-        // Then a drag, after the jumps: each step a new size, one straight after the other.
-        for (auto [w, h] : DragSizes()) {
-            if (!watch.Ok())
-                break;
-            std::optional<double> ms = watch.Resize(w, h, face, 5000);
-            if (!ms)
-                missed("drag", w, h);
-            if (ms) {
-                run.DragMs.push_back(*ms);
-                if (auto told = watch.SinceToldMs())
-                    run.DragSinceToldMs.push_back(*told);
-                Trace(watch, w, h, "drag", *ms, pid);
-            }
-        }
-        // Then bursts: ten sizes asked for at once, 40x20 pixels apart, out and back; the frame that
-        // counts is the one at the last size.
-        for (int burst = 0; burst < 4 && watch.Ok(); ++burst) {
-            std::vector<std::pair<int, int>> sizes;
-            for (int i = 1; i <= 10; ++i)
-                sizes.push_back(burst % 2 == 0 ? std::pair{762 + 40 * i, 610 + 20 * i}
-                                               : std::pair{1162 - 40 * i, 810 - 20 * i});
-            auto [w, h] = sizes.back();
-            sizes.pop_back();
-            std::optional<double> ms = watch.Resize(w, h, face, 5000, sizes);
-            if (!ms)
-                missed("burst", w, h);
-            if (ms) {
-                run.BurstMs.push_back(*ms);
-                Trace(watch, w, h, "burst", *ms, pid);
-            }
-        }
+        ResizeAll(X, main, watch, face, pid, run);
         if (Measure) {
             WaitUntil([] { return false; }, 500);
             run.Idle = Figures(pid, 3000);
         }
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    Stop(pid);
     return run;
+}
+
+// The name of the bare client's window (see FillWindow).
+const char FilledCaption[] = "filled window";
+
+// A client that does nothing but show its frame, run as a process of its own (bench_display
+// --fill-window): at each new size it fills its image with a face and, 3 pixels in from the right and
+// the bottom edge, a line (as the program's corner has them), and puts it through shared memory, as the
+// program does. The time to see its frame is what any client pays on this server under this manager.
+// With --fill-window=server it has the server fill the same face and lines instead (no pixels of its
+// own at all), the least a frame can cost.
+int FillWindow(bool ByServer) {
+    Display *X = XOpenDisplay(nullptr);
+    if (!X)
+        return 1;
+    const int screen = DefaultScreen(X);
+    Visual *visual = DefaultVisual(X, screen);
+    if (DefaultDepth(X, screen) != 24 || !XShmQueryExtension(X))
+        return 1;
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.border_pixel = 0;
+    a.event_mask = StructureNotifyMask | ExposureMask;
+    const Window w = XCreateWindow(X, RootWindow(X, screen), 0, 0, 722, 600, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &a);
+    XStoreName(X, w, FilledCaption);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = 722, hints.height = 600;
+    XSetWMNormalHints(X, w, &hints);
+    // One image spanning the screen, so that no size needs a new one, with every page present on
+    // both sides before the first frame (as the program's is once it has shown).
+    const int sw = DisplayWidth(X, screen), sh = DisplayHeight(X, screen);
+    XShmSegmentInfo shm{};
+    XImage *image = XShmCreateImage(X, visual, 24, ZPixmap, nullptr, &shm, unsigned(sw), unsigned(sh));
+    if (!image || image->bits_per_pixel != 32)
+        return 1;
+    shm.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(sh), IPC_CREAT | 0600);
+    shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    if (shm.shmaddr == reinterpret_cast<char *>(-1) || !XShmAttach(X, &shm))
+        return 1;
+    XSync(X, False);
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    GC gc = XCreateGC(X, w, 0, nullptr);
+    std::memset(image->data, 0x40, size_t(image->bytes_per_line) * size_t(sh));
+    const Pixmap sink = XCreatePixmap(X, w, unsigned(sw), unsigned(sh), 24);
+    XShmPutImage(X, sink, gc, image, 0, 0, 0, 0, unsigned(sw), unsigned(sh), False);
+    XFreePixmap(X, sink);
+    XMapWindow(X, w);
+    XSync(X, False);
+    const uint32_t face = 0x8899AA, line = 0x112233;
+    const size_t stride = size_t(image->bytes_per_line) / 4;
+    int width = 722, height = 600;
+    bool due = false;
+    for (;;) {
+        XEvent e;
+        XNextEvent(X, &e);
+        if (e.type == ConfigureNotify && e.xconfigure.window == w &&
+            (e.xconfigure.width != width || e.xconfigure.height != height)) {
+            width = std::min(e.xconfigure.width, sw);
+            height = std::min(e.xconfigure.height, sh);
+            due = true;
+        } else if (e.type == Expose && e.xexpose.window == w && e.xexpose.count == 0) {
+            due = true;
+        }
+        // Only the last of the sizes that have come is painted.
+        if (!due || XPending(X))
+            continue;
+        due = false;
+        if (ByServer) {
+            XSetForeground(X, gc, face);
+            XFillRectangle(X, w, gc, 0, 0, unsigned(width), unsigned(height));
+            XSetForeground(X, gc, line);
+            XFillRectangle(X, w, gc, 0, height - 3, unsigned(width), 1);
+            XFillRectangle(X, w, gc, width - 3, 0, 1, unsigned(height));
+            XFlush(X);
+            continue;
+        }
+        auto *pixels = reinterpret_cast<uint32_t *>(image->data);
+        for (int y = 0; y < height; ++y) {
+            uint32_t *row = pixels + size_t(y) * stride;
+            std::fill_n(row, width, y == height - 3 ? line : face);
+            if (width >= 3)
+                row[width - 3] = line;
+        }
+        XShmPutImage(X, w, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height), False);
+        XFlush(X);
+    }
 }
 
 // The X server and the window manager the bench started end with it, on every way out.
@@ -562,9 +669,44 @@ std::vector<std::vector<double>> PlainWindowResizes(Display *X, int Rounds) {
     return times;
 }
 
+// The bare client (FillWindow) through the same resizes as one start of the program.
+TRun FilledWindowRun(Display *X, bool ByServer) {
+    TRun run;
+    const pid_t pid = Spawn({std::filesystem::read_symlink("/proc/self/exe").string(),
+                             ByServer ? "--fill-window=server" : "--fill-window"},
+                            {});
+    if (pid <= 0)
+        return run;
+    Window w = 0;
+    if (WaitUntil([&] { return (w = FindNamed(X, DefaultRootWindow(X), FilledCaption)) != 0; }, 5000)) {
+        WaitUntil([] { return false; }, 300); // the manager's placement settles
+        XMoveWindow(X, w, 0, 0);
+        XSync(X, False);
+        WaitUntil([] { return false; }, 200);
+        XWindowAttributes a;
+        XGetWindowAttributes(X, w, &a);
+        TWatch watch(X, w, TMethod::Damage);
+        const TCorner face = watch.Corner(a.width, a.height);
+        if (watch.Ok())
+            ResizeAll(X, w, watch, face, pid, run);
+    } else {
+        std::fprintf(stderr, "the filled window did not show\n");
+    }
+    Stop(pid);
+    return run;
+}
+
+// Median and longest of each size's times.
+void PrintSizes(const std::vector<std::vector<double>> &Sets) {
+    for (const auto &r : Sets)
+        std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]).starts_with("--fill-window"))
+        return FillWindow(std::string(argv[1]) == "--fill-window=server");
     // bench_display [starts] [program...]: the programs given (an older build, say) side by side with
     // framebuffer surfaces, or the built program with both kinds of surface.
     int starts = argc > 1 ? std::atoi(argv[1]) : 15;
@@ -714,12 +856,10 @@ int main(int argc, char **argv) {
         }
         std::printf("%-34s %8.1f ms %7.1f ms", kind.Name.c_str(), Median(firsts),
                     firsts.empty() ? 0.0 : *std::max_element(firsts.begin(), firsts.end()));
-        for (const auto &r : resizes)
-            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        PrintSizes(resizes);
         std::printf(" %7.1f%% %7d %8.1f\n", idle.IdleCpuPercent, idle.Threads, idle.RssKb / 1024.0);
         std::printf("%-34s %21s", "  first resize to each size", "");
-        for (const auto &r : firstResizes)
-            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        PrintSizes(firstResizes);
         std::printf("\n");
         // The goal is every single resize under 5 ms: how many were not, over all sizes.
         auto over = [](const std::vector<std::vector<double>> &Sets) {
@@ -739,8 +879,7 @@ int main(int argc, char **argv) {
         // The program's part: from the moment the server told the new size (after the window manager,
         // if there is one, has done its part) to the frame.
         std::printf("%-34s %21s", "  the program's part, all resizes", "");
-        for (const auto &r : sinceTold)
-            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        PrintSizes(sinceTold);
         std::printf("\n%-34s %s of 5 ms or more; drag: median %.1f ms, longest %.1f ms, %s of 5 ms or more\n", "",
                     over(sinceTold).c_str(), Median(dragsSinceTold),
                     dragsSinceTold.empty() ? 0.0 : *std::max_element(dragsSinceTold.begin(), dragsSinceTold.end()),
@@ -753,9 +892,33 @@ int main(int argc, char **argv) {
                     over({floor}).c_str());
         const auto plain = PlainWindowResizes(x, starts);
         std::printf("%-34s %21s", "  plain window (no program), told", "");
-        for (const auto &r : plain)
-            std::printf(" %4.1f/%4.1f", Median(r), r.empty() ? 0.0 : *std::max_element(r.begin(), r.end()));
+        PrintSizes(plain);
         std::printf("\n");
+        // What a client that only fills and puts its frame takes through the same resizes, as many
+        // starts over, and one that has the server fill it: the floor under any program's figures above.
+        for (bool byServer : {false, true}) {
+            std::vector<std::vector<double>> filled(Sizes.size()), filledSinceTold(Sizes.size());
+            std::vector<double> filledDrags;
+            for (int i = 0; i < starts; ++i) {
+                const TRun run = FilledWindowRun(x, byServer);
+                for (size_t k = 0; k < run.ResizeMs.size(); ++k) {
+                    filled[k].insert(filled[k].end(), run.ResizeMs[k].begin(), run.ResizeMs[k].end());
+                    filledSinceTold[k].insert(filledSinceTold[k].end(), run.SinceToldMs[k].begin(),
+                                              run.SinceToldMs[k].end());
+                }
+                filledDrags.insert(filledDrags.end(), run.DragMs.begin(), run.DragMs.end());
+            }
+            std::printf("%-34s %21s", byServer ? "  filled by the server (no program)" : "  filled window (no program)",
+                        "");
+            PrintSizes(filled);
+            std::printf("\n%-34s %s of 5 ms or more; drag: median %.1f ms, longest %.1f ms, %s of 5 ms or more\n", "",
+                        over(filled).c_str(), Median(filledDrags),
+                        filledDrags.empty() ? 0.0 : *std::max_element(filledDrags.begin(), filledDrags.end()),
+                        over({filledDrags}).c_str());
+            std::printf("%-34s %21s", "    its part, from the notice", "");
+            PrintSizes(filledSinceTold);
+            std::printf("\n");
+        }
     }
     std::filesystem::remove_all(home);
     XCloseDisplay(x);
