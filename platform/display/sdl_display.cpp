@@ -5,6 +5,7 @@
 #include "platform/display/x_read_hold.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
+#include "platform/graphics/pending_fill.h"
 #include "platform/ui/window_manager.h"
 
 #include <SDL.h>
@@ -322,7 +323,7 @@ class TXShmFrame {
         auto *memory = reinterpret_cast<uint32_t *>(FShm.shmaddr);
         const size_t room = size_t(FImage->bytes_per_line) * size_t(FImage->height) / sizeof(uint32_t);
         LendWindowSurface(FWnd, memory, room);
-        return GetWindowSurface(FWnd).Pixels == memory;
+        return PeekWindowSurface(FWnd).Pixels == memory;
     }
     // Shows an area of the window's pixels, from the segment when they live there and through a copy
     // into it otherwise, with the caret inverted on top. Pixels painted in the segment itself are
@@ -335,16 +336,30 @@ class TXShmFrame {
         if (!Caret || !IntersectRect(caret, *Caret, Area))
             caret = {};
         if (Src.Pixels == reinterpret_cast<uint32_t *>(FShm.shmaddr) && (image = ViewOf(Src))) {
+            if (!caret.IsEmpty()) {
+                const TRegion under(caret); // the caret is drawn over the pixels themselves
+                SettlePending(Src, &under);
+            }
+            TRegion rest(Area);
+            FillPending(Src, rest);
             InvertArea(Src.Pixels, Src.Stride, caret);
-            FPutSerial = NextRequest(FDisplay);
-            XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
-                         unsigned(Area.Width()), unsigned(Area.Height()), True);
-            FOutstanding = true;
+            const std::vector<TRect> rects = rest.Rects();
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const TRect &r = rects[i];
+                // The server tells when it has read the last: it reads them in order.
+                const bool last = i + 1 == rects.size();
+                if (last)
+                    FPutSerial = NextRequest(FDisplay);
+                XShmPutImage(FDisplay, FWindow, FGc, image, r.Left, r.Top, r.Left, r.Top, unsigned(r.Width()),
+                             unsigned(r.Height()), last ? True : False);
+            }
+            FOutstanding = !rects.empty();
             if (!caret.IsEmpty()) {
                 Await(); // the caret is put back only once the server has read it
                 InvertArea(Src.Pixels, Src.Stride, caret); // the window's own pixels again
             }
         } else {
+            SettlePending(Src, nullptr); // these pixels are copied: all of them are due now
             image = FImage;
             CopyArea(Src, Area, reinterpret_cast<Uint8 *>(FImage->data), FImage->bytes_per_line, &caret);
             XShmPutImage(FDisplay, FWindow, FGc, image, Area.Left, Area.Top, Area.Left, Area.Top,
@@ -389,6 +404,28 @@ class TXShmFrame {
     }
 
   private:
+    // Pixels that are still to take one colour (see TPendingFill) are filled by the server: they are
+    // neither written here nor copied there. What is filled is taken out of Rest.
+    void FillPending(const TSurfaceView &Src, TRegion &Rest) {
+        if (!Src.Pending)
+            return;
+        auto fill = [&](const TRegion &Pending, uint32_t Pixel) {
+            TRegion part;
+            TRegion::Combine(part, Pending, Rest, RGN_AND);
+            if (part.Empty())
+                return;
+            TRegion::Combine(Rest, Rest, part, RGN_DIFF);
+            std::vector<XRectangle> rects;
+            for (const TRect &r : part.Rects())
+                rects.push_back({short(r.Left), short(r.Top), static_cast<unsigned short>(r.Width()),
+                                 static_cast<unsigned short>(r.Height())});
+            XSetForeground(FDisplay, FGc, Pixel & 0xFFFFFFu);
+            XFillRectangles(FDisplay, FWindow, FGc, rects.data(), int(rects.size()));
+        };
+        fill(Src.Pending->Area, Src.Pending->Pixel);
+        for (const TPendingFill::TSolid &solid : Src.Pending->Solids)
+            fill(solid.Area, solid.Pixel);
+    }
     // The completion of the last put (an earlier put's, taken late, has an earlier serial).
     static Bool IsCompletionOf(Display *X, XEvent *E, XPointer Frame) {
         const auto *frame = reinterpret_cast<TXShmFrame *>(Frame);
@@ -1565,7 +1602,8 @@ class TSdlDisplay final : public TDisplay {
             if (dirty.IsEmpty())
                 continue;
             SDL_Window *w = WindowOf(wnd);
-            TSurfaceView src = GetWindowSurface(wnd);
+            // Pending pixels stay so for our own image, which has the server fill them.
+            TSurfaceView src = PeekWindowSurface(wnd);
             if (TXShmFrame *frame = FrameOf(wnd, w); frame && !src.IsEmpty() && frame->Reserve(src.Width, src.Height)) {
                 TRect area;
                 IntersectRect(area, dirty, Bounds(0, 0, src.Width, src.Height));
@@ -1573,11 +1611,12 @@ class TSdlDisplay final : public TDisplay {
                 if (area.IsEmpty())
                     continue;
                 if (frame->Lend())
-                    src = GetWindowSurface(wnd);
+                    src = PeekWindowSurface(wnd);
                 if (frame->Put(src, area, hasCaret && caretTop == wnd ? &caret : nullptr))
                     WarmWindowSurface(wnd); // the window has shown: now its room for larger sizes
                 continue;
             }
+            src = GetWindowSurface(wnd);
             SDL_Surface *dst = w ? SDL_GetWindowSurface(w) : nullptr;
             if (!dst || src.IsEmpty()) {
                 dirty = {};

@@ -593,8 +593,23 @@ void TCanvas::FillRect(const TRect &R) {
     OffsetRect(area, FOrigin.x, FOrigin.y);
     const bool opaque = !brush.Empty && !brush.Paint.Pattern && brush.Paint.Mode == pmCopy;
     TDrawing d(*this, opaque ? &area : nullptr);
-    if (!brush.Empty)
-        d.Raster().Rect(area, brush.Paint);
+    if (brush.Empty)
+        return;
+    // A large one-colour fill of a window is kept as such: its display fills it on the screen.
+    if (TPendingFill *pending = FSurface.Pending;
+        opaque && pending && pending->TakesSolids && int64_t(area.Width()) * area.Height() >= SolidFillPixels) {
+        TRegion solid;
+        TRegion::Combine(solid, EffectiveClip(), area, RGN_AND);
+        int64_t pixels = 0;
+        for (const auto &band : solid.Bands())
+            for (const auto &span : band.Spans)
+                pixels += int64_t(span.Right - span.Left) * (band.Bottom - band.Top);
+        if (pixels >= SolidFillPixels) {
+            pending->AddSolid(solid, brush.Paint.Pixel);
+            return;
+        }
+    }
+    d.Raster().Rect(area, brush.Paint);
 }
 
 bool FillRect(HDC Dest, const TRect &R, TColor Color) {

@@ -14,7 +14,7 @@ struct TCanvasInternals {
     // drawing through a clip touches them, unless that drawing covers them opaquely.
     static void Changing(TCanvas &C, const TRect *Covered = nullptr) {
         const TPendingFill *pending = C.FSurface.Pending;
-        if (pending && !pending->Area.Empty() &&
+        if (pending && !pending->Empty() &&
             (C.FSettledFor != pending || C.FSettledGeneration != pending->Generation)) {
             SettlePending(C.FSurface, &C.EffectiveClip(), Covered);
             C.FSettledFor = pending;

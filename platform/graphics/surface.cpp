@@ -56,8 +56,8 @@ void TSurface::SetSize(int Width, int Height, uint32_t FillPixel) {
     FWidth = Width;
     FHeight = Height;
     // Kept pixels keep their place, so what was pending among them still is.
-    if (FPending && !FPending->Area.Empty())
-        TRegion::Combine(FPending->Area, FPending->Area, TRect{0, 0, Width, Height}, RGN_AND);
+    if (FPending)
+        FPending->ClipTo(TRect{0, 0, Width, Height});
 }
 
 void TSurface::SetSizeForRepaint(int Width, int Height, uint32_t FillPixel) {
@@ -77,31 +77,81 @@ void TSurface::SetSizeForRepaint(int Width, int Height, uint32_t FillPixel) {
         FPending = std::make_unique<TPendingFill>();
     FPending->Area = TRegion(TRect{0, 0, Width, Height});
     FPending->Pixel = FillPixel;
+    FPending->Solids.clear();
     ++FPending->Generation;
+}
+
+void TSurface::TakeSolids() {
+    if (!FPending)
+        FPending = std::make_unique<TPendingFill>();
+    FPending->TakesSolids = true;
+}
+
+void TPendingFill::AddSolid(const TRegion &R, uint32_t SolidPixel) {
+    if (R.Empty())
+        return;
+    TRegion::Combine(Area, Area, R, RGN_DIFF);
+    bool merged = false;
+    for (auto it = Solids.begin(); it != Solids.end();) {
+        if (it->Pixel == SolidPixel) {
+            TRegion::Combine(it->Area, it->Area, R, RGN_OR);
+            merged = true;
+        } else {
+            TRegion::Combine(it->Area, it->Area, R, RGN_DIFF);
+        }
+        it = it->Area.Empty() ? Solids.erase(it) : it + 1;
+    }
+    if (!merged)
+        Solids.push_back({R, SolidPixel});
+    ++Generation;
+}
+
+void TPendingFill::ClipTo(const TRect &Bounds) {
+    if (!Area.Empty())
+        TRegion::Combine(Area, Area, Bounds, RGN_AND);
+    for (auto it = Solids.begin(); it != Solids.end();) {
+        TRegion::Combine(it->Area, it->Area, Bounds, RGN_AND);
+        it = it->Area.Empty() ? Solids.erase(it) : it + 1;
+    }
 }
 
 void TSurface::Settle() { SettlePending(View(), nullptr); }
 
-void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *Covered) {
-    TPendingFill *pending = View.Pending;
-    if (!pending || pending->Area.Empty())
+namespace {
+
+// Takes the part of Area inside Clip (all of it when Clip is null) out of Area and gives those pixels
+// Pixel, except the ones inside Covered.
+void SettleArea(const TSurfaceView &View, TRegion &Area, uint32_t Pixel, const TRegion *Clip, const TRect *Covered) {
+    if (Area.Empty())
         return;
     TRegion todo;
     if (Clip) {
-        TRegion::Combine(todo, pending->Area, *Clip, RGN_AND);
+        TRegion::Combine(todo, Area, *Clip, RGN_AND);
         if (todo.Empty())
             return;
-        TRegion::Combine(pending->Area, pending->Area, todo, RGN_DIFF);
+        TRegion::Combine(Area, Area, todo, RGN_DIFF);
     } else {
-        todo = std::move(pending->Area);
-        pending->Area = TRegion();
+        todo = std::move(Area);
+        Area = TRegion();
     }
     if (Covered)
         TRegion::Combine(todo, todo, *Covered, RGN_DIFF);
     for (const auto &band : todo.Bands())
         for (int y = band.Top; y < band.Bottom; ++y)
             for (const auto &span : band.Spans)
-                graphics::FillPixels(View.Row(y) + span.Left, size_t(span.Right - span.Left), pending->Pixel);
+                graphics::FillPixels(View.Row(y) + span.Left, size_t(span.Right - span.Left), Pixel);
+}
+
+} // namespace
+
+void SettlePending(const TSurfaceView &View, const TRegion *Clip, const TRect *Covered) {
+    TPendingFill *pending = View.Pending;
+    if (!pending || pending->Empty())
+        return;
+    SettleArea(View, pending->Area, pending->Pixel, Clip, Covered);
+    for (auto &solid : pending->Solids)
+        SettleArea(View, solid.Area, solid.Pixel, Clip, Covered);
+    std::erase_if(pending->Solids, [](const TPendingFill::TSolid &S) { return S.Area.Empty(); });
 }
 
 TSurface::TSurface() = default;
@@ -172,8 +222,10 @@ void TSurface::WarmReserve() {
 
 void TSurface::Fill(uint32_t Pixel) {
     graphics::FillPixels(FData, Count(), Pixel);
-    if (FPending)
+    if (FPending) {
         FPending->Area = TRegion();
+        FPending->Solids.clear();
+    }
 }
 
 void TSurface::Borrow(uint32_t *Memory, size_t Capacity) {

@@ -48,6 +48,9 @@ class TSurface {
     void SetSizeForRepaint(int Width, int Height, uint32_t Fill);
     // Gives every pending pixel its fill.
     void Settle();
+    // Large one-colour fills are kept pending (see TPendingFill::Solids): for a window's surface,
+    // whose display shows them without the pixels.
+    void TakeSolids();
     // Room for Width x Height pixels without a new buffer; memory the pixels never reach is not
     // touched.
     void Reserve(int Width, int Height);

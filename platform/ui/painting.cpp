@@ -466,6 +466,11 @@ TSurfaceView GetWindowSurface(HWND TopLevel) {
     return w->Surface->View();
 }
 
+TSurfaceView PeekWindowSurface(HWND TopLevel) {
+    TWindow *w = Find(TopLevel);
+    return w && w->Surface ? w->Surface->View() : TSurfaceView{};
+}
+
 void WarmWindowSurface(HWND TopLevel) {
     if (TWindow *w = Find(TopLevel); w && w->Surface)
         w->Surface->WarmReserve();

@@ -328,6 +328,7 @@ HWND CreateWindowEx(DWORD ExStyle, const AnsiString &ClassName, const AnsiString
         s.TopLevels.insert(s.TopLevels.begin(), raw);
         raw->Surface =
             std::make_unique<TSurface>(std::max(1, raw->Rect.Width()), std::max(1, raw->Rect.Height()), 0xFFFFFFFFu);
+        raw->Surface->TakeSolids();
         // A window the user can size keeps one buffer for any size up to the screen's.
         if (raw->Style & WS_THICKFRAME) {
             TRect screen = Display().WorkArea();

@@ -118,6 +118,9 @@ int ReleaseDC(HWND Wnd, HDC Dc);
 bool ScrollWindow(HWND Wnd, int Dx, int Dy);
 // The surface a top-level window is painted into (window coordinates); empty for child windows.
 TSurfaceView GetWindowSurface(HWND TopLevel);
+// The same with the pixels still pending left as they are (the view's Pending says which they are
+// and what they take): for a display that shows those by other means.
+TSurfaceView PeekWindowSurface(HWND TopLevel);
 // Brings the room a sizable top-level window keeps for larger sizes into memory, from a thread; the
 // display calls it once the window shows, so that start-up does not wait for it.
 void WarmWindowSurface(HWND TopLevel);

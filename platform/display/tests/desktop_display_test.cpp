@@ -2,6 +2,7 @@
 // opens a window through the desktop display, paints it, takes a screenshot of the X screen with
 // xwd and looks for the window's pixels in it.
 #include "platform/display/sdl_display.h"
+#include "platform/graphics/pending_fill.h"
 #include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,9 @@ bool ScreenColour(uint32_t R, uint32_t G, uint32_t B, TRect &Box, long &Count) {
 
 // The window's pixels are painted straight into the shared image the server reads. Sizes that
 // change the rows' length must show whole and unsheared, and the caret, inverted on the screen,
-// must leave the window's own pixels as they were.
+// must leave the window's own pixels as they were. At the last size the fill is large enough to be
+// kept as a solid: the server fills the window without its pixels being written, and the caret
+// over it shows as over any other pixels.
 int CheckPaintedInPlace(TForm *Form, TDisplay *Display) {
     const HWND top = Form->Handle();
     if (!InSharedSegment(GetWindowSurface(top).Pixels)) {
@@ -142,7 +145,7 @@ int CheckPaintedInPlace(TForm *Form, TDisplay *Display) {
             Display->WaitForEvents(10);
         }
     };
-    const std::pair<int, int> sizes[] = {{320, 200}, {120, 80}, {300, 180}, {300, 60}};
+    const std::pair<int, int> sizes[] = {{320, 200}, {120, 80}, {300, 180}, {300, 60}, {400, 300}};
     for (auto [w, h] : sizes) {
         Form->SetBounds(60, 40, w, h);
         settle();
@@ -153,6 +156,14 @@ int CheckPaintedInPlace(TForm *Form, TDisplay *Display) {
                          box.Top, box.Right, box.Bottom);
             return 11;
         }
+    }
+    // The client's fill waits as a solid that covers the window, with none of its pixels written.
+    const TSurfaceView peeked = PeekWindowSurface(top);
+    const auto &solids = peeked.Pending ? peeked.Pending->Solids : std::vector<TPendingFill::TSolid>{};
+    if (solids.size() != 1 || solids[0].Area.BoundingBox() != Bounds(0, 0, 400, 300) ||
+        (solids[0].Pixel & 0xFFFFFFu) != 0xFF00FFu) {
+        std::fprintf(stderr, "the window's fill is not held as a solid (%zu solids)\n", solids.size());
+        return 13;
     }
     CreateCaret(top, 3, 12);
     SetCaretPos(20, 10);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -153,6 +155,100 @@ TEST(SurfacePng, ReadsBackWhatWasWrittenAndRefusesWhatItCannotTake) {
     EXPECT_FALSE(LoadSurfaceFromPng(text, untouched));
     EXPECT_EQ(untouched.Width(), 2);
     EXPECT_EQ(untouched.Pixel(1, 1), 0x12345678u);
+}
+
+// A window's surface keeps a large one-colour fill as such: no pixel is written until something
+// draws on it or reads it, and then only what that reaches (a canvas's first drawing fills its
+// whole clip, less what that drawing covers); a later large fill of another colour takes what it
+// covers; resizes keep what stays inside the window. A small fill, and any fill of a surface that
+// does not take solids (a bitmap), is written at once.
+TEST(SurfaceSolids, LargeFillsWaitUntilDrawnOnOrRead) {
+    constexpr uint32_t Red = 0xFFFF0000u, Blue = 0xFF0000FFu;
+    TSurface s(400, 300, Blank);
+    s.TakeSolids();
+    TSurfaceView view = s.View();
+    ASSERT_NE(view.Pending, nullptr);
+    auto solidAt = [&](int X, int Y) -> std::optional<uint32_t> {
+        for (const auto &solid : view.Pending->Solids)
+            if (solid.Area.Contains({X, Y}))
+                return solid.Pixel;
+        return std::nullopt;
+    };
+    auto canvas = [&](const TRect &Clip) {
+        auto c = std::make_unique<TCanvas>(view);
+        c->IntersectClipRect(Clip);
+        return c;
+    };
+
+    {
+        auto whole = canvas({0, 0, 400, 300});
+        whole->Brush()->SetColor(clRed);
+        whole->FillRect({0, 0, 400, 300});
+    }
+    EXPECT_EQ(solidAt(200, 150), Red);
+    EXPECT_EQ(s.Pixel(200, 150), Blank) << "the fill is not written";
+
+    // A small fill is written, and its canvas's clip is filled around it; the rest still waits.
+    {
+        auto small = canvas({0, 0, 50, 50});
+        small->Brush()->SetColor(clBlue);
+        small->FillRect({10, 10, 20, 20});
+    }
+    EXPECT_EQ(s.Pixel(15, 15), Blue);
+    EXPECT_EQ(s.Pixel(25, 25), Red);
+    EXPECT_EQ(solidAt(25, 25), std::nullopt);
+    EXPECT_EQ(solidAt(60, 60), Red);
+
+    // A line in a corner fills its clip only.
+    {
+        auto corner = canvas({300, 200, 400, 300});
+        corner->Pen()->SetColor(clBlack);
+        corner->MoveTo(300, 250);
+        corner->LineTo(400, 250);
+    }
+    EXPECT_EQ(s.Pixel(350, 250), 0xFF000000u);
+    EXPECT_EQ(s.Pixel(350, 220), Red);
+    EXPECT_EQ(solidAt(350, 220), std::nullopt);
+    EXPECT_EQ(solidAt(250, 220), Red);
+
+    // A read gets the fill's colour and fills only what it reads.
+    ASSERT_EQ(solidAt(100, 250), Red);
+    EXPECT_EQ(canvas({0, 0, 400, 300})->Pixels(100, 250), clRed);
+    EXPECT_EQ(s.Pixel(100, 250), Red);
+    EXPECT_EQ(solidAt(101, 250), Red);
+
+    // A large fill of another colour takes what it covers.
+    {
+        auto left = canvas({0, 0, 300, 290});
+        left->Brush()->SetColor(clBlue);
+        left->FillRect({0, 0, 300, 290});
+    }
+    EXPECT_EQ(solidAt(150, 100), Blue);
+    EXPECT_EQ(solidAt(150, 295), Red);
+    EXPECT_EQ(solidAt(15, 15), Blue) << "written pixels under a new solid wait for it again";
+
+    // Resizes keep what stays inside; settling writes every solid; a resize for a repaint drops them.
+    s.SetSize(320, 296, Blank);
+    EXPECT_EQ(solidAt(150, 100), Blue);
+    EXPECT_EQ(solidAt(150, 295), Red);
+    EXPECT_EQ(solidAt(310, 100), Red);
+    s.Settle();
+    EXPECT_TRUE(view.Pending->Solids.empty());
+    EXPECT_EQ(s.Pixel(150, 100), Blue);
+    EXPECT_EQ(s.Pixel(150, 295), Red);
+    EXPECT_EQ(s.Pixel(310, 100), Red);
+    EXPECT_EQ(s.Pixel(15, 15), Blue);
+    canvas({0, 0, 320, 296})->FillRect({0, 0, 320, 296});
+    EXPECT_FALSE(view.Pending->Solids.empty());
+    s.SetSizeForRepaint(330, 300, Blank);
+    EXPECT_TRUE(view.Pending->Solids.empty());
+
+    // A surface that does not take solids writes every fill.
+    TSurface plain(400, 300, Blank);
+    TCanvas c(plain.View());
+    c.Brush()->SetColor(clRed);
+    c.FillRect({0, 0, 400, 300});
+    EXPECT_EQ(plain.Pixel(200, 150), Red);
 }
 
 } // namespace
