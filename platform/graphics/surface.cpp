@@ -136,10 +136,12 @@ void SettleArea(const TSurfaceView &View, TRegion &Area, uint32_t Pixel, const T
     }
     if (Covered)
         TRegion::Combine(todo, todo, *Covered, RGN_DIFF);
-    for (const auto &band : todo.Bands())
-        for (int y = band.Top; y < band.Bottom; ++y)
-            for (const auto &span : band.Spans)
-                graphics::FillPixels(View.Row(y) + span.Left, size_t(span.Right - span.Left), Pixel);
+    if (todo.Empty())
+        return;
+    // As a fill of the area would: a window-sized one goes past the caches.
+    graphics::TPaint paint;
+    paint.Pixel = Pixel;
+    graphics::TRaster(View, todo).Rect(todo.BoundingBox(), paint);
 }
 
 } // namespace
