@@ -3,6 +3,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/display/x_errors.h"
 #include "platform/display/x_read_hold.h"
+#include "platform/display/x_shared_image.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
 #include "platform/graphics/pending_fill.h"
@@ -280,34 +281,11 @@ class TXShmFrame {
                 FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
             return true;
         }
-        FImage = XShmCreateImage(FDisplay, a.visual, 24, ZPixmap, nullptr, &FShm, unsigned(width), unsigned(height));
-        if (!FImage || FImage->bits_per_pixel != 32) {
-            Release();
+        if (!xshm::AttachSharedImage(FDisplay, a.visual, width, height, FImage, FShm)) {
             FFailed = true;
             return false;
         }
-        FShm.shmid = shmget(IPC_PRIVATE, size_t(FImage->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
-        FShm.shmaddr =
-            FShm.shmid < 0 ? reinterpret_cast<char *>(-1) : static_cast<char *>(shmat(FShm.shmid, nullptr, 0));
-        if (FShm.shmaddr == reinterpret_cast<char *>(-1)) {
-            if (FShm.shmid >= 0)
-                shmctl(FShm.shmid, IPC_RMID, nullptr);
-            FShm.shmaddr = nullptr;
-            Release();
-            FFailed = true;
-            return false;
-        }
-        FImage->data = FShm.shmaddr;
-        FShm.readOnly = False;
-        FAttached = XShmAttach(FDisplay, &FShm);
-        XSync(FDisplay, False);
-        // Freed by the system once both sides have let go of it.
-        shmctl(FShm.shmid, IPC_RMID, nullptr);
-        if (!FAttached) {
-            Release();
-            FFailed = true;
-            return false;
-        }
+        FAttached = true;
         if (!FGc)
             FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
         FVisual = a.visual;
@@ -507,23 +485,12 @@ class TXShmFrame {
             ReclaimWindowSurface(FWnd, reinterpret_cast<uint32_t *>(FShm.shmaddr));
         DropView();
         FWarmer.Stop();
-        if (FAttached && FImage && FShm.shmaddr) {
+        // An image is made attached or not at all (see AttachSharedImage).
+        if (FAttached && FImage && FShm.shmaddr)
             FPool.Give({FImage, FShm, FVisual, serverWarm}, FScreenBytes);
-            FImage = nullptr;
-            FShm = {};
-            FAttached = false;
-            return;
-        }
-        // What a failed creation left: never attached.
-        if (FImage) {
-            FImage->data = nullptr;
-            XDestroyImage(FImage);
-            FImage = nullptr;
-        }
-        if (FShm.shmaddr) {
-            shmdt(FShm.shmaddr);
-            FShm.shmaddr = nullptr;
-        }
+        FImage = nullptr;
+        FShm = {};
+        FAttached = false;
     }
 
     Display *FDisplay;

@@ -52,6 +52,8 @@ class TXSession {
     // connection is closed first); the session is of no further use.
     void EndServer();
     const std::string &Why() const { return FWhy; }
+    // The X server's process, for a test that holds it up (SIGSTOP) and lets it go on.
+    pid_t ServerPid() const { return FServer; }
     const std::string &Name() const { return FName; }
 
     // Starts the window manager DESKTOP_TEST_WM names ("twm", the default, with a plain configuration
