@@ -545,13 +545,11 @@ int FillWindow(bool ByServer) {
     shm.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(sh), IPC_CREAT | 0600);
     shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
     shm.readOnly = False;
-    if (shm.shmaddr == reinterpret_cast<char *>(-1))
+    // Freed once both sides let go, whenever either ends.
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (shm.shmaddr == reinterpret_cast<char *>(-1) || !XShmAttach(X, &shm))
         return 1;
-    const bool attached = XShmAttach(X, &shm);
     XSync(X, False);
-    shmctl(shm.shmid, IPC_RMID, nullptr); // freed once both sides let go
-    if (!attached)
-        return 1;
     GC gc = XCreateGC(X, w, 0, nullptr);
     std::memset(image->data, 0x40, size_t(image->bytes_per_line) * size_t(sh));
     const Pixmap sink = XCreatePixmap(X, w, unsigned(sw), unsigned(sh), 24);
