@@ -1,10 +1,48 @@
 #include "platform/display/x_shared_image.h"
 
 #include <X11/Xutil.h>
+#include <mutex>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 namespace xshm {
+
+namespace {
+
+// A server that cannot reach this process's shared memory (one in another IPC namespace, as a
+// program in a container meets its host's server) refuses the attach with an error, which Xlib's own
+// handler would answer by ending the process. Around the attach, a handler of ours takes that one
+// error; every other goes on to the handler that was in place.
+std::mutex GTrapLock;
+Display *GTrapped = nullptr;
+unsigned long GAttachRequest = 0;
+bool GRefused = false;
+XErrorHandler GBefore = nullptr;
+
+int TakeRefusal(Display *X, XErrorEvent *E) {
+    if (X == GTrapped && E->serial == GAttachRequest) {
+        GRefused = true;
+        return 0;
+    }
+    return GBefore ? GBefore(X, E) : 0;
+}
+
+// Asks the server to attach Shm and waits for its answer: false when it refused.
+bool Attach(Display *X, XShmSegmentInfo &Shm) {
+    std::lock_guard lock(GTrapLock);
+    XSync(X, False); // earlier requests' errors go where they always went
+    GTrapped = X;
+    GRefused = false;
+    GAttachRequest = NextRequest(X);
+    GBefore = XSetErrorHandler(&TakeRefusal);
+    const bool sent = XShmAttach(X, &Shm);
+    XSync(X, False);
+    XSetErrorHandler(GBefore);
+    GTrapped = nullptr;
+    return sent && !GRefused;
+}
+
+} // namespace
 
 bool AttachSharedImage(Display *X, Visual *Format, int Width, int Height, XImage *&Image, XShmSegmentInfo &Shm) {
     Shm = {};
@@ -32,9 +70,7 @@ bool AttachSharedImage(Display *X, Visual *Format, int Width, int Height, XImage
     Shm.shmaddr = static_cast<char *>(memory);
     Shm.readOnly = False;
     Image->data = Shm.shmaddr;
-    const bool attached = XShmAttach(X, &Shm);
-    XSync(X, False);
-    return attached ? true : fail();
+    return Attach(X, Shm) ? true : fail();
 }
 
 } // namespace xshm

@@ -12,7 +12,8 @@ namespace xshm {
 // the server is asked for anything: it then goes with the last process that has it mapped, even when
 // this one, or the server, ends in the middle of the attach (the system lets a segment so marked be
 // attached while it exists). False, with nothing left behind, when shared memory or the server cannot
-// serve.
+// serve, a server that cannot reach the segment included (it refuses the attach with an error, which
+// is taken here and ends nothing).
 bool AttachSharedImage(Display *X, Visual *Format, int Width, int Height, XImage *&Image, XShmSegmentInfo &Shm);
 
 } // namespace xshm

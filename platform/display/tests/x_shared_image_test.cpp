@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
 #include <sys/shm.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -93,6 +97,75 @@ TEST(SharedImage, SegmentIsMarkedForRemovalBeforeTheServerIsAsked) {
     XDestroyImage(image);
     shmdt(shm.shmaddr);
     EXPECT_EQ(OwnSegments().Count, 0);
+    XCloseDisplay(x);
+}
+
+// A private X server in an IPC namespace of its own, as the host's server is to a program in a
+// container: it offers shared memory but cannot reach this process's segments. Name stays empty
+// where such a server cannot be started.
+class TSeparateServer {
+  public:
+    TSeparateServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        FPid = fork();
+        if (FPid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("unshare", "unshare", "--ipc", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        pollfd p{fds[0], POLLIN, 0};
+        if (FPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+            Name = ":" + std::to_string(std::atoi(number));
+        close(fds[0]);
+    }
+    ~TSeparateServer() {
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+    TSeparateServer(const TSeparateServer &) = delete;
+    TSeparateServer &operator=(const TSeparateServer &) = delete;
+    std::string Name;
+
+  private:
+    pid_t FPid = -1;
+};
+
+int OtherErrors = 0;
+
+// The server refuses the attach with an error: the image is not made, nothing is left behind, and
+// the process goes on (Xlib's own handler would end it). An error of another request, sent before,
+// still reaches the handler that was in place.
+TEST(SharedImage, AServerThatCannotReachTheSegmentRefusesItAndNothingEnds) {
+    if (!xtest::OnPath("unshare") || !xtest::OnPath("Xvfb"))
+        GTEST_SKIP() << "unshare or Xvfb is not installed";
+    TSeparateServer server;
+    if (server.Name.empty())
+        GTEST_SKIP() << "no X server in an IPC namespace of its own here (unshare --ipc needs the right to)";
+    Display *x = XOpenDisplay(server.Name.c_str());
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(XShmQueryExtension(x)) << "the server offers shared memory";
+    OtherErrors = 0;
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) {
+        ++OtherErrors;
+        return 0;
+    });
+    XFreePixmap(x, 0x1234567); // no such pixmap: an error on its way
+    XImage *image = nullptr;
+    XShmSegmentInfo shm{};
+    EXPECT_FALSE(xshm::AttachSharedImage(x, DefaultVisual(x, DefaultScreen(x)), 300, 200, image, shm));
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(OwnSegments().Count, 0) << "a segment was left behind";
+    XSync(x, False);
+    EXPECT_EQ(OtherErrors, 1) << "the other request's error, and only it, reached the handler in place";
+    XSetErrorHandler(before);
     XCloseDisplay(x);
 }
 
