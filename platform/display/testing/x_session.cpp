@@ -65,6 +65,21 @@ int WaitExit(pid_t Pid, int TimeoutMs) {
     return result;
 }
 
+std::string ReadDisplayName(int Fd, int TimeoutMs) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{Fd, POLLIN, 0};
+        char buffer[32];
+        ssize_t got = 0;
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0 || (got = read(Fd, buffer, sizeof buffer)) <= 0)
+            return "";
+        line.append(buffer, size_t(got));
+    }
+    return ":" + std::to_string(std::atoi(line.c_str()));
+}
+
 bool OnPath(const char *Program) {
     std::string command = std::string("command -v ") + Program + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -81,23 +96,12 @@ TXSession::TXSession() {
         return;
     FServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     close(fds[1]);
-    char buffer[32] = {};
-    ssize_t got = 0;
-    // Xvfb writes its display number once it accepts connections.
-    WaitUntil(
-        [&] {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 0) > 0)
-                got = read(fds[0], buffer, sizeof buffer - 1);
-            return got != 0;
-        },
-        10000);
+    FName = ReadDisplayName(fds[0]);
     close(fds[0]);
-    if (got <= 0) {
+    if (FName.empty()) {
         FWhy = "Xvfb did not start";
         return;
     }
-    FName = ":" + std::to_string(std::atoi(buffer));
     setenv("DISPLAY", FName.c_str(), 1);
     FDisplay = XOpenDisplay(FName.c_str());
     if (!FDisplay) {

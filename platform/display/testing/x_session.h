@@ -30,6 +30,10 @@ pid_t Spawn(const std::vector<std::string> &Args, const std::string &LogFile = "
 // runs after TimeoutMs.
 int WaitExit(pid_t Pid, int TimeoutMs);
 bool OnPath(const char *Program);
+// The display number an X server started with "-displayfd Fd" writes once it accepts connections:
+// ":N", or "" when none came within TimeoutMs. The whole line is read: the server writes the number
+// and its newline apart, and ends itself when the second write finds the pipe closed.
+std::string ReadDisplayName(int Fd, int TimeoutMs = 10000);
 
 struct TXWindow {
     XWindowId Id = 0;

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -118,10 +117,8 @@ class TSeparateServer {
             _exit(127);
         }
         close(fds[1]);
-        char number[32] = {};
-        pollfd p{fds[0], POLLIN, 0};
-        if (FPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
-            Name = ":" + std::to_string(std::atoi(number));
+        if (FPid > 0)
+            Name = xtest::ReadDisplayName(fds[0]);
         close(fds[0]);
     }
     ~TSeparateServer() {
