@@ -10,10 +10,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -108,23 +106,17 @@ class TSeparateServer {
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        FPid = fork();
-        if (FPid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("unshare", "unshare", "--ipc", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        FPid = xtest::Spawn({"unshare", "--ipc", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "640x480x24", "-nolisten", "tcp"});
         close(fds[1]);
         if (FPid > 0)
             Name = xtest::ReadDisplayName(fds[0]);
         close(fds[0]);
     }
     ~TSeparateServer() {
-        if (FPid > 0) {
-            kill(FPid, SIGTERM);
-            waitpid(FPid, nullptr, 0);
+        if (FPid > 0 && (kill(FPid, SIGTERM) != 0 || xtest::WaitExit(FPid, 5000) < 0)) {
+            kill(FPid, SIGKILL);
+            xtest::WaitExit(FPid, 5000);
         }
     }
     TSeparateServer(const TSeparateServer &) = delete;
