@@ -161,6 +161,10 @@ void PaintGradient(TCanvas &target, const TRect &Rect, TGradientDirection Direct
     TAreaPainter p(target, {Rect.Left, Rect.Top});
     const int linear = MinimumBand(BandFactor, TRampKind::Linear);
     const int box = MinimumBand(BandFactor, TRampKind::Box);
+    // A linear ramp's bands span the whole area between them.
+    if (Direction == gdHorizontalEnd || Direction == gdHorizontalCenter || Direction == gdVerticalEnd ||
+        Direction == gdVerticalCenter)
+        target.WillCover(Rect);
     switch (Direction) {
     case gdDiagonalUp:
     case gdDiagonalDown:

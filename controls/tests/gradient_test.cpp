@@ -59,6 +59,29 @@ TEST(Gradient, EveryDirectionCoversTheWholeRectangleAndNothingElse) {
     }
 }
 
+// The same on a window resized ahead of its repaint, whose pixels still hold what lay there before
+// and wait for their fill: the gradient leaves none of them showing.
+TEST(Gradient, EveryDirectionCoversTheWholeRectangleOfAResizedWindow) {
+    constexpr uint32_t Stale = 0xFF0BAD00u, Waiting = 0xFF00C0C0u;
+    for (TGradientDirection d : AllDirections) {
+        for (auto [w, h] : {std::pair{37, 23}, std::pair{2, 9}, std::pair{64, 64}}) {
+            TSurface s(w + 4, h + 4, Stale);
+            s.SetSizeForRepaint(w + 4, h + 4, Waiting);
+            TCanvas c(s.View());
+            FillGradientArea(&c, {2, 2, 2 + w, 2 + h}, d, clRed, clBlue, 1);
+            s.Settle();
+            for (int y = 0; y < h + 4; ++y)
+                for (int x = 0; x < w + 4; ++x) {
+                    const bool inside = x >= 2 && y >= 2 && x < 2 + w && y < 2 + h;
+                    ASSERT_NE(s.Pixel(x, y), Stale) << "direction " << d << " size " << w << "x" << h << " at " << x
+                                                    << "," << y;
+                    ASSERT_EQ(s.Pixel(x, y) == Waiting, !inside)
+                        << "direction " << d << " size " << w << "x" << h << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Gradient, EmptyAndInvertedRectanglesDrawNothing) {
     for (TGradientDirection d : AllDirections)
         for (TRect r : {TRect{5, 5, 5, 9}, TRect{5, 5, 9, 5}, TRect{9, 9, 2, 2}, TRect{8, 2, 3, 9}}) {

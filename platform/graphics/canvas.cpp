@@ -612,6 +612,12 @@ void TCanvas::FillRect(const TRect &R) {
     d.Raster().Rect(area, brush.Paint);
 }
 
+void TCanvas::WillCover(const TRect &R) {
+    TRect area = Normalized(R.Left, R.Top, R.Right, R.Bottom);
+    OffsetRect(area, FOrigin.x, FOrigin.y);
+    TCanvasInternals::Settle(*this, &area);
+}
+
 bool FillRect(HDC Dest, const TRect &R, TColor Color) {
     if (!Dest)
         return false;

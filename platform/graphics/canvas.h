@@ -249,6 +249,9 @@ class TCanvas : public TPersistent {
     void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void FillRect(const TRect &R);
+    // The drawings that follow paint every pixel of R opaquely, in pieces (a gradient's bands): the
+    // pixels of a resized window that still wait for their fill are not filled there first.
+    void WillCover(const TRect &R);
     void FrameRect(const TRect &R);
     // A dotted rectangle drawn with xor, so drawing it twice restores the pixels.
     void DrawFocusRect(const TRect &R);

@@ -13,6 +13,10 @@ struct TCanvasInternals {
     // Pixels of a resized window that are still to be filled get their fill before the first
     // drawing through a clip touches them, unless that drawing covers them opaquely.
     static void Changing(TCanvas &C, const TRect *Covered = nullptr) {
+        Settle(C, Covered);
+        C.Changing();
+    }
+    static void Settle(TCanvas &C, const TRect *Covered) {
         const TPendingFill *pending = C.FSurface.Pending;
         if (pending && !pending->Empty() &&
             (C.FSettledFor != pending || C.FSettledGeneration != pending->Generation)) {
@@ -20,7 +24,6 @@ struct TCanvasInternals {
             C.FSettledFor = pending;
             C.FSettledGeneration = pending->Generation;
         }
-        C.Changing();
     }
     static void Changed(TCanvas &C) { C.Changed(); }
     // Area: the device pixels about to be read (all of the surface when null).

@@ -123,6 +123,24 @@ TEST(SurfaceResize, PendingPixelsAreFilledWhereDrawingOrReadingReachesThem) {
             ASSERT_EQ(s.Pixel(x, y), Blank) << x << "," << y;
 }
 
+// A painter that is about to cover an area in pieces (a gradient's bands) says so first: the
+// pending pixels there are left to it, unwritten, while the rest of its clip gets its fill at once.
+TEST(SurfaceResize, AnAreaAboutToBeCoveredIsNotFilledFirst) {
+    TSurface s(40, 30);
+    Paint(s);
+    s.SetSizeForRepaint(40, 30, Blank);
+    TSurfaceView view = s.View();
+    TCanvas c(view);
+    c.SetOrigin({5, 0}); // logical (0, 0) is device (5, 0)
+    c.WillCover({0, 10, 20, 30});
+    EXPECT_EQ(s.Pixel(15, 20), Mark(15, 20)) << "left to the painter";
+    EXPECT_FALSE(view.Pending->Area.Contains({15, 20}));
+    EXPECT_EQ(s.Pixel(2, 20), Blank);
+    EXPECT_EQ(s.Pixel(15, 5), Blank);
+    EXPECT_EQ(s.Pixel(30, 20), Blank);
+    EXPECT_TRUE(view.Pending->Area.Empty());
+}
+
 } // namespace
 
 namespace {
