@@ -898,11 +898,14 @@ int main(int argc, char **argv) {
         // What a client that only fills and puts its frame takes through the same resizes, as many
         // starts over, and one that has the server fill it: the floor under any program's figures above.
         for (bool byServer : {false, true}) {
-            std::vector<std::vector<double>> filled(Sizes.size()), filledSinceTold(Sizes.size());
+            std::vector<std::vector<double>> filled(Sizes.size()), filledSinceTold(Sizes.size()),
+                filledFirst(Sizes.size());
             std::vector<double> filledDrags;
             for (int i = 0; i < starts; ++i) {
                 const TRun run = FilledWindowRun(x, byServer);
                 for (size_t k = 0; k < run.ResizeMs.size(); ++k) {
+                    if (!run.ResizeMs[k].empty())
+                        filledFirst[k].push_back(run.ResizeMs[k][0]);
                     filled[k].insert(filled[k].end(), run.ResizeMs[k].begin(), run.ResizeMs[k].end());
                     filledSinceTold[k].insert(filledSinceTold[k].end(), run.SinceToldMs[k].begin(),
                                               run.SinceToldMs[k].end());
@@ -919,6 +922,11 @@ int main(int argc, char **argv) {
             std::printf("%-34s %21s", "    its part, from the notice", "");
             PrintSizes(filledSinceTold);
             std::printf("\n");
+            // Its first resize to each size, as the program's above: what a size the window has not
+            // had costs any client here.
+            std::printf("%-34s %21s", "    first resize to each size", "");
+            PrintSizes(filledFirst);
+            std::printf("\n%-34s %s first\n", "", over(filledFirst).c_str());
         }
     }
     std::filesystem::remove_all(home);
