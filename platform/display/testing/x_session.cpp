@@ -372,6 +372,14 @@ XWindowId TXSession::OpenForeignWindow(const std::string &Name, TRect Rect) {
     Window w = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), Rect.Left, Rect.Top, unsigned(Rect.Width()),
                                    unsigned(Rect.Height()), 0, 0, 0);
     XStoreName(FDisplay, w, Name.c_str());
+    // Placed where the user asked, as another program's window reopened at its place: a window with no
+    // position of its own can have twm ask the user to place it, holding the server until a click
+    // that no test gives.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = Rect.Left, hints.y = Rect.Top;
+    hints.width = Rect.Width(), hints.height = Rect.Height();
+    XSetWMNormalHints(FDisplay, w, &hints);
     XMapWindow(FDisplay, w);
     return w;
 }
