@@ -14,6 +14,8 @@
 //   2 ms after the first of them. Each does a fixed amount of work per answer.
 // The work is a fixed count of loop steps (not a time), so a processor that runs slower makes it
 // take longer, as it would the program's own work.
+// - ThreadTimes: what a process's threads ran and how long they were ready to run but waited for a
+//   processor, as the scheduler counts it.
 #pragma once
 
 #include <sched.h>
@@ -26,15 +28,42 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace machine_floor {
 
 using Clock = std::chrono::steady_clock;
+
+// One thread of a process: its name, its processor time and the time it was ready to run but
+// waited for a processor, in milliseconds.
+struct TThreadTimes {
+    std::string Name;
+    double CpuMs = 0;
+    double WaitMs = 0;
+};
+
+// Each thread of process Pid (of this process with 0) by thread id; none once the process is gone.
+inline std::map<std::string, TThreadTimes> ThreadTimes(pid_t Pid = 0) {
+    std::map<std::string, TThreadTimes> threads;
+    std::error_code error;
+    const std::string tasks = "/proc/" + (Pid > 0 ? std::to_string(Pid) : std::string("self")) + "/task";
+    for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+        TThreadTimes &times = threads[task.path().filename().string()];
+        std::getline(std::ifstream(task.path() / "comm"), times.Name);
+        std::ifstream(task.path() / "schedstat") >> times.CpuMs >> times.WaitMs;
+        times.CpuMs /= 1e6;
+        times.WaitMs /= 1e6;
+    }
+    return threads;
+}
 
 inline double MsSince(Clock::time_point From) {
     return std::chrono::duration<double, std::milli>(Clock::now() - From).count();

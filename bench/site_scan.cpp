@@ -8,7 +8,9 @@
 // closing message and window, the save) and its pages per second without the save. Beside them,
 // a client and a server process that run none of the program's code (BM_ColdPair), and the same
 // exchange passed through threads shaped as the scan's (BM_ColdPipeline): what this machine itself
-// costs a short scan against a long one. With DISPLAY set the window is on the desktop display
+// costs a short scan against a long one. The scan, the libcurl client and those lines also report
+// the time the host took from this machine's processors during the run (steal), and the scan the
+// time its threads waited for a processor here. With DISPLAY set the window is on the desktop display
 // (run under Xvfb), else on the headless one. With BENCH_SCAN_SERVER_CPU=own the servers (nginx and
 // the program-free pair's) run on a processor of their own and everything else on the others, as a
 // site on another machine would: on loopback the scheduler wakes the server on the client's own
@@ -120,30 +122,33 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Processor time of each of the process's threads by thread id, in milliseconds, with its name.
-std::map<std::string, std::pair<std::string, double>> ThreadCpu() {
-    std::map<std::string, std::pair<std::string, double>> threads;
-    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        double ns = 0;
-        std::ifstream(task.path() / "schedstat") >> ns;
-        threads[task.path().filename().string()] = {name, ns / 1e6};
-    }
-    return threads;
-}
+using machine_floor::ThreadTimes;
+using machine_floor::TThreadTimes;
 
-// Milliseconds of processor time the threads called Name took since Before (threads gone since
-// then are left out).
-double ThreadCpuSince(const std::map<std::string, std::pair<std::string, double>> &Before, const std::string &Name) {
+// What Field of the threads called Name (of every thread, with no name; of the calling process's
+// first thread, the window's, with "ui") grew by from Before to After. Threads gone by After are
+// left out.
+double ThreadTimeSince(const std::map<std::string, TThreadTimes> &Before, const std::map<std::string, TThreadTimes> &After,
+                       const std::string &Name, double TThreadTimes::*Field) {
+    const std::string self = std::to_string(::getpid());
     double ms = 0;
-    for (const auto &[tid, now] : ThreadCpu()) {
-        if (now.first != Name)
+    for (const auto &[tid, now] : After) {
+        if (!Name.empty() && (Name == "ui" ? tid != self : now.Name != Name))
             continue;
         auto before = Before.find(tid);
-        ms += now.second - (before != Before.end() && before->second.first == Name ? before->second.second : 0);
+        ms += now.*Field - (before != Before.end() && before->second.Name == now.Name ? before->second.*Field : 0);
     }
     return ms;
+}
+
+// Milliseconds the host kept this machine's processors from running while they had work (summed
+// over every processor since boot; the kernel counts it in nanoseconds and shows it in ticks).
+double StealMs() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double user, nice, system, idle, iowait, irq, softirq, steal = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+    return cpu == "cpu" ? steal * 1e3 / double(::sysconf(_SC_CLK_TCK)) : 0;
 }
 
 // The process's peak resident size counts from here on.
@@ -503,12 +508,15 @@ void BM_ScanWindow(benchmark::State &State) {
         ResetPeakMemory();
         const TUsage before = SelfUsage();
         const double uiCpuBefore = ThreadCpuMs();
-        const auto threadsBefore = ThreadCpu();
+        const auto threadsBefore = ThreadTimes();
+        const double stealBefore = StealMs();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
         ShowSiteScan();
         const double uiCpuMs = ThreadCpuMs() - uiCpuBefore;
         const auto closed = std::chrono::steady_clock::now();
+        const double stealMs = StealMs() - stealBefore;
+        const auto threadsClosed = ThreadTimes();
         const TUsage windowUsage = Since(before);
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
@@ -525,9 +533,9 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
         // The download worker's and the page reader's.
         State.counters["worker_cpu_us_per_page"] =
-            pages ? ThreadCpuSince(threadsBefore, "http worker") * 1e3 / pages : 0;
+            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "http worker", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
         State.counters["reader_cpu_us_per_page"] =
-            pages ? ThreadCpuSince(threadsBefore, "page reader") * 1e3 / pages : 0;
+            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "page reader", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
@@ -547,6 +555,16 @@ void BM_ScanWindow(benchmark::State &State) {
         // memory its host took back (freed memory handed back to the host after a few seconds).
         State.counters["window_cpu_us_per_page"] = pages ? windowUsage.CpuSeconds * 1e6 / pages : 0;
         State.counters["save_cpu_ms"] = (Since(before).CpuSeconds - windowUsage.CpuSeconds) * 1e3;
+        // Over the same span: the time the host took from this machine's processors (all of them), and
+        // the time the program's threads were ready to run but waited for a processor here.
+        State.counters["steal_ms"] = stealMs;
+        const auto waited = [&](const std::string &Name) {
+            return ThreadTimeSince(threadsBefore, threadsClosed, Name, &TThreadTimes::WaitMs);
+        };
+        State.counters["run_queue_wait_ms"] = waited("");
+        State.counters["ui_wait_ms"] = waited("ui");
+        State.counters["worker_wait_ms"] = waited("http worker");
+        State.counters["reader_wait_ms"] = waited("page reader");
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
@@ -657,6 +675,7 @@ void BM_PlainCurl(benchmark::State &State) {
     for (auto _ : State) {
         Settle();
         const TUsage before = SelfUsage();
+        const double stealBefore = StealMs();
         auto start = std::chrono::steady_clock::now();
         CURL *easy = curl_easy_init();
         std::size_t bytes = 0;
@@ -675,6 +694,7 @@ void BM_PlainCurl(benchmark::State &State) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         State.SetIterationTime(seconds);
         Report(State, pages, seconds, Since(before));
+        State.counters["steal_ms"] = StealMs() - stealBefore;
     }
 }
 
@@ -683,7 +703,9 @@ template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
     const double ms = double(State.range(0));
     for (auto _ : State) {
         Rest();
+        const double stealBefore = StealMs();
         const machine_floor::TPairRun run = Line.Run(ms, 300);
+        const double stealMs = StealMs() - stealBefore;
         if (run.Answers == 0 || run.Ms <= 0) {
             State.SkipWithError("the program-free line stopped");
             break;
@@ -691,6 +713,8 @@ template <class TLine> void RunColdLine(benchmark::State &State, TLine &Line) {
         State.SetIterationTime(run.Ms / 1000);
         State.counters["answers_per_second"] = run.Answers / (run.Ms / 1000);
         State.counters["on_client_cpu_percent"] = 100.0 * run.OnClientCpu / run.Answers;
+        // Includes the line's 300 ms of rest before its exchange.
+        State.counters["steal_ms"] = stealMs;
     }
 }
 
