@@ -15,8 +15,10 @@
 // new size to the frame. Beside the program, the floor under any client: a bare client process of
 // the bench's own that only fills its window and shows it through shared memory as the program
 // does, and one that has the server fill its window, each resized the same way and seen the same
-// way. BENCH_DISPLAY_WM names a window manager to run on the server (openbox, twm): it takes each
-// resize first and passes it on.
+// way. For the jumps and the drag, the bench also tells how many of the resizes of 5 ms or more had
+// the client, the X server or the window manager waiting for a processor meanwhile. BENCH_DISPLAY_WM
+// names a window manager to run on the server (openbox, twm): it takes each resize first and passes
+// it on.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -52,8 +54,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const char MainCaption[] = "Quillvane Flash Farrowdex 4.0";
 const char InfoCaption[] = "Quillvane Farrowdex";
-// The bench's own X server, named in the debug lines.
+// The bench's own X server, named in the debug lines, and the window manager it started.
 pid_t ServerPid = -1;
+pid_t ManagerPid = -1;
+
+// Milliseconds the threads of process Pid have been ready to run but waited for a processor.
+double WaitedMs(pid_t Pid) {
+    double ms = 0;
+    if (Pid > 0)
+        for (const auto &[tid, times] : machine_floor::ThreadTimes(Pid))
+            ms += times.WaitMs;
+    return ms;
+}
+
+// What the parties to a resize waited for a processor: the client whose window it is, the X server
+// and the window manager.
+struct TWaits {
+    double Client = 0, Server = 0, Manager = 0;
+    static TWaits Now(pid_t Client) { return {WaitedMs(Client), WaitedMs(ServerPid), WaitedMs(ManagerPid)}; }
+    TWaits Since(const TWaits &Before) const {
+        return {Client - Before.Client, Server - Before.Server, Manager - Before.Manager};
+    }
+    double Sum() const { return Client + Server + Manager; }
+};
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
@@ -331,6 +354,9 @@ struct TRun {
     std::vector<std::vector<double>> SinceToldMs;
     std::vector<double> DragSinceToldMs;
     std::vector<double> BurstMs; // from the first of a burst of sizes to the frame at its last
+    // Every jump and step of the drag: its time, and what its parties waited for a processor
+    // meanwhile (from just before the request to just after its frame was seen).
+    std::vector<std::pair<double, TWaits>> Waited;
     int Missed = 0;              // resizes whose frame was not seen within 5 s
     TProcessFigures Idle;
 };
@@ -385,7 +411,10 @@ void ResizeAll(Display *X, Window main, TWatch &watch, const TCorner &face, pid_
     for (int round = 0; round < ResizeRounds && watch.Ok(); ++round)
         for (size_t k = 0; k < Sizes.size(); ++k) {
             auto [w, h] = Sizes[k];
+            const TWaits before = TWaits::Now(pid);
             std::optional<double> ms = watch.Resize(w, h, face, 5000);
+            if (ms)
+                run.Waited.push_back({*ms, TWaits::Now(pid).Since(before)});
             run.Missed += !ms;
             if (!ms)
                 std::fprintf(stderr, "%dx%d: no frame seen, %s\n", w, h, WhereNow(w, h).c_str());
@@ -407,7 +436,10 @@ void ResizeAll(Display *X, Window main, TWatch &watch, const TCorner &face, pid_
     for (auto [w, h] : DragSizes()) {
         if (!watch.Ok())
             break;
+        const TWaits before = TWaits::Now(pid);
         std::optional<double> ms = watch.Resize(w, h, face, 5000);
+        if (ms)
+            run.Waited.push_back({*ms, TWaits::Now(pid).Since(before)});
         if (!ms)
             missed("drag", w, h);
         if (ms) {
@@ -697,6 +729,28 @@ TRun FilledWindowRun(Display *X, bool ByServer) {
     return run;
 }
 
+// How many of the resizes of 5 ms or more had a party that waited for a processor meanwhile, and
+// what the parties waited at the median in those and in the others.
+void PrintWaits(const std::vector<std::pair<double, TWaits>> &Resizes) {
+    struct TSet {
+        std::vector<double> Client, Server, Manager;
+        int Waited = 0;
+        void Add(const TWaits &W) {
+            Client.push_back(W.Client);
+            Server.push_back(W.Server);
+            Manager.push_back(W.Manager);
+            Waited += W.Sum() >= 1;
+        }
+    } slow, fast;
+    for (const auto &[ms, waits] : Resizes)
+        (ms >= 5 ? slow : fast).Add(waits);
+    std::printf("%-34s %d of %zu of 5 ms or more waited 1 ms or more in all (median client/server/manager "
+                "%.2f/%.2f/%.2f ms); the other %zu: %d, median %.2f/%.2f/%.2f ms\n",
+                "  waiting for a processor", slow.Waited, slow.Client.size(), Median(slow.Client), Median(slow.Server),
+                Median(slow.Manager), fast.Client.size(), fast.Waited, Median(fast.Client), Median(fast.Server),
+                Median(fast.Manager));
+}
+
 // Median and longest of each size's times.
 void PrintSizes(const std::vector<std::vector<double>> &Sets) {
     for (const auto &r : Sets)
@@ -749,6 +803,7 @@ int main(int argc, char **argv) {
     const char *managerName = std::getenv("BENCH_DISPLAY_WM");
     if (managerName && *managerName) {
         manager = Spawn({managerName}, {});
+        ManagerPid = manager;
         if (manager > 0)
             started.Pids.push_back(manager);
         Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
@@ -830,6 +885,7 @@ int main(int argc, char **argv) {
         // The first resize to a size in each start (a size the window has not had), and the later ones.
         std::vector<std::vector<double>> firstResizes(Sizes.size()), resizes(Sizes.size());
         std::vector<double> drags, dragsSinceTold, bursts;
+        std::vector<std::pair<double, TWaits>> waited;
         std::vector<std::vector<double>> sinceTold(Sizes.size());
         TProcessFigures idle;
         for (int i = 0; i < starts; ++i) {
@@ -845,6 +901,7 @@ int main(int argc, char **argv) {
             drags.insert(drags.end(), run.DragMs.begin(), run.DragMs.end());
             dragsSinceTold.insert(dragsSinceTold.end(), run.DragSinceToldMs.begin(), run.DragSinceToldMs.end());
             bursts.insert(bursts.end(), run.BurstMs.begin(), run.BurstMs.end());
+            waited.insert(waited.end(), run.Waited.begin(), run.Waited.end());
             for (size_t k = 0; k < run.SinceToldMs.size(); ++k)
                 sinceTold[k].insert(sinceTold[k].end(), run.SinceToldMs[k].begin(), run.SinceToldMs[k].end());
             if (i == 0)
@@ -888,6 +945,7 @@ int main(int argc, char **argv) {
         std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  burst of 10 sizes, to the last",
                     Median(bursts), bursts.empty() ? 0.0 : *std::max_element(bursts.begin(), bursts.end()),
                     over({bursts}).c_str());
+        PrintWaits(waited);
         std::printf("%-34s median %.1f ms, longest %.1f ms; %s of 5 ms or more\n", "  machine floor (no program)",
                     Median(floor), floor.empty() ? 0.0 : *std::max_element(floor.begin(), floor.end()),
                     over({floor}).c_str());
@@ -901,6 +959,7 @@ int main(int argc, char **argv) {
             std::vector<std::vector<double>> filled(Sizes.size()), filledSinceTold(Sizes.size()),
                 filledFirst(Sizes.size());
             std::vector<double> filledDrags;
+            std::vector<std::pair<double, TWaits>> filledWaited;
             for (int i = 0; i < starts; ++i) {
                 const TRun run = FilledWindowRun(x, byServer);
                 for (size_t k = 0; k < run.ResizeMs.size(); ++k) {
@@ -911,6 +970,7 @@ int main(int argc, char **argv) {
                                               run.SinceToldMs[k].end());
                 }
                 filledDrags.insert(filledDrags.end(), run.DragMs.begin(), run.DragMs.end());
+                filledWaited.insert(filledWaited.end(), run.Waited.begin(), run.Waited.end());
             }
             std::printf("%-34s %21s", byServer ? "  filled by the server (no program)" : "  filled window (no program)",
                         "");
@@ -927,6 +987,7 @@ int main(int argc, char **argv) {
             std::printf("%-34s %21s", "    first resize to each size", "");
             PrintSizes(filledFirst);
             std::printf("\n%-34s %s first\n", "", over(filledFirst).c_str());
+            PrintWaits(filledWaited);
         }
     }
     std::filesystem::remove_all(home);
