@@ -128,8 +128,9 @@ using machine_floor::TThreadTimes;
 // What Field of the threads called Name (of every thread, with no name; of the calling process's
 // first thread, the window's, with "ui") grew by from Before to After. Threads gone by After are
 // left out.
-double ThreadTimeSince(const std::map<std::string, TThreadTimes> &Before, const std::map<std::string, TThreadTimes> &After,
-                       const std::string &Name, double TThreadTimes::*Field) {
+double ThreadTimeSince(const std::map<std::string, TThreadTimes> &Before,
+                       const std::map<std::string, TThreadTimes> &After, const std::string &Name,
+                       double TThreadTimes::*Field) {
     const std::string self = std::to_string(::getpid());
     double ms = 0;
     for (const auto &[tid, now] : After) {
@@ -533,9 +534,11 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["ui_cpu_us_per_page"] = pages ? uiCpuMs * 1e3 / pages : 0;
         // The download worker's and the page reader's.
         State.counters["worker_cpu_us_per_page"] =
-            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "http worker", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
+            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "http worker", &TThreadTimes::CpuMs) * 1e3 / pages
+                  : 0;
         State.counters["reader_cpu_us_per_page"] =
-            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "page reader", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
+            pages ? ThreadTimeSince(threadsBefore, threadsClosed, "page reader", &TThreadTimes::CpuMs) * 1e3 / pages
+                  : 0;
         State.counters["opening_ms"] = owner.OpeningMs;
         State.counters["closing_message_ms"] = owner.ClosingMessageMs;
         // Where the time went: the window's opening, the scan itself, closing the message and the
