@@ -14,8 +14,8 @@
 //   2 ms after the first of them. Each does a fixed amount of work per answer.
 // The work is a fixed count of loop steps (not a time), so a processor that runs slower makes it
 // take longer, as it would the program's own work.
-// - ThreadTimes: what a process's threads ran and how long they were ready to run but waited for a
-//   processor, as the scheduler counts it.
+// - ThreadTimes: what a process's threads ran, how long they were ready to run but waited for a
+//   processor, and how often they were moved to another processor, as the scheduler counts it.
 #pragma once
 
 #include <sched.h>
@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,11 +44,12 @@ namespace machine_floor {
 using Clock = std::chrono::steady_clock;
 
 // One thread of a process: its name, its processor time and the time it was ready to run but
-// waited for a processor, in milliseconds.
+// waited for a processor, in milliseconds, and the times it was moved from one processor to another.
 struct TThreadTimes {
     std::string Name;
     double CpuMs = 0;
     double WaitMs = 0;
+    double Migrations = 0;
 };
 
 // Each thread of process Pid (of this process with 0) by thread id; none once the process is gone.
@@ -61,6 +63,12 @@ inline std::map<std::string, TThreadTimes> ThreadTimes(pid_t Pid = 0) {
         std::ifstream(task.path() / "schedstat") >> times.CpuMs >> times.WaitMs;
         times.CpuMs /= 1e6;
         times.WaitMs /= 1e6;
+        std::ifstream sched(task.path() / "sched");
+        for (std::string line; std::getline(sched, line);)
+            if (line.starts_with("se.nr_migrations")) {
+                times.Migrations = std::atof(line.c_str() + line.find(':') + 1);
+                break;
+            }
     }
     return threads;
 }

@@ -510,6 +510,7 @@ void BM_ScanWindow(benchmark::State &State) {
         const TUsage before = SelfUsage();
         const double uiCpuBefore = ThreadCpuMs();
         const auto threadsBefore = ThreadTimes();
+        const auto serverBefore = ThreadTimes(GNginx);
         const double stealBefore = StealMs();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
@@ -518,6 +519,7 @@ void BM_ScanWindow(benchmark::State &State) {
         const auto closed = std::chrono::steady_clock::now();
         const double stealMs = StealMs() - stealBefore;
         const auto threadsClosed = ThreadTimes();
+        const auto serverClosed = ThreadTimes(GNginx);
         const TUsage windowUsage = Since(before);
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
@@ -568,6 +570,15 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["ui_wait_ms"] = waited("ui");
         State.counters["worker_wait_ms"] = waited("http worker");
         State.counters["reader_wait_ms"] = waited("page reader");
+        // The web server's the same, and how often the worker and the server were moved from one
+        // processor to another: a short scan that the scheduler spreads late runs slower.
+        State.counters["server_wait_ms"] = ThreadTimeSince(serverBefore, serverClosed, "", &TThreadTimes::WaitMs);
+        State.counters["server_cpu_us_per_page"] =
+            pages ? ThreadTimeSince(serverBefore, serverClosed, "", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
+        State.counters["server_migrations"] =
+            ThreadTimeSince(serverBefore, serverClosed, "", &TThreadTimes::Migrations);
+        State.counters["worker_migrations"] =
+            ThreadTimeSince(threadsBefore, threadsClosed, "http worker", &TThreadTimes::Migrations);
         State.counters["desktop"] = program.Desktop() ? 1 : 0;
         CurrentDocument->ClearModified();
         if (owner.Message != "Finished Scanning.")
