@@ -510,7 +510,8 @@ void BM_ScanWindow(benchmark::State &State) {
         const TUsage before = SelfUsage();
         const double uiCpuBefore = ThreadCpuMs();
         const auto threadsBefore = ThreadTimes();
-        const auto serverBefore = ThreadTimes(GNginx);
+        // The web server's threads (none without one: a pid of 0 would read this process).
+        const auto serverBefore = GNginx > 0 ? ThreadTimes(GNginx) : std::map<std::string, TThreadTimes>{};
         const double stealBefore = StealMs();
         auto start = std::chrono::steady_clock::now();
         TOwner owner(url);
@@ -519,7 +520,7 @@ void BM_ScanWindow(benchmark::State &State) {
         const auto closed = std::chrono::steady_clock::now();
         const double stealMs = StealMs() - stealBefore;
         const auto threadsClosed = ThreadTimes();
-        const auto serverClosed = ThreadTimes(GNginx);
+        const auto serverClosed = GNginx > 0 ? ThreadTimes(GNginx) : std::map<std::string, TThreadTimes>{};
         const TUsage windowUsage = Since(before);
         SpiderDocument &db = *CurrentDocument->PageDatabase();
         db.SaveToFile(saved.string(), CurrentDocument->SiteUrl());
@@ -571,7 +572,7 @@ void BM_ScanWindow(benchmark::State &State) {
         State.counters["worker_wait_ms"] = waited("http worker");
         State.counters["reader_wait_ms"] = waited("page reader");
         // The web server's the same, and how often the worker and the server were moved from one
-        // processor to another: a short scan that the scheduler spreads late runs slower.
+        // processor to another: where the scheduler puts them sets much of a short scan's pace.
         State.counters["server_wait_ms"] = ThreadTimeSince(serverBefore, serverClosed, "", &TThreadTimes::WaitMs);
         State.counters["server_cpu_us_per_page"] =
             pages ? ThreadTimeSince(serverBefore, serverClosed, "", &TThreadTimes::CpuMs) * 1e3 / pages : 0;
