@@ -3,6 +3,7 @@
 #include "platform/core/scope_guard.h"
 #include "platform/display/x_errors.h"
 #include "platform/display/x_read_hold.h"
+#include "platform/display/x_root_positions.h"
 #include "platform/display/x_shared_image.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
@@ -684,8 +685,10 @@ class TSdlDisplay final : public TDisplay {
             xreadhold::TakeAsRead(FConnection, &HoldAsRead, this);
             WatchClipboard();
         }
-        if (x11)
+        if (x11) {
             FXWindows.insert(info.info.x11.window);
+            FRootPositions.Track(info.info.x11.window, DefaultRootWindow(info.info.x11.display));
+        }
         if (popup) {
             FPopups.insert(Wnd);
             return;
@@ -709,6 +712,7 @@ class TSdlDisplay final : public TDisplay {
         const bool hadFocus = (SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && HasKeyboard(it->second);
         FByWindowId.erase(SDL_GetWindowID(it->second));
         FXWindows.erase(XWindowOf(it->second));
+        FRootPositions.Forget(XWindowOf(it->second));
         FEarly.erase(XWindowOf(it->second));
         FFrames.erase(Wnd);
         SDL_DestroyWindow(it->second);
@@ -1319,8 +1323,11 @@ class TSdlDisplay final : public TDisplay {
     // key typed then ahead of one held back, a newer size ahead of an older one). While a hold lasts,
     // what SDL's pump reads of the kinds kept in order joins the held-back events as it is read. Only
     // within our own pumps of SDL: elsewhere SDL or Xlib may wait for an event themselves.
-    static bool HoldAsRead(void *Self, const XEvent &E) {
+    // Every event read has its window's place mended first (see TRootPositions).
+    static bool HoldAsRead(void *Self, XEvent &E) {
         auto &self = *static_cast<TSdlDisplay *>(Self);
+        if (!self.FRootPositions.Mend(E))
+            return true;
         if (!self.FSdlReading || !self.FWithholdUntil)
             return false;
         self.FWithheld.push_back(E);
@@ -1376,6 +1383,9 @@ class TSdlDisplay final : public TDisplay {
         for (auto &[wnd, frame] : FFrames)
             if (frame)
                 frame->Collect();
+        // A window put into a frame: where the frame is, before SDL reads what came meanwhile.
+        if (FRootPositions.Unlearned())
+            FRootPositions.LearnFrames(FConnection);
         // Reads what has arrived and sends what was asked of the server.
         SdlReads([] { SDL_PumpEvents(); return 0; });
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || EventsAfterFlush())
@@ -1983,6 +1993,8 @@ class TSdlDisplay final : public TDisplay {
     std::atomic<bool> FWakeSignalled{false};
     // The X windows of all the program's windows, pop-ups included.
     std::set<unsigned long> FXWindows;
+    // Where they are on the screen, told to SDL with each of the server's notices.
+    xroot::TRootPositions FRootPositions;
 };
 
 std::unique_ptr<TDisplay> OpenDesktopDisplay(AnsiString &Why) {

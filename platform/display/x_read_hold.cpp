@@ -11,8 +11,9 @@ using TWireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
 // The kinds whose order the program keeps: what the user does and what the window is. Others (client
 // messages, properties, selections, mappings) stay with Xlib: its own input-method code and SDL's
 // waits look for some of them, and a wait must find them in the queue.
-constexpr int Kinds[] = {KeyPress, KeyRelease,   ButtonPress, ButtonRelease, MotionNotify, EnterNotify,
-                         LeaveNotify, FocusIn,  FocusOut,    KeymapNotify,  Expose,       ConfigureNotify};
+constexpr int Kinds[] = {KeyPress,    KeyRelease, ButtonPress,  ButtonRelease, MotionNotify,    EnterNotify,
+                         LeaveNotify, FocusIn,    FocusOut,     KeymapNotify,  Expose,          ConfigureNotify,
+                         ReparentNotify};
 
 // The one connection events are taken from (the display's), and from whom; only the thread that
 // reads it (SDL's, the UI thread) installs, removes and is called.

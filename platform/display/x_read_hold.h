@@ -9,10 +9,11 @@ struct _XDisplay;
 
 namespace xreadhold {
 
-// Take is asked about each event of the kinds input, focus, crossing, exposure and resize that Xlib
-// reads from Connection from now on; an event it takes (true) does not join Xlib's queue. Context is
-// handed back to Take. One connection at a time: a call for another stops taking from the first.
-using TTake = bool (*)(void *Context, const _XEvent &Event);
+// Take is asked about each event of the kinds input, focus, crossing, exposure, resize and reparenting
+// that Xlib reads from Connection from now on, and may change it; an event it takes (true) does not
+// join Xlib's queue. Context is handed back to Take. One connection at a time: a call for another
+// stops taking from the first.
+using TTake = bool (*)(void *Context, _XEvent &Event);
 void TakeAsRead(_XDisplay *Connection, TTake Take, void *Context);
 // Events are left to Xlib's queue again.
 void StopTaking(_XDisplay *Connection);

@@ -396,6 +396,11 @@ void TXSession::SetCutBuffer(const char *Text) {
 
 void TXSession::Focus(XWindowId W) { XSetInputFocus(FDisplay, W, RevertToParent, CurrentTime); }
 
+void TXSession::MoveResize(XWindowId W, TRect Rect) {
+    XMoveResizeWindow(FDisplay, W, Rect.Left, Rect.Top, unsigned(Rect.Width()), unsigned(Rect.Height()));
+    XSync(FDisplay, False);
+}
+
 bool TXSession::GrabKeyboard() {
     const bool took =
         XGrabKeyboard(FDisplay, DefaultRootWindow(FDisplay), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==

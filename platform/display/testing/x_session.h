@@ -91,6 +91,9 @@ class TXSession {
     XWindowId OpenForeignWindow(const std::string &Name, TRect Rect);
     void CloseForeignWindow(XWindowId W);
     void Focus(XWindowId W);
+    // Asks for a new place and size of a window in one request, as a program or a manager's
+    // keyboard resize does; a window manager decides what becomes of it.
+    void MoveResize(XWindowId W, TRect Rect);
     // Takes the keyboard from every other client, as a program with a grab of its own does; false
     // when another client holds it.
     bool GrabKeyboard();

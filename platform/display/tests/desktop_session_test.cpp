@@ -197,6 +197,48 @@ TEST_F(DesktopSession, WindowManagerMovesAndSizesAreFollowed) {
     EXPECT_EQ(XRectOf("Follow").Height(), 260);
 }
 
+// A new place and a new size asked at once (as a resize from the top left corner gives them): twm
+// tells the window only of its new size within its frame, nothing of the frame's move. The program's
+// idea of the window follows both, and so does what it places from it (a drop-down under a control).
+TEST_F(DesktopSession, AMoveAndResizeAtOnceIsFollowed) {
+    TForm *form = ShowForm("Both ways", Bounds(100, 100, 300, 200));
+    auto followed = [&](TRect &Program, TRect &Server) {
+        GetWindowRect(form->Handle(), Program);
+        Server = XRectOf("Both ways");
+        return Program == Server;
+    };
+    TRect program, server;
+    ASSERT_TRUE(Pump([&] { return followed(program, server); }));
+    const xtest::XWindowId client = ClientOf("Both ways");
+    for (TRect to : {Bounds(60, 70, 360, 240), Bounds(220, 160, 280, 180), Bounds(40, 50, 420, 300)}) {
+        const TRect was = server;
+        Session->MoveResize(client, to);
+        EXPECT_TRUE(Pump([&] { return followed(program, server) && server.Width() == to.Width(); }))
+            << "the program has " << program.Left << "," << program.Top << " " << program.Width() << "x"
+            << program.Height() << ", the server " << server.Left << "," << server.Top << " " << server.Width()
+            << "x" << server.Height();
+        EXPECT_NE(server.TopLeft(), was.TopLeft()) << "the window did not move";
+        Pump([] { return false; }, 100);
+        EXPECT_TRUE(followed(program, server)) << "a later notice took the program elsewhere";
+    }
+    auto *combo = Place<TComboBox>(form, Bounds(20, 20, 150, 24));
+    combo->Items()->Add("One");
+    combo->Items()->Add("Two");
+    ASSERT_TRUE(Pump([&] { return PixelsAmiss(form->Handle()) == 0; }));
+    combo->SetDroppedDown(true);
+    // Under the box as the server shows the window.
+    const TPoint inside = combo->ClientToScreen({0, combo->Height()});
+    const TPoint under{server.Left + inside.x - program.Left, server.Top + inside.y - program.Top};
+    xtest::TXWindow list;
+    EXPECT_TRUE(Pump([&] {
+        list = Session->Stack().front();
+        return list.Mapped && list.OverrideRedirect && list.Rect.TopLeft() == under;
+    })) << "the list is at " << list.Rect.Left << "," << list.Rect.Top << ", the box's foot at " << under.x << ","
+        << under.y;
+    combo->SetDroppedDown(false);
+    delete form;
+}
+
 // Resizes from the desktop that arrive while the loop sleeps (the program takes the size from the
 // server's event before SDL reports it), one at a time and several in a burst: each ends with the
 // window at the size the server gave and the screen showing its painted pixels over all of it,
