@@ -1383,8 +1383,9 @@ class TSdlDisplay final : public TDisplay {
         for (auto &[wnd, frame] : FFrames)
             if (frame)
                 frame->Collect();
-        // A window put into a frame: where the frame is, before SDL reads what came meanwhile.
-        if (FRootPositions.Unlearned())
+        // A window put into a frame: where the frame is, before SDL reads what came meanwhile. Not
+        // while events are held back: what the questions read would reach SDL ahead of them.
+        if (FRootPositions.Unlearned() && !FWithholdUntil)
             FRootPositions.LearnFrames(FConnection);
         // Reads what has arrived and sends what was asked of the server.
         SdlReads([] { SDL_PumpEvents(); return 0; });
