@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <tuple>
 #include <utility>
 
 namespace xroot {
@@ -28,18 +29,11 @@ bool TRootPositions::InKnownFrame(const TClient &Client) const {
 
 // The outer corner of the window (its border included) on the screen, as the window manager's
 // notices and SDL's own question give it.
-int TRootPositions::ScreenX(const TClient &Client) const {
+std::pair<int, int> TRootPositions::OnScreen(const TClient &Client) const {
     if (Client.Parent == FRoot)
-        return Client.X;
+        return {Client.X, Client.Y};
     const TFrame &frame = FFrames.at(Client.Parent);
-    return frame.X + frame.Border + Client.X;
-}
-
-int TRootPositions::ScreenY(const TClient &Client) const {
-    if (Client.Parent == FRoot)
-        return Client.Y;
-    const TFrame &frame = FFrames.at(Client.Parent);
-    return frame.Y + frame.Border + Client.Y;
+    return {frame.X + frame.Border + Client.X, frame.Y + frame.Border + Client.Y};
 }
 
 bool TRootPositions::Mend(XEvent &Event) {
@@ -82,8 +76,7 @@ bool TRootPositions::Mend(XEvent &Event) {
         client.Y = c.y;
         if (client.Parent != FRoot && !InKnownFrame(client))
             return true;
-        c.x = ScreenX(client);
-        c.y = ScreenY(client);
+        std::tie(c.x, c.y) = OnScreen(client);
         c.send_event = True;
         return true;
     }
@@ -103,8 +96,7 @@ bool TRootPositions::Mend(XEvent &Event) {
     // The window moved with its frame: told as the manager's notice of its new place would be.
     const TClient &inside = client->second;
     c.event = c.window = frame.Client;
-    c.x = ScreenX(inside);
-    c.y = ScreenY(inside);
+    std::tie(c.x, c.y) = OnScreen(inside);
     c.width = inside.Width;
     c.height = inside.Height;
     c.border_width = inside.Border;

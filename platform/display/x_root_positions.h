@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 union _XEvent;
@@ -46,8 +47,7 @@ class TRootPositions {
         int X = 0, Y = 0, Border = 0;
     };
     bool InKnownFrame(const TClient &Client) const;
-    int ScreenX(const TClient &Client) const;
-    int ScreenY(const TClient &Client) const;
+    std::pair<int, int> OnScreen(const TClient &Client) const;
 
     unsigned long FRoot = 0;
     std::map<unsigned long, TClient> FClients;
