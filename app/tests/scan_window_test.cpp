@@ -826,6 +826,26 @@ TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     EXPECT_FALSE(Window->TrackBar1->Enabled());
 }
 
+// Addresses often carry "&" in their queries: the labels that show an address show every character
+// of it, where a label's "&" would otherwise underline the next letter and vanish.
+TEST_F(ScanWindowAloneTest, AnAddressWithAnAmpersandIsShownWhole) {
+    const AnsiString url = "http://s.test/a.php?x=1&y=2";
+    AddPages({"http://s.test/a.php?x=1&y=2"});
+    Window->tview->SetSelected(Window->tview->Items()->Root(0));
+    // The fetching line shows the address being read the same way.
+    Window->Label3->SetCaption(url);
+    for (TLabel *label : {Window->Label8, Window->Label3}) {
+        SCOPED_TRACE(label->Name());
+        EXPECT_EQ(label->Caption(), url);
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.Canvas()->SetFont(label->Font());
+        EXPECT_EQ(label->Width(), measure.Canvas()->TextWidth(url)) << "the label is sized for the whole text";
+        EXPECT_GT(label->Width(), measure.Canvas()->TextWidth("http://s.test/a.php?x=1y=2"));
+    }
+    Display.ProcessMessages();
+}
+
 TEST_F(ScanWindowAloneTest, PageNodesAndDetailLinesCarryTheirPictures) {
     ASSERT_NE(Window->tview->Images(), nullptr);
     EXPECT_EQ(Window->tview->Images()->Count(), 3);
