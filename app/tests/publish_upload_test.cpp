@@ -2,6 +2,7 @@
 // project's file list through the sites window into the upload window, to "Done." only when every
 // file went up; a server that goes away, a Close in the middle, wrong logins, and the size texts.
 #include "publish_fixture.h"
+#include "label_text.h"
 
 #include "app/publish/crypto_fix.h"
 #include "platform/net/ftp_control.h"
@@ -434,6 +435,22 @@ TEST_F(UploadTest, FilesGoExactlyIntoTheProfilesFolderOrNowhere) {
         for (const auto &name : ProjectFiles)
             EXPECT_FALSE(fs::exists(Server->Root + "/" + name)) << name;
     }
+}
+
+// Folder and file names may hold "&": the path and the status lines show every character of them.
+TEST_F(UploadTest, NamesWithAnAmpersandAreShownWhole) {
+    namespace fs = std::filesystem;
+    StartServer();
+    SaveProject(100);
+    fs::create_directories(Server->Root + "/Tom & Jerry");
+    StoreSite("Site", TLoopbackFtp::Secret, "");
+    OpenAndConnect(TLoopbackFtp::Secret, cbButton, "Tom & Jerry");
+    ASSERT_TRUE(PumpUntil([] { return winFTP->Label1->Caption() != "Remote Path:"; }));
+    ExpectShownWhole(winFTP->Label1, "Remote Path: Tom & Jerry");
+    winFTP->Close();
+    OpenAndConnect(TLoopbackFtp::Secret, cbButton, "/Tom & Tom");
+    ExpectShownWhole(winFTP->Label2, "Connected, but the folder \"/Tom & Tom\" could not be opened");
+    winFTP->Close();
 }
 
 TEST_F(UploadTest, ServerDirectoryShowsTheLoginFolderWhenTheProfileNamesNone) {

@@ -13,6 +13,7 @@
 #include "controls/sx_list_box.h"
 #include "controls/sx_pages.h"
 #include "controls/sx_tree_view.h"
+#include "label_text.h"
 #include "main_window_fixture.h"
 #include "platform/system/thread_dispatcher.h"
 #include "platform/testing/self_signed_tls_server.h"
@@ -834,15 +835,8 @@ TEST_F(ScanWindowAloneTest, AnAddressWithAnAmpersandIsShownWhole) {
     Window->tview->SetSelected(Window->tview->Items()->Root(0));
     // The fetching line shows the address being read the same way.
     Window->Label3->SetCaption(url);
-    for (TLabel *label : {Window->Label8, Window->Label3}) {
-        SCOPED_TRACE(label->Name());
-        EXPECT_EQ(label->Caption(), url);
-        TBitmap measure;
-        measure.SetSize(1, 1);
-        measure.Canvas()->SetFont(label->Font());
-        EXPECT_EQ(label->Width(), measure.Canvas()->TextWidth(url)) << "the label is sized for the whole text";
-        EXPECT_GT(label->Width(), measure.Canvas()->TextWidth("http://s.test/a.php?x=1y=2"));
-    }
+    for (TLabel *label : {Window->Label8, Window->Label3})
+        ExpectShownWhole(label, url);
     Display.ProcessMessages();
 }
 
