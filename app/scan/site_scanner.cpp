@@ -121,8 +121,13 @@ TScanStart TSiteScanner::Start(AnsiString &Address) {
         site = Address;
     // Only a web address with a host can be scanned.
     TWrUri start;
-    if (!IsWebAddress(Address) || !SplitUri(start, AnsiToWide(Address)) || start.Host.empty())
-        return TScanStart::NoAddress;
+    if (!IsWebAddress(Address) || !SplitUri(start, AnsiToWide(Address)) || start.Host.empty()) {
+        // Something stands where the host belongs, but it names none that can be reached.
+        const std::size_t authority = Address.find("://") + 3;
+        const std::size_t end = Address.find_first_of("/?#", authority);
+        const bool hostGiven = (end == AnsiString::npos ? Address.size() : end) > authority;
+        return hostGiven ? TScanStart::BadHost : TScanStart::NoAddress;
+    }
 
     SpiderDocument *database = FHost.Database();
     AnsiString siteUrl = FHost.SiteUrl();

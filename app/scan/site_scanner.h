@@ -74,7 +74,9 @@ struct TFetchedPage {
 };
 
 // NotWebAddress: an address of another kind ("ftp://", "mailto:"), which no scan can read.
-enum class TScanStart { Started, NoAddress, NotWebAddress, Declined };
+// BadHost: a web address whose host is not a name or an IPv4 address (an IPv6 address in
+// brackets, a blank or another character no host name holds).
+enum class TScanStart { Started, NoAddress, NotWebAddress, BadHost, Declined };
 enum class TScanState { Idle, Scanning, Finished, Stopped };
 
 namespace scan {

@@ -672,11 +672,17 @@ class ScanWindowAloneTest : public ScanWindowTest {
 TEST_F(ScanWindowAloneTest, AnAddressThatIsNoSiteStartsNothing) {
     const AnsiString none = "You must enter the URL for your site.";
     const AnsiString otherKind = "Only web sites can be scanned: the address must begin with http:// or https://.";
+    const AnsiString badHost = "This address names no host that can be scanned: a host name holds only letters, "
+                               "digits, \"-\" and \".\" (an IPv6 address cannot be used; give the site's host name).";
     const std::pair<const char *, AnsiString> cases[] = {{"", none},
                                                          {"http://", none},
                                                          {"   ", none},
                                                          {"ftp://example.test/", otherKind},
-                                                         {"mailto:me@example.test", otherKind}};
+                                                         {"mailto:me@example.test", otherKind},
+                                                         {"http:///index.html", none},
+                                                         {"http://[::1]:8080/", badHost},
+                                                         {"https://exa mple.test/", badHost},
+                                                         {"http://user@/", badHost}};
     for (const auto &[typed, message] : cases) {
         SCOPED_TRACE(typed);
         Messages.clear();

@@ -257,6 +257,10 @@ void TwinSpider::BitBtn1Click(TObject *) {
     case TScanStart::NotWebAddress:
         ShowMessage("Only web sites can be scanned: the address must begin with http:// or https://.");
         return;
+    case TScanStart::BadHost:
+        ShowMessage("This address names no host that can be scanned: a host name holds only letters, digits, "
+                    "\"-\" and \".\" (an IPv6 address cannot be used; give the site's host name).");
+        return;
     case TScanStart::Declined:
         return;
     case TScanStart::Started:
