@@ -831,6 +831,25 @@ TEST_F(ScanWindowAloneTest, ThePageEditorFollowsTheSelectedPage) {
     EXPECT_EQ(Db().Pages(1).Weight(), 14);
     Window->tview->SetSelected(nullptr);
     EXPECT_FALSE(Window->TrackBar1->Enabled());
+    // With no page selected, nothing names the one shown last.
+    EXPECT_EQ(Window->Label8->Caption(), "");
+    EXPECT_EQ(Window->SxEdit2->Text(), "");
+    EXPECT_EQ(Db().Pages(1).UserKeywordsUtf8(), "bee") << "clearing the editor changes no page";
+}
+
+// Deleting the page on show, or the whole list when a scan starts on another site, leaves no
+// address of a page that is gone under "Page URL:".
+TEST_F(ScanWindowAloneTest, ADeletedPageIsNoLongerNamedInThePageEditor) {
+    AddPages({"http://s.test/a.html"});
+    Db().Pages(0).SetCustomKeywords("gone");
+    Window->tview->SetSelected(Window->tview->Items()->Root(0));
+    ASSERT_EQ(Window->Label8->Caption(), "http://s.test/a.html");
+    AnswerBox("Yes");
+    Window->SpeedButton1Click(nullptr);
+    ASSERT_EQ(Db().PageCount(), 0);
+    EXPECT_EQ(Window->Label8->Caption(), "");
+    EXPECT_EQ(Window->SxEdit2->Text(), "");
+    EXPECT_FALSE(Window->SxEdit2->Enabled());
 }
 
 // Addresses often carry "&" in their queries: the labels that show an address show every character

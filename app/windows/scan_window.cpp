@@ -530,6 +530,11 @@ void TwinSpider::DisablePageEditor() {
 
 void TwinSpider::tviewChange(TObject *, TTreeNode *Node) {
     if (!Node) {
+        // Nothing selected (the page was deleted, or the list emptied for another site): the
+        // editor names no page and shows none's keywords.
+        TUpdatingUIGuard guard;
+        Label8->SetCaption("");
+        SxEdit2->SetText("");
         DisablePageEditor();
         return;
     }

@@ -214,7 +214,8 @@ void TCustomTreeView::NodeDeleting(TTreeNode *Node) {
         if (!next)
             next = Node->Parent();
         FSelected = nullptr;
-        if (next && !ComponentState().Contains(csDestroying)) {
+        if (!ComponentState().Contains(csDestroying)) {
+            // With no neighbour left the tree has no selection, and OnChange hears of that too.
             FSelected = next;
             if (OnChange)
                 OnChange(this, next);

@@ -800,6 +800,19 @@ TEST_F(CommonControlsTest, TreeDeletionAndMultipleSelection) {
     EXPECT_EQ(deleted, (std::vector<std::string>{"intro.html", "api.html", "docs"}));
     EXPECT_EQ(tree->Selected()->Text(), "index.html"); // the next sibling
     EXPECT_EQ(tree->Items()->Count(), 4);
+    {
+        // The selected node that was the only one: the tree has no selection, and says so.
+        auto *single = new TTreeView(Form);
+        single->SetParent(Form);
+        TTreeNode *only = single->Items()->Add(nullptr, "only");
+        single->SetSelected(only);
+        std::vector<TTreeNode *> changes;
+        single->OnChange = [&](TObject *, TTreeNode *N) { changes.push_back(N); };
+        only->Delete();
+        EXPECT_EQ(single->Selected(), nullptr);
+        EXPECT_EQ(changes, std::vector<TTreeNode *>{nullptr});
+        delete single;
+    }
     tree->SetMultiSelect(true);
     tree->FullExpand();
     tree->SetFocus();
