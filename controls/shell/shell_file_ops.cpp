@@ -150,11 +150,14 @@ bool DeleteItems(const std::vector<AnsiString> &Paths, bool Permanent, const TSh
         names += "\n" + NameOf(Paths[i]);
     if (Paths.size() > 10)
         names += "\n...";
+    const bool one = Paths.size() == 1;
+    const AnsiString count = std::to_string(Paths.size());
     const AnsiString question =
-        Permanent
-            ? FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
-                           {std::to_string(Paths.size()), names})
-            : FormatStrPos("Do you want to move these %1 items to the trash?%2", {std::to_string(Paths.size()), names});
+        Permanent ? (one ? "Do you want to delete this item for good? It cannot be restored." + names
+                         : FormatStrPos("Do you want to delete these %1 items for good? They cannot be restored.%2",
+                                        {count, names}))
+                  : (one ? "Do you want to move this item to the trash?" + names
+                         : FormatStrPos("Do you want to move these %1 items to the trash?%2", {count, names}));
     if (!Ask(question))
         return false;
     for (const AnsiString &path : Paths) {

@@ -1,3 +1,4 @@
+#include "controls/shell/shell_file_ops.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/tests/shell_fixture.h"
 
@@ -168,7 +169,7 @@ TEST_F(ShellListTest, DeleteAsksAndMovesToTheTrash) {
     Display.PressKey(VK_DELETE);
     EXPECT_TRUE(fs::exists(Site / "notes.TXT"));
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_NE(Messages[0].find("move these 1 items to the trash?\nnotes.TXT"), AnsiString::npos);
+    EXPECT_NE(Messages[0].find("move this item to the trash?\nnotes.TXT"), AnsiString::npos) << Messages[0];
     Answer("Yes");
     Display.PressKey(VK_DELETE);
     EXPECT_FALSE(fs::exists(Site / "notes.TXT"));
@@ -182,9 +183,23 @@ TEST_F(ShellListTest, DeleteAsksAndMovesToTheTrash) {
     l->SetSelected(l->FindItem("empty.txt"));
     Answer("Yes");
     Display.PressKey(VK_DELETE, TShiftState{ssShift});
-    EXPECT_NE(Messages.back().find("for good"), AnsiString::npos);
+    EXPECT_NE(Messages.back().find("delete this item for good? It cannot be restored.\nempty.txt"), AnsiString::npos)
+        << Messages.back();
     EXPECT_FALSE(fs::exists(Site / "empty.txt"));
     EXPECT_FALSE(fs::exists(trash / "files" / "empty.txt"));
+    // More than one item: the question counts them.
+    std::vector<AnsiString> asked;
+    auto keep = [&](const AnsiString &Text) {
+        asked.push_back(Text);
+        return false;
+    };
+    const std::vector<AnsiString> two = {(Site / "index.html").string(), (Site / "search.XML").string()};
+    EXPECT_FALSE(DeleteItems(two, false, keep, [](const AnsiString &) {}));
+    EXPECT_FALSE(DeleteItems(two, true, keep, [](const AnsiString &) {}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Do you want to move these 2 items to the trash?\nindex.html\nsearch.XML");
+    EXPECT_EQ(asked[1], "Do you want to delete these 2 items for good? They cannot be restored.\nindex.html\nsearch.XML");
+    EXPECT_TRUE(fs::exists(Site / "index.html")) << "nothing goes when the answer is No";
 }
 
 TEST_F(ShellListTest, OpensFoldersHereAndFilesThroughTheDesktop) {
