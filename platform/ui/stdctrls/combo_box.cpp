@@ -137,6 +137,8 @@ TCustomComboBox::~TCustomComboBox() {
 
 void TCustomComboBox::HookEdit() {
     FEdit->SetBorderStyle(bsNoBorder);
+    // The edit part looks as the combo box is: greyed with it.
+    FEdit->SetEnabled(Enabled());
     FEdit->SetParent(this);
     FEdit->OnChange = [this](TObject *) {
         if (!ComponentState().Contains(csLoading) && OnChange)
@@ -366,7 +368,9 @@ void TCustomComboBox::Paint() {
     TRect e = r;
     DrawEdge(c, e, EDGE_SUNKEN, BF_RECT);
     TRect b = ButtonRect();
-    DrawFrameControl(c, b, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? unsigned(DFCS_PUSHED | DFCS_FLAT) : 0u));
+    DrawFrameControl(c, b, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (DroppedDown() ? unsigned(DFCS_PUSHED | DFCS_FLAT) : 0u) |
+                         (Enabled() ? 0u : unsigned(DFCS_INACTIVE)));
     if (FEdit)
         return;
     TRect t{3, 3, ButtonRect().Left - 1, r.Bottom - 3};
@@ -380,6 +384,8 @@ void TCustomComboBox::Paint() {
         return;
     }
     c->SetFont(Font());
+    if (!Enabled())
+        c->Font()->SetColor(clGrayText);
     if (Focused() && !DroppedDown()) {
         stdctrls::FillBackground(c, t, clHighlight);
         c->Font()->SetColor(clHighlightText);
@@ -491,6 +497,12 @@ void TCustomComboBox::WndProc(TMessage &Message) {
         break;
     case CM_CANCELMODE:
         SetDroppedDown(false);
+        break;
+    case CM_ENABLEDCHANGED:
+        if (!Enabled())
+            SetDroppedDown(false);
+        if (FEdit)
+            FEdit->SetEnabled(Enabled());
         break;
     }
     TCustomControl::WndProc(Message);

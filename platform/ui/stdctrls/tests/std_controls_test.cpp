@@ -481,3 +481,59 @@ TEST(Accelerators, CaptionMarks) {
 }
 
 } // namespace
+
+// A disabled combo box shows it as the other controls do: a button-face field, grey text and a
+// greyed arrow; its list closes, its edit part greys with it and takes no typing; enabled again, it
+// looks as before.
+TEST_F(StdControlsTest, ADisabledComboBoxLooksDisabledAndTakesNoInput) {
+    for (TComboBox *combo : {Form->KindCombo, Form->UrlCombo}) {
+        SCOPED_TRACE(combo->Name());
+        struct TLook {
+            TColor Field;
+            int DarkestText, DarkestArrow;
+        };
+        auto look = [&] {
+            Display.ProcessMessages();
+            TSurface shot = Display.Snapshot(Form->Handle());
+            TRect w;
+            GetWindowRect(Form->Handle(), w);
+            auto pixel = [&](int X, int Y) {
+                TPoint s = combo->ClientToScreen({X, Y});
+                return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top));
+            };
+            const int button = combo->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 2;
+            TLook l{TColor(pixel(button - 4, 4)), 255, 255};
+            for (int y = 4; y < combo->ClientHeight() - 4; ++y) {
+                for (int x = 4; x < button - 2; ++x)
+                    l.DarkestText = std::min<int>(l.DarkestText, GetRValue(pixel(x, y)));
+                for (int x = button + 4; x < combo->ClientWidth() - 6; ++x)
+                    l.DarkestArrow = std::min<int>(l.DarkestArrow, GetRValue(pixel(x, y)));
+            }
+            return l;
+        };
+        const TLook enabled = look();
+        EXPECT_EQ(enabled.Field, ColorToRGB(clWindow));
+        EXPECT_LT(enabled.DarkestText, 60) << "black text";
+        EXPECT_LT(enabled.DarkestArrow, 60) << "a black arrow";
+        const AnsiString text = combo->Text();
+        // An open list closes with the box: nothing can be picked from a disabled one.
+        combo->SetDroppedDown(true);
+        ASSERT_TRUE(combo->DroppedDown());
+        combo->SetEnabled(false);
+        EXPECT_FALSE(combo->DroppedDown());
+        const TLook disabled = look();
+        EXPECT_EQ(disabled.Field, ColorToRGB(clBtnFace));
+        EXPECT_GE(disabled.DarkestText, GetRValue(ColorToRGB(clGrayText)) - 10) << "grey text, nothing black";
+        EXPECT_LE(disabled.DarkestText, GetRValue(ColorToRGB(clGrayText)) + 10) << "the text is still shown";
+        EXPECT_GE(disabled.DarkestArrow, GetRValue(ColorToRGB(clGrayText)) - 10) << "a greyed arrow";
+        Display.Click(combo->ClientToScreen({10, 5}));
+        Display.Type("zz");
+        EXPECT_EQ(combo->Text(), text);
+        EXPECT_FALSE(combo->DroppedDown());
+        combo->SetEnabled(true);
+        const TLook again = look();
+        EXPECT_EQ(again.Field, ColorToRGB(clWindow));
+        EXPECT_EQ(again.DarkestText, enabled.DarkestText);
+        EXPECT_EQ(again.DarkestArrow, enabled.DarkestArrow);
+    }
+}
