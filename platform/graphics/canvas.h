@@ -341,3 +341,5 @@ bool GetTextMetrics(HDC Dest, TTextMetric &Metric);
 int SaveDC(HDC Dest);
 bool RestoreDC(HDC Dest, int Level);
 bool FillRect(HDC Dest, const TRect &R, TColor Color);
+// The classic fine check of two colours (scroll bar tracks, greyed faces), First at R's top-left pixel.
+void FillChecked(HDC Dest, const TRect &R, TColor First, TColor Second);

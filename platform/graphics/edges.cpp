@@ -2,6 +2,7 @@
 // scroll arrows, caption buttons, menu marks), drawn from the system colours.
 #include "platform/graphics/canvas.h"
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas_internal.h"
 
 #include <algorithm>
@@ -256,4 +257,23 @@ bool DrawFrameControl(HDC Dest, TRect &R, unsigned Type, unsigned State) {
     default:
         return false;
     }
+}
+
+void FillChecked(HDC Dest, const TRect &R, TColor First, TColor Second) {
+    if (R.IsEmpty())
+        return;
+    // One fill with a 2x2 brush whose origin is R's corner (a fill per pixel costs a millisecond for
+    // a long scroll bar track).
+    TBitmap check;
+    check.SetSize(2, 2);
+    for (int i = 0; i < 4; ++i)
+        check.Canvas()->SetPixels(i & 1, i >> 1, (i == 0 || i == 3) ? First : Second);
+    TBrush saved;
+    saved.Assign(Dest->Brush());
+    const TPoint origin = Dest->BrushOrigin();
+    Dest->Brush()->SetBitmap(&check);
+    Dest->SetBrushOrigin({R.Left + Dest->Origin().x, R.Top + Dest->Origin().y});
+    Dest->FillRect(R);
+    Dest->SetBrushOrigin(origin);
+    Dest->Brush()->Assign(&saved);
 }

@@ -123,22 +123,7 @@ void PaintScrollBars(TWindow *W, HDC WindowDc) {
                                : TRect{r.Left + l.TrackStart, r.Top, r.Left + l.TrackEnd, r.Bottom};
         // The classic track: a fine check of the bar colour and the highlight, so that it stands
         // apart from the thumb, which has the bar's own colour.
-        // One fill with a 2x2 brush, its origin at the track's corner (a fill per pixel cost a
-        // millisecond for a long track).
-        if (!track.IsEmpty()) {
-            TBitmap check;
-            check.SetSize(2, 2);
-            for (int i = 0; i < 4; ++i)
-                check.Canvas()->SetPixels(i & 1, i >> 1, (i == 0 || i == 3) ? clBtnHighlight : clScrollBar);
-            TBrush saved;
-            saved.Assign(WindowDc->Brush());
-            const TPoint origin = WindowDc->BrushOrigin();
-            WindowDc->Brush()->SetBitmap(&check);
-            WindowDc->SetBrushOrigin({track.Left + WindowDc->Origin().x, track.Top + WindowDc->Origin().y});
-            WindowDc->FillRect(track);
-            WindowDc->SetBrushOrigin(origin);
-            WindowDc->Brush()->Assign(&saved);
-        }
+        FillChecked(WindowDc, track, clBtnHighlight, clScrollBar);
         if (enabled && l.ThumbLen > 0) {
             TRect thumb = vertical ? Bounds(r.Left, r.Top + l.ThumbStart, r.Width(), l.ThumbLen)
                                    : Bounds(r.Left + l.ThumbStart, r.Top, l.ThumbLen, r.Height());

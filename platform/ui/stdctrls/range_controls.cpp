@@ -283,7 +283,10 @@ void TTrackBar::Paint() {
     TRect thumb = ThumbRect();
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(thumb);
-    DrawEdge(c, thumb, EDGE_RAISED, BF_RECT);
+    DrawEdge(c, thumb, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    // A disabled slider's thumb is greyed with the fine check, as the classic control shows it.
+    if (!Enabled())
+        FillChecked(c, thumb, clBtnHighlight, clBtnFace);
     if (Focused()) {
         TRect f = client;
         c->DrawFocusRect(f);

@@ -3,6 +3,8 @@
 #include "common_controls_fixture.h"
 #include "platform/core/text_form.h"
 
+#include <set>
+
 namespace {
 
 // --- loading and painting ---------------------------------------------------------------------------
@@ -1202,6 +1204,32 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
     EXPECT_EQ(changes, 5);
     // The thumb sits at the ends of the channel at the ends of the range.
     EXPECT_GT(bar->ThumbRect().Right, bar->ClientWidth() - 12);
+    // Disabled, the thumb's face is greyed with the fine check and nothing moves it; enabled again it
+    // is plain once more.
+    auto thumbColours = [&] {
+        Display.ProcessMessages();
+        TSurface shot = Display.Snapshot(Form->Handle());
+        TRect w;
+        GetWindowRect(Form->Handle(), w);
+        std::set<TColor> seen;
+        TRect face = bar->ThumbRect();
+        InflateRect(face, -3, -3);
+        for (int y = face.Top; y < face.Bottom; ++y)
+            for (int x = face.Left; x < face.Right; ++x) {
+                TPoint p = bar->ClientToScreen({x, y});
+                seen.insert(TColor(PixelToRGB(shot.Pixel(p.x - w.Left, p.y - w.Top))));
+            }
+        return seen;
+    };
+    EXPECT_EQ(thumbColours(), std::set<TColor>{TColor(ColorToRGB(clBtnFace))});
+    bar->SetEnabled(false);
+    EXPECT_EQ(thumbColours(), (std::set<TColor>{TColor(ColorToRGB(clBtnFace)), TColor(ColorToRGB(clBtnHighlight))}));
+    Press(VK_HOME);
+    Click(bar->ClientToScreen({10, Center(bar->ThumbRect()).y}));
+    EXPECT_EQ(bar->Position(), 5);
+    EXPECT_EQ(changes, 5);
+    bar->SetEnabled(true);
+    EXPECT_EQ(thumbColours(), std::set<TColor>{TColor(ColorToRGB(clBtnFace))});
 }
 
 TEST_F(CommonControlsTest, ProgressBarStepsAndFills) {
