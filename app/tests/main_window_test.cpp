@@ -270,6 +270,27 @@ TEST_F(MainWindowEditorsTest, TextFieldEditorsActOnTheSearchBoxOnly) {
     EXPECT_EQ(Main->SxColorEdit6->SelectedColor(), clBlack);
 }
 
+// A number typed past an editor's limit is taken as the limit while it is typed (the editor shows
+// the limit once left): the widget is never drawn at a size no picture can have, which ended in an
+// error box.
+TEST_F(MainWindowEditorsTest, ANumberTypedPastItsLimitIsTakenAsTheLimit) {
+    std::vector<AnsiString> errors;
+    Application->OnException = [&](TObject *, const Exception &E) { errors.push_back(E.Message()); };
+    FflashMovie *doc = CurrentDocument;
+    TypeInto(Display, Main->SxSpinEdit4, "99999");
+    EXPECT_EQ(doc->Width(), 1000);
+    EXPECT_EQ(Main->SxSpinEdit4->Text(), "99999") << "what is typed stays as typed";
+    TypeInto(Display, Main->SxSpinEdit5, "999999");
+    EXPECT_EQ(doc->Height(), 5000);
+    EXPECT_EQ(errors, std::vector<AnsiString>{});
+    // Leaving the box shows the limit it took.
+    Main->SxSpinEdit4->SetFocus();
+    Display.ProcessMessages();
+    EXPECT_EQ(Main->SxSpinEdit4->Text(), "1000");
+    EXPECT_EQ(doc->Width(), 1000);
+    Application->OnException = nullptr;
+}
+
 TEST_F(MainWindowEditorsTest, FillingTheEditorsWritesNothingBack) {
     FflashMovie *doc = CurrentDocument;
     doc->SetWidth(1200);

@@ -34,6 +34,8 @@
 #include "support/single_instance.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 TwMain *wMain = nullptr;
 
@@ -425,8 +427,13 @@ namespace {
 template <class W> void ShowSetting(TComponent *Editor, const document::TSetting<W> &S, const W &Object) {
     if (auto *color = dynamic_cast<TSxColorEdit *>(Editor))
         color->SetSelectedColor(S.GetInt(Object));
-    else if (auto *spin = dynamic_cast<TSxSpinEdit *>(Editor))
-        spin->SetValue(S.GetInt(Object));
+    else if (auto *spin = dynamic_cast<TSxSpinEdit *>(Editor)) {
+        // The box being typed in keeps what is typed while it stands for the same value: the
+        // document took it within the box's limits, which the box itself applies when it is left.
+        const int value = S.GetInt(Object);
+        if (!spin->Focused() || spin->ClampValue(spin->Value()) != spin->ClampValue(value))
+            spin->SetValue(value);
+    }
     else if (auto *check = dynamic_cast<TSxCheckBox *>(Editor))
         check->SetChecked((S.GetInt(Object) != 0) != S.EditorInverted);
     else if (auto *font = dynamic_cast<TSxFontComboBox *>(Editor))
@@ -437,12 +444,19 @@ template <class W> void ShowSetting(TComponent *Editor, const document::TSetting
         edit->SetText(S.GetText(Object));
 }
 
-// Takes an editor's value into the setting it shows.
+// Takes an editor's value into the setting it shows. A number still being typed may lie past the
+// limits that the editor applies only when it is left, or past what the project file takes: the
+// setting gets it within both at once.
 template <class W> void TakeSetting(const TComponent *Editor, const document::TSetting<W> &S, W &Object) {
+    auto takeNumber = [&](double Value) {
+        if (S.Max > S.Min)
+            Value = std::clamp(Value, double(S.Min), double(S.Max));
+        S.SetInt(Object, int(std::lround(std::clamp(Value, double(INT_MIN), double(INT_MAX)))));
+    };
     if (auto *color = dynamic_cast<const TSxColorEdit *>(Editor)) {
         S.SetInt(Object, color->SelectedColor());
     } else if (auto *spin = dynamic_cast<const TSxSpinEdit *>(Editor)) {
-        S.SetInt(Object, spin->IntValue());
+        takeNumber(spin->ClampValue(spin->Value()));
     } else if (auto *check = dynamic_cast<const TSxCheckBox *>(Editor)) {
         S.SetInt(Object, check->Checked() != S.EditorInverted);
     } else if (auto *font = dynamic_cast<const TSxFontComboBox *>(Editor)) {
@@ -451,7 +465,7 @@ template <class W> void TakeSetting(const TComponent *Editor, const document::TS
         // The list holds sizes only; anything else leaves the setting as it is.
         int size = 0;
         if (TryStrToInt(list->Text(), size))
-            S.SetInt(Object, size);
+            takeNumber(size);
     } else if (auto *edit = dynamic_cast<const TSxEdit *>(Editor)) {
         S.SetText(Object, edit->Text());
     }
