@@ -4,7 +4,6 @@
 // timer for arrows and page areas, positions while the thumb is dragged).
 #include "platform/ui/wm_internal.h"
 
-#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 
 #include <algorithm>
