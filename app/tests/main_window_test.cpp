@@ -51,6 +51,7 @@ TEST_F(MainWindowTest, TitleShowsTheProjectAndItsUnsavedChanges) {
 TEST_F(MainWindowTest, ARecoveredProjectOpensWithItsChangesStillToSave) {
     CloseInformationWindow();
     CurrentDocument->SetResultsPerPage(30);
+    CurrentDocument->SetWidth(600);
     CurrentDocument->PageDatabase()->AddOrUpdatePage(u"Kept", u"http://site.test/kept.html", "kept text", u"", u"",
                                                      u"", u"", 1, -1);
     ASSERT_TRUE(CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile()));
@@ -65,6 +66,9 @@ TEST_F(MainWindowTest, ARecoveredProjectOpensWithItsChangesStillToSave) {
     EXPECT_NE(question.find("an untitled project had unsaved changes"), AnsiString::npos) << question;
     ASSERT_NE(CurrentDocument, nullptr);
     EXPECT_EQ(CurrentDocument->ResultsPerPage(), 30);
+    EXPECT_EQ(CurrentDocument->Width(), 600);
+    EXPECT_EQ(CurrentDocument->Left(), std::max(0, (Main->moviePanel->ClientWidth() - 600) / 2))
+        << "placed for its own width, as an opened project is";
     EXPECT_EQ(CurrentDocument->PageDatabase()->PageCount(), 1);
     EXPECT_TRUE(CurrentDocument->AnyModified()) << "closing would drop the recovered changes unasked";
     EXPECT_EQ(CurrentDocument->ProjectName(), "");

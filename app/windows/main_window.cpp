@@ -302,6 +302,8 @@ void TwMain::FormShow(TObject *) {
             CurrentDocument->OfferRecoveryCopies(RecoveryListFile());
         if (!alive)
             return;
+        // A recovered copy may have another size: it is placed as an opened project is.
+        FormResize(this);
         ShowTips(ShowTipsOnStartup);
         ShowInformationWindow(PAppSettings1);
     });
