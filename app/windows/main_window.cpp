@@ -425,17 +425,19 @@ void TwMain::ShowFillPanel(const FflashMovie &Document) {
 namespace windows {
 namespace {
 
+// The box being typed in keeps what is typed while it stands for the same value: the document took
+// it within the box's limits, which the box itself applies when it is left.
+void ShowNumber(TSxSpinEdit *Spin, int Value) {
+    if (!Spin->Focused() || Spin->ClampValue(Spin->Value()) != Spin->ClampValue(Value))
+        Spin->SetValue(Value);
+}
+
 // Shows a setting in one of its editors, by the kind of editor the form has under its name.
 template <class W> void ShowSetting(TComponent *Editor, const document::TSetting<W> &S, const W &Object) {
     if (auto *color = dynamic_cast<TSxColorEdit *>(Editor))
         color->SetSelectedColor(S.GetInt(Object));
-    else if (auto *spin = dynamic_cast<TSxSpinEdit *>(Editor)) {
-        // The box being typed in keeps what is typed while it stands for the same value: the
-        // document took it within the box's limits, which the box itself applies when it is left.
-        const int value = S.GetInt(Object);
-        if (!spin->Focused() || spin->ClampValue(spin->Value()) != spin->ClampValue(value))
-            spin->SetValue(value);
-    }
+    else if (auto *spin = dynamic_cast<TSxSpinEdit *>(Editor))
+        ShowNumber(spin, S.GetInt(Object));
     else if (auto *check = dynamic_cast<TSxCheckBox *>(Editor))
         check->SetChecked((S.GetInt(Object) != 0) != S.EditorInverted);
     else if (auto *font = dynamic_cast<TSxFontComboBox *>(Editor))

@@ -198,7 +198,8 @@ TEST_F(ShellListTest, DeleteAsksAndMovesToTheTrash) {
     EXPECT_FALSE(DeleteItems(two, true, keep, [](const AnsiString &) {}));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "Do you want to move these 2 items to the trash?\nindex.html\nsearch.XML");
-    EXPECT_EQ(asked[1], "Do you want to delete these 2 items for good? They cannot be restored.\nindex.html\nsearch.XML");
+    EXPECT_EQ(asked[1],
+              "Do you want to delete these 2 items for good? They cannot be restored.\nindex.html\nsearch.XML");
     EXPECT_TRUE(fs::exists(Site / "index.html")) << "nothing goes when the answer is No";
 }
 

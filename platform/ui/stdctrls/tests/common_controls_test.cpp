@@ -2,6 +2,7 @@
 // tabs and the rest loads and paints, and answers scripted use by mouse and keyboard.
 #include "common_controls_fixture.h"
 #include "platform/core/text_form.h"
+#include "platform/ui/stdctrls/tests/snapshot_pixel.h"
 
 #include <set>
 
@@ -40,9 +41,7 @@ TEST_F(CommonControlsTest, FormResourceLoadsPagesTabsAndMenus) {
 TEST_F(CommonControlsTest, FormPaintsBarTabsAndOpenMenu) {
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/common_controls_form.png");
     TSurface shot = Display.Snapshot(Form->Handle());
-    TRect w;
-    GetWindowRect(Form->Handle(), w);
-    auto pixel = [&](TPoint s) { return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top)); };
+    auto pixel = [&](TPoint s) { return SnapshotPixel(shot, Form->Handle(), s); };
     // Menu bar: menu colour, with dark caption text somewhere in the first item.
     TRect bar = stdctrls::MenuBarRect(Form);
     EXPECT_EQ(pixel({bar.Right - 3, bar.Top + 3}), ColorToRGB(clMenu));
@@ -923,10 +922,8 @@ TEST_F(CommonControlsTest, ReportHeaderResizesAndDrawsOwnSections) {
     Display.ProcessMessages();
     EXPECT_EQ(drawn, (std::vector<std::string>{"Page", "Size", "Words"}));
     TSurface shot = Display.Snapshot(Form->Handle());
-    TRect w;
-    GetWindowRect(Form->Handle(), w);
     TPoint p = list->ClientToScreen({list->HeaderSectionRect(1).Left + 4, 4});
-    EXPECT_EQ(PixelToRGB(shot.Pixel(p.x - w.Left, p.y - w.Top)), ColorToRGB(clRed));
+    EXPECT_EQ(SnapshotPixel(shot, Form->Handle(), p), ColorToRGB(clRed));
 }
 
 TEST_F(CommonControlsTest, ListSelectionByMouseAndKeys) {
@@ -1209,16 +1206,12 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
     auto thumbColours = [&] {
         Display.ProcessMessages();
         TSurface shot = Display.Snapshot(Form->Handle());
-        TRect w;
-        GetWindowRect(Form->Handle(), w);
         std::set<TColor> seen;
         TRect face = bar->ThumbRect();
         InflateRect(face, -3, -3);
         for (int y = face.Top; y < face.Bottom; ++y)
-            for (int x = face.Left; x < face.Right; ++x) {
-                TPoint p = bar->ClientToScreen({x, y});
-                seen.insert(TColor(PixelToRGB(shot.Pixel(p.x - w.Left, p.y - w.Top))));
-            }
+            for (int x = face.Left; x < face.Right; ++x)
+                seen.insert(TColor(SnapshotPixel(shot, Form->Handle(), bar->ClientToScreen({x, y}))));
         return seen;
     };
     EXPECT_EQ(thumbColours(), std::set<TColor>{TColor(ColorToRGB(clBtnFace))});
@@ -1437,12 +1430,7 @@ TEST_F(CommonControlsTest, ImagesComeFromTheImageLists) {
     Form->Pages->SetImages(images);
     Form->AdvancedSheet->SetImageIndex(2);
     Display.ProcessMessages();
-    auto colourAt = [&](HWND Wnd, TPoint Screen) {
-        TSurface shot = Display.Snapshot(Wnd);
-        TRect w;
-        GetWindowRect(Wnd, w);
-        return PixelToRGB(shot.Pixel(Screen.x - w.Left, Screen.y - w.Top));
-    };
+    auto colourAt = [&](HWND Wnd, TPoint Screen) { return SnapshotPixel(Display.Snapshot(Wnd), Wnd, Screen); };
     // The image sits before the label: red while not selected, blue once selected.
     auto imageCentre = [&] {
         TRect label = net->DisplayRect(true);

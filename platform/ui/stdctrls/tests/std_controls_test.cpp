@@ -11,6 +11,7 @@
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
+#include "platform/ui/stdctrls/tests/snapshot_pixel.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,7 @@ TEST_F(StdControlsTest, FormPaintsAsAClassicDialog) {
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/std_controls_form.png");
     TSurface shot = Display.Snapshot(Form->Handle());
     auto pixel = [&](TControl *C, int X, int Y) {
-        TPoint s = C->ClientToScreen({X, Y});
-        TRect w;
-        GetWindowRect(Form->Handle(), w);
-        return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top));
+        return SnapshotPixel(shot, Form->Handle(), C->ClientToScreen({X, Y}));
     };
     // Edits are white inside their sunken edge; the dialog face is button face.
     EXPECT_EQ(pixel(Form->NameEdit, Form->NameEdit->ClientWidth() - 3, 3), ColorToRGB(clWindow));
@@ -495,11 +493,8 @@ TEST_F(StdControlsTest, ADisabledComboBoxLooksDisabledAndTakesNoInput) {
         auto look = [&] {
             Display.ProcessMessages();
             TSurface shot = Display.Snapshot(Form->Handle());
-            TRect w;
-            GetWindowRect(Form->Handle(), w);
             auto pixel = [&](int X, int Y) {
-                TPoint s = combo->ClientToScreen({X, Y});
-                return PixelToRGB(shot.Pixel(s.x - w.Left, s.y - w.Top));
+                return SnapshotPixel(shot, Form->Handle(), combo->ClientToScreen({X, Y}));
             };
             const int button = combo->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 2;
             TLook l{TColor(pixel(button - 4, 4)), 255, 255};
