@@ -55,9 +55,15 @@ class DesktopProgram : public xtest::TDesktopSuite {
         setenv("FARROWDEX_REGISTRY_FILE", (Folder / "home" / "registry").c_str(), 1);
     }
     void TearDown() override {
+        // Ended as a desktop session ends a program: one killed outright just after its window
+        // showed may be in the middle of making the window's shared-memory segment, and leave it
+        // behind on the machine.
         if (Program > 0) {
-            kill(Program, SIGKILL);
-            xtest::WaitExit(Program, 5000);
+            kill(Program, SIGTERM);
+            if (xtest::WaitExit(Program, 5000) < 0) {
+                kill(Program, SIGKILL);
+                xtest::WaitExit(Program, 5000);
+            }
         }
     }
 
