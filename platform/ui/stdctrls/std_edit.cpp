@@ -160,7 +160,7 @@ void TCustomEdit::SetText(const AnsiString &Value) {
         return;
     FBuf = std::move(v);
     FAnchor = FCaret = 0;
-    FUndo.clear();
+    ClearUndo();
     FModified = false;
     TextChanged();
 }
@@ -258,6 +258,7 @@ void TCustomEdit::Undo() {
         return;
     TUndoStep step = std::move(FUndo.back());
     FUndo.pop_back();
+    FRun = TEditRun::None;
     FBuf = std::move(step.Text);
     FAnchor = step.Anchor;
     FCaret = step.Caret;
@@ -266,7 +267,7 @@ void TCustomEdit::Undo() {
     UpdateCaret();
 }
 
-bool TCustomEdit::ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser) {
+bool TCustomEdit::ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser, TEditRun Run) {
     if (ByUser && FReadOnly) {
         MessageBeep(0);
         return false;
@@ -285,11 +286,18 @@ bool TCustomEdit::ReplaceRange(size_t From, size_t To, const std::u32string &Tex
                 return false;
         }
     }
-    FUndo.push_back({FBuf, FAnchor, FCaret});
-    if (FUndo.size() > 100)
-        FUndo.erase(FUndo.begin());
+    // A run goes on only where the caret was left by its last step, with nothing selected since.
+    const bool goesOn = Run != TEditRun::None && Run == FRun && !FUndo.empty() && FAnchor == FCaret &&
+                        FCaret == FRunCaret && (Run == TEditRun::Backspacing ? To : From) == FCaret;
+    if (!goesOn) {
+        FUndo.push_back({FBuf, FAnchor, FCaret});
+        if (FUndo.size() > 100)
+            FUndo.erase(FUndo.begin());
+    }
     FBuf.replace(From, To - From, insert);
     FAnchor = FCaret = From + insert.size();
+    FRun = Run;
+    FRunCaret = FCaret;
     FModified = true;
     FCaretX = -1;
     TextChanged();
@@ -524,6 +532,7 @@ void TCustomEdit::UpdateCaret() {
 }
 
 void TCustomEdit::MoveCaret(size_t Pos, bool Extend) {
+    FRun = TEditRun::None;
     FCaret = std::min(Pos, FBuf.size());
     if (!Extend)
         FAnchor = FCaret;
@@ -656,7 +665,7 @@ void TCustomEdit::KeyDown(unsigned short &Key, TShiftState Shift) {
         else if (FAnchor != FCaret)
             ClearSelection();
         else if (FCaret < len)
-            ReplaceRange(FCaret, ctrl ? wordRight(FCaret) : FCaret + 1, {}, true);
+            ReplaceRange(FCaret, ctrl ? wordRight(FCaret) : FCaret + 1, {}, true, TEditRun::Deleting);
         break;
     case VK_INSERT:
         if (ctrl)
@@ -706,7 +715,7 @@ void TCustomEdit::KeyPress(char32_t &Key) {
         if (FAnchor != FCaret)
             ClearSelection();
         else if (FCaret > 0)
-            ReplaceRange(FCaret - 1, FCaret, {}, true);
+            ReplaceRange(FCaret - 1, FCaret, {}, true, TEditRun::Backspacing);
         Key = 0;
         return;
     }
@@ -720,7 +729,7 @@ void TCustomEdit::KeyPress(char32_t &Key) {
         return;
     if (Key < 0x20 && Key != U'\t')
         return; // control characters of shortcuts (Ctrl+C gives 3) are handled as keys
-    ReplaceRange(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret), std::u32string(1, Key), true);
+    ReplaceRange(std::min(FAnchor, FCaret), std::max(FAnchor, FCaret), std::u32string(1, Key), true, TEditRun::Typing);
     Key = 0;
 }
 

@@ -38,7 +38,10 @@ class TCustomEdit : public TCustomControl {
     void PasteFromClipboard();
     bool CanUndo() const { return !FUndo.empty(); }
     void Undo();
-    void ClearUndo() { FUndo.clear(); }
+    void ClearUndo() {
+        FUndo.clear();
+        FRun = TEditRun::None;
+    }
 
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
@@ -95,8 +98,12 @@ class TCustomEdit : public TCustomControl {
     void Relayout();
     TRect TextRect() const;
     int LineHeight();
-    // Replaces [From, To) with Text as one undo step, honouring read-only and maximum length.
-    bool ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser);
+    // How an edit joins the undo history: typing on at the caret, or Backspace or Delete repeated
+    // there, joins the step before it, so one undo takes back the whole run.
+    enum class TEditRun { None, Typing, Backspacing, Deleting };
+    // Replaces [From, To) with Text as one undo step (or as part of the run before it), honouring
+    // read-only and maximum length.
+    bool ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser, TEditRun Run = TEditRun::None);
     virtual void PaintRow(TCanvas *C, int Row, int Y);
     int RowOf(size_t Pos) const;
     size_t PosAt(int X, int Y);
@@ -120,6 +127,9 @@ class TCustomEdit : public TCustomControl {
         size_t Anchor, Caret;
     };
     std::vector<TUndoStep> FUndo;
+    // The run the last undo step belongs to, and where its caret stood after it.
+    TEditRun FRun = TEditRun::None;
+    size_t FRunCaret = 0;
     bool FModified = false;
     bool FReadOnly = false;
     bool FHideSelection = true;

@@ -244,6 +244,46 @@ TEST_F(StdControlsTest, MemoLinesReturnsAndNavigation) {
     EXPECT_EQ(Form->ModalResult(), mrNone);
 }
 
+TEST_F(StdControlsTest, UndoTakesBackAWholeRunOfTypingOrDeleting) {
+    TMemo *memo = Form->NotesMemo;
+    memo->SetText("");
+    Focus(memo);
+    auto undo = [&] {
+        Press('Z', {ssCtrl});
+        return memo->Text();
+    };
+    // Each typed line is one step, and so is each line break.
+    Display.Type("line one");
+    Press(VK_RETURN);
+    Display.Type("line two");
+    EXPECT_EQ(undo(), "line one\n");
+    EXPECT_EQ(undo(), "line one");
+    EXPECT_EQ(undo(), "");
+    // A run of Backspaces, and one of Deletes, is one step each.
+    Display.Type("abcdef");
+    Press(VK_BACK);
+    Press(VK_BACK);
+    Press(VK_HOME);
+    Press(VK_DELETE);
+    Press(VK_DELETE);
+    EXPECT_EQ(memo->Text(), "cd");
+    EXPECT_EQ(undo(), "abcd");
+    EXPECT_EQ(undo(), "abcdef");
+    // Moving the caret ends a run: only what was typed after the move goes.
+    memo->SetText("");
+    Display.Type("ab");
+    Press(VK_LEFT);
+    Display.Type("XY");
+    EXPECT_EQ(memo->Text(), "aXYb");
+    EXPECT_EQ(undo(), "ab");
+    EXPECT_EQ(memo->SelStart(), 1);
+    // Typing over a selection goes back to the selected text, still selected.
+    memo->SelectAll();
+    Display.Type("new");
+    EXPECT_EQ(undo(), "ab");
+    EXPECT_EQ(memo->SelLength(), 2);
+}
+
 TEST_F(StdControlsTest, MemoScrollsToKeepTheCaretVisible) {
     TMemo *memo = Form->NotesMemo;
     memo->SetWordWrap(false);
