@@ -155,8 +155,20 @@ void FflashObjectBaseClass::WndProc(TMessage &Message) {
     TCustomControl::WndProc(Message);
 }
 
+// While a widget is moved or sized, the pointer is held within its parent's client area, as a
+// child window's move and size loops hold it: the point it was taken by stays in sight, so a widget
+// cannot be dragged out of the document where it could not be seen or taken again.
+TPoint FflashObjectBaseClass::HeldInParent(TPoint Screen) const {
+    if (!Parent())
+        return Screen;
+    const TPoint origin = Parent()->ClientToScreen({0, 0});
+    return {std::clamp(Screen.x, origin.x, origin.x + std::max(0, Parent()->ClientWidth() - 1)),
+            std::clamp(Screen.y, origin.y, origin.y + std::max(0, Parent()->ClientHeight() - 1))};
+}
+
 void FflashObjectBaseClass::DragMove(int X, int Y) {
-    int dx = X - FGrab.x, dy = Y - FGrab.y;
+    const TPoint at = ScreenToClient(HeldInParent(ClientToScreen({X, Y})));
+    int dx = at.x - FGrab.x, dy = at.y - FGrab.y;
     if (FTracking == trPressed && dx == 0 && dy == 0)
         return;
     FTracking = trMoving;
@@ -171,6 +183,7 @@ void FflashObjectBaseClass::EndDrag() {
 }
 
 void FflashObjectBaseClass::SizeMove(TPoint Screen) {
+    Screen = HeldInParent(Screen);
     const int dx = Screen.x - FStartScreen.x, dy = Screen.y - FStartScreen.y;
     TRect r = FStartBounds;
     switch (FSizeZone) {

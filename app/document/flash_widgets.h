@@ -53,6 +53,7 @@ class FflashObjectBaseClass : public TCustomControl {
   private:
     void DragMove(int X, int Y);
     void SizeMove(TPoint Screen);
+    TPoint HeldInParent(TPoint Screen) const;
     void EndDrag();
 
     bool FDraggable = true;

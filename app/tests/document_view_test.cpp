@@ -119,6 +119,35 @@ TEST_F(DocumentViewTest, DraggingAWidgetMovesSelectsAndMarksIt) {
     Snapshot("document_dragged.png");
 }
 
+TEST_F(DocumentViewTest, AWidgetDraggedPastTheDocumentStaysWhereItCanBeTakenAgain) {
+    FflashTextField *tf = Doc->TextField(); // 135 by 20 at (10, 10)
+    const int right = Doc->ClientWidth() - 1, bottom = Doc->ClientHeight() - 1;
+    // Taken by its middle and dropped far below and to the left of the document: the point it was
+    // taken by stops at the document's edge.
+    const TPoint grab{67, 10};
+    TPoint from = tf->ClientToScreen(grab);
+    Display.Drag(from, {from.x - 600, from.y + 300});
+    Display.ProcessMessages();
+    EXPECT_EQ(tf->Left() + grab.x, 0);
+    EXPECT_EQ(tf->Top() + grab.y, bottom);
+    EXPECT_EQ(tf->X(), tf->Left());
+    EXPECT_EQ(tf->Y(), tf->Top());
+    // And it can be taken there and brought back.
+    from = tf->ClientToScreen(grab);
+    Display.Drag(from, {from.x + 10, from.y - 20});
+    Display.ProcessMessages();
+    EXPECT_EQ(tf->Left() + grab.x, 10);
+    EXPECT_EQ(tf->Top() + grab.y, bottom - 20);
+
+    // Sizing by the right edge stops at the document's right edge too.
+    tf->SetBounds(10, 10, 135, 20);
+    const TPoint edge = tf->ClientToScreen({133, 10});
+    Display.Drag(edge, {edge.x + 500, edge.y});
+    Display.ProcessMessages();
+    EXPECT_EQ(tf->Left(), 10);
+    EXPECT_EQ(tf->Width(), 135 + right - (10 + 133));
+}
+
 TEST_F(DocumentViewTest, BorderZonesResizeAWidget) {
     FflashTextField *tf = Doc->TextField(); // 135 by 20
     struct {
