@@ -99,17 +99,36 @@ bool TApplication::ProcessMessage(MSG &Msg) {
         return true;
     }
     try {
-        bool handled = RunMessageFilters(Msg) || (GMessageHook && GMessageHook(Msg));
-        if (!handled && OnMessage)
-            OnMessage(Msg, handled);
-        if (!handled && !IsKeyMsg(Msg))
-            DispatchMessage(Msg);
+        DeliverMessage(Msg);
         if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_MOUSELEAVE || Msg.message == WM_NCMOUSEMOVE)
             DoMouseIdle();
     } catch (...) {
         HandleException(this);
     }
     return true;
+}
+
+void TApplication::DeliverMessage(MSG &Msg) {
+    bool handled = RunMessageFilters(Msg) || (GMessageHook && GMessageHook(Msg));
+    if (!handled && OnMessage)
+        OnMessage(Msg, handled);
+    if (handled)
+        return;
+    // The character a key types is posted right behind its press. A press the keyboard interface
+    // takes (Enter for the default button, Escape, Tab, a shortcut) types nothing, as a key that is
+    // never translated types nothing on the classic system: its character is held back until the
+    // press is known to reach its window. It is taken out first, so that a modal window the press
+    // opens does not hand it on meanwhile.
+    MSG typed{};
+    const bool pairs = (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) &&
+                       PeekMessage(typed, nullptr, 0, 0, PM_NOREMOVE) && typed.hwnd == Msg.hwnd &&
+                       (typed.message == WM_CHAR || typed.message == WM_SYSCHAR) &&
+                       PeekMessage(typed, Msg.hwnd, typed.message, typed.message, PM_REMOVE);
+    if (IsKeyMsg(Msg))
+        return;
+    DispatchMessage(Msg);
+    if (pairs && IsWindow(typed.hwnd))
+        DeliverMessage(typed);
 }
 
 void TApplication::ProcessMessages() {

@@ -336,6 +336,8 @@ class TApplication : public TComponent {
   private:
     bool ProcessMessage(MSG &Msg);
     bool IsKeyMsg(MSG &Msg);
+    // Passes a message through the filters and the keyboard interface to its window.
+    void DeliverMessage(MSG &Msg);
     void Idle();
     void DoMouseIdle();
     static bool PumpOne();

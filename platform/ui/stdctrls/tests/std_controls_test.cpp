@@ -351,6 +351,45 @@ TEST_F(StdControlsTest, ButtonsClickByMouseSpaceAcceleratorAndDefault) {
     EXPECT_TRUE(Form->NameEdit->Focused());
 }
 
+// A control that acts on the characters typed to it (as a list opens its item on Enter).
+class TCharTaker : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+    std::u32string Typed;
+
+  protected:
+    void KeyPress(char32_t &Key) override {
+        Typed += Key;
+        Key = 0;
+    }
+};
+
+TEST_F(StdControlsTest, AKeyTheFormTakesTypesNothing) {
+    auto *taker = new TCharTaker(Form);
+    taker->SetParent(Form);
+    taker->SetBounds(0, 0, 40, 20);
+    taker->SetTabStop(true);
+    int clicks = 0;
+    Form->OkButton->OnClick = [&](TObject *) { ++clicks; };
+    Focus(taker);
+    // Enter goes to the default button, and only there; its character reaches no one.
+    Press(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(taker->Typed, U"");
+    // Keys the form leaves alone still type.
+    Display.Type("ab");
+    EXPECT_EQ(taker->Typed, U"ab");
+    // With no default button, Enter types its character.
+    Form->OkButton->SetDefault(false);
+    Press(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(taker->Typed, U"ab\r");
+    // Tab moves the focus on and types no tab into the control it left.
+    Press(VK_TAB);
+    EXPECT_FALSE(taker->Focused());
+    EXPECT_EQ(taker->Typed, U"ab\r");
+}
+
 // A click handler reads the state the click gave the button; a release outside is no click.
 TEST_F(StdControlsTest, SpeedButtonGroupStaysDown) {
     std::vector<bool> seen;
