@@ -1156,16 +1156,30 @@ void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {
     Key = 0;
 }
 
-// Typing a letter moves to the next item whose caption starts with it.
+// Typing finds an item: letters typed within a second of each other add up to the start of a
+// caption, looked for from the focused item on; the same letter typed again moves on to the next
+// item starting with it.
 void TCustomListView::KeyPress(char32_t &Key) {
     TCustomControl::KeyPress(Key);
     if (Key < 32 || FItems->Count() == 0)
         return;
-    AnsiString typed = stdctrls::ToUtf8(Key);
-    int start = FFocused ? FFocused->Index() : -1;
-    for (int k = 1; k <= FItems->Count(); ++k) {
-        TListItem *item = FItems->Item((start + k) % FItems->Count());
-        if (AnsiCompareText(item->Caption().substr(0, typed.size()), typed) == 0) {
+    const std::int64_t now = GetMessageTime();
+    if (FTyped.empty() || now - FTypedAt > TypeAheadMs)
+        FTyped.clear();
+    FTypedAt = now;
+    FTyped += stdctrls::ToUtf8(Key);
+    const AnsiString first = stdctrls::ToUtf8(Key);
+    bool repeated = true;
+    for (size_t i = 0; i + first.size() <= FTyped.size(); i += first.size())
+        repeated = repeated && FTyped.compare(i, first.size(), first) == 0;
+    // A new search and a repeated letter start after the focused item; a longer prefix may still
+    // be the focused item's own.
+    const AnsiString &wanted = repeated ? first : FTyped;
+    const int start = FFocused ? FFocused->Index() : -1;
+    const int from = repeated || start < 0 ? 1 : 0;
+    for (int k = from; k < from + FItems->Count(); ++k) {
+        TListItem *item = FItems->Item((start + k + FItems->Count()) % FItems->Count());
+        if (AnsiCompareText(item->Caption().substr(0, wanted.size()), wanted) == 0) {
             UserSelect(item, {});
             break;
         }

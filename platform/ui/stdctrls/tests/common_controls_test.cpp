@@ -957,6 +957,38 @@ TEST_F(CommonControlsTest, ListSelectionByMouseAndKeys) {
     EXPECT_EQ(events.back(), "-index.html");
 }
 
+TEST_F(CommonControlsTest, ListFindsAnItemByTheStartOfItsCaptionTyped) {
+    TListView *list = Form->PageList;
+    list->Items()->Clear();
+    for (const char *caption : {"apple", "apricot", "avocado", "banana", "Blueberry", "cherry"})
+        list->Items()->Add()->SetCaption(caption);
+    list->SetFocus();
+    const struct {
+        const char *Typed;
+        int PauseMs; // before typing
+        const char *Focused;
+    } steps[] = {
+        {"apr", 0, "apricot"},    // the letters add up
+        {"b", 2000, "banana"},    // a pause starts over
+        {"lu", 0, "Blueberry"},   // case ignored
+        {"x", 0, "Blueberry"},    // nothing starts so: the focus stays
+        {"a", 2000, "apple"},     // on from the focused item, round the end
+        {"a", 300, "apricot"},    // the same letter again: the next one with it
+        {"a", 300, "avocado"},    //
+        {"a", 300, "apple"},      //
+        {"avo", 2000, "avocado"}, // further letters look on from the item the first one found
+        {"c", 2000, "cherry"},    //
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.Typed);
+        Display.AdvanceTime(s.PauseMs);
+        Display.Type(s.Typed);
+        ASSERT_NE(list->ItemFocused(), nullptr);
+        EXPECT_EQ(list->ItemFocused()->Caption(), s.Focused);
+        EXPECT_EQ(list->SelCount(), 1);
+    }
+}
+
 TEST_F(CommonControlsTest, ScrollRequestsMoveTheTopRowWithinTheRows) {
     TListView *list = Form->PageList;
     for (int i = 0; i < 40; ++i)
