@@ -1156,34 +1156,14 @@ void TCustomListView::KeyDown(unsigned short &Key, TShiftState Shift) {
     Key = 0;
 }
 
-// Typing finds an item: letters typed within a second of each other add up to the start of a
-// caption, looked for from the focused item on; the same letter typed again moves on to the next
-// item starting with it.
 void TCustomListView::KeyPress(char32_t &Key) {
     TCustomControl::KeyPress(Key);
     if (Key < 32 || FItems->Count() == 0)
         return;
-    const std::int64_t now = GetMessageTime();
-    if (FTyped.empty() || now - FTypedAt > TypeAheadMs)
-        FTyped.clear();
-    FTypedAt = now;
-    FTyped += stdctrls::ToUtf8(Key);
-    const AnsiString first = stdctrls::ToUtf8(Key);
-    bool repeated = true;
-    for (size_t i = 0; i + first.size() <= FTyped.size(); i += first.size())
-        repeated = repeated && FTyped.compare(i, first.size(), first) == 0;
-    // A new search and a repeated letter start after the focused item; a longer prefix may still
-    // be the focused item's own.
-    const AnsiString &wanted = repeated ? first : FTyped;
-    const int start = FFocused ? FFocused->Index() : -1;
-    const int from = repeated || start < 0 ? 1 : 0;
-    for (int k = from; k < from + FItems->Count(); ++k) {
-        TListItem *item = FItems->Item((start + k + FItems->Count()) % FItems->Count());
-        if (AnsiCompareText(item->Caption().substr(0, wanted.size()), wanted) == 0) {
-            UserSelect(item, {});
-            break;
-        }
-    }
+    const int found = FTypeAhead.Find(Key, GetMessageTime(), FItems->Count(), FFocused ? FFocused->Index() : -1,
+                                      [this](int I) { return FItems->Item(I)->Caption(); });
+    if (found >= 0)
+        UserSelect(FItems->Item(found), {});
     Key = 0;
 }
 

@@ -193,8 +193,6 @@ class TCustomListView : public TCustomControl {
     TClass ClassType() const override { return &StaticClass; }
     explicit TCustomListView(TComponent *AOwner);
     ~TCustomListView() override;
-    // How long after a typed letter the next one still adds to the text looked for.
-    static constexpr std::int64_t TypeAheadMs = 1000;
 
     TListColumns *Columns() const { return FColumns.get(); }
     void SetColumns(TListColumns *Value) { FColumns->Assign(Value); }
@@ -341,9 +339,7 @@ class TCustomListView : public TCustomControl {
     std::unique_ptr<TIconOptions> FIconOptions;
     mutable bool FIconsToPlace = false;
     TListItem *FFocused = nullptr;
-    // Letters typed in quick succession, and when the last of them came.
-    AnsiString FTyped;
-    std::int64_t FTypedAt = 0;
+    stdctrls::TTypeAhead FTypeAhead;
     TListItem *FAnchor = nullptr;
     TCustomImageList *FSmallImages = nullptr;
     TCustomImageList *FLargeImages = nullptr;

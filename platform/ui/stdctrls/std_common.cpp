@@ -1,6 +1,7 @@
 #include "platform/ui/stdctrls/std_common.h"
 
 #include "platform/core/properties.h"
+#include "platform/core/sysutils.h"
 #include "platform/ui/display.h"
 #include "platform/ui/forms.h"
 
@@ -211,6 +212,28 @@ void SetHorizontalBar(HWND Wnd, int Extent, int Page, int Left) {
     h.nPage = UINT(std::max(0, Page));
     h.nPos = Left;
     SetScrollInfo(Wnd, SB_HORZ, h, true);
+}
+
+int TTypeAhead::Find(char32_t Key, std::int64_t Now, int Count, int Focused,
+                     const std::function<AnsiString(int)> &Caption) {
+    if (FTyped.empty() || Now - FTypedAt > DelayMs)
+        FTyped.clear();
+    FTypedAt = Now;
+    const AnsiString letter = ToUtf8(Key);
+    FTyped += letter;
+    bool repeated = true;
+    for (size_t i = 0; i + letter.size() <= FTyped.size(); i += letter.size())
+        repeated = repeated && FTyped.compare(i, letter.size(), letter) == 0;
+    // A new search and a repeated letter start after the focused item; a longer prefix may still
+    // be the focused item's own.
+    const AnsiString &wanted = repeated ? letter : FTyped;
+    const int from = repeated || Focused < 0 ? 1 : 0;
+    for (int k = from; k < from + Count; ++k) {
+        const int index = ((Focused + k) % Count + Count) % Count;
+        if (AnsiCompareText(Caption(index).substr(0, wanted.size()), wanted) == 0)
+            return index;
+    }
+    return -1;
 }
 
 } // namespace stdctrls

@@ -5,6 +5,8 @@
 #include "platform/ui/controls.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 class TEnumInfo;
 
@@ -88,5 +90,20 @@ template <class T> bool SetReference(TComponent *Self, T *&Field, T *Value) {
         Field->FreeNotification(Self);
     return true;
 }
+
+// Typing to find an item in a list or tree: letters typed within DelayMs of each other add up to
+// the start of a caption (case ignored), looked for from the focused item on; the first letter of a
+// search, and the same letter typed again, move on to the next item starting with it.
+class TTypeAhead {
+  public:
+    static constexpr std::int64_t DelayMs = 1000;
+    // The item to move to for Key typed at Now among Count items (Focused is -1 for none), or -1
+    // when none starts so.
+    int Find(char32_t Key, std::int64_t Now, int Count, int Focused, const std::function<AnsiString(int)> &Caption);
+
+  private:
+    AnsiString FTyped;
+    std::int64_t FTypedAt = 0;
+};
 
 } // namespace stdctrls

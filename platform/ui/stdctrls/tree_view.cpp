@@ -811,6 +811,23 @@ void TCustomTreeView::KeyDown(unsigned short &Key, TShiftState Shift) {
     Key = 0;
 }
 
+// Typing finds a node among those shown, as in a list.
+void TCustomTreeView::KeyPress(char32_t &Key) {
+    TCustomControl::KeyPress(Key);
+    if (Key < 32)
+        return;
+    const auto rows = VisibleNodes();
+    if (rows.empty())
+        return;
+    const auto it = std::find(rows.begin(), rows.end(), FSelected);
+    const int found =
+        FTypeAhead.Find(Key, GetMessageTime(), int(rows.size()), it == rows.end() ? -1 : int(it - rows.begin()),
+                        [&](int I) { return rows[size_t(I)]->Text(); });
+    if (found >= 0)
+        UserSelect(rows[size_t(found)], {});
+    Key = 0;
+}
+
 void TCustomTreeView::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_GETDLGCODE:

@@ -318,6 +318,7 @@ class TCustomTreeView : public TCustomControl {
     void CreateParams(TCreateParams &Params) override;
     void Paint() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
+    void KeyPress(char32_t &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void DblClick() override;
@@ -367,6 +368,7 @@ class TCustomTreeView : public TCustomControl {
     // Nodes open, shown or inside a closed branch: with none, the rows are the top-level nodes.
     int FExpandedCount = 0;
     TTreeNode *FSelected = nullptr;
+    stdctrls::TTypeAhead FTypeAhead;
     TTreeNode *FDropTarget = nullptr;
     TTreeNode *FAnchor = nullptr;
     TTreeNode *FHotNode = nullptr;

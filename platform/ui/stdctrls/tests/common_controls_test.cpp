@@ -375,6 +375,24 @@ TEST_F(CommonControlsTest, TreeExpandsAndSelectsByMouseAndKeys) {
     EXPECT_FALSE(org->Expanded());
 }
 
+TEST_F(CommonControlsTest, TreeFindsAShownNodeByTheStartOfItsTextTyped) {
+    TTreeView *tree = Form->SiteTree;
+    TTreeNode *org = tree->Items()->Item(1);
+    ASSERT_EQ(org->Text(), "example.org");
+    tree->SetFocus();
+    Display.Type("ex");
+    EXPECT_EQ(tree->Selected(), org);
+    // A closed branch's nodes are not looked at; once open they are.
+    Display.AdvanceTime(2000);
+    Display.Type("ab");
+    EXPECT_EQ(tree->Selected(), org);
+    org->Expand(false);
+    Display.AdvanceTime(2000);
+    Display.Type("ab");
+    EXPECT_EQ(tree->Selected()->Text(), "about.html");
+    EXPECT_EQ(tree->Selected()->Parent(), org);
+}
+
 TEST_F(CommonControlsTest, TreeLabelsAreRenamedInPlace) {
     TTreeView *tree = Form->SiteTree;
     TTreeNode *net = tree->Items()->GetFirstNode();
