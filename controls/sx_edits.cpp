@@ -802,6 +802,10 @@ void TSxColorEdit::WndProc(TMessage &Message) {
         return;
     case WM_RBUTTONDOWN:
         return;
+    case WM_CONTEXTMENU:
+        // No text, so none of the edit's own commands: only a menu given to it or its parent.
+        TCustomControl::WndProc(Message);
+        return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         TSxEdit::WndProc(Message);

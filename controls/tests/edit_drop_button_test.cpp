@@ -50,8 +50,9 @@ TEST_F(EditDropButtonTest, ButtonDropsDownByClickAndAltDown) {
     const TRect b = e->DropButtonRect();
     ASSERT_FALSE(b.IsEmpty());
     const TPoint centre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-    Display.Click(e->ClientToScreen(centre), 1); // the right button offers nothing here
+    Display.Click(e->ClientToScreen(centre), 1); // the right button drops nothing down (the edit's menu opens)
     EXPECT_TRUE(log.empty());
+    Display.PressKey(VK_ESCAPE);
     Display.Click(e->ClientToScreen(centre));
     EXPECT_TRUE(e->Focused());
     Display.PressKey(VK_DOWN); // a plain Down is the edit's

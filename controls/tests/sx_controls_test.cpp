@@ -11,10 +11,11 @@
 #include "controls/sx_toolbar.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -327,8 +328,9 @@ TEST_F(SxControlsTest, ColorEditIsASwatchThatTheKeyboardLeavesAlone) {
     EXPECT_EQ(edit->Text(), "");
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(drops, 0) << "F4 and Down alone drop nothing down";
-    Display.ClickControl(edit, 1); // the right button
+    Display.ClickControl(edit, 1); // the right button: no drop, and no menu of editing commands
     EXPECT_EQ(drops, 0);
+    EXPECT_FALSE(stdctrls::MenuTracking());
     Display.PressKey(VK_TAB);
     EXPECT_TRUE(other->Focused()) << "Tab still leaves";
 

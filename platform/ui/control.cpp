@@ -606,6 +606,9 @@ void TControl::WndProc(TMessage &Message) {
         return;
     case WM_CONTEXTMENU: {
         TPoint screen{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+        // From the keyboard (no point): at the control's corner.
+        if (screen.x == -1 && screen.y == -1)
+            screen = ClientToScreen({0, 0});
         bool handled = false;
         if (OnContextPopup)
             OnContextPopup(this, ScreenToClient(screen), handled);

@@ -1095,6 +1095,14 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (w->Parent)
             return SendMessage(w->Parent->Handle, Msg, WParam, LParam);
         return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // The menu key and Shift+F10, when the window did not take them, ask for its context menu
+        // with no point: the menu opens by the window's caret or corner.
+        if ((WParam == VK_APPS || (WParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)) && GetKeyState(VK_MENU) >= 0 &&
+            GetKeyState(VK_CONTROL) >= 0)
+            SendMessage(Wnd, WM_CONTEXTMENU, WPARAM(Wnd), LPARAM(-1));
+        return 0;
     case WM_GETDLGCODE:
         return 0;
     }

@@ -727,7 +727,8 @@ bool FormShortCutHook(TCustomForm *Form, TMessage &Message) {
     TShortCut key = KeyMessageShortCut(Message);
     bool alt = GetKeyState(VK_MENU) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     if (menu && Form->HandleAllocated()) {
-        if (Message.WParam == VK_F10 && !alt && !ctrl) {
+        // Shift+F10 is the context menu's key, not the bar's.
+        if (Message.WParam == VK_F10 && !alt && !ctrl && GetKeyState(VK_SHIFT) >= 0) {
             auto visible = VisibleItems(menu->Items());
             if (!visible.empty())
                 OpenBarItem(Form, visible.front(), true);

@@ -5,6 +5,7 @@
 
 #include "platform/core/properties.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls/menus.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -771,8 +772,64 @@ void TCustomEdit::DoEnter() {
     TCustomControl::DoEnter();
 }
 
+// A right click (or the menu key) on an edit that has no menu of its own offers the editing
+// commands, each enabled only where it can act.
+void TCustomEdit::ShowEditMenu(TPoint Screen) {
+    if (!FEditMenu) {
+        FEditMenu = new TPopupMenu(this);
+        const std::pair<const char *, std::function<void()>> commands[] = {
+            {"&Undo", [this] { Undo(); }},
+            {"-", nullptr},
+            {"Cu&t", [this] { CutToClipboard(); }},
+            {"&Copy", [this] { CopyToClipboard(); }},
+            {"&Paste", [this] { PasteFromClipboard(); }},
+            {"&Delete", [this] { ClearSelection(); }},
+            {"-", nullptr},
+            {"Select &All", [this] { SelectAll(); }},
+        };
+        for (const auto &[caption, run] : commands) {
+            auto *item = new TMenuItem(FEditMenu);
+            item->SetCaption(caption);
+            if (run)
+                item->OnClick = [run](TObject *) { run(); };
+            FEditMenu->Items()->Add(item);
+        }
+    }
+    const bool selected = FAnchor != FCaret, hidden = FPasswordChar != 0;
+    const bool enabled[] = {CanUndo() && !FReadOnly,
+                            true,
+                            selected && !FReadOnly && !hidden,
+                            selected && !hidden,
+                            !FReadOnly && ClipboardHasText(),
+                            selected && !FReadOnly,
+                            true,
+                            !FBuf.empty() && std::max(FAnchor, FCaret) - std::min(FAnchor, FCaret) < FBuf.size()};
+    for (int i = 0; i < FEditMenu->Items()->Count(); ++i)
+        FEditMenu->Items()->Items(i)->SetEnabled(enabled[i]);
+    FEditMenu->SetPopupComponent(this);
+    FEditMenu->Popup(Screen.x, Screen.y);
+}
+
 void TCustomEdit::WndProc(TMessage &Message) {
     switch (Message.Msg) {
+    case WM_CONTEXTMENU:
+        if (!PopupMenu()) {
+            TPoint screen{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+            // From the keyboard the menu opens at the caret.
+            if (screen.x == -1 && screen.y == -1)
+                screen = ClientToScreen({XOf(FCaret), TextRect().Top + (RowOf(FCaret) - FTopRow + 1) * LineHeight()});
+            bool handled = false;
+            if (OnContextPopup)
+                OnContextPopup(this, ScreenToClient(screen), handled);
+            if (!handled) {
+                if (CanFocus() && !Focused())
+                    SetFocus();
+                ShowEditMenu(screen);
+            }
+            Message.Result = 1;
+            return;
+        }
+        break;
     case WM_GETDLGCODE:
         Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
         if (FMultiLine && FWantTabs)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TMemoStrings;
+class TPopupMenu;
 
 class TCustomEdit : public TCustomControl {
   public:
@@ -142,6 +143,9 @@ class TCustomEdit : public TCustomControl {
     int FLineHeight = 0;
     int FCaretX = -1; // remembered column for up and down
     bool FCaretCreated = false;
+    // The edit's own menu (Undo, Cut, Copy, Paste, Delete, Select All), for a control given none.
+    TPopupMenu *FEditMenu = nullptr;
+    void ShowEditMenu(TPoint Screen);
 };
 
 class TEdit : public TCustomEdit {

@@ -7,6 +7,7 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/combo_box.h"
 #include "platform/ui/stdctrls/list_box.h"
+#include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -186,6 +187,74 @@ TEST_F(StdControlsTest, ClipboardCutCopyPaste) {
     Form->NameEdit->SelectAll();
     Press('V', {ssCtrl});
     EXPECT_EQ(Form->NameEdit->Text(), "one");
+}
+
+TEST_F(StdControlsTest, RightClickOffersTheEditingCommandsThatCanAct) {
+    TEdit *edit = Form->NameEdit;
+    edit->SetText("search site");
+    Display.SetClipboardText("");
+    // Opens the edit's menu with a right click; which of Undo, Cut, Copy, Paste, Delete and
+    // Select All it offers, as + and -.
+    TPopupMenu *menu = nullptr;
+    auto open = [&](TWinControl *Edit) {
+        Display.Click(At(Edit, 10, 5), 1);
+        Display.ProcessMessages();
+        EXPECT_TRUE(stdctrls::MenuTracking());
+        for (int i = 0; i < Edit->ComponentCount(); ++i)
+            if (auto *m = dynamic_cast<TPopupMenu *>(Edit->Components(i)))
+                menu = m;
+        std::string offered;
+        if (menu)
+            for (int i : {0, 2, 3, 4, 5, 7})
+                offered += menu->Items()->Items(i)->Enabled() ? '+' : '-';
+        return offered;
+    };
+    auto choose = [&](int Index) {
+        const TRect r = stdctrls::MenuItemRect(Index);
+        Display.Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        Display.ProcessMessages();
+        EXPECT_FALSE(stdctrls::MenuTracking());
+    };
+    // The click focuses the edit, which then selects all as focus by Tab does.
+    Focus(Form->WrapCheck);
+    EXPECT_EQ(open(edit), "-++-+-");
+    EXPECT_TRUE(edit->Focused());
+    Press(VK_ESCAPE);
+    // Nothing selected, nothing to paste, nothing to undo: only Select All.
+    edit->SetSelStart(0);
+    edit->SetSelLength(0);
+    EXPECT_EQ(open(edit), "-----+");
+    choose(7);
+    EXPECT_EQ(edit->SelLength(), 11);
+    // All of it selected: Cut, Copy and Delete, and no Select All.
+    EXPECT_EQ(open(edit), "-++-+-");
+    choose(3);
+    EXPECT_EQ(Display.ClipboardText(), "search site");
+    // Part selected, something to paste: Paste replaces the selection, and Undo takes it back.
+    edit->SetSelStart(0);
+    edit->SetSelLength(7);
+    EXPECT_EQ(open(edit), "-+++++");
+    choose(4);
+    EXPECT_EQ(edit->Text(), "search sitesite");
+    EXPECT_EQ(open(edit), "+--+-+");
+    choose(0);
+    EXPECT_EQ(edit->Text(), "search site");
+    // The keyboard opens it too (Shift+F10), and Escape closes it choosing nothing.
+    Press(VK_F10, {ssShift});
+    EXPECT_TRUE(stdctrls::MenuTracking());
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(stdctrls::MenuTracking());
+    EXPECT_EQ(edit->Text(), "search site");
+    // A password is never handed out, and read-only text takes no change.
+    edit->SetPasswordChar('*');
+    edit->SelectAll();
+    EXPECT_EQ(open(edit), "---++-");
+    Press(VK_ESCAPE);
+    edit->SetPasswordChar(0);
+    edit->SetReadOnly(true);
+    edit->SelectAll();
+    EXPECT_EQ(open(edit), "--+---");
+    Press(VK_ESCAPE);
 }
 
 TEST_F(StdControlsTest, PasswordIsNeverCopiedAndShowsMaskCharacters) {
