@@ -9,6 +9,7 @@
 #include "image/views/dialogs/save_params_dialog.h"
 #include "image/views/thumbs/thumb_view.h"
 #include "image/views/view/image_view.h"
+#include "platform/core/files.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/std_edit.h"
@@ -115,16 +116,24 @@ bool TOpenPxImageDialog::RunDialog() {
     OnTypeChange = [this](TObject *) { TypeChange(); };
     struct TRestore {
         TOpenPxImageDialog &D;
-        AnsiString Ext;
+        AnsiString Ext, Folder;
         ~TRestore() {
             D.OnShow = D.FUserShow;
             D.OnClose = D.FUserClose;
             D.OnSelectionChange = D.FUserSelection;
             D.OnTypeChange = D.FUserTypeChange;
             D.SetDefaultExt(Ext);
+            D.TSxOpenDialog::SetInitialDir(Folder);
         }
-    } restore{*this, defaultExt};
+    } restore{*this, defaultExt, InitialDir()};
     const AnsiString fileName = FileName();
+    // As the system's file dialog does: a name with a folder of its own, such as the picture chosen
+    // the last time, opens in that folder with the name alone, whatever the initial folder.
+    if (const fs::path named(fileName);
+        named.has_parent_path() && named.has_filename() && DirectoryExists(named.parent_path().string())) {
+        TSxOpenDialog::SetInitialDir(named.parent_path().string());
+        SetFileName(named.filename().string());
+    }
     const int filterIndex = FilterIndex();
     const TOpenOptions options = Options();
     if (TSxOpenDialog::Execute())

@@ -229,6 +229,22 @@ TEST_F(DialogTest, OpenDialogPreviewsTheSelectionAndReturnsTheFile) {
     EXPECT_GT(selections, 0) << "the caller's handler still fires";
     EXPECT_EQ(dialog.Panels()->PicturePanel->Parent(), nullptr);
     EXPECT_TRUE(FileExists(shot));
+
+    // Opened again, it shows the chosen picture's folder with the name alone, not the initial folder
+    // with a full path in the name box; cancelled, it keeps the picture chosen.
+    dialog.SetInitialDir(AnsiString(TEST_BINARY_DIR));
+    AnsiString folder, name;
+    Display.Enqueue([&] {
+        TForm *f = dialog.Form();
+        folder = dynamic_cast<TEdit *>(f->FindComponent("FolderEdit"))->Text();
+        name = dynamic_cast<TEdit *>(f->FindComponent("FileNameEdit"))->Text();
+        Display.ClickControl(f, "CancelButton");
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(fs::path(folder).lexically_normal(), fs::path(Data).lexically_normal());
+    EXPECT_EQ(name, "photo.jpg");
+    EXPECT_EQ(dialog.FileName(), Data + "/photo.jpg");
+    EXPECT_EQ(dialog.InitialDir(), AnsiString(TEST_BINARY_DIR)) << "the caller's initial folder stays";
 }
 
 TEST_F(DialogTest, SaveDialogFollowsTheChosenTypeAndRestoresParametersOnCancel) {
