@@ -399,6 +399,12 @@ void TCustomEdMemo::CreateParams(TCreateParams &Params) {
         Params.Style |= WS_HSCROLL;
 }
 
+// Text given before the window existed has not set the bars' ranges yet.
+void TCustomEdMemo::CreateWnd() {
+    TEdCustomControl::CreateWnd();
+    UpdateScrollBars();
+}
+
 void TCustomEdMemo::SetOptions(TMemoOptions Value) {
     if (Value == FOptions)
         return;

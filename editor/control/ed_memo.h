@@ -530,6 +530,7 @@ class TCustomEdMemo : public TEdCustomControl {
     void Resize() override;
     void WndProc(TMessage &Message) override;
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
   private:

@@ -6,6 +6,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window_manager.h"
 
+#include <memory>
+
 namespace {
 
 std::string Lines(int N, int Width = 10) {
@@ -200,3 +202,22 @@ TEST_F(MemoTest, ScrollingReportsItsDeltaAndTheThumbShowsTheLine) {
 }
 
 } // namespace
+
+TEST_F(MemoTest, TextGivenBeforeTheWindowExistsSetsTheBars) {
+    // A window built and filled before it is first shown, as a dialog is.
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 420, 320);
+    auto *memo = new TEdMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(0, 0, 400, 300);
+    memo->SetScrollBars(ssBoth);
+    memo->SetHideScrollBars(true);
+    memo->SetText(std::string(150, 'x') + "\nshort\n");
+    form->Show();
+    Display.ProcessMessages();
+    EXPECT_TRUE(HasBar(memo, WS_HSCROLL));
+    EXPECT_FALSE(HasBar(memo, WS_VSCROLL)) << "three rows fit";
+    const SCROLLINFO h = Info(memo, SB_HORZ);
+    EXPECT_EQ(h.nMax, 150) << "the bar spans the longest line";
+    EXPECT_EQ(static_cast<int>(h.nPage), memo->VisibleColumns() + 1);
+}
