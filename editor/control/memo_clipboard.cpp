@@ -129,7 +129,9 @@ bool TCustomEdMemo::PrepareDefaultMenu() {
         return false;
     auto *menu = static_cast<TPopupMenu *>(GetDefaultMenu());
     const bool sel = FSource->HasSelection(), writable = !FSource->ReadOnly();
-    const bool enabled[] = {FSource->CanUndo(), false, sel && writable, sel, CanPaste(), sel && writable, false, true};
+    // Undo does nothing on a read-only text, though caret moves leave records to undo.
+    const bool enabled[] = {
+        FSource->CanUndo() && writable, false, sel && writable, sel, CanPaste(), sel && writable, false, true};
     for (int i = 0; i < menu->Items()->Count(); ++i)
         menu->Items()->Items(i)->SetEnabled(enabled[i]);
     SetPopupMenu(menu);

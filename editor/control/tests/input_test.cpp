@@ -719,9 +719,12 @@ TEST_F(MemoTest, ContextMenuOffersTheEditCommands) {
     EXPECT_FALSE(pasteEnabled) << "nothing to paste";
     EXPECT_TRUE(cutEnabled);
     EXPECT_EQ(Memo->PopupMenu(), nullptr) << "the default menu is lent only while it opens";
-    // On a read-only text Cut, Delete and Paste are off.
+    // On a read-only text Undo, Cut, Delete and Paste are off: undo does nothing there, though the
+    // caret moves made it something to undo.
     Memo->SetReadOnly(true);
+    ASSERT_TRUE(Memo->Source()->CanUndo());
     Memo->PrepareDefaultMenu();
+    EXPECT_FALSE(menu->Items()->Items(0)->Enabled());
     EXPECT_FALSE(menu->Items()->Items(2)->Enabled());
     EXPECT_FALSE(menu->Items()->Items(5)->Enabled());
     EXPECT_FALSE(menu->Items()->Items(4)->Enabled());
