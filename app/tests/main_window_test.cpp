@@ -707,6 +707,16 @@ TEST_F(MainWindowTest, TheDocumentStaysCentredAndNeverAtANegativePlace) {
     Main->SetBounds(Main->Left(), Main->Top(), 300, 200);
     EXPECT_EQ(Main->Width(), 722);
     EXPECT_EQ(Main->Height(), 600);
+    // Back from a large window (as from maximised), where the widget stood further right than the
+    // smaller view is wide: the bar that place called for does not shift the middle.
+    Main->SetBounds(Main->Left(), Main->Top(), 1280, 1000);
+    Display.ProcessMessages();
+    Main->SetBounds(Main->Left(), Main->Top(), 722, 600);
+    Display.ProcessMessages();
+    TScrollBox *box = Main->moviePanel;
+    EXPECT_FALSE(GetWindowLongPtr(box->Handle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    EXPECT_EQ(CurrentDocument->Left(), (box->ClientWidth() - 235) / 2);
+    EXPECT_EQ(CurrentDocument->Top(), (box->ClientHeight() - 40) / 2);
 }
 
 TEST_F(MainWindowTest, AWidgetLargerThanTheViewCanBeScrolledToItsEdges) {

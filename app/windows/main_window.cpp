@@ -326,13 +326,21 @@ void TwMain::FormResize(TObject *) {
     // Placed from the box's origin: a scrolled box would count the place from where it was scrolled to.
     const TPoint scrolled = moviePanel->ScrollPos();
     moviePanel->ScrollBy(-scrolled.x, -scrolled.y);
-    moviePanel->DisableAlign();
-    const int left = std::max(0, (moviePanel->ClientWidth() - doc->Width()) / 2);
-    const int top = std::max(0, (moviePanel->ClientHeight() - doc->Height()) / 2);
-    doc->SetBounds(left, top, doc->Width(), doc->Height());
-    doc->SendToBack();
-    moviePanel->EnableAlign();
-    moviePanel->Realign();
+    // The box's bars follow the place: a bar the old place called for (the widget stood further out
+    // than the box now reaches) leaves once the widget is in the middle, and the middle is then
+    // measured again without it.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int width = moviePanel->ClientWidth(), height = moviePanel->ClientHeight();
+        moviePanel->DisableAlign();
+        const int left = std::max(0, (width - doc->Width()) / 2);
+        const int top = std::max(0, (height - doc->Height()) / 2);
+        doc->SetBounds(left, top, doc->Width(), doc->Height());
+        doc->SendToBack();
+        moviePanel->EnableAlign();
+        moviePanel->Realign();
+        if (moviePanel->ClientWidth() == width && moviePanel->ClientHeight() == height)
+            break;
+    }
 }
 
 // --- documents -------------------------------------------------------------------------------------
