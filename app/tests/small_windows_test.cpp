@@ -3,15 +3,22 @@
 // and a second start of the program handing over to the first.
 #include "main_window_fixture.h"
 
+#include "app/windows/profile_wizard.h"
+#include "app/windows/search_page_windows.h"
 #include "app/windows/small_windows.h"
 #include "app/windows/tool_icons.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_edits.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/system/registry.h"
+#include "platform/system/shell.h"
 #include "platform/ui/stdctrls/menus.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_label.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -274,3 +281,42 @@ TEST_F(MainWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
     Application->Initialize();
     Application->SetShowMainForm(true);
 }
+
+namespace {
+
+// Every address the program opens for the user (the help pages, the contact page, the maker's site
+// from the about window, the advertising sign-up, the wizard's help): when the desktop cannot open
+// it, the warning says why and shows the address to type in by hand.
+TEST_F(MainWindowTest, AnAddressThatCannotBeOpenedIsShownWithTheReason) {
+    CloseInformationWindow();
+    const char *old = std::getenv("FARROWDEX_OPENER");
+    const std::string saved = old ? old : "";
+    ::setenv("FARROWDEX_OPENER", "false", 1); // an opener that reports a failure
+    auto about = std::make_unique<TwinAbout>(nullptr);
+    auto adbrite = std::make_unique<TwinAdbrite>(nullptr);
+    auto wizard = std::make_unique<TwinServerWizard>(nullptr);
+    const struct {
+        std::function<void()> Run;
+        AnsiString Address;
+    } roads[] = {
+        {[&] { Main->actionOnlineHelp->Execute(); }, "https://www.quillvane.com/farrowdex/help/"},
+        {[&] { Main->actionContactUs->Execute(); }, "https://www.quillvane.com/contact/"},
+        {[&] { about->WebClick(nullptr); }, MakerWebSite},
+        {[&] { adbrite->SignupClick(nullptr); }, AdvertisingSignupAddress},
+        {[&] { wizard->Image11Click(nullptr); }, ProfileWizardHelpAddress},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.Address);
+        AnsiString warning;
+        Answer("OK", &warning);
+        road.Run();
+        Display.ProcessMessages();
+        EXPECT_EQ(warning, ShellOpenResultText(sorFailed) + "\r\n" + road.Address);
+    }
+    if (old)
+        ::setenv("FARROWDEX_OPENER", saved.c_str(), 1);
+    else
+        ::unsetenv("FARROWDEX_OPENER");
+}
+
+} // namespace

@@ -581,16 +581,6 @@ void TwMain::actionSpiderExecute(TObject *) {
 
 void TwMain::actionHTMLSettingsExecute(TObject *) { ShowSearchPageSettings(); }
 
-namespace windows {
-namespace {
-void OpenAndReport(const AnsiString &Target) {
-    TShellOpenResult result = OpenWithShell(Target);
-    if (result != sorOpened)
-        MessageDlg(ShellOpenResultText(result) + "\r\n" + Target, mtWarning, {mbOK});
-}
-} // namespace
-} // namespace windows
-
 // F1: the help file where it is installed; else say so plainly instead of naming a missing file.
 void TwMain::actionHelpExecute(TObject *) {
     const AnsiString help = ProgramFolder + "Farrowdex.chm";
@@ -600,10 +590,10 @@ void TwMain::actionHelpExecute(TObject *) {
                    mtInformation, {mbOK});
         return;
     }
-    windows::OpenAndReport(help);
+    OpenAddressOrWarn(help);
 }
-void TwMain::actionOnlineHelpExecute(TObject *) { windows::OpenAndReport(windows::OnlineHelpAddress); }
-void TwMain::actionContactUsExecute(TObject *) { windows::OpenAndReport(windows::ContactAddress); }
+void TwMain::actionOnlineHelpExecute(TObject *) { OpenAddressOrWarn(windows::OnlineHelpAddress); }
+void TwMain::actionContactUsExecute(TObject *) { OpenAddressOrWarn(windows::ContactAddress); }
 void TwMain::actionAboutExecute(TObject *) { ShowAbout(); }
 
 // Exit asks the same question as closing the window: leaving by the menu must not lose changes.

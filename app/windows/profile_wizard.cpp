@@ -4,11 +4,11 @@
 #include "app/publish/server_profiles.h"
 #include "app/windows/proxy_window.h"
 #include "app/windows/sites_window.h"
+#include "app/windows/small_windows.h"
 #include "app/windows/upload_window.h"
 #include "platform/core/properties.h"
 #include "platform/core/sysutils.h"
 #include "platform/graphics/canvas.h"
-#include "platform/system/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/panels.h"
@@ -112,11 +112,7 @@ void TwinServerWizard::FormCreate(TObject *) {
     ShowPage(1);
 }
 
-void TwinServerWizard::Image11Click(TObject *) {
-    const TShellOpenResult result = OpenWithShell(ProfileWizardHelpAddress);
-    if (result != sorOpened)
-        MessageDlg(ShellOpenResultText(result) + "\r\n" + ProfileWizardHelpAddress, mtWarning, {mbOK});
-}
+void TwinServerWizard::Image11Click(TObject *) { OpenAddressOrWarn(ProfileWizardHelpAddress); }
 
 void TwinServerWizard::FormShow(TObject *) { eNickname->SetFocus(); }
 

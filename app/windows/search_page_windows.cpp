@@ -2,6 +2,7 @@
 
 #include "app/common/helpers.h"
 #include "app/document/flash_movie.h"
+#include "app/windows/small_windows.h"
 #include "controls/sx_buttons.h"
 #include "controls/sx_combos.h"
 #include "controls/sx_edits.h"
@@ -310,11 +311,7 @@ void TwinAdbrite::OkClick(TObject *) {
 
 void TwinAdbrite::CancelClick(TObject *) { Close(); }
 
-void TwinAdbrite::SignupClick(TObject *) {
-    TShellOpenResult result = OpenWithShell(AdvertisingSignupAddress);
-    if (result != sorOpened)
-        MessageDlg(ShellOpenResultText(result), mtWarning, {mbOK});
-}
+void TwinAdbrite::SignupClick(TObject *) { OpenAddressOrWarn(AdvertisingSignupAddress); }
 
 void ShowAdvertising() {
     if (!CurrentDocument)

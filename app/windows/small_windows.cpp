@@ -209,10 +209,12 @@ void TwinAbout::FormCreate(TObject *) { lblProduct->SetCaption(ProgramTitle); }
 
 void TwinAbout::FormClose(TObject *, TCloseAction &Action) { Action = caFree; }
 
-void TwinAbout::WebClick(TObject *) {
-    TShellOpenResult result = OpenWithShell(MakerWebSite);
+void TwinAbout::WebClick(TObject *) { OpenAddressOrWarn(MakerWebSite); }
+
+void OpenAddressOrWarn(const AnsiString &Address) {
+    const TShellOpenResult result = OpenWithShell(Address);
     if (result != sorOpened)
-        MessageDlg(ShellOpenResultText(result), mtWarning, {mbOK});
+        MessageDlg(ShellOpenResultText(result) + "\r\n" + Address, mtWarning, {mbOK});
 }
 
 void ShowAbout() {

@@ -125,6 +125,9 @@ AnsiString PromptForText(const AnsiString &Question);
 // For a window without a Cancel button: Escape (Alt not held) that no control took closes Form,
 // through its close query. True when Message was that key and is answered.
 bool CloseOnEscape(TForm &Form, TMessage &Message);
+// Opens a web or mail address with the desktop's program; when that fails, a warning says why and
+// shows the address, so that it can be typed into a browser by hand.
+void OpenAddressOrWarn(const AnsiString &Address);
 
 extern TwinTips *winTips;
 extern TwinFilePrompt *winFilePrompt;
