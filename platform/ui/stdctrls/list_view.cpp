@@ -582,9 +582,7 @@ TRect TCustomListView::ItemRect(int Index) const {
         if (row < 0)
             return {};
         int h = RowHeight(), top = HeaderHeight() + row * h;
-        int width = 0;
-        for (int i = 0; i < FColumns->Count(); ++i)
-            width += FColumns->Items(i)->Width();
+        const int width = ReportWidth();
         return {-FScrollX, top, -FScrollX + std::max(width, FColumns->Count() ? 0 : ClientWidth()), top + h};
     }
     TSize cell = CellSize();
@@ -744,10 +742,24 @@ void TCustomListView::UpdateScrollBars() {
         none.nPage = 1;
         none.nPos = 0;
         SetScrollInfo(FHandle, SB_VERT, list ? none : si, true);
-        SetScrollInfo(FHandle, SB_HORZ, list ? si : none, true);
-        if (lines == ScrollLineCount() && page == ScrollPageSize())
+        const int width = ClientWidth(), columns = ReportWidth();
+        if (FViewStyle == vsReport) {
+            // Columns wider than the view scroll sideways, by pixels.
+            FScrollX = std::clamp(FScrollX, 0, std::max(0, columns - width));
+            stdctrls::SetHorizontalBar(FHandle, columns, width, FScrollX);
+        } else {
+            SetScrollInfo(FHandle, SB_HORZ, list ? si : none, true);
+        }
+        if (lines == ScrollLineCount() && page == ScrollPageSize() && width == ClientWidth())
             break;
     }
+}
+
+int TCustomListView::ReportWidth() const {
+    int width = 0;
+    for (int i = 0; i < FColumns->Count(); ++i)
+        width += FColumns->Items(i)->Width();
+    return width;
 }
 
 void TCustomListView::Resize() {
@@ -1201,6 +1213,15 @@ void TCustomListView::WndProc(TMessage &Message) {
             }
             SetTopRow(to);
             ItemsChanged();
+            return;
+        }
+        if (FViewStyle == vsReport) {
+            const int x = stdctrls::ScrolledLeft(FHandle, Message.WParam, FScrollX, ClientWidth(), ReportWidth());
+            if (x != FScrollX) {
+                Scrolling();
+                FScrollX = x;
+                ItemsChanged();
+            }
             return;
         }
         break;

@@ -245,6 +245,8 @@ class TCustomListView : public TCustomControl {
     TListItem *GetItemAt(int X, int Y) const;
     TListItem *TopItem() const;
     int VisibleRowCount() const;
+    // The report style's columns side by side: the width its rows scroll over.
+    int ReportWidth() const;
     // Pixels; the list style moves one whole column a call, whichever way and however far.
     void Scroll(int DX, int DY);
     // Client-coordinate rectangle of a header section (empty outside report style).

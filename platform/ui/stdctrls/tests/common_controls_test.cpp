@@ -944,6 +944,42 @@ TEST_F(CommonControlsTest, ReportHeaderResizesAndDrawsOwnSections) {
     EXPECT_EQ(SnapshotPixel(shot, Form->Handle(), p), ColorToRGB(clRed));
 }
 
+// Columns wider than the list scroll sideways: a bar appears, and rows and header move together,
+// so the last column can be read and clicked.
+TEST_F(CommonControlsTest, ReportColumnsWiderThanTheListScrollSideways) {
+    TListView *list = Form->PageList;
+    auto hasBar = [&] { return (GetWindowLongPtr(list->Handle(), GWL_STYLE) & WS_HSCROLL) != 0; };
+    Display.ProcessMessages();
+    ASSERT_LT(list->ReportWidth(), list->ClientWidth());
+    EXPECT_FALSE(hasBar());
+    list->Columns()->Items(2)->SetWidth(list->ClientWidth());
+    Display.ProcessMessages();
+    ASSERT_TRUE(hasBar());
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(list->Handle(), SB_HORZ, si);
+    EXPECT_EQ(si.nMax + 1, list->ReportWidth());
+    EXPECT_EQ(int(si.nPage), list->ClientWidth());
+    const int before = list->HeaderSectionRect(2).Left;
+    // The bar's right arrow: a line to the right, rows and header alike.
+    Click(list->ClientToScreen({list->ClientWidth() - 8, list->ClientHeight() + 8}));
+    EXPECT_EQ(list->HeaderSectionRect(2).Left, before - 8);
+    EXPECT_EQ(list->Items()->Item(0)->DisplayRect().Left, -8);
+    // To the far right: the last column's right edge meets the list's, and no further.
+    for (int i = 0; i < 10; ++i)
+        list->Perform(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(list->HeaderSectionRect(2).Right, list->ClientWidth());
+    // A click on the last column's header, scrolled into view, sorts by it.
+    Display.AdvanceTime(1000);
+    Click(list->ClientToScreen(Center(list->HeaderSectionRect(2))));
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"contact.html", "zeta.html", "about.html", "index.html"}));
+    // Narrow again: the bar goes and the rows start at the left edge.
+    list->Columns()->Items(2)->SetWidth(60);
+    Display.ProcessMessages();
+    EXPECT_FALSE(hasBar());
+    EXPECT_EQ(list->HeaderSectionRect(0).Left, 0);
+}
+
 TEST_F(CommonControlsTest, ListSelectionByMouseAndKeys) {
     TListView *list = Form->PageList;
     std::vector<std::string> events;
@@ -1148,10 +1184,12 @@ TEST_F(CommonControlsTest, ListStyleScrollsSidewaysByColumns) {
     EXPECT_EQ(firstColumn(), 1);
     Display.SaveSnapshot(Form->Handle(), TEST_BINARY_DIR "/list_style_scrolled.png");
 
-    // Another style starts at the top again; the sideways bar goes.
+    // Another style starts at the top again; the sideways bar no longer counts the list's columns
+    // but the report's pixels.
     list->SetViewStyle(vsReport);
     EXPECT_EQ(list->TopItem(), list->Items()->Item(0));
-    EXPECT_EQ(bar(SB_HORZ).nMax, 0);
+    EXPECT_EQ(bar(SB_HORZ).nMax + 1, list->ReportWidth());
+    EXPECT_EQ(int(bar(SB_HORZ).nPage), list->ClientWidth());
 }
 
 TEST_F(CommonControlsTest, IconsFlowAgainOnResizeAndNewItemsOnlyWhileAutoArrangeIsOn) {
