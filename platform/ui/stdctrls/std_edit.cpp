@@ -512,6 +512,12 @@ void TCustomEdit::ScrollTo(int TopRow) {
     Invalidate();
 }
 
+// Text given before the window existed has not set the bar's range yet.
+void TCustomEdit::CreateWnd() {
+    TCustomControl::CreateWnd();
+    UpdateScrollBars();
+}
+
 void TCustomEdit::UpdateScrollBars() {
     if (!HandleAllocated() || !FMultiLine || (FScrollBars != ssVertical && FScrollBars != ssBoth))
         return;

@@ -69,6 +69,7 @@ class TCustomEdit : public TCustomControl {
 
   protected:
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
     void Paint() override;
     void KeyDown(unsigned short &Key, TShiftState Shift) override;
     void KeyPress(char32_t &Key) override;

@@ -365,6 +365,29 @@ TEST_F(StdControlsTest, MemoScrollsToKeepTheCaretVisible) {
     EXPECT_EQ(memo->TopRow(), 0);
 }
 
+// A memo filled before its window exists (a dialog's memo loaded before the dialog shows) has a
+// scroll bar that spans its lines once shown, and the bar scrolls it.
+TEST_F(StdControlsTest, MemoFilledBeforeItsWindowExistsScrollsByItsBar) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto *memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(0, 0, 200, 100);
+    memo->SetScrollBars(ssVertical);
+    for (int i = 0; i < 30; ++i)
+        memo->Lines()->Add("line " + std::to_string(i));
+    form->Show();
+    Display.ProcessMessages();
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(memo->Handle(), SB_VERT, si);
+    EXPECT_EQ(si.nMax, 29);
+    EXPECT_GT(int(si.nPage), 0);
+    EXPECT_LT(int(si.nPage), 30);
+    memo->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(memo->TopRow(), 1);
+}
+
 TEST_F(StdControlsTest, RichEditKeepsLineColours) {
     TRichEdit *log = Form->LogEdit;
     log->SelAttributes()->SetColor(clRed);
