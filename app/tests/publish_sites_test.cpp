@@ -252,18 +252,30 @@ TEST_F(SitesTest, DeleteAsksFirstAndErasesOnlyOnYes) {
     EXPECT_FALSE(winServers->btnOk->Enabled());
 }
 
-TEST_F(SitesTest, AnonymousFillsTheLoginBoxesAndUncheckingKeepsThem) {
+// Checking "Anonymous" puts the anonymous login into the boxes and the profile; unchecking it
+// gives the owner's own login back instead of leaving it lost, unless a login was typed meanwhile.
+TEST_F(SitesTest, AnonymousFillsTheLoginBoxesAndUncheckingGivesTheOwnBack) {
     StoreSite("Alpha", "a-pass", "/");
     OpenSites();
     SelectSite(0);
     QuorServerData *p = winServers->ServerProfiles().Items(0);
+    const AnsiString user = p->Username;
+    ASSERT_NE(user, "anonymous");
     Display.ClickControl(winServers->chkAnonymous);
     EXPECT_TRUE(p->Anonymous);
     EXPECT_EQ(p->Username, "anonymous");
     EXPECT_EQ(p->Password, AnonymousPassword);
     Display.ClickControl(winServers->chkAnonymous);
     EXPECT_FALSE(p->Anonymous);
-    EXPECT_EQ(p->Username, "anonymous");
+    EXPECT_EQ(p->Username, user);
+    EXPECT_EQ(p->Password, "a-pass");
+    EXPECT_EQ(winServers->txtUsername->Text(), user);
+    // A login typed while anonymous is the owner's choice: unchecking keeps it.
+    Display.ClickControl(winServers->chkAnonymous);
+    winServers->txtUsername->SetText("carol");
+    Display.ClickControl(winServers->chkAnonymous);
+    EXPECT_EQ(p->Username, "carol");
+    EXPECT_EQ(p->Password, AnonymousPassword);
 }
 
 TEST_F(SitesTest, BrowseFillsTheLocalFolder) {

@@ -159,6 +159,7 @@ void TwinServers::ShowProfile(int Position) {
         return;
     }
     EnableProfileEditors();
+    FReplacedLogin = {};
     FShowing = true;
     try {
         txtHostName->SetText(p->HostName);
@@ -213,9 +214,19 @@ void TwinServers::EditorChange(TObject *Sender) {
         p->Anonymous = chkAnonymous->Checked();
         // Through the boxes, so the profile takes them as typed values.
         if (p->Anonymous) {
+            FReplacedLogin = {true, p->Username, p->Password};
             txtUsername->SetText("anonymous");
             txtPassword->SetText(AnonymousPassword);
+        } else if (FReplacedLogin.Held && txtUsername->Text() == "anonymous" &&
+                   txtPassword->Text() == AnonymousPassword) {
+            // Unchecked again: the owner's own login comes back rather than being lost to the
+            // anonymous one. A login typed meanwhile stays.
+            const TReplacedLogin replaced = FReplacedLogin;
+            txtUsername->SetText(replaced.Username);
+            txtPassword->SetText(replaced.Password);
         }
+        if (!p->Anonymous)
+            FReplacedLogin = {};
     }
 }
 

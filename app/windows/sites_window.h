@@ -109,6 +109,12 @@ class TwinServers : public TForm {
     TServerProfiles FProfiles;
     int FSelected = -1;
     bool FShowing = false; // raised while ShowProfile fills the editors
+    // The login that checking "Anonymous" replaced in the profile shown, given back when the box is
+    // unchecked again while the boxes still hold the anonymous login.
+    struct TReplacedLogin {
+        bool Held = false;
+        AnsiString Username, Password;
+    } FReplacedLogin;
     struct TWizardProfile {
         AnsiString Name, Host, User, Password, HostDir;
         bool Anonymous = false, SavePassword = true;
