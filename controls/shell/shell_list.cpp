@@ -869,9 +869,16 @@ bool TSxCustomShellList::InvokeVerbOnSelection(const AnsiString &Verb) {
         if (data && data->CanRename() && !ReadOnly())
             EditCaption(item);
     } else if (verb == "properties") {
-        TListItem *item = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : Selected();
-        if (auto *data = item ? static_cast<TSxShellListData *>(item->Data()) : nullptr)
-            ShowShellProperties(data->AbsIdList());
+        // Every selected item is told of, the focused one first.
+        std::vector<TItemIdList> items;
+        TListItem *focused = ItemFocused() && ItemFocused()->Selected() ? ItemFocused() : nullptr;
+        if (auto *data = focused ? static_cast<TSxShellListData *>(focused->Data()) : nullptr)
+            items.push_back(data->AbsIdList());
+        for (int i = 0; i < Items()->Count(); ++i)
+            if (TListItem *item = Items()->Item(i); item != focused && item->Selected())
+                if (TSxShellListData *data = ItemData(i))
+                    items.push_back(data->AbsIdList());
+        ShowShellProperties(items);
     } else
         return InvokeVerbOnFolder(Verb);
     return true;

@@ -1,4 +1,5 @@
 #include "controls/shell/shell_file_ops.h"
+#include "controls/shell/shell_properties.h"
 #include "controls/shell/shell_trash.h"
 #include "controls/shell/tests/shell_fixture.h"
 
@@ -201,6 +202,54 @@ TEST_F(ShellListTest, DeleteAsksAndMovesToTheTrash) {
     EXPECT_EQ(asked[1],
               "Do you want to delete these 2 items for good? They cannot be restored.\nindex.html\nsearch.XML");
     EXPECT_TRUE(fs::exists(Site / "index.html")) << "nothing goes when the answer is No";
+}
+
+TEST_F(ShellListTest, PropertiesTellOfEverySelectedItem) {
+    TSxShellList *l = List(Site);
+    l->SetMultiSelect(true);
+    using Rows = std::vector<std::pair<AnsiString, AnsiString>>;
+    // Reads the window the verb opens, then closes it.
+    auto shown = [&](const char *Verb) {
+        std::pair<AnsiString, Rows> seen;
+        Display.Enqueue([&] {
+            auto *props = dynamic_cast<TSxShellPropertiesForm *>(Screen->ActiveForm());
+            ASSERT_NE(props, nullptr) << "the properties window is showing";
+            seen = {props->Caption(), props->Rows()};
+            Display.ClickControl(props, "OkBtn");
+        });
+        EXPECT_TRUE(l->InvokeVerbOnSelection(Verb));
+        return seen;
+    };
+    const AnsiString place = Site.string();
+    // Three files, the focused one named first: together they are 1 + 1025 + 3000 bytes.
+    for (const char *name : {"index.html", "notes.TXT", "search.XML"})
+        l->FindItem(name)->SetSelected(true);
+    l->SetItemFocused(l->FindItem("search.XML"));
+    auto [caption, rows] = shown("properties");
+    EXPECT_EQ(caption, "search.XML, index.html, ... Properties");
+    EXPECT_EQ(rows, (Rows{{"Contains:", "3 Files, 0 Folders"},
+                          {"Type:", "Multiple Types"},
+                          {"Location:", "All in " + place},
+                          {"Size:", "4,026 bytes"}}));
+    // Two of one type; with the focused item no longer chosen they come in the list's order.
+    l->FindItem("index.html")->SetSelected(false);
+    l->FindItem("empty.txt")->SetSelected(true);
+    l->FindItem("search.XML")->SetSelected(false);
+    std::tie(caption, rows) = shown("properties");
+    EXPECT_EQ(caption, "empty.txt, notes.TXT Properties");
+    EXPECT_EQ(rows[1], (std::pair<AnsiString, AnsiString>{"Type:", "All of type TXT File"}));
+    EXPECT_EQ(rows[3], (std::pair<AnsiString, AnsiString>{"Size:", "3,000 bytes"}));
+    // A folder among them counts as one; its contents are not added to the size.
+    l->FindItem("images")->SetSelected(true);
+    std::tie(caption, rows) = shown("properties");
+    EXPECT_EQ(rows[0], (std::pair<AnsiString, AnsiString>{"Contains:", "2 Files, 1 Folders"}));
+    EXPECT_EQ(rows[1].second, "Multiple Types");
+    // One item alone still gets its own sheet.
+    l->SetSelected(l->FindItem("notes.TXT"));
+    std::tie(caption, rows) = shown("properties");
+    EXPECT_EQ(caption, "notes.TXT Properties");
+    EXPECT_EQ(rows, ShellPropertyRows(l->SelectedData()->AbsIdList()));
+    EXPECT_EQ(rows[3], (std::pair<AnsiString, AnsiString>{"Size:", "3,000 bytes"}));
 }
 
 TEST_F(ShellListTest, OpensFoldersHereAndFilesThroughTheDesktop) {
