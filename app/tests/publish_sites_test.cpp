@@ -415,6 +415,53 @@ TEST_F(WizardTest, AnonymousTogglesTheLoginBoxesAndHostIsRequired) {
     EXPECT_EQ(winServers->ServerProfiles().Count(), 1);
 }
 
+// Every page takes the focus to its own first control, so the wizard can be walked by keyboard
+// alone: the keys never go to a box of a page that is gone.
+TEST_F(WizardTest, EveryPageTakesTheFocusSoTheKeyboardWalksIt) {
+    auto focused = [] { return Wizard()->ActiveControl(); };
+    When(OnPage(1), [this] {
+        Display.Type("Keys");
+        Display.PressKey(VK_RETURN);
+    });
+    When(OnPage(2), [&, this] {
+        EXPECT_EQ(focused(), Wizard()->eUser);
+        Display.Type("kim");
+        Display.PressKey(VK_TAB);
+        Display.Type("k-pass");
+        Display.PressKey(VK_RETURN);
+    });
+    When(OnPage(3), [&, this] {
+        EXPECT_EQ(focused(), Wizard()->eHost);
+        Display.Type("keys.example.test");
+        Display.PressKey(VK_RETURN);
+    });
+    When(OnPage(4), [&, this] {
+        ASSERT_NE(focused(), nullptr) << "the focus left with the host page";
+        EXPECT_EQ(focused(), Wizard()->FindComponent("Button9")) << "the page's first button";
+        Display.Type("9");
+        Display.PressKey(VK_TAB);
+        EXPECT_EQ(focused(), Wizard()->FindComponent("Button8"));
+        Display.PressKey(VK_SPACE);
+    });
+    When(OnPage(5), [&, this] {
+        ASSERT_NE(focused(), nullptr);
+        EXPECT_TRUE(Wizard()->Page5->ContainsControl(focused()));
+        // Back and forth by the buttons: each page shown again has the focus on it too.
+        Display.ClickControl(Wizard(), "Button10");
+        EXPECT_TRUE(Wizard()->Page4->ContainsControl(focused()));
+        Display.ClickControl(Wizard(), "Button7");
+        Display.ClickControl(Wizard(), "Button11");
+    });
+    Display.ClickControl(winServers->btnAdd);
+    EXPECT_TRUE(Script.empty());
+    Display.AdvanceTime(200);
+    const int index = winServers->ServerProfiles().IndexOf("Keys");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(winServers->ServerProfiles().Items(index)->HostName, "keys.example.test")
+        << "what was typed on the next page did not reach the host box";
+    EXPECT_EQ(winServers->ServerProfiles().Items(index)->Username, "kim");
+}
+
 // The host page asks for the port, with FTP's own as the default; a port written after the host
 // name moves to its box, and a port that is no port keeps the page with a message.
 TEST_F(WizardTest, TheHostPageAsksForThePort) {

@@ -65,9 +65,15 @@ void TwinServerWizard::Publish(TPropertyTable &Table) {
 void TwinServerWizard::ShowPage(int Number) {
     TPanel *pages[] = {Page1, Page2, Page3, Page4, Page5};
     FPage = std::clamp(Number, 1, 5);
+    TPanel *page = pages[FPage - 1];
+    // The focus leaves a page with it, for the new page's first control.
+    TWinControl *focused = ActiveControl();
+    const bool moveFocus = !focused || !page->ContainsControl(focused);
     for (int i = 0; i < 5; ++i)
         pages[i]->SetVisible(i + 1 == FPage);
     SetCaption("Server Profile Wizard (Step " + IntToStr(FPage) + " of 5)");
+    if (moveFocus && Showing())
+        page->SelectFirst();
 }
 
 void DrawProfileDonePicture(TCanvas *Canvas, int Size) {
