@@ -4,7 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,8 +18,69 @@ namespace {
 
 pugi::xml_node_struct *Raw(void *p) { return static_cast<pugi::xml_node_struct *>(p); }
 
+// The encoding that the XML declaration at the start of 8-bit text names, lower-cased; empty when
+// there is no declaration or it names none.
+std::string DeclaredEncoding(const std::string &text) {
+    if (text.compare(0, 6, "<?xml ") != 0 && text.compare(0, 6, "<?xml\t") != 0 && text.compare(0, 6, "<?xml\r") != 0 &&
+        text.compare(0, 6, "<?xml\n") != 0)
+        return {};
+    const std::size_t end = text.find("?>");
+    if (end == std::string::npos)
+        return {};
+    const std::string decl = text.substr(0, end);
+    const char *const space = " \t\r\n";
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos || std::strchr(space, decl[at - 1]) == nullptr)
+        return {};
+    at = decl.find_first_not_of(space, at + 8);
+    if (at == std::string::npos || decl[at] != '=')
+        return {};
+    at = decl.find_first_not_of(space, at + 1);
+    if (at == std::string::npos || (decl[at] != '"' && decl[at] != '\''))
+        return {};
+    const std::size_t close = decl.find(decl[at], at + 1);
+    if (close == std::string::npos)
+        return {};
+    std::string name = decl.substr(at + 1, close - at - 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+// 8-bit text in the encoding its declaration names (ISO-8859-1, windows-1252 and every other that
+// the C library converts) becomes UTF-8; an encoding it does not know, or a byte that is no
+// character of it, is an error, as in any XML parser.
+std::string FromDeclaredEncoding(const std::string &bytes) {
+    const std::string name = DeclaredEncoding(bytes);
+    if (name.empty() || name == "utf-8" || name == "utf8" || name.rfind("utf-16", 0) == 0 || name == "ucs-2")
+        return bytes;
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EXMLDocError("Invalid XML: the text's encoding \"" + name + "\" is not known", "unknown encoding");
+    std::string out;
+    char *in = const_cast<char *>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char buffer[4096];
+    for (;;) {
+        char *o = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, inLeft ? &in : nullptr, &inLeft, &o, &outLeft);
+        out.append(buffer, sizeof buffer - outLeft);
+        if (r != static_cast<std::size_t>(-1) && inLeft == 0)
+            break;
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            iconv_close(cd);
+            throw EXMLDocError("Invalid XML: byte " + std::to_string(bytes.size() - inLeft + 1) +
+                                   " is not a character of the text's encoding \"" + name + "\"",
+                               "not a character of the declared encoding");
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
 // Input in UTF-16 (a byte-order mark, or "<" followed by a zero byte) becomes UTF-8; a UTF-8
-// byte-order mark is dropped; anything else is taken as UTF-8.
+// byte-order mark is dropped; 8-bit text in another encoding that its declaration names is
+// converted; anything else is taken as UTF-8.
 std::string ToUtf8(const std::string &bytes) {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
@@ -45,7 +109,7 @@ std::string ToUtf8(const std::string &bytes) {
             return WideToUtf8(wide);
         }
     }
-    return bytes;
+    return FromDeclaredEncoding(bytes);
 }
 
 void PositionOf(const std::string &text, std::size_t offset, int &line, int &column) {

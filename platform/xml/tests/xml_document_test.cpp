@@ -104,6 +104,39 @@ TEST(XmlParse, Encodings) {
     }
 }
 
+// A file in an 8-bit encoding that its declaration names reads as that encoding, as any XML
+// parser reads it; an encoding nobody knows, or a byte that is no character of it, is an error.
+TEST(XmlParse, DeclaredEightBitEncodings) {
+    const struct {
+        const char *Name;
+        std::string Bytes;
+        const char *Attr, *Text; // UTF-8
+    } cases[] = {
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r v=\"Caf\xE9 &amp; f\xFCr\">\xDF</r>",
+         "Caf\xC3\xA9 & f\xC3\xBCr", "\xC3\x9F"},
+        {"windows-1252, single quotes",
+         "<?xml version='1.0' encoding='windows-1252' standalone='yes'?><r v=\"\x80 5\">\x93x\x94</r>",
+         "\xE2\x82\xAC 5", "\xE2\x80\x9Cx\xE2\x80\x9D"},
+        {"koi8-r", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r v=\"\xF0\xD2\xC9\xD7\xC5\xD4\">x</r>",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r v=\"Caf\xC3\xA9\">x</r>", "Caf\xC3\xA9", "x"},
+        {"no encoding named", "<?xml version=\"1.0\"?><r v=\"Caf\xC3\xA9\">x</r>", "Caf\xC3\xA9", "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXMLDocument doc;
+        doc.LoadFromXML(c.Bytes);
+        EXPECT_EQ(doc.DocumentElement().Attribute("v").value_or(""), c.Attr);
+        EXPECT_EQ(doc.DocumentElement().Text(), c.Text);
+    }
+    for (const std::string bad : {"<?xml version=\"1.0\" encoding=\"x-no-such-code\"?><r/>",
+                                  "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r v=\"\xE9\"/>"}) {
+        SCOPED_TRACE(bad);
+        TXMLDocument doc;
+        EXPECT_THROW(doc.LoadFromXML(bad), EXMLDocError);
+    }
+}
+
 TEST(XmlParse, ErrorsCarryReasonAndPosition) {
     struct Case {
         const char *name;
