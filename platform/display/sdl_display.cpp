@@ -1655,6 +1655,13 @@ class TSdlDisplay final : public TDisplay {
             SDL_Window *w = WindowOf(h);
             return w && !FPopups.contains(h) && IsWindowVisible(h) && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
         };
+        // While a drop-down list or menu is open the modal window is not raised: a window manager
+        // that honours the raise (twm) stacks the window's frame over the pop-up a moment later,
+        // and the list of a combo box in a modal window opened unseen behind it.
+        const bool popupShown = std::any_of(tops.begin(), tops.end(), [&](HWND h) {
+            SDL_Window *w = WindowOf(h);
+            return w && FPopups.contains(h) && IsWindowVisible(h) && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+        });
         bool waiting = false, onTop = false;
         for (HWND h : tops)
             if (shown(h)) {
@@ -1676,7 +1683,7 @@ class TSdlDisplay final : public TDisplay {
             } else if (FRaisedOnTop.erase(*it)) {
                 SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
             }
-            if (modal)
+            if (modal && !popupShown)
                 RaiseWithoutFocus(w);
         }
     }

@@ -50,11 +50,28 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
     static TForm *ShowForm(const AnsiString &Caption, TRect Bounds, TFormBorderStyle Border = bsSizeable) {
         auto *form = new TForm(Application);
         form->SetBorderStyle(Border);
-        form->SetCaption(Caption);
-        form->SetBoundsRect(Bounds);
-        form->Show();
+        return Shown(form, Caption, Bounds);
+    }
+    // The program's main window, shown.
+    static TForm *ShowMainForm(const AnsiString &Caption, TRect Bounds) {
+        TForm *main = nullptr;
+        Application->CreateForm(main);
+        return Shown(main, Caption, Bounds);
+    }
+    static TForm *Shown(TForm *Form, const AnsiString &Caption, TRect Bounds) {
+        Form->SetCaption(Caption);
+        Form->SetBoundsRect(Bounds);
+        Form->Show();
         EXPECT_TRUE(Pump([&] { return Session->Find(Caption.c_str()).Mapped; })) << Caption << " never showed";
-        return form;
+        return Form;
+    }
+    // A dialog-framed window, not yet shown (to be shown modally).
+    static TForm *MakeBox(const AnsiString &Caption, TRect Bounds) {
+        auto *box = new TForm(Application);
+        box->SetBorderStyle(bsDialog);
+        box->SetCaption(Caption);
+        box->SetBoundsRect(Bounds);
+        return box;
     }
     // A control of the form at Bounds (in its client area).
     template <class T> static T *Place(TForm *Form, TRect Bounds) {
@@ -573,12 +590,7 @@ TEST_F(DesktopSession, KeyboardFollowingThePointerKeepsTheWindowActiveAndItsClic
 }
 
 TEST_F(DesktopSession, DialogsStayAboveTheirOwner) {
-    TForm *main = nullptr;
-    Application->CreateForm(main);
-    main->SetCaption("Owner");
-    main->SetBounds(60, 60, 500, 380);
-    main->Show();
-    ASSERT_TRUE(Pump([&] { return Session->Find("Owner").Mapped; }));
+    TForm *main = ShowMainForm("Owner", Bounds(60, 60, 500, 380));
     TForm *dialog = ShowForm("Dialog", Bounds(160, 140, 240, 140), bsDialog);
     ASSERT_EQ(GetParent(dialog->Handle()), main->Handle());
     EXPECT_EQ(Session->TransientFor(ClientOf("Dialog")), ClientOf("Owner"));
@@ -594,12 +606,7 @@ TEST_F(DesktopSession, DialogsStayAboveTheirOwner) {
 // stays above every other window of the program: above one that stays on top, and above the one a
 // click (or the window manager) brought forward.
 TEST_F(DesktopSession, ModalBoxesBelongToTheWindowThatRaisedThemAndStayOnTop) {
-    TForm *main = nullptr;
-    Application->CreateForm(main);
-    main->SetCaption("Main");
-    main->SetBounds(40, 40, 560, 420);
-    main->Show();
-    ASSERT_TRUE(Pump([&] { return Session->Find("Main").Mapped; }));
+    ShowMainForm("Main", Bounds(40, 40, 560, 420));
     auto *tool = new TForm(Application);
     tool->SetBorderStyle(bsDialog);
     tool->SetFormStyle(fsStayOnTop);
@@ -608,10 +615,7 @@ TEST_F(DesktopSession, ModalBoxesBelongToTheWindowThatRaisedThemAndStayOnTop) {
     tool->Show();
     ASSERT_TRUE(Pump([&] { return Session->Find("Tool").Mapped && GetActiveWindow() == tool->Handle(); }));
 
-    auto *box = new TForm(Application);
-    box->SetBorderStyle(bsDialog);
-    box->SetCaption("Box");
-    box->SetBoundsRect(Bounds(240, 160, 260, 140));
+    TForm *box = MakeBox("Box", Bounds(240, 160, 260, 140));
     auto *step = new TTimer(box);
     step->SetInterval(20);
     bool checked = false;
@@ -651,6 +655,45 @@ TEST_F(DesktopSession, ModalBoxesBelongToTheWindowThatRaisedThemAndStayOnTop) {
     EXPECT_EQ(box->ShowModal(), mrOk);
     EXPECT_TRUE(checked);
     EXPECT_EQ(GetParent(box->Handle()), firstOwner) << "kept for later, it goes back to its first owner";
+}
+
+// The list of a combo box in a modal window opens above that window: keeping the modal window on
+// top must not put it over its own drop-down (a window manager that honours every raise, as twm
+// does, stacked the window's frame over the list, which then opened unseen).
+TEST_F(DesktopSession, AListDroppedInAModalWindowOpensAboveIt) {
+    ShowMainForm("Owner", Bounds(40, 40, 520, 400));
+    TForm *box = MakeBox("Settings", Bounds(120, 100, 300, 220));
+    auto *combo = Place<TComboBox>(box, Bounds(20, 20, 150, 24));
+    combo->SetStyle(csDropDownList);
+    for (const char *item : {"8", "10", "12", "14"})
+        combo->Items()->Add(item);
+    auto *step = new TTimer(box);
+    step->SetInterval(20);
+    bool checked = false;
+    auto check = [&] {
+        ASSERT_TRUE(Pump([&] { return Session->Find("Settings").Mapped && GetActiveWindow() == box->Handle(); }));
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time);
+            ASSERT_TRUE(Session->Click(combo->ClientToScreen({combo->Width() - 6, combo->Height() / 2})));
+            ASSERT_TRUE(Pump([&] { return combo->DroppedDown(); }));
+            const TPoint below = combo->ClientToScreen({0, combo->Height()});
+            EXPECT_TRUE(Pump([&] {
+                const xtest::TXWindow top = Session->Stack().front();
+                return top.Mapped && top.OverrideRedirect && top.Rect.TopLeft() == below;
+            })) << "on top: "
+                << Session->Stack().front().Name;
+            combo->SetDroppedDown(false);
+            ASSERT_TRUE(Pump([&] { return !combo->DroppedDown(); }));
+        }
+        checked = true;
+    };
+    step->SetOnTimer([&](TObject *) {
+        step->SetEnabled(false);
+        check();
+        box->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(box->ShowModal(), mrOk);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(DesktopSession, WindowsCarryTheProgramsIcon) {
