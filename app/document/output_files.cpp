@@ -568,7 +568,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                     missingTemplates += AnsiString(isMovie ? "The movie template \"" : "The search script \"") +
                                         (isMovie ? MovieTemplateName : ScriptTemplateName) +
                                         "\" is missing: put it into the folder " + (isMovie ? SwfFolder : PhpFolder) +
-                                        " and save again.\r\n";
+                                        (Preview ? " and preview again.\r\n" : " and save again.\r\n");
                 }
                 continue;
             }
@@ -636,8 +636,11 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                    "are):\r\n" +
                        refusedLinks + "Choose the files themselves and save again.",
                    mtWarning, {mbOK});
+    // A preview writes into the temp folder only: it saves nothing of the project.
     if (!missingTemplates.empty())
-        MessageDlg(missingTemplates + "The other files of the project were saved.", mtWarning, {mbOK});
+        MessageDlg(missingTemplates + (Preview ? "The preview shows the project without it; nothing was saved."
+                                               : "The other files of the project were saved."),
+                   mtWarning, {mbOK});
     return true;
 }
 

@@ -290,6 +290,16 @@ TEST_F(DocumentFileTest, AMissingTemplateIsReportedAndTheRestIsSaved) {
     EXPECT_TRUE(FileExists(Root + "project/shop.xml"));
     EXPECT_TRUE(FileExists(Root + "project/shop.php"));
     EXPECT_FALSE(FileExists(Root + "project/shop.swf"));
+    EXPECT_NE(message.find("save again"), AnsiString::npos);
+    EXPECT_NE(message.find("The other files of the project were saved."), AnsiString::npos);
+    // A preview saves nothing of the project, and does not say it did.
+    Doc->SetFillColor(clRed);
+    Answer("OK", &message);
+    Doc->Preview();
+    EXPECT_NE(message.find("sitesearch.swf"), AnsiString::npos);
+    EXPECT_NE(message.find("preview again"), AnsiString::npos) << message;
+    EXPECT_EQ(message.find("were saved"), AnsiString::npos) << message;
+    EXPECT_TRUE(Doc->AnyModified());
 }
 
 TEST_F(DocumentFileTest, AFailedWriteNamesTheFileAndKeepsTheFlag) {
