@@ -602,6 +602,49 @@ TEST_F(StdControlsTest, FixedComboChoosesByKeysAndDropDownList) {
     EXPECT_EQ(combo->Text(), "HTML");
 }
 
+// The wheel over a focused combo box steps its choice as the system's does (a notch away from the
+// user to the item before, stopping at either end, each step a change); over an open list it
+// scrolls the list; and the turn never reaches the window behind.
+TEST_F(StdControlsTest, TheWheelStepsAComboBoxsChoiceAndScrollsItsOpenList) {
+    TComboBox *combo = Form->KindCombo;
+    ASSERT_GE(combo->Items()->Count(), 3);
+    for (int i = 0; i < 20; ++i)
+        combo->Items()->Add("Extra " + std::to_string(i));
+    combo->SetItemIndex(0);
+    int parentTurns = 0;
+    Form->OnMouseWheel = [&](TObject *, TShiftState, int, TPoint, bool &Handled) {
+        ++parentTurns;
+        Handled = true;
+    };
+    std::vector<AnsiString> selected;
+    combo->OnSelect = [&](TObject *) { selected.push_back(combo->Text()); };
+    Focus(combo);
+    const TPoint at = Display.CenterOf(combo);
+    Display.Wheel(at, -WHEEL_DELTA);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    Display.Wheel(at, -2 * WHEEL_DELTA);
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    Display.Wheel(at, 5 * WHEEL_DELTA);
+    EXPECT_EQ(combo->ItemIndex(), 0) << "stops at the first item";
+    Display.Wheel(at, WHEEL_DELTA);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(selected.size(), 3u) << "one change a turn that moved the choice";
+    EXPECT_EQ(parentTurns, 0) << "the window behind scrolled too";
+    // An open list scrolls and keeps the choice.
+    Press(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    TCustomListBox *list = combo->DropList();
+    ASSERT_EQ(list->TopIndex(), 0);
+    Display.Wheel(at, -WHEEL_DELTA);
+    EXPECT_GT(list->TopIndex(), 0);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    Press(VK_ESCAPE);
+    // A program that handles the wheel itself keeps the choice as it is.
+    combo->OnMouseWheel = [](TObject *, TShiftState, int, TPoint, bool &Handled) { Handled = true; };
+    Display.Wheel(at, -WHEEL_DELTA);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+}
+
 TEST_F(StdControlsTest, EditableComboTypesAndPicksFromItsList) {
     TComboBox *combo = Form->UrlCombo;
     ASSERT_NE(combo->EditControl(), nullptr);
