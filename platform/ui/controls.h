@@ -467,6 +467,8 @@ class TWinControl : public TControl {
     bool DoKeyUp(TMessage &Message);
     bool DoKeyPress(TMessage &Message);
     virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    // DoMouseWheel for a WM_MOUSEWHEEL message: whether the program's handler took the turn.
+    bool WheelHandled(const TMessage &Message);
     virtual void DoEnter();
     virtual void DoExit();
     // Reads the window's position back after the window manager moved or resized it.
@@ -530,6 +532,8 @@ TControl *GetCaptureControl();
 void SetCaptureControl(TControl *Control);
 TShiftState KeysToShiftState(unsigned Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
+// The whole notches of a wheel turn, positive away from the user; a part of one counts as one.
+int WheelNotches(int WheelDelta);
 // The first part of a hint ("short|long" gives "short"), and the second (or the whole hint).
 AnsiString GetShortHint(const AnsiString &Hint);
 AnsiString GetLongHint(const AnsiString &Hint);

@@ -664,6 +664,19 @@ bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
     return handled;
 }
 
+bool TWinControl::WheelHandled(const TMessage &Message) {
+    return DoMouseWheel(KeysToShiftState(unsigned(LOWORD(LPARAM(Message.WParam)))),
+                        GET_WHEEL_DELTA_WPARAM(Message.WParam),
+                        {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+}
+
+int WheelNotches(int WheelDelta) {
+    if (WheelDelta == 0)
+        return 0;
+    const int whole = WheelDelta / WHEEL_DELTA;
+    return whole ? whole : (WheelDelta > 0 ? 1 : -1);
+}
+
 // The keyboard interface of a form: a key the focused control does not want goes to the form as a
 // dialog key (Tab moves the focus, Enter and Escape reach the default and cancel buttons).
 void TWinControl::DialogKey(TMessage &Message) {
@@ -852,16 +865,13 @@ void TWinControl::WndProc(TMessage &Message) {
     case CN_SYSCHAR:
         DialogChar(Message);
         return;
-    case WM_MOUSEWHEEL: {
-        TShiftState shift = KeysToShiftState(unsigned(LOWORD(LPARAM(Message.WParam))));
-        if (DoMouseWheel(shift, GET_WHEEL_DELTA_WPARAM(Message.WParam),
-                         {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) {
+    case WM_MOUSEWHEEL:
+        if (WheelHandled(Message)) {
             Message.Result = 1;
             return;
         }
         DefaultHandler(Message);
         return;
-    }
     case WM_SETCURSOR:
         SetCursorMessage(Message);
         return;

@@ -502,16 +502,12 @@ void TCustomComboBox::WndProc(TMessage &Message) {
         // The program's own wheel handler first; then, as the system's combo box does, an open list
         // scrolls and a closed one steps its choice: a notch away from the user goes to the item
         // before. Either way the turn goes no further up.
-        const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
-        const bool handled = DoMouseWheel(KeysToShiftState(unsigned(LOWORD(LPARAM(Message.WParam)))), delta,
-                                          {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
-        if (!handled && Enabled() && FItems->Count() > 0) {
+        const int notches = WheelNotches(GET_WHEEL_DELTA_WPARAM(Message.WParam));
+        if (!WheelHandled(Message) && Enabled() && FItems->Count() > 0) {
             if (DroppedDown())
                 FDrop->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
-            else if (delta != 0) {
-                const int notches = delta / WHEEL_DELTA ? delta / WHEEL_DELTA : (delta > 0 ? 1 : -1);
-                Choose(std::clamp((FItemIndex < 0 && notches < 0 ? -1 : FItemIndex) - notches, 0, FItems->Count() - 1));
-            }
+            else if (notches != 0)
+                Choose(std::clamp(FItemIndex - notches, 0, FItems->Count() - 1));
         }
         Message.Result = 1;
         return;

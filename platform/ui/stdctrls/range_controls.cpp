@@ -357,6 +357,14 @@ void TTrackBar::WndProc(TMessage &Message) {
     case WM_GETDLGCODE:
         Message.Result = DLGC_WANTARROWS;
         return;
+    case WM_MOUSEWHEEL: {
+        // As the system's track bar: a line a notch, towards the start for a turn away from the user;
+        // the turn goes no further up.
+        if (!WheelHandled(Message) && Enabled())
+            SetPosition(FPosition - WheelNotches(GET_WHEEL_DELTA_WPARAM(Message.WParam)) * FLineSize);
+        Message.Result = 1;
+        return;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         Invalidate();

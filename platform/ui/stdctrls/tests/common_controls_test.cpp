@@ -1265,6 +1265,9 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
         int Position;
     } cases[] = {
         {"right arrow", [&] { Press(VK_RIGHT); }, 3},
+        {"the wheel turned towards the user", [&] { Display.Wheel(Display.CenterOf(bar), -WHEEL_DELTA); }, 4},
+        {"the wheel turned away two notches", [&] { Display.Wheel(Display.CenterOf(bar), 2 * WHEEL_DELTA); }, 2},
+        {"right arrow again", [&] { Press(VK_RIGHT); }, 3},
         {"end", [&] { Press(VK_END); }, 5},
         {"end again changes nothing", [&] { Press(VK_END); }, 5},
         {"home", [&] { Press(VK_HOME); }, 0},
@@ -1286,7 +1289,7 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
         c.Do();
         EXPECT_EQ(bar->Position(), c.Position);
     }
-    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(changes, 8);
     // The thumb sits at the ends of the channel at the ends of the range.
     EXPECT_GT(bar->ThumbRect().Right, bar->ClientWidth() - 12);
     // Disabled, the thumb's face is greyed with the fine check and nothing moves it; enabled again it
@@ -1307,8 +1310,9 @@ TEST_F(CommonControlsTest, TrackBarFollowsKeysClicksAndDrags) {
     EXPECT_EQ(thumbColours(), (std::set<TColor>{TColor(ColorToRGB(clBtnFace)), TColor(ColorToRGB(clBtnHighlight))}));
     Press(VK_HOME);
     Click(bar->ClientToScreen({10, Center(bar->ThumbRect()).y}));
+    Display.Wheel(Display.CenterOf(bar), WHEEL_DELTA);
     EXPECT_EQ(bar->Position(), 5);
-    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(changes, 8);
     bar->SetEnabled(true);
     EXPECT_EQ(thumbColours(), std::set<TColor>{TColor(ColorToRGB(clBtnFace))});
 }
