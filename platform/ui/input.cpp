@@ -169,12 +169,14 @@ void InputMouseWheel(TPoint Screen, int Delta) {
     EnsureUiThread();
     TState &s = State();
     s.CursorPos = Screen;
-    // The wheel goes to the focused window, as the classic system does; then up the parents.
-    HWND target = s.Focus ? s.Focus : s.Active;
-    if (!target) {
-        int hit;
-        target = MouseTarget(Screen, hit);
-    }
+    // The wheel goes to the window under the pointer, as on every X desktop (and on the system since
+    // it scrolls what the pointer is over), then up the parents: turning it over the design view
+    // must not change the value of the box that has the focus. With none of the program's windows
+    // under the pointer it goes to the focused one.
+    int hit;
+    HWND target = MouseTarget(Screen, hit);
+    if (!target)
+        target = s.Focus ? s.Focus : s.Active;
     if (!target || TopLevelBlocked(target))
         return;
     PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(), Delta), MAKELPARAM(Screen.x, Screen.y));

@@ -490,8 +490,8 @@ void TCustomListBox::WndProc(TMessage &Message) {
         return;
     }
     case WM_MOUSEWHEEL:
-        TCustomControl::WndProc(Message);
-        if (!Message.Result)
+        // The program's handler first; the list scrolls itself and the turn goes no further up.
+        if (!WheelHandled(Message))
             SetTopIndex(std::clamp(FTopIndex - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA, 0,
                                    std::max(0, Count() - VisibleCount())));
         Message.Result = 1;

@@ -1226,8 +1226,8 @@ void TCustomListView::WndProc(TMessage &Message) {
         }
         break;
     case WM_MOUSEWHEEL:
-        TCustomControl::WndProc(Message);
-        if (!Message.Result)
+        // The program's handler first; the list scrolls itself and the turn goes no further up.
+        if (!WheelHandled(Message))
             Scroll(0, -3 * RowHeight() * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
         Message.Result = 1;
         return;

@@ -918,8 +918,8 @@ void TCustomEdit::WndProc(TMessage &Message) {
     }
     case WM_MOUSEWHEEL:
         if (FMultiLine) {
-            TCustomControl::WndProc(Message);
-            if (Message.Result == 0)
+            // The program's handler first; the text scrolls itself and the turn goes no further up.
+            if (!WheelHandled(Message))
                 ScrollTo(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
             Message.Result = 1;
             return;

@@ -858,8 +858,8 @@ void TCustomTreeView::WndProc(TMessage &Message) {
         TreeChanged();
         return;
     case WM_MOUSEWHEEL:
-        TCustomControl::WndProc(Message);
-        if (!Message.Result) {
+        // The program's handler first; the tree scrolls itself and the turn goes no further up.
+        if (!WheelHandled(Message)) {
             SetTopRow(FTopRow - 3 * GET_WHEEL_DELTA_WPARAM(Message.WParam) / WHEEL_DELTA);
             TreeChanged();
         }

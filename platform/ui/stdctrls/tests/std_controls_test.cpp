@@ -643,6 +643,16 @@ TEST_F(StdControlsTest, TheWheelStepsAComboBoxsChoiceAndScrollsItsOpenList) {
     combo->OnMouseWheel = [](TObject *, TShiftState, int, TPoint, bool &Handled) { Handled = true; };
     Display.Wheel(at, -WHEEL_DELTA);
     EXPECT_EQ(combo->ItemIndex(), 0);
+    // The wheel turns what is under the pointer, not the focused box.
+    TListBox *files = Form->FilesList;
+    for (int i = 0; i < 40; ++i)
+        files->Items()->Add("file " + std::to_string(i));
+    combo->OnMouseWheel = nullptr;
+    ASSERT_TRUE(combo->Focused());
+    Display.Wheel(Display.CenterOf(files), -WHEEL_DELTA);
+    EXPECT_GT(files->TopIndex(), 0) << "the list scrolls itself, the window behind does not take its turn";
+    EXPECT_EQ(combo->ItemIndex(), 0) << "the focused combo box changed under a turn over the list";
+    EXPECT_EQ(parentTurns, 0);
 }
 
 TEST_F(StdControlsTest, EditableComboTypesAndPicksFromItsList) {
