@@ -149,9 +149,12 @@ int RunProgram(const AnsiString &ExeFolder) {
         CannotStart("The main window cannot be made: " + E.Message());
         return 1;
     }
-    // A second start hands over to the first and ends here.
-    if (Application->Terminated())
+    // A second start hands over to the first and ends here, giving back what its windows hold (the
+    // temporary files of their pictures among it, which stayed behind in the temporary folder).
+    if (Application->Terminated()) {
+        Application->DestroyComponents();
         return 0;
+    }
     Application->CreateForm(addPagewin);
     if (GEndRequested)
         EndOnRequest();

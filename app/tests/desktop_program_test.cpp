@@ -403,9 +403,24 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     ASSERT_TRUE(WaitUntil([&] {
         return Session->StackIndex("Cover") >= 0 && Session->StackIndex("Cover") < Session->StackIndex(MainCaption);
     }));
+    // The second start's temporary files go to a folder of their own, to be counted.
+    const std::filesystem::path temp = Folder / "second-temp";
+    std::filesystem::create_directories(temp);
+    const char *oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
     pid_t second = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "second.log").string());
+    if (oldTemp)
+        ::setenv("TMPDIR", savedTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     ASSERT_GT(second, 0);
     EXPECT_EQ(xtest::WaitExit(second, 15000), 0) << "the second start did not end";
+    std::vector<std::string> left;
+    for (const auto &e : std::filesystem::directory_iterator(temp))
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "the second start left " << left.size() << " files, the first "
+                              << (left.empty() ? "" : left.front());
     EXPECT_TRUE(WaitUntil([&] {
         int top = std::min(Session->StackIndex(MainCaption), Session->StackIndex(InformationCaption));
         return top >= 0 && top < Session->StackIndex("Cover");
