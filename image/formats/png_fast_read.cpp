@@ -1,6 +1,7 @@
 #include "image/formats/png_fast_read.h"
 
 #include "image/core/bitmap/px_bitmap.h"
+#include "image/core/util/pixel_helpers.h"
 #include "image/formats/progress.h"
 #include "platform/core/streams.h"
 #include "platform/system/heap_pages.h"
@@ -49,56 +50,53 @@ bool ReadBody(TStream &Stream, const TChunk &Chunk, uint8_t *Data) {
     return sum == BigEndian32(crc);
 }
 
-// Working memory for a whole picture's data: tens of megabytes touched once. Fresh pages cost a fault
-// each, which at 4000 x 3000 was dearer than the decoding: the memory is made present in one call.
-class TScratch {
-  public:
-    explicit TScratch(size_t Size)
-        : FSize(std::max<size_t>(Size, 1)), FData(static_cast<uint8_t *>(heap_pages::AllocateTableBlock(FSize))) {}
-    ~TScratch() { heap_pages::FreeTableBlock(FData, FSize); }
-    TScratch(const TScratch &) = delete;
-    TScratch &operator=(const TScratch &) = delete;
-    uint8_t *Data() const { return FData; }
-
-  private:
-    size_t FSize;
-    uint8_t *FData;
-};
-
 struct DecompressorFree {
     void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
 };
 
 // The five row filters, undone in place; Prior is the row above, already undone (zeros above the
-// first row).
+// first row). The rows never overlap. Left-hand filters run a pixel a step with the pixel to the left
+// held in registers: each channel is a chain of its own, and none waits on a store.
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
     const int pa = std::abs(int(b) - c), pb = std::abs(int(a) - c), pc = std::abs(int(a) + b - 2 * c);
     return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
 }
 
-template <int Bpp> bool Unfilter(uint8_t Filter, uint8_t *Row, const uint8_t *Prior, size_t Bytes) {
+template <int Bpp>
+bool Unfilter(uint8_t Filter, uint8_t *__restrict Row, const uint8_t *__restrict Prior, size_t Bytes) {
+    uint8_t left[Bpp], upLeft[Bpp];
     switch (Filter) {
     case 0:
         return true;
     case 1:
-        for (size_t i = Bpp; i < Bytes; ++i)
-            Row[i] = uint8_t(Row[i] + Row[i - Bpp]);
+        for (int c = 0; c < Bpp; ++c)
+            left[c] = Row[c];
+        for (size_t i = Bpp; i < Bytes; i += Bpp)
+            for (int c = 0; c < Bpp; ++c)
+                Row[i + c] = left[c] = uint8_t(Row[i + c] + left[c]);
         return true;
     case 2:
         for (size_t i = 0; i < Bytes; ++i)
             Row[i] = uint8_t(Row[i] + Prior[i]);
         return true;
     case 3:
-        for (size_t i = 0; i < Bpp; ++i)
-            Row[i] = uint8_t(Row[i] + (Prior[i] >> 1));
-        for (size_t i = Bpp; i < Bytes; ++i)
-            Row[i] = uint8_t(Row[i] + ((Row[i - Bpp] + Prior[i]) >> 1));
+        for (int c = 0; c < Bpp; ++c)
+            Row[c] = left[c] = uint8_t(Row[c] + (Prior[c] >> 1));
+        for (size_t i = Bpp; i < Bytes; i += Bpp)
+            for (int c = 0; c < Bpp; ++c)
+                Row[i + c] = left[c] = uint8_t(Row[i + c] + ((left[c] + Prior[i + c]) >> 1));
         return true;
     case 4:
-        for (size_t i = 0; i < Bpp; ++i)
-            Row[i] = uint8_t(Row[i] + Prior[i]);
-        for (size_t i = Bpp; i < Bytes; ++i)
-            Row[i] = uint8_t(Row[i] + Paeth(Row[i - Bpp], Prior[i], Prior[i - Bpp]));
+        for (int c = 0; c < Bpp; ++c) {
+            Row[c] = left[c] = uint8_t(Row[c] + Prior[c]);
+            upLeft[c] = Prior[c];
+        }
+        for (size_t i = Bpp; i < Bytes; i += Bpp)
+            for (int c = 0; c < Bpp; ++c) {
+                const uint8_t up = Prior[i + c];
+                Row[i + c] = left[c] = uint8_t(Row[i + c] + Paeth(left[c], up, upLeft[c]));
+                upLeft[c] = up;
+            }
         return true;
     default:
         return false;
@@ -137,16 +135,21 @@ TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alph
     }
     if (left <= 0)
         return TPNGFastRows::Declined;
-    // The IDAT data cannot be more than what is left of the stream.
-    TScratch packed{size_t(left)};
-    if (!packed.Data())
+    // The IDAT data cannot be more than what is left of the stream. One block holds it and the rows
+    // unpacked.
+    const size_t packedRoom = (size_t(left) + 63) & ~size_t(63);
+    if (packedRoom > SIZE_MAX - rawSize)
         return TPNGFastRows::Declined;
+    heap_pages::TScratchBlock scratch{packedRoom + rawSize};
+    if (!scratch.Data())
+        return TPNGFastRows::Declined;
+    uint8_t *const packed = scratch.Data(), *const raw = packed + packedRoom;
     size_t packedSize = 0;
     while (chunk.Is("IDAT")) {
         const uint32_t length = chunk.Length();
         if (length > idatLimit || length > size_t(left) - packedSize)
             return TPNGFastRows::Declined;
-        if (!ReadBody(Stream, chunk, packed.Data() + packedSize) || !ReadAll(Stream, chunk.Head, 8))
+        if (!ReadBody(Stream, chunk, packed + packedSize) || !ReadAll(Stream, chunk.Head, 8))
             return TPNGFastRows::Declined;
         packedSize += length;
     }
@@ -165,17 +168,14 @@ TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alph
 
     // A 32 KiB window and no preset dictionary, as the library's own inflate expects; the stream must
     // end exactly with the IDAT data and give exactly the rows.
-    const uint8_t *z = packed.Data();
+    const uint8_t *z = packed;
     if (packedSize < 2 || z[0] != 0x78 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[1] & 0x20))
         return TPNGFastRows::Declined;
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater)
         return TPNGFastRows::Declined;
-    TScratch raw{rawSize};
-    if (!raw.Data())
-        return TPNGFastRows::Declined;
     size_t used = 0, made = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), z, packedSize, raw.Data(), rawSize, &used, &made) !=
+    if (libdeflate_zlib_decompress_ex(inflater.get(), z, packedSize, raw, rawSize, &used, &made) !=
             LIBDEFLATE_SUCCESS ||
         used != packedSize || made != rawSize)
         return TPNGFastRows::Declined;
@@ -184,7 +184,7 @@ TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alph
     const std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t *prior = zeros.data();
     for (int y = 0; y < Height; ++y) {
-        uint8_t *src = raw.Data() + size_t(y) * (rowBytes + 1) + 1;
+        uint8_t *src = raw + size_t(y) * (rowBytes + 1) + 1;
         const bool ok =
             Channels == 3 ? Unfilter<3>(src[-1], src, prior, rowBytes) : Unfilter<4>(src[-1], src, prior, rowBytes);
         if (!ok)
@@ -192,8 +192,7 @@ TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alph
         prior = src;
         auto *out = static_cast<uint8_t *>(Bitmap.ScanLine(y));
         if (Channels == 3) {
-            for (int x = 0; x < Width; ++x, src += 3, out += 3)
-                out[0] = src[2], out[1] = src[1], out[2] = src[0];
+            CopyRGBSwapped(out, src, Width);
         } else {
             auto *a = static_cast<uint8_t *>(Alpha->ScanLine(y));
             for (int x = 0; x < Width; ++x, src += 4, out += 3)

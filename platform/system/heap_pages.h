@@ -12,9 +12,13 @@
 // at 18,300 to 18,900 (16,000 to 20,200 either way once the memory had been used).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace heap_pages {
 
@@ -49,6 +53,56 @@ template <class T> struct TTableBlockAllocator {
             FreeTableBlock(P, N * sizeof(T));
     }
     template <class U> bool operator==(const TTableBlockAllocator<U> &) const { return true; }
+};
+
+// Working memory needed for a moment at a time, such as a picture's packed and unpacked data while it
+// is read: tens of megabytes, written once and dropped. Fresh pages cost a trip out of the program
+// each, which on a virtual machine made unpacking a 36 MB picture take twice as long. The last block
+// given back is kept a few seconds for the next such work, then handed back to the system.
+class TScratchKeeper {
+  public:
+    explicit TScratchKeeper(std::chrono::milliseconds Keep) : FKeep(Keep) {}
+    ~TScratchKeeper();
+    TScratchKeeper(const TScratchKeeper &) = delete;
+    TScratchKeeper &operator=(const TScratchKeeper &) = delete;
+
+    // A block of at least Size bytes, present but not cleared, or nullptr when the system refuses
+    // one. Got receives the block's real size, which GiveBack needs.
+    void *Take(std::size_t Size, std::size_t &Got);
+    void GiveBack(void *Block, std::size_t Size);
+    // The size of the block kept for the next work; 0 when none is.
+    std::size_t Kept() const;
+
+  private:
+    void Watch();
+
+    const std::chrono::milliseconds FKeep;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    void *FBlock = nullptr;
+    std::size_t FSize = 0;
+    std::chrono::steady_clock::time_point FUntil;
+    bool FClosing = false;
+    std::thread FWatcher;
+};
+
+// The program's own keeper.
+TScratchKeeper &Scratch();
+
+// A scratch block for the life of a scope.
+class TScratchBlock {
+  public:
+    explicit TScratchBlock(std::size_t Size, TScratchKeeper &Keeper = Scratch())
+        : FKeeper(Keeper), FData(static_cast<unsigned char *>(Keeper.Take(Size, FSize))) {}
+    ~TScratchBlock() { FKeeper.GiveBack(FData, FSize); }
+    TScratchBlock(const TScratchBlock &) = delete;
+    TScratchBlock &operator=(const TScratchBlock &) = delete;
+    unsigned char *Data() const { return FData; }
+
+  private:
+    TScratchKeeper &FKeeper;
+    std::size_t FSize = 0;
+    unsigned char *FData;
 };
 
 } // namespace heap_pages

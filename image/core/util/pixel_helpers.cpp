@@ -1,5 +1,5 @@
 #include "image/core/util/pixel_helpers.h"
-
+#include "image/core/bitmap/row_clones.h"
 
 #include <cmath>
 #include <cstring>
@@ -152,7 +152,25 @@ void SwapRBTriples(uint8_t *Buffer, int Count) {
         std::swap(Buffer[0], Buffer[2]);
 }
 
+namespace {
+// One pass, which the compiler turns into byte shuffles.
+PX_ROW_CLONES void CopyRGBSwappedApart(uint8_t *__restrict Dest, const uint8_t *__restrict Source, int Count) {
+    for (int i = 0; i < Count; ++i) {
+        Dest[3 * i] = Source[3 * i + 2];
+        Dest[3 * i + 1] = Source[3 * i + 1];
+        Dest[3 * i + 2] = Source[3 * i];
+    }
+}
+} // namespace
+
 void CopyRGBSwapped(uint8_t *Dest, const uint8_t *Source, int Count) {
-    std::memcpy(Dest, Source, size_t(Count) * 3);
-    SwapRBTriples(Dest, Count);
+    if (Count <= 0)
+        return;
+    const size_t bytes = size_t(Count) * 3;
+    if (Dest < Source + bytes && Source < Dest + bytes) { // a row converted where it lies
+        std::memmove(Dest, Source, bytes);
+        SwapRBTriples(Dest, Count);
+        return;
+    }
+    CopyRGBSwappedApart(Dest, Source, Count);
 }

@@ -53,6 +53,25 @@ TEST(ColorRowConverter, KnownPairs) {
     }
 }
 
+// Rows long enough for the vector loops and their tails, converted into another row and where they lie.
+TEST(ColorRowConverter, LongRGBRowsSwapIntoAnotherRowAndInPlace) {
+    for (int count : {1, 5, 11, 32, 37, 1001}) {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> source(size_t(count) * 3), expected(source.size());
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = uint8_t(i * 7 + i / 3);
+        for (size_t p = 0; p < size_t(count); ++p)
+            for (int c = 0; c < 3; ++c)
+                expected[3 * p + c] = source[3 * p + 2 - c];
+        std::vector<uint8_t> dest(source.size() + 1, 0xEE);
+        ConvertColorRow(source.data(), crkRGB, dest.data(), crkBGR, count, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(dest.begin(), dest.end() - 1), expected);
+        EXPECT_EQ(dest.back(), 0xEE) << "written past the row";
+        ConvertColorRow(source.data(), crkRGB, source.data(), crkBGR, count, nullptr);
+        EXPECT_EQ(source, expected);
+    }
+}
+
 TEST(ColorRowConverter, TIFFCMYKSourceIsInvertedInPlace) {
     std::vector<uint8_t> row = {0, 128, 192, 55, 9, 9};
     uint8_t dest[3];

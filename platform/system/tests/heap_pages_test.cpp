@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,4 +54,72 @@ TEST(HeapPages, LargeTablesAreBlocksOfTheirOwnMadePresentAtOnce) {
     table.resize(10);
     table.shrink_to_fit();
     EXPECT_EQ(table[9], 27u);
+}
+
+namespace {
+
+bool Mapped(const void *Block, std::size_t Size) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((Size + page - 1) / page);
+    return ::mincore(const_cast<void *>(Block), Size, resident.data()) == 0;
+}
+
+} // namespace
+
+// Work that needs a large block for a moment gets the last one given back, still present, as long
+// as it fills a good part of it; the kept block goes back to the system when it has waited its time,
+// when larger work needs fresh memory, or with the keeper.
+TEST(HeapPages, ScratchBlocksAreKeptForTheNextWorkAndThenGivenBack) {
+    constexpr std::size_t Size = 6u << 20;
+    void *first = nullptr;
+    {
+        heap_pages::TScratchKeeper keeper(std::chrono::hours(1));
+        std::size_t got = 0;
+        first = keeper.Take(Size, got);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(got, Size);
+        std::memset(first, 9, Size);
+        keeper.GiveBack(first, got);
+        EXPECT_EQ(keeper.Kept(), Size);
+
+        void *again = keeper.Take(Size - 5000, got);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(got, Size);
+        EXPECT_EQ(MissingPages(again, Size), 0u);
+        EXPECT_EQ(keeper.Kept(), 0u);
+
+        // A small piece of work leaves the large block for work of its size.
+        keeper.GiveBack(again, got);
+        std::size_t smallGot = 0;
+        void *small = keeper.Take(Size / 8, smallGot);
+        EXPECT_NE(small, first);
+        EXPECT_EQ(smallGot, Size / 8);
+        EXPECT_EQ(keeper.Kept(), Size);
+        heap_pages::FreeTableBlock(small, smallGot);
+
+        // Larger work: the kept block is unmapped, not kept beside the fresh one.
+        void *large = keeper.Take(Size * 2, got);
+        ASSERT_NE(large, nullptr);
+        EXPECT_EQ(got, Size * 2);
+        EXPECT_EQ(keeper.Kept(), 0u);
+        const auto *lo = static_cast<const char *>(large);
+        const bool tookItsPlace = lo < static_cast<char *>(first) + Size && static_cast<char *>(first) < lo + got;
+        EXPECT_TRUE(tookItsPlace || !Mapped(first, Size));
+        keeper.GiveBack(large, got);
+        first = large;
+    }
+    EXPECT_FALSE(Mapped(first, Size * 2)) << "the keeper's end gives its block back";
+
+    heap_pages::TScratchKeeper brief(std::chrono::milliseconds(30));
+    void *block = nullptr;
+    {
+        heap_pages::TScratchBlock scratch(Size, brief);
+        block = scratch.Data();
+        ASSERT_NE(block, nullptr);
+    }
+    EXPECT_TRUE(Mapped(block, Size));
+    for (int i = 0; i < 500 && brief.Kept() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(brief.Kept(), 0u);
+    EXPECT_FALSE(Mapped(block, Size)) << "a block kept past its time goes back to the system";
 }
