@@ -155,6 +155,8 @@ int RunProgram(const AnsiString &ExeFolder) {
         Application->DestroyComponents();
         return 0;
     }
+    // The preview set of an earlier run must not linger.
+    ClearPreviewFolder();
     Application->CreateForm(addPagewin);
     if (GEndRequested)
         EndOnRequest();

@@ -57,8 +57,7 @@ void PrepareProgramFolders(const TProgramFolderRoots &Roots) {
     const AnsiString temp = IncludeTrailingSlash(Roots.Temp);
     MakeFolderPath(user);
     MakeFolderPath(temp);
-    // The preview set of an earlier run must not linger, so temp alone is emptied.
-    TempFolder = EnsureFolder(temp + "temp/", true);
+    TempFolder = EnsureFolder(temp + "temp/", false);
     SwfFolder = EnsureFolder(user + "swf/", false);
     PhpFolder = EnsureFolder(user + "php/", false);
     SpiderFolder = EnsureFolder(user + "spiderDir/", false);
@@ -66,6 +65,8 @@ void PrepareProgramFolders(const TProgramFolderRoots &Roots) {
     BackgroundsFolder = EnsureFolder(user + "backgrounds/", false);
     SoundsFolder = EnsureFolder(user + "sounds/", false);
 }
+
+void ClearPreviewFolder() { EnsureFolder(TempFolder, true); }
 
 void PrepareProgramFolders(const AnsiString &Folder) { PrepareProgramFolders({Folder, Folder, Folder}); }
 

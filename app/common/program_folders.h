@@ -38,8 +38,11 @@ struct TProgramFolderRoots {
 TProgramFolderRoots DefaultProgramFolderRoots(const AnsiString &ExeFolder);
 
 // Sets the globals and prepares the working folders: the roots are made when missing (mode 0700
-// for each level made), "temp" is created when missing and emptied of its files, the others are
-// created when missing and kept. A folder that cannot be created raises EInOutError.
+// for each level made), and so is each folder, whose files are kept. A folder that cannot be
+// created raises EInOutError.
 void PrepareProgramFolders(const TProgramFolderRoots &Roots);
 // Every root in one folder (a folder of its own for the tests).
 void PrepareProgramFolders(const AnsiString &Folder);
+// Empties TempFolder of the files an earlier run's preview left. Only the program that goes on
+// running may: a second start that hands over to the first would take the first's preview away.
+void ClearPreviewFolder();

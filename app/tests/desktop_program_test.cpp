@@ -388,7 +388,7 @@ TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
 }
 
 // The main window tells the desktop how small it may get, and a second start brings the first
-// forward from under another program's window.
+// forward from under another program's window, leaving its files alone.
 TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) {
     Start();
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
@@ -403,6 +403,10 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
     ASSERT_TRUE(WaitUntil([&] {
         return Session->StackIndex("Cover") >= 0 && Session->StackIndex("Cover") < Session->StackIndex(MainCaption);
     }));
+    // The first's preview, which the second start must leave alone.
+    const std::filesystem::path preview = Folder / "run" / "farrowdex" / "temp" / "temp.html";
+    ASSERT_TRUE(std::filesystem::is_directory(preview.parent_path()));
+    std::ofstream(preview) << "<html></html>";
     // The second start's temporary files go to a folder of their own, to be counted.
     const std::filesystem::path temp = Folder / "second-temp";
     std::filesystem::create_directories(temp);
@@ -421,6 +425,7 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
         left.push_back(e.path().filename().string());
     EXPECT_TRUE(left.empty()) << "the second start left " << left.size() << " files, the first "
                               << (left.empty() ? "" : left.front());
+    EXPECT_TRUE(std::filesystem::exists(preview)) << "the second start emptied the first's preview folder";
     EXPECT_TRUE(WaitUntil([&] {
         int top = std::min(Session->StackIndex(MainCaption), Session->StackIndex(InformationCaption));
         return top >= 0 && top < Session->StackIndex("Cover");

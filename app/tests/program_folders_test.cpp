@@ -39,6 +39,8 @@ TEST_F(ProgramFoldersTest, TempLosesItsFilesOnlyAndTheOthersKeepEverything) {
         Touch(Root + file);
 
     PrepareProgramFolders(Root);
+    EXPECT_TRUE(fs::exists(Root + "temp/old-preview.html")) << "a second start takes the first's preview away";
+    ClearPreviewFolder();
 
     EXPECT_FALSE(fs::exists(Root + "temp/old-preview.html"));
     EXPECT_TRUE(fs::exists(Root + "temp/keep/inner.txt")) << "sub-folders and their contents stay";
