@@ -9,6 +9,7 @@
 #include "controls/register_styled_controls.h"
 #include "controls/shell/register_shell_controls.h"
 #include "gif/gif_picture.h"
+#include "image/core/bitmap/file_buffer.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/text_form.h"
@@ -37,6 +38,13 @@ std::atomic<bool> GEndRequested{false};
 void KeepUnsavedChanges() {
     if (CurrentDocument && CurrentDocument->AnyModified() && !SpiderFolder.empty())
         CurrentDocument->SaveRecoveryCopy(UserDataFolder(), RecoveryListFile());
+}
+
+// The desktop gone, the program ends where it stands, its windows not given back: the unsaved
+// changes are kept as above, and the files of its pictures deleted.
+void EndWithoutDesktop() {
+    KeepUnsavedChanges();
+    RemoveImageTempFiles();
 }
 
 // Modal windows and message boxes end their loops when the application terminates. Nobody may be
@@ -134,7 +142,7 @@ int RunProgram(const AnsiString &ExeFolder) {
     CurrentDisplay()->SetApplicationIcon(icon.View());
     // The desktop gone (its server ended, a forwarded display dropped): the program ends at once, and
     // its unsaved changes go into the recovery copy that the next start offers, as on a signal.
-    CurrentDisplay()->WhenLost(KeepUnsavedChanges);
+    CurrentDisplay()->WhenLost(EndWithoutDesktop);
     try {
         PrepareProgramFolders(DefaultProgramFolderRoots(ExeFolder));
     } catch (const Exception &E) {

@@ -67,8 +67,30 @@ class DesktopProgram : public xtest::TDesktopSuite {
         }
     }
 
-    void Start() {
-        Program = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "program.log").string());
+    // Starts the program, its temporary files in Temp when given (a folder of their own, to be
+    // counted).
+    pid_t Spawn(const std::string &Log, const fs::path &Temp = {}) {
+        const char *old = std::getenv("TMPDIR");
+        const std::string saved = old ? old : "";
+        if (!Temp.empty()) {
+            fs::create_directories(Temp);
+            ::setenv("TMPDIR", Temp.c_str(), 1);
+        }
+        const pid_t pid = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / Log).string());
+        if (old)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        return pid;
+    }
+    static std::vector<std::string> FilesIn(const fs::path &Temp) {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(Temp))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    void Start(const fs::path &Temp = {}) {
+        Program = Spawn("program.log", Temp);
         ASSERT_GT(Program, 0);
         ASSERT_TRUE(WaitUntil([&] { return Session->Find(MainCaption).Mapped; }, 15000))
             << "the main window never showed";
@@ -388,7 +410,7 @@ TEST_F(DesktopProgram, ABoxRaisedFromTheToolbarOpensAboveTheInformationWindow) {
 }
 
 // The main window tells the desktop how small it may get, and a second start brings the first
-// forward from under another program's window, leaving its files alone.
+// forward from under another program's window, leaving its files alone and none of its own.
 TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) {
     Start();
     xtest::XWindowId main = Session->Client(Session->Find(MainCaption).Id);
@@ -404,28 +426,16 @@ TEST_F(DesktopProgram, MainWindowHasAMinimumSizeAndASecondStartBringsItForward) 
         return Session->StackIndex("Cover") >= 0 && Session->StackIndex("Cover") < Session->StackIndex(MainCaption);
     }));
     // The first's preview, which the second start must leave alone.
-    const std::filesystem::path preview = Folder / "run" / "farrowdex" / "temp" / "temp.html";
-    ASSERT_TRUE(std::filesystem::is_directory(preview.parent_path()));
+    const fs::path preview = Folder / "run" / "farrowdex" / "temp" / "temp.html";
+    ASSERT_TRUE(fs::is_directory(preview.parent_path()));
     std::ofstream(preview) << "<html></html>";
-    // The second start's temporary files go to a folder of their own, to be counted.
-    const std::filesystem::path temp = Folder / "second-temp";
-    std::filesystem::create_directories(temp);
-    const char *oldTemp = std::getenv("TMPDIR");
-    const std::string savedTemp = oldTemp ? oldTemp : "";
-    ::setenv("TMPDIR", temp.c_str(), 1);
-    pid_t second = xtest::Spawn({(Folder / "farrowdex").string()}, (Folder / "second.log").string());
-    if (oldTemp)
-        ::setenv("TMPDIR", savedTemp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    const pid_t second = Spawn("second.log", Folder / "second-temp");
     ASSERT_GT(second, 0);
     EXPECT_EQ(xtest::WaitExit(second, 15000), 0) << "the second start did not end";
-    std::vector<std::string> left;
-    for (const auto &e : std::filesystem::directory_iterator(temp))
-        left.push_back(e.path().filename().string());
+    const std::vector<std::string> left = FilesIn(Folder / "second-temp");
     EXPECT_TRUE(left.empty()) << "the second start left " << left.size() << " files, the first "
                               << (left.empty() ? "" : left.front());
-    EXPECT_TRUE(std::filesystem::exists(preview)) << "the second start emptied the first's preview folder";
+    EXPECT_TRUE(fs::exists(preview)) << "the second start emptied the first's preview folder";
     EXPECT_TRUE(WaitUntil([&] {
         int top = std::min(Session->StackIndex(MainCaption), Session->StackIndex(InformationCaption));
         return top >= 0 && top < Session->StackIndex("Cover");
@@ -748,7 +758,8 @@ TEST_F(DesktopProgram, ChangesNotSavedWhenTheDesktopGoesAwayAreKept) {
     } desktop;
     if (!desktop.Own->Ok())
         GTEST_SKIP() << desktop.Own->Why();
-    Start();
+    Start(Folder / "temp");
+    ASSERT_FALSE(FilesIn(Folder / "temp").empty()) << "the windows' pictures keep no files: nothing to count";
     CloseInformationWindow();
     // The widget's width, typed into its box.
     ASSERT_TRUE(ClickAfterPointing(InMain(605, 147)));
@@ -766,6 +777,9 @@ TEST_F(DesktopProgram, ChangesNotSavedWhenTheDesktopGoesAwayAreKept) {
     std::ifstream in(data / "Untitled-recovery.xml");
     const std::string copy((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(copy.find("width=\"333\""), std::string::npos) << copy.substr(0, 400);
+    const std::vector<std::string> left = FilesIn(Folder / "temp");
+    EXPECT_TRUE(left.empty()) << "the program left " << left.size() << " files in the temporary folder, the first "
+                              << (left.empty() ? "" : left.front());
 }
 
 struct SignalCase {

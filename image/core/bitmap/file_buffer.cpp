@@ -7,10 +7,31 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 AnsiString ImageTempFolder;
+
+namespace {
+
+// The temporary files open now, for RemoveImageTempFiles. Never destroyed: the program may end
+// with buffers still open.
+std::mutex LiveLock;
+std::set<AnsiString> &LiveTempFiles() {
+    static auto *files = new std::set<AnsiString>;
+    return *files;
+}
+
+} // namespace
+
+void RemoveImageTempFiles() {
+    std::lock_guard<std::mutex> lock(LiveLock);
+    for (const AnsiString &name : LiveTempFiles())
+        ::unlink(name.c_str());
+    LiveTempFiles().clear();
+}
 
 TPxFileBuffer::~TPxFileBuffer() { Close(); }
 
@@ -30,6 +51,9 @@ bool TPxFileBuffer::AllocateFile(const AnsiString &FileName, int64_t Size) {
                 ForceDirectories(folder, 0700);
             // mkostemp: a fresh name, mode 0600, close-on-exec.
             FFileName = CreateTempFile(folder, "pximage", &FHandle);
+            FTemporary = true;
+            std::lock_guard<std::mutex> lock(LiveLock);
+            LiveTempFiles().insert(FFileName);
         }
         if (::ftruncate(FHandle, Size) != 0)
             return false;
@@ -60,6 +84,11 @@ bool TPxFileBuffer::Close() {
     FHandle = -1;
     FSpare.reset();
     FSpareLength = 0;
+    if (FTemporary) {
+        FTemporary = false;
+        std::lock_guard<std::mutex> lock(LiveLock);
+        LiveTempFiles().erase(FFileName);
+    }
     return ::unlink(FFileName.c_str()) == 0;
 }
 

@@ -23,6 +23,9 @@ constexpr TPxAccess pxaReadWrite = 3;
 
 // Folder of the library's temporary files; empty means the system's temporary folder.
 extern AnsiString ImageTempFolder;
+// Deletes the temporary files of every buffer still open, for a program that ends without giving
+// its pictures back (its display gone): the open files go on serving until the program ends.
+void RemoveImageTempFiles();
 
 class TPxFileBuffer {
   public:
@@ -63,6 +66,7 @@ class TPxFileBuffer {
         TPxAccess Access;
     };
     AnsiString FFileName;
+    bool FTemporary = false; // a "pximage" file of our own making
     int FHandle = -1;
     std::vector<TView> FViews;
     // The last released block, reused by the next view of the same length.

@@ -252,6 +252,34 @@ TEST(PxBitmapStorage, TemporaryFilesArePrivateCloseOnExecAndRemoved) {
     EXPECT_EQ(storage.FileCount(), 0);
 }
 
+// A program whose display went away ends without giving its pictures back: their files are deleted
+// first, and the pictures go on working on the open files until the end.
+TEST(PxBitmapStorage, TemporaryFilesOfOpenPicturesCanBeRemovedAtOnce) {
+    TStorageScope storage(0);
+    TPxBitmap a, b;
+    a.Allocate(16, 16, px24RGB);
+    b.Allocate(8, 8, px8g);
+    ASSERT_EQ(storage.FileCount(), 2);
+    a.SetByte(9, 5, 20);
+    TPxFileBuffer named;
+    const std::string own = storage.Folder + "/mine.raw";
+    ASSERT_TRUE(named.AllocateFile(own, 64));
+
+    RemoveImageTempFiles();
+    EXPECT_EQ(storage.FileCount(), 1) << "the pictures' files stay";
+    EXPECT_TRUE(std::filesystem::exists(own)) << "a file named by its owner is not a temporary one";
+    a.SetByte(12, 6, 60);
+    a.UnmapAllRows();
+    EXPECT_EQ(a.GetByte(9, 5), 20);
+    EXPECT_EQ(a.GetByte(12, 6), 60);
+    // A picture made afterwards has a file again, and it goes as the others do.
+    TPxBitmap c;
+    c.Allocate(4, 4, px8g);
+    EXPECT_EQ(storage.FileCount(), 2);
+    RemoveImageTempFiles();
+    EXPECT_EQ(storage.FileCount(), 1);
+}
+
 TEST(PxBitmapStorage, UnusableTempFolderFallsBackToMemory) {
     TStorageScope storage(0);
     ImageTempFolder = "/proc/no-such-folder";
