@@ -20,11 +20,10 @@ namespace fs = std::filesystem;
 
 struct TSession {
     THeadlessDisplay Display;
-    testsupport::TScratchFolder Scratch{"project_file_fuzz"};
-    fs::path Folder = Scratch.Path();
+    fs::path Folder;
     TForm *Form = nullptr;
 
-    TSession() {
+    explicit TSession(const fs::path &Scratch) : Folder(Scratch) {
         fs::create_directories(Folder / "a");
         fs::create_directories(Folder / "b");
         Application->Initialize();
@@ -61,7 +60,10 @@ struct TSession {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static TSession *session = new TSession; // lives as long as the run
+    // The session lives as long as the run, past the end of everything it might reach at exit; its
+    // folder goes at exit.
+    static testsupport::TScratchFolder scratch{"project_file_fuzz"};
+    static TSession *session = new TSession(scratch.Path());
     bool opened = false;
     const AnsiString once = session->OpenAndBuild("a", std::string(reinterpret_cast<const char *>(data), size), opened);
     if (!opened)
