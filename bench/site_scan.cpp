@@ -353,6 +353,10 @@ class TProgram {
         fs::create_directories(FFolder.Path() / "program");
         RegisterProgramClasses();
         Application->Initialize();
+        // The single-instance lock in a runtime folder of the bench's own, which goes with it.
+        fs::create_directories(FFolder.Path() / "run");
+        fs::permissions(FFolder.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", (FFolder.Path() / "run").c_str(), 1);
         Application->SetTitle("scan-bench-" + std::to_string(::getpid()));
         PrepareProgramFolders((FFolder.Path() / "program").string() + "/");
         Application->CreateForm(wMain);

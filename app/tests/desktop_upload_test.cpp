@@ -59,6 +59,10 @@ TEST_F(DesktopUpload, MainWindowMenuBarShowsWhileAndAfterTheUploadWindowIsOpen) 
     }
     RegisterProgramClasses();
     Application->Initialize();
+    // Its single-instance lock goes in a runtime folder of its own, which goes with the test's folder.
+    fs::create_directories(root + "runtime");
+    fs::permissions(root + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    testsupport::TScopedEnv runtime("XDG_RUNTIME_DIR", (root + "runtime").c_str());
     Application->SetTitle("desktop-upload-" + std::to_string(::getpid()));
     PrepareProgramFolders(root + "program");
     std::ofstream(ProgramFolder + "swf/sitesearch.swf") << "FWS";

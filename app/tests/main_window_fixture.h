@@ -11,6 +11,7 @@
 #include "controls/sx_edits.h"
 #include "platform/core/files.h"
 #include "platform/display/headless_display.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -34,7 +36,11 @@ class MainWindowTest : public ::testing::Test {
         ::setenv("FARROWDEX_REGISTRY_FILE", (Root + "registry.reg").c_str(), 1);
         RegisterProgramClasses();
         Application->Initialize();
-        // The single-instance lock is named after the title: one per test keeps them apart.
+        // The single-instance lock is named after the title: one per test keeps them apart, in a
+        // runtime folder of the test's own, which goes with it.
+        fs::create_directories(Root + "run");
+        fs::permissions(Root + "run", fs::perms::owner_all, fs::perm_options::replace);
+        Runtime.emplace("XDG_RUNTIME_DIR", (Root + "run").c_str());
         StartTitle = "mainwin-tests-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
         Application->SetTitle(StartTitle);
@@ -49,6 +55,7 @@ class MainWindowTest : public ::testing::Test {
         Application->SetMainForm(nullptr);
         CurrentDocument = nullptr;
         UpdatingUI = false;
+        Runtime.reset();
     }
     // Runs before the main window is made (tips files, registry values).
     virtual void BeforeStart() {}
@@ -133,6 +140,7 @@ class MainWindowTest : public ::testing::Test {
     THeadlessDisplay Display;
     AnsiString Root;
     AnsiString StartTitle;
+    std::optional<testsupport::TScopedEnv> Runtime;
     AnsiString SavePath;
     AnsiString OpenPath;
     int SaveDialogs = 0;

@@ -3,6 +3,7 @@
 #include "app/common/program_folders.h"
 #include "app/document/output_files.h"
 #include "platform/core/exceptions.h"
+#include "platform/testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -81,32 +82,7 @@ TEST_F(ProgramFoldersTest, AFolderThatCannotBeMadeStopsTheStart) {
     EXPECT_THROW(PrepareProgramFolders(Root), EInOutError);
 }
 
-// Sets an environment variable for a scope (unset when Value is null), restoring it after.
-class TScopedEnv {
-  public:
-    TScopedEnv(const char *Name, const char *Value) : FName(Name) {
-        const char *old = std::getenv(Name);
-        FHad = old != nullptr;
-        if (FHad)
-            FOld = old;
-        if (Value)
-            ::setenv(Name, Value, 1);
-        else
-            ::unsetenv(Name);
-    }
-    ~TScopedEnv() {
-        if (FHad)
-            ::setenv(FName.c_str(), FOld.c_str(), 1);
-        else
-            ::unsetenv(FName.c_str());
-    }
-    TScopedEnv(const TScopedEnv &) = delete;
-    TScopedEnv &operator=(const TScopedEnv &) = delete;
-
-  private:
-    std::string FName, FOld;
-    bool FHad = false;
-};
+using testsupport::TScopedEnv;
 
 TEST_F(ProgramFoldersTest, AnInstalledProgramKeepsItsFoldersPerUser) {
     fs::create_directories(Root + "prefix/bin");
