@@ -1,5 +1,5 @@
 #include "image/core/bitmap/pixel_rows.h"
-#include "image/core/bitmap/row_clones.h"
+#include "image/core/util/row_clones.h"
 
 #include <algorithm>
 

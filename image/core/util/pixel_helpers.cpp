@@ -1,5 +1,5 @@
 #include "image/core/util/pixel_helpers.h"
-#include "image/core/bitmap/row_clones.h"
+#include "image/core/util/row_clones.h"
 
 #include <cmath>
 #include <cstring>
