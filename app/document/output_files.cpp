@@ -696,9 +696,16 @@ bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {
     if (!OnChooseSaveFile || !OnChooseSaveFile(initial, fileName, chosen) || chosen.empty())
         return false;
     size_t slash = chosen.find_last_of('/');
+    // A save that fails or is declined leaves the project named and placed as it was: the new name
+    // holds no saved project, and the title and the page code must not say it does.
+    const AnsiString oldFolder = FProjectFolder, oldName = FProjectName;
     SetProjectFolder(slash == AnsiString::npos ? GetCurrentDir() + "/" : chosen.substr(0, slash + 1));
     SetProjectName(ExtractFileNamePart(chosen));
-    return SaveFiles();
+    if (SaveFiles())
+        return true;
+    FProjectFolder = oldFolder;
+    FProjectName = oldName;
+    return false;
 }
 
 bool FflashMovie::SaveAs() { return SaveThrough(true, false); }

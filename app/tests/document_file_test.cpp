@@ -313,6 +313,33 @@ TEST_F(DocumentFileTest, AFailedWriteNamesTheFileAndKeepsTheFlag) {
     EXPECT_TRUE(Doc->Modified());
 }
 
+// The name and folder chosen for a save that did not happen hold no project: the document keeps
+// the ones it had, and the page code still asks for a save.
+TEST_F(DocumentFileTest, ASaveAsThatFailsOrIsDeclinedLeavesTheProjectWhereItWas) {
+    std::filesystem::create_directories(Root + "other/shop.html"); // a folder where the page goes
+    Doc->SetFillColor(clRed);
+    Answer("OK");
+    EXPECT_FALSE(SaveAs(Doc, Root + "other/", "shop"));
+    EXPECT_EQ(Doc->ProjectName(), "");
+    EXPECT_EQ(Doc->ProjectFolder(), "");
+    AnsiString message;
+    Answer("No"); // the scan question of a save the code asks for
+    Answer("OK", &message);
+    EXPECT_EQ(Doc->GetCode(), "");
+    EXPECT_NE(message.find("You must save"), AnsiString::npos) << message;
+
+    SaveBusyProject();
+    WriteFile(Root + "other/kept.xml", "another project");
+    Doc->SetFillColor(clBlue);
+    Answer("No");
+    EXPECT_FALSE(SaveAs(Doc, Root + "other/", "kept"));
+    EXPECT_EQ(Doc->ProjectName(), "shop");
+    EXPECT_EQ(Doc->ProjectFolder(), Root + "project/");
+    EXPECT_EQ(ReadFile(Root + "other/kept.xml"), "another project");
+    EXPECT_TRUE(Doc->AnyModified());
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
 TEST_F(DocumentFileTest, AProjectWithoutNameOrFolderIsRefused) {
     AnsiString message;
     Answer("OK", &message);
