@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -122,4 +123,29 @@ TEST(HeapPages, ScratchBlocksAreKeptForTheNextWorkAndThenGivenBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(brief.Kept(), 0u);
     EXPECT_FALSE(Mapped(block, Size)) << "a block kept past its time goes back to the system";
+}
+
+// Pictures are read on several threads at once: a block is never handed to two of them together,
+// and the watcher's handing back races no one.
+TEST(HeapPages, ScratchBlocksAreNeverSharedBetweenThreads) {
+    heap_pages::TScratchKeeper keeper(std::chrono::milliseconds(1));
+    std::atomic<int> clashes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::size_t size = (1u << 16) + std::size_t((i * 7 + t) % 5) * 4096;
+                heap_pages::TScratchBlock block(size, keeper);
+                if (block.Data() == nullptr)
+                    continue;
+                std::memset(block.Data(), t + 1, size);
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                clashes +=
+                    int(std::any_of(block.Data(), block.Data() + size, [t](unsigned char C) { return C != t + 1; }));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(clashes.load(), 0);
 }
