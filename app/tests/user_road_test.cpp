@@ -272,6 +272,20 @@ TEST_F(UserRoadTest, ProjectsGoThroughTheFileDialogs) {
 
     Main->NewDocument(nullptr);
     EXPECT_EQ(CurrentDocument->Width(), 235);
+    // A name that names no file is refused in the dialog: the project in the window stays.
+    TypeInto(Main->SxSpinEdit4, "280");
+    CurrentDocument->ClearModified();
+    FflashMovie *before = CurrentDocument;
+    AnsiString refusal;
+    answerFileDialog(Root + "project/no-such-project.xml", &openTitle);
+    Answer("OK", &refusal);
+    Display.Enqueue([this] { Display.ClickControl(Screen->ActiveForm(), "CancelBtn"); });
+    Main->actionOpen->Execute();
+    Display.ProcessMessages();
+    EXPECT_NE(refusal.find("File not found"), AnsiString::npos) << refusal;
+    EXPECT_EQ(CurrentDocument, before);
+    EXPECT_EQ(CurrentDocument->Width(), 280);
+
     answerFileDialog(Root + "project/through-dialog.xml", &openTitle);
     Main->actionOpen->Execute();
     Display.ProcessMessages();

@@ -215,6 +215,11 @@ void TwMain::FormCreate(TObject *) {
     FormatSettings.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
     openXMLdialog->SetInitialDir(DocumentsFolder());
+    // A name that names no file is refused in the dialog, which stays open: once it closes, the
+    // project in the window is closed for the one chosen.
+    TOpenOptions openOptions = openXMLdialog->Options();
+    openOptions.Include(ofFileMustExist);
+    openXMLdialog->SetOptions(openOptions);
     UpdatingUI = false;
     EditorHost = this;
     // The menu bar takes its height from the window's area: start at the designed size, which is
