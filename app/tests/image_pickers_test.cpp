@@ -311,6 +311,30 @@ TEST_F(ImagePickersTest, CancellingLeavesOrEmptiesAsTheUserChose) {
     EXPECT_EQ(CurrentDocument->Button()->ImageName(), "");
 }
 
+// A name that names no file is refused in the picture and sound dialogs, which stay open: it was
+// taken for a picture that had to be converted, and a save window opened for it.
+TEST_F(ImagePickersTest, ANameThatNamesNoFileIsRefusedInTheDialog) {
+    const struct {
+        const char *what;
+        void (TwMain::*handler)(TObject *);
+        bool picture;
+    } cases[] = {{"button picture", &TwMain::ButtonImageClick, true},
+                 {"background picture", &TwMain::BackgroundImageClick, true},
+                 {"button sound", &TwMain::ButtonSoundClick, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsiString refusal;
+        Choose(Root + "converted/no-such-file.jpg", c.picture);
+        Answer("OK", &refusal);
+        Cancel();
+        Run(c.handler);
+        EXPECT_NE(refusal.find("File not found"), AnsiString::npos) << refusal;
+        EXPECT_EQ(CurrentDocument->Button()->ImageName(), "");
+        EXPECT_EQ(CurrentDocument->Button()->SoundName(), "");
+        EXPECT_FALSE(CurrentDocument->AnyModified());
+    }
+}
+
 TEST_F(ImagePickersTest, SoundAndImageAreClearedAfterTheQuestion) {
     FflashButton *button = CurrentDocument->Button();
     Choose(Pictures + "chime.mp3", false);

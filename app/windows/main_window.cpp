@@ -204,6 +204,18 @@ void TwMain::UpdateTitle() {
         SetCaption(title);
 }
 
+namespace {
+
+// A name that names no file is refused in the dialog, which stays open: what follows it would
+// otherwise act on a file that is not there.
+void RefuseMissingFiles(TOpenDialog &Dialog) {
+    TOpenOptions options = Dialog.Options();
+    options.Include(ofFileMustExist);
+    Dialog.SetOptions(options);
+}
+
+} // namespace
+
 void TwMain::FormCreate(TObject *) {
     SetCaption(ProgramTitle);
     Application->SetTitle(ProgramTitle);
@@ -215,11 +227,8 @@ void TwMain::FormCreate(TObject *) {
     FormatSettings.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
     openXMLdialog->SetInitialDir(DocumentsFolder());
-    // A name that names no file is refused in the dialog, which stays open: once it closes, the
-    // project in the window is closed for the one chosen.
-    TOpenOptions openOptions = openXMLdialog->Options();
-    openOptions.Include(ofFileMustExist);
-    openXMLdialog->SetOptions(openOptions);
+    // Once it closes, the project in the window is closed for the one chosen.
+    RefuseMissingFiles(*openXMLdialog);
     UpdatingUI = false;
     EditorHost = this;
     // The menu bar takes its height from the window's area: start at the designed size, which is
@@ -261,6 +270,8 @@ void TwMain::MakePickers() {
     snddialog->SetName("snddialog");
     snddialog->SetFilter("MP3|*.mp3");
     snddialog->SetInitialDir(SoundsFolder);
+    for (TOpenDialog *dialog : std::initializer_list<TOpenDialog *>{OpenImage2, openimage, snddialog})
+        RefuseMissingFiles(*dialog);
 }
 
 bool TwMain::PickImage(TOpenPxImageDialog *Dialog, AnsiString &Result) {
