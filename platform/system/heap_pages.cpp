@@ -115,8 +115,10 @@ void TScratchKeeper::Watch() {
 }
 
 TScratchKeeper &Scratch() {
-    static TScratchKeeper keeper(std::chrono::seconds(3));
-    return keeper;
+    // Never destroyed: a picture may still be read on another thread while the program ends, and
+    // what the keeper holds goes with the process.
+    static TScratchKeeper *keeper = new TScratchKeeper(std::chrono::seconds(3));
+    return *keeper;
 }
 
 } // namespace heap_pages
