@@ -340,6 +340,31 @@ TEST_F(DocumentFileTest, ASaveAsThatFailsOrIsDeclinedLeavesTheProjectWhereItWas)
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
 
+// A folder whose path a project cannot keep (too long, or with a character that is dropped) is
+// refused by name: the files went into the last project's folder.
+TEST_F(DocumentFileTest, AFolderAProjectCannotKeepIsRefusedNotSwappedForTheLastOne) {
+    SaveBusyProject();
+    AnsiString deep = Root + "deep/";
+    while (deep.size() < 300)
+        deep += "a-rather-long-folder-name/";
+    const AnsiString odd = Root + "what?/";
+    for (const AnsiString &folder : {deep, odd}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(folder.c_str());
+        Doc->SetFillColor(Doc->FillColor() == clRed ? clBlue : clRed);
+        AnsiString message;
+        Answer("OK", &message);
+        EXPECT_FALSE(SaveAs(Doc, folder, "elsewhere"));
+        EXPECT_NE(message.find(folder), AnsiString::npos) << message;
+        EXPECT_FALSE(FileExists(Root + "project/elsewhere.xml")) << "saved into the last project's folder";
+        EXPECT_FALSE(FileExists(Root + "what/elsewhere.xml"));
+        EXPECT_EQ(Doc->ProjectName(), "shop");
+        EXPECT_EQ(Doc->ProjectFolder(), Root + "project/");
+        EXPECT_TRUE(Doc->AnyModified());
+    }
+    EXPECT_EQ(Display.PendingSteps(), 0u);
+}
+
 TEST_F(DocumentFileTest, AProjectWithoutNameOrFolderIsRefused) {
     AnsiString message;
     Answer("OK", &message);
