@@ -239,6 +239,15 @@ void FflashMovie::SetProjectName(const AnsiString &Value) {
         FProjectName = name;
 }
 
+AnsiString FflashMovie::FolderRefusal(const AnsiString &Folder) {
+    const AnsiString folder = IncludeTrailingSlash(Folder);
+    if (folder == IncludeTrailingSlash(CleanFolderPath(Folder)) && folder.size() < document::MaxFolderPath)
+        return AnsiString();
+    return "The folder \"" + folder +
+           "\" cannot hold a project: a project folder's path must be shorter than 260 characters and hold none "
+           "of * < > ? |.";
+}
+
 void FflashMovie::SetProjectFolder(const AnsiString &Value) {
     AnsiString folder = IncludeTrailingSlash(CleanFolderPath(Value));
     if (folder.size() < document::MaxFolderPath)

@@ -179,6 +179,9 @@ class FflashMovie : public FflashObjectBaseClass {
     void SetProjectName(const AnsiString &Value);
     // The path cleaned, with a trailing "/"; ignored when 260 characters or longer.
     void SetProjectFolder(const AnsiString &Value);
+    // Why Folder cannot be a project's folder as it stands (SetProjectFolder would store another
+    // path, or none); empty when it can.
+    static AnsiString FolderRefusal(const AnsiString &Folder);
 
     // --- the surface -----------------------------------------------------------------------------
     SpiderDocument *PageDatabase() const { return FPageDatabase; }

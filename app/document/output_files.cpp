@@ -698,22 +698,16 @@ bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {
     size_t slash = chosen.find_last_of('/');
     // A save that fails or is declined leaves the project named and placed as it was: the new name
     // holds no saved project, and the title and the page code must not say it does.
-    const AnsiString oldFolder = FProjectFolder, oldName = FProjectName;
-    const AnsiString folder =
-        IncludeTrailingSlash(slash == AnsiString::npos ? GetCurrentDir() + "/" : chosen.substr(0, slash + 1));
-    SetProjectFolder(folder);
-    SetProjectName(ExtractFileNamePart(chosen));
-    // A project folder drops * < > ? | from its path and keeps no path of 260 characters or more:
-    // the files of such a folder would go into another one (the last project's) unseen.
-    if (FProjectFolder != folder) {
-        FProjectFolder = oldFolder;
-        FProjectName = oldName;
-        MessageDlg("The project cannot be saved in the folder \"" + folder +
-                       "\": a project folder's path must be shorter than 260 characters and hold none of "
-                       "* < > ? |. Choose another folder.",
-                   mtWarning, {mbOK});
+    const AnsiString folder = slash == AnsiString::npos ? GetCurrentDir() + "/" : chosen.substr(0, slash + 1);
+    // The files of a folder the project cannot keep would go into another one (the last project's)
+    // unseen.
+    if (const AnsiString refusal = FolderRefusal(folder); !refusal.empty()) {
+        MessageDlg(refusal + " Choose another folder.", mtWarning, {mbOK});
         return false;
     }
+    const AnsiString oldFolder = FProjectFolder, oldName = FProjectName;
+    SetProjectFolder(folder);
+    SetProjectName(ExtractFileNamePart(chosen));
     if (SaveFiles())
         return true;
     FProjectFolder = oldFolder;

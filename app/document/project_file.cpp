@@ -178,8 +178,12 @@ bool FflashMovie::LoadFromFile(const AnsiString &Path) {
     bool ok = false;
     SetProjectName(BaseFileName(Path));
     size_t slash = Path.find_last_of('/');
-    SetProjectFolder(slash == AnsiString::npos ? AnsiString() : Path.substr(0, slash + 1));
+    const AnsiString folder = slash == AnsiString::npos ? AnsiString() : Path.substr(0, slash + 1);
+    SetProjectFolder(folder);
     try {
+        // Its page database would be looked for in another folder, and its saves would go there.
+        if (const AnsiString refusal = folder.empty() ? AnsiString() : FolderRefusal(folder); !refusal.empty())
+            throw Exception(refusal + " Move the project to another folder.");
         CheckSavedPair(Path);
         ok = ReadProject(Path, warnings);
     } catch (const Exception &E) {

@@ -341,8 +341,9 @@ TEST_F(DocumentFileTest, ASaveAsThatFailsOrIsDeclinedLeavesTheProjectWhereItWas)
 }
 
 // A folder whose path a project cannot keep (too long, or with a character that is dropped) is
-// refused by name: the files went into the last project's folder.
-TEST_F(DocumentFileTest, AFolderAProjectCannotKeepIsRefusedNotSwappedForTheLastOne) {
+// refused by name: a save went into the last project's folder, and a project opened from there
+// read its pages from another folder.
+TEST_F(DocumentFileTest, AFolderAProjectCannotKeepIsRefusedNotSwappedForAnother) {
     SaveBusyProject();
     AnsiString deep = Root + "deep/";
     while (deep.size() < 300)
@@ -361,6 +362,17 @@ TEST_F(DocumentFileTest, AFolderAProjectCannotKeepIsRefusedNotSwappedForTheLastO
         EXPECT_EQ(Doc->ProjectName(), "shop");
         EXPECT_EQ(Doc->ProjectFolder(), Root + "project/");
         EXPECT_TRUE(Doc->AnyModified());
+
+        // A project found in such a folder: its page database was looked for elsewhere.
+        for (const char *file : {"shop.xml", "shop.txt"})
+            std::filesystem::copy_file((Root + "project/" + file).c_str(), (folder + file).c_str(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        Answer("OK", &message);
+        FflashMovie *opened = Reopen(folder + "shop.xml");
+        EXPECT_NE(message.find("cannot be opened"), AnsiString::npos) << message;
+        EXPECT_NE(message.find(folder), AnsiString::npos) << message;
+        EXPECT_EQ(opened->ProjectName(), "");
+        delete opened;
     }
     EXPECT_EQ(Display.PendingSteps(), 0u);
 }
