@@ -28,6 +28,7 @@
 #include "bench/machine_floor.h"
 #include "bench/spawn.h"
 #include "controls/sx_edits.h"
+#include "image/core/bitmap/file_buffer.h"
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_display.h"
 #include "platform/ui/forms.h"
@@ -359,6 +360,8 @@ class TProgram {
         ::setenv("XDG_RUNTIME_DIR", (FFolder.Path() / "run").c_str(), 1);
         Application->SetTitle("scan-bench-" + std::to_string(::getpid()));
         PrepareProgramFolders((FFolder.Path() / "program").string() + "/");
+        // The windows' picture files too, since the windows are never given back.
+        ImageTempFolder = (FFolder.Path() / "pictures").string();
         Application->CreateForm(wMain);
         wMain->Show();
         Application->ProcessMessages();

@@ -696,8 +696,6 @@ bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {
     if (!OnChooseSaveFile || !OnChooseSaveFile(initial, fileName, chosen) || chosen.empty())
         return false;
     size_t slash = chosen.find_last_of('/');
-    // A save that fails or is declined leaves the project named and placed as it was: the new name
-    // holds no saved project, and the title and the page code must not say it does.
     const AnsiString folder = slash == AnsiString::npos ? GetCurrentDir() + "/" : chosen.substr(0, slash + 1);
     // The files of a folder the project cannot keep would go into another one (the last project's)
     // unseen.
@@ -705,6 +703,8 @@ bool FflashMovie::SaveThrough(bool AskScan, bool NoStopsSave) {
         MessageDlg(refusal + " Choose another folder.", mtWarning, {mbOK});
         return false;
     }
+    // A save that fails or is declined leaves the project named and placed as it was: the new name
+    // holds no saved project, and the title and the page code must not say it does.
     const AnsiString oldFolder = FProjectFolder, oldName = FProjectName;
     SetProjectFolder(folder);
     SetProjectName(ExtractFileNamePart(chosen));

@@ -22,26 +22,30 @@ before=$(cd "$prefix" && find . | sort)
 
 home=$scratch/home
 run=$scratch/run
-mkdir -p "$home" "$run"
-chmod 700 "$run"
+tmp=$scratch/tmp
+mkdir -p "$home" "$run" "$tmp"
+chmod 700 "$run" "$tmp"
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then
     # Root would hide every permission fault: run as the system's unprivileged user.
     chmod 755 "$scratch"
-    chown -R nobody "$home" "$run"
+    chown -R nobody "$home" "$run" "$tmp"
     as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
 
-# The program runs until the timeout kills it (137); an earlier end is a failure to start.
+# The program runs until the timeout ends it as a desktop session does (124); an earlier end is a
+# failure to start. Ended so, it gives back the temporary files of its pictures.
 status=0
-env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
-    $as_user xvfb-run -a -s "-screen 0 800x600x24" timeout -s KILL 6 "$prefix/bin/farrowdex" \
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" TMPDIR="$tmp" \
+    $as_user xvfb-run -a -s "-screen 0 800x600x24" timeout -s TERM -k 10 6 "$prefix/bin/farrowdex" \
     >"$scratch/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 137 ]; then
-    echo "the installed program ended by itself (status $status):"
+if [ "$status" -ne 124 ]; then
+    echo "the installed program did not run until it was asked to end (status $status):"
     cat "$scratch/out.txt"
     exit 1
 fi
+left=$(ls -A "$tmp")
+[ -z "$left" ] || { echo "the program left files in its temporary folder: $left"; exit 1; }
 for d in swf php spiderDir buttons backgrounds sounds; do
     [ -d "$home/.local/share/farrowdex/$d" ] || { echo "missing per-user folder $d"; exit 1; }
 done
