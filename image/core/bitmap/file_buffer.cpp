@@ -16,21 +16,24 @@ AnsiString ImageTempFolder;
 
 namespace {
 
-// The temporary files open now, for RemoveImageTempFiles. Never destroyed: the program may end
-// with buffers still open.
-std::mutex LiveLock;
-std::set<AnsiString> &LiveTempFiles() {
-    static auto *files = new std::set<AnsiString>;
+// The temporary files open now, for RemoveImageTempFiles. Never destroyed, the lock with them: the
+// program may end with buffers still open, closed by destructors that run after this file's.
+struct TLiveFiles {
+    std::mutex Lock;
+    std::set<AnsiString> Names;
+};
+TLiveFiles &LiveFiles() {
+    static auto *files = new TLiveFiles;
     return *files;
 }
 
 } // namespace
 
 void RemoveImageTempFiles() {
-    std::lock_guard<std::mutex> lock(LiveLock);
-    for (const AnsiString &name : LiveTempFiles())
+    std::lock_guard<std::mutex> lock(LiveFiles().Lock);
+    for (const AnsiString &name : LiveFiles().Names)
         ::unlink(name.c_str());
-    LiveTempFiles().clear();
+    LiveFiles().Names.clear();
 }
 
 TPxFileBuffer::~TPxFileBuffer() { Close(); }
@@ -52,8 +55,8 @@ bool TPxFileBuffer::AllocateFile(const AnsiString &FileName, int64_t Size) {
             // mkostemp: a fresh name, mode 0600, close-on-exec.
             FFileName = CreateTempFile(folder, "pximage", &FHandle);
             FTemporary = true;
-            std::lock_guard<std::mutex> lock(LiveLock);
-            LiveTempFiles().insert(FFileName);
+            std::lock_guard<std::mutex> lock(LiveFiles().Lock);
+            LiveFiles().Names.insert(FFileName);
         }
         if (::ftruncate(FHandle, Size) != 0)
             return false;
@@ -86,8 +89,8 @@ bool TPxFileBuffer::Close() {
     FSpareLength = 0;
     if (FTemporary) {
         FTemporary = false;
-        std::lock_guard<std::mutex> lock(LiveLock);
-        LiveTempFiles().erase(FFileName);
+        std::lock_guard<std::mutex> lock(LiveFiles().Lock);
+        LiveFiles().Names.erase(FFileName);
     }
     return ::unlink(FFileName.c_str()) == 0;
 }
