@@ -34,10 +34,12 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The program runs until the timeout ends it as a desktop session does (124); an earlier end is a
-# failure to start. Ended so, it gives back the temporary files of its pictures.
+# failure to start. Ended so, it gives back the temporary files of its pictures. In the foreground
+# the timeout signals the program alone, once: otherwise it signals its whole group as well, and a
+# program asked twice ends at once, as a stuck one must.
 status=0
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" TMPDIR="$tmp" \
-    $as_user xvfb-run -a -s "-screen 0 800x600x24" timeout -s TERM -k 10 6 "$prefix/bin/farrowdex" \
+    $as_user xvfb-run -a -s "-screen 0 800x600x24" timeout --foreground -s TERM -k 10 6 "$prefix/bin/farrowdex" \
     >"$scratch/out.txt" 2>&1 || status=$?
 if [ "$status" -ne 124 ]; then
     echo "the installed program did not run until it was asked to end (status $status):"
