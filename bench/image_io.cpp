@@ -3,7 +3,8 @@
 // - parameters of a 24-megapixel JPEG, baseline and progressive (no peer; the goal is under 1 ms);
 // - decoding a JPEG against `djpeg -outfile /dev/null` and encoding at quality 80 against
 //   `cjpeg -quality 80` of the same picture as PPM (the tools' process start is part of their time);
-// - decoding a PNG against libpng's simplified reader into RGB.
+// - decoding a PNG against libpng's simplified reader into RGB, into a buffer made once before the
+//   clock starts ("peer") and into one of its own made at each call ("peer2").
 #include "image/formats/image_io.h"
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/bitmap/px_bitmap.h"
@@ -21,7 +22,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,9 +93,11 @@ long MinorFaults() {
 }
 
 // Page faults are counted on each side: fresh memory costs a fault per page on first touch, which on
-// some machines is as dear as decoding the page's pixels.
-template <class O, class P> void Compare(benchmark::State &state, O &&Ours, P &&Peer) {
-    double ours = 0, peer = 0;
+// some machines is as dear as decoding the page's pixels. A second way of running the peer, when
+// given, is timed after it and reported as "peer2_ms" and "x_peer2".
+template <class O, class P>
+void Compare(benchmark::State &state, O &&Ours, P &&Peer, const std::function<double()> &Peer2 = {}) {
+    double ours = 0, peer = 0, peer2 = 0;
     long oursFaults = 0, peerFaults = 0;
     for (auto _ : state) {
         long f0 = MinorFaults();
@@ -104,9 +109,15 @@ template <class O, class P> void Compare(benchmark::State &state, O &&Ours, P &&
         f0 = MinorFaults();
         peer += Peer();
         peerFaults += MinorFaults() - f0;
+        if (Peer2)
+            peer2 += Peer2();
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
+    if (Peer2) {
+        state.counters["x_peer2"] = peer2 > 0 ? ours / peer2 : 0;
+        state.counters["peer2_ms"] = peer2 * 1000 / n;
+    }
     state.counters["x_peer"] = peer > 0 ? ours / peer : 0;
     state.counters["peer_ms"] = peer * 1000 / n;
     state.counters["faults"] = double(oursFaults) / n;
@@ -166,21 +177,36 @@ void BM_PNGDecode(benchmark::State &state) {
     const std::string file = File(W, H, ".png");
     const auto bytes = Bytes(file);
     TPxImageIO io;
-    std::vector<uint8_t> out(size_t(W) * H * 3);
+    const size_t outBytes = size_t(W) * H * 3;
+    std::vector<uint8_t> out(outBytes);
+    const auto libpng = [&](uint8_t *Into) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+        image.format = PNG_FORMAT_RGB;
+        png_image_finish_read(&image, nullptr, Into, 0, nullptr);
+        png_image_free(&image);
+    };
     Compare(
         state,
         [&] {
             TPxMemStream m(bytes.data(), int64_t(bytes.size()));
             io.LoadFromStreamPNG(m);
         },
+        // Into a buffer made before the clock starts, used again at every call.
         [&] {
             const auto t0 = Clock::now();
-            png_image image{};
-            image.version = PNG_IMAGE_VERSION;
-            png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-            image.format = PNG_FORMAT_RGB;
-            png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
-            png_image_free(&image);
+            libpng(out.data());
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        },
+        // Into a buffer of its own, as a program reading a new picture gets one from the heap: ours
+        // makes its picture too.
+        [&] {
+            const auto t0 = Clock::now();
+            std::unique_ptr<uint8_t[]> own(new uint8_t[outBytes]);
+            libpng(own.get());
+            benchmark::DoNotOptimize(own[outBytes - 1]);
+            own.reset();
             return std::chrono::duration<double>(Clock::now() - t0).count();
         });
 }
