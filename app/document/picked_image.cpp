@@ -38,6 +38,15 @@ bool PickedImageServesAsItIs(const TIOParamsVals &Params) {
 }
 
 bool ConvertPickedImage(TPxImageIO &IO, const AnsiString &Source, const AnsiString &Target, AnsiString &Error) {
+    // The picture is read only to be written again: its pixels (a large picture's temporary file)
+    // go once it is done, whichever way, rather than staying with the component until it ends.
+    struct TDropPicture {
+        TPxImageIO &IO;
+        ~TDropPicture() {
+            if (TPxBitmap *picture = IO.PxBitmap())
+                picture->ReleaseImage(true);
+        }
+    } drop{IO};
     // The component raises where a file cannot be opened or written (a vanished source, a target in a
     // folder that is gone); the user gets a message either way, never an exception.
     try {

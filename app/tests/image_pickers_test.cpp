@@ -4,6 +4,8 @@
 
 #include "app/document/flash_widgets.h"
 #include "app/document/picked_image.h"
+#include "image/core/bitmap/file_buffer.h"
+#include "image/core/bitmap/px_bitmap.h"
 #include "image/formats/image_io.h"
 #include "image/views/dialogs/image_dialogs.h"
 #include "image/views/dialogs/preview_panels.h"
@@ -11,8 +13,8 @@
 #include "image/views/view/image_view.h"
 #include "platform/graphics/graphic.h"
 #include "platform/ui/stdctrls/actions.h"
-#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/std_edit.h"
 #include "platform/ui/stdctrls/std_label.h"
 
@@ -584,4 +586,30 @@ TEST_F(ImagePickersTest, ConversionFailuresBecomeMessagesNotExceptions) {
     // Reading the parameters of a missing file reports no format.
     io.ReadParamsFromFile(Root + "gone.png");
     EXPECT_EQ(io.Params().FileType, 0);
+}
+
+// The main window's component reads every picture to convert; the picture was kept until the
+// program ended: a 20,000 x 20,000 one held 1.2 GB after its conversion, or that much of temporary
+// file for a picture too large for memory.
+TEST_F(ImagePickersTest, AConvertedPictureIsNotKeptAfterward) {
+    const AnsiString pixels = Root + "pixels/";
+    const AnsiString before = ImageTempFolder;
+    ImageTempFolder = pixels;
+    auto files = [&] {
+        std::error_code ec;
+        return std::distance(std::filesystem::directory_iterator(pixels.c_str(), ec),
+                             std::filesystem::directory_iterator());
+    };
+    for (const AnsiString &target : {Root + "converted/kept.jpg", Root + "no/such/folder/x.jpg"}) {
+        SCOPED_TRACE(target);
+        TPxImageIO io(nullptr);
+        // Held in a temporary file, as a picture larger than the memory the threshold allows.
+        io.PxBitmap()->SetMemoryThreshold(1);
+        AnsiString error;
+        const bool converted = ConvertPickedImage(io, Pictures + "alpha.png", target, error);
+        EXPECT_EQ(converted, target.find("no/such") == AnsiString::npos) << error;
+        EXPECT_EQ(io.PxBitmap()->Width(), 0);
+        EXPECT_EQ(files(), 0) << "the picture's temporary file stayed";
+    }
+    ImageTempFolder = before;
 }
