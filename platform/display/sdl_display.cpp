@@ -4,6 +4,7 @@
 #include "platform/display/x_errors.h"
 #include "platform/display/x_read_hold.h"
 #include "platform/display/x_root_positions.h"
+#include "platform/display/x_selection.h"
 #include "platform/display/x_shared_image.h"
 #include "platform/display/xdnd_engine.h"
 #include "platform/graphics/page_warmer.h"
@@ -558,6 +559,10 @@ class TSdlDisplay final : public TDisplay {
             xreadhold::StopTaking(FConnection);
         ui::ResetWindowManager();
         FXdnd.reset();
+        if (FSelectionReader) {
+            xerrors::StopPassingOverErrorsOf(FSelectionReader);
+            XCloseDisplay(FSelectionReader);
+        }
         FFrames.clear();
         FShmPool.reset();
         SetCurrentDisplay(nullptr);
@@ -1025,6 +1030,8 @@ class TSdlDisplay final : public TDisplay {
         }
     }
     AnsiString ClipboardText() override {
+        if (std::optional<std::string> text = OtherProgramsClipboard())
+            return *text;
         char *text = SDL_GetClipboardText();
         AnsiString out = text ? text : "";
         SDL_free(text);
@@ -1038,8 +1045,26 @@ class TSdlDisplay final : public TDisplay {
         if (!FClipboardWatched)
             return !ClipboardText().empty();
         if (!FClipboardHasText)
-            FClipboardHasText = SDL_HasClipboardText() == SDL_TRUE;
+            FClipboardHasText = !ClipboardText().empty();
         return *FClipboardHasText;
+    }
+    // Another program's clipboard is read here, on a connection of its own: SDL takes only a text
+    // handed over at once, and gets nothing at all for one that comes in pieces, as programs hand
+    // over anything past about a megabyte. The cut buffer (nobody owns the clipboard) and what this
+    // program copied itself are SDL's to read.
+    std::optional<std::string> OtherProgramsClipboard() {
+        if (!FConnection)
+            return std::nullopt;
+        const ::Window owner = XGetSelectionOwner(FConnection, XInternAtom(FConnection, "CLIPBOARD", False));
+        if (owner == None || owner == FClipboardOwner || FXWindows.contains(owner))
+            return std::nullopt;
+        if (!FSelectionReader) {
+            FSelectionReader = XOpenDisplay(DisplayString(FConnection));
+            if (!FSelectionReader)
+                return std::nullopt;
+            xerrors::PassOverErrorsOf(FSelectionReader);
+        }
+        return xselection::ReadText(FSelectionReader, XInternAtom(FSelectionReader, "CLIPBOARD", False), 1000);
     }
     void SetClipboardText(const AnsiString &Text) override {
         SDL_SetClipboardText(Text.c_str());
@@ -1986,6 +2011,8 @@ class TSdlDisplay final : public TDisplay {
     std::unique_ptr<TXdndEngine> FXdnd;
     // SDL's X connection, known once a window exists (null: SDL's own wait serves).
     ::Display *FConnection = nullptr;
+    // Reads other programs' clipboard (made at the first such read).
+    ::Display *FSelectionReader = nullptr;
     // The window manager's frame around our windows, when last measured.
     mutable TRect FFrameSeen;
     // SDL's window that took the clipboard when the program last set it.

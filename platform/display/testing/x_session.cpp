@@ -7,17 +7,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -492,8 +493,8 @@ void TClipboardManager::Serve() {
     }
 }
 
-TClipboardOwner::TClipboardOwner(const std::string &DisplayName, const std::string &Text)
-    : FDisplay(XOpenDisplay(DisplayName.c_str())), FText(Text) {
+TClipboardOwner::TClipboardOwner(const std::string &DisplayName, const std::string &Text, TClipboardHandOver HandOver)
+    : FDisplay(XOpenDisplay(DisplayName.c_str())), FText(Text), FHandOver(HandOver) {
     if (!FDisplay)
         return;
     FWindow = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
@@ -513,25 +514,58 @@ TClipboardOwner::~TClipboardOwner() {
 
 void TClipboardOwner::Serve() {
     auto atom = [&](const char *Name) { return XInternAtom(FDisplay, Name, False); };
-    const Atom targets = atom("TARGETS"), utf8 = atom("UTF8_STRING");
+    const Atom targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"), incr = atom("INCR");
+    // A text going in pieces: to whom, where, and how far.
+    struct {
+        Window Requestor = 0;
+        Atom Property = None, Target = None;
+        std::size_t Sent = 0;
+        int Pieces = 0;
+        bool Going = false;
+    } pieces;
     while (!FStop) {
         pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
         poll(&fd, 1, 10);
         while (XPending(FDisplay)) {
             XEvent e;
             XNextEvent(FDisplay, &e);
+            if (e.type == PropertyNotify && pieces.Going && e.xproperty.window == pieces.Requestor &&
+                e.xproperty.atom == pieces.Property && e.xproperty.state == PropertyDelete) {
+                if (pieces.Pieces++ == FHandOver.PiecesBeforeSilence) {
+                    pieces.Going = false;
+                    continue;
+                }
+                const std::size_t n = std::min(FHandOver.Piece, FText.size() - pieces.Sent);
+                XChangeProperty(FDisplay, pieces.Requestor, pieces.Property, pieces.Target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(FText.data() + pieces.Sent), int(n));
+                pieces.Sent += n;
+                // The empty piece ends the transfer.
+                pieces.Going = n > 0;
+                XFlush(FDisplay);
+                continue;
+            }
             if (e.type != SelectionRequest)
                 continue;
             const XSelectionRequestEvent &r = e.xselectionrequest;
             ++FAsks;
+            if (FHandOver.Silent)
+                continue;
             Atom property = r.property == None ? r.target : r.property;
             if (r.target == targets) {
                 const Atom offered[] = {targets, utf8, XA_STRING};
                 XChangeProperty(FDisplay, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char *>(offered), 3);
-            } else if (r.target == utf8 || r.target == XA_STRING) {
-                XChangeProperty(FDisplay, r.requestor, property, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char *>(FText.data()), int(FText.size()));
+            } else if ((r.target == utf8 && !FHandOver.Latin1Only) || r.target == XA_STRING) {
+                if (FHandOver.Piece > 0 && FText.size() > FHandOver.Piece) {
+                    XSelectInput(FDisplay, r.requestor, PropertyChangeMask);
+                    const long size = long(FText.size());
+                    XChangeProperty(FDisplay, r.requestor, property, incr, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(&size), 1);
+                    pieces = {r.requestor, property, r.target, 0, 0, true};
+                } else {
+                    XChangeProperty(FDisplay, r.requestor, property, r.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(FText.data()), int(FText.size()));
+                }
             } else {
                 property = None;
             }

@@ -9,10 +9,11 @@
 #include "platform/graphics/types.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
-#include <thread>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 struct _XDisplay;
@@ -139,12 +140,25 @@ class TClipboardManager {
     unsigned long FSelection = 0, FTarget = 0, FProperty = 0, FTime = 0;
 };
 
+// How a clipboard owner hands its text over.
+struct TClipboardHandOver {
+    // A text longer than this goes in pieces of this many bytes, each once the asker took the last
+    // (the INCR transfer); 0 hands any text over at once.
+    std::size_t Piece = 0;
+    // After this many pieces the owner stops answering (-1: never).
+    int PiecesBeforeSilence = -1;
+    // No UTF8_STRING: the text (Latin-1 bytes) goes as STRING only.
+    bool Latin1Only = false;
+    // It owns the clipboard and never answers.
+    bool Silent = false;
+};
+
 // Another program that owns the clipboard: on its own connection, from a thread of its own while it
 // lives, it hands its text to whoever asks (as UTF8_STRING or STRING, with TARGETS) and counts the
 // asks. Its end gives the clipboard up, as a program that quits does.
 class TClipboardOwner {
   public:
-    TClipboardOwner(const std::string &DisplayName, const std::string &Text);
+    TClipboardOwner(const std::string &DisplayName, const std::string &Text, TClipboardHandOver HandOver = {});
     ~TClipboardOwner();
     TClipboardOwner(const TClipboardOwner &) = delete;
     TClipboardOwner &operator=(const TClipboardOwner &) = delete;
@@ -156,6 +170,7 @@ class TClipboardOwner {
     _XDisplay *FDisplay = nullptr;
     XWindowId FWindow = 0;
     std::string FText;
+    TClipboardHandOver FHandOver;
     bool FOwns = false;
     std::atomic<int> FAsks{0};
     std::atomic<bool> FStop{false};

@@ -65,6 +65,24 @@ class DesktopSession : public xtest::TDesktopDisplaySuite {
         EXPECT_TRUE(Pump([&] { return Session->Find(Caption.c_str()).Mapped; })) << Caption << " never showed";
         return Form;
     }
+    // A window with an edit that has the focus, and a Paste command for it; no window when the focus
+    // never came.
+    struct TPaster {
+        TForm *Form;
+        TEdit *Edit;
+        TEditPaste *Paste;
+    };
+    static TPaster ShowPaster() {
+        TForm *form = ShowForm("Paster", Bounds(140, 140, 320, 160));
+        auto *edit = Place<TEdit>(form, Bounds(10, 10, 200, 24));
+        auto *paste = new TEditPaste(form);
+        form->SetActiveControl(edit);
+        if (!Pump([&] { return GetActiveWindow() == form->Handle() && GetFocus() == edit->Handle(); })) {
+            delete form;
+            return {nullptr, nullptr, nullptr};
+        }
+        return {form, edit, paste};
+    }
     // A dialog-framed window, not yet shown (to be shown modally).
     static TForm *MakeBox(const AnsiString &Caption, TRect Bounds) {
         auto *box = new TForm(Application);
@@ -885,11 +903,8 @@ TEST(DesktopClipboardChild, CopyAndEnd) {
 // large one crossed the server at every move of the pointer, and one that does not answer held the
 // program a second each time. What a paste brings is fetched afresh.
 TEST_F(DesktopSession, AnotherProgramsClipboardIsFetchedOnceForEachChange) {
-    TForm *form = ShowForm("Paster", Bounds(140, 140, 320, 160));
-    auto *edit = Place<TEdit>(form, Bounds(10, 10, 200, 24));
-    auto *paste = new TEditPaste(form);
-    form->SetActiveControl(edit);
-    ASSERT_TRUE(Pump([&] { return GetActiveWindow() == form->Handle() && GetFocus() == edit->Handle(); }));
+    const auto [form, edit, paste] = ShowPaster();
+    ASSERT_NE(form, nullptr);
     auto asksSettle = [&](const xtest::TClipboardOwner &Owner) {
         int seen = -1;
         // Nothing more asked while the loop goes round and the command is updated again and again.
@@ -935,6 +950,24 @@ TEST_F(DesktopSession, AnotherProgramsClipboardIsFetchedOnceForEachChange) {
     SetClipboardText("our own");
     EXPECT_TRUE(Display->ClipboardHasText());
     EXPECT_EQ(Display->ClipboardText(), "our own");
+    delete form;
+}
+
+// Programs hand a large text over in pieces; only the first came through, and it names no text: a
+// paste of anything past about a megabyte copied in another program did nothing.
+TEST_F(DesktopSession, AnotherProgramsLargeClipboardPastesWhole) {
+    const auto [form, edit, paste] = ShowPaster();
+    ASSERT_NE(form, nullptr);
+    std::string large;
+    while (large.size() < (3u << 20))
+        large += "caf\u00e9 \u65e5\u672c " + std::to_string(large.size()) + " ";
+    xtest::TClipboardOwner owner(Session->Name(), large, {64 << 10});
+    ASSERT_TRUE(owner.Owns());
+    ASSERT_TRUE(Pump([&] { return paste->Update(), paste->Enabled(); })) << "the text was not seen";
+    edit->SetText("");
+    EXPECT_TRUE(paste->Execute());
+    EXPECT_EQ(edit->Text().size(), large.size());
+    EXPECT_TRUE(edit->Text() == large);
     delete form;
 }
 
