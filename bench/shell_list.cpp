@@ -1,6 +1,7 @@
 // A folder of N files (names as a site's pages have them, sizes of a few kilobytes) shown in the
 // shell list's report view: the time from pointing the list at the folder to the list being
-// painted, sorted by name, and the same again sorted by size. "ls -l" on the same folder, with its
+// painted, sorted by name, and the same again sorted by size; then in the list view the file
+// windows show, sorted by name. "ls -l" on the same folder, with its
 // output thrown away, stands beside it as the desktop's own listing.
 #include "controls/register_styled_controls.h"
 #include "controls/shell/shell_list.h"
@@ -30,7 +31,7 @@ fs::path MakeFolder(int Files) {
     return dir;
 }
 
-void List(benchmark::State &State, int SortColumn) {
+void List(benchmark::State &State, int SortColumn, TViewStyle Style = vsReport) {
     const int files = static_cast<int>(State.range(0));
     const fs::path dir = MakeFolder(files);
     THeadlessDisplay display;
@@ -41,7 +42,7 @@ void List(benchmark::State &State, int SortColumn) {
         auto *list = new TSxShellList(form);
         list->SetParent(form);
         list->SetBounds(0, 0, 680, 480);
-        list->SetViewStyle(vsReport);
+        list->SetViewStyle(Style);
         TSxShellListOptions options = list->Options();
         options.Exclude(sloDynamicRefresh);
         list->SetOptions(options);
@@ -62,6 +63,8 @@ void List(benchmark::State &State, int SortColumn) {
 
 void BM_ShellListByName(benchmark::State &State) { List(State, 1); }
 void BM_ShellListBySize(benchmark::State &State) { List(State, 2); }
+// The file windows' own view: captions in columns, each as wide as the widest name.
+void BM_ShellListAsList(benchmark::State &State) { List(State, 1, vsList); }
 
 void BM_LsLong(benchmark::State &State) {
     const int files = static_cast<int>(State.range(0));
@@ -78,8 +81,14 @@ void BM_LsLong(benchmark::State &State) {
 
 } // namespace
 
-BENCHMARK(BM_ShellListByName)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_ShellListBySize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(1000)->Arg(10000);
+// Each case at 1,000, 10,000 and 20,000 files, three times.
+void Sizes(benchmark::internal::Benchmark *B) {
+    B->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(1000)->Arg(10000)->Arg(20000);
+}
+
+BENCHMARK(BM_ShellListByName)->Apply(Sizes);
+BENCHMARK(BM_ShellListBySize)->Apply(Sizes);
+BENCHMARK(BM_ShellListAsList)->Apply(Sizes);
+BENCHMARK(BM_LsLong)->Apply(Sizes);
 
 BENCHMARK_MAIN();

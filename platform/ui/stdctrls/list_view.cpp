@@ -249,6 +249,7 @@ void TListItems::EndUpdate() {
 }
 
 void TListItems::Changed() {
+    FOwner->FWidestCaption = -1;
     if (FUpdateCount == 0)
         FOwner->ItemsChanged();
 }
@@ -565,9 +566,15 @@ TSize TCustomListView::CellSize() const {
         int image = FLargeImages ? FLargeImages->Height() : 32;
         return {IconCellWidth, image + 6 + 2 * m.TextHeight("Ag")};
     }
-    int widest = 40;
-    for (TListItem *i : FItems->FItems)
-        widest = std::max(widest, m.TextWidth(i->Caption()));
+    const TFont &font = *Font();
+    const TCaptionFont measuredIn{font.Name(), font.Height(), font.Style(), font.Pitch()};
+    if (FWidestCaption < 0 || !(measuredIn == FWidestCaptionFont)) {
+        FWidestCaption = 40;
+        for (TListItem *i : FItems->FItems)
+            FWidestCaption = std::max(FWidestCaption, m.TextWidth(i->Caption()));
+        FWidestCaptionFont = measuredIn;
+    }
+    const int widest = FWidestCaption;
     int image = FSmallImages ? FSmallImages->Width() + 2 : 0;
     return {std::min(widest + image + 12, std::max(40, ClientWidth())), RowHeight()};
 }

@@ -340,6 +340,18 @@ class TCustomListView : public TCustomControl {
     std::unique_ptr<TListItems> FItems;
     std::unique_ptr<TIconOptions> FIconOptions;
     mutable bool FIconsToPlace = false;
+    // The widest caption in the font it was measured in, for CellSize, which every item's place
+    // needs: measured again after a change of the items or of the font, not for each item (a paint
+    // of 20,000 items measured every caption 20,000 times). -1: to be measured.
+    struct TCaptionFont {
+        AnsiString Name;
+        int Height = 0;
+        TFontStyles Style;
+        TFontPitch Pitch = fpDefault;
+        bool operator==(const TCaptionFont &) const = default;
+    };
+    mutable int FWidestCaption = -1;
+    mutable TCaptionFont FWidestCaptionFont;
     TListItem *FFocused = nullptr;
     stdctrls::TTypeAhead FTypeAhead;
     TListItem *FAnchor = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/core/text_form.h"
 #include "platform/ui/stdctrls/tests/snapshot_pixel.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -1119,6 +1120,44 @@ TEST_F(CommonControlsTest, ListAndIconStylesLayOutCells) {
         TListItem *third = list->Items()->Item(2);
         TRect r = third->DisplayRect();
         EXPECT_EQ(list->GetItemAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), third);
+    }
+}
+
+// A list's cells are as wide as its widest caption, in its font: measured once for all the items'
+// places (a paint of 20,000 items measured every caption for every item), and again after each
+// change of a caption, of the items or of the font.
+TEST_F(CommonControlsTest, ListCellsFollowTheWidestCaptionAndTheFont) {
+    TListView *list = Form->PageList;
+    list->SetViewStyle(vsList);
+    auto cell = [&] { return list->Items()->Item(0)->DisplayRect().Width(); };
+    const int before = cell();
+    TListItem *item = list->Items()->Item(1);
+    const AnsiString caption = item->Caption();
+    struct Step {
+        const char *What;
+        std::function<void()> Change;
+        bool Wider;
+    } steps[] = {
+        {"a long caption", [&] { item->SetCaption(caption + " with a much longer name"); }, true},
+        {"the caption back", [&] { item->SetCaption(caption); }, false},
+        {"a long item added while the list is updated",
+         [&] {
+             list->Items()->BeginUpdate();
+             list->Items()->Add()->SetCaption("another page with a much longer name");
+             list->Items()->EndUpdate();
+         },
+         true},
+        {"that item deleted", [&] { list->Items()->Delete(list->Items()->Count() - 1); }, false},
+        {"a larger font", [&] { list->Font()->SetSize(list->Font()->Size() * 2); }, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Change();
+        Display.ProcessMessages();
+        if (step.Wider)
+            EXPECT_GT(cell(), before);
+        else
+            EXPECT_EQ(cell(), before);
     }
 }
 
