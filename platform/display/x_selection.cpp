@@ -1,5 +1,7 @@
 #include "platform/display/x_selection.h"
 
+#include "platform/core/sysutils.h"
+
 #include <X11/Xatom.h>
 
 #include <cerrno>
@@ -52,20 +54,6 @@ bool Take(Display *X, Window W, Atom Property, TValue &Value) {
         XFree(data);
     }
     return true;
-}
-
-std::string Latin1ToUtf8(const std::string &Text) {
-    std::string out;
-    out.reserve(Text.size());
-    for (const unsigned char c : Text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
