@@ -397,6 +397,35 @@ std::u32string TCustomEdit::Displayed(size_t From, size_t To) const {
     return s;
 }
 
+int TCustomEdit::Advance(char32_t C) {
+    if (FPasswordChar != 0)
+        C = char32_t(static_cast<unsigned char>(FPasswordChar));
+    else if (C == U'\t')
+        C = U' ';
+    int *known;
+    if (C < FLatinAdvances.size()) {
+        known = &FLatinAdvances[C];
+    } else {
+        auto [at, added] = FAdvances.try_emplace(C, -1);
+        known = &at->second;
+    }
+    if (*known < 0)
+        *known = Measure(Font()).TextWidth(ToUtf8(C));
+    return *known;
+}
+
+int TCustomEdit::WidthOf(size_t From, size_t To) {
+    int w = 0;
+    for (size_t i = From; i < To; ++i)
+        w += Advance(FBuf[i]);
+    return w;
+}
+
+void TCustomEdit::ForgetAdvances() {
+    FLatinAdvances.fill(-1);
+    FAdvances.clear();
+}
+
 void TCustomEdit::Relayout() {
     FRows.clear();
     if (!FMultiLine) {
@@ -404,18 +433,24 @@ void TCustomEdit::Relayout() {
         return;
     }
     int width = TextRect().Width();
-    TCanvas &m = Measure(Font());
     size_t start = 0;
     for (;;) {
         size_t nl = FBuf.find(U'\n', start);
         size_t end = nl == std::u32string::npos ? FBuf.size() : nl;
         if (FWordWrap && width > 0) {
             size_t rowStart = start;
-            while (rowStart < end && m.TextWidth(ToUtf8(Displayed(rowStart, end))) > width) {
-                // Longest prefix that fits, broken after the last blank when there is one.
-                size_t fit = rowStart + 1;
-                while (fit < end && m.TextWidth(ToUtf8(Displayed(rowStart, fit + 1))) <= width)
-                    ++fit;
+            for (;;) {
+                // The longest part that fits (one character at least), broken after its last blank
+                // when it has one. Each character is measured once or twice, however long the line.
+                size_t fit = rowStart;
+                for (int w = 0; fit < end; ++fit) {
+                    w += Advance(FBuf[fit]);
+                    if (w > width)
+                        break;
+                }
+                if (fit == end)
+                    break;
+                fit = std::max(fit, rowStart + 1);
                 size_t brk = fit;
                 for (size_t k = fit; k > rowStart; --k)
                     if (FBuf[k - 1] == U' ') {
@@ -439,19 +474,17 @@ void TCustomEdit::Relayout() {
 }
 
 int TCustomEdit::RowOf(size_t Pos) const {
-    for (size_t i = FRows.size(); i-- > 0;)
-        if (FRows[i].Start <= Pos)
-            return int(i);
-    return 0;
+    auto after =
+        std::upper_bound(FRows.begin(), FRows.end(), Pos, [](size_t P, const TRow &Row) { return P < Row.Start; });
+    return after == FRows.begin() ? 0 : int(after - FRows.begin()) - 1;
 }
 
 int TCustomEdit::XOf(size_t Pos) {
     const TRow &row = FRows[size_t(RowOf(Pos))];
-    TCanvas &m = Measure(Font());
-    int x = m.TextWidth(ToUtf8(Displayed(row.Start, std::min(Pos, row.End))));
+    int x = WidthOf(row.Start, std::min(Pos, row.End));
     int offset = 0;
     if (FAlignment != taLeftJustify) {
-        int free = TextRect().Width() - m.TextWidth(ToUtf8(Displayed(row.Start, row.End)));
+        int free = TextRect().Width() - WidthOf(row.Start, row.End);
         offset = FAlignment == taCenter ? free / 2 : free;
     }
     return TextRect().Left + offset + x - FScrollX;
@@ -465,14 +498,23 @@ size_t TCustomEdit::PosAt(int X, int Y) {
     row = std::clamp(row, 0, int(FRows.size()) - 1);
     const TRow &r = FRows[size_t(row)];
     size_t best = r.Start;
-    int bestDist = std::abs(XOf(r.Start) - X);
-    for (size_t p = r.Start + 1; p <= r.End; ++p) {
-        int d = std::abs(XOf(p) - X);
-        if (d < bestDist) {
-            best = p;
-            bestDist = d;
+    int x = XOf(r.Start);
+    int bestDist = std::abs(x - X);
+    auto consider = [&](size_t P, int At) {
+        if (std::abs(At - X) < bestDist) {
+            best = P;
+            bestDist = std::abs(At - X);
         }
+    };
+    // The places inside the row lie further right one after another: past X they only get further.
+    for (size_t p = r.Start + 1; p < r.End && x <= X; ++p) {
+        x += Advance(FBuf[p - 1]);
+        consider(p, x);
     }
+    // The row's end is placed where the caret stands there, which for a row broken by word wrap is
+    // the start of the next row.
+    if (r.End > r.Start)
+        consider(r.End, XOf(r.End));
     return best;
 }
 
@@ -494,7 +536,7 @@ void TCustomEdit::ScrollCaretIntoView() {
     else if (x >= tr.Right)
         FScrollX += x - tr.Right + 1 + tr.Width() / 4;
     // Nothing scrolled past the end when the whole text fits again.
-    if (!FMultiLine && Measure(Font()).TextWidth(ToUtf8(Displayed(0, FBuf.size()))) < tr.Width())
+    if (!FMultiLine && WidthOf(0, FBuf.size()) < tr.Width())
         FScrollX = 0;
 }
 
@@ -868,6 +910,7 @@ void TCustomEdit::WndProc(TMessage &Message) {
         break;
     case CM_FONTCHANGED:
         FLineHeight = 0;
+        ForgetAdvances();
         Relayout();
         break;
     case WM_CUT:

@@ -6,7 +6,9 @@
 
 #include "platform/ui/stdctrls/std_common.h"
 
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TMemoStrings;
@@ -120,6 +122,10 @@ class TCustomEdit : public TCustomControl {
     int LastTopRow();
     void MoveCaret(size_t Pos, bool Extend);
     std::u32string Displayed(size_t From, size_t To) const;
+    // How far a character moves the pen as the edit shows it (a tab as a blank, every character as
+    // the password character when there is one). A text is as wide as its characters together.
+    int Advance(char32_t C);
+    int WidthOf(size_t From, size_t To);
     size_t FAnchor = 0; // selection end that stays put
     size_t FCaret = 0;  // selection end that moves
 
@@ -142,6 +148,15 @@ class TCustomEdit : public TCustomControl {
     TEditCharCase FCharCase = ecNormal;
     TBorderStyle FBorderStyle = bsSingleBorder;
     int FLineHeight = 0;
+    // The advances measured in the current font, kept for the next layout.
+    std::array<int, 256> FLatinAdvances = MakeUnmeasured();
+    std::unordered_map<char32_t, int> FAdvances;
+    static std::array<int, 256> MakeUnmeasured() {
+        std::array<int, 256> a;
+        a.fill(-1);
+        return a;
+    }
+    void ForgetAdvances();
     int FCaretX = -1; // remembered column for up and down
     bool FCaretCreated = false;
     // The edit's own menu (Undo, Cut, Copy, Paste, Delete, Select All), for a control given none.

@@ -388,6 +388,90 @@ TEST_F(StdControlsTest, MemoFilledBeforeItsWindowExistsScrollsByItsBar) {
     EXPECT_EQ(memo->TopRow(), 1);
 }
 
+// A memo that tells which part of its text each row shows.
+class TRowsMemo : public TMemo {
+  public:
+    using TMemo::TMemo;
+    std::vector<std::u32string> Rows() const {
+        std::vector<std::u32string> rows;
+        for (const TRow &r : FRows)
+            rows.push_back(FBuf.substr(r.Start, r.End - r.Start));
+        return rows;
+    }
+};
+
+// Word wrap puts in each row the longest part of the line that fits, broken after its last blank
+// (a word wider than the row is broken where the row ends); a click lands at the character edge
+// nearest to it. The expected rows are found by measuring whole pieces of text, as drawn.
+TEST_F(StdControlsTest, WordWrapFillsEachRowAndClicksFindTheNearestCharacter) {
+    auto *memo = new TRowsMemo(Form);
+    memo->SetParent(Form);
+    memo->SetBounds(4, 4, 150, 400);
+    memo->SetWordWrap(true);
+    const std::u32string text = U"a bb ccc dddd eeeee\tff ggg  hh été ☺☺ iiiiiiii jjj "
+                                U"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk ll m n oo ppp 世界 qq rrrr\n"
+                                U"second line with words ssssssss tttt uu v\n\nlast";
+    memo->SetText(stdctrls::ToUtf8(text));
+    Display.ProcessMessages();
+
+    TCanvas measure;
+    measure.SetFont(memo->Font());
+    auto width = [&](std::u32string s) {
+        std::replace(s.begin(), s.end(), U'\t', U' ');
+        return measure.TextWidth(stdctrls::ToUtf8(s));
+    };
+    const int room = memo->ClientWidth() - 4;
+    std::vector<std::u32string> expected;
+    std::vector<size_t> starts; // where each row begins in the text
+    size_t from = 0;
+    for (;;) {
+        size_t nl = text.find(U'\n', from);
+        std::u32string rest = text.substr(from, nl == std::u32string::npos ? std::u32string::npos : nl - from);
+        size_t at = from;
+        while (width(rest) > room) {
+            size_t fit = 1;
+            while (fit < rest.size() && width(rest.substr(0, fit + 1)) <= room)
+                ++fit;
+            size_t blank = rest.rfind(U' ', fit - 1);
+            size_t cut = blank == std::u32string::npos ? fit : blank + 1;
+            expected.push_back(rest.substr(0, cut));
+            starts.push_back(at);
+            rest.erase(0, cut);
+            at += cut;
+        }
+        expected.push_back(rest);
+        starts.push_back(at);
+        if (nl == std::u32string::npos)
+            break;
+        from = nl + 1;
+    }
+    ASSERT_GT(expected.size(), 8u);
+    EXPECT_EQ(memo->Rows(), expected);
+
+    // Clicks at the edge before chosen characters of the first rows (both lines), and past a
+    // row's end: the caret goes before that character, or after the row's last one.
+    Focus(memo);
+    TTextMetric metric;
+    measure.GetTextMetrics(metric);
+    for (size_t row = 0; row < 8; ++row) {
+        const std::u32string &r = expected[row];
+        const int y = 1 + int(row) * metric.tmHeight + metric.tmHeight / 2;
+        for (size_t k : {size_t(0), size_t(1), r.size() / 2, r.size() - 1}) {
+            if (k > 0 && k >= r.size())
+                continue;
+            SCOPED_TRACE("row " + std::to_string(row) + ", character " + std::to_string(k));
+            Display.Click(At(memo, 2 + width(r.substr(0, k)), y));
+            EXPECT_EQ(memo->SelStart(), int(starts[row] + k));
+            EXPECT_EQ(memo->SelLength(), 0);
+        }
+        SCOPED_TRACE("past the end of row " + std::to_string(row));
+        Display.Click(At(memo, room, y));
+        EXPECT_EQ(memo->SelStart(),
+                  int(starts[row] + r.size() -
+                      (row + 1 < starts.size() && starts[row + 1] == starts[row] + r.size() ? 1 : 0)));
+    }
+}
+
 TEST_F(StdControlsTest, RichEditKeepsLineColours) {
     TRichEdit *log = Form->LogEdit;
     log->SelAttributes()->SetColor(clRed);
