@@ -260,12 +260,18 @@ void TCustomEdit::Undo() {
     TUndoStep step = std::move(FUndo.back());
     FUndo.pop_back();
     FRun = TEditRun::None;
-    FBuf = std::move(step.Text);
+    FBuf.replace(step.From, step.Inserted, step.Removed);
     FAnchor = step.Anchor;
     FCaret = step.Caret;
     FModified = true;
     TextChanged();
     UpdateCaret();
+}
+
+void TCustomEdit::PushUndo(TUndoStep Step) {
+    FUndo.push_back(std::move(Step));
+    if (FUndo.size() > 100)
+        FUndo.erase(FUndo.begin());
 }
 
 bool TCustomEdit::ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser, TEditRun Run) {
@@ -287,13 +293,22 @@ bool TCustomEdit::ReplaceRange(size_t From, size_t To, const std::u32string &Tex
                 return false;
         }
     }
-    // A run goes on only where the caret was left by its last step, with nothing selected since.
-    const bool goesOn = Run != TEditRun::None && Run == FRun && !FUndo.empty() && FAnchor == FCaret &&
-                        FCaret == FRunCaret && (Run == TEditRun::Backspacing ? To : From) == FCaret;
-    if (!goesOn) {
-        FUndo.push_back({FBuf, FAnchor, FCaret});
-        if (FUndo.size() > 100)
-            FUndo.erase(FUndo.begin());
+    // A run goes on only where the caret was left by its last step, with nothing selected since:
+    // the edit then touches what that step put in, and the two become one replacement of the text
+    // as it was before the run.
+    TUndoStep *last = FUndo.empty() ? nullptr : &FUndo.back();
+    const bool goesOn = Run != TEditRun::None && Run == FRun && last && FAnchor == FCaret && FCaret == FRunCaret &&
+                        (Run == TEditRun::Backspacing ? To : From) == FCaret && From <= last->From + last->Inserted &&
+                        To >= last->From;
+    if (goesOn) {
+        const size_t putEnd = last->From + last->Inserted;
+        const size_t from = std::min(last->From, From), to = std::max(putEnd, To);
+        last->Removed.insert(0, FBuf, from, last->From - from);
+        last->Removed.append(FBuf, putEnd, to - putEnd);
+        last->Inserted = (to - from) - (To - From) + insert.size();
+        last->From = from;
+    } else {
+        PushUndo({From, FBuf.substr(From, To - From), insert.size(), FAnchor, FCaret});
     }
     FBuf.replace(From, To - From, insert);
     FAnchor = FCaret = From + insert.size();
@@ -332,6 +347,9 @@ void TCustomEdit::SetCharCase(TEditCharCase Value) {
         for (char32_t &c : t)
             c = char32_t(Value == ecUpperCase ? std::towupper(wint_t(c)) : std::towlower(wint_t(c)));
         if (t != FBuf) {
+            // Undone as one step, so that the steps before it still find their text.
+            PushUndo({0, std::move(FBuf), t.size(), FAnchor, FCaret});
+            FRun = TEditRun::None;
             FBuf = std::move(t);
             TextChanged();
         }

@@ -130,11 +130,16 @@ class TCustomEdit : public TCustomControl {
     size_t FCaret = 0;  // selection end that moves
 
   private:
+    // An edit as undo takes it back: [From, From + Inserted) of the text replaced Removed; Anchor
+    // and Caret are the selection before it. Only what changed is kept, however long the text.
     struct TUndoStep {
-        std::u32string Text;
+        size_t From;
+        std::u32string Removed;
+        size_t Inserted;
         size_t Anchor, Caret;
     };
     std::vector<TUndoStep> FUndo;
+    void PushUndo(TUndoStep Step);
     // The run the last undo step belongs to, and where its caret stood after it.
     TEditRun FRun = TEditRun::None;
     size_t FRunCaret = 0;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -351,6 +353,40 @@ TEST_F(StdControlsTest, UndoTakesBackAWholeRunOfTypingOrDeleting) {
     Display.Type("new");
     EXPECT_EQ(undo(), "ab");
     EXPECT_EQ(memo->SelLength(), 2);
+}
+
+// Each undo step keeps what its edit changed, not the text: a hundred small edits spread over a
+// long text take back to the text as it was at each step, and hold little memory meanwhile.
+TEST_F(StdControlsTest, UndoStepsKeepOnlyWhatChanged) {
+    TMemo *memo = Form->NotesMemo;
+    memo->SetWordWrap(false);
+    std::string text;
+    for (int line = 0; text.size() < 400000; ++line)
+        text += "line " + std::to_string(line) + " of a long header, with words enough to fill it out\n";
+    memo->SetText(text);
+    Focus(memo);
+    auto heldBytes = [] {
+        struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = heldBytes();
+    std::vector<AnsiString> after; // the text after each edit
+    for (int i = 0; i < 100; ++i) {
+        memo->SetSelStart(int((size_t(i) * 3931) % text.size()) + 1);
+        if (i % 3 == 0)
+            Display.Type("xy");
+        else
+            Press(i % 3 == 1 ? VK_BACK : VK_DELETE);
+        after.push_back(memo->Text());
+    }
+    const long long grown = (long long)heldBytes() - (long long)before - (long long)(after.size() * text.size());
+    EXPECT_LT(grown, 8 << 20) << "the undo history holds copies of the text";
+    for (int i = 99; i > 0; --i) {
+        Press('Z', {ssCtrl});
+        ASSERT_EQ(memo->Text(), after[size_t(i - 1)]) << "undoing edit " << i;
+    }
+    Press('Z', {ssCtrl});
+    EXPECT_EQ(memo->Text(), text);
 }
 
 TEST_F(StdControlsTest, MemoScrollsToKeepTheCaretVisible) {
