@@ -204,11 +204,17 @@ void TCustomListBox::SetTopIndex(int Value) {
 void TCustomListBox::MakeVisible(int Index) {
     if (Index < 0 || Index >= Count())
         return;
-    if (Index < FTopIndex)
+    if (Index < FTopIndex) {
         SetTopIndex(Index);
-    else
-        while (Index >= FTopIndex + VisibleCount() && FTopIndex < Index)
-            SetTopIndex(FTopIndex + 1);
+        return;
+    }
+    // The first row from which the rows down to Index fill no more than the view (Index alone
+    // when it is taller): found from Index upwards, in one step however far the list moves.
+    const int room = ClientHeight();
+    int top = Index, filled = RowHeight(Index);
+    while (top > FTopIndex && filled + RowHeight(top - 1) <= room)
+        filled += RowHeight(--top);
+    SetTopIndex(top);
 }
 
 void TCustomListBox::UpdateScrollBar() {

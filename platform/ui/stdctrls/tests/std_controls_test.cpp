@@ -645,6 +645,44 @@ TEST_F(StdControlsTest, ListBoxSelectionByMouseAndKeys) {
     EXPECT_THROW(list->Selected(9), EListError);
 }
 
+// A jump to a far item (End, a chosen index) brings it into view at once, with rows of their own
+// heights: the rows from the new top down to that item fill the view, and one more would not fit.
+// Getting there measures the rows it passes over, not every row between.
+TEST_F(StdControlsTest, ListBoxJumpsFarInOneStep) {
+    TListBox *list = Form->FilesList;
+    list->SetStyle(lbOwnerDrawVariable);
+    int measured = 0;
+    auto height = [](int Index) { return 12 + (Index % 3) * 5; };
+    list->OnMeasureItem = [&](TWinControl *, int Index, int &Height) {
+        ++measured;
+        Height = height(Index);
+    };
+    list->Items()->BeginUpdate();
+    list->Clear();
+    for (int i = 0; i < 20000; ++i)
+        list->Items()->Add("page" + std::to_string(i) + ".html");
+    list->Items()->EndUpdate();
+    Focus(list);
+    list->SetItemIndex(0);
+    Display.ProcessMessages();
+    auto expectLastShown = [&](int Index) {
+        int filled = 0;
+        for (int i = list->TopIndex(); i <= Index; ++i)
+            filled += height(i);
+        EXPECT_LE(filled, list->ClientHeight());
+        EXPECT_GT(filled + height(list->TopIndex() - 1), list->ClientHeight());
+    };
+    measured = 0;
+    Press(VK_END);
+    EXPECT_EQ(list->ItemIndex(), 19999);
+    expectLastShown(19999);
+    EXPECT_LT(measured, 2000) << "the jump measured every row on the way";
+    list->SetItemIndex(5000);
+    EXPECT_EQ(list->TopIndex(), 5000); // above the view: it becomes the top row
+    list->SetItemIndex(12345);
+    expectLastShown(12345);
+}
+
 TEST_F(StdControlsTest, ListBoxKeepsObjectsAndSorting) {
     TListBox *list = Form->FilesList;
     TObject tag;
