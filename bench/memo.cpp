@@ -2,7 +2,7 @@
 // pasted into a word-wrapped memo of the size the header editor has: the time from the paste to
 // the memo painted; then the time one typed character takes, with the repaint, in a memo holding
 // that text. "fold -s" wrapping the same text at blanks to 80 columns stands beside it as the
-// desktop's own line breaking.
+// desktop's own line breaking. Last, one character typed into a one-line edit holding the text.
 #include "platform/display/headless_display.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/register_std_controls.h"
@@ -87,6 +87,25 @@ void BM_MemoTypeOne(benchmark::State &State) {
     }
 }
 
+// The same in a one-line edit (a text pasted into an address box), the caret near its start.
+void BM_EditTypeOne(benchmark::State &State) {
+    const std::string text = LongLine(size_t(State.range(0)));
+    TMemoBench b;
+    auto *edit = new TEdit(b.Form);
+    edit->SetParent(b.Form);
+    edit->SetBounds(8, 8, 490, 24);
+    edit->SetText(text);
+    edit->SetFocus();
+    edit->SetSelStart(10);
+    b.Display.ProcessMessages();
+    for (auto _ : State) {
+        const auto start = std::chrono::steady_clock::now();
+        b.Display.Type("x");
+        b.Display.ProcessMessages();
+        State.SetIterationTime(Since(start));
+    }
+}
+
 void BM_FoldPeer(benchmark::State &State) {
     const fs::path file = fs::temp_directory_path() / ("bench-memo-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(file) << LongLine(size_t(State.range(0)));
@@ -114,6 +133,7 @@ void Sizes(benchmark::internal::Benchmark *B) {
 
 BENCHMARK(BM_MemoPaste)->Apply(Sizes);
 BENCHMARK(BM_MemoTypeOne)->Apply(Sizes);
+BENCHMARK(BM_EditTypeOne)->Apply(Sizes);
 BENCHMARK(BM_FoldPeer)->Apply(Sizes);
 
 BENCHMARK_MAIN();

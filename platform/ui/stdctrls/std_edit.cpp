@@ -622,7 +622,7 @@ void TCustomEdit::PaintRow(TCanvas *C, int Row, int Y) {
     bool showSel = a != b && (Focused() || !FHideSelection);
     int x0 = XOf(r.Start);
     C->Brush()->SetStyle(bsClear);
-    C->TextOut(x0, Y, ToUtf8(Displayed(r.Start, r.End)));
+    DrawVisiblePart(C, r.Start, r.End, x0, Y);
     if (!showSel || b <= r.Start || a > r.End)
         return;
     size_t s = std::max(a, r.Start), e = std::min(b, r.End);
@@ -636,8 +636,23 @@ void TCustomEdit::PaintRow(TCanvas *C, int Row, int Y) {
     TColor keep = C->Font()->Color();
     C->Font()->SetColor(clHighlightText);
     C->Brush()->SetStyle(bsClear);
-    C->TextOut(xs, Y, ToUtf8(Displayed(s, e)));
+    DrawVisiblePart(C, s, e, xs, Y);
     C->Font()->SetColor(keep);
+}
+
+void TCustomEdit::DrawVisiblePart(TCanvas *C, size_t From, size_t To, int X, int Y) {
+    // A character on either side of the view is drawn too, for the ink a glyph puts past its advance.
+    const TRect view = TextRect();
+    while (From < To && X + Advance(FBuf[From]) < view.Left - Advance(FBuf[From])) {
+        X += Advance(FBuf[From]);
+        ++From;
+    }
+    size_t end = From;
+    for (int x = X; end < To && x <= view.Right; ++end)
+        x += Advance(FBuf[end]);
+    if (end < To)
+        ++end;
+    C->TextOut(X, Y, ToUtf8(Displayed(From, end)));
 }
 
 void TCustomEdit::Paint() {

@@ -109,6 +109,9 @@ class TCustomEdit : public TCustomControl {
     // read-only and maximum length.
     bool ReplaceRange(size_t From, size_t To, const std::u32string &Text, bool ByUser, TEditRun Run = TEditRun::None);
     virtual void PaintRow(TCanvas *C, int Row, int Y);
+    // Draws [From, To) starting at X, leaving out what lies wholly outside the view: a row may be
+    // far wider than the edit.
+    void DrawVisiblePart(TCanvas *C, size_t From, size_t To, int X, int Y);
     int RowOf(size_t Pos) const;
     size_t PosAt(int X, int Y);
     int XOf(size_t Pos);

@@ -2,6 +2,7 @@
 // paints, and answers scripted typing, clicking, clipboard use, selection and actions.
 #include "platform/core/properties.h"
 #include "platform/display/headless_display.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls/actions.h"
 #include "platform/ui/stdctrls/buttons.h"
@@ -422,6 +423,52 @@ TEST_F(StdControlsTest, MemoFilledBeforeItsWindowExistsScrollsByItsBar) {
     EXPECT_LT(int(si.nPage), 30);
     memo->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(memo->TopRow(), 1);
+}
+
+// An edit that tells where its text is drawn from.
+class TPlacedEdit : public TEdit {
+  public:
+    using TEdit::TEdit;
+    TRect Text() const { return TextRect(); }
+    int ScrolledBy() const { return FScrollX; }
+};
+
+// A line far wider than the edit shows, scrolled to its middle, as it would drawn whole at its
+// place (the edit draws only what reaches into the view).
+TEST_F(StdControlsTest, ALongLineShowsAsIfDrawnWhole) {
+    auto *edit = new TPlacedEdit(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(10, 10, 180, 24);
+    std::string line;
+    for (int i = 0; line.size() < 20000; ++i)
+        line += "w" + std::to_string(i) + (i % 7 ? " " : "\tWide ÉÀ ");
+    edit->SetText(line);
+    for (size_t at : {size_t(3), line.size() / 2 + 1, line.size() - 1}) {
+        SCOPED_TRACE("caret at " + std::to_string(at));
+        edit->SetSelStart(int(at));
+        edit->SetSelLength(0);
+        Display.ProcessMessages();
+        TSurface shot = Display.Snapshot(Form->Handle());
+        const TRect view = edit->Text();
+        TBitmap whole(edit->ClientWidth(), edit->ClientHeight());
+        whole.Canvas()->Brush()->SetColor(clWindow);
+        whole.Canvas()->FillRect({0, 0, edit->ClientWidth(), edit->ClientHeight()});
+        whole.Canvas()->SetFont(edit->Font());
+        whole.Canvas()->Brush()->SetStyle(bsClear);
+        whole.Canvas()->IntersectClipRect(view);
+        std::string shown = line;
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
+        whole.Canvas()->TextOut(view.Left - edit->ScrolledBy(), view.Top, shown);
+        int differ = 0, ink = 0;
+        for (int y = view.Top; y < view.Bottom; ++y)
+            for (int x = view.Left; x < view.Right; ++x) {
+                const TColorRef want = ColorToRGB(whole.Canvas()->Pixels(x, y));
+                differ += SnapshotPixel(shot, Form->Handle(), edit->ClientToScreen({x, y})) != want;
+                ink += want != ColorToRGB(clWindow);
+            }
+        EXPECT_GT(ink, 50);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // A memo that tells which part of its text each row shows.
