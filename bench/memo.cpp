@@ -73,37 +73,32 @@ void BM_MemoPaste(benchmark::State &State) {
     }
 }
 
-void BM_MemoTypeOne(benchmark::State &State) {
-    const std::string text = LongLine(size_t(State.range(0)));
-    TMemoBench b;
-    b.Memo->SetText(text);
-    b.Memo->SetSelStart(int(text.size() / 2));
-    b.Display.ProcessMessages();
+// One character typed into Edit, which holds the text with the caret at Caret, and painted.
+void TypeOne(benchmark::State &State, TMemoBench &B, TCustomEdit *Edit, int Caret) {
+    Edit->SetText(LongLine(size_t(State.range(0))));
+    Edit->SetFocus();
+    Edit->SetSelStart(Caret);
+    B.Display.ProcessMessages();
     for (auto _ : State) {
         const auto start = std::chrono::steady_clock::now();
-        b.Display.Type("x");
-        b.Display.ProcessMessages();
+        B.Display.Type("x");
+        B.Display.ProcessMessages();
         State.SetIterationTime(Since(start));
     }
 }
 
+void BM_MemoTypeOne(benchmark::State &State) {
+    TMemoBench b;
+    TypeOne(State, b, b.Memo, int(State.range(0) / 2));
+}
+
 // The same in a one-line edit (a text pasted into an address box), the caret near its start.
 void BM_EditTypeOne(benchmark::State &State) {
-    const std::string text = LongLine(size_t(State.range(0)));
     TMemoBench b;
     auto *edit = new TEdit(b.Form);
     edit->SetParent(b.Form);
     edit->SetBounds(8, 8, 490, 24);
-    edit->SetText(text);
-    edit->SetFocus();
-    edit->SetSelStart(10);
-    b.Display.ProcessMessages();
-    for (auto _ : State) {
-        const auto start = std::chrono::steady_clock::now();
-        b.Display.Type("x");
-        b.Display.ProcessMessages();
-        State.SetIterationTime(Since(start));
-    }
+    TypeOne(State, b, edit, 10);
 }
 
 void BM_FoldPeer(benchmark::State &State) {
