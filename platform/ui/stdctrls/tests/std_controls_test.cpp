@@ -433,8 +433,8 @@ class TPlacedEdit : public TEdit {
     int ScrolledBy() const { return FScrollX; }
 };
 
-// A line far wider than the edit shows, scrolled to its middle, as it would drawn whole at its
-// place (the edit draws only what reaches into the view).
+// A line far wider than the edit, scrolled to its start, its middle and its end, shows as it would
+// if drawn whole at its place (the edit draws only what reaches into the view).
 TEST_F(StdControlsTest, ALongLineShowsAsIfDrawnWhole) {
     auto *edit = new TPlacedEdit(Form);
     edit->SetParent(Form);
