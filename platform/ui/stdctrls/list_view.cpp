@@ -1255,6 +1255,12 @@ void TCustomListView::WndProc(TMessage &Message) {
         if (stdctrls::ForwardSysChar(this, Message))
             return;
         break;
+    case WM_LBUTTONDBLCLK:
+        // The header is a control of its own: a double click there is two presses on a section,
+        // not the list's double click (which opens the selected item where the list shows files).
+        if (GET_Y_LPARAM(Message.LParam) < HeaderHeight())
+            Message.Msg = WM_LBUTTONDOWN;
+        break;
     }
     TCustomControl::WndProc(Message);
 }

@@ -909,6 +909,22 @@ TEST_F(CommonControlsTest, ReportSortsByItsHeader) {
     Display.MouseUp(list->ClientToScreen({list->HeaderSectionRect(0).Left + 5, list->ClientHeight() - 5}));
     Display.ProcessMessages();
     EXPECT_EQ(Captions(list), before);
+    // A double click on the header is the header's: the list's own double click (which opens the
+    // selected item in a file window) stays for its rows.
+    int doubled = 0;
+    list->OnDblClick = [&](TObject *) { ++doubled; };
+    Display.AdvanceTime(1000);
+    Click(list->ClientToScreen(Center(list->Items()->Item(1)->DisplayRect())));
+    ASSERT_EQ(list->ItemIndex(), 1);
+    Display.AdvanceTime(1000);
+    Display.DoubleClick(header(1));
+    Display.ProcessMessages();
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    Display.AdvanceTime(1000);
+    Display.DoubleClick(list->ClientToScreen(Center(list->Items()->Item(1)->DisplayRect())));
+    Display.ProcessMessages();
+    EXPECT_EQ(doubled, 1);
 }
 
 TEST_F(CommonControlsTest, ReportHeaderResizesAndDrawsOwnSections) {
