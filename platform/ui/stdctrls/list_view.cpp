@@ -226,6 +226,9 @@ void TListItems::Delete(int Index) {
     FOwner->ItemDeleting(item);
     FItems.erase(FItems.begin() + Index);
     delete item;
+    // An emptied list starts again at its top, as a folder listed anew does.
+    if (FItems.empty())
+        FOwner->FTopRow = 0;
     Changed();
 }
 

@@ -1177,6 +1177,33 @@ TEST_F(CommonControlsTest, ListCellsFollowTheWidestCaptionAndTheFont) {
     }
 }
 
+// A list emptied and filled again in one update (a file window going to another folder) shows the
+// new items from the first, in rows and in the list style's columns alike.
+TEST_F(CommonControlsTest, AListFilledAnewStartsAtItsTop) {
+    TListView *list = Form->PageList;
+    for (TViewStyle style : {vsReport, vsList}) {
+        SCOPED_TRACE(style == vsReport ? "report" : "list");
+        list->SetViewStyle(style);
+        auto fill = [&](const std::string &Prefix) {
+            list->Items()->BeginUpdate();
+            list->Items()->Clear();
+            for (int i = 0; i < 300; ++i) {
+                TListItem *item = list->Items()->Add();
+                item->SetCaption(Prefix + std::to_string(1000 + i));
+                for (int s = 0; s < 2; ++s)
+                    item->SubItems()->Add("1");
+            }
+            list->Items()->EndUpdate();
+            Display.ProcessMessages();
+        };
+        fill("old");
+        list->Items()->Item(299)->MakeVisible(false);
+        ASSERT_NE(list->TopItem(), list->Items()->Item(0));
+        fill("new");
+        EXPECT_EQ(list->TopItem(), list->Items()->Item(0));
+    }
+}
+
 TEST_F(CommonControlsTest, ListStyleScrollsSidewaysByColumns) {
     TListView *list = Form->PageList;
     list->Items()->Clear();
