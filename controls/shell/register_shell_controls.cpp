@@ -115,9 +115,13 @@ bool RunShellFileDialog(TOpenDialog *Dialog, bool Save) {
         fire(&TSxFileDialogExtras::OnTypeChanged);
     };
     form->OnSelectionChanged = [Dialog, window, fire](TObject *) {
-        // While the window runs, FileName is the selected file, as the handlers read it.
+        // While the window runs, FileName is what the handlers read as the choice: the selected
+        // file, else the name typed, in the folder listed (a preview of the file selected before
+        // would show what Open no longer takes).
         if (TSxShellListData *data = window->ShellList()->SelectedData(); data && !data->IsFolder())
             Dialog->SetFileName(data->PathName());
+        else
+            Dialog->SetFileName(window->TypedPath());
         if (Dialog->OnSelectionChange)
             Dialog->OnSelectionChange(Dialog);
         fire(&TSxFileDialogExtras::OnSelectionChanged);

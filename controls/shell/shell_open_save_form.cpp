@@ -458,6 +458,10 @@ void TSxShellOpenSaveForm::SetFilterIndex(int Value) {
 
 AnsiString TSxShellOpenSaveForm::FileNameText() const { return FFileNameEdt->Text(); }
 
+AnsiString TSxShellOpenSaveForm::TypedPath() const {
+    return ResolveTypedName(FShellList->Folder().PathName(), Trim(FFileNameEdt->Text()));
+}
+
 AnsiString TSxShellOpenSaveForm::FileName() const {
     if (!FShown && FAccepted.empty())
         return FFileNameEdt->Text();
@@ -522,6 +526,9 @@ void TSxShellOpenSaveForm::FolderChanged() {
     FShellCombo->SelectedFolder().SetIdList(FShellList->Folder().IdList());
     if (FShown && OnFolderChanged)
         OnFolderChanged(this);
+    // The new folder's list holds no selection: what was selected in the old one is gone.
+    if (FShown && OnSelectionChanged)
+        OnSelectionChanged(this);
 }
 
 // Several selected files become quoted names; one file its name.

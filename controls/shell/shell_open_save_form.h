@@ -46,6 +46,8 @@ class TSxShellOpenSaveForm : public TForm {
     void SetAcceptCaption(const AnsiString &Value);
     // The text in the file-name box.
     AnsiString FileNameText() const;
+    // That text as a path in the listed folder ("" when the box is empty).
+    AnsiString TypedPath() const;
 
     // The splitter between tree and list.
     int SplitterPos() const;

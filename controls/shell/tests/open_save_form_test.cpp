@@ -107,6 +107,34 @@ TEST_F(OpenSaveFormTest, OpenPicksAFileOfTheChosenType) {
     EXPECT_EQ(fs::current_path(), Dir / "a" / "b") << "the listed folder becomes the current one";
 }
 
+// A picture dialog previews the dialog's FileName at each selection change: it must follow the
+// folder listed, not stay on a file selected in a folder left since.
+TEST_F(OpenSaveFormTest, WhileTheWindowRunsTheChoiceFollowsTheFolderListed) {
+    TSxOpenDialog dialog(Form);
+    dialog.SetFilter("My Search Files|*.xml");
+    dialog.SetInitialDir((Dir / "a" / "b").string());
+    std::vector<AnsiString> seen;
+    dialog.OnSelectionChange = [&](TObject *) { seen.push_back(dialog.FileName()); };
+    InWindow([&](TSxShellOpenSaveForm *W) {
+        W->ShellList()->SetSelected(W->ShellList()->Items()->Item(0));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), (Dir / "a" / "b" / "one.xml").string());
+        seen.clear();
+        W->ShellList()->Folder().SetPathName((Dir / "a").string());
+        ASSERT_EQ(Listing(W), (Dir / "a").string());
+        ASSERT_FALSE(seen.empty()) << "the selection went with the folder left";
+        EXPECT_EQ(seen.back(), (Dir / "a" / "one.xml").string()) << "the name typed, in the folder listed";
+        // A folder selected is no file chosen; with the name box emptied nothing is.
+        dynamic_cast<TEdit *>(W->FindComponent("FileNameEdt"))->SetText("");
+        for (int i = 0; i < W->ShellList()->Items()->Count(); ++i)
+            if (W->ShellList()->Items()->Item(i)->Caption() == "b")
+                W->ShellList()->SetSelected(W->ShellList()->Items()->Item(i));
+        EXPECT_EQ(seen.back(), "");
+        Display.ClickControl(W, "CancelBtn");
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
 TEST_F(OpenSaveFormTest, ItemFiltersReachTheListAndTreeAlsoWhileTheWindowRuns) {
     TSxOpenDialog dialog(Form);
     dialog.SetInitialDir((Dir / "a" / "b").string());
