@@ -83,6 +83,10 @@ int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder
         std::error_code ec;
         fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
         if (ec) {
+            // What the copy wrote goes (nothing was there under that name before): a file cut
+            // off by a full disk would look whole.
+            std::error_code ignored;
+            fs::remove_all(fs::path(target), ignored);
             Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
             continue;
         }

@@ -2,6 +2,9 @@
 // menus, moves by rename, drops into folders, edge scrolling.
 #include "controls/shell/tests/shell_views_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 TEST_F(ShellViewsTest, PressingOnASelectedItemKeepsTheSelectionForTheDrag) {
@@ -113,6 +116,32 @@ TEST_F(ShellViewsTest, TransferMovesOnlyByRename) {
     EXPECT_EQ(fs::file_size(other / "notes.TXT"), 3000u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "'notes.TXT' is on another file system: it was copied and the original kept.");
+}
+
+// A copy that fails partway (the disk full, here a limit on the size of files written) leaves
+// nothing under the name: a cut-off picture would look like a whole one.
+TEST_F(ShellViewsTest, ACopyThatFailsLeavesNothingHalfWritten) {
+    std::vector<AnsiString> warnings;
+    const TShellWarn warn = [&](const AnsiString &Text) { warnings.push_back(Text); };
+    fs::create_directories(Site / "album" / "deeper");
+    Write(Site / "album" / "deeper" / "small.png", 1000);
+    Write(Site / "album" / "large.png", 3 << 20);
+    Write(Site / "large.png", 3 << 20);
+    fs::create_directories(Site / "into");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto *oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = saved;
+    low.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const int arrived = TransferItems({(Site / "large.png").string(), (Site / "album").string()},
+                                      (Site / "into").string(), false, warn);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(arrived, 0);
+    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(fs::is_empty(Site / "into")) << "a half-written copy was left";
+    EXPECT_EQ(fs::file_size(Site / "large.png"), 3u << 20) << "the original stays whole";
 }
 
 TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
