@@ -315,7 +315,7 @@ TDropAction TShellDrag::Transfer(const std::vector<AnsiString> &Paths, const Ans
                                  bool Move, const TShellWarn &Warn) {
     TControlGuard alive(FSource);
     TControlGuard targetAlive(Target);
-    const int arrived = TransferItems(Paths, Folder, Move, Warn);
+    const int arrived = RunTransfer(Paths, Folder, Move, Warn);
     // Both views, and the trees that show either folder, show the result.
     std::vector<AnsiString> folders{Folder};
     for (const AnsiString &path : Paths)

@@ -11,7 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,10 +46,114 @@ AnsiString NameOf(const AnsiString &Path) {
     return p.substr(p.rfind('/') + 1);
 }
 
+// Blocks of a file copied between two looks at Cancel.
+constexpr size_t CopyBlock = 4 << 20;
+
+struct TFd {
+    int Fd = -1;
+    ~TFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// The bytes of a regular file into To, made here with From's permissions.
+std::error_code CopyFileData(const fs::path &From, const fs::path &To, TTransferProgress *Progress) {
+    TFd in{::open(From.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (in.Fd < 0 || ::fstat(in.Fd, &st) != 0)
+        return LastError();
+    TFd out{::open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)};
+    if (out.Fd < 0)
+        return LastError();
+    std::vector<char> buffer;
+    for (;;) {
+        if (Progress && Progress->Cancel)
+            return std::make_error_code(std::errc::operation_canceled);
+        ssize_t n = buffer.empty() ? ::sendfile(out.Fd, in.Fd, nullptr, CopyBlock) : -1;
+        if (n < 0 && buffer.empty() && (errno == EINVAL || errno == ENOSYS))
+            buffer.resize(1 << 20); // a file system that cannot send: read and write instead
+        if (!buffer.empty()) {
+            n = ::read(in.Fd, buffer.data(), buffer.size());
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const ssize_t put = ::write(out.Fd, buffer.data() + at, size_t(n - at));
+                if (put < 0)
+                    return LastError();
+                at += put;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            break;
+        if (Progress) {
+            Progress->Done += n;
+            if (Progress->OnBlock)
+                Progress->OnBlock();
+        }
+    }
+    if (::fchmod(out.Fd, st.st_mode & 07777) != 0)
+        return LastError();
+    const int fd = std::exchange(out.Fd, -1);
+    return ::close(fd) == 0 ? std::error_code() : LastError();
+}
+
+// One entry into To, which is not there: a folder with everything in it, a link as a link.
+std::error_code CopyEntry(const fs::path &From, const fs::path &To, TTransferProgress *Progress) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(From, ec);
+    if (ec)
+        return ec;
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(From, To, ec);
+        return ec;
+    }
+    if (fs::is_directory(status)) {
+        if (!fs::create_directory(To, From, ec))
+            return ec ? ec : std::make_error_code(std::errc::file_exists);
+        for (fs::directory_iterator it(From, ec), end; !ec && it != end; it.increment(ec))
+            if (const std::error_code inner = CopyEntry(it->path(), To / it->path().filename(), Progress))
+                return inner;
+        return ec;
+    }
+    if (!fs::is_regular_file(status))
+        return std::make_error_code(std::errc::not_supported);
+    return CopyFileData(From, To, Progress);
+}
+
+// The bytes of the regular files an entry holds (links not followed).
+std::int64_t BytesIn(const fs::path &Path) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(Path, ec))) {
+        const auto size = fs::is_regular_file(fs::symlink_status(Path, ec)) ? fs::file_size(Path, ec) : 0;
+        return ec ? 0 : std::int64_t(size);
+    }
+    std::int64_t total = 0;
+    for (fs::recursive_directory_iterator it(Path, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec))
+            total += std::int64_t(it->file_size(ec));
+    return total;
+}
+
 } // namespace
 } // namespace sxshell
 
 using namespace sxshell;
+
+AnsiString TTransferProgress::Current() const {
+    std::lock_guard lock(FLock);
+    return FCurrent;
+}
+
+void TTransferProgress::SetCurrent(const AnsiString &Name) {
+    std::lock_guard lock(FLock);
+    FCurrent = Name;
+}
 
 AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder) {
     const AnsiString name = NameOf(Source);
@@ -61,10 +169,18 @@ AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder) {
     return AnsiString();
 }
 
-int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn) {
+int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn,
+                  TTransferProgress *Progress) {
+    if (Progress)
+        for (const AnsiString &source : Paths)
+            Progress->Total += BytesIn(fs::path(source));
     int arrived = 0;
     for (const AnsiString &source : Paths) {
+        if (Progress && Progress->Cancel)
+            break;
         const AnsiString name = NameOf(source);
+        if (Progress)
+            Progress->SetCurrent(name);
         if (const AnsiString fault = TransferFault(source, Folder); !fault.empty()) {
             Warn(fault);
             continue;
@@ -80,14 +196,13 @@ int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder
                 continue;
             }
         }
-        std::error_code ec;
-        fs::copy(fs::path(source), fs::path(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec) {
+        if (const std::error_code ec = CopyEntry(fs::path(source), fs::path(target), Progress)) {
             // What the copy wrote goes (nothing was there under that name before): a file cut
             // off by a full disk would look whole.
             std::error_code ignored;
             fs::remove_all(fs::path(target), ignored);
-            Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
+            if (ec != std::errc::operation_canceled)
+                Warn(FormatStrPos("'%1' was not copied: %2", {name, ec.message()}));
             continue;
         }
         ++arrived;
@@ -122,7 +237,7 @@ int PasteClipboardInto(const AnsiString &Folder, const TShellWarn &Warn) {
     const TClipboardItems items = ClipboardItems();
     if (Folder.empty() || items.Paths.empty())
         return 0;
-    const int arrived = TransferItems(items.Paths, Folder, items.Cut, Warn);
+    const int arrived = RunTransfer(items.Paths, Folder, items.Cut, Warn);
     // What was cut is where it belongs now; pasting it again would find nothing.
     if (items.Cut && arrived > 0)
         EmptyClipboard();

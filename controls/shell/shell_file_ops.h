@@ -4,7 +4,10 @@
 
 #include "controls/shell/shell_id_list.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 using TShellWarn = std::function<void(const AnsiString &Text)>;
@@ -13,10 +16,31 @@ using TShellConfirm = std::function<bool(const AnsiString &Text)>;
 // Why Source cannot go into Folder (empty when it can): a folder would go into itself or below
 // itself, or an entry of the same name is there (the source itself included).
 AnsiString TransferFault(const AnsiString &Source, const AnsiString &Folder);
+// What a transfer running on another thread tells the window that shows it, and is told by it:
+// the bytes of the files to copy and those copied so far, the entry under way; Cancel stops the
+// copy at its next block.
+struct TTransferProgress {
+    std::atomic<std::int64_t> Total{0}, Done{0};
+    std::atomic<bool> Cancel{false};
+    // Called on the transferring thread after each block copied.
+    std::function<void()> OnBlock;
+    AnsiString Current() const;
+    void SetCurrent(const AnsiString &Name);
+
+  private:
+    mutable std::mutex FLock;
+    AnsiString FCurrent;
+};
 // Copies (Move false) or moves the entries into Folder, warning about each one refused or failed;
-// nothing is ever replaced. A move renames within one file system; an entry on another one is
-// copied and the original kept, and the warning says so. Returns how many arrived.
-int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn);
+// nothing is ever replaced, and a copy that fails or is cancelled leaves nothing behind. A move
+// renames within one file system; an entry on another one is copied and the original kept, and the
+// warning says so. Once cancelled, the entries left are not transferred. Returns how many arrived.
+int TransferItems(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn,
+                  TTransferProgress *Progress = nullptr);
+// TransferItems on a worker thread, the window kept painting: a transfer that takes more than a
+// moment shows a window with its progress and a Cancel button. Warnings come afterwards, on this
+// thread.
+int RunTransfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, bool Move, const TShellWarn &Warn);
 
 // Puts the items on the clipboard: the "Shell IDList Array", the file-drop block and the preferred
 // drop effect (move for a cut, copy otherwise).

@@ -2,8 +2,13 @@
 // menus, moves by rename, drops into folders, edge scrolling.
 #include "controls/shell/tests/shell_views_fixture.h"
 
+#include "controls/shell/shell_transfer_window.h"
+#include "platform/ui/stdctrls/range_controls.h"
+#include "platform/ui/stdctrls/std_label.h"
+
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -142,6 +147,92 @@ TEST_F(ShellViewsTest, ACopyThatFailsLeavesNothingHalfWritten) {
     EXPECT_EQ(warnings.size(), 2u);
     EXPECT_TRUE(fs::is_empty(Site / "into")) << "a half-written copy was left";
     EXPECT_EQ(fs::file_size(Site / "large.png"), 3u << 20) << "the original stays whole";
+}
+
+// Cancelled in the middle of a file, a copy removes what it wrote of it and transfers nothing more;
+// the progress counts the bytes of everything asked for and those copied.
+TEST_F(ShellViewsTest, ACancelledCopyStopsWithinAFileAndLeavesNothing) {
+    fs::create_directories(Site / "into");
+    fs::create_directories(Site / "album");
+    Write(Site / "album" / "film.png", 9 << 20);
+    Write(Site / "album" / "still.png", 1000);
+    std::vector<AnsiString> warnings;
+    TTransferProgress progress;
+    progress.OnBlock = [&] { progress.Cancel = true; };
+    const int arrived = TransferItems(
+        {(Site / "album").string(), (Site / "index.html").string()}, (Site / "into").string(), false,
+        [&](const AnsiString &Text) { warnings.push_back(Text); }, &progress);
+    EXPECT_EQ(arrived, 0);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(fs::is_empty(Site / "into"));
+    EXPECT_EQ(progress.Total, (9 << 20) + 1000 + 1);
+    EXPECT_GT(progress.Done, 0);
+    EXPECT_LT(progress.Done, 9 << 20) << "the copy went on after Cancel";
+    EXPECT_EQ(progress.Current(), "album");
+    // Uncancelled, the same copy arrives whole, permissions and links kept.
+    fs::permissions(Site / "album" / "still.png", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("still.png", Site / "album" / "link.png");
+    TTransferProgress whole;
+    EXPECT_EQ(TransferItems(
+                  {(Site / "album").string()}, (Site / "into").string(), false,
+                  [&](const AnsiString &Text) { warnings.push_back(Text); }, &whole),
+              1);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(whole.Done.load(), whole.Total.load());
+    EXPECT_EQ(fs::file_size(Site / "into" / "album" / "film.png"), 9u << 20);
+    EXPECT_EQ(fs::status(Site / "into" / "album" / "still.png").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::read_symlink(Site / "into" / "album" / "link.png"), "still.png");
+}
+
+// The window of a long transfer: what is under way and how far it got; Cancel asks the transfer to
+// stop and the window waits for it; once the transfer is done the window goes.
+TEST_F(ShellViewsTest, TheTransferWindowShowsProgressAndCancels) {
+    TTransferProgress progress;
+    progress.Total = 1000;
+    progress.Done = 400;
+    progress.SetCurrent("film.png");
+    std::atomic<bool> finished{false};
+    auto window = std::make_unique<TSxTransferWindow>(nullptr, progress, finished, false);
+    TModalResult result = mrNone;
+    Display.Enqueue([&] {
+        ASSERT_EQ(Screen->ActiveForm(), window.get());
+        auto *text = dynamic_cast<TLabel *>(window->FindComponent("TransferText"));
+        auto *bar = dynamic_cast<TProgressBar *>(window->FindComponent("TransferBar"));
+        EXPECT_EQ(text->Caption(), "Copying 'film.png'...");
+        EXPECT_EQ(bar->Position(), 400);
+        Display.SaveSnapshot(window->Handle(), TEST_BINARY_DIR "/transfer_window.png");
+        Display.ClickControl(window.get(), "CancelBtn");
+        EXPECT_TRUE(progress.Cancel);
+        EXPECT_EQ(text->Caption(), "Cancelling...");
+        window->Close();
+    });
+    Display.Enqueue([&] {
+        Display.AdvanceTime(500);
+        EXPECT_TRUE(window->Visible()) << "gone before the transfer stopped";
+        EXPECT_EQ(window->ModalResult(), mrNone);
+        finished = true;
+        Display.AdvanceTime(200);
+    });
+    result = window->ShowModal();
+    EXPECT_EQ(result, mrOk);
+}
+
+// A short transfer shows no window; the worker's warnings reach the caller on its own thread.
+TEST_F(ShellViewsTest, AShortTransferShowsNoWindowAndWarnsOnTheCallersThread) {
+    fs::create_directories(Site / "into");
+    Write(Site / "into" / "index.html", 3);
+    const auto caller = std::this_thread::get_id();
+    std::vector<AnsiString> warnings;
+    const int arrived = RunTransfer({(Site / "index.html").string(), (Site / "empty.txt").string()},
+                                    (Site / "into").string(), false, [&](const AnsiString &Text) {
+                                        EXPECT_EQ(std::this_thread::get_id(), caller);
+                                        EXPECT_EQ(dynamic_cast<TSxTransferWindow *>(Screen->ActiveForm()), nullptr);
+                                        warnings.push_back(Text);
+                                    });
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(warnings, std::vector<AnsiString>{"'index.html' is already in this folder and was not replaced."});
+    EXPECT_TRUE(fs::exists(Site / "into" / "empty.txt"));
 }
 
 TEST_F(ShellViewsTest, DropOnAnotherListGoesIntoItsFolder) {
