@@ -102,6 +102,9 @@ int RunTransfer(const std::vector<AnsiString> &Paths, const AnsiString &Folder, 
     if (!finished) {
         auto window = std::make_unique<TSxTransferWindow>(nullptr, progress, finished, Move);
         window->ShowModal();
+        // The window went before the transfer ended only when the program is ending.
+        if (!finished)
+            progress.Cancel = true;
     }
     worker.join();
     for (const AnsiString &text : warnings)
