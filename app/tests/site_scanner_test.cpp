@@ -174,6 +174,10 @@ const CharsetCase CharsetCases[] = {
     {"UndeclaredUtf8IsDetected", "<p>Gr\xC3\xBC\xC3\x9F \xE2\x80\x93 caf\xC3\xA9", "text/html", "Grüß – café "},
     {"MetaPast1024BytesIgnoredUtf8Detected",
      "<!--" + std::string(1030, 'x') + "--><meta charset=windows-1251><p>caf\xC3\xA9", "", "café "},
+    // Characters past U+FFFF (an emoji, a CJK ideograph of extension B) are kept, declared or not.
+    {"DeclaredUtf8PastTheBasicPlane", "<meta charset=utf-8><p>smile \xF0\x9F\x98\x80 \xF0\xA0\x80\x8B", "",
+     "smile \xF0\x9F\x98\x80 \xF0\xA0\x80\x8B "},
+    {"UndeclaredUtf8PastTheBasicPlane", "<p>\xF0\x9F\x98\x80!", "text/html", "\xF0\x9F\x98\x80! "},
 };
 
 class CharsetTest : public ::testing::TestWithParam<CharsetCase> {};
@@ -245,6 +249,21 @@ TEST(ScanPage, APageReadAheadIsTakenAsOneReadByTheScan) {
     EXPECT_NE(readByScan.find("fetched " + Base + "docs/d.html"), std::string::npos) << readByScan;
     EXPECT_NE(readByScan.find("fetched " + Base + "sub/e.html"), std::string::npos) << readByScan;
     EXPECT_EQ(scan(true), readByScan);
+}
+
+// The title and the META texts keep them too, as the tree shows and the page file keeps them.
+TEST(ScanPage, TitleAndMetaKeepCharactersPastTheBasicPlane) {
+    TMemorySite site;
+    site.Pages[Base] = {"<title>Party \xF0\x9F\x8E\x89</title><meta name=keywords content=\"\xF0\x9F\x8E\x82,cake\">"
+                        "<meta name=description content=\"\xF0\xA0\x80\x8B name\">",
+                        "text/html; charset=utf-8"};
+    site.Scan(Base);
+    ASSERT_EQ(site.Db.PageCount(), 1);
+    const SpideredPage &page = site.Db.Pages(0);
+    EXPECT_EQ(page.Title(), u"Party \U0001F389");
+    EXPECT_EQ(page.MetaKeywords(), u"\U0001F382,cake");
+    EXPECT_EQ(page.MetaDescription(), u"\U0002000B name");
+    EXPECT_EQ(page.TitleUtf8(), "Party \xF0\x9F\x8E\x89");
 }
 
 TEST(ScanPage, EachPageStartsWithoutTheLastOnesTitle) {

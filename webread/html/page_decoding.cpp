@@ -74,6 +74,9 @@ const TWrDecoder *DecoderForLabel(const AnsiString &Label) {
     const TWrDecoder *found = FindCharsetDecoder(AnsiToWide(name));
     if (found && SameDecoder(*found, DecodeLatin1))
         return &DecodeWindows1252;
+    // A page's characters past U+FFFF (emoji, the rarer CJK ideographs) are kept.
+    if (found && SameDecoder(*found, DecodeUtf8))
+        return &DecodeUtf8Pairs;
     return found;
 }
 
@@ -172,7 +175,7 @@ AnsiString MetaCharset(std::string_view Bytes) {
 
 TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view ContentType) {
     if (Bytes.starts_with("\xEF\xBB\xBF"))
-        return {&DecodeUtf8, 3};
+        return {&DecodeUtf8Pairs, 3};
     if (Bytes.starts_with("\xFE\xFF"))
         return {&DecodeUtf16BE, 2};
     if (Bytes.starts_with("\xFF\xFE"))
@@ -182,13 +185,13 @@ TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view Conten
     AnsiString metaLabel = MetaCharset(Bytes);
     // The META tag was readable as ASCII, so the page cannot be in a two- or four-byte form.
     if (StartsTextAt(metaLabel, 0, "utf-16") || StartsTextAt(metaLabel, 0, "utf-32"))
-        return {&DecodeUtf8, 0};
+        return {&DecodeUtf8Pairs, 0};
     if (const TWrDecoder *fromMeta = DecoderForLabel(metaLabel))
-        return {IsWideDecoder(*fromMeta) ? &DecodeUtf8 : fromMeta, 0};
+        return {IsWideDecoder(*fromMeta) ? &DecodeUtf8Pairs : fromMeta, 0};
     // Nothing says: a page that is well-formed UTF-8 with characters past ASCII is read as UTF-8, as
     // browsers detect it; anything else as Windows-1252.
     if (IsUtf8Text(Bytes))
-        return {&DecodeUtf8, 0};
+        return {&DecodeUtf8Pairs, 0};
     return {&DecodeWindows1252, 0};
 }
 

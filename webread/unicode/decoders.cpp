@@ -131,7 +131,14 @@ bool ReadGb18030(TWrUnicodeReader *R, char16_t &C) {
 
 bool IsContinuation(std::uint8_t B) { return (B & 0xC0) == 0x80; }
 
-bool ReadUtf8(TWrUnicodeReader *R, char16_t &C) {
+// A character past U+FFFF, which only a four-byte sequence gives, as its surrogate pair.
+bool BeyondTheBasicPlane(int Length, std::uint32_t Code) { return Length == 4 && Code >= 0x10000 && Code <= 0x10FFFF; }
+char16_t HighSurrogate(std::uint32_t Code) { return static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10)); }
+char16_t LowSurrogate(std::uint32_t Code) { return static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF)); }
+
+// One UTF-8 sequence. With Low, a character past U+FFFF gives its high surrogate in C and its low
+// one in *Low; without, U+FFFD.
+bool ReadUtf8Sequence(TWrUnicodeReader *R, char16_t &C, char16_t *Low) {
     std::uint8_t B0;
     if (!R->ReadSourceByte(B0))
         return false;
@@ -166,11 +173,39 @@ bool ReadUtf8(TWrUnicodeReader *R, char16_t &C) {
         }
         Code = (Code << 6) | (B & 0x3F);
     }
-    if ((Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3)
+    if (Low != nullptr && BeyondTheBasicPlane(Length, Code)) {
+        C = HighSurrogate(Code);
+        *Low = LowSurrogate(Code);
+    } else if ((Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3) {
         C = Replacement;
-    else
+    } else {
         C = static_cast<char16_t>(Code);
+    }
     return true;
+}
+
+bool ReadUtf8(TWrUnicodeReader *R, char16_t &C) { return ReadUtf8Sequence(R, C, nullptr); }
+
+// UTF-8 that keeps every character: as ReadUtf8, but a character from U+10000 to U+10FFFF gives its
+// surrogate pair, the low half on the next call.
+struct TUtf8PairState {
+    char16_t Pending = 0;
+};
+
+void InitUtf8Pairs(TWrUnicodeReader *R) { R->SetDecoderState(new TUtf8PairState); }
+void DoneUtf8Pairs(TWrUnicodeReader *R) {
+    std::unique_ptr<TUtf8PairState> State(static_cast<TUtf8PairState *>(R->DecoderState()));
+    R->SetDecoderState(nullptr);
+}
+
+bool ReadUtf8Pairs(TWrUnicodeReader *R, char16_t &C) {
+    auto &S = *static_cast<TUtf8PairState *>(R->DecoderState());
+    if (S.Pending != 0) {
+        C = S.Pending;
+        S.Pending = 0;
+        return true;
+    }
+    return ReadUtf8Sequence(R, C, &S.Pending);
 }
 
 // UTF-7 (RFC 2152).
@@ -290,7 +325,9 @@ template <bool BigEndian, bool RejectSurrogates> bool ReadUnit32(TWrUnicodeReade
 // is not consumed (the reader puts it back), and a sequence cut off by End ends the input, exactly
 // as there, when End is the input's end (Last); otherwise the cut sequence is left for the next
 // part, so that decoding part by part gives the units of one pass.
-const std::uint8_t *Utf8Part(const std::uint8_t *P, const std::uint8_t *End, char16_t *&To, bool Last, bool &Ended) {
+// With Pairs, a character past U+FFFF gives its surrogate pair (as ReadUtf8Pairs).
+const std::uint8_t *Utf8Part(const std::uint8_t *P, const std::uint8_t *End, char16_t *&To, bool Last, bool &Ended,
+                             bool Pairs) {
     while (P < End) {
         // ASCII sixteen, then eight bytes at a time.
 #ifdef __SSE2__
@@ -348,10 +385,14 @@ const std::uint8_t *Utf8Part(const std::uint8_t *P, const std::uint8_t *End, cha
             }
             Code = (Code << 6) | (*P++ & 0x3F);
         }
-        if (Broken || (Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3)
+        if (!Broken && Pairs && BeyondTheBasicPlane(Length, Code)) {
+            *To++ = HighSurrogate(Code);
+            *To++ = LowSurrogate(Code);
+        } else if (Broken || (Length == 2 && Code < 0x80) || (Length == 3 && Code < 0x800) || Length > 3) {
             *To++ = Replacement;
-        else
+        } else {
             *To++ = static_cast<char16_t>(Code);
+        }
     }
     return P;
 }
@@ -374,7 +415,8 @@ void TWrStepDecoder::Start(const TWrDecoder &Decoder, const void *Start, const v
     FAt = At;
     FTable = nullptr;
     FReader.reset();
-    FUtf8 = Decoder.ReadChar == ReadUtf8;
+    FUtf8 = Decoder.ReadChar == ReadUtf8 || Decoder.ReadChar == ReadUtf8Pairs;
+    FUtf8Pairs = Decoder.ReadChar == ReadUtf8Pairs;
     if (!FUtf8) {
         FReader = std::make_unique<TWrUnicodeReader>();
         FReader->SetDecoder(Decoder);
@@ -422,7 +464,7 @@ bool TWrStepDecoder::Step(std::size_t MaxBytes) {
     char16_t *To = Out.data() + FAt;
     bool Ended = false;
     if (FUtf8) {
-        FP = Utf8Part(FP, PartEnd, To, Last, Ended);
+        FP = Utf8Part(FP, PartEnd, To, Last, Ended, FUtf8Pairs);
     } else {
         for (; FP < PartEnd; ++FP)
             *To++ = FTable[*FP];
@@ -461,6 +503,7 @@ const TWrDecoder DecodeJisX0201 = {nullptr, ReadJisX0201, nullptr};
 const TWrDecoder DecodeTis620 = {nullptr, ReadTis620, nullptr};
 const TWrDecoder DecodeGb18030 = {nullptr, ReadGb18030, nullptr};
 const TWrDecoder DecodeUtf8 = {nullptr, ReadUtf8, nullptr};
+const TWrDecoder DecodeUtf8Pairs = {InitUtf8Pairs, ReadUtf8Pairs, DoneUtf8Pairs};
 const TWrDecoder DecodeUtf7 = {InitUtf7, ReadUtf7, DoneUtf7};
 const TWrDecoder DecodeUtf16BE = {nullptr, ReadUtf16<true>, nullptr};
 const TWrDecoder DecodeUtf16LE = {nullptr, ReadUtf16<false>, nullptr};

@@ -39,6 +39,9 @@ extern const TWrDecoder DecodeJisX0201;
 extern const TWrDecoder DecodeTis620;
 extern const TWrDecoder DecodeGb18030;
 extern const TWrDecoder DecodeUtf8;
+// UTF-8 as DecodeUtf8, except that a character past U+FFFF gives its surrogate pair rather than
+// U+FFFD: what the program reads of web pages keeps every character.
+extern const TWrDecoder DecodeUtf8Pairs;
 extern const TWrDecoder DecodeUtf7;
 extern const TWrDecoder DecodeUtf16BE;
 extern const TWrDecoder DecodeUtf16LE;
@@ -230,6 +233,7 @@ class TWrStepDecoder {
     WideString *FOut = nullptr;
     std::size_t FAt = 0;
     bool FUtf8 = false;
+    bool FUtf8Pairs = false;
     bool FDone = true;
     const char16_t *FTable = nullptr;
     std::unique_ptr<TWrUnicodeReader> FReader;

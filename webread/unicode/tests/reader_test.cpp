@@ -49,6 +49,25 @@ TEST(WrDecoders, RulesOfEachDecoder) {
          "f",
          F + u"e" + F + u"f"},
         {"utf-8 surrogate passes", &DecodeUtf8, "\xED\xA0\x80", u"\xD800"},
+        // The pages' decoder: a character past U+FFFF is its surrogate pair; the rest as above.
+        {"utf-8 pairs: four bytes give the pair", &DecodeUtf8Pairs,
+         "a\xF0\x9F\x98\x80"
+         "b\xF0\xA0\x80\x8B\xF4\x8F\xBF\xBF",
+         u"a\U0001F600b\U0002000B\U0010FFFF"},
+        {"utf-8 pairs: overlong four bytes", &DecodeUtf8Pairs,
+         "\xF0\x8F\xBF\xBF"
+         "c",
+         F + u"c"},
+        {"utf-8 pairs: past U+10FFFF", &DecodeUtf8Pairs, "\xF4\x90\x80\x80\xF7\xBF\xBF\xBF", F + F},
+        {"utf-8 pairs: broken four bytes keep next byte", &DecodeUtf8Pairs,
+         "\xF0\x9F"
+         "d\xC3\xA9",
+         F + u"d\u00E9"},
+        {"utf-8 pairs: cut off ends the input", &DecodeUtf8Pairs, "e\xF0\x9F\x98", u"e"},
+        {"utf-8 pairs: five and six bytes", &DecodeUtf8Pairs,
+         "\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80"
+         "f",
+         F + F + u"f"},
         {"ascii", &DecodeUsAscii, "a\x80\xFF", u"a" + F + F},
         {"jis x0201", &DecodeJisX0201,
          "\x5C\x7E\xA1\xDF\x80\xE0"
@@ -125,12 +144,13 @@ TEST(WrDecoders, RulesOfEachDecoder) {
 // The whole-buffer decoder has fast paths of its own; it must give what the reader gives unit by
 // unit, on bytes where sequences break at every place.
 TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
-    const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeWindows1252, &DecodeKoi8R, &DecodeGb18030, &DecodeUtf16LE};
+    const TWrDecoder *Decoders[] = {&DecodeUtf8,  &DecodeUtf8Pairs, &DecodeWindows1252,
+                                    &DecodeKoi8R, &DecodeGb18030,   &DecodeUtf16LE};
     std::mt19937 Random(7);
     // Lead and continuation bytes among ASCII, so that many sequences are cut short; every other
     // round is long ASCII runs with a few of them, so that blocks of ASCII end at every place.
-    const std::uint8_t Pool[] = {'a',  '<',  ' ',  0x80, 0xBF, 0xC3, 0xA9, 0xE2,
-                                 0x82, 0xAC, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF, 0x00};
+    const std::uint8_t Pool[] = {'a',  '<',  ' ',  0x80, 0xBF, 0xC3, 0xA9, 0xE2, 0x82,
+                                 0xAC, 0xF0, 0x9F, 0xF4, 0xF8, 0xFC, 0xFE, 0xFF, 0x00};
     for (int Round = 0; Round < 400; ++Round) {
         const bool Runs = Round % 2 == 1;
         std::string Bytes(Random() % (Runs ? 80 : 40), '\0');
@@ -148,8 +168,8 @@ TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
 // fall (inside a UTF-8 sequence, in a stray lead byte, at a cut sequence at the very end) and still
 // give the units of one pass, in a buffer that holds a longer or a shorter page before.
 TEST(WrDecoders, DecodingPartByPartGivesTheUnitsOfOnePass) {
-    const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeWindows1252, &DecodeGb18030, &DecodeUtf16LE};
-    const std::uint8_t Pool[] = {'a', '<', ' ', 0x80, 0xBF, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0xF8, 0xFC, 0xFF};
+    const TWrDecoder *Decoders[] = {&DecodeUtf8, &DecodeUtf8Pairs, &DecodeWindows1252, &DecodeGb18030, &DecodeUtf16LE};
+    const std::uint8_t Pool[] = {'a', '<', ' ', 0x80, 0xBF, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0xF8, 0xFC, 0xFF};
     std::mt19937 Random(11);
     for (int Round = 0; Round < 60; ++Round) {
         std::string Bytes(200 + Random() % 500, '\0');
@@ -315,6 +335,7 @@ TEST(ReaderDamaged, DecodersReadDamagedTextToTheEnd) {
         const TWrDecoder &Decoder;
     } cases[] = {
         {"Utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end", DecodeUtf8},
+        {"Utf8Pairs", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end", DecodeUtf8Pairs},
         {"Utf16LE", std::string("h\0\xE9\0=\xD8\x00\xDE!\0", 10), DecodeUtf16LE},
         {"Utf16BE", std::string("\0h\0\xE9\xD8=\xDE\x00\0!", 10), DecodeUtf16BE},
         {"Windows1252", "caf\xE9 \x80 \x93q\x94", DecodeWindows1252},
