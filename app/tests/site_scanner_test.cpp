@@ -177,6 +177,7 @@ const CharsetCase CharsetCases[] = {
     // Characters past U+FFFF (an emoji, a CJK ideograph of extension B) are kept, declared or not.
     {"DeclaredUtf8PastTheBasicPlane", "<meta charset=utf-8><p>smile \xF0\x9F\x98\x80 \xF0\xA0\x80\x8B", "",
      "smile \xF0\x9F\x98\x80 \xF0\xA0\x80\x8B "},
+    {"Utf16PastTheBasicPlane", std::string("\xFF\xFE<\0p\0>\0=\xD8\x00\xDE!\0", 14), "", "\xF0\x9F\x98\x80! "},
     {"UndeclaredUtf8PastTheBasicPlane", "<p>\xF0\x9F\x98\x80!", "text/html", "\xF0\x9F\x98\x80! "},
 };
 

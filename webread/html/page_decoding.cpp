@@ -75,8 +75,12 @@ const TWrDecoder *DecoderForLabel(const AnsiString &Label) {
     if (found && SameDecoder(*found, DecodeLatin1))
         return &DecodeWindows1252;
     // A page's characters past U+FFFF (emoji, the rarer CJK ideographs) are kept.
-    if (found && SameDecoder(*found, DecodeUtf8))
-        return &DecodeUtf8Pairs;
+    if (found)
+        for (auto [plain, keeping] :
+             {std::pair{&DecodeUtf8, &DecodeUtf8Pairs}, std::pair{&DecodeUtf16BE, &DecodeUtf16BEPairs},
+              std::pair{&DecodeUtf16LE, &DecodeUtf16LEPairs}})
+            if (SameDecoder(*found, *plain))
+                return keeping;
     return found;
 }
 
@@ -90,8 +94,9 @@ bool IsUtf8Text(std::string_view S) {
 } // namespace
 
 bool IsWideDecoder(const TWrDecoder &D) {
-    for (const TWrDecoder *wide : {&DecodeUtf16BE, &DecodeUtf16LE, &DecodeUcs2BE, &DecodeUcs2LE, &DecodeUtf32BE,
-                                   &DecodeUtf32LE, &DecodeUcs4BE, &DecodeUcs4LE})
+    for (const TWrDecoder *wide :
+         {&DecodeUtf16BE, &DecodeUtf16LE, &DecodeUtf16BEPairs, &DecodeUtf16LEPairs, &DecodeUcs2BE, &DecodeUcs2LE,
+          &DecodeUtf32BE, &DecodeUtf32LE, &DecodeUcs4BE, &DecodeUcs4LE})
         if (SameDecoder(D, *wide))
             return true;
     return false;
@@ -177,9 +182,9 @@ TPageEncoding ChoosePageEncoding(std::string_view Bytes, std::string_view Conten
     if (Bytes.starts_with("\xEF\xBB\xBF"))
         return {&DecodeUtf8Pairs, 3};
     if (Bytes.starts_with("\xFE\xFF"))
-        return {&DecodeUtf16BE, 2};
+        return {&DecodeUtf16BEPairs, 2};
     if (Bytes.starts_with("\xFF\xFE"))
-        return {&DecodeUtf16LE, 2};
+        return {&DecodeUtf16LEPairs, 2};
     if (const TWrDecoder *fromHeader = DecoderForLabel(ContentTypeCharset(ContentType)))
         return {fromHeader, 0};
     AnsiString metaLabel = MetaCharset(Bytes);

@@ -186,20 +186,25 @@ bool ReadUtf8Sequence(TWrUnicodeReader *R, char16_t &C, char16_t *Low) {
 
 bool ReadUtf8(TWrUnicodeReader *R, char16_t &C) { return ReadUtf8Sequence(R, C, nullptr); }
 
-// UTF-8 that keeps every character: as ReadUtf8, but a character from U+10000 to U+10FFFF gives its
-// surrogate pair, the low half on the next call.
-struct TUtf8PairState {
+// The decoders that keep every character hand a surrogate pair out one half at a time: the half
+// still to come.
+struct TPendingUnit {
     char16_t Pending = 0;
+    // A unit read ahead that is still to be decoded (UTF-16 after a lone high half).
+    char16_t Carry = 0;
+    bool Carried = false;
 };
 
-void InitUtf8Pairs(TWrUnicodeReader *R) { R->SetDecoderState(new TUtf8PairState); }
-void DoneUtf8Pairs(TWrUnicodeReader *R) {
-    std::unique_ptr<TUtf8PairState> State(static_cast<TUtf8PairState *>(R->DecoderState()));
+void InitPending(TWrUnicodeReader *R) { R->SetDecoderState(new TPendingUnit); }
+void DonePending(TWrUnicodeReader *R) {
+    std::unique_ptr<TPendingUnit> State(static_cast<TPendingUnit *>(R->DecoderState()));
     R->SetDecoderState(nullptr);
 }
 
+// UTF-8 that keeps every character: as ReadUtf8, but a character from U+10000 to U+10FFFF gives its
+// surrogate pair, the low half on the next call.
 bool ReadUtf8Pairs(TWrUnicodeReader *R, char16_t &C) {
-    auto &S = *static_cast<TUtf8PairState *>(R->DecoderState());
+    auto &S = *static_cast<TPendingUnit *>(R->DecoderState());
     if (S.Pending != 0) {
         C = S.Pending;
         S.Pending = 0;
@@ -299,6 +304,39 @@ template <bool BigEndian> bool ReadUtf16(TWrUnicodeReader *R, char16_t &C) {
         if (!ReadUnit16<BigEndian>(R, Low))
             return false;
         C = Replacement; // a pair lies beyond the Basic Multilingual Plane
+    }
+    return true;
+}
+
+// UTF-16 that keeps every character: a high surrogate followed by a low one gives the pair, the low
+// half on the next call; a high surrogate followed by anything else gives U+FFFD, and that unit is
+// read as itself next. The rest as ReadUtf16.
+template <bool BigEndian> bool ReadUtf16Pairs(TWrUnicodeReader *R, char16_t &C) {
+    auto &S = *static_cast<TPendingUnit *>(R->DecoderState());
+    if (S.Pending != 0) {
+        C = S.Pending;
+        S.Pending = 0;
+        return true;
+    }
+    if (S.Carried) {
+        C = S.Carry;
+        S.Carried = false;
+    } else if (!ReadUnit16<BigEndian>(R, C)) {
+        return false;
+    }
+    if (C >= 0xDC00 && C <= 0xDFFF)
+        return false; // a low surrogate first ends the input
+    if (C >= 0xD800 && C <= 0xDBFF) {
+        char16_t Next;
+        if (!ReadUnit16<BigEndian>(R, Next))
+            return false; // as does a high one at the end
+        if (Next >= 0xDC00 && Next <= 0xDFFF) {
+            S.Pending = Next;
+        } else {
+            C = Replacement;
+            S.Carry = Next;
+            S.Carried = true;
+        }
     }
     return true;
 }
@@ -503,10 +541,12 @@ const TWrDecoder DecodeJisX0201 = {nullptr, ReadJisX0201, nullptr};
 const TWrDecoder DecodeTis620 = {nullptr, ReadTis620, nullptr};
 const TWrDecoder DecodeGb18030 = {nullptr, ReadGb18030, nullptr};
 const TWrDecoder DecodeUtf8 = {nullptr, ReadUtf8, nullptr};
-const TWrDecoder DecodeUtf8Pairs = {InitUtf8Pairs, ReadUtf8Pairs, DoneUtf8Pairs};
+const TWrDecoder DecodeUtf8Pairs = {InitPending, ReadUtf8Pairs, DonePending};
 const TWrDecoder DecodeUtf7 = {InitUtf7, ReadUtf7, DoneUtf7};
 const TWrDecoder DecodeUtf16BE = {nullptr, ReadUtf16<true>, nullptr};
 const TWrDecoder DecodeUtf16LE = {nullptr, ReadUtf16<false>, nullptr};
+const TWrDecoder DecodeUtf16BEPairs = {InitPending, ReadUtf16Pairs<true>, DonePending};
+const TWrDecoder DecodeUtf16LEPairs = {InitPending, ReadUtf16Pairs<false>, DonePending};
 const TWrDecoder DecodeUcs2BE = {nullptr, ReadUcs2<true>, nullptr};
 const TWrDecoder DecodeUcs2LE = {nullptr, ReadUcs2<false>, nullptr};
 const TWrDecoder DecodeUtf32BE = {nullptr, ReadUnit32<true, true>, nullptr};

@@ -45,6 +45,10 @@ extern const TWrDecoder DecodeUtf8Pairs;
 extern const TWrDecoder DecodeUtf7;
 extern const TWrDecoder DecodeUtf16BE;
 extern const TWrDecoder DecodeUtf16LE;
+// UTF-16 as the two above, except that a surrogate pair is kept (and a lone high half gives U+FFFD
+// without taking the unit after it): what the program reads of web pages keeps every character.
+extern const TWrDecoder DecodeUtf16BEPairs;
+extern const TWrDecoder DecodeUtf16LEPairs;
 extern const TWrDecoder DecodeUcs2BE;
 extern const TWrDecoder DecodeUcs2LE;
 extern const TWrDecoder DecodeUtf32BE;

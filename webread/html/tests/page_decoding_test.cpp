@@ -47,12 +47,13 @@ TEST(PageDecoding, TheSourceThatWinsGivesTheDecoder) {
         int Skip;
     } cases[] = {
         {"Utf8Bom", "\xEF\xBB\xBF<p>", "text/html; charset=windows-1251", &DecodeUtf8Pairs, 3},
-        {"Utf16BigEndianBom", "\xFE\xFF", "", &DecodeUtf16BE, 2},
-        {"Utf16LittleEndianBom", "\xFF\xFE", "", &DecodeUtf16LE, 2},
+        {"Utf16BigEndianBom", "\xFE\xFF", "", &DecodeUtf16BEPairs, 2},
+        {"Utf16LittleEndianBom", "\xFF\xFE", "", &DecodeUtf16LEPairs, 2},
         {"HeaderBeatsMeta", "<meta charset=windows-1251>", "text/html; charset=utf-8", &DecodeUtf8Pairs, 0},
         {"UnknownHeaderFallsToMeta", "<meta charset=utf-8>", "text/html; charset=bogus", &DecodeUtf8Pairs, 0},
         {"Latin1ReadsAs1252", "", "text/html; charset=ISO-8859-1", &DecodeWindows1252, 0},
         {"MetaUtf16MeansUtf8", "<meta charset=utf-16>", "", &DecodeUtf8Pairs, 0},
+        {"HeaderUtf16BigEndian", "", "text/html; charset=UTF-16BE", &DecodeUtf16BEPairs, 0},
         {"NothingDeclared", "<p>caf\xE9", "", &DecodeWindows1252, 0},
         // Undeclared: well-formed UTF-8 past ASCII is read as UTF-8; anything short of that is not.
         {"UndeclaredUtf8", "<p>Gr\xC3\xBC\xC3\x9F" + std::string(20, 'x') + "\xE2\x80\x93 \xF0\x9F\x98\x80", "",

@@ -85,6 +85,23 @@ TEST(WrDecoders, RulesOfEachDecoder) {
                      "b\x00",
                      6),
          F + u"b"},
+        // The pages' decoders: a pair is kept; a lone high half gives U+FFFD and the unit after it is its own.
+        {"utf-16le pairs: the pair", &DecodeUtf16LEPairs,
+         std::string("\x3D\xD8\x00\xDE"
+                     "b\x00",
+                     6),
+         u"\U0001F600b"},
+        {"utf-16be pairs: lone high halves, then a pair", &DecodeUtf16BEPairs,
+         std::string("\xD8\x3D\x00"
+                     "c\xD8\x3D\xD8\x3D\xDE\x00",
+                     10),
+         F + u"c" + F + u"\U0001F600"},
+        {"utf-16le pairs: low half first ends", &DecodeUtf16LEPairs,
+         std::string("a\x00\x00\xDC"
+                     "b\x00",
+                     6),
+         u"a"},
+        {"utf-16le pairs: high half last ends", &DecodeUtf16LEPairs, std::string("a\x00\x3D\xD8", 4), u"a"},
         {"utf-16le low surrogate first ends", &DecodeUtf16LE,
          std::string("a\x00\x00\xDC"
                      "b\x00",
@@ -144,8 +161,8 @@ TEST(WrDecoders, RulesOfEachDecoder) {
 // The whole-buffer decoder has fast paths of its own; it must give what the reader gives unit by
 // unit, on bytes where sequences break at every place.
 TEST(WrDecoders, WholeBufferAgreesWithTheReaderOnRandomBytes) {
-    const TWrDecoder *Decoders[] = {&DecodeUtf8,  &DecodeUtf8Pairs, &DecodeWindows1252,
-                                    &DecodeKoi8R, &DecodeGb18030,   &DecodeUtf16LE};
+    const TWrDecoder *Decoders[] = {&DecodeUtf8,    &DecodeUtf8Pairs, &DecodeWindows1252, &DecodeKoi8R,
+                                    &DecodeGb18030, &DecodeUtf16LE,   &DecodeUtf16LEPairs};
     std::mt19937 Random(7);
     // Lead and continuation bytes among ASCII, so that many sequences are cut short; every other
     // round is long ASCII runs with a few of them, so that blocks of ASCII end at every place.
@@ -338,6 +355,7 @@ TEST(ReaderDamaged, DecodersReadDamagedTextToTheEnd) {
         {"Utf8Pairs", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end", DecodeUtf8Pairs},
         {"Utf16LE", std::string("h\0\xE9\0=\xD8\x00\xDE!\0", 10), DecodeUtf16LE},
         {"Utf16BE", std::string("\0h\0\xE9\xD8=\xDE\x00\0!", 10), DecodeUtf16BE},
+        {"Utf16LEPairs", std::string("h\0\xE9\0=\xD8\x00\xDE!\0", 10), DecodeUtf16LEPairs},
         {"Windows1252", "caf\xE9 \x80 \x93q\x94", DecodeWindows1252},
     };
     for (const auto &c : cases) {
