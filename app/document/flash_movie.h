@@ -215,11 +215,12 @@ class FflashMovie : public FflashObjectBaseClass {
     bool WritePreviewFiles();
     // Ending on a signal: the project file and page database of a modified document, as
     // "<name>-recovery.xml" and ".txt" in its project folder (Fallback for an untitled one), with
-    // nothing asked; the copy is listed in Index so that the next start offers it. False when it
-    // could not be written.
+    // nothing asked, and where its pictures and sound are in ".media"; the copy is listed in Index
+    // so that the next start offers it. False when it could not be written.
     bool SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString &Index);
     // At start: each listed copy that is still there is offered; Yes opens it as the document it
-    // was made from (modified), No deletes it. The list goes.
+    // was made from (modified, with its pictures and sound from where they were picked), No
+    // deletes it. The list goes.
     void OfferRecoveryCopies(const AnsiString &Index);
     // The preview set into the temp folder, then the preview window.
     void Preview();
@@ -259,6 +260,10 @@ class FflashMovie : public FflashObjectBaseClass {
     bool SaveThrough(bool AskScan, bool NoStopsSave);
     bool ReadProject(const AnsiString &Path, AnsiString &Warnings);
     void CheckSavedPair(const AnsiString &Path);
+    // The pictures and sound the document uses, as ("<setting>", "<file>"), and taking them back
+    // from where they are (each whose name the document still gives, when the file is there).
+    std::vector<std::pair<AnsiString, AnsiString>> PickedMedia() const;
+    void TakePickedMedia(const std::vector<std::pair<AnsiString, AnsiString>> &Media);
 
     bool FSolidFill = true;
     bool FGradientFill = false;

@@ -771,9 +771,9 @@ namespace {
 
 const char *const RecoverySuffix = "-recovery";
 
-// The recovery list: one line per copy, "<copy's project file>\t<the project it was made from>"
-// (empty for an untitled document).
-std::vector<std::pair<AnsiString, AnsiString>> ReadRecoveryList(const AnsiString &Index) {
+// The lines "<first>\t<second>" of a small file. The recovery list has one per copy: "<copy's project
+// file>\t<the project it was made from>" (empty for an untitled document).
+std::vector<std::pair<AnsiString, AnsiString>> ReadTabbedLines(const AnsiString &Index) {
     std::vector<std::pair<AnsiString, AnsiString>> out;
     std::string text;
     if (ReadWholeFile(Index, text, 1 << 20, TLinks::Refuse) != TFileRead::Read)
@@ -787,8 +787,41 @@ std::vector<std::pair<AnsiString, AnsiString>> ReadRecoveryList(const AnsiString
     return out;
 }
 
+// Beside a recovery copy: where its pictures and sound were picked from. The copy's project file
+// names them as a project does, by their names alone, as files of its folder; a picture picked
+// since the last save is not there yet (the save copies it in), so its place is kept here, one
+// line each: "<setting>\t<file>".
+const char *const MediaSuffix = ".media";
+
+AnsiString MediaListOf(const AnsiString &Copy) { return Copy.substr(0, Copy.size() - 4) + MediaSuffix; }
+
 } // namespace
 } // namespace document
+
+std::vector<std::pair<AnsiString, AnsiString>> FflashMovie::PickedMedia() const {
+    std::vector<std::pair<AnsiString, AnsiString>> media;
+    if (FImageFill && !FBackgroundImageName.empty())
+        media.emplace_back("bkimg", FBackgroundImageFile);
+    if (!FButton->ImageName().empty())
+        media.emplace_back("btnimage", FButton->ImageFile());
+    if (!FButton->SoundName().empty())
+        media.emplace_back("sound", FButton->SoundFile());
+    return media;
+}
+
+void FflashMovie::TakePickedMedia(const std::vector<std::pair<AnsiString, AnsiString>> &Media) {
+    for (const auto &[setting, file] : Media) {
+        // A file gone since is left as the copy names it.
+        if (file.empty() || !FileExists(file))
+            continue;
+        if (setting == "bkimg" && FImageFill && ExtractFileNamePart(file) == FBackgroundImageName)
+            SetBackgroundImage(file);
+        else if (setting == "btnimage" && ExtractFileNamePart(file) == FButton->ImageName())
+            FButton->SetImageFile(file);
+        else if (setting == "sound" && ExtractFileNamePart(file) == FButton->SoundName())
+            FButton->SetSoundFile(file);
+    }
+}
 
 bool FflashMovie::SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString &Index) {
     const bool titled = !FProjectFolder.empty() && !FProjectName.empty();
@@ -817,6 +850,11 @@ bool FflashMovie::SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString 
             ::unlink(project.c_str());
             return false;
         }
+        {
+            std::ofstream media(document::MediaListOf(MakeFilePath(folder, name, ".xml")), std::ios::trunc);
+            for (const auto &[setting, file] : PickedMedia())
+                media << setting << '\t' << file << '\n';
+        }
         std::ofstream(Index, std::ios::app)
             << MakeFilePath(folder, name, ".xml") << '\t'
             << (titled ? MakeFilePath(FProjectFolder, FProjectName, ".xml") : "") << '\n';
@@ -827,13 +865,16 @@ bool FflashMovie::SaveRecoveryCopy(const AnsiString &Fallback, const AnsiString 
 }
 
 void FflashMovie::OfferRecoveryCopies(const AnsiString &Index) {
-    const auto list = document::ReadRecoveryList(Index);
+    const auto list = document::ReadTabbedLines(Index);
     ::unlink(Index.c_str());
     for (size_t i = 0; i < list.size(); ++i) {
         const auto &[copy, original] = list[i];
         if (!FileExists(copy))
             continue;
         const AnsiString pages = copy.substr(0, copy.size() - 4) + ".txt";
+        const AnsiString mediaList = document::MediaListOf(copy);
+        const auto media = document::ReadTabbedLines(mediaList);
+        ::unlink(mediaList.c_str());
         const AnsiString what = original.empty() ? AnsiString("an untitled project") : "\"" + original + "\"";
         if (MessageDlg("The program was ended while " + what +
                            " had unsaved changes. They were kept in a recovery copy:\r\n" + copy +
@@ -855,6 +896,7 @@ void FflashMovie::OfferRecoveryCopies(const AnsiString &Index) {
             SetProjectName(BaseFileName(original));
             SetProjectFolder(original.substr(0, slash + 1));
         }
+        TakePickedMedia(media);
         SetModified(true);
         ::unlink(copy.c_str());
         ::unlink(pages.c_str());

@@ -629,4 +629,39 @@ TEST_F(DocumentFileTest, ARecoveryCopyKeepsUnsavedChangesUntilTheNextStartOffers
     delete untitled;
 }
 
+// Pictures and a sound picked since the last save are not in the project folder yet (the save copies
+// them in): the recovery copy takes them from where they were picked, and a save then copies them in.
+TEST_F(DocumentFileTest, ARecoveryCopyKeepsThePicturesAndSoundPickedSinceTheSave) {
+    SaveBusyProject();
+    const AnsiString p = Root + "project/", list = Root + "recovery.lst", picked = Root + "picked/";
+    std::filesystem::create_directories(picked.c_str());
+    const AnsiString pictures = AnsiString(TEST_DATA_DIR) + "/pictures/";
+    WriteFile(picked + "sky.jpg", ReadFile(pictures + "photo.jpg"));
+    WriteFile(picked + "knob.jpg", ReadFile(pictures + "sof1.jpg"));
+    WriteFile(picked + "click.mp3", ReadFile(pictures + "chime.mp3"));
+    Doc->SetImageFill(true);
+    Doc->SetBackgroundImage(picked + "sky.jpg");
+    Doc->Button()->SetImageFile(picked + "knob.jpg");
+    Doc->Button()->SetSoundFile(picked + "click.mp3");
+    const int width = Doc->Button()->Width(), height = Doc->Button()->Height();
+    ASSERT_TRUE(Doc->SaveRecoveryCopy(Root, list));
+
+    auto *d = new FflashMovie(Form);
+    d->SetParent(Form);
+    Answer("Yes");
+    d->OfferRecoveryCopies(list);
+    EXPECT_EQ(d->BackgroundImageFile(), picked + "sky.jpg");
+    EXPECT_EQ(d->Button()->ImageFile(), picked + "knob.jpg");
+    EXPECT_EQ(d->Button()->SoundFile(), picked + "click.mp3");
+    EXPECT_EQ(d->Button()->Width(), width);
+    EXPECT_EQ(d->Button()->Height(), height);
+    EXPECT_FALSE(FileExists(p + "shop-recovery.media"));
+    Answer("Yes"); // the saved project's files are replaced
+    ASSERT_TRUE(d->SaveFiles());
+    EXPECT_EQ(ReadFile(p + "knob.jpg"), ReadFile(picked + "knob.jpg"));
+    EXPECT_EQ(ReadFile(p + "sky.jpg"), ReadFile(picked + "sky.jpg"));
+    EXPECT_EQ(ReadFile(p + "click.mp3"), ReadFile(picked + "click.mp3"));
+    delete d;
+}
+
 } // namespace
