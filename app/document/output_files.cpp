@@ -547,17 +547,18 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                 refusedLinks += "  " + f.Source + "\r\n";
                 continue;
             }
-            if (f.Source == f.Target) {
-                f.Write = false;
-                continue;
-            }
             if (read == document::mrMissing) {
                 f.Missing = true;
                 f.Write = false;
-                // A medium already in the folder stays; one that is nowhere fails the save.
+                // A medium already in the folder stays; one that is nowhere (its source gone, or
+                // itself the file of the folder and gone from there) fails the save.
                 if (targetExists && !targetIsLink)
                     continue;
                 return fail(f, "Its source \"" + f.Source + "\" cannot be read.");
+            }
+            if (f.Source == f.Target) {
+                f.Write = false;
+                continue;
             }
         } else if (f.IsCopy) {
             if (!FileExists(f.Source) || ReadWholeFile(f.Source, f.Bytes) != TFileRead::Read) {

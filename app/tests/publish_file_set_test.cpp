@@ -134,6 +134,33 @@ TEST_F(FileSetTest, AMediumThatIsALinkIsRefusedAndNotOffered) {
     EXPECT_EQ(UploadList().back(), "ding.mp3");
 }
 
+// A sound or picture that is nowhere fails the save with its number and name, whether it was picked
+// from a folder it has left since or it was a file of the project folder removed since the project
+// was opened.
+TEST_F(FileSetTest, AMediumThatIsNowhereFailsTheSave) {
+    WriteFile(Root + "media/ding.mp3", "ID3-sound");
+    Doc->Button()->SetSoundFile(Root + "media/ding.mp3");
+    ASSERT_TRUE(SaveAs(Doc, Project(), "shop"));
+    const struct {
+        const char *Name;
+        AnsiString Gone;
+    } cases[] = {{"picked elsewhere", Root + "media/ding.mp3"}, {"in the project folder", Project() + "ding.mp3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc->Button()->SetSoundFile(c.Gone);
+        fs::remove(c.Gone.c_str());
+        fs::remove((Project() + "ding.mp3").c_str());
+        Doc->SetFillColor(clRed);
+        AnsiString message;
+        Answer("OK", &message); // before anything is asked or written
+        EXPECT_FALSE(Doc->SaveFiles());
+        EXPECT_NE(message.find("Error 27"), AnsiString::npos) << message;
+        EXPECT_NE(message.find(c.Gone), AnsiString::npos) << message;
+        EXPECT_TRUE(Doc->Modified());
+        Display.WaitForEvents(0);
+    }
+}
+
 TEST_F(FileSetTest, TheUploadListHoldsWhatTheSaveWrote) {
     DeleteFile(SwfFolder + MovieTemplateName);
     DeleteFile(PhpFolder + ScriptTemplateName);
