@@ -49,7 +49,7 @@ std::string DeclaredEncoding(const std::string &text) {
 // 8-bit text in the encoding its declaration names (ISO-8859-1, windows-1252 and every other that
 // the C library converts) becomes UTF-8; an encoding it does not know, or a byte that is no
 // character of it, is an error, as in any XML parser.
-std::string FromDeclaredEncoding(const std::string &bytes) {
+std::string FromDeclaredEncoding(std::string bytes) {
     const std::string name = DeclaredEncoding(bytes);
     if (name.empty() || name == "utf-8" || name == "utf8" || name.rfind("utf-16", 0) == 0 || name == "ucs-2")
         return bytes;
@@ -81,10 +81,12 @@ std::string FromDeclaredEncoding(const std::string &bytes) {
 // Input in UTF-16 (a byte-order mark, or "<" followed by a zero byte) becomes UTF-8; a UTF-8
 // byte-order mark is dropped; 8-bit text in another encoding that its declaration names is
 // converted; anything else is taken as UTF-8.
-std::string ToUtf8(const std::string &bytes) {
+std::string ToUtf8(std::string bytes) {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
-        return bytes.substr(3);
+    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        bytes.erase(0, 3);
+        return bytes;
+    }
     if (bytes.size() >= 2) {
         bool little = false, utf16 = false;
         std::size_t start = 0;
@@ -109,7 +111,7 @@ std::string ToUtf8(const std::string &bytes) {
             return WideToUtf8(wide);
         }
     }
-    return FromDeclaredEncoding(bytes);
+    return FromDeclaredEncoding(std::move(bytes));
 }
 
 void PositionOf(const std::string &text, std::size_t offset, int &line, int &column) {
@@ -503,29 +505,38 @@ bool TXMLNode::RemoveChild(const TXMLNode &Child) {
 
 struct TXMLDocument::Impl {
     pugi::xml_document Doc;
+    // The text Doc was read from in place: its names and values point into it, so it lives as
+    // long as Doc's nodes (a large page database is not held three times over while it is read).
+    std::string Text;
 
-    void Parse(const std::string &bytes, const AnsiString &where) {
+    void Reset() {
         Doc.reset();
-        const std::string given = ToUtf8(bytes);
+        std::string().swap(Text);
+    }
+    void Parse(std::string bytes, const AnsiString &where) {
+        Reset();
+        const std::string given = ToUtf8(std::move(bytes));
         std::vector<TextEdit> edits;
-        const std::string text = MendCharRefs(given, edits);
+        Text = MendCharRefs(given, edits);
         // Whitespace-only text is kept when it is an element's only content, so that such a
         // value reads back as written; entities and character references are resolved here
         // and nowhere else.
         const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                  pugi::parse_comments | pugi::parse_pi;
-        const pugi::xml_parse_result result = Doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+        const bool lineEnds = Text.find('\r') != std::string::npos;
+        const pugi::xml_parse_result result =
+            Doc.load_buffer_inplace(Text.data(), Text.size(), options, pugi::encoding_utf8);
         if (!result) {
-            Doc.reset();
+            Reset();
             RaiseAt(where, result.description(), given, OriginalOffset(edits, static_cast<std::size_t>(result.offset)));
         }
         for (pugi::xml_node n = Doc.first_child(); n; n = n.next_sibling())
             if (n.type() == pugi::node_doctype) {
                 const std::size_t at = given.find("<!DOCTYPE");
-                Doc.reset();
+                Reset();
                 RaiseAt(where, "document type declarations are not allowed", given, at == std::string::npos ? 0 : at);
             }
-        if (text.find('\r') != std::string::npos)
+        if (lineEnds)
             NormaliseLineEnds(Doc);
     }
 };
@@ -541,7 +552,7 @@ void TXMLDocument::LoadFromFile(const AnsiString &FileName) {
     int error = 0;
     if (ReadWholeFile(FileName, bytes, NoSizeLimit, TLinks::Follow, &error) != TFileRead::Read)
         throw core::FileOpenError(FileName, error);
-    FImpl->Parse(bytes, FileName);
+    FImpl->Parse(std::move(bytes), FileName);
 }
 
 AnsiString TXMLDocument::SaveToXML() const {
@@ -555,13 +566,13 @@ AnsiString TXMLDocument::SaveToXML() const {
 
 void TXMLDocument::SaveToFile(const AnsiString &FileName) const { WriteFileAtomic(FileName, SaveToXML()); }
 
-void TXMLDocument::Clear() { FImpl->Doc.reset(); }
+void TXMLDocument::Clear() { FImpl->Reset(); }
 
 TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(FImpl->Doc.document_element().internal_object()); }
 
 TXMLNode TXMLDocument::CreateDocumentElement(const AnsiString &Name) {
     CheckName(Name);
-    FImpl->Doc.reset();
+    FImpl->Reset();
     return TXMLNode(FImpl->Doc.append_child(Name.c_str()).internal_object());
 }
 
