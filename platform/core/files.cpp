@@ -357,17 +357,21 @@ TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int
         return fail(EFBIG);
     Bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
-    // Read to the end, not to the size seen at the start: the file may still be growing.
+    // Read to the end, not to the size seen at the start: the file may still be growing. Past that
+    // size the bytes come through a buffer of their own, so that the whole file is not moved to
+    // larger room only to learn that nothing follows.
+    char more[65536];
     for (;;) {
-        if (done == Bytes.size())
-            Bytes.resize(done + 65536);
-        ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
+        const bool past = done == Bytes.size();
+        ssize_t n = past ? ::read(fd, more, sizeof more) : ::read(fd, Bytes.data() + done, Bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return fail(errno);
         if (n == 0)
             break;
+        if (past)
+            Bytes.append(more, static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
         if (MaxBytes >= 0 && done > static_cast<std::uint64_t>(MaxBytes))
             return fail(EFBIG);

@@ -241,6 +241,19 @@ TEST_F(Files, WholeFileReadsRegularFilesWithinTheirLimits) {
     }
 }
 
+// A file may hold more than its size said when it was opened (one still being written, or one of
+// the system's that reports no size at all): it is read to its end, and the limit still holds.
+TEST_F(Files, WholeFileReadsPastTheSizeItHadWhenOpened) {
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile("/proc/self/status", bytes), TFileRead::Read);
+    EXPECT_EQ(bytes.rfind("Name:", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("\nPid:"), std::string::npos) << bytes;
+    int error = 0;
+    EXPECT_EQ(ReadWholeFile("/proc/self/status", bytes, 10, TLinks::Follow, &error), TFileRead::Unusable);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(bytes, "");
+}
+
 TEST_F(Files, AtomicWriteReplacesWholeFiles) {
     const AnsiString target = Dir + "store.txt";
     WriteFileAtomic(target, "first");
