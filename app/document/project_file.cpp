@@ -17,6 +17,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/system/text_checks.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "platform/xml/xml_document.h"
 
 #include <algorithm>
@@ -91,7 +92,11 @@ void FflashMovie::CheckSavedPair(const AnsiString &Path) {
     const AnsiString pagesPath = FProjectFolder + FProjectName + ".txt";
     if (recorded.empty() || !FileExists(pagesPath))
         return;
-    const std::optional<AnsiString> actual = FileDigest(pagesPath);
+    std::optional<AnsiString> actual;
+    {
+        TBusyCursor busy;
+        actual = FileDigest(pagesPath);
+    }
     if (!actual || *actual == recorded)
         return;
     // The newer project file of the killed save, or the page database that the project file names.
@@ -166,7 +171,11 @@ bool FflashMovie::ReadProject(const AnsiString &Path, AnsiString &Warnings) {
     document::ReadSettings(document::TextFieldSettings(), *FTextField, context);
     document::ReadSettings(document::ButtonSettings(), *FButton, context);
 
-    FPageDatabase->LoadFromFile(FProjectFolder + FProjectName + ".txt");
+    {
+        // The page database is most of a project: a large site's takes seconds.
+        TBusyCursor busy;
+        FPageDatabase->LoadFromFile(FProjectFolder + FProjectName + ".txt");
+    }
     return true;
 }
 

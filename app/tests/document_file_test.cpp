@@ -166,6 +166,20 @@ TEST_F(DocumentFileTest, ReadingTheSetBackGivesTheSameDocumentAndTheSameBytes) {
     EXPECT_EQ(ReadFile(p + "shop.html"), html);
 }
 
+// Reading a large site's pages takes seconds in which the window cannot answer: the pointer says so
+// meanwhile, and is itself again after.
+TEST_F(DocumentFileTest, ThePointerShowsBusyWhileThePagesAreRead) {
+    SaveBusyProject();
+    Display.ClearCursorShapes();
+    FflashMovie *again = Reopen(Root + "project/shop.xml");
+    EXPECT_GT(again->PageDatabase()->PageCount(), 0);
+    const std::vector<int> &shapes = Display.CursorShapes();
+    EXPECT_NE(std::find(shapes.begin(), shapes.end(), int(IDC_WAIT)), shapes.end());
+    EXPECT_NE(Display.Cursor(), int(IDC_WAIT));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    delete again;
+}
+
 TEST_F(DocumentFileTest, DamagedProjectFilesLeaveAFreshUntitledDocument) {
     const AnsiString p = Root + "project/";
     struct {

@@ -378,6 +378,26 @@ void RemoveMessageFilter(int Id);
 extern TApplication *Application;
 extern TScreen *Screen;
 
+// For work the windows cannot answer during (reading a large project, making previews): the
+// pointer shows the busy shape while the guard lives, and the shape before comes back after, also
+// through an exception.
+class TBusyCursor {
+  public:
+    TBusyCursor() : FWas(Screen ? Screen->Cursor() : crDefault) {
+        if (Screen)
+            Screen->SetCursor(crHourGlass);
+    }
+    ~TBusyCursor() {
+        if (Screen)
+            Screen->SetCursor(FWas);
+    }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+
+  private:
+    TCursor FWas;
+};
+
 extern const TEnumInfo FormBorderStyleInfo;
 extern const TEnumInfo BorderIconInfo;
 extern const TEnumInfo PositionInfo;

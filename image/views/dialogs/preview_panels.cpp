@@ -84,24 +84,6 @@ std::unique_ptr<TBitmap> MakeGlyph(bool Play) {
     return b;
 }
 
-// Restores the screen cursor when the scope ends, also through an exception.
-class TBusyCursor {
-  public:
-    TBusyCursor() : FOld(Screen ? Screen->Cursor() : crDefault) {
-        if (Screen)
-            Screen->SetCursor(crHourGlass);
-    }
-    ~TBusyCursor() {
-        if (Screen)
-            Screen->SetCursor(FOld);
-    }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-
-  private:
-    TCursor FOld;
-};
-
 constexpr std::array<std::pair<const char *, int>, 11> ZoomChoices = {{{"Fit", 0},
                                                                        {"25%", 25},
                                                                        {"50%", 50},
