@@ -23,6 +23,7 @@
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "support/regex_engine.h"
 
 #include <cctype>
@@ -472,6 +473,9 @@ WideString FflashMovie::BuildResultsCss() const {
 
 bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name, bool Preview) {
     using document::TSetFile;
+    // Comparing and writing a large site's page database takes seconds: the pointer says so, and
+    // is itself again for every question and message.
+    std::optional<TBusyCursor> busy(std::in_place);
     const AnsiString movie = Name + ".swf";
     std::vector<TSetFile> set;
     // Built as UTF-8 and written as it stands; a stray bad sequence becomes U+FFFD on the way.
@@ -519,7 +523,8 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
     // killed between the renames leaves a project file that names another page database.
     text(".xml", 21, BuildXml());
 
-    auto fail = [](const TSetFile &F, const AnsiString &Why) {
+    auto fail = [&busy](const TSetFile &F, const AnsiString &Why) {
+        busy.reset();
         AnsiString text = "Error " + std::to_string(F.ErrorNumber) + ": Could not write the file \"" +
                           (F.Target.empty() ? AnsiString("(path too long)") : F.Target) + "\".";
         if (!Why.empty())
@@ -592,12 +597,14 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
                 replaced += "  " + ExtractFileNamePart(f.Target) + "\r\n";
         }
     }
+    busy.reset();
     if (!Preview && !replaced.empty() &&
         MessageDlg("These files of the project already exist in " + Folder + " and will be replaced:\r\n" + replaced +
                        "Replace them?",
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
 
+    busy.emplace();
     document::RemoveSavingTemporaries(Folder);
     // Every file to its temporary first; the texts are UTF-8 already (surrogate pairs as four
     // bytes, a lone surrogate as U+FFFD) and go out as they were compared.
@@ -632,6 +639,7 @@ bool FflashMovie::WriteFileSet(const AnsiString &Folder, const AnsiString &Name,
             ::close(dirFd);
         }
     }
+    busy.reset();
     if (!refusedLinks.empty())
         MessageDlg("These media files are symbolic links and were not copied into the project (only regular files "
                    "are):\r\n" +

@@ -166,9 +166,9 @@ TEST_F(DocumentFileTest, ReadingTheSetBackGivesTheSameDocumentAndTheSameBytes) {
     EXPECT_EQ(ReadFile(p + "shop.html"), html);
 }
 
-// Reading a large site's pages takes seconds in which the window cannot answer: the pointer says so
-// meanwhile, and is itself again after.
-TEST_F(DocumentFileTest, ThePointerShowsBusyWhileThePagesAreRead) {
+// Reading or writing a large site's pages takes seconds in which the window cannot answer: the
+// pointer says so meanwhile, and is itself again after.
+TEST_F(DocumentFileTest, ThePointerShowsBusyWhileThePagesAreReadOrWritten) {
     SaveBusyProject();
     Display.ClearCursorShapes();
     FflashMovie *again = Reopen(Root + "project/shop.xml");
@@ -176,6 +176,19 @@ TEST_F(DocumentFileTest, ThePointerShowsBusyWhileThePagesAreRead) {
     const std::vector<int> &shapes = Display.CursorShapes();
     EXPECT_NE(std::find(shapes.begin(), shapes.end(), int(IDC_WAIT)), shapes.end());
     EXPECT_NE(Display.Cursor(), int(IDC_WAIT));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    // So does writing them, but not while a question waits for the owner.
+    again->SetResultsPerPage(40);
+    Display.ClearCursorShapes();
+    TCursor duringQuestion = crHourGlass;
+    Display.Enqueue([&] {
+        duringQuestion = Screen->Cursor();
+        Display.ClickControl(Screen->ActiveForm(), "Yes");
+    });
+    ASSERT_TRUE(again->SaveFiles());
+    EXPECT_EQ(duringQuestion, crDefault);
+    EXPECT_NE(std::find(shapes.begin(), shapes.end(), int(IDC_WAIT)), shapes.end());
     EXPECT_EQ(Screen->Cursor(), crDefault);
     delete again;
 }
