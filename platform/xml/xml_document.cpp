@@ -524,6 +524,9 @@ struct TXMLDocument::Impl {
         const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                  pugi::parse_comments | pugi::parse_pi;
         const bool lineEnds = Text.find('\r') != std::string::npos;
+        // With its terminator, as the parser's own copy has it: the parser takes the buffer's last
+        // character for its end, and the text's last character is read as any other.
+        Text.push_back('\0');
         const pugi::xml_parse_result result =
             Doc.load_buffer_inplace(Text.data(), Text.size(), options, pugi::encoding_utf8);
         if (!result) {
