@@ -196,11 +196,14 @@ std::size_t CopyMarkup(const std::string &text, std::size_t i, const char *open,
     return stop;
 }
 
+// The result has room for one more byte, the terminator the parser reads in place.
 std::string MendCharRefs(const std::string &text, std::vector<TextEdit> &edits) {
-    if (text.find("&#") == std::string::npos)
-        return text;
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);
+    if (text.find("&#") == std::string::npos) {
+        out.assign(text);
+        return out;
+    }
     char quote = 0;     // inside an attribute value
     bool inTag = false; // between "<name" and ">"
     std::size_t i = 0;
