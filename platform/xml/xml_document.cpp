@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace xml {
@@ -196,14 +197,22 @@ std::size_t CopyMarkup(const std::string &text, std::size_t i, const char *open,
     return stop;
 }
 
+// True when a character reference somewhere in the text is one that MendCharRefs rewrites; a text
+// without one (a saved page database escapes its line breaks, but never writes such a reference)
+// is parsed as it stands, with no second copy of it.
+bool HasRefsToMend(const std::string &text) {
+    for (std::size_t i = text.find("&#"); i != std::string::npos; i = text.find("&#", i + 2)) {
+        std::uint32_t code = 0;
+        if (CharRefAt(text, i, code) > 0 && (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+            return true;
+    }
+    return false;
+}
+
 // The result has room for one more byte, the terminator the parser reads in place.
 std::string MendCharRefs(const std::string &text, std::vector<TextEdit> &edits) {
     std::string out;
     out.reserve(text.size() + 1);
-    if (text.find("&#") == std::string::npos) {
-        out.assign(text);
-        return out;
-    }
     char quote = 0;     // inside an attribute value
     bool inTag = false; // between "<name" and ">"
     std::size_t i = 0;
@@ -516,11 +525,19 @@ struct TXMLDocument::Impl {
         Doc.reset();
         std::string().swap(Text);
     }
-    void Parse(std::string bytes, const AnsiString &where) {
+    // Again gives the bytes once more, for the position of an error: the text is parsed in place,
+    // and is kept as given only when it had to be mended first.
+    void Parse(std::string bytes, const AnsiString &where, const std::function<std::string()> &Again) {
         Reset();
-        const std::string given = ToUtf8(std::move(bytes));
+        Text = ToUtf8(std::move(bytes));
         std::vector<TextEdit> edits;
-        Text = MendCharRefs(given, edits);
+        std::string given;
+        const bool kept = HasRefsToMend(Text);
+        if (kept) {
+            given = std::move(Text);
+            Text = MendCharRefs(given, edits);
+        }
+        const auto original = [&] { return kept ? std::move(given) : ToUtf8(Again()); };
         // Whitespace-only text is kept when it is an element's only content, so that such a
         // value reads back as written; entities and character references are resolved here
         // and nowhere else.
@@ -534,13 +551,15 @@ struct TXMLDocument::Impl {
             Doc.load_buffer_inplace(Text.data(), Text.size(), options, pugi::encoding_utf8);
         if (!result) {
             Reset();
-            RaiseAt(where, result.description(), given, OriginalOffset(edits, static_cast<std::size_t>(result.offset)));
+            RaiseAt(where, result.description(), original(),
+                    OriginalOffset(edits, static_cast<std::size_t>(result.offset)));
         }
         for (pugi::xml_node n = Doc.first_child(); n; n = n.next_sibling())
             if (n.type() == pugi::node_doctype) {
-                const std::size_t at = given.find("<!DOCTYPE");
                 Reset();
-                RaiseAt(where, "document type declarations are not allowed", given, at == std::string::npos ? 0 : at);
+                const std::string text = original();
+                const std::size_t at = text.find("<!DOCTYPE");
+                RaiseAt(where, "document type declarations are not allowed", text, at == std::string::npos ? 0 : at);
             }
         if (lineEnds)
             NormaliseLineEnds(Doc);
@@ -551,14 +570,21 @@ TXMLDocument::TXMLDocument() : FImpl(std::make_unique<Impl>()) {}
 
 TXMLDocument::~TXMLDocument() = default;
 
-void TXMLDocument::LoadFromXML(const std::string &Text) { FImpl->Parse(Text, AnsiString()); }
+void TXMLDocument::LoadFromXML(const std::string &Text) {
+    FImpl->Parse(Text, AnsiString(), [&] { return Text; });
+}
 
 void TXMLDocument::LoadFromFile(const AnsiString &FileName) {
     std::string bytes;
     int error = 0;
     if (ReadWholeFile(FileName, bytes, NoSizeLimit, TLinks::Follow, &error) != TFileRead::Read)
         throw core::FileOpenError(FileName, error);
-    FImpl->Parse(std::move(bytes), FileName);
+    FImpl->Parse(std::move(bytes), FileName, [&] {
+        // Read again only to place an error; a file gone since gives no line.
+        std::string again;
+        ReadWholeFile(FileName, again, NoSizeLimit, TLinks::Follow);
+        return again;
+    });
 }
 
 AnsiString TXMLDocument::SaveToXML() const {

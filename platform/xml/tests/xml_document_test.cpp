@@ -152,6 +152,10 @@ TEST(XmlParse, ErrorsCarryReasonAndPosition) {
          1},
         {"plain doctype", "<!DOCTYPE html><html/>", 1, 1},
         {"odd utf-16", std::string("\xFF\xFE<\0a", 5), 0, 0},
+        // The text is parsed in place, and a line break in an attribute value is a blank once read:
+        // the position still counts the lines as they were given, mended references or none.
+        {"after a broken attribute value", "<a x=\"1\n2\" y=\"&amp;&#13;\">\n&lt;<b></c></a>", 3, 10},
+        {"after a mended reference", "<a x=\"&#0;\n2\">\n&lt;<b></c></a>", 3, 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,14 +193,15 @@ class XmlFileTest : public ::testing::Test {
 
 TEST_F(XmlFileTest, LoadErrorsNameTheFile) {
     const fs::path bad = Dir / "bad.xml";
-    std::ofstream(bad) << "<a><b></a>";
+    std::ofstream(bad) << "<a x=\"1\n2\">\n<b></a>";
     TXMLDocument doc;
     try {
         doc.LoadFromFile(bad.string());
         FAIL() << "no exception";
     } catch (const EXMLDocError &e) {
         EXPECT_EQ(e.Message().rfind(bad.string() + ": ", 0), 0u) << e.Message();
-        EXPECT_EQ(e.Line, 1);
+        EXPECT_EQ(e.Line, 3);
+        EXPECT_EQ(e.Column, 6);
     }
     EXPECT_THROW(doc.LoadFromFile((Dir / "missing.xml").string()), Exception);
 }
