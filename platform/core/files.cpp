@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -334,6 +335,20 @@ void TAtomicFileStream::Commit() {
     }
 }
 
+namespace {
+// Memory of a large file's text is taken in the system's large pages where it allows them: a
+// 300 MB page database is otherwise touched in 75,000 faults of 4 KB before a byte is read.
+void AdviseLargePages(char *Data, std::size_t Size) {
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    if (Size < 4 * Large)
+        return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(Data) + Large - 1) & ~(Large - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(Data) + Size) & ~(Large - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+} // namespace
+
 TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int64_t MaxBytes, TLinks Links,
                         int *Error) {
     Bytes.clear();
@@ -355,6 +370,9 @@ TFileRead ReadWholeFile(const AnsiString &FileName, std::string &Bytes, std::int
         return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (MaxBytes >= 0 && st.st_size > MaxBytes)
         return fail(EFBIG);
+    // Room for one byte more: a reader that parses the text in place ends it with a terminator.
+    Bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    AdviseLargePages(Bytes.data(), Bytes.capacity());
     Bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     // Read to the end, not to the size seen at the start: the file may still be growing. Past that

@@ -239,6 +239,15 @@ TEST_F(Files, WholeFileReadsRegularFilesWithinTheirLimits) {
         EXPECT_EQ(error, c.Error) << c.Name;
         EXPECT_EQ(bytes, c.Bytes) << c.Name;
     }
+    // A file large enough for its text to be asked for in the system's large pages comes back byte
+    // for byte.
+    std::string large(std::size_t(9) << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 131) >> 3);
+    WriteFileAtomic(Dir + "large", large);
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(Dir + "large", bytes), TFileRead::Read);
+    EXPECT_TRUE(bytes == large);
 }
 
 // A file may hold more than its size said when it was opened (one still being written, or one of
