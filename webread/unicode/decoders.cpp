@@ -195,9 +195,10 @@ struct TPendingUnit {
     bool Carried = false;
 };
 
-void InitPending(TWrUnicodeReader *R) { R->SetDecoderState(new TPendingUnit); }
-void DonePending(TWrUnicodeReader *R) {
-    std::unique_ptr<TPendingUnit> State(static_cast<TPendingUnit *>(R->DecoderState()));
+// A decoder's state of type T, made when a reader starts with it and freed when the reader ends.
+template <class T> void InitState(TWrUnicodeReader *R) { R->SetDecoderState(new T); }
+template <class T> void DoneState(TWrUnicodeReader *R) {
+    std::unique_ptr<T> State(static_cast<T *>(R->DecoderState()));
     R->SetDecoderState(nullptr);
 }
 
@@ -236,12 +237,6 @@ int Base64Value(std::uint8_t B) {
 
 bool Utf7DirectAllowed(std::uint8_t B) {
     return !(B <= 0x08 || B == 0x0B || B == 0x0C || (B >= 0x0E && B <= 0x1F) || B == '\\' || B == '~' || B >= 0x7F);
-}
-
-void InitUtf7(TWrUnicodeReader *R) { R->SetDecoderState(new TUtf7State); }
-void DoneUtf7(TWrUnicodeReader *R) {
-    std::unique_ptr<TUtf7State> State(static_cast<TUtf7State *>(R->DecoderState()));
-    R->SetDecoderState(nullptr);
 }
 
 bool ReadUtf7(TWrUnicodeReader *R, char16_t &C) {
@@ -541,12 +536,12 @@ const TWrDecoder DecodeJisX0201 = {nullptr, ReadJisX0201, nullptr};
 const TWrDecoder DecodeTis620 = {nullptr, ReadTis620, nullptr};
 const TWrDecoder DecodeGb18030 = {nullptr, ReadGb18030, nullptr};
 const TWrDecoder DecodeUtf8 = {nullptr, ReadUtf8, nullptr};
-const TWrDecoder DecodeUtf8Pairs = {InitPending, ReadUtf8Pairs, DonePending};
-const TWrDecoder DecodeUtf7 = {InitUtf7, ReadUtf7, DoneUtf7};
+const TWrDecoder DecodeUtf8Pairs = {InitState<TPendingUnit>, ReadUtf8Pairs, DoneState<TPendingUnit>};
+const TWrDecoder DecodeUtf7 = {InitState<TUtf7State>, ReadUtf7, DoneState<TUtf7State>};
 const TWrDecoder DecodeUtf16BE = {nullptr, ReadUtf16<true>, nullptr};
 const TWrDecoder DecodeUtf16LE = {nullptr, ReadUtf16<false>, nullptr};
-const TWrDecoder DecodeUtf16BEPairs = {InitPending, ReadUtf16Pairs<true>, DonePending};
-const TWrDecoder DecodeUtf16LEPairs = {InitPending, ReadUtf16Pairs<false>, DonePending};
+const TWrDecoder DecodeUtf16BEPairs = {InitState<TPendingUnit>, ReadUtf16Pairs<true>, DoneState<TPendingUnit>};
+const TWrDecoder DecodeUtf16LEPairs = {InitState<TPendingUnit>, ReadUtf16Pairs<false>, DoneState<TPendingUnit>};
 const TWrDecoder DecodeUcs2BE = {nullptr, ReadUcs2<true>, nullptr};
 const TWrDecoder DecodeUcs2LE = {nullptr, ReadUcs2<false>, nullptr};
 const TWrDecoder DecodeUtf32BE = {nullptr, ReadUnit32<true, true>, nullptr};
