@@ -4,26 +4,191 @@
 // and the UI thread never handles its bytes.
 #include "app/scan/scan_download.h"
 
-#include "app/scan/scan_reading_line.h"
 #include "app/scan/site_scanner.h"
 #include "platform/core/streams.h"
 #include "platform/system/thread_dispatcher.h"
+#include "webread/html/page_decoding.h"
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
-#include <algorithm>
+#include <pthread.h>
 
-std::size_t scan_line::HeldBytes(const TScanDownloads::TEnded &Ended) {
-    std::size_t bytes = Ended.Body.capacity();
-    if (const std::optional<TReadPage> &page = Ended.Page) {
-        bytes += page->Title.capacity() + page->Text.capacity() +
-                 (page->MetaKeywords.capacity() + page->MetaDescription.capacity()) * sizeof(char16_t) +
-                 page->Links.capacity() * sizeof(AnsiString);
-        for (const AnsiString &link : page->Links)
-            bytes += link.capacity();
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Pages read wait this long at most for more to join them before the UI thread is woken: a wake
+// costs the UI thread more than taking a page, and the downloads queued ahead keep the worker busy
+// meanwhile. As many pages as this wake it at once.
+constexpr auto GatherTime = std::chrono::milliseconds(2);
+constexpr std::size_t GatherPages = 64;
+// While the worker has more downloads queued, it wakes the reader once for this many pages (a wake
+// costs the worker more than handing a page over), and the reader looks for pages on its own after
+// ReadNap at the latest; once a nap finds nothing, the next page wakes it at once.
+constexpr std::size_t ReadBatch = 8;
+constexpr auto ReadNap = std::chrono::milliseconds(2);
+// Bodies waiting for the reader hold the worker back past this many bytes, so that a run of large
+// pages cannot pile up in memory.
+constexpr std::size_t MaxWaitingBytes = 64 << 20;
+
+} // namespace
+
+// The reader thread and the two queues either side of it. Shared with the hooks of downloads still
+// running, which may outlive the downloads object; the thread itself ends with that object.
+class TScanDownloads::TReadingLine {
+  public:
+    // Wake: called on the reader thread when pages are ready and none were waiting for the UI.
+    explicit TReadingLine(std::function<void()> Wake) : FWake(std::move(Wake)) {}
+
+    void Start() {
+        if (!FThread.joinable())
+            FThread = std::thread([this] {
+                pthread_setname_np(pthread_self(), "page reader");
+                Run();
+            });
     }
-    return bytes;
-}
+    void Quit() {
+        {
+            std::lock_guard lock(FLock);
+            FQuit = true;
+            FWake = nullptr;
+        }
+        FReady.notify_all();
+        FRoom.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // Any thread: an ended download, behind those sent before. The worker (MayWait) waits while too
+    // many bytes wait for the reader.
+    void Send(TEnded Ended, bool MayWait) {
+        {
+            std::unique_lock lock(FLock);
+            if (MayWait)
+                FRoom.wait(lock, [&] {
+                    return FInBytes < MaxWaitingBytes || FQuit || Ended.Generation != FGeneration;
+                });
+            if (Ended.Generation != FGeneration)
+                return;
+            Ended.Final->Sent = true;
+            FInBytes += Ended.Body.size();
+            const bool more = Ended.More;
+            FIn.push_back(std::move(Ended));
+            if (more && !FAsleep && FIn.size() < ReadBatch)
+                return;
+        }
+        FReady.notify_one();
+    }
+    // UI thread: what was sent before is dropped, and what comes of it later.
+    void Clear(unsigned Generation) {
+        std::lock_guard lock(FLock);
+        FGeneration = Generation;
+        FIn.clear();
+        FInBytes = 0;
+        FOut.clear();
+        FRoom.notify_all();
+    }
+    // UI thread: the next page read, in order; none when the reader has none ready (the next one
+    // ready then wakes the UI thread again).
+    std::optional<TEnded> Take() {
+        std::lock_guard lock(FLock);
+        if (FOut.empty()) {
+            FWakePosted = false;
+            return std::nullopt;
+        }
+        TEnded ended = std::move(FOut.front());
+        FOut.pop_front();
+        return ended;
+    }
+
+  private:
+    void Run() {
+        using Clock = std::chrono::steady_clock;
+        TPageReader reader;
+        for (;;) {
+            TEnded ended;
+            std::function<void()> wake;
+            {
+                std::unique_lock lock(FLock);
+                // Pages ready and not yet announced wait for company until their time is up.
+                const auto due = FFirstReady + GatherTime;
+                auto hasWork = [this] { return FQuit || !FIn.empty(); };
+                if (Gathering()) {
+                    FReady.wait_until(lock, due, hasWork);
+                } else if (!hasWork()) {
+                    // More downloads end soon and hand their pages over unannounced: a nap, then
+                    // a sleep that the next page ends.
+                    if (FMoreComing)
+                        FReady.wait_for(lock, ReadNap, hasWork);
+                    FAsleep = true;
+                    FReady.wait(lock, hasWork);
+                    FAsleep = false;
+                }
+                if (FQuit)
+                    return;
+                if (FIn.empty()) {
+                    wake = Announce();
+                } else {
+                    ended = std::move(FIn.front());
+                    FIn.pop_front();
+                    FInBytes -= ended.Body.size();
+                    FMoreComing = ended.More;
+                    FRoom.notify_all();
+                }
+            }
+            if (wake) {
+                wake();
+                continue;
+            }
+            // What is no page (a picture, a file) is not read; the scan passes it over.
+            if (ended.Ok && webread::html::IsPageMediaType(ended.ContentType))
+                ended.Page = reader.Read(ended.Body, ended.ContentType, AnsiToWide(ended.Final->Url));
+            ended.Body = std::string();
+            {
+                std::lock_guard lock(FLock);
+                if (ended.Generation != FGeneration)
+                    continue;
+                FOut.push_back(std::move(ended));
+                const auto now = Clock::now();
+                if (!Gathering())
+                    FFirstReady = now;
+                // Nothing else on its way: no reason to wait for company.
+                const bool last = !FMoreComing && FIn.empty();
+                if (last || FOut.size() >= GatherPages || now >= FFirstReady + GatherTime)
+                    wake = Announce();
+            }
+            if (wake)
+                wake();
+        }
+    }
+    // Pages are ready that the UI thread has not been told of.
+    bool Gathering() const { return !FWakePosted && !FOut.empty(); }
+    // Under the lock: the wake to post for the pages ready, if the UI thread is not told already.
+    std::function<void()> Announce() {
+        if (FWakePosted || FOut.empty())
+            return nullptr;
+        FWakePosted = true;
+        return FWake;
+    }
+
+    std::mutex FLock;
+    std::condition_variable FReady, FRoom;
+    std::deque<TEnded> FIn, FOut;
+    std::size_t FInBytes = 0;
+    // When the first page not yet announced was ready.
+    std::chrono::steady_clock::time_point FFirstReady;
+    unsigned FGeneration = 0;
+    bool FWakePosted = false;
+    // The last download taken had another queued behind it; the reader sleeps without a timeout.
+    bool FMoreComing = false;
+    bool FAsleep = false;
+    bool FQuit = false;
+    std::function<void()> FWake;
+    std::thread FThread;
+};
 
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {
     FHttp.SetAcceptTypes("text/html");

@@ -178,11 +178,8 @@ class TSiteScanner {
     // FetchNext's loop: a report that arrives while it runs asks for one more turn rather than
     // running the loop again inside itself.
     enum class TFetchLoop { Outside, Running, AgainAsked };
-    // Downloads a queueing host runs behind the current one at most. A download counts until its
-    // page reaches the scan, so these must cover the pages on their way through the reader and the
-    // UI thread's batches as well as those the worker fetches meanwhile: with 64, the worker ran out
-    // of work while a batch went round and a scan of 2,000 to 20,000 pages ran 5 to 10 % slower.
-    static constexpr std::size_t MaxQueuedDownloads = 256;
+    // Downloads a queueing host runs behind the current one at most.
+    static constexpr std::size_t MaxQueuedDownloads = 64;
     // Where the scan stands, in one place.
     struct TProgress {
         TScanState State = TScanState::Idle;
