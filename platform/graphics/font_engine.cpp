@@ -216,6 +216,10 @@ class TFreeTypeFace : public TFontFace {
         if (!FFace)
             return;
         char32_t mapped = FMarlett ? MarlettGlyph(ch) : ch;
+        // A line break or tab inside a line is blank room, as wide as a space: most faces have no
+        // glyph for it and would draw the box of a missing character.
+        if (!FMarlett && ch < U' ')
+            mapped = U' ';
         FT_Face face = FFace;
         bool embolden = FEmbolden;
         FT_UInt index = FT_Get_Char_Index(FFace, mapped);

@@ -200,6 +200,32 @@ TEST(Text, AdvanceArrayPlacesEachCharacter) {
     EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + 200 * 30, b.Pixels()));
 }
 
+// A line break or tab inside a line of text (a page's META description in a tree, a title) shows
+// as blank room, never as the box of a missing character.
+TEST(Text, ControlCharactersInALineDrawAsBlankRoom) {
+    for (const char *name : {"Arial", "MS Sans Serif", "Courier New"}) {
+        SCOPED_TRACE(name);
+        TSurface a(300, 30, 0xFFFFFFFFu), b(300, 30, 0xFFFFFFFFu);
+        TCanvas ca(a.View()), cb(b.View());
+        for (TCanvas *c : {&ca, &cb}) {
+            c->Font()->SetName(name);
+            c->Font()->SetHeight(-14);
+            c->Brush()->SetStyle(bsClear);
+        }
+        ca.TextOut(5, 5, "one\ntwo\tthree\rfour");
+        cb.TextOut(5, 5, "one two three four");
+        EXPECT_EQ(ca.TextWidth("one\ntwo\tthree\rfour"), cb.TextWidth("one two three four"));
+        EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + 300 * 30, b.Pixels()));
+        a.Fill(0xFFFFFFFFu);
+        b.Fill(0xFFFFFFFFu);
+        // A single-line layout takes the breaks out, as it always did.
+        TRect r{5, 5, 295, 25};
+        ca.DrawText("one\r\ntwo", r, DT_SINGLELINE);
+        cb.DrawText("onetwo", r, DT_SINGLELINE);
+        EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + 300 * 30, b.Pixels()));
+    }
+}
+
 TEST(Text, DrawTextLayout) {
     TCanvas c;
     c.Font()->SetName("Arial");
