@@ -468,7 +468,7 @@ class TXShmFrame {
     // at once, the server's from the loop's idle moments (WarmStep).
     void Warm() {
         FWarm = true;
-        FWarmer.Start(FImage->data, size_t(FImage->bytes_per_line) * size_t(FImage->height), true);
+        FWarmer.Start(FImage->data, size_t(FImage->bytes_per_line) * size_t(FImage->height), TWarmMemory::Shared);
         DropSink();
         FSink = XCreatePixmap(FDisplay, FWindow, unsigned(FImage->width), unsigned(WarmBand()), 24);
         FWarmAt = 0;

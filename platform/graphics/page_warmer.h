@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <thread>
 
+// What kind of memory is warmed.
+enum class TWarmMemory {
+    Private,   // the program's own, advised for huge pages (where a write after the warming costs nothing more)
+    Shared,    // another process maps it too: its pages are kept as they are
+    Populated, // made present already by its allocator: only the first write to each page is left to take
+};
+
 class TPageWarmer {
   public:
     TPageWarmer() = default;
@@ -15,10 +22,8 @@ class TPageWarmer {
     TPageWarmer(const TPageWarmer &) = delete;
     TPageWarmer &operator=(const TPageWarmer &) = delete;
 
-    // Starts on [Begin, Begin + Size), after stopping an earlier start. Private memory is advised
-    // for huge pages (where a write after the warming costs nothing more); Shared memory (another
-    // process maps it too) keeps its pages as they are.
-    void Start(void *Begin, size_t Size, bool Shared);
+    // Starts on [Begin, Begin + Size), after stopping an earlier start.
+    void Start(void *Begin, size_t Size, TWarmMemory Kind);
     // Waits for the thread to finish its pages.
     void Wait();
     // Ends the warming early and waits: the memory is about to go.

@@ -219,7 +219,7 @@ void TSurface::Reserve(int Width, int Height) {
 
 void TSurface::WarmReserve() {
     if (FOwn && FCapacity > Count())
-        FWarmer.Start(FData, FCapacity * sizeof(uint32_t), false);
+        FWarmer.Start(FData, FCapacity * sizeof(uint32_t), TWarmMemory::Private);
 }
 
 void TSurface::Fill(uint32_t Pixel) {

@@ -148,6 +148,8 @@ TEST(PNGFastRows, PlainFilesAreReadHereAndMatchTheLibrary) {
             {"RGBA, three IDATs, text after", TFile(13, 10, 4, 3).WithAfter(text)},
             {"RGB, one pixel", TFile(1, 1, 3)},
             {"RGB, wide, many pieces", TFile(300, 12, 3, 9)},
+            // Rows and picture of megabytes, whose pages are warmed while the rows are written.
+            {"RGBA, large", TFile(1100, 700, 4, 5)},
         },
         TPNGFastRows::Read);
 }

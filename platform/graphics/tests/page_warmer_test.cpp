@@ -35,8 +35,9 @@ size_t MissingPages(const void *Begin, size_t Size) {
 } // namespace
 
 TEST(PageWarmer, EveryPageIsPresentAndWritesMadeMeanwhileAreKept) {
-    for (bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "shared" : "private");
+    for (const TWarmMemory kind : {TWarmMemory::Private, TWarmMemory::Shared, TWarmMemory::Populated}) {
+        const bool shared = kind == TWarmMemory::Shared;
+        SCOPED_TRACE(shared ? "shared" : kind == TWarmMemory::Private ? "private" : "populated");
         const size_t size = size_t(24) << 20;
         void *m =
             mmap(nullptr, size, PROT_READ | PROT_WRITE, (shared ? MAP_SHARED : MAP_PRIVATE) | MAP_ANONYMOUS, -1, 0);
@@ -46,7 +47,7 @@ TEST(PageWarmer, EveryPageIsPresentAndWritesMadeMeanwhileAreKept) {
         ASSERT_EQ(MissingPages(m, size), size / size_t(sysconf(_SC_PAGESIZE))) << "fresh memory is not present yet";
         {
             TPageWarmer warmer;
-            warmer.Start(m, size, shared);
+            warmer.Start(m, size, kind);
             // The owner writes one page in sixteen while the thread goes over them all.
             for (size_t i = 0; i < count; i += 16 * 1024)
                 words[i] = uint32_t(i) | 0x80000000u;
@@ -72,7 +73,7 @@ TEST(PageWarmer, StoppingWaitsSoThatTheMemoryMayGo) {
         void *m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(m, MAP_FAILED);
         TPageWarmer warmer;
-        warmer.Start(m, size, false);
+        warmer.Start(m, size, TWarmMemory::Private);
         warmer.Stop();
         // A joined thread can stay listed for a moment while the kernel lets it go; a thread still
         // warming would be listed far longer, and would fault on the unmapped memory below.
