@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -95,22 +96,34 @@ long MinorFaults() {
 // Page faults are counted on each side: fresh memory costs a fault per page on first touch, which on
 // some machines is as dear as decoding the page's pixels. A second way of running the peer, when
 // given, is timed after it and reported as "peer2_ms" and "x_peer2".
+//
+// Ours runs first in every iteration. The first iteration of a process is the first picture its
+// contender reads, and only the one that runs first pays for being first (code and libraries paged
+// in, the processor woken from rest); with BENCH_IMAGE_PEER_FIRST set the peers run first instead,
+// so that a first picture of each side comes from a process of its own.
 template <class O, class P>
 void Compare(benchmark::State &state, O &&Ours, P &&Peer, const std::function<double()> &Peer2 = {}) {
+    static const bool peerFirst = std::getenv("BENCH_IMAGE_PEER_FIRST") != nullptr;
     double ours = 0, peer = 0, peer2 = 0;
     long oursFaults = 0, peerFaults = 0;
     for (auto _ : state) {
-        long f0 = MinorFaults();
+        const auto runPeers = [&] {
+            const long f0 = MinorFaults();
+            peer += Peer();
+            peerFaults += MinorFaults() - f0;
+            if (Peer2)
+                peer2 += Peer2();
+        };
+        if (peerFirst)
+            runPeers();
+        const long f0 = MinorFaults();
         auto t0 = Clock::now();
         Ours();
         const double t = std::chrono::duration<double>(Clock::now() - t0).count();
         ours += t;
         oursFaults += MinorFaults() - f0;
-        f0 = MinorFaults();
-        peer += Peer();
-        peerFaults += MinorFaults() - f0;
-        if (Peer2)
-            peer2 += Peer2();
+        if (!peerFirst)
+            runPeers();
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
