@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 namespace {
 
@@ -50,7 +51,11 @@ void Warm(uint8_t *Begin, size_t Size, TWarmMemory Kind, const std::atomic<bool>
 void TPageWarmer::Start(void *Begin, size_t Size, TWarmMemory Kind) {
     Stop();
     FStopping = false;
-    FThread = std::thread(Warm, static_cast<uint8_t *>(Begin), Size, Kind, std::cref(FStopping));
+    try {
+        FThread = std::thread(Warm, static_cast<uint8_t *>(Begin), Size, Kind, std::cref(FStopping));
+    } catch (const std::system_error &) {
+        // No thread to be had: the owner's own writes take the pages as they come.
+    }
 }
 
 void TPageWarmer::Wait() {

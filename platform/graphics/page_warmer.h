@@ -22,7 +22,8 @@ class TPageWarmer {
     TPageWarmer(const TPageWarmer &) = delete;
     TPageWarmer &operator=(const TPageWarmer &) = delete;
 
-    // Starts on [Begin, Begin + Size), after stopping an earlier start.
+    // Starts on [Begin, Begin + Size), after stopping an earlier start. Advice only: when no thread
+    // can be made, nothing is warmed.
     void Start(void *Begin, size_t Size, TWarmMemory Kind);
     // Waits for the thread to finish its pages.
     void Wait();
