@@ -104,24 +104,6 @@ bool Unfilter(uint8_t Filter, uint8_t *__restrict Row, const uint8_t *__restrict
     }
 }
 
-// The rows unpacked and the picture are first written well after they are made: on a machine that
-// traps the first write to each page (fresh memory on a virtual machine), those writes are taken
-// meanwhile on a thread of their own, while the file is gathered and unpacked. Large blocks only: a
-// thread costs more than the first writes of a few pages.
-void WarmAhead(TPageWarmer &Warmer, uint8_t *Begin, size_t Size) {
-    if (Size >= heap_pages::TableBlockMinimum)
-        Warmer.Start(Begin, Size, TWarmMemory::Populated);
-}
-
-void WarmAhead(TPageWarmer &Warmer, TPxBitmap &Picture, int Height) {
-    if (Picture.Location() != pxMemory)
-        return;
-    auto *first = static_cast<uint8_t *>(Picture.ScanLine(0)),
-         *last = static_cast<uint8_t *>(Picture.ScanLine(Height - 1));
-    uint8_t *const begin = std::min(first, last);
-    WarmAhead(Warmer, begin, size_t(std::max(first, last) - begin) + size_t(Picture.RowLength()));
-}
-
 } // namespace
 
 TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alpha, int Width, int Height, int Channels,
@@ -163,11 +145,14 @@ TPNGFastRows ReadPNGRowsFast(TStream &Stream, TPxBitmap &Bitmap, TPxBitmap *Alph
     if (!scratch.Data())
         return TPNGFastRows::Declined;
     uint8_t *const packed = scratch.Data(), *const raw = packed + packedRoom;
-    TPageWarmer rawWarmer, pictureWarmer, alphaWarmer; // stopped before the scratch block goes
-    WarmAhead(rawWarmer, raw, rawSize);
-    WarmAhead(pictureWarmer, Bitmap, Height);
-    if (Alpha)
-        WarmAhead(alphaWarmer, *Alpha, Height);
+    // The rows unpacked are first written well after the block is made: on a machine that traps the
+    // first write to each page (fresh memory on a virtual machine), those writes are taken meanwhile
+    // on a thread of their own, while the file is gathered (a picture's block does the same for
+    // itself). Large blocks only: a thread costs more than the first writes of a few pages. Stopped
+    // before the scratch block goes.
+    TPageWarmer rawWarmer;
+    if (rawSize >= heap_pages::TableBlockMinimum)
+        rawWarmer.Start(raw, rawSize, TWarmMemory::Populated);
     size_t packedSize = 0;
     while (chunk.Is("IDAT")) {
         const uint32_t length = chunk.Length();

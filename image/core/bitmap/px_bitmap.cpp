@@ -98,6 +98,7 @@ void TPxBitmap::RecomputeRow() {
 }
 
 void TPxBitmap::FreeMemoryBlock() {
+    FWarmer.Stop();
     if (!FMemoryNotOwned)
         FreeBlock(FMemory, size_t(FMemoryBytes));
     FMemory = nullptr;
@@ -117,6 +118,8 @@ void TPxBitmap::KeepBlock() {
 }
 
 void TPxBitmap::FreeSpareBlock() {
+    if (FSpare != nullptr)
+        FWarmer.Stop(); // it may still be on the block that became the spare
     FreeBlock(FSpare, size_t(FSpareBytes));
     FSpare = nullptr;
     FSpareBytes = 0;
@@ -185,6 +188,12 @@ void TPxBitmap::AllocatePixels() {
         } else {
             FMemory = AllocateBlock(size_t(bytes));
             FMemoryBytes = bytes;
+            // A fresh block of a large picture is present but, on some machines (a virtual one
+            // whose host took the memory back), the first write to each page still costs some
+            // microseconds: 36 MB of them took 50 ms. Those writes are taken on a thread of their
+            // own while the reader or the filter that asked for the picture gets on with it.
+            if (FMemory != nullptr && size_t(bytes) >= heap_pages::TableBlockMinimum)
+                FWarmer.Start(FMemory, size_t(bytes), TWarmMemory::Populated);
         }
         if (FMemory == nullptr)
             throw EOutOfMemory();
@@ -382,6 +391,7 @@ void TPxBitmap::RemoveAlphaChannel() {
 void TPxBitmap::MoveContentTo(TPxBitmap &Destination) {
     if (&Destination == this)
         return;
+    FWarmer.Stop(); // the block goes to Destination, which may free it
     Destination.ReleaseImage(true);
     Destination.FWidth = FWidth;
     Destination.FHeight = FHeight;

@@ -15,6 +15,7 @@
 #include "image/core/bitmap/file_buffer.h"
 #include "image/core/util/pixel_helpers.h"
 #include "platform/core/object.h"
+#include "platform/graphics/page_warmer.h"
 
 #include <cstdint>
 #include <memory>
@@ -174,6 +175,9 @@ class TPxBitmap : public TPxBaseBitmap {
     // The block of the picture just released, offered to the next allocation.
     void *FSpare = nullptr;
     int64_t FSpareBytes = 0;
+    // Takes the first writes to a fresh block's pages while the picture is being made (see
+    // AllocatePixels); stopped before the block is freed or handed to another bitmap.
+    TPageWarmer FWarmer;
     TBitmap *FTBitmap = nullptr;
     int FWidth = 0, FHeight = 0, FBitsPerPixel = 0, FRowLength = 0;
     TPxPixelFormat FPixelFormat = pxNone;

@@ -185,6 +185,28 @@ TEST(PxBitmapStorage, PhotoSizedPixelsArePresentAtOnceAndGoBackWhole) {
         EXPECT_EQ(present(r), -1) << "a block is still mapped after its picture went";
 }
 
+// A photo-sized block is warmed on a thread of its own while the picture is made: what is written
+// meanwhile stays, and the block can go to another bitmap and be freed at once.
+TEST(PxBitmapStorage, AFreshBlockCanBeWrittenMovedAndFreedWhileItIsWarmed) {
+    for (int round = 0; round < 4; ++round) {
+        TPxBitmap a, b;
+        a.SetMemoryThreshold(int64_t(1) << 40);
+        a.SetLocation(pxMemory);
+        a.Allocate(4000, 3000, px24RGB);
+        for (int y = 0; y < 3000; y += 7)
+            static_cast<uint8_t *>(a.ScanLine(y))[size_t(y % 4000) * 3] = uint8_t(y | 1);
+        a.MoveContentTo(b);
+        size_t lost = 0;
+        for (int y = 0; y < 3000; y += 7)
+            lost += static_cast<uint8_t *>(b.ScanLine(y))[size_t(y % 4000) * 3] != uint8_t(y | 1);
+        EXPECT_EQ(lost, 0u) << "round " << round;
+        b.ReleaseImage(true);
+        // And a block that becomes the spare of a smaller picture, freed when that one is made.
+        a.Allocate(4000, 3000, px24RGB);
+        a.Allocate(10, 10, px24RGB);
+    }
+}
+
 TEST(PxBitmapStorage, FileRowViewsFollowRowAccess) {
     TStorageScope storage(0);
     TPxBitmap b;
