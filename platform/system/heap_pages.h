@@ -2,7 +2,9 @@
 // picture's pixels. From the heap, a fresh table of 8 MiB is first touched by the writes that fill
 // it: a page fault for every 4 KiB, and on a virtual machine each fault is a trip out of the
 // program that costs microseconds. Mapped on their own and made present in one call, the same
-// pages cost one trip.
+// pages cost one trip. On such a machine the first write to each page can still cost the host's
+// work afterwards (36 MB made present in 7 ms took 50 ms more at their first writes): owners that
+// fill a block well after making it hand those writes to a TPageWarmer (pictures, a PNG's rows).
 //
 // Ordinary pages, not huge ones: on a virtual machine that hands free memory back to its host, a
 // huge page taken afresh costs the host's work for all its 512 small pages, and it comes from the
