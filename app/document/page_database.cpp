@@ -75,8 +75,9 @@ using namespace document::pagedb;
 // ---- SpideredPage ---------------------------------------------------------------------------
 
 void SpideredPage::TBlockFree::operator()(TBlock *Block) const {
+    TPageBlocks &blocks = Block->Owner->FBlocks;
     Block->~TBlock();
-    ::operator delete(Block);
+    blocks.Free(Block);
 }
 
 SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFieldValues &Values) {
@@ -85,7 +86,7 @@ SpideredPage::TBlockPtr SpideredPage::MakeBlock(SpiderDocument &Owner, const TFi
         total += value.size();
     if (total > UINT32_MAX)
         throw Exception("The page's texts are too long to keep.");
-    TBlockPtr block(new (::operator new(sizeof(TBlock) + total)) TBlock{&Owner, {}});
+    TBlockPtr block(new (Owner.FBlocks.Allocate(sizeof(TBlock) + total)) TBlock{&Owner, {}});
     char *texts = reinterpret_cast<char *>(block.get() + 1);
     std::uint32_t at = 0;
     for (unsigned i = 0; i < FieldCount; ++i) {

@@ -8,6 +8,7 @@
 // owning document through OnModified.
 #pragma once
 
+#include "app/document/page_blocks.h"
 #include "platform/core/component.h"
 #include "platform/core/strings.h"
 
@@ -233,6 +234,8 @@ class SpiderDocument : public TComponent {
     void RemovePageAt(int Index);
     void ForPagesOfNode(TTreeNode *Node, const std::function<void(SpideredPage &)> &Action);
 
+    // The pages' texts; before the pages, which give their blocks back as they go.
+    TPageBlocks FBlocks;
     std::vector<std::unique_ptr<SpideredPage>> FPages;
     // The pages by address: an open table of page pointers whose key is the page's own stored
     // address, read in place, so that no address is kept twice. Lookups compare exactly.

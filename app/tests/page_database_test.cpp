@@ -717,4 +717,53 @@ TEST(PageDatabaseFormerFaults, AddressesAreCleanedBeforeTheyAreLookedUp) {
         EXPECT_EQ(Describe(Info(back, i)), Describe(Info(f.Db, i))) << "page " << i;
 }
 
+// The pages' text blocks: every block keeps its bytes however the others come and go, a chunk goes
+// back once its last block has, and blocks too large for a chunk are taken on their own.
+TEST(PageBlocks, BlocksKeepTheirBytesAndDrainedChunksGoBack) {
+    TPageBlocks blocks;
+    struct TLive {
+        unsigned char *At;
+        std::size_t Size;
+        unsigned char Fill;
+    };
+    std::vector<TLive> live;
+    std::mt19937 random(7);
+    const auto add = [&](std::size_t Size) {
+        auto *at = static_cast<unsigned char *>(blocks.Allocate(Size));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(void *), 0u);
+        const auto fill = static_cast<unsigned char>(random());
+        std::fill_n(at, Size, fill);
+        live.push_back({at, Size, fill});
+    };
+    const auto check = [&] {
+        for (const TLive &l : live)
+            ASSERT_TRUE(std::all_of(l.At, l.At + l.Size, [&](unsigned char c) { return c == l.Fill; }))
+                << l.Size << " bytes";
+    };
+    // Pages of about 9 KB, some empty, a few longer than a quarter chunk: some 6 chunks' worth.
+    for (int i = 0; i < 1400; ++i)
+        add(i % 97 == 0 ? TPageBlocks::ChunkSize / 4 + 1 + i : i % 13 == 0 ? 0 : 6000 + random() % 6000);
+    check();
+    EXPECT_GE(blocks.ChunkCount(), 6u);
+    // A rescan: each page's new block is made before its old one goes, in the order they were made.
+    for (std::size_t i = 0, n = live.size(); i < n; ++i) {
+        const TLive old = live[i];
+        add(old.Size);
+        blocks.Free(old.At);
+        live[i] = live.back();
+        live.pop_back();
+    }
+    check();
+    EXPECT_LE(blocks.ChunkCount(), 9u) << "the chunks of the replaced blocks went back";
+    // Pages removed in no order: the rest keep their bytes.
+    std::shuffle(live.begin(), live.end(), random);
+    for (std::size_t half = live.size() / 2; live.size() > half; live.pop_back())
+        blocks.Free(live.back().At);
+    check();
+    for (; !live.empty(); live.pop_back())
+        blocks.Free(live.back().At);
+    EXPECT_LE(blocks.ChunkCount(), 2u) << "only the chunk being filled and the one made ahead stay";
+    blocks.Free(nullptr);
+}
+
 } // namespace
