@@ -370,11 +370,22 @@ class TProgram {
             if (Screen->Forms(i) != wMain)
                 Screen->Forms(i)->Close();
         Application->ProcessMessages();
+        // A user starts a scan some time after the main window has shown: its first frames reach
+        // the display, and their memory is warmed while the loop is idle, before the first run
+        // rather than inside it (the window's loop first goes idle in the scan window's).
+        bool rested = false;
+        TTimer rest(nullptr);
+        rest.SetInterval(RestMs);
+        rest.SetOnTimer([&](TObject *) { rested = true; });
+        while (!rested)
+            Application->HandleMessage();
+        rest.SetEnabled(false);
     }
     bool Desktop() const { return FDesktop; }
     fs::path Folder() const { return FFolder.Path(); }
 
   private:
+    static constexpr unsigned RestMs = 500;
     generated_site::TScratchFolder FFolder{"site_scan_program"};
     std::unique_ptr<TDisplay> FDisplay;
     bool FDesktop = false;
