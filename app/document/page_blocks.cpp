@@ -1,5 +1,7 @@
 #include "app/document/page_blocks.h"
 
+#include "platform/system/heap_pages.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -48,7 +50,7 @@ class TChunkShelf {
                 // No room to note it, or no thread to give it back later: it goes now.
                 if (!FKept.empty() && FKept.back() == Chunk)
                     FKept.pop_back();
-                ::operator delete(Chunk);
+                heap_pages::FreeTableBlock(Chunk, TPageBlocks::ChunkSize);
                 return;
             }
             FUntil = std::chrono::steady_clock::now() + KeepFor;
@@ -71,7 +73,7 @@ class TChunkShelf {
                 gone.swap(FKept);
                 lock.unlock();
                 for (void *chunk : gone)
-                    ::operator delete(chunk);
+                    heap_pages::FreeTableBlock(chunk, TPageBlocks::ChunkSize);
                 lock.lock();
             }
         }
@@ -103,8 +105,13 @@ TPageBlocks::~TPageBlocks() {
 }
 
 TPageBlocks::TChunk *TPageBlocks::MakeChunk() {
+    // Mapped on its own rather than from the heap: given back, it leaves no hole there and no
+    // change in how the heap serves the program's other large blocks.
     void *kept = Shelf().Take();
-    auto *chunk = new (kept != nullptr ? kept : ::operator new(ChunkSize)) TChunk;
+    void *memory = kept != nullptr ? kept : heap_pages::MapBlock(ChunkSize);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    auto *chunk = new (memory) TChunk;
     const unsigned which = FMade++ & 1;
     // Restarting the warmer ends its work on the chunk made two before: the one just filled. A kept
     // chunk's pages have all been written before.

@@ -7,7 +7,7 @@
 // a thread of their own meanwhile, so that the window's thread finds them ready.
 //
 // A chunk is given up when the last of its blocks is freed; the process keeps it a few seconds for
-// the next chunk any document makes, then hands it back to the heap. A freed block's room is not
+// the next chunk any document makes, then gives it back to the system. A freed block's room is not
 // used again before its chunk is given up: a page whose texts change (a rescan, new keywords) takes a new block, and
 // the old one's chunk goes when the pages around it have gone too (a rescan replaces the pages in
 // the order they were first made).

@@ -6,13 +6,17 @@
 
 namespace heap_pages {
 
-void *AllocateTableBlock(std::size_t Size) {
+void *MapBlock(std::size_t Size) {
     void *const block = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void *AllocateTableBlock(std::size_t Size) {
+    void *const block = MapBlock(Size);
 #ifdef MADV_POPULATE_WRITE
     // Advice only: where it is refused, the pages come as they are first written.
-    ::madvise(block, Size, MADV_POPULATE_WRITE);
+    if (block)
+        ::madvise(block, Size, MADV_POPULATE_WRITE);
 #endif
     return block;
 }

@@ -31,6 +31,8 @@ inline constexpr std::size_t TableBlockMinimum = std::size_t(2) << 20;
 // call. nullptr when the system refuses the mapping. Give it back with FreeTableBlock and the same
 // Size.
 void *AllocateTableBlock(std::size_t Size);
+// The same, its pages left to come as they are first written (or as a TPageWarmer takes them).
+void *MapBlock(std::size_t Size);
 void FreeTableBlock(void *Block, std::size_t Size);
 
 // For containers of such tables: blocks of TableBlockMinimum or more are table blocks, smaller
