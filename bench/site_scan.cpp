@@ -372,14 +372,17 @@ class TProgram {
         Application->ProcessMessages();
         // A user starts a scan some time after the main window has shown: its first frames reach
         // the display, and their memory is warmed while the loop is idle, before the first run
-        // rather than inside it (the window's loop first goes idle in the scan window's).
-        bool rested = false;
-        TTimer rest(nullptr);
-        rest.SetInterval(RestMs);
-        rest.SetOnTimer([&](TObject *) { rested = true; });
-        while (!rested)
-            Application->HandleMessage();
-        rest.SetEnabled(false);
+        // rather than inside it (the window's loop first goes idle in the scan window's). The
+        // headless display shows nothing and keeps a clock of its own.
+        if (FDesktop) {
+            bool rested = false;
+            TTimer rest(nullptr);
+            rest.SetInterval(RestMs);
+            rest.SetOnTimer([&](TObject *) { rested = true; });
+            while (!rested)
+                Application->HandleMessage();
+            rest.SetEnabled(false);
+        }
     }
     bool Desktop() const { return FDesktop; }
     fs::path Folder() const { return FFolder.Path(); }
