@@ -35,7 +35,7 @@ class TChunkShelf {
             return nullptr;
         void *chunk = FKept.back();
         FKept.pop_back();
-        // The rest are kept while chunks are taken
+        // The rest are kept while chunks are being taken.
         FUntil = std::chrono::steady_clock::now() + KeepFor;
         return chunk;
     }
