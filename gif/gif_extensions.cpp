@@ -217,12 +217,15 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream *Stream) {
         return;
     }
     if (FData[0] != 4) {
-        // A block of another size: keep the four known bytes and skip the rest of its sub-blocks.
-        Stream->Seek(-1, soCurrent);
-        if (FData[0] > 5)
-            SkipBytes(Stream, FData[0] - 4);
+        // A block of another size: keep the known bytes it holds (those it lacks are 0), go to the
+        // end of the block, which is 1 + size bytes after its size byte, and skip the sub-blocks after.
+        const int size = FData[0];
+        if (size > 5)
+            SkipBytes(Stream, size - 5);
         else
-            Stream->Seek(-(5 - FData[0]), soCurrent);
+            Stream->Seek(size - 5, soCurrent);
+        for (int i = size + 1; i <= 4; ++i)
+            FData[size_t(i)] = 0;
         SkipBlocks(Stream);
         FData[0] = 4;
         FData[5] = 0;

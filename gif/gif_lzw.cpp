@@ -71,6 +71,9 @@ class TLZWDecoder {
                 FAfterClear = false;
                 FFirst = FOld = code;
                 Out[pos++] = uint8_t(code);
+                // The writer made its first entry with this code: with a minimum code size of 1
+                // the next free code is already at the limit, and the next code is a bit wider.
+                GrowIfFull();
                 continue;
             }
             if (code > FFree) {
@@ -101,10 +104,7 @@ class TLZWDecoder {
                 FSuffix[size_t(FFree)] = uint8_t(FFirst);
                 FLength[size_t(FFree)] = uint16_t(FLength[size_t(FOld)] + 1);
                 ++FFree;
-                if (FFree >= FLimit && FLimit < MaxCodes) {
-                    FLimit *= 2;
-                    ++FCodeSize;
-                }
+                GrowIfFull();
             }
             FOld = incoming;
             if (!fits) {
@@ -156,6 +156,13 @@ class TLZWDecoder {
         FCorrupt = true;
         Warn(Message);
         return -1;
+    }
+
+    void GrowIfFull() {
+        if (FFree >= FLimit && FLimit < MaxCodes) {
+            FLimit *= 2;
+            ++FCodeSize;
+        }
     }
 
     void ResetTable() {

@@ -244,6 +244,34 @@ TEST(GifExtensions, TwoGraphicControlsStayAndTheFirstRules) {
     EXPECT_EQ(SaveBytes(pic), file);
 }
 
+// Writers that give the graphic control block another size than 4: the fields it holds are read,
+// the frame after it stays whole and keeps them.
+TEST(GifExtensions, GraphicControlOfAnotherSizeKeepsItsFrame) {
+    struct {
+        TBytes Block;
+        int Delay, Disposal, Transparent;
+    } cases[] = {
+        {{0x21, 0xF9, 3, 0x09, 7, 0, 0}, 7, 2, 0},                // no transparent index byte
+        {{0x21, 0xF9, 5, 0x09, 7, 0, 1, 0xAA, 0}, 7, 2, 1},       // one byte more
+        {{0x21, 0xF9, 6, 0x09, 7, 0, 1, 0xAA, 0xBB, 0}, 7, 2, 1}, // two bytes more
+        {{0x21, 0xF9, 2, 0x09, 7, 1, 0xCC, 0}, 7, 2, 0},          // a sub-block follows
+    };
+    for (const auto &c : cases) {
+        TBytes file = OnePixel();
+        file.insert(file.begin() + 19, c.Block.begin(), c.Block.end());
+        TGIFPicture pic;
+        LoadBytes(pic, file);
+        ASSERT_EQ(pic.Images().Count(), 1) << int(c.Block[2]);
+        TGIFSubImage *f = pic.Images()[0];
+        ASSERT_NE(f->GraphicControlExtension(), nullptr) << int(c.Block[2]);
+        ASSERT_EQ(f->Width(), 1) << int(c.Block[2]);
+        EXPECT_EQ(f->Delay(), c.Delay) << int(c.Block[2]);
+        EXPECT_EQ(f->GraphicControlExtension()->Disposal(), c.Disposal) << int(c.Block[2]);
+        EXPECT_EQ(f->GraphicControlExtension()->TransparentColorIndex(), c.Transparent) << int(c.Block[2]);
+        EXPECT_EQ(f->PixelAt(0, 0), 1) << int(c.Block[2]);
+    }
+}
+
 TEST(GifExtensions, UnknownLabelIsKeptWithAWarning) {
     TBytes file = OnePixel();
     const TBytes ext = {0x21, 0x2A, 5, 'H', 'e', 'l', 'l', 'o', 0};

@@ -33,6 +33,8 @@ TEST(GifLzwDecode, HandBuiltStreams) {
         {"code equal to the next free code", {2, 2, 0x8C, 0x0B, 0}, {1, 1, 1, 9}, nullptr, 5},
         // clear, 1, 2, 3, then 6 ("1 2", now 4 bits) with room for one pixel: its head is kept
         {"string running past the frame's end", {2, 2, 0x8C, 0x66, 0}, {1, 2, 3, 1}, nullptr, 5},
+        // minimum code size 1 (2-bit codes): clear, 0; then 3-bit codes 1, 4 ("0 1"), 1, 1, end
+        {"minimum code size 1", {1, 3, 18, 38, 3, 0}, {0, 1, 0, 1, 1, 1}, nullptr, 6, 3, 2},
         // 1 x 5 interlaced, clear, 1, 2, 3, end: rows 0, 4, 2 in that order, rows 1 and 3 keep the fill
         {"interlaced frame cut short", {2, 2, 0x8C, 0x56, 0}, {1, 9, 3, 9, 2}, nullptr, 5, 1, 5, true},
     };

@@ -84,8 +84,8 @@ void ReadTable(TByteReader &r, int Entries, TRGB *Table) {
 
 // The walk every read makes. The header's values go into Params; then for each image Frame(counter, the
 // frame's values, the reader at the image data) is called, and the data is skipped unless Frame took it
-// (returns true). A graphic control block is read (its size byte taken for 4) when ReadsControl(the
-// image counter, its size byte) says so, else passed over like any extension; it counts for the image
+// (returns true). A graphic control block is read (as far as its size byte says) when ReadsControl(the
+// image counter) says so, else passed over like any extension; it counts for the image
 // that follows it. Comments of every frame are collected; the image count is set at the end. Returns
 // the images seen.
 template <class C, class F>
@@ -122,14 +122,17 @@ int WalkGIF(const std::vector<uint8_t> &data, TProgressRecord &Progress, TIOPara
             break;
         if (introducer == ExtensionIntroducer) {
             const uint8_t label = r.U8();
-            if (label == GraphicControlLabel && ReadsControl(counter, r.AtEnd() ? 0 : r.Data()[r.Pos()])) {
-                uint8_t g[6] = {};
-                r.Read(g, 6);
-                gceFlags = g[1];
-                gceDelay = g[2] | (g[3] << 8);
-                gceIndex = g[4];
-                if (g[5] != 0) // a longer block than the 4 bytes: skip the rest
-                    WalkSubBlocks(r, [](const uint8_t *, size_t) {});
+            if (label == GraphicControlLabel && ReadsControl(counter)) {
+                // The fields the block holds (those a shorter one lacks are 0); then on to the block's end
+                // and past any sub-block after it, whatever size the writer gave the block.
+                const uint8_t size = r.U8();
+                uint8_t g[4] = {};
+                r.Read(g, std::min<size_t>(size, 4));
+                r.Skip(size - std::min<size_t>(size, 4));
+                gceFlags = g[0];
+                gceDelay = g[1] | (g[2] << 8);
+                gceIndex = g[3];
+                WalkSubBlocks(r, [](const uint8_t *, size_t) {});
             } else if (label == CommentLabel) {
                 WalkSubBlocks(r, [&](const uint8_t *p, size_t n) {
                     const size_t len = size_t(std::find(p, p + n, 0) - p);
@@ -184,7 +187,7 @@ void ReadGIF(const std::vector<uint8_t> &data, TPxBitmap &Bitmap, int &FrameCoun
     const int wanted = Params.GIFImageIndex;
     bool found = false;
     // Only the wanted frame's control block is read: one of another frame is passed over whatever its size.
-    auto wantedControl = [&](int Counter, uint8_t) { return Counter == wanted; };
+    auto wantedControl = [&](int Counter) { return Counter == wanted; };
     auto readFrame = [&](int counter, const TGIFFrameInfo &info, TByteReader &r) {
         if (counter != wanted || found)
             return false;
@@ -301,10 +304,9 @@ std::vector<TGIFFrameRecord> ReadGIFFrameRecords(TStream &Stream, TIOParamsVals 
     std::vector<TGIFFrameRecord> frames;
     TProgressRecord quiet;
     try {
-        // Every frame's control block, when it has the size the format gives it; a malformed one is passed
-        // over, where a read of its frame alone might lose its way in the blocks after it.
-        auto wellFormed = [](int, uint8_t Size) { return Size == 4; };
-        WalkGIF(ReadRest(Stream), quiet, Params, wellFormed, [&](int, const TGIFFrameInfo &info, TByteReader &) {
+        // Every frame's control block.
+        auto everyControl = [](int) { return true; };
+        WalkGIF(ReadRest(Stream), quiet, Params, everyControl, [&](int, const TGIFFrameInfo &info, TByteReader &) {
             TGIFFrameRecord &f = frames.emplace_back();
             f.Info = info;
             f.Table.assign(info.Table, info.Table + (1 << info.Bits));

@@ -270,34 +270,53 @@ TEST(GIFCodec, MalformedFilesFailCleanly) {
     EXPECT_FALSE(plain.Aborting);
 }
 
-// A control block of the wrong size before one frame does not stop the read of another: only the
-// wanted frame's block is read, the others are passed over block by block.
-TEST(GIFCodec, AnotherFramesMalformedControlBlockIsPassedOver) {
-    std::vector<uint8_t> b = MakeGIF(2, 2, {2, 2, 0x4C, 0x01, 0});
-    b.pop_back(); // the trailer
-    const std::vector<uint8_t> firstImage(b.begin() + 25, b.end());
-    b.erase(b.begin() + 25, b.end());
-    b.insert(b.end(), {0x21, 0xF9, 3, 0x05, 0, 0, 0}); // three bytes where the format has four
-    b.insert(b.end(), firstImage.begin(), firstImage.end());
-    b.insert(b.end(), {0x21, 0xF9, 4, 0, 7, 0, 0, 0}); // delay 7
-    b.insert(b.end(), firstImage.begin(), firstImage.end());
-    b.push_back(0x3B);
-    TPxImageIO io;
-    io.Params().GIFImageIndex = 1;
-    TPxMemStream s(b.data(), int64_t(b.size()));
-    io.LoadFromStreamOfType(s, ioGIF);
-    ASSERT_FALSE(io.Aborting);
-    EXPECT_EQ(io.Params().GIFImageCount, 2);
-    EXPECT_EQ(io.Params().GIFDelayTime, 7);
-    EXPECT_FALSE(io.Params().GIFTransparent);
-    // The walk over every frame passes it over too, and still finds the second frame's values.
-    s.SetPosition(0);
-    TIOParamsVals file;
-    const std::vector<TGIFFrameRecord> frames = ReadGIFFrameRecords(s, file);
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].Info.Delay, 0);
-    EXPECT_EQ(frames[1].Info.Delay, 7);
-    EXPECT_EQ(file.GIFImageCount, 2);
+// A control block of another size than the format's 4 is read as far as it goes (the fields it
+// lacks are 0) and to its end: its own frame keeps its values, and the frame after it is found.
+TEST(GIFCodec, ControlBlocksOfAnotherSizeAreReadToTheirEnd) {
+    const struct {
+        std::vector<uint8_t> Block;
+        int TranspIndex;
+    } cases[] = {
+        {{0x21, 0xF9, 3, 0x05, 9, 0, 0}, 0},                // no transparent index byte
+        {{0x21, 0xF9, 5, 0x05, 9, 0, 1, 0xAA, 0}, 1},       // one byte more
+        {{0x21, 0xF9, 6, 0x05, 9, 0, 1, 0xAA, 0xBB, 0}, 1}, // two bytes more
+        {{0x21, 0xF9, 2, 0x05, 9, 1, 0xCC, 0}, 0},          // a sub-block follows
+    };
+    std::vector<uint8_t> plain = MakeGIF(2, 2, {2, 2, 0x4C, 0x01, 0});
+    plain.pop_back(); // the trailer
+    const std::vector<uint8_t> image(plain.begin() + 25, plain.end());
+    plain.erase(plain.begin() + 25, plain.end());
+    for (const auto &c : cases) {
+        const int size = c.Block[2];
+        std::vector<uint8_t> b = plain;
+        b.insert(b.end(), c.Block.begin(), c.Block.end()); // transparent, disposal 1, delay 9
+        b.insert(b.end(), image.begin(), image.end());
+        b.insert(b.end(), {0x21, 0xF9, 4, 0, 7, 0, 0, 0}); // delay 7
+        b.insert(b.end(), image.begin(), image.end());
+        b.push_back(0x3B);
+        TPxMemStream s(b.data(), int64_t(b.size()));
+        for (int index : {0, 1}) {
+            TPxImageIO io;
+            io.Params().GIFImageIndex = index;
+            s.SetPosition(0);
+            io.LoadFromStreamOfType(s, ioGIF);
+            ASSERT_FALSE(io.Aborting) << size << " frame " << index;
+            EXPECT_EQ(io.Params().GIFImageCount, 2) << size;
+            EXPECT_EQ(io.Params().GIFDelayTime, index == 0 ? 9 : 7) << size;
+            EXPECT_EQ(io.Params().GIFTransparent, index == 0) << size;
+            EXPECT_EQ(io.Params().GIFAction, index == 0 ? 1 : 0) << size;
+        }
+        // The walk over every frame reads both blocks.
+        s.SetPosition(0);
+        TIOParamsVals file;
+        const std::vector<TGIFFrameRecord> frames = ReadGIFFrameRecords(s, file);
+        ASSERT_EQ(frames.size(), 2u) << size;
+        EXPECT_EQ(frames[0].Info.Delay, 9) << size;
+        EXPECT_TRUE(frames[0].Info.Transparent) << size;
+        EXPECT_EQ(frames[0].Info.TranspIndex, c.TranspIndex) << size;
+        EXPECT_EQ(frames[1].Info.Delay, 7) << size;
+        EXPECT_EQ(file.GIFImageCount, 2) << size;
+    }
 }
 
 // A transparent index past a short colour table names black, in a read of the frame and in the walk
