@@ -22,6 +22,9 @@ constexpr int kWorst = 0;
 constexpr int kHasWidth = 1;
 constexpr int kSimple = 2;
 constexpr int kSpStart = 4;
+// A back-reference lies inside: its width is the text of its group, which may be empty, so a repeat
+// of it is run as a counted loop, which stops at an iteration that took nothing.
+constexpr int kHasBackRef = 8;
 
 // Characters that end a run of literal characters.
 bool IsMeta(char c) { return c != 0 && std::strchr("^$.[()|?+*\\{", c) != nullptr; }
@@ -185,7 +188,7 @@ int TRegexEngine::ParseReg(bool paren, int &flags) {
             ret = br;
         if (!(branchFlags & kHasWidth))
             flags &= ~kHasWidth;
-        flags |= branchFlags & kSpStart;
+        flags |= branchFlags & (kSpStart | kHasBackRef);
         if (AtEnd() || Peek() != '|')
             break;
         ++FParsePos;
@@ -213,7 +216,7 @@ int TRegexEngine::ParseSequence(int &flags) {
     while (!AtEnd() && Peek() != '|' && Peek() != ')') {
         int pieceFlags = 0;
         int latest = ParseQuantifiedAtom(pieceFlags);
-        flags |= pieceFlags & kHasWidth;
+        flags |= pieceFlags & (kHasWidth | kHasBackRef);
         if (chain < 0)
             flags |= pieceFlags & kSpStart;
         else
@@ -313,6 +316,7 @@ int TRegexEngine::ParseQuantifiedAtom(int &flags) {
         flags = kSpStart | (minV > 0 ? kHasWidth : 0);
         break;
     }
+    flags |= atomFlags & kHasBackRef;
 
     const bool simple = (atomFlags & kSimple) != 0;
     if (simple && op == '*') {
@@ -325,14 +329,14 @@ int TRegexEngine::ParseQuantifiedAtom(int &flags) {
         InsertNode(greedy ? opBraces : opBracesNG, ret, kBracesOperand);
         WriteInt(FProgram.data() + ret + kNodeSize, minV);
         WriteInt(FProgram.data() + ret + kNodeSize + 4, maxV);
-    } else if (greedy && op == '*') {
+    } else if (greedy && op == '*' && !(atomFlags & kHasBackRef)) {
         // Branch(atom, Back to this Branch) | Branch(Nothing)
         InsertNode(opBranch, ret, 0);
         LinkOperandTail(ret, EmitNode(opBack));
         LinkOperandTail(ret, ret);
         LinkTail(ret, EmitNode(opBranch));
         LinkTail(ret, EmitNode(opNothing));
-    } else if (greedy && op == '+') {
+    } else if (greedy && op == '+' && !(atomFlags & kHasBackRef)) {
         // atom, then Branch(Back to atom) | Branch(Nothing)
         int next = EmitNode(opBranch);
         LinkTail(ret, next);
@@ -635,7 +639,7 @@ int TRegexEngine::ParseAtom(int &flags) {
         ++FParsePos;
         int groupFlags = 0;
         int ret = ParseReg(true, groupFlags);
-        flags = groupFlags & (kHasWidth | kSpStart);
+        flags = groupFlags & (kHasWidth | kSpStart | kHasBackRef);
         return ret;
     }
     case '|':
@@ -657,7 +661,7 @@ int TRegexEngine::ParseAtom(int &flags) {
             ++FParsePos;
             int ret = EmitNode((mods & rmCaseInsensitive) ? opBackRefCI : opBackRef);
             EmitByte(static_cast<uint8_t>(e - '0'));
-            flags = kHasWidth | kSimple;
+            flags = kHasWidth | kSimple | kHasBackRef;
             return ret;
         }
         switch (e) {

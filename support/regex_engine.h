@@ -275,6 +275,8 @@ class TRegexEngine : public TObject {
     const uint8_t *FPos = nullptr;
     Slot FSlots[SubExpMax];
     int FLoopStack[LoopStackMax + 1] = {};
+    // Where each open loop's current iteration began.
+    const uint8_t *FLoopStart[LoopStackMax + 1] = {};
     int FLoopDepth = 0;
     int FDepth = 0;
     long long FSteps = 0;

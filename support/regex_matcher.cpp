@@ -574,9 +574,11 @@ bool TRegexEngine::MatchPrim(int scan) {
                 return fail();
             }
             const int saved = FLoopStack[++FLoopDepth];
+            const uint8_t *const savedStart = FLoopStart[FLoopDepth];
             FLoopStack[FLoopDepth] = 0;
             if (MatchPrim(next))
                 return true;
+            FLoopStart[FLoopDepth] = savedStart;
             FLoopStack[FLoopDepth--] = saved;
             return fail();
         }
@@ -590,13 +592,16 @@ bool TRegexEngine::MatchPrim(int scan) {
             const int body = scan + ReadInt(operand + 8);
             const int d = FLoopDepth;
             const int counter = FLoopStack[d];
-            // Each failed way out puts the counter and depth back, so an outer attempt that comes
-            // through here again sees the loop as it was.
+            // Each failed way out puts the counter, the iteration's start and the depth back, so an
+            // outer attempt that comes through here again sees the loop as it was.
+            const uint8_t *const iterationStart = FLoopStart[d];
             auto tryBody = [&] {
                 FLoopStack[d] = counter + 1;
+                FLoopStart[d] = FPos;
                 if (MatchPrim(body))
                     return true;
                 FLoopStack[d] = counter;
+                FLoopStart[d] = iterationStart;
                 FLoopDepth = d;
                 return false;
             };
@@ -607,7 +612,12 @@ bool TRegexEngine::MatchPrim(int scan) {
                 FLoopDepth = d;
                 return false;
             };
-            if (counter < min) {
+            if (counter > 0 && FPos == iterationStart) {
+                // The iteration took nothing (a back-reference to an empty text): more of them would
+                // take nothing again, as many as the count asks, so the loop ends here.
+                if (tryRest())
+                    return true;
+            } else if (counter < min) {
                 if (tryBody())
                     return true;
             } else if (op == opLoop) {
@@ -731,6 +741,8 @@ bool TRegexEngine::FindFrom(const uint8_t *s) {
                 return true;
             ++s;
         }
+        if (s >= FInputEnd)
+            return false; // (the end of the input is never tried; nor is the byte before an empty one)
         const int tail = FPairedAssigned ? static_cast<uint8_t>(FPairedTail) : -1;
         // The separators, each once (a walk over the few characters given, not over all 256:
         // this runs at every ExecNext).

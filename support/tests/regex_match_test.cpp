@@ -169,6 +169,15 @@ TEST(RegexFormerFaults, RepeatsAndCapturesAfterBacktracking) {
         {"^(a\\1?){4}$", kDefault, "aaaaa", 1, {"aaaaa", "a"}},
         // ... and an empty text there made a repeated group spin in place.
         {"^((\\1+)|\\d)+133X$", kDefault, "111133X", 1, {"111133X", "11", "11"}},
+        // A repeated group whose width came from a back-reference to an empty text took nothing at
+        // every turn and went round until the recursion limit raised.
+        {"(a*)(\\1)*b", kDefault, "b", 1, {"b", "", ""}},
+        {"(a*)(\\1)*b", kDefault, "cab", 2, {"ab", "a"}},
+        {"(a*)(\\1)+b", kDefault, "b", 1, {"b", "", ""}},
+        {"(a*)(\\1){2,}b", kDefault, "b", 1, {"b", "", ""}},
+        {"(a*)(\\1)*?c", kDefault, "c", 1, {"c", ""}},
+        {"(a*)((\\1)x)*y", kDefault, "xxy", 1, {"xxy", "", "x", ""}},
+        {"(a)(\\1)*b", kDefault, "aaab", 1, {"aaab", "a", "a"}},
     });
 }
 
