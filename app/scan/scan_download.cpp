@@ -6,18 +6,16 @@
 
 #include "app/scan/site_scanner.h"
 #include "platform/core/streams.h"
+#include "platform/system/kept_threads.h"
 #include "platform/system/thread_dispatcher.h"
 #include "webread/html/page_decoding.h"
 #include "webread/http/body_stream.h"
 #include "webread/http/win_http.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -35,32 +33,45 @@ constexpr auto ReadNap = std::chrono::milliseconds(2);
 // pages cannot pile up in memory.
 constexpr std::size_t MaxWaitingBytes = 64 << 20;
 
+// The threads that read pages, kept from one scan window to the next: a window opened again reads on
+// the thread the last one read on, which the scheduler has placed away from the downloads already.
+// Never destroyed: a reading whose window was never closed (a process that ends from elsewhere) must
+// not hold the process's end, as joining its thread would.
+TKeptThreads &Readers() {
+    static TKeptThreads *const readers = new TKeptThreads("page reader");
+    return *readers;
+}
+
 } // namespace
 
-// The reader thread and the two queues either side of it. Shared with the hooks of downloads still
-// running, which may outlive the downloads object; the thread itself ends with that object.
+// The reading and the two queues either side of it. Shared with the hooks of downloads still running,
+// which may outlive the downloads object; the reading itself ends with that object.
 class TScanDownloads::TReadingLine {
   public:
     // Wake: called on the reader thread when pages are ready and none were waiting for the UI.
     explicit TReadingLine(std::function<void()> Wake) : FWake(std::move(Wake)) {}
 
     void Start() {
-        if (!FThread.joinable())
-            FThread = std::thread([this] {
-                pthread_setname_np(pthread_self(), "page reader");
-                Run();
-            });
-    }
-    void Quit() {
         {
             std::lock_guard lock(FLock);
-            FQuit = true;
-            FWake = nullptr;
+            if (FRunning)
+                return;
+            FRunning = true;
         }
+        Readers().Run([this] {
+            Run();
+            std::lock_guard lock(FLock);
+            FRunning = false;
+            FStopped.notify_all();
+        });
+    }
+    void Quit() {
+        std::unique_lock lock(FLock);
+        FQuit = true;
+        FWake = nullptr;
         FReady.notify_all();
         FRoom.notify_all();
-        if (FThread.joinable())
-            FThread.join();
+        FStopped.wait(lock, [this] { return !FRunning; });
     }
     // Any thread: an ended download, behind those sent before. The worker (MayWait) waits while too
     // many bytes wait for the reader.
@@ -186,8 +197,10 @@ class TScanDownloads::TReadingLine {
     bool FMoreComing = false;
     bool FAsleep = false;
     bool FQuit = false;
+    // The reading runs on a thread of Readers() (from Start until Quit has stopped it).
+    bool FRunning = false;
+    std::condition_variable FStopped;
     std::function<void()> FWake;
-    std::thread FThread;
 };
 
 TScanDownloads::TScanDownloads(TWinHTTP &Http) : FHttp(Http) {

@@ -6,9 +6,9 @@
 // thread's lock, so a call of a stopped run never starts.
 #include "webread/http/win_thread.h"
 
+#include "platform/system/kept_threads.h"
 #include "platform/system/thread_dispatcher.h"
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -137,76 +136,10 @@ void RunPendingCalls(const TThreadState &S) {
 
 // --- the worker pool -----------------------------------------------------------------------------
 
-// Runs each start on a worker thread kept from an earlier run when one is idle, so that a chain of
-// short transfers does not pay for a new thread each time. An idle worker sleeps until a start
-// wakes it. A run left behind where it was stopped (see the class comment) ends on its own; the
-// threads are joined at exit.
-class TWorkerPool {
-  public:
-    ~TWorkerPool() {
-        {
-            std::lock_guard lock(FLock);
-            FStop = true;
-        }
-        FSignal.notify_all();
-        for (std::thread &t : FThreads)
-            t.join();
-    }
-    void Run(std::function<void()> Job) {
-        std::lock_guard lock(FLock);
-        FJobs.push_back(std::move(Job));
-        // One sleeping worker per job; a new thread when none is left to wake.
-        if (FSleeping > FWakeUps) {
-            ++FWakeUps;
-            FSignal.notify_one();
-        } else {
-            FThreads.emplace_back([this] {
-                // A name for profilers and the process's thread list.
-                pthread_setname_np(pthread_self(), "http worker");
-                Loop();
-            });
-        }
-    }
-
-  private:
-    void Loop() {
-        std::unique_lock lock(FLock);
-        for (;;) {
-            while (FJobs.empty() && !FStop) {
-                ++FSleeping;
-                FSignal.wait(lock, [&] { return FStop || FWakeUps > 0; });
-                --FSleeping;
-                if (FWakeUps > 0)
-                    --FWakeUps;
-            }
-            if (FJobs.empty())
-                return;
-            std::function<void()> job = std::move(FJobs.front());
-            FJobs.pop_front();
-            lock.unlock();
-            job();
-            job = nullptr;
-            // A run at a lower priority leaves its thread there (raising it back needs privileges
-            // this program does not ask for): that thread serves no other run.
-            errno = 0;
-            bool normal = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) == 0 && errno == 0;
-            lock.lock();
-            if (!normal)
-                return;
-        }
-    }
-    std::mutex FLock;
-    std::condition_variable FSignal;
-    std::deque<std::function<void()>> FJobs;
-    std::vector<std::thread> FThreads;
-    // Workers asleep, and the wake-ups sent to them that they have not taken yet.
-    std::size_t FSleeping = 0;
-    std::size_t FWakeUps = 0;
-    bool FStop = false;
-};
-
-TWorkerPool &WorkerPool() {
-    static TWorkerPool pool;
+// Each start runs on a worker thread kept from an earlier run when one is idle. A run left behind
+// where it was stopped (see the class comment) ends on its own; the threads are joined at exit.
+TKeptThreads &WorkerPool() {
+    static TKeptThreads pool("http worker");
     return pool;
 }
 

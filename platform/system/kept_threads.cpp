@@ -1,0 +1,59 @@
+#include "platform/system/kept_threads.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+TKeptThreads::~TKeptThreads() {
+    {
+        std::lock_guard lock(FLock);
+        FStop = true;
+    }
+    FSignal.notify_all();
+    for (std::thread &t : FThreads)
+        t.join();
+}
+
+void TKeptThreads::Run(std::function<void()> Job) {
+    std::lock_guard lock(FLock);
+    FJobs.push_back(std::move(Job));
+    // One sleeping thread per job; a new thread when none is left to wake.
+    if (FSleeping > FWakeUps) {
+        ++FWakeUps;
+        FSignal.notify_one();
+    } else {
+        FThreads.emplace_back([this] {
+            pthread_setname_np(pthread_self(), FName);
+            Loop();
+        });
+    }
+}
+
+void TKeptThreads::Loop() {
+    std::unique_lock lock(FLock);
+    for (;;) {
+        while (FJobs.empty() && !FStop) {
+            ++FSleeping;
+            FSignal.wait(lock, [&] { return FStop || FWakeUps > 0; });
+            --FSleeping;
+            if (FWakeUps > 0)
+                --FWakeUps;
+        }
+        if (FJobs.empty())
+            return;
+        std::function<void()> job = std::move(FJobs.front());
+        FJobs.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr;
+        // A run that lowered its thread's priority leaves the thread there (raising it back needs
+        // privileges this program does not ask for): that thread serves no other run.
+        errno = 0;
+        const bool normal = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) == 0 && errno == 0;
+        lock.lock();
+        if (!normal)
+            return;
+    }
+}
