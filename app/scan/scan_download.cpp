@@ -33,8 +33,9 @@ constexpr auto ReadNap = std::chrono::milliseconds(2);
 // pages cannot pile up in memory.
 constexpr std::size_t MaxWaitingBytes = 64 << 20;
 
-// The threads that read pages, kept from one scan window to the next: a window opened again reads on
-// the thread the last one read on, which the scheduler has placed away from the downloads already.
+// The threads that read pages, kept from one scan window to the next: a window opened again at once
+// reads on the thread the last one read on, which the scheduler has placed away from the downloads
+// already; after a pause, on a new thread (see TKeptThreads).
 // Never destroyed: a reading whose window was never closed (a process that ends from elsewhere) must
 // not hold the process's end, as joining its thread would.
 TKeptThreads &Readers() {

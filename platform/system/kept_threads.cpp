@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 TKeptThreads::~TKeptThreads() {
@@ -17,7 +18,14 @@ TKeptThreads::~TKeptThreads() {
 }
 
 void TKeptThreads::Run(std::function<void()> Job) {
-    std::lock_guard lock(FLock);
+    std::vector<std::thread> ended;
+    std::unique_lock lock(FLock);
+    for (const std::thread::id id : FEnded) {
+        auto t = std::find_if(FThreads.begin(), FThreads.end(), [&](const std::thread &T) { return T.get_id() == id; });
+        ended.push_back(std::move(*t));
+        FThreads.erase(t);
+    }
+    FEnded.clear();
     FJobs.push_back(std::move(Job));
     // One sleeping thread per job; a new thread when none is left to wake.
     if (FSleeping > FWakeUps) {
@@ -29,6 +37,9 @@ void TKeptThreads::Run(std::function<void()> Job) {
             Loop();
         });
     }
+    lock.unlock();
+    for (std::thread &t : ended)
+        t.join();
 }
 
 void TKeptThreads::Loop() {
@@ -36,10 +47,14 @@ void TKeptThreads::Loop() {
     for (;;) {
         while (FJobs.empty() && !FStop) {
             ++FSleeping;
-            FSignal.wait(lock, [&] { return FStop || FWakeUps > 0; });
+            const bool woken = FSignal.wait_for(lock, FKeepAlive, [&] { return FStop || FWakeUps > 0; });
             --FSleeping;
-            if (FWakeUps > 0)
+            if (FWakeUps > 0) {
                 --FWakeUps;
+            } else if (!woken && FJobs.empty()) {
+                FEnded.push_back(std::this_thread::get_id());
+                return;
+            }
         }
         if (FJobs.empty())
             return;
@@ -53,7 +68,9 @@ void TKeptThreads::Loop() {
         errno = 0;
         const bool normal = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) == 0 && errno == 0;
         lock.lock();
-        if (!normal)
+        if (!normal) {
+            FEnded.push_back(std::this_thread::get_id());
             return;
+        }
     }
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -32,7 +34,7 @@ TEST(KeptThreads, IdleThreadsServeLaterRunsAndBusyOnesAreNotShared) {
     std::string name;
     std::atomic<int> ended{0};
     {
-        TKeptThreads threads("kept test");
+        TKeptThreads threads("kept test", std::chrono::seconds(60));
         std::promise<void> ran;
         threads.Run([&] {
             first = std::this_thread::get_id();
@@ -72,6 +74,22 @@ TEST(KeptThreads, IdleThreadsServeLaterRunsAndBusyOnesAreNotShared) {
         });
     }
     EXPECT_EQ(ended.load(), 100);
+}
+
+// A thread idle past the keep-alive ends, and the next run goes to a new thread.
+TEST(KeptThreads, ThreadIdlePastTheKeepAliveEnds) {
+    TKeptThreads threads("kept test", std::chrono::milliseconds(20));
+    auto runOn = [&] {
+        std::promise<pid_t> tid;
+        threads.Run([&] { tid.set_value(gettid()); });
+        return tid.get_future().get();
+    };
+    const pid_t first = runOn();
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(first);
+    for (int i = 0; i < 500 && std::filesystem::exists(task); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(task));
+    EXPECT_NE(runOn(), first);
 }
 
 } // namespace
