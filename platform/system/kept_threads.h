@@ -6,9 +6,10 @@
 // A thread idle for longer than the set's keep-alive ends. After a pause the scheduler counts a
 // woken thread as nearly idle and puts it beside whoever woke it; several such threads woken for
 // one job then share a processor until their load has built up again, which on a scan of a small
-// site is most of the scan. A new thread counts as busy from its start and goes to an idle
-// processor. The default keep-alive keeps threads across runs that follow each other at once and
-// lets them go after a pause of the length where that sharing begins.
+// site is most of the scan. A new thread on an idle machine counts as busy from its start and goes
+// to an idle processor. While the processors are still loaded from the last run, though, a new
+// thread counts as small too, and a kept one, still counted busy, does better: the default
+// keep-alive keeps threads across runs that follow each other within a fraction of a second.
 //
 // The threads are joined when the set goes (at exit for a set of static life); a run still going
 // then is waited for.
@@ -25,7 +26,7 @@
 
 class TKeptThreads {
   public:
-    static constexpr std::chrono::milliseconds DefaultKeepAlive{30};
+    static constexpr std::chrono::milliseconds DefaultKeepAlive{200};
 
     // Name: the threads' name for profilers and the process's thread list (15 characters at most).
     // KeepAlive: how long an idle thread waits for another run before it ends.
