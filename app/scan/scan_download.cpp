@@ -55,16 +55,11 @@ class TScanDownloads::TReadingLine {
     void Start() {
         {
             std::lock_guard lock(FLock);
-            if (FRunning)
+            if (FRunning || FQuit)
                 return;
             FRunning = true;
         }
-        Readers().Run([this] {
-            Run();
-            std::lock_guard lock(FLock);
-            FRunning = false;
-            FStopped.notify_all();
-        });
+        Launch();
     }
     void Quit() {
         std::unique_lock lock(FLock);
@@ -77,6 +72,7 @@ class TScanDownloads::TReadingLine {
     // Any thread: an ended download, behind those sent before. The worker (MayWait) waits while too
     // many bytes wait for the reader.
     void Send(TEnded Ended, bool MayWait) {
+        bool relaunch = false;
         {
             std::unique_lock lock(FLock);
             if (MayWait)
@@ -89,10 +85,18 @@ class TScanDownloads::TReadingLine {
             FInBytes += Ended.Body.size();
             const bool more = Ended.More;
             FIn.push_back(std::move(Ended));
-            if (more && !FAsleep && FIn.size() < ReadBatch)
+            // The reading ended while it had nothing to do (a slow download): it starts again.
+            if (!FRunning && !FQuit) {
+                FRunning = true;
+                relaunch = true;
+            } else if (more && !FAsleep && FIn.size() < ReadBatch) {
                 return;
+            }
         }
-        FReady.notify_one();
+        if (relaunch)
+            Launch();
+        else
+            FReady.notify_one();
     }
     // UI thread: what was sent before is dropped, and what comes of it later.
     void Clear(unsigned Generation) {
@@ -117,6 +121,14 @@ class TScanDownloads::TReadingLine {
     }
 
   private:
+    void Launch() {
+        Readers().Run([this] { Run(); });
+    }
+    // Under the lock: the reading ends here. Nothing of this object may be touched after.
+    void Stopped() {
+        FRunning = false;
+        FStopped.notify_all();
+    }
     void Run() {
         using Clock = std::chrono::steady_clock;
         TPageReader reader;
@@ -135,12 +147,21 @@ class TScanDownloads::TReadingLine {
                     // a sleep that the next page ends.
                     if (FMoreComing)
                         FReady.wait_for(lock, ReadNap, hasWork);
+                    // Idle past the keep-alive (the scan is over, or a download is slow), the
+                    // reading ends and lets its thread go; the next page starts it again, on a new
+                    // thread after a pause, which the scheduler places on an idle processor.
                     FAsleep = true;
-                    FReady.wait(lock, hasWork);
+                    const bool woken = FReady.wait_for(lock, TKeptThreads::DefaultKeepAlive, hasWork);
                     FAsleep = false;
+                    if (!woken) {
+                        Stopped();
+                        return;
+                    }
                 }
-                if (FQuit)
+                if (FQuit) {
+                    Stopped();
                     return;
+                }
                 if (FIn.empty()) {
                     wake = Announce();
                 } else {
@@ -198,7 +219,8 @@ class TScanDownloads::TReadingLine {
     bool FMoreComing = false;
     bool FAsleep = false;
     bool FQuit = false;
-    // The reading runs on a thread of Readers() (from Start until Quit has stopped it).
+    // The reading runs on a thread of Readers(): from Start (or a page sent while it was not
+    // running) until Quit has stopped it or it has been idle for the keep-alive.
     bool FRunning = false;
     std::condition_variable FStopped;
     std::function<void()> FWake;

@@ -313,6 +313,29 @@ TEST_F(SiteScanLoopback, APageReachesTheScanWhileTheDownloadBehindItIsSlow) {
     EXPECT_EQ(Site.PageUrls(), (std::vector<AnsiString>{origin + "/", origin + "/a.html", origin + "/slow.html"}));
 }
 
+// The threads of this process with the given name.
+int ThreadsNamed(const std::string &Name) {
+    int count = 0;
+    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == Name)
+            ++count;
+    }
+    return count;
+}
+
+// While no scan runs, no thread is left reading: the reading ends once idle, and the next scan of
+// the same window starts it again and reads every page as before.
+TEST_F(SiteScanLoopback, TheReaderEndsBetweenScansAndTheNextScanReadsAgain) {
+    Site.Queueing = true;
+    ScanToTheEnd();
+    const std::string first = Dump();
+    EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("page reader") == 0; }, 5000));
+    ScanToTheEnd();
+    EXPECT_EQ(Dump(), first);
+}
+
 // A report that runs the UI queue (the window's turn for paints, a question) comes back before the
 // pages behind it reach the scan: they come in order, each once.
 TEST_F(SiteScanLoopback, RunningTheUiQueueDuringAReportKeepsThePagesInOrder) {
